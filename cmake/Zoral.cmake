@@ -1,0 +1,64 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# zr_library(NAME <target> [QT <Qt components>] [LINK <libs>])
+#   A static library of every .cpp/.h under the calling folder (not recursing
+#   into sub-folders that have their own CMakeLists.txt).
+# zr_test(NAME <target> [LINK <libs>] [GL])
+#   One GoogleTest executable of every .cpp under the calling folder; each test
+#   is registered with CTest. GL tests run under the Xvfb of scripts/test, the
+#   others on Qt's offscreen platform.
+
+set(ZR_PCH_HEADERS <QString> <QStringList> <QList> <QVector> <QByteArray> <QFile> <QDir> <QFileInfo>
+    <vector> <string> <memory> <algorithm> <functional> <cstdint>)
+
+function(zr_collect_sources out)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # Leave out sub-folders that are libraries of their own.
+  file(GLOB_RECURSE _subs CONFIGURE_DEPENDS LIST_DIRECTORIES false
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_s ${_subs})
+    get_filename_component(_d ${_s} DIRECTORY)
+    if(NOT _d STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      list(FILTER _all EXCLUDE REGEX "^${_d}/")
+    endif()
+  endforeach()
+  # A folder's main.cpp is its executable's, never the library's.
+  list(FILTER _all EXCLUDE REGEX "/main\\.cpp$")
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+function(zr_library)
+  cmake_parse_arguments(A "" "NAME" "LINK;QT" ${ARGN})
+  zr_collect_sources(_src)
+  set(_cpp ${_src})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT _cpp)
+    # A folder whose sources are still to come builds as an empty library.
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_empty.cpp)
+    file(WRITE ${_empty} "")
+    list(APPEND _src ${_empty})
+  endif()
+  add_library(${A_NAME} STATIC ${_src})
+  set(_qt Qt6::Core)
+  foreach(_c ${A_QT})
+    list(APPEND _qt Qt6::${_c})
+  endforeach()
+  target_link_libraries(${A_NAME} PUBLIC ${_qt} ${A_LINK})
+  target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS})
+endfunction()
+
+function(zr_test)
+  cmake_parse_arguments(A "GL" "NAME" "LINK" ${ARGN})
+  zr_collect_sources(_src)
+  add_executable(${A_NAME} ${_src})
+  target_link_libraries(${A_NAME} PRIVATE zr_test_main ${A_LINK} GTest::gtest Qt6::Test)
+  target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS} <gtest/gtest.h>)
+  if(A_GL)
+    set(_env "ZR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  else()
+    set(_env "QT_QPA_PLATFORM=offscreen;ZR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  endif()
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,84 @@
+#pragma once
+// Binary archives in the byte layout of the document files written by the
+// Windows program: little-endian scalars (bool and BYTE 1 byte, WORD and short
+// 2, int/long/DWORD/COLORREF/float 4, double and 64-bit integers 8) and strings
+// in the single-byte form: a length prefix of 1 byte (< 0xFF), 0xFF + 2 bytes
+// (< 0xFFFF) or 0xFF 0xFFFF + 4 bytes, then the bytes. Text is written as UTF-8;
+// reading also accepts the Unicode form (0xFF 0xFFFE marker, then a prefix
+// counting UTF-16LE units) and decodes single-byte text that is not valid UTF-8
+// as GBK. Readers throw CArchiveException; nothing is allocated before the bytes
+// it needs are known to be there.
+#include <QString>
+#include <QByteArray>
+#include <cstdint>
+#include <stdexcept>
+
+class QIODevice;
+
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause { none = 0, genericException, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };
+    explicit CArchiveException(Cause cause, const QString& detail = QString());
+    Cause m_cause;
+    QString m_detail;
+};
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // Borrows an open device (a QFile, a QBuffer); the device must outlive the archive.
+    CArchive(QIODevice* device, Mode mode);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+    QIODevice* GetFile() const { return m_device; }
+
+    // Raw bytes. Read throws endOfFile when fewer than n bytes remain.
+    void Write(const void* data, qint64 n);
+    void Read(void* data, qint64 n);
+    // Bytes left to read (for size checks before allocating); -1 when unknown.
+    qint64 BytesLeft() const;
+
+    CArchive& operator<<(bool v);
+    CArchive& operator<<(std::int8_t v);
+    CArchive& operator<<(std::uint8_t v);
+    CArchive& operator<<(std::int16_t v);
+    CArchive& operator<<(std::uint16_t v);
+    CArchive& operator<<(std::int32_t v);
+    CArchive& operator<<(std::uint32_t v);
+    CArchive& operator<<(std::int64_t v);
+    CArchive& operator<<(std::uint64_t v);
+    CArchive& operator<<(float v);
+    CArchive& operator<<(double v);
+    CArchive& operator<<(const QString& v);
+
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(std::int8_t& v);
+    CArchive& operator>>(std::uint8_t& v);
+    CArchive& operator>>(std::int16_t& v);
+    CArchive& operator>>(std::uint16_t& v);
+    CArchive& operator>>(std::int32_t& v);
+    CArchive& operator>>(std::uint32_t& v);
+    CArchive& operator>>(std::int64_t& v);
+    CArchive& operator>>(std::uint64_t& v);
+    CArchive& operator>>(float& v);
+    CArchive& operator>>(double& v);
+    CArchive& operator>>(QString& v);
+
+    // Reads a count stored as int32 and checks it against [0, maxCount] and,
+    // when each element needs at least minBytesEach bytes, against the bytes
+    // left; throws badSchema otherwise. Use before allocating an array.
+    std::int32_t ReadCount(std::int32_t maxCount, qint64 minBytesEach = 1);
+
+    // Reads a versioned tag ("Name_1.2.0"), checks the name and that the version
+    // is not newer than newestVersion, and returns the version; throws badSchema.
+    int ReadVersionTag(const QString& expectedName, int newestVersion);
+
+private:
+    QIODevice* m_device;
+    Mode m_mode;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The fixed word tables shared by every style picker, the data-format manager
+// and the channel calculator. Tables with two languages pick the entry by
+// zr::GetLanguage() at each read.
+#include <QString>
+
+namespace zr {
+
+constexpr int kLineStyleCount = 6;
+constexpr int kPointSymbolCount = 15;
+constexpr int kCalculatorFunctionCount = 30;
+constexpr int kCalculatorOperatorCount = 8;
+constexpr int kDataFormatTypeCount = 5;
+constexpr int kDateTimePartCount = 12;
+
+// Entry at a position; an empty text when the position is out of range.
+QString LineStyleName(int position);
+QString PointSymbolName(int position);
+QString DataFormatTypeName(int typeCode);
+QString DateTimePartName(int partCode);
+QString CalculatorFunctionName(int position);
+QString CalculatorOperatorWord(int position);
+
+// Style and symbol codes are -(position + 1); -1 when the argument names no entry.
+inline int StyleCodeFromPosition(int position) { return -(position + 1); }
+inline int PositionFromStyleCode(int code) { return ~code; }
+
+// Position of a calculator function or operator word compared without regard
+// to case; -1 when it is none.
+int FindCalculatorFunction(const QString& word);
+int FindCalculatorOperator(const QString& word);
+
+} // namespace zr

@@ -1,0 +1,81 @@
+#pragma once
+// One seam for each modal question the program asks the user: message boxes,
+// file and folder pickers, colour pickers. Under test a queue of scripted
+// answers replaces the dialogs, so modal flows run headless; every question
+// asked while scripted is recorded for the test to check.
+#include <QColor>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace zr {
+
+class ZrMessageBox {
+public:
+    // Shows a modal message box and returns the button pressed. The caption
+    // defaults to "Tip!". With a scripted answer queued, returns it instead;
+    // scripted with an empty queue, returns the default button (the first of
+    // Ok, Yes, Cancel, No present in `buttons`).
+    static QMessageBox::StandardButton Show(const QString& text,
+                                            const QString& caption = QStringLiteral("Tip!"),
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                            QMessageBox::Icon icon = QMessageBox::Information,
+                                            QWidget* parent = nullptr);
+    static void Info(const QString& text, const QString& caption = QStringLiteral("Tip!"), QWidget* parent = nullptr);
+    static void Warning(const QString& text, const QString& caption = QStringLiteral("Tip!"), QWidget* parent = nullptr);
+    // Yes/No question; true for Yes.
+    static bool AskYesNo(const QString& text, const QString& caption = QStringLiteral("Tip!"), QWidget* parent = nullptr);
+    // Yes/No/Cancel question.
+    static QMessageBox::StandardButton AskYesNoCancel(const QString& text,
+                                                      const QString& caption = QStringLiteral("Tip!"),
+                                                      QWidget* parent = nullptr);
+};
+
+class ZrFilePicker {
+public:
+    // Empty text (or list) when cancelled. `filter` uses Qt's form
+    // "Databases (*.zdb);;All files (*)".
+    static QString GetOpenFileName(const QString& caption, const QString& dir,
+                                   const QString& filter, QWidget* parent = nullptr);
+    static QStringList GetOpenFileNames(const QString& caption, const QString& dir,
+                                        const QString& filter, QWidget* parent = nullptr);
+    static QString GetSaveFileName(const QString& caption, const QString& dir,
+                                   const QString& filter, QWidget* parent = nullptr);
+    static QString GetExistingDirectory(const QString& caption, const QString& dir,
+                                        QWidget* parent = nullptr);
+};
+
+class ZrColorPicker {
+public:
+    // False when cancelled; `chosen` is set only on true.
+    static bool GetColor(const QColor& initial, QColor& chosen, QWidget* parent = nullptr);
+};
+
+// The test hook shared by the three seams.
+class ZrUiScript {
+public:
+    // Turns scripted mode on or off; turning it off clears queues and records.
+    static void SetScripted(bool scripted);
+    static bool IsScripted();
+    static void PushMessageAnswer(QMessageBox::StandardButton answer);
+    // One answer for the next file or folder question; an empty list means Cancel.
+    static void PushFileAnswer(const QStringList& paths);
+    static void PushFileAnswer(const QString& path);
+    // An invalid colour means Cancel.
+    static void PushColorAnswer(const QColor& color);
+    // Texts of the message boxes shown (or answered) while scripted, oldest first.
+    static QStringList ShownMessages();
+    static QStringList ShownCaptions();
+    static void ClearRecords();
+};
+
+// RAII helper for tests: scripted mode for one scope.
+class ZrScriptedUi {
+public:
+    ZrScriptedUi() { ZrUiScript::SetScripted(true); }
+    ~ZrScriptedUi() { ZrUiScript::SetScripted(false); }
+};
+
+} // namespace zr
