@@ -52,7 +52,12 @@ function(zr_test)
   cmake_parse_arguments(A "GL" "NAME" "LINK" ${ARGN})
   zr_collect_sources(_src)
   add_executable(${A_NAME} ${_src})
-  target_link_libraries(${A_NAME} PRIVATE zr_test_main ${A_LINK} GTest::gtest Qt6::Test)
+  # QtTest is linked without its interface definitions: they carry absolute
+  # source and build paths, which would defeat ccache across clones.
+  target_link_libraries(${A_NAME} PRIVATE zr_test_main ${A_LINK} GTest::gtest
+                        $<TARGET_FILE:Qt6::Test>)
+  target_include_directories(${A_NAME} SYSTEM PRIVATE
+                             $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS} <gtest/gtest.h>)
   if(A_GL)
     set(_env "ZR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
