@@ -25,6 +25,8 @@ QString Format(const char* format, ...)
 QString FormatFixed(double value, int decimals);
 // Same as Format("%.*g", precision, value).
 QString FormatGeneral(double value, int precision = 6);
+// The shortest text that reads back as exactly the same double ("0.1", "1e+20").
+QString FormatShortest(double value);
 
 // The C library's atof/atoi/atol rules: leading white space skipped, the
 // longest leading number taken, 0 when there is none; atoi saturates like strtol
