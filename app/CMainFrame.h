@@ -1,0 +1,326 @@
+#pragma once
+// The program's one top-level window: the multiple-document area that hosts
+// every document window, the menu bar, status bar, toolbars and docking
+// panes, the command handlers registered by the subsystems, the child-window
+// lookups every command uses, the settings-file paths, help and the progress
+// indicator.
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ZrChildFrame.h"
+#include "platform/ui/ZrCommandTarget.h"
+
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenuBar;
+class QTimer;
+class QToolBar;
+class QUrl;
+class ZrDataBase;
+class CGrdData;
+class ZrDelayedProgress;
+class ZoralMenuBar;
+
+namespace zr {
+class ZrCommandDispatcher;
+}
+
+// One copied layer item (a view record or a group) held by the layer
+// clipboard. The clipboard owns copies, never the originals, so a paste after
+// the source document has closed still has valid data.
+class ZrLayerClipItem {
+public:
+    virtual ~ZrLayerClipItem();
+    virtual std::unique_ptr<ZrLayerClipItem> Clone() const = 0;
+};
+
+// The one copy buffer for map and section layers.
+struct LayerClipboard {
+    // True when copied from a 2-D map document, false from a section or
+    // integrated map; chooses the paste routine.
+    bool fromMap = false;
+    // What was copied: 1 a whole map view named "Base Map", 2 another whole
+    // map view, the view's own kind for a whole section view, 5, 6 or 7 one
+    // group under a view of kind 1, 2 or 4.
+    int kind = 0;
+    std::vector<std::unique_ptr<ZrLayerClipItem>> views;
+    std::vector<std::unique_ptr<ZrLayerClipItem>> groups;
+
+    // A copy empties both arrays first.
+    void Clear();
+    // The flag and kind mean something only while an array is non-empty.
+    bool IsEmpty() const { return views.empty() && groups.empty(); }
+};
+
+class CMainFrame : public QMainWindow, public zr::ZrCommandTarget {
+    Q_OBJECT
+public:
+    // Visual looks (command ids 33095..33105).
+    static constexpr int kDefaultLook = 33101;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // ---- Creation --------------------------------------------------------
+    // Frame creation: timer 1, menu bar with menu 150, status bar with its
+    // four panes, docking rules, dropped files, the stored look, the program
+    // folder. False when a step fails.
+    bool OnCreate();
+    // Toolbars and docking panes, made the first time a project is created
+    // or opened. Later calls only show the workspace pane and the five
+    // titled toolbars again. False when a step failed (panes stay pending).
+    bool CreateToolbarsAndPanes();
+    bool PanesPending() const { return m_panesPending; }
+    // Hides the toolbars, the workspace pane and the layer panes (project closed).
+    void HideToolbarsAndPanes();
+    // Resets the menu bar to menu 152 without the "Conventional Electrical"
+    // and "TEM" menus (a project opened).
+    void ResetModuleMenus();
+    // Resets the menu bar to menu 150 (no project).
+    void ResetToNoProjectMenu();
+
+    ZoralMenuBar* MenuBar() const { return m_menuBar; }
+    QMdiArea* MdiArea() const { return m_mdi; }
+    zr::ZrCommandDispatcher* Dispatcher() const { return m_dispatcher.get(); }
+    // A toolbar by its resource number (150, 230, 462, 331, 382, 337), or null.
+    QToolBar* ToolBar(int resource) const;
+    // A docking pane by its control id (32817 workspace, 33052 2-D layers,
+    // 32775 section layers, 33071 3-D layers, 33547 model layers), or null.
+    QDockWidget* Pane(int controlId) const;
+    // Status bar: 0 the message pane, 1 "Coordinate System", 2 "Coordinate
+    // Position", 3 "Display Scale Bar".
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+
+    // ---- Commands --------------------------------------------------------
+    // Registers the handler of a command answered by the main frame; an
+    // `enabled` test, when given, decides whether it is offered. Ids of
+    // subsystems not built yet stay unregistered and are shown disabled.
+    void RegisterCommand(int id, std::function<void()> run, std::function<bool()> enabled = {});
+    // Registers an update handler that may also set checked/checkable/text.
+    void RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)> update);
+    void UnregisterCommand(int id);
+    bool HasCommand(int id) const;
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, zr::ZrCommandState& state) override;
+    // The last target of the routing chain (the application object).
+    void SetApplicationTarget(zr::ZrCommandTarget* app) { m_appTarget = app; }
+    // The routing chain: active view, its document, the active child frame,
+    // this frame, the application.
+    std::vector<zr::ZrCommandTarget*> CommandChain() const;
+
+    // ---- Visual look -----------------------------------------------------
+    int CurrentLook() const { return m_look; }
+    // Stores the look, applies it and writes it to "ApplicationLook".
+    void OnApplicationLook(int id);
+    // The look stored in the settings (33101 when none).
+    static int StoredLook();
+
+    // ---- Progress (forwarded to the delayed progress indicator) ----------
+    int BeginProgress(int delayMs);
+    int StepProgress(int i, int n);
+    int SetProgressText(const QString& text, int pumpMode = 0);
+    int EndProgress();
+    ZrDelayedProgress* Progress() const { return m_progress.get(); }
+
+    // ---- Project seams ---------------------------------------------------
+    // Opens a project by path (command line, recent list, dropped files).
+    // The project lifecycle installs the real opener; until then the path is
+    // only remembered and added to the recent list.
+    bool OpenProject(const QString& path);
+    void SetProjectOpener(std::function<bool(const QString&)> opener);
+    QString LastProjectRequest() const { return m_lastProjectRequest; }
+    // Adds a path to the recent-project list (set by the application).
+    void SetRecentListAdder(std::function<void(const QString&)> add) { m_addRecent = std::move(add); }
+    // The project's folder (ending with '/') and file name; empty while no
+    // project is open. Set by the project lifecycle.
+    void SetProjectLocation(const QString& folder, const QString& fileName);
+    QString ProjectDir() const { return m_projectDir; }
+    QString ProjectName() const { return m_projectName; }
+    // Timer 0: the project auto-save every 300000 ms while a project is open.
+    void StartAutoSaveTimer();
+    void StopAutoSaveTimer();
+    bool AutoSaveTimerActive() const;
+    void SetAutoSaveHandler(std::function<void()> handler) { m_autoSave = std::move(handler); }
+    // Timer 1: 60000 ms from creation, no handler.
+    bool Timer1Active() const;
+    // The product title: "Zoral Vuzididurod Software V2024" in English.
+    static QString ProductTitle();
+    // The caption of the frame's message boxes: "Zoral Vuzididurod Software".
+    static QString AppTitle();
+
+    // ---- Child-window lookups --------------------------------------------
+    // The active document window, or null when there is none.
+    zr::ZrChildFrame* ActiveChildFrame() const;
+    // Adds a document window to the area, in front, and activates it.
+    void AddChildFrame(zr::ZrChildFrame* frame);
+    // All document windows, the active first, then from the most recently
+    // activated to the least.
+    std::vector<zr::ZrChildFrame*> ChildFramesInZOrder() const;
+    // The next (visible) document window after `after` in that order; null
+    // for null, for a window not in the area, and at the end.
+    zr::ZrChildFrame* NextVisibleChildFrame(const zr::ZrChildFrame* after) const;
+    zr::ZrChildFrame* NextChildFrame(const zr::ZrChildFrame* after) const;
+    // Shown as the user sees it inside the frame (the frame's own state does
+    // not count, so lookups work before the frame is first shown).
+    bool IsFrameVisible(const zr::ZrChildFrame* frame) const;
+    void ActivateChildFrame(zr::ZrChildFrame* target);
+    void CloseLineList(zr::ZrChildFrame* frame);
+
+    // The most recently activated visible window of a kind; activated when
+    // `activate` is 1.
+    zr::ZrChildFrame* FindDatabaseFrame(int activate = 0);
+    zr::ZrChildFrame* FindGridFrame(int activate = 0);
+    zr::ZrChildFrame* FindMapFrame(int activate = 0);
+    zr::ZrChildFrame* FindSectionFrame(int activate = 0);
+    zr::ZrChildFrame* Find3DFrame(int activate = 0);
+    zr::ZrChildFrame* FindGeoModelFrame(int activate = 0);
+
+    // Path lookups: a window whose path equals `path` exactly wins; failing
+    // that, one whose path differs only in letter case.
+    zr::ZrChildFrame* FindDatabaseFrameByName(const QString& path) const;
+    zr::ZrChildFrame* FindGridFrameByName(const QString& path) const;
+    ZrDataBase* GetDatabaseByName(const QString& path) const;
+    CGrdData* GetGridDataByName(const QString& path) const;
+
+    // Lists for dialogs, in workspace-tree order; `index` is the position of
+    // the active window among them (0 when it is not listed).
+    void GetOpenDatabaseNames(QStringList& names, int& index) const;
+    void GetOpenGridNames(QStringList& names, int& index) const;
+    void GetOpenDatabases(std::vector<ZrDataBase*>& databases) const;
+    // The windows listed under a workspace-tree root, in tree order. The
+    // workspace tree installs its order; until then windows are listed by
+    // their category in the order they were created.
+    std::vector<zr::ZrChildFrame*> FramesUnderCategory(const QString& category) const;
+    void SetWorkspaceOrder(std::function<std::vector<zr::ZrChildFrame*>(const QString&)> order);
+
+    // The active database: the most recently activated visible database
+    // window (activated), else the "Open Database" dialog.
+    ZrDataBase* GetActiveDatabase();
+    // The guard of every database command: true when a database window is
+    // (or has been made) the active one.
+    bool RequireActiveDatabase();
+    // The "Open Database" dialog; true when a database window was opened.
+    bool PromptOpenDatabase();
+    // Opens a database by path (installed by the database commands).
+    void SetDatabaseOpener(std::function<bool(const QString&)> open) { m_openDatabase = std::move(open); }
+
+    // The messages of the commands that find no target: each shows its
+    // message (application title as caption) and returns null / false.
+    zr::ZrChildFrame* RequireMapFrame();          // activates the map found
+    bool RequireOpenGrids(QStringList& names, int& index);
+    ZrDataBase* RequireDatabase();                // "Please open a database!"
+    static QString NoMapMessage();
+    static QString NoGridMessage();
+    static QString NoDatabaseMessage();
+
+    // Hiding and showing map windows from the workspace tree.
+    void HideMapWindow(zr::ZrChildFrame* frame);
+    void HideMapWindows(int kind);
+    void ShowMapWindows(int kind, int image);
+    // The tree's selected window (installed by the workspace tree).
+    void SetTreeSelection(std::function<zr::ZrChildFrame*()> selection) { m_treeSelection = std::move(selection); }
+    bool CloseSelectedMapWindow();
+    void HideSelectedMapWindow();
+
+    // Crosshair cursor mode.
+    void SetCrosshairCursor(int on);
+    int CrosshairCursor() const { return m_crosshair; }
+
+    // ---- Settings-file paths ---------------------------------------------
+    QString GetMapSettingsIniPath() const;
+    QString GetEulerSettingsIniPath() const;
+    QString Get3DSettingsIniPath() const;
+    // The project's "imgasst/" folder: stored, created when missing, handed
+    // to the grid library (installed hook).
+    void SetupImageAssistDirectory();
+    QString ImageAssistDirectory() const { return m_imageAssistDir; }
+    void SetAssistDirectoryHandler(std::function<void(const QString&)> handler) { m_assistHandler = std::move(handler); }
+    // The stem of a project file name: up to its last '.', empty without one.
+    static QString ProjectStem(const QString& projectName);
+
+    // ---- Help --------------------------------------------------------------
+    // F1: the user manual in the current language.
+    void OnHelpF1();
+    // 33273: the HTML help's home page.
+    void OnHelpOnline();
+    // 57667, 33416, 33417, 33418: the documents named by "Zoral.ini".
+    void OnHelpDocument(int id);
+    // Opens a local file or folder with the desktop's program for it; false
+    // when none is associated. Replaceable for tests.
+    static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+
+    // ---- Services ----------------------------------------------------------
+    // Deletes a file: to the trash unless `permanent`. 0 on success.
+    static int ShellDeleteFile(const QString& path, bool permanent);
+    // Shows or hides the four layer panes (hide-all hides each of them).
+    void ShowLayerPanes(bool show, bool delay, bool activate, bool hideAll);
+
+    LayerClipboard& Clipboard() { return m_clipboard; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Handler {
+        std::function<void()> run;
+        std::function<bool()> enabled;
+        std::function<void(zr::ZrCommandState&)> update;
+    };
+    void RegisterOwnCommands();
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void ForgetFrame(QObject* frame);
+    zr::ZrChildFrame* FindFrame(const std::function<bool(const zr::ZrChildFrame*)>& test, int activate);
+    void ListNames(const QString& category, const std::function<bool(const zr::ZrChildFrame*)>& test,
+                   QStringList& names, int& index) const;
+    zr::ZrChildFrame* FindByPath(const std::function<bool(const zr::ZrChildFrame*)>& test,
+                                 const QString& path, bool activeMayBeHidden) const;
+    void ApplyLookStyle(int id);
+    void OpenHelpFile(const QString& path, const QString& notFoundMessage);
+
+    QMdiArea* m_mdi = nullptr;
+    ZoralMenuBar* m_menuBar = nullptr;
+    std::unique_ptr<zr::ZrCommandDispatcher> m_dispatcher;
+    std::unique_ptr<ZrDelayedProgress> m_progress;
+    std::map<int, Handler> m_handlers;
+    zr::ZrCommandTarget* m_appTarget = nullptr;
+
+    std::map<int, QToolBar*> m_toolbars;
+    std::map<int, QDockWidget*> m_panes;
+    QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};
+    bool m_panesPending = true;
+
+    QTimer* m_timer0 = nullptr;  // auto-save
+    QTimer* m_timer1 = nullptr;
+    std::function<void()> m_autoSave;
+
+    int m_look = kDefaultLook;
+    int m_crosshair = 0;
+    bool m_crosshairPushed = false;
+
+    // Most recently activated first.
+    std::vector<QPointer<zr::ZrChildFrame>> m_activation;
+    std::function<std::vector<zr::ZrChildFrame*>(const QString&)> m_workspaceOrder;
+    std::function<zr::ZrChildFrame*()> m_treeSelection;
+    std::function<bool(const QString&)> m_openDatabase;
+
+    std::function<bool(const QString&)> m_projectOpener;
+    std::function<void(const QString&)> m_addRecent;
+    QString m_lastProjectRequest;
+    QString m_projectDir;
+    QString m_projectName;
+    QString m_imageAssistDir;
+    std::function<void(const QString&)> m_assistHandler;
+
+    LayerClipboard m_clipboard;
+};

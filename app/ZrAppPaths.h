@@ -1,0 +1,21 @@
+#pragma once
+// Where the program finds its own files and where it writes its own.
+#include <QString>
+
+namespace zr {
+
+class ZrAppPaths {
+public:
+    // The program's folder for the files that lie "beside the executable"
+    // (help, "Zoral.ini", tables), ending with '/': $ZR_DATA_DIR when set,
+    // else <exe>/../share/zoral when it exists, else the executable's folder.
+    static QString ProgramFolder();
+    static void SetProgramFolder(const QString& folder);  // tests
+    // The user's configuration folder (settings files the program writes), ending with '/'.
+    static QString UserConfigFolder();
+    // The crash-dump folder: $ZR_DUMP_DIR when set, else "Dump" under the
+    // program's writable data folder; ending with '/'.
+    static QString DumpFolder();
+};
+
+} // namespace zr
