@@ -1,0 +1,84 @@
+#pragma once
+// The settings store of one database: remembered tool inputs and other small
+// texts, kept in an XML file beside the database (its path with ".xml").
+//
+// Callers address a value by a root element per tool family ("ColumnTools"),
+// an element per tool ("ColumnTools:InterpolateDummies") and a key per
+// parameter ("InterpolateDummies:Method"). Such names contain ':' or start
+// with a digit ("3DTools"), which XML element names cannot, so every name is
+// kept as an attribute value:
+//
+//   <Settings>
+//     <Root name="ColumnTools">
+//       <Element name="ColumnTools:InterpolateDummies">
+//         <Item key="InterpolateDummies:Method">1</Item>
+//       </Element>
+//     </Root>
+//   </Settings>
+//
+// Values are text of any content (quotes, '<', '&', line breaks, Chinese):
+// they round-trip exactly. A file that cannot be parsed opens as an empty
+// store; the damaged file is kept as "<path>.bad" when the store is first
+// saved over it. Saving writes a temporary file and renames it into place.
+#include <QString>
+#include <memory>
+
+namespace pugi {
+struct xml_node_struct;
+class xml_document;
+} // namespace pugi
+
+// Opaque handle of an element of a store, valid while the store lives and is
+// not reopened. A default handle is null; the store's functions accept a null
+// handle and then do nothing ("" for reads).
+class CXMLElement {
+public:
+    CXMLElement() = default;
+    bool IsNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+    bool operator==(const CXMLElement& other) const { return m_node == other.m_node; }
+
+private:
+    friend class CXMLSetting;
+    explicit CXMLElement(pugi::xml_node_struct* node) : m_node(node) {}
+    pugi::xml_node_struct* m_node = nullptr;
+};
+
+class CXMLSetting {
+public:
+    CXMLSetting();
+    ~CXMLSetting();
+    CXMLSetting(const CXMLSetting&) = delete;
+    CXMLSetting& operator=(const CXMLSetting&) = delete;
+
+    // Attaches the store to a file and reads it. A missing file gives an empty
+    // store (created on Save); a damaged one too (see above). False when the
+    // file exists but could not be read or parsed.
+    bool OpenXml(const QString& path);
+    QString GetPath() const { return m_path; }
+    // True when the attached file existed but was not a readable settings file.
+    bool IsDamaged() const { return m_damaged; }
+
+    // The family's root element, created when absent.
+    CXMLElement GetRootElement(const QString& name);
+    // The named child of `parent`, created when absent.
+    CXMLElement GetElement(CXMLElement parent, const QString& name);
+    // The text stored under `key` in `element`; "" when absent.
+    QString ReadElement(CXMLElement element, const QString& key) const;
+    // Creates or replaces the text stored under `key`.
+    void WriteElement(CXMLElement element, const QString& key, const QString& value);
+    // Writes the store to its file. False when no file is attached or it
+    // cannot be written (the old file then stays as it was).
+    bool Save();
+
+    // Drops every element (the file changes on the next Save). Handles
+    // obtained before become invalid.
+    void Clear();
+
+private:
+    void reset();
+
+    std::unique_ptr<pugi::xml_document> m_doc;
+    QString m_path;
+    bool m_damaged = false;
+};
