@@ -2,6 +2,10 @@
 // Holds a document file exclusively while its window is open: a lock file
 // beside it (QLockFile, so other processes of ours see it, stale locks of
 // crashed processes are taken over) plus an in-process registry of open paths.
+// The lock file of "dir/name.ext" is the hidden "dir/.name.ext.lock". Paths are
+// compared after resolving links, so two spellings of one file are one document.
+// Where no lock file can be made (a read-only folder) the document is still
+// held within this process, so read-only documents can be opened.
 #include <QString>
 #include <memory>
 
@@ -11,7 +15,7 @@ namespace zr {
 
 class ZrDocumentLock {
 public:
-    ZrDocumentLock() = default;
+    ZrDocumentLock();
     ~ZrDocumentLock();
     ZrDocumentLock(const ZrDocumentLock&) = delete;
     ZrDocumentLock& operator=(const ZrDocumentLock&) = delete;
@@ -27,6 +31,8 @@ public:
     static bool IsOpenInProcess(const QString& path);
     // True when another process holds it.
     static bool IsLockedByOtherProcess(const QString& path);
+    // The lock file used for a document path.
+    static QString LockFilePath(const QString& path);
 
 private:
     QString m_path;
