@@ -28,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void RenderPicture(int pos, int range);
+
     bool m_drawn = false;
     int m_pos = 0;
     int m_range = 100;
