@@ -9,8 +9,8 @@
 // calls End (also after a cancel and on every error path).
 //
 // CMainFrame holds one of these and forwards BeginProgress / StepProgress /
-// SetProgressText / EndProgress to it. The frame's window messages of the
-// original design become plain method calls:
+// SetProgressText / EndProgress to it. The frame's progress window messages,
+// for code that holds only the main window, are these plain method calls:
 //   WM_USER+202 -> Begin(delay)          WM_USER+201 -> Step(i, n)
 //   WM_USER+203 -> End()                 WM_USER+204 -> OnProgressText(text, mode)
 //

@@ -3,7 +3,10 @@
 #include "app/progress/CDlgZrProgress.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "app/progress/ZrDelayedProgress.h"
+#include "platform/ui/ZrChildFrame.h"
+#include "platform/ui/ZrDocument.h"
 #include "platform/ui/ZrUiSeams.h"
+#include <QMdiArea>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
@@ -149,4 +152,30 @@ TEST(ZrBusyGuardTest, LongJobWithProgressCancelAndRefusedClose)
     // Once the job is over the same command closes the document.
     EXPECT_TRUE(CloseDocument(doc));
     EXPECT_TRUE(doc.closed);
+}
+
+// The same rule through a real document window: its close (the close box and
+// the frame's own close) leaves a document under a guard alone.
+TEST(ZrBusyGuardTest, DocumentWindowStaysOpenWhileItsDocumentIsBusy)
+{
+    zr::ZrScriptedUi scripted;
+    zr::ZrDocument::SetBusyHooks(&ZrBusyGuard::IsBusy, &ZrBusyGuard::RefuseIfBusy);
+    QMdiArea area;
+    area.show();
+    auto* window = new zr::ZrChildFrame(zr::ZrDocKind::Map);
+    window->SetDocument(std::make_unique<zr::ZrDocument>());
+    area.addSubWindow(window);
+    window->show();
+    {
+        ZrBusyGuard busy(window->GetDocument());
+        EXPECT_TRUE(window->GetDocument()->IsBusy());
+        EXPECT_FALSE(window->CloseFrame(true));
+        EXPECT_FALSE(window->close()) << "close box";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages(),
+                  QStringList({ZrBusyGuard::BusyMessage(), ZrBusyGuard::BusyMessage()}));
+    }
+    EXPECT_TRUE(window->CloseFrame(true));
+    zr::ZrDocument::SetBusyHooks({}, {});
+    area.closeAllSubWindows();
 }
