@@ -101,8 +101,10 @@ bool ZrDelayedProgress::Step(int i, int n)
 
 bool ZrDelayedProgress::CreateDialog()
 {
+    // Owned by (a child window of) the frame the indicator belongs to, and
+    // placed over that frame's top-level window.
+    m_dialog = std::make_unique<CDlgZrProgress>(m_frame.data());
     QWidget* frame = m_frame ? m_frame->window() : nullptr;
-    m_dialog = std::make_unique<CDlgZrProgress>(frame);
     m_dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_dialog->setWindowTitle(m_text);
     if (frame) {
