@@ -3,7 +3,8 @@
 // Windows program: little-endian scalars (bool and BYTE 1 byte, WORD and short
 // 2, int/long/DWORD/COLORREF/float 4, double and 64-bit integers 8) and strings
 // in the single-byte form: a length prefix of 1 byte (< 0xFF), 0xFF + 2 bytes
-// (< 0xFFFF) or 0xFF 0xFFFF + 4 bytes, then the bytes. Text is written as UTF-8;
+// (< 0xFFFE: 0xFFFE there is the Unicode marker), 0xFF 0xFFFF + 4 bytes
+// (< 0xFFFFFFFF) or 0xFF 0xFFFF 0xFFFFFFFF + 8 bytes, then the bytes. Text is written as UTF-8;
 // reading also accepts the Unicode form (0xFF 0xFFFE marker, then a prefix
 // counting UTF-16LE units) and decodes single-byte text that is not valid UTF-8
 // as GBK. Readers throw CArchiveException; nothing is allocated before the bytes
