@@ -4,8 +4,11 @@
 // view, its document, the child frame, the main frame, the application. The
 // first target that answers an id (ZrCommandTarget::OnUpdateCommand) runs it;
 // an id no target answers is disabled. A target whose document is busy with a
-// long operation (ZrBusyGuard) gets no command: the id shows disabled and is
-// not run.
+// long operation (app/progress/ZrBusyGuard.h) gets no command: the id shows
+// disabled and is not run.
+//
+// Menu 152 is built whole, with "Conventional Electrical" and "TEM"; the frame
+// removes those two when it sets up the module menus.
 #include "platform/ui/ZrCommandTarget.h"
 
 #include <QObject>
@@ -31,15 +34,11 @@ public:
     // The ordered targets a command is offered to, first to last. Null
     // entries are skipped.
     using ChainProvider = std::function<std::vector<ZrCommandTarget*>()>;
-    // Whether a document key (ZrCommandTarget::CommandBusyKey) is busy.
-    using BusyTest = std::function<bool(const void*)>;
 
     explicit ZrCommandDispatcher(QObject* parent = nullptr);
     ~ZrCommandDispatcher() override;
 
     void SetChainProvider(ChainProvider chain);
-    // Defaults to ZrBusyGuard::IsBusy.
-    void SetBusyTest(BusyTest busy);
 
     // The one action of an id (for toolbars and accelerators); created on
     // first use, also for ids outside the table (its text is then empty and
@@ -56,8 +55,9 @@ public:
     void InstallAccelerators(QWidget* window);
 
     // Runs `id` on the first target of the chain that answers it. False when
-    // no target answers, the answering target is disabled or busy, or it
-    // declined the command.
+    // no target answers, the answering target disables it or declines it, or
+    // its document is busy (then the busy message is shown, as the action
+    // would have been disabled by the update pass).
     bool Execute(int id);
 
     // What the update pass shows for `id`: enabled only when a target answers
@@ -85,15 +85,16 @@ signals:
     void CommandExecuted(int id);
 
 private:
-    struct Ids;
     void OnTriggered(int id);
+    void OnMenuAboutToShow(QMenu* menu);
+    ZrCommandState StateFor(const std::vector<ZrCommandTarget*>& chain, int id) const;
+    std::vector<ZrCommandTarget*> Chain() const;
     void ApplyState(int id, const ZrCommandState& state);
+    QAction* NewAction(int id, const QString& text, QObject* owner);
     QAction* AliasAction(int id, const QString& text, QObject* owner);
-    void BuildMenu(QMenu* menu, const void* nodesBegin, const void* nodesEnd);
     void RefreshRecent(QMenu* menu);
 
     ChainProvider m_chain;
-    BusyTest m_busy;
     std::unordered_map<int, QAction*> m_actions;
     std::unordered_map<int, std::vector<QPointer<QAction>>> m_aliases;
     QActionGroup* m_looks = nullptr;

@@ -26,9 +26,11 @@ enum class ZrCommandArea : std::uint8_t {
     Processing,       // processing launchers and survey design
     Lookups,          // child-window lookups (the crosshair cursor)
     Progress,         // the delayed progress indicator
-    Framework,        // what the windowing framework answered (help, window arrangement, exit …)
+    FrameworkHelp,    // the three help commands (help, default help, context help)
     EmptyHandler,     // in the table, does nothing
     // Not in the frame's table.
+    Framework,        // what the windowing framework answered: window arrangement, status bar,
+                      // the list of toolbars and panes, exit, next/previous pane; the shell answers them
     Application,      // the application object (about box, recent projects, new document)
     MapView,          // the active 2-D map window
     SectionView,      // the active section or integrated map window
