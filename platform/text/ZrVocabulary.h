@@ -3,6 +3,7 @@
 // and the channel calculator. Tables with two languages pick the entry by
 // zr::GetLanguage() at each read.
 #include <QString>
+#include <QStringList>
 
 namespace zr {
 
@@ -21,9 +22,16 @@ QString DateTimePartName(int partCode);
 QString CalculatorFunctionName(int position);
 QString CalculatorOperatorWord(int position);
 
-// Style and symbol codes are -(position + 1); -1 when the argument names no entry.
+// Whole tables in table order, in the current language, for filling pickers.
+QStringList LineStyleNames();
+QStringList PointSymbolNames();
+QStringList DataFormatTypeNames();
+QStringList DateTimePartNames();
+
+// Style and symbol codes are -(position + 1); a code of 0 or above names no
+// entry, and its position is -1.
 inline int StyleCodeFromPosition(int position) { return -(position + 1); }
-inline int PositionFromStyleCode(int code) { return ~code; }
+inline int PositionFromStyleCode(int code) { return code < 0 ? ~code : -1; }
 
 // Position of a calculator function or operator word compared without regard
 // to case; -1 when it is none.
