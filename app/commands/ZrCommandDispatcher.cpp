@@ -239,9 +239,14 @@ bool ZrCommandDispatcher::Execute(int id)
             ZrBusyGuard::RefuseIfBusy(target->CommandBusyKey(), QApplication::activeWindow());
             return false;
         }
-        if (!state.enabled || !target->OnCommand(id))
+        if (!state.enabled)
             return false;
-        emit CommandExecuted(id);
+        // The command may close the frame that owns this dispatcher.
+        const QPointer<ZrCommandDispatcher> self(this);
+        if (!target->OnCommand(id))
+            return false;
+        if (self)
+            emit CommandExecuted(id);
         return true;
     }
     return false;
@@ -249,7 +254,10 @@ bool ZrCommandDispatcher::Execute(int id)
 
 void ZrCommandDispatcher::OnTriggered(int id)
 {
+    const QPointer<ZrCommandDispatcher> self(this);
     Execute(id);
+    if (!self)
+        return;
     // A checkable action toggled itself when triggered; show what the target
     // says now (the command may also have closed the window that answered).
     ApplyState(id, QueryState(id));

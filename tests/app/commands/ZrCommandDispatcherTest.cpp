@@ -407,4 +407,31 @@ TEST_F(ZrCommandDispatcherTest, ControlMenuIsFilledEachTimeItShows)
     EXPECT_EQ(control->actions().first()->text(), "Standard Tools");
 }
 
+// A command may close the frame that owns the dispatcher (Exit, Close Project
+// rebuilding the menus): nothing may touch the dispatcher afterwards.
+class SelfDeletingTarget : public ZrCommandTarget {
+public:
+    std::unique_ptr<ZrCommandDispatcher>* owner = nullptr;
+    bool OnCommand(int id) override
+    {
+        if (id != ZrCmd::kAppExit)
+            return false;
+        owner->reset();
+        return true;
+    }
+    bool OnUpdateCommand(int id, ZrCommandState&) override { return id == ZrCmd::kAppExit; }
+};
+
+TEST(ZrCommandDispatcherLifetime, CommandMayDeleteTheDispatcher)
+{
+    SelfDeletingTarget frame;
+    auto dispatcher = std::make_unique<ZrCommandDispatcher>();
+    frame.owner = &dispatcher;
+    dispatcher->SetChainProvider([&] { return std::vector<ZrCommandTarget*>{&frame}; });
+    QAction* exitAction = dispatcher->Action(ZrCmd::kAppExit);
+    ASSERT_TRUE(exitAction->isEnabled());
+    exitAction->trigger();
+    EXPECT_EQ(dispatcher, nullptr);
+}
+
 } // namespace cmddispatch_test
