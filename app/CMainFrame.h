@@ -146,6 +146,9 @@ public:
     void SetProjectLocation(const QString& folder, const QString& fileName);
     QString ProjectDir() const { return m_projectDir; }
     QString ProjectName() const { return m_projectName; }
+    // Decides whether the program may close (the project lifecycle asks to
+    // save); without one, every document window is asked to close.
+    void SetCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
     // Timer 0: the project auto-save every 300000 ms while a project is open.
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
@@ -269,7 +272,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     struct Handler {
@@ -303,6 +305,7 @@ private:
     QTimer* m_timer0 = nullptr;  // auto-save
     QTimer* m_timer1 = nullptr;
     std::function<void()> m_autoSave;
+    std::function<bool()> m_closeHandler;
 
     int m_look = kDefaultLook;
     int m_crosshair = 0;

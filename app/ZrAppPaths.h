@@ -1,6 +1,9 @@
 #pragma once
 // Where the program finds its own files and where it writes its own.
 #include <QString>
+#include <memory>
+
+class QSettings;
 
 namespace zr {
 
@@ -16,6 +19,11 @@ public:
     // The crash-dump folder: $ZR_DUMP_DIR when set, else "Dump" under the
     // program's writable data folder; ending with '/'.
     static QString DumpFolder();
+    // The program's settings: organisation "Zoral", application "Zoral", the
+    // platform's native format.
+    static std::unique_ptr<QSettings> OpenSettings();
+    // The group of the workspace state ("Setting") and its look value.
+    static QString LookKey();
 };
 
 } // namespace zr

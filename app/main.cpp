@@ -1,10 +1,30 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <csignal>
+
+#include "app/CMainFrame.h"
+#include "app/CZoralApp.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    CZoralApp theApp;
+    if (!theApp.InitInstance(app.arguments().mid(1))) {
+        theApp.ExitInstance();
+        return 1;
+    }
+
+    // Hooks for the start-up tests: a crash after the handler is in place,
+    // and a program that closes its own window after a while.
+    if (qEnvironmentVariableIntValue("ZR_TEST_CRASH") == 1)
+        std::raise(SIGSEGV);
+    bool autoQuit = false;
+    const int quitAfter = qEnvironmentVariableIntValue("ZR_AUTOQUIT_MS", &autoQuit);
+    if (autoQuit && quitAfter >= 0)
+        QTimer::singleShot(quitAfter, theApp.MainFrame(), &QWidget::close);
+
+    const int code = app.exec();
+    const int exitCode = theApp.ExitInstance();
+    return code != 0 ? code : exitCode;
 }

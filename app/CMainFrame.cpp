@@ -1,0 +1,1203 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/ZoralMenuBar.h"
+#include "app/ZrAppPaths.h"
+#include "app/commands/ZrCommandDispatcher.h"
+#include "app/commands/ZrCommandTable.h"
+#include "app/progress/ZrBusyGuard.h"
+#include "app/progress/ZrDelayedProgress.h"
+#include "platform/ini/ZrIni.h"
+#include "platform/paths/ZrPath.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrDocument.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "platform/ui/ZrView.h"
+
+using zr::ZrChildFrame;
+using zr::ZrDocKind;
+
+ZrLayerClipItem::~ZrLayerClipItem() = default;
+
+void LayerClipboard::Clear()
+{
+    views.clear();
+    groups.clear();
+}
+
+namespace zr_frame_detail {
+
+// A status-bar pane that asks for its width but gives way on a narrow window.
+class StatusPane : public QLabel {
+public:
+    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width)
+    {
+        setFrameShape(QFrame::StyledPanel);
+    }
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {16, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
+struct ToolButton {
+    int id;            // 0: separator
+    const char* tip;
+};
+
+struct ToolBarSpec {
+    int resource;
+    const char* caption;  // empty: untitled
+    std::vector<ToolButton> buttons;
+};
+
+const std::vector<ToolBarSpec>& ToolBarSpecs()
+{
+    static const std::vector<ToolBarSpec> specs = {
+        {150, "Standard Tools",
+         {{33081, "Save All"}, {33076, "Save"}, {0, nullptr}, {32868, "New Database"},
+          {32884, "Open Database"}, {0, nullptr}, {57635, "Cut"}, {57634, "Copy"}, {57637, "Paste"},
+          {0, nullptr}, {2328, "Last Step"}, {2329, "Next Step"}, {0, nullptr}, {57607, "Print"},
+          {33273, "Help"}}},
+        {230, "Map Tools",
+         {{33106, "Main Data Area"}, {33047, "Layer Management"}, {0, nullptr},
+          {33048, "View Selection Tool"}, {33004, "Layer Selection Tool"}, {33049, "Cursor"},
+          {33122, "Map and Database Linkage"}, {0, nullptr}, {32997, "Move"},
+          {32990, "Marquee Zoom in"}, {32993, "Zoom in"}, {32991, "Zoom out"},
+          {32988, "Interactive Zoom"}, {0, nullptr}, {33072, "Activate Current Map"},
+          {33073, "Activate All Maps"}, {33074, "Activate Other Maps"}, {0, nullptr},
+          {32996, "Layer Centered"}, {32994, "Full Page"}, {33219, "All Maps are Full Page"}}},
+        // The drawing tools of the map editor fill this bar.
+        {462, "CAD Tools", {}},
+        {331, "Line List Tools",
+         {{33087, "Line List"}, {33092, "Previous Line"}, {33093, "Next Line"},
+          {33223, "Last Grid"}, {33224, "Next Grid"}}},
+        {382, "Integrated Map Typesetting",
+         {{33240, "Select Multiple Layers to Sort"}, {33264, "Select Multiple Views to Sort"},
+          {0, nullptr}, {33241, "Align Left"}, {33243, "Column Align Center"},
+          {33242, "Align Right"}, {0, nullptr}, {33244, "Align Top"},
+          {33245, "Row Align Center"}, {33246, "Align Bottom"}, {0, nullptr},
+          {33247, "Set Uniform Width"}, {33249, "Set Uniform Height"},
+          {33250, "Set Uniform Size"}, {57667, "Help"}, {33351, "Vertical Arrangement"},
+          {33352, "Horizontal Arrangement"}}},
+        {337, "",
+         {{32869, "New Project"}, {0, nullptr}, {32871, "Open Project"}, {33114, nullptr},
+          {33115, nullptr}, {33159, nullptr}, {33160, nullptr}}},
+    };
+    return specs;
+}
+
+struct PaneSpec {
+    int controlId;
+    const char* caption;
+};
+
+// The workspace pane first, then the four layer panes.
+const PaneSpec kPaneSpecs[] = {
+    {32817, "Main Data Area"},
+    {33052, "2D Map Layer Management Area"},
+    {32775, "Section Map Layer Management Area"},
+    {33071, "3D Map Layer Management Area"},
+    {33547, "Geological Model Layer Management Area"},
+};
+
+constexpr int kWorkspacePane = 32817;
+// In the order the layer-pane service walks them: 3-D, 2-D, section, model.
+constexpr int kLayerPanes[] = {33071, 33052, 32775, 33547};
+
+std::function<bool(const QUrl&)>& UrlOpener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+bool OpenUrl(const QUrl& url)
+{
+    const auto& opener = UrlOpener();
+    if (opener)
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+QCursor CrosshairCursorShape()
+{
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    {
+        QPainter p(&pix);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(15, 0, 15, 31);
+        p.drawLine(0, 15, 31, 15);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(15, 0, 15, 31);
+        p.drawLine(0, 15, 31, 15);
+    }
+    return QCursor(pix, 15, 15);
+}
+
+QPalette LookPalette(int id)
+{
+    QPalette pal = QApplication::style()->standardPalette();
+    auto tint = [&pal](const QColor& window, const QColor& base, const QColor& text,
+                       const QColor& highlight) {
+        pal.setColor(QPalette::Window, window);
+        pal.setColor(QPalette::Button, window);
+        pal.setColor(QPalette::Base, base);
+        pal.setColor(QPalette::AlternateBase, window.lighter(105));
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::ButtonText, text);
+        pal.setColor(QPalette::Text, text);
+        pal.setColor(QPalette::Highlight, highlight);
+        pal.setColor(QPalette::HighlightedText, Qt::white);
+    };
+    switch (id) {
+    case 33102: tint(QColor(0x35, 0x35, 0x35), QColor(0x25, 0x25, 0x25), QColor(0xe6, 0xe6, 0xe6), QColor(0x2a, 0x82, 0xda)); break;
+    case 33103: tint(QColor(0xe4, 0xe6, 0xea), Qt::white, Qt::black, QColor(0x6d, 0x87, 0xa8)); break;
+    case 33104: tint(QColor(0xdc, 0xef, 0xf1), Qt::white, Qt::black, QColor(0x2f, 0x9c, 0xa8)); break;
+    default: tint(QColor(0xdb, 0xe6, 0xf4), Qt::white, Qt::black, QColor(0x33, 0x77, 0xd4)); break;
+    }
+    return pal;
+}
+
+bool LookInRange(int id)
+{
+    return id >= 33095 && id <= 33105;
+}
+
+} // namespace zr_frame_detail
+
+using namespace zr_frame_detail;
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+
+    m_dispatcher = std::make_unique<zr::ZrCommandDispatcher>();
+    m_dispatcher->SetChainProvider([this] { return CommandChain(); });
+    m_progress = std::make_unique<ZrDelayedProgress>(this);
+
+    m_timer0 = new QTimer(this);
+    m_timer0->setInterval(300000);
+    connect(m_timer0, &QTimer::timeout, this, [this] {
+        if (m_autoSave)
+            m_autoSave();
+    });
+    // Timer 1 runs from creation; nothing acts on it.
+    m_timer1 = new QTimer(this);
+    m_timer1->setInterval(60000);
+
+    m_look = StoredLook();
+    RegisterOwnCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    SetCrosshairCursor(0);
+    // Document windows go before the dispatcher and the handlers they may use.
+    const auto frames = m_mdi->subWindowList();
+    for (QMdiSubWindow* w : frames)
+        delete w;
+    m_progress.reset();
+}
+
+bool CMainFrame::OnCreate()
+{
+    m_timer1->start();
+
+    m_menuBar = new ZoralMenuBar(m_dispatcher.get(), this);
+    m_menuBar->setObjectName(QStringLiteral("ZoralMenuBar"));
+    setMenuBar(m_menuBar);
+    m_menuBar->ResetToMenu(zr::ZrCommandTable::kMenuNoProject);
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const int widths[3] = {600, 580, 150};
+    for (int i = 0; i < 3; ++i) {
+        m_statusPanes[i] = new StatusPane(widths[i], bar);
+        m_statusPanes[i]->setObjectName(QStringLiteral("StatusPane%1").arg(33276 + i));
+        bar->addPermanentWidget(m_statusPanes[i]);
+    }
+
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks
+                   | QMainWindow::AllowTabbedDocks);
+    m_dispatcher->InstallAccelerators(this);
+    m_dispatcher->SetControlMenuFiller([this](QMenu* menu) {
+        for (const auto& [id, tb] : m_toolbars) {
+            if (!tb->windowTitle().isEmpty())
+                menu->addAction(tb->toggleViewAction());
+        }
+        for (const auto& spec : kPaneSpecs) {
+            if (QDockWidget* pane = Pane(spec.controlId))
+                menu->addAction(pane->toggleViewAction());
+        }
+    });
+
+    OnApplicationLook(m_look);
+    return true;
+}
+
+bool CMainFrame::CreateToolbarsAndPanes()
+{
+    if (!m_panesPending) {
+        for (const auto& [id, tb] : m_toolbars) {
+            if (id != 337)
+                tb->show();
+        }
+        if (QDockWidget* ws = Pane(kWorkspacePane))
+            ws->show();
+        return true;
+    }
+
+    for (const ToolBarSpec& spec : ToolBarSpecs()) {
+        if (m_toolbars.count(spec.resource))
+            continue;
+        auto* tb = new QToolBar(QString::fromUtf8(spec.caption), this);
+        tb->setObjectName(QStringLiteral("ToolBar%1").arg(spec.resource));
+        tb->setAllowedAreas(Qt::AllToolBarAreas);
+        for (const ToolButton& button : spec.buttons) {
+            if (button.id == 0) {
+                tb->addSeparator();
+                continue;
+            }
+            QAction* action = m_dispatcher->Action(button.id);
+            if (!action)
+                return false;
+            if (action->text().isEmpty() && button.tip)
+                action->setText(QString::fromUtf8(button.tip));
+            if (action->toolTip().isEmpty() && button.tip)
+                action->setToolTip(QString::fromUtf8(button.tip));
+            tb->addAction(action);
+        }
+        m_toolbars[spec.resource] = tb;
+        if (spec.resource == 337) {
+            // Created but never offered.
+            tb->hide();
+            continue;
+        }
+        addToolBar(Qt::TopToolBarArea, tb);
+    }
+
+    for (const PaneSpec& spec : kPaneSpecs) {
+        if (m_panes.count(spec.controlId))
+            continue;
+        auto* pane = new QDockWidget(QString::fromUtf8(spec.caption), this);
+        pane->setObjectName(QStringLiteral("Pane%1").arg(spec.controlId));
+        pane->setAllowedAreas(Qt::AllDockWidgetAreas);
+        pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                          | QDockWidget::DockWidgetFloatable);
+        pane->setWidget(new QWidget(pane));
+        pane->widget()->resize(200, 200);
+        addDockWidget(Qt::LeftDockWidgetArea, pane);
+        m_panes[spec.controlId] = pane;
+        if (spec.controlId != kWorkspacePane)
+            pane->hide();
+    }
+    // The layer panes share the space of the workspace pane as tabs.
+    if (QDockWidget* ws = Pane(kWorkspacePane)) {
+        for (int id : kLayerPanes) {
+            if (QDockWidget* pane = Pane(id))
+                tabifyDockWidget(ws, pane);
+        }
+        ws->raise();
+    }
+    m_panesPending = false;
+    return true;
+}
+
+void CMainFrame::HideToolbarsAndPanes()
+{
+    for (const auto& [id, tb] : m_toolbars)
+        tb->hide();
+    for (const auto& [id, pane] : m_panes)
+        pane->hide();
+}
+
+void CMainFrame::ResetModuleMenus()
+{
+    if (!m_menuBar)
+        return;
+    setUpdatesEnabled(false);
+    m_menuBar->ResetToMenu(zr::ZrCommandTable::kMenuProject);
+    // Their commands stay in the table, but no menu offers them.
+    m_menuBar->DeleteMenuByName(QStringLiteral("Conventional Electrical"));
+    m_menuBar->DeleteMenuByName(QStringLiteral("TEM"));
+    setUpdatesEnabled(true);
+    update();
+}
+
+void CMainFrame::ResetToNoProjectMenu()
+{
+    if (m_menuBar)
+        m_menuBar->ResetToMenu(zr::ZrCommandTable::kMenuNoProject);
+}
+
+QToolBar* CMainFrame::ToolBar(int resource) const
+{
+    const auto it = m_toolbars.find(resource);
+    return it == m_toolbars.end() ? nullptr : it->second;
+}
+
+QDockWidget* CMainFrame::Pane(int controlId) const
+{
+    const auto it = m_panes.find(controlId);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text)
+{
+    if (pane == 0)
+        statusBar()->showMessage(text);
+    else if (pane >= 1 && pane <= 3 && m_statusPanes[pane - 1])
+        m_statusPanes[pane - 1]->setText(text);
+}
+
+QString CMainFrame::PaneText(int pane) const
+{
+    if (pane == 0)
+        return statusBar()->currentMessage();
+    if (pane >= 1 && pane <= 3 && m_statusPanes[pane - 1])
+        return m_statusPanes[pane - 1]->text();
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CMainFrame::RegisterCommand(int id, std::function<void()> run, std::function<bool()> enabled)
+{
+    Handler& h = m_handlers[id];
+    h.run = std::move(run);
+    h.enabled = std::move(enabled);
+}
+
+void CMainFrame::RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)> update)
+{
+    m_handlers[id].update = std::move(update);
+}
+
+void CMainFrame::UnregisterCommand(int id)
+{
+    m_handlers.erase(id);
+}
+
+bool CMainFrame::HasCommand(int id) const
+{
+    return m_handlers.count(id) != 0;
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    const auto it = m_handlers.find(id);
+    if (it == m_handlers.end())
+        return false;
+    // Copy: the handler may re-register itself.
+    const Handler h = it->second;
+    if (h.enabled && !h.enabled())
+        return false;
+    if (h.run)
+        h.run();
+    return true;
+}
+
+bool CMainFrame::OnUpdateCommand(int id, zr::ZrCommandState& state)
+{
+    const auto it = m_handlers.find(id);
+    if (it == m_handlers.end())
+        return false;
+    const Handler& h = it->second;
+    state.enabled = h.enabled ? h.enabled() : true;
+    if (h.update)
+        h.update(state);
+    return true;
+}
+
+std::vector<zr::ZrCommandTarget*> CMainFrame::CommandChain() const
+{
+    std::vector<zr::ZrCommandTarget*> chain;
+    if (ZrChildFrame* frame = ActiveChildFrame()) {
+        if (zr::ZrView* view = frame->GetActiveView())
+            chain.push_back(view);
+        if (zr::ZrDocument* doc = frame->GetDocument())
+            chain.push_back(doc);
+        chain.push_back(frame);
+    }
+    chain.push_back(const_cast<CMainFrame*>(this));
+    if (m_appTarget)
+        chain.push_back(m_appTarget);
+    return chain;
+}
+
+void CMainFrame::RegisterOwnCommands()
+{
+    for (int id = 33095; id <= 33105; ++id) {
+        RegisterCommand(id, [this, id] { OnApplicationLook(id); });
+        RegisterUpdate(id, [this, id](zr::ZrCommandState& s) {
+            s.checkable = true;
+            s.checked = m_look == id;
+        });
+    }
+    RegisterCommand(
+        33106,
+        [this] {
+            if (QDockWidget* ws = Pane(kWorkspacePane))
+                ws->setVisible(!ws->isVisible());
+        },
+        [this] { return Pane(kWorkspacePane) != nullptr; });
+    RegisterUpdate(33106, [this](zr::ZrCommandState& s) {
+        QDockWidget* ws = Pane(kWorkspacePane);
+        s.checkable = true;
+        s.checked = ws && ws->isVisible();
+    });
+    // The status-bar panes are always enabled; the windows write their texts.
+    for (int id = 33276; id <= 33278; ++id)
+        RegisterCommand(id, [] {});
+
+    // F1 reaches the frame as command 57670 from its accelerator; the key
+    // goes no further.
+    RegisterCommand(zr::ZrCmd::kHelp, [this] { OnHelpF1(); });
+    RegisterCommand(33273, [this] { OnHelpOnline(); });
+    for (int id : {57667, 33416, 33417, 33418})
+        RegisterCommand(id, [this, id] { OnHelpDocument(id); });
+}
+
+// ---------------------------------------------------------------------------
+// Visual look
+
+int CMainFrame::StoredLook()
+{
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    bool ok = false;
+    const int look = settings->value(zr::ZrAppPaths::LookKey(), kDefaultLook).toInt(&ok);
+    return ok ? look : kDefaultLook;
+}
+
+void CMainFrame::OnApplicationLook(int id)
+{
+    m_look = id;
+    ApplyLookStyle(id);
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    settings->setValue(zr::ZrAppPaths::LookKey(), id);
+    settings->sync();
+    if (m_dispatcher)
+        m_dispatcher->UpdateActions();
+}
+
+void CMainFrame::ApplyLookStyle(int id)
+{
+    // The classic look keeps the plain style; every other look is the
+    // modern style, tinted for the four colour schemes.
+    const QString styleName = id == 33095 ? QStringLiteral("Windows") : QStringLiteral("Fusion");
+    QStyle* current = QApplication::style();
+    if (!current || current->name().compare(styleName, Qt::CaseInsensitive) != 0) {
+        if (QStyle* style = QStyleFactory::create(styleName))
+            QApplication::setStyle(style);
+    }
+    const bool tinted = !LookInRange(id) || (id >= 33101 && id <= 33104);
+    QApplication::setPalette(tinted ? LookPalette(id) : QApplication::style()->standardPalette());
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+int CMainFrame::BeginProgress(int delayMs)
+{
+    return m_progress->Begin(delayMs) ? 1 : 0;
+}
+
+int CMainFrame::StepProgress(int i, int n)
+{
+    return m_progress->Step(i, n) ? 1 : 0;
+}
+
+int CMainFrame::SetProgressText(const QString& text, int pumpMode)
+{
+    return m_progress->SetText(text, pumpMode) ? 1 : 0;
+}
+
+int CMainFrame::EndProgress()
+{
+    return m_progress->End() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Project seams
+
+bool CMainFrame::OpenProject(const QString& path)
+{
+    m_lastProjectRequest = path;
+    if (m_projectOpener)
+        return m_projectOpener(path);
+    if (m_addRecent)
+        m_addRecent(path);
+    zr::ZrMessageBox::Show(tr("Opening projects is not available in this version yet:\n%1").arg(path),
+                           AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
+    return false;
+}
+
+void CMainFrame::SetProjectOpener(std::function<bool(const QString&)> opener)
+{
+    m_projectOpener = std::move(opener);
+}
+
+void CMainFrame::SetProjectLocation(const QString& folder, const QString& fileName)
+{
+    m_projectDir = folder.isEmpty() ? QString() : zr::WithTrailingSlash(folder);
+    m_projectName = fileName;
+}
+
+void CMainFrame::StartAutoSaveTimer()
+{
+    m_timer0->start();
+}
+
+void CMainFrame::StopAutoSaveTimer()
+{
+    m_timer0->stop();
+}
+
+bool CMainFrame::AutoSaveTimerActive() const
+{
+    return m_timer0->isActive();
+}
+
+bool CMainFrame::Timer1Active() const
+{
+    return m_timer1->isActive();
+}
+
+QString CMainFrame::ProductTitle()
+{
+    if (zr::IsEnglish())
+        return QStringLiteral("Zoral Vuzididurod Software V2024");
+    return QStringLiteral("Zoral 地球物理软件 V2024");
+}
+
+QString CMainFrame::AppTitle()
+{
+    return QStringLiteral("Zoral Vuzididurod Software");
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // A long operation is still running over a document: closing now would
+    // pull the document from under it.
+    if (ZrBusyGuard::RefuseIfAnyBusy(this)) {
+        event->ignore();
+        return;
+    }
+    if (m_closeHandler) {
+        if (!m_closeHandler()) {
+            event->ignore();
+            return;
+        }
+    } else {
+        std::vector<QPointer<ZrChildFrame>> frames;
+        for (ZrChildFrame* f : ChildFramesInZOrder())
+            frames.emplace_back(f);
+        for (const auto& f : frames) {
+            if (f && !f->CloseFrame(false)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    StopAutoSaveTimer();
+    SetCrosshairCursor(0);
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Child-window lookups
+
+ZrChildFrame* CMainFrame::ActiveChildFrame() const
+{
+    return qobject_cast<ZrChildFrame*>(m_mdi->currentSubWindow());
+}
+
+void CMainFrame::AddChildFrame(ZrChildFrame* frame)
+{
+    if (!frame)
+        return;
+    m_mdi->addSubWindow(frame);
+    connect(frame, &QObject::destroyed, this, &CMainFrame::ForgetFrame);
+    m_activation.insert(m_activation.begin(), QPointer<ZrChildFrame>(frame));
+    frame->show();
+    m_mdi->setActiveSubWindow(frame);
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    auto* frame = qobject_cast<ZrChildFrame*>(window);
+    if (!frame)
+        return;
+    std::erase_if(m_activation, [frame](const QPointer<ZrChildFrame>& p) { return !p || p == frame; });
+    m_activation.insert(m_activation.begin(), QPointer<ZrChildFrame>(frame));
+}
+
+void CMainFrame::ForgetFrame(QObject*)
+{
+    std::erase_if(m_activation, [](const QPointer<ZrChildFrame>& p) { return p.isNull(); });
+}
+
+std::vector<ZrChildFrame*> CMainFrame::ChildFramesInZOrder() const
+{
+    std::vector<ZrChildFrame*> order;
+    const QList<QMdiSubWindow*> all = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    auto add = [&](ZrChildFrame* f) {
+        if (f && all.contains(f) && std::find(order.begin(), order.end(), f) == order.end())
+            order.push_back(f);
+    };
+    add(ActiveChildFrame());
+    for (const auto& p : m_activation)
+        add(p.data());
+    // Windows put into the area by other means come last, newest first.
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        add(qobject_cast<ZrChildFrame*>(*it));
+    return order;
+}
+
+bool CMainFrame::IsFrameVisible(const ZrChildFrame* frame) const
+{
+    return frame && frame->isVisibleTo(const_cast<CMainFrame*>(this));
+}
+
+ZrChildFrame* CMainFrame::NextChildFrame(const ZrChildFrame* after) const
+{
+    if (!after)
+        return nullptr;
+    const auto order = ChildFramesInZOrder();
+    const auto it = std::find(order.begin(), order.end(), after);
+    if (it == order.end() || it + 1 == order.end())
+        return nullptr;
+    return *(it + 1);
+}
+
+ZrChildFrame* CMainFrame::NextVisibleChildFrame(const ZrChildFrame* after) const
+{
+    if (!after)
+        return nullptr;
+    const auto order = ChildFramesInZOrder();
+    auto it = std::find(order.begin(), order.end(), after);
+    if (it == order.end())
+        return nullptr;
+    for (++it; it != order.end(); ++it) {
+        if (IsFrameVisible(*it))
+            return *it;
+    }
+    return nullptr;
+}
+
+void CMainFrame::ActivateChildFrame(ZrChildFrame* target)
+{
+    ZrChildFrame* active = ActiveChildFrame();
+    if (!target || target == active)
+        return;
+    if (target->DocKind() == ZrDocKind::None || !IsFrameVisible(target))
+        return;
+    if (!m_mdi->subWindowList().contains(target))
+        return;
+    if (active) {
+        CloseLineList(active);
+        if (active->DocKind() == ZrDocKind::GeoModel)
+            active->CloseDisplaySettingsDialog();
+    }
+    // One redraw for the switch.
+    setUpdatesEnabled(false);
+    m_mdi->setActiveSubWindow(target);
+    OnSubWindowActivated(target);
+    setUpdatesEnabled(true);
+    update();
+}
+
+void CMainFrame::CloseLineList(ZrChildFrame* frame)
+{
+    if (frame && frame->DocKind() == ZrDocKind::Database)
+        frame->CloseLineList();
+}
+
+ZrChildFrame* CMainFrame::FindFrame(const std::function<bool(const ZrChildFrame*)>& test, int activate)
+{
+    for (ZrChildFrame* f : ChildFramesInZOrder()) {
+        if (IsFrameVisible(f) && test(f)) {
+            if (activate == 1)
+                ActivateChildFrame(f);
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+namespace zr_frame_detail {
+bool IsDatabaseFrame(const ZrChildFrame* f)
+{
+    return f->DocKind() == ZrDocKind::Database;
+}
+bool IsGridFrame(const ZrChildFrame* f)
+{
+    return f->DocKind() == ZrDocKind::Map && f->MapFrameKind() == zr::kMapFrameGrid;
+}
+bool IsMapFrame(const ZrChildFrame* f)
+{
+    return f->DocKind() == ZrDocKind::Map && f->MapFrameKind() == zr::kMapFrameMap;
+}
+} // namespace zr_frame_detail
+
+ZrChildFrame* CMainFrame::FindDatabaseFrame(int activate)
+{
+    return FindFrame(IsDatabaseFrame, activate);
+}
+
+ZrChildFrame* CMainFrame::FindGridFrame(int activate)
+{
+    return FindFrame(IsGridFrame, activate);
+}
+
+ZrChildFrame* CMainFrame::FindMapFrame(int activate)
+{
+    return FindFrame(IsMapFrame, activate);
+}
+
+ZrChildFrame* CMainFrame::FindSectionFrame(int activate)
+{
+    return FindFrame([](const ZrChildFrame* f) { return f->DocKind() == ZrDocKind::Section; }, activate);
+}
+
+ZrChildFrame* CMainFrame::Find3DFrame(int activate)
+{
+    return FindFrame([](const ZrChildFrame* f) { return f->DocKind() == ZrDocKind::Scene3D; }, activate);
+}
+
+ZrChildFrame* CMainFrame::FindGeoModelFrame(int activate)
+{
+    return FindFrame([](const ZrChildFrame* f) { return f->DocKind() == ZrDocKind::GeoModel; }, activate);
+}
+
+ZrChildFrame* CMainFrame::FindByPath(const std::function<bool(const ZrChildFrame*)>& test,
+                                     const QString& path, bool activeMayBeHidden) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    const ZrChildFrame* active = ActiveChildFrame();
+    const auto order = ChildFramesInZOrder();
+    // An exact match first: on a case-sensitive file system two paths that
+    // differ in case are two files, and a tool must not write into the wrong
+    // one. Failing that, a window whose path differs only in letter case.
+    for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (ZrChildFrame* f : order) {
+            const bool shown = IsFrameVisible(f) || (activeMayBeHidden && f == active);
+            if (shown && test(f) && f->GetFilePath().compare(path, cs) == 0)
+                return f;
+        }
+    }
+    return nullptr;
+}
+
+ZrChildFrame* CMainFrame::FindDatabaseFrameByName(const QString& path) const
+{
+    return FindByPath(IsDatabaseFrame, path, false);
+}
+
+ZrChildFrame* CMainFrame::FindGridFrameByName(const QString& path) const
+{
+    return FindByPath(IsGridFrame, path, false);
+}
+
+ZrDataBase* CMainFrame::GetDatabaseByName(const QString& path) const
+{
+    ZrChildFrame* f = FindByPath(IsDatabaseFrame, path, true);
+    return f ? f->GetDataBase() : nullptr;
+}
+
+CGrdData* CMainFrame::GetGridDataByName(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    const auto order = ChildFramesInZOrder();
+    for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (ZrChildFrame* f : order) {
+            if (IsFrameVisible(f) && IsGridFrame(f) && f->GetFilePath().compare(path, cs) == 0) {
+                if (CGrdData* grid = f->GetGridData())
+                    return grid;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<ZrChildFrame*> CMainFrame::FramesUnderCategory(const QString& category) const
+{
+    if (m_workspaceOrder)
+        return m_workspaceOrder(category);
+    std::vector<ZrChildFrame*> out;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        auto* f = qobject_cast<ZrChildFrame*>(w);
+        if (f && f->WorkspaceCategory() == category)
+            out.push_back(f);
+    }
+    return out;
+}
+
+void CMainFrame::SetWorkspaceOrder(std::function<std::vector<ZrChildFrame*>(const QString&)> order)
+{
+    m_workspaceOrder = std::move(order);
+}
+
+void CMainFrame::ListNames(const QString& category, const std::function<bool(const ZrChildFrame*)>& test,
+                           QStringList& names, int& index) const
+{
+    names.clear();
+    index = 0;
+    const ZrChildFrame* active = ActiveChildFrame();
+    for (ZrChildFrame* f : FramesUnderCategory(category)) {
+        if (!f || !IsFrameVisible(f) || !test(f))
+            continue;
+        names << f->GetFilePath();
+        if (f == active)
+            index = int(names.size()) - 1;
+    }
+}
+
+void CMainFrame::GetOpenDatabaseNames(QStringList& names, int& index) const
+{
+    ListNames(QStringLiteral("Database"), IsDatabaseFrame, names, index);
+}
+
+void CMainFrame::GetOpenGridNames(QStringList& names, int& index) const
+{
+    ListNames(QStringLiteral("Grid"), [](const ZrChildFrame* f) { return f->DocKind() == ZrDocKind::Map; },
+              names, index);
+}
+
+void CMainFrame::GetOpenDatabases(std::vector<ZrDataBase*>& databases) const
+{
+    databases.clear();
+    for (ZrChildFrame* f : FramesUnderCategory(QStringLiteral("Database"))) {
+        if (!f || !IsFrameVisible(f) || !IsDatabaseFrame(f))
+            continue;
+        if (ZrDataBase* db = f->GetDataBase())
+            databases.push_back(db);
+    }
+}
+
+ZrDataBase* CMainFrame::GetActiveDatabase()
+{
+    if (ZrChildFrame* f = FindDatabaseFrame(1))
+        return f->GetDataBase();
+    if (!PromptOpenDatabase())
+        return nullptr;
+    ZrChildFrame* f = FindDatabaseFrame(1);
+    return f ? f->GetDataBase() : nullptr;
+}
+
+bool CMainFrame::RequireActiveDatabase()
+{
+    ZrChildFrame* active = ActiveChildFrame();
+    if (active && IsDatabaseFrame(active) && IsFrameVisible(active))
+        return true;
+    if (FindDatabaseFrame(1))
+        return true;
+    return PromptOpenDatabase();
+}
+
+bool CMainFrame::PromptOpenDatabase()
+{
+    CloseLineList(ActiveChildFrame());
+    const QString path = zr::ZrFilePicker::GetOpenFileName(tr("Open Database"), m_projectDir,
+                                                           QStringLiteral("Database (*.zdb)"), this);
+    if (path.isEmpty())
+        return false;
+    return m_openDatabase ? m_openDatabase(path) : false;
+}
+
+QString CMainFrame::NoMapMessage()
+{
+    return QStringLiteral("There is no map in the current project, please create or open a map!");
+}
+
+QString CMainFrame::NoGridMessage()
+{
+    return QStringLiteral("There is no grid in the current project, please create a new or open a grid!");
+}
+
+QString CMainFrame::NoDatabaseMessage()
+{
+    return QStringLiteral("Please open a database!");
+}
+
+ZrChildFrame* CMainFrame::RequireMapFrame()
+{
+    if (ZrChildFrame* f = FindMapFrame(1))
+        return f;
+    zr::ZrMessageBox::Show(NoMapMessage(), AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
+    return nullptr;
+}
+
+bool CMainFrame::RequireOpenGrids(QStringList& names, int& index)
+{
+    GetOpenGridNames(names, index);
+    if (!names.isEmpty())
+        return true;
+    zr::ZrMessageBox::Show(NoGridMessage(), AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
+    return false;
+}
+
+ZrDataBase* CMainFrame::RequireDatabase()
+{
+    if (ZrDataBase* db = GetActiveDatabase())
+        return db;
+    zr::ZrMessageBox::Show(NoDatabaseMessage(), AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
+    return nullptr;
+}
+
+void CMainFrame::HideMapWindow(ZrChildFrame* frame)
+{
+    if (!frame || frame->DocKind() != ZrDocKind::Map)
+        return;
+    // Out of the maximised or minimised state first, so that it comes back
+    // normal when shown again.
+    frame->setWindowState(frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    frame->hide();
+    frame->SetTreeImage(zr::kTreeImageHidden);
+}
+
+void CMainFrame::HideMapWindows(int kind)
+{
+    std::vector<QPointer<ZrChildFrame>> frames;
+    for (ZrChildFrame* f : ChildFramesInZOrder()) {
+        if (f->DocKind() == ZrDocKind::Map && f->MapFrameKind() == kind)
+            frames.emplace_back(f);
+    }
+    for (const auto& f : frames) {
+        if (f)
+            HideMapWindow(f);
+    }
+}
+
+void CMainFrame::ShowMapWindows(int kind, int image)
+{
+    std::vector<QPointer<ZrChildFrame>> frames;
+    for (ZrChildFrame* f : ChildFramesInZOrder()) {
+        if (f->DocKind() == ZrDocKind::Map && f->MapFrameKind() == kind)
+            frames.emplace_back(f);
+    }
+    for (const auto& f : frames) {
+        if (!f)
+            continue;
+        f->showNormal();
+        f->SetTreeImage(image);
+    }
+}
+
+bool CMainFrame::CloseSelectedMapWindow()
+{
+    ZrChildFrame* f = m_treeSelection ? m_treeSelection() : nullptr;
+    if (!f || f->DocKind() != ZrDocKind::Map)
+        return false;
+    return f->CloseFrame(false);
+}
+
+void CMainFrame::HideSelectedMapWindow()
+{
+    ZrChildFrame* f = m_treeSelection ? m_treeSelection() : nullptr;
+    if (!f)
+        return;
+    ZrChildFrame* next = NextVisibleChildFrame(f);
+    HideMapWindow(f);
+    if (next && !next->isHidden()) {
+        next->show();
+        m_mdi->setActiveSubWindow(next);
+        OnSubWindowActivated(next);
+    }
+}
+
+void CMainFrame::SetCrosshairCursor(int on)
+{
+    m_crosshair = on;
+    if (on && !m_crosshairPushed) {
+        QApplication::setOverrideCursor(CrosshairCursorShape());
+        m_crosshairPushed = true;
+    } else if (!on && m_crosshairPushed) {
+        QApplication::restoreOverrideCursor();
+        m_crosshairPushed = false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settings-file paths
+
+QString CMainFrame::ProjectStem(const QString& projectName)
+{
+    const int dot = int(projectName.lastIndexOf(QLatin1Char('.')));
+    return dot < 0 ? QString() : projectName.left(dot);
+}
+
+QString CMainFrame::GetMapSettingsIniPath() const
+{
+    return m_projectDir + QStringLiteral("ZrMap_%1.ini").arg(ProjectStem(m_projectName));
+}
+
+QString CMainFrame::GetEulerSettingsIniPath() const
+{
+    return m_projectDir + QStringLiteral("ZrEuler_%1.ini").arg(ProjectStem(m_projectName));
+}
+
+QString CMainFrame::Get3DSettingsIniPath() const
+{
+    // The most recently activated visible 3-D window, not activated. A 3-D
+    // map not saved yet has no file to sit beside: the project's file then.
+    for (ZrChildFrame* f : ChildFramesInZOrder()) {
+        if (IsFrameVisible(f) && f->DocKind() == ZrDocKind::Scene3D) {
+            const QString path = f->GetFilePath();
+            if (!path.isEmpty())
+                return path + QStringLiteral(".ini");
+            break;
+        }
+    }
+    return m_projectDir + QStringLiteral("Zr3D_%1.ini").arg(ProjectStem(m_projectName));
+}
+
+void CMainFrame::SetupImageAssistDirectory()
+{
+    m_imageAssistDir = m_projectDir + QStringLiteral("imgasst/");
+    // Without a project the folder would land in the current directory.
+    if (!m_projectDir.isEmpty() && !QFileInfo::exists(m_imageAssistDir))
+        QDir().mkpath(m_imageAssistDir);
+    if (m_assistHandler)
+        m_assistHandler(m_imageAssistDir);
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+void CMainFrame::SetUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    UrlOpener() = std::move(opener);
+}
+
+namespace zr_frame_detail {
+QString HelpUserGuideMissing()
+{
+    return QStringLiteral("Help document not found (Zoral geophysical software tutorials).pdf)!");
+}
+QString HelpTutorialsMissing()
+{
+    return QStringLiteral("Help document not found (Zoral Electromagnetic operation tutorials.pdf)!");
+}
+QString HelpUpgradeMissing()
+{
+    return QStringLiteral("Help document not found (Zoral Version Upgrade Instructions V3.8.0.pdf)!");
+}
+} // namespace zr_frame_detail
+
+void CMainFrame::OpenHelpFile(const QString& path, const QString& notFoundMessage)
+{
+    if (!QFileInfo::exists(path)) {
+        zr::ZrMessageBox::Show(notFoundMessage, AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
+        return;
+    }
+    if (!OpenUrl(QUrl::fromLocalFile(path))) {
+        zr::ZrMessageBox::Show(QStringLiteral("There is no associated application!"), AppTitle(),
+                               QMessageBox::Ok, QMessageBox::Information, this);
+    }
+}
+
+void CMainFrame::OnHelpF1()
+{
+    const QString manual = zr::IsEnglish() ? QStringLiteral("help/Zoral Help.pdf")
+                                           : QStringLiteral("help/Zoral 用户手册.pdf");
+    OpenHelpFile(zr::ZrAppPaths::ProgramFolder() + manual, HelpUserGuideMissing());
+}
+
+void CMainFrame::OnHelpOnline()
+{
+    // The compiled help's topics are kept as an HTML folder named after it:
+    // "help/Zoral Help.chm::/HomePage.htm" is "help/Zoral Help/HomePage.htm".
+    const QString page = zr::ZrAppPaths::ProgramFolder() + QStringLiteral("help/Zoral Help/HomePage.htm");
+    OpenHelpFile(page, QStringLiteral("Help document not found (%1)!").arg(QStringLiteral("Zoral Help/HomePage.htm")));
+}
+
+void CMainFrame::OnHelpDocument(int id)
+{
+    QString key;
+    QString missing;
+    switch (id) {
+    case 57667: key = QStringLiteral("UserPath"); missing = HelpUserGuideMissing(); break;
+    case 33416: key = QStringLiteral("ElectricalPath"); missing = HelpTutorialsMissing(); break;
+    case 33417: key = QStringLiteral("TutorialsPath"); missing = HelpTutorialsMissing(); break;
+    case 33418: key = QStringLiteral("VersionUpdate"); missing = HelpUpgradeMissing(); break;
+    default: return;
+    }
+    const QString section = QStringLiteral("HelpFile");
+    const QString program = zr::ZrAppPaths::ProgramFolder();
+    // The user's own "Zoral.ini" may name other documents; the installed one
+    // gives the defaults. Read afresh at every command.
+    QString value;
+    const QString userIni = zr::ZrAppPaths::UserConfigFolder() + QStringLiteral("Zoral.ini");
+    const QString installIni = program + QStringLiteral("Zoral.ini");
+    if (QFileInfo::exists(userIni) && zr::ZrIniFile(userIni).HasKey(section, key))
+        value = zr::GetPrivateProfileString(section, key, QString(), userIni);
+    else
+        value = zr::GetPrivateProfileString(section, key, QString(), installIni);
+    OpenHelpFile(program + zr::NormalizeSeparators(value), missing);
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+int CMainFrame::ShellDeleteFile(const QString& path, bool permanent)
+{
+    constexpr int kNotFound = 2;
+    constexpr int kFailed = 5;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return kNotFound;
+    if (permanent)
+        return QFile::remove(path) ? 0 : kFailed;
+    // Never fall back to a permanent delete when the trash cannot take it.
+    return QFile::moveToTrash(path) ? 0 : kFailed;
+}
+
+void CMainFrame::ShowLayerPanes(bool show, bool delay, bool activate, bool hideAll)
+{
+    (void)delay;
+    for (int id : kLayerPanes) {
+        QDockWidget* pane = Pane(id);
+        if (!pane)
+            continue;
+        if (hideAll) {
+            pane->hide();
+            continue;
+        }
+        pane->setVisible(show);
+        if (show && activate)
+            pane->raise();
+    }
+}

@@ -1,0 +1,200 @@
+#include "app/CZoralApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <clocale>
+
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/ZrAppPaths.h"
+#include "app/ZrCrashHandler.h"
+#include "app/commands/ZrCommandDispatcher.h"
+#include "app/commands/ZrCommandTable.h"
+#include "app/progress/ZrBusyGuard.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrDocument.h"
+#include "platform/ui/ZrUiSeams.h"
+
+namespace {
+CZoralApp* g_zoralApp = nullptr;
+}
+
+CZoralApp::CZoralApp()
+{
+    g_zoralApp = this;
+}
+
+CZoralApp::~CZoralApp()
+{
+    m_frame.reset();
+    if (g_zoralApp == this)
+        g_zoralApp = nullptr;
+}
+
+CZoralApp* CZoralApp::Instance()
+{
+    return g_zoralApp;
+}
+
+bool CZoralApp::InitInstance(const QStringList& args, bool show)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zoral"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zoral"));
+
+    // 1. The crash handler, before anything else can fail; a crash of the
+    // last run that could not be reported then is reported now.
+    const QString dumps = zr::ZrAppPaths::DumpFolder();
+    zr::ZrCrashHandler::Install(dumps);
+    if (zr::ZrCrashHandler::TakePendingCrash(dumps)) {
+        zr::ZrMessageBox::Show(zr::ZrCrashHandler::CrashMessage(), CMainFrame::AppTitle(),
+                               QMessageBox::Ok, QMessageBox::Critical);
+    }
+
+    // Settings under "Zoral", with the recent-project list of six.
+    {
+        auto settings = zr::ZrAppPaths::OpenSettings();
+        m_recent.ReadList(*settings);
+        bool ok = false;
+        const int language = settings->value(QStringLiteral("Language")).toInt(&ok);
+        if (ok)
+            zr::SetLanguage(language);
+    }
+    zr::ZrDocument::SetBusyHooks(&ZrBusyGuard::IsBusy,
+                                 [](const void* doc, QWidget* parent) { return ZrBusyGuard::RefuseIfBusy(doc, parent); });
+
+    // The five document kinds, in order.
+    if (!m_templates.RegisterAll())
+        return false;
+
+    // The main frame with menu 150.
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->SetApplicationTarget(this);
+    m_frame->SetRecentListAdder([this](const QString& path) { AddToRecentFileList(path); });
+    m_frame->Dispatcher()->SetRecentFilesProvider([this] { return m_recent.Entries(); });
+    if (!m_frame->OnCreate()) {
+        m_frame.reset();
+        return false;
+    }
+
+    // Numbers are read and written in the C locale whatever the user's is
+    // (QApplication has set the user's locale for everything).
+    std::setlocale(LC_NUMERIC, "C");
+
+    m_frame->setWindowTitle(CMainFrame::ProductTitle());
+
+    // A project named on the command line opens before the window shows.
+    for (const QString& arg : args) {
+        if (arg.isEmpty() || arg.startsWith(QLatin1Char('-')))
+            continue;
+        m_frame->OpenProject(arg);
+        break;
+    }
+
+    if (show) {
+        m_frame->show();
+        m_frame->update();
+    }
+    return true;
+}
+
+int CZoralApp::ExitInstance()
+{
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    m_recent.WriteList(*settings);
+    return 0;
+}
+
+void CZoralApp::AddToRecentFileList(const QString& path)
+{
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0 || path.mid(dot + 1).compare(QStringLiteral("zr"), Qt::CaseInsensitive) != 0)
+        return;
+    m_recent.Add(path);
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    m_recent.WriteList(*settings);
+}
+
+void CZoralApp::OnOpenRecentFile(int index)
+{
+    const QString path = m_recent.At(index);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).isFile()) {
+        if (m_frame)
+            m_frame->OpenProject(path);
+    } else {
+        const auto answer = zr::ZrMessageBox::Show(
+            QStringLiteral("This file is not found, this file has been modified or deleted, whether to delete this record!"),
+            CMainFrame::AppTitle(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
+            m_frame.get());
+        if (answer == QMessageBox::Ok) {
+            // The list may have changed while the question was open.
+            const int now = int(m_recent.Entries().indexOf(path));
+            if (now >= 0)
+                m_recent.Remove(now);
+        }
+    }
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    m_recent.WriteList(*settings);
+}
+
+void CZoralApp::OnClearRecentFiles()
+{
+    for (int i = 0; i < m_recent.Size(); ++i)
+        m_recent.Remove(0);
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    m_recent.WriteList(*settings);
+}
+
+QString CZoralApp::AboutTitle()
+{
+    return CMainFrame::ProductTitle() + QStringLiteral("(x64)");
+}
+
+QString CZoralApp::AboutReleaseDate()
+{
+    if (zr::IsEnglish())
+        return QStringLiteral("Release Date:") + CAboutDlg::ReleaseDate();
+    return QStringLiteral("发布日期：") + CAboutDlg::ReleaseDate();
+}
+
+void CZoralApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_frame.get());
+    // Under a test script the box is built but not run.
+    if (zr::ZrUiScript::IsScripted())
+        return;
+    dlg.exec();
+}
+
+bool CZoralApp::OnCommand(int id)
+{
+    if (id == zr::ZrCmd::kAppAbout) {
+        OnAppAbout();
+        return true;
+    }
+    if (id >= zr::ZrCmd::kRecentFirst && id <= zr::ZrCmd::kRecentLast) {
+        OnOpenRecentFile(id - zr::ZrCmd::kRecentFirst);
+        return true;
+    }
+    if (id == zr::ZrCmd::kClearRecent) {
+        OnClearRecentFiles();
+        return true;
+    }
+    return false;
+}
+
+bool CZoralApp::OnUpdateCommand(int id, zr::ZrCommandState& state)
+{
+    if (id == zr::ZrCmd::kAppAbout || id == zr::ZrCmd::kClearRecent) {
+        state.enabled = true;
+        return true;
+    }
+    if (id >= zr::ZrCmd::kRecentFirst && id <= zr::ZrCmd::kRecentLast) {
+        state.enabled = !m_recent.At(id - zr::ZrCmd::kRecentFirst).isEmpty();
+        return true;
+    }
+    return false;
+}

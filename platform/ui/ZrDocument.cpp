@@ -1,0 +1,138 @@
+#include "platform/ui/ZrDocument.h"
+
+#include <QFileInfo>
+
+#include "platform/ui/ZrUiSeams.h"
+
+namespace zr {
+
+namespace {
+std::function<bool(const void*)>& DocBusyTest()
+{
+    static std::function<bool(const void*)> test;
+    return test;
+}
+std::function<bool(const void*, QWidget*)>& DocBusyRefusal()
+{
+    static std::function<bool(const void*, QWidget*)> refuse;
+    return refuse;
+}
+} // namespace
+
+ZrDocument::ZrDocument(QObject* parent) : QObject(parent) {}
+
+ZrDocument::~ZrDocument() = default;
+
+void ZrDocument::SetPathName(const QString& path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    emit pathNameChanged(m_path);
+}
+
+QString ZrDocument::GetTitle() const
+{
+    if (!m_title.isEmpty())
+        return m_title;
+    return QFileInfo(m_path).fileName();
+}
+
+void ZrDocument::SetTitle(const QString& title)
+{
+    m_title = title;
+}
+
+void ZrDocument::SetModifiedFlag(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(m_modified);
+}
+
+bool ZrDocument::LockFile(const QString& path)
+{
+    if (m_lock.IsHeld() && m_lock.Path() == path)
+        return true;
+    // Take the new file before letting the old one go, so a failure leaves
+    // the document holding what it held.
+    ZrDocumentLock fresh;
+    if (!fresh.Acquire(path))
+        return false;
+    fresh.Release();
+    m_lock.Release();
+    return m_lock.Acquire(path);
+}
+
+void ZrDocument::UnlockFile()
+{
+    m_lock.Release();
+}
+
+bool ZrDocument::OnNewDocument()
+{
+    UnlockFile();
+    SetPathName(QString());
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool ZrDocument::OnOpenDocument(const QString& path)
+{
+    if (!LockFile(path))
+        return false;
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool ZrDocument::OnSaveDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+void ZrDocument::OnCloseDocument()
+{
+    UnlockFile();
+}
+
+bool ZrDocument::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    const QString name = GetTitle().isEmpty() ? tr("Untitled") : GetTitle();
+    const auto answer = ZrMessageBox::AskYesNoCancel(tr("Save changes to %1?").arg(name));
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::No)
+        return true;
+    return OnSaveDocument(GetPathName());
+}
+
+bool ZrDocument::IsBusy() const
+{
+    const auto& test = DocBusyTest();
+    return test && test(this);
+}
+
+bool ZrDocument::RefuseIfBusy(QWidget* parent) const
+{
+    const auto& refuse = DocBusyRefusal();
+    if (refuse)
+        return refuse(this, parent);
+    return IsBusy();
+}
+
+void ZrDocument::SetBusyHooks(std::function<bool(const void*)> isBusy,
+                              std::function<bool(const void*, QWidget*)> refuseIfBusy)
+{
+    DocBusyTest() = std::move(isBusy);
+    DocBusyRefusal() = std::move(refuseIfBusy);
+}
+
+} // namespace zr
