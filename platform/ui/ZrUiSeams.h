@@ -53,7 +53,11 @@ public:
     static bool GetColor(const QColor& initial, QColor& chosen, QWidget* parent = nullptr);
 };
 
-// The test hook shared by the three seams.
+// The test hook shared by the three seams. Outside scripted mode, where no
+// window can be shown (no QApplication, or the offscreen/minimal platforms of
+// unattended runs), a question is not put on screen: it is logged and answered
+// as an empty scripted queue would answer it, so nothing waits for a user who
+// is not there.
 class ZrUiScript {
 public:
     // Turns scripted mode on or off; turning it off clears queues and records.
@@ -68,6 +72,8 @@ public:
     // Texts of the message boxes shown (or answered) while scripted, oldest first.
     static QStringList ShownMessages();
     static QStringList ShownCaptions();
+    // Captions of the file, folder and colour questions answered while scripted.
+    static QStringList AskedPickers();
     static void ClearRecords();
 };
 
