@@ -59,10 +59,11 @@ public:
     // (the null value, non-finite values).
     static void FormatVal2Str(int format, int decimals, double value, QString& text);
     // Value of a text in the format at `format`. The text is read by the
-    // format first; when that fails and the text is a plain number, the number
-    // itself is the value (a stored value typed into a date column). The null
-    // value when neither reads it. Position 0 (and out of range) reads plain
-    // numbers only.
+    // format first; when that fails and the text is a plain number that is a
+    // value of the format's kind (a date value, hours 0-24, degrees up to
+    // 360), the number itself is the value (a stored value typed into a date
+    // column). The null value when neither reads it. Position 0 (and out of
+    // range) reads plain numbers only.
     static double FormatStr2Val(int format, const QString& text);
 
     // ---- date, time, angle ----------------------------------------------
@@ -83,8 +84,9 @@ public:
     static bool GetDEGMMSS(double value, int& degree, int& minute, double& second);
     // Degrees of a coordinate text: a plain number, or degrees, minutes and
     // seconds written with any of ° ' " : d m s or blanks between them, or as
-    // "d.m.s"; a leading '-' or a hemisphere letter (S and W negative, N and
-    // E positive, before or after). The null value when unreadable.
+    // "d.m.s"; a leading '-' or a capital hemisphere letter (S and W
+    // negative, N and E positive, before or after). The null value when
+    // unreadable.
     static double StringToGeoValue(const QString& text);
     // An angle as degrees, minutes and seconds with `decimals` decimals on the
     // seconds: 30°20'10.50". The null value gives "".

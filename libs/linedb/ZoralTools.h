@@ -34,10 +34,11 @@ public:
     // as GBK (the code page of files made on Chinese Windows).
     static QString ConverUtf8ToGBK(const QByteArray& bytes);
 
-    // Logical ("natural") comparison: runs of digits compare by numeric value
-    // ("L2" < "L10"), other characters without regard to case, digits before
-    // other characters. Equal values with different leading zeros order the
-    // longer run first ("L01" < "L1") when nothing else differs; texts that
-    // differ only in letter case compare equal. Result < 0, 0 or > 0.
+    // Logical ("natural") comparison: two runs of digits compare by numeric
+    // value ("L2" < "L10"); other characters compare by their case-folded
+    // character code (so digits sort before letters, after blanks and '-').
+    // Equal values with different leading zeros order the longer run first
+    // ("L01" < "L1") when nothing else differs; texts that differ only in
+    // letter case compare equal. Result < 0, 0 or > 0.
     static int StrCmpLogical(const QString& a, const QString& b);
 };

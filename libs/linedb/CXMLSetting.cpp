@@ -1,0 +1,175 @@
+#include "libs/linedb/CXMLSetting.h"
+
+#include "platform/text/ZrText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace zr_xmlsetting {
+
+const char* const kDocRoot = "Settings";
+const char* const kRootTag = "Root";
+const char* const kElementTag = "Element";
+const char* const kItemTag = "Item";
+const char* const kNameAttr = "name";
+const char* const kKeyAttr = "key";
+
+// Values must come back exactly: no line-end folding, and a value made only of
+// blanks is kept.
+constexpr unsigned kParseFlags = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+// The child of `parent` with tag `tag` whose attribute `attr` equals `value`;
+// created when `create` is set and there is none.
+pugi::xml_node FindChild(pugi::xml_node parent, const char* tag, const char* attr, const QByteArray& value,
+                         bool create)
+{
+    if (!parent)
+        return {};
+    for (pugi::xml_node n = parent.child(tag); n; n = n.next_sibling(tag))
+        if (value == n.attribute(attr).value())
+            return n;
+    if (!create)
+        return {};
+    pugi::xml_node n = parent.append_child(tag);
+    n.append_attribute(attr).set_value(value.constData());
+    return n;
+}
+
+} // namespace zr_xmlsetting
+
+using namespace zr_xmlsetting;
+
+CXMLSetting::CXMLSetting() : m_doc(std::make_unique<pugi::xml_document>()) {}
+
+CXMLSetting::~CXMLSetting() = default;
+
+void CXMLSetting::reset()
+{
+    m_doc->reset();
+    m_damaged = false;
+}
+
+bool CXMLSetting::OpenXml(const QString& path)
+{
+    reset();
+    m_path = path;
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_damaged = true;
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (!zr::IsUtf8(bytes)) {
+        // Written by the Windows program in its local code page: re-encode,
+        // and let the declaration say what the bytes now are.
+        bytes = zr::GbkToUnicode(bytes).toUtf8();
+        static const QRegularExpression decl(QStringLiteral("encoding\\s*=\\s*[\"'][^\"']*[\"']"));
+        const qsizetype end = bytes.indexOf("?>");
+        if (bytes.startsWith("<?xml") && end > 0) {
+            QString head = QString::fromUtf8(bytes.left(end));
+            head.replace(decl, QStringLiteral("encoding=\"UTF-8\""));
+            bytes = head.toUtf8() + bytes.mid(end);
+        }
+    }
+    const pugi::xml_parse_result result =
+        m_doc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseFlags, pugi::encoding_utf8);
+    const pugi::xml_node top = m_doc->document_element();
+    const bool empty = bytes.trimmed().isEmpty();
+    if (empty || (result && top && std::string(top.name()) == kDocRoot)) {
+        if (empty)
+            m_doc->reset();
+        return true;
+    }
+    // Not a settings file of ours: start empty and keep the file aside when
+    // the store is first saved.
+    m_doc->reset();
+    m_damaged = true;
+    return false;
+}
+
+CXMLElement CXMLSetting::GetRootElement(const QString& name)
+{
+    pugi::xml_node top = m_doc->child(kDocRoot);
+    if (!top)
+        top = m_doc->append_child(kDocRoot);
+    return CXMLElement(FindChild(top, kRootTag, kNameAttr, name.toUtf8(), true).internal_object());
+}
+
+CXMLElement CXMLSetting::GetElement(CXMLElement parent, const QString& name)
+{
+    if (parent.IsNull())
+        return {};
+    const pugi::xml_node p(parent.m_node);
+    return CXMLElement(FindChild(p, kElementTag, kNameAttr, name.toUtf8(), true).internal_object());
+}
+
+QString CXMLSetting::ReadElement(CXMLElement element, const QString& key) const
+{
+    if (element.IsNull())
+        return QString();
+    const pugi::xml_node item = FindChild(pugi::xml_node(element.m_node), kItemTag, kKeyAttr, key.toUtf8(), false);
+    if (!item)
+        return QString();
+    return QString::fromUtf8(item.child_value());
+}
+
+void CXMLSetting::WriteElement(CXMLElement element, const QString& key, const QString& value)
+{
+    if (element.IsNull())
+        return;
+    pugi::xml_node item = FindChild(pugi::xml_node(element.m_node), kItemTag, kKeyAttr, key.toUtf8(), true);
+    // Replace whatever the item held by one text node.
+    while (pugi::xml_node c = item.first_child())
+        item.remove_child(c);
+    if (!value.isEmpty())
+        item.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
+}
+
+bool CXMLSetting::Save()
+{
+    if (m_path.isEmpty())
+        return false;
+    if (!m_doc->child(kDocRoot))
+        m_doc->append_child(kDocRoot);
+    StringWriter writer;
+    m_doc->save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(writer.out.data(), static_cast<qint64>(writer.out.size())) != static_cast<qint64>(writer.out.size())) {
+        out.cancelWriting();
+        return false;
+    }
+    if (m_damaged && QFileInfo::exists(m_path)) {
+        const QString bad = m_path + QStringLiteral(".bad");
+        QFile::remove(bad);
+        if (!QFile::rename(m_path, bad)) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit())
+        return false;
+    m_damaged = false;
+    return true;
+}
+
+void CXMLSetting::Clear()
+{
+    m_doc->reset();
+}

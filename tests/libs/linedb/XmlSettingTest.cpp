@@ -1,0 +1,195 @@
+// The per-database settings store: layout, exact round trips, damaged files.
+#include "libs/linedb/CXMLSetting.h"
+#include "platform/text/ZrText.h"
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+struct Entry {
+    const char* root;
+    const char* element;
+    const char* key;
+    const char* value;
+};
+
+// Names with colons and leading digits, values with every awkward character.
+const Entry kEntries[] = {
+    {"ColumnTools", "ColumnTools:InterpolateDummies", "InterpolateDummies:Method", "1"},
+    {"ColumnTools", "ColumnTools:InterpolateDummies", "InterpolateDummies:Output", "Mag \"raw\" <nT> & 'more'"},
+    {"ColumnTools", "ColumnTools:UnitConvert", "UnitConvert:Convert", ""},
+    {"3DTools", "3DTools:Voxel", "Voxel:Path", "/data/项目/体素 模型.zrvox"},
+    {"Proj", "Proj:ProjStorage", "ProjStorage:ProjParam-0", "+proj=utm +zone=50 +datum=WGS84"},
+    {"Proj", "Proj:ProjStorage", "ProjStorage:Blank", "   "},
+    {"Proj", "Proj:ProjStorage", "ProjStorage:Lines", "a\r\nb\nc\td  "},
+    {"Proj", "Proj:ProjStorage", "key with <&\"'> and 中文", "]]> --> <!-- &amp;"},
+};
+
+TEST(XmlSettingTest, KeysAndValuesRoundTripExactlyThroughTheFile)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("a.zdb.xml"));
+    {
+        CXMLSetting store;
+        ASSERT_TRUE(store.OpenXml(path)) << "a missing file opens as an empty store";
+        for (const Entry& e : kEntries) {
+            CXMLElement el = store.GetElement(store.GetRootElement(QString::fromUtf8(e.root)),
+                                              QString::fromUtf8(e.element));
+            store.WriteElement(el, QString::fromUtf8(e.key), QStringLiteral("old value"));
+            store.WriteElement(el, QString::fromUtf8(e.key), QString::fromUtf8(e.value));
+        }
+        ASSERT_TRUE(store.Save());
+    }
+    CXMLSetting store;
+    ASSERT_TRUE(store.OpenXml(path));
+    EXPECT_FALSE(store.IsDamaged());
+    for (const Entry& e : kEntries) {
+        SCOPED_TRACE(e.key);
+        CXMLElement el = store.GetElement(store.GetRootElement(QString::fromUtf8(e.root)),
+                                          QString::fromUtf8(e.element));
+        EXPECT_EQ(store.ReadElement(el, QString::fromUtf8(e.key)), QString::fromUtf8(e.value));
+    }
+    // One item per key (a rewrite replaces the value), one root per family.
+    const QByteArray xml = ReadAll(path);
+    EXPECT_EQ(xml.count("InterpolateDummies:Method"), 1);
+    EXPECT_EQ(xml.count("<Root name=\"Proj\""), 1);
+    EXPECT_FALSE(xml.contains("old value"));
+}
+
+TEST(XmlSettingTest, ElementsAreCreatedOnceAndAbsentKeysReadEmpty)
+{
+    CXMLSetting store;
+    CXMLElement root = store.GetRootElement(QStringLiteral("LineTools"));
+    ASSERT_FALSE(root.IsNull());
+    EXPECT_EQ(store.GetRootElement(QStringLiteral("LineTools")), root);
+    EXPECT_FALSE(store.GetRootElement(QStringLiteral("linetools")) == root) << "names are case-sensitive";
+    CXMLElement el = store.GetElement(root, QStringLiteral("LineTools:Split"));
+    EXPECT_EQ(store.GetElement(root, QStringLiteral("LineTools:Split")), el);
+    EXPECT_EQ(store.ReadElement(el, QStringLiteral("Split:Missing")), QString());
+    // The same key under another element is another value.
+    CXMLElement other = store.GetElement(root, QStringLiteral("LineTools:Merge"));
+    store.WriteElement(el, QStringLiteral("K"), QStringLiteral("1"));
+    store.WriteElement(other, QStringLiteral("K"), QStringLiteral("2"));
+    EXPECT_EQ(store.ReadElement(el, QStringLiteral("K")), QStringLiteral("1"));
+    EXPECT_EQ(store.ReadElement(other, QStringLiteral("K")), QStringLiteral("2"));
+    // Null handles are harmless.
+    CXMLElement none;
+    EXPECT_TRUE(store.GetElement(none, QStringLiteral("x")).IsNull());
+    store.WriteElement(none, QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_EQ(store.ReadElement(none, QStringLiteral("K")), QString());
+    EXPECT_FALSE(store.Save()) << "no file attached";
+}
+
+TEST(XmlSettingTest, DamagedFileOpensEmptyAndIsKeptAsideOnSave)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated", "<?xml version=\"1.0\"?>\n<Settings><Root name=\"LineTools\"><Element name=\"LineTools:"},
+        {"binary", QByteArray("\x00\x01\x02garbage\xff", 11)},
+        {"foreign root", "<Other><Root name=\"LineTools\"/></Other>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zrtest::ScratchDir dir;
+        const QString path = dir.File(QStringLiteral("b.zdb.xml"));
+        WriteAll(path, c.bytes);
+        CXMLSetting store;
+        EXPECT_FALSE(store.OpenXml(path));
+        EXPECT_TRUE(store.IsDamaged());
+        CXMLElement el = store.GetElement(store.GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
+        EXPECT_EQ(store.ReadElement(el, QStringLiteral("Split:Step")), QString());
+        EXPECT_EQ(ReadAll(path), c.bytes) << "nothing changes before a save";
+        store.WriteElement(el, QStringLiteral("Split:Step"), QStringLiteral("5"));
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(ReadAll(path + QStringLiteral(".bad")), c.bytes);
+        CXMLSetting again;
+        ASSERT_TRUE(again.OpenXml(path));
+        el = again.GetElement(again.GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
+        EXPECT_EQ(again.ReadElement(el, QStringLiteral("Split:Step")), QStringLiteral("5"));
+        // A later save leaves the kept copy alone.
+        ASSERT_TRUE(again.Save());
+        EXPECT_EQ(ReadAll(path + QStringLiteral(".bad")), c.bytes);
+    }
+}
+
+TEST(XmlSettingTest, EmptyFileIsAnEmptyStoreNotDamage)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("c.xml"));
+    WriteAll(path, "  \r\n");
+    CXMLSetting store;
+    EXPECT_TRUE(store.OpenXml(path));
+    EXPECT_FALSE(store.IsDamaged());
+    ASSERT_TRUE(store.Save());
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bad")));
+}
+
+TEST(XmlSettingTest, FileInTheWindowsCodePageIsRead)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("gbk.xml"));
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+                                        "<Settings><Root name=\"Coordinate\"><Element name=\"Coordinate:Tool\">"
+                                        "<Item key=\"Tool:Name\">北京54坐标系</Item></Element></Root></Settings>\r\n");
+    WriteAll(path, zr::UnicodeToGbk(text));
+    CXMLSetting store;
+    ASSERT_TRUE(store.OpenXml(path));
+    CXMLElement el = store.GetElement(store.GetRootElement(QStringLiteral("Coordinate")), QStringLiteral("Coordinate:Tool"));
+    EXPECT_EQ(store.ReadElement(el, QStringLiteral("Tool:Name")), QStringLiteral("北京54坐标系"));
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(zr::IsUtf8(ReadAll(path))) << "written back as UTF-8";
+}
+
+TEST(XmlSettingTest, SaveIntoAMissingFolderFails)
+{
+    zrtest::ScratchDir dir;
+    CXMLSetting store;
+    EXPECT_TRUE(store.OpenXml(dir.File(QStringLiteral("gone/e.xml"))));
+    store.WriteElement(store.GetElement(store.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E")),
+                       QStringLiteral("E:K"), QStringLiteral("v"));
+    EXPECT_FALSE(store.Save());
+}
+
+TEST(XmlSettingTest, FailedSaveLeavesTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("d.xml"));
+    CXMLSetting store;
+    store.OpenXml(path);
+    store.WriteElement(store.GetElement(store.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E")),
+                       QStringLiteral("E:K"), QStringLiteral("first"));
+    ASSERT_TRUE(store.Save());
+    const QByteArray before = ReadAll(path);
+    QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    store.WriteElement(store.GetElement(store.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E")),
+                       QStringLiteral("E:K"), QStringLiteral("second"));
+    EXPECT_FALSE(store.Save());
+    QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+} // namespace
