@@ -48,7 +48,6 @@ pugi::xml_node FindChild(pugi::xml_node parent, const char* tag, const char* att
 
 } // namespace zr_xmlsetting
 
-using namespace zr_xmlsetting;
 
 CXMLSetting::CXMLSetting() : m_doc(std::make_unique<pugi::xml_document>()) {}
 
@@ -62,6 +61,7 @@ void CXMLSetting::reset()
 
 bool CXMLSetting::OpenXml(const QString& path)
 {
+    using namespace zr_xmlsetting;
     reset();
     m_path = path;
     QFile file(path);
@@ -103,6 +103,7 @@ bool CXMLSetting::OpenXml(const QString& path)
 
 CXMLElement CXMLSetting::GetRootElement(const QString& name)
 {
+    using namespace zr_xmlsetting;
     pugi::xml_node top = m_doc->child(kDocRoot);
     if (!top)
         top = m_doc->append_child(kDocRoot);
@@ -111,6 +112,7 @@ CXMLElement CXMLSetting::GetRootElement(const QString& name)
 
 CXMLElement CXMLSetting::GetElement(CXMLElement parent, const QString& name)
 {
+    using namespace zr_xmlsetting;
     if (parent.IsNull())
         return {};
     const pugi::xml_node p(parent.m_node);
@@ -119,6 +121,7 @@ CXMLElement CXMLSetting::GetElement(CXMLElement parent, const QString& name)
 
 QString CXMLSetting::ReadElement(CXMLElement element, const QString& key) const
 {
+    using namespace zr_xmlsetting;
     if (element.IsNull())
         return QString();
     const pugi::xml_node item = FindChild(pugi::xml_node(element.m_node), kItemTag, kKeyAttr, key.toUtf8(), false);
@@ -129,6 +132,7 @@ QString CXMLSetting::ReadElement(CXMLElement element, const QString& key) const
 
 void CXMLSetting::WriteElement(CXMLElement element, const QString& key, const QString& value)
 {
+    using namespace zr_xmlsetting;
     if (element.IsNull())
         return;
     pugi::xml_node item = FindChild(pugi::xml_node(element.m_node), kItemTag, kKeyAttr, key.toUtf8(), true);
@@ -141,6 +145,7 @@ void CXMLSetting::WriteElement(CXMLElement element, const QString& key, const QS
 
 bool CXMLSetting::Save()
 {
+    using namespace zr_xmlsetting;
     if (m_path.isEmpty())
         return false;
     if (!m_doc->child(kDocRoot))

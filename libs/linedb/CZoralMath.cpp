@@ -94,10 +94,10 @@ bool ReadFlat(const QString& path, std::vector<Point2d>& points, std::vector<int
 
 } // namespace zr_zoralmath
 
-using namespace zr_zoralmath;
 
 int CZoralMath::ReadPlyFile(const QString& path, std::vector<Point2d>* points, std::vector<int>* counts)
 {
+    using namespace zr_zoralmath;
     std::vector<Point2d> pts;
     std::vector<int> cnt;
     const bool ok = ReadFlat(path, pts, cnt);
@@ -110,6 +110,7 @@ int CZoralMath::ReadPlyFile(const QString& path, std::vector<Point2d>* points, s
 
 int CZoralMath::ReadPlyFile(const QString& path, std::vector<std::vector<Point2d>>& polygons)
 {
+    using namespace zr_zoralmath;
     polygons.clear();
     std::vector<Point2d> pts;
     std::vector<int> cnt;

@@ -481,7 +481,6 @@ QString Tr(const char* english, const char* chinese)
 
 } // namespace zr_processtools
 
-using namespace zr_processtools;
 
 int ProcessTools::GetLanguage()
 {
@@ -492,16 +491,19 @@ int ProcessTools::GetLanguage()
 
 int ProcessTools::IsNumber(const QString& text)
 {
+    using namespace zr_processtools;
     return IsDecimalNumber(text) ? 1 : 0;
 }
 
 int ProcessTools::IsAllNumber(const QString& text)
 {
+    using namespace zr_processtools;
     return IsDecimalNumber(text) ? 1 : 0;
 }
 
 int ProcessTools::IsInteger(const QString& text)
 {
+    using namespace zr_processtools;
     QStringView t = QStringView(text).trimmed();
     bool negative = false;
     if (!t.isEmpty() && (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))) {
@@ -525,6 +527,7 @@ int ProcessTools::IsInteger(const QString& text)
 
 bool ProcessTools::IsNumberWithSplit(const QString& text)
 {
+    using namespace zr_processtools;
     const QStringView t = QStringView(text).trimmed();
     if (IsDecimalNumber(t) || std::none_of(t.begin(), t.end(), IsAsciiDigit))
         return false;
@@ -533,6 +536,7 @@ bool ProcessTools::IsNumberWithSplit(const QString& text)
 
 int ProcessTools::IsSpecialDataFmt(const QString& text)
 {
+    using namespace zr_processtools;
     const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return 0;
@@ -557,6 +561,7 @@ QString ProcessTools::FormatVal2Str(int format, int decimals, double value)
 
 void ProcessTools::FormatVal2Str(int format, int decimals, double value, QString& text)
 {
+    using namespace zr_processtools;
     if (IsNull(value))
         return;
     const DataFormat* f = m_zrDataFormat.GetDataFormat(format);
@@ -572,6 +577,7 @@ void ProcessTools::FormatVal2Str(int format, int decimals, double value, QString
 
 double ProcessTools::FormatStr2Val(int format, const QString& text)
 {
+    using namespace zr_processtools;
     const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return ZR_NULL_VALUE;
@@ -597,6 +603,7 @@ double ProcessTools::FormatStr2Val(int format, const QString& text)
 
 bool ProcessTools::SetYYMMDD(int year, int month, int day, double& value)
 {
+    using namespace zr_processtools;
     if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
         value = ZR_NULL_VALUE;
         return false;
@@ -613,6 +620,7 @@ bool ProcessTools::SetYYMMDD(int year, int month, int day, double& value)
 
 bool ProcessTools::GetYYMMDD(double value, int& year, int& month, int& day)
 {
+    using namespace zr_processtools;
     if (IsNull(value) || value < 0.0 || value > 10000.0)
         return false;
     const long long k = static_cast<long long>(std::floor(value * 366.0 + 1e-6));
@@ -644,16 +652,19 @@ bool ProcessTools::SetHHMMSS(int hour, int minute, int second, double& value)
 
 bool ProcessTools::GetHHMMSS(double value, int& hour, int& minute, double& second)
 {
+    using namespace zr_processtools;
     return SplitSexagesimal(value, hour, minute, second);
 }
 
 bool ProcessTools::GetDEGMMSS(double value, int& degree, int& minute, double& second)
 {
+    using namespace zr_processtools;
     return SplitSexagesimal(value, degree, minute, second);
 }
 
 double ProcessTools::StringToGeoValue(const QString& text)
 {
+    using namespace zr_processtools;
     QString t = text.trimmed();
     if (t.isEmpty())
         return ZR_NULL_VALUE;
@@ -727,6 +738,7 @@ void ProcessTools::FmtGeoVal(int decimals, double value, QString& text)
 
 QString ProcessTools::FmtGeoVal(int decimals, double value)
 {
+    using namespace zr_processtools;
     const int codes[3] = {ZR_PART_DEGREE, ZR_PART_ARC_MINUTE, ZR_PART_ARC_SECOND};
     QString parts[3];
     bool negative = false;
@@ -797,6 +809,7 @@ bool UsableBase(double base)
 
 int ProcessTools::GetLogVal(double& value, double base)
 {
+    using namespace zr_processtools;
     if (IsNull(value) || value <= 0.0 || !UsableBase(base))
         return 0;
     value = std::log(value) / std::log(base);
@@ -805,6 +818,7 @@ int ProcessTools::GetLogVal(double& value, double base)
 
 int ProcessTools::GetLogVal2(double& value, double base)
 {
+    using namespace zr_processtools;
     if (IsNull(value) || value < 0.0 || !UsableBase(base))
         return 0;
     value = std::log1p(value) / std::log(base);
@@ -813,6 +827,7 @@ int ProcessTools::GetLogVal2(double& value, double base)
 
 int ProcessTools::GetDepthLogVal(double& value, double base)
 {
+    using namespace zr_processtools;
     if (IsNull(value) || !UsableBase(base))
         return 0;
     const double l = std::log1p(std::fabs(value)) / std::log(base);
@@ -857,6 +872,7 @@ double ProcessTools::GetLineAveAngle(const std::vector<double>& x, const std::ve
 
 double ProcessTools::GetLineAveAngle(const double* x, const double* y, int count)
 {
+    using namespace zr_processtools;
     if (!x || !y || count < 2)
         return 0.0;
     auto valid = [&](int i) { return !IsNull(x[i]) && !IsNull(y[i]); };
@@ -921,6 +937,7 @@ double ProcessTools::GetLineAveAngle(const double* x, const double* y, int count
 
 int ProcessTools::CheckFileCreate(QString& path, int /*mode*/)
 {
+    using namespace zr_processtools;
     path = zr::NormalizeSeparators(path.trimmed());
     if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) {
         ShowMessage(Tr("Please give a file name!", "请输入文件名！"));
@@ -973,12 +990,14 @@ QString ProcessTools::GetAbsolutePathForProj(const QString& stored, const QStrin
 
 void ProcessTools::SetMessageSink(MessageSink sink)
 {
+    using namespace zr_processtools;
     std::lock_guard<std::mutex> lock(g_sinkMutex);
     g_sink = std::move(sink);
 }
 
 void ProcessTools::ShowMessage(const QString& text)
 {
+    using namespace zr_processtools;
     MessageSink sink;
     {
         std::lock_guard<std::mutex> lock(g_sinkMutex);

@@ -43,7 +43,6 @@ qsizetype IncompleteTail(const QByteArray& chunk)
 
 } // namespace zr_zoraltools
 
-using namespace zr_zoraltools;
 
 QString ZoralTools::GetDefaultTblColorName()
 {
@@ -108,6 +107,7 @@ void ZoralTools::SplitPathCString(const QString& path, QString& folder, QString&
 
 bool ZoralTools::IsUTF8File(const QString& path)
 {
+    using namespace zr_zoraltools;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -137,6 +137,7 @@ QString ZoralTools::ConverUtf8ToGBK(const QByteArray& bytes)
 
 int ZoralTools::StrCmpLogical(const QString& a, const QString& b)
 {
+    using namespace zr_zoraltools;
     const qsizetype na = a.size(), nb = b.size();
     qsizetype i = 0, j = 0;
     int zeroTie = 0;

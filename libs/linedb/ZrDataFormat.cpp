@@ -67,10 +67,10 @@ QString Key(const char* field, int index)
 
 } // namespace zr_dataformat
 
-using namespace zr_dataformat;
 
 ZrDataFormat::ZrDataFormat()
 {
+    using namespace zr_dataformat;
     m_formats.reserve(kFirstUserPosition);
     for (const BuiltIn& b : kBuiltIns) {
         auto f = std::make_unique<DataFormat>();
@@ -89,6 +89,7 @@ ZrDataFormat::~ZrDataFormat() = default;
 
 bool ZrDataFormat::IsValid(const DataFormat& format)
 {
+    using namespace zr_dataformat;
     if (format.name.trimmed().isEmpty())
         return false;
     if (format.type == ZR_FMT_NORMAL || format.type == ZR_FMT_EXP)
@@ -116,6 +117,7 @@ void ZrDataFormat::ensureLoaded() const
 
 void ZrDataFormat::loadLocked()
 {
+    using namespace zr_dataformat;
     m_formats.resize(kFirstUserPosition);
     if (m_path.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -219,6 +221,7 @@ bool ZrDataFormat::Delete(const QString& name)
 
 bool ZrDataFormat::Save()
 {
+    using namespace zr_dataformat;
     ensureLoaded();
     std::lock_guard<std::mutex> lock(m_mutex);
     const QFileInfo info(m_path);

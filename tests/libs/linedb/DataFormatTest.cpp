@@ -13,7 +13,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace dataformat_test {
 
 // Every test starts from the built-in formats with its own storage file, so
 // nothing reaches the user's real config folder.
@@ -408,4 +408,4 @@ TEST_F(DataFormatTest, DamagedStorageLeavesTheBuiltIns)
     EXPECT_EQ(Formats().GetAllFormatName().mid(15), QStringList{QStringLiteral("ok")});
 }
 
-} // namespace
+} // namespace dataformat_test

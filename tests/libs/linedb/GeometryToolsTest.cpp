@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace {
+namespace geometrytools_test {
 
 TEST(GeometryToolsTest, SegmentTouchesRectangle)
 {
@@ -40,4 +40,4 @@ TEST(GeometryToolsTest, SegmentTouchesRectangle)
     EXPECT_EQ(CGeometryTools::LineIntersectRect(NAN, 1, 2, 2, 0, 0, 10, 5), 0);
 }
 
-} // namespace
+} // namespace geometrytools_test

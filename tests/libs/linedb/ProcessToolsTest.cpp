@@ -14,7 +14,7 @@
 #include <cmath>
 #include <unistd.h>
 
-namespace {
+namespace processtools_test {
 
 TEST(ProcessToolsTest, NumberTests)
 {
@@ -399,4 +399,4 @@ TEST(ProcessToolsTest, LanguageIsTheProgramsSetting)
     zr::SetLanguage(saved);
 }
 
-} // namespace
+} // namespace processtools_test

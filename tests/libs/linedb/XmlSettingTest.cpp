@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace xmlsetting_test {
 
 QByteArray ReadAll(const QString& path)
 {
@@ -192,4 +192,4 @@ TEST(XmlSettingTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(ReadAll(path), before);
 }
 
-} // namespace
+} // namespace xmlsetting_test

@@ -9,7 +9,7 @@
 
 #include <random>
 
-namespace {
+namespace zoralmath_test {
 
 QString WritePly(const zrtest::ScratchDir& dir, const char* name, const QByteArray& bytes)
 {
@@ -157,4 +157,4 @@ TEST(ZoralMathTest, AgreesWithAnIndependentTestAwayFromTheBoundary)
     EXPECT_LT(inside, 19000);
 }
 
-} // namespace
+} // namespace zoralmath_test

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace zoraltools_test {
 
 int Sign(int v)
 {
@@ -174,4 +174,4 @@ TEST(ZoralToolsTest, DefaultColourTemplateIsAlwaysReadable)
     QStandardPaths::setTestModeEnabled(false);
 }
 
-} // namespace
+} // namespace zoraltools_test
