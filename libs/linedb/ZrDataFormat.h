@@ -23,7 +23,7 @@ enum ZrDataFormatType : int {
     ZR_FMT_LONLAT = 4,
 };
 
-// Part codes of a format (index into zr::DateTimePartName).
+// Codes of the date, time and angle pieces of a format (index into zr::DateTimePartName).
 enum ZrDataFormatPart : int {
     ZR_PART_NONE = 0,
     ZR_PART_YEAR2 = 1,       // two-digit year (00-49 read as 20xx, 50-99 as 19xx)
