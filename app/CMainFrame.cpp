@@ -28,6 +28,8 @@
 #include "app/commands/ZrCommandTable.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "app/progress/ZrDelayedProgress.h"
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZoralTools.h"
 #include "platform/ini/ZrIni.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
@@ -201,6 +203,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
+    // Document windows refuse to close while a long operation works on their
+    // document, with the busy guard's message.
+    zr::ZrDocument::SetBusyHooks(&ZrBusyGuard::IsBusy, [](const void* doc, QWidget* parent) {
+        return ZrBusyGuard::RefuseIfBusy(doc, parent);
+    });
+
     m_dispatcher = std::make_unique<zr::ZrCommandDispatcher>();
     m_dispatcher->SetChainProvider([this] { return CommandChain(); });
     m_progress = std::make_unique<ZrDelayedProgress>(this);
@@ -222,10 +230,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 CMainFrame::~CMainFrame()
 {
     SetCrosshairCursor(0);
-    // Document windows go before the dispatcher and the handlers they may use.
-    const auto frames = m_mdi->subWindowList();
-    for (QMdiSubWindow* w : frames)
-        delete w;
+    // Document windows go before the dispatcher and the handlers they may
+    // use; also those already closed and waiting for deletion, which have
+    // left the area's list.
+    std::vector<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow* w : m_mdi->findChildren<QMdiSubWindow*>()) {
+        disconnect(w, nullptr, this, nullptr);
+        frames.emplace_back(w);
+    }
+    for (const auto& w : frames)
+        delete w.data();
     m_progress.reset();
 }
 
@@ -262,6 +276,9 @@ bool CMainFrame::OnCreate()
     });
 
     OnApplicationLook(m_look);
+
+    // The program folder for everyone who looks for files beside the program.
+    ProcessTools::m_strExePATH = zr::ZrAppPaths::ProgramFolder();
     return true;
 }
 
@@ -304,6 +321,7 @@ bool CMainFrame::CreateToolbarsAndPanes()
             continue;
         }
         addToolBar(Qt::TopToolBarArea, tb);
+        tb->show();
     }
 
     for (const PaneSpec& spec : kPaneSpecs) {
@@ -318,8 +336,7 @@ bool CMainFrame::CreateToolbarsAndPanes()
         pane->widget()->resize(200, 200);
         addDockWidget(Qt::LeftDockWidgetArea, pane);
         m_panes[spec.controlId] = pane;
-        if (spec.controlId != kWorkspacePane)
-            pane->hide();
+        pane->setVisible(spec.controlId == kWorkspacePane);
     }
     // The layer panes share the space of the workspace pane as tabs.
     if (QDockWidget* ws = Pane(kWorkspacePane)) {
@@ -352,6 +369,36 @@ void CMainFrame::ResetModuleMenus()
     m_menuBar->DeleteMenuByName(QStringLiteral("TEM"));
     setUpdatesEnabled(true);
     update();
+}
+
+void CMainFrame::TileChildFrames(bool horizontal)
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (!w->isHidden() && !w->isMinimized())
+            windows.push_back(w);
+    }
+    if (windows.empty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[size_t(i)];
+        w->showNormal();
+        QRect r;
+        if (horizontal) {
+            // One above the other, each as wide as the area.
+            const int top = area.top() + area.height() * i / n;
+            const int bottom = area.top() + area.height() * (i + 1) / n;
+            r = QRect(area.left(), top, area.width(), bottom - top);
+        } else {
+            // Side by side, each as tall as the area.
+            const int left = area.left() + area.width() * i / n;
+            const int right = area.left() + area.width() * (i + 1) / n;
+            r = QRect(left, area.top(), right - left, area.height());
+        }
+        w->setGeometry(r);
+    }
 }
 
 void CMainFrame::ResetToNoProjectMenu()
@@ -481,6 +528,18 @@ void CMainFrame::RegisterOwnCommands()
     for (int id = 33276; id <= 33278; ++id)
         RegisterCommand(id, [] {});
 
+    // What the windowing framework answered: exit, the status bar, and the
+    // arrangement of the document windows.
+    RegisterCommand(zr::ZrCmd::kAppExit, [this] { close(); });
+    RegisterCommand(zr::ZrCmd::kViewStatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    RegisterUpdate(zr::ZrCmd::kViewStatusBar, [this](zr::ZrCommandState& s) {
+        s.checkable = true;
+        s.checked = statusBar()->isVisible();
+    });
+    RegisterCommand(zr::ZrCmd::kWindowCascade, [this] { m_mdi->cascadeSubWindows(); });
+    RegisterCommand(zr::ZrCmd::kWindowTileHorz, [this] { TileChildFrames(true); });
+    RegisterCommand(zr::ZrCmd::kWindowTileVert, [this] { TileChildFrames(false); });
+
     // F1 reaches the frame as command 57670 from its accelerator; the key
     // goes no further.
     RegisterCommand(zr::ZrCmd::kHelp, [this] { OnHelpF1(); });
@@ -570,8 +629,18 @@ void CMainFrame::SetProjectOpener(std::function<bool(const QString&)> opener)
 
 void CMainFrame::SetProjectLocation(const QString& folder, const QString& fileName)
 {
-    m_projectDir = folder.isEmpty() ? QString() : zr::WithTrailingSlash(folder);
-    m_projectName = fileName;
+    ProcessTools::m_strProjectDir = folder.isEmpty() ? QString() : zr::WithTrailingSlash(folder);
+    ProcessTools::m_strProjectName = fileName;
+}
+
+QString CMainFrame::ProjectDir() const
+{
+    return ProcessTools::m_strProjectDir;
+}
+
+QString CMainFrame::ProjectName() const
+{
+    return ProcessTools::m_strProjectName;
 }
 
 void CMainFrame::StartAutoSaveTimer()
@@ -931,7 +1000,7 @@ bool CMainFrame::RequireActiveDatabase()
 bool CMainFrame::PromptOpenDatabase()
 {
     CloseLineList(ActiveChildFrame());
-    const QString path = zr::ZrFilePicker::GetOpenFileName(tr("Open Database"), m_projectDir,
+    const QString path = zr::ZrFilePicker::GetOpenFileName(tr("Open Database"), ProjectDir(),
                                                            QStringLiteral("Database (*.zdb)"), this);
     if (path.isEmpty())
         return false;
@@ -1062,12 +1131,12 @@ QString CMainFrame::ProjectStem(const QString& projectName)
 
 QString CMainFrame::GetMapSettingsIniPath() const
 {
-    return m_projectDir + QStringLiteral("ZrMap_%1.ini").arg(ProjectStem(m_projectName));
+    return ProjectDir() + QStringLiteral("ZrMap_%1.ini").arg(ProjectStem(ProjectName()));
 }
 
 QString CMainFrame::GetEulerSettingsIniPath() const
 {
-    return m_projectDir + QStringLiteral("ZrEuler_%1.ini").arg(ProjectStem(m_projectName));
+    return ProjectDir() + QStringLiteral("ZrEuler_%1.ini").arg(ProjectStem(ProjectName()));
 }
 
 QString CMainFrame::Get3DSettingsIniPath() const
@@ -1082,14 +1151,15 @@ QString CMainFrame::Get3DSettingsIniPath() const
             break;
         }
     }
-    return m_projectDir + QStringLiteral("Zr3D_%1.ini").arg(ProjectStem(m_projectName));
+    return ProjectDir() + QStringLiteral("Zr3D_%1.ini").arg(ProjectStem(ProjectName()));
 }
 
 void CMainFrame::SetupImageAssistDirectory()
 {
-    m_imageAssistDir = m_projectDir + QStringLiteral("imgasst/");
+    const QString projectDir = ProjectDir();
+    m_imageAssistDir = projectDir + QStringLiteral("imgasst/");
     // Without a project the folder would land in the current directory.
-    if (!m_projectDir.isEmpty() && !QFileInfo::exists(m_imageAssistDir))
+    if (!projectDir.isEmpty() && !QFileInfo::exists(m_imageAssistDir))
         QDir().mkpath(m_imageAssistDir);
     if (m_assistHandler)
         m_assistHandler(m_imageAssistDir);
@@ -1118,6 +1188,15 @@ QString HelpUpgradeMissing()
 }
 } // namespace zr_frame_detail
 
+namespace zr_frame_detail {
+// The program's folder as the database library knows it (set at creation).
+QString HelpProgramFolder()
+{
+    return ProcessTools::m_strExePATH.isEmpty() ? zr::ZrAppPaths::ProgramFolder()
+                                                : zr::WithTrailingSlash(ProcessTools::m_strExePATH);
+}
+} // namespace zr_frame_detail
+
 void CMainFrame::OpenHelpFile(const QString& path, const QString& notFoundMessage)
 {
     if (!QFileInfo::exists(path)) {
@@ -1134,14 +1213,14 @@ void CMainFrame::OnHelpF1()
 {
     const QString manual = zr::IsEnglish() ? QStringLiteral("help/Zoral Help.pdf")
                                            : QStringLiteral("help/Zoral 用户手册.pdf");
-    OpenHelpFile(zr::ZrAppPaths::ProgramFolder() + manual, HelpUserGuideMissing());
+    OpenHelpFile(HelpProgramFolder() + manual, HelpUserGuideMissing());
 }
 
 void CMainFrame::OnHelpOnline()
 {
     // The compiled help's topics are kept as an HTML folder named after it:
     // "help/Zoral Help.chm::/HomePage.htm" is "help/Zoral Help/HomePage.htm".
-    const QString page = zr::ZrAppPaths::ProgramFolder() + QStringLiteral("help/Zoral Help/HomePage.htm");
+    const QString page = HelpProgramFolder() + QStringLiteral("help/Zoral Help/HomePage.htm");
     OpenHelpFile(page, QStringLiteral("Help document not found (%1)!").arg(QStringLiteral("Zoral Help/HomePage.htm")));
 }
 
@@ -1157,7 +1236,7 @@ void CMainFrame::OnHelpDocument(int id)
     default: return;
     }
     const QString section = QStringLiteral("HelpFile");
-    const QString program = zr::ZrAppPaths::ProgramFolder();
+    const QString program = HelpProgramFolder();
     // The user's own "Zoral.ini" may name other documents; the installed one
     // gives the defaults. Read afresh at every command.
     QString value;
@@ -1172,6 +1251,11 @@ void CMainFrame::OnHelpDocument(int id)
 
 // ---------------------------------------------------------------------------
 // Services
+
+QString CMainFrame::GetDefaultColorTable()
+{
+    return ZoralTools::GetDefaultTblColor();
+}
 
 int CMainFrame::ShellDeleteFile(const QString& path, bool permanent)
 {

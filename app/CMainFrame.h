@@ -87,6 +87,9 @@ public:
     void ResetModuleMenus();
     // Resets the menu bar to menu 150 (no project).
     void ResetToNoProjectMenu();
+    // Arranges the shown document windows one above the other
+    // (`horizontal`) or side by side.
+    void TileChildFrames(bool horizontal);
 
     ZoralMenuBar* MenuBar() const { return m_menuBar; }
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -141,11 +144,12 @@ public:
     QString LastProjectRequest() const { return m_lastProjectRequest; }
     // Adds a path to the recent-project list (set by the application).
     void SetRecentListAdder(std::function<void(const QString&)> add) { m_addRecent = std::move(add); }
-    // The project's folder (ending with '/') and file name; empty while no
-    // project is open. Set by the project lifecycle.
+    // The project's folder (ending with '/') and file name, kept in the
+    // database library's process settings; empty while no project is open.
+    // Set by the project lifecycle.
     void SetProjectLocation(const QString& folder, const QString& fileName);
-    QString ProjectDir() const { return m_projectDir; }
-    QString ProjectName() const { return m_projectName; }
+    QString ProjectDir() const;
+    QString ProjectName() const;
     // Decides whether the program may close (the project lifecycle asks to
     // save); without one, every document window is asked to close.
     void SetCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
@@ -263,6 +267,8 @@ public:
     static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
     // ---- Services ----------------------------------------------------------
+    // The name of the default colour table.
+    static QString GetDefaultColorTable();
     // Deletes a file: to the trash unless `permanent`. 0 on success.
     static int ShellDeleteFile(const QString& path, bool permanent);
     // Shows or hides the four layer panes (hide-all hides each of them).
@@ -320,8 +326,6 @@ private:
     std::function<bool(const QString&)> m_projectOpener;
     std::function<void(const QString&)> m_addRecent;
     QString m_lastProjectRequest;
-    QString m_projectDir;
-    QString m_projectName;
     QString m_imageAssistDir;
     std::function<void(const QString&)> m_assistHandler;
 

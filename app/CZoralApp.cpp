@@ -61,8 +61,6 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
         if (ok)
             zr::SetLanguage(language);
     }
-    zr::ZrDocument::SetBusyHooks(&ZrBusyGuard::IsBusy,
-                                 [](const void* doc, QWidget* parent) { return ZrBusyGuard::RefuseIfBusy(doc, parent); });
 
     // The five document kinds, in order.
     if (!m_templates.RegisterAll())

@@ -44,10 +44,11 @@ void ZrAppPaths::SetProgramFolder(const QString& folder)
 
 QString ZrAppPaths::UserConfigFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // The program's own names, whatever the running application calls itself.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.config/Zoral");
-    return WithSlash(folder);
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return WithSlash(folder) + QStringLiteral("Zoral/Zoral/");
 }
 
 QString ZrAppPaths::DumpFolder()
@@ -55,10 +56,10 @@ QString ZrAppPaths::DumpFolder()
     const QString env = qEnvironmentVariable("ZR_DUMP_DIR");
     if (!env.isEmpty())
         return WithSlash(QDir(env).absolutePath());
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share/Zoral");
-    return WithSlash(data) + QStringLiteral("Dump/");
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return WithSlash(data) + QStringLiteral("Zoral/Zoral/Dump/");
 }
 
 std::unique_ptr<QSettings> ZrAppPaths::OpenSettings()

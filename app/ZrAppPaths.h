@@ -14,10 +14,11 @@ public:
     // else <exe>/../share/zoral when it exists, else the executable's folder.
     static QString ProgramFolder();
     static void SetProgramFolder(const QString& folder);  // tests
-    // The user's configuration folder (settings files the program writes), ending with '/'.
+    // The user's configuration folder (settings files the program writes):
+    // "Zoral/Zoral/" under the user's config location.
     static QString UserConfigFolder();
-    // The crash-dump folder: $ZR_DUMP_DIR when set, else "Dump" under the
-    // program's writable data folder; ending with '/'.
+    // The crash-dump folder: $ZR_DUMP_DIR when set, else "Zoral/Zoral/Dump/"
+    // under the user's data location.
     static QString DumpFolder();
     // The program's settings: organisation "Zoral", application "Zoral", the
     // platform's native format.
