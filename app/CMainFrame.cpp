@@ -246,6 +246,7 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::OnCreate()
 {
     m_timer1->start();
+    resize(1280, 800);
 
     m_menuBar = new ZoralMenuBar(m_dispatcher.get(), this);
     m_menuBar->setObjectName(QStringLiteral("ZoralMenuBar"));

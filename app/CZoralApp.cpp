@@ -12,9 +12,7 @@
 #include "app/ZrCrashHandler.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/commands/ZrCommandTable.h"
-#include "app/progress/ZrBusyGuard.h"
 #include "platform/text/ZrLanguage.h"
-#include "platform/ui/ZrDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace {

@@ -108,7 +108,9 @@ void CrashWriteAll(int fd, const char* data, size_t len)
     }
 }
 
-void CrashSignalHandler(int sig, siginfo_t* info, void*)
+} // namespace
+
+void ZrCrashHandler::WriteMiniDump(int sig, siginfo_t* info, void*)
 {
     const CrashState& state = Crash();
 
@@ -179,8 +181,6 @@ void CrashSignalHandler(int sig, siginfo_t* info, void*)
     // process with the signal, as it would have ended without us.
     ::raise(sig);
 }
-
-} // namespace
 
 void ZrCrashHandler::CivilFromDays(long long days, int& year, int& month, int& day)
 {
@@ -256,7 +256,7 @@ bool ZrCrashHandler::Install(const QString& dumpFolder)
     ::sigaltstack(&alt, &state.previousStack);
 
     struct sigaction action {};
-    action.sa_sigaction = &CrashSignalHandler;
+    action.sa_sigaction = &ZrCrashHandler::WriteMiniDump;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     for (int i = 0; i < kCrashSignalCount; ++i) {

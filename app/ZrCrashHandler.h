@@ -7,6 +7,8 @@
 // in the handler only async-signal-safe calls are made.
 #include <QString>
 
+#include <csignal>
+
 namespace zr {
 
 class ZrCrashHandler {
@@ -29,6 +31,10 @@ public:
     static bool HasPendingCrash(const QString& dumpFolder, QString* dumpPath = nullptr);
     static bool TakePendingCrash(const QString& dumpFolder, QString* dumpPath = nullptr);
     static QString MarkerFileName();
+
+    // The handler itself: writes the report and the marker, then lets the
+    // signal end the process.
+    static void WriteMiniDump(int signal, siginfo_t* info, void* context);
 
     // The civil date of a count of days since 1970-01-01.
     static void CivilFromDays(long long days, int& year, int& month, int& day);

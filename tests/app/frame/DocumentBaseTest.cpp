@@ -81,8 +81,9 @@ TEST_F(DocumentBaseTest, SaveModifiedAsksOnlyForChanges)
         EXPECT_EQ(doc.SaveModified(), c.mayClose);
         EXPECT_EQ(doc.saves.size(), c.saves);
         EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), c.questions);
-        if (c.saves)
+        if (c.saves) {
             EXPECT_FALSE(doc.IsModified());
+        }
         zr::ZrUiScript::SetScripted(false);  // drop an unused answer
         zr::ZrUiScript::SetScripted(true);
     }
