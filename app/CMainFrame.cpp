@@ -69,15 +69,15 @@ struct ToolButton {
     const char* tip;
 };
 
-struct ToolBarSpec {
+struct ToolBarLayout {
     int resource;
     const char* caption;  // empty: untitled
     std::vector<ToolButton> buttons;
 };
 
-const std::vector<ToolBarSpec>& ToolBarSpecs()
+const std::vector<ToolBarLayout>& ToolBarLayouts()
 {
-    static const std::vector<ToolBarSpec> specs = {
+    static const std::vector<ToolBarLayout> layouts = {
         {150, "Standard Tools",
          {{33081, "Save All"}, {33076, "Save"}, {0, nullptr}, {32868, "New Database"},
           {32884, "Open Database"}, {0, nullptr}, {57635, "Cut"}, {57634, "Copy"}, {57637, "Paste"},
@@ -108,16 +108,16 @@ const std::vector<ToolBarSpec>& ToolBarSpecs()
          {{32869, "New Project"}, {0, nullptr}, {32871, "Open Project"}, {33114, nullptr},
           {33115, nullptr}, {33159, nullptr}, {33160, nullptr}}},
     };
-    return specs;
+    return layouts;
 }
 
-struct PaneSpec {
+struct PaneLayout {
     int controlId;
     const char* caption;
 };
 
 // The workspace pane first, then the four layer panes.
-const PaneSpec kPaneSpecs[] = {
+const PaneLayout kPaneLayouts[] = {
     {32817, "Main Data Area"},
     {33052, "2D Map Layer Management Area"},
     {32775, "Section Map Layer Management Area"},
@@ -270,8 +270,8 @@ bool CMainFrame::OnCreate()
             if (!tb->windowTitle().isEmpty())
                 menu->addAction(tb->toggleViewAction());
         }
-        for (const auto& spec : kPaneSpecs) {
-            if (QDockWidget* pane = Pane(spec.controlId))
+        for (const auto& layout : kPaneLayouts) {
+            if (QDockWidget* pane = Pane(layout.controlId))
                 menu->addAction(pane->toggleViewAction());
         }
     });
@@ -295,13 +295,13 @@ bool CMainFrame::CreateToolbarsAndPanes()
         return true;
     }
 
-    for (const ToolBarSpec& spec : ToolBarSpecs()) {
-        if (m_toolbars.count(spec.resource))
+    for (const ToolBarLayout& layout : ToolBarLayouts()) {
+        if (m_toolbars.count(layout.resource))
             continue;
-        auto* tb = new QToolBar(QString::fromUtf8(spec.caption), this);
-        tb->setObjectName(QStringLiteral("ToolBar%1").arg(spec.resource));
+        auto* tb = new QToolBar(QString::fromUtf8(layout.caption), this);
+        tb->setObjectName(QStringLiteral("ToolBar%1").arg(layout.resource));
         tb->setAllowedAreas(Qt::AllToolBarAreas);
-        for (const ToolButton& button : spec.buttons) {
+        for (const ToolButton& button : layout.buttons) {
             if (button.id == 0) {
                 tb->addSeparator();
                 continue;
@@ -315,8 +315,8 @@ bool CMainFrame::CreateToolbarsAndPanes()
                 action->setToolTip(QString::fromUtf8(button.tip));
             tb->addAction(action);
         }
-        m_toolbars[spec.resource] = tb;
-        if (spec.resource == 337) {
+        m_toolbars[layout.resource] = tb;
+        if (layout.resource == 337) {
             // Created but never offered.
             tb->hide();
             continue;
@@ -325,19 +325,19 @@ bool CMainFrame::CreateToolbarsAndPanes()
         tb->show();
     }
 
-    for (const PaneSpec& spec : kPaneSpecs) {
-        if (m_panes.count(spec.controlId))
+    for (const PaneLayout& layout : kPaneLayouts) {
+        if (m_panes.count(layout.controlId))
             continue;
-        auto* pane = new QDockWidget(QString::fromUtf8(spec.caption), this);
-        pane->setObjectName(QStringLiteral("Pane%1").arg(spec.controlId));
+        auto* pane = new QDockWidget(QString::fromUtf8(layout.caption), this);
+        pane->setObjectName(QStringLiteral("Pane%1").arg(layout.controlId));
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
         pane->setWidget(new QWidget(pane));
         pane->widget()->resize(200, 200);
         addDockWidget(Qt::LeftDockWidgetArea, pane);
-        m_panes[spec.controlId] = pane;
-        pane->setVisible(spec.controlId == kWorkspacePane);
+        m_panes[layout.controlId] = pane;
+        pane->setVisible(layout.controlId == kWorkspacePane);
     }
     // The layer panes share the space of the workspace pane as tabs.
     if (QDockWidget* ws = Pane(kWorkspacePane)) {
