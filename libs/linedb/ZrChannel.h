@@ -1,0 +1,141 @@
+#pragma once
+// One column of one line: its samples plus the per-line fiducial start and
+// increment. The column's name, unit, format and other head fields belong to
+// the database and are the same on every line.
+//
+// Point indices are 0-based slots of the line. A channel may be shorter than
+// its line (AddPoint/DeletePoint work on one channel only); slots past its end
+// read as missing.
+//
+// Values are loaded from the file on first access and then kept in memory;
+// every call is safe against a worker thread using the same database (calls
+// take the database's lock). Out-of-range indices never fail hard: reads give
+// the null value or "", writes are ignored.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "libs/linedb/ZrRecords.h"
+
+class ZrDataBase;
+class ZrLine;
+
+namespace zrdb {
+struct ColumnDef;
+}
+
+class ZrChannel {
+public:
+    ~ZrChannel();
+    ZrChannel(const ZrChannel&) = delete;
+    ZrChannel& operator=(const ZrChannel&) = delete;
+
+    // ---- head (database-wide) ------------------------------------------
+    QString GetChannelName() const;
+    QString GetChannelUnit() const;
+    QString GetChannelArrayLabel() const;
+    // 0 numeric, 1 text (any non-zero style is treated as text).
+    int GetChannelDataStyle() const;
+    int GetChannelDecimals() const;
+    int GetChannelFormat() const;
+    int GetChannelShow() const;
+    int GetChannelProtect() const;
+
+    // ---- fiducials (this line's channel only) ----------------------------
+    int GetChannelFidStart() const;
+    int GetChannelIncrement() const;
+    void SetChannelFidStart(int fidStart);
+    // Values below 1 are stored as 1.
+    void SetChannelIncrement(int increment);
+
+    // ---- counts ---------------------------------------------------------
+    // Slots the channel holds.
+    int GetChannelPointCount() const;
+    // Samples met when stepping from the channel's relative start by its
+    // increment while inside the channel: the rows a master channel gives.
+    int GetChannelRealPointCnt() const;
+
+    // ---- samples ----------------------------------------------------------
+    // The sample as a number; ZR_NULL_VALUE when missing or out of range. A
+    // text channel gives the number its text reads as, else the null value.
+    double GetValue(int index) const;
+    // Writing ZR_NULL_VALUE clears a numeric cell. A text channel stores the
+    // number's shortest exact text ("" for the null value).
+    void SetValue(int index, double value);
+    // Text of a sample. Numeric channels: `shown` false gives the shortest text
+    // that reads back to the same double (so copying a column through
+    // GetData/SetData keeps every bit), `shown` true the text in the column's
+    // data format and decimals; a missing value gives "" either way.
+    QString GetData(int index, bool shown = false) const;
+    // Stores a text. Numeric channels read it as a number ("", "*" and texts
+    // that are no number give the null value; texts of the column's date, time
+    // or angle format are read in that format).
+    void SetData(int index, const QString& text);
+    // Text of one sample for the clipboard and labels: the value in the column's
+    // format with `decimals` places (-1: the column's own); "" when missing.
+    QString GetExportData(int index, int decimals = -1) const;
+
+    // Appends one point to this channel only (missing, or read from a text).
+    void AddPoint();
+    void AddPoint(const QString& text);
+    // Removes `count` points from `first` (clamped to the channel).
+    void DeletePoint(int first, int count);
+    void DeleteAllPoint();
+    // Makes every sample missing; the point count stays.
+    void ClearAll();
+    // Position j gets the value that stood at permutation[j] (j < size of the
+    // permutation). Refused, with nothing changed, when the permutation is
+    // longer than the channel or names a point outside it.
+    bool ResetSortData(const std::vector<int>& permutation);
+
+    // ---- bulk access (fast paths for whole columns) -------------------------
+    // Copies up to `capacity` values of a numeric channel into `out`; returns
+    // the number copied (the point count when capacity allows). Text channels
+    // give the number each text reads as.
+    int GetChannelData(double* out, int capacity) const;
+    std::vector<double> GetChannelValues() const;
+    // Replaces the whole channel by `count` values (numbers, or their texts on
+    // a text channel). False for a negative count or a null pointer with count > 0.
+    bool SetChannelData(const double* values, int count);
+    // Text form of every sample (GetData(i, false)) and its inverse.
+    std::vector<QString> GetChannelTexts() const;
+    bool SetChannelTexts(const std::vector<QString>& texts);
+
+    ZrLine* GetLine() const { return m_line; }
+
+private:
+    friend class ZrDataBase;
+    friend class ZrLine;
+    ZrChannel(ZrDataBase* db, ZrLine* line, zrdb::ColumnDef* column);
+
+    bool isText() const;
+    // Loads the samples from storage when they are not in memory yet.
+    bool ensureLoaded() const;
+    void markChunksDirty(int firstIndex, int lastIndex);
+    void markAllDirty();
+    void markMetaDirty();
+    void cellChanged();
+    void resizeLoaded(int count);
+    void setTextAt(int index, const QString& text);
+    double textToValue(const QString& text) const;
+    QString valueToStoredText(double value) const;
+
+    ZrDataBase* m_db;
+    ZrLine* m_line;
+    zrdb::ColumnDef* m_column;
+
+    int m_fidStart = 0;
+    int m_increment = 1;
+    int m_count = 0;
+    // Storage ids of the chunks last written (0: a chunk of missing values).
+    std::vector<int64_t> m_chunks;
+
+    mutable bool m_loaded = false;
+    mutable std::vector<double> m_values;
+    mutable std::vector<QString> m_texts;
+
+    std::vector<uint8_t> m_dirtyChunks;
+    bool m_anyChunkDirty = false;
+    bool m_metaDirty = false;
+    bool m_inDirtyList = false;
+};

@@ -1,0 +1,392 @@
+#pragma once
+// The line/channel database: an ordered list of lines, each holding one
+// channel per database column, with the database's current line, current
+// X/Y/Z columns, master sample, coordinate system, times, settings store and
+// the progress state shared by a worker thread and a progress dialog.
+//
+// Files. A database is saved in one ".zdb" file. Opening reads only the head,
+// the columns and the lines; the samples of a (line, column) are read when
+// they are first used. Unsaved changes go to a journal beside the file (its
+// name ends in '~' instead of the last character) before they count as done:
+//   - every changing call except the cell writers below has reached the
+//     journal when it returns;
+//   - cell writers (SetValue, SetData, AddPoint, AddRow and the like) reach it
+//     at once when nothing was written in the last 50 ms, else within 50 ms,
+//     and at once with ReplaceChannelBlockData, SaveTempIndex, any other
+//     changing call, or a save.
+// A crash of the program therefore loses at most the cell writes of its last
+// 50 ms. SaveFile folds the journal into the file in one transaction and
+// removes it; deleting the object without saving removes it too. A journal
+// found after an unclean close is offered by IsExistTempIndex, restored by
+// LoadTempIndex or removed by DeleteTempDir. A database that is not bound to
+// a file, or whose file is read-only, keeps its changes in memory only.
+//
+// Threads. Every call takes the database's lock, so a worker thread may write
+// while the user-interface thread reads between progress steps. Progress,
+// cancel and finished flags are lock-free.
+//
+// Errors. Calls that can fail return false (or -1 / nullptr) and leave a text
+// for GetLastError(); bad indices are refused without harm.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "libs/linedb/ZrRecords.h"
+
+class CXMLSetting;
+class ZrChannel;
+class ZrLine;
+
+namespace zrdb {
+struct ColumnDef;
+struct HeaderRow;
+struct SeriesRow;
+struct Snapshot;
+class LineStore;
+}
+
+class ZrDataBase {
+public:
+    ZrDataBase();
+    // Does not save; removes the journal of unsaved changes.
+    ~ZrDataBase();
+    ZrDataBase(const ZrDataBase&) = delete;
+    ZrDataBase& operator=(const ZrDataBase&) = delete;
+
+    // ==== files ===============================================================
+    // Opens a database file. False (and GetLastError) for a missing file, a file
+    // that is not a line database, one written by a newer program, or a damaged
+    // one; the object is then empty and nothing on disk has changed. A file
+    // that cannot be written opens read-only: saving it fails.
+    bool ReadFile(const QString& path);
+    // Saves to the bound path; creates the file when it does not exist yet.
+    // Saving also ends a running checkpoint (the saved state is the new base).
+    bool SaveFile();
+    // Writes the current state to `path` and binds the database to it; the old
+    // file stays as it was last saved.
+    bool SaveAsFile(const QString& path);
+    // Writes a new database of the given lines and columns (all of either when
+    // a list is empty). Null mode: 0 keep every point, 1 drop the missing points
+    // at both ends of each line, 2 drop every missing point. A point is missing
+    // when the mask column (a column index) is missing there, or, without a mask
+    // column (-1), when every written column is missing there. Sets progress in
+    // percent (0..100) and stops, writing nothing, when ProgressCancel() is set.
+    bool SaveSubFile(const QString& path, const std::vector<int>& lines, const std::vector<int>& channels,
+                     int maskChannel, int nullMode);
+    // 0 not a database this program reads, 2 in use by another program or
+    // already open in this one, 3 read-only, 1 fine.
+    static int ReadValityFile(const QString& path);
+    // Opens a database together with the journal an unclean close left beside
+    // it. False when there is no such journal (the caller then reads the file)
+    // or it cannot be used. The restored changes count as unsaved.
+    bool LoadTempIndex(const QString& path);
+    // Makes the journal durable on disk (the periodic flush).
+    void SaveTempIndex();
+    // Writes every pending cell write to the journal.
+    void ReplaceChannelBlockData();
+    // True when a journal left by an unclean close exists for `path`; `folder`
+    // receives the path to hand to DeleteTempDir. False for a journal held by
+    // a live database, for one of another saved state and for paths that are
+    // no database.
+    bool IsExistTempIndex(const QString& path);
+    bool IsExistTempIndex(const QString& path, QString& folder);
+    // Removes a journal left behind (as given by IsExistTempIndex, or the
+    // database path). Only our own journals are removed.
+    bool DeleteTempDir(const QString& folder);
+
+    // Returns the database to its state when SetCheckpoint was last called
+    // (the start of the current tool run); without a checkpoint, to its last
+    // saved state. Earlier unsaved edits survive a cancelled tool this way.
+    void ResumeDB();
+    // Marks the start of a tool run for ResumeDB. Needs a journal: on a
+    // database without a writable file it is ignored (ResumeDB then goes back
+    // to the saved state).
+    void SetCheckpoint();
+    // Ends the tool run: its changes stay as ordinary unsaved changes.
+    void ClearCheckpoint();
+    bool HasCheckpoint() const;
+
+    bool IsModified() const;
+    // Writes a copy to `path`: the last saved state when `savedStateOnly`, else
+    // the current state. This database stays bound to its own file, unchanged.
+    bool CopyDB(const QString& path, bool savedStateOnly);
+    // Moves the database file (and its journal) to `newPath` and binds to it.
+    // The settings file is moved by the caller; the store follows on next use.
+    bool ReName(const QString& newPath);
+    // Compacts the database file (its own, or the one at `path`).
+    bool ClearUp();
+    bool ClearUp(const QString& path);
+
+    void SetDbPath(const QString& path);
+    QString GetDbPath() const;
+    // File name with its extension.
+    QString GetDbName() const;
+    // Folder with its closing '/'.
+    QString GetDbDir() const;
+    // Stamps the creation time (now).
+    void SetCreateDateTime();
+    // "yyyy-MM-dd HH:mm:ss", local time; "" when unset.
+    QString GetCreateDateTime() const;
+    // Time of the last save.
+    QString GetLastDateTime() const;
+    // True while the database holds no data: no line, or one line without points.
+    bool IsEmptyDb() const;
+    // Gives a database without lines one empty placeholder line ("Line" "0").
+    void AddDefaultDB();
+    // The database's settings store (its path with ".xml"); never null.
+    CXMLSetting* GetXmlDBSetting();
+
+    QString GetLastError() const;
+    bool IsReadOnly() const;
+
+    // ==== lines ===============================================================
+    int GetLineCount() const;
+    ZrLine* GetLine(int index);
+    ZrLine* GetCurLine();
+    int GetIndex() const;
+    // An index past the last line makes the last line current; a negative one
+    // (or an empty database) leaves no current line.
+    void SetIndex(int index);
+    // Display order: type in list order, then number in natural order, then
+    // version, then the line's position.
+    void ReSortLine();
+    int GetSortLineIndex(int position) const;
+    // The line's record; an empty record for a bad index.
+    LineIndex GetLineIndex(int index) const;
+    // Replaces the line's record (type, number, version, selection, task number,
+    // date and fiducial start).
+    bool SetLineIndex(int index, const LineIndex& record);
+    QString GetLineFullName(int index) const;
+    void SetLineFullName(int index, const QString& type, const QString& number);
+    QString GetLineStyle(int index) const;
+    // Rewrites a type name (or letter) to its letter; false for an unknown type.
+    static bool GetLineTypeABFull(QString& type);
+    // True for a type name or letter, or a type some line of this database
+    // carries; rewritten to the stored form.
+    bool TestLineType(QString& token) const;
+    // First line whose type equals `type` ignoring case and whose number equals
+    // `number` exactly; -1 when none.
+    int ExistLineName(const QString& type, const QString& number) const;
+    bool GetLineSelect(int index) const;
+    void SelectLine(int index, bool select);
+    void SelectedAll(bool select);
+    void SelectedReverse();
+    // Selects exactly the lines with that task number; the others are unselected.
+    void SelectLineByFlightNo(int flightNo);
+    // True when a column is protected ("Delete All Columns" is then refused).
+    bool IsExistProtectLine() const;
+    // Appends a line with every column and `points` missing rows; the texts are
+    // type and number. Returns its index, -1 on failure.
+    int AddLine(int points, const QString& type, const QString& number);
+    // Appends a line from a record; false when a line with the same type,
+    // number and version exists.
+    bool AddLine(const CreateLineInfo& info);
+    // Applies type, number, date, task number, version and selection to the current line.
+    void EditLine(const CreateLineInfo& info);
+    // Apply type (when not empty), task number and date to all / the selected lines.
+    void EditLineAll(const CreateLineInfo& info);
+    void EditLineSel(const CreateLineInfo& info);
+    // Removes a line (the flag is unused). The current line keeps its line when
+    // it survives; when it was the deleted one, the line now at its index, or
+    // the last line, becomes current.
+    void DeleteLine(int index, int flag = 1);
+    void DeleteAllLine();
+    // The new line takes the raw line's task number, date, version, selection,
+    // fiducial start and master sample.
+    void CopyLineProperty(int rawLine, int newLine);
+    // Writes the selected lines as "type number version" records, CR LF ended.
+    bool SaveSelectedLine(const QString& path) const;
+
+    // ==== columns =============================================================
+    int GetChannelCount() const;
+    // Exact name first, then ignoring case; -1 when none.
+    int GetChannelIndex(const QString& name) const;
+    QString GetChannelName(int index) const;
+    // Ignoring case.
+    bool ExistChannelName(const QString& name) const;
+    // Appends a column (style 0 numeric, 1 text) to every line and returns its
+    // index. An existing name gives the existing column's index, values kept.
+    // -1 for an empty name. The flag is unused.
+    int AddChannel(const QString& name, int dataStyle, int flag = 1);
+    // Inserts a column at `position` (clamped to the end); refused for an empty
+    // or existing name.
+    bool InsertChannel(const CreateChannelInfo& info, int position);
+    int InsertChannel(const QString& name, int dataStyle, int position);
+    void DeleteChannel(int index);
+    void DeleteChannelAll();
+    // Declares an array of `count` numeric elements "name[1]".."name[count]"
+    // sharing the label `name`, appended as consecutive columns; `elements`
+    // receives their indices. Declaring an existing array again adds the
+    // missing elements and never removes any (the list then holds the first
+    // `count`). Existing plain columns of an element's name join the array.
+    // The flag and the last argument are unused.
+    bool AddArrayChannel(const QString& name, int count, int flag, std::vector<int>& elements, bool add = true);
+    // A new element "label[position + 1]" placed before the member now at
+    // `position` (after the last member when there is none); its index, or -1.
+    int InsertArrayChannel(const QString& label, int position, int dataStyle);
+    // Member columns of an array (label compared ignoring case), in column order.
+    void GetArChannelIndex(const QString& label, std::vector<int>& elements) const;
+    // Renames the members "label[1]".."label[n]" in column order.
+    void ReSortArrayChannelName(const QString& label);
+    // Every array label, first spelling, in column order.
+    void GetChannelArrayLabel(QStringList& labels) const;
+
+    // Refused for an empty name or a name another column has (ignoring case).
+    bool SetChannelName(int index, const QString& name);
+    void SetChannelUnit(int index, const QString& unit);
+    void SetChannelDecimals(int index, int decimals);
+    void SetChannelFormat(int index, int format);
+    void SetChannelArrayLabel(int index, const QString& label);
+    // Fiducial start / increment of the column in every line.
+    void SetChannelFidStart(int index, int fidStart);
+    void SetChannelIncrement(int index, int increment);
+    void SetChannelProtect(int index, int protect);
+    void SetChannelShow(int index, bool show);
+    void SetProtectedAll(int protect);
+    void SetShowChannelAll(int show);
+    int GetProtected(int index) const;
+    bool GetShowChannel(int index) const;
+    bool GetChannelHead(int index, ChannelHead& head) const;
+    // Sets name, unit, array label, format, decimals, protect and show; the
+    // data style of an existing column does not change.
+    bool SetChannelHead(int index, const ChannelHead& head);
+
+    // ==== coordinate columns, coordinate system, master sample ============
+    // Columns are followed through inserts and deletes; a deleted one gives -1.
+    int GetXIndex() const;
+    void SetXIndex(int index);
+    int GetYIndex() const;
+    void SetYIndex(int index);
+    int GetZIndex() const;
+    void SetZIndex(int index);
+    QString GetProjName() const;
+    void SetProjName(const QString& name);
+    QString GetProjParam() const;
+    void SetProjParam(const QString& param);
+    // The master sample is kept per line: the database calls set every line's
+    // and read the current line's.
+    int GetMasterSample() const;
+    void SetMasterSample(int channel);
+    void CancleMasterSample();
+
+    // ==== worker progress =======================================================
+    void SetProgress(double progress) { m_progress.store(progress); }
+    double GetProgress() const { return m_progress.load(); }
+    void ProgressCancel(int cancel) { m_cancel.store(cancel); }
+    int ProgressCancel() const { return m_cancel.load(); }
+    void ProgressFinished(int finished) { m_finished.store(finished); }
+    int ProgressFinished() const { return m_finished.load(); }
+
+private:
+    friend class ZrLine;
+    friend class ZrChannel;
+
+    using Lock = std::unique_lock<std::recursive_mutex>;
+    Lock lock() const { return Lock(m_mutex); }
+
+    void setError(const QString& english, const QString& chinese) const;
+    void resetState();
+    // Rebuilds every object from the store (after opening, restoring or resuming).
+    bool loadFromStore();
+    bool openFile(const QString& path, bool withJournal);
+    zrdb::ColumnDef* columnAt(int index) const;
+    int columnIndexOf(int64_t id) const;
+    int64_t columnIdAt(int index) const;
+    ZrLine* lineAt(int index) const;
+    std::unique_ptr<ZrLine> newLine();
+    bool insertColumn(int position, const QString& name, int style, int* outIndex);
+    void removeColumnAt(int index);
+    void renameColumn(int index, const QString& name);
+    int findColumnExact(const QString& name) const;
+    int findColumnNoCase(const QString& name) const;
+    void applyLineRecord(ZrLine* line, const CreateLineInfo& info, bool all);
+
+    // ---- change tracking and the journal ------------------------------------
+    void markModified();
+    void markHeaderDirty();
+    void markLineOrderDirty();
+    void markColumnOrderDirty();
+    void markColumnDirty(zrdb::ColumnDef* column);
+    void registerDirtyChannel(ZrChannel* channel);
+    void unregisterChannel(ZrChannel* channel);
+    // A changing call finished: everything pending goes to the journal.
+    void commitOperation();
+    // A cell write finished: to the journal now or within the batching delay.
+    void commitCellWrite();
+    // Writes every pending change to the journal. False when it failed.
+    bool flushPending(bool sync);
+    // Replaces a numeric channel's samples in the journal without keeping them
+    // in memory. False (nothing changed) when there is no journal to write to.
+    bool writeChannelDirect(ZrChannel* channel, const double* values, int count);
+    bool journalActive() const;
+    bool ensureJournal();
+    void startFlusher();
+    void stopFlusher();
+    void flusherLoop();
+    zrdb::HeaderRow headerRow() const;
+    void collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>& series, bool withStoredChunks);
+    bool writeImage(const QString& path, bool rebind);
+    // Samples of a channel without keeping them in memory when they were not.
+    bool readChannel(ZrChannel* channel, std::vector<double>& values, std::vector<QString>& texts);
+    void saveSettingsStore();
+
+    mutable std::recursive_mutex m_mutex;
+    mutable QString m_lastError;
+
+    QString m_path;
+    bool m_readOnly = false;
+    std::unique_ptr<zrdb::LineStore> m_store;
+    bool m_checkpoint = false;
+    bool m_modifiedAtCheckpoint = false;
+    // Starting the journal failed (e.g. held by another open database): the
+    // changes stay in memory until a save.
+    bool m_journalFailed = false;
+
+    std::vector<std::unique_ptr<zrdb::ColumnDef>> m_columns;
+    std::vector<std::unique_ptr<ZrLine>> m_lines;
+    int m_curLine = -1;
+    int64_t m_xId = 0;
+    int64_t m_yId = 0;
+    int64_t m_zId = 0;
+    QString m_projName;
+    QString m_projParam;
+    QString m_createTime;
+    QString m_modifyTime;
+    int64_t m_nextLineId = 1;
+    int64_t m_nextChannelId = 1;
+    std::vector<int> m_sortOrder;
+
+    bool m_modified = false;
+    bool m_headerDirty = false;
+    bool m_lineOrderDirty = false;
+    bool m_columnOrderDirty = false;
+    bool m_anyColumnDirty = false;
+    bool m_anyLineDirty = false;
+    std::vector<ZrChannel*> m_dirtyChannels;
+    // Series rows written straight to the journal for lines not in memory.
+    std::vector<std::unique_ptr<zrdb::SeriesRow>> m_pendingRows;
+    // Stored chunks the state no longer uses (freed with the next journal write).
+    std::vector<int64_t> m_releaseIds;
+
+    std::unique_ptr<CXMLSetting> m_xml;
+    QString m_xmlAttached;
+
+    // Batching of cell writes.
+    std::atomic<bool> m_recentCommit{false};
+    std::atomic<bool> m_pendingCells{false};
+    std::thread m_flusher;
+    std::mutex m_flushMutex;
+    std::condition_variable m_flushCv;
+    bool m_flushWanted = false;
+    bool m_flusherStop = false;
+
+    std::atomic<double> m_progress{0.0};
+    std::atomic<int> m_cancel{0};
+    std::atomic<int> m_finished{0};
+};

@@ -1,0 +1,1422 @@
+#include "libs/linedb/storage/ZrLineStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QVariant>
+#include <bit>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <unordered_set>
+
+#include "libs/linedb/ZrRecords.h"
+#include "platform/paths/ZrPath.h"
+
+namespace zrdb {
+
+namespace {
+
+constexpr int kNumericChunkBytes = kChunkValues * 8;
+constexpr int64_t kWritebackBytes = 32LL * 1024 * 1024;
+
+int primaryCode(int code) { return code & 0xff; }
+
+void putLe64(char* p, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+uint64_t getLe64(const unsigned char* p)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool fsyncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void applyMeta(HeaderRow& h, const QString& key, SqlStatement& st, int col)
+{
+    if (key == QLatin1String("cur_line"))
+        h.curLine = static_cast<int>(st.ColumnInt(col));
+    else if (key == QLatin1String("x_channel"))
+        h.xId = st.ColumnInt(col);
+    else if (key == QLatin1String("y_channel"))
+        h.yId = st.ColumnInt(col);
+    else if (key == QLatin1String("z_channel"))
+        h.zId = st.ColumnInt(col);
+    else if (key == QLatin1String("proj_name"))
+        h.projName = st.ColumnText(col);
+    else if (key == QLatin1String("proj_param"))
+        h.projParam = st.ColumnText(col);
+    else if (key == QLatin1String("create_time"))
+        h.createTime = st.ColumnText(col);
+    else if (key == QLatin1String("modify_time"))
+        h.modifyTime = st.ColumnText(col);
+    else if (key == QLatin1String("next_line_id"))
+        h.nextLineId = st.ColumnInt(col);
+    else if (key == QLatin1String("next_channel_id"))
+        h.nextChannelId = st.ColumnInt(col);
+    else if (key == QLatin1String("next_data_id"))
+        h.nextDataId = st.ColumnInt(col);
+    else if (key == QLatin1String("stamp"))
+        h.stamp = st.ColumnText(col);
+    else if (key == QLatin1String("line_order") || key == QLatin1String("channel_order")) {
+        int size = 0;
+        const void* p = st.ColumnBlob(col, size);
+        std::vector<int64_t> ids;
+        if (p && DecodeIds(p, size, ids))
+            (key == QLatin1String("line_order") ? h.lineOrder : h.channelOrder) = std::move(ids);
+    }
+}
+
+bool insertMeta(SqlConnection& db, const char* key, int gen, const QVariant& value)
+{
+    SqlCached st(db, "INSERT OR REPLACE INTO meta(key, gen, value) VALUES(?1, ?2, ?3)");
+    if (!st.IsValid())
+        return false;
+    st.BindText(1, QString::fromLatin1(key));
+    st.BindInt(2, gen);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        st.BindText(3, value.toString());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        st.BindBlob(3, b.constData(), b.size());
+        return st.Run();
+    }
+    default:
+        st.BindInt(3, value.toLongLong());
+        break;
+    }
+    return st.Run();
+}
+
+bool writeHeaderRows(SqlConnection& db, const HeaderRow& h, int gen)
+{
+    bool ok = true;
+    ok = ok && insertMeta(db, "cur_line", gen, h.curLine);
+    ok = ok && insertMeta(db, "x_channel", gen, qlonglong(h.xId));
+    ok = ok && insertMeta(db, "y_channel", gen, qlonglong(h.yId));
+    ok = ok && insertMeta(db, "z_channel", gen, qlonglong(h.zId));
+    ok = ok && insertMeta(db, "proj_name", gen, h.projName);
+    ok = ok && insertMeta(db, "proj_param", gen, h.projParam);
+    ok = ok && insertMeta(db, "create_time", gen, h.createTime);
+    ok = ok && insertMeta(db, "modify_time", gen, h.modifyTime);
+    ok = ok && insertMeta(db, "next_line_id", gen, qlonglong(h.nextLineId));
+    ok = ok && insertMeta(db, "next_channel_id", gen, qlonglong(h.nextChannelId));
+    ok = ok && insertMeta(db, "next_data_id", gen, qlonglong(h.nextDataId));
+    ok = ok && insertMeta(db, "line_order", gen, EncodeIds(h.lineOrder));
+    ok = ok && insertMeta(db, "channel_order", gen, EncodeIds(h.channelOrder));
+    return ok;
+}
+
+bool writeColumnRow(SqlConnection& db, const ColumnDef& c, int gen)
+{
+    SqlCached st(db, "INSERT OR REPLACE INTO channels(id, gen, name, unit, style, array_label, format, decimals, "
+                     "protect, show) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    if (!st.IsValid())
+        return false;
+    st.BindInt(1, c.id);
+    st.BindInt(2, gen);
+    st.BindText(3, c.name);
+    st.BindText(4, c.unit);
+    st.BindInt(5, c.style);
+    st.BindText(6, c.arrayLabel);
+    st.BindInt(7, c.format);
+    st.BindInt(8, c.decimals);
+    st.BindInt(9, c.protect);
+    st.BindInt(10, c.show);
+    return st.Run();
+}
+
+bool writeLineRow(SqlConnection& db, const LineRow& l, int gen)
+{
+    SqlCached st(db, "INSERT OR REPLACE INTO lines(id, gen, type, number, version, flight, date, selected, "
+                     "fid_start, master, points) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    if (!st.IsValid())
+        return false;
+    st.BindInt(1, l.id);
+    st.BindInt(2, gen);
+    st.BindText(3, l.type);
+    st.BindText(4, l.number);
+    st.BindInt(5, l.version);
+    st.BindInt(6, l.flight);
+    st.BindText(7, l.date);
+    st.BindInt(8, l.selected);
+    st.BindInt(9, l.fidStart);
+    st.BindInt(10, l.master);
+    st.BindInt(11, l.points);
+    return st.Run();
+}
+
+bool writeSeriesRow(SqlConnection& db, const SeriesRow& s, int gen)
+{
+    SqlCached st(db, "INSERT OR REPLACE INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    if (!st.IsValid())
+        return false;
+    const QByteArray ids = EncodeIds(s.chunks);
+    st.BindInt(1, s.lineId);
+    st.BindInt(2, s.channelId);
+    st.BindInt(3, gen);
+    st.BindInt(4, s.fidStart);
+    st.BindInt(5, s.increment);
+    st.BindInt(6, s.count);
+    st.BindBlob(7, ids.constData(), ids.size());
+    return st.Run();
+}
+
+template <class Stmt>
+void readSeriesRow(const Stmt& st, SeriesRow& row)
+{
+    // Columns: channel_id, gen, fid_start, increment, count, chunks.
+    row.channelId = st.ColumnInt(0);
+    row.fidStart = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(2), INT32_MIN / 2, INT32_MAX / 2));
+    row.increment = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(3), 1, INT32_MAX / 2));
+    row.count = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(4), 0, kMaxPoints));
+    int size = 0;
+    const void* p = st.ColumnBlob(5, size);
+    row.chunks.clear();
+    if (p)
+        DecodeIds(p, size, row.chunks);
+    // Chunks past the count are stale; missing ones are chunks of missing values.
+    row.chunks.resize(ChunkCount(row.count), 0);
+}
+
+qint64 g_completeJournalLimit = 64LL * 1024 * 1024;
+
+} // namespace
+
+qint64 CompleteJournalLimit() { return g_completeJournalLimit; }
+void SetCompleteJournalLimit(qint64 bytes) { g_completeJournalLimit = bytes; }
+
+bool IsWritableFile(const QString& path)
+{
+    QFileInfo fi(path);
+    return fi.isWritable() && (fi.permissions() & QFileDevice::WriteOwner) &&
+           QFileInfo(fi.absolutePath()).isWritable();
+}
+
+// ---- chunk codec -----------------------------------------------------------
+
+int ChunkCount(int count) { return count <= 0 ? 0 : (count + kChunkValues - 1) / kChunkValues; }
+
+bool NumericChunkIsNull(const double* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (values[i] != ZR_NULL_VALUE)
+            return false;
+    return true;
+}
+
+bool TextChunkIsNull(const QString* texts, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!texts[i].isEmpty())
+            return false;
+    return true;
+}
+
+QByteArray EncodeNumericChunk(const double* values, int n)
+{
+    QByteArray out(n * 8, Qt::Uninitialized);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.data(), values, size_t(n) * 8);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            uint64_t bits;
+            std::memcpy(&bits, &values[i], 8);
+            putLe64(out.data() + 8 * i, bits);
+        }
+    }
+    return out;
+}
+
+bool DecodeNumericChunk(const void* data, int size, double* out, int n)
+{
+    if (size < 0 || size % 8 != 0 || size > kNumericChunkBytes)
+        return false;
+    const int stored = std::min(n, size / 8);
+    std::fill(out + stored, out + n, ZR_NULL_VALUE);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, data, size_t(stored) * 8);
+    } else {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (int i = 0; i < stored; ++i) {
+            const uint64_t bits = getLe64(p + 8 * i);
+            std::memcpy(&out[i], &bits, 8);
+        }
+    }
+    return true;
+}
+
+QByteArray EncodeTextChunk(const QString* texts, int n)
+{
+    QString joined;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            joined += QLatin1Char('\n');
+        const QString& t = texts[i];
+        if (!t.contains(QLatin1Char('\\')) && !t.contains(QLatin1Char('\n'))) {
+            joined += t;
+            continue;
+        }
+        for (QChar c : t) {
+            if (c == QLatin1Char('\\'))
+                joined += QLatin1String("\\\\");
+            else if (c == QLatin1Char('\n'))
+                joined += QLatin1String("\\n");
+            else
+                joined += c;
+        }
+    }
+    return joined.toUtf8();
+}
+
+bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n)
+{
+    const QString all = QString::fromUtf8(utf8);
+    int index = 0;
+    QString current;
+    bool escaped = false;
+    bool any = false;
+    for (QChar c : all) {
+        any = true;
+        if (escaped) {
+            current += (c == QLatin1Char('n')) ? QLatin1Char('\n') : c;
+            escaped = false;
+        } else if (c == QLatin1Char('\\')) {
+            escaped = true;
+        } else if (c == QLatin1Char('\n')) {
+            if (index < n)
+                out[index] = current;
+            ++index;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (any && index < n)
+        out[index] = current;
+    return true;
+}
+
+QByteArray EncodeIds(const std::vector<int64_t>& ids)
+{
+    QByteArray out(int(ids.size() * 8), Qt::Uninitialized);
+    for (size_t i = 0; i < ids.size(); ++i)
+        putLe64(out.data() + 8 * i, static_cast<uint64_t>(ids[i]));
+    return out;
+}
+
+bool DecodeIds(const void* data, int size, std::vector<int64_t>& ids)
+{
+    if (size < 0 || size % 8 != 0)
+        return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    ids.resize(size / 8);
+    for (int i = 0; i < size / 8; ++i)
+        ids[i] = static_cast<int64_t>(getLe64(p + 8 * i));
+    return true;
+}
+
+// ---- schema and helpers -----------------------------------------------------
+
+bool CreateSchema(SqlConnection& db)
+{
+    return db.Exec("PRAGMA page_size=65536") &&
+           db.Exec("CREATE TABLE meta(key TEXT NOT NULL, gen INTEGER NOT NULL, value, PRIMARY KEY(key, gen)) "
+                   "WITHOUT ROWID;"
+                   "CREATE TABLE channels(id INTEGER NOT NULL, gen INTEGER NOT NULL, name TEXT, unit TEXT, "
+                   "style INTEGER, array_label TEXT, format INTEGER, decimals INTEGER, protect INTEGER, "
+                   "show INTEGER, PRIMARY KEY(id, gen)) WITHOUT ROWID;"
+                   "CREATE TABLE lines(id INTEGER NOT NULL, gen INTEGER NOT NULL, type TEXT, number TEXT, "
+                   "version INTEGER, flight INTEGER, date TEXT, selected INTEGER, fid_start INTEGER, "
+                   "master INTEGER, points INTEGER, PRIMARY KEY(id, gen)) WITHOUT ROWID;"
+                   "CREATE TABLE series(line_id INTEGER NOT NULL, channel_id INTEGER NOT NULL, "
+                   "gen INTEGER NOT NULL, fid_start INTEGER, increment INTEGER, count INTEGER, chunks BLOB, "
+                   "PRIMARY KEY(line_id, channel_id, gen)) WITHOUT ROWID;"
+                   "CREATE TABLE data(id INTEGER PRIMARY KEY, v);");
+}
+
+bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vector<SeriesRow>& series)
+{
+    if (!db.Exec("DELETE FROM meta; DELETE FROM channels; DELETE FROM lines; DELETE FROM series"))
+        return false;
+    bool ok = insertMeta(db, "app", 0, QString::fromLatin1(kAppTag)) &&
+              insertMeta(db, "schema_version", 0, kSchemaVersion) &&
+              insertMeta(db, "kind", 0, QStringLiteral("main")) &&
+              insertMeta(db, "stamp", 0, snap.header.stamp) && writeHeaderRows(db, snap.header, 0);
+    for (int64_t id : snap.header.channelOrder) {
+        auto it = snap.columns.find(id);
+        if (ok && it != snap.columns.end())
+            ok = writeColumnRow(db, it->second, 0);
+    }
+    for (int64_t id : snap.header.lineOrder) {
+        auto it = snap.lines.find(id);
+        if (ok && it != snap.lines.end())
+            ok = writeLineRow(db, it->second, 0);
+    }
+    for (const SeriesRow& s : series)
+        if (ok)
+            ok = writeSeriesRow(db, s, 0);
+    return ok;
+}
+
+bool CopyChunkRow(SqlConnection& from, SqlConnection& to, int64_t id)
+{
+    SqlCached get(from, "SELECT v FROM data WHERE id=?1");
+    if (!get.IsValid())
+        return false;
+    get.BindInt(1, id);
+    if (get.Step() != SQLITE_ROW)
+        return false;
+    SqlCached put(to, "INSERT OR REPLACE INTO data(id, v) VALUES(?1, ?2)");
+    if (!put.IsValid())
+        return false;
+    put.BindInt(1, id);
+    int size = 0;
+    const void* p = get.ColumnBlob(0, size);
+    // Keep the stored type: texts stay text, numbers stay blobs.
+    if (get.ColumnIsText(0))
+        put.BindTextUtf8(2, static_cast<const char*>(p), size);
+    else
+        put.BindBlob(2, p, size);
+    return put.Run();
+}
+
+bool ReplaceFile(const QString& from, const QString& to, QString& error)
+{
+    fsyncPath(from, false);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    fsyncPath(QFileInfo(to).absolutePath(), true);
+    return true;
+}
+
+QString NewStamp()
+{
+    const quint64 r = QRandomGenerator::global()->generate64();
+    return QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(r, 16, 16, QLatin1Char('0'));
+}
+
+// ---- file checks -------------------------------------------------------------
+
+FileCheck InspectFile(const QString& path, QString& detail)
+{
+    QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        detail = QStringLiteral("the file does not exist");
+        return FileCheck::Missing;
+    }
+    unsigned char head[100];
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            detail = QStringLiteral("the file cannot be read");
+            return FileCheck::NotDatabase;
+        }
+        if (f.read(reinterpret_cast<char*>(head), 100) != 100 || std::memcmp(head, "SQLite format 3\0", 16) != 0) {
+            detail = QStringLiteral("not a line database file");
+            return FileCheck::NotDatabase;
+        }
+    }
+    int pageSize = (head[16] << 8) | head[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        detail = QStringLiteral("the file header is damaged");
+        return FileCheck::Damaged;
+    }
+    const uint32_t counter = (uint32_t(head[24]) << 24) | (head[25] << 16) | (head[26] << 8) | head[27];
+    const uint32_t pages = (uint32_t(head[28]) << 24) | (head[29] << 16) | (head[30] << 8) | head[31];
+    const uint32_t validFor = (uint32_t(head[92]) << 24) | (head[93] << 16) | (head[94] << 8) | head[95];
+    if (validFor == counter && pages > 0 && fi.size() < qint64(pages) * pageSize) {
+        detail = QStringLiteral("the file is cut short");
+        return FileCheck::Damaged;
+    }
+
+    SqlConnection db;
+    const bool hotJournal = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+    // A save that was cut off leaves a rollback journal: SQLite restores the
+    // last committed state when the file is opened for writing.
+    const bool writable = IsWritableFile(path);
+    if (!db.Open(path, (hotJournal && writable) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY)) {
+        detail = db.LastError();
+        return FileCheck::NotDatabase;
+    }
+    // A file held by a live database (a journal) answers at once.
+    db.SetBusyTimeout(200);
+    std::set<QString> tables;
+    {
+        SqlStatement st = db.Prepare("SELECT name FROM sqlite_master WHERE type='table'");
+        if (!st.IsValid()) {
+            detail = db.LastError();
+            return primaryCode(db.LastCode()) == SQLITE_NOTADB ? FileCheck::NotDatabase : FileCheck::Damaged;
+        }
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW)
+            tables.insert(st.ColumnText(0));
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            detail = db.LastError();
+            return primaryCode(rc) == SQLITE_NOTADB ? FileCheck::NotDatabase : FileCheck::Damaged;
+        }
+    }
+    if (tables.count(QStringLiteral("meta")) == 0) {
+        detail = QStringLiteral("not a line database file");
+        return FileCheck::NotDatabase;
+    }
+    for (const char* t : {"channels", "lines", "series", "data"}) {
+        if (tables.count(QString::fromLatin1(t)) == 0) {
+            detail = QStringLiteral("table %1 is missing").arg(QString::fromLatin1(t));
+            return FileCheck::Damaged;
+        }
+    }
+    QString app, kind;
+    int64_t version = -1;
+    {
+        SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN ('app','kind','schema_version')");
+        if (!st.IsValid()) {
+            detail = db.LastError();
+            return FileCheck::Damaged;
+        }
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            const QString key = st.ColumnText(0);
+            if (key == QLatin1String("app"))
+                app = st.ColumnText(1);
+            else if (key == QLatin1String("kind"))
+                kind = st.ColumnText(1);
+            else
+                version = st.ColumnInt(1);
+        }
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            detail = db.LastError();
+            return FileCheck::Damaged;
+        }
+    }
+    if (app != QLatin1String(kAppTag)) {
+        detail = QStringLiteral("not a line database file");
+        return FileCheck::NotDatabase;
+    }
+    if (version > kSchemaVersion) {
+        detail = QStringLiteral("written by a newer version of the program (format %1, this program reads up to %2)")
+                     .arg(version)
+                     .arg(kSchemaVersion);
+        return FileCheck::Newer;
+    }
+    if (version < 1) {
+        detail = QStringLiteral("the format version is missing");
+        return FileCheck::Damaged;
+    }
+    if (kind == QLatin1String("journal")) {
+        detail = QStringLiteral("a journal of unsaved changes, not a database file");
+        return FileCheck::Journal;
+    }
+    if (kind != QLatin1String("main")) {
+        detail = QStringLiteral("not a line database file");
+        return FileCheck::NotDatabase;
+    }
+    return FileCheck::Ok;
+}
+
+// ---- LineStore ----------------------------------------------------------------
+
+LineStore::LineStore() = default;
+
+LineStore::~LineStore() { CloseAll(); }
+
+void LineStore::setError(const QString& text) { m_error = text; }
+
+bool LineStore::OpenMain(const QString& path, QString& error)
+{
+    CloseAll();
+    QFileInfo fi(path);
+    m_mainWritable = IsWritableFile(path);
+    if (!m_main.Open(path, m_mainWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY)) {
+        error = m_main.LastError();
+        return false;
+    }
+    m_mainPath = fi.absoluteFilePath();
+    m_journalPath = zr::BackupPath(m_mainPath);
+    {
+        SqlStatement st = m_main.Prepare("SELECT value FROM meta WHERE gen=0 AND key='stamp'");
+        if (st.IsValid() && st.Step() == SQLITE_ROW)
+            m_mainStamp = st.ColumnText(0);
+    }
+    const int64_t metaNext = [&] {
+        SqlStatement st = m_main.Prepare("SELECT value FROM meta WHERE gen=0 AND key='next_data_id'");
+        return (st.IsValid() && st.Step() == SQLITE_ROW) ? st.ColumnInt(0) : int64_t(1);
+    }();
+    const int64_t maxId = m_main.QueryInt("SELECT max(id) FROM data", 0);
+    m_nextDataId = std::max<int64_t>(metaNext, maxId + 1);
+    m_sessionFirst = m_genFirst = m_nextDataId;
+    m_gen = 0;
+    m_complete = false;
+    return true;
+}
+
+void LineStore::CloseAll()
+{
+    if (m_inWrite)
+        AbortWrite();
+    closeJournal();
+    m_main.Close();
+    m_complete = false;
+    m_gen = 0;
+}
+
+int LineStore::ProbeJournal(const QString& journalPath, const QString& mainStamp)
+{
+    if (!QFileInfo(journalPath).isFile())
+        return 0;
+    SqlConnection db;
+    if (!db.Open(journalPath, SQLITE_OPEN_READWRITE))
+        return 0;
+    sqlite3_busy_timeout(db.Handle(), 0);
+    SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN ('app','kind','base_stamp')");
+    if (!st.IsValid())
+        return (primaryCode(db.LastCode()) == SQLITE_BUSY || primaryCode(db.LastCode()) == SQLITE_LOCKED) ? -1 : 0;
+    QString app, kind, base;
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+        const QString key = st.ColumnText(0);
+        if (key == QLatin1String("app"))
+            app = st.ColumnText(1);
+        else if (key == QLatin1String("kind"))
+            kind = st.ColumnText(1);
+        else
+            base = st.ColumnText(1);
+    }
+    if (rc != SQLITE_DONE)
+        return (primaryCode(rc) == SQLITE_BUSY || primaryCode(rc) == SQLITE_LOCKED) ? -1 : 0;
+    const bool stampOk = mainStamp.isNull() || base == mainStamp;
+    return (app == QLatin1String(kAppTag) && kind == QLatin1String("journal") && stampOk) ? 1 : 0;
+}
+
+QString LineStore::ReadStamp(const QString& path)
+{
+    SqlConnection db;
+    if (!db.Open(path, SQLITE_OPEN_READONLY))
+        return QString();
+    SqlStatement st = db.Prepare("SELECT value FROM meta WHERE gen=0 AND key='stamp'");
+    if (st.IsValid() && st.Step() == SQLITE_ROW)
+        return st.ColumnText(0);
+    return QString();
+}
+
+bool LineStore::Vacuum(const QString& path, QString& error)
+{
+    SqlConnection db;
+    if (!db.Open(path, SQLITE_OPEN_READWRITE) || !db.Exec("VACUUM")) {
+        error = db.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool LineStore::CopySavedFileTo(const QString& path, QString& error)
+{
+    if (!HasMain()) {
+        error = QStringLiteral("no saved file");
+        return false;
+    }
+    const QString finalPath = QFileInfo(path).absoluteFilePath();
+    const QString temp = finalPath + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                    QLatin1Char('0'));
+    bool ok;
+    {
+        SqlConnection dest;
+        ok = dest.Open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (ok) {
+            sqlite3_backup* b = sqlite3_backup_init(dest.Handle(), "main", m_main.Handle(), "main");
+            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            if (b)
+                sqlite3_backup_finish(b);
+            // The copy is a database of its own: its journal must not match ours.
+            ok = ok && insertMeta(dest, "stamp", 0, NewStamp());
+        }
+        if (!ok)
+            error = dest.IsOpen() ? QString::fromUtf8(sqlite3_errmsg(dest.Handle())) : dest.LastError();
+    }
+    if (ok)
+        ok = ReplaceFile(temp, finalPath, error);
+    if (!ok)
+        QFile::remove(temp);
+    return ok;
+}
+
+void LineStore::RemoveJournalFiles(const QString& journalPath)
+{
+    QFile::remove(journalPath);
+    QFile::remove(journalPath + QStringLiteral("-journal"));
+}
+
+namespace {
+bool configureJournal(SqlConnection& db)
+{
+    // The journal survives any crash of the program (every commit has reached
+    // the operating system); syncing to the disk itself is left to explicit
+    // flushes and saves so that frequent small commits stay cheap.
+    return db.Exec("PRAGMA locking_mode=EXCLUSIVE") && db.Exec("PRAGMA journal_mode=PERSIST") &&
+           db.Exec("PRAGMA synchronous=OFF") && db.Exec("PRAGMA cache_size=-16384");
+}
+} // namespace
+
+bool LineStore::openJournal(int flags)
+{
+    if (!m_journal.Open(m_journalPath, flags))
+        return false;
+    // A second descriptor only to start writing dirty pages early (see
+    // EndWrite). It is closed after SQLite's own: closing any descriptor of
+    // a file drops the process's locks on it.
+    m_journalFd = ::open(QFile::encodeName(m_journalPath).constData(), O_RDONLY | O_CLOEXEC);
+    m_unsyncedBytes = 0;
+    return true;
+}
+
+void LineStore::closeJournal()
+{
+    m_journal.Close();
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
+    m_journalFd = -1;
+}
+
+bool LineStore::AttachLeftoverJournal(QString& error)
+{
+    if (!HasMain()) {
+        error = QStringLiteral("no database file");
+        return false;
+    }
+    if (!openJournal(SQLITE_OPEN_READWRITE) || !configureJournal(m_journal)) {
+        error = m_journal.LastError();
+        closeJournal();
+        return false;
+    }
+    int64_t sessionFirst = -1, nextId = -1, complete = 0;
+    {
+        SqlStatement st = m_journal.Prepare("SELECT key, value FROM meta WHERE key IN "
+                                            "('session_first','next_data_id','complete') ORDER BY gen");
+        if (!st.IsValid()) {
+            error = m_journal.LastError();
+            closeJournal();
+            return false;
+        }
+        while (st.Step() == SQLITE_ROW) {
+            const QString key = st.ColumnText(0);
+            if (key == QLatin1String("session_first"))
+                sessionFirst = st.ColumnInt(1);
+            else if (key == QLatin1String("complete"))
+                complete = st.ColumnInt(1);
+            else
+                nextId = st.ColumnInt(1);
+        }
+    }
+    const int64_t maxId = m_journal.QueryInt("SELECT max(id) FROM data", 0);
+    m_sessionIds.clear();
+    if (sessionFirst >= 1) {
+        SqlCached st(m_journal, "SELECT id FROM data WHERE id>=?1");
+        st.BindInt(1, sessionFirst);
+        while (st.Step() == SQLITE_ROW)
+            m_sessionIds.insert(st.ColumnInt(0));
+    }
+    if (sessionFirst < 1) {
+        error = QStringLiteral("the journal is damaged");
+        closeJournal();
+        return false;
+    }
+    m_complete = complete != 0;
+    m_sessionFirst = sessionFirst;
+    m_nextDataId = std::max({nextId, maxId + 1, m_nextDataId});
+    m_gen = 1;
+    m_genFirst = m_sessionFirst;
+    // Changes made after a checkpoint that never ended are part of the latest state.
+    if (!FoldCheckpoint(error)) {
+        closeJournal();
+        return false;
+    }
+    // Take the journal over (the first write holds its lock from now on).
+    if (!BeginWrite() || !insertMeta(m_journal, "opened", 0, QDateTime::currentDateTime().toString(Qt::ISODate)) ||
+        !EndWrite()) {
+        error = m_journal.LastError();
+        closeJournal();
+        return false;
+    }
+    return true;
+}
+
+bool LineStore::StartJournal(QString& error)
+{
+    if (!HasMain() || !m_mainWritable) {
+        error = QStringLiteral("the database file is read-only");
+        return false;
+    }
+    if (ProbeJournal(m_journalPath, m_mainStamp) < 0) {
+        error = QStringLiteral("the journal is held by another open database");
+        return false;
+    }
+    RemoveJournalFiles(m_journalPath);
+    const bool complete = QFileInfo(m_mainPath).size() <= CompleteJournalLimit();
+    if (!openJournal(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+        error = m_journal.LastError();
+        return false;
+    }
+    bool ok;
+    if (complete) {
+        sqlite3_backup* b = sqlite3_backup_init(m_journal.Handle(), "main", m_main.Handle(), "main");
+        ok = b != nullptr;
+        if (b) {
+            const int rc = sqlite3_backup_step(b, -1);
+            ok = rc == SQLITE_DONE;
+            sqlite3_backup_finish(b);
+        }
+        if (!ok)
+            m_journal.SetError(sqlite3_errcode(m_journal.Handle()));
+    } else {
+        ok = CreateSchema(m_journal);
+    }
+    ok = ok && configureJournal(m_journal);
+    m_complete = complete;
+    m_sessionFirst = m_genFirst = m_nextDataId;
+    m_gen = 0;
+    m_sessionIds.clear();
+    if (ok) {
+        SqlTransaction txn(m_journal);
+        ok = txn.IsActive() && insertMeta(m_journal, "app", 0, QString::fromLatin1(kAppTag)) &&
+             insertMeta(m_journal, "schema_version", 0, kSchemaVersion) &&
+             insertMeta(m_journal, "kind", 0, QStringLiteral("journal")) &&
+             insertMeta(m_journal, "base_stamp", 0, m_mainStamp) &&
+             insertMeta(m_journal, "complete", 0, complete ? 1 : 0) &&
+             insertMeta(m_journal, "session_first", 0, qlonglong(m_sessionFirst)) &&
+             insertMeta(m_journal, "next_data_id", 0, qlonglong(m_nextDataId)) && txn.Commit();
+    }
+    if (!ok) {
+        error = m_journal.LastError();
+        closeJournal();
+        RemoveJournalFiles(m_journalPath);
+        m_complete = false;
+        return false;
+    }
+    return true;
+}
+
+void LineStore::DropJournal()
+{
+    if (m_inWrite)
+        AbortWrite();
+    const bool had = m_journal.IsOpen();
+    closeJournal();
+    if (had || QFileInfo::exists(m_journalPath)) {
+        // Only our own journal: never a file held by a live database.
+        if (had || ProbeJournal(m_journalPath, m_mainStamp) >= 0)
+            RemoveJournalFiles(m_journalPath);
+    }
+    m_complete = false;
+    m_gen = 0;
+    m_sessionFirst = m_genFirst = m_nextDataId;
+}
+
+// ---- reading -------------------------------------------------------------------
+
+bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap)
+{
+    {
+        SqlStatement st = db.Prepare("SELECT key, value FROM meta ORDER BY gen");
+        if (!st.IsValid())
+            return false;
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW)
+            applyMeta(snap.header, st.ColumnText(0), st, 1);
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            return false;
+        }
+    }
+    {
+        SqlStatement st = db.Prepare("SELECT id, name, unit, style, array_label, format, decimals, protect, show "
+                                     "FROM channels ORDER BY gen");
+        if (!st.IsValid())
+            return false;
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            ColumnDef c;
+            c.id = st.ColumnInt(0);
+            c.name = st.ColumnText(1);
+            c.unit = st.ColumnText(2);
+            c.style = static_cast<int>(st.ColumnInt(3));
+            c.arrayLabel = st.ColumnText(4);
+            c.format = static_cast<int>(st.ColumnInt(5));
+            c.decimals = static_cast<int>(st.ColumnInt(6));
+            c.protect = static_cast<int>(st.ColumnInt(7));
+            c.show = static_cast<int>(st.ColumnInt(8));
+            snap.columns[c.id] = c;
+        }
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            return false;
+        }
+    }
+    {
+        SqlStatement st = db.Prepare("SELECT id, type, number, version, flight, date, selected, fid_start, master, "
+                                     "points FROM lines ORDER BY gen");
+        if (!st.IsValid())
+            return false;
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            LineRow l;
+            l.id = st.ColumnInt(0);
+            l.type = st.ColumnText(1);
+            l.number = st.ColumnText(2);
+            l.version = static_cast<int>(st.ColumnInt(3));
+            l.flight = static_cast<int>(st.ColumnInt(4));
+            l.date = st.ColumnText(5);
+            l.selected = static_cast<int>(st.ColumnInt(6));
+            l.fidStart = static_cast<int>(st.ColumnInt(7));
+            l.master = st.ColumnInt(8);
+            l.points = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(9), 0, kMaxPoints));
+            snap.lines[l.id] = l;
+        }
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LineStore::ReadSnapshot(Snapshot& snap, QString& error)
+{
+    snap = Snapshot();
+    if (HasMain() && !(HasJournal() && m_complete)) {
+        if (!readMetaInto(m_main, snap)) {
+            error = m_main.LastError();
+            return false;
+        }
+    }
+    if (HasJournal() && !readMetaInto(m_journal, snap)) {
+        error = m_journal.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool LineStore::ReadSeries(int64_t lineId, std::map<int64_t, SeriesRow>& out, QString& error)
+{
+    out.clear();
+    auto readFrom = [&](SqlConnection& db) {
+        SqlCached st(db, "SELECT channel_id, gen, fid_start, increment, count, chunks FROM series "
+                         "WHERE line_id=?1 ORDER BY gen");
+        if (!st.IsValid()) {
+            error = db.LastError();
+            return false;
+        }
+        st.BindInt(1, lineId);
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            SeriesRow row;
+            row.lineId = lineId;
+            readSeriesRow(st, row);
+            out[row.channelId] = std::move(row);
+        }
+        if (rc != SQLITE_DONE) {
+            error = db.LastError();
+            return false;
+        }
+        return true;
+    };
+    if (HasMain() && !(HasJournal() && m_complete) && !readFrom(m_main))
+        return false;
+    if (HasJournal() && !readFrom(m_journal))
+        return false;
+    return true;
+}
+
+SqlConnection& LineStore::SourceFor(int64_t id)
+{
+    if (HasJournal() && (m_complete || id >= m_sessionFirst))
+        return m_journal;
+    return m_main;
+}
+
+bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
+                              const std::function<bool(int, const void*, int, bool)>& sink, QString& error)
+{
+    const int n = static_cast<int>(chunks.size());
+    int k = 0;
+    while (k < n) {
+        if (chunks[k] <= 0) {
+            ++k;
+            continue;
+        }
+        SqlConnection& src = SourceFor(chunks[k]);
+        int end = k + 1;
+        while (end < n && chunks[end] == chunks[end - 1] + 1 && &SourceFor(chunks[end]) == &src)
+            ++end;
+        const int64_t first = chunks[k];
+        const int64_t last = chunks[end - 1];
+        SqlCached st(src, "SELECT id, v FROM data WHERE id BETWEEN ?1 AND ?2");
+        if (!st.IsValid()) {
+            error = src.LastError();
+            return false;
+        }
+        st.BindInt(1, first);
+        st.BindInt(2, last);
+        int seen = 0;
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            const int64_t id = st.ColumnInt(0);
+            const int chunk = k + static_cast<int>(id - first);
+            int size = 0;
+            const void* p = st.ColumnBlob(1, size);
+            if (!sink(chunk, p, size, st.ColumnIsText(1))) {
+                error = QStringLiteral("a value block of the file is damaged");
+                return false;
+            }
+            ++seen;
+        }
+        if (rc != SQLITE_DONE) {
+            error = src.LastError();
+            return false;
+        }
+        if (seen != end - k) {
+            error = QStringLiteral("value blocks are missing from the file");
+            return false;
+        }
+        k = end;
+    }
+    return true;
+}
+
+bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, QString& error)
+{
+    // Chunks without a row are missing values; stored ones fill their own gaps.
+    for (int k = 0; k < ChunkCount(count); ++k) {
+        if (k >= int(chunks.size()) || chunks[k] <= 0) {
+            const int begin = k * kChunkValues;
+            std::fill(out + begin, out + std::min(count, begin + kChunkValues), ZR_NULL_VALUE);
+        }
+    }
+    return readChunkRuns(
+        chunks,
+        [&](int chunk, const void* data, int size, bool isText) {
+            const int begin = chunk * kChunkValues;
+            if (begin >= count)
+                return true;
+            const int n = std::min(kChunkValues, count - begin);
+            if (isText) {
+                // A column whose style changed: read the texts as numbers.
+                std::vector<QString> texts(n);
+                DecodeTextChunk(QByteArray(static_cast<const char*>(data), size), texts.data(), n);
+                for (int i = 0; i < n; ++i) {
+                    bool ok = false;
+                    const double v = texts[i].trimmed().toDouble(&ok);
+                    out[begin + i] = ok ? v : ZR_NULL_VALUE;
+                }
+                return true;
+            }
+            return DecodeNumericChunk(data, size, out + begin, n);
+        },
+        error);
+}
+
+bool LineStore::ReadText(const std::vector<int64_t>& chunks, int count, QString* out, QString& error)
+{
+    return readChunkRuns(
+        chunks,
+        [&](int chunk, const void* data, int size, bool isText) {
+            const int begin = chunk * kChunkValues;
+            if (begin >= count)
+                return true;
+            const int n = std::min(kChunkValues, count - begin);
+            if (!isText) {
+                std::vector<double> values(n, ZR_NULL_VALUE);
+                if (!DecodeNumericChunk(data, size, values.data(), n))
+                    return false;
+                for (int i = 0; i < n; ++i)
+                    out[begin + i] = values[i] == ZR_NULL_VALUE ? QString() : QString::number(values[i], 'g', 17);
+                return true;
+            }
+            return DecodeTextChunk(QByteArray::fromRawData(static_cast<const char*>(data), size), out + begin, n);
+        },
+        error);
+}
+
+// ---- writing ----------------------------------------------------------------
+
+bool LineStore::BeginWrite(bool sync)
+{
+    if (!HasJournal())
+        return false;
+    if (m_inWrite)
+        return true;
+    // The safety level can only change outside a transaction.
+    m_syncWrite = sync;
+    if (sync)
+        m_journal.Exec("PRAGMA synchronous=FULL");
+    m_inWrite = m_journal.Exec("BEGIN IMMEDIATE");
+    if (!m_inWrite) {
+        setError(m_journal.LastError());
+        endSync();
+    }
+    return m_inWrite;
+}
+
+void LineStore::endSync()
+{
+    if (m_syncWrite)
+        m_journal.Exec("PRAGMA synchronous=OFF");
+    m_syncWrite = false;
+}
+
+bool LineStore::EndWrite()
+{
+    if (!m_inWrite)
+        return false;
+    const bool ok = m_journal.Exec("COMMIT");
+    if (!ok) {
+        setError(m_journal.LastError());
+        m_journal.Exec("ROLLBACK");
+    }
+    m_inWrite = false;
+    endSync();
+    // Bulk writes: let the disk start on what was written, so that the sync of
+    // a later save has little left to wait for.
+    if (m_unsyncedBytes >= kWritebackBytes && m_journalFd >= 0) {
+        ::sync_file_range(m_journalFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_unsyncedBytes = 0;
+    }
+    return ok;
+}
+
+void LineStore::AbortWrite()
+{
+    if (m_inWrite)
+        m_journal.Exec("ROLLBACK");
+    m_inWrite = false;
+    endSync();
+}
+
+bool LineStore::WriteHeader(const HeaderRow& header) { return writeHeaderRows(m_journal, header, m_gen); }
+bool LineStore::WriteColumn(const ColumnDef& column) { return writeColumnRow(m_journal, column, m_gen); }
+bool LineStore::WriteLine(const LineRow& line) { return writeLineRow(m_journal, line, m_gen); }
+bool LineStore::WriteSeries(const SeriesRow& series) { return writeSeriesRow(m_journal, series, m_gen); }
+
+int64_t LineStore::WriteChunk(const void* data, int size, bool text)
+{
+    const int64_t id = m_nextDataId;
+    SqlCached st(m_journal, "INSERT INTO data(id, v) VALUES(?1, ?2)");
+    if (!st.IsValid())
+        return 0;
+    st.BindInt(1, id);
+    if (text)
+        st.BindTextUtf8(2, static_cast<const char*>(data), size);
+    else
+        st.BindBlob(2, data, size);
+    if (!st.Run())
+        return 0;
+    ++m_nextDataId;
+    m_sessionIds.insert(id);
+    m_unsyncedBytes += size;
+    return id;
+}
+
+void LineStore::ReleaseChunk(int64_t id)
+{
+    // Chunks of the saved file and of the checkpoint stay until a save.
+    if (id <= 0 || id < m_genFirst || !HasJournal())
+        return;
+    SqlCached st(m_journal, "DELETE FROM data WHERE id=?1");
+    st.BindInt(1, id);
+    if (st.Run())
+        m_sessionIds.erase(id);
+}
+
+// ---- checkpoints ---------------------------------------------------------------
+
+bool LineStore::BeginCheckpoint()
+{
+    if (!HasJournal())
+        return false;
+    m_gen = 1;
+    m_genFirst = m_nextDataId;
+    return true;
+}
+
+bool LineStore::RollbackCheckpoint(QString& error)
+{
+    if (!HasJournal() || m_gen != 1)
+        return false;
+    // Chunk ids grow: everything written since the checkpoint lies above its first id.
+    SqlTransaction txn(m_journal);
+    bool ok = txn.IsActive() && m_journal.Exec("DELETE FROM meta WHERE gen=1; DELETE FROM channels WHERE gen=1;"
+                                               "DELETE FROM lines WHERE gen=1; DELETE FROM series WHERE gen=1;");
+    if (ok) {
+        SqlCached st(m_journal, "DELETE FROM data WHERE id>=?1");
+        st.BindInt(1, m_genFirst);
+        ok = st.Run();
+    }
+    ok = ok && txn.Commit();
+    if (!ok) {
+        error = m_journal.LastError();
+        return false;
+    }
+    m_sessionIds.erase(m_sessionIds.lower_bound(m_genFirst), m_sessionIds.end());
+    return true;
+}
+
+bool LineStore::FoldCheckpoint(QString& error)
+{
+    if (!HasJournal())
+        return false;
+    SqlTransaction txn(m_journal);
+    const bool ok =
+        txn.IsActive() &&
+        m_journal.Exec(
+            "DELETE FROM meta WHERE gen=0 AND key IN (SELECT key FROM meta WHERE gen=1);"
+            "UPDATE meta SET gen=0 WHERE gen=1;"
+            "DELETE FROM channels WHERE gen=0 AND id IN (SELECT id FROM channels WHERE gen=1);"
+            "UPDATE channels SET gen=0 WHERE gen=1;"
+            "DELETE FROM lines WHERE gen=0 AND id IN (SELECT id FROM lines WHERE gen=1);"
+            "UPDATE lines SET gen=0 WHERE gen=1;"
+            "DELETE FROM series WHERE gen=0 AND EXISTS (SELECT 1 FROM series AS n WHERE n.gen=1 AND "
+            "n.line_id=series.line_id AND n.channel_id=series.channel_id);"
+            "UPDATE series SET gen=0 WHERE gen=1;") &&
+        txn.Commit();
+    if (!ok) {
+        error = m_journal.LastError();
+        return false;
+    }
+    m_gen = 0;
+    m_genFirst = m_sessionFirst;
+    return true;
+}
+
+// ---- saving -----------------------------------------------------------------------
+
+bool LineStore::collectSavedRefs(std::vector<int64_t>& refs)
+{
+    refs.clear();
+    if (!HasMain())
+        return true;
+    SqlStatement st = m_main.Prepare("SELECT chunks FROM series WHERE gen=0");
+    if (!st.IsValid())
+        return false;
+    int rc;
+    std::vector<int64_t> ids;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+        int size = 0;
+        const void* p = st.ColumnBlob(0, size);
+        if (p && DecodeIds(p, size, ids))
+            for (int64_t id : ids)
+                if (id > 0)
+                    refs.push_back(id);
+    }
+    if (rc != SQLITE_DONE) {
+        m_main.SetError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>& series, QString& error)
+{
+    if (!HasJournal() || !HasMain()) {
+        error = QStringLiteral("nothing to save");
+        return false;
+    }
+    Snapshot snap = snapIn;
+    snap.header.stamp = NewStamp();
+    snap.header.nextDataId = m_nextDataId;
+
+    std::unordered_set<int64_t> current;
+    for (const SeriesRow& s : series)
+        for (int64_t id : s.chunks)
+            if (id > 0)
+                current.insert(id);
+    std::vector<int64_t> saved;
+    if (!collectSavedRefs(saved)) {
+        error = m_main.LastError();
+        return false;
+    }
+
+    if (m_complete) {
+        std::vector<int64_t> garbage;
+        for (int64_t id : saved)
+            if (!current.count(id))
+                garbage.push_back(id);
+        for (int64_t id : m_sessionIds)
+            if (!current.count(id))
+                garbage.push_back(id);
+        if (!BeginWrite(true)) {
+            error = m_journal.LastError();
+            return false;
+        }
+        bool ok = WriteSnapshotRows(m_journal, snap, series);
+        for (int64_t id : garbage) {
+            if (!ok)
+                break;
+            SqlCached st(m_journal, "DELETE FROM data WHERE id=?1");
+            st.BindInt(1, id);
+            ok = st.Run();
+        }
+        ok = ok && m_journal.Exec("COMMIT");
+        if (!ok) {
+            error = m_journal.LastError();
+            AbortWrite();
+            return false;
+        }
+        m_inWrite = false;
+        m_syncWrite = false;
+        // Leave the exclusive mode so that closing releases every lock cleanly.
+        closeJournal();
+        m_main.Close();
+        if (!ReplaceFile(m_journalPath, m_mainPath, error)) {
+            // The saved file is untouched; carry on with the journal.
+            m_main.Open(m_mainPath, SQLITE_OPEN_READWRITE);
+            openJournal(SQLITE_OPEN_READWRITE);
+            configureJournal(m_journal);
+            return false;
+        }
+        QFile::remove(m_journalPath + QStringLiteral("-journal"));
+        if (!m_main.Open(m_mainPath, SQLITE_OPEN_READWRITE)) {
+            error = m_main.LastError();
+            return false;
+        }
+    } else {
+        if (!m_mainWritable) {
+            error = QStringLiteral("the database file is read-only");
+            return false;
+        }
+        SqlTransaction txn(m_main);
+        bool ok = txn.IsActive() && WriteSnapshotRows(m_main, snap, series);
+        for (int64_t id : current) {
+            if (!ok)
+                break;
+            if (id >= m_sessionFirst)
+                ok = CopyChunkRow(m_journal, m_main, id);
+        }
+        for (int64_t id : saved) {
+            if (!ok)
+                break;
+            if (!current.count(id)) {
+                SqlCached st(m_main, "DELETE FROM data WHERE id=?1");
+                st.BindInt(1, id);
+                ok = st.Run();
+            }
+        }
+        ok = ok && txn.Commit();
+        if (!ok) {
+            error = m_main.LastError();
+            return false;
+        }
+        closeJournal();
+        RemoveJournalFiles(m_journalPath);
+    }
+    m_mainStamp = snap.header.stamp;
+    m_complete = false;
+    m_gen = 0;
+    m_sessionFirst = m_genFirst = m_nextDataId;
+    return true;
+}
+
+// ---- ImageWriter ----------------------------------------------------------------
+
+ImageWriter::~ImageWriter() { Abort(); }
+
+bool ImageWriter::Begin(const QString& finalPath, QString& error)
+{
+    m_finalPath = QFileInfo(finalPath).absoluteFilePath();
+    m_tempPath = m_finalPath + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    QFile::remove(m_tempPath);
+    if (!m_db.Open(m_tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !CreateSchema(m_db) ||
+        !m_db.Exec("PRAGMA journal_mode=OFF") || !m_db.Exec("PRAGMA synchronous=OFF") || !m_db.Exec("BEGIN")) {
+        error = m_db.LastError();
+        m_db.Close();
+        QFile::remove(m_tempPath);
+        return false;
+    }
+    m_inTxn = true;
+    return true;
+}
+
+bool ImageWriter::WriteSnapshot(const Snapshot& snap, const std::vector<SeriesRow>& series)
+{
+    return WriteSnapshotRows(m_db, snap, series);
+}
+
+bool ImageWriter::WriteChunk(int64_t id, const QByteArray& payload, bool text)
+{
+    SqlCached st(m_db, "INSERT OR REPLACE INTO data(id, v) VALUES(?1, ?2)");
+    if (!st.IsValid())
+        return false;
+    st.BindInt(1, id);
+    if (text)
+        st.BindTextUtf8(2, payload.constData(), payload.size());
+    else
+        st.BindBlob(2, payload.constData(), payload.size());
+    return st.Run();
+}
+
+bool ImageWriter::CopyChunks(LineStore& from, const std::vector<int64_t>& ids)
+{
+    for (int64_t id : ids)
+        if (id > 0 && !CopyChunkRow(from.SourceFor(id), m_db, id))
+            return false;
+    return true;
+}
+
+bool ImageWriter::Finish(QString& error)
+{
+    if (!m_inTxn) {
+        error = QStringLiteral("nothing written");
+        return false;
+    }
+    m_inTxn = false;
+    if (!m_db.Exec("COMMIT")) {
+        error = m_db.LastError();
+        Abort();
+        return false;
+    }
+    m_db.Close();
+    if (!ReplaceFile(m_tempPath, m_finalPath, error)) {
+        QFile::remove(m_tempPath);
+        return false;
+    }
+    return true;
+}
+
+void ImageWriter::Abort()
+{
+    if (m_inTxn)
+        m_db.Exec("ROLLBACK");
+    m_inTxn = false;
+    if (m_db.IsOpen()) {
+        m_db.Close();
+        QFile::remove(m_tempPath);
+    }
+}
+
+} // namespace zrdb

@@ -1,0 +1,288 @@
+#pragma once
+// Storage of a line database in SQLite files.
+//
+// The saved file ("x.zdb") and the journal of unsaved changes beside it
+// ("x.zd~") share one schema:
+//   meta(key, gen, value)                         header values and the line and column order
+//   channels(id, gen, name, unit, style, ...)     one row per column
+//   lines(id, gen, type, number, ...)             one row per line
+//   series(line_id, channel_id, gen, fid_start, increment, count, chunks)
+//                                                 one row per (line, column)
+//   data(id INTEGER PRIMARY KEY, v)               value chunks
+// Values of a (line, column) are cut into chunks of kChunkValues samples; each
+// chunk is one row of `data` (little-endian doubles, or the texts joined by
+// line feeds with '\' escapes) and `series.chunks` lists the chunk ids in
+// order, 0 standing for a chunk of missing values. A chunk row may hold fewer
+// samples than its slot: the rest read as missing. Pages are 64 KiB, so a
+// chunk fits one page and reading a column is one range scan.
+//
+// The saved file holds generation 0 only. The journal overlays it row by row:
+// generation 0 are the changes made before the current checkpoint,
+// generation 1 those made after it. Chunks are never rewritten in place: a
+// changed chunk gets a new id, so the saved file and the checkpoint stay
+// intact until a save folds the journal in. Ids only grow, so the chunks
+// written since the checkpoint are those from its first id on.
+//
+// A journal is "complete" when it started as a copy of a small saved file: a
+// save then finishes the journal in place and renames it over the saved file
+// instead of copying its chunks.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "libs/linedb/storage/ZrSqlite.h"
+
+namespace zrdb {
+
+inline constexpr int kChunkValues = 8000;
+inline constexpr int kSchemaVersion = 1;
+inline constexpr const char* kAppTag = "ZoralLineDB";
+// A saved file up to this size is copied whole when a journal starts (64 MiB
+// unless changed, which tests do to exercise both kinds of journal).
+qint64 CompleteJournalLimit();
+void SetCompleteJournalLimit(qint64 bytes);
+// Writable by us: the file system allows it and the owner's write bit is set
+// (a file marked read-only stays read-only even for an administrator).
+bool IsWritableFile(const QString& path);
+// Largest number of samples a (line, column) may hold.
+inline constexpr int kMaxPoints = 1 << 30;
+
+// Database-wide definition of a column.
+struct ColumnDef {
+    int64_t id = 0;
+    QString name;
+    QString unit;
+    QString arrayLabel;
+    int style = 0;
+    int format = 0;
+    int decimals = 2;
+    int protect = 0;
+    int show = 1;
+    bool dirty = false;
+};
+
+struct LineRow {
+    int64_t id = 0;
+    QString type;
+    QString number;
+    QString date;
+    int version = 0;
+    int flight = 0;
+    int selected = 0;
+    int fidStart = 0;
+    int64_t master = 0;
+    int points = 0;
+};
+
+struct SeriesRow {
+    int64_t lineId = 0;
+    int64_t channelId = 0;
+    int fidStart = 0;
+    int increment = 1;
+    int count = 0;
+    std::vector<int64_t> chunks;
+};
+
+struct HeaderRow {
+    int curLine = -1;
+    int64_t xId = 0;
+    int64_t yId = 0;
+    int64_t zId = 0;
+    QString projName;
+    QString projParam;
+    QString createTime;
+    QString modifyTime;
+    int64_t nextLineId = 1;
+    int64_t nextChannelId = 1;
+    int64_t nextDataId = 1;
+    std::vector<int64_t> lineOrder;
+    std::vector<int64_t> channelOrder;
+    QString stamp;
+};
+
+// The whole metadata of a database state.
+struct Snapshot {
+    HeaderRow header;
+    std::map<int64_t, ColumnDef> columns;
+    std::map<int64_t, LineRow> lines;
+};
+
+// ---- chunk codec -----------------------------------------------------------
+int ChunkCount(int count);
+// True when every value of the range is missing (the chunk needs no row).
+bool NumericChunkIsNull(const double* values, int n);
+bool TextChunkIsNull(const QString* texts, int n);
+QByteArray EncodeNumericChunk(const double* values, int n);
+QByteArray EncodeTextChunk(const QString* texts, int n);
+// Fill `out[0..n)`; samples past the stored ones are missing values.
+bool DecodeNumericChunk(const void* data, int size, double* out, int n);
+bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n);
+QByteArray EncodeIds(const std::vector<int64_t>& ids);
+bool DecodeIds(const void* data, int size, std::vector<int64_t>& ids);
+
+// ---- file checks -------------------------------------------------------------
+enum class FileCheck { Ok, Missing, NotDatabase, Damaged, Newer, Journal };
+// Checks a saved file without changing it: the SQLite header, the size against
+// the page count (a cut file), the tables, the program tag and the schema version.
+FileCheck InspectFile(const QString& path, QString& detail);
+
+class LineStore {
+public:
+    LineStore();
+    ~LineStore();
+    LineStore(const LineStore&) = delete;
+    LineStore& operator=(const LineStore&) = delete;
+
+    // ---- the saved file ------------------------------------------------
+    // Opens a checked file; read-only when it or its folder is not writable.
+    bool OpenMain(const QString& path, QString& error);
+    bool HasMain() const { return m_main.IsOpen(); }
+    bool MainWritable() const { return m_mainWritable; }
+    QString MainPath() const { return m_mainPath; }
+    QString MainStamp() const { return m_mainStamp; }
+    void CloseAll();
+
+    // ---- the journal -----------------------------------------------------
+    bool HasJournal() const { return m_journal.IsOpen(); }
+    bool JournalComplete() const { return m_complete; }
+    // 1 a journal left behind for this saved file, 0 none (or one of another
+    // saved state, or no journal at all), -1 one held by a live database.
+    // A null `mainStamp` accepts a journal of any saved state.
+    static int ProbeJournal(const QString& journalPath, const QString& mainStamp);
+    // The stamp of a saved file ("" when unreadable), read without changing it.
+    static QString ReadStamp(const QString& path);
+    // Compacts a saved file that no database holds open.
+    static bool Vacuum(const QString& path, QString& error);
+    // Attaches the journal left behind by an unclean close.
+    bool AttachLeftoverJournal(QString& error);
+    // Starts a fresh journal beside the saved file (replacing a leftover).
+    bool StartJournal(QString& error);
+    // Closes the journal and deletes its files.
+    void DropJournal();
+    static void RemoveJournalFiles(const QString& journalPath);
+
+    // ---- effective metadata (saved file overlaid by the journal) ---------------
+    bool ReadSnapshot(Snapshot& snap, QString& error);
+    bool ReadSeries(int64_t lineId, std::map<int64_t, SeriesRow>& out, QString& error);
+
+    // ---- samples -------------------------------------------------------------
+    // `out` holds `count` values; `ReadText` expects them empty.
+    bool ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, QString& error);
+    bool ReadText(const std::vector<int64_t>& chunks, int count, QString* out, QString& error);
+
+    // ---- writing the journal (between BeginWrite and EndWrite) -------------------
+    // sync: the commit makes the journal durable on disk too (every commit
+    // survives a crash of the program anyway).
+    bool BeginWrite(bool sync = false);
+    bool EndWrite();
+    void AbortWrite();
+    bool WriteHeader(const HeaderRow& header);
+    bool WriteColumn(const ColumnDef& column);
+    bool WriteLine(const LineRow& line);
+    bool WriteSeries(const SeriesRow& series);
+    // Stores a chunk and returns its new id (0 when the write failed). Text
+    // chunks are kept as SQL text, numeric ones as blobs.
+    int64_t WriteChunk(const void* data, int size, bool text);
+    // Forgets a chunk that the current state no longer uses: deleted at once
+    // when nothing older can refer to it.
+    void ReleaseChunk(int64_t id);
+    int64_t NextDataId() const { return m_nextDataId; }
+    void SetNextDataId(int64_t id) { m_nextDataId = id; }
+
+    // ---- checkpoints ------------------------------------------------------
+    int Generation() const { return m_gen; }
+    // Later writes go to generation 1.
+    bool BeginCheckpoint();
+    // Drops every change written since BeginCheckpoint.
+    bool RollbackCheckpoint(QString& error);
+    // Keeps them: generation 1 becomes generation 0.
+    bool FoldCheckpoint(QString& error);
+
+    // ---- saving -----------------------------------------------------------
+    // Folds the journal into the saved file in one transaction (or finishes a
+    // complete journal and renames it over the saved file) and removes it.
+    // `snap` is the full current state with `series` for every line.
+    bool SaveJournal(const Snapshot& snap, const std::vector<SeriesRow>& series, QString& error);
+
+    // Copies the saved file (not the journal) to `path`, under a new stamp.
+    bool CopySavedFileTo(const QString& path, QString& error);
+
+    QString LastError() const { return m_error; }
+    SqlConnection& Main() { return m_main; }
+
+    // The connection holding a stored chunk.
+    SqlConnection& SourceFor(int64_t id);
+
+private:
+    bool readChunkRuns(const std::vector<int64_t>& chunks,
+                       const std::function<bool(int chunk, const void* data, int size, bool isText)>& sink,
+                       QString& error);
+    bool readMetaInto(SqlConnection& db, Snapshot& snap);
+    bool collectSavedRefs(std::vector<int64_t>& refs);
+    void setError(const QString& text);
+    void endSync();
+    bool openJournal(int flags);
+    void closeJournal();
+
+    SqlConnection m_main;
+    QString m_mainPath;
+    QString m_mainStamp;
+    bool m_mainWritable = false;
+
+    SqlConnection m_journal;
+    QString m_journalPath;
+    int m_journalFd = -1;
+    int64_t m_unsyncedBytes = 0;
+    bool m_complete = false;
+    bool m_inWrite = false;
+    bool m_syncWrite = false;
+    int m_gen = 0;
+    int64_t m_sessionFirst = 1;
+    int64_t m_genFirst = 1;
+    int64_t m_nextDataId = 1;
+    // Chunks this journal holds beyond the saved file's (ids from m_sessionFirst on).
+    std::set<int64_t> m_sessionIds;
+
+    QString m_error;
+};
+
+// Writes a new database file from scratch: into a temporary file beside the
+// target, renamed over it when finished. Chunk ids are given by the caller's
+// counter or copied from a source store.
+class ImageWriter {
+public:
+    ImageWriter() = default;
+    ~ImageWriter();
+    bool Begin(const QString& finalPath, QString& error);
+    SqlConnection& Db() { return m_db; }
+    bool WriteSnapshot(const Snapshot& snap, const std::vector<SeriesRow>& series);
+    // Stores a chunk under the given id.
+    bool WriteChunk(int64_t id, const QByteArray& payload, bool text);
+    // Copies stored chunks from a store.
+    bool CopyChunks(LineStore& from, const std::vector<int64_t>& ids);
+    bool Finish(QString& error);
+    void Abort();
+
+private:
+    SqlConnection m_db;
+    QString m_finalPath;
+    QString m_tempPath;
+    bool m_inTxn = false;
+};
+
+// Creates the tables in an empty database (page size first).
+bool CreateSchema(SqlConnection& db);
+// Replaces every metadata row of `db` by the state `snap` (generation 0).
+bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vector<SeriesRow>& series);
+// Copies one chunk row between connections, keeping id and type.
+bool CopyChunkRow(SqlConnection& from, SqlConnection& to, int64_t id);
+// Durable rename of `from` over `to` (fsync of file and folder).
+bool ReplaceFile(const QString& from, const QString& to, QString& error);
+QString NewStamp();
+
+} // namespace zrdb

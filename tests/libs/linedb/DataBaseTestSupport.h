@@ -1,0 +1,79 @@
+#pragma once
+// Helpers shared by the line database tests: a small sample database and
+// file fingerprints.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+
+namespace zrdbtest {
+
+inline QByteArray FileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// Value of point p of column c on line l of the sample.
+inline double SampleValue(int l, int c, int p) { return l * 1000.0 + c * 100.0 + p + 0.25; }
+
+struct SampleLayout {
+    int lines = 3;
+    int points = 20;
+};
+
+// A database with numeric columns "X", "Y", "Mag", a text column "Note" and an
+// array "EM" of three elements; every line holds `points` rows, point 3 of
+// "Mag" is missing. Bound to `path` and saved when the path is not empty.
+inline std::unique_ptr<ZrDataBase> MakeSample(const QString& path, SampleLayout layout = {})
+{
+    auto db = std::make_unique<ZrDataBase>();
+    if (!path.isEmpty()) {
+        db->SetDbPath(path);
+        db->SetCreateDateTime();
+    }
+    db->AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
+    db->AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
+    db->AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
+    db->AddChannel(QStringLiteral("Note"), ZR_STYLE_TEXT);
+    std::vector<int> em;
+    db->AddArrayChannel(QStringLiteral("EM"), 3, 0, em, true);
+    db->SetXIndex(0);
+    db->SetYIndex(1);
+    db->SetZIndex(2);
+    db->SetProjName(QStringLiteral("WGS 84 / UTM 50N"));
+    db->SetProjParam(QStringLiteral("+proj=utm +zone=50 +datum=WGS84"));
+    for (int l = 0; l < layout.lines; ++l) {
+        const int index = db->AddLine(layout.points, QStringLiteral("Line"), QString::number(100 + l * 10));
+        ZrLine* line = db->GetLine(index);
+        for (int c = 0; c < db->GetChannelCount(); ++c) {
+            ZrChannel* ch = line->GetChannel(c);
+            if (ch->GetChannelDataStyle() == ZR_STYLE_TEXT) {
+                for (int p = 0; p < layout.points; ++p)
+                    ch->SetData(p, QStringLiteral("n%1-%2").arg(l).arg(p));
+                continue;
+            }
+            std::vector<double> v(layout.points);
+            for (int p = 0; p < layout.points; ++p)
+                v[p] = SampleValue(l, c, p);
+            if (c == 2 && layout.points > 3)
+                v[3] = ZR_NULL_VALUE;
+            ch->SetChannelData(v.data(), layout.points);
+        }
+        line->SetLineFlightNo(7 + l);
+        line->SetLineDate(QStringLiteral("2024/5/%1").arg(l + 1));
+    }
+    db->SetIndex(0);
+    if (!path.isEmpty())
+        db->SaveFile();
+    return db;
+}
+
+} // namespace zrdbtest
