@@ -668,6 +668,27 @@ bool LineStore::CopySavedFileTo(const QString& path, QString& error)
     return ok;
 }
 
+namespace {
+// A file with the SQLite header whose tables cannot be read.
+bool isDamagedDatabase(const QString& path)
+{
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return false;
+    }
+    SqlConnection db;
+    if (!db.Open(path, SQLITE_OPEN_READONLY))
+        return true;
+    db.SetBusyTimeout(0);
+    SqlStatement st = db.Prepare("SELECT value FROM meta WHERE key='app'");
+    if (!st.IsValid())
+        return primaryCode(db.LastCode()) != SQLITE_ERROR;  // no meta table: another program's database
+    const int rc = st.Step();
+    return rc != SQLITE_ROW && rc != SQLITE_DONE;
+}
+} // namespace
+
 void LineStore::RemoveJournalFiles(const QString& journalPath)
 {
     QFile::remove(journalPath);
@@ -774,9 +795,17 @@ bool LineStore::StartJournal(QString& error)
         error = QStringLiteral("the database file is read-only");
         return false;
     }
-    if (ProbeJournal(m_journalPath, m_mainStamp) < 0) {
-        error = QStringLiteral("the journal is held by another open database");
-        return false;
+    if (QFileInfo::exists(m_journalPath)) {
+        // Only a journal of ours that nobody holds may be replaced.
+        const int probe = ProbeJournal(m_journalPath, QString());
+        if (probe < 0) {
+            error = QStringLiteral("the journal is held by another open database");
+            return false;
+        }
+        if (probe == 0 && !isDamagedDatabase(m_journalPath)) {
+            error = QStringLiteral("%1 is in the way and is no journal of this program").arg(m_journalPath);
+            return false;
+        }
     }
     RemoveJournalFiles(m_journalPath);
     const bool complete = QFileInfo(m_mainPath).size() <= CompleteJournalLimit();
@@ -827,13 +856,12 @@ void LineStore::DropJournal()
 {
     if (m_inWrite)
         AbortWrite();
+    // Only the journal this store holds: a leftover of an unclean close is
+    // the user's to restore or drop, and other files are not ours.
     const bool had = m_journal.IsOpen();
     closeJournal();
-    if (had || QFileInfo::exists(m_journalPath)) {
-        // Only our own journal: never a file held by a live database.
-        if (had || ProbeJournal(m_journalPath, m_mainStamp) >= 0)
-            RemoveJournalFiles(m_journalPath);
-    }
+    if (had)
+        RemoveJournalFiles(m_journalPath);
     m_complete = false;
     m_gen = 0;
     m_sessionFirst = m_genFirst = m_nextDataId;

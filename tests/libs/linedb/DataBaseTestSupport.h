@@ -76,4 +76,52 @@ inline std::unique_ptr<ZrDataBase> MakeSample(const QString& path, SampleLayout 
     return db;
 }
 
+// Everything a caller can see of a database, as text: equal dumps mean equal
+// databases.
+inline QString Dump(ZrDataBase& db)
+{
+    QString out;
+    out += QStringLiteral("xyz %1 %2 %3 proj %4|%5 cur %6\n")
+               .arg(db.GetXIndex())
+               .arg(db.GetYIndex())
+               .arg(db.GetZIndex())
+               .arg(db.GetProjName(), db.GetProjParam())
+               .arg(db.GetIndex());
+    for (int c = 0; c < db.GetChannelCount(); ++c) {
+        ChannelHead h;
+        db.GetChannelHead(c, h);
+        out += QStringLiteral("col %1 '%2' unit '%3' label '%4' fmt %5 dec %6 style %7 prot %8 show %9\n")
+                   .arg(c)
+                   .arg(h.name, h.unit, h.arrayLabel)
+                   .arg(h.format)
+                   .arg(h.decimals)
+                   .arg(h.dataStyle)
+                   .arg(h.protect)
+                   .arg(h.show);
+    }
+    for (int l = 0; l < db.GetLineCount(); ++l) {
+        const LineIndex r = db.GetLineIndex(l);
+        ZrLine* line = db.GetLine(l);
+        out += QStringLiteral("line %1 '%2' '%3' v%4 sel %5 task %6 date '%7' fid %8 master %9 points %10\n")
+                   .arg(l)
+                   .arg(r.lineStyle, r.lineNo)
+                   .arg(r.version)
+                   .arg(r.select)
+                   .arg(r.flightNo)
+                   .arg(r.date)
+                   .arg(r.fidStart)
+                   .arg(line->GetLineMasterSample())
+                   .arg(line->GetPointCount());
+        for (int c = 0; c < line->GetChannelCount(); ++c) {
+            ZrChannel* ch = line->GetChannel(c);
+            out += QStringLiteral("  ch %1 fid %2 inc %3 n %4:").arg(c).arg(ch->GetChannelFidStart()).arg(
+                ch->GetChannelIncrement()).arg(ch->GetChannelPointCount());
+            for (int p = 0; p < ch->GetChannelPointCount(); ++p)
+                out += QLatin1Char(' ') + ch->GetData(p, false);
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
 } // namespace zrdbtest

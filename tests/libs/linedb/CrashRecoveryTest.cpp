@@ -1,0 +1,296 @@
+// A process editing a database is killed mid-way: its journal must hold every
+// change it had confirmed, restoring it must give exactly those, dropping it
+// must give the saved state, and the saved file must never be damaged.
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "libs/linedb/storage/ZrLineStore.h"
+#include "platform/paths/ZrPath.h"
+#include "tests/common/TestSupport.h"
+#include "tests/libs/linedb/DataBaseTestSupport.h"
+
+using zrdbtest::Dump;
+using zrdbtest::MakeSample;
+
+namespace dbcrash_test {
+
+constexpr int kOps = 100000;
+
+// Step i of a fixed sequence of edits of every kind. Each step is one
+// changing call, or cell writes closed by ReplaceChannelBlockData.
+void ApplyOp(ZrDataBase& db, int i)
+{
+    const int lines = db.GetLineCount();
+    ZrLine* line = db.GetLine(i % std::max(1, lines));
+    switch (i % 9) {
+    case 0:
+        db.AddLine(2 + i % 5, QStringLiteral("Line"), QString::number(1000 + i));
+        break;
+    case 1: {
+        std::vector<double> v(50 + (i * 37) % 9000);
+        for (size_t k = 0; k < v.size(); ++k)
+            v[k] = i + k * 0.001;
+        line->GetChannel(i % 3)->SetChannelData(v.data(), int(v.size()));
+        break;
+    }
+    case 2:
+        for (int p = 0; p < line->GetPointCount(); p += 2)
+            line->GetChannel(2)->SetValue(p, i * 10.0 + p);
+        db.ReplaceChannelBlockData();
+        break;
+    case 3:
+        db.SetLineFullName(i % lines, QStringLiteral("Tie"), QStringLiteral("T%1").arg(i));
+        break;
+    case 4:
+        if (i % 36 == 4)
+            db.AddChannel(QStringLiteral("C%1").arg(i), i % 2);
+        else
+            db.SetChannelUnit(i % db.GetChannelCount(), QStringLiteral("u%1").arg(i));
+        break;
+    case 5:
+        if (lines > 4)
+            db.DeleteLine((i / 9) % lines);
+        break;
+    case 6:
+        line->GetChannel(3)->SetData(0, QStringLiteral("note %1\nline two").arg(i));
+        line->AddRow();
+        db.ReplaceChannelBlockData();
+        break;
+    case 7:
+        line->InsertRow(1, 2);
+        line->DeleteRow(0, 1);
+        break;
+    case 8:
+        db.SelectLine(i % lines, (i / 9) % 2 == 0);
+        if (i == 17)
+            db.SetCheckpoint();  // a tool run that never ends
+        break;
+    }
+}
+
+bool IntegrityOk(const QString& path)
+{
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW &&
+              QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return ok;
+}
+
+// Runs `work` in a child process that reports each finished step through a
+// pipe; kills it with SIGKILL once `steps` steps are confirmed. Returns how
+// many steps the child confirmed in all.
+int RunAndKill(const std::function<void(const std::function<void(int)>&)>& work, int steps)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        auto confirm = [&](int step) {
+            if (write(fds[1], &step, sizeof step) != sizeof step)
+                _exit(3);
+        };
+        work(confirm);
+        for (;;)
+            pause();
+    }
+    close(fds[1]);
+    int confirmed = 0;
+    int step = 0;
+    while (confirmed < steps && read(fds[0], &step, sizeof step) == sizeof step)
+        confirmed = step + 1;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Steps confirmed after the count was reached but before the kill.
+    while (read(fds[0], &step, sizeof step) == sizeof step)
+        confirmed = step + 1;
+    close(fds[0]);
+    return confirmed;
+}
+
+class CrashRecoveryTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        m_limit = zrdb::CompleteJournalLimit();
+        zrdb::SetCompleteJournalLimit(GetParam() ? m_limit : 0);
+        auto db = MakeSample(path, {6, 40});
+        saved = Dump(*db);
+        db.reset();
+        ASSERT_TRUE(QFile::copy(path, replayPath));
+        savedHash = zrdbtest::FileHash(path);
+    }
+    void TearDown() override { zrdb::SetCompleteJournalLimit(m_limit); }
+
+    // The state after the first `count` steps of the sequence.
+    QString Replay(int count)
+    {
+        QFile::remove(replayWork);
+        QFile::copy(replayPath, replayWork);
+        ZrDataBase db;
+        EXPECT_TRUE(db.ReadFile(replayWork));
+        for (int i = 0; i < count; ++i)
+            ApplyOp(db, i);
+        return Dump(db);
+    }
+
+    int CrashEditing(int steps)
+    {
+        return RunAndKill(
+            [this](const std::function<void(int)>& confirm) {
+                ZrDataBase db;
+                if (!db.ReadFile(path))
+                    _exit(2);
+                for (int i = 0; i < kOps; ++i) {
+                    ApplyOp(db, i);
+                    confirm(i);
+                }
+            },
+            steps);
+    }
+
+    zrtest::ScratchDir dir;
+    QString path = dir.File(QStringLiteral("crash.zdb"));
+    QString replayPath = dir.File(QStringLiteral("replay-base.zdb"));
+    QString replayWork = dir.File(QStringLiteral("replay.zdb"));
+    QString saved;
+    QByteArray savedHash;
+    qint64 m_limit = 0;
+};
+
+TEST_P(CrashRecoveryTest, RestoringGivesEveryConfirmedStep)
+{
+    const int confirmed = CrashEditing(60);
+    ASSERT_GE(confirmed, 60);
+    EXPECT_TRUE(IntegrityOk(path));
+    EXPECT_EQ(zrdbtest::FileHash(path), savedHash);
+
+    ZrDataBase probe;
+    QString folder;
+    ASSERT_TRUE(probe.IsExistTempIndex(path, folder));
+    EXPECT_EQ(folder, zr::BackupPath(QFileInfo(path).absoluteFilePath()));
+    {
+        // Reading the file alone gives the saved state and leaves the journal.
+        ZrDataBase plain;
+        ASSERT_TRUE(plain.ReadFile(path));
+        EXPECT_EQ(Dump(plain), saved);
+    }
+    EXPECT_TRUE(probe.IsExistTempIndex(path));
+
+    ZrDataBase restored;
+    ASSERT_TRUE(restored.LoadTempIndex(path)) << restored.GetLastError().toStdString();
+    EXPECT_TRUE(restored.IsModified());
+    const QString got = Dump(restored);
+    EXPECT_NE(got, saved);
+    // The step running when the process died is there whole or not at all.
+    const bool atConfirmed = got == Replay(confirmed);
+    EXPECT_TRUE(atConfirmed || got == Replay(confirmed + 1)) << "confirmed " << confirmed;
+
+    // The restored database carries on and saves.
+    ApplyOp(restored, confirmed + 1);
+    const QString afterMore = Dump(restored);
+    ASSERT_TRUE(restored.SaveFile()) << restored.GetLastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(IntegrityOk(path));
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(Dump(back), afterMore);
+}
+
+TEST_P(CrashRecoveryTest, DroppingGivesSavedState)
+{
+    ASSERT_GE(CrashEditing(40), 40);
+    ZrDataBase probe;
+    QString folder;
+    ASSERT_TRUE(probe.IsExistTempIndex(path, folder));
+    ASSERT_TRUE(probe.DeleteTempDir(folder));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(probe.IsExistTempIndex(path));
+    EXPECT_FALSE(probe.LoadTempIndex(path));
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_EQ(Dump(db), saved);
+    EXPECT_TRUE(IntegrityOk(path));
+}
+
+TEST_P(CrashRecoveryTest, CellWritesReachJournalWithoutFlush)
+{
+    // Cell writes in a burst, no explicit flush: the batching delay is 50 ms,
+    // the child waits far longer before it confirms.
+    const int confirmed = RunAndKill(
+        [this](const std::function<void(int)>& confirm) {
+            ZrDataBase db;
+            if (!db.ReadFile(path))
+                _exit(2);
+            ZrLine* line = db.GetLine(1);
+            for (int p = 0; p < line->GetPointCount(); ++p)
+                line->GetChannel(0)->SetValue(p, 5000.0 + p);
+            line->GetChannel(3)->SetData(7, QStringLiteral("burst"));
+            line->AddRow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            confirm(0);
+        },
+        1);
+    ASSERT_EQ(confirmed, 1);
+    ZrDataBase restored;
+    ASSERT_TRUE(restored.LoadTempIndex(path)) << restored.GetLastError().toStdString();
+    ZrLine* line = restored.GetLine(1);
+    ASSERT_EQ(line->GetPointCount(), 41);
+    for (int p = 0; p < 40; ++p)
+        ASSERT_EQ(line->GetChannel(0)->GetValue(p), 5000.0 + p);
+    EXPECT_EQ(line->GetChannel(3)->GetData(7), QStringLiteral("burst"));
+}
+
+TEST_P(CrashRecoveryTest, KillDuringSaveLeavesOldOrNewFile)
+{
+    // Saves over and over; wherever the kill falls, the file is a whole
+    // database: the one saved before or the one being saved.
+    const int confirmed = RunAndKill(
+        [this](const std::function<void(int)>& confirm) {
+            ZrDataBase db;
+            if (!db.ReadFile(path))
+                _exit(2);
+            for (int i = 0; i < kOps; ++i) {
+                std::vector<double> v(20000, double(i));
+                db.GetLine(0)->GetChannel(0)->SetChannelData(v.data(), int(v.size()));
+                if (!db.SaveFile())
+                    _exit(4);
+                confirm(i);
+            }
+        },
+        8);
+    ASSERT_GE(confirmed, 8);
+    EXPECT_TRUE(IntegrityOk(path));
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    const double v = db.GetLine(0)->GetChannel(0)->GetValue(19999);
+    EXPECT_TRUE(v == confirmed - 1 || v == confirmed) << v << " after " << confirmed;
+    // A journal left by the kill belongs to the state it started from: it is
+    // offered only when it matches the file.
+    ZrDataBase probe;
+    if (probe.IsExistTempIndex(path)) {
+        ZrDataBase restored;
+        ASSERT_TRUE(restored.LoadTempIndex(path));
+        const double r = restored.GetLine(0)->GetChannel(0)->GetValue(19999);
+        EXPECT_TRUE(r == confirmed - 1 || r == confirmed || r == confirmed + 1) << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CrashRecoveryTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "CopyJournal" : "ChangeJournal"); });
+
+} // namespace dbcrash_test
