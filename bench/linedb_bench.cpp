@@ -182,6 +182,44 @@ int main(int argc, char** argv)
     report("database open + read one line", secondsSince(t0), bytes / lines);
     std::printf("%-34s %9.3f ms\n", "database open (second)", oneOpenMs);
 
+    // ---- cell by cell, as importers and tools do (for reference) --------------------
+    {
+        const QString cellPath = temp.filePath(QStringLiteral("cells.zdb"));
+        const int cellLines = 10;
+        t0 = Clock::now();
+        ZrDataBase db;
+        db.SetDbPath(cellPath);
+        db.SaveFile();
+        for (int c = 0; c < channels; ++c)
+            db.AddChannel(QStringLiteral("C%1").arg(c), 0);
+        for (int l = 0; l < cellLines; ++l) {
+            ZrLine* line = db.GetLine(db.AddLine(0, QStringLiteral("Line"), QString::number(l + 1)));
+            std::vector<ZrChannel*> chans;
+            for (int c = 0; c < channels; ++c)
+                chans.push_back(line->GetChannel(c));
+            for (int p = 0; p < points; ++p) {
+                const int row = line->AddRow();
+                for (ZrChannel* ch : chans)
+                    ch->SetValue(row, p * 0.5);
+            }
+        }
+        db.SaveFile();
+        report("  AddRow + SetValue, 10 lines", secondsSince(t0), bytes / lines * cellLines);
+        t0 = Clock::now();
+        double sum = 0;
+        for (int l = 0; l < cellLines; ++l) {
+            ZrLine* line = db.GetLine(l);
+            for (int c = 0; c < channels; ++c) {
+                ZrChannel* ch = line->GetChannel(c);
+                for (int p = 0; p < points; ++p)
+                    sum += ch->GetValue(p);
+            }
+        }
+        report("  GetValue of the same", secondsSince(t0), bytes / lines * cellLines);
+        if (sum < 0)
+            return 1;
+    }
+
     std::printf("write_ratio=%.2f read_ratio=%.2f reopen_ms=%.1f\n", writeSeconds / fwriteSeconds,
                 readSeconds / freadSeconds, std::max(reopenMs, oneOpenMs));
     return 0;

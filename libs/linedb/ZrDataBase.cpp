@@ -226,12 +226,21 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
         return false;
     }
     if (withJournal) {
-        if (LineStore::ProbeJournal(zr::BackupPath(abs), store->MainStamp()) != 1) {
+        const int probe = LineStore::ProbeJournal(zr::BackupPath(abs), store->MainStamp());
+        if (probe != 1 && probe != 2) {
             setError(QStringLiteral("No unsaved changes of %1 were left to restore.").arg(abs),
                      QStringLiteral("数据库%1没有可恢复的未保存修改。").arg(abs));
             return false;
         }
-        if (!store->AttachLeftoverJournal(error)) {
+        if (probe == 2) {
+            // The last save had written everything: finish it.
+            if (!store->FinishInterruptedSave(error)) {
+                setError(QStringLiteral("The interrupted save of %1 cannot be completed: %2.").arg(abs, error),
+                         QStringLiteral("无法完成数据库%1被中断的保存：%2。").arg(abs, error));
+                return false;
+            }
+            withJournal = false;
+        } else if (!store->AttachLeftoverJournal(error)) {
             setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2.").arg(abs, error),
                      QStringLiteral("无法恢复数据库%1的未保存修改：%2。").arg(abs, error));
             return false;
@@ -287,7 +296,7 @@ bool ZrDataBase::IsExistTempIndex(const QString& path, QString& folder)
         return false;
     const QString stamp = LineStore::ReadStamp(abs);
     const QString journal = zr::BackupPath(abs);
-    if (LineStore::ProbeJournal(journal, stamp) != 1)
+    if (LineStore::ProbeJournal(journal, stamp) < 1)
         return false;
     folder = journal;
     return true;
@@ -300,7 +309,7 @@ bool ZrDataBase::DeleteTempDir(const QString& folder)
     const QString abs = absolutePath(folder);
     const QString journal = abs.endsWith(QLatin1Char('~')) ? abs : zr::BackupPath(abs);
     // Only a journal of ours that no open database holds.
-    if (LineStore::ProbeJournal(journal, QString()) != 1)
+    if (LineStore::ProbeJournal(journal, QString()) < 1)
         return false;
     LineStore::RemoveJournalFiles(journal);
     return true;
@@ -345,7 +354,7 @@ bool ZrDataBase::SaveFile()
         if (journalActive() && ensureJournal() && flushPending(false)) {
             zrdb::Snapshot snap;
             std::vector<zrdb::SeriesRow> series;
-            collectState(snap, series, true);
+            collectState(snap, series);
             QString error;
             ok = m_store->SaveJournal(snap, series, error);
             if (!ok)
@@ -569,7 +578,7 @@ void ZrDataBase::AddDefaultDB()
     auto l = lock();
     if (m_lines.empty()) {
         AddLine(0, QString::fromLatin1(ZR_LINE_TYPES[0]), QStringLiteral("0"));
-        m_curLine = 0;
+        SetIndex(0);
     }
 }
 
@@ -1057,7 +1066,7 @@ bool ZrDataBase::writeChannelDirect(ZrChannel* ch, const double* values, int cou
     return true;
 }
 
-void ZrDataBase::collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>& series, bool)
+void ZrDataBase::collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>& series)
 {
     snap = zrdb::Snapshot();
     snap.header = headerRow();
@@ -1109,6 +1118,14 @@ void ZrDataBase::collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>
 bool ZrDataBase::writeImage(const QString& path, bool rebind)
 {
     const QString abs = absolutePath(path);
+    // Another database holding unsaved changes of that file would lose them
+    // (or overwrite this save with its own).
+    const bool ownJournal = m_store && m_store->HasJournal() && m_store->MainPath() == abs;
+    if (!ownJournal && LineStore::ProbeJournal(zr::BackupPath(abs), QString()) < 0) {
+        setError(QStringLiteral("%1 is open with unsaved changes in another window.").arg(abs),
+                 QStringLiteral("%1已在另一窗口中打开且有未保存的修改。").arg(abs));
+        return false;
+    }
     zrdb::ImageWriter writer;
     QString error;
     if (!writer.Begin(abs, error)) {
@@ -1118,7 +1135,7 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
     }
     zrdb::Snapshot snap;
     std::vector<zrdb::SeriesRow> series;
-    collectState(snap, series, true);
+    collectState(snap, series);
     int64_t nextId = std::max<int64_t>(1, m_store ? m_store->NextDataId() : 1);
     // Samples in memory are written afresh; the others are copied as stored.
     struct NewIds {

@@ -86,7 +86,9 @@ public:
     // it. False when there is no such journal (the caller then reads the file)
     // or it cannot be used. The restored changes count as unsaved.
     bool LoadTempIndex(const QString& path);
-    // Makes the journal durable on disk (the periodic flush).
+    // Makes the journal durable on disk (the periodic flush). Neither this nor
+    // ReplaceChannelBlockData moves the saved state: IsModified and ResumeDB
+    // are unaffected.
     void SaveTempIndex();
     // Writes every pending cell write to the journal.
     void ReplaceChannelBlockData();
@@ -330,7 +332,7 @@ private:
     void stopFlusher();
     void flusherLoop();
     zrdb::HeaderRow headerRow() const;
-    void collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>& series, bool withStoredChunks);
+    void collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>& series);
     bool writeImage(const QString& path, bool rebind);
     // Samples of a channel without keeping them in memory when they were not.
     bool readChannel(ZrChannel* channel, std::vector<double>& values, std::vector<QString>& texts);

@@ -613,7 +613,14 @@ int LineStore::ProbeJournal(const QString& journalPath, const QString& mainStamp
     if (rc != SQLITE_DONE)
         return (primaryCode(rc) == SQLITE_BUSY || primaryCode(rc) == SQLITE_LOCKED) ? -1 : 0;
     const bool stampOk = mainStamp.isNull() || base == mainStamp;
-    return (app == QLatin1String(kAppTag) && kind == QLatin1String("journal") && stampOk) ? 1 : 0;
+    if (app != QLatin1String(kAppTag) || !stampOk)
+        return 0;
+    if (kind == QLatin1String("journal"))
+        return 1;
+    // A save finished in the journal but cut off before it replaced the file.
+    if (kind == QLatin1String("main") && !base.isEmpty())
+        return 2;
+    return 0;
 }
 
 QString LineStore::ReadStamp(const QString& path)
@@ -1302,7 +1309,9 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
             error = m_journal.LastError();
             return false;
         }
-        bool ok = WriteSnapshotRows(m_journal, snap, series);
+        // The finished file remembers which saved state it replaces, so that a
+        // save cut off before the rename below can still be completed.
+        bool ok = WriteSnapshotRows(m_journal, snap, series) && insertMeta(m_journal, "base_stamp", 0, m_mainStamp);
         for (int64_t id : garbage) {
             if (!ok)
                 break;
@@ -1367,7 +1376,18 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
     m_complete = false;
     m_gen = 0;
     m_sessionFirst = m_genFirst = m_nextDataId;
+    m_sessionIds.clear();
     return true;
+}
+
+bool LineStore::FinishInterruptedSave(QString& error)
+{
+    const QString main = m_mainPath;
+    CloseAll();
+    if (!ReplaceFile(m_journalPath, main, error))
+        return false;
+    QFile::remove(m_journalPath + QStringLiteral("-journal"));
+    return OpenMain(main, error);
 }
 
 // ---- ImageWriter ----------------------------------------------------------------

@@ -150,9 +150,10 @@ public:
     // ---- the journal -----------------------------------------------------
     bool HasJournal() const { return m_journal.IsOpen(); }
     bool JournalComplete() const { return m_complete; }
-    // 1 a journal left behind for this saved file, 0 none (or one of another
-    // saved state, or no journal at all), -1 one held by a live database.
-    // A null `mainStamp` accepts a journal of any saved state.
+    // 1 a journal left behind for this saved file, 2 a save of it that was
+    // finished but cut off before replacing the file, 0 none (or one of
+    // another saved state, or no journal at all), -1 one held by a live
+    // database. A null `mainStamp` accepts a journal of any saved state.
     static int ProbeJournal(const QString& journalPath, const QString& mainStamp);
     // The stamp of a saved file ("" when unreadable), read without changing it.
     static QString ReadStamp(const QString& path);
@@ -160,6 +161,9 @@ public:
     static bool Vacuum(const QString& path, QString& error);
     // Attaches the journal left behind by an unclean close.
     bool AttachLeftoverJournal(QString& error);
+    // Completes a save that ProbeJournal found cut off (2): the finished
+    // journal replaces the saved file, which is opened again.
+    bool FinishInterruptedSave(QString& error);
     // Starts a fresh journal beside the saved file (replacing a leftover).
     bool StartJournal(QString& error);
     // Closes the journal and deletes its files.

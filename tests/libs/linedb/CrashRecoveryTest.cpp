@@ -290,6 +290,54 @@ TEST_P(CrashRecoveryTest, KillDuringSaveLeavesOldOrNewFile)
     }
 }
 
+TEST(CrashRecovery, SaveCutOffBeforeReplacingFileIsCompleted)
+{
+    // A save of a copy journal finishes the journal as a whole database and
+    // then renames it over the file; a crash between the two leaves exactly
+    // this: the new database beside the file under the journal's name,
+    // remembering the saved state it replaces.
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("s.zdb"));
+    const QString newer = dir.File(QStringLiteral("newer.zdb"));
+    auto db = MakeSample(path, {3, 5});
+    const QString oldState = Dump(*db);
+    db->SetProjName(QStringLiteral("newer"));
+    db->DeleteLine(0);
+    ASSERT_TRUE(db->CopyDB(newer, false));
+    const QString newState = Dump(*db);
+    db.reset();
+    const QString stamp = zrdb::LineStore::ReadStamp(path);
+    const QString journal = zr::BackupPath(QFileInfo(path).absoluteFilePath());
+    auto makeLeftover = [&] {
+        QFile::remove(journal);
+        ASSERT_TRUE(QFile::copy(newer, journal));
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(journal.toUtf8().constData(), &raw), SQLITE_OK);
+        const QByteArray sql = "INSERT OR REPLACE INTO meta(key, gen, value) VALUES('base_stamp', 0, '" +
+                               stamp.toUtf8() + "')";
+        ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    };
+
+    makeLeftover();
+    ZrDataBase probe;
+    ASSERT_TRUE(probe.IsExistTempIndex(path));
+    ASSERT_TRUE(probe.DeleteTempDir(journal));
+    ZrDataBase plain;
+    ASSERT_TRUE(plain.ReadFile(path));
+    EXPECT_EQ(Dump(plain), oldState);
+
+    makeLeftover();
+    ZrDataBase restored;
+    ASSERT_TRUE(restored.LoadTempIndex(path)) << restored.GetLastError().toStdString();
+    EXPECT_FALSE(restored.IsModified());
+    EXPECT_EQ(Dump(restored), newState);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(Dump(back), newState);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, CrashRecoveryTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "CopyJournal" : "ChangeJournal"); });
 

@@ -208,6 +208,21 @@ TEST_P(DataBaseJournalTest, FlushesKeepStateAndModifiedFlag)
     EXPECT_EQ(Dump(db), saved);
 }
 
+TEST_P(DataBaseJournalTest, SecondObjectCannotOverwriteUnsavedChanges)
+{
+    db.SetProjName(QStringLiteral("first"));
+    ZrDataBase second;
+    ASSERT_TRUE(second.ReadFile(path));
+    second.SetProjName(QStringLiteral("second"));
+    EXPECT_FALSE(second.SaveFile());
+    EXPECT_FALSE(second.GetLastError().isEmpty());
+    EXPECT_FALSE(second.CopyDB(path, false));
+    ASSERT_TRUE(db.SaveFile());
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.GetProjName(), QStringLiteral("first"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DataBaseJournalTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "CopyJournal" : "ChangeJournal"); });
 
