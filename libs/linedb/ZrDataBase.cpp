@@ -106,6 +106,9 @@ void ZrDataBase::resetState()
     for (ZrChannel* ch : m_dirtyChannels)
         ch->m_inDirtyList = false;
     m_dirtyChannels.clear();
+    for (ZrLine* line : m_dirtyLines)
+        line->m_dirty = false;
+    m_dirtyLines.clear();
     m_lines.clear();
     m_columns.clear();
     m_pendingRows.clear();
@@ -121,7 +124,7 @@ void ZrDataBase::resetState()
     m_nextChannelId = 1;
     m_modified = false;
     m_headerDirty = m_lineOrderDirty = m_columnOrderDirty = false;
-    m_anyColumnDirty = m_anyLineDirty = false;
+    m_anyColumnDirty = false;
     m_pendingCells = false;
 }
 
@@ -415,6 +418,8 @@ bool ZrDataBase::CopyDB(const QString& path, bool savedStateOnly)
         setError(QStringLiteral("The database has never been saved."), QStringLiteral("数据库尚未保存过。"));
         return false;
     }
+    if (!canReplaceFile(abs))
+        return false;
     QString error;
     if (!m_store->CopySavedFileTo(abs, error)) {
         setError(QStringLiteral("The database could not be copied to %1: %2").arg(abs, error),
@@ -712,6 +717,18 @@ void ZrDataBase::registerDirtyChannel(ZrChannel* channel)
     }
 }
 
+void ZrDataBase::unregisterLine(ZrLine* line)
+{
+    if (!line->m_dirty)
+        return;
+    auto it = std::find(m_dirtyLines.begin(), m_dirtyLines.end(), line);
+    if (it != m_dirtyLines.end()) {
+        *it = m_dirtyLines.back();
+        m_dirtyLines.pop_back();
+    }
+    line->m_dirty = false;
+}
+
 void ZrDataBase::unregisterChannel(ZrChannel* channel)
 {
     if (!channel->m_inDirtyList)
@@ -860,7 +877,7 @@ bool ZrDataBase::flushPending(bool sync)
     if (!journalActive())
         return false;
     const bool anything = m_headerDirty || m_lineOrderDirty || m_columnOrderDirty || m_anyColumnDirty ||
-                          m_anyLineDirty || !m_dirtyChannels.empty() || !m_pendingRows.empty() ||
+                          !m_dirtyLines.empty() || !m_dirtyChannels.empty() || !m_pendingRows.empty() ||
                           !m_releaseIds.empty();
     if (!anything) {
         m_pendingCells = false;
@@ -891,10 +908,10 @@ bool ZrDataBase::flushPending(bool sync)
         for (const auto& column : m_columns)
             if (ok && column->dirty)
                 ok = store.WriteColumn(*column);
-    if (ok && m_anyLineDirty) {
-        for (const auto& line : m_lines) {
-            if (!ok || !line->m_dirty)
-                continue;
+    if (ok) {
+        for (ZrLine* line : m_dirtyLines) {
+            if (!ok)
+                break;
             zrdb::LineRow row = lineRowOf(*line, line->GetPointCount());
             row.id = line->m_id;
             row.master = line->m_masterId;
@@ -973,10 +990,10 @@ bool ZrDataBase::flushPending(bool sync)
     if (m_anyColumnDirty)
         for (const auto& column : m_columns)
             column->dirty = false;
-    if (m_anyLineDirty)
-        for (const auto& line : m_lines)
-            line->m_dirty = false;
-    m_anyColumnDirty = m_anyLineDirty = false;
+    for (ZrLine* line : m_dirtyLines)
+        line->m_dirty = false;
+    m_dirtyLines.clear();
+    m_anyColumnDirty = false;
     for (ZrChannel* ch : m_dirtyChannels) {
         ch->m_anyChunkDirty = false;
         ch->m_dirtyChunks.clear();
@@ -1115,9 +1132,14 @@ void ZrDataBase::collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>
     }
 }
 
-bool ZrDataBase::writeImage(const QString& path, bool rebind)
+bool ZrDataBase::canReplaceFile(const QString& abs) const
 {
-    const QString abs = absolutePath(path);
+    // A read-only file stays as it is, even though its folder would allow
+    // replacing it.
+    if (QFileInfo::exists(abs) && !zrdb::IsWritableFile(abs)) {
+        setError(QStringLiteral("The file %1 is read-only.").arg(abs), QStringLiteral("文件%1为只读。").arg(abs));
+        return false;
+    }
     // Another database holding unsaved changes of that file would lose them
     // (or overwrite this save with its own).
     const bool ownJournal = m_store && m_store->HasJournal() && m_store->MainPath() == abs;
@@ -1126,6 +1148,14 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
                  QStringLiteral("%1已在另一窗口中打开且有未保存的修改。").arg(abs));
         return false;
     }
+    return true;
+}
+
+bool ZrDataBase::writeImage(const QString& path, bool rebind)
+{
+    const QString abs = absolutePath(path);
+    if (!canReplaceFile(abs))
+        return false;
     zrdb::ImageWriter writer;
     QString error;
     if (!writer.Begin(abs, error)) {
@@ -1221,13 +1251,14 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
     m_dirtyChannels.clear();
     for (const auto& column : m_columns)
         column->dirty = false;
-    for (const auto& line : m_lines) {
+    for (ZrLine* line : m_dirtyLines)
         line->m_dirty = false;
+    m_dirtyLines.clear();
+    for (const auto& line : m_lines)
         line->m_storedPoints = line->GetPointCount();
-    }
     m_pendingRows.clear();
     m_releaseIds.clear();
-    m_headerDirty = m_lineOrderDirty = m_columnOrderDirty = m_anyColumnDirty = m_anyLineDirty = false;
+    m_headerDirty = m_lineOrderDirty = m_columnOrderDirty = m_anyColumnDirty = false;
     return true;
 }
 
@@ -1267,6 +1298,8 @@ bool ZrDataBase::SaveSubFile(const QString& path, const std::vector<int>& lineLi
                      QStringLiteral("子数据库不能覆盖原数据库。"));
             return false;
         }
+        if (!canReplaceFile(abs))
+            return false;
         std::set<int64_t> seen;
         auto addLine = [&](int i) {
             if (i >= 0 && i < int(m_lines.size()) && seen.insert(m_lines[i]->m_id).second)

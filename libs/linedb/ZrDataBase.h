@@ -317,6 +317,7 @@ private:
     void markColumnDirty(zrdb::ColumnDef* column);
     void registerDirtyChannel(ZrChannel* channel);
     void unregisterChannel(ZrChannel* channel);
+    void unregisterLine(ZrLine* line);
     // A changing call finished: everything pending goes to the journal.
     void commitOperation();
     // A cell write finished: to the journal now or within the batching delay.
@@ -334,6 +335,8 @@ private:
     zrdb::HeaderRow headerRow() const;
     void collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>& series);
     bool writeImage(const QString& path, bool rebind);
+    // False (with the reason) when the file at `abs` must not be replaced.
+    bool canReplaceFile(const QString& abs) const;
     // Samples of a channel without keeping them in memory when they were not.
     bool readChannel(ZrChannel* channel, std::vector<double>& values, std::vector<QString>& texts);
     void saveSettingsStore();
@@ -369,7 +372,7 @@ private:
     bool m_lineOrderDirty = false;
     bool m_columnOrderDirty = false;
     bool m_anyColumnDirty = false;
-    bool m_anyLineDirty = false;
+    std::vector<ZrLine*> m_dirtyLines;
     std::vector<ZrChannel*> m_dirtyChannels;
     // Series rows written straight to the journal for lines not in memory.
     std::vector<std::unique_ptr<zrdb::SeriesRow>> m_pendingRows;

@@ -25,7 +25,12 @@ QChar typeLetter(const QString& type)
 
 ZrLine::ZrLine(ZrDataBase* db, int64_t id) : m_db(db), m_id(id) {}
 
-ZrLine::~ZrLine() = default;
+ZrLine::~ZrLine()
+{
+    // Channels first: they unregister from the database's dirty list.
+    m_channels.clear();
+    m_db->unregisterLine(this);
+}
 
 bool ZrLine::ensureSeries() const
 {
@@ -72,8 +77,10 @@ bool ZrLine::ensureSeries() const
 
 void ZrLine::markDirty()
 {
-    m_dirty = true;
-    m_db->m_anyLineDirty = true;
+    if (!m_dirty) {
+        m_dirty = true;
+        m_db->m_dirtyLines.push_back(this);
+    }
 }
 
 void ZrLine::recountPoints() const

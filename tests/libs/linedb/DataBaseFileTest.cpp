@@ -305,6 +305,12 @@ TEST_F(DataBaseFileTest, ReadOnlyFileOpensButCannotBeSaved)
     ZrDataBase back;
     ASSERT_TRUE(back.ReadFile(copy));
     EXPECT_EQ(back.GetLine(0)->GetChannel(0)->GetValue(0), -5.0);
+    // Nor does anything else write over the read-only file.
+    EXPECT_FALSE(back.SaveAsFile(path));
+    EXPECT_FALSE(back.CopyDB(path, false));
+    EXPECT_FALSE(back.CopyDB(path, true));
+    EXPECT_FALSE(back.SaveSubFile(path, {}, {}, -1, 0));
+    EXPECT_EQ(FileHash(path), before);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
