@@ -1,7 +1,6 @@
 #include "libs/linedb/ZrChannel.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -12,18 +11,6 @@
 using zrdb::ChunkCount;
 using zrdb::kChunkValues;
 using zrdb::kMaxPoints;
-
-namespace {
-
-// The shortest text that reads back to exactly the same double.
-QString exactText(double value)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, int(res.ptr - buf));
-}
-
-} // namespace
 
 ZrChannel::ZrChannel(ZrDataBase* db, ZrLine* line, zrdb::ColumnDef* column)
     : m_db(db), m_line(line), m_column(column)
@@ -260,7 +247,7 @@ double ZrChannel::textToValue(const QString& text) const
 
 QString ZrChannel::valueToStoredText(double value) const
 {
-    return value == ZR_NULL_VALUE ? QString() : exactText(value);
+    return value == ZR_NULL_VALUE ? QString() : zrdb::ExactNumberText(value);
 }
 
 void ZrChannel::setTextAt(int index, const QString& text)
@@ -311,7 +298,7 @@ QString ZrChannel::GetData(int index, bool shown) const
         return QString();
     if (shown)
         return ProcessTools::FormatVal2Str(m_column->format, m_column->decimals, v);
-    return exactText(v);
+    return zrdb::ExactNumberText(v);
 }
 
 void ZrChannel::SetData(int index, const QString& text)

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <bit>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "libs/linedb/ZrRecords.h"
 #include "platform/paths/ZrPath.h"
+#include "platform/text/ZrText.h"
 
 namespace zrdb {
 
@@ -317,6 +319,13 @@ bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n)
     if (any && index < n)
         out[index] = current;
     return true;
+}
+
+QString ExactNumberText(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 
 QByteArray EncodeIds(const std::vector<int64_t>& ids)
@@ -1066,9 +1075,8 @@ bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, doubl
                 std::vector<QString> texts(n);
                 DecodeTextChunk(QByteArray(static_cast<const char*>(data), size), texts.data(), n);
                 for (int i = 0; i < n; ++i) {
-                    bool ok = false;
-                    const double v = texts[i].trimmed().toDouble(&ok);
-                    out[begin + i] = ok ? v : ZR_NULL_VALUE;
+                    double v = 0;
+                    out[begin + i] = zr::ParseDouble(texts[i], v) ? v : ZR_NULL_VALUE;
                 }
                 return true;
             }
@@ -1091,7 +1099,7 @@ bool LineStore::ReadText(const std::vector<int64_t>& chunks, int count, QString*
                 if (!DecodeNumericChunk(data, size, values.data(), n))
                     return false;
                 for (int i = 0; i < n; ++i)
-                    out[begin + i] = values[i] == ZR_NULL_VALUE ? QString() : QString::number(values[i], 'g', 17);
+                    out[begin + i] = values[i] == ZR_NULL_VALUE ? QString() : ExactNumberText(values[i]);
                 return true;
             }
             return DecodeTextChunk(QByteArray::fromRawData(static_cast<const char*>(data), size), out + begin, n);
