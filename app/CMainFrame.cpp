@@ -525,6 +525,11 @@ void CMainFrame::RegisterOwnCommands()
         s.checkable = true;
         s.checked = ws && ws->isVisible();
     });
+    // Entries of the table whose handler does nothing stay enabled.
+    for (const zr::ZrCommandInfo& info : zr::ZrCommandTable::Commands()) {
+        if (info.area == zr::ZrCommandArea::EmptyHandler)
+            RegisterCommand(info.id, [] {});
+    }
     // The status-bar panes are always enabled; the windows write their texts.
     for (int id = 33276; id <= 33278; ++id)
         RegisterCommand(id, [] {});

@@ -12,6 +12,7 @@
 #include "app/ZrCrashHandler.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/commands/ZrCommandTable.h"
+#include "libs/linedb/ProcessTools.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -59,6 +60,9 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
         if (ok)
             zr::SetLanguage(language);
     }
+
+    // The database library's own messages reach the user as message boxes.
+    ProcessTools::SetMessageSink([](const QString& text) { zr::ZrMessageBox::Warning(text); });
 
     // The five document kinds, in order.
     if (!m_templates.RegisterAll())

@@ -247,7 +247,7 @@ double ZrChannel::textToValue(const QString& text) const
 
 QString ZrChannel::valueToStoredText(double value) const
 {
-    return value == ZR_NULL_VALUE ? QString() : zrdb::ExactNumberText(value);
+    return value == ZR_NULL_VALUE ? QString() : zr::FormatShortest(value);
 }
 
 void ZrChannel::setTextAt(int index, const QString& text)
@@ -298,7 +298,7 @@ QString ZrChannel::GetData(int index, bool shown) const
         return QString();
     if (shown)
         return ProcessTools::FormatVal2Str(m_column->format, m_column->decimals, v);
-    return zrdb::ExactNumberText(v);
+    return zr::FormatShortest(v);
 }
 
 void ZrChannel::SetData(int index, const QString& text)

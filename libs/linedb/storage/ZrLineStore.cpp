@@ -321,13 +321,6 @@ bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n)
     return true;
 }
 
-QString ExactNumberText(double value)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, int(res.ptr - buf));
-}
-
 QByteArray EncodeIds(const std::vector<int64_t>& ids)
 {
     QByteArray out(int(ids.size() * 8), Qt::Uninitialized);
@@ -1099,7 +1092,7 @@ bool LineStore::ReadText(const std::vector<int64_t>& chunks, int count, QString*
                 if (!DecodeNumericChunk(data, size, values.data(), n))
                     return false;
                 for (int i = 0; i < n; ++i)
-                    out[begin + i] = values[i] == ZR_NULL_VALUE ? QString() : ExactNumberText(values[i]);
+                    out[begin + i] = values[i] == ZR_NULL_VALUE ? QString() : zr::FormatShortest(values[i]);
                 return true;
             }
             return DecodeTextChunk(QByteArray::fromRawData(static_cast<const char*>(data), size), out + begin, n);

@@ -123,8 +123,6 @@ QByteArray EncodeTextChunk(const QString* texts, int n);
 bool DecodeNumericChunk(const void* data, int size, double* out, int n);
 bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n);
 QByteArray EncodeIds(const std::vector<int64_t>& ids);
-// The shortest text that reads back to exactly the same double (C locale).
-QString ExactNumberText(double value);
 bool DecodeIds(const void* data, int size, std::vector<int64_t>& ids);
 
 // ---- file checks -------------------------------------------------------------

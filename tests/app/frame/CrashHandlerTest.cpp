@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "app/ZrCrashHandler.h"
 
-namespace h4a_crash {
+namespace frame_crash_tests {
 
 struct DayCase {
     long long days;
@@ -91,4 +91,4 @@ TEST(CrashHandlerTest, InstallMakesTheFolderAndUninstallRestores)
     zr::ZrCrashHandler::Uninstall();
 }
 
-} // namespace h4a_crash
+} // namespace frame_crash_tests

@@ -5,7 +5,7 @@
 #include "FrameTestSupport.h"
 #include "platform/lock/ZrDocumentLock.h"
 
-namespace h4a_docbase {
+namespace frame_docbase_tests {
 
 // A document that records its saves.
 class SavingDocument : public zr::ZrDocument {
@@ -121,4 +121,4 @@ TEST(ChildFrameKindsTest, CategoriesAndCloseBehaviourByKind)
     }
 }
 
-} // namespace h4a_docbase
+} // namespace frame_docbase_tests

@@ -16,7 +16,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "platform/ui/ZrView.h"
 
-namespace h4atest {
+namespace frametest {
 
 // Settings, config and data folders of the program point into a scratch
 // folder for the life of the object.
@@ -130,4 +130,4 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-} // namespace h4atest
+} // namespace frametest

@@ -11,17 +11,17 @@
 #include "libs/linedb/ProcessTools.h"
 #include "platform/ini/ZrIni.h"
 
-namespace h4a_help {
+namespace frame_help_tests {
 
 const char kUserGuideMissing[] = "Help document not found (Zoral geophysical software tutorials).pdf)!";
 const char kTutorialsMissing[] = "Help document not found (Zoral Electromagnetic operation tutorials.pdf)!";
 const char kUpgradeMissing[] = "Help document not found (Zoral Version Upgrade Instructions V3.8.0.pdf)!";
 
-class HelpTest : public h4atest::FrameTest {
+class HelpTest : public frametest::FrameTest {
 protected:
     void SetUp() override
     {
-        h4atest::FrameTest::SetUp();
+        frametest::FrameTest::SetUp();
         program = sandbox.File("program") + "/";
         ASSERT_TRUE(QDir().mkpath(program + "help"));
         ProcessTools::m_strExePATH = program;
@@ -34,7 +34,7 @@ protected:
     {
         CMainFrame::SetUrlOpener({});
         ProcessTools::m_strExePATH.clear();
-        h4atest::FrameTest::TearDown();
+        frametest::FrameTest::TearDown();
     }
     void Touch(const QString& relative)
     {
@@ -57,7 +57,7 @@ TEST_F(HelpTest, F1OpensTheManualOfTheLanguageAndIsConsumed)
 {
     Touch("help/Zoral Help.pdf");
     // A focused edit inside a document window that would otherwise take the key.
-    auto* doc = new h4atest::FakeFrame(zr::ZrDocKind::Map, "/p/m.map");
+    auto* doc = new frametest::FakeFrame(zr::ZrDocKind::Map, "/p/m.map");
     auto* edit = new QLineEdit(doc->GetActiveView());
     frame->AddChildFrame(doc);
     frame->activateWindow();
@@ -168,4 +168,4 @@ TEST_F(HelpTest, OnlineHelpOpensTheHomePage)
     EXPECT_EQ(opened, QStringList{program + "help/Zoral Help/HomePage.htm"});
 }
 
-} // namespace h4a_help
+} // namespace frame_help_tests

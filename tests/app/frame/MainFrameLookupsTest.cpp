@@ -5,12 +5,12 @@
 
 #include "FrameTestSupport.h"
 
-using h4atest::FakeFrame;
+using frametest::FakeFrame;
 using zr::ZrDocKind;
 
-namespace h4a_lookups {
+namespace frame_lookups_tests {
 
-class LookupsTest : public h4atest::FrameTest {};
+class LookupsTest : public frametest::FrameTest {};
 
 TEST_F(LookupsTest, WalkStartsAtActiveThenMostRecentlyActivated)
 {
@@ -46,7 +46,7 @@ TEST_F(LookupsTest, NoChildWindowFindsNothing)
     frame->GetOpenDatabaseNames(names, index);
     EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(index, 0);
-    std::vector<ZrDataBase*> dbs{h4atest::FakeDatabase(1)};
+    std::vector<ZrDataBase*> dbs{frametest::FakeDatabase(1)};
     frame->GetOpenDatabases(dbs);
     EXPECT_TRUE(dbs.empty());
 }
@@ -112,14 +112,14 @@ void PrintTo(const PathCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PathLookupTest : public h4atest::FrameTest, public ::testing::WithParamInterface<PathCase> {};
+class PathLookupTest : public frametest::FrameTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(PathLookupTest, DatabaseByName)
 {
     FakeFrame* frames[2] = {Add(ZrDocKind::Database, "/Survey/Area1.zdb"),
                             Add(ZrDocKind::Database, "/Survey/area1.ZDB")};
-    frames[0]->database = h4atest::FakeDatabase(0);
-    frames[1]->database = h4atest::FakeDatabase(1);
+    frames[0]->database = frametest::FakeDatabase(0);
+    frames[1]->database = frametest::FakeDatabase(1);
     const PathCase& c = GetParam();
     zr::ZrChildFrame* found = frame->FindDatabaseFrameByName(QString::fromUtf8(c.query));
     ZrDataBase* db = frame->GetDatabaseByName(QString::fromUtf8(c.query));
@@ -128,7 +128,7 @@ TEST_P(PathLookupTest, DatabaseByName)
         EXPECT_EQ(db, nullptr);
     } else {
         EXPECT_EQ(found, frames[c.expected]);
-        EXPECT_EQ(db, h4atest::FakeDatabase(c.expected));
+        EXPECT_EQ(db, frametest::FakeDatabase(c.expected));
     }
 }
 
@@ -144,17 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LookupsTest, PathLookupIgnoresCaseWhenOnlyOneForm)
 {
     FakeFrame* db = Add(ZrDocKind::Database, "/Survey/Line.zdb");
-    db->database = h4atest::FakeDatabase(3);
+    db->database = frametest::FakeDatabase(3);
     EXPECT_EQ(frame->FindDatabaseFrameByName("/survey/LINE.ZDB"), db);
-    EXPECT_EQ(frame->GetDatabaseByName("/survey/line.zdb"), h4atest::FakeDatabase(3));
+    EXPECT_EQ(frame->GetDatabaseByName("/survey/line.zdb"), frametest::FakeDatabase(3));
 }
 
 TEST_F(LookupsTest, DatabaseByNameCountsHiddenActiveButNotOtherHidden)
 {
     FakeFrame* a = Add(ZrDocKind::Database, "/p/a.zdb");
     FakeFrame* b = Add(ZrDocKind::Database, "/p/b.zdb");
-    a->database = h4atest::FakeDatabase(1);
-    b->database = h4atest::FakeDatabase(2);
+    a->database = frametest::FakeDatabase(1);
+    b->database = frametest::FakeDatabase(2);
     a->hide();
     EXPECT_EQ(frame->GetDatabaseByName("/p/a.zdb"), nullptr);
     EXPECT_EQ(frame->FindDatabaseFrameByName("/p/a.zdb"), nullptr);
@@ -162,7 +162,7 @@ TEST_F(LookupsTest, DatabaseByNameCountsHiddenActiveButNotOtherHidden)
     ASSERT_EQ(frame->ActiveChildFrame(), b);
     b->hide();
     ASSERT_EQ(frame->ActiveChildFrame(), b) << "hiding keeps the window active";
-    EXPECT_EQ(frame->GetDatabaseByName("/p/b.zdb"), h4atest::FakeDatabase(2));
+    EXPECT_EQ(frame->GetDatabaseByName("/p/b.zdb"), frametest::FakeDatabase(2));
     EXPECT_EQ(frame->FindDatabaseFrameByName("/p/b.zdb"), nullptr);
     b->database = nullptr;
     b->show();
@@ -174,10 +174,10 @@ TEST_F(LookupsTest, GridLookupsByName)
     FakeFrame* g1 = Add(ZrDocKind::Map, "/p/one.grd", zr::kMapFrameGrid);
     FakeFrame* g2 = Add(ZrDocKind::Map, "/p/two.grd", zr::kMapFrameGrid);
     FakeFrame* map = Add(ZrDocKind::Map, "/p/two.grd", zr::kMapFrameMap);
-    g2->grid = h4atest::FakeGrid(2);
+    g2->grid = frametest::FakeGrid(2);
     EXPECT_EQ(frame->FindGridFrameByName("/p/ONE.grd"), g1);
     EXPECT_EQ(frame->FindGridFrameByName("/p/two.grd"), g2) << "a map of the same path is no grid";
-    EXPECT_EQ(frame->GetGridDataByName("/p/two.grd"), h4atest::FakeGrid(2));
+    EXPECT_EQ(frame->GetGridDataByName("/p/two.grd"), frametest::FakeGrid(2));
     EXPECT_EQ(frame->GetGridDataByName("/p/one.grd"), nullptr) << "a grid window without grid data";
     (void)map;
 }
@@ -187,8 +187,8 @@ TEST_F(LookupsTest, OpenDatabaseNamesFollowTreeOrderWithActiveIndex)
     FakeFrame* a = Add(ZrDocKind::Database, "/p/a.zdb");
     FakeFrame* b = Add(ZrDocKind::Database, "/p/b.zdb");
     FakeFrame* c = Add(ZrDocKind::Database, "/p/c.zdb");
-    a->database = h4atest::FakeDatabase(1);
-    b->database = h4atest::FakeDatabase(2);
+    a->database = frametest::FakeDatabase(1);
+    b->database = frametest::FakeDatabase(2);
     c->database = nullptr;
     b->hide();
     Activate(a);
@@ -202,7 +202,7 @@ TEST_F(LookupsTest, OpenDatabaseNamesFollowTreeOrderWithActiveIndex)
     std::vector<ZrDataBase*> dbs;
     frame->GetOpenDatabases(dbs);
     ASSERT_EQ(dbs.size(), 1u) << "hidden and database-less windows are skipped";
-    EXPECT_EQ(dbs[0], h4atest::FakeDatabase(1));
+    EXPECT_EQ(dbs[0], frametest::FakeDatabase(1));
 }
 
 TEST_F(LookupsTest, OpenGridNamesListTheGridCategoryWhateverTheKind)
@@ -305,19 +305,19 @@ TEST_F(LookupsTest, GetActiveDatabaseOpensOneWhenNoneIsShown)
 {
     frame->SetDatabaseOpener([&](const QString& path) {
         auto* f = new FakeFrame(ZrDocKind::Database, path);
-        f->database = h4atest::FakeDatabase(5);
+        f->database = frametest::FakeDatabase(5);
         frame->AddChildFrame(f);
         return true;
     });
     zr::ZrUiScript::PushFileAnswer(QStringLiteral("/p/opened.zdb"));
-    EXPECT_EQ(frame->GetActiveDatabase(), h4atest::FakeDatabase(5));
+    EXPECT_EQ(frame->GetActiveDatabase(), frametest::FakeDatabase(5));
     ASSERT_NE(frame->ActiveChildFrame(), nullptr);
     EXPECT_EQ(frame->ActiveChildFrame()->GetFilePath(), "/p/opened.zdb");
 
     // Now there is one: no dialog, and it is activated.
     FakeFrame* map = Add(ZrDocKind::Map, "/p/m.map");
     ASSERT_EQ(frame->ActiveChildFrame(), map);
-    EXPECT_EQ(frame->GetActiveDatabase(), h4atest::FakeDatabase(5));
+    EXPECT_EQ(frame->GetActiveDatabase(), frametest::FakeDatabase(5));
     EXPECT_NE(frame->ActiveChildFrame(), map);
 }
 
@@ -342,14 +342,14 @@ TEST_F(LookupsTest, CommandHelpersFindWithoutMessages)
     FakeFrame* map = Add(ZrDocKind::Map, "/p/m.map");
     FakeFrame* grid = Add(ZrDocKind::Map, "/p/g.grd", zr::kMapFrameGrid);
     FakeFrame* db = Add(ZrDocKind::Database, "/p/a.zdb");
-    db->database = h4atest::FakeDatabase(4);
+    db->database = frametest::FakeDatabase(4);
     EXPECT_EQ(frame->RequireMapFrame(), map);
     EXPECT_EQ(frame->ActiveChildFrame(), map) << "the map found is activated";
     QStringList grids;
     int index = -1;
     EXPECT_TRUE(frame->RequireOpenGrids(grids, index));
     EXPECT_EQ(grids, QStringList{"/p/g.grd"});
-    EXPECT_EQ(frame->RequireDatabase(), h4atest::FakeDatabase(4));
+    EXPECT_EQ(frame->RequireDatabase(), frametest::FakeDatabase(4));
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
     (void)grid;
 }
@@ -430,4 +430,4 @@ TEST_F(LookupsTest, CrosshairCursorIsSetAndCleared)
     EXPECT_EQ(frame->CrosshairCursor(), 0);
 }
 
-} // namespace h4a_lookups
+} // namespace frame_lookups_tests

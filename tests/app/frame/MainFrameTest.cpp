@@ -20,12 +20,12 @@
 #include "app/progress/ZrBusyGuard.h"
 #include "app/progress/ZrDelayedProgress.h"
 
-using h4atest::FakeFrame;
+using frametest::FakeFrame;
 using zr::ZrDocKind;
 
-namespace h4a_frame {
+namespace frame_frame_tests {
 
-class MainFrameTest : public h4atest::FrameTest {
+class MainFrameTest : public frametest::FrameTest {
 protected:
     zr::ZrCommandDispatcher* Dispatch() { return frame->Dispatcher(); }
 };
@@ -239,6 +239,11 @@ TEST_F(MainFrameTest, RegisteredCommandsRunWhenEnabledAndOthersStayDisabled)
     // Subsystems not built yet: present and disabled.
     for (int id : {33316, 33121, 33002, 32998, 32805})
         EXPECT_FALSE(Dispatch()->QueryState(id).enabled) << id;
+    // Table entries whose handler does nothing stay enabled and run harmlessly.
+    for (int id : {32886, 33629}) {
+        EXPECT_TRUE(Dispatch()->QueryState(id).enabled) << id;
+        EXPECT_TRUE(Dispatch()->Execute(id)) << id;
+    }
 }
 
 // A view and a document that answer one id each.
@@ -451,4 +456,4 @@ TEST_F(MainFrameTest, ShellDeleteFile)
     EXPECT_EQ(CMainFrame::ShellDeleteFile(QString(), false), 2);
 }
 
-} // namespace h4a_frame
+} // namespace frame_frame_tests

@@ -7,17 +7,17 @@
 #include "FrameTestSupport.h"
 #include "libs/linedb/ProcessTools.h"
 
-using h4atest::FakeFrame;
+using frametest::FakeFrame;
 using zr::ZrDocKind;
 
-namespace h4a_paths {
+namespace frame_paths_tests {
 
-class SettingsPathsTest : public h4atest::FrameTest {
+class SettingsPathsTest : public frametest::FrameTest {
 protected:
     void TearDown() override
     {
         frame->SetProjectLocation(QString(), QString());
-        h4atest::FrameTest::TearDown();
+        frametest::FrameTest::TearDown();
     }
 };
 
@@ -121,4 +121,4 @@ TEST_F(SettingsPathsTest, ImageAssistFolderCannotBeMadeIsStillHandedOver)
     EXPECT_EQ(handed, QStringList{blocker + "/imgasst/"});
 }
 
-} // namespace h4a_paths
+} // namespace frame_paths_tests

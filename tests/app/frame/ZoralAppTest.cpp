@@ -15,7 +15,7 @@
 #include "app/ZrCrashHandler.h"
 #include "app/commands/ZrCommandDispatcher.h"
 
-namespace h4a_app {
+namespace frame_app_tests {
 
 class ZoralAppTest : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
         return path;
     }
 
-    h4atest::SettingsSandbox sandbox;
+    frametest::SettingsSandbox sandbox;
     zr::ZrScriptedUi scripted;
     std::unique_ptr<CZoralApp> app;
 };
@@ -245,4 +245,4 @@ TEST_F(ZoralAppTest, ExitWritesTheRecentList)
     EXPECT_EQ(StoredRecent(), QStringList{"/p/late.zr"});
 }
 
-} // namespace h4a_app
+} // namespace frame_app_tests

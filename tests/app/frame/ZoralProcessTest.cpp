@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "app/ZrCrashHandler.h"
 
-namespace h4a_process {
+namespace frame_process_tests {
 
 class ZoralProcessTest : public ::testing::Test {
 protected:
@@ -101,4 +101,4 @@ TEST_F(ZoralProcessTest, CrashLeavesAReportWithSignalAndBacktrace)
     EXPECT_EQ(QFileInfo(marked).canonicalFilePath(), QFileInfo(report).canonicalFilePath());
 }
 
-} // namespace h4a_process
+} // namespace frame_process_tests

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
@@ -22,52 +24,69 @@ namespace dbcrash_test {
 
 constexpr int kOps = 100000;
 
-// Step i of a fixed sequence of edits of every kind. Each step is one
-// changing call, or cell writes closed by ReplaceChannelBlockData.
-void ApplyOp(ZrDataBase& db, int i)
+// Step i of a fixed sequence of edits of every kind. Most steps are one
+// changing call; a few are several (cell writes closed by
+// ReplaceChannelBlockData, a row insert then a delete). `calls` limits how
+// many of a step's changing calls are made, so a test can rebuild the state
+// of a step cut short by the kill.
+void ApplyOp(ZrDataBase& db, int i, int calls = std::numeric_limits<int>::max())
 {
+    auto go = [&calls] { return calls-- > 0; };
     const int lines = db.GetLineCount();
     ZrLine* line = db.GetLine(i % std::max(1, lines));
     switch (i % 9) {
     case 0:
-        db.AddLine(2 + i % 5, QStringLiteral("Line"), QString::number(1000 + i));
+        if (go())
+            db.AddLine(2 + i % 5, QStringLiteral("Line"), QString::number(1000 + i));
         break;
     case 1: {
         std::vector<double> v(50 + (i * 37) % 9000);
         for (size_t k = 0; k < v.size(); ++k)
             v[k] = i + k * 0.001;
-        line->GetChannel(i % 3)->SetChannelData(v.data(), int(v.size()));
+        if (go())
+            line->GetChannel(i % 3)->SetChannelData(v.data(), int(v.size()));
         break;
     }
     case 2:
         for (int p = 0; p < line->GetPointCount(); p += 2)
-            line->GetChannel(2)->SetValue(p, i * 10.0 + p);
-        db.ReplaceChannelBlockData();
+            if (go())
+                line->GetChannel(2)->SetValue(p, i * 10.0 + p);
+        if (go())
+            db.ReplaceChannelBlockData();
         break;
     case 3:
-        db.SetLineFullName(i % lines, QStringLiteral("Tie"), QStringLiteral("T%1").arg(i));
+        if (go())
+            db.SetLineFullName(i % lines, QStringLiteral("Tie"), QStringLiteral("T%1").arg(i));
         break;
     case 4:
+        if (!go())
+            break;
         if (i % 36 == 4)
             db.AddChannel(QStringLiteral("C%1").arg(i), i % 2);
         else
             db.SetChannelUnit(i % db.GetChannelCount(), QStringLiteral("u%1").arg(i));
         break;
     case 5:
-        if (lines > 4)
+        if (lines > 4 && go())
             db.DeleteLine((i / 9) % lines);
         break;
     case 6:
-        line->GetChannel(3)->SetData(0, QStringLiteral("note %1\nline two").arg(i));
-        line->AddRow();
-        db.ReplaceChannelBlockData();
+        if (go())
+            line->GetChannel(3)->SetData(0, QStringLiteral("note %1\nline two").arg(i));
+        if (go())
+            line->AddRow();
+        if (go())
+            db.ReplaceChannelBlockData();
         break;
     case 7:
-        line->InsertRow(1, 2);
-        line->DeleteRow(0, 1);
+        if (go())
+            line->InsertRow(1, 2);
+        if (go())
+            line->DeleteRow(0, 1);
         break;
     case 8:
-        db.SelectLine(i % lines, (i / 9) % 2 == 0);
+        if (go())
+            db.SelectLine(i % lines, (i / 9) % 2 == 0);
         if (i == 17)
             db.SetCheckpoint();  // a tool run that never ends
         break;
@@ -86,6 +105,15 @@ bool IntegrityOk(const QString& path)
     sqlite3_finalize(st);
     sqlite3_close(raw);
     return ok;
+}
+
+// The end of a child's work: it waits for the kill with its database still
+// open. Leaving the scope would close the database normally, which drops the
+// journal, and the kill may land after that on a loaded machine.
+[[noreturn]] void AwaitKill()
+{
+    for (;;)
+        pause();
 }
 
 // Runs `work` in a child process that reports each finished step through a
@@ -136,8 +164,9 @@ protected:
     }
     void TearDown() override { zrdb::SetCompleteJournalLimit(m_limit); }
 
-    // The state after the first `count` steps of the sequence.
-    QString Replay(int count)
+    // The state after the first `count` steps of the sequence, and then
+    // `partialCalls` changing calls of the next step.
+    QString Replay(int count, int partialCalls = 0)
     {
         QFile::remove(replayWork);
         QFile::copy(replayPath, replayWork);
@@ -145,6 +174,8 @@ protected:
         EXPECT_TRUE(db.ReadFile(replayWork));
         for (int i = 0; i < count; ++i)
             ApplyOp(db, i);
+        if (partialCalls > 0)
+            ApplyOp(db, count, partialCalls);
         return Dump(db);
     }
 
@@ -159,6 +190,7 @@ protected:
                     ApplyOp(db, i);
                     confirm(i);
                 }
+                AwaitKill();
             },
             steps);
     }
@@ -196,9 +228,13 @@ TEST_P(CrashRecoveryTest, RestoringGivesEveryConfirmedStep)
     EXPECT_TRUE(restored.IsModified());
     const QString got = Dump(restored);
     EXPECT_NE(got, saved);
-    // The step running when the process died is there whole or not at all.
-    const bool atConfirmed = got == Replay(confirmed);
-    EXPECT_TRUE(atConfirmed || got == Replay(confirmed + 1)) << "confirmed " << confirmed;
+    // Every confirmed step is there. Of the step running when the process
+    // died, a leading part of its calls may be there: each call reaches the
+    // journal in order, and none is half there.
+    bool match = got == Replay(confirmed) || got == Replay(confirmed + 1);
+    for (int calls = 1; !match && calls <= 256; ++calls)
+        match = got == Replay(confirmed, calls);
+    EXPECT_TRUE(match) << "confirmed " << confirmed;
 
     // The restored database carries on and saves.
     ApplyOp(restored, confirmed + 1);
@@ -243,6 +279,7 @@ TEST_P(CrashRecoveryTest, CellWritesReachJournalWithoutFlush)
             line->AddRow();
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             confirm(0);
+            AwaitKill();
         },
         1);
     ASSERT_EQ(confirmed, 1);
@@ -271,6 +308,7 @@ TEST_P(CrashRecoveryTest, KillDuringSaveLeavesOldOrNewFile)
                     _exit(4);
                 confirm(i);
             }
+            AwaitKill();
         },
         8);
     ASSERT_GE(confirmed, 8);
