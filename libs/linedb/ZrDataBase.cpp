@@ -2470,15 +2470,20 @@ int ZrDataBase::GetXIndex() const
     return columnIndexOf(m_xId);
 }
 
-void ZrDataBase::SetXIndex(int index)
+void ZrDataBase::setCoordinateColumn(int64_t& column, int index)
 {
     auto l = lock();
     const int64_t id = columnIdAt(index);
-    if (id == m_xId)
+    if (id == column)
         return;
-    m_xId = id;
+    column = id;
     markHeaderDirty();
     commitOperation();
+}
+
+void ZrDataBase::SetXIndex(int index)
+{
+    setCoordinateColumn(m_xId, index);
 }
 
 int ZrDataBase::GetYIndex() const
@@ -2489,13 +2494,7 @@ int ZrDataBase::GetYIndex() const
 
 void ZrDataBase::SetYIndex(int index)
 {
-    auto l = lock();
-    const int64_t id = columnIdAt(index);
-    if (id == m_yId)
-        return;
-    m_yId = id;
-    markHeaderDirty();
-    commitOperation();
+    setCoordinateColumn(m_yId, index);
 }
 
 int ZrDataBase::GetZIndex() const
@@ -2506,13 +2505,7 @@ int ZrDataBase::GetZIndex() const
 
 void ZrDataBase::SetZIndex(int index)
 {
-    auto l = lock();
-    const int64_t id = columnIdAt(index);
-    if (id == m_zId)
-        return;
-    m_zId = id;
-    markHeaderDirty();
-    commitOperation();
+    setCoordinateColumn(m_zId, index);
 }
 
 QString ZrDataBase::GetProjName() const

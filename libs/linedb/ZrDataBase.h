@@ -321,6 +321,8 @@ private:
     // A changing call finished: everything pending goes to the journal.
     void commitOperation();
     // A cell write finished: to the journal now or within the batching delay.
+    // The current X, Y or Z column: `column` is one of m_xId, m_yId, m_zId.
+    void setCoordinateColumn(int64_t& column, int index);
     void commitCellWrite();
     // Writes every pending change to the journal. False when it failed.
     bool flushPending(bool sync);
