@@ -2279,48 +2279,38 @@ bool ZrDataBase::SetChannelName(int index, const QString& name)
     return true;
 }
 
-void ZrDataBase::SetChannelUnit(int index, const QString& unit)
+// One database-wide column setting: changed, journalled, or left alone
+// when the index names no column or the value is the same.
+template <typename T>
+void ZrDataBase::setColumnField(int index, T ColumnDef::*field, const T& value)
 {
     auto l = lock();
     ColumnDef* c = columnAt(index);
-    if (!c || c->unit == unit)
+    if (!c || c->*field == value)
         return;
-    c->unit = unit;
+    c->*field = value;
     markColumnDirty(c);
     commitOperation();
+}
+
+void ZrDataBase::SetChannelUnit(int index, const QString& unit)
+{
+    setColumnField(index, &ColumnDef::unit, unit);
 }
 
 void ZrDataBase::SetChannelDecimals(int index, int decimals)
 {
-    auto l = lock();
-    ColumnDef* c = columnAt(index);
-    if (!c || c->decimals == decimals)
-        return;
-    c->decimals = decimals;
-    markColumnDirty(c);
-    commitOperation();
+    setColumnField(index, &ColumnDef::decimals, decimals);
 }
 
 void ZrDataBase::SetChannelFormat(int index, int format)
 {
-    auto l = lock();
-    ColumnDef* c = columnAt(index);
-    if (!c || c->format == format)
-        return;
-    c->format = format;
-    markColumnDirty(c);
-    commitOperation();
+    setColumnField(index, &ColumnDef::format, format);
 }
 
 void ZrDataBase::SetChannelArrayLabel(int index, const QString& label)
 {
-    auto l = lock();
-    ColumnDef* c = columnAt(index);
-    if (!c || c->arrayLabel == label)
-        return;
-    c->arrayLabel = label;
-    markColumnDirty(c);
-    commitOperation();
+    setColumnField(index, &ColumnDef::arrayLabel, label);
 }
 
 void ZrDataBase::SetChannelFidStart(int index, int fidStart)

@@ -321,6 +321,8 @@ private:
     // A changing call finished: everything pending goes to the journal.
     void commitOperation();
     // A cell write finished: to the journal now or within the batching delay.
+    template <typename T>
+    void setColumnField(int index, T zrdb::ColumnDef::*field, const T& value);
     // The current X, Y or Z column: `column` is one of m_xId, m_yId, m_zId.
     void setCoordinateColumn(int64_t& column, int index);
     void commitCellWrite();
