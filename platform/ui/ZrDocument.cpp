@@ -53,7 +53,11 @@ void ZrDocument::SetModifiedFlag(bool modified)
 
 bool ZrDocument::LockFile(const QString& path)
 {
-    if (m_lock.IsHeld() && m_lock.Path() == path)
+    // The held path is the resolved one: compare resolved forms, or another
+    // spelling of the held file (relative, through a link) would be refused
+    // as if some other document held it.
+    if (m_lock.IsHeld()
+        && ZrDocumentLock::LockFilePath(path) == ZrDocumentLock::LockFilePath(m_lock.Path()))
         return true;
     // Take the new file before letting the old one go, so a failure leaves
     // the document holding what it held.

@@ -2,6 +2,9 @@
 // save, and how a view and its frame find each other.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "FrameTestSupport.h"
 #include "platform/lock/ZrDocumentLock.h"
 
@@ -54,6 +57,34 @@ TEST_F(DocumentBaseTest, OpenHoldsTheFileUntilClose)
     first.OnCloseDocument();
     EXPECT_FALSE(first.IsFileLocked());
     EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(b));
+}
+
+// A document asked again for the file it already holds, under another
+// spelling of the same path, keeps holding it.
+TEST_F(DocumentBaseTest, RelockingTheHeldFileUnderAnotherSpellingKeepsIt)
+{
+    const QString a = MakeFile("a.zdb");
+    ASSERT_TRUE(QDir().mkpath(dir.File("sub")));
+    ASSERT_TRUE(QFile::link(dir.Path(), dir.File("link")));
+    const QString spellings[] = {
+        a,
+        dir.File("sub/../a.zdb"),
+        dir.File("link/a.zdb"),
+        QDir::current().relativeFilePath(a),
+    };
+    zr::ZrDocument doc;
+    ASSERT_TRUE(doc.OnOpenDocument(a));
+    const QString held = doc.LockedPath();
+    for (const QString& spelling : spellings) {
+        EXPECT_TRUE(doc.LockFile(spelling)) << qPrintable(spelling);
+        EXPECT_TRUE(doc.OnOpenDocument(spelling)) << qPrintable(spelling);
+        EXPECT_EQ(doc.LockedPath(), held) << qPrintable(spelling);
+        EXPECT_TRUE(zr::ZrDocumentLock::IsOpenInProcess(a)) << qPrintable(spelling);
+    }
+    zr::ZrDocument other;
+    EXPECT_FALSE(other.OnOpenDocument(a)) << "still held by the first document";
+    doc.OnCloseDocument();
+    EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(a));
 }
 
 TEST_F(DocumentBaseTest, SaveModifiedAsksOnlyForChanges)
