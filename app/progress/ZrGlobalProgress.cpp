@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,6 +18,7 @@ struct GlobalProgressState {
     QString title;
     qint64 lastPump = 0;
     bool pumpDue = true;
+    std::optional<int> lastPercent;   // figure of the previous step of this dialog
     zr::ZrMillisecondClock clock;
     std::function<void(int)> sleeper;
 
@@ -106,12 +108,18 @@ int StepGlobalProgress(int i, int n)
             s.dialog->show();
         }
         s.pumpDue = true;
+        s.lastPercent.reset();
     }
     if (s.dialog->IsCancelled())
         return 0;
 
     const int percent = zr::ProgressPercent(i, n);
-    if (percent != s.dialog->Bar()->value()) {
+    // The bar holds only 0..100, so a figure outside it never equals the
+    // bar's value: without this check every step past either end would
+    // redraw the same label again.
+    const bool sameAsLast = s.lastPercent && *s.lastPercent == percent;
+    s.lastPercent = percent;
+    if (!sameAsLast && percent != s.dialog->Bar()->value()) {
         s.dialog->Bar()->setRange(0, 100);
         s.dialog->SetPos(percent);
         if (percent == 100) {

@@ -43,6 +43,32 @@ TEST_F(GlobalProgressTest, PercentLabelBarAndPauseAtExactly100)
     EXPECT_EQ(d.sleeps.front(), 500);
 }
 
+// The bar cannot hold a percentage past either end; a step that repeats
+// such a figure must not redraw the label again (a long loop steps millions
+// of times). A marker text put into the label shows whether it was touched.
+TEST_F(GlobalProgressTest, RepeatedFigureOutsideTheBarIsNotRedrawn)
+{
+    Show();
+    CDlgProgress* dialog = zr::GlobalProgressDialog();
+    struct { int i, n; const char* label; } cases[] = {
+        {150, 100, "149%"}, {-5, 100, "-4%"}, {7, 0, "700000000%"},
+    };
+    for (const auto& c : cases) {
+        d.now += 10;
+        ASSERT_TRUE(d.Step(c.i, c.n));
+        EXPECT_EQ(dialog->PercentLabel()->text(), QString::fromLatin1(c.label));
+        dialog->PercentLabel()->setText(QStringLiteral("marker"));
+        d.now += 10;
+        ASSERT_TRUE(d.Step(c.i, c.n));
+        EXPECT_EQ(dialog->PercentLabel()->text(), QStringLiteral("marker")) << c.i << "/" << c.n;
+    }
+    // A figure inside the bar after one outside it is drawn as before.
+    d.now += 10;
+    ASSERT_TRUE(d.Step(1, 2));
+    EXPECT_EQ(dialog->PercentLabel()->text(), QStringLiteral("49%"));
+    EXPECT_TRUE(d.sleeps.empty());
+}
+
 TEST_F(GlobalProgressTest, CentredOnTheMainWindowAndNotOnTop)
 {
     QMainWindow main;
