@@ -163,8 +163,9 @@ QString CZoralApp::AboutReleaseDate()
 void CZoralApp::OnAppAbout()
 {
     CAboutDlg dlg(m_frame.get());
-    // Under a test script the box is built but not run.
-    if (zr::ZrUiScript::IsScripted())
+    // Under a test script, or where no window can be shown, the box is
+    // built but not run.
+    if (zr::ZrUiScript::IsScripted() || zr::ZrUiScript::IsUnattended())
         return;
     dlg.exec();
 }

@@ -225,6 +225,11 @@ bool ZrUiScript::IsScripted()
     return s.scripted;
 }
 
+bool ZrUiScript::IsUnattended()
+{
+    return !CanShowDialogs();
+}
+
 void ZrUiScript::PushMessageAnswer(QMessageBox::StandardButton answer)
 {
     UiScriptState& s = UiScript();

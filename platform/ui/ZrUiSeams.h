@@ -63,6 +63,10 @@ public:
     // Turns scripted mode on or off; turning it off clears queues and records.
     static void SetScripted(bool scripted);
     static bool IsScripted();
+    // True where no window can be shown (no QApplication, or the offscreen
+    // and minimal platforms of unattended runs): a dialog of its own that a
+    // caller would run modally must not be run then, nobody could end it.
+    static bool IsUnattended();
     static void PushMessageAnswer(QMessageBox::StandardButton answer);
     // One answer for the next file or folder question; an empty list means Cancel.
     static void PushFileAnswer(const QStringList& paths);

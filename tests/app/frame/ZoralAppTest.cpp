@@ -2,7 +2,11 @@
 // kinds, the About box and the crash report of the previous run.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
 
 #include <clocale>
 #include <cstring>
@@ -243,6 +247,28 @@ TEST_F(ZoralAppTest, ExitWritesTheRecentList)
     app->RecentFiles().Add("/p/late.zr");
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_EQ(StoredRecent(), QStringList{"/p/late.zr"});
+}
+
+// Outside a test script, where no window can be shown (the offscreen
+// platform of unattended runs), the About command must not start a modal
+// loop that nobody can end.
+TEST(ZoralAppUnattended, AboutBoxDoesNotWaitWhereNoWindowCanBeShown)
+{
+    ASSERT_FALSE(zr::ZrUiScript::IsScripted());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs the offscreen platform";
+    // Should the box run after all, close it so the test fails instead of hanging.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    closer.start(2000);
+    CZoralApp app;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(app.OnCommand(57664));
+    EXPECT_LT(clock.elapsed(), 1500);
 }
 
 } // namespace frame_app_tests
