@@ -1,4 +1,6 @@
 #include "app/progress/ZrDelayedProgress.h"
+
+#include <QPointer>
 #include "app/progress/CDlgZrProgress.h"
 #include "app/progress/ZrProgressInputHold.h"
 #include "platform/text/ZrText.h"
@@ -133,9 +135,13 @@ bool ZrDelayedProgress::CreateDialog()
 void ZrDelayedProgress::Pump()
 {
     if (m_pumpMode == PumpDialogOnly && m_dialog) {
-        m_hold->Enter(m_dialog.get());
+        // The pump may run code that destroys this indicator (its frame
+        // closing): touch nothing of ours afterwards unless it still exists.
+        const QPointer<zr::ZrProgressInputHold> hold(m_hold.get());
+        hold->Enter(m_dialog.get());
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_hold->Leave();
+        if (hold)
+            hold->Leave();
     } else {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
