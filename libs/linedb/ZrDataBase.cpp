@@ -2047,8 +2047,9 @@ void ZrDataBase::removeColumnAt(int index)
             line->m_masterId = 0;
             line->markDirty();
         }
-        if (!line->m_seriesLoaded)
-            continue;
+        // A line's row count is that of its longest column: without its
+        // columns in memory it would keep the count of the removed one.
+        line->ensureSeries();
         ZrChannel* ch = line->m_channels[index].get();
         for (int64_t chunk : ch->m_chunks)
             if (chunk > 0)
