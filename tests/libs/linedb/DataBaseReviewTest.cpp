@@ -1,11 +1,14 @@
 // Long random sequences of edits, saves, checkpoints and reopenings, checked
 // against a plain in-memory model after every step: the storage must give
 // back exactly what was written, whatever the order of operations.
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "libs/linedb/storage/ZrLineStore.h"
+#include "platform/paths/ZrPath.h"
 #include "platform/text/ZrText.h"
 #include "tests/common/TestSupport.h"
 #include "tests/libs/linedb/DataBaseTestSupport.h"
@@ -114,7 +117,7 @@ TEST_P(DataBaseRandomTest, EveryStepReadsBackAsModelled)
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
     zrtest::ScratchDir dir;
-    const QString path = dir.File(QStringLiteral("r.zdb"));
+    QString path = dir.File(QStringLiteral("r.zdb"));
 
     auto db = std::make_unique<ZrDataBase>();
     db->SetDbPath(path);
@@ -143,7 +146,7 @@ TEST_P(DataBaseRandomTest, EveryStepReadsBackAsModelled)
     Model saved = m;
     QStringList history;
     for (int step = 0; step < 160; ++step) {
-        const int op = pick(19);
+        const int op = pick(22);
         const int nl = int(m.lines.size());
         const int nc = int(m.names.size());
         QString what;
@@ -299,6 +302,35 @@ TEST_P(DataBaseRandomTest, EveryStepReadsBackAsModelled)
             const QString problem = Describe(other, m);
             ASSERT_TRUE(problem.isEmpty()) << "step " << step << " sub-file: " << problem.toStdString();
             continue;
+        } else if (op == 19) {
+            path = dir.File(QStringLiteral("as%1.zdb").arg(step));
+            ASSERT_TRUE(db->SaveAsFile(path)) << db->GetLastError().toStdString();
+            saved = m;
+            hasCheckpoint = false;
+            what = QStringLiteral("SaveAs");
+        } else if (op == 20) {
+            path = dir.File(QStringLiteral("ren%1.zdb").arg(step));
+            ASSERT_TRUE(db->ReName(path)) << db->GetLastError().toStdString();
+            // Moving the journal ends a running tool run.
+            hasCheckpoint = false;
+            what = QStringLiteral("ReName");
+        } else if (op == 21) {
+            // What an unclean close leaves behind restores to the current state.
+            db->SaveTempIndex();
+            const QString copy = dir.File(QStringLiteral("crash%1.zdb").arg(step));
+            ASSERT_TRUE(QFile::copy(path, copy));
+            const QString journal = zr::BackupPath(QFileInfo(path).absoluteFilePath());
+            const bool hasJournal = QFileInfo::exists(journal);
+            if (hasJournal) {
+                ASSERT_TRUE(QFile::copy(journal, zr::BackupPath(QFileInfo(copy).absoluteFilePath())));
+            }
+            ZrDataBase other;
+            ASSERT_TRUE(hasJournal ? other.LoadTempIndex(copy) : other.ReadFile(copy))
+                << other.GetLastError().toStdString();
+            const QString problem = Describe(other, m);
+            ASSERT_TRUE(problem.isEmpty()) << "step " << step << " restored: " << problem.toStdString() << "\n"
+                                           << history.join(QLatin1Char('\n')).toStdString();
+            continue;
         } else {
             continue;
         }
@@ -318,7 +350,6 @@ TEST_P(DataBaseRandomTest, EveryStepReadsBackAsModelled)
     EXPECT_EQ(Describe(*db, m), QString());
 }
 
-// A few plain seeds plus those that once found a fault.
-INSTANTIATE_TEST_SUITE_P(Seeds, DataBaseRandomTest, ::testing::Values(1, 2, 3, 4, 5, 6, 62, 116, 179, 212, 226));
+INSTANTIATE_TEST_SUITE_P(Seeds, DataBaseRandomTest, ::testing::Range(1, 13));
 
 } // namespace dbreview_test
