@@ -386,17 +386,19 @@ bool ZrDataBase::SaveAsFile(const QString& path)
     }
     if (abs == m_path)
         return SaveFile();
-    // The settings travel with the database.
+    // The settings travel with the database, once the database itself is
+    // written: a failed write leaves the target's own settings alone.
     saveSettingsStore();
-    if (!m_path.isEmpty() && QFileInfo::exists(m_path + QStringLiteral(".xml"))) {
-        QFile::remove(abs + QStringLiteral(".xml"));
-        QFile::copy(m_path + QStringLiteral(".xml"), abs + QStringLiteral(".xml"));
-    }
+    const QString oldXml = m_path.isEmpty() ? QString() : m_path + QStringLiteral(".xml");
     const QString oldModify = m_modifyTime;
     m_modifyTime = nowText();
     if (!writeImage(abs, true)) {
         m_modifyTime = oldModify;
         return false;
+    }
+    if (!oldXml.isEmpty() && QFileInfo::exists(oldXml)) {
+        QFile::remove(abs + QStringLiteral(".xml"));
+        QFile::copy(oldXml, abs + QStringLiteral(".xml"));
     }
     m_modified = false;
     m_checkpoint = false;

@@ -305,8 +305,21 @@ TEST_F(DataBaseFileTest, ReadOnlyFileOpensButCannotBeSaved)
     ZrDataBase back;
     ASSERT_TRUE(back.ReadFile(copy));
     EXPECT_EQ(back.GetLine(0)->GetChannel(0)->GetValue(0), -5.0);
-    // Nor does anything else write over the read-only file.
+    // Nor does anything else write over the read-only file, nor over its
+    // settings when the database could not be written.
+    const auto writeText = [](const QString& file, const QByteArray& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    writeText(path + QStringLiteral(".xml"), "<target/>");
+    writeText(copy + QStringLiteral(".xml"), "<source/>");
     EXPECT_FALSE(back.SaveAsFile(path));
+    {
+        QFile f(path + QStringLiteral(".xml"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("<target/>"));
+    }
     EXPECT_FALSE(back.CopyDB(path, false));
     EXPECT_FALSE(back.CopyDB(path, true));
     EXPECT_FALSE(back.SaveSubFile(path, {}, {}, -1, 0));
