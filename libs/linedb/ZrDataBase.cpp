@@ -462,7 +462,17 @@ bool ZrDataBase::ReName(const QString& newPath)
         }
         if (hadJournal) {
             QFile::remove(oldJournal + QStringLiteral("-journal"));
-            ::rename(QFile::encodeName(oldJournal).constData(), QFile::encodeName(zr::BackupPath(abs)).constData());
+            if (::rename(QFile::encodeName(oldJournal).constData(),
+                         QFile::encodeName(zr::BackupPath(abs)).constData()) != 0) {
+                // The unsaved changes could not follow: put the database back
+                // beside them rather than part it from its journal.
+                ::rename(QFile::encodeName(abs).constData(), QFile::encodeName(oldMain).constData());
+                setError(QStringLiteral("The database cannot be renamed to %1.").arg(abs),
+                         QStringLiteral("数据库无法重命名为%1。").arg(abs));
+                m_store->OpenMain(oldMain, error);
+                m_store->AttachLeftoverJournal(error);
+                return false;
+            }
         }
         auto store = std::make_unique<LineStore>();
         if (!store->OpenMain(abs, error) || (hadJournal && !store->AttachLeftoverJournal(error))) {

@@ -407,6 +407,15 @@ TEST_F(DataBaseFileTest, RenameMovesFileAndUnsavedChanges)
     const QString renamed = dir.File(QStringLiteral("renamed.zdb"));
     QFile(dir.File(QStringLiteral("taken.zdb"))).open(QIODevice::WriteOnly);
     EXPECT_FALSE(db->ReName(dir.File(QStringLiteral("taken.zdb"))));
+    // When the unsaved changes cannot follow (a folder stands where the new
+    // journal would go), the database stays where it was, with its changes.
+    const QString blocked = dir.File(QStringLiteral("blocked.zdb"));
+    ASSERT_TRUE(QDir().mkpath(zr::BackupPath(blocked) + QStringLiteral("/inside")));
+    EXPECT_FALSE(db->ReName(blocked));
+    EXPECT_FALSE(QFileInfo::exists(blocked));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(zr::BackupPath(path)));
+    EXPECT_EQ(db->GetLine(1)->GetChannel(1)->GetValue(2), 77.0);
     ASSERT_TRUE(db->ReName(renamed));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(zr::BackupPath(path)));
