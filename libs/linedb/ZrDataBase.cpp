@@ -2517,14 +2517,19 @@ QString ZrDataBase::GetProjName() const
     return m_projName;
 }
 
-void ZrDataBase::SetProjName(const QString& name)
+void ZrDataBase::setHeaderText(QString& field, const QString& value)
 {
     auto l = lock();
-    if (name == m_projName)
+    if (value == field)
         return;
-    m_projName = name;
+    field = value;
     markHeaderDirty();
     commitOperation();
+}
+
+void ZrDataBase::SetProjName(const QString& name)
+{
+    setHeaderText(m_projName, name);
 }
 
 QString ZrDataBase::GetProjParam() const
@@ -2535,12 +2540,7 @@ QString ZrDataBase::GetProjParam() const
 
 void ZrDataBase::SetProjParam(const QString& param)
 {
-    auto l = lock();
-    if (param == m_projParam)
-        return;
-    m_projParam = param;
-    markHeaderDirty();
-    commitOperation();
+    setHeaderText(m_projParam, param);
 }
 
 int ZrDataBase::GetMasterSample() const

@@ -322,8 +322,11 @@ bool LoadForChange(ZrIniFile& ini, const QString& file)
 
 } // namespace
 
-QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& file)
+// One read of `file` under the functions' lock: `read` on the loaded file,
+// or the default when the names are missing or the file cannot be read.
+template <typename T, typename Read>
+static T ReadProfileValue(const QString& section, const QString& key, const T& defaultValue,
+                   const QString& file, Read read)
 {
     if (section.isNull() || key.isNull())
         return defaultValue;
@@ -331,19 +334,21 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
     ZrIniFile ini;
     if (!ini.Load(file))
         return defaultValue;
-    return ini.GetString(section, key, defaultValue);
+    return read(ini);
+}
+
+QString GetPrivateProfileString(const QString& section, const QString& key,
+                                const QString& defaultValue, const QString& file)
+{
+    return ReadProfileValue(section, key, defaultValue, file,
+                            [&](const ZrIniFile& ini) { return ini.GetString(section, key, defaultValue); });
 }
 
 int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
                          const QString& file)
 {
-    if (section.isNull() || key.isNull())
-        return defaultValue;
-    std::lock_guard<std::mutex> lock(IniFunctionsMutex());
-    ZrIniFile ini;
-    if (!ini.Load(file))
-        return defaultValue;
-    return ini.GetInt(section, key, defaultValue);
+    return ReadProfileValue(section, key, defaultValue, file,
+                            [&](const ZrIniFile& ini) { return ini.GetInt(section, key, defaultValue); });
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key,
