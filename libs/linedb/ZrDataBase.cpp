@@ -2328,32 +2328,24 @@ void ZrDataBase::SetChannelArrayLabel(int index, const QString& label)
 
 void ZrDataBase::SetChannelFidStart(int index, int fidStart)
 {
-    auto l = lock();
-    if (!columnAt(index))
-        return;
-    for (const auto& line : m_lines) {
-        line->ensureSeries();
-        ZrChannel* ch = line->m_channels[index].get();
-        if (ch->m_fidStart != fidStart) {
-            ch->m_fidStart = fidStart;
-            ch->markMetaDirty();
-            markModified();
-        }
-    }
-    commitOperation();
+    setSeriesField(index, &ZrChannel::m_fidStart, fidStart);
 }
 
 void ZrDataBase::SetChannelIncrement(int index, int increment)
 {
+    setSeriesField(index, &ZrChannel::m_increment, std::max(1, increment));
+}
+
+void ZrDataBase::setSeriesField(int index, int ZrChannel::*field, int value)
+{
     auto l = lock();
     if (!columnAt(index))
         return;
-    increment = std::max(1, increment);
     for (const auto& line : m_lines) {
         line->ensureSeries();
         ZrChannel* ch = line->m_channels[index].get();
-        if (ch->m_increment != increment) {
-            ch->m_increment = increment;
+        if (ch->*field != value) {
+            ch->*field = value;
             ch->markMetaDirty();
             markModified();
         }

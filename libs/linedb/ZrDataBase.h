@@ -323,6 +323,8 @@ private:
     // A cell write finished: to the journal now or within the batching delay.
     template <typename T>
     void setColumnField(int index, T zrdb::ColumnDef::*field, const T& value);
+    // A per-line setting of one column (fiducial start or increment) on every line.
+    void setSeriesField(int index, int ZrChannel::*field, int value);
     // A header text (coordinate-system name or parameters).
     void setHeaderText(QString& field, const QString& value);
     // The current X, Y or Z column: `column` is one of m_xId, m_yId, m_zId.

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include <QApplication>
 #include <QDir>
+#include <QWidget>
 
 namespace zrtest {
 
@@ -15,5 +17,14 @@ QString DataPath(const QString& relative)
 }
 
 ScratchDir::ScratchDir() = default;
+
+ModalCloser::ModalCloser(int intervalMs)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    m_timer.start(intervalMs);
+}
 
 } // namespace zrtest

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: fixture files and scratch folders.
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace zrtest {
 
@@ -16,6 +17,15 @@ public:
     QString File(const QString& name) const { return m_dir.filePath(name); }
 private:
     QTemporaryDir m_dir;
+};
+
+// Closes any modal dialog still open every `intervalMs`, so a test that
+// opens one by mistake fails instead of hanging.
+class ModalCloser {
+public:
+    explicit ModalCloser(int intervalMs = 2000);
+private:
+    QTimer m_timer;
 };
 
 } // namespace zrtest

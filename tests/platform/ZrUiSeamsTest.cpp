@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -136,12 +138,7 @@ TEST(UiSeams, UnattendedQuestionsDoNotWait)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         GTEST_SKIP() << "needs the offscreen platform";
     // Should a dialog open after all, close it so the test fails instead of hanging.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    closer.start(2000);
+    const zrtest::ModalCloser closer;
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(ZrMessageBox::Show(QStringLiteral("unattended"), QStringLiteral("Tip!"), QMessageBox::Yes | QMessageBox::No),

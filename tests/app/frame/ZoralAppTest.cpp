@@ -2,6 +2,8 @@
 // kinds, the About box and the crash report of the previous run.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -258,12 +260,7 @@ TEST(ZoralAppUnattended, AboutBoxDoesNotWaitWhereNoWindowCanBeShown)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         GTEST_SKIP() << "needs the offscreen platform";
     // Should the box run after all, close it so the test fails instead of hanging.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    closer.start(2000);
+    const zrtest::ModalCloser closer;
     CZoralApp app;
     QElapsedTimer clock;
     clock.start();
