@@ -540,12 +540,13 @@ int ProcessTools::IsSpecialDataFmt(const QString& text)
     const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return 0;
-    const int count = m_zrDataFormat.GetDataFormatCount();
+    // One copy of the list: the position returned is the one the format had
+    // when the text was read, whatever the format manager does meanwhile.
+    const std::vector<DataFormat> formats = m_zrDataFormat.GetAllFormats();
     double v = 0.0;
-    for (int pos = ZrDataFormat::kHiddenCount; pos < count; ++pos) {
-        const DataFormat* f = m_zrDataFormat.GetDataFormat(pos);
-        if (f && ReadFormatted(*f, t, v))
-            return pos;
+    for (size_t pos = ZrDataFormat::kHiddenCount; pos < formats.size(); ++pos) {
+        if (ReadFormatted(formats[pos], t, v))
+            return static_cast<int>(pos);
     }
     return 0;
 }
@@ -564,7 +565,7 @@ void ProcessTools::FormatVal2Str(int format, int decimals, double value, QString
     using namespace zr_processtools;
     if (IsNull(value))
         return;
-    const DataFormat* f = m_zrDataFormat.GetDataFormat(format);
+    const std::optional<DataFormat> f = m_zrDataFormat.GetDataFormat(format);
     QString out;
     if (f && FormatWith(*f, decimals, value, out)) {
         text = out;
@@ -581,7 +582,7 @@ double ProcessTools::FormatStr2Val(int format, const QString& text)
     const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return ZR_NULL_VALUE;
-    const DataFormat* f = m_zrDataFormat.GetDataFormat(format);
+    const std::optional<DataFormat> f = m_zrDataFormat.GetDataFormat(format);
     double v = 0.0;
     if (f && ReadFormatted(*f, t, v))
         return v;

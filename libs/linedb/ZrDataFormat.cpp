@@ -73,14 +73,14 @@ ZrDataFormat::ZrDataFormat()
     using namespace zr_dataformat;
     m_formats.reserve(kFirstUserPosition);
     for (const BuiltIn& b : kBuiltIns) {
-        auto f = std::make_unique<DataFormat>();
-        f->name = QString::fromUtf8(b.name);
-        f->type = b.type;
-        f->part1 = b.part1;
-        f->sep1 = QString::fromUtf8(b.sep1);
-        f->part2 = b.part2;
-        f->sep2 = QString::fromUtf8(b.sep2);
-        f->part3 = b.part3;
+        DataFormat f;
+        f.name = QString::fromUtf8(b.name);
+        f.type = b.type;
+        f.part1 = b.part1;
+        f.sep1 = QString::fromUtf8(b.sep1);
+        f.part2 = b.part2;
+        f.sep2 = QString::fromUtf8(b.sep2);
+        f.part3 = b.part3;
         m_formats.push_back(std::move(f));
     }
 }
@@ -104,20 +104,20 @@ bool ZrDataFormat::IsValid(const DataFormat& format)
     return parts[0] != parts[1] && parts[0] != parts[2] && parts[1] != parts[2];
 }
 
-void ZrDataFormat::ensureLoaded() const
+std::unique_lock<std::mutex> ZrDataFormat::lockLoaded() const
 {
-    if (m_loaded.load(std::memory_order_acquire))
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_loaded.load(std::memory_order_relaxed))
-        return;
-    const_cast<ZrDataFormat*>(this)->loadLocked();
-    m_loaded.store(true, std::memory_order_release);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_loaded) {
+        // Loading only fills the list the lock guards; nothing else changes.
+        const_cast<ZrDataFormat*>(this)->loadLocked();
+    }
+    return lock;
 }
 
 void ZrDataFormat::loadLocked()
 {
     using namespace zr_dataformat;
+    m_loaded = true;
     m_formats.resize(kFirstUserPosition);
     if (m_path.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -133,18 +133,18 @@ void ZrDataFormat::loadLocked()
         return;
     count = std::min(count, kMaxStoredFormats);
     for (int i = 0; i < count; ++i) {
-        auto f = std::make_unique<DataFormat>();
-        f->name = store.ReadElement(el, Key("Name", i));
-        if (f->name.isEmpty())
+        DataFormat f;
+        f.name = store.ReadElement(el, Key("Name", i));
+        if (f.name.isEmpty())
             break; // the records are written densely: a gap is the end
-        f->sep1 = store.ReadElement(el, Key("Sep1", i));
-        f->sep2 = store.ReadElement(el, Key("Sep2", i));
-        const bool ok = zr::ParseInt(store.ReadElement(el, Key("Type", i)), f->type)
-                        && zr::ParseInt(store.ReadElement(el, Key("Part1", i)), f->part1)
-                        && zr::ParseInt(store.ReadElement(el, Key("Part2", i)), f->part2)
-                        && zr::ParseInt(store.ReadElement(el, Key("Part3", i)), f->part3);
+        f.sep1 = store.ReadElement(el, Key("Sep1", i));
+        f.sep2 = store.ReadElement(el, Key("Sep2", i));
+        const bool ok = zr::ParseInt(store.ReadElement(el, Key("Type", i)), f.type)
+                        && zr::ParseInt(store.ReadElement(el, Key("Part1", i)), f.part1)
+                        && zr::ParseInt(store.ReadElement(el, Key("Part2", i)), f.part2)
+                        && zr::ParseInt(store.ReadElement(el, Key("Part3", i)), f.part3);
         // A damaged or hand-edited record is skipped rather than shown wrong.
-        if (!ok || !IsValid(*f) || indexOfLocked(f->name) >= 0)
+        if (!ok || !IsValid(f) || indexOfLocked(f.name) >= 0)
             continue;
         m_formats.push_back(std::move(f));
     }
@@ -153,50 +153,60 @@ void ZrDataFormat::loadLocked()
 int ZrDataFormat::indexOfLocked(const QString& name) const
 {
     for (size_t i = 0; i < m_formats.size(); ++i)
-        if (m_formats[i]->name == name)
+        if (m_formats[i].name == name)
             return static_cast<int>(i);
     return -1;
 }
 
 int ZrDataFormat::GetDataFormatCount() const
 {
-    ensureLoaded();
+    const auto lock = lockLoaded();
     return static_cast<int>(m_formats.size());
 }
 
-const DataFormat* ZrDataFormat::GetDataFormat(int position) const
+std::optional<DataFormat> ZrDataFormat::GetDataFormat(int position) const
 {
-    ensureLoaded();
+    const auto lock = lockLoaded();
     if (position < 0 || position >= static_cast<int>(m_formats.size()))
-        return nullptr;
-    return m_formats[static_cast<size_t>(position)].get();
+        return std::nullopt;
+    return m_formats[static_cast<size_t>(position)];
 }
 
-const DataFormat* ZrDataFormat::GetDataFormat(const QString& name) const
+std::optional<DataFormat> ZrDataFormat::GetDataFormat(const QString& name) const
 {
-    return GetDataFormat(GetDataFormatIndex(name));
+    // One lock for the look-up and the copy: a format added or deleted in
+    // between cannot shift the position found.
+    const auto lock = lockLoaded();
+    const int pos = indexOfLocked(name);
+    if (pos < 0)
+        return std::nullopt;
+    return m_formats[static_cast<size_t>(pos)];
 }
 
 int ZrDataFormat::GetDataFormatIndex(const QString& name) const
 {
-    ensureLoaded();
+    const auto lock = lockLoaded();
     return indexOfLocked(name);
+}
+
+std::vector<DataFormat> ZrDataFormat::GetAllFormats() const
+{
+    const auto lock = lockLoaded();
+    return m_formats;
 }
 
 bool ZrDataFormat::Add(std::unique_ptr<DataFormat> format)
 {
-    ensureLoaded();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto lock = lockLoaded();
     if (!format || !IsValid(*format) || indexOfLocked(format->name) >= 0)
         return false;
-    m_formats.push_back(std::move(format));
+    m_formats.push_back(std::move(*format));
     return true;
 }
 
 bool ZrDataFormat::Modify(const QString& name, const DataFormat& values)
 {
-    ensureLoaded();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto lock = lockLoaded();
     const int pos = indexOfLocked(name);
     if (pos < kFirstUserPosition)
         return false;
@@ -204,14 +214,13 @@ bool ZrDataFormat::Modify(const QString& name, const DataFormat& values)
     updated.name = name;
     if (!IsValid(updated))
         return false;
-    *m_formats[static_cast<size_t>(pos)] = updated;
+    m_formats[static_cast<size_t>(pos)] = std::move(updated);
     return true;
 }
 
 bool ZrDataFormat::Delete(const QString& name)
 {
-    ensureLoaded();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto lock = lockLoaded();
     const int pos = indexOfLocked(name);
     if (pos < kFirstUserPosition)
         return false;
@@ -222,8 +231,7 @@ bool ZrDataFormat::Delete(const QString& name)
 bool ZrDataFormat::Save()
 {
     using namespace zr_dataformat;
-    ensureLoaded();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto lock = lockLoaded();
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
@@ -234,7 +242,7 @@ bool ZrDataFormat::Save()
     const int userCount = static_cast<int>(m_formats.size()) - kFirstUserPosition;
     store.WriteElement(el, QStringLiteral("User:Count"), QString::number(userCount));
     for (int i = 0; i < userCount; ++i) {
-        const DataFormat& f = *m_formats[static_cast<size_t>(kFirstUserPosition + i)];
+        const DataFormat& f = m_formats[static_cast<size_t>(kFirstUserPosition + i)];
         store.WriteElement(el, Key("Name", i), f.name);
         store.WriteElement(el, Key("Type", i), QString::number(f.type));
         store.WriteElement(el, Key("Part1", i), QString::number(f.part1));
@@ -248,11 +256,11 @@ bool ZrDataFormat::Save()
 
 void ZrDataFormat::GetAllFormatName(QStringList& names) const
 {
-    ensureLoaded();
+    const auto lock = lockLoaded();
     names.clear();
     names.reserve(static_cast<qsizetype>(m_formats.size()));
-    for (const auto& f : m_formats)
-        names.push_back(f->name);
+    for (const DataFormat& f : m_formats)
+        names.push_back(f.name);
 }
 
 QStringList ZrDataFormat::GetAllFormatName() const
@@ -267,11 +275,10 @@ void ZrDataFormat::SetStoragePath(const QString& path)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = path;
     loadLocked();
-    m_loaded.store(true, std::memory_order_release);
 }
 
 QString ZrDataFormat::GetStoragePath() const
 {
-    ensureLoaded();
+    const auto lock = lockLoaded();
     return m_path;
 }

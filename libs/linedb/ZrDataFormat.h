@@ -7,11 +7,17 @@
 // the built-in date/time/angle formats (fixed, neither modified nor deleted),
 // user formats follow from 15 in the order they were added. The user formats
 // are kept in a small XML file in the user's config folder; `Save` writes it.
+//
+// The list is shared by the whole process: a worker thread formats values
+// while the format manager adds, changes or deletes formats. Every member
+// takes the list's lock, and readers get copies of the records, never a
+// pointer into the list, so a record a reader holds cannot be changed or
+// freed under it.
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Type codes of a format (index into zr::DataFormatTypeName).
@@ -62,12 +68,16 @@ public:
     ZrDataFormat& operator=(const ZrDataFormat&) = delete;
 
     int GetDataFormatCount() const;
-    // The record at a position, or null when the position is out of range.
-    const DataFormat* GetDataFormat(int position) const;
-    // The record with that name (exact, case-sensitive), or null.
-    const DataFormat* GetDataFormat(const QString& name) const;
+    // A copy of the record at a position; empty when the position is out of
+    // range. The copy stays as it is whatever later happens to the list.
+    std::optional<DataFormat> GetDataFormat(int position) const;
+    // A copy of the record with that name (exact, case-sensitive); empty when none.
+    std::optional<DataFormat> GetDataFormat(const QString& name) const;
     // Position of the named record, -1 when none.
     int GetDataFormatIndex(const QString& name) const;
+    // Copies of all records in list order, taken at one moment: positions in
+    // it stay consistent with each other while other threads edit the list.
+    std::vector<DataFormat> GetAllFormats() const;
     static bool IsBuiltIn(int position) { return position >= 0 && position < kFirstUserPosition; }
 
     // Appends a user format; the list owns it. False (and the record dropped)
@@ -95,12 +105,13 @@ public:
     QString GetStoragePath() const;
 
 private:
-    void ensureLoaded() const;
+    // Takes the lock and reads the storage file on first use.
+    std::unique_lock<std::mutex> lockLoaded() const;
     void loadLocked();
     int indexOfLocked(const QString& name) const;
 
-    std::vector<std::unique_ptr<DataFormat>> m_formats;
+    std::vector<DataFormat> m_formats;
     QString m_path;
     mutable std::mutex m_mutex;
-    mutable std::atomic<bool> m_loaded{false};
+    bool m_loaded = false;
 };

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace dataformat_test {
 
@@ -75,9 +80,9 @@ TEST_F(DataFormatTest, BuiltInPositionsTheProgramRelies)
         EXPECT_TRUE(ZrDataFormat::IsBuiltIn(i));
         EXPECT_EQ(Formats().GetDataFormatIndex(names[i]), i);
     }
-    EXPECT_EQ(Formats().GetDataFormat(-1), nullptr);
-    EXPECT_EQ(Formats().GetDataFormat(15), nullptr);
-    EXPECT_EQ(Formats().GetDataFormat(QStringLiteral("no such format")), nullptr);
+    EXPECT_FALSE(Formats().GetDataFormat(-1).has_value());
+    EXPECT_FALSE(Formats().GetDataFormat(15).has_value());
+    EXPECT_FALSE(Formats().GetDataFormat(QStringLiteral("no such format")).has_value());
 }
 
 // Text of a value in each built-in format, and the value read back from it.
@@ -341,8 +346,8 @@ TEST_F(DataFormatTest, UserFormatsFollowTheBuiltInsAndPersistAfterSave)
     // A fresh load of the same file (as at the next start) gives the same list.
     Formats().SetStoragePath(StorePath());
     ASSERT_EQ(Formats().GetDataFormatCount(), 17);
-    const DataFormat* f = Formats().GetDataFormat(16);
-    ASSERT_NE(f, nullptr);
+    const std::optional<DataFormat> f = Formats().GetDataFormat(16);
+    ASSERT_TRUE(f.has_value());
     EXPECT_EQ(f->name, QStringLiteral("日期\"<&>"));
     EXPECT_EQ(f->sep1, QStringLiteral("日"));
     EXPECT_EQ(f->sep2, QStringLiteral("\t"));
@@ -406,6 +411,67 @@ TEST_F(DataFormatTest, DamagedStorageLeavesTheBuiltIns)
     file.close();
     Formats().SetStoragePath(StorePath());
     EXPECT_EQ(Formats().GetAllFormatName().mid(15), QStringList{QStringLiteral("ok")});
+}
+
+// The format manager edits the shared list while a worker thread formats and
+// reads values in it. Every reader must see one whole state of the list: a
+// record that is there, or none; never a record being changed or freed.
+TEST_F(DataFormatTest, ReadersAndAnEditorShareTheListSafely)
+{
+    const auto w1 = Make("W1", ZR_FMT_TIME, ZR_PART_HOUR, " h ", ZR_PART_MINUTE, "", ZR_PART_NONE);
+    const auto w1b = Make("W1", ZR_FMT_TIME, ZR_PART_HOUR, " u ", ZR_PART_MINUTE, "", ZR_PART_NONE);
+    const auto w2 = Make("W2", ZR_FMT_TIME, ZR_PART_MINUTE, ":", ZR_PART_SECOND, "", ZR_PART_NONE);
+    const double value = Hours(9, 5, 0);
+    // What position 15 can show: W1 before or after its change, W2 once W1
+    // is gone, or a plain number while no user format exists.
+    const std::set<std::string> allowed = {"09 h 05", "09 u 05", "545:00", "9"};
+
+    std::atomic<bool> done{false};
+    std::atomic<int> faults{0};
+    std::atomic<int> started{0};
+    std::thread editor([&] {
+        // Edit only while every reader is reading.
+        while (started.load() < 3)
+            std::this_thread::yield();
+        for (int i = 0; i < 3000; ++i) {
+            if (!Formats().Add(std::make_unique<DataFormat>(*w1)) || !Formats().Add(std::make_unique<DataFormat>(*w2))
+                || !Formats().Modify(QStringLiteral("W1"), *w1b) || !Formats().Delete(QStringLiteral("W1"))
+                || !Formats().Delete(QStringLiteral("W2")))
+                ++faults;
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    std::vector<std::vector<std::string>> seen(3);
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&, r] {
+            ++started;
+            while (!done) {
+                const QString text = ProcessTools::FormatVal2Str(15, 0, value);
+                if (!allowed.count(text.toStdString()))
+                    seen[r].push_back(text.toStdString());
+                const auto byPosition = Formats().GetDataFormat(15);
+                if (byPosition && (!ZrDataFormat::IsValid(*byPosition) || !byPosition->name.startsWith(QLatin1Char('W'))))
+                    seen[r].push_back("record at 15: " + byPosition->name.toStdString());
+                const auto byName = Formats().GetDataFormat(QStringLiteral("W2"));
+                if (byName && (byName->name != QStringLiteral("W2") || byName->part1 != ZR_PART_MINUTE))
+                    seen[r].push_back("record named W2: " + byName->name.toStdString());
+                const int special = ProcessTools::IsSpecialDataFmt(QStringLiteral("09 h 05"));
+                if (special != 0 && special != 15)
+                    seen[r].push_back("special format " + std::to_string(special));
+                const int count = Formats().GetDataFormatCount();
+                if (count < 15 || count > 17)
+                    seen[r].push_back("count " + std::to_string(count));
+            }
+        });
+    }
+    editor.join();
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(faults.load(), 0) << "every edit of the single editor succeeds";
+    for (const auto& list : seen)
+        EXPECT_TRUE(list.empty()) << list.front();
+    EXPECT_EQ(Formats().GetDataFormatCount(), 15);
 }
 
 } // namespace dataformat_test
