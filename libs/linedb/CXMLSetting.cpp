@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <string>
 
 namespace zr_xmlsetting {
@@ -46,17 +47,35 @@ pugi::xml_node FindChild(pugi::xml_node parent, const char* tag, const char* att
     return n;
 }
 
+// Stamps of documents; 0 is never given out, so a default handle matches none.
+unsigned long long NewStamp()
+{
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
+}
+
 } // namespace zr_xmlsetting
 
 
-CXMLSetting::CXMLSetting() : m_doc(std::make_unique<pugi::xml_document>()) {}
+CXMLSetting::CXMLSetting() : m_doc(std::make_unique<pugi::xml_document>()), m_stamp(zr_xmlsetting::NewStamp()) {}
 
 CXMLSetting::~CXMLSetting() = default;
 
 void CXMLSetting::reset()
 {
     m_doc->reset();
+    m_stamp = zr_xmlsetting::NewStamp();
     m_damaged = false;
+}
+
+bool CXMLSetting::IsCurrent(const CXMLElement& element) const
+{
+    return element.m_node != nullptr && element.m_stamp == m_stamp;
+}
+
+pugi::xml_node_struct* CXMLSetting::nodeOf(const CXMLElement& element) const
+{
+    return IsCurrent(element) ? element.m_node : nullptr;
 }
 
 bool CXMLSetting::OpenXml(const QString& path)
@@ -91,7 +110,7 @@ bool CXMLSetting::OpenXml(const QString& path)
     const bool empty = bytes.trimmed().isEmpty();
     if (empty || (result && top && std::string(top.name()) == kDocRoot)) {
         if (empty)
-            m_doc->reset();
+            m_doc->reset(); // nothing was handed out since reset(): the stamp stays
         return true;
     }
     // Not a settings file of ours: start empty and keep the file aside when
@@ -107,24 +126,26 @@ CXMLElement CXMLSetting::GetRootElement(const QString& name)
     pugi::xml_node top = m_doc->child(kDocRoot);
     if (!top)
         top = m_doc->append_child(kDocRoot);
-    return CXMLElement(FindChild(top, kRootTag, kNameAttr, name.toUtf8(), true).internal_object());
+    return CXMLElement(FindChild(top, kRootTag, kNameAttr, name.toUtf8(), true).internal_object(), m_stamp);
 }
 
 CXMLElement CXMLSetting::GetElement(CXMLElement parent, const QString& name)
 {
     using namespace zr_xmlsetting;
-    if (parent.IsNull())
+    pugi::xml_node_struct* node = nodeOf(parent);
+    if (!node)
         return {};
-    const pugi::xml_node p(parent.m_node);
-    return CXMLElement(FindChild(p, kElementTag, kNameAttr, name.toUtf8(), true).internal_object());
+    return CXMLElement(FindChild(pugi::xml_node(node), kElementTag, kNameAttr, name.toUtf8(), true).internal_object(),
+                       m_stamp);
 }
 
 QString CXMLSetting::ReadElement(CXMLElement element, const QString& key) const
 {
     using namespace zr_xmlsetting;
-    if (element.IsNull())
+    pugi::xml_node_struct* node = nodeOf(element);
+    if (!node)
         return QString();
-    const pugi::xml_node item = FindChild(pugi::xml_node(element.m_node), kItemTag, kKeyAttr, key.toUtf8(), false);
+    const pugi::xml_node item = FindChild(pugi::xml_node(node), kItemTag, kKeyAttr, key.toUtf8(), false);
     if (!item)
         return QString();
     return QString::fromUtf8(item.child_value());
@@ -133,9 +154,10 @@ QString CXMLSetting::ReadElement(CXMLElement element, const QString& key) const
 void CXMLSetting::WriteElement(CXMLElement element, const QString& key, const QString& value)
 {
     using namespace zr_xmlsetting;
-    if (element.IsNull())
+    pugi::xml_node_struct* node = nodeOf(element);
+    if (!node)
         return;
-    pugi::xml_node item = FindChild(pugi::xml_node(element.m_node), kItemTag, kKeyAttr, key.toUtf8(), true);
+    pugi::xml_node item = FindChild(pugi::xml_node(node), kItemTag, kKeyAttr, key.toUtf8(), true);
     // Replace whatever the item held by one text node.
     while (pugi::xml_node c = item.first_child())
         item.remove_child(c);
@@ -177,4 +199,5 @@ bool CXMLSetting::Save()
 void CXMLSetting::Clear()
 {
     m_doc->reset();
+    m_stamp = zr_xmlsetting::NewStamp();
 }

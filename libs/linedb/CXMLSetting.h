@@ -28,20 +28,30 @@ struct xml_node_struct;
 class xml_document;
 } // namespace pugi
 
-// Opaque handle of an element of a store, valid while the store lives and is
-// not reopened. A default handle is null; the store's functions accept a null
-// handle and then do nothing ("" for reads).
+// Opaque handle of an element of a store. A handle is tied to the state of
+// the store it came from: it stamps the document it points into, and the store
+// refuses a handle whose stamp is not its current one. Reopening or clearing a
+// store, or destroying it, makes its handles stale; a stale handle, a handle
+// of another store and a default (null) handle read as "" and write nothing.
 class CXMLElement {
 public:
     CXMLElement() = default;
+    // True for a default handle and for an element that was not found or made.
+    // A handle that is not null may still be stale: see CXMLSetting::IsCurrent.
     bool IsNull() const { return m_node == nullptr; }
     explicit operator bool() const { return m_node != nullptr; }
-    bool operator==(const CXMLElement& other) const { return m_node == other.m_node; }
+    bool operator==(const CXMLElement& other) const
+    {
+        return m_node == other.m_node && m_stamp == other.m_stamp;
+    }
 
 private:
     friend class CXMLSetting;
-    explicit CXMLElement(pugi::xml_node_struct* node) : m_node(node) {}
+    CXMLElement(pugi::xml_node_struct* node, unsigned long long stamp) : m_node(node), m_stamp(stamp) {}
     pugi::xml_node_struct* m_node = nullptr;
+    // The document the node belongs to; unique over the whole run of the
+    // program, so a stamp is never reused by a later document.
+    unsigned long long m_stamp = 0;
 };
 
 class CXMLSetting {
@@ -72,13 +82,21 @@ public:
     bool Save();
 
     // Drops every element (the file changes on the next Save). Handles
-    // obtained before become invalid.
+    // obtained before become stale.
     void Clear();
+
+    // True when the handle points into this store's present document.
+    bool IsCurrent(const CXMLElement& element) const;
 
 private:
     void reset();
+    // The node of a current handle; null for a null or stale one.
+    pugi::xml_node_struct* nodeOf(const CXMLElement& element) const;
 
     std::unique_ptr<pugi::xml_document> m_doc;
+    // Stamp of the present document: renewed whenever the document is
+    // emptied or reloaded, which frees every node a handle could point to.
+    unsigned long long m_stamp = 0;
     QString m_path;
     bool m_damaged = false;
 };

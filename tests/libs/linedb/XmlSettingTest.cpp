@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <unistd.h>
 
 namespace xmlsetting_test {
@@ -190,6 +193,86 @@ TEST(XmlSettingTest, FailedSaveLeavesTheOldFile)
     EXPECT_FALSE(store.Save());
     QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadAll(path), before);
+}
+
+// Handles taken before the store is reopened or cleared, and handles of
+// another store (alive or gone), no longer reach any document: they read ""
+// and write nothing, and the store's own content is untouched by them.
+TEST(XmlSettingTest, StaleHandlesReadEmptyAndWriteNothing)
+{
+    struct Case {
+        const char* name;
+        bool rereadsFile; // the store afterwards holds the saved file's content
+        // Makes the handles stale; returns the store to use them with.
+        std::function<CXMLSetting*(CXMLSetting& owner, std::unique_ptr<CXMLSetting>& other, const QString& path)> act;
+    };
+    const Case cases[] = {
+        {"reopen the same file", true, [](CXMLSetting& owner, std::unique_ptr<CXMLSetting>&, const QString& path) {
+             EXPECT_TRUE(owner.OpenXml(path));
+             return &owner;
+         }},
+        {"open another file", false, [](CXMLSetting& owner, std::unique_ptr<CXMLSetting>&, const QString& path) {
+             EXPECT_TRUE(owner.OpenXml(path + QStringLiteral(".other.xml")));
+             return &owner;
+         }},
+        {"clear", false, [](CXMLSetting& owner, std::unique_ptr<CXMLSetting>&, const QString&) {
+             owner.Clear();
+             return &owner;
+         }},
+        {"another store", false, [](CXMLSetting&, std::unique_ptr<CXMLSetting>& other, const QString&) {
+             other = std::make_unique<CXMLSetting>();
+             return other.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zrtest::ScratchDir dir;
+        const QString path = dir.File(QStringLiteral("s.zdb.xml"));
+        CXMLSetting owner;
+        ASSERT_TRUE(owner.OpenXml(path));
+        const CXMLElement root = owner.GetRootElement(QStringLiteral("LineTools"));
+        const CXMLElement el = owner.GetElement(root, QStringLiteral("LineTools:Split"));
+        owner.WriteElement(el, QStringLiteral("Split:Step"), QStringLiteral("5"));
+        ASSERT_TRUE(owner.Save());
+        ASSERT_TRUE(owner.IsCurrent(el));
+
+        std::unique_ptr<CXMLSetting> other;
+        CXMLSetting* store = c.act(owner, other, path);
+        EXPECT_FALSE(store->IsCurrent(root));
+        EXPECT_FALSE(store->IsCurrent(el));
+        EXPECT_EQ(store->ReadElement(el, QStringLiteral("Split:Step")), QString());
+        EXPECT_TRUE(store->GetElement(root, QStringLiteral("LineTools:Split")).IsNull());
+        store->WriteElement(el, QStringLiteral("Split:Step"), QStringLiteral("stale"));
+        store->WriteElement(el, QStringLiteral("Split:New"), QStringLiteral("stale"));
+
+        // Fresh handles see the store's own content only: the file's value
+        // after a reopen of it, nothing otherwise.
+        const CXMLElement fresh =
+            store->GetElement(store->GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
+        ASSERT_TRUE(store->IsCurrent(fresh));
+        EXPECT_EQ(store->ReadElement(fresh, QStringLiteral("Split:Step")),
+                  c.rereadsFile ? QStringLiteral("5") : QString());
+        EXPECT_EQ(store->ReadElement(fresh, QStringLiteral("Split:New")), QString());
+        EXPECT_FALSE(fresh == el);
+    }
+}
+
+TEST(XmlSettingTest, HandlesOfADestroyedStoreAreRefused)
+{
+    CXMLElement el;
+    {
+        CXMLSetting gone;
+        el = gone.GetElement(gone.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E"));
+        gone.WriteElement(el, QStringLiteral("E:K"), QStringLiteral("v"));
+        ASSERT_EQ(gone.ReadElement(el, QStringLiteral("E:K")), QStringLiteral("v"));
+    }
+    // A new store may well sit where the old one was: the handle must still miss.
+    CXMLSetting store;
+    const CXMLElement mine = store.GetElement(store.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E"));
+    EXPECT_FALSE(store.IsCurrent(el));
+    EXPECT_EQ(store.ReadElement(el, QStringLiteral("E:K")), QString());
+    store.WriteElement(el, QStringLiteral("E:K"), QStringLiteral("stale"));
+    EXPECT_EQ(store.ReadElement(mine, QStringLiteral("E:K")), QString());
 }
 
 } // namespace xmlsetting_test
