@@ -495,6 +495,55 @@ int ProcessTools::IsNumber(const QString& text)
     return IsDecimalNumber(text) ? 1 : 0;
 }
 
+bool ProcessTools::CanBecomeNumber(const QString& typedSoFar)
+{
+    using namespace zr_processtools;
+    // Walks the same grammar as IsDecimalNumber; running out of text at any
+    // point is fine (more can be typed), a character the grammar cannot take
+    // there is not.
+    const QStringView t(typedSoFar);
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && t[i].isSpace())
+        ++i;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    while (i < n && IsAsciiDigit(t[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && IsAsciiDigit(t[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (i == n)
+        return true;
+    if (digits == 0)
+        return false; // an exponent or a trailing blank needs a mantissa digit first
+    if (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E')) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        int expDigits = 0;
+        while (i < n && IsAsciiDigit(t[i])) {
+            ++i;
+            ++expDigits;
+        }
+        if (i == n)
+            return true;
+        if (expDigits == 0)
+            return false;
+    }
+    // Only trailing blanks may follow a complete number.
+    while (i < n && t[i].isSpace())
+        ++i;
+    return i == n;
+}
+
 int ProcessTools::IsAllNumber(const QString& text)
 {
     using namespace zr_processtools;

@@ -36,6 +36,12 @@ public:
     // decimal number as atof reads it: optional sign, digits with at most one
     // decimal point (at least one digit), optional exponent. No hex, inf, nan.
     static int IsNumber(const QString& text);
+    // The typing rule of numeric cells, checked after each typed character:
+    // true when the text typed so far is the beginning of some text IsNumber
+    // accepts, so that typing on can still give a number. "", "-", ".", "-."
+    // and "1e-" can; "1e+3x", "--1", "1..2" and "1,0" cannot. Every text
+    // IsNumber accepts passes, and so does every beginning of one.
+    static bool CanBecomeNumber(const QString& typedSoFar);
     // Same test; exactly 1 for a number, 0 otherwise.
     static int IsAllNumber(const QString& text);
     // 1 for an optionally signed run of digits that fits a 32-bit int.

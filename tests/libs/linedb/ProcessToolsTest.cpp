@@ -16,29 +16,51 @@
 
 namespace processtools_test {
 
-TEST(ProcessToolsTest, NumberTests)
+// The full number test and the typing rule of numeric cells, on one table:
+// a text the rule refuses can never become a number, and a number (and every
+// beginning of one) always passes the rule.
+TEST(ProcessToolsTest, NumberTestsAndTheTypingRule)
 {
     struct Case {
         const char* text;
-        int number;  // IsNumber and IsAllNumber
-        int integer; // IsInteger
+        int number;   // IsNumber and IsAllNumber
+        bool typing;  // CanBecomeNumber
+        int integer;  // IsInteger
     };
     const Case cases[] = {
-        {"0", 1, 1},           {"12", 1, 1},         {"-7", 1, 1},         {"+7", 1, 1},
-        {" 42 ", 1, 1},        {"12.5", 1, 0},       {".5", 1, 0},         {"5.", 1, 0},
-        {"-.5e-3", 1, 0},      {"1E+05", 1, 0},      {"2147483647", 1, 1}, {"-2147483648", 1, 1},
-        {"2147483648", 1, 0},  {"99999999999", 1, 0}, {"", 0, 0},          {"   ", 0, 0},
-        {".", 0, 0},           {"-", 0, 0},          {"e", 0, 0},          {"1e", 0, 0},
-        {"1e+", 0, 0},         {"12a", 0, 0},        {"1.2.3", 0, 0},      {"1,5", 0, 0},
-        {"0x1A", 0, 0},        {"inf", 0, 0},        {"nan", 0, 0},        {"1 2", 0, 0},
-        {"--1", 0, 0},         {"１２", 0, 0},
+        // Whole numbers.
+        {"0", 1, true, 1},             {"12", 1, true, 1},           {"-7", 1, true, 1},
+        {"+7", 1, true, 1},            {" 42 ", 1, true, 1},         {" 12", 1, true, 1},
+        {"12 ", 1, true, 1},           {"12.5", 1, true, 0},         {".5", 1, true, 0},
+        {"5.", 1, true, 0},            {"-.5e-3", 1, true, 0},       {"1E+05", 1, true, 0},
+        {"1.5e+3", 1, true, 0},        {"2147483647", 1, true, 1},   {"-2147483648", 1, true, 1},
+        {"2147483648", 1, true, 0},    {"99999999999", 1, true, 0},
+        // Beginnings of numbers: not numbers yet, but typing may go on.
+        {"", 0, true, 0},              {"   ", 0, true, 0},          {".", 0, true, 0},
+        {"-", 0, true, 0},             {"+", 0, true, 0},            {"-.", 0, true, 0},
+        {" -", 0, true, 0},            {"1e", 0, true, 0},           {"1e-", 0, true, 0},
+        {"1e+", 0, true, 0},           {"1.E", 0, true, 0},
+        // Dead ends.
+        {"e", 0, false, 0},            {".e1", 0, false, 0},         {"-e", 0, false, 0},
+        {"12a", 0, false, 0},          {"abc", 0, false, 0},         {"1.2.3", 0, false, 0},
+        {"1..2", 0, false, 0},         {"1,5", 0, false, 0},         {"1,000", 0, false, 0},
+        {"0x1A", 0, false, 0},         {"inf", 0, false, 0},         {"nan", 0, false, 0},
+        {"1 2", 0, false, 0},          {"--1", 0, false, 0},         {"+-1", 0, false, 0},
+        {"- ", 0, false, 0},           {". ", 0, false, 0},          {"1e ", 0, false, 0},
+        {"1e5.", 0, false, 0},         {"1e5e", 0, false, 0},        {"1e--5", 0, false, 0},
+        {"１２", 0, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
         const QString t = QString::fromUtf8(c.text);
         EXPECT_EQ(ProcessTools::IsNumber(t) != 0, c.number != 0);
         EXPECT_EQ(ProcessTools::IsAllNumber(t), c.number) << "callers compare with 1";
+        EXPECT_EQ(ProcessTools::CanBecomeNumber(t), c.typing);
         EXPECT_EQ(ProcessTools::IsInteger(t), c.integer);
+        // Typed character by character, a number never meets a refusal.
+        if (c.number)
+            for (qsizetype k = 0; k <= t.size(); ++k)
+                EXPECT_TRUE(ProcessTools::CanBecomeNumber(t.left(k))) << "after " << k << " characters";
     }
 }
 
