@@ -40,6 +40,37 @@ int DaysInMonth(int year, int month)
     return month == 2 ? (IsLeap(year) ? 29 : 28) : kSlotsInMonth[month - 1];
 }
 
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar. Counts
+// whole 400-year cycles (146097 days) from 0000-03-01, so that the leap day
+// is the last day of its counting year.
+long long DaysFromCivil(long long year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const long long cycle = (year >= 0 ? year : year - 399) / 400;
+    const long long yearOfCycle = year - cycle * 400;                            // 0-399
+    const long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1; // 0-365
+    const long long dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
+    return cycle * 146097 + dayOfCycle - 719468;
+}
+
+// The inverse of DaysFromCivil.
+void CivilFromDays(long long days, long long& year, int& month, int& day)
+{
+    days += 719468;
+    const long long cycle = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfCycle = days - cycle * 146097;                                           // 0-146096
+    const long long yearOfCycle = (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36524 - dayOfCycle / 146096) / 365; // 0-399
+    const long long dayOfYear = dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100); // 0-365
+    const long long mp = (5 * dayOfYear + 2) / 153;                                                // 0-11, from March
+    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfCycle + cycle * 400 + (month <= 2 ? 1 : 0);
+}
+
+// Day numbers of the first and the last day a date value can hold.
+constexpr long long kFirstDayKey = -719528; // 0000-01-01
+constexpr long long kLastDayKey = 2932896;  // 9999-12-31
+
 bool IsAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -660,8 +691,8 @@ bool ProcessTools::SetYYMMDD(int year, int month, int day, double& value)
     }
     const long long k = static_cast<long long>(year) * 366 + kSlotsBefore[month - 1] + (day - 1);
     double v = static_cast<double>(k) / 366.0;
-    // Callers take the day number back as floor(date * 366): make sure the
-    // rounding of the division never puts it one day early.
+    // The slot is taken back as floor(date * 366): make sure the rounding of
+    // the division never puts it one slot early.
     if (v * 366.0 < static_cast<double>(k))
         v = std::nextafter(v, HUGE_VAL);
     value = v;
@@ -687,6 +718,67 @@ bool ProcessTools::GetYYMMDD(double value, int& year, int& month, int& day)
         month = 3;
         day = 1;
     }
+    return true;
+}
+
+bool ProcessTools::GetDateDayKey(double date, long long& dayKey)
+{
+    using namespace zr_processtools;
+    int year = 0, month = 0, day = 0;
+    if (!GetYYMMDD(date, year, month, day) || year > 9999)
+        return false;
+    dayKey = DaysFromCivil(year, month, day);
+    return true;
+}
+
+bool ProcessTools::SetDateDayKey(long long dayKey, double& date)
+{
+    using namespace zr_processtools;
+    if (dayKey < kFirstDayKey || dayKey > kLastDayKey) {
+        date = ZR_NULL_VALUE;
+        return false;
+    }
+    long long year = 0;
+    int month = 0, day = 0;
+    CivilFromDays(dayKey, year, month, day);
+    return SetYYMMDD(static_cast<int>(year), month, day, date);
+}
+
+bool ProcessTools::GetDateTimeKey(double date, double hours, double& seconds)
+{
+    using namespace zr_processtools;
+    long long dayKey = 0;
+    if (IsNull(hours) || !GetDateDayKey(date, dayKey)) {
+        seconds = ZR_NULL_VALUE;
+        return false;
+    }
+    seconds = static_cast<double>(dayKey) * 86400.0 + hours * 3600.0;
+    return true;
+}
+
+bool ProcessTools::SplitDateTimeKey(double seconds, double& date, double& hours)
+{
+    using namespace zr_processtools;
+    date = ZR_NULL_VALUE;
+    hours = ZR_NULL_VALUE;
+    if (!std::isfinite(seconds))
+        return false;
+    const double days = std::floor(seconds / 86400.0);
+    if (days < static_cast<double>(kFirstDayKey) || days > static_cast<double>(kLastDayKey))
+        return false;
+    long long dayKey = static_cast<long long>(days);
+    double rest = seconds - static_cast<double>(dayKey) * 86400.0;
+    // The division may round a key just below midnight up to the next day.
+    if (rest < 0.0) {
+        --dayKey;
+        rest += 86400.0;
+    } else if (rest >= 86400.0) {
+        ++dayKey;
+        rest -= 86400.0;
+    }
+    if (!SetDateDayKey(dayKey, date))
+        return false;
+    hours = rest / 3600.0;
     return true;
 }
 

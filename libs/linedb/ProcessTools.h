@@ -8,8 +8,12 @@
 //   date          year + slot / 366, slot = day of year counted from 0 in a
 //                 calendar where every year has 366 days (February always 29
 //                 slots): 2018/12/31 is 2018 + 365/366 = 2018.9972677595629.
-//                 floor(date * 366) is a day number that grows by one per day
-//                 and never collides between years.
+//                 floor(date * 366) is that slot number: it keeps the order
+//                 of days and never collides between years, but it is no day
+//                 count, as it skips the February 29 slot of common years
+//                 (28 February to 1 March is 2 slots there). Day numbers and
+//                 time keys come from GetDateDayKey and GetDateTimeKey, which
+//                 step by exactly one per calendar day.
 //   time of day   decimal hours (23:59:01 is 23.98361111...)
 //   lon/lat       decimal degrees (30 deg 20' 10" is 30.336111...)
 #include <QString>
@@ -79,6 +83,22 @@ public:
     // Calendar day of a date value. False for the null value, negative or
     // non-finite values.
     static bool GetYYMMDD(double value, int& year, int& month, int& day);
+    // Day number of a date value: days since 1970-01-01 in the proleptic
+    // Gregorian calendar (negative before), so consecutive calendar days
+    // always differ by exactly one, across month, leap-day and year ends.
+    // False for values GetYYMMDD refuses and for years beyond 9999.
+    static bool GetDateDayKey(double date, long long& dayKey);
+    // Date value of a day number; false, and the null value, outside the
+    // years 0-9999. GetDateDayKey gives the number back.
+    static bool SetDateDayKey(long long dayKey, double& date);
+    // Time key in seconds of a date and a time of day (decimal hours):
+    // GetDateTimeKey(date) * 86400 + hours * 3600. Sorting and differencing
+    // samples by it is correct across days. False, and the null value, when
+    // the date has no day key or the hours are null or not finite.
+    static bool GetDateTimeKey(double date, double hours, double& seconds);
+    // Date and time of day (0 <= hours < 24) of a time key. False, and both
+    // null, when the key is not finite or its day has no date value.
+    static bool SplitDateTimeKey(double seconds, double& date, double& hours);
     // Time value of hour 0-24, minute 0-59, second 0-60. False, and the null
     // value, otherwise.
     static bool SetHHMMSS(int hour, int minute, int second, double& value);

@@ -6,6 +6,7 @@
 #include "platform/text/ZrText.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace dataformat_test {
@@ -146,15 +148,31 @@ TEST_F(DataFormatTest, ManagerExamplesShowTheirPresetTexts)
     EXPECT_EQ(ProcessTools::FormatVal2Str(99, 2, 1.5), QStringLiteral("1.50"));
 }
 
-TEST_F(DataFormatTest, DateEncodingMatchesTheCallersFormulas)
+struct Day {
+    int y, m, d;
+};
+
+long long DayKey(int y, int m, int d)
+{
+    long long key = 0;
+    EXPECT_TRUE(ProcessTools::GetDateDayKey(Date(y, m, d), key)) << y << "-" << m << "-" << d;
+    return key;
+}
+
+// Days since 1970-01-01 by Qt's own calendar, for years it counts like ours.
+long long QtDayKey(int y, int m, int d)
+{
+    return QDate(y, m, d).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+}
+
+TEST_F(DataFormatTest, DateEncodingKeepsTheManagerExampleAndTheOrderOfDays)
 {
     EXPECT_EQ(Date(2018, 12, 31), 2018.9972677595629);
     EXPECT_EQ(Date(2018, 1, 1), 2018.0);
     // Every day of leap and common years, and of year 0: the value reads back
-    // as its day, and floor(date * 366) (the callers' day key) grows by one per
-    // day, skipping only the February 29 slot of common years.
+    // as its day and is larger than the value of the day before.
     for (int year : {0, 1900, 1999, 2000, 2018, 2020, 9999}) {
-        long long previousKey = -1;
+        double previous = -1.0;
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= 31; ++day) {
                 double v = 0.0;
@@ -163,24 +181,118 @@ TEST_F(DataFormatTest, DateEncodingMatchesTheCallersFormulas)
                 int y = 0, m = 0, d = 0;
                 ASSERT_TRUE(ProcessTools::GetYYMMDD(v, y, m, d));
                 ASSERT_EQ(y * 10000 + m * 100 + d, year * 10000 + month * 100 + day);
-                const long long key = static_cast<long long>(std::floor(v * 366.0));
-                if (previousKey >= 0) {
-                    const bool afterCommonFeb28 = month == 3 && day == 1 && (year % 4 != 0 || (year % 100 == 0 && year % 400 != 0));
-                    ASSERT_EQ(key - previousKey, afterCommonFeb28 ? 2 : 1) << year << "-" << month << "-" << day;
-                }
-                previousKey = key;
-                // A time key written back as floor(t / 86400) / 366 is the same day.
-                const double t = std::floor(v * 366.0) * 86400.0 + 12.0 * 3600.0;
-                ASSERT_TRUE(ProcessTools::GetYYMMDD(std::floor(t / 86400.0) / 366.0, y, m, d));
-                ASSERT_EQ(y * 10000 + m * 100 + d, year * 10000 + month * 100 + day);
+                ASSERT_GT(v, previous) << year << "-" << month << "-" << day;
+                previous = v;
             }
         }
     }
-    // Crossing a year end by one day gives the next year's first day.
-    const double next = (std::floor(Date(2018, 12, 31) * 366.0) + 1.0) / 366.0;
-    int y = 0, m = 0, d = 0;
-    ASSERT_TRUE(ProcessTools::GetYYMMDD(next, y, m, d));
-    EXPECT_EQ(y * 10000 + m * 100 + d, 20190101);
+}
+
+// The day key is a true day count: consecutive calendar days differ by one,
+// also where the 366-slot date skips a slot (28 February to 1 March of a
+// common year), and the key gives its date back.
+TEST_F(DataFormatTest, DayKeyStepsByOnePerCalendarDay)
+{
+    struct Case {
+        Day before, after;
+    };
+    const Case cases[] = {
+        {{2019, 2, 28}, {2019, 3, 1}},  {{2018, 2, 28}, {2018, 3, 1}},  {{1900, 2, 28}, {1900, 3, 1}},
+        {{2100, 2, 28}, {2100, 3, 1}},  {{2020, 2, 28}, {2020, 2, 29}}, {{2020, 2, 29}, {2020, 3, 1}},
+        {{2000, 2, 28}, {2000, 2, 29}}, {{2000, 2, 29}, {2000, 3, 1}},  {{0, 2, 29}, {0, 3, 1}},
+        {{2018, 12, 31}, {2019, 1, 1}}, {{2020, 12, 31}, {2021, 1, 1}}, {{1999, 12, 31}, {2000, 1, 1}},
+        {{0, 12, 31}, {1, 1, 1}},       {{1969, 12, 31}, {1970, 1, 1}}, {{2019, 1, 31}, {2019, 2, 1}},
+        {{9999, 12, 30}, {9999, 12, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before.y << "-" << c.before.m << "-" << c.before.d);
+        const long long k0 = DayKey(c.before.y, c.before.m, c.before.d);
+        const long long k1 = DayKey(c.after.y, c.after.m, c.after.d);
+        EXPECT_EQ(k1 - k0, 1);
+        for (const Day& day : {c.before, c.after}) {
+            double back = 0.0;
+            ASSERT_TRUE(ProcessTools::SetDateDayKey(DayKey(day.y, day.m, day.d), back));
+            EXPECT_EQ(back, Date(day.y, day.m, day.d)) << "the key gives the same date value back";
+            if (day.y >= 1)
+                EXPECT_EQ(DayKey(day.y, day.m, day.d), QtDayKey(day.y, day.m, day.d));
+        }
+    }
+    EXPECT_EQ(DayKey(1970, 1, 1), 0);
+    EXPECT_EQ(DayKey(0, 1, 1), -719528);
+    // Whole years walked day by day, into the next year: one step a day, and
+    // the same count as Qt's calendar.
+    for (int year : {1, 1899, 1900, 1999, 2000, 2018, 2019, 2020, 9998}) {
+        double v = Date(year, 1, 1);
+        long long key = DayKey(year, 1, 1);
+        for (int step = 0; step < 400; ++step) {
+            double next = 0.0;
+            ASSERT_TRUE(ProcessTools::SetDateDayKey(key + 1, next));
+            ASSERT_GT(next, v);
+            long long nextKey = 0;
+            ASSERT_TRUE(ProcessTools::GetDateDayKey(next, nextKey));
+            ASSERT_EQ(nextKey, key + 1);
+            int y = 0, m = 0, d = 0;
+            ASSERT_TRUE(ProcessTools::GetYYMMDD(next, y, m, d));
+            ASSERT_EQ(nextKey, QtDayKey(y, m, d)) << y << "-" << m << "-" << d;
+            v = next;
+            key = nextKey;
+        }
+    }
+    // The slot the 366-slot year keeps for 29 February of a common year reads
+    // as 1 March, and so does its key.
+    long long phantom = 0;
+    ASSERT_TRUE(ProcessTools::GetDateDayKey((2019.0 * 366 + 59) / 366.0, phantom));
+    EXPECT_EQ(phantom, DayKey(2019, 3, 1));
+    // Outside years 0-9999 there is no date.
+    double v = 0.0;
+    long long k = 0;
+    EXPECT_FALSE(ProcessTools::SetDateDayKey(DayKey(0, 1, 1) - 1, v));
+    EXPECT_EQ(v, ZR_NULL_VALUE);
+    EXPECT_FALSE(ProcessTools::SetDateDayKey(DayKey(9999, 12, 31) + 1, v));
+    EXPECT_FALSE(ProcessTools::GetDateDayKey(ZR_NULL_VALUE, k));
+    EXPECT_FALSE(ProcessTools::GetDateDayKey(-1.0, k));
+}
+
+// Time keys of samples on both sides of a day end are as far apart as the
+// clock says, and a key splits back into its date and time.
+TEST_F(DataFormatTest, TimeKeysAreSecondsAcrossDayEnds)
+{
+    struct Case {
+        Day before;
+        double beforeHours;
+        Day after;
+        double afterHours;
+        double seconds; // after - before
+    };
+    const Case cases[] = {
+        {{2019, 2, 28}, 23.5, {2019, 3, 1}, 0.5, 3600.0},
+        {{2020, 2, 28}, 23.5, {2020, 3, 1}, 0.5, 86400.0 + 3600.0},
+        {{2018, 12, 31}, Hours(23, 59, 59), {2019, 1, 1}, 0.0, 1.0},
+        {{2018, 6, 1}, 0.0, {2018, 6, 1}, Hours(12, 0, 1), 43201.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before.y << "-" << c.before.m << "-" << c.before.d);
+        const double d0 = Date(c.before.y, c.before.m, c.before.d);
+        const double d1 = Date(c.after.y, c.after.m, c.after.d);
+        double t0 = 0.0, t1 = 0.0;
+        ASSERT_TRUE(ProcessTools::GetDateTimeKey(d0, c.beforeHours, t0));
+        ASSERT_TRUE(ProcessTools::GetDateTimeKey(d1, c.afterHours, t1));
+        EXPECT_NEAR(t1 - t0, c.seconds, 1e-4);
+        for (const auto& [t, date, hours] : {std::tuple{t0, d0, c.beforeHours}, std::tuple{t1, d1, c.afterHours}}) {
+            double backDate = 0.0, backHours = 0.0;
+            ASSERT_TRUE(ProcessTools::SplitDateTimeKey(t, backDate, backHours));
+            EXPECT_EQ(backDate, date);
+            EXPECT_NEAR(backHours, hours, 1e-9);
+        }
+    }
+    double t = 0.0, date = 0.0, hours = 0.0;
+    EXPECT_FALSE(ProcessTools::GetDateTimeKey(ZR_NULL_VALUE, 1.0, t));
+    EXPECT_EQ(t, ZR_NULL_VALUE);
+    EXPECT_FALSE(ProcessTools::GetDateTimeKey(Date(2018, 1, 1), ZR_NULL_VALUE, t));
+    EXPECT_FALSE(ProcessTools::SplitDateTimeKey(NAN, date, hours));
+    EXPECT_FALSE(ProcessTools::SplitDateTimeKey(1e300, date, hours));
+    EXPECT_EQ(date, ZR_NULL_VALUE);
+    EXPECT_EQ(hours, ZR_NULL_VALUE);
 }
 
 TEST_F(DataFormatTest, InvalidDatesTimesAndValuesAreRefused)
