@@ -651,6 +651,13 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         return Leftover::None;
     if (!fi.isFile())
         return Leftover::Unusable;
+    {
+        // Not opened by SQLite unless it is a database: SQLite would delete
+        // the "-journal" beside an empty file, and that is not ours to delete.
+        QFile f(journalPath);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return Leftover::Unusable;
+    }
     QString app, kind, base;
     bool complete = false;
     int64_t sessionFirst = -1, nextId = -1, maxId = 0;
