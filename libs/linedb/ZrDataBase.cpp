@@ -285,7 +285,8 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
                 setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2.").arg(abs, error),
                          QStringLiteral("无法恢复数据库%1的未保存修改：%2。").arg(abs, error));
             } else {
-                setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2. The journal was moved to %3.")
+                setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2. The journal was moved "
+                                        "to %3.")
                              .arg(abs, error, moved),
                          QStringLiteral("无法恢复数据库%1的未保存修改：%2。日志已移至%3。").arg(abs, error, moved));
                 m_journalNotice = m_lastError;

@@ -659,7 +659,6 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
             return Leftover::Unusable;
     }
     QString app, kind, base;
-    bool complete = false;
     int64_t sessionFirst = -1, nextId = -1, maxId = 0;
     {
         SqlConnection db;
@@ -668,7 +667,7 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         // A journal held by a live database answers at once.
         sqlite3_busy_timeout(db.Handle(), 0);
         SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN "
-                                     "('app','kind','base_stamp','session_first','next_data_id','complete')");
+                                     "('app','kind','base_stamp','session_first','next_data_id')");
         if (!st.IsValid())
             return busyCode(db.LastCode()) ? Leftover::Held : Leftover::Unusable;
         int rc;
@@ -682,10 +681,8 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
                 base = st.ColumnText(1);
             else if (key == QLatin1String("session_first"))
                 sessionFirst = st.ColumnInt(1);
-            else if (key == QLatin1String("next_data_id"))
-                nextId = st.ColumnInt(1);
             else
-                complete = st.ColumnInt(1) != 0;
+                nextId = st.ColumnInt(1);
         }
         if (rc != SQLITE_DONE)
             return busyCode(rc) ? Leftover::Held : Leftover::Unusable;
@@ -706,7 +703,6 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         return stampOk ? Leftover::FinishedSave : Leftover::OtherState;
     if (kind != QLatin1String("journal"))
         return Leftover::Unusable;
-    Q_UNUSED(complete);
     if (!idInRange(sessionFirst) || !idInRange(nextId) || maxId < 0 || maxId >= kMaxStoredId)
         return Leftover::Unusable;
     return stampOk ? Leftover::Usable : Leftover::OtherState;
@@ -721,18 +717,22 @@ QString LineStore::MoveJournalAside(const QString& journalPath, QString& error)
         target = stem + QStringLiteral("-%1").arg(n);
     const QByteArray from = QFile::encodeName(journalPath);
     const QByteArray to = QFile::encodeName(target);
-    const QString side = journalPath + QStringLiteral("-journal");
+    const QByteArray side = QFile::encodeName(journalPath + QStringLiteral("-journal"));
+    const QByteArray sideTo = QFile::encodeName(target + QStringLiteral("-journal"));
+    auto fail = [&](const QString& what) {
+        error = QStringLiteral("cannot move %1 aside: %2").arg(what, QString::fromLocal8Bit(strerror(errno)));
+        return QString();
+    };
     // SQLite's own journal goes first and under the matching name: an
     // interrupted commit stays recoverable in the moved file.
-    if (QFileInfo::exists(side) &&
-        ::rename(QFile::encodeName(side).constData(), QFile::encodeName(target + QStringLiteral("-journal")).constData()) != 0) {
-        error = QStringLiteral("cannot move %1 aside: %2").arg(side, QString::fromLocal8Bit(strerror(errno)));
-        return QString();
-    }
+    const bool hasSide = QFileInfo::exists(QFile::decodeName(side));
+    if (hasSide && ::rename(side.constData(), sideTo.constData()) != 0)
+        return fail(QFile::decodeName(side));
     if (::rename(from.constData(), to.constData()) != 0) {
-        error = QStringLiteral("cannot move %1 aside: %2").arg(journalPath, QString::fromLocal8Bit(strerror(errno)));
-        ::rename(QFile::encodeName(target + QStringLiteral("-journal")).constData(), QFile::encodeName(side).constData());
-        return QString();
+        const QString result = fail(journalPath);
+        if (hasSide)
+            ::rename(sideTo.constData(), side.constData());
+        return result;
     }
     fsyncPath(QFileInfo(journalPath).absolutePath(), true);
     return target;

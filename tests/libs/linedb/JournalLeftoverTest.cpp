@@ -115,11 +115,13 @@ TEST_F(JournalLeftoverTest, UnusableLeftoversAreMovedAsideNeverDeletedNorInTheWa
              WriteFile(j + QStringLiteral("-journal"), QByteArray(4096, '\x5a'));
          },
          true, false},
-        {"cut short", [](const QString& j, const QByteArray& u) { WriteFile(j, u.left(u.size() - 65536)); }, false, false},
+        {"cut short", [](const QString& j, const QByteArray& u) { WriteFile(j, u.left(u.size() - 65536)); }, false,
+         false},
         {"another program's text", [](const QString& j, const QByteArray&) { WriteFile(j, "someone's backup"); },
          false, false},
         {"another program's database",
-         [](const QString& j, const QByteArray&) { Sql(j, "CREATE TABLE t(a); INSERT INTO t VALUES(1)"); }, false, false},
+         [](const QString& j, const QByteArray&) { Sql(j, "CREATE TABLE t(a); INSERT INTO t VALUES(1)"); }, false,
+         false},
         {"ours, of another saved state",
          [](const QString& j, const QByteArray& u) {
              WriteFile(j, u);
@@ -271,10 +273,12 @@ TEST_F(JournalLeftoverTest, OnlyOurOwnLeftoverPartsAreRemovedAtOpen)
     const QStringList ours = {QStringLiteral("j.zdb.0123abcd.part"), QStringLiteral("j.zdb.0123abcd.part-journal"),
                               QStringLiteral("j.zd~.89abcdef.part"), QStringLiteral("j.zd~.89abcdef.part-journal"),
                               QStringLiteral("j.zdb.ffffffff.part")};
-    const QStringList others = {QStringLiteral("j.zdb.0123ABCD.part"),  QStringLiteral("j.zdb.123abcd.part"),
-                                QStringLiteral("j.zdb.0123abcd.part.x"), QStringLiteral("j.zdb.0123abcd.partial"),
-                                QStringLiteral("k.zdb.0123abcd.part"),   QStringLiteral("xj.zdb.0123abcd.part"),
-                                QStringLiteral("j.zdb.0123abcd0.part"),  QStringLiteral("j.zdb.0123abcd.part-journal2")};
+    const QStringList others = {
+        QStringLiteral("j.zdb.0123ABCD.part"),  QStringLiteral("j.zdb.123abcd.part"),
+        QStringLiteral("j.zdb.0123abcd.part.x"), QStringLiteral("j.zdb.0123abcd.partial"),
+        QStringLiteral("k.zdb.0123abcd.part"),   QStringLiteral("xj.zdb.0123abcd.part"),
+        QStringLiteral("j.zdb.0123abcd0.part"),  QStringLiteral("j.zdb.0123abcd.part-journal2"),
+        QStringLiteral("j.zdb.broken.part")};
     for (const QString& name : ours + others)
         WriteFile(dir.File(name), "x");
     // One more of our pattern that a writer in another process still holds.
