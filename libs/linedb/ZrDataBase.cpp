@@ -211,7 +211,7 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
     m_store.reset();
     m_path.clear();
     m_readOnly = false;
-    m_checkpoint = false;
+    m_checkpoint = m_checkpointUnkept = false;
     m_journalFailed = false;
     m_journalNotice.clear();
 
@@ -417,7 +417,7 @@ bool ZrDataBase::SaveFile()
     }
     if (ok) {
         m_modified = false;
-        m_checkpoint = false;
+        m_checkpoint = m_checkpointUnkept = false;
         m_headerDirty = false;
     }
     return ok;
@@ -448,7 +448,7 @@ bool ZrDataBase::SaveAsFile(const QString& path)
         QFile::copy(oldXml, abs + QStringLiteral(".xml"));
     }
     m_modified = false;
-    m_checkpoint = false;
+    m_checkpoint = m_checkpointUnkept = false;
     return true;
 }
 
@@ -681,6 +681,12 @@ bool ZrDataBase::IsModified() const
 void ZrDataBase::ResumeDB()
 {
     auto l = lock();
+    if (m_checkpointUnkept) {
+        setError(QStringLiteral("The changes of the tool cannot be undone: no checkpoint could be kept when it "
+                                "started. They stay, with every earlier change."),
+                 QStringLiteral("无法撤消工具所做的修改：工具开始时未能保存检查点。这些修改与之前的修改均保留。"));
+        return;
+    }
     m_journalFailed = false;
     if (m_checkpoint && m_store && m_store->HasJournal() && m_store->Generation() == 1) {
         QString error;
@@ -775,7 +781,10 @@ void ZrDataBase::SetCheckpoint()
         // checkpoint; else the edits so far must be held where ResumeDB
         // finds them.
         if (m_modified && !startScratchJournal()) {
+            // ResumeDB must not fall back to the saved state now: that would
+            // lose the edits made before the tool.
             m_checkpoint = false;
+            m_checkpointUnkept = true;
             return;
         }
     }
@@ -786,6 +795,7 @@ void ZrDataBase::SetCheckpoint()
         m_store->BeginCheckpoint();
     }
     m_checkpoint = true;
+    m_checkpointUnkept = false;
     m_modifiedAtCheckpoint = m_modified;
 }
 
@@ -798,7 +808,7 @@ void ZrDataBase::ClearCheckpoint()
         if (!m_store->FoldCheckpoint(error))
             setError(error, error);
     }
-    m_checkpoint = false;
+    m_checkpoint = m_checkpointUnkept = false;
 }
 
 bool ZrDataBase::HasCheckpoint() const

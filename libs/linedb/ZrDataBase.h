@@ -114,7 +114,8 @@ public:
     // Marks the start of a tool run for ResumeDB. Works on every database: one
     // without a journal beside its file (not saved yet, read-only, or whose
     // journal failed) carries the checkpoint in a journal in the user's
-    // temporary folder from then on.
+    // temporary folder from then on. Should that journal fail, HasCheckpoint
+    // stays false and ResumeDB changes nothing until ClearCheckpoint or a save.
     void SetCheckpoint();
     // Ends the tool run: its changes stay as ordinary unsaved changes.
     void ClearCheckpoint();
@@ -372,6 +373,9 @@ private:
     bool m_readOnly = false;
     std::unique_ptr<zrdb::LineStore> m_store;
     bool m_checkpoint = false;
+    // SetCheckpoint could not keep the state (no room for its journal):
+    // ResumeDB then keeps everything rather than drop the earlier edits.
+    bool m_checkpointUnkept = false;
     bool m_modifiedAtCheckpoint = false;
     // Starting the journal failed (e.g. held by another open database): the
     // changes stay in memory until a save.

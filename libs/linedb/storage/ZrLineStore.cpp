@@ -1107,12 +1107,18 @@ bool LineStore::StartScratchJournal(QString& error)
         error = QStringLiteral("the ids of the database file are exhausted");
         return false;
     }
+    // A temporary folder that does not exist reads as "" (which would mean
+    // the working folder).
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        error = QStringLiteral("there is no temporary folder");
+        return false;
+    }
     removeDeadScratch();
-    const QString path = QDir(QDir::tempPath())
-                             .absoluteFilePath(kScratchPrefix + QStringLiteral("%1-%2.zd~")
-                                                                    .arg(::getpid())
-                                                                    .arg(QRandomGenerator::global()->generate(), 8,
-                                                                         16, QLatin1Char('0')));
+    const QString path = QDir(folder).absoluteFilePath(
+        kScratchPrefix +
+        QStringLiteral("%1-%2.zd~").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                       QLatin1Char('0')));
     RemoveJournalFiles(path);
     m_journalPath = path;
     m_scratch = true;

@@ -317,6 +317,48 @@ TEST_F(JournalLeftoverTest, OnlyOurOwnLeftoverPartsAreRemovedAtOpen)
     EXPECT_EQ(Dump(db), saved);
 }
 
+TEST_F(JournalLeftoverTest, PartsOfWritersKilledMidWayAreRemovedAtNextOpen)
+{
+    // A full rewrite of the file and the copy a journal starts from, each cut
+    // off by a kill while its temporary file is being written.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto db = std::make_unique<ZrDataBase>();
+        if (!db->ReadFile(path))
+            _exit(2);
+        zrdb::ImageWriter rewrite;
+        QString error;
+        if (!rewrite.Begin(path, error) || !rewrite.WriteChunk(1, QByteArray(4096, 'x'), false))
+            _exit(3);
+        zrdb::SqlConnection copy;
+        if (!copy.Open(LineStore::PartPathFor(journal), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
+            !zrdb::CreateSchema(copy) || !copy.Exec("BEGIN; INSERT INTO data(id, v) VALUES(1, x'00')"))
+            _exit(4);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1)
+            _exit(5);
+        for (;;)
+            pause();
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    const QStringList left = QDir(dir.Path()).entryList({QStringLiteral("*.part*")}, QDir::Files);
+    EXPECT_GE(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_TRUE(QDir(dir.Path()).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty());
+    EXPECT_EQ(Dump(db), saved);
+    db.SetProjName(QStringLiteral("edited"));
+    EXPECT_EQ(LineStore::InspectJournal(journal, QString()), LineStore::Leftover::Held);
+}
+
 TEST_F(JournalLeftoverTest, SavesLeaveNoTemporaryFiles)
 {
     ZrDataBase db;
@@ -421,6 +463,32 @@ TEST(JournalCheckpoint, ReadOnlyDatabaseResumesToItsCheckpoint)
     }
     EXPECT_EQ(FileHash(path), hash);
     EXPECT_EQ(ScratchFiles(), scratchBefore);
+}
+
+TEST(JournalCheckpoint, CheckpointThatCannotBeKeptNeverDropsEarlierEdits)
+{
+    auto db = MakeSample(QString());
+    const QString before = Dump(*db);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    zrtest::ScratchDir dir;
+    qputenv("TMPDIR", QFile::encodeName(dir.File(QStringLiteral("missing/folder"))));
+    db->SetCheckpoint();
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_FALSE(db->HasCheckpoint());
+    EXPECT_FALSE(db->GetLastError().isEmpty());
+    EditEverything(*db, 1);
+    const QString edited = Dump(*db);
+    // Nothing to go back to but the empty database: ResumeDB keeps it all.
+    db->ResumeDB();
+    EXPECT_EQ(Dump(*db), edited);
+    EXPECT_NE(Dump(*db), before);
+    // Once the tool run is over, ResumeDB means the saved state again.
+    db->ClearCheckpoint();
+    db->ResumeDB();
+    EXPECT_EQ(db->GetLineCount(), 0);
 }
 
 TEST(JournalCheckpoint, ScratchJournalFollowsRename)
