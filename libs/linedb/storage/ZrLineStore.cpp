@@ -1032,7 +1032,10 @@ bool LineStore::StartJournal(QString& error)
     bool ok;
     {
         SqlConnection build;
-        ok = build.Open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // No syncs and no rollback journal while building: an unfinished
+        // build is thrown away, and ReplaceFile syncs the finished one once.
+        ok = build.Open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && build.Exec("PRAGMA journal_mode=OFF") &&
+             build.Exec("PRAGMA synchronous=OFF");
         if (ok && complete) {
             sqlite3_backup* b = sqlite3_backup_init(build.Handle(), "main", m_main.Handle(), "main");
             ok = b != nullptr;

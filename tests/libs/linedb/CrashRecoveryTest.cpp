@@ -526,6 +526,7 @@ TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
     int lastConfirmed = 0;
     int next = 1;
     int killedIn[3] = {0, 0, 0};  // journal start with its edit, other edit, save
+    int insideCopy = 0;           // while a journal was being built
 
     for (int round = 0; round <= kRounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", last confirmed " << lastConfirmed);
@@ -606,6 +607,8 @@ TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
         ASSERT_EQ(write(down[1], &go, 1), 1);
         usleep(useconds_t(delay(rng)));
         finish();
+        if (!QDir(dir.Path()).entryList({QStringLiteral("k.zd~.*.part")}, QDir::Files).isEmpty())
+            ++insideCopy;
         Message done{};
         while (Receive(up[0], done)) {
             if (done.kind != 2)
@@ -629,8 +632,9 @@ TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
     ZrDataBase last;
     ASSERT_TRUE(last.LoadTempIndex(path)) << last.GetLastError().toStdString();
     EXPECT_EQ(ReadState(last), model) << Text(ReadState(last)) << " / " << Text(model);
-    std::printf("kills during a journal start and its edit: %d, other edits: %d, saves: %d\n", killedIn[0],
-                killedIn[1], killedIn[2]);
+    std::printf("kills during a journal start and its edit: %d (%d while the journal was built), other edits: %d, "
+                "saves: %d\n",
+                killedIn[0], insideCopy, killedIn[1], killedIn[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JournalKillTest, ::testing::Bool(),
