@@ -99,8 +99,8 @@ public:
     void ReplaceChannelBlockData();
     // True when a journal left by an unclean close exists for `path`; `folder`
     // receives the path to hand to DeleteTempDir. False for a journal held by
-    // a live database, for one of another saved state and for paths that are
-    // no database.
+    // a live database, for one of another saved state, for one that cannot be
+    // restored (damaged or cut short) and for paths that are no database.
     bool IsExistTempIndex(const QString& path);
     bool IsExistTempIndex(const QString& path, QString& folder);
     // Removes a journal left behind (as given by IsExistTempIndex, or the

@@ -177,8 +177,8 @@ public:
     QString TakeMovedAside();
     // 1 a journal left behind for this saved file, 2 a save of it that was
     // finished but cut off before replacing the file, 0 none (or one of
-    // another saved state, or no journal at all), -1 one held by a live
-    // database. A null `mainStamp` accepts a journal of any saved state.
+    // another saved state, or one that cannot be restored), -1 one held by a
+    // live database. A null `mainStamp` accepts a journal of any saved state.
     static int ProbeJournal(const QString& journalPath, const QString& mainStamp);
     // The stamp of a saved file ("" when unreadable), read without changing it.
     static QString ReadStamp(const QString& path);
