@@ -200,6 +200,25 @@ TEST_F(JournalLeftoverTest, UnusableLeftoversAreMovedAsideNeverDeletedNorInTheWa
     }
 }
 
+TEST_F(JournalLeftoverTest, JournalFailingOnRestoreIsMovedAsideAndReported)
+{
+    // It looks whole, but its tables do not hold what a journal holds.
+    WriteFile(journal, UsableJournal());
+    Sql(journal, "DROP TABLE series; CREATE TABLE series(x)");
+    ZrDataBase probe;
+    ASSERT_TRUE(probe.IsExistTempIndex(path));
+    ZrDataBase db;
+    EXPECT_FALSE(db.LoadTempIndex(path));
+    ASSERT_EQ(Aside().filter(QRegularExpression(QStringLiteral("broken-[0-9-]+$"))).size(), 1);
+    const QString moved = dir.File(Aside().filter(QRegularExpression(QStringLiteral("broken-[0-9-]+$")))[0]);
+    EXPECT_TRUE(db.GetLastError().contains(moved)) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.TakeJournalNotice().contains(moved));
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_EQ(Dump(db), saved);
+    db.SetProjName(QStringLiteral("edited"));
+    EXPECT_EQ(LineStore::InspectJournal(journal, QString()), LineStore::Leftover::Held);
+}
+
 TEST_F(JournalLeftoverTest, LeftoverAppearingAfterOpenIsMovedAsideByFirstEdit)
 {
     ZrDataBase db;
