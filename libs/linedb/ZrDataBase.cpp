@@ -95,6 +95,25 @@ QString ZrDataBase::GetLastError() const
     return m_lastError;
 }
 
+QString ZrDataBase::TakeJournalNotice()
+{
+    auto l = lock();
+    QString out;
+    std::swap(out, m_journalNotice);
+    return out;
+}
+
+void ZrDataBase::noteMovedAside(const QString& abs, const QString& moved)
+{
+    setError(QStringLiteral("A journal of unsaved changes of %1 could not be used (damaged, incomplete, of another "
+                            "saved state, or not of this program). It was moved to %2.")
+                 .arg(abs, moved),
+             QStringLiteral("数据库%1的未保存修改日志无法使用（已损坏、不完整、属于其他保存状态或不是本程序的文件），"
+                            "已移至%2。")
+                 .arg(abs, moved));
+    m_journalNotice = m_lastError;
+}
+
 bool ZrDataBase::IsReadOnly() const
 {
     auto l = lock();
@@ -192,8 +211,9 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
     m_store.reset();
     m_path.clear();
     m_readOnly = false;
-    m_checkpoint = false;
+    m_checkpoint = m_checkpointUnkept = false;
     m_journalFailed = false;
+    m_journalNotice.clear();
 
     const QString abs = absolutePath(path);
     QString detail;
@@ -228,6 +248,20 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
                  QStringLiteral("无法打开数据库文件%1：%2。").arg(abs, error));
         return false;
     }
+    const QString journal = zr::BackupPath(abs);
+    if (store->MainWritable()) {
+        // What a crash left: temporary files of our own writers go; a journal
+        // that cannot be restored is moved out of the way now, so that it is
+        // neither offered nor in the way of this session's journal.
+        LineStore::RemoveLeftoverParts(abs);
+        const LineStore::Leftover left = LineStore::InspectJournal(journal, store->MainStamp());
+        if (left == LineStore::Leftover::Unusable || left == LineStore::Leftover::OtherState) {
+            QString moveError;
+            const QString moved = LineStore::MoveJournalAside(journal, moveError);
+            if (!moved.isEmpty())
+                noteMovedAside(abs, moved);
+        }
+    }
     if (withJournal) {
         const int probe = LineStore::ProbeJournal(zr::BackupPath(abs), store->MainStamp());
         if (probe != 1 && probe != 2) {
@@ -244,8 +278,19 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
             }
             withJournal = false;
         } else if (!store->AttachLeftoverJournal(error)) {
-            setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2.").arg(abs, error),
-                     QStringLiteral("无法恢复数据库%1的未保存修改：%2。").arg(abs, error));
+            // It looked whole but is not: keep it for the user, out of the way.
+            QString moveError;
+            const QString moved = store->MainWritable() ? LineStore::MoveJournalAside(journal, moveError) : QString();
+            if (moved.isEmpty()) {
+                setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2.").arg(abs, error),
+                         QStringLiteral("无法恢复数据库%1的未保存修改：%2。").arg(abs, error));
+            } else {
+                setError(QStringLiteral("The unsaved changes of %1 cannot be restored: %2. The journal was moved "
+                                        "to %3.")
+                             .arg(abs, error, moved),
+                         QStringLiteral("无法恢复数据库%1的未保存修改：%2。日志已移至%3。").arg(abs, error, moved));
+                m_journalNotice = m_lastError;
+            }
             return false;
         }
     }
@@ -354,7 +399,9 @@ bool ZrDataBase::SaveFile()
             return true;
         m_modifyTime = nowText();
         markHeaderDirty();
-        if (journalActive() && ensureJournal() && flushPending(false)) {
+        // A journal in the temporary folder is not folded into the file: the
+        // file is written whole, after the checks for replacing it.
+        if (journalActive() && !m_store->JournalIsScratch() && ensureJournal() && flushPending(false)) {
             zrdb::Snapshot snap;
             std::vector<zrdb::SeriesRow> series;
             collectState(snap, series);
@@ -370,7 +417,7 @@ bool ZrDataBase::SaveFile()
     }
     if (ok) {
         m_modified = false;
-        m_checkpoint = false;
+        m_checkpoint = m_checkpointUnkept = false;
         m_headerDirty = false;
     }
     return ok;
@@ -401,7 +448,7 @@ bool ZrDataBase::SaveAsFile(const QString& path)
         QFile::copy(oldXml, abs + QStringLiteral(".xml"));
     }
     m_modified = false;
-    m_checkpoint = false;
+    m_checkpoint = m_checkpointUnkept = false;
     return true;
 }
 
@@ -447,7 +494,10 @@ bool ZrDataBase::ReName(const QString& newPath)
     if (m_store && m_store->HasMain() && m_store->MainPath() == m_path) {
         if (journalActive())
             flushPending(false);
-        const bool hadJournal = m_store->HasJournal();
+        // A journal in the temporary folder stays where it is.
+        const bool scratch = m_store->JournalIsScratch();
+        const QString scratchPath = m_store->JournalPath();
+        const bool hadJournal = m_store->HasJournal() && !scratch;
         const QString oldMain = m_store->MainPath();
         const QString oldJournal = zr::BackupPath(oldMain);
         m_store->CloseAll();
@@ -458,6 +508,8 @@ bool ZrDataBase::ReName(const QString& newPath)
             m_store->OpenMain(oldMain, error);
             if (hadJournal)
                 m_store->AttachLeftoverJournal(error);
+            else if (scratch)
+                m_store->AdoptScratchJournal(scratchPath, error);
             return false;
         }
         if (hadJournal) {
@@ -475,7 +527,8 @@ bool ZrDataBase::ReName(const QString& newPath)
             }
         }
         auto store = std::make_unique<LineStore>();
-        if (!store->OpenMain(abs, error) || (hadJournal && !store->AttachLeftoverJournal(error))) {
+        if (!store->OpenMain(abs, error) || (hadJournal && !store->AttachLeftoverJournal(error)) ||
+            (scratch && !store->AdoptScratchJournal(scratchPath, error))) {
             setError(QStringLiteral("The renamed database %1 cannot be opened: %2").arg(abs, error),
                      QStringLiteral("无法打开重命名后的数据库%1：%2").arg(abs, error));
             m_store = std::move(store);
@@ -628,6 +681,12 @@ bool ZrDataBase::IsModified() const
 void ZrDataBase::ResumeDB()
 {
     auto l = lock();
+    if (m_checkpointUnkept) {
+        setError(QStringLiteral("The changes of the tool cannot be undone: no checkpoint could be kept when it "
+                                "started. They stay, with every earlier change."),
+                 QStringLiteral("无法撤消工具所做的修改：工具开始时未能保存检查点。这些修改与之前的修改均保留。"));
+        return;
+    }
     m_journalFailed = false;
     if (m_checkpoint && m_store && m_store->HasJournal() && m_store->Generation() == 1) {
         QString error;
@@ -650,25 +709,93 @@ void ZrDataBase::ResumeDB()
         if (cur >= 0 && cur < int(m_lines.size()))
             m_curLine = cur;
     } else {
+        if (m_store)
+            m_store->DropJournal();
+        m_store.reset();
         resetState();
     }
     m_modified = false;
 }
 
+bool ZrDataBase::startScratchJournal()
+{
+    // Why a journal rather than a snapshot in memory: a channel keeps its
+    // samples in plain vectors that a dozen writers in ZrChannel, ZrLine and
+    // this class change in place. A snapshot would have to copy every channel
+    // at the checkpoint (the whole database, however little the tool touches)
+    // or hook a pre-image into every writer, where one forgotten hook loses
+    // edits without a trace. The journal already keeps the checkpoint's chunks
+    // untouched and writes only what changes: once the pending edits are
+    // written, a tool run costs what it changes, samples may leave memory, and
+    // rollback is the same tested path as for any file with a journal.
+    if (!m_store)
+        m_store = std::make_unique<LineStore>();
+    QString error;
+    const bool haveFile = m_store->HasMain();
+    if (!m_store->StartScratchJournal(error)) {
+        if (!haveFile)
+            m_store.reset();
+        setError(QStringLiteral("No checkpoint could be set: %1").arg(error),
+                 QStringLiteral("无法设置检查点：%1").arg(error));
+        return false;
+    }
+    if (!haveFile) {
+        // Never saved: all of the database is a change that nothing holds yet.
+        const bool modified = m_modified;
+        markHeaderDirty();
+        markLineOrderDirty();
+        markColumnOrderDirty();
+        for (const auto& column : m_columns)
+            markColumnDirty(column.get());
+        for (const auto& line : m_lines) {
+            line->markDirty();
+            if (!line->m_seriesLoaded)
+                continue;
+            for (const auto& ch : line->m_channels) {
+                if (ch->m_loaded)
+                    ch->markAllDirty();
+                else
+                    ch->markMetaDirty();
+            }
+        }
+        m_modified = modified;
+    }
+    if (!flushPending(false)) {
+        // The edits stay in memory, marked as pending.
+        m_store->DropJournal();
+        if (!haveFile)
+            m_store.reset();
+        return false;
+    }
+    startFlusher();
+    return true;
+}
+
 void ZrDataBase::SetCheckpoint()
 {
     auto l = lock();
-    if (!journalActive())
-        return;
-    flushPending(false);
-    if (m_store->HasJournal()) {
+    if (journalActive())
+        flushPending(false);
+    if (!m_store || !m_store->HasJournal()) {
+        // Unchanged, the saved state (or the empty database) is the
+        // checkpoint; else the edits so far must be held where ResumeDB
+        // finds them.
+        if (m_modified && !startScratchJournal()) {
+            // ResumeDB must not fall back to the saved state now: that would
+            // lose the edits made before the tool.
+            m_checkpoint = false;
+            m_checkpointUnkept = true;
+            return;
+        }
+    }
+    if (m_store && m_store->HasJournal()) {
         QString error;
         if (m_store->Generation() == 1)
             m_store->FoldCheckpoint(error);
         m_store->BeginCheckpoint();
     }
-    // Without a journal the checkpoint is the saved state itself.
     m_checkpoint = true;
+    m_checkpointUnkept = false;
     m_modifiedAtCheckpoint = m_modified;
 }
 
@@ -681,7 +808,7 @@ void ZrDataBase::ClearCheckpoint()
         if (!m_store->FoldCheckpoint(error))
             setError(error, error);
     }
-    m_checkpoint = false;
+    m_checkpoint = m_checkpointUnkept = false;
 }
 
 bool ZrDataBase::HasCheckpoint() const
@@ -755,6 +882,8 @@ void ZrDataBase::unregisterChannel(ZrChannel* channel)
 
 bool ZrDataBase::journalActive() const
 {
+    if (m_store && m_store->JournalIsScratch())
+        return true;
     return m_store && m_store->HasMain() && m_store->MainWritable() && !m_journalFailed &&
            m_store->MainPath() == m_path;
 }
@@ -764,7 +893,11 @@ bool ZrDataBase::ensureJournal()
     if (m_store->HasJournal())
         return true;
     QString error;
-    if (!m_store->StartJournal(error)) {
+    const bool started = m_store->StartJournal(error);
+    const QString moved = m_store->TakeMovedAside();
+    if (!moved.isEmpty())
+        noteMovedAside(m_path, moved);
+    if (!started) {
         m_journalFailed = true;
         setError(QStringLiteral("Unsaved changes of %1 cannot be journalled (%2); they are kept in memory only.")
                      .arg(m_path, error),
@@ -1154,7 +1287,8 @@ bool ZrDataBase::canReplaceFile(const QString& abs) const
     }
     // Another database holding unsaved changes of that file would lose them
     // (or overwrite this save with its own).
-    const bool ownJournal = m_store && m_store->HasJournal() && m_store->MainPath() == abs;
+    const bool ownJournal =
+        m_store && m_store->HasJournal() && !m_store->JournalIsScratch() && m_store->MainPath() == abs;
     if (!ownJournal && LineStore::ProbeJournal(zr::BackupPath(abs), QString()) < 0) {
         setError(QStringLiteral("%1 is open with unsaved changes in another window.").arg(abs),
                  QStringLiteral("%1已在另一窗口中打开且有未保存的修改。").arg(abs));

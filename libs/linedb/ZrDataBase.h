@@ -19,7 +19,12 @@
 // removes it; deleting the object without saving removes it too. A journal
 // found after an unclean close is offered by IsExistTempIndex, restored by
 // LoadTempIndex or removed by DeleteTempDir. A database that is not bound to
-// a file, or whose file is read-only, keeps its changes in memory only.
+// a file, or whose file is read-only, keeps its changes in memory only (until
+// a checkpoint: see SetCheckpoint). A leftover in the journal's place that
+// cannot be restored (damaged, cut short, of another saved state, or another
+// program's file) is moved aside to "<journal>.broken-<time>", never deleted,
+// and reported by TakeJournalNotice; leftover temporary files of saves cut
+// off by a crash are removed when the file is opened.
 //
 // Threads. Every call takes the database's lock, so a worker thread may write
 // while the user-interface thread reads between progress steps. Progress,
@@ -94,8 +99,8 @@ public:
     void ReplaceChannelBlockData();
     // True when a journal left by an unclean close exists for `path`; `folder`
     // receives the path to hand to DeleteTempDir. False for a journal held by
-    // a live database, for one of another saved state and for paths that are
-    // no database.
+    // a live database, for one of another saved state, for one that cannot be
+    // restored (damaged or cut short) and for paths that are no database.
     bool IsExistTempIndex(const QString& path);
     bool IsExistTempIndex(const QString& path, QString& folder);
     // Removes a journal left behind (as given by IsExistTempIndex, or the
@@ -106,9 +111,11 @@ public:
     // (the start of the current tool run); without a checkpoint, to its last
     // saved state. Earlier unsaved edits survive a cancelled tool this way.
     void ResumeDB();
-    // Marks the start of a tool run for ResumeDB. Needs a journal: on a
-    // database without a writable file it is ignored (ResumeDB then goes back
-    // to the saved state).
+    // Marks the start of a tool run for ResumeDB. Works on every database: one
+    // without a journal beside its file (not saved yet, read-only, or whose
+    // journal failed) carries the checkpoint in a journal in the user's
+    // temporary folder from then on. Should that journal fail, HasCheckpoint
+    // stays false and ResumeDB changes nothing until ClearCheckpoint or a save.
     void SetCheckpoint();
     // Ends the tool run: its changes stay as ordinary unsaved changes.
     void ClearCheckpoint();
@@ -145,6 +152,10 @@ public:
     CXMLSetting* GetXmlDBSetting();
 
     QString GetLastError() const;
+    // A message for the user about the journal (a leftover that could not be
+    // used was moved aside, and where to), produced by opening the file or by
+    // the first change; "" when there is none. Taking it clears it.
+    QString TakeJournalNotice();
     bool IsReadOnly() const;
 
     // ==== lines ===============================================================
@@ -337,6 +348,11 @@ private:
     bool writeChannelDirect(ZrChannel* channel, const double* values, int count);
     bool journalActive() const;
     bool ensureJournal();
+    // A leftover journal of `abs` was moved aside to `moved`: tell the user.
+    void noteMovedAside(const QString& abs, const QString& moved);
+    // Gives a database without a journal beside its file one in the
+    // temporary folder holding its current state, for a checkpoint.
+    bool startScratchJournal();
     void startFlusher();
     void stopFlusher();
     void flusherLoop();
@@ -351,11 +367,15 @@ private:
 
     mutable std::recursive_mutex m_mutex;
     mutable QString m_lastError;
+    QString m_journalNotice;
 
     QString m_path;
     bool m_readOnly = false;
     std::unique_ptr<zrdb::LineStore> m_store;
     bool m_checkpoint = false;
+    // SetCheckpoint could not keep the state (no room for its journal):
+    // ResumeDB then keeps everything rather than drop the earlier edits.
+    bool m_checkpointUnkept = false;
     bool m_modifiedAtCheckpoint = false;
     // Starting the journal failed (e.g. held by another open database): the
     // changes stay in memory until a save.

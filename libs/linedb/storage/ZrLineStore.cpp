@@ -5,13 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QVariant>
 #include <bit>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <mutex>
 #include <set>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -548,7 +552,13 @@ FileCheck InspectFile(const QString& path, QString& detail)
 
 LineStore::LineStore() = default;
 
-LineStore::~LineStore() { CloseAll(); }
+LineStore::~LineStore()
+{
+    // A scratch journal is of use to nobody once its store is gone.
+    if (JournalIsScratch())
+        DropJournal();
+    CloseAll();
+}
 
 void LineStore::setError(const QString& text) { m_error = text; }
 
@@ -587,42 +597,226 @@ void LineStore::CloseAll()
     closeJournal();
     m_main.Close();
     m_complete = false;
+    m_scratch = false;
     m_gen = 0;
 }
 
 int LineStore::ProbeJournal(const QString& journalPath, const QString& mainStamp)
 {
-    if (!QFileInfo(journalPath).isFile())
-        return 0;
-    SqlConnection db;
-    if (!db.Open(journalPath, SQLITE_OPEN_READWRITE))
-        return 0;
-    sqlite3_busy_timeout(db.Handle(), 0);
-    SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN ('app','kind','base_stamp')");
-    if (!st.IsValid())
-        return (primaryCode(db.LastCode()) == SQLITE_BUSY || primaryCode(db.LastCode()) == SQLITE_LOCKED) ? -1 : 0;
-    QString app, kind, base;
-    int rc;
-    while ((rc = st.Step()) == SQLITE_ROW) {
-        const QString key = st.ColumnText(0);
-        if (key == QLatin1String("app"))
-            app = st.ColumnText(1);
-        else if (key == QLatin1String("kind"))
-            kind = st.ColumnText(1);
-        else
-            base = st.ColumnText(1);
-    }
-    if (rc != SQLITE_DONE)
-        return (primaryCode(rc) == SQLITE_BUSY || primaryCode(rc) == SQLITE_LOCKED) ? -1 : 0;
-    const bool stampOk = mainStamp.isNull() || base == mainStamp;
-    if (app != QLatin1String(kAppTag) || !stampOk)
-        return 0;
-    if (kind == QLatin1String("journal"))
+    switch (InspectJournal(journalPath, mainStamp)) {
+    case Leftover::Held:
+        return -1;
+    case Leftover::Usable:
         return 1;
-    // A save finished in the journal but cut off before it replaced the file.
-    if (kind == QLatin1String("main") && !base.isEmpty())
+    case Leftover::FinishedSave:
         return 2;
-    return 0;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+// A file whose header counts more pages than it holds (a copy cut short).
+bool cutShort(const QString& path)
+{
+    QFile f(path);
+    unsigned char head[100];
+    if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char*>(head), 100) != 100)
+        return true;
+    if (std::memcmp(head, "SQLite format 3\0", 16) != 0)
+        return true;
+    int pageSize = (head[16] << 8) | head[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return true;
+    const uint32_t counter = (uint32_t(head[24]) << 24) | (head[25] << 16) | (head[26] << 8) | head[27];
+    const uint32_t pages = (uint32_t(head[28]) << 24) | (head[29] << 16) | (head[30] << 8) | head[31];
+    const uint32_t validFor = (uint32_t(head[92]) << 24) | (head[93] << 16) | (head[94] << 8) | head[95];
+    return validFor == counter && pages > 0 && f.size() < qint64(pages) * pageSize;
+}
+
+bool busyCode(int code)
+{
+    return primaryCode(code) == SQLITE_BUSY || primaryCode(code) == SQLITE_LOCKED;
+}
+
+bool idInRange(int64_t id) { return id >= 1 && id < kMaxStoredId; }
+} // namespace
+
+LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const QString& mainStamp)
+{
+    const QFileInfo fi(journalPath);
+    if (!fi.exists() && !fi.isSymLink())
+        return Leftover::None;
+    if (!fi.isFile())
+        return Leftover::Unusable;
+    {
+        // Not opened by SQLite unless it is a database: SQLite would delete
+        // the "-journal" beside an empty file, and that is not ours to delete.
+        QFile f(journalPath);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return Leftover::Unusable;
+    }
+    QString app, kind, base;
+    int64_t sessionFirst = -1, nextId = -1, maxId = 0;
+    {
+        SqlConnection db;
+        if (!db.Open(journalPath, SQLITE_OPEN_READWRITE))
+            return busyCode(db.LastCode()) ? Leftover::Held : Leftover::Unusable;
+        // A journal held by a live database answers at once.
+        sqlite3_busy_timeout(db.Handle(), 0);
+        SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN "
+                                     "('app','kind','base_stamp','session_first','next_data_id')");
+        if (!st.IsValid())
+            return busyCode(db.LastCode()) ? Leftover::Held : Leftover::Unusable;
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            const QString key = st.ColumnText(0);
+            if (key == QLatin1String("app"))
+                app = st.ColumnText(1);
+            else if (key == QLatin1String("kind"))
+                kind = st.ColumnText(1);
+            else if (key == QLatin1String("base_stamp"))
+                base = st.ColumnText(1);
+            else if (key == QLatin1String("session_first"))
+                sessionFirst = st.ColumnInt(1);
+            else
+                nextId = st.ColumnInt(1);
+        }
+        if (rc != SQLITE_DONE)
+            return busyCode(rc) ? Leftover::Held : Leftover::Unusable;
+        if (app != QLatin1String(kAppTag))
+            return Leftover::Unusable;
+        const int64_t tables = db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                           "('meta','channels','lines','series','data')",
+                                           -1);
+        if (tables != 5)
+            return Leftover::Unusable;
+        maxId = db.QueryInt("SELECT max(id) FROM data", 0);
+    }
+    // Checked after SQLite had its chance to roll back an interrupted commit.
+    if (cutShort(journalPath))
+        return Leftover::Unusable;
+    const bool stampOk = mainStamp.isNull() || base == mainStamp;
+    if (kind == QLatin1String("main") && !base.isEmpty())
+        return stampOk ? Leftover::FinishedSave : Leftover::OtherState;
+    if (kind != QLatin1String("journal"))
+        return Leftover::Unusable;
+    if (!idInRange(sessionFirst) || !idInRange(nextId) || maxId < 0 || maxId >= kMaxStoredId)
+        return Leftover::Unusable;
+    return stampOk ? Leftover::Usable : Leftover::OtherState;
+}
+
+QString LineStore::MoveJournalAside(const QString& journalPath, QString& error)
+{
+    const QString stem = journalPath + QStringLiteral(".broken-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(target + QStringLiteral("-journal")); ++n)
+        target = stem + QStringLiteral("-%1").arg(n);
+    const QByteArray from = QFile::encodeName(journalPath);
+    const QByteArray to = QFile::encodeName(target);
+    const QByteArray side = QFile::encodeName(journalPath + QStringLiteral("-journal"));
+    const QByteArray sideTo = QFile::encodeName(target + QStringLiteral("-journal"));
+    auto fail = [&](const QString& what) {
+        error = QStringLiteral("cannot move %1 aside: %2").arg(what, QString::fromLocal8Bit(strerror(errno)));
+        return QString();
+    };
+    // SQLite's own journal goes first and under the matching name: an
+    // interrupted commit stays recoverable in the moved file.
+    const bool hasSide = QFileInfo::exists(QFile::decodeName(side));
+    if (hasSide && ::rename(side.constData(), sideTo.constData()) != 0)
+        return fail(QFile::decodeName(side));
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const QString result = fail(journalPath);
+        if (hasSide)
+            ::rename(sideTo.constData(), side.constData());
+        return result;
+    }
+    fsyncPath(QFileInfo(journalPath).absolutePath(), true);
+    return target;
+}
+
+namespace {
+std::mutex g_partsMutex;
+std::set<QString>& liveParts()
+{
+    static std::set<QString> parts;
+    return parts;
+}
+
+bool isLivePart(const QString& path)
+{
+    std::lock_guard<std::mutex> g(g_partsMutex);
+    return liveParts().count(path) != 0;
+}
+
+void releasePart(const QString& path)
+{
+    std::lock_guard<std::mutex> g(g_partsMutex);
+    liveParts().erase(path);
+}
+
+// Another process holds a lock on the file (a writer at work). Only asked of
+// files this process has no connection to: closing the descriptor would drop
+// this process's own locks on it.
+bool lockedByOtherProcess(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+} // namespace
+
+QString LineStore::PartPathFor(const QString& finalPath)
+{
+    std::lock_guard<std::mutex> g(g_partsMutex);
+    QString path;
+    do {
+        path = finalPath + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                           QLatin1Char('0'));
+    } while (liveParts().count(path) || QFileInfo::exists(path));
+    liveParts().insert(path);
+    return path;
+}
+
+void LineStore::RemoveLeftoverParts(const QString& mainPath)
+{
+    const QFileInfo fi(mainPath);
+    const QDir dir = fi.absoluteDir();
+    const QString names[] = {fi.fileName(), QFileInfo(zr::BackupPath(fi.absoluteFilePath())).fileName()};
+    const QStringList entries = dir.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-journal")},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpression re(QStringLiteral("^%1\\.[0-9a-f]{8}\\.part(-journal)?$")
+                                        .arg(QRegularExpression::escape(name)));
+        for (const QString& entry : entries) {
+            const QRegularExpressionMatch m = re.match(entry);
+            if (!m.hasMatch())
+                continue;
+            const QString path = dir.absoluteFilePath(entry);
+            const QString owner = m.capturedLength(1) ? path.chopped(8) : path;
+            if (isLivePart(owner) || lockedByOtherProcess(owner) || lockedByOtherProcess(path))
+                continue;
+            QFile::remove(path);
+        }
+    }
+}
+
+QString LineStore::TakeMovedAside()
+{
+    QString out;
+    std::swap(out, m_movedAside);
+    return out;
 }
 
 QString LineStore::ReadStamp(const QString& path)
@@ -653,8 +847,7 @@ bool LineStore::CopySavedFileTo(const QString& path, QString& error)
         return false;
     }
     const QString finalPath = QFileInfo(path).absoluteFilePath();
-    const QString temp = finalPath + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                    QLatin1Char('0'));
+    const QString temp = PartPathFor(finalPath);
     bool ok;
     {
         SqlConnection dest;
@@ -672,31 +865,13 @@ bool LineStore::CopySavedFileTo(const QString& path, QString& error)
     }
     if (ok)
         ok = ReplaceFile(temp, finalPath, error);
-    if (!ok)
+    if (!ok) {
         QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    }
+    releasePart(temp);
     return ok;
 }
-
-namespace {
-// A file with the SQLite header whose tables cannot be read.
-bool isDamagedDatabase(const QString& path)
-{
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
-            return false;
-    }
-    SqlConnection db;
-    if (!db.Open(path, SQLITE_OPEN_READONLY))
-        return true;
-    db.SetBusyTimeout(0);
-    SqlStatement st = db.Prepare("SELECT value FROM meta WHERE key='app'");
-    if (!st.IsValid())
-        return primaryCode(db.LastCode()) != SQLITE_ERROR;  // no meta table: another program's database
-    const int rc = st.Step();
-    return rc != SQLITE_ROW && rc != SQLITE_DONE;
-}
-} // namespace
 
 void LineStore::RemoveJournalFiles(const QString& journalPath)
 {
@@ -735,9 +910,17 @@ void LineStore::closeJournal()
     m_journalFd = -1;
 }
 
+bool LineStore::claimJournal()
+{
+    // The first write takes the exclusive lock, which this store keeps: other
+    // databases see the journal as held from now on.
+    return BeginWrite() && insertMeta(m_journal, "opened", 0, QDateTime::currentDateTime().toString(Qt::ISODate)) &&
+           EndWrite();
+}
+
 bool LineStore::AttachLeftoverJournal(QString& error)
 {
-    if (!HasMain()) {
+    if (!HasMain() && !m_scratch) {
         error = QStringLiteral("no database file");
         return false;
     }
@@ -766,19 +949,21 @@ bool LineStore::AttachLeftoverJournal(QString& error)
         }
     }
     const int64_t maxId = m_journal.QueryInt("SELECT max(id) FROM data", 0);
+    // Ids come from the file: each one is checked before any arithmetic, so
+    // that the session's ids can grow without overflowing.
+    if (!idInRange(sessionFirst) || !idInRange(nextId) || maxId < 0 || maxId >= kMaxStoredId) {
+        error = QStringLiteral("the journal is damaged");
+        closeJournal();
+        return false;
+    }
     m_sessionIds.clear();
-    if (sessionFirst >= 1) {
+    {
         SqlCached st(m_journal, "SELECT id FROM data WHERE id>=?1");
         st.BindInt(1, sessionFirst);
         while (st.Step() == SQLITE_ROW)
             m_sessionIds.insert(st.ColumnInt(0));
     }
-    if (sessionFirst < 1) {
-        error = QStringLiteral("the journal is damaged");
-        closeJournal();
-        return false;
-    }
-    m_complete = complete != 0;
+    m_complete = complete != 0 && !m_scratch;
     m_sessionFirst = sessionFirst;
     m_nextDataId = std::max({nextId, maxId + 1, m_nextDataId});
     m_gen = 1;
@@ -788,14 +973,23 @@ bool LineStore::AttachLeftoverJournal(QString& error)
         closeJournal();
         return false;
     }
-    // Take the journal over (the first write holds its lock from now on).
-    if (!BeginWrite() || !insertMeta(m_journal, "opened", 0, QDateTime::currentDateTime().toString(Qt::ISODate)) ||
-        !EndWrite()) {
+    if (!claimJournal()) {
         error = m_journal.LastError();
         closeJournal();
         return false;
     }
     return true;
+}
+
+bool LineStore::writeJournalHead(SqlConnection& db, bool complete, const char* kind)
+{
+    SqlTransaction txn(db);
+    return txn.IsActive() && insertMeta(db, "app", 0, QString::fromLatin1(kAppTag)) &&
+           insertMeta(db, "schema_version", 0, kSchemaVersion) &&
+           insertMeta(db, "kind", 0, QString::fromLatin1(kind)) && insertMeta(db, "base_stamp", 0, m_mainStamp) &&
+           insertMeta(db, "complete", 0, complete ? 1 : 0) &&
+           insertMeta(db, "session_first", 0, qlonglong(m_nextDataId)) &&
+           insertMeta(db, "next_data_id", 0, qlonglong(m_nextDataId)) && txn.Commit();
 }
 
 bool LineStore::StartJournal(QString& error)
@@ -804,54 +998,78 @@ bool LineStore::StartJournal(QString& error)
         error = QStringLiteral("the database file is read-only");
         return false;
     }
-    if (QFileInfo::exists(m_journalPath)) {
-        // Only a journal of ours that nobody holds may be replaced.
-        const int probe = ProbeJournal(m_journalPath, QString());
-        if (probe < 0) {
-            error = QStringLiteral("the journal is held by another open database");
+    if (HasJournal())
+        return true;
+    m_scratch = false;
+    m_journalPath = zr::BackupPath(m_mainPath);
+    switch (InspectJournal(m_journalPath, m_mainStamp)) {
+    case Leftover::Held:
+        error = QStringLiteral("the journal is held by another open database");
+        return false;
+    case Leftover::OtherState:
+    case Leftover::Unusable: {
+        // Not ours to delete, and no reason to go without a journal.
+        const QString moved = MoveJournalAside(m_journalPath, error);
+        if (moved.isEmpty())
             return false;
-        }
-        if (probe == 0 && !isDamagedDatabase(m_journalPath)) {
-            error = QStringLiteral("%1 is in the way and is no journal of this program").arg(m_journalPath);
-            return false;
-        }
+        m_movedAside = moved;
+        break;
     }
-    RemoveJournalFiles(m_journalPath);
-    const bool complete = QFileInfo(m_mainPath).size() <= CompleteJournalLimit();
-    if (!openJournal(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
-        error = m_journal.LastError();
+    case Leftover::None:
+    case Leftover::Usable:
+    case Leftover::FinishedSave:
+        break;
+    }
+    if (!idInRange(m_nextDataId)) {
+        error = QStringLiteral("the ids of the database file are exhausted");
         return false;
     }
+    const bool complete = QFileInfo(m_mainPath).size() <= CompleteJournalLimit();
+    // Built under a temporary name (which the next open recognises and
+    // removes) and renamed into place only when whole: a crash on the way
+    // leaves no journal rather than half of one.
+    const QString temp = PartPathFor(m_journalPath);
     bool ok;
-    if (complete) {
-        sqlite3_backup* b = sqlite3_backup_init(m_journal.Handle(), "main", m_main.Handle(), "main");
-        ok = b != nullptr;
-        if (b) {
-            const int rc = sqlite3_backup_step(b, -1);
-            ok = rc == SQLITE_DONE;
-            sqlite3_backup_finish(b);
+    {
+        SqlConnection build;
+        // No syncs and no rollback journal while building: an unfinished
+        // build is thrown away, and ReplaceFile syncs the finished one once.
+        ok = build.Open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && build.Exec("PRAGMA journal_mode=OFF") &&
+             build.Exec("PRAGMA synchronous=OFF");
+        if (ok && complete) {
+            sqlite3_backup* b = sqlite3_backup_init(build.Handle(), "main", m_main.Handle(), "main");
+            ok = b != nullptr;
+            if (b) {
+                ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+                sqlite3_backup_finish(b);
+            }
+            if (!ok)
+                build.SetError(sqlite3_errcode(build.Handle()));
+        } else if (ok) {
+            ok = CreateSchema(build);
         }
+        ok = ok && writeJournalHead(build, complete, "journal");
         if (!ok)
-            m_journal.SetError(sqlite3_errcode(m_journal.Handle()));
-    } else {
-        ok = CreateSchema(m_journal);
+            error = build.LastError();
     }
-    ok = ok && configureJournal(m_journal);
+    if (ok) {
+        // A stale "-journal" of the file being replaced must not be taken for
+        // an interrupted commit of the new one.
+        QFile::remove(m_journalPath + QStringLiteral("-journal"));
+        ok = ReplaceFile(temp, m_journalPath, error);
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        releasePart(temp);
+        return false;
+    }
+    releasePart(temp);
     m_complete = complete;
     m_sessionFirst = m_genFirst = m_nextDataId;
     m_gen = 0;
     m_sessionIds.clear();
-    if (ok) {
-        SqlTransaction txn(m_journal);
-        ok = txn.IsActive() && insertMeta(m_journal, "app", 0, QString::fromLatin1(kAppTag)) &&
-             insertMeta(m_journal, "schema_version", 0, kSchemaVersion) &&
-             insertMeta(m_journal, "kind", 0, QStringLiteral("journal")) &&
-             insertMeta(m_journal, "base_stamp", 0, m_mainStamp) &&
-             insertMeta(m_journal, "complete", 0, complete ? 1 : 0) &&
-             insertMeta(m_journal, "session_first", 0, qlonglong(m_sessionFirst)) &&
-             insertMeta(m_journal, "next_data_id", 0, qlonglong(m_nextDataId)) && txn.Commit();
-    }
-    if (!ok) {
+    if (!openJournal(SQLITE_OPEN_READWRITE) || !configureJournal(m_journal) || !claimJournal()) {
         error = m_journal.LastError();
         closeJournal();
         RemoveJournalFiles(m_journalPath);
@@ -859,6 +1077,81 @@ bool LineStore::StartJournal(QString& error)
         return false;
     }
     return true;
+}
+
+namespace {
+const QString kScratchPrefix = QStringLiteral("zrdb-scratch-");
+
+// Scratch journals of processes that are gone (a crash leaves them behind).
+void removeDeadScratch()
+{
+    const QDir dir(QDir::tempPath());
+    static const QRegularExpression re(QStringLiteral("^zrdb-scratch-(\\d+)-[0-9a-f]{8}\\.zd~(-journal)?$"));
+    for (const QString& entry : dir.entryList({kScratchPrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = re.match(entry);
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(dir.absoluteFilePath(entry));
+    }
+}
+} // namespace
+
+bool LineStore::StartScratchJournal(QString& error)
+{
+    if (HasJournal())
+        return true;
+    if (!idInRange(m_nextDataId)) {
+        error = QStringLiteral("the ids of the database file are exhausted");
+        return false;
+    }
+    // A temporary folder that does not exist reads as "" (which would mean
+    // the working folder).
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        error = QStringLiteral("there is no temporary folder");
+        return false;
+    }
+    removeDeadScratch();
+    const QString path = QDir(folder).absoluteFilePath(
+        kScratchPrefix +
+        QStringLiteral("%1-%2.zd~").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                       QLatin1Char('0')));
+    RemoveJournalFiles(path);
+    m_journalPath = path;
+    m_scratch = true;
+    bool ok = openJournal(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && CreateSchema(m_journal) &&
+              configureJournal(m_journal) && writeJournalHead(m_journal, false, "scratch") && claimJournal();
+    if (!ok) {
+        error = m_journal.LastError();
+        closeJournal();
+        RemoveJournalFiles(path);
+        m_scratch = false;
+        m_journalPath = HasMain() ? zr::BackupPath(m_mainPath) : QString();
+        return false;
+    }
+    m_complete = false;
+    m_sessionFirst = m_genFirst = m_nextDataId;
+    m_gen = 0;
+    m_sessionIds.clear();
+    return true;
+}
+
+bool LineStore::AdoptScratchJournal(const QString& path, QString& error)
+{
+    closeJournal();
+    m_journalPath = path;
+    m_scratch = true;
+    if (AttachLeftoverJournal(error))
+        return true;
+    m_scratch = false;
+    m_journalPath = HasMain() ? zr::BackupPath(m_mainPath) : QString();
+    return false;
 }
 
 void LineStore::DropJournal()
@@ -871,6 +1164,10 @@ void LineStore::DropJournal()
     closeJournal();
     if (had)
         RemoveJournalFiles(m_journalPath);
+    if (m_scratch) {
+        m_scratch = false;
+        m_journalPath = HasMain() ? zr::BackupPath(m_mainPath) : QString();
+    }
     m_complete = false;
     m_gen = 0;
     m_sessionFirst = m_genFirst = m_nextDataId;
@@ -1398,13 +1695,14 @@ ImageWriter::~ImageWriter() { Abort(); }
 bool ImageWriter::Begin(const QString& finalPath, QString& error)
 {
     m_finalPath = QFileInfo(finalPath).absoluteFilePath();
-    m_tempPath = m_finalPath + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    m_tempPath = LineStore::PartPathFor(m_finalPath);
     QFile::remove(m_tempPath);
     if (!m_db.Open(m_tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !CreateSchema(m_db) ||
         !m_db.Exec("PRAGMA journal_mode=OFF") || !m_db.Exec("PRAGMA synchronous=OFF") || !m_db.Exec("BEGIN")) {
         error = m_db.LastError();
         m_db.Close();
         QFile::remove(m_tempPath);
+        releasePart(m_tempPath);
         return false;
     }
     m_inTxn = true;
@@ -1450,11 +1748,11 @@ bool ImageWriter::Finish(QString& error)
         return false;
     }
     m_db.Close();
-    if (!ReplaceFile(m_tempPath, m_finalPath, error)) {
+    const bool ok = ReplaceFile(m_tempPath, m_finalPath, error);
+    if (!ok)
         QFile::remove(m_tempPath);
-        return false;
-    }
-    return true;
+    releasePart(m_tempPath);
+    return ok;
 }
 
 void ImageWriter::Abort()
@@ -1466,6 +1764,7 @@ void ImageWriter::Abort()
         m_db.Close();
         QFile::remove(m_tempPath);
     }
+    releasePart(m_tempPath);
 }
 
 } // namespace zrdb

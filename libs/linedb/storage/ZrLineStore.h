@@ -51,6 +51,9 @@ void SetCompleteJournalLimit(qint64 bytes);
 bool IsWritableFile(const QString& path);
 // Largest number of samples a (line, column) may hold.
 inline constexpr int kMaxPoints = 1 << 30;
+// Ids read from a journal lie below this bound, which leaves ample room for
+// the ids a session hands out after them.
+inline constexpr int64_t kMaxStoredId = int64_t(1) << 62;
 
 // Database-wide definition of a column.
 struct ColumnDef {
@@ -150,10 +153,32 @@ public:
     // ---- the journal -----------------------------------------------------
     bool HasJournal() const { return m_journal.IsOpen(); }
     bool JournalComplete() const { return m_complete; }
+    QString JournalPath() const { return m_journalPath; }
+    // What lies at a journal's path. `mainStamp` null accepts any saved state.
+    enum class Leftover {
+        None,          // nothing there
+        Held,          // a journal a live database holds
+        Usable,        // a journal of ours that can be restored
+        FinishedSave,  // a save finished in the journal but cut off before the rename
+        OtherState,    // ours, but of another saved state: it cannot be restored
+        Unusable,      // empty, cut short, damaged, ours but inconsistent, or not ours
+    };
+    static Leftover InspectJournal(const QString& journalPath, const QString& mainStamp);
+    // Moves a leftover that cannot be used (and its "-journal") aside to
+    // "<journal>.broken-<time>"; returns where it went, "" when it could not be moved.
+    static QString MoveJournalAside(const QString& journalPath, QString& error);
+    // Removes what our own writers leave when killed: "<file>.<8 hex>.part"
+    // and its "-journal" for the saved file and its journal. A part a live
+    // writer still holds stays.
+    static void RemoveLeftoverParts(const QString& mainPath);
+    // The temporary name a file is written under before it is renamed to `finalPath`.
+    static QString PartPathFor(const QString& finalPath);
+    // Where StartJournal moved a leftover in its way (cleared by taking it).
+    QString TakeMovedAside();
     // 1 a journal left behind for this saved file, 2 a save of it that was
     // finished but cut off before replacing the file, 0 none (or one of
-    // another saved state, or no journal at all), -1 one held by a live
-    // database. A null `mainStamp` accepts a journal of any saved state.
+    // another saved state, or one that cannot be restored), -1 one held by a
+    // live database. A null `mainStamp` accepts a journal of any saved state.
     static int ProbeJournal(const QString& journalPath, const QString& mainStamp);
     // The stamp of a saved file ("" when unreadable), read without changing it.
     static QString ReadStamp(const QString& path);
@@ -164,8 +189,21 @@ public:
     // Completes a save that ProbeJournal found cut off (2): the finished
     // journal replaces the saved file, which is opened again.
     bool FinishInterruptedSave(QString& error);
-    // Starts a fresh journal beside the saved file (replacing a leftover).
+    // Starts a fresh journal beside the saved file. It is built under a
+    // temporary name and renamed into place only when complete, so a crash
+    // never leaves half a journal. A leftover journal of the current saved
+    // state is replaced (its owner chose not to restore it); any other
+    // leftover is moved aside (see TakeMovedAside); one held by a live
+    // database refuses.
     bool StartJournal(QString& error);
+    // Starts a journal of changes in the user's temporary folder, for a
+    // database that cannot have one beside its file (none yet, read-only, or
+    // the journal there failed): it carries checkpoints, is never offered for
+    // restore and is removed with the store. Works without a saved file too.
+    bool StartScratchJournal(QString& error);
+    bool JournalIsScratch() const { return m_scratch && HasJournal(); }
+    // Takes over a scratch journal again after the saved file moved.
+    bool AdoptScratchJournal(const QString& path, QString& error);
     // Closes the journal and deletes its files.
     void DropJournal();
     static void RemoveJournalFiles(const QString& journalPath);
@@ -232,6 +270,8 @@ private:
     void endSync();
     bool openJournal(int flags);
     void closeJournal();
+    bool claimJournal();
+    bool writeJournalHead(SqlConnection& db, bool complete, const char* kind);
 
     SqlConnection m_main;
     QString m_mainPath;
@@ -243,6 +283,8 @@ private:
     int m_journalFd = -1;
     int64_t m_unsyncedBytes = 0;
     bool m_complete = false;
+    bool m_scratch = false;
+    QString m_movedAside;
     bool m_inWrite = false;
     bool m_syncWrite = false;
     int m_gen = 0;

@@ -1,5 +1,6 @@
 // The journal of unsaved changes: where it lives, when it goes, and how
 // ResumeDB returns to the checkpoint of a tool run or to the saved state.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -226,15 +227,19 @@ TEST_P(DataBaseJournalTest, SecondObjectCannotOverwriteUnsavedChanges)
 INSTANTIATE_TEST_SUITE_P(Kinds, DataBaseJournalTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "CopyJournal" : "ChangeJournal"); });
 
-TEST(DataBaseJournal, DatabaseWithoutFileHasNoCheckpoint)
+TEST(DataBaseJournal, DatabaseWithoutFileResumesToItsCheckpoint)
 {
     auto db = MakeSample(QString());
     const QString before = Dump(*db);
     db->SetCheckpoint();
-    EXPECT_FALSE(db->HasCheckpoint());
+    EXPECT_TRUE(db->HasCheckpoint());
     db->AddLine(1, QStringLiteral("Line"), QStringLiteral("9"));
     EXPECT_NE(Dump(*db), before);
-    // Never saved: the saved state is an empty database.
+    db->ResumeDB();
+    EXPECT_EQ(Dump(*db), before);
+    EXPECT_TRUE(db->IsModified());
+    // Without a checkpoint the saved state of a database never saved is empty.
+    db->ClearCheckpoint();
     db->ResumeDB();
     EXPECT_EQ(db->GetLineCount(), 0);
     EXPECT_EQ(db->GetChannelCount(), 0);
@@ -260,12 +265,20 @@ TEST(DataBaseJournal, DeleteTempDirRemovesOnlyOwnJournals)
     EXPECT_TRUE(QFileInfo::exists(foreign));
     EXPECT_FALSE(probe.DeleteTempDir(QString()));
     // A database that needs a journal does not destroy a foreign file in its
-    // way: it keeps its changes in memory and still saves.
+    // way: it moves it aside, says where, and has its journal.
     ZrDataBase db;
     ASSERT_TRUE(db.ReadFile(path));
+    const QString notice = db.TakeJournalNotice();
+    EXPECT_FALSE(notice.isEmpty());
+    EXPECT_TRUE(db.TakeJournalNotice().isEmpty());
+    const QStringList aside = QDir(dir.Path()).entryList({QStringLiteral("a.zd~.broken-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(notice.contains(aside[0]));
     db.SetProjName(QStringLiteral("x"));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    EXPECT_EQ(ZrDataBase::ReadValityFile(path), 2);  // held by `db`
     EXPECT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
-    QFile f(foreign);
+    QFile f(dir.File(aside[0]));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("someone else's backup"));
     ZrDataBase back;
