@@ -677,13 +677,17 @@ bool LineStore::OpenMain(const QString& path, QString& error)
     }
     // Chunk ids outside the valid range are never referred to; the next id
     // follows the largest valid one.
-    SqlCached outside(m_main, "SELECT count(*) FROM data WHERE id<1 OR id>=?1");
-    outside.BindInt(1, kMaxId);
-    if (outside.Step() == SQLITE_ROW && outside.ColumnInt(0) > 0)
+    // (Each query is one descent of the b-tree, whatever the file's size.)
+    const int64_t lowest = m_main.QueryInt("SELECT min(id) FROM data", 1);
+    int64_t maxId = m_main.QueryInt("SELECT max(id) FROM data", 0);
+    if (lowest < 1 || !(maxId < kMaxId))
         m_openProblems.push_back(QStringLiteral("value blocks with ids out of range"));
-    SqlCached top(m_main, "SELECT max(id) FROM data WHERE id>=1 AND id<?1");
-    top.BindInt(1, kMaxId);
-    const int64_t maxId = top.Step() == SQLITE_ROW ? top.ColumnInt(0) : 0;
+    if (!(maxId < kMaxId)) {
+        SqlCached top(m_main, "SELECT max(id) FROM data WHERE id<?1");
+        top.BindInt(1, kMaxId);
+        maxId = top.Step() == SQLITE_ROW ? top.ColumnInt(0) : 0;
+    }
+    maxId = std::max<int64_t>(maxId, 0);
     m_nextDataId = std::max<int64_t>(metaNext, maxId + 1);
     if (m_nextDataId >= kMaxId)
         m_nextDataId = kMaxId;
