@@ -3,10 +3,25 @@
 #include <sqlite3.h>
 #include <string>
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace zrdb {
 
 namespace {
+
+// The library's dispatching entry picks the widest vector unit of the machine
+// at run time (four to five times the speed of its portable build); the
+// result is the same hash either way.
+inline uint64_t xxh3(const void* p, size_t n, uint64_t seed)
+{
+#if defined(__x86_64__)
+    return XXH3_64bits_withSeed_dispatch(p, n, seed);
+#else
+    return XXH3_64bits_withSeed(p, n, seed);
+#endif
+}
 
 constexpr uint64_t kSeedBase = 0x7a72646268617368ULL;
 
@@ -84,13 +99,13 @@ uint64_t rowSum(int kind, const Values& vals, int count)
         else if (type == SQLITE_BLOB)
             p = vals.blob(1);
         const int n = (type == SQLITE_TEXT || type == SQLITE_BLOB) ? vals.bytes(1) : 0;
-        return XXH3_64bits_withSeed(p && n > 0 ? p : "", p && n > 0 ? size_t(n) : 0, seed);
+        return xxh3(p && n > 0 ? p : "", p && n > 0 ? size_t(n) : 0, seed);
     }
     std::string buf;
     buf.reserve(128);
     for (int i = 0; i < count; ++i)
         append(buf, vals, i);
-    return XXH3_64bits_withSeed(buf.data(), buf.size(), kSeedBase + uint64_t(kind));
+    return xxh3(buf.data(), buf.size(), kSeedBase + uint64_t(kind));
 }
 
 void rowSumFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)

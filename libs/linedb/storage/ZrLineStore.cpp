@@ -255,7 +255,7 @@ void readSeriesRow(const Stmt& st, SeriesRow& row, int64_t nextDataId)
 }
 
 qint64 g_completeJournalLimit = 64LL * 1024 * 1024;
-qint64 g_quickCheckLimit = 16LL * 1024 * 1024;
+qint64 g_quickCheckLimit = 32LL * 1024 * 1024;
 
 } // namespace
 
