@@ -229,8 +229,8 @@ bool ZrDataBase::loadFromStore()
     m_createTime = h.createTime;
     m_modifyTime = h.modifyTime;
     // Ids and counters were checked by the store: all lie in [1, kMaxId).
-    m_nextLineId = zrdb::IsValidId(h.nextLineId) ? h.nextLineId : 1;
-    m_nextChannelId = zrdb::IsValidId(h.nextChannelId) ? h.nextChannelId : 1;
+    m_nextLineId = zrdb::IsValidCounter(h.nextLineId) ? h.nextLineId : 1;
+    m_nextChannelId = zrdb::IsValidCounter(h.nextChannelId) ? h.nextChannelId : 1;
     std::set<int64_t> seen;
     for (int64_t id : h.channelOrder) {
         auto it = snap.columns.find(id);

@@ -76,7 +76,7 @@ bool applyMeta(HeaderRow& h, const QString& key, SqlStatement& st, int col)
                        key.startsWith(QLatin1String("next_"));
     if (idKey && type != SQLITE_INTEGER)
         return false;
-    if (key.startsWith(QLatin1String("next_")) && !IsValidId(st.ColumnInt(col)))
+    if (key.startsWith(QLatin1String("next_")) && !IsValidCounter(st.ColumnInt(col)))
         return false;
     if ((key == QLatin1String("line_order") || key == QLatin1String("channel_order")) && type != SQLITE_BLOB)
         return false;
@@ -671,7 +671,7 @@ bool LineStore::OpenMain(const QString& path, QString& error)
             }
             if (key == QLatin1String("stamp"))
                 m_mainStamp = st.ColumnText(1);
-            else if (IsValidId(st.ColumnInt(1)))
+            else if (IsValidCounter(st.ColumnInt(1)))
                 metaNext = st.ColumnInt(1);
         }
     }
@@ -1017,7 +1017,8 @@ void LineStore::DropJournal()
 
 // ---- reading -------------------------------------------------------------------
 
-bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys)
+bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys,
+                             std::set<QString>& damagedKeys)
 {
     {
         SqlStatement st = db.Prepare("SELECT key, value, h FROM meta ORDER BY gen");
@@ -1029,11 +1030,13 @@ bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString
             const QString key = st.ColumnText(0);
             if (!isHeaderKey(key))
                 continue;
+            keys.insert(key);
             if (!sumOk || !applyMeta(snap.header, key, st, 1)) {
                 snap.problems.push_back(QStringLiteral("the header value %1 is damaged").arg(key));
+                damagedKeys.insert(key);
                 continue;
             }
-            keys.insert(key);
+            damagedKeys.erase(key);
         }
         if (rc != SQLITE_DONE) {
             db.SetError(rc);
@@ -1137,22 +1140,31 @@ bool repairOrder(std::vector<int64_t>& order, const Table& table, bool all)
 bool LineStore::ReadSnapshot(Snapshot& snap, QString& error)
 {
     snap = Snapshot();
-    std::set<QString> keys;
+    // Header keys met (sound or not), and those whose latest row is damaged.
+    std::set<QString> keys, damagedKeys;
     if (HasMain() && !(HasJournal() && m_complete)) {
-        if (!readMetaInto(m_main, snap, keys)) {
+        if (!readMetaInto(m_main, snap, keys, damagedKeys)) {
             error = m_main.LastError();
             return false;
         }
     }
-    if (HasJournal() && !readMetaInto(m_journal, snap, keys)) {
+    if (HasJournal() && !readMetaInto(m_journal, snap, keys, damagedKeys)) {
         error = m_journal.LastError();
         return false;
     }
     // Rows of deleted lines and columns stay in the saved file until a save
     // folds the journal in: only without a journal must the lists name them all.
     const bool overlay = HasJournal();
-    const bool hasLineOrder = keys.count(QStringLiteral("line_order")) > 0;
-    const bool hasColumnOrder = keys.count(QStringLiteral("channel_order")) > 0;
+    auto sound = [&](const char* key) {
+        const QString k = QString::fromLatin1(key);
+        return keys.count(k) > 0 && damagedKeys.count(k) == 0;
+    };
+    const bool hasLineOrder = sound("line_order");
+    const bool hasColumnOrder = sound("channel_order");
+    if (!hasLineOrder)
+        snap.header.lineOrder.clear();
+    if (!hasColumnOrder)
+        snap.header.channelOrder.clear();
     if (!repairOrder(snap.header.lineOrder, snap.lines, !overlay || !hasLineOrder) || !hasLineOrder)
         snap.problems.push_back(QStringLiteral("the line order does not match the lines; it was rebuilt"));
     if (!repairOrder(snap.header.channelOrder, snap.columns, !overlay || !hasColumnOrder) || !hasColumnOrder)

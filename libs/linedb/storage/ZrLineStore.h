@@ -60,6 +60,8 @@ inline constexpr int kSchemaVersion = 2;
 // int64 so that counting on from any valid id cannot overflow.
 inline constexpr int64_t kMaxId = int64_t(1) << 62;
 inline bool IsValidId(int64_t id) { return id > 0 && id < kMaxId; }
+// A counter of next ids: kMaxId once every id was handed out.
+inline bool IsValidCounter(int64_t next) { return next > 0 && next <= kMaxId; }
 // Hands out `counter` and advances it; false (nothing changed) when the ids
 // are used up.
 inline bool TakeId(int64_t& counter, int64_t& id)
@@ -279,7 +281,7 @@ private:
                        const std::function<bool(int chunk, const void* data, int size, bool isText)>& sink,
                        std::vector<int>& damaged, QString& error);
     bool validChunkId(int64_t id) const { return IsValidId(id) && id < m_nextDataId; }
-    bool readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys);
+    bool readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys, std::set<QString>& damagedKeys);
     bool collectSavedRefs(std::vector<int64_t>& refs);
     void setError(const QString& text);
     void endSync();

@@ -615,4 +615,142 @@ TEST_P(DamageSqlTest, IsRefusedOrReported)
 INSTANTIATE_TEST_SUITE_P(Edits, DamageSqlTest, ::testing::ValuesIn(kSqlCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- what the user keeps -------------------------------------------------------------
+
+// Makes `path` a copy of the intact file edited by `sql`, checksums recomputed
+// when `rehash`.
+void MakeEdited(const QString& path, const QByteArray& bytes, const char* sql, bool rehash)
+{
+    WriteAll(path, bytes);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_TRUE(zrdb::RegisterRowSum(db));
+    Exec(db, sql);
+    if (rehash)
+        Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value)");
+    sqlite3_close(db);
+}
+
+TEST_F(DamageTest, EditsMadeBeforeTheDamageWasFoundAreKept)
+{
+    const QString path = s_dir->File(QStringLiteral("late.zdb"));
+    // Two damaged chunks: the first chunk of Mag and of Note on the last line.
+    MakeEdited(path, s_bytes,
+               "UPDATE data SET v=zeroblob(64000) WHERE id IN (SELECT id FROM data WHERE typeof(v)='blob' "
+               "ORDER BY id DESC LIMIT 1 OFFSET 2);"
+               "UPDATE data SET v='changed' WHERE id IN (SELECT id FROM data WHERE typeof(v)='text' "
+               "ORDER BY id DESC LIMIT 1 OFFSET 2);",
+               false);
+    const QByteArray before = ReadAll(path);
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    g_notices.clear();
+
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged());
+    EXPECT_FALSE(db.IsReadOnly());
+    // Edits while nothing is known to be wrong: they go to the journal.
+    db.GetLine(0)->GetChannel(0)->SetValue(3, -1.5);
+    ASSERT_GE(db.AddLine(4, QStringLiteral("Tie"), QStringLiteral("7")), 0);
+    db.SetProjName(QStringLiteral("kept"));
+    EXPECT_TRUE(QFileInfo::exists(zr::BackupPath(abs)));
+
+    ZrLine* last = db.GetLine(3);
+    ASSERT_EQ(last->GetLineFullName(), QStringLiteral("L13"));
+    const std::vector<double> mag = last->GetChannel(2)->GetChannelValues();
+    ASSERT_EQ(mag.size(), s_original.at(QStringLiteral("L13")).at(QStringLiteral("Mag")).numbers.size());
+    EXPECT_TRUE(db.IsDamaged());
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(g_notices[abs], 1);
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("Mag"))) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("L13"))) << db.GetLastError().toStdString();
+    // The second damaged column: reported, but notified only once.
+    const std::vector<QString> notes = last->GetChannel(1)->GetChannelTexts();
+    EXPECT_EQ(g_notices[abs], 1);
+    EXPECT_TRUE(db.GetDamageReport().contains(QStringLiteral("Note"))) << db.GetDamageReport().toStdString();
+    EXPECT_TRUE(db.GetDamageReport().contains(QStringLiteral("Mag")));
+
+    const auto& origMag = s_original.at(QStringLiteral("L13")).at(QStringLiteral("Mag")).numbers;
+    for (size_t p = 0; p < mag.size(); ++p)
+        ASSERT_EQ(mag[p], p < size_t(zrdb::kChunkValues) ? ZR_NULL_VALUE : origMag[p]) << p;
+    const auto& origNotes = s_original.at(QStringLiteral("L13")).at(QStringLiteral("Note")).texts;
+    for (size_t p = 0; p < notes.size(); ++p)
+        ASSERT_EQ(notes[p], p < size_t(zrdb::kChunkValues) ? QString() : origNotes[p]) << p;
+
+    // Later edits work too; the damaged file is not written over.
+    db.GetLine(1)->GetChannel(0)->SetValue(0, 7.25);
+    EXPECT_FALSE(db.SaveFile());
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("new name"))) << db.GetLastError().toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+
+    const QString copy = s_dir->File(QStringLiteral("late-rescued.zdb"));
+    ASSERT_TRUE(db.SaveAsFile(copy)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged());
+    EXPECT_FALSE(db.IsReadOnly());
+    EXPECT_EQ(ReadAll(path), before);
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(copy));
+    EXPECT_EQ(back.GetLineCount(), 5);
+    EXPECT_EQ(back.GetProjName(), QStringLiteral("kept"));
+    EXPECT_EQ(back.GetLine(0)->GetChannel(0)->GetValue(3), -1.5);
+    EXPECT_EQ(back.GetLine(1)->GetChannel(0)->GetValue(0), 7.25);
+    EXPECT_EQ(back.GetLine(4)->GetLineFullName(), QStringLiteral("T7"));
+    EXPECT_EQ(back.GetLine(3)->GetChannel(2)->GetChannelValues(), mag);
+    EXPECT_EQ(back.GetLine(3)->GetChannel(1)->GetChannelTexts(), notes);
+    EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+}
+
+TEST_F(DamageTest, OrderListIsRebuiltFromTheTables)
+{
+    const QString path = s_dir->File(QStringLiteral("order.zdb"));
+    WriteAll(path, s_bytes);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(zrdb::RegisterRowSum(db));
+        const int64_t third = FirstId(db, "SELECT id FROM lines ORDER BY id LIMIT 1 OFFSET 2");
+        const int64_t last = FirstId(db, "SELECT max(id) FROM lines");
+        // Listed ids that exist keep their order; the others follow by id.
+        SetOrder(db, "line_order", zrdb::EncodeIds({last, 424242, third, last}));
+        Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value)");
+        sqlite3_close(db);
+    }
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_TRUE(db.IsDamaged());
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("line order"))) << db.GetLastError().toStdString();
+    QStringList names;
+    for (int l = 0; l < db.GetLineCount(); ++l)
+        names << db.GetLineFullName(l);
+    EXPECT_EQ(names, QStringList({QStringLiteral("L13"), QStringLiteral("L12"), QStringLiteral("L10"),
+                                  QStringLiteral("L11")}));
+}
+
+TEST_F(DamageTest, IdsRunOutWithoutOverflow)
+{
+    const QString path = s_dir->File(QStringLiteral("ids.zdb"));
+    const QByteArray limit = QByteArray::number(qint64(zrdb::kMaxId - 1));
+    MakeEdited(path, s_bytes,
+               ("UPDATE meta SET value=" + limit + " WHERE key IN ('next_line_id', 'next_channel_id')").constData(),
+               true);
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+    // The last id is handed out once; then adding is refused with a message.
+    EXPECT_EQ(db.AddLine(3, QStringLiteral("Line"), QStringLiteral("50")), 4);
+    EXPECT_EQ(db.AddLine(3, QStringLiteral("Line"), QStringLiteral("51")), -1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_EQ(db.GetLineCount(), 5);
+    EXPECT_EQ(db.AddChannel(QStringLiteral("C1"), ZR_STYLE_NUMERIC), 3);
+    EXPECT_EQ(db.AddChannel(QStringLiteral("C2"), ZR_STYLE_NUMERIC), -1);
+    EXPECT_EQ(db.GetChannelCount(), 4);
+    EXPECT_EQ(db.GetLine(4)->GetChannelCount(), 4);
+    EXPECT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+    EXPECT_EQ(back.GetLineCount(), 5);
+    EXPECT_EQ(back.GetChannelCount(), 4);
+}
+
 } // namespace
