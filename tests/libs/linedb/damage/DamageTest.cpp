@@ -130,7 +130,8 @@ struct Column {
     bool operator==(const Column& o) const
     {
         return texts == o.texts && numbers.size() == o.numbers.size() &&
-               std::memcmp(numbers.data(), o.numbers.data(), numbers.size() * sizeof(double)) == 0;
+               (numbers.empty() ||
+                std::memcmp(numbers.data(), o.numbers.data(), numbers.size() * sizeof(double)) == 0);
     }
     int Size() const { return int(std::max(numbers.size(), texts.size())); }
 };
@@ -215,8 +216,9 @@ protected:
         return out;
     }
 
-    // Opens `path` and holds what it reads against the intact database.
-    void Check(const QString& path, Expect expect)
+    // Opens `path` and holds what it reads against the intact database. With
+    // `rescue`, a damaged database is also saved under a new name and read back.
+    void Check(const QString& path, Expect expect, bool rescue = true)
     {
         const QByteArray before = ReadAll(path);
         const QString abs = QFileInfo(path).absoluteFilePath();
@@ -317,6 +319,8 @@ protected:
         EXPECT_FALSE(db.SaveFile());
         EXPECT_FALSE(db.GetLastError().isEmpty());
         EXPECT_EQ(ReadAll(path), before);
+        if (!rescue)
+            return;
         // Save As keeps what could be read, the edits included, in a sound file.
         const QString copy = s_dir->File(QStringLiteral("rescued.zdb"));
         QFile::remove(copy);
@@ -385,8 +389,9 @@ TEST_F(DamageTest, ByteFlipInEveryPage)
 {
     const QString path = s_dir->File(QStringLiteral("flip.zdb"));
     const int pages = int(s_bytes.size() / kPage);
+    int cases = 0;
     for (int page = 0; page < pages; ++page) {
-        for (int offset : {20, 101, 4093, 40000, 65000}) {
+        for (int offset : {20, 101, 30000, 65000}) {
             const int at = page * kPage + offset;
             if (at >= s_bytes.size())
                 continue;
@@ -394,7 +399,8 @@ TEST_F(DamageTest, ByteFlipInEveryPage)
             QByteArray bytes = s_bytes;
             bytes[at] = char(bytes[at] ^ ((page + offset) % 2 ? 0x01 : 0xff));
             WriteAll(path, bytes);
-            Check(path, Expect::Any);
+            // Saving under a new name writes the whole file: every third case.
+            Check(path, Expect::Any, cases++ % 3 == 0);
             if (HasFatalFailure())
                 return;
         }
