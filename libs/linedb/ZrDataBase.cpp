@@ -1297,20 +1297,42 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
         auto it = loaded.find({s.lineId, s.channelId});
         if (it == loaded.end()) {
             if (m_store) {
-                // Chunks that fail their checks are left out: they read as missing.
+                // Chunks that fail their checks when copied one by one are
+                // read again the way a reader reads a column (a damaged index
+                // can hide a row from one way of looking and not from the
+                // other); what still fails is left out and reads as missing.
                 std::vector<int64_t> damaged;
                 ok = writer.CopyChunks(*m_store, s.chunks, damaged);
-                if (!damaged.empty()) {
+                auto found = channels.find({s.lineId, s.channelId});
+                if (ok && !damaged.empty() && found != channels.end()) {
+                    ZrChannel* ch = found->second;
+                    std::vector<double> values;
+                    std::vector<QString> texts;
+                    readChannel(ch, values, texts);
+                    const bool text = ch->isText();
                     std::vector<int> bad;
-                    for (size_t k = 0; k < s.chunks.size(); ++k) {
-                        if (std::find(damaged.begin(), damaged.end(), s.chunks[k]) != damaged.end()) {
-                            s.chunks[k] = 0;
-                            bad.push_back(int(k));
-                        }
+                    for (size_t k = 0; ok && k < s.chunks.size(); ++k) {
+                        if (std::find(damaged.begin(), damaged.end(), s.chunks[k]) == damaged.end())
+                            continue;
+                        bad.push_back(int(k));
+                        s.chunks[k] = 0;
+                        const int begin = int(k) * kChunkValues;
+                        const int n = std::min(kChunkValues, ch->m_count - begin);
+                        if (n <= 0)
+                            continue;
+                        const bool isNull = text ? zrdb::TextChunkIsNull(texts.data() + begin, n)
+                                                 : zrdb::NumericChunkIsNull(values.data() + begin, n);
+                        if (isNull)
+                            continue;
+                        const QByteArray payload = text ? zrdb::EncodeTextChunk(texts.data() + begin, n)
+                                                        : zrdb::EncodeNumericChunk(values.data() + begin, n);
+                        ok = zrdb::TakeId(nextId, s.chunks[k]) && writer.WriteChunk(s.chunks[k], payload, text);
                     }
-                    auto ch = channels.find({s.lineId, s.channelId});
-                    if (ch != channels.end())
-                        reportChannelDamage(ch->second, bad, QStringLiteral("checksum"));
+                    reportChannelDamage(ch, bad, QStringLiteral("checksum"));
+                } else if (!damaged.empty()) {
+                    for (int64_t& id : s.chunks)
+                        if (std::find(damaged.begin(), damaged.end(), id) != damaged.end())
+                            id = 0;
                 }
             } else {
                 std::fill(s.chunks.begin(), s.chunks.end(), 0);

@@ -350,8 +350,10 @@ protected:
                     const bool wasMissing = numeric ? values.numbers[p] == ZR_NULL_VALUE : values.texts[p].isEmpty();
                     const bool isOriginal = orig && p < orig->Size() &&
                                             (numeric ? got.numbers[p] == orig->numbers[p] : got.texts[p] == orig->texts[p]);
-                    ASSERT_TRUE(wasMissing && isOriginal) << line.toStdString() << " " << column.toStdString()
-                                                          << " point " << p;
+                    ASSERT_TRUE(wasMissing && isOriginal)
+                        << line.toStdString() << " " << column.toStdString() << " point " << p << " reads "
+                        << (numeric ? QString::number(got.numbers[p], 'g', 17) : got.texts[p]).toStdString()
+                        << " after " << (numeric ? QString::number(values.numbers[p], 'g', 17) : values.texts[p]).toStdString();
                 }
             }
         }
@@ -418,6 +420,45 @@ TEST_F(DamageTest, TruncatedAtEveryPage)
         if (HasFatalFailure())
             return;
     }
+}
+
+// The index of the value chunks with its keys out of order: a range scan then
+// hands out rows below the range's start.
+TEST_F(DamageTest, ChunkIndexWithKeysOutOfOrder)
+{
+    const QString path = s_dir->File(QStringLiteral("keys.zdb"));
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(s_good.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name='data'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        root = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 1);
+    const qsizetype page = qsizetype(root - 1) * kPage;
+    ASSERT_EQ(uint8_t(s_bytes[page]), 0x05) << "the chunk index is expected to be an interior page";
+    const int cells = (uint8_t(s_bytes[page + 3]) << 8) | uint8_t(s_bytes[page + 4]);
+    ASSERT_GE(cells, 4);
+    int rewritten = 0;
+    for (int i = 1; i < cells; i += 2) {
+        // Cell: 4-byte child page number, then the key as a varint. Keys of
+        // one byte become 1, the lowest key there is.
+        const int at = (uint8_t(s_bytes[page + 12 + 2 * i]) << 8) | uint8_t(s_bytes[page + 12 + 2 * i + 1]);
+        if (at < 12 || at + 5 > kPage || (uint8_t(s_bytes[page + at + 4]) & 0x80))
+            continue;
+        QByteArray bytes = s_bytes;
+        bytes[page + at + 4] = 1;
+        WriteAll(path, bytes);
+        SCOPED_TRACE(::testing::Message() << "cell " << i);
+        Check(path, Expect::Any, ++rewritten == 1);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(rewritten, 0);
 }
 
 // ---- edits through SQL ---------------------------------------------------------------
