@@ -446,17 +446,19 @@ TEST_F(DamageTest, ChunkIndexWithKeysOutOfOrder)
     int rewritten = 0;
     for (int i = 1; i < cells; i += 2) {
         // Cell: 4-byte child page number, then the key as a varint. Keys of
-        // one byte become 1, the lowest key there is.
+        // one byte become the lowest and the highest such key.
         const int at = (uint8_t(s_bytes[page + 12 + 2 * i]) << 8) | uint8_t(s_bytes[page + 12 + 2 * i + 1]);
         if (at < 12 || at + 5 > kPage || (uint8_t(s_bytes[page + at + 4]) & 0x80))
             continue;
-        QByteArray bytes = s_bytes;
-        bytes[page + at + 4] = 1;
-        WriteAll(path, bytes);
-        SCOPED_TRACE(::testing::Message() << "cell " << i);
-        Check(path, Expect::Any, ++rewritten == 1);
-        if (HasFatalFailure())
-            return;
+        for (char key : {char(1), char(127)}) {
+            QByteArray bytes = s_bytes;
+            bytes[page + at + 4] = key;
+            WriteAll(path, bytes);
+            SCOPED_TRACE(::testing::Message() << "cell " << i << " key " << int(key));
+            Check(path, Expect::Any, ++rewritten == 1);
+            if (HasFatalFailure())
+                return;
+        }
     }
     EXPECT_GT(rewritten, 0);
 }
