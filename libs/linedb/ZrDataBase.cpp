@@ -228,7 +228,7 @@ bool ZrDataBase::loadFromStore()
     m_projParam = h.projParam;
     m_createTime = h.createTime;
     m_modifyTime = h.modifyTime;
-    // Ids and counters were checked by the store: all lie in [1, kMaxId).
+    // Checked by the store: ids lie in [1, kMaxId), counters in [1, kMaxId].
     m_nextLineId = zrdb::IsValidCounter(h.nextLineId) ? h.nextLineId : 1;
     m_nextChannelId = zrdb::IsValidCounter(h.nextChannelId) ? h.nextChannelId : 1;
     std::set<int64_t> seen;
