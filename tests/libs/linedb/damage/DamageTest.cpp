@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -150,6 +151,8 @@ Column ReadColumn(ZrChannel* ch)
 // The damage notices of the process, by database path.
 std::map<QString, int> g_notices;
 
+enum class Outcome { Refused, Damaged, Sound };
+
 enum class Expect {
     Any,       // refused, or opened with every value exact or reported missing
     Refuse,    // refused with a message
@@ -218,7 +221,14 @@ protected:
 
     // Opens `path` and holds what it reads against the intact database. With
     // `rescue`, a damaged database is also saved under a new name and read back.
-    void Check(const QString& path, Expect expect, bool rescue = true)
+    Outcome Check(const QString& path, Expect expect, bool rescue = true)
+    {
+        Outcome outcome = Outcome::Refused;
+        CheckInto(path, expect, rescue, outcome);
+        return outcome;
+    }
+
+    void CheckInto(const QString& path, Expect expect, bool rescue, Outcome& outcome)
     {
         const QByteArray before = ReadAll(path);
         const QString abs = QFileInfo(path).absoluteFilePath();
@@ -304,6 +314,7 @@ protected:
         if (expect == Expect::Sound) {
             EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
         }
+        outcome = db.IsDamaged() ? Outcome::Damaged : Outcome::Sound;
         if (!db.IsDamaged()) {
             EXPECT_TRUE(g_notices.empty());
             return;
@@ -392,6 +403,7 @@ TEST_F(DamageTest, ByteFlipInEveryPage)
     const QString path = s_dir->File(QStringLiteral("flip.zdb"));
     const int pages = int(s_bytes.size() / kPage);
     int cases = 0;
+    std::map<Outcome, int> outcomes;
     for (int page = 0; page < pages; ++page) {
         for (int offset : {20, 101, 30000, 65000}) {
             const int at = page * kPage + offset;
@@ -402,11 +414,17 @@ TEST_F(DamageTest, ByteFlipInEveryPage)
             bytes[at] = char(bytes[at] ^ ((page + offset) % 2 ? 0x01 : 0xff));
             WriteAll(path, bytes);
             // Saving under a new name writes the whole file: every third case.
-            Check(path, Expect::Any, cases++ % 3 == 0);
+            ++outcomes[Check(path, Expect::Any, cases++ % 3 == 0)];
             if (HasFatalFailure())
                 return;
         }
     }
+    // Flips deep in a page land in values and are found as they are read;
+    // those near a value page's start land in its unused space.
+    EXPECT_GT(outcomes[Outcome::Damaged], cases / 3);
+    EXPECT_GT(outcomes[Outcome::Sound], 0);
+    std::printf("flips: %d refused, %d damaged, %d sound\n", outcomes[Outcome::Refused], outcomes[Outcome::Damaged],
+                outcomes[Outcome::Sound]);
 }
 
 TEST_F(DamageTest, TruncatedAtEveryPage)
