@@ -393,7 +393,10 @@ TEST_F(DamageTest, IntactFileIsSound)
     const QString path = s_dir->File(QStringLiteral("same.zdb"));
     WriteAll(path, s_bytes);
     Check(path, Expect::Sound);
-    // Reading holds about the file's worth (texts as string handles) and no more.
+    // Both counters work, and reading holds about the file's worth (texts as
+    // string handles) and no more.
+    EXPECT_GT(s_cxxPeak, int64_t(s_bytes.size()) / 2);
+    EXPECT_GT(s_sqlPeak, 4 * kPage);
     EXPECT_LE(s_cxxPeak, 3 * int64_t(s_bytes.size()) + kMargin);
     EXPECT_LE(s_sqlPeak, int64_t(s_bytes.size()) + kMargin);
 }
