@@ -29,6 +29,9 @@
 //   - a damaged series row: SeriesRow::damaged (no chunks, count 0);
 //   - a damaged or missing chunk: its index is listed by ReadNumeric /
 //     ReadText and its samples read as missing.
+// `lines.points` only stands for a line without columns: a line's length is
+// that of its longest column. Starts are clamped to [INT32_MIN/2, INT32_MAX/2]
+// so that differences of two starts fit an int.
 // The format version is 2; files of format 1 (no checksums) are refused.
 //
 // The saved file holds generation 0 only. The journal overlays it row by row:
