@@ -138,24 +138,25 @@ bool ZrChannel::ensureLoaded() const
     m_loaded = true;
     bool anyStored = false;
     for (int64_t id : m_chunks)
-        anyStored = anyStored || id > 0;
+        anyStored = anyStored || id != 0;
     QString error;
     bool ok = true;
+    // Damaged or missing chunks read as missing values and are reported.
+    std::vector<int> damaged;
     if (isText()) {
         m_texts.assign(m_count, QString());
         if (anyStored && m_db->m_store)
-            ok = m_db->m_store->ReadText(m_chunks, m_count, m_texts.data(), error);
+            ok = m_db->m_store->ReadText(m_chunks, m_count, m_texts.data(), damaged, error);
     } else if (anyStored && m_db->m_store) {
         m_values.resize(m_count);
-        ok = m_db->m_store->ReadNumeric(m_chunks, m_count, m_values.data(), error);
-        if (!ok)
-            std::fill(m_values.begin(), m_values.end(), ZR_NULL_VALUE);
+        ok = m_db->m_store->ReadNumeric(m_chunks, m_count, m_values.data(), damaged, error);
     } else {
         m_values.assign(m_count, ZR_NULL_VALUE);
     }
     if (!ok)
-        m_db->setError(QStringLiteral("Values of column %1 could not be read: %2").arg(m_column->name, error),
-                       QStringLiteral("无法读取数据列%1的数值：%2").arg(m_column->name, error));
+        m_db->reportChannelDamage(this, {}, error);
+    else if (!damaged.empty())
+        m_db->reportChannelDamage(this, damaged, QStringLiteral("checksum"));
     return ok;
 }
 
@@ -449,11 +450,11 @@ int ZrChannel::GetChannelData(double* out, int capacity) const
     // array and not kept: bulk readers go through a database only once.
     if (!m_loaded && !isText() && n == m_count && m_db->m_store) {
         QString error;
-        if (m_db->m_store->ReadNumeric(m_chunks, m_count, out, error))
-            return n;
-        m_db->setError(QStringLiteral("Values of column %1 could not be read: %2").arg(m_column->name, error),
-                       QStringLiteral("无法读取数据列%1的数值：%2").arg(m_column->name, error));
-        std::fill(out, out + n, ZR_NULL_VALUE);
+        std::vector<int> damaged;
+        if (!m_db->m_store->ReadNumeric(m_chunks, m_count, out, damaged, error))
+            m_db->reportChannelDamage(this, {}, error);
+        else if (!damaged.empty())
+            m_db->reportChannelDamage(this, damaged, QStringLiteral("checksum"));
         return n;
     }
     ensureLoaded();

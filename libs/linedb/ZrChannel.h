@@ -129,6 +129,8 @@ private:
     int m_count = 0;
     // Storage ids of the chunks last written (0: a chunk of missing values).
     std::vector<int64_t> m_chunks;
+    // The stored row of this column was damaged: it reads as missing values.
+    bool m_damaged = false;
 
     mutable bool m_loaded = false;
     mutable std::vector<double> m_values;

@@ -67,6 +67,13 @@ bool isToken(const QString& text)
 
 QString arrayElementName(const QString& label, int number) { return QStringLiteral("%1[%2]").arg(label).arg(number); }
 
+std::mutex g_notifierMutex;
+ZrDataBase::DamageNotifier& damageNotifier()
+{
+    static ZrDataBase::DamageNotifier notifier;
+    return notifier;
+}
+
 } // namespace
 
 // ============================================================================
@@ -120,6 +127,72 @@ bool ZrDataBase::IsReadOnly() const
     return m_readOnly;
 }
 
+bool ZrDataBase::IsDamaged() const
+{
+    auto l = lock();
+    return m_damaged;
+}
+
+QString ZrDataBase::GetDamageReport() const
+{
+    auto l = lock();
+    return m_damageReport.join(QLatin1Char('\n'));
+}
+
+void ZrDataBase::SetDamageNotifier(DamageNotifier notifier)
+{
+    std::lock_guard<std::mutex> g(g_notifierMutex);
+    damageNotifier() = std::move(notifier);
+}
+
+void ZrDataBase::reportDamage(const QString& english, const QString& chinese)
+{
+    m_damaged = true;
+    m_readOnly = true;
+    setError(english, chinese);
+    const QString text = m_lastError;
+    // The same damage is found again after ResumeDB: listed once.
+    if (m_damageReport.size() < 1000 && !m_damageReport.contains(text))
+        m_damageReport.push_back(text);
+    if (m_damageNotified)
+        return;
+    m_damageNotified = true;
+    DamageNotifier notify;
+    {
+        std::lock_guard<std::mutex> g(g_notifierMutex);
+        notify = damageNotifier();
+    }
+    if (notify)
+        notify(m_path, text);
+}
+
+void ZrDataBase::reportChannelDamage(const ZrChannel* ch, const std::vector<int>& chunks, const QString& detail)
+{
+    const QString line = ch->m_line->GetLineFullName();
+    const QString column = ch->m_column->name;
+    QString where;
+    if (!chunks.empty()) {
+        const int first = *std::min_element(chunks.begin(), chunks.end());
+        const int last = *std::max_element(chunks.begin(), chunks.end());
+        const int64_t from = int64_t(first) * kChunkValues;
+        const int64_t to = std::min<int64_t>(int64_t(last + 1) * kChunkValues, std::max(ch->m_count, 1)) - 1;
+        where = QStringLiteral(" %1-%2").arg(from).arg(to);
+    }
+    reportDamage(QStringLiteral("The database %1 is damaged: values%2 of column %3 on line %4 could not be read (%5) "
+                                "and read as missing. The database is read-only now; save it under a new name.")
+                     .arg(m_path, where, column, line, detail),
+                 QStringLiteral("数据库%1已损坏：测线%4上数据列%3的数值%2无法读取（%5），按缺失值处理。"
+                                "数据库现为只读，请另存为新文件。")
+                     .arg(m_path, where, column, line, detail));
+}
+
+void ZrDataBase::clearDamage()
+{
+    m_damaged = false;
+    m_damageNotified = false;
+    m_damageReport.clear();
+}
+
 void ZrDataBase::resetState()
 {
     for (ZrChannel* ch : m_dirtyChannels)
@@ -157,13 +230,26 @@ bool ZrDataBase::loadFromStore()
         return false;
     }
     resetState();
+    if (!snap.problems.empty()) {
+        QStringList details;
+        for (const QString& p : snap.problems)
+            if (details.size() < 20 && !details.contains(p))
+                details.push_back(p);
+        const QString list = details.join(QStringLiteral("; "));
+        reportDamage(QStringLiteral("The database %1 is damaged: %2. What could be read is shown; the database is "
+                                    "read-only now; save it under a new name.")
+                         .arg(m_path, list),
+                     QStringLiteral("数据库%1已损坏：%2。仅显示可读取的内容；数据库现为只读，请另存为新文件。")
+                         .arg(m_path, list));
+    }
     const zrdb::HeaderRow& h = snap.header;
     m_projName = h.projName;
     m_projParam = h.projParam;
     m_createTime = h.createTime;
     m_modifyTime = h.modifyTime;
-    m_nextLineId = std::max<int64_t>(1, h.nextLineId);
-    m_nextChannelId = std::max<int64_t>(1, h.nextChannelId);
+    // Checked by the store: ids lie in [1, kMaxId), counters in [1, kMaxId].
+    m_nextLineId = zrdb::IsValidCounter(h.nextLineId) ? h.nextLineId : 1;
+    m_nextChannelId = zrdb::IsValidCounter(h.nextChannelId) ? h.nextChannelId : 1;
     std::set<int64_t> seen;
     for (int64_t id : h.channelOrder) {
         auto it = snap.columns.find(id);
@@ -171,7 +257,8 @@ bool ZrDataBase::loadFromStore()
             continue;
         auto column = std::make_unique<ColumnDef>(it->second);
         column->dirty = false;
-        m_nextChannelId = std::max(m_nextChannelId, id + 1);
+        if (zrdb::IsValidId(id))
+            m_nextChannelId = std::max(m_nextChannelId, id + 1);
         m_columns.push_back(std::move(column));
     }
     seen.clear();
@@ -190,7 +277,8 @@ bool ZrDataBase::loadFromStore()
         line->m_info.fidStart = row.fidStart;
         line->m_masterId = row.master;
         line->m_storedPoints = row.points;
-        m_nextLineId = std::max(m_nextLineId, id + 1);
+        if (zrdb::IsValidId(id))
+            m_nextLineId = std::max(m_nextLineId, id + 1);
         m_lines.push_back(std::move(line));
     }
     m_xId = columnIndexOf(h.xId) >= 0 ? h.xId : 0;
@@ -211,6 +299,7 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
     m_store.reset();
     m_path.clear();
     m_readOnly = false;
+    clearDamage();
     m_checkpoint = m_checkpointUnkept = false;
     m_journalFailed = false;
     m_journalNotice.clear();
@@ -231,6 +320,10 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
         setError(QStringLiteral("The database %1 was written by a newer version of the program and cannot be read.")
                      .arg(abs),
                  QStringLiteral("数据库%1由较新版本的程序写入，无法读取。").arg(abs));
+        return false;
+    case zrdb::FileCheck::Older:
+        setError(QStringLiteral("The database %1 was written in an older format (%2) and cannot be read.").arg(abs, detail),
+                 QStringLiteral("数据库%1为旧格式（%2），无法读取。").arg(abs, detail));
         return false;
     case zrdb::FileCheck::Journal:
         setError(QStringLiteral("%1 is a journal of unsaved changes, not a database file.").arg(abs),
@@ -297,10 +390,20 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
     m_store = std::move(store);
     m_path = abs;
     m_readOnly = !m_store->MainWritable();
+    // Small files get SQLite's check of every page (cheap for them); larger
+    // ones rely on the checksums of the rows as they are read.
+    if (QFileInfo(abs).size() <= zrdb::QuickCheckLimit() && !m_store->QuickCheck(detail))
+        reportDamage(QStringLiteral("The database %1 is damaged (%2). What could be read is shown; the database is "
+                                    "read-only now; save it under a new name.")
+                         .arg(abs, detail),
+                     QStringLiteral("数据库%1已损坏（%2）。仅显示可读取的内容；数据库现为只读，请另存为新文件。")
+                         .arg(abs, detail));
     if (!loadFromStore()) {
         m_store->CloseAll();
         m_store.reset();
         m_path.clear();
+        m_readOnly = false;
+        clearDamage();
         return false;
     }
     m_modified = withJournal;
@@ -385,6 +488,16 @@ bool ZrDataBase::SaveFile()
         return false;
     }
     const bool bound = m_store && m_store->HasMain() && m_store->MainPath() == m_path;
+    const auto refuseDamaged = [this] {
+        setError(QStringLiteral("The database file %1 is damaged and is not written over. Save the database under a "
+                                "new name to keep what could be read and your changes.")
+                     .arg(m_path),
+                 QStringLiteral("数据库文件%1已损坏，不会被覆盖。请将数据库另存为新文件，以保留可读取的内容和您的修改。")
+                     .arg(m_path));
+        return false;
+    };
+    if (bound && m_damaged)
+        return refuseDamaged();
     bool ok = false;
     if (!bound) {
         m_modifyTime = nowText();
@@ -405,6 +518,9 @@ bool ZrDataBase::SaveFile()
             zrdb::Snapshot snap;
             std::vector<zrdb::SeriesRow> series;
             collectState(snap, series);
+            // Collecting reads every line's columns: damage may show up only now.
+            if (m_damaged)
+                return refuseDamaged();
             QString error;
             ok = m_store->SaveJournal(snap, series, error);
             if (!ok)
@@ -1235,43 +1351,21 @@ void ZrDataBase::collectState(zrdb::Snapshot& snap, std::vector<zrdb::SeriesRow>
     for (const auto& column : m_columns)
         snap.columns[column->id] = *column;
     for (const auto& line : m_lines) {
+        // Series rows only (no values): checked as they are read.
+        line->ensureSeries();
         zrdb::LineRow row = lineRowOf(*line, line->GetPointCount());
         row.id = line->m_id;
         row.master = line->m_masterId;
         snap.lines[row.id] = row;
-        if (line->m_seriesLoaded) {
-            for (const auto& ch : line->m_channels) {
-                zrdb::SeriesRow s;
-                s.lineId = line->m_id;
-                s.channelId = ch->m_column->id;
-                s.fidStart = ch->m_fidStart;
-                s.increment = ch->m_increment;
-                s.count = ch->m_count;
-                s.chunks = ch->m_chunks;
-                s.chunks.resize(ChunkCount(s.count), 0);
-                series.push_back(std::move(s));
-            }
-            continue;
-        }
-        std::map<int64_t, zrdb::SeriesRow> rows;
-        QString error;
-        if (m_store)
-            m_store->ReadSeries(line->m_id, rows, error);
-        for (const auto& pending : m_pendingRows)
-            if (pending->lineId == line->m_id)
-                rows[pending->channelId] = *pending;
-        for (const auto& column : m_columns) {
-            auto it = rows.find(column->id);
+        for (const auto& ch : line->m_channels) {
             zrdb::SeriesRow s;
-            if (it != rows.end()) {
-                s = it->second;
-            } else {
-                s.fidStart = line->m_info.fidStart;
-                s.count = line->m_storedPoints;
-                s.chunks.assign(ChunkCount(s.count), 0);
-            }
             s.lineId = line->m_id;
-            s.channelId = column->id;
+            s.channelId = ch->m_column->id;
+            s.fidStart = ch->m_fidStart;
+            s.increment = ch->m_increment;
+            s.count = ch->m_count;
+            s.chunks = ch->m_chunks;
+            s.chunks.resize(ChunkCount(s.count), 0);
             series.push_back(std::move(s));
         }
     }
@@ -1313,6 +1407,11 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
     std::vector<zrdb::SeriesRow> series;
     collectState(snap, series);
     int64_t nextId = std::max<int64_t>(1, m_store ? m_store->NextDataId() : 1);
+    const bool sameFile = m_store && m_store->HasMain() && m_store->MainPath() == abs;
+    std::map<std::pair<int64_t, int64_t>, ZrChannel*> channels;
+    for (const auto& line : m_lines)
+        for (const auto& ch : line->m_channels)
+            channels[{line->m_id, ch->m_column->id}] = ch.get();
     // Samples in memory are written afresh; the others are copied as stored.
     struct NewIds {
         ZrChannel* channel;
@@ -1331,10 +1430,47 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
             break;
         auto it = loaded.find({s.lineId, s.channelId});
         if (it == loaded.end()) {
-            if (m_store)
-                ok = writer.CopyChunks(*m_store, s.chunks);
-            else
+            if (m_store) {
+                // Chunks that fail their checks when copied one by one are
+                // read again the way a reader reads a column (a damaged index
+                // can hide a row from one way of looking and not from the
+                // other); what still fails is left out and reads as missing.
+                std::vector<int64_t> damaged;
+                ok = writer.CopyChunks(*m_store, s.chunks, damaged);
+                auto found = channels.find({s.lineId, s.channelId});
+                if (ok && !damaged.empty() && found != channels.end()) {
+                    ZrChannel* ch = found->second;
+                    std::vector<double> values;
+                    std::vector<QString> texts;
+                    readChannel(ch, values, texts);
+                    const bool text = ch->isText();
+                    std::vector<int> bad;
+                    for (size_t k = 0; ok && k < s.chunks.size(); ++k) {
+                        if (std::find(damaged.begin(), damaged.end(), s.chunks[k]) == damaged.end())
+                            continue;
+                        bad.push_back(int(k));
+                        s.chunks[k] = 0;
+                        const int begin = int(k) * kChunkValues;
+                        const int n = std::min(kChunkValues, ch->m_count - begin);
+                        if (n <= 0)
+                            continue;
+                        const bool isNull = text ? zrdb::TextChunkIsNull(texts.data() + begin, n)
+                                                 : zrdb::NumericChunkIsNull(values.data() + begin, n);
+                        if (isNull)
+                            continue;
+                        const QByteArray payload = text ? zrdb::EncodeTextChunk(texts.data() + begin, n)
+                                                        : zrdb::EncodeNumericChunk(values.data() + begin, n);
+                        ok = zrdb::TakeId(nextId, s.chunks[k]) && writer.WriteChunk(s.chunks[k], payload, text);
+                    }
+                    reportChannelDamage(ch, bad, QStringLiteral("checksum"));
+                } else if (!damaged.empty()) {
+                    for (int64_t& id : s.chunks)
+                        if (std::find(damaged.begin(), damaged.end(), id) != damaged.end())
+                            id = 0;
+                }
+            } else {
                 std::fill(s.chunks.begin(), s.chunks.end(), 0);
+            }
             continue;
         }
         ZrChannel* ch = it->second;
@@ -1350,17 +1486,19 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
             }
             const QByteArray payload = text ? zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n)
                                             : zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n);
-            s.chunks[k] = nextId++;
-            ok = writer.WriteChunk(s.chunks[k], payload, text);
+            ok = zrdb::TakeId(nextId, s.chunks[k]) && writer.WriteChunk(s.chunks[k], payload, text);
         }
         if (rebind)
             assigned.push_back({ch, s.chunks});
     }
     snap.header.nextDataId = nextId;
     snap.header.stamp = zrdb::NewStamp();
-    ok = ok && writer.WriteSnapshot(snap, series);
+    // Damage found while copying: the damaged file itself is never replaced.
+    const bool refuse = sameFile && m_damaged;
+    ok = ok && !refuse && writer.WriteSnapshot(snap, series);
     if (!ok) {
-        error = writer.Db().LastError();
+        error = refuse ? QStringLiteral("the file is damaged; save the database under a new name")
+                       : writer.Db().LastError();
         writer.Abort();
     } else {
         ok = writer.Finish(error);
@@ -1384,6 +1522,11 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
     m_store = std::move(store);
     m_path = abs;
     m_readOnly = !m_store->MainWritable();
+    // The new file holds what could be read, with the damaged parts missing.
+    clearDamage();
+    for (const auto& line : m_lines)
+        for (const auto& ch : line->m_channels)
+            ch->m_damaged = false;
     m_journalFailed = false;
     m_checkpoint = false;
     for (NewIds& a : assigned)
@@ -1420,13 +1563,23 @@ bool ZrDataBase::readChannel(ZrChannel* ch, std::vector<double>& values, std::ve
     QString error;
     bool anyStored = false;
     for (int64_t id : ch->m_chunks)
-        anyStored = anyStored || id > 0;
+        anyStored = anyStored || id != 0;
+    std::vector<int> damaged;
+    bool ok = true;
     if (ch->isText()) {
         texts.assign(ch->m_count, QString());
-        return !anyStored || !m_store || m_store->ReadText(ch->m_chunks, ch->m_count, texts.data(), error);
+        if (anyStored && m_store)
+            ok = m_store->ReadText(ch->m_chunks, ch->m_count, texts.data(), damaged, error);
+    } else {
+        values.assign(ch->m_count, ZR_NULL_VALUE);
+        if (anyStored && m_store)
+            ok = m_store->ReadNumeric(ch->m_chunks, ch->m_count, values.data(), damaged, error);
     }
-    values.assign(ch->m_count, ZR_NULL_VALUE);
-    return !anyStored || !m_store || m_store->ReadNumeric(ch->m_chunks, ch->m_count, values.data(), error);
+    if (!ok)
+        reportChannelDamage(ch, {}, error);
+    else if (!damaged.empty())
+        reportChannelDamage(ch, damaged, QStringLiteral("checksum"));
+    return ok;
 }
 
 bool ZrDataBase::SaveSubFile(const QString& path, const std::vector<int>& lineList,
@@ -1642,7 +1795,13 @@ ZrLine* ZrDataBase::lineAt(int index) const
 
 std::unique_ptr<ZrLine> ZrDataBase::newLine()
 {
-    std::unique_ptr<ZrLine> line(new ZrLine(this, m_nextLineId++));
+    int64_t id = 0;
+    if (!zrdb::TakeId(m_nextLineId, id)) {
+        setError(QStringLiteral("No more lines can be added to this database."),
+                 QStringLiteral("此数据库无法再添加测线。"));
+        return nullptr;
+    }
+    std::unique_ptr<ZrLine> line(new ZrLine(this, id));
     line->m_seriesLoaded = true;
     line->m_info.select = true;
     line->m_channels.reserve(m_columns.size());
@@ -1893,6 +2052,8 @@ int ZrDataBase::AddLine(int points, const QString& type, const QString& number)
         return -1;
     }
     std::unique_ptr<ZrLine> line = newLine();
+    if (!line)
+        return -1;
     line->m_info.lineStyle = storedLineType(type);
     line->m_info.lineNo = number;
     for (auto& ch : line->m_channels) {
@@ -1921,6 +2082,8 @@ bool ZrDataBase::AddLine(const CreateLineInfo& info)
         }
     }
     std::unique_ptr<ZrLine> line = newLine();
+    if (!line)
+        return false;
     line->m_info.lineStyle = type;
     line->m_info.lineNo = info.lineNo;
     line->m_info.date = info.date;
@@ -2143,8 +2306,18 @@ bool ZrDataBase::ExistChannelName(const QString& name) const
 bool ZrDataBase::insertColumn(int position, const QString& name, int style, int* outIndex)
 {
     position = std::clamp(position, 0, int(m_columns.size()));
+    int64_t id = 0;
+    if (!zrdb::TakeId(m_nextChannelId, id)) {
+        setError(QStringLiteral("No more columns can be added to this database."),
+                 QStringLiteral("此数据库无法再添加数据列。"));
+        return false;
+    }
+    // Every line's columns are read first (rows only, no values): a line's
+    // new column takes the line's length, which its stored columns give.
+    for (const auto& line : m_lines)
+        line->ensureSeries();
     auto column = std::make_unique<ColumnDef>();
-    column->id = m_nextChannelId++;
+    column->id = id;
     column->name = name;
     column->style = style;
     ColumnDef* def = column.get();
@@ -2152,24 +2325,7 @@ bool ZrDataBase::insertColumn(int position, const QString& name, int style, int*
     markColumnDirty(def);
     markColumnOrderDirty();
     markHeaderDirty();
-    const bool journal = journalActive();
     for (const auto& line : m_lines) {
-        if (!line->m_seriesLoaded && journal) {
-            // The line's columns are not in memory: its new (empty) column is
-            // written to the journal directly.
-            auto row = std::make_unique<zrdb::SeriesRow>();
-            row->lineId = line->m_id;
-            row->channelId = def->id;
-            row->fidStart = line->m_info.fidStart;
-            row->count = line->m_storedPoints;
-            m_pendingRows.push_back(std::move(row));
-            continue;
-        }
-        if (!line->m_seriesLoaded) {
-            // ensureSeries builds every column, the new one included.
-            line->ensureSeries();
-            continue;
-        }
         std::unique_ptr<ZrChannel> ch(new ZrChannel(this, line.get(), def));
         ch->m_fidStart = line->m_info.fidStart;
         ch->m_count = line->GetPointCount();
@@ -2252,7 +2408,8 @@ bool ZrDataBase::InsertChannel(const CreateChannelInfo& info, int position)
         return false;
     }
     int index = -1;
-    insertColumn(position, info.name, info.dataStyle, &index);
+    if (!insertColumn(position, info.name, info.dataStyle, &index))
+        return false;
     ColumnDef* c = columnAt(index);
     c->unit = info.unit;
     c->decimals = info.decimals;
@@ -2333,7 +2490,10 @@ bool ZrDataBase::AddArrayChannel(const QString& name, int count, int, std::vecto
         GetArChannelIndex(label, now);
         const int at = now.empty() ? int(m_columns.size()) : now.back() + 1;
         int index = -1;
-        insertColumn(at, element, ZR_STYLE_NUMERIC, &index);
+        if (!insertColumn(at, element, ZR_STYLE_NUMERIC, &index)) {
+            commitOperation();
+            return false;
+        }
         m_columns[index]->arrayLabel = label;
     }
     GetArChannelIndex(label, members);
@@ -2363,7 +2523,8 @@ int ZrDataBase::InsertArrayChannel(const QString& label, int position, int dataS
     else
         at = members.back() + 1;
     int index = -1;
-    insertColumn(at, arrayElementName(stored, position + 1), dataStyle, &index);
+    if (!insertColumn(at, arrayElementName(stored, position + 1), dataStyle, &index))
+        return -1;
     m_columns[index]->arrayLabel = stored;
     commitOperation();
     return index;

@@ -32,9 +32,27 @@
 //
 // Errors. Calls that can fail return false (or -1 / nullptr) and leave a text
 // for GetLastError(); bad indices are refused without harm.
+//
+// Damage. Everything read from a file is checked (checksums, ids, counts,
+// order lists; see storage/ZrLineStore.h). A file whose head cannot be read,
+// or is not ours, is refused by ReadFile. Damage found in the rest, at open
+// or later when a line's columns or a column's values are first read, never
+// stops the reading:
+//   - a damaged value chunk, series row or line/column record reads as
+//     missing values (or is left out) and a damaged order list is rebuilt;
+//   - the database becomes read-only and damaged (IsReadOnly, IsDamaged), with
+//     a message naming the line and the column (GetLastError, GetDamageReport);
+//   - the damage notifier (SetDamageNotifier) is called once per database;
+//   - SaveFile refuses to write over the damaged file; SaveAsFile to another
+//     path writes everything that could be read, edits included, and binds
+//     the database to the new, sound file.
+// Edits made before or after the damage was found stay in the journal and in
+// memory until they are saved elsewhere. Files up to QuickCheckLimit() bytes
+// also get SQLite's page check when opened.
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -156,7 +174,18 @@ public:
     // used was moved aside, and where to), produced by opening the file or by
     // the first change; "" when there is none. Taking it clears it.
     QString TakeJournalNotice();
+    // Read-only: the file cannot be written, or it was found damaged.
     bool IsReadOnly() const;
+    // True once damage was found in the bound file (see the top of this file).
+    bool IsDamaged() const;
+    // One line per damage found, in the current language; "" when none.
+    QString GetDamageReport() const;
+    // Called once per database when damage is first found in its file, with
+    // the file's path and the message. It runs on the thread that read the
+    // data, while the database is locked: it must not wait for another thread
+    // that uses the database (post the message to the user interface instead).
+    using DamageNotifier = std::function<void(const QString& path, const QString& message)>;
+    static void SetDamageNotifier(DamageNotifier notifier);
 
     // ==== lines ===============================================================
     int GetLineCount() const;
@@ -304,6 +333,11 @@ private:
     Lock lock() const { return Lock(m_mutex); }
 
     void setError(const QString& english, const QString& chinese) const;
+    // Damage found: read-only from now on, reported, notified once.
+    void reportDamage(const QString& english, const QString& chinese);
+    // Damage in the values of `channel` (chunk indices, or all when empty).
+    void reportChannelDamage(const ZrChannel* channel, const std::vector<int>& chunks, const QString& detail);
+    void clearDamage();
     void resetState();
     // Rebuilds every object from the store (after opening, restoring or resuming).
     bool loadFromStore();
@@ -371,6 +405,9 @@ private:
 
     QString m_path;
     bool m_readOnly = false;
+    bool m_damaged = false;
+    bool m_damageNotified = false;
+    QStringList m_damageReport;
     std::unique_ptr<zrdb::LineStore> m_store;
     bool m_checkpoint = false;
     // SetCheckpoint could not keep the state (no room for its journal):

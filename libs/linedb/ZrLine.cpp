@@ -1,5 +1,6 @@
 #include "libs/linedb/ZrLine.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <map>
 
@@ -42,37 +43,63 @@ bool ZrLine::ensureSeries() const
     bool ok = true;
     if (m_db->m_store)
         ok = m_db->m_store->ReadSeries(m_id, rows, error);
-    if (!ok)
-        m_db->setError(QStringLiteral("The columns of line %1 could not be read: %2").arg(GetLineFullName(), error),
-                       QStringLiteral("无法读取测线%1的数据列：%2").arg(GetLineFullName(), error));
     for (const auto& row : m_db->m_pendingRows)
         if (row->lineId == m_id)
             rows[row->channelId] = *row;
+    // A column whose row is missing or damaged reads as missing values over
+    // the length its sound columns give (never over a count the damaged row
+    // claims); it is flagged, the same on every call.
+    int soundPoints = 0;
+    bool anySound = false;
+    for (const auto& [id, row] : rows) {
+        if (!row.damaged) {
+            soundPoints = std::max(soundPoints, row.count);
+            anySound = true;
+        }
+    }
+    if (!anySound && ok && m_db->m_columns.empty())
+        soundPoints = std::clamp(m_storedPoints, 0, kMaxPoints);
     auto* self = const_cast<ZrLine*>(this);
     m_channels.clear();
     m_channels.reserve(m_db->m_columns.size());
     int points = 0;
+    QStringList damagedNames;
+    QString why;
     for (const auto& column : m_db->m_columns) {
         std::unique_ptr<ZrChannel> ch(new ZrChannel(m_db, self, column.get()));
         auto it = rows.find(column->id);
-        if (it != rows.end()) {
+        if (ok && it != rows.end() && !it->second.damaged) {
             ch->m_fidStart = it->second.fidStart;
             ch->m_increment = std::max(1, it->second.increment);
             ch->m_count = it->second.count;
             ch->m_chunks = it->second.chunks;
         } else {
-            // No stored row (a damaged file): a column of missing values.
             ch->m_fidStart = m_info.fidStart;
-            ch->m_count = m_storedPoints;
+            ch->m_count = soundPoints;
             ch->m_chunks.assign(ChunkCount(ch->m_count), 0);
-            ch->markMetaDirty();
+            ch->m_damaged = true;
+            if (damagedNames.size() < 10)
+                damagedNames.push_back(column->name);
+            if (why.isEmpty())
+                why = !ok ? error : it == rows.end() ? QStringLiteral("its record is missing") : it->second.problem;
         }
         points = std::max(points, ch->m_count);
         m_channels.push_back(std::move(ch));
     }
-    m_pointCount = points;
+    m_pointCount = m_db->m_columns.empty() ? soundPoints : points;
     m_countStale = false;
-    return ok;
+    if (!damagedNames.isEmpty()) {
+        const QString names = damagedNames.join(QStringLiteral(", "));
+        const QString db = m_db->m_path;
+        m_db->reportDamage(
+            QStringLiteral("The database %1 is damaged: the record of column %2 on line %3 cannot be used (%4); its "
+                           "values read as missing. The database is read-only now; save it under a new name.")
+                .arg(db, names, GetLineFullName(), why),
+            QStringLiteral("数据库%1已损坏：测线%3上数据列%2的记录无法使用（%4），其数值按缺失值处理。"
+                           "数据库现为只读，请另存为新文件。")
+                .arg(db, names, GetLineFullName(), why));
+    }
+    return true;
 }
 
 void ZrLine::markDirty()
@@ -104,8 +131,8 @@ ZrChannel* ZrLine::channelAt(int index) const
 int ZrLine::GetPointCount() const
 {
     auto l = m_db->lock();
-    if (!m_seriesLoaded)
-        return m_storedPoints;
+    // The stored line record's count is not trusted: the columns give it.
+    ensureSeries();
     if (m_countStale)
         recountPoints();
     return m_pointCount;
@@ -206,7 +233,10 @@ int ZrLine::GetChannelRelativeStart(int channel) const
 {
     auto l = m_db->lock();
     const ZrChannel* ch = channelAt(channel);
-    return ch ? ch->m_fidStart - m_info.fidStart : 0;
+    if (!ch)
+        return 0;
+    const int64_t relative = int64_t(ch->m_fidStart) - m_info.fidStart;
+    return static_cast<int>(std::clamp<int64_t>(relative, INT32_MIN, INT32_MAX));
 }
 
 int ZrLine::GetLineFidStart() const

@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "libs/linedb/ZrRecords.h"
+#include "libs/linedb/storage/ZrChecksum.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrText.h"
 
@@ -57,10 +58,34 @@ bool fsyncPath(const QString& path, bool directory)
     return ok;
 }
 
-void applyMeta(HeaderRow& h, const QString& key, SqlStatement& st, int col)
+// Header keys the reader uses; other keys (journal bookkeeping) are not read here.
+bool isHeaderKey(const QString& key)
 {
+    static const char* const kKeys[] = {"cur_line",   "x_channel",    "y_channel",       "z_channel",
+                                        "proj_name",  "proj_param",   "create_time",     "modify_time",
+                                        "next_line_id", "next_channel_id", "next_data_id", "stamp",
+                                        "line_order", "channel_order"};
+    for (const char* k : kKeys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+// False when the value has the wrong shape for its key (left unapplied).
+bool applyMeta(HeaderRow& h, const QString& key, SqlStatement& st, int col)
+{
+    const int type = st.ColumnType(col);
+    const bool idKey = key == QLatin1String("x_channel") || key == QLatin1String("y_channel") ||
+                       key == QLatin1String("z_channel") || key == QLatin1String("cur_line") ||
+                       key.startsWith(QLatin1String("next_"));
+    if (idKey && type != SQLITE_INTEGER)
+        return false;
+    if (key.startsWith(QLatin1String("next_")) && !IsValidCounter(st.ColumnInt(col)))
+        return false;
+    if ((key == QLatin1String("line_order") || key == QLatin1String("channel_order")) && type != SQLITE_BLOB)
+        return false;
     if (key == QLatin1String("cur_line"))
-        h.curLine = static_cast<int>(st.ColumnInt(col));
+        h.curLine = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(col), -1, INT32_MAX));
     else if (key == QLatin1String("x_channel"))
         h.xId = st.ColumnInt(col);
     else if (key == QLatin1String("y_channel"))
@@ -87,14 +112,18 @@ void applyMeta(HeaderRow& h, const QString& key, SqlStatement& st, int col)
         int size = 0;
         const void* p = st.ColumnBlob(col, size);
         std::vector<int64_t> ids;
-        if (p && DecodeIds(p, size, ids))
-            (key == QLatin1String("line_order") ? h.lineOrder : h.channelOrder) = std::move(ids);
+        if (size > 0 && !p)
+            return false;
+        if (!DecodeIds(p, size, ids))
+            return false;
+        (key == QLatin1String("line_order") ? h.lineOrder : h.channelOrder) = std::move(ids);
     }
+    return true;
 }
 
 bool insertMeta(SqlConnection& db, const char* key, int gen, const QVariant& value)
 {
-    SqlCached st(db, "INSERT OR REPLACE INTO meta(key, gen, value) VALUES(?1, ?2, ?3)");
+    SqlCached st(db, "INSERT OR REPLACE INTO meta(key, gen, value, h) VALUES(?1, ?2, ?3, zr_rowsum(1, ?1, ?3))");
     if (!st.IsValid())
         return false;
     st.BindText(1, QString::fromLatin1(key));
@@ -137,7 +166,8 @@ bool writeHeaderRows(SqlConnection& db, const HeaderRow& h, int gen)
 bool writeColumnRow(SqlConnection& db, const ColumnDef& c, int gen)
 {
     SqlCached st(db, "INSERT OR REPLACE INTO channels(id, gen, name, unit, style, array_label, format, decimals, "
-                     "protect, show) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+                     "protect, show, h) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                     "zr_rowsum(2, ?1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))");
     if (!st.IsValid())
         return false;
     st.BindInt(1, c.id);
@@ -156,7 +186,8 @@ bool writeColumnRow(SqlConnection& db, const ColumnDef& c, int gen)
 bool writeLineRow(SqlConnection& db, const LineRow& l, int gen)
 {
     SqlCached st(db, "INSERT OR REPLACE INTO lines(id, gen, type, number, version, flight, date, selected, "
-                     "fid_start, master, points) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                     "fid_start, master, points, h) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                     "zr_rowsum(3, ?1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))");
     if (!st.IsValid())
         return false;
     st.BindInt(1, l.id);
@@ -175,8 +206,8 @@ bool writeLineRow(SqlConnection& db, const LineRow& l, int gen)
 
 bool writeSeriesRow(SqlConnection& db, const SeriesRow& s, int gen)
 {
-    SqlCached st(db, "INSERT OR REPLACE INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    SqlCached st(db, "INSERT OR REPLACE INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks, h) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, zr_rowsum(4, ?1, ?2, ?4, ?5, ?6, ?7))");
     if (!st.IsValid())
         return false;
     const QByteArray ids = EncodeIds(s.chunks);
@@ -190,29 +221,52 @@ bool writeSeriesRow(SqlConnection& db, const SeriesRow& s, int gen)
     return st.Run();
 }
 
+// Columns: line_id, channel_id, fid_start, increment, count, chunks, h. `nextDataId`
+// bounds the chunk ids. A row that fails a check comes back damaged.
 template <class Stmt>
-void readSeriesRow(const Stmt& st, SeriesRow& row)
+void readSeriesRow(const Stmt& st, SeriesRow& row, int64_t nextDataId)
 {
-    // Columns: channel_id, gen, fid_start, increment, count, chunks.
-    row.channelId = st.ColumnInt(0);
+    row = SeriesRow();
+    const bool sumOk = RowSumMatches(st.Handle(), RowKind::Series, 0, 6, 6);
+    row.lineId = st.ColumnInt(0);
+    row.channelId = st.ColumnInt(1);
+    auto fail = [&](const QString& why) {
+        row.damaged = true;
+        row.problem = why;
+        row.count = 0;
+        row.chunks.clear();
+    };
+    if (!sumOk)
+        return fail(QStringLiteral("its checksum does not match"));
     row.fidStart = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(2), INT32_MIN / 2, INT32_MAX / 2));
     row.increment = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(3), 1, INT32_MAX / 2));
-    row.count = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(4), 0, kMaxPoints));
+    const int64_t count = st.ColumnInt(4);
+    if (st.ColumnType(4) != SQLITE_INTEGER || count < 0 || count > kMaxPoints)
+        return fail(QStringLiteral("its point count %1 is out of range").arg(count));
+    row.count = static_cast<int>(count);
     int size = 0;
-    const void* p = st.ColumnBlob(5, size);
-    row.chunks.clear();
-    if (p)
-        DecodeIds(p, size, row.chunks);
-    // Chunks past the count are stale; missing ones are chunks of missing values.
-    row.chunks.resize(ChunkCount(row.count), 0);
+    const void* p = st.ColumnType(5) == SQLITE_BLOB ? st.ColumnBlob(5, size) : nullptr;
+    // The list names exactly the chunks the count needs: a count can never
+    // claim samples that no chunk slot holds.
+    const int64_t want = ChunkCount(row.count);
+    if ((size > 0 && !p) || size % 8 != 0 || size / 8 != want)
+        return fail(QStringLiteral("it lists %1 value blocks for %2 points").arg(size / 8).arg(row.count));
+    if (!DecodeIds(p, size, row.chunks))
+        return fail(QStringLiteral("its list of value blocks is damaged"));
+    for (int64_t id : row.chunks)
+        if (id != 0 && (!IsValidId(id) || id >= nextDataId))
+            return fail(QStringLiteral("it names a value block (%1) the file cannot hold").arg(id));
 }
 
 qint64 g_completeJournalLimit = 64LL * 1024 * 1024;
+qint64 g_quickCheckLimit = 32LL * 1024 * 1024;
 
 } // namespace
 
 qint64 CompleteJournalLimit() { return g_completeJournalLimit; }
 void SetCompleteJournalLimit(qint64 bytes) { g_completeJournalLimit = bytes; }
+qint64 QuickCheckLimit() { return g_quickCheckLimit; }
+void SetQuickCheckLimit(qint64 bytes) { g_quickCheckLimit = bytes; }
 
 bool IsWritableFile(const QString& path)
 {
@@ -258,10 +312,12 @@ QByteArray EncodeNumericChunk(const double* values, int n)
 
 bool DecodeNumericChunk(const void* data, int size, double* out, int n)
 {
-    if (size < 0 || size % 8 != 0 || size > kNumericChunkBytes)
+    if (size < 0 || size % 8 != 0 || size > kNumericChunkBytes || (size > 0 && !data) || n < 0)
         return false;
     const int stored = std::min(n, size / 8);
     std::fill(out + stored, out + n, ZR_NULL_VALUE);
+    if (stored <= 0)
+        return true;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, data, size_t(stored) * 8);
     } else {
@@ -337,6 +393,8 @@ bool DecodeIds(const void* data, int size, std::vector<int64_t>& ids)
 {
     if (size < 0 || size % 8 != 0)
         return false;
+    if (size > 0 && !data)
+        return false;
     const auto* p = static_cast<const unsigned char*>(data);
     ids.resize(size / 8);
     for (int i = 0; i < size / 8; ++i)
@@ -349,18 +407,18 @@ bool DecodeIds(const void* data, int size, std::vector<int64_t>& ids)
 bool CreateSchema(SqlConnection& db)
 {
     return db.Exec("PRAGMA page_size=65536") &&
-           db.Exec("CREATE TABLE meta(key TEXT NOT NULL, gen INTEGER NOT NULL, value, PRIMARY KEY(key, gen)) "
-                   "WITHOUT ROWID;"
+           db.Exec("CREATE TABLE meta(key TEXT NOT NULL, gen INTEGER NOT NULL, value, h INTEGER, "
+                   "PRIMARY KEY(key, gen)) WITHOUT ROWID;"
                    "CREATE TABLE channels(id INTEGER NOT NULL, gen INTEGER NOT NULL, name TEXT, unit TEXT, "
                    "style INTEGER, array_label TEXT, format INTEGER, decimals INTEGER, protect INTEGER, "
-                   "show INTEGER, PRIMARY KEY(id, gen)) WITHOUT ROWID;"
+                   "show INTEGER, h INTEGER, PRIMARY KEY(id, gen)) WITHOUT ROWID;"
                    "CREATE TABLE lines(id INTEGER NOT NULL, gen INTEGER NOT NULL, type TEXT, number TEXT, "
                    "version INTEGER, flight INTEGER, date TEXT, selected INTEGER, fid_start INTEGER, "
-                   "master INTEGER, points INTEGER, PRIMARY KEY(id, gen)) WITHOUT ROWID;"
+                   "master INTEGER, points INTEGER, h INTEGER, PRIMARY KEY(id, gen)) WITHOUT ROWID;"
                    "CREATE TABLE series(line_id INTEGER NOT NULL, channel_id INTEGER NOT NULL, "
                    "gen INTEGER NOT NULL, fid_start INTEGER, increment INTEGER, count INTEGER, chunks BLOB, "
-                   "PRIMARY KEY(line_id, channel_id, gen)) WITHOUT ROWID;"
-                   "CREATE TABLE data(id INTEGER PRIMARY KEY, v);");
+                   "h INTEGER, PRIMARY KEY(line_id, channel_id, gen)) WITHOUT ROWID;"
+                   "CREATE TABLE data(id INTEGER PRIMARY KEY, v, h INTEGER);");
 }
 
 bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vector<SeriesRow>& series)
@@ -387,26 +445,32 @@ bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vecto
     return ok;
 }
 
-bool CopyChunkRow(SqlConnection& from, SqlConnection& to, int64_t id)
+int CopyChunkRow(SqlConnection& from, SqlConnection& to, int64_t id)
 {
-    SqlCached get(from, "SELECT v FROM data WHERE id=?1");
+    SqlCached get(from, "SELECT id, v, h FROM data WHERE id=?1");
     if (!get.IsValid())
-        return false;
+        return 0;
     get.BindInt(1, id);
     if (get.Step() != SQLITE_ROW)
-        return false;
-    SqlCached put(to, "INSERT OR REPLACE INTO data(id, v) VALUES(?1, ?2)");
+        return -1;
+    if (get.ColumnInt(0) != id || !RowSumMatches(get.Handle(), RowKind::Data, 0, 2, 2))
+        return -1;
+    const int type = get.ColumnType(1);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return -1;
+    SqlCached put(to, "INSERT OR REPLACE INTO data(id, v, h) VALUES(?1, ?2, ?3)");
     if (!put.IsValid())
-        return false;
+        return 0;
     put.BindInt(1, id);
     int size = 0;
-    const void* p = get.ColumnBlob(0, size);
+    const void* p = get.ColumnBlob(1, size);
     // Keep the stored type: texts stay text, numbers stay blobs.
-    if (get.ColumnIsText(0))
-        put.BindTextUtf8(2, static_cast<const char*>(p), size);
+    if (type == SQLITE_TEXT)
+        put.BindTextUtf8(2, p ? static_cast<const char*>(p) : "", size);
     else
         put.BindBlob(2, p, size);
-    return put.Run();
+    put.BindInt(3, get.ColumnInt(2));
+    return put.Run() ? 1 : 0;
 }
 
 bool ReplaceFile(const QString& from, const QString& to, QString& error)
@@ -501,14 +565,22 @@ FileCheck InspectFile(const QString& path, QString& detail)
     }
     QString app, kind;
     int64_t version = -1;
+    bool headerSums = true;
     {
-        SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN ('app','kind','schema_version')");
+        SqlStatement st = db.Prepare("SELECT key, value, h FROM meta WHERE gen=0 AND key IN ('app','kind','schema_version')");
         if (!st.IsValid()) {
+            // A file of format 1 has no checksum column.
+            SqlStatement old = db.Prepare("SELECT value FROM meta WHERE gen=0 AND key='schema_version'");
+            if (old.IsValid() && old.Step() == SQLITE_ROW && old.ColumnInt(0) == 1) {
+                detail = QStringLiteral("written in format 1, which this program no longer reads");
+                return FileCheck::Older;
+            }
             detail = db.LastError();
             return FileCheck::Damaged;
         }
         int rc;
         while ((rc = st.Step()) == SQLITE_ROW) {
+            headerSums = headerSums && RowSumMatches(st.Handle(), RowKind::Meta, 0, 2, 2);
             const QString key = st.ColumnText(0);
             if (key == QLatin1String("app"))
                 app = st.ColumnText(1);
@@ -523,9 +595,13 @@ FileCheck InspectFile(const QString& path, QString& detail)
             return FileCheck::Damaged;
         }
     }
-    if (app != QLatin1String(kAppTag)) {
+    if (app != QLatin1String(kAppTag) && headerSums) {
         detail = QStringLiteral("not a line database file");
         return FileCheck::NotDatabase;
+    }
+    if (!headerSums) {
+        detail = QStringLiteral("the file header is damaged");
+        return FileCheck::Damaged;
     }
     if (version > kSchemaVersion) {
         detail = QStringLiteral("written by a newer version of the program (format %1, this program reads up to %2)")
@@ -536,6 +612,24 @@ FileCheck InspectFile(const QString& path, QString& detail)
     if (version < 1) {
         detail = QStringLiteral("the format version is missing");
         return FileCheck::Damaged;
+    }
+    if (version < kSchemaVersion) {
+        detail = QStringLiteral("written in format %1, which this program no longer reads").arg(version);
+        return FileCheck::Older;
+    }
+    // Every column the reader uses must be there (a prepared query fails otherwise).
+    for (const char* sql : {"SELECT key, gen, value, h FROM meta LIMIT 0",
+                            "SELECT id, gen, name, unit, style, array_label, format, decimals, protect, show, h "
+                            "FROM channels LIMIT 0",
+                            "SELECT id, gen, type, number, version, flight, date, selected, fid_start, master, "
+                            "points, h FROM lines LIMIT 0",
+                            "SELECT line_id, channel_id, gen, fid_start, increment, count, chunks, h FROM series "
+                            "LIMIT 0",
+                            "SELECT id, v, h FROM data LIMIT 0"}) {
+        if (!db.Prepare(sql).IsValid()) {
+            detail = QStringLiteral("a table lacks columns (%1)").arg(db.LastError());
+            return FileCheck::Damaged;
+        }
     }
     if (kind == QLatin1String("journal")) {
         detail = QStringLiteral("a journal of unsaved changes, not a database file");
@@ -573,17 +667,40 @@ bool LineStore::OpenMain(const QString& path, QString& error)
     }
     m_mainPath = fi.absoluteFilePath();
     m_journalPath = zr::BackupPath(m_mainPath);
+    m_openProblems.clear();
+    m_mainStamp.clear();
+    int64_t metaNext = 1;
     {
-        SqlStatement st = m_main.Prepare("SELECT value FROM meta WHERE gen=0 AND key='stamp'");
-        if (st.IsValid() && st.Step() == SQLITE_ROW)
-            m_mainStamp = st.ColumnText(0);
+        SqlStatement st = m_main.Prepare("SELECT key, value, h FROM meta WHERE gen=0 AND key IN ('stamp','next_data_id')");
+        while (st.IsValid() && st.Step() == SQLITE_ROW) {
+            const bool sumOk = RowSumMatches(st.Handle(), RowKind::Meta, 0, 2, 2);
+            const QString key = st.ColumnText(0);
+            if (!sumOk) {
+                m_openProblems.push_back(QStringLiteral("the header value %1 is damaged").arg(key));
+                continue;
+            }
+            if (key == QLatin1String("stamp"))
+                m_mainStamp = st.ColumnText(1);
+            else if (IsValidCounter(st.ColumnInt(1)))
+                metaNext = st.ColumnInt(1);
+        }
     }
-    const int64_t metaNext = [&] {
-        SqlStatement st = m_main.Prepare("SELECT value FROM meta WHERE gen=0 AND key='next_data_id'");
-        return (st.IsValid() && st.Step() == SQLITE_ROW) ? st.ColumnInt(0) : int64_t(1);
-    }();
-    const int64_t maxId = m_main.QueryInt("SELECT max(id) FROM data", 0);
+    // Chunk ids outside the valid range are never referred to; the next id
+    // follows the largest valid one.
+    // (Each query is one descent of the b-tree, whatever the file's size.)
+    const int64_t lowest = m_main.QueryInt("SELECT min(id) FROM data", 1);
+    int64_t maxId = m_main.QueryInt("SELECT max(id) FROM data", 0);
+    if (lowest < 1 || !(maxId < kMaxId))
+        m_openProblems.push_back(QStringLiteral("value blocks with ids out of range"));
+    if (!(maxId < kMaxId)) {
+        SqlCached top(m_main, "SELECT max(id) FROM data WHERE id<?1");
+        top.BindInt(1, kMaxId);
+        maxId = top.Step() == SQLITE_ROW ? top.ColumnInt(0) : 0;
+    }
+    maxId = std::max<int64_t>(maxId, 0);
     m_nextDataId = std::max<int64_t>(metaNext, maxId + 1);
+    if (m_nextDataId >= kMaxId)
+        m_nextDataId = kMaxId;
     m_sessionFirst = m_genFirst = m_nextDataId;
     m_gen = 0;
     m_complete = false;
@@ -599,6 +716,28 @@ void LineStore::CloseAll()
     m_complete = false;
     m_scratch = false;
     m_gen = 0;
+}
+
+bool LineStore::QuickCheck(QString& detail)
+{
+    if (!HasMain())
+        return true;
+    SqlStatement st = m_main.Prepare("PRAGMA quick_check(1)");
+    if (!st.IsValid()) {
+        detail = m_main.LastError();
+        return false;
+    }
+    const int rc = st.Step();
+    if (rc != SQLITE_ROW) {
+        m_main.SetError(rc);
+        detail = m_main.LastError();
+        return false;
+    }
+    const QString result = st.ColumnText(0);
+    if (result == QLatin1String("ok"))
+        return true;
+    detail = result;
+    return false;
 }
 
 int LineStore::ProbeJournal(const QString& journalPath, const QString& mainStamp)
@@ -640,8 +779,6 @@ bool busyCode(int code)
 {
     return primaryCode(code) == SQLITE_BUSY || primaryCode(code) == SQLITE_LOCKED;
 }
-
-bool idInRange(int64_t id) { return id >= 1 && id < kMaxStoredId; }
 } // namespace
 
 LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const QString& mainStamp)
@@ -703,7 +840,7 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         return stampOk ? Leftover::FinishedSave : Leftover::OtherState;
     if (kind != QLatin1String("journal"))
         return Leftover::Unusable;
-    if (!idInRange(sessionFirst) || !idInRange(nextId) || maxId < 0 || maxId >= kMaxStoredId)
+    if (!IsValidId(sessionFirst) || !IsValidCounter(nextId) || maxId < 0 || maxId >= kMaxId)
         return Leftover::Unusable;
     return stampOk ? Leftover::Usable : Leftover::OtherState;
 }
@@ -951,7 +1088,7 @@ bool LineStore::AttachLeftoverJournal(QString& error)
     const int64_t maxId = m_journal.QueryInt("SELECT max(id) FROM data", 0);
     // Ids come from the file: each one is checked before any arithmetic, so
     // that the session's ids can grow without overflowing.
-    if (!idInRange(sessionFirst) || !idInRange(nextId) || maxId < 0 || maxId >= kMaxStoredId) {
+    if (!IsValidId(sessionFirst) || !IsValidCounter(nextId) || maxId < 0 || maxId >= kMaxId) {
         error = QStringLiteral("the journal is damaged");
         closeJournal();
         return false;
@@ -1020,7 +1157,7 @@ bool LineStore::StartJournal(QString& error)
     case Leftover::FinishedSave:
         break;
     }
-    if (!idInRange(m_nextDataId)) {
+    if (!IsValidId(m_nextDataId)) {
         error = QStringLiteral("the ids of the database file are exhausted");
         return false;
     }
@@ -1106,7 +1243,7 @@ bool LineStore::StartScratchJournal(QString& error)
 {
     if (HasJournal())
         return true;
-    if (!idInRange(m_nextDataId)) {
+    if (!IsValidId(m_nextDataId)) {
         error = QStringLiteral("the ids of the database file are exhausted");
         return false;
     }
@@ -1175,37 +1312,54 @@ void LineStore::DropJournal()
 
 // ---- reading -------------------------------------------------------------------
 
-bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap)
+bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys,
+                             std::set<QString>& damagedKeys)
 {
     {
-        SqlStatement st = db.Prepare("SELECT key, value FROM meta ORDER BY gen");
+        SqlStatement st = db.Prepare("SELECT key, value, h FROM meta ORDER BY gen");
         if (!st.IsValid())
             return false;
         int rc;
-        while ((rc = st.Step()) == SQLITE_ROW)
-            applyMeta(snap.header, st.ColumnText(0), st, 1);
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            const bool sumOk = RowSumMatches(st.Handle(), RowKind::Meta, 0, 2, 2);
+            const QString key = st.ColumnText(0);
+            if (!isHeaderKey(key))
+                continue;
+            keys.insert(key);
+            if (!sumOk || !applyMeta(snap.header, key, st, 1)) {
+                snap.problems.push_back(QStringLiteral("the header value %1 is damaged").arg(key));
+                damagedKeys.insert(key);
+                continue;
+            }
+            damagedKeys.erase(key);
+        }
         if (rc != SQLITE_DONE) {
             db.SetError(rc);
             return false;
         }
     }
     {
-        SqlStatement st = db.Prepare("SELECT id, name, unit, style, array_label, format, decimals, protect, show "
+        SqlStatement st = db.Prepare("SELECT id, name, unit, style, array_label, format, decimals, protect, show, h "
                                      "FROM channels ORDER BY gen");
         if (!st.IsValid())
             return false;
         int rc;
         while ((rc = st.Step()) == SQLITE_ROW) {
+            const bool sumOk = RowSumMatches(st.Handle(), RowKind::Column, 0, 9, 9);
             ColumnDef c;
             c.id = st.ColumnInt(0);
+            if (!sumOk || !IsValidId(c.id)) {
+                snap.problems.push_back(QStringLiteral("the definition of column %1 is damaged").arg(c.id));
+                continue;
+            }
             c.name = st.ColumnText(1);
             c.unit = st.ColumnText(2);
-            c.style = static_cast<int>(st.ColumnInt(3));
+            c.style = st.ColumnInt(3) != 0 ? 1 : 0;
             c.arrayLabel = st.ColumnText(4);
-            c.format = static_cast<int>(st.ColumnInt(5));
-            c.decimals = static_cast<int>(st.ColumnInt(6));
-            c.protect = static_cast<int>(st.ColumnInt(7));
-            c.show = static_cast<int>(st.ColumnInt(8));
+            c.format = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(5), 0, INT32_MAX));
+            c.decimals = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(6), 0, 64));
+            c.protect = st.ColumnInt(7) != 0 ? 1 : 0;
+            c.show = st.ColumnInt(8) != 0 ? 1 : 0;
             snap.columns[c.id] = c;
         }
         if (rc != SQLITE_DONE) {
@@ -1215,21 +1369,29 @@ bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap)
     }
     {
         SqlStatement st = db.Prepare("SELECT id, type, number, version, flight, date, selected, fid_start, master, "
-                                     "points FROM lines ORDER BY gen");
+                                     "points, h FROM lines ORDER BY gen");
         if (!st.IsValid())
             return false;
         int rc;
         while ((rc = st.Step()) == SQLITE_ROW) {
+            const bool sumOk = RowSumMatches(st.Handle(), RowKind::Line, 0, 10, 10);
             LineRow l;
             l.id = st.ColumnInt(0);
+            if (!sumOk || !IsValidId(l.id)) {
+                snap.problems.push_back(QStringLiteral("the record of line %1 is damaged").arg(l.id));
+                continue;
+            }
             l.type = st.ColumnText(1);
             l.number = st.ColumnText(2);
-            l.version = static_cast<int>(st.ColumnInt(3));
-            l.flight = static_cast<int>(st.ColumnInt(4));
+            l.version = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(3), INT32_MIN, INT32_MAX));
+            l.flight = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(4), INT32_MIN, INT32_MAX));
             l.date = st.ColumnText(5);
-            l.selected = static_cast<int>(st.ColumnInt(6));
-            l.fidStart = static_cast<int>(st.ColumnInt(7));
+            l.selected = st.ColumnInt(6) != 0 ? 1 : 0;
+            // Kept where the sum of two starts cannot overflow (as for a series).
+            l.fidStart = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(7), INT32_MIN / 2, INT32_MAX / 2));
             l.master = st.ColumnInt(8);
+            if (!IsValidId(l.master))
+                l.master = 0;
             l.points = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(9), 0, kMaxPoints));
             snap.lines[l.id] = l;
         }
@@ -1241,19 +1403,78 @@ bool LineStore::readMetaInto(SqlConnection& db, Snapshot& snap)
     return true;
 }
 
+namespace {
+// Makes `order` name every row of `table` once: listed ids that exist first,
+// in their order, then (when `all`) the others by id. False when it changed.
+template <class Table>
+bool repairOrder(std::vector<int64_t>& order, const Table& table, bool all)
+{
+    std::set<int64_t> seen;
+    std::vector<int64_t> fixed;
+    fixed.reserve(std::min(order.size(), table.size()));
+    bool changed = false;
+    for (int64_t id : order) {
+        if (table.count(id) && seen.insert(id).second)
+            fixed.push_back(id);
+        else
+            changed = true;
+    }
+    if (all) {
+        for (const auto& entry : table) {
+            if (!seen.count(entry.first)) {
+                fixed.push_back(entry.first);
+                changed = true;
+            }
+        }
+    }
+    order = std::move(fixed);
+    return !changed;
+}
+} // namespace
+
 bool LineStore::ReadSnapshot(Snapshot& snap, QString& error)
 {
     snap = Snapshot();
+    // Header keys met (sound or not), and those whose latest row is damaged.
+    std::set<QString> keys, damagedKeys;
     if (HasMain() && !(HasJournal() && m_complete)) {
-        if (!readMetaInto(m_main, snap)) {
+        if (!readMetaInto(m_main, snap, keys, damagedKeys)) {
             error = m_main.LastError();
             return false;
         }
     }
-    if (HasJournal() && !readMetaInto(m_journal, snap)) {
+    if (HasJournal() && !readMetaInto(m_journal, snap, keys, damagedKeys)) {
         error = m_journal.LastError();
         return false;
     }
+    // Rows of deleted lines and columns stay in the saved file until a save
+    // folds the journal in: only without a journal must the lists name them all.
+    const bool overlay = HasJournal();
+    auto sound = [&](const char* key) {
+        const QString k = QString::fromLatin1(key);
+        return keys.count(k) > 0 && damagedKeys.count(k) == 0;
+    };
+    const bool hasLineOrder = sound("line_order");
+    const bool hasColumnOrder = sound("channel_order");
+    if (!hasLineOrder)
+        snap.header.lineOrder.clear();
+    if (!hasColumnOrder)
+        snap.header.channelOrder.clear();
+    if (!repairOrder(snap.header.lineOrder, snap.lines, !overlay || !hasLineOrder) || !hasLineOrder)
+        snap.problems.push_back(QStringLiteral("the line order does not match the lines; it was rebuilt"));
+    if (!repairOrder(snap.header.channelOrder, snap.columns, !overlay || !hasColumnOrder) || !hasColumnOrder)
+        snap.problems.push_back(QStringLiteral("the column order does not match the columns; it was rebuilt"));
+    HeaderRow& h = snap.header;
+    for (const char* key : {"next_line_id", "next_channel_id", "next_data_id"})
+        if (!keys.count(QString::fromLatin1(key)))
+            snap.problems.push_back(QStringLiteral("the header value %1 is missing").arg(QString::fromLatin1(key)));
+    // The counters follow the largest id in use (all below kMaxId, so + 1 is safe).
+    if (!snap.lines.empty())
+        h.nextLineId = std::max(h.nextLineId, snap.lines.rbegin()->first + 1);
+    if (!snap.columns.empty())
+        h.nextChannelId = std::max(h.nextChannelId, snap.columns.rbegin()->first + 1);
+    for (const QString& problem : m_openProblems)
+        snap.problems.push_back(problem);
     return true;
 }
 
@@ -1261,7 +1482,7 @@ bool LineStore::ReadSeries(int64_t lineId, std::map<int64_t, SeriesRow>& out, QS
 {
     out.clear();
     auto readFrom = [&](SqlConnection& db) {
-        SqlCached st(db, "SELECT channel_id, gen, fid_start, increment, count, chunks FROM series "
+        SqlCached st(db, "SELECT line_id, channel_id, fid_start, increment, count, chunks, h, gen FROM series "
                          "WHERE line_id=?1 ORDER BY gen");
         if (!st.IsValid()) {
             error = db.LastError();
@@ -1271,8 +1492,11 @@ bool LineStore::ReadSeries(int64_t lineId, std::map<int64_t, SeriesRow>& out, QS
         int rc;
         while ((rc = st.Step()) == SQLITE_ROW) {
             SeriesRow row;
-            row.lineId = lineId;
-            readSeriesRow(st, row);
+            readSeriesRow(st, row, m_nextDataId);
+            // A damaged row may name any line or column: it counts for the
+            // column it is stored under only when that is believable.
+            if (row.lineId != lineId || !IsValidId(row.channelId))
+                continue;
             out[row.channelId] = std::move(row);
         }
         if (rc != SQLITE_DONE) {
@@ -1296,64 +1520,84 @@ SqlConnection& LineStore::SourceFor(int64_t id)
 }
 
 bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
-                              const std::function<bool(int, const void*, int, bool)>& sink, QString& error)
+                              const std::function<bool(int, const void*, int, bool)>& sink,
+                              std::vector<int>& damaged, QString& error)
 {
     const int n = static_cast<int>(chunks.size());
+    std::vector<char> got;
     int k = 0;
     while (k < n) {
-        if (chunks[k] <= 0) {
+        if (chunks[k] == 0) {
+            ++k;
+            continue;
+        }
+        if (!validChunkId(chunks[k])) {
+            damaged.push_back(k);
             ++k;
             continue;
         }
         SqlConnection& src = SourceFor(chunks[k]);
         int end = k + 1;
-        while (end < n && chunks[end] == chunks[end - 1] + 1 && &SourceFor(chunks[end]) == &src)
+        while (end < n && validChunkId(chunks[end]) && chunks[end] == chunks[end - 1] + 1 &&
+               &SourceFor(chunks[end]) == &src)
             ++end;
         const int64_t first = chunks[k];
         const int64_t last = chunks[end - 1];
-        SqlCached st(src, "SELECT id, v FROM data WHERE id BETWEEN ?1 AND ?2");
+        SqlCached st(src, "SELECT id, v, h FROM data WHERE id BETWEEN ?1 AND ?2");
         if (!st.IsValid()) {
             error = src.LastError();
             return false;
         }
         st.BindInt(1, first);
         st.BindInt(2, last);
-        int seen = 0;
+        got.assign(size_t(end - k), 0);
         int rc;
         while ((rc = st.Step()) == SQLITE_ROW) {
             const int64_t id = st.ColumnInt(0);
-            const int chunk = k + static_cast<int>(id - first);
+            // A damaged index page may hand out rows outside the range, or twice.
+            if (id < first || id > last)
+                continue;
+            const int slot = static_cast<int>(id - first);
+            if (got[slot])
+                continue;
+            got[slot] = 1;
+            const int type = st.ColumnType(1);
+            if ((type != SQLITE_BLOB && type != SQLITE_TEXT) || !RowSumMatches(st.Handle(), RowKind::Data, 0, 2, 2)) {
+                got[slot] = 2;
+                continue;
+            }
             int size = 0;
             const void* p = st.ColumnBlob(1, size);
-            if (!sink(chunk, p, size, st.ColumnIsText(1))) {
-                error = QStringLiteral("a value block of the file is damaged");
-                return false;
-            }
-            ++seen;
+            if (!sink(k + slot, p, size, type == SQLITE_TEXT))
+                got[slot] = 2;
         }
         if (rc != SQLITE_DONE) {
             error = src.LastError();
             return false;
         }
-        if (seen != end - k) {
-            error = QStringLiteral("value blocks are missing from the file");
-            return false;
-        }
+        for (int i = 0; i < end - k; ++i)
+            if (got[size_t(i)] != 1)
+                damaged.push_back(k + i);
         k = end;
     }
     return true;
 }
 
-bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, QString& error)
+bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, std::vector<int>& damaged,
+                            QString& error)
 {
-    // Chunks without a row are missing values; stored ones fill their own gaps.
-    for (int k = 0; k < ChunkCount(count); ++k) {
-        if (k >= int(chunks.size()) || chunks[k] <= 0) {
-            const int begin = k * kChunkValues;
+    const int chunkCount = ChunkCount(count);
+    auto fillMissing = [&](int k) {
+        const int begin = k * kChunkValues;
+        if (begin < count)
             std::fill(out + begin, out + std::min(count, begin + kChunkValues), ZR_NULL_VALUE);
-        }
-    }
-    return readChunkRuns(
+    };
+    // Chunks without a row are missing values; stored ones fill their own gaps.
+    for (int k = 0; k < chunkCount; ++k)
+        if (k >= int(chunks.size()) || chunks[k] == 0)
+            fillMissing(k);
+    const size_t before = damaged.size();
+    const bool ok = readChunkRuns(
         chunks,
         [&](int chunk, const void* data, int size, bool isText) {
             const int begin = chunk * kChunkValues;
@@ -1363,7 +1607,7 @@ bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, doubl
             if (isText) {
                 // A column whose style changed: read the texts as numbers.
                 std::vector<QString> texts(n);
-                DecodeTextChunk(QByteArray(static_cast<const char*>(data), size), texts.data(), n);
+                DecodeTextChunk(QByteArray::fromRawData(static_cast<const char*>(data), size), texts.data(), n);
                 for (int i = 0; i < n; ++i) {
                     double v = 0;
                     out[begin + i] = zr::ParseDouble(texts[i], v) ? v : ZR_NULL_VALUE;
@@ -1372,12 +1616,26 @@ bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, doubl
             }
             return DecodeNumericChunk(data, size, out + begin, n);
         },
-        error);
+        damaged, error);
+    if (!ok) {
+        std::fill(out, out + std::max(count, 0), ZR_NULL_VALUE);
+        return false;
+    }
+    for (size_t i = before; i < damaged.size(); ++i)
+        fillMissing(damaged[i]);
+    return true;
 }
 
-bool LineStore::ReadText(const std::vector<int64_t>& chunks, int count, QString* out, QString& error)
+bool LineStore::ReadText(const std::vector<int64_t>& chunks, int count, QString* out, std::vector<int>& damaged,
+                         QString& error)
 {
-    return readChunkRuns(
+    const size_t before = damaged.size();
+    auto clearChunk = [&](int k) {
+        const int begin = k * kChunkValues;
+        for (int i = begin; i < count && i < begin + kChunkValues; ++i)
+            out[i].clear();
+    };
+    const bool ok = readChunkRuns(
         chunks,
         [&](int chunk, const void* data, int size, bool isText) {
             const int begin = chunk * kChunkValues;
@@ -1394,7 +1652,15 @@ bool LineStore::ReadText(const std::vector<int64_t>& chunks, int count, QString*
             }
             return DecodeTextChunk(QByteArray::fromRawData(static_cast<const char*>(data), size), out + begin, n);
         },
-        error);
+        damaged, error);
+    if (!ok) {
+        for (int i = 0; i < count; ++i)
+            out[i].clear();
+        return false;
+    }
+    for (size_t i = before; i < damaged.size(); ++i)
+        clearChunk(damaged[i]);
+    return true;
 }
 
 // ---- writing ----------------------------------------------------------------
@@ -1459,8 +1725,13 @@ bool LineStore::WriteSeries(const SeriesRow& series) { return writeSeriesRow(m_j
 
 int64_t LineStore::WriteChunk(const void* data, int size, bool text)
 {
-    const int64_t id = m_nextDataId;
-    SqlCached st(m_journal, "INSERT INTO data(id, v) VALUES(?1, ?2)");
+    int64_t id = 0;
+    int64_t next = m_nextDataId;
+    if (!TakeId(next, id)) {
+        setError(QStringLiteral("no value block ids are left"));
+        return 0;
+    }
+    SqlCached st(m_journal, "INSERT INTO data(id, v, h) VALUES(?1, ?2, zr_rowsum(0, ?1, ?2))");
     if (!st.IsValid())
         return 0;
     st.BindInt(1, id);
@@ -1470,7 +1741,7 @@ int64_t LineStore::WriteChunk(const void* data, int size, bool text)
         st.BindBlob(2, data, size);
     if (!st.Run())
         return 0;
-    ++m_nextDataId;
+    m_nextDataId = next;
     m_sessionIds.insert(id);
     m_unsyncedBytes += size;
     return id;
@@ -1647,11 +1918,17 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
         }
         SqlTransaction txn(m_main);
         bool ok = txn.IsActive() && WriteSnapshotRows(m_main, snap, series);
+        bool damagedChunk = false;
         for (int64_t id : current) {
             if (!ok)
                 break;
-            if (id >= m_sessionFirst)
-                ok = CopyChunkRow(m_journal, m_main, id);
+            if (id >= m_sessionFirst) {
+                // A chunk of the journal that fails its checksum stops the
+                // save: the saved file stays as it was.
+                const int rc = CopyChunkRow(m_journal, m_main, id);
+                ok = rc > 0;
+                damagedChunk = rc < 0;
+            }
         }
         for (int64_t id : saved) {
             if (!ok)
@@ -1664,7 +1941,7 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
         }
         ok = ok && txn.Commit();
         if (!ok) {
-            error = m_main.LastError();
+            error = damagedChunk ? QStringLiteral("a value block of the journal is damaged") : m_main.LastError();
             return false;
         }
         closeJournal();
@@ -1716,7 +1993,9 @@ bool ImageWriter::WriteSnapshot(const Snapshot& snap, const std::vector<SeriesRo
 
 bool ImageWriter::WriteChunk(int64_t id, const QByteArray& payload, bool text)
 {
-    SqlCached st(m_db, "INSERT OR REPLACE INTO data(id, v) VALUES(?1, ?2)");
+    if (!IsValidId(id))
+        return false;
+    SqlCached st(m_db, "INSERT OR REPLACE INTO data(id, v, h) VALUES(?1, ?2, zr_rowsum(0, ?1, ?2))");
     if (!st.IsValid())
         return false;
     st.BindInt(1, id);
@@ -1727,11 +2006,17 @@ bool ImageWriter::WriteChunk(int64_t id, const QByteArray& payload, bool text)
     return st.Run();
 }
 
-bool ImageWriter::CopyChunks(LineStore& from, const std::vector<int64_t>& ids)
+bool ImageWriter::CopyChunks(LineStore& from, const std::vector<int64_t>& ids, std::vector<int64_t>& damaged)
 {
-    for (int64_t id : ids)
-        if (id > 0 && !CopyChunkRow(from.SourceFor(id), m_db, id))
+    for (int64_t id : ids) {
+        if (id == 0)
+            continue;
+        const int rc = IsValidId(id) ? CopyChunkRow(from.SourceFor(id), m_db, id) : -1;
+        if (rc == 0)
             return false;
+        if (rc < 0)
+            damaged.push_back(id);
+    }
     return true;
 }
 

@@ -3,18 +3,36 @@
 //
 // The saved file ("x.zdb") and the journal of unsaved changes beside it
 // ("x.zd~") share one schema:
-//   meta(key, gen, value)                         header values and the line and column order
-//   channels(id, gen, name, unit, style, ...)     one row per column
-//   lines(id, gen, type, number, ...)             one row per line
-//   series(line_id, channel_id, gen, fid_start, increment, count, chunks)
+//   meta(key, gen, value, h)                      header values and the line and column order
+//   channels(id, gen, name, unit, style, ..., h)  one row per column
+//   lines(id, gen, type, number, ..., h)          one row per line
+//   series(line_id, channel_id, gen, fid_start, increment, count, chunks, h)
 //                                                 one row per (line, column)
-//   data(id INTEGER PRIMARY KEY, v)               value chunks
+//   data(id INTEGER PRIMARY KEY, v, h)            value chunks
 // Values of a (line, column) are cut into chunks of kChunkValues samples; each
 // chunk is one row of `data` (little-endian doubles, or the texts joined by
 // line feeds with '\' escapes) and `series.chunks` lists the chunk ids in
 // order, 0 standing for a chunk of missing values. A chunk row may hold fewer
 // samples than its slot: the rest read as missing. Pages are 64 KiB, so a
 // chunk fits one page and reading a column is one range scan.
+//
+// Integrity. `h` is a checksum of the row's key and stored values (see
+// ZrChecksum.h), checked whenever a row is read. Nothing read from a file is
+// trusted before it is checked: ids lie in [1, kMaxId) (chunk ids also below
+// the next free id), a series lists exactly the chunks its count needs, the
+// order lists name each line and column of the tables once. What fails a
+// check is reported, never passed on:
+//   - a damaged header value, column or line row, or an order list that does
+//     not match the tables: Snapshot::problems (the order is rebuilt from the
+//     tables, listed ids first in their order, then the others by id; a
+//     damaged column or line row is left out);
+//   - a damaged series row: SeriesRow::damaged (no chunks, count 0);
+//   - a damaged or missing chunk: its index is listed by ReadNumeric /
+//     ReadText and its samples read as missing.
+// `lines.points` only stands for a line without columns: a line's length is
+// that of its longest column. Starts are clamped to [INT32_MIN/2, INT32_MAX/2]
+// so that differences of two starts fit an int.
+// The format version is 2; files of format 1 (no checksums) are refused.
 //
 // The saved file holds generation 0 only. The journal overlays it row by row:
 // generation 0 are the changes made before the current checkpoint,
@@ -40,7 +58,29 @@
 namespace zrdb {
 
 inline constexpr int kChunkValues = 8000;
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+// Ids of lines, columns and chunks lie in [1, kMaxId): far below the end of
+// int64 so that counting on from any valid id cannot overflow.
+inline constexpr int64_t kMaxId = int64_t(1) << 62;
+inline bool IsValidId(int64_t id) { return id > 0 && id < kMaxId; }
+// A counter of next ids: kMaxId once every id was handed out.
+inline bool IsValidCounter(int64_t next) { return next > 0 && next <= kMaxId; }
+// Hands out `counter` and advances it; false (nothing changed) when the ids
+// are used up.
+inline bool TakeId(int64_t& counter, int64_t& id)
+{
+    int64_t next = 0;
+    if (!IsValidId(counter) || __builtin_add_overflow(counter, 1, &next))
+        return false;
+    id = counter;
+    counter = next;
+    return true;
+}
+// Files up to this size get SQLite's quick_check when opened. It reads every
+// page: measured 20 ms for 32 MiB and 30 ms for 64 MiB from the page cache;
+// 32 MiB keeps it under 100 ms when the pages must come from the disk too.
+qint64 QuickCheckLimit();
+void SetQuickCheckLimit(qint64 bytes);
 inline constexpr const char* kAppTag = "ZoralLineDB";
 // A saved file up to this size is copied whole when a journal starts (64 MiB
 // unless changed, which tests do to exercise both kinds of journal).
@@ -51,9 +91,6 @@ void SetCompleteJournalLimit(qint64 bytes);
 bool IsWritableFile(const QString& path);
 // Largest number of samples a (line, column) may hold.
 inline constexpr int kMaxPoints = 1 << 30;
-// Ids read from a journal lie below this bound, which leaves ample room for
-// the ids a session hands out after them.
-inline constexpr int64_t kMaxStoredId = int64_t(1) << 62;
 
 // Database-wide definition of a column.
 struct ColumnDef {
@@ -89,6 +126,10 @@ struct SeriesRow {
     int increment = 1;
     int count = 0;
     std::vector<int64_t> chunks;
+    // The stored row failed its checks: count and chunks are empty, and the
+    // column of this line reads as damaged.
+    bool damaged = false;
+    QString problem;
 };
 
 struct HeaderRow {
@@ -113,6 +154,8 @@ struct Snapshot {
     HeaderRow header;
     std::map<int64_t, ColumnDef> columns;
     std::map<int64_t, LineRow> lines;
+    // What failed a check while reading (English details), empty when sound.
+    std::vector<QString> problems;
 };
 
 // ---- chunk codec -----------------------------------------------------------
@@ -129,7 +172,7 @@ QByteArray EncodeIds(const std::vector<int64_t>& ids);
 bool DecodeIds(const void* data, int size, std::vector<int64_t>& ids);
 
 // ---- file checks -------------------------------------------------------------
-enum class FileCheck { Ok, Missing, NotDatabase, Damaged, Newer, Journal };
+enum class FileCheck { Ok, Missing, NotDatabase, Damaged, Newer, Older, Journal };
 // Checks a saved file without changing it: the SQLite header, the size against
 // the page count (a cut file), the tables, the program tag and the schema version.
 FileCheck InspectFile(const QString& path, QString& detail);
@@ -213,9 +256,18 @@ public:
     bool ReadSeries(int64_t lineId, std::map<int64_t, SeriesRow>& out, QString& error);
 
     // ---- samples -------------------------------------------------------------
-    // `out` holds `count` values; `ReadText` expects them empty.
-    bool ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, QString& error);
-    bool ReadText(const std::vector<int64_t>& chunks, int count, QString* out, QString& error);
+    // `out` holds `count` values; `ReadText` expects them empty. Chunks that
+    // are damaged or missing read as missing values and their indices go to
+    // `damaged`. False (with `error`) when the file could not be read at all;
+    // `out` then holds missing values only.
+    bool ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, std::vector<int>& damaged,
+                     QString& error);
+    bool ReadText(const std::vector<int64_t>& chunks, int count, QString* out, std::vector<int>& damaged,
+                  QString& error);
+    // SQLite's quick_check of the saved file; false with its first complaint.
+    bool QuickCheck(QString& detail);
+    // Problems OpenMain found in the file's id counters (English details).
+    const std::vector<QString>& OpenProblems() const { return m_openProblems; }
 
     // ---- writing the journal (between BeginWrite and EndWrite) -------------------
     // sync: the commit makes the journal durable on disk too (every commit
@@ -261,10 +313,13 @@ public:
     SqlConnection& SourceFor(int64_t id);
 
 private:
+    // Hands every stored chunk to `sink` once its checksum holds; a chunk
+    // that fails (or whose sink refuses it) goes to `damaged`.
     bool readChunkRuns(const std::vector<int64_t>& chunks,
                        const std::function<bool(int chunk, const void* data, int size, bool isText)>& sink,
-                       QString& error);
-    bool readMetaInto(SqlConnection& db, Snapshot& snap);
+                       std::vector<int>& damaged, QString& error);
+    bool validChunkId(int64_t id) const { return IsValidId(id) && id < m_nextDataId; }
+    bool readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys, std::set<QString>& damagedKeys);
     bool collectSavedRefs(std::vector<int64_t>& refs);
     void setError(const QString& text);
     void endSync();
@@ -295,6 +350,7 @@ private:
     std::set<int64_t> m_sessionIds;
 
     QString m_error;
+    std::vector<QString> m_openProblems;
 };
 
 // Writes a new database file from scratch: into a temporary file beside the
@@ -309,8 +365,9 @@ public:
     bool WriteSnapshot(const Snapshot& snap, const std::vector<SeriesRow>& series);
     // Stores a chunk under the given id.
     bool WriteChunk(int64_t id, const QByteArray& payload, bool text);
-    // Copies stored chunks from a store.
-    bool CopyChunks(LineStore& from, const std::vector<int64_t>& ids);
+    // Copies stored chunks from a store; a chunk that fails its checksum (or
+    // is missing) is not copied and its id goes to `damaged`.
+    bool CopyChunks(LineStore& from, const std::vector<int64_t>& ids, std::vector<int64_t>& damaged);
     bool Finish(QString& error);
     void Abort();
 
@@ -325,8 +382,9 @@ private:
 bool CreateSchema(SqlConnection& db);
 // Replaces every metadata row of `db` by the state `snap` (generation 0).
 bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vector<SeriesRow>& series);
-// Copies one chunk row between connections, keeping id and type.
-bool CopyChunkRow(SqlConnection& from, SqlConnection& to, int64_t id);
+// Copies one chunk row between connections, keeping id, type and checksum:
+// 1 copied, -1 missing or damaged in `from` (nothing written), 0 write failed.
+int CopyChunkRow(SqlConnection& from, SqlConnection& to, int64_t id);
 // Durable rename of `from` over `to` (fsync of file and folder).
 bool ReplaceFile(const QString& from, const QString& to, QString& error);
 QString NewStamp();

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "libs/linedb/storage/ZrChecksum.h"
+
 namespace zrdb {
 
 namespace {
@@ -92,6 +94,7 @@ QByteArray SqlStatement::ColumnBytes(int col) const
 
 bool SqlStatement::ColumnIsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 bool SqlStatement::ColumnIsText(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_TEXT; }
+int SqlStatement::ColumnType(int col) const { return sqlite3_column_type(m_stmt, col); }
 
 // ---- SqlConnection ----------------------------------------------------------
 
@@ -113,6 +116,8 @@ bool SqlConnection::Open(const QString& path, int flags)
     sqlite3_extended_result_codes(db, 1);
     // Another connection of ours may hold a short write lock (a save); wait a little.
     sqlite3_busy_timeout(db, 2000);
+    // Rows are hashed by SQLite while they are written (see ZrChecksum.h).
+    RegisterRowSum(db);
     m_db = db;
     return true;
 }
@@ -277,5 +282,7 @@ const void* SqlCached::ColumnBlob(int col, int& size) const
 
 bool SqlCached::ColumnIsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 bool SqlCached::ColumnIsText(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_TEXT; }
+int SqlCached::ColumnType(int col) const { return sqlite3_column_type(m_stmt, col); }
+sqlite3_stmt* SqlCached::Handle() const { return m_stmt; }
 
 } // namespace zrdb

@@ -49,6 +49,8 @@ public:
     QByteArray ColumnBytes(int col) const;
     bool ColumnIsNull(int col) const;
     bool ColumnIsText(int col) const;
+    // SQLITE_INTEGER, SQLITE_TEXT, ... of the current row's value.
+    int ColumnType(int col) const;
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
@@ -123,6 +125,8 @@ public:
     const void* ColumnBlob(int col, int& size) const;
     bool ColumnIsNull(int col) const;
     bool ColumnIsText(int col) const;
+    int ColumnType(int col) const;
+    sqlite3_stmt* Handle() const;
 
 private:
     SqlConnection& m_db;

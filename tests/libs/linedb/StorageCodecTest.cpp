@@ -42,6 +42,11 @@ TEST(StorageCodec, NumericChunks)
     EXPECT_FALSE(zrdb::DecodeNumericChunk(bytes.constData(), 39, out.data(), 7));
     const QByteArray big(64008, '\0');
     EXPECT_FALSE(zrdb::DecodeNumericChunk(big.constData(), big.size(), out.data(), 7));
+    // An empty value (SQLite hands out no pointer for it) is a chunk of missing values.
+    std::fill(out.begin(), out.end(), 1.0);
+    EXPECT_TRUE(zrdb::DecodeNumericChunk(nullptr, 0, out.data(), 7));
+    EXPECT_EQ(out, std::vector<double>(7, ZR_NULL_VALUE));
+    EXPECT_FALSE(zrdb::DecodeNumericChunk(nullptr, 8, out.data(), 7));
     EXPECT_TRUE(zrdb::NumericChunkIsNull(std::vector<double>(3, ZR_NULL_VALUE).data(), 3));
     EXPECT_FALSE(zrdb::NumericChunkIsNull(v.data(), 5));
 }
@@ -81,6 +86,31 @@ TEST(StorageCodec, IdLists)
     ASSERT_TRUE(zrdb::DecodeIds(bytes.constData(), bytes.size(), out));
     EXPECT_EQ(out, ids);
     EXPECT_FALSE(zrdb::DecodeIds(bytes.constData(), 9, out));
+    EXPECT_FALSE(zrdb::DecodeIds(nullptr, 8, out));
+    EXPECT_TRUE(zrdb::DecodeIds(nullptr, 0, out));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(StorageCodec, IdsAreHandedOutWithinTheirBound)
+{
+    struct Case {
+        int64_t counter;
+        bool handsOut;
+    };
+    for (const Case c : {Case{1, true}, Case{zrdb::kMaxId - 1, true}, Case{zrdb::kMaxId, false},
+                         Case{INT64_MAX, false}, Case{0, false}, Case{-5, false}}) {
+        int64_t counter = c.counter;
+        int64_t id = -1;
+        EXPECT_EQ(zrdb::TakeId(counter, id), c.handsOut) << c.counter;
+        if (c.handsOut) {
+            EXPECT_EQ(id, c.counter);
+            EXPECT_EQ(counter, c.counter + 1);
+            EXPECT_TRUE(zrdb::IsValidCounter(counter));
+        } else {
+            EXPECT_EQ(counter, c.counter);
+            EXPECT_EQ(id, -1);
+        }
+    }
 }
 
 } // namespace storagecodec_test

@@ -1,0 +1,142 @@
+#include "libs/linedb/storage/ZrChecksum.h"
+
+#include <sqlite3.h>
+#include <string>
+#include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
+
+namespace zrdb {
+
+namespace {
+
+// The library's dispatching entry picks the widest vector unit of the machine
+// at run time (four to five times the speed of its portable build); the
+// result is the same hash either way.
+inline uint64_t xxh3(const void* p, size_t n, uint64_t seed)
+{
+#if defined(__x86_64__)
+    return XXH3_64bits_withSeed_dispatch(p, n, seed);
+#else
+    return XXH3_64bits_withSeed(p, n, seed);
+#endif
+}
+
+constexpr uint64_t kSeedBase = 0x7a72646268617368ULL;
+
+// Uniform access to function arguments and to result columns.
+struct ArgValues {
+    sqlite3_value** v;
+    int type(int i) const { return sqlite3_value_type(v[i]); }
+    int64_t integer(int i) const { return sqlite3_value_int64(v[i]); }
+    double real(int i) const { return sqlite3_value_double(v[i]); }
+    const void* blob(int i) const { return sqlite3_value_blob(v[i]); }
+    const void* text(int i) const { return sqlite3_value_text(v[i]); }
+    int bytes(int i) const { return sqlite3_value_bytes(v[i]); }
+};
+
+struct RowValues {
+    sqlite3_stmt* st;
+    int first;
+    int type(int i) const { return sqlite3_column_type(st, first + i); }
+    int64_t integer(int i) const { return sqlite3_column_int64(st, first + i); }
+    double real(int i) const { return sqlite3_column_double(st, first + i); }
+    const void* blob(int i) const { return sqlite3_column_blob(st, first + i); }
+    const void* text(int i) const { return sqlite3_column_text(st, first + i); }
+    int bytes(int i) const { return sqlite3_column_bytes(st, first + i); }
+};
+
+void putU64(std::string& out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+template <class Values>
+void append(std::string& out, const Values& vals, int i)
+{
+    const int type = vals.type(i);
+    out.push_back(static_cast<char>(type));
+    switch (type) {
+    case SQLITE_INTEGER:
+        putU64(out, static_cast<uint64_t>(vals.integer(i)));
+        break;
+    case SQLITE_FLOAT: {
+        const double d = vals.real(i);
+        uint64_t bits;
+        static_assert(sizeof bits == sizeof d);
+        __builtin_memcpy(&bits, &d, 8);
+        putU64(out, bits);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p = type == SQLITE_TEXT ? vals.text(i) : vals.blob(i);
+        const int n = vals.bytes(i);
+        putU64(out, static_cast<uint64_t>(n));
+        if (p && n > 0)
+            out.append(static_cast<const char*>(p), static_cast<size_t>(n));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+template <class Values>
+uint64_t rowSum(int kind, const Values& vals, int count)
+{
+    if (kind == int(RowKind::Data) && count == 2) {
+        // The hot path: the chunk's bytes are hashed where SQLite keeps them;
+        // id and storage class go into the seed.
+        const int type = vals.type(1);
+        const uint64_t id = vals.type(0) == SQLITE_INTEGER ? static_cast<uint64_t>(vals.integer(0)) : ~0ULL;
+        const uint64_t seed = kSeedBase ^ (id * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(type) << 56);
+        const void* p = nullptr;
+        if (type == SQLITE_TEXT)
+            p = vals.text(1);
+        else if (type == SQLITE_BLOB)
+            p = vals.blob(1);
+        const int n = (type == SQLITE_TEXT || type == SQLITE_BLOB) ? vals.bytes(1) : 0;
+        return xxh3(p && n > 0 ? p : "", p && n > 0 ? size_t(n) : 0, seed);
+    }
+    std::string buf;
+    buf.reserve(128);
+    for (int i = 0; i < count; ++i)
+        append(buf, vals, i);
+    return xxh3(buf.data(), buf.size(), kSeedBase + uint64_t(kind));
+}
+
+void rowSumFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 2 || sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
+        sqlite3_result_error(ctx, "zr_rowsum(kind, values...)", -1);
+        return;
+    }
+    const int kind = sqlite3_value_int(argv[0]);
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(rowSum(kind, ArgValues{argv + 1}, argc - 1)));
+}
+
+} // namespace
+
+bool RegisterRowSum(sqlite3* db)
+{
+    return sqlite3_create_function(db, "zr_rowsum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   rowSumFunction, nullptr, nullptr) == SQLITE_OK;
+}
+
+uint64_t RowSum(sqlite3_stmt* st, RowKind kind, int first, int count)
+{
+    return rowSum(int(kind), RowValues{st, first}, count);
+}
+
+bool RowSumMatches(sqlite3_stmt* st, RowKind kind, int first, int count, int hcol)
+{
+    if (sqlite3_column_type(st, hcol) != SQLITE_INTEGER)
+        return false;
+    const int64_t stored = sqlite3_column_int64(st, hcol);
+    return static_cast<uint64_t>(stored) == RowSum(st, kind, first, count);
+}
+
+} // namespace zrdb

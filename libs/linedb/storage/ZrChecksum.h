@@ -1,0 +1,36 @@
+#pragma once
+// Checksums of stored rows.
+//
+// Every row of a database file carries in its column `h` a 64-bit XXH3 hash
+// of its key and its stored values, so that a changed byte, a row read from a
+// damaged page or a row found under another key is noticed when it is read.
+// Rows are hashed by SQLite itself while they are written, through the SQL
+// function zr_rowsum(kind, key, values...) that every connection registers:
+//   data      zr_rowsum(0, id, v)
+//   meta      zr_rowsum(1, key, value)
+//   channels  zr_rowsum(2, id, name, unit, style, array_label, format, decimals, protect, show)
+//   lines     zr_rowsum(3, id, type, number, version, flight, date, selected, fid_start, master, points)
+//   series    zr_rowsum(4, line_id, channel_id, fid_start, increment, count, chunks)
+// The hash covers each value's storage class as well as its bytes: a number
+// that turned into a text, or a chunk that turned into a NULL, fails too.
+// A value chunk is hashed in one pass over the bytes SQLite hands out (no copy).
+#include <cstdint>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zrdb {
+
+enum class RowKind { Data = 0, Meta = 1, Column = 2, Line = 3, Series = 4 };
+
+// Registers zr_rowsum on a connection.
+bool RegisterRowSum(sqlite3* db);
+
+// Hash of `count` result columns of the current row of `st`, from `first` on,
+// as zr_rowsum(kind, ...) computed it when they were written.
+uint64_t RowSum(sqlite3_stmt* st, RowKind kind, int first, int count);
+
+// True when column `hcol` holds the hash of columns [first, first + count).
+bool RowSumMatches(sqlite3_stmt* st, RowKind kind, int first, int count, int hcol);
+
+} // namespace zrdb

@@ -1,0 +1,826 @@
+// Damaged database files: every kind of damage either refuses the file with a
+// message, or opens it and reads every value either exactly as written or as
+// missing with the damage reported. Nothing crashes, nothing allocates more
+// than the intact file needs plus a fixed margin, and nothing saves over the
+// damaged file.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <map>
+#include <new>
+#include <sqlite3.h>
+#include <vector>
+
+#include "TestSupport.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/storage/ZrChecksum.h"
+#include "libs/linedb/storage/ZrLineStore.h"
+#include "platform/paths/ZrPath.h"
+#include "platform/text/ZrText.h"
+
+// ---- counting C++ allocations ---------------------------------------------------
+
+namespace {
+std::atomic<int64_t> g_live{0};
+std::atomic<int64_t> g_peak{0};
+// A runaway request fails at once instead of exhausting the machine.
+constexpr size_t kRefuseAbove = size_t(1) << 31;
+
+void noteAlloc(void* p)
+{
+    const int64_t now = g_live.fetch_add(int64_t(malloc_usable_size(p))) + int64_t(malloc_usable_size(p));
+    int64_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void* countedNew(std::size_t n)
+{
+    if (n > kRefuseAbove)
+        throw std::bad_alloc();
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    noteAlloc(p);
+    return p;
+}
+
+void countedDelete(void* p) noexcept
+{
+    if (!p)
+        return;
+    g_live.fetch_sub(int64_t(malloc_usable_size(p)));
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t n) { return countedNew(n); }
+void* operator new[](std::size_t n) { return countedNew(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedNew(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedNew(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { countedDelete(p); }
+void operator delete[](void* p) noexcept { countedDelete(p); }
+void operator delete(void* p, std::size_t) noexcept { countedDelete(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedDelete(p); }
+
+namespace {
+
+// Peak memory of C++ and of SQLite from construction on.
+class AllocWindow {
+public:
+    AllocWindow()
+    {
+        m_base = g_live.load();
+        g_peak.store(m_base);
+        m_sqlBase = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+    }
+    int64_t Cxx() const { return g_peak.load() - m_base; }
+    int64_t Sqlite() const { return sqlite3_memory_highwater(0) - m_sqlBase; }
+
+private:
+    int64_t m_base = 0;
+    int64_t m_sqlBase = 0;
+};
+
+constexpr int64_t kMargin = 4 << 20;
+constexpr int kPage = 65536;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every value of every column by line name and column name.
+struct Column {
+    std::vector<double> numbers;
+    std::vector<QString> texts;
+    bool operator==(const Column& o) const
+    {
+        return texts == o.texts && numbers.size() == o.numbers.size() &&
+               (numbers.empty() ||
+                std::memcmp(numbers.data(), o.numbers.data(), numbers.size() * sizeof(double)) == 0);
+    }
+    int Size() const { return int(std::max(numbers.size(), texts.size())); }
+};
+using Values = std::map<QString, std::map<QString, Column>>;
+
+Column ReadColumn(ZrChannel* ch)
+{
+    Column c;
+    if (ch->GetChannelDataStyle() == ZR_STYLE_NUMERIC)
+        c.numbers = ch->GetChannelValues();
+    else
+        c.texts = ch->GetChannelTexts();
+    return c;
+}
+
+// The damage notices of the process, by database path.
+std::map<QString, int> g_notices;
+
+enum class Outcome { Refused, Damaged, Sound };
+
+enum class Expect {
+    Any,       // refused, or opened with every value exact or reported missing
+    Refuse,    // refused with a message
+    Flag,      // opens, damage reported
+    FlagKeep,  // opens with every line and column, damage reported
+    Sound,     // opens, no damage, every value exact
+};
+
+class DamageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new zrtest::ScratchDir;
+        s_good = s_dir->File(QStringLiteral("good.zdb"));
+        {
+            ZrDataBase db;
+            db.SetDbPath(s_good);
+            db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
+            db.AddChannel(QStringLiteral("Note"), ZR_STYLE_TEXT);
+            db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
+            // Several chunks per column; the text chunks overflow their page.
+            const int points = 2 * zrdb::kChunkValues + 500;
+            for (int l = 0; l < 4; ++l) {
+                const int index = db.AddLine(points, QStringLiteral("Line"), QString::number(10 + l));
+                ZrLine* line = db.GetLine(index);
+                std::vector<double> x(points), mag(points);
+                std::vector<QString> notes(points);
+                for (int p = 0; p < points; ++p) {
+                    x[p] = 500000.0 + l * 1000.0 + p * 0.125;
+                    mag[p] = (p % 97 == 5) ? ZR_NULL_VALUE : 48000.0 + std::sin(p * 0.01) * 30.0 + l;
+                    notes[p] = (p % 13 == 0) ? QString() : QStringLiteral("st%1-%2").arg(l).arg(p);
+                }
+                line->GetChannel(0)->SetChannelData(x.data(), points);
+                line->GetChannel(1)->SetChannelTexts(notes);
+                line->GetChannel(2)->SetChannelData(mag.data(), points);
+            }
+            ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+        }
+        s_bytes = ReadAll(s_good);
+        ZrDataBase::SetDamageNotifier([](const QString& path, const QString&) { ++g_notices[path]; });
+        ZrDataBase db;
+        AllocWindow window;
+        ASSERT_TRUE(db.ReadFile(s_good));
+        s_original = ReadEverything(db);
+        s_cxxPeak = window.Cxx();
+        s_sqlPeak = window.Sqlite();
+    }
+
+    static void TearDownTestSuite()
+    {
+        ZrDataBase::SetDamageNotifier(nullptr);
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static Values ReadEverything(ZrDataBase& db)
+    {
+        Values out;
+        for (int l = 0; l < db.GetLineCount(); ++l) {
+            ZrLine* line = db.GetLine(l);
+            for (int c = 0; c < db.GetChannelCount(); ++c)
+                out[line->GetLineFullName()][db.GetChannelName(c)] = ReadColumn(line->GetChannel(c));
+        }
+        return out;
+    }
+
+    // Opens `path` and holds what it reads against the intact database. With
+    // `rescue`, a damaged database is also saved under a new name and read back.
+    Outcome Check(const QString& path, Expect expect, bool rescue = true)
+    {
+        Outcome outcome = Outcome::Refused;
+        CheckInto(path, expect, rescue, outcome);
+        return outcome;
+    }
+
+    void CheckInto(const QString& path, Expect expect, bool rescue, Outcome& outcome)
+    {
+        const QByteArray before = ReadAll(path);
+        const QString abs = QFileInfo(path).absoluteFilePath();
+        g_notices.clear();
+        ZrDataBase db;
+        bool needDamage = false;
+        Values seen;
+        {
+            AllocWindow window;
+            if (!db.ReadFile(path)) {
+                EXPECT_TRUE(expect == Expect::Any || expect == Expect::Refuse) << "refused: "
+                                                                                 << db.GetLastError().toStdString();
+                EXPECT_TRUE(db.GetLastError().contains(QFileInfo(path).fileName())) << db.GetLastError().toStdString();
+                EXPECT_EQ(ReadAll(path), before);
+                EXPECT_FALSE(QFileInfo::exists(zr::BackupPath(abs)));
+                return;
+            }
+            EXPECT_NE(expect, Expect::Refuse);
+            if (db.GetLineCount() < int(s_original.size()) ||
+                db.GetChannelCount() < int(s_original.begin()->second.size()))
+                needDamage = true;
+            if (expect == Expect::FlagKeep || expect == Expect::Sound) {
+                EXPECT_EQ(db.GetLineCount(), int(s_original.size()));
+                EXPECT_EQ(db.GetChannelCount(), int(s_original.begin()->second.size()));
+            }
+            for (int l = 0; l < db.GetLineCount(); ++l) {
+                ZrLine* line = db.GetLine(l);
+                ASSERT_NE(line, nullptr);
+                const QString lineName = line->GetLineFullName();
+                const auto origLine = s_original.find(lineName);
+                int longest = 0;
+                for (int c = 0; c < db.GetChannelCount(); ++c) {
+                    ZrChannel* ch = line->GetChannel(c);
+                    ASSERT_NE(ch, nullptr) << "line " << l << " column " << c;
+                    // The same answer on every call.
+                    EXPECT_EQ(line->GetChannel(c), ch);
+                    line->GetChannelRelativeStart(c);
+                    ch->GetChannelRealPointCnt();
+                    const int n = ch->GetChannelPointCount();
+                    longest = std::max(longest, n);
+                    const bool numeric = ch->GetChannelDataStyle() == ZR_STYLE_NUMERIC;
+                    // Numbers both ways: straight into the caller's array, then kept.
+                    std::vector<double> direct(size_t(std::max(n, 0)));
+                    if (numeric && n > 0) {
+                        EXPECT_EQ(ch->GetChannelData(direct.data(), n), n);
+                    }
+                    const Column got = ReadColumn(ch);
+                    EXPECT_TRUE(ReadColumn(ch) == got);
+                    ASSERT_EQ(got.Size(), n);
+                    const Column* want = nullptr;
+                    if (origLine != s_original.end()) {
+                        auto it = origLine->second.find(db.GetChannelName(c));
+                        if (it != origLine->second.end())
+                            want = &it->second;
+                    }
+                    if (!want || want->Size() != n)
+                        needDamage = true;
+                    for (int p = 0; p < n; ++p) {
+                        const bool same = want && p < want->Size() &&
+                                          (numeric ? p < int(want->numbers.size()) && got.numbers[p] == want->numbers[p]
+                                                   : p < int(want->texts.size()) && got.texts[p] == want->texts[p]);
+                        if (numeric) {
+                            ASSERT_TRUE(direct[p] == got.numbers[p]) << "point " << p;
+                        }
+                        if (same)
+                            continue;
+                        // Anything but the original must be a reported missing value.
+                        const bool missing = numeric ? got.numbers[p] == ZR_NULL_VALUE : got.texts[p].isEmpty();
+                        ASSERT_TRUE(missing) << lineName.toStdString() << " column " << c << " point " << p
+                                             << " reads a changed value";
+                        needDamage = true;
+                    }
+                    seen[lineName][db.GetChannelName(c)] = got;
+                }
+                EXPECT_EQ(line->GetPointCount(), longest) << lineName.toStdString();
+            }
+            EXPECT_LE(window.Cxx(), s_cxxPeak + kMargin);
+            EXPECT_LE(window.Sqlite(), s_sqlPeak + kMargin);
+        }
+        if (needDamage || expect == Expect::Flag || expect == Expect::FlagKeep) {
+            EXPECT_TRUE(db.IsDamaged()) << "damage passed silently";
+        }
+        if (expect == Expect::Sound) {
+            EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+        }
+        outcome = db.IsDamaged() ? Outcome::Damaged : Outcome::Sound;
+        if (!db.IsDamaged()) {
+            EXPECT_TRUE(g_notices.empty());
+            return;
+        }
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_FALSE(db.GetDamageReport().isEmpty());
+        EXPECT_EQ(g_notices[abs], 1);
+        EXPECT_EQ(g_notices.size(), 1u);
+        // Edits still work in memory; the damaged file is never written over.
+        const int added = db.AddLine(5, QStringLiteral("Line"), QStringLiteral("900"));
+        EXPECT_GE(added, 0);
+        EXPECT_GE(db.AddChannel(QStringLiteral("Added"), ZR_STYLE_NUMERIC), 0);
+        EXPECT_FALSE(db.SaveFile());
+        EXPECT_FALSE(db.GetLastError().isEmpty());
+        EXPECT_EQ(ReadAll(path), before);
+        if (!rescue)
+            return;
+        // Save As keeps what could be read, the edits included, in a sound file.
+        const QString copy = s_dir->File(QStringLiteral("rescued.zdb"));
+        QFile::remove(copy);
+        ASSERT_TRUE(db.SaveAsFile(copy)) << db.GetLastError().toStdString();
+        EXPECT_FALSE(db.IsDamaged());
+        EXPECT_EQ(ReadAll(path), before);
+        ZrDataBase back;
+        ASSERT_TRUE(back.ReadFile(copy)) << back.GetLastError().toStdString();
+        Values rescued = ReadEverything(back);
+        EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+        EXPECT_EQ(back.GetLineCount(), db.GetLineCount());
+        EXPECT_GE(back.GetChannelIndex(QStringLiteral("Added")), 0);
+        // Each value as the damaged database read it; a value read as missing
+        // may come back as the original when the copy found its chunk sound.
+        for (const auto& [line, columns] : seen) {
+            for (const auto& [column, values] : columns) {
+                const Column& got = rescued[line][column];
+                ASSERT_EQ(got.Size(), values.Size()) << line.toStdString() << " " << column.toStdString();
+                const Column* orig = nullptr;
+                if (s_original.count(line) && s_original.at(line).count(column))
+                    orig = &s_original.at(line).at(column);
+                for (int p = 0; p < values.Size(); ++p) {
+                    const bool numeric = !values.numbers.empty();
+                    const bool same = numeric ? got.numbers[p] == values.numbers[p] : got.texts[p] == values.texts[p];
+                    if (same)
+                        continue;
+                    const bool wasMissing = numeric ? values.numbers[p] == ZR_NULL_VALUE : values.texts[p].isEmpty();
+                    const bool isOriginal = orig && p < orig->Size() &&
+                                            (numeric ? got.numbers[p] == orig->numbers[p] : got.texts[p] == orig->texts[p]);
+                    ASSERT_TRUE(wasMissing && isOriginal)
+                        << line.toStdString() << " " << column.toStdString() << " point " << p << " reads "
+                        << (numeric ? QString::number(got.numbers[p], 'g', 17) : got.texts[p]).toStdString()
+                        << " after " << (numeric ? QString::number(values.numbers[p], 'g', 17) : values.texts[p]).toStdString();
+                }
+            }
+        }
+        back.ReadFile(QString());
+        QFile::remove(copy);
+    }
+
+    static zrtest::ScratchDir* s_dir;
+    static QString s_good;
+    static QByteArray s_bytes;
+    static Values s_original;
+    static int64_t s_cxxPeak;
+    static int64_t s_sqlPeak;
+};
+
+zrtest::ScratchDir* DamageTest::s_dir = nullptr;
+QString DamageTest::s_good;
+QByteArray DamageTest::s_bytes;
+Values DamageTest::s_original;
+int64_t DamageTest::s_cxxPeak = 0;
+int64_t DamageTest::s_sqlPeak = 0;
+
+TEST_F(DamageTest, IntactFileIsSound)
+{
+    ASSERT_GT(s_bytes.size(), 20 * kPage);
+    const QString path = s_dir->File(QStringLiteral("same.zdb"));
+    WriteAll(path, s_bytes);
+    Check(path, Expect::Sound);
+    // Both counters work, and reading holds about the file's worth (texts as
+    // string handles) and no more.
+    EXPECT_GT(s_cxxPeak, int64_t(s_bytes.size()) / 2);
+    EXPECT_GT(s_sqlPeak, 4 * kPage);
+    EXPECT_LE(s_cxxPeak, 3 * int64_t(s_bytes.size()) + kMargin);
+    EXPECT_LE(s_sqlPeak, int64_t(s_bytes.size()) + kMargin);
+}
+
+TEST_F(DamageTest, ByteFlipInEveryPage)
+{
+    const QString path = s_dir->File(QStringLiteral("flip.zdb"));
+    const int pages = int(s_bytes.size() / kPage);
+    int cases = 0;
+    std::map<Outcome, int> outcomes;
+    for (int page = 0; page < pages; ++page) {
+        for (int offset : {20, 101, 30000, 65000}) {
+            const int at = page * kPage + offset;
+            if (at >= s_bytes.size())
+                continue;
+            SCOPED_TRACE(::testing::Message() << "page " << page << " offset " << offset);
+            QByteArray bytes = s_bytes;
+            bytes[at] = char(bytes[at] ^ ((page + offset) % 2 ? 0x01 : 0xff));
+            WriteAll(path, bytes);
+            // Saving under a new name writes the whole file: every third case.
+            ++outcomes[Check(path, Expect::Any, cases++ % 3 == 0)];
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    // Flips deep in a page land in values and are found as they are read;
+    // those near a value page's start land in its unused space.
+    EXPECT_GT(outcomes[Outcome::Damaged], cases / 3);
+    EXPECT_GT(outcomes[Outcome::Sound], 0);
+    std::printf("flips: %d refused, %d damaged, %d sound\n", outcomes[Outcome::Refused], outcomes[Outcome::Damaged],
+                outcomes[Outcome::Sound]);
+}
+
+TEST_F(DamageTest, TruncatedAtEveryPage)
+{
+    const QString path = s_dir->File(QStringLiteral("cut.zdb"));
+    const int pages = int(s_bytes.size() / kPage);
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(::testing::Message() << "cut after " << page << " pages");
+        WriteAll(path, s_bytes.left(page * kPage));
+        Check(path, Expect::Any);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The index of the value chunks with its keys out of order: a range scan then
+// hands out rows below the range's start.
+TEST_F(DamageTest, ChunkIndexWithKeysOutOfOrder)
+{
+    const QString path = s_dir->File(QStringLiteral("keys.zdb"));
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(s_good.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name='data'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        root = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 1);
+    const qsizetype page = qsizetype(root - 1) * kPage;
+    ASSERT_EQ(uint8_t(s_bytes[page]), 0x05) << "the chunk index is expected to be an interior page";
+    const int cells = (uint8_t(s_bytes[page + 3]) << 8) | uint8_t(s_bytes[page + 4]);
+    ASSERT_GE(cells, 4);
+    int rewritten = 0;
+    for (int i = 1; i < cells; i += 2) {
+        // Cell: 4-byte child page number, then the key as a varint. Keys of
+        // one byte become the lowest and the highest such key.
+        const int at = (uint8_t(s_bytes[page + 12 + 2 * i]) << 8) | uint8_t(s_bytes[page + 12 + 2 * i + 1]);
+        if (at < 12 || at + 5 > kPage || (uint8_t(s_bytes[page + at + 4]) & 0x80))
+            continue;
+        for (char key : {char(1), char(127)}) {
+            QByteArray bytes = s_bytes;
+            bytes[page + at + 4] = key;
+            WriteAll(path, bytes);
+            SCOPED_TRACE(::testing::Message() << "cell " << i << " key " << int(key));
+            Check(path, Expect::Any, ++rewritten == 1);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_GT(rewritten, 0);
+}
+
+// ---- edits through SQL ---------------------------------------------------------------
+
+void Exec(sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "") << " in "
+                                                                             << sql;
+}
+
+// Replaces the chunk list of the first series row.
+void EditFirstChunks(sqlite3* db, const std::function<void(std::vector<int64_t>&)>& edit)
+{
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT line_id, channel_id, chunks FROM series ORDER BY line_id, channel_id LIMIT 1",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const int64_t line = sqlite3_column_int64(st, 0);
+    const int64_t channel = sqlite3_column_int64(st, 1);
+    std::vector<int64_t> ids;
+    ASSERT_TRUE(zrdb::DecodeIds(sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2), ids));
+    sqlite3_finalize(st);
+    edit(ids);
+    const QByteArray blob = zrdb::EncodeIds(ids);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE series SET chunks=?1 WHERE line_id=?2 AND channel_id=?3", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(st, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, line);
+    sqlite3_bind_int64(st, 3, channel);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+}
+
+void SetOrder(sqlite3* db, const char* key, const QByteArray& blob)
+{
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value=?1 WHERE key=?2", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(st, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, key, -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+}
+
+int64_t FirstId(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const int64_t id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return id;
+}
+
+struct SqlCase {
+    const char* name;
+    std::function<void(sqlite3*)> edit;
+    // Recompute every checksum afterwards: the file is consistent, only the
+    // rule the edit breaks is left to be found.
+    bool rehash;
+    Expect expect;
+};
+
+void PrintTo(const SqlCase& c, std::ostream* os) { *os << c.name; }
+
+auto Sql(const char* sql) { return [sql](sqlite3* db) { Exec(db, sql); }; }
+
+const char* kFirstSeries = " WHERE line_id=(SELECT min(line_id) FROM series) AND "
+                           "channel_id=(SELECT min(channel_id) FROM series WHERE line_id=(SELECT min(line_id) FROM series))";
+
+QByteArray FirstSeries(const char* set) { return QByteArray("UPDATE series SET ") + set + kFirstSeries; }
+
+const SqlCase kSqlCases[] = {
+    // Counts and sizes.
+    {"SeriesCountHuge", [](sqlite3* db) { Exec(db, FirstSeries("count=1073741824").constData()); }, true, Expect::Flag},
+    {"SeriesCountHugeNoSum", [](sqlite3* db) { Exec(db, FirstSeries("count=1073741824").constData()); }, false,
+     Expect::Flag},
+    {"SeriesCountNegative", [](sqlite3* db) { Exec(db, FirstSeries("count=-5").constData()); }, true, Expect::Flag},
+    {"SeriesCountText", [](sqlite3* db) { Exec(db, FirstSeries("count='many'").constData()); }, true, Expect::Flag},
+    {"SeriesCountAboveChunks", [](sqlite3* db) { Exec(db, FirstSeries("count=count+8000").constData()); }, true,
+     Expect::Flag},
+    {"SeriesChunksShort", [](sqlite3* db) { EditFirstChunks(db, [](auto& ids) { ids.resize(1); }); }, true,
+     Expect::Flag},
+    {"SeriesChunksText", [](sqlite3* db) { Exec(db, FirstSeries("chunks='abcdefgh'").constData()); }, true,
+     Expect::Flag},
+    {"LinePointsHuge", Sql("UPDATE lines SET points=2147483647"), true, Expect::Sound},
+    {"LinePointsNegative", Sql("UPDATE lines SET points=-9"), true, Expect::Sound},
+    // Ids.
+    {"ChunkIdMax", [](sqlite3* db) { EditFirstChunks(db, [](auto& ids) { ids[0] = INT64_MAX; }); }, true,
+     Expect::Flag},
+    {"ChunkIdNegative", [](sqlite3* db) { EditFirstChunks(db, [](auto& ids) { ids[1] = -7; }); }, true, Expect::Flag},
+    {"ChunkIdBeyondNext", [](sqlite3* db) { EditFirstChunks(db, [](auto& ids) { ids[2] = ids[2] + 100000; }); },
+     true, Expect::Flag},
+    {"ChunkIdsRunToMax",
+     [](sqlite3* db) {
+         EditFirstChunks(db, [](auto& ids) {
+             ids[0] = INT64_MAX - 1;
+             ids[1] = INT64_MAX;
+         });
+     },
+     true, Expect::Flag},
+    {"ChannelIdMax", Sql("UPDATE channels SET id=9223372036854775807 WHERE id=(SELECT min(id) FROM channels)"), true,
+     Expect::Flag},
+    {"ChannelIdNegative", Sql("UPDATE channels SET id=-2 WHERE id=(SELECT max(id) FROM channels)"), true,
+     Expect::Flag},
+    {"LineIdMax", Sql("UPDATE lines SET id=9223372036854775807 WHERE id=(SELECT min(id) FROM lines)"), true,
+     Expect::Flag},
+    {"LineIdZero", Sql("UPDATE lines SET id=0 WHERE id=(SELECT max(id) FROM lines)"), true, Expect::Flag},
+    {"DataIdMax", Sql("UPDATE data SET id=9223372036854775807 WHERE id=(SELECT min(id) FROM data)"), true,
+     Expect::Flag},
+    {"DataIdNegative", Sql("UPDATE data SET id=-3 WHERE id=(SELECT max(id) FROM data)"), true, Expect::Flag},
+    {"NextLineIdMax", Sql("UPDATE meta SET value=9223372036854775807 WHERE key='next_line_id'"), true, Expect::Flag},
+    {"NextChannelIdMax", Sql("UPDATE meta SET value=9223372036854775807 WHERE key='next_channel_id'"), true,
+     Expect::Flag},
+    {"NextDataIdMax", Sql("UPDATE meta SET value=9223372036854775807 WHERE key='next_data_id'"), true, Expect::Flag},
+    {"NextIdsNegative", Sql("UPDATE meta SET value=-1 WHERE key LIKE 'next_%'"), true, Expect::Flag},
+    {"FidStartsExtreme",
+     Sql("UPDATE lines SET fid_start=9223372036854775807; UPDATE series SET fid_start=-9223372036854775807-1, "
+         "increment=-4"),
+     true, Expect::Sound},
+    // Chunks.
+    {"ChunkNull", Sql("UPDATE data SET v=NULL WHERE id=(SELECT min(id) FROM data)"), true, Expect::Flag},
+    {"ChunkNullNoSum", Sql("UPDATE data SET v=NULL WHERE id=(SELECT min(id) FROM data)"), false, Expect::Flag},
+    {"ChunkMissing", Sql("DELETE FROM data WHERE id=(SELECT min(id) FROM data)"), false, Expect::Flag},
+    {"ChunkValueChanged", Sql("UPDATE data SET v=zeroblob(64000) WHERE id=(SELECT min(id) FROM data)"), false,
+     Expect::Flag},
+    {"ChunksSwapped",
+     [](sqlite3* db) {
+         const int64_t a = FirstId(db, "SELECT min(id) FROM data");
+         const int64_t b = FirstId(db, "SELECT max(id) FROM data");
+         Exec(db, QStringLiteral("UPDATE data SET id=-1 WHERE id=%1; UPDATE data SET id=%1 WHERE id=%2;"
+                                 "UPDATE data SET id=%2 WHERE id=-1")
+                      .arg(a)
+                      .arg(b)
+                      .toUtf8()
+                      .constData());
+     },
+     false, Expect::Flag},
+    // Order lists.
+    {"LineOrderGarbage", [](sqlite3* db) { SetOrder(db, "line_order", QByteArray("\x01\x02", 2)); }, true,
+     Expect::FlagKeep},
+    {"LineOrderEmpty", [](sqlite3* db) { SetOrder(db, "line_order", QByteArray()); }, true, Expect::FlagKeep},
+    {"LineOrderDuplicatesAndStrangers",
+     [](sqlite3* db) {
+         const int64_t first = FirstId(db, "SELECT max(id) FROM lines");
+         SetOrder(db, "line_order", zrdb::EncodeIds({first, first, 999999, INT64_MAX, -1}));
+     },
+     true, Expect::FlagKeep},
+    {"LineOrderMissing", Sql("DELETE FROM meta WHERE key='line_order'"), false, Expect::FlagKeep},
+    {"LineOrderNoSum", [](sqlite3* db) { SetOrder(db, "line_order", zrdb::EncodeIds({1})); }, false,
+     Expect::FlagKeep},
+    {"ColumnOrderGarbage", [](sqlite3* db) { SetOrder(db, "channel_order", QByteArray("abc", 3)); }, true,
+     Expect::FlagKeep},
+    {"ColumnOrderEmpty", [](sqlite3* db) { SetOrder(db, "channel_order", QByteArray()); }, true, Expect::FlagKeep},
+    {"ColumnOrderText", Sql("UPDATE meta SET value='x' WHERE key='channel_order'"), true, Expect::FlagKeep},
+    // Damaged rows.
+    {"SeriesRowChanged", [](sqlite3* db) { Exec(db, FirstSeries("fid_start=fid_start+1").constData()); }, false,
+     Expect::Flag},
+    {"SeriesRowMissing", [](sqlite3* db) { Exec(db, (QByteArray("DELETE FROM series") + kFirstSeries).constData()); },
+     false, Expect::Flag},
+    {"SeriesRowsMissing", Sql("DELETE FROM series WHERE line_id=(SELECT min(line_id) FROM series)"), false,
+     Expect::Flag},
+    {"ColumnRowChanged", Sql("UPDATE channels SET name='Other' WHERE id=(SELECT min(id) FROM channels)"), false,
+     Expect::Flag},
+    {"LineRowChanged", Sql("UPDATE lines SET number='999' WHERE id=(SELECT min(id) FROM lines)"), false,
+     Expect::Flag},
+    {"HeaderTextChanged", Sql("UPDATE meta SET value='elsewhere' WHERE key='proj_name'"), false, Expect::Flag},
+    {"ChecksumsCleared", Sql("UPDATE series SET h=NULL"), false, Expect::Flag},
+    // Refused outright.
+    {"FormatOne", Sql("UPDATE meta SET value=1 WHERE key='schema_version'"), true, Expect::Refuse},
+    {"AppTagChanged", Sql("UPDATE meta SET value='ZoralLineDC' WHERE key='app'"), false, Expect::Refuse},
+    {"ChecksumColumnDropped", Sql("ALTER TABLE series DROP COLUMN h"), false, Expect::Refuse},
+};
+
+class DamageSqlTest : public DamageTest, public ::testing::WithParamInterface<SqlCase> {};
+
+TEST_P(DamageSqlTest, IsRefusedOrReported)
+{
+    const QString path = s_dir->File(QStringLiteral("edited.zdb"));
+    WriteAll(path, s_bytes);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(zrdb::RegisterRowSum(db));
+        GetParam().edit(db);
+        if (GetParam().rehash)
+            Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value);"
+                     "UPDATE channels SET h=zr_rowsum(2, id, name, unit, style, array_label, format, decimals, "
+                     "protect, show);"
+                     "UPDATE lines SET h=zr_rowsum(3, id, type, number, version, flight, date, selected, fid_start, "
+                     "master, points);"
+                     "UPDATE series SET h=zr_rowsum(4, line_id, channel_id, fid_start, increment, count, chunks);"
+                     "UPDATE data SET h=zr_rowsum(0, id, v);");
+        sqlite3_close(db);
+    }
+    if (HasFatalFailure())
+        return;
+    Check(path, GetParam().expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, DamageSqlTest, ::testing::ValuesIn(kSqlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the user keeps -------------------------------------------------------------
+
+// Makes `path` a copy of the intact file edited by `sql`, checksums recomputed
+// when `rehash`.
+void MakeEdited(const QString& path, const QByteArray& bytes, const char* sql, bool rehash)
+{
+    WriteAll(path, bytes);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_TRUE(zrdb::RegisterRowSum(db));
+    Exec(db, sql);
+    if (rehash)
+        Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value)");
+    sqlite3_close(db);
+}
+
+TEST_F(DamageTest, EditsMadeBeforeTheDamageWasFoundAreKept)
+{
+    const QString path = s_dir->File(QStringLiteral("late.zdb"));
+    // Two damaged chunks: the first chunk of Mag and of Note on the last line.
+    MakeEdited(path, s_bytes,
+               "UPDATE data SET v=zeroblob(64000) WHERE id IN (SELECT id FROM data WHERE typeof(v)='blob' "
+               "ORDER BY id DESC LIMIT 1 OFFSET 2);"
+               "UPDATE data SET v='changed' WHERE id IN (SELECT id FROM data WHERE typeof(v)='text' "
+               "ORDER BY id DESC LIMIT 1 OFFSET 2);",
+               false);
+    const QByteArray before = ReadAll(path);
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    g_notices.clear();
+
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged());
+    EXPECT_FALSE(db.IsReadOnly());
+    // Edits while nothing is known to be wrong: they go to the journal.
+    db.GetLine(0)->GetChannel(0)->SetValue(3, -1.5);
+    ASSERT_GE(db.AddLine(4, QStringLiteral("Tie"), QStringLiteral("7")), 0);
+    db.SetProjName(QStringLiteral("kept"));
+    EXPECT_TRUE(QFileInfo::exists(zr::BackupPath(abs)));
+
+    ZrLine* last = db.GetLine(3);
+    ASSERT_EQ(last->GetLineFullName(), QStringLiteral("L13"));
+    const std::vector<double> mag = last->GetChannel(2)->GetChannelValues();
+    ASSERT_EQ(mag.size(), s_original.at(QStringLiteral("L13")).at(QStringLiteral("Mag")).numbers.size());
+    EXPECT_TRUE(db.IsDamaged());
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(g_notices[abs], 1);
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("Mag"))) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("L13"))) << db.GetLastError().toStdString();
+    // The second damaged column: reported, but notified only once.
+    const std::vector<QString> notes = last->GetChannel(1)->GetChannelTexts();
+    EXPECT_EQ(g_notices[abs], 1);
+    EXPECT_TRUE(db.GetDamageReport().contains(QStringLiteral("Note"))) << db.GetDamageReport().toStdString();
+    EXPECT_TRUE(db.GetDamageReport().contains(QStringLiteral("Mag")));
+
+    const auto& origMag = s_original.at(QStringLiteral("L13")).at(QStringLiteral("Mag")).numbers;
+    for (size_t p = 0; p < mag.size(); ++p)
+        ASSERT_EQ(mag[p], p < size_t(zrdb::kChunkValues) ? ZR_NULL_VALUE : origMag[p]) << p;
+    const auto& origNotes = s_original.at(QStringLiteral("L13")).at(QStringLiteral("Note")).texts;
+    for (size_t p = 0; p < notes.size(); ++p)
+        ASSERT_EQ(notes[p], p < size_t(zrdb::kChunkValues) ? QString() : origNotes[p]) << p;
+
+    // Later edits work too; the damaged file is not written over.
+    db.GetLine(1)->GetChannel(0)->SetValue(0, 7.25);
+    EXPECT_FALSE(db.SaveFile());
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("new name"))) << db.GetLastError().toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+
+    const QString copy = s_dir->File(QStringLiteral("late-rescued.zdb"));
+    ASSERT_TRUE(db.SaveAsFile(copy)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged());
+    EXPECT_FALSE(db.IsReadOnly());
+    EXPECT_EQ(ReadAll(path), before);
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(copy));
+    EXPECT_EQ(back.GetLineCount(), 5);
+    EXPECT_EQ(back.GetProjName(), QStringLiteral("kept"));
+    EXPECT_EQ(back.GetLine(0)->GetChannel(0)->GetValue(3), -1.5);
+    EXPECT_EQ(back.GetLine(1)->GetChannel(0)->GetValue(0), 7.25);
+    EXPECT_EQ(back.GetLine(4)->GetLineFullName(), QStringLiteral("T7"));
+    EXPECT_EQ(back.GetLine(3)->GetChannel(2)->GetChannelValues(), mag);
+    EXPECT_EQ(back.GetLine(3)->GetChannel(1)->GetChannelTexts(), notes);
+    EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+}
+
+TEST_F(DamageTest, OrderListIsRebuiltFromTheTables)
+{
+    const QString path = s_dir->File(QStringLiteral("order.zdb"));
+    WriteAll(path, s_bytes);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(zrdb::RegisterRowSum(db));
+        const int64_t third = FirstId(db, "SELECT id FROM lines ORDER BY id LIMIT 1 OFFSET 2");
+        const int64_t last = FirstId(db, "SELECT max(id) FROM lines");
+        // Listed ids that exist keep their order; the others follow by id.
+        SetOrder(db, "line_order", zrdb::EncodeIds({last, 424242, third, last}));
+        Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value)");
+        sqlite3_close(db);
+    }
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_TRUE(db.IsDamaged());
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("line order"))) << db.GetLastError().toStdString();
+    QStringList names;
+    for (int l = 0; l < db.GetLineCount(); ++l)
+        names << db.GetLineFullName(l);
+    EXPECT_EQ(names, QStringList({QStringLiteral("L13"), QStringLiteral("L12"), QStringLiteral("L10"),
+                                  QStringLiteral("L11")}));
+}
+
+TEST_F(DamageTest, IdsRunOutWithoutOverflow)
+{
+    const QString path = s_dir->File(QStringLiteral("ids.zdb"));
+    const QByteArray limit = QByteArray::number(qint64(zrdb::kMaxId - 1));
+    MakeEdited(path, s_bytes,
+               ("UPDATE meta SET value=" + limit + " WHERE key IN ('next_line_id', 'next_channel_id')").constData(),
+               true);
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+    // The last id is handed out once; then adding is refused with a message.
+    EXPECT_EQ(db.AddLine(3, QStringLiteral("Line"), QStringLiteral("50")), 4);
+    EXPECT_EQ(db.AddLine(3, QStringLiteral("Line"), QStringLiteral("51")), -1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_EQ(db.GetLineCount(), 5);
+    EXPECT_EQ(db.AddChannel(QStringLiteral("C1"), ZR_STYLE_NUMERIC), 3);
+    EXPECT_EQ(db.AddChannel(QStringLiteral("C2"), ZR_STYLE_NUMERIC), -1);
+    EXPECT_EQ(db.GetChannelCount(), 4);
+    EXPECT_EQ(db.GetLine(4)->GetChannelCount(), 4);
+    EXPECT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+    EXPECT_EQ(back.GetLineCount(), 5);
+    EXPECT_EQ(back.GetChannelCount(), 4);
+}
+
+} // namespace
