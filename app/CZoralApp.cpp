@@ -13,6 +13,7 @@
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/commands/ZrCommandTable.h"
 #include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrDataBase.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -63,6 +64,15 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
 
     // The database library's own messages reach the user as message boxes.
     ProcessTools::SetMessageSink([](const QString& text) { zr::ZrMessageBox::Warning(text); });
+    // Damage found in a database file is reported as soon as it is found. The
+    // notice comes from whichever thread read the data, with the database
+    // locked, so the message box is shown later from the event loop.
+    ZrDataBase::SetDamageNotifier([](const QString&, const QString& message) {
+        if (!qApp)
+            return;
+        QMetaObject::invokeMethod(
+            qApp, [message] { zr::ZrMessageBox::Warning(message); }, Qt::QueuedConnection);
+    });
 
     // The five document kinds, in order.
     if (!m_templates.RegisterAll())

@@ -12,6 +12,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <sqlite3.h>
+#include <thread>
 
 #include "FrameTestSupport.h"
 #include "app/CAboutDlg.h"
@@ -20,6 +22,9 @@
 #include "app/ZrAppPaths.h"
 #include "app/ZrCrashHandler.h"
 #include "app/commands/ZrCommandDispatcher.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
 
 namespace frame_app_tests {
 
@@ -241,6 +246,42 @@ TEST_F(ZoralAppTest, CrashOfTheLastRunIsReportedOnceAtStart)
     zr::ZrUiScript::ClearRecords();
     Start();
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
+}
+
+// Damage in a database file is found by whichever thread reads the values,
+// with the database locked: the user hears of it once, from the event loop.
+TEST_F(ZoralAppTest, DamageFoundByAWorkerIsShownOnceFromTheEventLoop)
+{
+    Start();
+    const QString path = sandbox.File(QStringLiteral("damaged.zdb"));
+    {
+        ZrDataBase db;
+        db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
+        const int l = db.AddLine(100, QStringLiteral("Line"), QStringLiteral("10"));
+        for (int p = 0; p < 100; ++p)
+            db.GetLine(l)->GetChannel(0)->SetValue(p, p + 0.5);
+        ASSERT_TRUE(db.SaveAsFile(path)) << qPrintable(db.GetLastError());
+    }
+    {
+        // Other bytes in the value block, its checksum left as it was.
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(h, "UPDATE data SET v=zeroblob(800)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << qPrintable(db.GetLastError());
+    std::thread reader([&db] {
+        db.GetLine(0)->GetChannel(0)->GetValue(0);
+        db.GetLine(0)->GetChannel(0)->GetValue(1);
+    });
+    reader.join();
+    EXPECT_TRUE(db.IsDamaged());
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
+    QCoreApplication::processEvents();
+    const QStringList shown = zr::ZrUiScript::ShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("Mag"))) << qPrintable(shown.front());
 }
 
 TEST_F(ZoralAppTest, ExitWritesTheRecentList)
