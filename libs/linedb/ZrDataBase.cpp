@@ -348,7 +348,9 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
         // neither offered nor in the way of this session's journal.
         LineStore::RemoveLeftoverParts(abs);
         const LineStore::Leftover left = LineStore::InspectJournal(journal, store->MainStamp());
-        if (left == LineStore::Leftover::Unusable || left == LineStore::Leftover::OtherState) {
+        if (left == LineStore::Leftover::Folded)
+            LineStore::RemoveJournalFiles(journal);
+        else if (left == LineStore::Leftover::Unusable || left == LineStore::Leftover::OtherState) {
             QString moveError;
             const QString moved = LineStore::MoveJournalAside(journal, moveError);
             if (!moved.isEmpty())

@@ -265,6 +265,11 @@ qint64 g_quickCheckLimit = 32LL * 1024 * 1024;
 
 qint64 CompleteJournalLimit() { return g_completeJournalLimit; }
 void SetCompleteJournalLimit(qint64 bytes) { g_completeJournalLimit = bytes; }
+
+namespace {
+std::function<void()> g_afterFoldHook;
+}
+void SetAfterFoldHook(std::function<void()> hook) { g_afterFoldHook = std::move(hook); }
 qint64 QuickCheckLimit() { return g_quickCheckLimit; }
 void SetQuickCheckLimit(qint64 bytes) { g_quickCheckLimit = bytes; }
 
@@ -795,7 +800,7 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
             return Leftover::Unusable;
     }
-    QString app, kind, base;
+    QString app, kind, base, folded;
     int64_t sessionFirst = -1, nextId = -1, maxId = 0;
     {
         SqlConnection db;
@@ -804,7 +809,7 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         // A journal held by a live database answers at once.
         sqlite3_busy_timeout(db.Handle(), 0);
         SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN "
-                                     "('app','kind','base_stamp','session_first','next_data_id')");
+                                     "('app','kind','base_stamp','folded_stamp','session_first','next_data_id')");
         if (!st.IsValid())
             return busyCode(db.LastCode()) ? Leftover::Held : Leftover::Unusable;
         int rc;
@@ -816,6 +821,8 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
                 kind = st.ColumnText(1);
             else if (key == QLatin1String("base_stamp"))
                 base = st.ColumnText(1);
+            else if (key == QLatin1String("folded_stamp"))
+                folded = st.ColumnText(1);
             else if (key == QLatin1String("session_first"))
                 sessionFirst = st.ColumnInt(1);
             else
@@ -840,6 +847,10 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
         return stampOk ? Leftover::FinishedSave : Leftover::OtherState;
     if (kind != QLatin1String("journal"))
         return Leftover::Unusable;
+    // A save wrote these changes into the saved file and was cut off before
+    // it removed the journal: nothing is left to restore.
+    if (!mainStamp.isNull() && !folded.isEmpty() && folded == mainStamp)
+        return Leftover::Folded;
     if (!IsValidId(sessionFirst) || !IsValidCounter(nextId) || maxId < 0 || maxId >= kMaxId)
         return Leftover::Unusable;
     return stampOk ? Leftover::Usable : Leftover::OtherState;
@@ -1143,6 +1154,9 @@ bool LineStore::StartJournal(QString& error)
     case Leftover::Held:
         error = QStringLiteral("the journal is held by another open database");
         return false;
+    case Leftover::Folded:
+        RemoveJournalFiles(m_journalPath);
+        break;
     case Leftover::OtherState:
     case Leftover::Unusable: {
         // Not ours to delete, and no reason to go without a journal.
@@ -1916,6 +1930,16 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
             error = QStringLiteral("the database file is read-only");
             return false;
         }
+        // The journal learns which saved state will hold its changes before
+        // that state is written: a crash after the commit below then leaves a
+        // journal the next open knows to be folded in, not one of a foreign
+        // state to be moved aside and reported.
+        if (!m_inWrite && BeginWrite()) {
+            if (!insertMeta(m_journal, "folded_stamp", 0, snap.header.stamp))
+                AbortWrite();
+            else
+                EndWrite();
+        }
         SqlTransaction txn(m_main);
         bool ok = txn.IsActive() && WriteSnapshotRows(m_main, snap, series);
         bool damagedChunk = false;
@@ -1944,6 +1968,8 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
             error = damagedChunk ? QStringLiteral("a value block of the journal is damaged") : m_main.LastError();
             return false;
         }
+        if (g_afterFoldHook)
+            g_afterFoldHook();
         closeJournal();
         RemoveJournalFiles(m_journalPath);
     }

@@ -86,6 +86,9 @@ inline constexpr const char* kAppTag = "ZoralLineDB";
 // unless changed, which tests do to exercise both kinds of journal).
 qint64 CompleteJournalLimit();
 void SetCompleteJournalLimit(qint64 bytes);
+// Tests only: called by a save between writing the saved file and removing
+// the journal it folded in (where a crash leaves both behind).
+void SetAfterFoldHook(std::function<void()> hook);
 // Writable by us: the file system allows it and the owner's write bit is set
 // (a file marked read-only stays read-only even for an administrator).
 bool IsWritableFile(const QString& path);
@@ -204,6 +207,7 @@ public:
         Usable,        // a journal of ours that can be restored
         FinishedSave,  // a save finished in the journal but cut off before the rename
         OtherState,    // ours, but of another saved state: it cannot be restored
+        Folded,        // a journal a save has already written into the saved file
         Unusable,      // empty, cut short, damaged, ours but inconsistent, or not ours
     };
     static Leftover InspectJournal(const QString& journalPath, const QString& mainStamp);

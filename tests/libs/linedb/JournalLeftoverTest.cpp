@@ -252,6 +252,44 @@ TEST_F(JournalLeftoverTest, UsableLeftoverIsOfferedAndLeftAlone)
     EXPECT_EQ(restored.GetProjName(), QStringLiteral("unsaved"));
 }
 
+// A save that wrote a journal's changes into the file and was cut off before
+// it removed the journal leaves both: such a journal is neither offered nor
+// moved aside and reported, only removed.
+TEST_F(JournalLeftoverTest, JournalLeftBehindByAFinishedSaveIsRemovedSilently)
+{
+    struct Restore {
+        qint64 limit = zrdb::CompleteJournalLimit();
+        ~Restore()
+        {
+            zrdb::SetAfterFoldHook(nullptr);
+            zrdb::SetCompleteJournalLimit(limit);
+        }
+    } restore;
+    zrdb::SetCompleteJournalLimit(0);  // the journal is folded into the file, not renamed over it
+    QByteArray left;
+    zrdb::SetAfterFoldHook([&] {
+        QFile f(journal);
+        if (f.open(QIODevice::ReadOnly))
+            left = f.readAll();
+    });
+    {
+        ZrDataBase db;
+        ASSERT_TRUE(db.ReadFile(path));
+        db.SetProjName(QStringLiteral("saved edit"));
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    }
+    ASSERT_FALSE(left.isEmpty());
+    WriteFile(journal, left);
+    ZrDataBase probe;
+    EXPECT_FALSE(probe.IsExistTempIndex(path));
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_TRUE(db.TakeJournalNotice().isEmpty());
+    EXPECT_EQ(db.GetProjName(), QStringLiteral("saved edit"));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_TRUE(Aside().isEmpty());
+}
+
 TEST_F(JournalLeftoverTest, JournalHeldByLiveDatabaseStaysAndCheckpointStillWorks)
 {
     ZrDataBase holder;
