@@ -17,12 +17,12 @@ mkdir -p "$work/corpus" "$work/crashes"
 rm -rf "$work/seeds"
 "$bin" --write-seeds "$work/seeds"
 
-# Seeds are a few 64 KiB pages each; allow mutations to grow them somewhat.
+# The largest seeds are a few 64 KiB pages; allow mutations to grow them somewhat.
 largest=$(find "$work/seeds" -type f -printf '%s\n' | sort -n | tail -n 1)
 max_len=$(( largest + largest / 2 ))
 
 cd "$work"
-exec "$bin" -max_total_time="$seconds" -max_len="$max_len" -len_control=0 \
+exec "$bin" -max_total_time="$seconds" -max_len="$max_len" \
      -rss_limit_mb=3072 -malloc_limit_mb=1024 -timeout=30 \
      -artifact_prefix="$work/crashes/" -print_final_stats=1 "$@" \
      "$work/corpus" "$work/seeds"

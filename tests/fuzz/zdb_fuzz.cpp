@@ -182,6 +182,19 @@ bool saveSeed(ZrDataBase& db, const QString& folder, const char* name)
     return true;
 }
 
+// Rewrites a database file with another page size (the reader takes any).
+bool repage(const QString& path, int pageSize)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const QByteArray sql = QStringLiteral("PRAGMA page_size=%1; VACUUM;").arg(pageSize).toLatin1();
+    ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        std::fprintf(stderr, "zdb_fuzz: cannot repage %s: %s\n", qPrintable(path), db ? sqlite3_errmsg(db) : "");
+    sqlite3_close(db);
+    return ok;
+}
+
 int writeSeeds(const QString& target)
 {
     if (!QDir().mkpath(target)) {
@@ -256,6 +269,11 @@ int writeSeeds(const QString& target)
         const QString to = target + QLatin1Char('/') + name;
         QFile::remove(to);
         ok &= QFile::copy(folder + QLatin1Char('/') + name, to);
+        // The same database in 512-byte pages: a file a few KB long lets the
+        // fuzzer's mutations land on records rather than on empty page space.
+        const QString small = target + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral("-p512.zdb");
+        QFile::remove(small);
+        ok &= QFile::copy(to, small) && repage(small, 512);
     }
     return ok ? 0 : 1;
 }
