@@ -286,6 +286,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char* qtArgv[] = {(*argv)[0], nullptr};
     g_app = new QCoreApplication(qtArgc, qtArgv);
     std::setlocale(LC_NUMERIC, "C");
+    // The heap limit counts only with memory statistics on; they must be
+    // switched on before SQLite's first use.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1);
     sqlite3_hard_heap_limit64(kSqliteHeapLimit);
 
     for (int i = 1; i < *argc; ++i) {
