@@ -21,8 +21,13 @@ rm -rf "$work/seeds"
 largest=$(find "$work/seeds" -type f -printf '%s\n' | sort -n | tail -n 1)
 max_len=$(( largest + largest / 2 ))
 
+# Work files of the runs (removed at the end, also those a crash left).
+export ZDB_FUZZ_TMP
+ZDB_FUZZ_TMP=$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}" )/zdb_fuzz-run-$$
+trap 'rm -rf "$ZDB_FUZZ_TMP"' EXIT
+
 cd "$work"
-exec "$bin" -max_total_time="$seconds" -max_len="$max_len" \
+"$bin" -max_total_time="$seconds" -max_len="$max_len" \
      -rss_limit_mb=3072 -malloc_limit_mb=1024 -timeout=30 \
      -artifact_prefix="$work/crashes/" -print_final_stats=1 "$@" \
      "$work/corpus" "$work/seeds"

@@ -301,13 +301,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         }
     }
 
-    // Saving syncs to disk: a folder in memory keeps the runs fast.
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    // Saving syncs to disk: a folder in memory keeps the runs fast. run.sh
+    // names a folder of its own, removed when it ends.
+    QString base = qEnvironmentVariable("ZDB_FUZZ_TMP");
+    if (base.isEmpty() || !QDir().mkpath(base))
+        base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     g_dir = new QTemporaryDir(base + QStringLiteral("/zdb_fuzz-XXXXXX"));
     if (!g_dir->isValid())
         fail("cannot create a work folder in", base);
-    // The folder goes when the fuzzer stops normally (a crash leaves it in
-    // /dev/shm, with the input that caused it as x.zdb).
+    // The folder goes when the fuzzer stops normally; a crash leaves it, with
+    // the input that caused it as x.zdb.
     std::atexit([] { g_dir->remove(); });
     return 0;
 }
