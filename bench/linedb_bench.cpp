@@ -2,15 +2,20 @@
 //
 // Writes lines x channels x points doubles (100 x 10 x 100,000 = 800 MB, or a
 // tenth of the points with --small), saves and closes; reopens and reads every
-// channel of every line; opens again and reads one line. The floor is the same
-// bytes written with fwrite to one file and read back with fread.
+// channel of every line; opens again and reads one line. The floors are the
+// same bytes in one plain file: for writing, fwrite followed by fsync (a save
+// waits until its data is on the disk, so the floor does too); for reading,
+// fread. Plain fwrite alone is printed for reference.
 //
 // Output: one line per phase, then
 //   write_ratio=W read_ratio=R reopen_ms=M
+// W is the database write (save and close included) over fwrite + fsync, R the
+// database open and full read over fread, M the longer of the two opens.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -71,6 +76,10 @@ int main(int argc, char** argv)
     auto t0 = Clock::now();
     {
         FILE* f = std::fopen(QFile::encodeName(plainPath).constData(), "wb");
+        if (!f) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(plainPath));
+            return 1;
+        }
         for (int l = 0; l < lines; ++l)
             for (int c = 0; c < channels; ++c) {
                 values[0] = l * 1000 + c;
@@ -79,16 +88,19 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
     const double fwriteSeconds = secondsSince(t0);
-    report("fwrite", fwriteSeconds, bytes);
-    // For reference: what making those bytes durable costs on this disk (a
-    // save syncs its file, a plain fwrite does not).
+    report("fwrite (reference only)", fwriteSeconds, bytes);
+    // The write floor: the same bytes made durable, as a save makes its file.
     t0 = Clock::now();
     {
         FILE* f = std::fopen(QFile::encodeName(plainPath).constData(), "rb+");
-        ::fsync(fileno(f));
+        if (!f || ::fsync(fileno(f)) != 0) {
+            std::fprintf(stderr, "cannot sync %s\n", qPrintable(plainPath));
+            return 1;
+        }
         std::fclose(f);
     }
-    report("  then fsync (reference only)", fwriteSeconds + secondsSince(t0), bytes);
+    const double durableSeconds = fwriteSeconds + secondsSince(t0);
+    report("fwrite + fsync (write floor)", durableSeconds, bytes);
 
     t0 = Clock::now();
     double checksum = 0;
@@ -220,7 +232,7 @@ int main(int argc, char** argv)
             return 1;
     }
 
-    std::printf("write_ratio=%.2f read_ratio=%.2f reopen_ms=%.1f\n", writeSeconds / fwriteSeconds,
-                readSeconds / freadSeconds, std::max(reopenMs, oneOpenMs));
+    std::printf("write_ratio=%.2f read_ratio=%.2f reopen_ms=%.1f\n", writeSeconds / std::max(durableSeconds, 1e-9),
+                readSeconds / std::max(freadSeconds, 1e-9), std::max(reopenMs, oneOpenMs));
     return 0;
 }

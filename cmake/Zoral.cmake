@@ -7,6 +7,27 @@
 #   One GoogleTest executable of every .cpp under the calling folder; each test
 #   is registered with CTest. GL tests run under the Xvfb of scripts/test, the
 #   others on Qt's offscreen platform.
+#
+# ZR_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# (any undefined behaviour stops the test) and keeps only the platform and
+# library tests; ZR_FUZZ=ON (clang) instruments the libraries for libFuzzer.
+
+set(ZR_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+if(ZR_SANITIZE AND ZR_FUZZ)
+  message(FATAL_ERROR "ZR_SANITIZE and ZR_FUZZ need build folders of their own")
+endif()
+if(ZR_SANITIZE)
+  add_compile_options(${ZR_SANITIZE_FLAGS})
+  add_link_options(${ZR_SANITIZE_FLAGS})
+endif()
+if(ZR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZR_FUZZ needs clang (libFuzzer): configure with CXX=clang++-14 (tests/fuzz/build.sh)")
+  endif()
+  # Libraries get the coverage hooks only; the fuzz executable links libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link ${ZR_SANITIZE_FLAGS})
+  add_link_options(${ZR_SANITIZE_FLAGS})
+endif()
 
 set(ZR_PCH_HEADERS <QString> <QStringList> <QList> <QVector> <QByteArray> <QFile> <QDir> <QFileInfo>
     <vector> <string> <memory> <algorithm> <functional> <cstdint>)
@@ -50,6 +71,10 @@ endfunction()
 
 function(zr_test)
   cmake_parse_arguments(A "GL" "NAME" "LINK" ${ARGN})
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ZR_SANITIZE AND NOT _rel MATCHES "^tests/(platform|libs)(/|$)")
+    return()
+  endif()
   zr_collect_sources(_src)
   add_executable(${A_NAME} ${_src})
   # QtTest is linked without its interface definitions: they carry absolute
@@ -59,6 +84,10 @@ function(zr_test)
   target_include_directories(${A_NAME} SYSTEM PRIVATE
                              $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS} <gtest/gtest.h>)
+  if(ZR_SANITIZE)
+    # Built in, so that test discovery and a test run by hand behave as under CTest.
+    target_sources(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  endif()
   if(A_GL)
     set(_env "ZR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   else()

@@ -8,8 +8,10 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 ZR_BUILD=${ZR_BUILD:-$ZR_ROOT/build}
 ZR_JOBS=${ZR_JOBS:-$(nproc)}
 
+# Configures and builds $ZR_BUILD; extra configure options go in ZR_CMAKE_ARGS
+# (an array), e.g. ZR_CMAKE_ARGS=(-DZR_SANITIZE=ON); arguments go to the build.
 zr_configure_and_build() {
   cmake -S "$ZR_ROOT" -B "$ZR_BUILD" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON ${ZR_CMAKE_ARGS[@]+"${ZR_CMAKE_ARGS[@]}"} >/dev/null || return
   cmake --build "$ZR_BUILD" -j "$ZR_JOBS" "$@"
 }
