@@ -11,6 +11,7 @@
 #include "tests/libs/linedb/DataBaseTestSupport.h"
 
 using zrdbtest::Dump;
+using zrdbtest::EditEverything;
 using zrdbtest::MakeSample;
 
 namespace dbjournal_test {
@@ -30,24 +31,6 @@ protected:
     void TearDown() override { zrdb::SetCompleteJournalLimit(m_limit); }
 
     QString journal() const { return zr::BackupPath(QFileInfo(path).absoluteFilePath()); }
-
-    // Edits of every kind, as a tool run makes them.
-    void EditEverything(ZrDataBase& d, double seed)
-    {
-        d.GetLine(0)->GetChannel(2)->SetValue(1, seed);
-        d.GetLine(1)->GetChannel(3)->SetData(2, QStringLiteral("text %1").arg(seed));
-        std::vector<double> v(30, seed);
-        d.GetLine(2)->GetChannel(1)->SetChannelData(v.data(), 30);
-        d.DeleteChannel(4);
-        d.AddChannel(QStringLiteral("New%1").arg(seed), 0);
-        d.SetLineFullName(1, QStringLiteral("Tie"), QStringLiteral("T%1").arg(seed));
-        d.AddLine(4, QStringLiteral("Base"), QStringLiteral("B%1").arg(seed));
-        d.GetLine(0)->AddRow();
-        d.GetLine(0)->DeleteRow(5, 2);
-        d.SetXIndex(1);
-        d.SetProjName(QStringLiteral("proj %1").arg(seed));
-        d.GetLine(2)->SetLineMasterSample(0);
-    }
 
     zrtest::ScratchDir dir;
     QString path = dir.File(QStringLiteral("j.zdb"));

@@ -22,6 +22,7 @@
 
 using zrdb::LineStore;
 using zrdbtest::Dump;
+using zrdbtest::EditEverything;
 using zrdbtest::FileHash;
 using zrdbtest::MakeSample;
 
@@ -45,22 +46,10 @@ void Sql(const QString& path, const QByteArray& sql)
     sqlite3_close(raw);
 }
 
-// Edits of every kind, as a tool run makes them.
-void EditEverything(ZrDataBase& d, double seed)
+// Edits of every kind, as a tool run makes them, and a line deleted.
+void EditEverythingAndDeleteALine(ZrDataBase& d, double seed)
 {
-    d.GetLine(0)->GetChannel(2)->SetValue(1, seed);
-    d.GetLine(1)->GetChannel(3)->SetData(2, QStringLiteral("text %1").arg(seed));
-    std::vector<double> v(30, seed);
-    d.GetLine(2)->GetChannel(1)->SetChannelData(v.data(), 30);
-    d.DeleteChannel(4);
-    d.AddChannel(QStringLiteral("New%1").arg(seed), 0);
-    d.SetLineFullName(1, QStringLiteral("Tie"), QStringLiteral("T%1").arg(seed));
-    d.AddLine(4, QStringLiteral("Base"), QStringLiteral("B%1").arg(seed));
-    d.GetLine(0)->AddRow();
-    d.GetLine(0)->DeleteRow(5, 2);
-    d.SetXIndex(1);
-    d.SetProjName(QStringLiteral("proj %1").arg(seed));
-    d.GetLine(2)->SetLineMasterSample(0);
+    EditEverything(d, seed);
     d.DeleteLine(0);
 }
 
@@ -310,7 +299,7 @@ TEST_F(JournalLeftoverTest, JournalHeldByLiveDatabaseStaysAndCheckpointStillWork
     const QString beforeTool = Dump(other);
     other.SetCheckpoint();
     ASSERT_TRUE(other.HasCheckpoint());
-    EditEverything(other, 7);
+    EditEverythingAndDeleteALine(other, 7);
     EXPECT_NE(Dump(other), beforeTool);
     other.ResumeDB();
     EXPECT_EQ(Dump(other), beforeTool);
@@ -448,18 +437,18 @@ TEST(JournalCheckpoint, NewDatabaseResumesToItsCheckpointOverAndOver)
         db->SetCheckpoint();
         ASSERT_TRUE(db->HasCheckpoint());
         for (double seed : {1.0, 2.0}) {
-            EditEverything(*db, seed);
+            EditEverythingAndDeleteALine(*db, seed);
             EXPECT_NE(Dump(*db), atCheckpoint);
             db->ResumeDB();
             EXPECT_EQ(Dump(*db), atCheckpoint);
             EXPECT_TRUE(db->IsModified());
         }
         // A later checkpoint takes in what was kept.
-        EditEverything(*db, 3);
+        EditEverythingAndDeleteALine(*db, 3);
         db->ClearCheckpoint();
         const QString kept = Dump(*db);
         db->SetCheckpoint();
-        EditEverything(*db, 4);
+        EditEverythingAndDeleteALine(*db, 4);
         db->ResumeDB();
         EXPECT_EQ(Dump(*db), kept);
         // And the database saves as it stands.
@@ -488,16 +477,16 @@ TEST(JournalCheckpoint, ReadOnlyDatabaseResumesToItsCheckpoint)
         const QString saved = Dump(db);
         // Before any edit the checkpoint is the saved state.
         db.SetCheckpoint();
-        EditEverything(db, 1);
+        EditEverythingAndDeleteALine(db, 1);
         db.ResumeDB();
         EXPECT_EQ(Dump(db), saved);
         EXPECT_FALSE(db.IsModified());
 
-        EditEverything(db, 2);
+        EditEverythingAndDeleteALine(db, 2);
         const QString beforeTool = Dump(db);
         db.SetCheckpoint();
         ASSERT_TRUE(db.HasCheckpoint());
-        EditEverything(db, 3);
+        EditEverythingAndDeleteALine(db, 3);
         db.ResumeDB();
         EXPECT_EQ(Dump(db), beforeTool);
         EXPECT_TRUE(db.IsModified());
@@ -507,10 +496,10 @@ TEST(JournalCheckpoint, ReadOnlyDatabaseResumesToItsCheckpoint)
         db.ClearCheckpoint();
         db.ResumeDB();
         EXPECT_EQ(Dump(db), saved);
-        EditEverything(db, 4);
+        EditEverythingAndDeleteALine(db, 4);
         const QString edited = Dump(db);
         db.SetCheckpoint();
-        EditEverything(db, 5);
+        EditEverythingAndDeleteALine(db, 5);
         db.ResumeDB();
         const QString copy = dir.File(QStringLiteral("copy.zdb"));
         ASSERT_TRUE(db.SaveAsFile(copy)) << db.GetLastError().toStdString();
@@ -536,7 +525,7 @@ TEST(JournalCheckpoint, CheckpointThatCannotBeKeptNeverDropsEarlierEdits)
         qputenv("TMPDIR", tmp);
     EXPECT_FALSE(db->HasCheckpoint());
     EXPECT_FALSE(db->GetLastError().isEmpty());
-    EditEverything(*db, 1);
+    EditEverythingAndDeleteALine(*db, 1);
     const QString edited = Dump(*db);
     // Nothing to go back to but the empty database: ResumeDB keeps it all.
     db->ResumeDB();
@@ -556,17 +545,17 @@ TEST(JournalCheckpoint, ScratchJournalFollowsRename)
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
     ZrDataBase db;
     ASSERT_TRUE(db.ReadFile(path));
-    EditEverything(db, 1);
+    EditEverythingAndDeleteALine(db, 1);
     db.SetCheckpoint();
     const QString atCheckpoint = Dump(db);
-    EditEverything(db, 2);
+    EditEverythingAndDeleteALine(db, 2);
     const QString edited = Dump(db);
     ASSERT_TRUE(db.ReName(dir.File(QStringLiteral("moved.zdb")))) << db.GetLastError().toStdString();
     EXPECT_EQ(Dump(db), edited);
     // Renaming ended the tool run: its changes are ordinary unsaved ones now.
     EXPECT_FALSE(db.HasCheckpoint());
     db.SetCheckpoint();
-    EditEverything(db, 3);
+    EditEverythingAndDeleteALine(db, 3);
     db.ResumeDB();
     EXPECT_EQ(Dump(db), edited);
     EXPECT_NE(Dump(db), atCheckpoint);
