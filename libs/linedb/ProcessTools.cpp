@@ -81,42 +81,56 @@ bool IsNull(double value)
     return value == ZR_NULL_VALUE || !std::isfinite(value);
 }
 
-// Whole-text decimal number in the form atof reads completely.
-bool IsDecimalNumber(QStringView text)
+// How far a text follows the decimal number grammar atof reads completely:
+// blanks, [sign] digits [. digits] [e [sign] digits], blanks. Complete: the
+// whole text is a number; Prefix: it ran out where more typing can still
+// make one (a sign, a point, an "e" without digits); Invalid: neither.
+enum class NumberScan { Complete, Prefix, Invalid };
+NumberScan ScanDecimalNumber(QStringView t)
 {
-    text = text.trimmed();
-    const qsizetype n = text.size();
+    const qsizetype n = t.size();
     qsizetype i = 0;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    int digits = 0;
-    while (i < n && IsAsciiDigit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && IsAsciiDigit(text[i])) {
+    auto digitsFrom = [&] {
+        int count = 0;
+        while (i < n && IsAsciiDigit(t[i])) {
             ++i;
-            ++digits;
+            ++count;
         }
+        return count;
+    };
+    auto sign = [&] {
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+    };
+    while (i < n && t[i].isSpace())
+        ++i;
+    sign();
+    int digits = digitsFrom();
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        digits += digitsFrom();
     }
+    if (i == n)
+        return digits ? NumberScan::Complete : NumberScan::Prefix;
     if (digits == 0)
-        return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        return NumberScan::Invalid;  // an exponent or a trailing blank needs a mantissa digit first
+    if (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E')) {
         ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        int expDigits = 0;
-        while (i < n && IsAsciiDigit(text[i])) {
-            ++i;
-            ++expDigits;
-        }
+        sign();
+        const int expDigits = digitsFrom();
+        if (i == n)
+            return expDigits ? NumberScan::Complete : NumberScan::Prefix;
         if (expDigits == 0)
-            return false;
+            return NumberScan::Invalid;
     }
-    return i == n;
+    // Only blanks may follow a complete number.
+    while (i < n && t[i].isSpace())
+        ++i;
+    return i == n ? NumberScan::Complete : NumberScan::Invalid;
 }
+
+// Whole-text decimal number in the form atof reads completely.
+bool IsDecimalNumber(QStringView text) { return ScanDecimalNumber(text) == NumberScan::Complete; }
 
 bool AllDigits(QStringView s, int minCount, int maxCount)
 {
@@ -529,50 +543,9 @@ int ProcessTools::IsNumber(const QString& text)
 bool ProcessTools::CanBecomeNumber(const QString& typedSoFar)
 {
     using namespace zr_processtools;
-    // Walks the same grammar as IsDecimalNumber; running out of text at any
-    // point is fine (more can be typed), a character the grammar cannot take
-    // there is not.
-    const QStringView t(typedSoFar);
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    while (i < n && t[i].isSpace())
-        ++i;
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    int digits = 0;
-    while (i < n && IsAsciiDigit(t[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && IsAsciiDigit(t[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (i == n)
-        return true;
-    if (digits == 0)
-        return false; // an exponent or a trailing blank needs a mantissa digit first
-    if (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E')) {
-        ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            ++i;
-        int expDigits = 0;
-        while (i < n && IsAsciiDigit(t[i])) {
-            ++i;
-            ++expDigits;
-        }
-        if (i == n)
-            return true;
-        if (expDigits == 0)
-            return false;
-    }
-    // Only trailing blanks may follow a complete number.
-    while (i < n && t[i].isSpace())
-        ++i;
-    return i == n;
+    // Running out of text anywhere in the grammar is fine (more can be typed);
+    // a character the grammar cannot take there is not.
+    return ScanDecimalNumber(typedSoFar) != NumberScan::Invalid;
 }
 
 int ProcessTools::IsAllNumber(const QString& text)
