@@ -66,6 +66,9 @@ public:
     // file exists but could not be read or parsed.
     bool OpenXml(const QString& path);
     QString GetPath() const { return m_path; }
+    // Points the store at another file without reading it: what the store holds
+    // is written there by the next Save.
+    void SetPath(const QString& path) { m_path = path; }
     // True when the attached file existed but was not a readable settings file.
     bool IsDamaged() const { return m_damaged; }
 

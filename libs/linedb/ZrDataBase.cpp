@@ -303,6 +303,11 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
     m_checkpoint = m_checkpointUnkept = false;
     m_journalFailed = false;
     m_journalNotice.clear();
+    if (m_xmlHeldWithoutFile) {
+        // What was open goes, its settings with it.
+        m_xml->Clear();
+        m_xmlHeldWithoutFile = false;
+    }
 
     const QString abs = absolutePath(path);
     QString detail;
@@ -564,6 +569,8 @@ bool ZrDataBase::SaveAsFile(const QString& path)
     if (!oldXml.isEmpty() && QFileInfo::exists(oldXml)) {
         QFile::remove(abs + QStringLiteral(".xml"));
         QFile::copy(oldXml, abs + QStringLiteral(".xml"));
+    } else if (m_xmlHeldWithoutFile) {
+        GetXmlDBSetting()->Save();
     }
     m_modified = false;
     m_checkpoint = m_checkpointUnkept = false;
@@ -774,9 +781,15 @@ CXMLSetting* ZrDataBase::GetXmlDBSetting()
 {
     auto l = lock();
     const QString wanted = m_path.isEmpty() ? QString() : m_path + QStringLiteral(".xml");
-    if (!wanted.isEmpty() && wanted != m_xmlAttached) {
-        m_xml->OpenXml(wanted);
+    if (wanted.isEmpty()) {
+        m_xmlHeldWithoutFile = true;
+    } else if (wanted != m_xmlAttached) {
+        if (m_xmlHeldWithoutFile && m_xmlAttached.isEmpty())
+            m_xml->SetPath(wanted);
+        else
+            m_xml->OpenXml(wanted);
         m_xmlAttached = wanted;
+        m_xmlHeldWithoutFile = false;
     }
     return m_xml.get();
 }

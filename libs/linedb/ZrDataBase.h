@@ -446,6 +446,9 @@ private:
 
     std::unique_ptr<CXMLSetting> m_xml;
     QString m_xmlAttached;
+    // The settings were used while the database had no file: they belong to
+    // it and go with it to the file it is first given.
+    bool m_xmlHeldWithoutFile = false;
 
     // Batching of cell writes.
     std::atomic<bool> m_recentCommit{false};

@@ -376,6 +376,41 @@ TEST_F(DataBaseFileTest, SaveAsBindsToNewFileAndKeepsOldOne)
     EXPECT_EQ(old.GetLine(0)->GetChannel(2)->GetValue(0), SampleValue(0, 2, 0));
 }
 
+// Settings written while a new database has no file yet belong to it: they
+// go with it to the file it is first saved as, and only there.
+TEST_F(DataBaseFileTest, SettingsOfANewDatabaseGoWithItsFirstSave)
+{
+    auto write = [](ZrDataBase& d, const QString& value) {
+        CXMLSetting* xml = d.GetXmlDBSetting();
+        xml->WriteElement(xml->GetRootElement(QStringLiteral("LineTools")), QStringLiteral("Key"), value);
+    };
+    auto read = [](ZrDataBase& d) {
+        CXMLSetting* xml = d.GetXmlDBSetting();
+        return xml->ReadElement(xml->GetRootElement(QStringLiteral("LineTools")), QStringLiteral("Key"));
+    };
+    MakeSample(path);
+    {
+        ZrDataBase fresh;
+        fresh.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
+        fresh.AddLine(3, QStringLiteral("Line"), QStringLiteral("1"));
+        write(fresh, QStringLiteral("new"));
+        const QString other = dir.File(QStringLiteral("fresh.zdb"));
+        ASSERT_TRUE(fresh.SaveAsFile(other)) << fresh.GetLastError().toStdString();
+        EXPECT_EQ(read(fresh), QStringLiteral("new"));
+        ZrDataBase back;
+        ASSERT_TRUE(back.ReadFile(other));
+        EXPECT_EQ(read(back), QStringLiteral("new"));
+    }
+    {
+        // A new database given up for a file: its settings do not follow.
+        ZrDataBase reused;
+        write(reused, QStringLiteral("dropped"));
+        ASSERT_TRUE(reused.ReadFile(path));
+        EXPECT_EQ(read(reused), QString());
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".xml")));
+    }
+}
+
 TEST_F(DataBaseFileTest, CopyTakesSavedOrCurrentStateAndLeavesSourceAsItWas)
 {
     auto db = MakeSample(path);
