@@ -133,7 +133,7 @@ public:
     static constexpr int kBlockSize = 20000;
     // Limits that keep a damaged file from costing more than it should.
     static constexpr qint64 kMaxLineBytes = qint64(1) << 20;
-    static constexpr qint64 kMaxProjectBytes = qint64(64) << 20;
+    static constexpr qint64 kMaxProjectBytes = qint64(16) << 20;
 
     // The bytes of a project file for `content`, paths made relative to
     // `folder` (ending with '/') when they lie inside it. False, with a

@@ -410,7 +410,7 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithAMessage)
 TEST_F(ProjectFileTest, LoadRefusesDamagedFilesOnDisk)
 {
     zrtest::ScratchDir scratch;
-    // A file of the 64 MiB limit's size plus one line: refused without reading
+    // A file of the 16 MiB limit's size plus one line: refused without reading
     // more than the limit.
     const QString huge = scratch.File(QStringLiteral("huge.zr"));
     {
