@@ -53,7 +53,9 @@ QStringList TailItems(const QString& value, int bar)
 
 QString ChartParamLine(const QString& storedPath, const ZrProjectChartGroup& g)
 {
-    QString s = QStringLiteral("ChartParam=%1|%2,%3,").arg(storedPath).arg(g.row).arg(qulonglong(g.channels.size()));
+    // Concatenated, not arg()-chained: a '%' in the path must stay text.
+    QString s = QStringLiteral("ChartParam=") + storedPath + QLatin1Char('|') + QString::number(g.row)
+                + QLatin1Char(',') + QString::number(qulonglong(g.channels.size())) + QLatin1Char(',');
     for (int c : g.channels)
         s += QString::number(c) + QLatin1Char(',');
     s += QString::number(qulonglong(g.colors.size())) + QLatin1Char(',');
@@ -385,7 +387,7 @@ bool ZrProjectFile::Load(const QString& path, const QString& folder, const ZrPro
     while (!scan.foundEnd && !file.atEnd()) {
         // One byte more than a line may hold tells a long line from a full one.
         const QByteArray raw = file.readLine(kMaxLineBytes + 2);
-        if (raw.isEmpty() && file.error() != QFileDevice::NoError) {
+        if (raw.isEmpty()) {  // not at the end, yet nothing read: a read error
             error = Msg(QStringLiteral("Failed to read the project file \"%1\": %2").arg(path, file.errorString()),
                         QStringLiteral("读取项目文件“%1”失败：%2").arg(path, file.errorString()));
             return false;

@@ -199,7 +199,7 @@ TEST_F(ProjectFileTest, RoundTripGivesEntriesInWrittenOrder)
 {
     zr::ZrProjectContent c;
     zr::ZrProjectDatabase db;
-    db.path = QStringLiteral("/p/proj/a.zdb");
+    db.path = QStringLiteral("/p/proj/a%1%2.zdb");  // '%' is plain text
     db.heights = {1, 2, 3, 4, 5, 6};
     db.groups = {Group(1, {0, 1}, {255, 65280}), Group(5, {3}, {})};
     c.databases.push_back(db);
@@ -216,16 +216,16 @@ TEST_F(ProjectFileTest, RoundTripGivesEntriesInWrittenOrder)
     QString error;
     ASSERT_TRUE(ZrProjectFile::Compose(c, QStringLiteral("/p/proj/"), bytes, error));
     zr::ZrProjectReadResult r;
-    const auto probe = Probe({QStringLiteral("/p/proj/a.zdb"), QStringLiteral("/p/proj/g,1.grd"),
+    const auto probe = Probe({QStringLiteral("/p/proj/a%1%2.zdb"), QStringLiteral("/p/proj/g,1.grd"),
                               QStringLiteral("/p/proj/m.map"), QStringLiteral("/p/proj/s.3d"),
                               QStringLiteral("/p/proj/sec.sec"), QStringLiteral("/p/proj/geo.gm")},
-                             {QStringLiteral("/p/proj/a.zdb")});
+                             {QStringLiteral("/p/proj/a%1%2.zdb")});
     ASSERT_TRUE(ZrProjectFile::Parse(bytes, QStringLiteral("/p/proj/"), probe, r, error)) << error.toStdString();
 
     const std::vector<ZrFileParam> expected = {
-        {0, QStringLiteral("/p/proj/a.zdb|1,2,3,4,5,6"), 1},
-        {1, QStringLiteral("/p/proj/a.zdb|1,2,0,1,2,255,65280,1,2,3,4,5,6,7,8,1,2.500000,9"), 0},
-        {1, QStringLiteral("/p/proj/a.zdb|5,1,3,0,1,2,3,4,5,6,7,8,1,2.500000,9"), 0},
+        {0, QStringLiteral("/p/proj/a%1%2.zdb|1,2,3,4,5,6"), 1},
+        {1, QStringLiteral("/p/proj/a%1%2.zdb|1,2,0,1,2,255,65280,1,2,3,4,5,6,7,8,1,2.500000,9"), 0},
+        {1, QStringLiteral("/p/proj/a%1%2.zdb|5,1,3,0,1,2,3,4,5,6,7,8,1,2.500000,9"), 0},
         {2, QStringLiteral("/p/proj/g,1.grd"), 0},
         {3, QStringLiteral("/p/proj/m.map"), 0},
         {5, QStringLiteral("/p/proj/sec.sec"), 0},
