@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/project/ZrProjectFile.h"
 #include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrCommandTarget.h"
 
@@ -164,6 +165,29 @@ public:
     static QString ProductTitle();
     // The caption of the frame's message boxes: "Zoral Vuzididurod Software".
     static QString AppTitle();
+
+    // ---- Project file (app/project/CMainFrameProject.cpp) -----------------
+    // Writes the open documents, the kept missing ones, the active document
+    // and the parameters to `path`, whole or not at all; a failure is shown
+    // and leaves the old file. A save to the project path (not the auto-save
+    // copy) deletes the auto-save copy.
+    bool WriteProjectFile(const QString& path);
+    // Reads the project at `path` (or its auto-save copy, when the user
+    // chooses it) into `list` and `selected`, sets the project and auto-save
+    // paths and the parameters found. 0, with a message and nothing changed,
+    // when the file chosen cannot be read or is damaged.
+    int ReadProjectFile(const QString& path, std::vector<ZrFileParam>& list, QString& selected);
+    // The project as the open windows describe it, in workspace-tree order.
+    zr::ZrProjectContent CollectProjectContent() const;
+    QString ProjectPath() const { return m_projectPath; }
+    QString AutoSavePath() const { return m_autoSavePath; }
+    zr::ZrProjectParams& ProjectParams() { return m_projectParams; }
+    // Fills a database window's splitter heights and curve groups (installed
+    // by the database window).
+    void SetDatabaseLayoutSource(std::function<void(zr::ZrChildFrame*, zr::ZrProjectDatabase&)> source)
+    {
+        m_databaseLayout = std::move(source);
+    }
 
     // ---- Child-window lookups --------------------------------------------
     // The active document window, or null when there is none.
@@ -330,4 +354,10 @@ private:
     std::function<void(const QString&)> m_assistHandler;
 
     LayerClipboard m_clipboard;
+
+    QString m_projectPath;
+    QString m_autoSavePath;
+    zr::ZrProjectParams m_projectParams;
+    std::vector<ZrFileParam> m_keptMissing;  // listed documents not found at open
+    std::function<void(zr::ZrChildFrame*, zr::ZrProjectDatabase&)> m_databaseLayout;
 };
