@@ -35,7 +35,12 @@ CZrListCtrl::CZrListCtrl(QWidget* parent)
     connect(m, &QAbstractItemModel::layoutChanged, this, &CZrListCtrl::RereadToolTip);
 }
 
-CZrListCtrl::~CZrListCtrl() = default;
+CZrListCtrl::~CZrListCtrl()
+{
+    // The model outlives this part of the object and announces its own
+    // teardown; the tooltip members are gone by then.
+    disconnect(model(), nullptr, this, nullptr);
+}
 
 int CZrListCtrl::InsertColumn(int column, const QString& heading, Qt::Alignment alignment, int width)
 {
@@ -130,8 +135,10 @@ void CZrListCtrl::DeleteAllItems()
 
 int CZrListCtrl::GetSelectionMark() const
 {
+    // Qt moves the current row on its own (a deleted row passes it on); only
+    // a selected current row is one the user marked.
     QTreeWidgetItem* row = currentItem();
-    return row ? indexOfTopLevelItem(row) : -1;
+    return row && row->isSelected() ? indexOfTopLevelItem(row) : -1;
 }
 
 void CZrListCtrl::SetSelectionMark(int item)

@@ -45,7 +45,7 @@ public:
     bool DeleteItem(int item);
     void DeleteAllItems();
 
-    // The current row (the "selection mark"), or -1.
+    // The current row when it is selected (the "selection mark"), or -1.
     int GetSelectionMark() const;
     // Makes `item` the current, selected row; -1 clears the selection.
     void SetSelectionMark(int item);
