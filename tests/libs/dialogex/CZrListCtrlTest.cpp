@@ -194,6 +194,7 @@ TEST_F(ListFixture, ReportListOperations)
     EXPECT_FALSE(list.DeleteItem(4));
 
     // Selection mark and whole-row selection.
+    list.clearSelection();
     EXPECT_EQ(list.GetSelectionMark(), -1);
     list.SetSelectionMark(2);
     EXPECT_EQ(list.GetSelectionMark(), 2);
