@@ -12,6 +12,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QAction>
 #include <QListWidget>
 #include <QScreen>
 #include <QTabWidget>
@@ -315,6 +317,28 @@ TEST(DialogHelp, F1FromAChildControlAndTheHelpButtonReachTheHandler)
     EXPECT_EQ(help.paths.size(), 1);
     dlg.ShowHelp();
     EXPECT_EQ(help.paths.size(), 2);
+}
+
+TEST(DialogHelp, DockedDialogTakesF1BeforeTheMainWindowShortcut)
+{
+    HelpHandlerScope help;
+    QMainWindow frame;
+    int manuals = 0;
+    auto* manual = frame.addAction(QStringLiteral("Help"));
+    manual->setShortcut(QKeySequence(Qt::Key_F1));
+    QObject::connect(manual, &QAction::triggered, [&manuals] { ++manuals; });
+    auto* pane = new CZoralDialogEx(&frame);
+    pane->setWindowFlags(Qt::Widget);
+    pane->SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\Layers.htm"));
+    auto* edit = new QLineEdit(pane);
+    frame.setCentralWidget(pane);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::setActiveWindow(&frame);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(help.paths, QStringList{pane->HelpPath()});
+    EXPECT_EQ(manuals, 0);
 }
 
 TEST(DialogHelp, NoHandlerAndEmptyPathAreHarmless)
