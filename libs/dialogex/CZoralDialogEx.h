@@ -131,7 +131,9 @@ public:
 
     // Runs the registered checks in order. Non-zero when all pass; otherwise
     // shows one message naming the first failing control, focuses it and
-    // returns 0. Controls destroyed since registration are skipped.
+    // returns 0. Controls destroyed since registration are skipped; disabled
+    // and hidden ones are checked like any other, so register only what the
+    // user can fill in.
     int CheckControlSet();
 
     struct CheckFailure {
