@@ -28,6 +28,7 @@
 #include "app/commands/ZrCommandTable.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "app/progress/ZrDelayedProgress.h"
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZoralTools.h"
 #include "platform/ini/ZrIni.h"
@@ -188,6 +189,7 @@ bool LookInRange(int id)
     return id >= 33095 && id <= 33105;
 }
 
+void OpenDialogHelp(const QString& helpPath, QWidget* dialog);
 } // namespace zr_frame_detail
 
 using namespace zr_frame_detail;
@@ -552,6 +554,8 @@ void CMainFrame::RegisterOwnCommands()
     RegisterCommand(33273, [this] { OnHelpOnline(); });
     for (int id : {57667, 33416, 33417, 33418})
         RegisterCommand(id, [this, id] { OnHelpDocument(id); });
+    // The dialogs' F1 and "Help" buttons open their topics in the HTML help.
+    CZoralDialogEx::SetHelpHandler(&OpenDialogHelp);
 }
 
 // ---------------------------------------------------------------------------
@@ -1200,6 +1204,20 @@ QString HelpProgramFolder()
 {
     return ProcessTools::m_strExePATH.isEmpty() ? zr::ZrAppPaths::ProgramFolder()
                                                 : zr::WithTrailingSlash(ProcessTools::m_strExePATH);
+}
+
+// A dialog's topic, or the help's home page when the topic is missing or the
+// dialog names none.
+void OpenDialogHelp(const QString& helpPath, QWidget* dialog)
+{
+    const QString file = CZoralDialogEx::ResolveHelpFile(HelpProgramFolder(), helpPath);
+    QString problem;
+    if (file.isEmpty())
+        problem = QStringLiteral("Help document not found (%1)!").arg(QStringLiteral("Zoral Help/HomePage.htm"));
+    else if (!OpenUrl(QUrl::fromLocalFile(file)))
+        problem = QStringLiteral("There is no associated application!");
+    if (!problem.isEmpty())
+        zr::ZrMessageBox::Show(problem, CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Information, dialog);
 }
 } // namespace zr_frame_detail
 

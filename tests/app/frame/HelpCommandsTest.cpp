@@ -8,6 +8,7 @@
 
 #include "FrameTestSupport.h"
 #include "app/commands/ZrCommandDispatcher.h"
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/ini/ZrIni.h"
 
@@ -166,6 +167,24 @@ TEST_F(HelpTest, OnlineHelpOpensTheHomePage)
     Touch("help/Zoral Help/HomePage.htm");
     EXPECT_TRUE(frame->Dispatcher()->Execute(33273));
     EXPECT_EQ(opened, QStringList{program + "help/Zoral Help/HomePage.htm"});
+}
+
+TEST_F(HelpTest, DialogTopicsOpenInTheHtmlHelpWithTheHomePageAsFallback)
+{
+    CZoralDialogEx dlg;
+    dlg.SetHelpPath("help\\Zoral Help.chm::DatabaseToolsFolder\\LineTools\\Split.htm");
+    dlg.ShowHelp();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{"Help document not found (Zoral Help/HomePage.htm)!"});
+
+    Touch("help/Zoral Help/HomePage.htm");
+    dlg.ShowHelp();
+    EXPECT_EQ(opened, QStringList{program + "help/Zoral Help/HomePage.htm"});
+
+    opened.clear();
+    Touch("help/Zoral Help/DataBaseToolsFolder/LineTools/Split.htm");
+    dlg.ShowHelp();
+    EXPECT_EQ(opened, QStringList{program + "help/Zoral Help/DataBaseToolsFolder/LineTools/Split.htm"});
 }
 
 } // namespace frame_help_tests
