@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include "app/ZoralMenuBar.h"
+#include "app/ZrMenuRows.h"
 #include "app/ZrAppPaths.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/commands/ZrCommandTable.h"
@@ -372,7 +373,9 @@ bool CMainFrame::OnCreate()
 
     m_menuBar = new ZoralMenuBar(m_dispatcher.get(), this);
     m_menuBar->setObjectName(QStringLiteral("ZoralMenuBar"));
-    setMenuBar(m_menuBar);
+    // The menus show in as many rows as the width needs: none of them may
+    // end up behind an overflow button.
+    setMenuWidget(new ZrMenuRows(m_menuBar, this));
     m_menuBar->ResetToMenu(zr::ZrCommandTable::kMenuNoProject);
 
     QStatusBar* bar = statusBar();

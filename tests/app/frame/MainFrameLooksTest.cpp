@@ -15,6 +15,8 @@
 #include "FrameTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/ZoralMenuBar.h"
+#include "app/ZrMenuRows.h"
+#include <QToolButton>
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/resources/ZrIcons.h"
 
@@ -225,6 +227,42 @@ TEST_F(MainFrameLooksTest, StatusPanesNameWhatTheyShowUntilAWindowWritesThem)
         EXPECT_EQ(frame->PaneText(1), "WGS 84");
         EXPECT_EQ(StatusPane(33276)->toolTip(), QString::fromUtf8(c.names[0]));
     }
+}
+
+TEST_F(MainFrameLooksTest, EveryTopLevelMenuIsInReachAtAnyWidth)
+{
+    for (int width : {640, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        Remake(1, width, 800);
+        frame->ResetModuleMenus();
+        Settle();
+        auto* rows = qobject_cast<ZrMenuRows*>(frame->menuWidget());
+        ASSERT_NE(rows, nullptr);
+        QStringList shown;
+        for (int r = 0; r < rows->RowCount(); ++r) {
+            QMenuBar* row = rows->Row(r);
+            ASSERT_TRUE(row->isVisible());
+            for (QAction* action : row->actions()) {
+                const QRect g = row->actionGeometry(action);
+                EXPECT_FALSE(g.isEmpty()) << action->text().toStdString();
+                EXPECT_LE(g.right(), row->width()) << action->text().toStdString();
+                shown << action->text().remove('&');
+            }
+            auto* overflow = row->findChild<QToolButton*>("qt_menubar_ext_button");
+            EXPECT_TRUE(!overflow || overflow->isHidden()) << "nothing behind an overflow button";
+        }
+        EXPECT_EQ(shown, frame->MenuBar()->TopLevelTitles());
+        if (width == 1280)
+            EXPECT_GE(rows->RowCount(), 2);
+        // The rows take the menu line's place above the toolbars.
+        EXPECT_LE(rows->geometry().bottom(), frame->ToolBar(150)->geometry().top());
+    }
+    // Back to the small menu: one row.
+    frame->ResetToNoProjectMenu();
+    Settle();
+    auto* rows = qobject_cast<ZrMenuRows*>(frame->menuWidget());
+    EXPECT_EQ(rows->RowCount(), 1);
+    EXPECT_EQ(rows->Row(0)->actions().size(), 2);
 }
 
 TEST_F(MainFrameLooksTest, ProgramIconOnTheWindowAndTheAboutBox)
