@@ -400,6 +400,12 @@ bool CMainFrame::OnCreate()
     // Panes appear and move at once: the sliding animation only delays them.
     setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     m_dispatcher->InstallAccelerators(this);
+    // Menus show the same images as the toolbar buttons, and the field's
+    // own commands (grids, contours, profiles, sections, 3-D) theirs.
+    for (int id : zr::CommandsWithImages()) {
+        if (QAction* action = m_dispatcher->Action(id); action && action->icon().isNull())
+            action->setIcon(zr::CommandIcon(id));
+    }
     m_dispatcher->SetControlMenuFiller([this](QMenu* menu) {
         for (const auto& [id, tb] : m_toolbars) {
             if (!tb->windowTitle().isEmpty())

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <unordered_map>
 
 // Resources of a static library register only when asked to.
@@ -82,7 +83,29 @@ const std::unordered_map<int, IconChoice>& Choices()
         {33159, {nullptr, "measure-distance"}},
         {33160, {nullptr, "measure-angle"}},
         // Menu commands of the field
+        {32983, {nullptr, "grid"}},
+        {33322, {nullptr, "grid"}},
+        {32998, {nullptr, "grid"}},
+        {33027, {nullptr, "contour"}},
+        {33028, {nullptr, "contour"}},
+        {33251, {nullptr, "contour"}},
+        {33060, {nullptr, "contour"}},
+        {32852, {nullptr, "profile"}},
+        {33139, {nullptr, "profile"}},
+        {33146, {nullptr, "profile"}},
+        {33017, {nullptr, "profile"}},
+        {33304, {nullptr, "profile"}},
         {33262, {nullptr, "section"}},
+        {33263, {nullptr, "section"}},
+        {33303, {nullptr, "section"}},
+        {33056, {nullptr, "scene3d"}},
+        {33057, {nullptr, "scene3d"}},
+        {33058, {nullptr, "scene3d"}},
+        {33350, {nullptr, "voxel"}},
+        {33353, {nullptr, "voxel"}},
+        {33412, {nullptr, "voxel"}},
+        {33465, {nullptr, "drillhole"}},
+        {33487, {nullptr, "drillhole"}},
     };
     return choices;
 }
@@ -131,6 +154,16 @@ QIcon OwnIcon(const QString& stem)
     if (!QFile::exists(path))
         return QIcon();
     return QIcon(path);
+}
+
+std::vector<int> CommandsWithImages()
+{
+    std::vector<int> ids;
+    ids.reserve(Choices().size());
+    for (const auto& [id, choice] : Choices())
+        ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 bool HasOwnCommandIcon(int id)

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <vector>
+
 namespace zr {
 
 // The theme the program draws with: a light one, or its dark variant for
@@ -18,6 +20,8 @@ QString IconThemeName();
 // The image of a command id; a plain command image for an id with none of
 // its own, so no button is ever blank.
 QIcon CommandIcon(int id);
+// The ids that have an image chosen for them, ascending.
+std::vector<int> CommandsWithImages();
 // True when the id has an image chosen for it (not the plain stand-in).
 bool HasOwnCommandIcon(int id);
 

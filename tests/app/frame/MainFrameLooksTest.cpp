@@ -118,6 +118,24 @@ TEST_F(MainFrameLooksTest, ButtonsTakeTheToolbarsTipsAndTheirOwnImages)
     }
 }
 
+TEST_F(MainFrameLooksTest, FieldMenuCommandsShowTheirOwnImages)
+{
+    // Before any project: the menus already carry them.
+    const QImage standIn = zr::OwnIcon("command").pixmap(16, 16).toImage();
+    const struct {
+        int id;
+        const char* stem;
+    } cases[] = {{33322, "grid"},    {33027, "contour"}, {33146, "profile"}, {33262, "section"},
+                 {33056, "scene3d"}, {33350, "voxel"},   {33465, "drillhole"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QImage image = frame->Dispatcher()->Action(c.id)->icon().pixmap(16, 16).toImage();
+        EXPECT_EQ(image, zr::OwnIcon(c.stem).pixmap(16, 16).toImage());
+        EXPECT_NE(image, standIn);
+    }
+    EXPECT_TRUE(zr::OwnIcon("no-such-image").isNull());
+}
+
 TEST_F(MainFrameLooksTest, DisabledEntriesLookDisabledInEveryLook)
 {
     QMenu menu;
