@@ -1,15 +1,25 @@
 #include "app/CAboutDlg.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "app/CZoralApp.h"
+#include "app/resources/ZrIcons.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("About Zoral"));
-    auto* layout = new QVBoxLayout(this);
+    setWindowIcon(zr::AppIcon());
+    auto* outer = new QHBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("AboutIcon"));
+    icon->setPixmap(zr::AppIcon().pixmap(64, 64));
+    icon->setAlignment(Qt::AlignTop);
+    outer->addWidget(icon);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
     m_title = new QLabel(CZoralApp::AboutTitle(), this);
     m_releaseDate = new QLabel(CZoralApp::AboutReleaseDate(), this);
     auto* version = new QLabel(tr("Version %1").arg(Version()), this);

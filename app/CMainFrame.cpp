@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,9 +26,11 @@
 #include <QUrl>
 
 #include "app/ZoralMenuBar.h"
+#include "app/ZrMenuRows.h"
 #include "app/ZrAppPaths.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/commands/ZrCommandTable.h"
+#include "app/resources/ZrIcons.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "app/progress/ZrDelayedProgress.h"
 #include "libs/dialogex/CZoralDialogEx.h"
@@ -51,18 +56,58 @@ void LayerClipboard::Clear()
 
 namespace zr_frame_detail {
 
-// A status-bar pane that asks for its width but gives way on a narrow window.
+// A status-bar pane that asks for its width but gives way on a narrow
+// window, down to the width of its name.
 class StatusPane : public QLabel {
 public:
-    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width)
+    StatusPane(int width, const QString& name, QWidget* parent)
+        : QLabel(parent), m_width(width), m_name(name)
     {
         setFrameShape(QFrame::StyledPanel);
     }
     QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {16, QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        const int named = fontMetrics().horizontalAdvance(m_name) + 2 * frameWidth() + 8;
+        return {std::min(m_width, named), QLabel::minimumSizeHint().height()};
+    }
 
 private:
     int m_width;
+    QString m_name;
+};
+
+// The message pane: menu prompts and the windows' messages. It keeps its
+// room on a narrow window; the fixed panes give way first.
+class MessagePane : public QLabel {
+public:
+    static constexpr int kMinWidth = 260;
+    explicit MessagePane(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setTextFormat(Qt::PlainText);
+    }
+    QSize sizeHint() const override { return {kMinWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {kMinWidth, QLabel::minimumSizeHint().height()}; }
+};
+
+// English and Chinese of the frame's own captions.
+QString Caption(const char* english, const char* chinese)
+{
+    return zr::IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+struct StatusPaneLayout {
+    int id;
+    int width;
+    const char* english;
+    const char* chinese;
+};
+
+const StatusPaneLayout kStatusPaneLayouts[] = {
+    {33276, 600, "Coordinate System", "坐标系"},
+    {33277, 580, "Coordinate Position", "坐标位置"},
+    {33278, 150, "Display Scale Bar", "显示比例尺"},
 };
 
 struct ToolButton {
@@ -73,18 +118,19 @@ struct ToolButton {
 struct ToolBarLayout {
     int resource;
     const char* caption;  // empty: untitled
+    const char* chinese;
     std::vector<ToolButton> buttons;
 };
 
 const std::vector<ToolBarLayout>& ToolBarLayouts()
 {
     static const std::vector<ToolBarLayout> layouts = {
-        {150, "Standard Tools",
+        {150, "Standard Tools", "标准工具",
          {{33081, "Save All"}, {33076, "Save"}, {0, nullptr}, {32868, "New Database"},
           {32884, "Open Database"}, {0, nullptr}, {57635, "Cut"}, {57634, "Copy"}, {57637, "Paste"},
           {0, nullptr}, {2328, "Last Step"}, {2329, "Next Step"}, {0, nullptr}, {57607, "Print"},
           {33273, "Help"}}},
-        {230, "Map Tools",
+        {230, "Map Tools", "地图工具",
          {{33106, "Main Data Area"}, {33047, "Layer Management"}, {0, nullptr},
           {33048, "View Selection Tool"}, {33004, "Layer Selection Tool"}, {33049, "Cursor"},
           {33122, "Map and Database Linkage"}, {0, nullptr}, {32997, "Move"},
@@ -93,11 +139,11 @@ const std::vector<ToolBarLayout>& ToolBarLayouts()
           {33073, "Activate All Maps"}, {33074, "Activate Other Maps"}, {0, nullptr},
           {32996, "Layer Centered"}, {32994, "Full Page"}, {33219, "All Maps are Full Page"}}},
         // The drawing tools of the map editor fill this bar.
-        {462, "CAD Tools", {}},
-        {331, "Line List Tools",
+        {462, "CAD Tools", "CAD 工具", {}},
+        {331, "Line List Tools", "测线列表工具",
          {{33087, "Line List"}, {33092, "Previous Line"}, {33093, "Next Line"},
           {33223, "Last Grid"}, {33224, "Next Grid"}}},
-        {382, "Integrated Map Typesetting",
+        {382, "Integrated Map Typesetting", "综合图排版",
          {{33240, "Select Multiple Layers to Sort"}, {33264, "Select Multiple Views to Sort"},
           {0, nullptr}, {33241, "Align Left"}, {33243, "Column Align Center"},
           {33242, "Align Right"}, {0, nullptr}, {33244, "Align Top"},
@@ -105,9 +151,9 @@ const std::vector<ToolBarLayout>& ToolBarLayouts()
           {33247, "Set Uniform Width"}, {33249, "Set Uniform Height"},
           {33250, "Set Uniform Size"}, {57667, "Help"}, {33351, "Vertical Arrangement"},
           {33352, "Horizontal Arrangement"}}},
-        {337, "",
+        {337, "", "",
          {{32869, "New Project"}, {0, nullptr}, {32871, "Open Project"}, {33114, nullptr},
-          {33115, nullptr}, {33159, nullptr}, {33160, nullptr}}},
+          {33115, nullptr}, {33159, "Distance Measurement"}, {33160, "Angle Measurement"}}},
     };
     return layouts;
 }
@@ -115,15 +161,16 @@ const std::vector<ToolBarLayout>& ToolBarLayouts()
 struct PaneLayout {
     int controlId;
     const char* caption;
+    const char* chinese;
 };
 
 // The workspace pane first, then the four layer panes.
 const PaneLayout kPaneLayouts[] = {
-    {32817, "Main Data Area"},
-    {33052, "2D Map Layer Management Area"},
-    {32775, "Section Map Layer Management Area"},
-    {33071, "3D Map Layer Management Area"},
-    {33547, "Geological Model Layer Management Area"},
+    {32817, "Main Data Area", "主数据区"},
+    {33052, "2D Map Layer Management Area", "二维地图图层管理区"},
+    {32775, "Section Map Layer Management Area", "剖面图图层管理区"},
+    {33071, "3D Map Layer Management Area", "三维地图图层管理区"},
+    {33547, "Geological Model Layer Management Area", "地质模型图层管理区"},
 };
 
 constexpr int kWorkspacePane = 32817;
@@ -165,15 +212,27 @@ QPalette LookPalette(int id)
     QPalette pal = QApplication::style()->standardPalette();
     auto tint = [&pal](const QColor& window, const QColor& base, const QColor& text,
                        const QColor& highlight) {
-        pal.setColor(QPalette::Window, window);
-        pal.setColor(QPalette::Button, window);
-        pal.setColor(QPalette::Base, base);
-        pal.setColor(QPalette::AlternateBase, window.lighter(105));
-        pal.setColor(QPalette::WindowText, text);
-        pal.setColor(QPalette::ButtonText, text);
-        pal.setColor(QPalette::Text, text);
-        pal.setColor(QPalette::Highlight, highlight);
-        pal.setColor(QPalette::HighlightedText, Qt::white);
+        // Setting a role for every group would make disabled text look like
+        // enabled text; the disabled group is derived afterwards.
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(g, QPalette::Window, window);
+            pal.setColor(g, QPalette::Button, window);
+            pal.setColor(g, QPalette::Base, base);
+            pal.setColor(g, QPalette::AlternateBase, window.lighter(105));
+            pal.setColor(g, QPalette::Highlight, highlight);
+            pal.setColor(g, QPalette::HighlightedText, Qt::white);
+            pal.setColor(g, QPalette::Light, window.lighter(130));
+            pal.setColor(g, QPalette::Midlight, window.lighter(115));
+            pal.setColor(g, QPalette::Mid, window.darker(130));
+            pal.setColor(g, QPalette::Dark, window.darker(160));
+            pal.setColor(g, QPalette::Shadow, window.darker(250));
+        }
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(g, QPalette::WindowText, text);
+            pal.setColor(g, QPalette::ButtonText, text);
+            pal.setColor(g, QPalette::Text, text);
+        }
+        pal.setColor(QPalette::Disabled, QPalette::Base, window);
     };
     switch (id) {
     case 33102: tint(QColor(0x35, 0x35, 0x35), QColor(0x25, 0x25, 0x25), QColor(0xe6, 0xe6, 0xe6), QColor(0x2a, 0x82, 0xda)); break;
@@ -182,6 +241,69 @@ QPalette LookPalette(int id)
     default: tint(QColor(0xdb, 0xe6, 0xf4), Qt::white, Qt::black, QColor(0x33, 0x77, 0xd4)); break;
     }
     return pal;
+}
+
+// Between two colours: `amount` 0 gives `a`, 1 gives `b`.
+QColor Blend(const QColor& a, const QColor& b, double amount)
+{
+    auto mix = [amount](int x, int y) { return int(x + (y - x) * amount + 0.5); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+// Disabled text is drawn half-way towards its background in every look, so
+// an entry that cannot be chosen never looks like one that can.
+void MarkDisabledText(QPalette& pal)
+{
+    const struct {
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+    } pairs[] = {{QPalette::WindowText, QPalette::Window},
+                 {QPalette::ButtonText, QPalette::Button},
+                 {QPalette::Text, QPalette::Base},
+                 {QPalette::PlaceholderText, QPalette::Base}};
+    for (const auto& p : pairs) {
+        const QColor active = pal.color(QPalette::Active, p.text);
+        const QColor back = pal.color(QPalette::Active, p.background);
+        pal.setColor(QPalette::Disabled, p.text, Blend(active, back, 0.55));
+    }
+    // The classic look draws disabled text etched with the light colour;
+    // it must not vanish into the background either.
+    pal.setColor(QPalette::Disabled, QPalette::Light, pal.color(QPalette::Active, QPalette::Light));
+}
+
+// The tooltip of a toolbar button: the text the toolbar gives it, else the
+// command's menu text without its access-key marks, else its number.
+QString ButtonTip(const ToolButton& button, const QAction* action)
+{
+    if (button.tip)
+        return QString::fromUtf8(button.tip);
+    QString text = action->text();
+    // "Name(&N)" keeps "Name"; "&Name" keeps "Name".
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)$"));
+    text.remove(accessKey);
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.isEmpty())
+        text = QCoreApplication::translate("CMainFrame", "Command %1").arg(button.id);
+    return text;
+}
+
+// The width a pane opens with: its longest caption (all five panes share
+// the column), the float and close buttons, and the title's margins.
+int PaneOpeningWidth(const QDockWidget* pane)
+{
+    const QFontMetrics fm(pane->font());
+    int widest = 0;
+    for (const PaneLayout& layout : kPaneLayouts)
+        widest = std::max(widest, fm.horizontalAdvance(Caption(layout.caption, layout.chinese)));
+    const QStyle* style = pane->style();
+    const int button = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, pane)
+                       + 2 * style->pixelMetric(QStyle::PM_DockWidgetTitleBarButtonMargin, nullptr, pane);
+    const int margins = 2 * style->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, pane)
+                        + 2 * style->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, pane);
+    return std::max(240, widest + 2 * button + margins + 24);
 }
 
 bool LookInRange(int id)
@@ -200,6 +322,7 @@ using namespace zr_frame_detail;
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(zr::AppIcon());
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_mdi);
@@ -252,21 +375,39 @@ bool CMainFrame::OnCreate()
 
     m_menuBar = new ZoralMenuBar(m_dispatcher.get(), this);
     m_menuBar->setObjectName(QStringLiteral("ZoralMenuBar"));
-    setMenuBar(m_menuBar);
+    // The menus show in as many rows as the width needs: none of them may
+    // end up behind an overflow button.
+    setMenuWidget(new ZrMenuRows(m_menuBar, this));
     m_menuBar->ResetToMenu(zr::ZrCommandTable::kMenuNoProject);
 
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    const int widths[3] = {600, 580, 150};
+    // The message pane is a pane of its own in front of the fixed ones, so
+    // their widths can never squeeze the prompts out.
+    auto* message = new MessagePane(bar);
+    message->setObjectName(QStringLiteral("StatusMessagePane"));
+    bar->addPermanentWidget(message, 1);
+    connect(bar, &QStatusBar::messageChanged, message, &QLabel::setText);
     for (int i = 0; i < 3; ++i) {
-        m_statusPanes[i] = new StatusPane(widths[i], bar);
-        m_statusPanes[i]->setObjectName(QStringLiteral("StatusPane%1").arg(33276 + i));
+        const StatusPaneLayout& layout = kStatusPaneLayouts[i];
+        // Until a document window writes into it, a pane names what it shows.
+        const QString name = Caption(layout.english, layout.chinese);
+        m_statusPanes[i] = new StatusPane(layout.width, name, bar);
+        m_statusPanes[i]->setObjectName(QStringLiteral("StatusPane%1").arg(layout.id));
+        m_statusPanes[i]->setText(name);
+        m_statusPanes[i]->setToolTip(name);
         bar->addPermanentWidget(m_statusPanes[i]);
     }
 
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks
-                   | QMainWindow::AllowTabbedDocks);
+    // Panes appear and move at once: the sliding animation only delays them.
+    setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     m_dispatcher->InstallAccelerators(this);
+    // Menus show the same images as the toolbar buttons, and the field's
+    // own commands (grids, contours, profiles, sections, 3-D) theirs.
+    for (int id : zr::CommandsWithImages()) {
+        if (QAction* action = m_dispatcher->Action(id); action && action->icon().isNull())
+            action->setIcon(zr::CommandIcon(id));
+    }
     m_dispatcher->SetControlMenuFiller([this](QMenu* menu) {
         for (const auto& [id, tb] : m_toolbars) {
             if (!tb->windowTitle().isEmpty())
@@ -300,9 +441,13 @@ bool CMainFrame::CreateToolbarsAndPanes()
     for (const ToolBarLayout& layout : ToolBarLayouts()) {
         if (m_toolbars.count(layout.resource))
             continue;
-        auto* tb = new QToolBar(QString::fromUtf8(layout.caption), this);
+        auto* tb = new QToolBar(Caption(layout.caption, layout.chinese), this);
         tb->setObjectName(QStringLiteral("ToolBar%1").arg(layout.resource));
-        tb->setAllowedAreas(Qt::AllToolBarAreas);
+        // The frame takes toolbars at the top, right and bottom, not the left
+        // (the panes' side).
+        tb->setAllowedAreas(Qt::TopToolBarArea | Qt::RightToolBarArea | Qt::BottomToolBarArea);
+        tb->setIconSize(QSize(16, 16));
+        tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
         for (const ToolButton& button : layout.buttons) {
             if (button.id == 0) {
                 tb->addSeparator();
@@ -313,8 +458,9 @@ bool CMainFrame::CreateToolbarsAndPanes()
                 return false;
             if (action->text().isEmpty() && button.tip)
                 action->setText(QString::fromUtf8(button.tip));
-            if (action->toolTip().isEmpty() && button.tip)
-                action->setToolTip(QString::fromUtf8(button.tip));
+            action->setToolTip(ButtonTip(button, action));
+            if (action->icon().isNull())
+                action->setIcon(zr::CommandIcon(button.id));
             tb->addAction(action);
         }
         m_toolbars[layout.resource] = tb;
@@ -330,7 +476,7 @@ bool CMainFrame::CreateToolbarsAndPanes()
     for (const PaneLayout& layout : kPaneLayouts) {
         if (m_panes.count(layout.controlId))
             continue;
-        auto* pane = new QDockWidget(QString::fromUtf8(layout.caption), this);
+        auto* pane = new QDockWidget(Caption(layout.caption, layout.chinese), this);
         pane->setObjectName(QStringLiteral("Pane%1").arg(layout.controlId));
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
@@ -348,6 +494,8 @@ bool CMainFrame::CreateToolbarsAndPanes()
                 tabifyDockWidget(ws, pane);
         }
         ws->raise();
+        // Wide enough for the longest caption with the title-bar buttons.
+        resizeDocks({ws}, {PaneOpeningWidth(ws)}, Qt::Horizontal);
     }
     m_panesPending = false;
     return true;
@@ -591,7 +739,11 @@ void CMainFrame::ApplyLookStyle(int id)
             QApplication::setStyle(style);
     }
     const bool tinted = !LookInRange(id) || (id >= 33101 && id <= 33104);
-    QApplication::setPalette(tinted ? LookPalette(id) : QApplication::style()->standardPalette());
+    QPalette pal = tinted ? LookPalette(id) : QApplication::style()->standardPalette();
+    MarkDisabledText(pal);
+    QApplication::setPalette(pal);
+    // The dark look takes the dark variant of the icon theme.
+    zr::InstallIconTheme(id == 33102);
 }
 
 // ---------------------------------------------------------------------------
