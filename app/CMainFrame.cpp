@@ -343,6 +343,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(m_timer0, &QTimer::timeout, this, [this] {
         if (m_autoSave)
             m_autoSave();
+        else
+            OnAutoSaveTimer();
     });
     // Timer 1 runs from creation; nothing acts on it.
     m_timer1 = new QTimer(this);
@@ -675,6 +677,7 @@ void CMainFrame::RegisterOwnCommands()
         s.checkable = true;
         s.checked = ws && ws->isVisible();
     });
+    RegisterProjectCommands();
     // Entries of the table whose handler does nothing stay enabled.
     for (const zr::ZrCommandInfo& info : zr::ZrCommandTable::Commands()) {
         if (info.area == zr::ZrCommandArea::EmptyHandler)
@@ -777,11 +780,7 @@ bool CMainFrame::OpenProject(const QString& path)
     m_lastProjectRequest = path;
     if (m_projectOpener)
         return m_projectOpener(path);
-    if (m_addRecent)
-        m_addRecent(path);
-    zr::ZrMessageBox::Show(tr("Opening projects is not available in this version yet:\n%1").arg(path),
-                           AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
-    return false;
+    return OpenProjectFile(path);
 }
 
 void CMainFrame::SetProjectOpener(std::function<bool(const QString&)> opener)
@@ -844,6 +843,14 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (ZrBusyGuard::RefuseIfAnyBusy(this)) {
         event->ignore();
         return;
+    }
+    // An open project asks to save first; its windows close with it.
+    if (m_projectOpen && !m_closeHandler) {
+        if (!AskSaveBeforeClose()) {
+            event->ignore();
+            return;
+        }
+        CloseProjectDocuments();
     }
     if (m_closeHandler) {
         if (!m_closeHandler()) {

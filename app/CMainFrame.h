@@ -189,6 +189,41 @@ public:
         m_databaseLayout = std::move(source);
     }
 
+    // ---- Project lifecycle (app/project/CMainFrameLifecycle.cpp) -----------
+    // 32869: asks for the new project's file and parameters, closes the open
+    // project (unless cancelled) and starts the new one.
+    bool NewProject();
+    // 32871: the "Open Project" file picker, then OpenProject.
+    void OnOpenProject();
+    // Opens the project at `path`: false, with a message and no project
+    // left open, when the file is missing, cannot be written or is damaged.
+    bool OpenProjectFile(const QString& path);
+    // 33081: saves every document of the project and the project file.
+    bool SaveProject();
+    // 33077: writes the project into a new file chosen by the user.
+    bool SaveProjectAs();
+    // 32974: 1 when closed (or nothing was open), 0 when the user cancelled.
+    int CloseProject();
+    // Timer 0: writes the auto-save copy and restarts the timer.
+    void OnAutoSaveTimer();
+    // Closes every project window without asking, stops the auto-save and
+    // deletes its copy.
+    void CloseProjectDocuments();
+    bool IsProjectOpen() const { return m_projectOpen; }
+    // The project's windows, hidden ones too: databases, maps, grids,
+    // section maps, integrated maps, 3-D maps, geological models.
+    std::vector<zr::ZrChildFrame*> CollectProjectFrames() const;
+    // Opens one document listed in a project (its line's value and status);
+    // installed by the subsystem of each document type (ZrProjectEntryType).
+    // A document whose type has no opener stays listed in the project.
+    void SetDocumentOpener(int type, std::function<bool(const QString&, int)> open);
+    // The new-project dialog: false when cancelled, else the path and the
+    // parameters. Without one, a file picker asks for the path.
+    void SetNewProjectDialog(std::function<bool(QString&, zr::ZrProjectParams&)> dialog)
+    {
+        m_newProjectDialog = std::move(dialog);
+    }
+
     // ---- Child-window lookups --------------------------------------------
     // The active document window, or null when there is none.
     zr::ZrChildFrame* ActiveChildFrame() const;
@@ -310,6 +345,10 @@ private:
         std::function<void(zr::ZrCommandState&)> update;
     };
     void RegisterOwnCommands();
+    void RegisterProjectCommands();
+    bool AskSaveBeforeClose();
+    void SaveProjectDocuments();
+    void StartProjectUi(const QString& title);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ForgetFrame(QObject* frame);
     zr::ZrChildFrame* FindFrame(const std::function<bool(const zr::ZrChildFrame*)>& test, int activate);
@@ -360,4 +399,7 @@ private:
     zr::ZrProjectParams m_projectParams;
     std::vector<ZrFileParam> m_keptMissing;  // listed documents not found at open
     std::function<void(zr::ZrChildFrame*, zr::ZrProjectDatabase&)> m_databaseLayout;
+    bool m_projectOpen = false;
+    std::map<int, std::function<bool(const QString&, int)>> m_documentOpeners;
+    std::function<bool(QString&, zr::ZrProjectParams&)> m_newProjectDialog;
 };

@@ -204,7 +204,9 @@ TEST_F(ZoralAppTest, CommandLineProjectIsOpenedBeforeTheWindowShows)
     CMainFrame* frame = app->MainFrame();
     EXPECT_EQ(frame->LastProjectRequest(), project) << "the first path, options skipped";
     EXPECT_EQ(app->RecentFiles().Entries(), QStringList{project});
-    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1) << "projects are not open-able yet";
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_EQ(frame->windowTitle(), CMainFrame::ProductTitle() + QStringLiteral(" - Area1.zr"));
     EXPECT_TRUE(frame->isVisible());
 }
 

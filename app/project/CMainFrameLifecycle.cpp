@@ -1,0 +1,416 @@
+// The project lifecycle of the main frame: new, open, save, save as, close,
+// the question before closing, and the auto-save copy.
+//
+// A project is only taken as open once its file has been read whole: a file
+// that is missing, read-only or damaged leaves no project behind, so no later
+// save or close can write an empty project over the real file.
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+#include "app/CMainFrame.h"
+#include "app/commands/ZrCommandTable.h"
+#include "app/project/ZrProjectFile.h"
+#include "platform/paths/ZrPath.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrDocument.h"
+#include "platform/ui/ZrUiSeams.h"
+
+using zr::ZrChildFrame;
+using zr::ZrDocKind;
+
+namespace {
+
+QString Msg(const char* english, const char* chinese)
+{
+    return zr::IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+const char* const kProjectFilter = "Project (*.zr)";
+
+// The path with ".zr" added when the user typed a name without extension.
+QString WithProjectExtension(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".zr");
+}
+
+// Keeps the wait cursor up for one scope.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// True for a map window that shows a grid file: grids are not saved with
+// the project, their windows only show them.
+bool IsGridMap(const ZrChildFrame* f)
+{
+    return f->DocKind() == ZrDocKind::Map && zr::HasExtension(f->GetFilePath(), QStringLiteral("grd"));
+}
+
+} // namespace
+
+void CMainFrame::RegisterProjectCommands()
+{
+    const auto open = [this] { return m_projectOpen; };
+    RegisterCommand(zr::ZrCmd::kNewProject, [this] { NewProject(); });
+    RegisterCommand(zr::ZrCmd::kOpenProject, [this] { OnOpenProject(); });
+    RegisterCommand(zr::ZrCmd::kSaveProject, [this] { SaveProject(); }, open);
+    RegisterCommand(zr::ZrCmd::kSaveProjectAs, [this] { SaveProjectAs(); }, open);
+    RegisterCommand(zr::ZrCmd::kCloseProject, [this] { CloseProject(); }, open);
+}
+
+void CMainFrame::SetDocumentOpener(int type, std::function<bool(const QString&, int)> open)
+{
+    if (open)
+        m_documentOpeners[type] = std::move(open);
+    else
+        m_documentOpeners.erase(type);
+}
+
+std::vector<ZrChildFrame*> CMainFrame::CollectProjectFrames() const
+{
+    std::vector<ZrChildFrame*> frames;
+    for (const char* category :
+         {"Database", "Map", "Grid", "Section Map", "Integrated Map", "3D Map", "Implicit 3D Model"}) {
+        for (ZrChildFrame* f : FramesUnderCategory(QLatin1String(category))) {
+            if (f && std::find(frames.begin(), frames.end(), f) == frames.end())
+                frames.push_back(f);
+        }
+    }
+    return frames;
+}
+
+void CMainFrame::StartProjectUi(const QString& title)
+{
+    CreateToolbarsAndPanes();
+    ResetModuleMenus();
+    setWindowTitle(QStringLiteral("%1 - %2").arg(ProductTitle(), title));
+    SetupImageAssistDirectory();
+    m_projectOpen = true;
+}
+
+bool CMainFrame::NewProject()
+{
+    QString path;
+    zr::ZrProjectParams params;
+    if (m_newProjectDialog) {
+        if (!m_newProjectDialog(path, params))
+            return false;
+    } else {
+        path = zr::ZrFilePicker::GetSaveFileName(Msg("New Project", "新建项目"), ProjectDir(),
+                                                 QLatin1String(kProjectFilter), this);
+        if (path.isEmpty())
+            return false;
+        params.createDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    path = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
+
+    if (m_projectOpen && !CloseProject())
+        return false;
+
+    // The content follows at the first save, auto-save or close.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)
+        || file.write(QByteArray(zr::ZrProjectFile::kBlockSize, ' ')) != zr::ZrProjectFile::kBlockSize) {
+        zr::ZrMessageBox::Warning(Msg("Failed To Create Project!", "创建项目失败！"), AppTitle(), this);
+        return false;
+    }
+    file.close();
+
+    const QString folder = zr::FolderOf(path);
+    const QString name = zr::FileNameOf(path);
+    m_projectPath = path;
+    m_autoSavePath = folder + QStringLiteral("Tmp~") + name;
+    m_projectParams = params;
+    m_keptMissing.clear();
+    SetProjectLocation(folder, name);
+    StartProjectUi(path);
+    if (m_addRecent)
+        m_addRecent(path);
+    StartAutoSaveTimer();
+    return true;
+}
+
+void CMainFrame::OnOpenProject()
+{
+    const QString path = zr::ZrFilePicker::GetOpenFileName(Msg("Open Project", "打开项目"), ProjectDir(),
+                                                           QLatin1String(kProjectFilter), this);
+    if (!path.isEmpty())
+        OpenProject(path);
+}
+
+bool CMainFrame::OpenProjectFile(const QString& requested)
+{
+    const QFileInfo info(requested);
+    const QString path = info.absoluteFilePath();
+    const QString folder = zr::FolderOf(path);
+    const QString name = zr::FileNameOf(path);
+
+    if (m_projectOpen && path.compare(ProjectDir() + ProjectName(), Qt::CaseInsensitive) == 0) {
+        zr::ZrMessageBox::Info(Msg("The project has been opened!", "该项目已打开！"), AppTitle(), this);
+        return true;
+    }
+    // Checked before the open project is closed: a path that leads nowhere
+    // must not cost the user the project they have.
+    if (!info.isFile()) {
+        zr::ZrMessageBox::Warning(
+            Msg("The project file does not exist:\n%1", "项目文件不存在：\n%1").arg(QDir::toNativeSeparators(path)),
+            AppTitle(), this);
+        return false;
+    }
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadWrite)) {
+            zr::ZrMessageBox::Warning(Msg("Failed to open the project, there are other programs in use!",
+                                          "打开项目失败，有其他程序正在使用！"),
+                                      AppTitle(), this);
+            return false;
+        }
+    }
+
+    if (m_projectOpen && !CloseProject())
+        return false;
+
+    // The reader resolves the documents against the new folder.
+    SetProjectLocation(folder, name);
+    std::vector<ZrFileParam> list;
+    QString selected;
+    if (ReadProjectFile(path, list, selected) == 0) {
+        // Nothing usable was read (the file or the auto-save copy chosen is
+        // damaged): no project is left open for a save to write over it.
+        SetProjectLocation(QString(), QString());
+        m_projectPath.clear();
+        m_autoSavePath.clear();
+        m_projectParams = {};
+        m_keptMissing.clear();
+        return false;
+    }
+
+    StartProjectUi(name);
+
+    // Documents are opened by their subsystems; a document that cannot be
+    // opened here (its kind is not available, or its opener refused it)
+    // stays listed, so the next save keeps it in the project.
+    std::vector<ZrFileParam> kept = list;
+    for (ZrFileParam& e : kept) {
+        if (e.type == zr::kProjectChartParam || e.status == zr::kProjectMissing)
+            continue;
+        QString value = e.value;
+        if (e.type == zr::kProjectDatabase) {
+            std::optional<std::array<int, 6>> heights;
+            QString dbPath;
+            if (!zr::ZrProjectFile::ParseDatabaseValue(e.value, dbPath, heights)) {
+                e.status = zr::kProjectMissing;
+                continue;
+            }
+            value = dbPath;
+        }
+        bool opened = false;
+        if (const auto it = m_documentOpeners.find(e.type); it != m_documentOpeners.end() && it->second)
+            opened = it->second(value, e.status);
+        else if (e.type == zr::kProjectDatabase && m_openDatabase)
+            opened = m_openDatabase(value);
+        if (!opened)
+            e.status = zr::kProjectMissing;
+    }
+    m_keptMissing = zr::ZrProjectFile::MissingEntries(kept);
+
+    if (!selected.isEmpty()) {
+        for (ZrChildFrame* f : CollectProjectFrames()) {
+            if (f->GetFilePath() == selected) {
+                ActivateChildFrame(f);
+                f->showMaximized();
+                break;
+            }
+        }
+    }
+    raise();
+    update();
+
+    if (m_addRecent)
+        m_addRecent(path);
+    StartAutoSaveTimer();
+    return true;
+}
+
+void CMainFrame::SaveProjectDocuments()
+{
+    WaitCursor wait;
+    for (ZrChildFrame* f : CollectProjectFrames()) {
+        zr::ZrDocument* doc = f->GetDocument();
+        if (!doc || f->DocKind() == ZrDocKind::None || IsGridMap(f))
+            continue;
+        // The document's own lock would refuse the write; it is taken again
+        // at once so no other program slips in.
+        const QString path = doc->GetPathName();
+        const bool locked = doc->IsFileLocked();
+        if (locked)
+            doc->UnlockFile();
+        doc->OnSaveDocument(path);
+        if (locked)
+            doc->LockFile(path);
+    }
+}
+
+bool CMainFrame::SaveProject()
+{
+    if (!m_projectOpen)
+        return false;
+    SaveProjectDocuments();
+    WaitCursor wait;
+    return WriteProjectFile(m_projectPath);
+}
+
+bool CMainFrame::SaveProjectAs()
+{
+    if (!m_projectOpen)
+        return false;
+    QString chosen = zr::ZrFilePicker::GetSaveFileName(Msg("Project As", "项目另存为"), ProjectDir(),
+                                                       QLatin1String(kProjectFilter), this);
+    if (chosen.isEmpty())
+        return false;
+    const QString fileName = QFileInfo(chosen).fileName();
+    if (QFileInfo(fileName).completeBaseName().isEmpty()) {
+        zr::ZrMessageBox::Warning(Msg("Please enter the file name to save as!", "请输入另存为的文件名！"), AppTitle(),
+                                  this);
+        return false;
+    }
+    static const QString kBad = QStringLiteral("\\/:*?\"<>|");
+    if (std::any_of(fileName.begin(), fileName.end(), [](QChar c) { return kBad.contains(c); })) {
+        zr::ZrMessageBox::Warning(Msg("File name cannot contains any of the following characters:\\ / : * ? < > |",
+                                      "文件名不能包含下列任何字符：\\ / : * ? < > |"),
+                                  AppTitle(), this);
+        return false;
+    }
+    const QString path = QFileInfo(WithProjectExtension(chosen)).absoluteFilePath();
+
+    SaveProjectDocuments();
+    StopAutoSaveTimer();
+
+    const bool existed = QFileInfo::exists(path);
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadWrite)) {
+            zr::ZrMessageBox::Warning(Msg("The project failed to open!", "项目打开失败！"), AppTitle(), this);
+            // The old project file is untouched: the project carries on there.
+            StartAutoSaveTimer();
+            return false;
+        }
+    }
+
+    const QString oldPath = m_projectPath;
+    const QString oldDir = ProjectDir();
+    const QString oldName = ProjectName();
+    const QString oldAutoSave = m_autoSavePath;
+    const QString folder = zr::FolderOf(path);
+    const QString name = zr::FileNameOf(path);
+    SetProjectLocation(folder, name);
+    m_projectPath = path;
+    // Written against the new folder, so relative paths refer to it.
+    if (!WriteProjectFile(path)) {
+        if (!existed)
+            QFile::remove(path);
+        SetProjectLocation(oldDir, oldName);
+        m_projectPath = oldPath;
+        StartAutoSaveTimer();
+        return false;
+    }
+    if (!oldAutoSave.isEmpty() && QFileInfo::exists(oldAutoSave))
+        QFile::remove(oldAutoSave);
+    m_autoSavePath = folder + QStringLiteral("Tmp~") + name;
+    StartAutoSaveTimer();
+    if (m_addRecent)
+        m_addRecent(path);
+    setWindowTitle(QStringLiteral("%1 - %2").arg(ProductTitle(), path));
+    return true;
+}
+
+bool CMainFrame::AskSaveBeforeClose()
+{
+    if (!m_projectOpen)
+        return true;
+    bool modified = false;
+    for (ZrChildFrame* f : CollectProjectFrames()) {
+        const zr::ZrDocument* doc = f->GetDocument();
+        if (doc && f->DocKind() != ZrDocKind::None && !IsGridMap(f) && doc->IsModified()) {
+            modified = true;
+            break;
+        }
+    }
+    if (!modified) {
+        WriteProjectFile(m_projectPath);
+        return true;
+    }
+    const auto answer = zr::ZrMessageBox::Show(Msg("Save all files?", "是否保存所有文件？"),
+                                               Msg("Project closed", "关闭项目"),
+                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                               QMessageBox::Question, this);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        SaveProject();
+    return true;
+}
+
+int CMainFrame::CloseProject()
+{
+    if (!m_projectOpen)
+        return 1;
+    if (!AskSaveBeforeClose())
+        return 0;
+    SetProjectLocation(QString(), QString());
+    CloseProjectDocuments();
+    HideToolbarsAndPanes();
+    ResetToNoProjectMenu();
+    setWindowTitle(ProductTitle());
+    m_projectOpen = false;
+    m_projectPath.clear();
+    m_autoSavePath.clear();
+    m_projectParams = {};
+    m_keptMissing.clear();
+    return 1;
+}
+
+void CMainFrame::CloseProjectDocuments()
+{
+    if (!m_projectOpen)
+        return;
+    std::vector<QPointer<ZrChildFrame>> frames;
+    for (ZrChildFrame* f : CollectProjectFrames())
+        frames.emplace_back(f);
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        if (*it)
+            (*it)->CloseFrame(true);
+    }
+    StopAutoSaveTimer();
+    if (!m_autoSavePath.isEmpty() && QFileInfo::exists(m_autoSavePath))
+        QFile::remove(m_autoSavePath);
+}
+
+void CMainFrame::OnAutoSaveTimer()
+{
+    StopAutoSaveTimer();
+    if (!m_projectOpen || m_autoSavePath.isEmpty())
+        return;
+    {
+        // A copy that cannot be written stops the auto-save until the next
+        // New, Open or Save As.
+        QFile copy(m_autoSavePath);
+        if (!copy.open(QIODevice::ReadWrite))
+            return;
+    }
+    if (!WriteProjectFile(m_autoSavePath))
+        return;
+    StartAutoSaveTimer();
+}

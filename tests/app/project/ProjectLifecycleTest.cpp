@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolBar>
+
+#include "../frame/FrameTestSupport.h"
+#include "ProjectTestSupport.h"
+#include "app/ZoralMenuBar.h"
+#include "app/commands/ZrCommandTable.h"
+#include "app/project/ZrProjectFile.h"
+
+using frametest::FakeFrame;
+using frametest::FrameTest;
+using projecttest::ReadAll;
+using projecttest::WriteAll;
+using zr::ZrDocKind;
+using zr::ZrUiScript;
+
+namespace {
+
+class ProjectLifecycleTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        folder = scratch.Path() + QStringLiteral("/proj/");
+        projectPath = folder + QStringLiteral("p.zr");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        mapPath = Doc(QStringLiteral("a.map"));
+        otherMapPath = Doc(QStringLiteral("b.map"));
+        dbPath = Doc(QStringLiteral("lines.zdb"));
+        frame->SetRecentListAdder([this](const QString& p) { recent << p; });
+        // Maps open as fake windows; databases have no opener here, like a
+        // kind whose subsystem is not part of the program.
+        frame->SetDocumentOpener(zr::kProjectMap, [this](const QString& path, int) {
+            opened << path;
+            Add(ZrDocKind::Map, path);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        frame->SetProjectLocation(QString(), QString());
+        FrameTest::TearDown();
+    }
+    QString Doc(const QString& name)
+    {
+        const QString p = folder + name;
+        EXPECT_TRUE(WriteAll(p, "x"));
+        return p;
+    }
+    // A project file listing `maps` and the database.
+    QByteArray ProjectBytes(const QStringList& maps, const QString& selected = QString())
+    {
+        zr::ZrProjectContent c;
+        zr::ZrProjectDatabase db;
+        db.path = dbPath;
+        db.heights = {1, 2, 3, 4, 5, 6};
+        c.databases.push_back(db);
+        c.maps = maps;
+        c.params.company = QStringLiteral("Survey Co");
+        c.selected = selected;
+        QByteArray bytes;
+        QString error;
+        EXPECT_TRUE(zr::ZrProjectFile::Compose(c, folder, bytes, error)) << error.toStdString();
+        return bytes;
+    }
+    bool Enabled(int id)
+    {
+        zr::ZrCommandState s;
+        return frame->OnUpdateCommand(id, s) && s.enabled;
+    }
+    FakeFrame* OpenedMap() const
+    {
+        for (zr::ZrChildFrame* f : frame->CollectProjectFrames()) {
+            if (f->GetFilePath() == mapPath)
+                return static_cast<FakeFrame*>(f);
+        }
+        return nullptr;
+    }
+
+    zrtest::ScratchDir scratch;
+    QString folder;
+    QString projectPath;
+    QString mapPath;
+    QString otherMapPath;
+    QString dbPath;
+    QStringList recent;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(ProjectLifecycleTest, OpenSaveCloseRoundTrip)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    EXPECT_FALSE(Enabled(zr::ZrCmd::kSaveProject));
+    EXPECT_TRUE(Enabled(zr::ZrCmd::kOpenProject));
+
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_EQ(frame->windowTitle(), CMainFrame::ProductTitle() + QStringLiteral(" - p.zr"));
+    EXPECT_EQ(frame->MenuBar()->CurrentMenu(), zr::ZrCommandTable::kMenuProject);
+    ASSERT_NE(frame->Pane(32817), nullptr);
+    EXPECT_TRUE(frame->Pane(32817)->isVisible());
+    ASSERT_NE(frame->ToolBar(150), nullptr);
+    EXPECT_TRUE(frame->ToolBar(150)->isVisible());
+    EXPECT_EQ(frame->ProjectDir(), folder);
+    EXPECT_EQ(frame->ProjectName(), QStringLiteral("p.zr"));
+    EXPECT_EQ(recent, QStringList{projectPath});
+    EXPECT_EQ(opened, QStringList{mapPath});
+    EXPECT_TRUE(frame->AutoSaveTimerActive());
+    EXPECT_EQ(frame->ProjectParams().company, QStringLiteral("Survey Co"));
+    for (int id : {zr::ZrCmd::kSaveProject, zr::ZrCmd::kSaveProjectAs, zr::ZrCmd::kCloseProject})
+        EXPECT_TRUE(Enabled(id)) << id;
+
+    // A modified document: closing asks, Yes saves the document and the
+    // project; the database without an opener stays listed.
+    FakeFrame* map = OpenedMap();
+    ASSERT_NE(map, nullptr);
+    map->GetDocument()->SetModifiedFlag(true);
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({})));  // proves the file is written anew
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    EXPECT_EQ(frame->CloseProject(), 1);
+    EXPECT_EQ(ZrUiScript::ShownMessages(), QStringList{QStringLiteral("Save all files?")});
+    EXPECT_EQ(ZrUiScript::ShownCaptions(), QStringList{QStringLiteral("Project closed")});
+    EXPECT_EQ(ReadAll(projectPath), ProjectBytes({mapPath}, mapPath));
+
+    EXPECT_FALSE(frame->IsProjectOpen());
+    EXPECT_EQ(frame->windowTitle(), CMainFrame::ProductTitle());
+    EXPECT_EQ(frame->MenuBar()->CurrentMenu(), zr::ZrCommandTable::kMenuNoProject);
+    EXPECT_FALSE(frame->Pane(32817)->isVisible());
+    EXPECT_FALSE(frame->ToolBar(150)->isVisible());
+    EXPECT_TRUE(frame->ProjectDir().isEmpty());
+    EXPECT_TRUE(frame->CollectProjectFrames().empty());
+    EXPECT_FALSE(frame->AutoSaveTimerActive());
+    EXPECT_FALSE(Enabled(zr::ZrCmd::kSaveProject));
+    EXPECT_FALSE(Enabled(zr::ZrCmd::kCloseProject));
+
+    // Opened again through the command's file picker.
+    ZrUiScript::PushFileAnswer(projectPath);
+    ASSERT_TRUE(frame->OnCommand(zr::ZrCmd::kOpenProject));
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_NE(OpenedMap(), nullptr);
+}
+
+TEST_F(ProjectLifecycleTest, CloseQuestionAnswers)
+{
+    const QByteArray original = ProjectBytes({mapPath});
+    ASSERT_TRUE(WriteAll(projectPath, original));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    OpenedMap()->GetDocument()->SetModifiedFlag(true);
+    ASSERT_TRUE(WriteAll(projectPath, "marker"));
+
+    // Cancel: nothing changes.
+    ZrUiScript::PushMessageAnswer(QMessageBox::Cancel);
+    EXPECT_EQ(frame->CloseProject(), 0);
+    EXPECT_TRUE(frame->IsProjectOpen());
+    ASSERT_NE(OpenedMap(), nullptr);
+    EXPECT_TRUE(OpenedMap()->GetDocument()->IsModified());
+
+    // Opening another project asks the same; Cancel keeps the old one.
+    const QString second = folder + QStringLiteral("q.zr");
+    ASSERT_TRUE(WriteAll(second, ProjectBytes({})));
+    ZrUiScript::PushMessageAnswer(QMessageBox::Cancel);
+    EXPECT_FALSE(frame->OpenProject(second));
+    EXPECT_EQ(frame->ProjectPath(), projectPath);
+
+    // No: not even the project file is written.
+    ZrUiScript::PushMessageAnswer(QMessageBox::No);
+    EXPECT_EQ(frame->CloseProject(), 1);
+    EXPECT_EQ(ReadAll(projectPath), QByteArray("marker"));
+}
+
+TEST_F(ProjectLifecycleTest, ExitWritesAnUnmodifiedProjectSilently)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    ASSERT_TRUE(WriteAll(projectPath, "marker"));
+    ZrUiScript::ClearRecords();
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(ZrUiScript::ShownMessages().isEmpty());
+    EXPECT_EQ(ReadAll(projectPath), ProjectBytes({mapPath}, mapPath));
+}
+
+TEST_F(ProjectLifecycleTest, ExitCancelKeepsTheProgramOpen)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    OpenedMap()->GetDocument()->SetModifiedFlag(true);
+    ZrUiScript::PushMessageAnswer(QMessageBox::Cancel);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_NE(OpenedMap(), nullptr);
+}
+
+TEST_F(ProjectLifecycleTest, MissingFileIsNotRemembered)
+{
+    EXPECT_FALSE(frame->OpenProject(folder + QStringLiteral("gone.zr")));
+    EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(recent.isEmpty());
+    EXPECT_FALSE(frame->IsProjectOpen());
+
+    // With a project open, a missing file does not close it.
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    EXPECT_FALSE(frame->OpenProject(folder + QStringLiteral("gone.zr")));
+    EXPECT_EQ(frame->ProjectPath(), projectPath);
+    EXPECT_NE(OpenedMap(), nullptr);
+}
+
+TEST_F(ProjectLifecycleTest, DamagedFileLeavesNoProject)
+{
+    const QByteArray damaged = projecttest::Bytes("[MAP]\r\nMapFilePath=a.map\r\n\0\0\0binary");
+    ASSERT_TRUE(WriteAll(projectPath, damaged));
+    EXPECT_FALSE(frame->OpenProject(projectPath));
+    EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_FALSE(frame->IsProjectOpen());
+    EXPECT_TRUE(frame->ProjectDir().isEmpty());
+    EXPECT_TRUE(frame->ProjectPath().isEmpty());
+    EXPECT_EQ(frame->MenuBar()->CurrentMenu(), zr::ZrCommandTable::kMenuNoProject);
+    EXPECT_FALSE(frame->AutoSaveTimerActive());
+    EXPECT_TRUE(recent.isEmpty());
+    EXPECT_FALSE(frame->SaveProject());
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ReadAll(projectPath), damaged);
+}
+
+TEST_F(ProjectLifecycleTest, SameProjectInOtherCaseIsNotOpenedTwice)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    ZrUiScript::ClearRecords();
+    EXPECT_TRUE(frame->OpenProject(folder + QStringLiteral("P.ZR")));
+    EXPECT_EQ(ZrUiScript::ShownMessages(), QStringList{QStringLiteral("The project has been opened!")});
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(ProjectLifecycleTest, AutoSaveWritesTheHiddenCopy)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    const QString copy = folder + QStringLiteral("Tmp~p.zr");
+    EXPECT_EQ(frame->AutoSavePath(), copy);
+    ASSERT_TRUE(WriteAll(projectPath, "marker"));
+    frame->OnAutoSaveTimer();
+    EXPECT_EQ(ReadAll(copy), ProjectBytes({mapPath}, mapPath));
+    EXPECT_EQ(ReadAll(projectPath), QByteArray("marker")) << "the project file itself is left alone";
+    EXPECT_TRUE(frame->AutoSaveTimerActive());
+
+    // A normal close deletes the copy.
+    EXPECT_EQ(frame->CloseProject(), 1);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// A copy left by a crash is offered at the next opening.
+class RecoveryTest : public ProjectLifecycleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecoveryTest, QuestionChoosesTheFileRead)
+{
+    const bool useCopy = GetParam();
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(WriteAll(folder + QStringLiteral("Tmp~p.zr"), ProjectBytes({otherMapPath})));
+    ZrUiScript::PushMessageAnswer(useCopy ? QMessageBox::Yes : QMessageBox::No);
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    EXPECT_EQ(ZrUiScript::ShownMessages(),
+              QStringList{QStringLiteral("There are unsaved project,whether to open it!")});
+    EXPECT_EQ(opened, QStringList{useCopy ? otherMapPath : mapPath});
+    EXPECT_EQ(frame->ProjectPath(), projectPath) << "the project stays the real file";
+    ASSERT_TRUE(frame->SaveProject());
+    const QString expected = useCopy ? otherMapPath : mapPath;
+    EXPECT_EQ(ReadAll(projectPath), ProjectBytes({expected}, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecoveryTest, ::testing::Bool());
+
+TEST_F(ProjectLifecycleTest, DamagedRecoveryCopyLeavesTheProjectFileAlone)
+{
+    const QByteArray original = ProjectBytes({mapPath});
+    ASSERT_TRUE(WriteAll(projectPath, original));
+    ASSERT_TRUE(WriteAll(folder + QStringLiteral("Tmp~p.zr"), projecttest::Bytes("[MAP]\r\n\0\0junk")));
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    EXPECT_FALSE(frame->OpenProject(projectPath));
+    EXPECT_FALSE(frame->IsProjectOpen());
+    EXPECT_FALSE(frame->SaveProject());
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ReadAll(projectPath), original);
+}
+
+TEST_F(ProjectLifecycleTest, SaveAsWritesANewFileAgainstItsFolder)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    frame->OnAutoSaveTimer();
+    const QString oldCopy = folder + QStringLiteral("Tmp~p.zr");
+    ASSERT_TRUE(QFileInfo::exists(oldCopy));
+
+    const QString newFolder = scratch.Path() + QStringLiteral("/moved/");
+    ASSERT_TRUE(QDir().mkpath(newFolder));
+    ZrUiScript::PushFileAnswer(newFolder + QStringLiteral("n"));  // ".zr" is added
+    ASSERT_TRUE(frame->SaveProjectAs());
+    const QString newPath = newFolder + QStringLiteral("n.zr");
+    EXPECT_EQ(frame->ProjectPath(), newPath);
+    EXPECT_EQ(frame->ProjectDir(), newFolder);
+    EXPECT_EQ(frame->AutoSavePath(), newFolder + QStringLiteral("Tmp~n.zr"));
+    EXPECT_FALSE(QFileInfo::exists(oldCopy));
+    EXPECT_EQ(frame->windowTitle(), CMainFrame::ProductTitle() + QStringLiteral(" - ") + newPath);
+    EXPECT_EQ(recent.last(), newPath);
+    EXPECT_TRUE(frame->AutoSaveTimerActive());
+    // Documents of the old folder are written with absolute paths.
+    const QByteArray bytes = ReadAll(newPath);
+    EXPECT_TRUE(bytes.contains(mapPath.toUtf8()));
+    EXPECT_TRUE(bytes.contains(dbPath.toUtf8()));
+
+    // The moved project reopens them from there.
+    EXPECT_EQ(frame->CloseProject(), 1);
+    opened.clear();
+    ASSERT_TRUE(frame->OpenProject(newPath));
+    EXPECT_EQ(opened, QStringList{mapPath});
+}
+
+TEST_F(ProjectLifecycleTest, SaveAsRefusesBadNames)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {".zr", "Please enter the file name to save as!"},
+        {"a*b.zr", "File name cannot contains any of the following characters:\\ / : * ? < > |"},
+        {"a|b.zr", "File name cannot contains any of the following characters:\\ / : * ? < > |"},
+    };
+    for (const auto& c : cases) {
+        ZrUiScript::ClearRecords();
+        ZrUiScript::PushFileAnswer(folder + QString::fromUtf8(c.name));
+        EXPECT_FALSE(frame->SaveProjectAs()) << c.name;
+        EXPECT_EQ(ZrUiScript::ShownMessages(), QStringList{QString::fromUtf8(c.message)}) << c.name;
+        EXPECT_EQ(frame->ProjectPath(), projectPath) << c.name;
+    }
+    // Cancel does nothing.
+    ZrUiScript::PushFileAnswer(QString());
+    EXPECT_FALSE(frame->SaveProjectAs());
+    EXPECT_EQ(frame->ProjectPath(), projectPath);
+}
+
+TEST_F(ProjectLifecycleTest, NewProjectStartsWithABlankBlock)
+{
+    const QString path = folder + QStringLiteral("new.zr");
+    frame->SetNewProjectDialog([&](QString& p, zr::ZrProjectParams& params) {
+        p = path;
+        params.handler = QStringLiteral("Me");
+        return true;
+    });
+    ASSERT_TRUE(frame->NewProject());
+    EXPECT_EQ(ReadAll(path), QByteArray(zr::ZrProjectFile::kBlockSize, ' '));
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_EQ(frame->windowTitle(), CMainFrame::ProductTitle() + QStringLiteral(" - ") + path);
+    EXPECT_EQ(frame->AutoSavePath(), folder + QStringLiteral("Tmp~new.zr"));
+    EXPECT_EQ(recent, QStringList{path});
+    EXPECT_TRUE(frame->AutoSaveTimerActive());
+
+    // Saved and read back with its parameters.
+    ASSERT_TRUE(frame->SaveProject());
+    EXPECT_EQ(frame->CloseProject(), 1);
+    ASSERT_TRUE(frame->OpenProject(path));
+    EXPECT_EQ(frame->ProjectParams().handler, QStringLiteral("Me"));
+
+    // A cancelled dialog changes nothing.
+    frame->SetNewProjectDialog([](QString&, zr::ZrProjectParams&) { return false; });
+    EXPECT_FALSE(frame->NewProject());
+    EXPECT_EQ(frame->ProjectPath(), path);
+}
