@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/project/ZrProjectFile.h"
+#include "platform/lock/ZrDocumentLock.h"
 #include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrCommandTarget.h"
 
@@ -400,6 +401,9 @@ private:
     std::vector<ZrFileParam> m_keptMissing;  // listed documents not found at open
     std::function<void(zr::ZrChildFrame*, zr::ZrProjectDatabase&)> m_databaseLayout;
     bool m_projectOpen = false;
+    // Held on the project file while the project is open, so a second
+    // program cannot open the same project.
+    zr::ZrDocumentLock m_projectLock;
     std::map<int, std::function<bool(const QString&, int)>> m_documentOpeners;
     std::function<bool(QString&, zr::ZrProjectParams&)> m_newProjectDialog;
 };

@@ -119,14 +119,21 @@ bool CMainFrame::NewProject()
     if (m_projectOpen && !CloseProject())
         return false;
 
+    const auto failed = [this] {
+        zr::ZrMessageBox::Warning(Msg("Failed To Create Project!", "创建项目失败！"), AppTitle(), this);
+        return false;
+    };
+    // Another program's project is not truncated under it.
+    if (zr::ZrDocumentLock::IsLockedByOtherProcess(path))
+        return failed();
     // The content follows at the first save, auto-save or close.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)
-        || file.write(QByteArray(zr::ZrProjectFile::kBlockSize, ' ')) != zr::ZrProjectFile::kBlockSize) {
-        zr::ZrMessageBox::Warning(Msg("Failed To Create Project!", "创建项目失败！"), AppTitle(), this);
-        return false;
-    }
+        || file.write(QByteArray(zr::ZrProjectFile::kBlockSize, ' ')) != zr::ZrProjectFile::kBlockSize)
+        return failed();
     file.close();
+    if (!m_projectLock.Acquire(path))
+        return failed();
 
     const QString folder = zr::FolderOf(path);
     const QString name = zr::FileNameOf(path);
@@ -169,18 +176,22 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
             AppTitle(), this);
         return false;
     }
+    const auto inUse = [this] {
+        zr::ZrMessageBox::Warning(Msg("Failed to open the project, there are other programs in use!",
+                                      "打开项目失败，有其他程序正在使用！"),
+                                  AppTitle(), this);
+        return false;
+    };
     {
         QFile probe(path);
-        if (!probe.open(QIODevice::ReadWrite)) {
-            zr::ZrMessageBox::Warning(Msg("Failed to open the project, there are other programs in use!",
-                                          "打开项目失败，有其他程序正在使用！"),
-                                      AppTitle(), this);
-            return false;
-        }
+        if (!probe.open(QIODevice::ReadWrite) || zr::ZrDocumentLock::IsLockedByOtherProcess(path))
+            return inUse();
     }
 
     if (m_projectOpen && !CloseProject())
         return false;
+    if (!m_projectLock.Acquire(path))
+        return inUse();
 
     // The reader resolves the documents against the new folder.
     SetProjectLocation(folder, name);
@@ -190,6 +201,7 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
         // Nothing usable was read (the file or the auto-save copy chosen is
         // damaged): no project is left open for a save to write over it.
         SetProjectLocation(QString(), QString());
+        m_projectLock.Release();
         m_projectPath.clear();
         m_autoSavePath.clear();
         m_projectParams = {};
@@ -299,14 +311,23 @@ bool CMainFrame::SaveProjectAs()
     StopAutoSaveTimer();
 
     const bool existed = QFileInfo::exists(path);
+    const auto failed = [this] {
+        zr::ZrMessageBox::Warning(Msg("The project failed to open!", "项目打开失败！"), AppTitle(), this);
+        // The old project file is untouched: the project carries on there.
+        m_projectLock.Acquire(m_projectPath);
+        StartAutoSaveTimer();
+        return false;
+    };
     {
         QFile probe(path);
-        if (!probe.open(QIODevice::ReadWrite)) {
-            zr::ZrMessageBox::Warning(Msg("The project failed to open!", "项目打开失败！"), AppTitle(), this);
-            // The old project file is untouched: the project carries on there.
-            StartAutoSaveTimer();
-            return false;
-        }
+        if (!probe.open(QIODevice::ReadWrite))
+            return failed();
+    }
+    m_projectLock.Release();
+    if (!m_projectLock.Acquire(path)) {
+        if (!existed)
+            QFile::remove(path);
+        return failed();
     }
 
     const QString oldPath = m_projectPath;
@@ -323,6 +344,8 @@ bool CMainFrame::SaveProjectAs()
             QFile::remove(path);
         SetProjectLocation(oldDir, oldName);
         m_projectPath = oldPath;
+        m_projectLock.Release();
+        m_projectLock.Acquire(oldPath);
         StartAutoSaveTimer();
         return false;
     }
@@ -396,6 +419,7 @@ void CMainFrame::CloseProjectDocuments()
     StopAutoSaveTimer();
     if (!m_autoSavePath.isEmpty() && QFileInfo::exists(m_autoSavePath))
         QFile::remove(m_autoSavePath);
+    m_projectLock.Release();
 }
 
 void CMainFrame::OnAutoSaveTimer()

@@ -11,6 +11,7 @@
 #include "app/ZoralMenuBar.h"
 #include "app/commands/ZrCommandTable.h"
 #include "app/project/ZrProjectFile.h"
+#include "platform/lock/ZrDocumentLock.h"
 
 using frametest::FakeFrame;
 using frametest::FrameTest;
@@ -59,7 +60,13 @@ protected:
         zr::ZrProjectDatabase db;
         db.path = dbPath;
         db.heights = {1, 2, 3, 4, 5, 6};
+        zr::ZrProjectChartGroup group;
+        group.row = 2;
+        group.channels = {3, 4};
+        group.colors = {255, 32768};
+        db.groups.push_back(group);
         c.databases.push_back(db);
+        c.grids << folder + QStringLiteral("gone.grd");  // missing: kept as listed
         c.maps = maps;
         c.params.company = QStringLiteral("Survey Co");
         c.selected = selected;
@@ -118,7 +125,8 @@ TEST_F(ProjectLifecycleTest, OpenSaveCloseRoundTrip)
         EXPECT_TRUE(Enabled(id)) << id;
 
     // A modified document: closing asks, Yes saves the document and the
-    // project; the database without an opener stays listed.
+    // project; the database without an opener stays listed with its
+    // heights and curve groups, and so does the missing grid.
     FakeFrame* map = OpenedMap();
     ASSERT_NE(map, nullptr);
     map->GetDocument()->SetModifiedFlag(true);
@@ -374,4 +382,24 @@ TEST_F(ProjectLifecycleTest, NewProjectStartsWithABlankBlock)
     frame->SetNewProjectDialog([](QString&, zr::ZrProjectParams&) { return false; });
     EXPECT_FALSE(frame->NewProject());
     EXPECT_EQ(frame->ProjectPath(), path);
+}
+
+TEST_F(ProjectLifecycleTest, ProjectFileIsHeldWhileOpen)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    {
+        // Held by someone else: refused, nothing opened or remembered.
+        zr::ZrDocumentLock other;
+        ASSERT_TRUE(other.Acquire(projectPath));
+        EXPECT_FALSE(frame->OpenProject(projectPath));
+        EXPECT_EQ(ZrUiScript::ShownMessages(),
+                  QStringList{QStringLiteral("Failed to open the project, there are other programs in use!")});
+        EXPECT_FALSE(frame->IsProjectOpen());
+        EXPECT_TRUE(recent.isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    EXPECT_TRUE(zr::ZrDocumentLock::IsOpenInProcess(projectPath));
+    EXPECT_EQ(frame->CloseProject(), 1);
+    EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(projectPath));
 }
