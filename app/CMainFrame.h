@@ -211,6 +211,10 @@ public:
     // deletes its copy.
     void CloseProjectDocuments();
     bool IsProjectOpen() const { return m_projectOpen; }
+    // Files dropped on the frame, in order: ".zr" opens the project,
+    // ".zdb", ".grd", ".map" and ".zr3d" go to their document's opener
+    // (asking about leftover copies), anything else is ignored.
+    void OnDropFiles(const QStringList& paths);
     // The project's windows, hidden ones too: databases, maps, grids,
     // section maps, integrated maps, 3-D maps, geological models.
     std::vector<zr::ZrChildFrame*> CollectProjectFrames() const;
@@ -338,6 +342,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct Handler {

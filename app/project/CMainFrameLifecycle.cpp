@@ -8,6 +8,10 @@
 #include <QDate>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -68,6 +72,55 @@ void CMainFrame::RegisterProjectCommands()
     RegisterCommand(zr::ZrCmd::kSaveProject, [this] { SaveProject(); }, open);
     RegisterCommand(zr::ZrCmd::kSaveProjectAs, [this] { SaveProjectAs(); }, open);
     RegisterCommand(zr::ZrCmd::kCloseProject, [this] { CloseProject(); }, open);
+    setAcceptDrops(true);
+}
+
+void CMainFrame::OnDropFiles(const QStringList& paths)
+{
+    // The recovery mode that asks about a leftover copy.
+    constexpr int kAsk = -1;
+    for (const QString& path : paths) {
+        const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+        const QString ext = (dot < 0 ? path : path.mid(dot + 1)).toLower();
+        int type = -1;
+        if (ext == QLatin1String("zr")) {
+            OpenProject(path);
+            continue;
+        }
+        if (ext == QLatin1String("zdb"))
+            type = zr::kProjectDatabase;
+        else if (ext == QLatin1String("grd"))
+            type = zr::kProjectGrid;
+        else if (ext == QLatin1String("map"))
+            type = zr::kProjectMap;
+        else if (ext == QLatin1String("zr3d"))
+            type = zr::kProjectScene3D;
+        else
+            continue;
+        if (const auto it = m_documentOpeners.find(type); it != m_documentOpeners.end() && it->second)
+            it->second(path, kAsk);
+        else if (type == zr::kProjectDatabase && m_openDatabase)
+            m_openDatabase(path);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    if (event->mimeData()) {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+    }
+    event->acceptProposedAction();
+    OnDropFiles(paths);
 }
 
 void CMainFrame::SetDocumentOpener(int type, std::function<bool(const QString&, int)> open)

@@ -403,3 +403,26 @@ TEST_F(ProjectLifecycleTest, ProjectFileIsHeldWhileOpen)
     EXPECT_EQ(frame->CloseProject(), 1);
     EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(projectPath));
 }
+
+TEST_F(ProjectLifecycleTest, DroppedFilesGoByExtension)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({})));
+    QStringList calls;
+    for (int type : {zr::kProjectDatabase, zr::kProjectGrid, zr::kProjectMap, zr::kProjectScene3D}) {
+        frame->SetDocumentOpener(type, [&calls, type](const QString& path, int status) {
+            calls << QStringLiteral("%1 %2 %3").arg(type).arg(QFileInfo(path).fileName()).arg(status);
+            return true;
+        });
+    }
+    frame->OnDropFiles({QStringLiteral("/d/a.ZDB"), QStringLiteral("/d/b.zmap"), QStringLiteral("/d/c.ZR3D"),
+                        QStringLiteral("/d/d.zsec"), QStringLiteral("/d/noext"), QStringLiteral("/d/e.grd"),
+                        QStringLiteral("/d/f.Map"), projectPath});
+    // Dropped documents ask about leftover copies (-1); the project's own
+    // database opens as the project lists it.
+    const QStringList expected = {QStringLiteral("0 a.ZDB -1"), QStringLiteral("4 c.ZR3D -1"),
+                                  QStringLiteral("2 e.grd -1"), QStringLiteral("3 f.Map -1"),
+                                  QStringLiteral("0 lines.zdb 0")};
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_EQ(frame->ProjectPath(), projectPath);
+}
