@@ -138,9 +138,8 @@ public:
     ZrDelayedProgress* Progress() const { return m_progress.get(); }
 
     // ---- Project seams ---------------------------------------------------
-    // Opens a project by path (command line, recent list, dropped files).
-    // The project lifecycle installs the real opener; until then the path is
-    // only remembered and added to the recent list.
+    // Opens a project by path (command line, recent list, dropped files):
+    // OpenProjectFile, or the opener a test installs in its place.
     bool OpenProject(const QString& path);
     void SetProjectOpener(std::function<bool(const QString&)> opener);
     QString LastProjectRequest() const { return m_lastProjectRequest; }

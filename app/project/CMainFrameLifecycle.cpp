@@ -480,6 +480,7 @@ void CMainFrame::OnAutoSaveTimer()
     StopAutoSaveTimer();
     if (!m_projectOpen || m_autoSavePath.isEmpty())
         return;
+    const bool existed = QFileInfo::exists(m_autoSavePath);
     {
         // A copy that cannot be written stops the auto-save until the next
         // New, Open or Save As.
@@ -487,7 +488,12 @@ void CMainFrame::OnAutoSaveTimer()
         if (!copy.open(QIODevice::ReadWrite))
             return;
     }
-    if (!WriteProjectFile(m_autoSavePath))
+    if (!WriteProjectFile(m_autoSavePath)) {
+        // An empty copy left behind would be offered at the next opening
+        // as the project, and saved over the real file.
+        if (!existed)
+            QFile::remove(m_autoSavePath);
         return;
+    }
     StartAutoSaveTimer();
 }

@@ -426,3 +426,16 @@ TEST_F(ProjectLifecycleTest, DroppedFilesGoByExtension)
     EXPECT_TRUE(frame->IsProjectOpen());
     EXPECT_EQ(frame->ProjectPath(), projectPath);
 }
+
+TEST_F(ProjectLifecycleTest, FailedAutoSaveLeavesNoCopyAndStops)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    // A window whose path cannot be written on one line makes the write fail.
+    Add(ZrDocKind::Map, folder + QStringLiteral("bad\nname.map"));
+    frame->OnAutoSaveTimer();
+    EXPECT_FALSE(QFileInfo::exists(frame->AutoSavePath()))
+        << "an empty copy would be offered as the project at the next opening";
+    EXPECT_FALSE(frame->AutoSaveTimerActive());
+    EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
+}
