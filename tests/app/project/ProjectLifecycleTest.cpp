@@ -439,3 +439,32 @@ TEST_F(ProjectLifecycleTest, FailedAutoSaveLeavesNoCopyAndStops)
     EXPECT_FALSE(frame->AutoSaveTimerActive());
     EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
 }
+
+TEST_F(ProjectLifecycleTest, SaveAsInTheSameFolderKeepsPathsRelative)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    ZrUiScript::PushFileAnswer(folder + QStringLiteral("copy.zr"));
+    ASSERT_TRUE(frame->SaveProjectAs());
+    const QByteArray bytes = ReadAll(folder + QStringLiteral("copy.zr"));
+    EXPECT_TRUE(bytes.contains("\r\nMAPFilePath=a.map\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nDatabaseFilePath=lines.zdb|"));
+    EXPECT_FALSE(bytes.contains("FilePath=" + folder.toUtf8())) << "only the active document is named in full";
+    EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(projectPath)) << "the old file is let go";
+    EXPECT_TRUE(zr::ZrDocumentLock::IsOpenInProcess(folder + QStringLiteral("copy.zr")));
+}
+
+TEST_F(ProjectLifecycleTest, QuestionsSpeakChinese)
+{
+    zr::SetLanguage(2);
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    ZrUiScript::ClearRecords();
+    EXPECT_TRUE(frame->OpenProject(projectPath));
+    OpenedMap()->GetDocument()->SetModifiedFlag(true);
+    ZrUiScript::PushMessageAnswer(QMessageBox::Cancel);
+    EXPECT_EQ(frame->CloseProject(), 0);
+    EXPECT_EQ(ZrUiScript::ShownMessages(),
+              (QStringList{QStringLiteral("该项目已打开！"), QStringLiteral("是否保存所有文件？")}));
+    EXPECT_EQ(ZrUiScript::ShownCaptions().last(), QStringLiteral("关闭项目"));
+}
