@@ -468,3 +468,24 @@ TEST_F(ProjectLifecycleTest, QuestionsSpeakChinese)
               (QStringList{QStringLiteral("该项目已打开！"), QStringLiteral("是否保存所有文件？")}));
     EXPECT_EQ(ZrUiScript::ShownCaptions().last(), QStringLiteral("关闭项目"));
 }
+
+TEST_F(ProjectLifecycleTest, SelectedDocumentIsActivated)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath, otherMapPath}, mapPath)));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    ASSERT_NE(frame->ActiveChildFrame(), nullptr);
+    EXPECT_EQ(frame->ActiveChildFrame()->GetFilePath(), mapPath) << "not the last one opened";
+    EXPECT_TRUE(frame->ActiveChildFrame()->isMaximized());
+}
+
+TEST_F(ProjectLifecycleTest, NewProjectWithoutDialogAsksForAFile)
+{
+    ZrUiScript::PushFileAnswer(folder + QStringLiteral("fresh"));
+    ASSERT_TRUE(frame->OnCommand(zr::ZrCmd::kNewProject));
+    EXPECT_EQ(frame->ProjectPath(), folder + QStringLiteral("fresh.zr"));
+    EXPECT_FALSE(frame->ProjectParams().createDate.isEmpty());
+    // Cancelled: the open project stays.
+    ZrUiScript::PushFileAnswer(QString());
+    EXPECT_FALSE(frame->NewProject());
+    EXPECT_EQ(frame->ProjectPath(), folder + QStringLiteral("fresh.zr"));
+}
