@@ -384,6 +384,8 @@ void CZrProTreeCtrl::OnFrameDestroyed(QObject* frame)
             if (item->data(0, kFrameRole).value<QObject*>() == frame) {
                 item->setData(0, kFrameRole, QVariant());
                 Forget(item);
+                // The frame picks the next active window, not the tree.
+                const QSignalBlocker quiet(this);
                 delete item;
                 return;
             }
