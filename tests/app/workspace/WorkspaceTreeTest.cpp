@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QTest>
 
 #include <memory>
 
@@ -439,6 +441,62 @@ TEST_F(WorkspaceTreeTest, MenuCommandsReachTheHostWithTheirWindow)
     tree->setCurrentItem(tree->ItemOf(map));
     tree->setCurrentItem(tree->ItemOf(model));
     EXPECT_EQ(host.activated, (std::vector<ZrChildFrame*>{map, model}));
+}
+
+TEST_F(WorkspaceTreeTest, LabelEditorCommitsThroughTheRenameChecks)
+{
+    tree->resize(300, 300);
+    tree->show();
+    FakeFrame* f = Open(ZrDocKind::Scene3D, QStringLiteral("/p/old.zr3d"));
+    QTreeWidgetItem* item = tree->ItemOf(f);
+    const auto edit = [&](const QString& text) {
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree.get(), Qt::Key_F2);
+        auto* editor = tree->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        // What the editor's Enter key does.
+        emit tree->itemDelegate()->commitData(editor);
+        emit tree->itemDelegate()->closeEditor(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    host.acceptRename = false;
+    edit(QStringLiteral("new"));
+    EXPECT_EQ(host.renames, QStringList({"new.zr3d"}));
+    EXPECT_EQ(item->text(0), QStringLiteral("old.zr3d"));  // refused: the old label stays
+    host.acceptRename = true;
+    edit(QStringLiteral("new"));
+    EXPECT_EQ(item->text(0), QStringLiteral("new.zr3d"));
+    // Roots and listed documents without a window are not editable.
+    EXPECT_FALSE(tree->Root("3D Map")->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(WorkspaceTreeTest, DisplayGivesEachKindItsOwnImage)
+{
+    const struct {
+        ZrDocKind kind;
+        const char* path;
+        const char* category;
+        int display;
+        int image;
+    } cases[] = {
+        {ZrDocKind::Database, "/p/a.zdb", "Database", 10308, 1},
+        {ZrDocKind::Section, "/p/s.zsec", "Section Map", 10488, 6},
+        {ZrDocKind::Section, "/p/i.zmap", "Integrated Map", 10558, 7},
+        {ZrDocKind::Scene3D, "/p/t.zr3d", "3D Map", 10508, 4},
+        {ZrDocKind::GeoModel, "/p/x.zrGModel", "Implicit 3D Model", 10608, 8},
+    };
+    for (const auto& k : cases) {
+        frames.push_back(std::make_unique<FakeFrame>(k.kind, QString::fromLatin1(k.path)));
+        FakeFrame* f = frames.back().get();
+        f->SetWorkspaceCategory(QString::fromLatin1(k.category));
+        tree->AddDocument(f);
+        f->SetTreeImage(zr::kTreeImageHidden);
+        EXPECT_EQ(tree->ImageOf(tree->ItemOf(f)), CZrProTreeCtrl::kImageHidden) << k.category;
+        tree->RunMenuCommand(tree->ItemOf(f), k.display);
+        EXPECT_EQ(f->TreeImage(), k.image) << k.category;
+        EXPECT_EQ(tree->ImageOf(tree->ItemOf(f)), k.image) << k.category;
+    }
 }
 
 // ---- In the main frame ------------------------------------------------------
