@@ -21,6 +21,9 @@ constexpr int kFrameRole = Qt::UserRole;
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;
 constexpr int kCategoryRole = Qt::UserRole + 3;
+// Lines of the project file a listed database came with (its entry with the
+// splitter heights, then its curve groups), given back unchanged on save.
+constexpr int kEntriesRole = Qt::UserRole + 4;
 
 QString Tr(const char* english, const char* chinese)
 {
@@ -259,8 +262,15 @@ void CZrProTreeCtrl::Fill(const ZrProjectContent& content, const std::vector<ZrF
         return int(kProjectOpenSaved);
     };
     ClearDocuments();
-    for (const ZrProjectDatabase& db : content.databases)
-        AddListedDocument(QStringLiteral("Database"), db.path, statusOf(kProjectDatabase, db.path));
+    for (const ZrProjectDatabase& db : content.databases) {
+        QTreeWidgetItem* item = AddListedDocument(QStringLiteral("Database"), db.path, statusOf(kProjectDatabase, db.path));
+        if (!item)
+            continue;
+        QStringList heights;
+        for (int h : db.heights)
+            heights << QString::number(h);
+        item->setData(0, kEntriesRole, QStringList(db.path + QLatin1Char('|') + heights.join(QLatin1Char(','))));
+    }
     const std::pair<const char*, const QStringList*> lists[] = {
         {"Grid", &content.grids},
         {"Map", &content.maps},
@@ -280,13 +290,27 @@ void CZrProTreeCtrl::Fill(const ZrProjectContent& content, const std::vector<ZrF
 void CZrProTreeCtrl::Fill(const std::vector<ZrFileParam>& entries)
 {
     ClearDocuments();
+    QTreeWidgetItem* lastDatabase = nullptr;
     for (const ZrFileParam& e : entries) {
+        if (e.type == kProjectChartParam) {
+            // A curve group follows the line of its database.
+            if (lastDatabase && e.value.section(QLatin1Char('|'), 0, 0) == PathOf(lastDatabase)) {
+                QStringList lines = lastDatabase->data(0, kEntriesRole).toStringList();
+                lines << e.value;
+                lastDatabase->setData(0, kEntriesRole, lines);
+            }
+            continue;
+        }
         for (const auto& c : kCategories) {
-            if (c.projectType == e.type) {
-                QString path = e.value;
-                if (e.type == kProjectDatabase)
-                    path = path.section(QLatin1Char('|'), 0, 0);
-                AddListedDocument(QString::fromUtf8(c.key), path, e.status);
+            if (c.projectType != e.type)
+                continue;
+            const bool database = e.type == kProjectDatabase;
+            const QString path = database ? e.value.section(QLatin1Char('|'), 0, 0) : e.value;
+            QTreeWidgetItem* item = AddListedDocument(QString::fromUtf8(c.key), path, e.status);
+            if (database) {
+                lastDatabase = item;
+                if (item)
+                    item->setData(0, kEntriesRole, QStringList(e.value));
             }
         }
     }
@@ -338,6 +362,7 @@ QTreeWidgetItem* CZrProTreeCtrl::AddDocument(ZrChildFrame* frame)
     if (!item)
         item = NewDocumentItem(root, root->childCount());
     item->setData(0, kFrameRole, QVariant::fromValue<QObject*>(frame));
+    item->setData(0, kEntriesRole, QVariant());
     item->setData(0, kPathRole, frame->GetFilePath());
     item->setData(0, kStateRole, int(ItemState::Open));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
@@ -496,11 +521,14 @@ std::vector<ZrFileParam> CZrProTreeCtrl::ListedWithoutWindow() const
             QTreeWidgetItem* item = root->child(i);
             if (FrameOf(item))
                 continue;
-            ZrFileParam p;
-            p.type = c.projectType;
-            p.value = PathOf(item);
-            p.status = StateOf(item) == ItemState::Missing ? int(kProjectMissing) : int(kProjectOpenSaved);
-            out.push_back(p);
+            const int status = StateOf(item) == ItemState::Missing ? int(kProjectMissing) : int(kProjectOpenSaved);
+            const QStringList lines = item->data(0, kEntriesRole).toStringList();
+            if (lines.isEmpty()) {
+                out.push_back(ZrFileParam{c.projectType, PathOf(item), status});
+                continue;
+            }
+            for (qsizetype k = 0; k < lines.size(); ++k)
+                out.push_back(ZrFileParam{k == 0 ? c.projectType : int(kProjectChartParam), lines[k], k == 0 ? status : 0});
         }
     }
     return out;

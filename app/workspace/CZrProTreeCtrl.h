@@ -117,7 +117,8 @@ public:
     // a window are skipped).
     std::vector<ZrChildFrame*> FramesIn(const QString& category) const;
     // The documents listed without a window, as project entries (status 2
-    // for missing ones), so a save can keep them.
+    // for missing ones; a database with the layout and curve-group lines it
+    // was read with), so a save keeps them.
     std::vector<ZrFileParam> ListedWithoutWindow() const;
     QTreeWidgetItem* ItemOf(const ZrChildFrame* frame) const;
     static ZrChildFrame* FrameOf(const QTreeWidgetItem* item);

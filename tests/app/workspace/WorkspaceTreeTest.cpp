@@ -202,6 +202,12 @@ TEST_F(WorkspaceTreeTest, FillFromReaderEntriesSkipsCurveGroupsAndCutsTheLayout)
     EXPECT_EQ(Labels(tree->Root("Database")), QStringList({"a.zdb"}));
     EXPECT_EQ(CZrProTreeCtrl::StateOf(tree->Root("Grid")->child(0)), State::Missing);
     EXPECT_EQ(tree->Root("Map")->childCount(), 0);
+    // The database's layout and curve group come back as they were read.
+    const std::vector<ZrFileParam> kept = tree->ListedWithoutWindow();
+    EXPECT_EQ(kept, (std::vector<ZrFileParam>{entries[0], entries[1], entries[2]}));
+    // Once its window is open, the window describes the database.
+    Open(ZrDocKind::Database, QStringLiteral("/p/a.zdb"));
+    EXPECT_EQ(tree->ListedWithoutWindow(), (std::vector<ZrFileParam>{entries[2]}));
 }
 
 TEST_F(WorkspaceTreeTest, OpenedWindowTakesItsListedPlaceAndFollowsTheWindow)
@@ -530,6 +536,34 @@ TEST_F(WorkspaceFrameTest, PaneHoldsTheTreeAndTheProjectIsWrittenInTreeOrder)
     EXPECT_TRUE(frame->CloseSelectedMapWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(tree->Root("Map")->childCount(), 0);
+}
+
+TEST_F(WorkspaceFrameTest, SaveKeepsDocumentsListedWithoutAWindow)
+{
+    ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+    zr::CZrProTreeCtrl* tree = frame->WorkspaceBar()->Tree();
+    const QString dir = sandbox.Path() + QLatin1Char('/');
+    const std::vector<ZrFileParam> read = {
+        {zr::kProjectDatabase, dir + QStringLiteral("a.zdb|10,20,30,40,50,60"), 0},
+        {zr::kProjectScene3D, dir + QStringLiteral("t.zr3d"), 0},
+    };
+    tree->Fill(read);
+    Add(ZrDocKind::Map, dir + QStringLiteral("m.map"));
+    const QString project = dir + QStringLiteral("p.zr");
+    ASSERT_TRUE(frame->WriteProjectFile(project));
+
+    zr::ZrProjectReadResult result;
+    QString error;
+    zr::ZrProjectProbe probe;
+    probe.fileExists = [](const QString&) { return true; };
+    probe.hasLeftoverCopy = [](const QString&) { return false; };
+    ASSERT_TRUE(zr::ZrProjectFile::Load(project, dir, probe, result, error)) << error.toStdString();
+    QStringList values;
+    for (const ZrFileParam& e : result.entries)
+        values << e.value;
+    EXPECT_TRUE(values.contains(read[0].value)) << values.join(' ').toStdString();
+    EXPECT_TRUE(values.contains(read[1].value));
+    EXPECT_TRUE(values.contains(dir + QStringLiteral("m.map")));
 }
 
 } // namespace
