@@ -454,6 +454,7 @@ QWidget* CMainFrame::MakeWorkspaceBar(QWidget* pane)
         return out;
     });
     SetTreeSelection([this] { return m_workspaceBar ? m_workspaceBar->Tree()->SelectedFrame() : nullptr; });
+    zr::RegisterWorkspaceCommands(this);
     return bar;
 }
 

@@ -109,6 +109,35 @@ void ZrFrameWorkspaceHost::SetOpener(const QString& category, Opener opener)
     m_openers[category] = std::move(opener);
 }
 
+void RegisterWorkspaceCommands(CMainFrame* frame)
+{
+    if (!frame)
+        return;
+    const auto hasMaps = [frame](int kind) {
+        for (ZrChildFrame* f : frame->ChildFramesInZOrder()) {
+            if (f->DocKind() == ZrDocKind::Map && f->MapFrameKind() == kind)
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        int hideAll, showAll, hide, close, kind, image;
+    } kinds[] = {
+        {10402, 10403, 10407, 10409, kMapFrameMap, kTreeImageMap},
+        {10452, 10453, 10458, 10460, kMapFrameGrid, kTreeImageGrid},
+    };
+    for (const auto& k : kinds) {
+        const int kind = k.kind;
+        const int image = k.image;
+        frame->RegisterCommand(k.hideAll, [frame, kind] { frame->HideMapWindows(kind); },
+                               [hasMaps, kind] { return hasMaps(kind); });
+        frame->RegisterCommand(k.showAll, [frame, kind, image] { frame->ShowMapWindows(kind, image); },
+                               [hasMaps, kind] { return hasMaps(kind); });
+        frame->RegisterCommand(k.hide, [frame] { frame->HideSelectedMapWindow(); });
+        frame->RegisterCommand(k.close, [frame] { frame->CloseSelectedMapWindow(); });
+    }
+}
+
 // ---- Bar --------------------------------------------------------------------
 
 CWorkSpaceBar::CWorkSpaceBar(std::unique_ptr<ZrWorkspaceHost> host, QWidget* parent)

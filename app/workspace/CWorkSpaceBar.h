@@ -42,6 +42,10 @@ private:
     std::map<QString, Opener> m_openers;
 };
 
+// Registers the tree's commands the main frame can already answer: hiding,
+// showing and closing map and grid windows.
+void RegisterWorkspaceCommands(CMainFrame* frame);
+
 class CWorkSpaceBar : public QWidget {
     Q_OBJECT
 public:

@@ -530,12 +530,25 @@ TEST_F(WorkspaceFrameTest, PaneHoldsTheTreeAndTheProjectIsWrittenInTreeOrder)
     EXPECT_EQ(content.databases[0].path, QStringLiteral("/p/late.zdb"));
     EXPECT_EQ(frame->ActiveChildFrame(), late);
 
-    // The frame's selected-window commands act on the tree's selection.
+    // The map and grid entries the frame answers run from the tree's menus
+    // on the clicked document.
     FakeFrame* map = Add(ZrDocKind::Map, QStringLiteral("/p/m.map"));
+    FakeFrame* grid = Add(ZrDocKind::Map, QStringLiteral("/p/g.grd"), zr::kMapFrameGrid);
     tree->setCurrentItem(tree->ItemOf(map));
-    EXPECT_TRUE(frame->CloseSelectedMapWindow());
+    tree->RunMenuCommand(tree->ItemOf(map), 10407);  // Hide
+    EXPECT_TRUE(map->isHidden());
+    EXPECT_EQ(tree->ImageOf(tree->ItemOf(map)), CZrProTreeCtrl::kImageHidden);
+    EXPECT_FALSE(grid->isHidden());
+    tree->RunMenuCommand(tree->Root("Map"), 10403);  // Display All Maps
+    EXPECT_FALSE(map->isHidden());
+    EXPECT_EQ(tree->ImageOf(tree->ItemOf(map)), 2);
+    tree->RunMenuCommand(tree->Root("Grid"), 10452);  // Hide All Grids
+    EXPECT_TRUE(grid->isHidden());
+    EXPECT_FALSE(map->isHidden());
+    tree->RunMenuCommand(tree->ItemOf(map), 10409);  // Close
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(tree->Root("Map")->childCount(), 0);
+    EXPECT_EQ(tree->Root("Grid")->childCount(), 1);
 }
 
 TEST_F(WorkspaceFrameTest, SaveKeepsDocumentsListedWithoutAWindow)
