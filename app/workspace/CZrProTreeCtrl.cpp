@@ -593,8 +593,12 @@ void CZrProTreeCtrl::OnSelectionChanged()
 
 void CZrProTreeCtrl::ActivateItem(QTreeWidgetItem* item)
 {
-    if (!item || !item->parent())
+    if (!item)
         return;
+    if (!item->parent()) {
+        item->setExpanded(!item->isExpanded());
+        return;
+    }
     ZrChildFrame* f = FrameOf(item);
     if (!f) {
         if (StateOf(item) == ItemState::Pending && m_host)

@@ -147,7 +147,7 @@ public:
     // old label stays).
     bool CommitRename(QTreeWidgetItem* item, const QString& text);
     // Double-click: shows a hidden window again and activates it, or opens
-    // a listed document.
+    // a listed document; on a root, folds or unfolds it.
     void ActivateItem(QTreeWidgetItem* item);
     // Re-reads the window of an item: label, image, tooltip.
     void RefreshItem(QTreeWidgetItem* item);
