@@ -428,6 +428,38 @@ bool CMainFrame::OnCreate()
     return true;
 }
 
+QWidget* CMainFrame::MakeWorkspaceBar(QWidget* pane)
+{
+    auto* bar = new zr::CWorkSpaceBar(std::make_unique<zr::ZrFrameWorkspaceHost>(this), pane);
+    m_workspaceBar = bar;
+    // Windows opened before the pane existed are listed in creation order,
+    // without activating any of them.
+    const QSignalBlocker quiet(bar->Tree());
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* f = qobject_cast<ZrChildFrame*>(w))
+            bar->Tree()->AddDocument(f);
+    }
+    SetWorkspaceOrder([this](const QString& category) {
+        std::vector<ZrChildFrame*> out;
+        if (m_workspaceBar) {
+            for (ZrChildFrame* f : m_workspaceBar->Tree()->FramesIn(category)) {
+                if (f->WorkspaceCategory() == category)
+                    out.push_back(f);
+            }
+        }
+        // A window whose category changed after it was listed still counts.
+        for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+            auto* f = qobject_cast<ZrChildFrame*>(w);
+            if (f && f->WorkspaceCategory() == category && std::find(out.begin(), out.end(), f) == out.end())
+                out.push_back(f);
+        }
+        return out;
+    });
+    SetTreeSelection([this] { return m_workspaceBar ? m_workspaceBar->Tree()->SelectedFrame() : nullptr; });
+    zr::RegisterWorkspaceCommands(this);
+    return bar;
+}
+
 bool CMainFrame::CreateToolbarsAndPanes()
 {
     if (!m_panesPending) {
@@ -483,7 +515,10 @@ bool CMainFrame::CreateToolbarsAndPanes()
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
-        pane->setWidget(new QWidget(pane));
+        if (layout.controlId == kWorkspacePane)
+            pane->setWidget(MakeWorkspaceBar(pane));
+        else
+            pane->setWidget(new QWidget(pane));
         pane->widget()->resize(200, 200);
         addDockWidget(Qt::LeftDockWidgetArea, pane);
         m_panes[layout.controlId] = pane;
@@ -889,6 +924,8 @@ void CMainFrame::AddChildFrame(ZrChildFrame* frame)
     connect(frame, &QObject::destroyed, this, &CMainFrame::ForgetFrame);
     m_activation.insert(m_activation.begin(), QPointer<ZrChildFrame>(frame));
     frame->show();
+    if (m_workspaceBar)
+        m_workspaceBar->Tree()->AddDocument(frame);
     m_mdi->setActiveSubWindow(frame);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/project/ZrProjectFile.h"
+#include "app/workspace/CWorkSpaceBar.h"
 #include "platform/lock/ZrDocumentLock.h"
 #include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrCommandTarget.h"
@@ -272,6 +273,8 @@ public:
     // their category in the order they were created.
     std::vector<zr::ZrChildFrame*> FramesUnderCategory(const QString& category) const;
     void SetWorkspaceOrder(std::function<std::vector<zr::ZrChildFrame*>(const QString&)> order);
+    // The project tree in the workspace pane, null until the panes exist.
+    zr::CWorkSpaceBar* WorkspaceBar() const { return m_workspaceBar; }
 
     // The active database: the most recently activated visible database
     // window (activated), else the "Open Database" dialog.
@@ -345,6 +348,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The workspace pane's contents: the project tree, wired to this frame.
+    QWidget* MakeWorkspaceBar(QWidget* pane);
     struct Handler {
         std::function<void()> run;
         std::function<bool()> enabled;
@@ -390,6 +395,7 @@ private:
     std::vector<QPointer<zr::ZrChildFrame>> m_activation;
     std::function<std::vector<zr::ZrChildFrame*>(const QString&)> m_workspaceOrder;
     std::function<zr::ZrChildFrame*()> m_treeSelection;
+    QPointer<zr::CWorkSpaceBar> m_workspaceBar;
     std::function<bool(const QString&)> m_openDatabase;
 
     std::function<bool(const QString&)> m_projectOpener;

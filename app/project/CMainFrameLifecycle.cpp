@@ -263,6 +263,10 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
     }
 
     StartProjectUi(name);
+    // The tree lists every document first: windows opened below take their
+    // listed places, the others stay listed (not openable yet, or missing).
+    if (m_workspaceBar)
+        m_workspaceBar->Tree()->Fill(list);
 
     // Documents are opened by their subsystems; a document that cannot be
     // opened here (its kind is not available, or its opener refused it)
@@ -447,6 +451,8 @@ int CMainFrame::CloseProject()
         return 0;
     SetProjectLocation(QString(), QString());
     CloseProjectDocuments();
+    if (m_workspaceBar)
+        m_workspaceBar->Tree()->ClearDocuments();
     HideToolbarsAndPanes();
     ResetToNoProjectMenu();
     setWindowTitle(ProductTitle());

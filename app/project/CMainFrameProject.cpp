@@ -62,6 +62,10 @@ bool CMainFrame::WriteProjectFile(const QString& path)
 {
     zr::ZrProjectContent content = CollectProjectContent();
     zr::ZrProjectFile::AppendMissing(m_keptMissing, content);
+    // Documents the tree lists without a window (not opened, or of a kind
+    // this program cannot open yet) stay in the project.
+    if (m_workspaceBar)
+        zr::ZrProjectFile::AppendMissing(m_workspaceBar->Tree()->ListedWithoutWindow(), content);
     const QString folder = ProjectDir().isEmpty() ? zr::FolderOf(path) : ProjectDir();
     QByteArray bytes;
     QString error;

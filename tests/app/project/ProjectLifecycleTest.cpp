@@ -11,6 +11,7 @@
 #include "app/ZoralMenuBar.h"
 #include "app/commands/ZrCommandTable.h"
 #include "app/project/ZrProjectFile.h"
+#include "app/workspace/CZrProTreeCtrl.h"
 #include "platform/lock/ZrDocumentLock.h"
 
 using frametest::FakeFrame;
@@ -153,6 +154,30 @@ TEST_F(ProjectLifecycleTest, OpenSaveCloseRoundTrip)
     ASSERT_TRUE(frame->OnCommand(zr::ZrCmd::kOpenProject));
     EXPECT_TRUE(frame->IsProjectOpen());
     EXPECT_NE(OpenedMap(), nullptr);
+}
+
+// The tree lists the project's documents as it opens: an opened window takes
+// its listed place, the others stay listed; closing the project empties it.
+TEST_F(ProjectLifecycleTest, TreeListsTheProjectsDocuments)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    ASSERT_NE(frame->WorkspaceBar(), nullptr);
+    zr::CZrProTreeCtrl* tree = frame->WorkspaceBar()->Tree();
+    const auto frames = tree->FramesIn(QStringLiteral("Map"));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames.front()->GetFilePath(), mapPath);
+    QStringList listed;
+    for (const ZrFileParam& e : tree->ListedWithoutWindow())
+        if (e.type != zr::kProjectChartParam)
+            listed << e.value;
+    ASSERT_EQ(listed.size(), 2) << listed.join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(listed[0].startsWith(dbPath) || listed[1].startsWith(dbPath));
+    EXPECT_TRUE(listed.contains(folder + QStringLiteral("gone.grd")));
+
+    EXPECT_EQ(frame->CloseProject(), 1);
+    EXPECT_TRUE(tree->ListedWithoutWindow().empty());
+    EXPECT_TRUE(tree->FramesIn(QStringLiteral("Map")).empty());
 }
 
 TEST_F(ProjectLifecycleTest, CloseQuestionAnswers)
