@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include "../frame/FrameTestSupport.h"
+#include "ProjectFrameTest.h"
 #include "ProjectTestSupport.h"
 #include "app/project/ZrProjectFile.h"
 
-using frametest::FrameTest;
 using zr::ZrDocKind;
 
 using projecttest::Bytes;
@@ -17,31 +17,13 @@ using projecttest::WriteAll;
 
 namespace {
 
-class MainFrameProjectFileTest : public FrameTest {
+class MainFrameProjectFileTest : public projecttest::ProjectFrameTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        folder = scratch.Path() + QStringLiteral("/proj/");
-        projectPath = folder + QStringLiteral("p.zr");
-        ASSERT_TRUE(QDir().mkpath(folder));
+        ProjectFrameTest::SetUp();
         frame->SetProjectLocation(folder, QStringLiteral("p.zr"));
     }
-    void TearDown() override
-    {
-        frame->SetProjectLocation(QString(), QString());
-        FrameTest::TearDown();
-    }
-    QString Doc(const QString& name)
-    {
-        const QString p = folder + name;
-        EXPECT_TRUE(WriteAll(p, "x"));
-        return p;
-    }
-
-    zrtest::ScratchDir scratch;
-    QString folder;
-    QString projectPath;
 };
 
 } // namespace

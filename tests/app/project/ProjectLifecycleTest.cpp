@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "../frame/FrameTestSupport.h"
+#include "ProjectFrameTest.h"
 #include "ProjectTestSupport.h"
 #include "app/ZoralMenuBar.h"
 #include "app/commands/ZrCommandTable.h"
@@ -15,7 +16,6 @@
 #include "platform/lock/ZrDocumentLock.h"
 
 using frametest::FakeFrame;
-using frametest::FrameTest;
 using projecttest::ReadAll;
 using projecttest::WriteAll;
 using zr::ZrDocKind;
@@ -23,14 +23,11 @@ using zr::ZrUiScript;
 
 namespace {
 
-class ProjectLifecycleTest : public FrameTest {
+class ProjectLifecycleTest : public projecttest::ProjectFrameTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        folder = scratch.Path() + QStringLiteral("/proj/");
-        projectPath = folder + QStringLiteral("p.zr");
-        ASSERT_TRUE(QDir().mkpath(folder));
+        ProjectFrameTest::SetUp();
         mapPath = Doc(QStringLiteral("a.map"));
         otherMapPath = Doc(QStringLiteral("b.map"));
         dbPath = Doc(QStringLiteral("lines.zdb"));
@@ -42,17 +39,6 @@ protected:
             Add(ZrDocKind::Map, path);
             return true;
         });
-    }
-    void TearDown() override
-    {
-        frame->SetProjectLocation(QString(), QString());
-        FrameTest::TearDown();
-    }
-    QString Doc(const QString& name)
-    {
-        const QString p = folder + name;
-        EXPECT_TRUE(WriteAll(p, "x"));
-        return p;
     }
     // A project file listing `maps` and the database.
     QByteArray ProjectBytes(const QStringList& maps, const QString& selected = QString())
@@ -90,9 +76,6 @@ protected:
         return nullptr;
     }
 
-    zrtest::ScratchDir scratch;
-    QString folder;
-    QString projectPath;
     QString mapPath;
     QString otherMapPath;
     QString dbPath;
