@@ -4,7 +4,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QToolBar>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "../frame/FrameTestSupport.h"
 #include "ProjectFrameTest.h"
@@ -293,6 +299,58 @@ TEST_P(RecoveryTest, QuestionChoosesTheFileRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RecoveryTest, ::testing::Bool());
+
+// The project folder of the kill test's child process.
+constexpr const char* kKillChildFolder = "ZR_PROJECT_KILL_CHILD_FOLDER";
+
+// Runs in a child copy of this test program: opens the project of the folder
+// named by the environment, opens a second map in it (an unsaved change of
+// the project), lets the auto-save write its copy, says so, and waits to be
+// killed.
+TEST_F(ProjectLifecycleTest, KillChildEditsAndAutoSaves)
+{
+    const QString childFolder = qEnvironmentVariable(kKillChildFolder);
+    if (childFolder.isEmpty())
+        GTEST_SKIP() << "runs only as the helper process of the kill test";
+    ASSERT_TRUE(frame->OpenProject(childFolder + QStringLiteral("p.zr")));
+    Add(ZrDocKind::Map, childFolder + QStringLiteral("b.map"));
+    frame->OnAutoSaveTimer();
+    std::printf("auto-saved\n");
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A program killed after an edit: the next opening offers the auto-saved
+// copy, and taking it loses nothing the copy had. The killed program's lock
+// on the project does not stand in the way.
+TEST_F(ProjectLifecycleTest, KilledAfterAnEditReopensWithTheAutoSavedCopy)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKillChildFolder), folder);
+    // What the killed child leaves in its temporary folder goes with ours.
+    env.insert(QStringLiteral("TMPDIR"), scratch.Path());
+    child.setProcessEnvironment(env);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=*KillChildEditsAndAutoSaves")});
+    child.start();
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains("auto-saved") && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    child.kill();  // SIGKILL: nothing of the program runs after this
+    child.waitForFinished(10000);
+    ASSERT_TRUE(out.contains("auto-saved")) << out.toStdString();
+    EXPECT_EQ(ReadAll(projectPath), ProjectBytes({mapPath})) << "the project file itself was not saved";
+
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    EXPECT_EQ(ZrUiScript::ShownMessages(),
+              QStringList{QStringLiteral("There are unsaved project,whether to open it!")});
+    EXPECT_EQ(opened, (QStringList{mapPath, otherMapPath}));
+}
 
 TEST_F(ProjectLifecycleTest, DamagedRecoveryCopyLeavesTheProjectFileAlone)
 {
