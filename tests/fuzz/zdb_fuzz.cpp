@@ -222,8 +222,8 @@ int writeSeeds(const QString& target)
         db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
         db.AddChannel(QStringLiteral("Station"), ZR_STYLE_TEXT);
         db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
-        std::vector<int> spec;
-        db.AddArrayChannel(QStringLiteral("Spec"), 3, 0, spec);
+        std::vector<int> emElements;
+        db.AddArrayChannel(QStringLiteral("EM"), 3, 0, emElements);
         db.SetXIndex(0);
         db.SetYIndex(1);
         db.SetChannelUnit(3, QStringLiteral("nT"));
