@@ -1,0 +1,20 @@
+#pragma once
+// CDlgLineList: the modeless "Line List" window beside a database window's
+// spreadsheet: one row per line in the database's sorted order.
+#include "libs/dialogex/CZoralDialogEx.h"
+
+class CDlgGridView;
+
+class CDlgLineList : public CZoralDialogEx {
+    Q_OBJECT
+public:
+    explicit CDlgLineList(CDlgGridView* owner, QWidget* parent = nullptr);
+    ~CDlgLineList() override;
+
+    // Mirrors the database again: its lines, names, selection marks and the
+    // current line.
+    void RefreshList();
+
+private:
+    CDlgGridView* m_owner;
+};
