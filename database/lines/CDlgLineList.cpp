@@ -7,3 +7,8 @@ CDlgLineList::CDlgLineList(CDlgGridView* owner, QWidget* parent) : CZoralDialogE
 CDlgLineList::~CDlgLineList() = default;
 
 void CDlgLineList::RefreshList() {}
+
+CDlgLineList* CDlgLineList::Open(CDlgGridView* owner, QWidget* /*grid*/)
+{
+    return owner ? owner->GetLineList() : nullptr;
+}

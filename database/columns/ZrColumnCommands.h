@@ -1,0 +1,23 @@
+#pragma once
+// The spreadsheet's column commands that run a column dialog. The grid's
+// menus call them with the column under the menu; each refreshes the view
+// itself when it changed the database.
+#include <QRect>
+
+class CDlgGridView;
+
+namespace zr {
+
+// "Column Properties": edits the channel at `column` of the current line.
+void RunColumnEdit(CDlgGridView& view, int column);
+// "New Column": adds a channel at the end.
+void RunNewColumn(CDlgGridView& view);
+// "Insert Column": inserts a channel before `column`, never inside an array.
+void RunInsertColumn(CDlgGridView& view, int column);
+// "Display Column": the modeless list of columns to show, placed under the
+// header cell `headerCell` (screen coordinates) and down to `bottomY`.
+void ShowColumnListPopup(CDlgGridView& view, const QRect& headerCell, int bottomY);
+// "Add Array Unit".
+void RunAddArrayUnit(CDlgGridView& view);
+
+} // namespace zr
