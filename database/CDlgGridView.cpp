@@ -19,6 +19,19 @@ void CDlgGridView::OnInitialUpdate()
     if (m_initialised)
         return;
     m_initialised = true;
+    auto db = std::make_unique<ZrDataBase>();
+    if (m_newDatabase) {
+        db->SetCreateDateTime();
+        db->SetDbPath(m_dbPath);
+        db->SaveFile();
+        db->AddDefaultDB();
+        db->SaveFile();
+        db->SetIndex(0);
+    } else if (!db->LoadTempIndex(m_dbPath) && !db->ReadFile(m_dbPath)) {
+        return;
+    }
+    m_db = std::move(db);
+    RefreshLineView(m_db->GetIndex(), true);
 }
 
 void CDlgGridView::RefreshLineView(int /*line*/, bool refreshList)
