@@ -21,3 +21,11 @@ void ShowColumnListPopup(CDlgGridView& view, const QRect& headerCell, int bottom
 void RunAddArrayUnit(CDlgGridView& view);
 
 } // namespace zr
+
+class ZrDataBase;
+
+namespace zr {
+// Where "Insert Column" before `column` really inserts: moved left to the
+// first member when `column` is inside an array, clamped to the columns.
+int InsertionPosition(ZrDataBase& db, int column);
+} // namespace zr

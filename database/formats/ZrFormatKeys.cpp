@@ -1,0 +1,164 @@
+#include "database/formats/ZrFormatKeys.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+#include "libs/linedb/CXMLSetting.h"
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrRecords.h"
+
+namespace zr {
+
+namespace {
+
+const QString kRoot = QStringLiteral("ChannelHead");
+const QString kElement = QStringLiteral("ChannelHead:FormatNames");
+
+// Record of one column: "<position>|<format name>", keyed by the column name.
+QString Key(const QString& column)
+{
+    return QStringLiteral("Format:") + column;
+}
+
+struct Watched {
+    QPointer<QObject> owner;
+    ZrDataBase* db = nullptr;
+};
+
+std::vector<Watched>& Registry()
+{
+    static std::vector<Watched> list;
+    return list;
+}
+
+void Prune()
+{
+    auto& list = Registry();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Watched& w) { return w.owner.isNull(); }),
+               list.end());
+}
+
+} // namespace
+
+void RememberFormatNames(ZrDataBase& db)
+{
+    CXMLSetting* store = db.GetXmlDBSetting();
+    if (!store)
+        return;
+    CXMLElement el = store->GetElement(store->GetRootElement(kRoot), kElement);
+    bool changed = false;
+    const int count = db.GetChannelCount();
+    for (int i = 0; i < count; ++i) {
+        ChannelHead head;
+        if (!db.GetChannelHead(i, head))
+            continue;
+        QString value;
+        if (!ZrDataFormat::IsBuiltIn(head.format)) {
+            const std::optional<DataFormat> f = ProcessTools::m_zrDataFormat.GetDataFormat(head.format);
+            if (f)
+                value = QString::number(head.format) + QLatin1Char('|') + f->name;
+        }
+        // An empty record clears what an earlier column of that name left.
+        if (store->ReadElement(el, Key(head.name)) != value) {
+            store->WriteElement(el, Key(head.name), value);
+            changed = true;
+        }
+    }
+    if (changed)
+        store->Save();
+}
+
+int ApplyFormatNames(ZrDataBase& db)
+{
+    CXMLSetting* store = db.GetXmlDBSetting();
+    if (!store)
+        return 0;
+    CXMLElement el = store->GetElement(store->GetRootElement(kRoot), kElement);
+    int changed = 0;
+    const int count = db.GetChannelCount();
+    for (int i = 0; i < count; ++i) {
+        ChannelHead head;
+        if (!db.GetChannelHead(i, head))
+            continue;
+        const QString record = store->ReadElement(el, Key(head.name));
+        const int bar = record.indexOf(QLatin1Char('|'));
+        if (bar <= 0)
+            continue;
+        bool ok = false;
+        const int stored = record.left(bar).toInt(&ok);
+        // The record describes this column only while the column still holds
+        // the position it was written with; anything else changed it since.
+        if (!ok || stored != head.format)
+            continue;
+        const QString name = record.mid(bar + 1);
+        const int now = ProcessTools::m_zrDataFormat.GetDataFormatIndex(name);
+        const int target = now >= 0 ? now : 0;
+        if (target != head.format) {
+            db.SetChannelFormat(i, target);
+            ++changed;
+        }
+    }
+    if (changed > 0)
+        RememberFormatNames(db);
+    return changed;
+}
+
+int RemapAfterFormatDelete(ZrDataBase& db, int position)
+{
+    if (ZrDataFormat::IsBuiltIn(position))
+        return 0;
+    int changed = 0;
+    const int count = db.GetChannelCount();
+    for (int i = 0; i < count; ++i) {
+        ChannelHead head;
+        if (!db.GetChannelHead(i, head))
+            continue;
+        if (head.format == position) {
+            db.SetChannelFormat(i, 0);
+            ++changed;
+        } else if (head.format > position) {
+            db.SetChannelFormat(i, head.format - 1);
+            ++changed;
+        }
+    }
+    RememberFormatNames(db);
+    return changed;
+}
+
+void WatchFormats(QObject* owner, ZrDataBase* db)
+{
+    if (!owner || !db)
+        return;
+    Prune();
+    ApplyFormatNames(*db);
+    RememberFormatNames(*db);
+    auto& list = Registry();
+    for (const Watched& w : list)
+        if (w.db == db)
+            return;
+    list.push_back({owner, db});
+    // The owner is gone before its database: drop the entry with it.
+    QObject::connect(owner, &QObject::destroyed, [db]() {
+        auto& l = Registry();
+        l.erase(std::remove_if(l.begin(), l.end(), [db](const Watched& w) { return w.db == db; }), l.end());
+    });
+}
+
+int NotifyFormatDeleted(int position)
+{
+    Prune();
+    int touched = 0;
+    for (const Watched& w : Registry()) {
+        if (w.db) {
+            RemapAfterFormatDelete(*w.db, position);
+            ++touched;
+        }
+    }
+    return touched;
+}
+
+} // namespace zr
