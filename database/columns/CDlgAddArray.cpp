@@ -203,8 +203,7 @@ bool CDlgAddArray::copyColumn(int src, int dst, long long arrayIndex, long long 
 
 bool CDlgAddArray::OnOK()
 {
-    m_cancelled = false;
-    m_inserted = -1;
+    m_plan.reset();
     ClearCheckSet();
     AddCheckComboBox(m_array, kTextNotEmpty, true);
     AddCheckComboBox(m_data, kTextNotEmpty, true);
@@ -242,11 +241,10 @@ bool CDlgAddArray::OnOK()
         arrays = QStringList{array};
     }
 
+    Plan plan;
     // The source: an element of the chosen array is followed by its element
     // position in each array; any other column by its index.
     const int dataColumn = data >= 1 ? data - 1 : -1;
-    std::optional<int> sourcePos;
-    int sourceColumn = -1;
     if (dataColumn >= 0 && dataColumn < m_db->GetChannelCount()) {
         std::vector<int> elements;
         m_db->GetArChannelIndex(array, elements);
@@ -255,11 +253,31 @@ bool CDlgAddArray::OnOK()
             int j = static_cast<int>(it - elements.begin());
             if (j >= pos)
                 ++j; // the element moves up with the insertion
-            sourcePos = j;
+            plan.sourcePos = j;
         } else {
-            sourceColumn = dataColumn;
+            plan.sourceColumn = dataColumn;
         }
     }
+
+    plan.arrays = arrays;
+    plan.pos = pos;
+    m_plan = plan;
+    QDialog::accept();
+    return true;
+}
+
+bool CDlgAddArray::Insert()
+{
+    m_cancelled = false;
+    m_inserted = -1;
+    if (!m_plan || !m_db)
+        return false;
+    const Plan plan = *m_plan;
+    m_plan.reset();
+    const QStringList& arrays = plan.arrays;
+    const int pos = plan.pos;
+    const std::optional<int> sourcePos = plan.sourcePos;
+    int sourceColumn = plan.sourceColumn;
 
     long long totalPoints = 0;
     for (int l = 0; l < m_db->GetLineCount(); ++l)
@@ -280,7 +298,6 @@ bool CDlgAddArray::OnOK()
         m_db->ClearCheckpoint();
         finish();
         m_cancelled = true;
-        QDialog::accept();
         return true;
     }
 
@@ -298,7 +315,7 @@ bool CDlgAddArray::OnOK()
             zr::ZrMessageBox::Info(Lang("The array element could not be inserted into %1. %2",
                                         "无法向数组 %1 插入单元。%2")
                                        .arg(label, why),
-                                   QStringLiteral("Tip!"), this);
+                                   QStringLiteral("Tip!"), parentWidget());
             return false;
         }
         if (a == 0)
@@ -323,7 +340,6 @@ bool CDlgAddArray::OnOK()
             finish();
             m_cancelled = true;
             m_inserted = -1;
-            QDialog::accept();
             return true;
         }
     }
@@ -332,6 +348,5 @@ bool CDlgAddArray::OnOK()
     m_db->ClearCheckpoint();
     finish();
     saveInputs();
-    QDialog::accept();
     return true;
 }

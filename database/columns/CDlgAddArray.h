@@ -6,7 +6,10 @@
 // to its state before the tool.
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 
 #include "libs/dialogex/CZoralDialogEx.h"
 
@@ -32,10 +35,16 @@ public:
     // Key of the document to mark busy while the work runs (may be null).
     void SetBusyKey(const void* key) { m_busyKey = key; }
 
-    // OK: checks the input and does the insertion. True when the dialog closed
-    // with OK (also after a cancel, when the database was restored).
+    // OK: checks the input and closes the dialog with OK; true when it did.
+    // The work itself is Insert's: it runs after the dialog has closed, so
+    // that the progress display above it can be cancelled.
     bool OnOK();
-    // True when the last OK was cancelled and the database restored.
+    // Inserts the element the last OK asked for, over all selected lines,
+    // with progress. True when done or cancelled by the user (the database
+    // then restored); false when there was nothing to do or the database
+    // refused the insertion (the user told, the database restored).
+    bool Insert();
+    // True when the last Insert was cancelled and the database restored.
     bool WasCancelled() const { return m_cancelled; }
     // Column index of the element inserted into the chosen array; -1 when none.
     int InsertedColumn() const { return m_inserted; }
@@ -53,7 +62,15 @@ private:
     // the user cancelled.
     bool copyColumn(int src, int dst, long long arrayIndex, long long arrays, long long totalPoints);
 
+    struct Plan {
+        QStringList arrays;          // the chosen array first
+        int pos = 0;                 // 0-based element position
+        std::optional<int> sourcePos; // element position of the source in each array
+        int sourceColumn = -1;       // else a column index (for the chosen array)
+    };
+
     ZrDataBase* m_db;
+    std::optional<Plan> m_plan;
     Progress m_progress;
     const void* m_busyKey = nullptr;
     bool m_cancelled = false;

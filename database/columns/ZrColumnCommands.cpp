@@ -14,6 +14,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
 
@@ -22,6 +23,12 @@ namespace {
 void Refresh(CDlgGridView& view, ZrDataBase& db)
 {
     view.RefreshLineView(db.GetIndex(), true);
+}
+
+void TellNotAdded(CDlgGridView& view, ZrDataBase& db)
+{
+    ZrMessageBox::Info(Lang("The column could not be added. %1", "无法添加数据列。%1").arg(db.GetLastError()),
+                       QStringLiteral("Tip!"), &view);
 }
 
 } // namespace
@@ -53,8 +60,10 @@ void RunNewColumn(CDlgGridView& view)
     if (RunColumnDialog(dlg) != QDialog::Accepted)
         return;
     const int index = db->AddChannel(dlg.Name(), dlg.DataType(), 1);
-    if (index < 0)
+    if (index < 0) {
+        TellNotAdded(view, *db);
         return;
+    }
     db->SetChannelDecimals(index, dlg.Decimals());
     db->SetChannelUnit(index, dlg.Unit());
     db->SetChannelProtect(index, dlg.Protect() ? 1 : 0);
@@ -95,8 +104,10 @@ void RunInsertColumn(CDlgGridView& view, int column)
     info.decimals = dlg.Decimals();
     info.format = dlg.Format();
     info.unit = dlg.Unit();
-    if (!db->InsertChannel(info, InsertionPosition(*db, column)))
+    if (!db->InsertChannel(info, InsertionPosition(*db, column))) {
+        TellNotAdded(view, *db);
         return;
+    }
     RememberFormatNames(*db);
     Refresh(view, *db);
 }
@@ -121,8 +132,10 @@ void RunAddArrayUnit(CDlgGridView& view)
         return;
     CDlgAddArray dlg(db, &view);
     dlg.SetBusyKey(view.GetDocument());
-    if (RunColumnDialog(dlg) == QDialog::Accepted)
-        Refresh(view, *db);
+    if (RunColumnDialog(dlg) != QDialog::Accepted)
+        return;
+    dlg.Insert();
+    Refresh(view, *db);
 }
 
 } // namespace zr

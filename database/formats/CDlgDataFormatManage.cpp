@@ -33,6 +33,25 @@ std::vector<int> PartsOfType(int type)
     }
 }
 
+// The label of a part code. The shared word table keeps the stored English
+// labels of the month and year parts ("Moth(4)" for the four-digit year);
+// the user is shown what they mean. Parts are told apart by code, never by
+// label.
+QString PartLabel(int code)
+{
+    if (zr::IsEnglish()) {
+        switch (code) {
+        case ZR_PART_YEAR4: return QStringLiteral("Year(4)");
+        case ZR_PART_MONTH2: return QStringLiteral("Month(2)");
+        case ZR_PART_MONTH_NAME: return QStringLiteral("Month(English)");
+        case ZR_PART_ARC_MINUTE: return QStringLiteral("Arc minute(2)");
+        case ZR_PART_ARC_SECOND: return QStringLiteral("Arc second(2)");
+        default: break;
+        }
+    }
+    return zr::DateTimePartName(code);
+}
+
 void Tell(QWidget* parent, const char* english, const char* chinese)
 {
     zr::ZrMessageBox::Info(Lang(english, chinese), QStringLiteral("Tip!"), parent);
@@ -166,7 +185,7 @@ void CDlgDataFormatManage::BuildPartLists()
     for (QComboBox* combo : m_parts) {
         combo->clear();
         for (int code : PartsOfType(type))
-            combo->addItem(zr::DateTimePartName(code), code);
+            combo->addItem(PartLabel(code), code);
         combo->setCurrentIndex(-1);
     }
 }

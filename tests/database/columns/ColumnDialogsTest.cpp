@@ -86,6 +86,17 @@ TEST_F(ColumnDialogsTest, EditWritesNameUnitDecimalsAndFormatOfAPlainColumn)
     EXPECT_EQ(Db().GetLine(2)->GetChannel(2)->GetValue(5), Value(2, 2, 5)) << "values stay";
 }
 
+TEST_F(ColumnDialogsTest, AFormatOutsideTheListIsKept)
+{
+    Db().SetChannelFormat(2, 400);
+    EditColumn(2, [](CDlgChannelEdit& d) {
+        EXPECT_EQ(d.FormatCombo()->currentIndex(), -1);
+        d.UnitEdit()->setText(QStringLiteral("nT"));
+    });
+    EXPECT_EQ(Head(2).unit, QStringLiteral("nT"));
+    EXPECT_EQ(Head(2).format, 400);
+}
+
 TEST_F(ColumnDialogsTest, TextColumnsOfferNoFormat)
 {
     EditColumn(3, [](CDlgChannelEdit& d) {
@@ -253,25 +264,26 @@ TEST_F(ColumnDialogsTest, InsertionNeverGoesInsideAnArray)
 
 class AddArrayTest : public ColumnDialogsTest {
 protected:
-    // Runs the tool with the given inputs; `step` (optional) replaces the progress step.
+    // Runs the tool with the given inputs: OK, then the insertion; `step`
+    // (optional) replaces the progress step.
     bool Run(const QString& array, int data, const QString& pos, int sync,
              std::function<bool(long long, long long)> step = {}, bool* cancelled = nullptr)
     {
-        bool accepted = false;
-        Answer<CDlgAddArray>([&](CDlgAddArray& d) {
-            CDlgAddArray::Progress p;
-            p.step = step;
-            d.SetProgress(p);
-            d.ArrayCombo()->setCurrentText(array);
-            d.DataCombo()->setCurrentIndex(data);
-            d.PositionEdit()->setText(pos);
-            d.SyncCombo()->setCurrentIndex(sync);
-            accepted = d.OnOK();
-            if (cancelled)
-                *cancelled = d.WasCancelled();
-        });
-        zr::RunAddArrayUnit(View());
-        return accepted;
+        CDlgAddArray d(&Db());
+        CDlgAddArray::Progress p;
+        p.step = step;
+        d.SetProgress(p);
+        d.ArrayCombo()->setCurrentText(array);
+        d.DataCombo()->setCurrentIndex(data);
+        d.PositionEdit()->setText(pos);
+        d.SyncCombo()->setCurrentIndex(sync);
+        if (!d.OnOK())
+            return false;
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        const bool done = d.Insert();
+        if (cancelled)
+            *cancelled = d.WasCancelled();
+        return done;
     }
     std::vector<double> Column(int line, int column)
     {
@@ -367,9 +379,23 @@ TEST_F(AddArrayTest, CancelReturnsTheDatabaseToItsStateBeforeTheTool)
     EXPECT_FALSE(Db().HasCheckpoint());
 }
 
-TEST_F(AddArrayTest, InputsComeBackTheNextTime)
+TEST_F(AddArrayTest, TheCommandInsertsAfterTheDialogClosedAndInputsComeBack)
 {
-    ASSERT_TRUE(Run(QStringLiteral("AB"), 3, QStringLiteral("2"), 0));
+    Answer<CDlgAddArray>([](CDlgAddArray& d) {
+        CDlgAddArray::Progress quiet;
+        d.SetProgress(quiet);
+        d.ArrayCombo()->setCurrentText(QStringLiteral("AB"));
+        d.DataCombo()->setCurrentIndex(3);
+        d.PositionEdit()->setText(QStringLiteral("2"));
+        d.SyncCombo()->setCurrentIndex(0);
+        d.OnOK();
+        EXPECT_EQ(d.InsertedColumn(), -1) << "nothing is inserted while the dialog is up";
+    });
+    zr::RunAddArrayUnit(View());
+    ASSERT_EQ(Db().GetChannelCount(), 14);
+    EXPECT_EQ(Names()[10], QStringLiteral("AB[2]"));
+    EXPECT_EQ(Column(2, 10), Expected(2, 2)) << "Mag copied";
+
     CDlgAddArray d(&Db());
     EXPECT_EQ(d.ArrayCombo()->currentText(), QStringLiteral("AB"));
     EXPECT_EQ(d.DataCombo()->currentIndex(), 3);
