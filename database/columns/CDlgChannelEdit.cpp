@@ -15,7 +15,6 @@
 #include "database/columns/ZrColumnUi.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/formats/CDlgDataFormatManage.h"
-#include "database/formats/ZrFormatKeys.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -286,6 +285,5 @@ bool CDlgChannelEdit::apply()
         m_db->SetChannelName(index, name);
         fiducials(index);
     }
-    zr::RememberFormatNames(*m_db);
     return true;
 }

@@ -9,7 +9,6 @@
 #include "database/columns/CDlgShowChannel.h"
 #include "database/columns/ZrColumnUi.h"
 #include "database/columns/ZrDialogText.h"
-#include "database/formats/ZrFormatKeys.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -68,7 +67,6 @@ void RunNewColumn(CDlgGridView& view)
     db->SetChannelUnit(index, dlg.Unit());
     db->SetChannelProtect(index, dlg.Protect() ? 1 : 0);
     db->SetChannelFormat(index, dlg.Format());
-    RememberFormatNames(*db);
     Refresh(view, *db);
 }
 
@@ -108,7 +106,6 @@ void RunInsertColumn(CDlgGridView& view, int column)
         TellNotAdded(view, *db);
         return;
     }
-    RememberFormatNames(*db);
     Refresh(view, *db);
 }
 

@@ -1,11 +1,13 @@
 #include "database/formats/ZrFormatKeys.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
-#include <vector>
 
+#include "database/CDlgGridView.h"
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -42,9 +44,8 @@ void Prune()
                list.end());
 }
 
-} // namespace
-
-void RememberFormatNames(ZrDataBase& db)
+// Writes the records of the columns not flagged in `skip` (all when null).
+void Record(ZrDataBase& db, const std::vector<char>* skip)
 {
     CXMLSetting* store = db.GetXmlDBSetting();
     if (!store)
@@ -53,6 +54,8 @@ void RememberFormatNames(ZrDataBase& db)
     bool changed = false;
     const int count = db.GetChannelCount();
     for (int i = 0; i < count; ++i) {
+        if (skip && static_cast<size_t>(i) < skip->size() && (*skip)[static_cast<size_t>(i)])
+            continue;
         ChannelHead head;
         if (!db.GetChannelHead(i, head))
             continue;
@@ -72,14 +75,23 @@ void RememberFormatNames(ZrDataBase& db)
         store->Save();
 }
 
-int ApplyFormatNames(ZrDataBase& db)
+} // namespace
+
+void RememberFormatNames(ZrDataBase& db)
 {
+    Record(db, nullptr);
+}
+
+int ApplyFormatNames(ZrDataBase& db, std::vector<char>* changedColumns)
+{
+    const int count = db.GetChannelCount();
+    if (changedColumns)
+        changedColumns->assign(static_cast<size_t>(std::max(count, 0)), 0);
     CXMLSetting* store = db.GetXmlDBSetting();
     if (!store)
         return 0;
     CXMLElement el = store->GetElement(store->GetRootElement(kRoot), kElement);
     int changed = 0;
-    const int count = db.GetChannelCount();
     for (int i = 0; i < count; ++i) {
         ChannelHead head;
         if (!db.GetChannelHead(i, head))
@@ -90,20 +102,19 @@ int ApplyFormatNames(ZrDataBase& db)
             continue;
         bool ok = false;
         const int stored = record.left(bar).toInt(&ok);
-        // The record describes this column only while the column still holds
+        // The record speaks for this column only while the file still holds
         // the position it was written with; anything else changed it since.
         if (!ok || stored != head.format)
             continue;
-        const QString name = record.mid(bar + 1);
-        const int now = ProcessTools::m_zrDataFormat.GetDataFormatIndex(name);
+        const int now = ProcessTools::m_zrDataFormat.GetDataFormatIndex(record.mid(bar + 1));
         const int target = now >= 0 ? now : 0;
         if (target != head.format) {
             db.SetChannelFormat(i, target);
             ++changed;
+            if (changedColumns)
+                (*changedColumns)[static_cast<size_t>(i)] = 1;
         }
     }
-    if (changed > 0)
-        RememberFormatNames(db);
     return changed;
 }
 
@@ -125,7 +136,6 @@ int RemapAfterFormatDelete(ZrDataBase& db, int position)
             ++changed;
         }
     }
-    RememberFormatNames(db);
     return changed;
 }
 
@@ -134,14 +144,17 @@ void WatchFormats(QObject* owner, ZrDataBase* db)
     if (!owner || !db)
         return;
     Prune();
-    ApplyFormatNames(*db);
-    RememberFormatNames(*db);
+    std::vector<char> moved;
+    ApplyFormatNames(*db, &moved);
+    // Columns the names moved keep their records (their file still holds the
+    // old position); all others are recorded as the file holds them.
+    Record(*db, &moved);
     auto& list = Registry();
     for (const Watched& w : list)
         if (w.db == db)
             return;
     list.push_back({owner, db});
-    // The owner is gone before its database: drop the entry with it.
+    // The owner goes before its database: drop the entry with it.
     QObject::connect(owner, &QObject::destroyed, [db]() {
         auto& l = Registry();
         l.erase(std::remove_if(l.begin(), l.end(), [db](const Watched& w) { return w.db == db; }), l.end());
@@ -151,14 +164,22 @@ void WatchFormats(QObject* owner, ZrDataBase* db)
 int NotifyFormatDeleted(int position)
 {
     Prune();
-    int touched = 0;
-    for (const Watched& w : Registry()) {
-        if (w.db) {
-            RemapAfterFormatDelete(*w.db, position);
-            ++touched;
-        }
+    std::vector<ZrDataBase*> open;
+    for (const Watched& w : Registry())
+        if (w.db)
+            open.push_back(w.db);
+    // Every database window's database, whether or not it registered.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = qobject_cast<CDlgGridView*>(widget))
+                if (ZrDataBase* db = view->GetDataBase())
+                    open.push_back(db);
     }
-    return touched;
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    for (ZrDataBase* db : open)
+        RemapAfterFormatDelete(*db, position);
+    return static_cast<int>(open.size());
 }
 
 } // namespace zr

@@ -194,32 +194,74 @@ TEST_F(DataFormatManageTest, DeletingAFormatKeepsTheOtherColumnsOnTheirFormats)
 
 TEST_F(DataFormatManageTest, AClosedDatabaseFollowsItsFormatsByName)
 {
-    AddUserFormats(3);
-    zr::WatchFormats(&View(), &Db());
-    Db().SetChannelFormat(2, 17); // U2, recorded by name
-    zr::RememberFormatNames(Db());
+    AddUserFormats(3); // U0 15, U1 16, U2 17
+    Db().SetChannelFormat(2, 17);  // U2
+    Db().SetChannelFormat(12, 16); // U1
     ASSERT_TRUE(Db().SaveFile());
-    // Column 12 stores a position only, as files written elsewhere do.
-    Db().SetChannelFormat(12, 16);
+    zr::RememberFormatNames(Db()); // as after every save
+    // A later change that was saved without a new record: the file's
+    // position no longer matches the record, so the column keeps it.
+    Db().SetChannelFormat(12, 15);
     ASSERT_TRUE(Db().SaveFile());
-    Open(); // the old view goes, and its watch with it
+    Open(); // the window's database goes; the file is read on its own below
+    ZrDataBase closed;
+    ASSERT_TRUE(closed.ReadFile(Path()));
 
-    // Delete U0 while the file is not open in a window.
-    ZrDataBase other;
-    ASSERT_TRUE(other.ReadFile(Path()));
     CDlgDataFormatManage d;
     d.NameEdit()->setText(QStringLiteral("U0"));
-    ASSERT_EQ(Formats().GetDataFormatIndex(QStringLiteral("U0")), 15);
     d.OnDelete();
     ASSERT_EQ(Formats().GetDataFormatIndex(QStringLiteral("U2")), 16);
 
-    EXPECT_EQ(zr::ApplyFormatNames(other), 1);
+    std::vector<char> moved;
+    EXPECT_EQ(zr::ApplyFormatNames(closed, &moved), 1);
+    EXPECT_EQ(moved[2], 1);
     ChannelHead h;
-    other.GetChannelHead(2, h);
+    closed.GetChannelHead(2, h);
     EXPECT_EQ(h.format, 16) << "U2 found by its name";
-    other.GetChannelHead(12, h);
-    EXPECT_EQ(h.format, 16) << "a column without a record keeps its position";
-    EXPECT_EQ(zr::ApplyFormatNames(other), 0) << "applying twice changes nothing more";
+    closed.GetChannelHead(12, h);
+    EXPECT_EQ(h.format, 15) << "a column changed since its record keeps its position";
+    EXPECT_EQ(zr::ApplyFormatNames(closed, &moved), 0) << "applying twice changes nothing more";
+}
+
+TEST_F(DataFormatManageTest, AnOpenDatabaseClosedWithoutSavingStillFindsItsFormats)
+{
+    AddUserFormats(3); // U0 15, U1 16, U2 17
+    Db().SetChannelFormat(2, 17);
+    ASSERT_TRUE(Db().SaveFile());
+    zr::WatchFormats(&View(), &Db());
+
+    // Two formats go while the window is open: it follows at once.
+    CDlgDataFormatManage d;
+    for (const char* name : {"U0", "U1"}) {
+        d.NameEdit()->setText(QString::fromLatin1(name));
+        d.OnDelete();
+    }
+    ChannelHead h;
+    Db().GetChannelHead(2, h);
+    EXPECT_EQ(h.format, 15);
+    EXPECT_EQ(Formats().GetDataFormat(15)->name, QStringLiteral("U2"));
+
+    // The window is closed without saving; the file still says 17.
+    Open();
+    ZrDataBase reopened;
+    ASSERT_TRUE(reopened.ReadFile(Path()));
+    reopened.GetChannelHead(2, h);
+    ASSERT_EQ(h.format, 17);
+    zr::ApplyFormatNames(reopened);
+    reopened.GetChannelHead(2, h);
+    EXPECT_EQ(h.format, 15);
+}
+
+TEST_F(DataFormatManageTest, EveryOpenWindowFollowsADeletion)
+{
+    AddUserFormats(2);
+    Db().SetChannelFormat(2, 16);
+    CDlgDataFormatManage d;
+    d.NameEdit()->setText(QStringLiteral("U0"));
+    d.OnDelete();
+    ChannelHead h;
+    Db().GetChannelHead(2, h);
+    EXPECT_EQ(h.format, 15) << "without any registration";
 }
 
 TEST_F(DataFormatManageTest, EditColumnAddRefillsTheFormatList)
