@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "database/CDlgGridView.h"
 #include "database/columns/ZrColumnUi.h"
 #include "database/columns/ZrDialogText.h"
 #include "libs/linedb/ZrChannel.h"
@@ -42,6 +43,11 @@ CDlgSelectChannel::CDlgSelectChannel(ZrDataBase* db, QWidget* parent) : CZoralDi
     }
     m_combo->setCurrentIndex(first);
     adjustSize();
+}
+
+CDlgSelectChannel::CDlgSelectChannel(CDlgGridView* view)
+    : CDlgSelectChannel(view ? view->GetDataBase() : nullptr, view)
+{
 }
 
 bool CDlgSelectChannel::HasColumns() const

@@ -4,6 +4,7 @@
 // offered first.
 #include "libs/dialogex/CZoralDialogEx.h"
 
+class CDlgGridView;
 class ZrDataBase;
 class QComboBox;
 
@@ -11,6 +12,8 @@ class CDlgSelectChannel : public CZoralDialogEx {
     Q_OBJECT
 public:
     explicit CDlgSelectChannel(ZrDataBase* db, QWidget* parent = nullptr);
+    // On the database of a database window's spreadsheet view, over it.
+    explicit CDlgSelectChannel(CDlgGridView* view);
 
     // The chosen column index after OK; -1 when nothing was chosen.
     int Channel() const { return m_channel; }

@@ -89,11 +89,15 @@ TEST_F(PickersTest, SelectColumnSkipsTheCoordinateColumns)
         int expected;
     };
     const Case cases[] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {-1, -1, 0}, {0, 2, 1}};
+    // Hidden columns and array elements are columns like any other.
+    Db().SetChannelShow(2, false);
     for (const Case& c : cases) {
         Db().SetXIndex(c.x);
         Db().SetYIndex(c.y);
-        CDlgSelectChannel d(&Db());
-        EXPECT_EQ(d.Combo()->count(), Db().GetChannelCount());
+        CDlgSelectChannel d(&View());
+        ASSERT_EQ(d.Combo()->count(), Db().GetChannelCount());
+        EXPECT_EQ(d.Combo()->itemText(2), QStringLiteral("Mag"));
+        EXPECT_EQ(d.Combo()->itemText(6), QStringLiteral("EM[3]"));
         EXPECT_EQ(d.Combo()->currentIndex(), c.expected) << c.x << " " << c.y;
         d.OnOK();
         EXPECT_EQ(d.Channel(), c.expected);
