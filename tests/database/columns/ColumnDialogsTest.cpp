@@ -403,6 +403,19 @@ TEST_F(AddArrayTest, TheCommandInsertsAfterTheDialogClosedAndInputsComeBack)
     EXPECT_EQ(d.SyncCombo()->currentIndex(), 0);
 }
 
+TEST_F(AddArrayTest, ATypedNewNameStartsAnArrayOfItsOwnOnly)
+{
+    // Synchronising is asked for, but the name is no array of the list.
+    ASSERT_TRUE(Run(QStringLiteral("Fresh"), 3, QStringLiteral("1"), 1));
+    ASSERT_EQ(Db().GetChannelCount(), 14);
+    std::vector<int> members;
+    Db().GetArChannelIndex(QStringLiteral("Fresh"), members);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(Db().GetChannelName(members[0]), QStringLiteral("Fresh[1]"));
+    EXPECT_EQ(Column(0, members[0]), Expected(0, 2)) << "Mag copied";
+    EXPECT_EQ(Names().mid(4, 8), (QStringList{"EM[1]", "EM[2]", "EM[3]", "EM[4]", "EM[5]", "AB[1]", "AB[2]", "AB[3]"}));
+}
+
 TEST_F(AddArrayTest, RefusesMissingInputs)
 {
     const QString before = zrdbtest::Dump(Db());
