@@ -290,6 +290,17 @@ void CDlgLineList::done(int result)
         deleteLater();
 }
 
+void CDlgLineList::keyPressEvent(QKeyEvent* e)
+{
+    // Enter ends the list as Esc and the close box do; the list has no
+    // default button that would take it.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    CZoralDialogEx::keyPressEvent(e);
+}
+
 void CDlgLineList::contextMenuEvent(QContextMenuEvent* e)
 {
     e->accept();
@@ -311,6 +322,26 @@ bool CDlgLineList::eventFilter(QObject* watched, QEvent* e)
 }
 
 namespace {
+// A dialog run from the list lives on the heap and is tracked: should the
+// list (its parent) go while the dialog runs, the dialog goes with it and is
+// not deleted a second time here.
+template <class D>
+class Tracked {
+public:
+    template <class... Args>
+    explicit Tracked(Args&&... args) : m_dialog(new D(std::forward<Args>(args)...)) {}
+    ~Tracked() { delete m_dialog.data(); }
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    D* operator->() const { return m_dialog.data(); }
+    // Runs it; Rejected when it is gone.
+    int Run() { return m_dialog ? zr::lines::RunDialog(*m_dialog) : int(QDialog::Rejected); }
+    explicit operator bool() const { return !m_dialog.isNull(); }
+
+private:
+    QPointer<D> m_dialog;
+};
+
 QAction* AddCommand(QMenu* menu, const QString& text, int id, bool enabled = true)
 {
     QAction* a = menu->addAction(text);
@@ -385,41 +416,40 @@ bool CDlgLineList::RunCommand(int command)
     if (!db || !m_owner)
         return false;
     QPointer<CDlgLineList> self(this);
-    using zr::lines::RunDialog;
     switch (command) {
     case kEditCurrentLine: {
-        CDlgLineEdit dlg(m_owner, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineEdit> dlg(m_owner, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
     case kEditLines: {
-        CDlgLineEditAll dlg(m_owner, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineEditAll> dlg(m_owner, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
     case kRenameLines: {
-        CDlgLineNameEdit dlg(m_owner, nullptr);
-        RunDialog(dlg);
+        Tracked<CDlgLineNameEdit> dlg(m_owner, nullptr);
+        dlg.Run();
         if (self)
             RefreshAll();
         return true;
     }
     case kNewLine: {
-        CDlgLineNew dlg(m_owner, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineNew> dlg(m_owner, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
     case kDeleteLine: {
-        CDlgLineDelete dlg(nullptr);
-        if (RunDialog(dlg) != QDialog::Accepted || !self)
+        Tracked<CDlgLineDelete> dlg(nullptr);
+        if (dlg.Run() != QDialog::Accepted || !self)
             return true;
-        switch (dlg.Choice()) {
+        switch (dlg->Choice()) {
         case CDlgLineDelete::kCurrentLine: {
-            CDlgLineDeleteCurrent ask(nullptr);
-            if (RunDialog(ask) == QDialog::Accepted && self)
+            Tracked<CDlgLineDeleteCurrent> ask(nullptr);
+            if (ask.Run() == QDialog::Accepted && self)
                 DeleteCurrentLine();
             break;
         }
@@ -427,8 +457,8 @@ bool CDlgLineList::RunCommand(int command)
             DeleteSelectedLines();
             break;
         case CDlgLineDelete::kSpecifiedLine: {
-            CDlgLineDeleteSpecific pick(m_owner, this);
-            if (RunDialog(pick) == QDialog::Accepted && self)
+            Tracked<CDlgLineDeleteSpecific> pick(m_owner, this);
+            if (pick.Run() == QDialog::Accepted && self)
                 RefreshAll();
             break;
         }
@@ -438,8 +468,8 @@ bool CDlgLineList::RunCommand(int command)
         return true;
     }
     case kDeleteCurrentLine: {
-        CDlgLineDeleteCurrent ask(nullptr);
-        if (RunDialog(ask) == QDialog::Accepted && self)
+        Tracked<CDlgLineDeleteCurrent> ask(nullptr);
+        if (ask.Run() == QDialog::Accepted && self)
             DeleteCurrentLine();
         return true;
     }
@@ -456,8 +486,8 @@ bool CDlgLineList::RunCommand(int command)
         return true;
     }
     case kToolSelection: {
-        CDlgLineTool dlg(m_owner, nullptr);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineTool> dlg(m_owner, nullptr);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
@@ -471,31 +501,31 @@ bool CDlgLineList::RunCommand(int command)
         RefreshAll();
         return true;
     case kSelectTaskNumber: {
-        CDlgLineSelectFlight dlg(m_owner, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineSelectFlight> dlg(m_owner, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
     case kSelectAzimuth: {
-        CDlgSelectlineDirect dlg(db, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgSelectlineDirect> dlg(db, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
     case kSelectLineType: {
-        CDlgLineSelectType dlg(m_owner, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineSelectType> dlg(m_owner, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }
     case kSaveLineStatus: {
-        CDlgLineSaveSelection dlg(m_owner, this);
-        RunDialog(dlg);
+        Tracked<CDlgLineSaveSelection> dlg(m_owner, this);
+        dlg.Run();
         return true;
     }
     case kLoadLineStatus: {
-        CDlgLineGetSelection dlg(m_owner, this);
-        if (RunDialog(dlg) == QDialog::Accepted && self)
+        Tracked<CDlgLineGetSelection> dlg(m_owner, this);
+        if (dlg.Run() == QDialog::Accepted && self)
             RefreshAll();
         return true;
     }

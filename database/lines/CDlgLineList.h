@@ -91,6 +91,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -1,9 +1,13 @@
 // The lines list mirrors its database: order, marks and current line; its
 // commands change the database and the list follows.
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include "LinesTestSupport.h"
@@ -299,6 +303,49 @@ TEST_F(LineListTest, DialogCommandsRefreshTheListAfterOk)
         list->RunCommand(id);
     EXPECT_EQ(Identities(db), before);
     delete list;
+}
+
+TEST_F(LineListTest, RightClickMakesTheRowCurrentThenShowsTheRowMenu)
+{
+    ZrDataBase& db = OpenMixed(1);
+    CDlgLineList* list = CDlgLineList::Open(&View(), &View());
+    ASSERT_NE(list, nullptr);
+    QListView* view = list->ListView();
+    const QRect row = view->visualRect(view->model()->index(4, 0));
+    ASSERT_TRUE(row.isValid());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), view->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(view->viewport(), &click);
+    EXPECT_EQ(db.GetLineFullName(db.GetIndex()), QStringLiteral("T5"));
+    QMenu* shown = nullptr;
+    for (QMenu* m : list->findChildren<QMenu*>())
+        if (m->isVisible())
+            shown = m;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->actions().size(), 3);
+    EXPECT_EQ(shown->actions().at(2)->data().toInt(), int(CDlgLineList::kDeleteCurrentLine));
+    shown->close();
+
+    // Enter closes the list like Esc.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &enter);
+    EXPECT_EQ(View().GetLineList(), nullptr);
+}
+
+TEST_F(LineListTest, AListClosedWhileItsDialogRunsTakesTheDialogAlong)
+{
+    ZrDataBase& db = OpenMixed(1);
+    QPointer<CDlgLineList> list = new CDlgLineList(&View(), &View());
+    QPointer<QDialog> seen;
+    SetDialogRunner([&](QDialog& d) {
+        seen = &d;
+        delete list.data(); // the database window closes under the dialog
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(list->RunCommand(CDlgLineList::kSelectTaskNumber));
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(seen.isNull());
+    EXPECT_EQ(View().GetLineList(), nullptr);
+    EXPECT_EQ(db.GetLineCount(), 5);
 }
 
 } // namespace
