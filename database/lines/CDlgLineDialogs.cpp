@@ -166,6 +166,7 @@ bool CDlgLineNew::OnOK()
             Refuse(this, why);
         return false;
     }
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }
@@ -259,6 +260,7 @@ bool CDlgLineEdit::OnOK()
     info.version = version;
     info.select = m_select->isChecked();
     db->EditLine(info);
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }
@@ -328,6 +330,7 @@ bool CDlgLineEditAll::OnOK()
         db->EditLineAll(info);
     else
         db->EditLineSel(info);
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }
@@ -567,6 +570,7 @@ bool CDlgLineNameEdit::OnOK()
         db->SetLineIndex(line, rec);
     }
     SaveSettings();
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }
@@ -711,6 +715,12 @@ void DeleteCurrentLine(CDlgGridView& owner)
     db->ReSortLine();
     db->SetIndex(db->GetSortLineIndex(std::min(row, left - 1)));
     owner.RefreshLineView(db->GetIndex(), true);
+}
+
+void RefreshOwner(CDlgGridView* owner)
+{
+    if (owner && owner->GetDataBase())
+        owner->RefreshLineView(owner->GetDataBase()->GetIndex(), true);
 }
 
 void ApplySelection(ZrDataBase& db, const std::vector<char>& flags)

@@ -189,6 +189,9 @@ namespace zr::lines {
 // takes its place in the sorted order current (the one above it when it was
 // the last); refreshes the view and its list.
 void DeleteCurrentLine(CDlgGridView& owner);
+// Shows the current line again and brings the lines list in step: the end
+// of every change a line dialog makes. Nothing for a null owner.
+void RefreshOwner(CDlgGridView* owner);
 // Sets every line's selection flag to `flags` (one per line), writing only
 // what changes.
 void ApplySelection(ZrDataBase& db, const std::vector<char>& flags);

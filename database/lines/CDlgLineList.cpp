@@ -419,14 +419,12 @@ bool CDlgLineList::RunCommand(int command)
     switch (command) {
     case kEditCurrentLine: {
         Tracked<CDlgLineEdit> dlg(m_owner, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kEditLines: {
         Tracked<CDlgLineEditAll> dlg(m_owner, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kRenameLines: {
@@ -438,8 +436,7 @@ bool CDlgLineList::RunCommand(int command)
     }
     case kNewLine: {
         Tracked<CDlgLineNew> dlg(m_owner, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kDeleteLine: {
@@ -458,8 +455,7 @@ bool CDlgLineList::RunCommand(int command)
             break;
         case CDlgLineDelete::kSpecifiedLine: {
             Tracked<CDlgLineDeleteSpecific> pick(m_owner, this);
-            if (pick.Run() == QDialog::Accepted && self)
-                RefreshAll();
+            pick.Run(); // refreshes the view (and this list) itself on OK
             break;
         }
         default:
@@ -487,8 +483,7 @@ bool CDlgLineList::RunCommand(int command)
     }
     case kToolSelection: {
         Tracked<CDlgLineTool> dlg(m_owner, nullptr);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kSelectAll:
@@ -502,20 +497,17 @@ bool CDlgLineList::RunCommand(int command)
         return true;
     case kSelectTaskNumber: {
         Tracked<CDlgLineSelectFlight> dlg(m_owner, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kSelectAzimuth: {
-        Tracked<CDlgSelectlineDirect> dlg(db, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        Tracked<CDlgSelectlineDirect> dlg(db, this, m_owner);
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kSelectLineType: {
         Tracked<CDlgLineSelectType> dlg(m_owner, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     case kSaveLineStatus: {
@@ -525,8 +517,7 @@ bool CDlgLineList::RunCommand(int command)
     }
     case kLoadLineStatus: {
         Tracked<CDlgLineGetSelection> dlg(m_owner, this);
-        if (dlg.Run() == QDialog::Accepted && self)
-            RefreshAll();
+        dlg.Run(); // refreshes the view (and this list) itself on OK
         return true;
     }
     default:

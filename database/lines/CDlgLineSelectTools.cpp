@@ -423,6 +423,7 @@ bool CDlgLineSelectFlight::OnOK()
         if (const std::optional<int> task = zr::lines::ParseInt(m_task->currentText()))
             db->SelectLineByFlightNo(*task);
     }
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }
@@ -456,6 +457,7 @@ bool CDlgLineSelectType::OnOK()
     for (int i = 0; i < n; ++i)
         flags[static_cast<size_t>(i)] = db->GetLineStyle(i).compare(type, Qt::CaseInsensitive) == 0 ? 1 : 0;
     zr::lines::ApplySelection(*db, flags);
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }
@@ -463,7 +465,8 @@ bool CDlgLineSelectType::OnOK()
 // ============================================================================
 // Select by azimuth
 
-CDlgSelectlineDirect::CDlgSelectlineDirect(ZrDataBase* db, QWidget* parent) : CZoralDialogEx(parent), m_db(db)
+CDlgSelectlineDirect::CDlgSelectlineDirect(ZrDataBase* db, QWidget* parent, CDlgGridView* owner)
+    : CZoralDialogEx(parent), m_owner(owner), m_db(db)
 {
     setWindowTitle(Tx("Select Line Azimuth", "按测线方位角选择"));
     SetHelpPath(zr::lines::LinesHelp("SelectLineAzimuth.htm"));
@@ -538,6 +541,7 @@ bool CDlgSelectlineDirect::OnOK()
             flags[static_cast<size_t>(i)] = 1;
     }
     zr::lines::ApplySelection(*m_db, flags);
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }

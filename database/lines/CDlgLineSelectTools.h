@@ -124,7 +124,8 @@ private:
 class CDlgSelectlineDirect : public CZoralDialogEx {
     Q_OBJECT
 public:
-    CDlgSelectlineDirect(ZrDataBase* db, QWidget* parent = nullptr);
+    // `owner`, when given, is the view refreshed after OK.
+    CDlgSelectlineDirect(ZrDataBase* db, QWidget* parent = nullptr, CDlgGridView* owner = nullptr);
     bool OnOK();
     enum Mode : int { kNew = 0, kAppend = 1 };
     QLineEdit* AzimuthEdit() const { return m_azimuth; }
@@ -132,6 +133,7 @@ public:
     QComboBox* ModeCombo() const { return m_mode; }
 
 private:
+    QPointer<CDlgGridView> m_owner;
     ZrDataBase* m_db;
     QLineEdit* m_azimuth;
     QLineEdit* m_error;

@@ -257,6 +257,7 @@ bool CDlgLineGetSelection::OnOK()
         Refuse(this, error);
         return false;
     }
+    zr::lines::RefreshOwner(m_owner);
     accept();
     return true;
 }

@@ -1,5 +1,6 @@
 // The line dialogs: new, edit, edit many, rename and delete; their main
 // paths and their refusals.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include "LinesTestSupport.h"
 #include "database/lines/CDlgLineDialogs.h"
 #include "database/lines/CDlgLineList.h"
+#include "database/lines/CDlgLineSelectTools.h"
+#include "database/lines/CDlgLineStatus.h"
 #include "libs/linedb/CXMLSetting.h"
 
 using linestest::Identities;
@@ -365,26 +368,51 @@ TEST_F(LineDialogsTest, DeleteChoiceYieldsTheChosenIndex)
     }
 }
 
-TEST_F(LineDialogsTest, EveryDialogFitsItsTextsInBothLanguages)
+TEST_F(LineDialogsTest, EveryDialogHasTitlesTooltipsAndRoomInBothLanguages)
 {
-    OpenThree(0);
+    ZrDataBase& db = OpenThree(0);
+    auto make = [&] {
+        std::vector<std::unique_ptr<CZoralDialogEx>> d;
+        d.push_back(std::make_unique<CDlgLineNew>(&View()));
+        d.push_back(std::make_unique<CDlgLineEdit>(&View()));
+        d.push_back(std::make_unique<CDlgLineEditAll>(&View()));
+        d.push_back(std::make_unique<CDlgLineNameEdit>(&View()));
+        d.push_back(std::make_unique<CDlgLineDelete>());
+        d.push_back(std::make_unique<CDlgLineDeleteCurrent>());
+        d.push_back(std::make_unique<CDlgLineDeleteSpecific>(&View()));
+        d.push_back(std::make_unique<CDlgLinePick>(db));
+        d.push_back(std::make_unique<CDlgLineTool>(&View()));
+        d.push_back(std::make_unique<CDlgLineIncreSelect>(1, 1));
+        d.push_back(std::make_unique<CDlgLineSelectFlight>(&View()));
+        d.push_back(std::make_unique<CDlgLineSelectType>(&View()));
+        d.push_back(std::make_unique<CDlgSelectlineDirect>(&db));
+        d.push_back(std::make_unique<CDlgLineSaveSelection>(&View()));
+        d.push_back(std::make_unique<CDlgLineGetSelection>(&View()));
+        d.push_back(std::make_unique<CDlgLineList>(&View()));
+        return d;
+    };
+    std::vector<QString> english;
     for (int language : {1, 0}) {
         zr::SetLanguage(language);
-        std::vector<std::unique_ptr<CZoralDialogEx>> dialogs;
-        dialogs.push_back(std::make_unique<CDlgLineNew>(&View()));
-        dialogs.push_back(std::make_unique<CDlgLineEdit>(&View()));
-        dialogs.push_back(std::make_unique<CDlgLineEditAll>(&View()));
-        dialogs.push_back(std::make_unique<CDlgLineNameEdit>(&View()));
-        dialogs.push_back(std::make_unique<CDlgLineDelete>());
-        dialogs.push_back(std::make_unique<CDlgLineDeleteCurrent>());
-        dialogs.push_back(std::make_unique<CDlgLineDeleteSpecific>(&View()));
-        for (auto& d : dialogs) {
-            d->adjustSize();
-            EXPECT_GE(d->width(), d->minimumSizeHint().width()) << d->windowTitle().toStdString();
-            EXPECT_FALSE(d->windowTitle().isEmpty());
-            for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
-                EXPECT_FALSE(b->toolTip().isEmpty()) << d->windowTitle().toStdString() << " "
-                                                     << b->text().toStdString();
+        auto dialogs = make();
+        for (size_t i = 0; i < dialogs.size(); ++i) {
+            CZoralDialogEx& d = *dialogs[i];
+            const std::string title = d.windowTitle().toStdString();
+            EXPECT_FALSE(d.windowTitle().trimmed().isEmpty()) << i;
+            if (language == 1)
+                english.push_back(d.windowTitle());
+            else
+                EXPECT_NE(d.windowTitle(), english[i]) << "untranslated: " << title;
+            d.adjustSize();
+            d.show(); // lays the controls out
+            for (QWidget* w : d.findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(&d))
+                    continue;
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << title << " " << w->metaObject()->className();
+            }
+            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                EXPECT_FALSE(b->toolTip().isEmpty()) << title << " " << b->text().toStdString();
+            d.hide();
         }
     }
     zr::SetLanguage(1);

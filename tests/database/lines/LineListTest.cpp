@@ -13,6 +13,7 @@
 #include "LinesTestSupport.h"
 #include "database/lines/CDlgLineDialogs.h"
 #include "database/lines/CDlgLineList.h"
+#include "database/lines/CDlgLineSelectTools.h"
 
 using linestest::Identities;
 using linestest::LineSpec;
@@ -302,6 +303,43 @@ TEST_F(LineListTest, DialogCommandsRefreshTheListAfterOk)
                    CDlgLineList::kRenameLines, CDlgLineList::kLoadLineStatus})
         list->RunCommand(id);
     EXPECT_EQ(Identities(db), before);
+    delete list;
+}
+
+TEST_F(LineListTest, DialogsRunElsewhereStillBringTheListInStep)
+{
+    ZrDataBase& db = OpenMixed(1);
+    auto* list = new CDlgLineList(&View(), &View());
+    list->RefreshList();
+    auto marksMatch = [&] {
+        for (int r = 0; r < list->RowCount(); ++r)
+            if (MarkIsSelected(list->RowMark(r)) != db.GetLineSelect(list->RowLine(r)))
+                return false;
+        return list->RowCount() == db.GetLineCount();
+    };
+    {
+        CDlgLineSelectType dlg(&View());
+        dlg.TypeCombo()->setCurrentIndex(1);
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_EQ(Selected(db), QStringList({"B1"}));
+        EXPECT_TRUE(marksMatch());
+    }
+    {
+        CDlgSelectlineDirect dlg(&db, nullptr, &View());
+        dlg.ModeCombo()->setCurrentIndex(CDlgSelectlineDirect::kNew);
+        dlg.AzimuthEdit()->setText(QStringLiteral("90"));
+        dlg.ErrorEdit()->setText(QStringLiteral("1"));
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_EQ(Selected(db).size(), 5);
+        EXPECT_TRUE(marksMatch());
+    }
+    {
+        CDlgLineNew dlg(&View());
+        dlg.NumberEdit()->setText(QStringLiteral("99"));
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_TRUE(marksMatch());
+        EXPECT_EQ(list->RowText(3), QStringLiteral("L99"));
+    }
     delete list;
 }
 
