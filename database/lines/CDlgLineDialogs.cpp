@@ -556,6 +556,10 @@ bool CDlgLineNameEdit::OnOK()
                 lines.push_back(line);
         }
     }
+    if (lines.empty()) {
+        Refuse(this, Tx("There is no line to rename: no line is selected.", "没有要重命名的测线：未选中任何测线。"));
+        return false;
+    }
     const QString type = ChosenType(m_type);
     const int version = zr::lines::ParseInt(m_version->text()).value_or(0);
     const int n = db->GetLineCount();

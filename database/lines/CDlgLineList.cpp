@@ -134,7 +134,7 @@ CDlgLineList::CDlgLineList(CDlgGridView* owner, QWidget* parent) : CZoralDialogE
 
     if (m_owner)
         m_owner->SetLineList(this);
-    FillList();
+    RefreshList();
 }
 
 CDlgLineList::~CDlgLineList()

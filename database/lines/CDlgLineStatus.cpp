@@ -113,7 +113,7 @@ bool LoadLineSelection(const QString& path, ZrDataBase& db, QString* error)
     return true;
 }
 
-QString SelectionPathFromName(const QString& name)
+QString SelectionPathFromName(const QString& name, const QString& folder)
 {
     if (name.isEmpty())
         return {};
@@ -122,7 +122,7 @@ QString SelectionPathFromName(const QString& name)
         file += QStringLiteral(".sel");
     if (QDir::isAbsolutePath(file))
         return file;
-    return QDir(ProcessTools::m_strProjectDir).filePath(file);
+    return QDir(folder.isEmpty() ? ProcessTools::m_strProjectDir : folder).filePath(file);
 }
 
 } // namespace zr::lines
@@ -198,7 +198,9 @@ bool CDlgLineSaveSelection::OnOK()
     if (!db)
         return false;
     const QString name = m_name->text();
-    const QString path = (m_browsed.isEmpty() || name.isEmpty()) ? zr::lines::SelectionPathFromName(name) : m_browsed;
+    const QString path = (m_browsed.isEmpty() || name.isEmpty())
+                             ? zr::lines::SelectionPathFromName(name, StartFolder(m_owner))
+                             : m_browsed;
     if (path.isEmpty()) {
         Refuse(this, Tx("File name is not entered, save failed!", "未输入文件名，保存失败！"));
         return false;
@@ -247,7 +249,9 @@ bool CDlgLineGetSelection::OnOK()
     if (!db)
         return false;
     const QString name = m_name->text();
-    const QString path = (m_browsed.isEmpty() || name.isEmpty()) ? zr::lines::SelectionPathFromName(name) : m_browsed;
+    const QString path = (m_browsed.isEmpty() || name.isEmpty())
+                             ? zr::lines::SelectionPathFromName(name, StartFolder(m_owner))
+                             : m_browsed;
     if (path.isEmpty()) {
         Refuse(this, Tx("Please input the file name!", "请输入文件名！"));
         return false;

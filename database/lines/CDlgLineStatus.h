@@ -22,9 +22,10 @@ namespace zr::lines {
 bool LoadLineSelection(const QString& path, ZrDataBase& db, QString* error);
 // The largest selection file read (far above any real list of lines).
 inline constexpr qint64 kMaxSelectionFileBytes = 32LL * 1024 * 1024;
-// The path a typed name stands for: the name in the project folder with
-// ".sel" added when it does not end so; empty for an empty name.
-QString SelectionPathFromName(const QString& name);
+// The path a typed name stands for: the name in `folder` (the project
+// folder when empty) with ".sel" added when it does not end so; empty for an
+// empty name.
+QString SelectionPathFromName(const QString& name, const QString& folder = QString());
 } // namespace zr::lines
 
 // "Save Line Status": writes the selected lines to a file.

@@ -263,6 +263,18 @@ TEST_F(LineDialogsTest, RenameNumbersSelectedOrAllLinesInSortedOrder)
     }
 }
 
+TEST_F(LineDialogsTest, RenameWithNoLineSelectedSaysSoAndStaysOpen)
+{
+    ZrDataBase& db = OpenThree(0);
+    db.SelectedAll(false);
+    const QStringList before = Identities(db);
+    CDlgLineNameEdit dlg(&View());
+    TakeMessages();
+    EXPECT_FALSE(dlg.OnOK());
+    EXPECT_EQ(TakeMessages().size(), 1);
+    EXPECT_EQ(Identities(db), before);
+}
+
 TEST_F(LineDialogsTest, RenameThroughThePickerFollowsThePickedOrder)
 {
     ZrDataBase& db = OpenThree(0);

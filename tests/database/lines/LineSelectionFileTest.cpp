@@ -151,6 +151,8 @@ TEST_F(LineSelectionFileTest, TypedNamesAndBrowsedPaths)
     EXPECT_EQ(SelectionPathFromName(QStringLiteral("a.sel")), dir + QStringLiteral("a.sel"));
     EXPECT_EQ(SelectionPathFromName(QStringLiteral("a.SEL")), dir + QStringLiteral("a.SEL.sel"));
     EXPECT_EQ(SelectionPathFromName(QString()), QString());
+    EXPECT_EQ(SelectionPathFromName(QStringLiteral("c"), QStringLiteral("/x/y")), QStringLiteral("/x/y/c.sel"));
+    EXPECT_EQ(SelectionPathFromName(QStringLiteral("/abs/d"), QStringLiteral("/x/y")), QStringLiteral("/abs/d.sel"));
     // A project folder given without its closing separator still holds the file.
     ProcessTools::m_strProjectDir = Folder();
     EXPECT_EQ(SelectionPathFromName(QStringLiteral("b")), dir + QStringLiteral("b.sel"));
