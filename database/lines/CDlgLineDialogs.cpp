@@ -31,7 +31,6 @@ using zr::lines::Tx;
 
 namespace {
 
-
 QLineEdit* DigitsEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -341,9 +340,7 @@ bool CDlgLineEditAll::OnOK()
 CDlgLinePick::CDlgLinePick(ZrDataBase& db, QWidget* parent) : CZoralDialogEx(parent)
 {
     setWindowTitle(Tx("Line Selection", "测线选择"));
-    auto* hint = new QLabel(Tx("Tick the lines in the order they are to be numbered.",
-                               "按编号顺序勾选测线。"),
-                            this);
+    auto* hint = new QLabel(Tx("Tick the lines in the order they are to be numbered.", "按编号顺序勾选测线。"), this);
     hint->setWordWrap(true);
     m_list = new QListWidget(this);
     m_list->setUniformItemSizes(true);
@@ -362,7 +359,8 @@ CDlgLinePick::CDlgLinePick(ZrDataBase& db, QWidget* parent) : CZoralDialogEx(par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(hint);
     layout->addWidget(m_list, 1);
-    layout->addWidget(zr::lines::MakeButtons(this, [this] { OnOK(); }, false));
+    layout->addWidget(zr::lines::MakeButtons(
+        this, [this] { OnOK(); }, false));
     resize(300, 400);
 }
 
@@ -447,7 +445,8 @@ CDlgLineNameEdit::CDlgLineNameEdit(CDlgGridView* owner, QWidget* parent) : CZora
     setWindowTitle(Tx("Rename Line", "测线重命名"));
     SetHelpPath(zr::lines::LinesHelp("RenumberLines.htm"));
     m_scope = new QComboBox(this);
-    m_scope->addItems({Tx("List Selection", "列表选择"), Tx("Selected Lines", "选中测线"), Tx("All Lines", "全部测线")});
+    m_scope->addItems(
+        {Tx("List Selection", "列表选择"), Tx("Selected Lines", "选中测线"), Tx("All Lines", "全部测线")});
     m_scope->setCurrentIndex(kSelectedLines);
     m_type = new QComboBox(this);
     zr::lines::FillLineTypes(m_type);
@@ -528,9 +527,10 @@ bool CDlgLineNameEdit::OnOK()
         return false;
     double start = 0.0;
     double incre = 0.0;
-    if (!zr::ParseDouble(m_start->text(), start) || !zr::ParseDouble(m_incre->text(), incre) ||
-        !std::isfinite(start) || !std::isfinite(incre)) {
-        Refuse(this, Tx("The starting line and the increment must be finite numbers!", "起始测线号和增量必须是有限数值！"));
+    if (!zr::ParseDouble(m_start->text(), start) || !zr::ParseDouble(m_incre->text(), incre) || !std::isfinite(start) ||
+        !std::isfinite(incre)) {
+        Refuse(this,
+               Tx("The starting line and the increment must be finite numbers!", "起始测线号和增量必须是有限数值！"));
         return false;
     }
     std::vector<int> lines;
@@ -613,7 +613,8 @@ CDlgLineDeleteCurrent::CDlgLineDeleteCurrent(QWidget* parent) : CZoralDialogEx(p
     setWindowTitle(Tx("Delete Current Line", "删除当前测线"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(Tx("Whether to Delete the Current Line?", "是否删除当前测线？"), this));
-    layout->addWidget(zr::lines::MakeButtons(this, [this] { accept(); }, false));
+    layout->addWidget(zr::lines::MakeButtons(
+        this, [this] { accept(); }, false));
 }
 
 // ============================================================================

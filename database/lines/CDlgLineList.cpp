@@ -329,7 +329,9 @@ template <class D>
 class Tracked {
 public:
     template <class... Args>
-    explicit Tracked(Args&&... args) : m_dialog(new D(std::forward<Args>(args)...)) {}
+    explicit Tracked(Args&&... args) : m_dialog(new D(std::forward<Args>(args)...))
+    {
+    }
     ~Tracked() { delete m_dialog.data(); }
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
@@ -475,8 +477,7 @@ bool CDlgLineList::RunCommand(int command)
             return true;
         const bool was = db->GetLineIndex(current).select;
         db->SelectLine(current, !was);
-        m_model->SetMark(m_model->RowOf(current),
-                         was ? zr::lines::kMarkUnselected : zr::lines::kMarkSelected);
+        m_model->SetMark(m_model->RowOf(current), was ? zr::lines::kMarkUnselected : zr::lines::kMarkSelected);
         m_owner->RefreshLineView(current, false);
         m_owner->update();
         return true;
@@ -547,8 +548,7 @@ void CDlgLineList::DeleteSelectedLines()
         return;
     }
     if (zr::ZrMessageBox::Show(Tx("Delete all selected  lines?", "删除所有选中的测线？"), Tx("Tip!", "提示！"),
-                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question,
-                               this) != QMessageBox::Ok)
+                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, this) != QMessageBox::Ok)
         return;
     if (selected == n) {
         db->DeleteAllLine();

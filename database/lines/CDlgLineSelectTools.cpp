@@ -132,7 +132,8 @@ QStringList TaskNumberTexts(const ZrDataBase& db)
         seen.insert(task);
         texts << QString::number(task);
     }
-    std::stable_sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString& a, const QString& b) { return a.size() < b.size(); });
     return texts;
 }
 
@@ -196,18 +197,18 @@ CDlgLineTool::CDlgLineTool(CDlgGridView* owner, QWidget* parent) : CZoralDialogE
         &CDlgLineTool::OnSelect);
     add(Tx("Deselect", "不选"), Tx("Mark the highlighted lines as not selected", "将高亮的测线标为不选"), 1257,
         &CDlgLineTool::OnDeselect);
-    add(Tx("Interval", "间隔"), Tx("Select every n-th line from a starting line", "从起始测线起每隔n条选中一条"),
-        1198, &CDlgLineTool::OnInterval);
+    add(Tx("Interval", "间隔"), Tx("Select every n-th line from a starting line", "从起始测线起每隔n条选中一条"), 1198,
+        &CDlgLineTool::OnInterval);
     add(Tx("Select All", "全选"), Tx("Mark every line as selected", "将所有测线标为选中"), 1259,
         &CDlgLineTool::OnSelectAll);
     add(Tx("Deselect All", "全不选"), Tx("Mark every line as not selected", "将所有测线标为不选"), 1262,
         &CDlgLineTool::OnDeselectAll);
-    add(Tx("Delete", "删除"), Tx("Take the highlighted lines out; they are deleted on OK",
-                                 "移除高亮的测线，确定后删除"),
-        1261, &CDlgLineTool::OnDelete);
-    add(Tx("Delete Selected", "删除选中"), Tx("Take the selected lines out; they are deleted on OK",
-                                            "移除选中的测线，确定后删除"),
-        1264, &CDlgLineTool::OnDeleteSelected);
+    add(Tx("Delete", "删除"),
+        Tx("Take the highlighted lines out; they are deleted on OK", "移除高亮的测线，确定后删除"), 1261,
+        &CDlgLineTool::OnDelete);
+    add(Tx("Delete Selected", "删除选中"),
+        Tx("Take the selected lines out; they are deleted on OK", "移除选中的测线，确定后删除"), 1264,
+        &CDlgLineTool::OnDeleteSelected);
     buttons->addStretch(1);
 
     auto* title = new QLabel(Tx("Lines List", "测线列表"), this);
@@ -505,8 +506,8 @@ bool CDlgSelectlineDirect::OnOK()
             v = 0.0;
         return static_cast<int>(std::clamp(std::trunc(v), -1.0e6, 1.0e6));
     };
-    const zr::lines::AzimuthWindow window = zr::lines::MakeAzimuthWindow(degrees(m_azimuth->text()),
-                                                                         degrees(m_error->text()));
+    const zr::lines::AzimuthWindow window =
+        zr::lines::MakeAzimuthWindow(degrees(m_azimuth->text()), degrees(m_error->text()));
     const bool append = m_mode->currentIndex() == kAppend;
     const int n = m_db->GetLineCount();
     std::vector<char> flags(static_cast<size_t>(n), 0);

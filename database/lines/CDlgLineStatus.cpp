@@ -89,11 +89,12 @@ bool LoadLineSelection(const QString& path, ZrDataBase& db, QString* error)
         if (parts.isEmpty())
             continue;
         if (parts.size() > 3)
-            return fail(QStringLiteral("Line %1 of the file %2 is not a \"type number version\" record. Nothing was "
-                                       "changed.")
-                            .arg(lineNo)
-                            .arg(shown),
-                        QStringLiteral("文件%2第%1行不是“类型 测线号 版本号”记录，未做任何修改。").arg(lineNo).arg(shown));
+            return fail(
+                QStringLiteral("Line %1 of the file %2 is not a \"type number version\" record. Nothing was "
+                               "changed.")
+                    .arg(lineNo)
+                    .arg(shown),
+                QStringLiteral("文件%2第%1行不是“类型 测线号 版本号”记录，未做任何修改。").arg(lineNo).arg(shown));
         QString type = parts.at(0);
         const QString number = parts.size() > 1 ? parts.at(1) : QString();
         int version = 0;
@@ -128,7 +129,6 @@ QString SelectionPathFromName(const QString& name, const QString& folder)
 } // namespace zr::lines
 
 namespace {
-
 
 QString StartFolder(const CDlgGridView* owner)
 {
@@ -171,8 +171,8 @@ CDlgLineSaveSelection::CDlgLineSaveSelection(CDlgGridView* owner, QWidget* paren
 {
     setWindowTitle(Tx("Save Line Status", "保存测线状态"));
     SetHelpPath(zr::lines::LinesHelp("SaveLineStatus.htm"));
-    m_name = BuildFileDialog(this, Tx("Save File Name", "保存文件名"), 1156, 1254, [this] { OnBrowse(); },
-                             [this] { OnOK(); });
+    m_name = BuildFileDialog(
+        this, Tx("Save File Name", "保存文件名"), 1156, 1254, [this] { OnBrowse(); }, [this] { OnOK(); });
 }
 
 void CDlgLineSaveSelection::OnBrowse()
@@ -222,15 +222,14 @@ CDlgLineGetSelection::CDlgLineGetSelection(CDlgGridView* owner, QWidget* parent)
 {
     setWindowTitle(Tx("Load Line Status", "加载测线状态"));
     SetHelpPath(zr::lines::LinesHelp("LoadLineStatus.htm"));
-    m_name = BuildFileDialog(this, Tx("Load File", "加载文件"), 1152, 1252, [this] { OnBrowse(); },
-                             [this] { OnOK(); });
+    m_name = BuildFileDialog(
+        this, Tx("Load File", "加载文件"), 1152, 1252, [this] { OnBrowse(); }, [this] { OnOK(); });
 }
 
 void CDlgLineGetSelection::OnBrowse()
 {
-    const QString path = zr::ZrFilePicker::GetOpenFileName(Tx("Load Line Status", "加载测线状态"),
-                                                           StartFolder(m_owner), Tx("Lines (*.sel)", "测线 (*.sel)"),
-                                                           this);
+    const QString path = zr::ZrFilePicker::GetOpenFileName(Tx("Load Line Status", "加载测线状态"), StartFolder(m_owner),
+                                                           Tx("Lines (*.sel)", "测线 (*.sel)"), this);
     if (path.isEmpty()) {
         m_browsed.clear();
         return;

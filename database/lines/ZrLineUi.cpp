@@ -46,8 +46,8 @@ void LineMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         painter->setPen(highlighted ? pal.highlightedText().color() : pal.text().color());
         const QRect textRect = inner.adjusted(h, 0, 0, 0);
-        const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                           textRect.width());
+        const QString text =
+            option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
     }
     if (option.state & QStyle::State_HasFocus) {

@@ -32,9 +32,18 @@ enum LineMark : int {
 };
 inline constexpr int kMarkRole = Qt::UserRole + 1;
 inline constexpr int kLineRole = Qt::UserRole + 2;
-inline bool MarkIsSelected(int mark) { return mark == kMarkSelected || mark == kMarkSelectedCurrent; }
-inline bool MarkIsCurrent(int mark) { return mark == kMarkSelectedCurrent || mark == kMarkUnselectedCurrent; }
-inline int MarkFor(bool selected, bool current) { return (selected ? kMarkSelected : kMarkUnselected) + (current ? 3 : 0); }
+inline bool MarkIsSelected(int mark)
+{
+    return mark == kMarkSelected || mark == kMarkSelectedCurrent;
+}
+inline bool MarkIsCurrent(int mark)
+{
+    return mark == kMarkSelectedCurrent || mark == kMarkUnselectedCurrent;
+}
+inline int MarkFor(bool selected, bool current)
+{
+    return (selected ? kMarkSelected : kMarkUnselected) + (current ? 3 : 0);
+}
 
 // Draws a row with its mark: a dark triangle in the top-left corner for a
 // selected line, a second (pink) triangle beside it for the current line, and

@@ -305,9 +305,8 @@ TEST_F(LineDialogsTest, RenameThroughThePickerFollowsThePickedOrder)
 
 TEST_F(LineDialogsTest, RenameRefusesBadNumbersAndRemembersItsInputs)
 {
-    for (auto [start, incre, version] : {std::tuple{"", "1", "0"}, std::tuple{"a", "1", "0"},
-                                         std::tuple{"1", "x", "0"}, std::tuple{"1", "1", "0.5"},
-                                         std::tuple{"1", "1", ""}}) {
+    for (auto [start, incre, version] : {std::tuple{"", "1", "0"}, std::tuple{"a", "1", "0"}, std::tuple{"1", "x", "0"},
+                                         std::tuple{"1", "1", "0.5"}, std::tuple{"1", "1", ""}}) {
         ZrDataBase& db = OpenThree(0);
         const QStringList before = Identities(db);
         CDlgLineNameEdit dlg(&View());
@@ -337,8 +336,8 @@ TEST_F(LineDialogsTest, RenameRefusesBadNumbersAndRemembersItsInputs)
     EXPECT_EQ(dlg.VersionEdit()->text(), QStringLiteral("1"));
     // Damaged stored choices are ignored.
     CXMLSetting* xml = Db().GetXmlDBSetting();
-    const CXMLElement e = xml->GetElement(xml->GetRootElement(QStringLiteral("LineTools")),
-                                          QStringLiteral("LineTools:LineNameEdit"));
+    const CXMLElement e =
+        xml->GetElement(xml->GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:LineNameEdit"));
     xml->WriteElement(e, QStringLiteral("LineNameEdit:Select"), QStringLiteral("9"));
     xml->WriteElement(e, QStringLiteral("LineNameEdit:Style"), QStringLiteral("-1"));
     CDlgLineNameEdit fresh(&View());

@@ -58,8 +58,8 @@ TEST_F(LineListTest, RowsFollowSortedOrderWithMarksAndCurrentLine)
     EXPECT_EQ(View().GetLineList(), list);
     list->RefreshList();
     EXPECT_EQ(Rows(*list), QStringList({"L2", "L2.1", "L10", "B1", "T5"}));
-    EXPECT_EQ(Marks(*list), std::vector<int>({kMarkSelected, kMarkUnselected, kMarkUnselected, kMarkUnselected,
-                                              kMarkSelected}));
+    EXPECT_EQ(Marks(*list),
+              std::vector<int>({kMarkSelected, kMarkUnselected, kMarkUnselected, kMarkUnselected, kMarkSelected}));
     EXPECT_EQ(list->RowLine(2), 1);
     EXPECT_EQ(list->HighlightedRow(), 2);
 
@@ -255,8 +255,8 @@ TEST_F(LineListTest, LineToolsAndRowMenusCarryTheirCommands)
     using L = CDlgLineList;
     EXPECT_EQ(ids, std::vector<int>({L::kEditCurrentLine, L::kEditLines, L::kRenameLines, L::kNewLine, L::kDeleteLine,
                                      L::kToggleSelection, L::kToolSelection, L::kSelectAll, L::kUnselectAll,
-                                     L::kReverseSelection, L::kSelectTaskNumber, L::kSelectAzimuth,
-                                     L::kSelectLineType, L::kSaveLineStatus, L::kLoadLineStatus}));
+                                     L::kReverseSelection, L::kSelectTaskNumber, L::kSelectAzimuth, L::kSelectLineType,
+                                     L::kSaveLineStatus, L::kLoadLineStatus}));
     ids.clear();
     collect(row.get());
     EXPECT_EQ(ids, std::vector<int>({L::kToggleSelection, L::kEditCurrentLine, L::kDeleteCurrentLine}));

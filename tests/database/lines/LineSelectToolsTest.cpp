@@ -172,8 +172,8 @@ TEST_F(LineSelectToolsTest, IntervalDialogChecksAndClampsItsNumbers)
         int startValue, countValue;
     };
     const Case cases[] = {
-        {"2", "1", true, 2, 1},   {"0", "-3", true, 1, 0}, {"-5", "4", true, 1, 4},
-        {"x", "1", false, 0, 0},  {"1", "", false, 0, 0},  {"1.5", "1", false, 0, 0},
+        {"2", "1", true, 2, 1},  {"0", "-3", true, 1, 0}, {"-5", "4", true, 1, 4},
+        {"x", "1", false, 0, 0}, {"1", "", false, 0, 0},  {"1.5", "1", false, 0, 0},
     };
     for (const Case& c : cases) {
         CDlgLineIncreSelect dlg(1, 1);
@@ -189,9 +189,8 @@ TEST_F(LineSelectToolsTest, IntervalDialogChecksAndClampsItsNumbers)
 
 TEST_F(LineSelectToolsTest, SelectionToolMarksRowsAndWritesOnOkOnly)
 {
-    ZrDataBase& db = Open({{"Line", "1"}, {"Line", "2", 0, true}, {"Line", "3"}, {"Line", "4"}, {"Line", "5"},
-                           {"Line", "6"}},
-                          1);
+    ZrDataBase& db =
+        Open({{"Line", "1"}, {"Line", "2", 0, true}, {"Line", "3"}, {"Line", "4"}, {"Line", "5"}, {"Line", "6"}}, 1);
     {
         CDlgLineTool tool(&View());
         ASSERT_EQ(tool.RowCount(), 6);
