@@ -113,7 +113,7 @@ CDlgLineList::CDlgLineList(CDlgGridView* owner, QWidget* parent) : CZoralDialogE
     m_list = new QListView(this);
     SetControlId(m_list, 1249);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new zr::lines::LineMarkDelegate(m_list));
+    m_list->setItemDelegate(new zr::lines::LineMarkDelegate(m_list, true));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

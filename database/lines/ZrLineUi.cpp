@@ -38,7 +38,7 @@ void LineMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             const QPoint tri[3] = {inner.topLeft(), inner.topLeft() + QPoint(a, 0), inner.topLeft() + QPoint(0, a)};
             painter->drawPolygon(tri, 3);
         }
-        if (MarkIsCurrent(mark)) {
+        if (MarkIsCurrent(mark) || (m_highlightIsCurrent && highlighted)) {
             painter->setBrush(QColor(255, 0, 153));
             const QPoint tri[3] = {inner.topLeft() + QPoint(0, a), inner.topLeft() + QPoint(a, a),
                                    inner.topLeft() + QPoint(a, 0)};

@@ -50,9 +50,17 @@ inline int MarkFor(bool selected, bool current)
 // the text right of the marks.
 class LineMarkDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // With `highlightIsCurrent` the highlighted row is the current line (the
+    // lines list) and gets the current line's triangle too.
+    explicit LineMarkDelegate(QObject* parent = nullptr, bool highlightIsCurrent = false)
+        : QStyledItemDelegate(parent), m_highlightIsCurrent(highlightIsCurrent)
+    {
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    bool m_highlightIsCurrent = false;
 };
 
 // The seven line types in list order, in the stored (English) spelling.
