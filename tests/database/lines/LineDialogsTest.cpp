@@ -368,6 +368,26 @@ TEST_F(LineDialogsTest, DeleteSpecifiedLineDeletesTheChosenEntryEvenWhenTextsRep
     EXPECT_EQ(db.GetIndex(), 0);
 }
 
+TEST_F(LineDialogsTest, DeleteSpecifiedLineLeavesOutLinesOfUnknownTypesWithOneMessage)
+{
+    ZrDataBase& db = Open({{"Line", "1"}, {"Line", "2"}, {"Line", "3"}}, 0);
+    for (int i : {0, 2}) {
+        LineIndex rec = db.GetLineIndex(i);
+        rec.lineStyle = QStringLiteral("Profile");
+        db.SetLineIndex(i, rec);
+    }
+    TakeMessages();
+    CDlgLineDeleteSpecific dlg(&View());
+    const QStringList shown = TakeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Unknown line type!")));
+    ASSERT_EQ(dlg.LineCombo()->count(), 1);
+    EXPECT_EQ(dlg.EntryLines(), std::vector<int>({1}));
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(db.GetLineCount(), 2);
+    EXPECT_EQ(db.GetLineIndex(1).lineNo, QStringLiteral("3"));
+}
+
 TEST_F(LineDialogsTest, DeleteChoiceYieldsTheChosenIndex)
 {
     for (int choice : {0, 1, 2}) {

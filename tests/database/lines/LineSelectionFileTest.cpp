@@ -144,6 +144,35 @@ TEST_F(LineSelectionFileTest, DamagedFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(Selected(db), before);
 }
 
+TEST_F(LineSelectionFileTest, GarbledFilesEitherLoadOrChangeNothing)
+{
+    ZrDataBase& db = OpenFive();
+    const QStringList before = Selected(db);
+    // Pieces of good records mixed with stray bytes, cut anywhere.
+    const QByteArray pieces[] = {"Line", "Tie", "L", " ", "\t", "10", "1", "2", "\r\n", "\n", "-", "\xff\xfe",
+                                 "\xd6\xd0", QByteArray("\0", 1), "99999999999", "a7", "Base"};
+    quint32 seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 300; ++round) {
+        db.SelectedAll(false);
+        for (int i = 0; i < db.GetLineCount(); ++i)
+            db.SelectLine(i, before.contains(db.GetLineFullName(i)));
+        QByteArray content;
+        const int parts = int(next() % 24);
+        for (int p = 0; p < parts; ++p)
+            content += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
+        const QString path = Write(QStringLiteral("g.sel"), content);
+        QString error;
+        if (!LoadLineSelection(path, db, &error)) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(Selected(db), before) << content.toHex().toStdString();
+        }
+    }
+}
+
 TEST_F(LineSelectionFileTest, TypedNamesAndBrowsedPaths)
 {
     const QString dir = Folder() + QLatin1Char('/');
