@@ -154,7 +154,7 @@ void CDlgChannelEdit::RefillFormats()
 void CDlgChannelEdit::OnAddFormat()
 {
     CDlgDataFormatManage manager(nullptr);
-    if (zr::RunColumnDialog(manager) == QDialog::Accepted)
+    if (zr::ZrModalDialog::Run(manager) == QDialog::Accepted)
         RefillFormats();
 }
 

@@ -46,7 +46,7 @@ void RunColumnEdit(CDlgGridView& view, int column)
         return;
     CDlgChannelEdit dlg(db, &view);
     dlg.SetColumn(fields);
-    if (RunColumnDialog(dlg) == QDialog::Accepted)
+    if (ZrModalDialog::Run(dlg) == QDialog::Accepted)
         Refresh(view, *db);
 }
 
@@ -56,7 +56,7 @@ void RunNewColumn(CDlgGridView& view)
     if (!db)
         return;
     CDlgNewChannel dlg(db, &view);
-    if (RunColumnDialog(dlg) != QDialog::Accepted)
+    if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
         return;
     const int index = db->AddChannel(dlg.Name(), dlg.DataType(), 1);
     if (index < 0) {
@@ -93,7 +93,7 @@ void RunInsertColumn(CDlgGridView& view, int column)
     if (!db)
         return;
     CDlgNewChannel dlg(db, &view);
-    if (RunColumnDialog(dlg) != QDialog::Accepted)
+    if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
         return;
     CreateChannelInfo info;
     info.name = dlg.Name();
@@ -129,7 +129,7 @@ void RunAddArrayUnit(CDlgGridView& view)
         return;
     CDlgAddArray dlg(db, &view);
     dlg.SetBusyKey(view.GetDocument());
-    if (RunColumnDialog(dlg) != QDialog::Accepted)
+    if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
         return;
     dlg.Insert();
     Refresh(view, *db);

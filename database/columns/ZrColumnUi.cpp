@@ -11,28 +11,6 @@
 
 namespace zr {
 
-namespace {
-ColumnDialogRunner& Runner()
-{
-    static ColumnDialogRunner runner;
-    return runner;
-}
-} // namespace
-
-void SetColumnDialogRunner(ColumnDialogRunner runner)
-{
-    Runner() = std::move(runner);
-}
-
-int RunColumnDialog(QDialog& dialog)
-{
-    if (Runner())
-        return Runner()(dialog);
-    if (ZrUiScript::IsUnattended())
-        return QDialog::Rejected;
-    return dialog.exec();
-}
-
 void FillFormatCombo(QComboBox& combo, int position)
 {
     combo.clear();

@@ -541,7 +541,7 @@ bool CDlgLineNameEdit::OnOK()
             picked = Picker()(*db, this);
         } else {
             CDlgLinePick pick(*db, this);
-            if (zr::lines::RunDialog(pick) == QDialog::Accepted)
+            if (zr::ZrModalDialog::Run(pick) == QDialog::Accepted)
                 picked = pick.PickedLines();
         }
         if (!picked)

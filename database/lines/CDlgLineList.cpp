@@ -337,7 +337,7 @@ public:
     Tracked& operator=(const Tracked&) = delete;
     D* operator->() const { return m_dialog.data(); }
     // Runs it; Rejected when it is gone.
-    int Run() { return m_dialog ? zr::lines::RunDialog(*m_dialog) : int(QDialog::Rejected); }
+    int Run() { return m_dialog ? zr::ZrModalDialog::Run(*m_dialog) : int(QDialog::Rejected); }
     explicit operator bool() const { return !m_dialog.isNull(); }
 
 private:

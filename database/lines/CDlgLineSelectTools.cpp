@@ -318,7 +318,7 @@ void CDlgLineTool::OnDeselectAll()
 void CDlgLineTool::OnInterval()
 {
     CDlgLineIncreSelect dlg(m_intervalStart + 1, m_intervalCount, nullptr);
-    if (zr::lines::RunDialog(dlg) == QDialog::Accepted)
+    if (zr::ZrModalDialog::Run(dlg) == QDialog::Accepted)
         ApplyInterval(dlg.Start(), dlg.Count());
 }
 

@@ -106,28 +106,6 @@ std::optional<int> ParseIntOrZero(const QString& text)
     return ParseInt(text);
 }
 
-namespace {
-DialogRunner& Runner()
-{
-    static DialogRunner runner;
-    return runner;
-}
-} // namespace
-
-int RunDialog(QDialog& dialog)
-{
-    if (Runner())
-        return Runner()(dialog);
-    if (zr::ZrUiScript::IsUnattended())
-        return QDialog::Rejected;
-    return dialog.exec();
-}
-
-void SetDialogRunner(DialogRunner runner)
-{
-    Runner() = std::move(runner);
-}
-
 void SetOkCancelTips(QPushButton* ok, QPushButton* cancel)
 {
     if (ok)

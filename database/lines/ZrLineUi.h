@@ -1,13 +1,16 @@
 #pragma once
 // Small pieces shared by the lines list and the line dialogs: bilingual
 // texts, the line type list, the selection marks and how they are drawn, and
-// the one place where a line dialog is run modally (tests answer it).
+// the dialogs' button rows. Line dialogs run modally through
+// zr::ZrModalDialog (tests answer it).
 #include <QDialog>
 #include <QString>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
+
+#include "platform/ui/ZrUiSeams.h"
 
 class QComboBox;
 class QLabel;
@@ -79,13 +82,6 @@ std::optional<int> ParseInt(const QString& text);
 // Integer value of a text as the line dialogs read typed numbers: an empty
 // text gives 0.
 std::optional<int> ParseIntOrZero(const QString& text);
-
-// Runs a line dialog modally and returns its result. Where no window can be
-// shown it is not run (Rejected). Tests install their own runner that fills
-// the dialog and presses its OK.
-using DialogRunner = std::function<int(QDialog& dialog)>;
-int RunDialog(QDialog& dialog);
-void SetDialogRunner(DialogRunner runner);
 
 // Gives the OK / Cancel pair a dialog's standard tooltips.
 void SetOkCancelTips(QPushButton* ok, QPushButton* cancel);

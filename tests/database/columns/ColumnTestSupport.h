@@ -72,7 +72,7 @@ public:
     }
     ~ViewFixture()
     {
-        zr::SetColumnDialogRunner({});
+        zr::ZrModalDialog::SetRunner({});
         m_view.reset();
         zr::ZrUiScript::SetScripted(false);
         ProcessTools::m_zrDataFormat.SetStoragePath(m_dir.File(QStringLiteral("formats-after.xml")));
@@ -95,7 +95,7 @@ public:
     template <typename Dialog>
     void Answer(std::function<void(Dialog&)> fill)
     {
-        zr::SetColumnDialogRunner([this, fill](QDialog& d) {
+        zr::ZrModalDialog::SetRunner([this, fill](QDialog& d) {
             ++m_dialogsRun;
             auto* typed = dynamic_cast<Dialog*>(&d);
             if (!typed)

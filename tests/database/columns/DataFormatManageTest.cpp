@@ -271,7 +271,7 @@ TEST_F(DataFormatManageTest, EditColumnAddRefillsTheFormatList)
     ASSERT_TRUE(CDlgChannelEdit::ReadColumn(Db(), 2, f));
     f.format = 5;
     edit.SetColumn(f);
-    zr::SetColumnDialogRunner([this](QDialog& dlg) {
+    zr::ZrModalDialog::SetRunner([this](QDialog& dlg) {
         auto& d = dynamic_cast<CDlgDataFormatManage&>(dlg);
         Enter(d, QStringLiteral("fresh"), ZR_FMT_DATE, ZR_PART_DAY2, QStringLiteral("."), ZR_PART_MONTH2,
               QStringLiteral("."), ZR_PART_YEAR2);

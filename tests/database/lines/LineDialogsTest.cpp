@@ -279,7 +279,7 @@ TEST_F(LineDialogsTest, RenameThroughThePickerFollowsThePickedOrder)
 {
     ZrDataBase& db = OpenThree(0);
     // The default picker, driven as the user ticks the boxes: T1.2, then L10.
-    SetDialogRunner([](QDialog& d) {
+    zr::ZrModalDialog::SetRunner([](QDialog& d) {
         if (auto* pick = dynamic_cast<CDlgLinePick*>(&d)) {
             pick->SetPicked(2, true);
             pick->SetPicked(1, true);
@@ -295,7 +295,7 @@ TEST_F(LineDialogsTest, RenameThroughThePickerFollowsThePickedOrder)
     EXPECT_EQ(Identities(db), QStringList({"Line 2 0", "Line 20 0", "Line 1 0"}));
 
     // Cancel in the picker keeps the dialog open and changes nothing.
-    SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    zr::ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
     const QStringList before = Identities(db);
     CDlgLineNameEdit again(&View());
     again.ScopeCombo()->setCurrentIndex(CDlgLineNameEdit::kListSelection);

@@ -269,7 +269,7 @@ TEST_F(LineListTest, DialogCommandsRefreshTheListAfterOk)
     ZrDataBase& db = OpenMixed(1);
     auto* list = new CDlgLineList(&View(), &View());
     list->RefreshList();
-    SetDialogRunner([](QDialog& d) {
+    zr::ZrModalDialog::SetRunner([](QDialog& d) {
         if (auto* dlg = dynamic_cast<CDlgLineNew*>(&d)) {
             dlg->NumberEdit()->setText(QStringLiteral("0"));
             dlg->OnOK();
@@ -282,7 +282,7 @@ TEST_F(LineListTest, DialogCommandsRefreshTheListAfterOk)
     EXPECT_EQ(list->RowMark(0), kMarkSelected);
 
     // "Delete Line" > "Current Line" > OK.
-    SetDialogRunner([](QDialog& d) {
+    zr::ZrModalDialog::SetRunner([](QDialog& d) {
         if (auto* choice = dynamic_cast<CDlgLineDelete*>(&d)) {
             choice->ChoiceCombo()->setCurrentIndex(CDlgLineDelete::kCurrentLine);
             choice->OnOK();
@@ -297,7 +297,7 @@ TEST_F(LineListTest, DialogCommandsRefreshTheListAfterOk)
     EXPECT_EQ(list->RowText(list->HighlightedRow()), db.GetLineFullName(db.GetIndex()));
 
     // Cancelled dialogs change nothing.
-    SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    zr::ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
     const QStringList before = Identities(db);
     for (int id : {CDlgLineList::kDeleteLine, CDlgLineList::kDeleteCurrentLine, CDlgLineList::kToolSelection,
                    CDlgLineList::kRenameLines, CDlgLineList::kLoadLineStatus})
@@ -374,7 +374,7 @@ TEST_F(LineListTest, AListClosedWhileItsDialogRunsTakesTheDialogAlong)
     ZrDataBase& db = OpenMixed(1);
     QPointer<CDlgLineList> list = new CDlgLineList(&View(), &View());
     QPointer<QDialog> seen;
-    SetDialogRunner([&](QDialog& d) {
+    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
         seen = &d;
         delete list.data(); // the database window closes under the dialog
         return int(QDialog::Accepted);

@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        zr::lines::SetDialogRunner(nullptr);
+        zr::ZrModalDialog::SetRunner(nullptr);
         m_view.reset();
         zr::ZrUiScript::SetScripted(false);
     }
