@@ -163,7 +163,7 @@ bool CMainFrame::NewProject()
             return false;
     } else {
         CDlgProjectNew dialog(this);
-        if (dialog.exec() != QDialog::Accepted)
+        if (zr::ZrModalDialog::Run(dialog) != QDialog::Accepted)
             return false;
         path = dialog.ProjectPath();
         params = dialog.Params();
@@ -272,7 +272,7 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
             accepted = m_openFileManageDialog(chosen);
         } else {
             CDlgOpenFileManage dialog(chosen, this);
-            accepted = dialog.exec() == QDialog::Accepted;
+            accepted = zr::ZrModalDialog::Run(dialog) == QDialog::Accepted;
             if (accepted)
                 chosen = dialog.List();
         }
@@ -527,5 +527,5 @@ void CMainFrame::OnProjectInformation()
     if (!m_projectOpen)
         return;
     CDlgProjectParam dialog(m_projectPath, m_projectParams, this);
-    dialog.exec();
+    zr::ZrModalDialog::Run(dialog);
 }
