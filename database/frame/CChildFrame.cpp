@@ -537,12 +537,13 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 {
     const bool wasActive = m_mainFrame && m_mainFrame->ActiveChildFrame() == this;
     QPointer<zr::ZrChildFrame> next = wasActive ? m_mainFrame->NextVisibleChildFrame(this) : nullptr;
+    // A window the close box hides comes back normal, not maximised.
+    if (isMaximized() || isMinimized())
+        showNormal();
     zr::ZrChildFrame::closeEvent(event);
     if (event->isAccepted() || !isHidden())
         return;
-    // The close box only hid the window. It comes back normal, not
-    // maximised, and the next shown window takes over.
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    // Only hidden: the next shown window takes over.
     if (next && m_mainFrame)
         m_mainFrame->ActivateChildFrame(next);
 }

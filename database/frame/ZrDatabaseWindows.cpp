@@ -93,8 +93,11 @@ ZrDatabaseWindows::ZrDatabaseWindows(CMainFrame& frame) : QObject(&frame), m_fra
 {
     setObjectName(QLatin1String(kObjectName));
     RegisterCommands();
-    frame.SetDocumentOpener(kProjectDatabase,
-                            [this](const QString& path, int mode) { return OpenDatabaseFile(path, mode) == 1; });
+    frame.SetDocumentOpener(kProjectDatabase, [this](const QString& path, int mode) {
+        const bool opened = OpenDatabaseFile(path, mode) == 1;
+        ScheduleBatchEnd();
+        return opened;
+    });
     frame.SetDatabaseOpener([this](const QString& path) {
         const bool opened = OpenDatabaseFile(path, kRecoveryAsk) == 1;
         ScheduleBatchEnd();
