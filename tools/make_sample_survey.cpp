@@ -87,6 +87,8 @@ bool WriteSurvey(const QString& path, QString& error)
     db.SetXIndex(x);
     db.SetYIndex(y);
     db.SetZIndex(z);
+    db.SetProjName(QStringLiteral("WGS 84 / UTM zone 50N"));
+    db.SetProjParam(QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"));
 
     std::mt19937 random(20241214u);
     std::normal_distribution<double> noise(0.0, 0.35);

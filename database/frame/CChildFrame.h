@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <future>
 
 #include "database/frame/ZoralSplitWnd.h"
 #include "platform/ui/ZrChildFrame.h"
@@ -102,11 +101,8 @@ public:
     static bool CloseAndDeleteAll(CMainFrame& frame);
 
     // ---- Timer and status bar ------------------------------------------------
-    // Writes pending cell edits to the journal and makes it durable; the
-    // work runs beside the user interface, one flush at a time.
+    // Writes pending cell edits to the journal and makes it durable.
     void OnFlushTimer();
-    // Waits for a running flush; true when one ran.
-    bool WaitForFlush();
     bool FlushTimerActive() const;
     // "Coordinate System: <name>" (or "Not Set") in pane 1 of the status bar.
     void ShowCoordinateSystem();
@@ -128,7 +124,6 @@ private:
     ZoralSplitWnd* m_splitter = nullptr;
     CDlgGridView* m_view = nullptr;
     QTimer* m_flushTimer = nullptr;
-    std::future<void> m_flush;
     int m_layoutMode = 0;
     bool m_splitterCreated = false;
     bool m_newDatabase = true;

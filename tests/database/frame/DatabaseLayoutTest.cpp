@@ -170,9 +170,11 @@ TEST_F(DatabaseWindowTest, TheFlushMakesCellEditsDurableInTheJournal)
     CChildFrame* w = Open(path);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(CChildFrame::kFlushIntervalMs, 600000);
+    // The second of two quick writes waits for the engine's batching; the
+    // flush must not.
     w->GetDataBase()->GetLine(2)->GetChannel(1)->SetValue(5, -12.5);
+    w->GetDataBase()->GetLine(2)->GetChannel(1)->SetValue(6, -13.5);
     w->OnFlushTimer();
-    ASSERT_TRUE(w->WaitForFlush());
     // What a crash right now would leave: the file and its journal.
     const QString copy = folder + QStringLiteral("copy.zdb");
     ASSERT_TRUE(QFile::copy(path, copy));
@@ -180,6 +182,7 @@ TEST_F(DatabaseWindowTest, TheFlushMakesCellEditsDurableInTheJournal)
     ZrDataBase restored;
     ASSERT_TRUE(restored.LoadTempIndex(copy)) << restored.GetLastError().toStdString();
     EXPECT_EQ(restored.GetLine(2)->GetChannel(1)->GetValue(5), -12.5);
+    EXPECT_EQ(restored.GetLine(2)->GetChannel(1)->GetValue(6), -13.5);
     // The saved state did not move.
     EXPECT_TRUE(w->IsDatabaseModified());
 }
