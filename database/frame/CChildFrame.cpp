@@ -11,6 +11,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZoralDoc.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "app/workspace/CWorkSpaceBar.h"
 #include "database/CDlgGridView.h"
 #include "database/lines/CDlgLineList.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -507,8 +508,15 @@ void CChildFrame::OnChildActivate()
 {
     if (!GetDataBase() || !m_mainFrame)
         return;
-    if (m_mainFrame->IsFrameVisible(this))
+    if (m_mainFrame->IsFrameVisible(this)) {
         SetTreeImage(kDatabaseImage);
+        // The tree follows the active window.
+        if (zr::CWorkSpaceBar* bar = m_mainFrame->WorkspaceBar()) {
+            zr::CZrProTreeCtrl* tree = bar->Tree();
+            if (QTreeWidgetItem* item = tree->ItemOf(this); item && tree->currentItem() != item)
+                tree->setCurrentItem(item);
+        }
+    }
     ShowCoordinateSystem();
     if (isMaximized())
         m_mainFrame->ShowLayerPanes(false, false, false, false);

@@ -298,9 +298,22 @@ CChildFrame* ZrDatabaseWindows::CreateWindow(const QString& path, const QString&
     // The settings file sits beside the database from its first opening.
     if (!db->IsReadOnly())
         db->GetXmlDBSetting()->Save();
-    if (first && m_openLinesList && window->GridView())
-        CDlgLineList::Open(window->GridView(), window->GridView());
+    if (first && m_openLinesList)
+        ScheduleLinesList();
     return window;
+}
+
+void ZrDatabaseWindows::ScheduleLinesList()
+{
+    // After the present batch of opens (a project lists several databases),
+    // for the window that is active then: opening another window closes the
+    // list of the one before.
+    QTimer::singleShot(0, this, [this] {
+        auto* window = qobject_cast<CChildFrame*>(m_frame->ActiveChildFrame());
+        if (!window || !window->GridView() || !window->GetDataBase() || window->GridView()->GetLineList())
+            return;
+        CDlgLineList::Open(window->GridView(), window->GridView());
+    });
 }
 
 void ZrDatabaseWindows::Announce(CChildFrame* window)

@@ -74,7 +74,8 @@ public:
     // file name and full path. Without one the dialog runs.
     using NewDatabaseDialog = std::function<bool(QString& name, QString& path)>;
     void SetNewDatabaseDialog(NewDatabaseDialog dialog) { m_newDialog = std::move(dialog); }
-    // Whether the lines list opens with the first database window shown.
+    // Whether the lines list opens with the first database window shown
+    // (for the database window active once the opening is over).
     void SetOpenLinesListWithFirstWindow(bool open) { m_openLinesList = open; }
 
     // The tree's rename of a database item.
@@ -95,6 +96,9 @@ private:
     // A Yes in a batch that has no end of its own (dropped files, one file
     // from a lookup) holds until the present turn of the event loop ends.
     void ScheduleBatchEnd();
+    // Opens the lines list of the active database window once the present
+    // turn of the event loop is over.
+    void ScheduleLinesList();
 
     CMainFrame* m_frame;
     int m_batchAnswer = 0;

@@ -2,7 +2,11 @@
 // clone, rename, delete to the trash, and closing with or without saving.
 #include "DatabaseWindowTestSupport.h"
 
+#include "app/commands/ZrCommandDispatcher.h"
 #include "app/progress/ZrBusyGuard.h"
+
+#include <QAction>
+#include <map>
 
 namespace dbfileops_test {
 
@@ -338,6 +342,43 @@ TEST_F(DatabaseWindowTest, HidingTheOnlyShownWindowLeavesNoneShown)
     windows->HideAllDatabases();
     EXPECT_FALSE(frame->IsFrameVisible(wa));
     EXPECT_EQ(wb->TreeImage(), zr::kTreeImageHidden);
+}
+
+} // namespace dbfileops_test
+
+namespace dbfileops_test {
+
+TEST_F(DatabaseWindowTest, TreeMenusAndWindowCommandsReachTheDatabaseWindows)
+{
+    const QString a = MakeDatabase(QStringLiteral("a.zdb"));
+    const QString b = MakeDatabase(QStringLiteral("b.zdb"));
+    CChildFrame* wa = Open(a);
+    CChildFrame* wb = Open(b);
+    ASSERT_TRUE(wa && wb);
+    zr::CZrProTreeCtrl* tree = frame->WorkspaceBar()->Tree();
+    // Activating a window selects its item.
+    frame->ActivateChildFrame(wa);
+    EXPECT_EQ(tree->SelectedFrame(), wa);
+    QTreeWidgetItem* item = tree->ItemOf(wa);
+    std::map<int, bool> enabled;
+    for (const zr::ZrWorkspaceMenuEntry& e : tree->MenuFor(item))
+        enabled[e.id] = e.enabled;
+    for (int id : {10306, 10307, 10309, 10310})
+        EXPECT_TRUE(enabled[id]) << id;
+    for (const zr::ZrWorkspaceMenuEntry& e : tree->MenuFor(tree->Root(QStringLiteral("Database"))))
+        EXPECT_TRUE(e.enabled) << e.id;
+    // "Hide" from the tree.
+    tree->RunMenuCommand(item, 10307);
+    EXPECT_FALSE(frame->IsFrameVisible(wa));
+    EXPECT_EQ(Active(), wb);
+    // "Close Database" on the active window's own command, after the menu.
+    ASSERT_TRUE(frame->Dispatcher()->Action(32889));
+    frame->Dispatcher()->Action(32889)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowOf(b), nullptr);
+    // "Close All Databases" from the tree takes the hidden one too.
+    tree->RunMenuCommand(tree->Root(QStringLiteral("Database")), 10304);
+    EXPECT_EQ(WindowCount(), 0);
 }
 
 } // namespace dbfileops_test
