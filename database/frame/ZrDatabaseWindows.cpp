@@ -21,6 +21,7 @@
 #include "database/lines/CDlgLineList.h"
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -238,7 +239,8 @@ int ZrDatabaseWindows::OpenDatabaseFile(QString path, int recoveryMode)
 
     ZrDataBase probe;
     QString folder;
-    if (probe.IsExistTempIndex(path, folder)) {
+    const bool restorable = probe.IsExistTempIndex(path, folder);
+    if (restorable) {
         if (recoveryMode == kRecoveryAsk) {
             if (m_batchAnswer == 0) {
                 const bool restore = ZrMessageBox::Show(
@@ -266,10 +268,21 @@ int ZrDatabaseWindows::OpenDatabaseFile(QString path, int recoveryMode)
         break;
     }
 
+    // Something lies in the journal's place that cannot be restored: opening
+    // the file moves it aside. That is done here, once, so the user hears
+    // where it went (the window's own loading may try more than one way and
+    // keep only the last one's notice).
+    QString notice;
+    if (!restorable && QFileInfo::exists(BackupPath(path))) {
+        ZrDataBase aside;
+        if (aside.ReadFile(path))
+            notice = aside.TakeJournalNotice();
+    }
+
     CChildFrame* window = CreateWindow(path, name, false);
     if (!window)
         return 0;
-    Announce(window);
+    Announce(window, notice);
     return 1;
 }
 
@@ -316,12 +329,14 @@ void ZrDatabaseWindows::ScheduleLinesList()
     });
 }
 
-void ZrDatabaseWindows::Announce(CChildFrame* window)
+void ZrDatabaseWindows::Announce(CChildFrame* window, QString notice)
 {
     ZrDataBase* db = window->GetDataBase();
     if (!db)
         return;
-    const QString notice = db->TakeJournalNotice();
+    const QString own = db->TakeJournalNotice();
+    if (!own.isEmpty())
+        notice = notice.isEmpty() ? own : notice + QStringLiteral("\n") + own;
     if (!notice.isEmpty())
         ZrMessageBox::Show(notice, OpenCaption(), QMessageBox::Ok, QMessageBox::Warning, m_frame);
     const QString shown = QDir::toNativeSeparators(window->GetFilePath());
@@ -451,7 +466,20 @@ int ZrDatabaseWindows::NewDatabase()
         }
     }
     CChildFrame* window = CreateWindow(path, name, true);
-    return window ? 1 : 0;
+    if (!window)
+        return 0;
+    // A database that could not be written where the user asked (a folder
+    // that cannot be written, a full disk) is not left open as if it were
+    // there.
+    if (!QFileInfo(path).isFile()) {
+        const QString why = window->GetDataBase() ? window->GetDataBase()->GetLastError() : QString();
+        window->CloseWithoutSaving();
+        ZrMessageBox::Show(WindowsMsg("Database:%1\n the file could not be created!\n%2", "数据库：%1\n无法创建文件！\n%2")
+                               .arg(QDir::toNativeSeparators(path), why),
+                           WindowsMsg("New Database", "新建数据库"), QMessageBox::Ok, QMessageBox::Critical, m_frame);
+        return 0;
+    }
+    return 1;
 }
 
 void ZrDatabaseWindows::OnOrganizeDatabase()

@@ -91,7 +91,8 @@ private:
     // Makes the window, loads the database, lists it and tells the user what
     // opening found. Null when no window shows a database.
     CChildFrame* CreateWindow(const QString& path, const QString& name, bool newDatabase);
-    void Announce(CChildFrame* window);
+    // `notice`: what opening found about the journal before the window did.
+    void Announce(CChildFrame* window, QString notice = QString());
     void OnSubWindowActivated();
     // A Yes in a batch that has no end of its own (dropped files, one file
     // from a lookup) holds until the present turn of the event loop ends.

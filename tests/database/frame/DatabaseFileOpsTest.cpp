@@ -382,3 +382,56 @@ TEST_F(DatabaseWindowTest, TreeMenusAndWindowCommandsReachTheDatabaseWindows)
 }
 
 } // namespace dbfileops_test
+
+namespace dbfileops_test {
+
+TEST_F(DatabaseWindowTest, NewDatabaseWhereNoFileCanBeMadeLeavesNoWindow)
+{
+    const QString path = folder + QStringLiteral("no/such/folder/x.zdb");
+    windows->SetNewDatabaseDialog([&](QString& name, QString& p) {
+        name = QStringLiteral("x.zdb");
+        p = path;
+        return true;
+    });
+    EXPECT_EQ(windows->NewDatabase(), 0);
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(Count(ZrUiScript::ShownMessages(), QStringLiteral("could not be created")), 1)
+        << ZrUiScript::ShownMessages().join('|').toStdString();
+}
+
+TEST_F(DatabaseWindowTest, OrganizeCompactsADatabaseAndExplainsARefusal)
+{
+    const QString path = MakeDatabase(QStringLiteral("a.zdb"));
+    const QString text = folder + QStringLiteral("t.zdb");
+    ASSERT_TRUE(projecttest::WriteAll(text, "not a database"));
+    ZrUiScript::PushFileAnswer(path);
+    windows->OnOrganizeDatabase();
+    EXPECT_TRUE(ZrUiScript::ShownMessages().isEmpty());
+    EXPECT_EQ(FirstValue(path), zrdbtest::SampleValue(0, 2, 0));
+    ZrUiScript::PushFileAnswer(text);
+    windows->OnOrganizeDatabase();
+    EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_EQ(projecttest::ReadAll(text), QByteArray("not a database"));
+    // Cancelled: nothing.
+    ZrUiScript::PushFileAnswer(QStringList());
+    windows->OnOrganizeDatabase();
+    EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
+}
+
+TEST_F(DatabaseWindowTest, AnUnusableLeftoverIsMovedAsideAndTheUserIsTold)
+{
+    const QString path = MakeDatabase(QStringLiteral("a.zdb"));
+    ASSERT_TRUE(projecttest::WriteAll(zr::BackupPath(path), "someone's backup"));
+    ASSERT_EQ(windows->OpenDatabaseFile(path, -1), 1);
+    // Not offered for restoring; opened as saved, with the notice.
+    EXPECT_EQ(Count(ZrUiScript::ShownMessages(), QStringLiteral("not closed properly")), 0);
+    ASSERT_EQ(ZrUiScript::ShownMessages().size(), 1) << ZrUiScript::ShownMessages().join('|').toStdString();
+    EXPECT_EQ(ZrUiScript::ShownCaptions().front(), QStringLiteral("Open Database"));
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("a.zd~.broken-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(aside.front()))
+        << ZrUiScript::ShownMessages().front().toStdString();
+    EXPECT_FALSE(WindowOf(path)->IsDatabaseModified());
+}
+
+} // namespace dbfileops_test
