@@ -5,8 +5,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCryptographicHash>
 #include <QPushButton>
+#include <QSettings>
 
+#include "app/ZrAppPaths.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
@@ -66,6 +69,33 @@ CDlgDataBaseNew::CDlgDataBaseNew(QWidget* parent) : CZoralDialogEx(parent)
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CZoralDialogEx::ShowHelp);
 
     SetFolder(ProcessTools::m_strProjectDir);
+    m_nameEdit->setText(RememberedName(ProcessTools::m_strProjectDir + ProcessTools::m_strProjectName));
+}
+
+namespace {
+// One settings key per project file.
+QString RememberKey(const QString& projectPath)
+{
+    const QByteArray hash = QCryptographicHash::hash(projectPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("DataBaseNew/") + QString::fromLatin1(hash);
+}
+} // namespace
+
+QString CDlgDataBaseNew::RememberedName(const QString& projectPath)
+{
+    if (projectPath.isEmpty())
+        return QString();
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    return settings->value(RememberKey(projectPath)).toString();
+}
+
+void CDlgDataBaseNew::RememberName(const QString& projectPath, const QString& name)
+{
+    if (projectPath.isEmpty())
+        return;
+    auto settings = zr::ZrAppPaths::OpenSettings();
+    settings->setValue(RememberKey(projectPath), name);
+    settings->sync();
 }
 
 void CDlgDataBaseNew::SetFolder(const QString& folder)
@@ -112,6 +142,7 @@ bool CDlgDataBaseNew::OnOK()
     }
     m_name = name;
     m_path = m_folder + name;
+    RememberName(ProcessTools::m_strProjectDir + ProcessTools::m_strProjectName, name);
     accept();
     return true;
 }

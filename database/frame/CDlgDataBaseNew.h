@@ -29,6 +29,12 @@ public:
     // The name as it will be used: ".zdb" added unless it ends with it.
     static QString WithExtension(const QString& name);
 
+    // The name last accepted for a new database in a project, kept in the
+    // program's settings, so the next run proposes it again; empty when
+    // none. An empty project path means no project.
+    static QString RememberedName(const QString& projectPath);
+    static void RememberName(const QString& projectPath, const QString& name);
+
 public slots:
     // Checks the name; closes with OK when it is fit. False (the dialog
     // stays) for an empty name or one holding a forbidden character.
