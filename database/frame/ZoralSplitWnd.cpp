@@ -57,8 +57,10 @@ void ZoralSplitWnd::RecalcLayout(int clientHeight)
     const qint64 rest = qint64(AvailableHeight(clientHeight)) - profiles;
     if (rest < 0 || count() < kRows)
         return;
+    // Row 0's ideal height is what it gets, as the project file records it.
+    m_ideal[0] = int(std::min<qint64>(rest, INT_MAX));
     QList<int> sizes;
-    sizes << int(rest);
+    sizes << m_ideal[0];
     for (int r = 1; r < kRows; ++r)
         sizes << m_ideal[size_t(r)];
     setSizes(sizes);
