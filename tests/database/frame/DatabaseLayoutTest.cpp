@@ -88,6 +88,10 @@ TEST_F(DatabaseWindowTest, LayoutProfilePanesOpensRowsWithCurvesAndClosesEmptyOn
     ASSERT_NE(w, nullptr);
     ZoralSplitWnd* s = w->Splitter();
     s->SetIdealHeights({0, 10, 10, 0, 40, 7});
+    w->SetCurveGroupCounter(nullptr);
+    // The profile panes are placeholders: they hold no curves, nothing opens.
+    w->LayoutProfilePanes(1);
+    EXPECT_EQ(s->GetRowIdealHeight(1), 10);
     // Rows 1, 2 and 5 hold curves.
     w->SetCurveGroupCounter([](int row) { return row == 1 || row == 2 || row == 5 ? 1 : 0; });
     w->LayoutProfilePanes(1);
@@ -102,12 +106,12 @@ TEST_F(DatabaseWindowTest, LayoutProfilePanesOpensRowsWithCurvesAndClosesEmptyOn
     EXPECT_EQ(w->LayoutMode(), 0);
     EXPECT_EQ(s->GetRowIdealHeight(1), 300);
     EXPECT_EQ(s->GetRowIdealHeight(4), 0);
-    // Nothing happens while no database window is active.
-    frame->MdiArea()->setActiveSubWindow(nullptr);
-    if (!frame->ActiveChildFrame()) {
-        w->LayoutProfilePanes(1);
-        EXPECT_EQ(w->LayoutMode(), 0);
-    }
+    // Nothing happens while another kind of window is the active one.
+    Add(zr::ZrDocKind::Map, folder + QStringLiteral("m.map"));
+    ASSERT_NE(frame->ActiveChildFrame(), w);
+    w->LayoutProfilePanes(1);
+    EXPECT_EQ(w->LayoutMode(), 0);
+    EXPECT_EQ(s->GetRowIdealHeight(4), 0);
 }
 
 TEST_F(DatabaseWindowTest, AProjectKeepsTheSplitterHeightsOfItsDatabaseWindows)
