@@ -234,6 +234,15 @@ public:
     {
         m_newProjectDialog = std::move(dialog);
     }
+    // The choice between saved files and unsaved copies when a project
+    // opens with documents that have both: false keeps the list as read.
+    // Without one, the "Open File Management" dialog asks.
+    void SetOpenFileManageDialog(std::function<bool(std::vector<ZrFileParam>&)> dialog)
+    {
+        m_openFileManageDialog = std::move(dialog);
+    }
+    // "Project Information": the open project's parameters, read only.
+    void OnProjectInformation();
 
     // ---- Child-window lookups --------------------------------------------
     // The active document window, or null when there is none.
@@ -424,4 +433,5 @@ private:
     zr::ZrDocumentLock m_projectLock;
     std::map<int, std::function<bool(const QString&, int)>> m_documentOpeners;
     std::function<bool(QString&, zr::ZrProjectParams&)> m_newProjectDialog;
+    std::function<bool(std::vector<ZrFileParam>&)> m_openFileManageDialog;
 };

@@ -116,6 +116,7 @@ constexpr int kOpenProject = 32871;
 constexpr int kCloseProject = 32974;
 constexpr int kSaveProject = 33081;
 constexpr int kSaveProjectAs = 33077;
+constexpr int kProjectInformation = 33434;
 constexpr int kClearRecent = 33082;
 constexpr int kNewSectionMap = 33262;
 constexpr int kNewIntegratedMap = 33252;

@@ -5,7 +5,6 @@
 // that is missing, read-only or damaged leaves no project behind, so no later
 // save or close can write an empty project over the real file.
 #include <QApplication>
-#include <QDate>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -20,6 +19,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/commands/ZrCommandTable.h"
+#include "app/project/ZrProjectDialogs.h"
 #include "app/project/ZrProjectFile.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
@@ -72,6 +72,7 @@ void CMainFrame::RegisterProjectCommands()
     RegisterCommand(zr::ZrCmd::kSaveProject, [this] { SaveProject(); }, open);
     RegisterCommand(zr::ZrCmd::kSaveProjectAs, [this] { SaveProjectAs(); }, open);
     RegisterCommand(zr::ZrCmd::kCloseProject, [this] { CloseProject(); }, open);
+    RegisterCommand(zr::ZrCmd::kProjectInformation, [this] { OnProjectInformation(); }, open);
     setAcceptDrops(true);
 }
 
@@ -161,11 +162,11 @@ bool CMainFrame::NewProject()
         if (!m_newProjectDialog(path, params))
             return false;
     } else {
-        path = zr::ZrFilePicker::GetSaveFileName(Msg("New Project", "新建项目"), ProjectDir(),
-                                                 QLatin1String(kProjectFilter), this);
-        if (path.isEmpty())
+        CDlgProjectNew dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        params.createDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        path = dialog.ProjectPath();
+        params = dialog.Params();
     }
     path = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
 
@@ -260,6 +261,23 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
         m_projectParams = {};
         m_keptMissing.clear();
         return false;
+    }
+
+    // Documents with unsaved copies: the user picks, per document, the
+    // saved file or the copy; Cancel keeps the list as read.
+    if (std::any_of(list.begin(), list.end(), [](const ZrFileParam& e) { return e.status == zr::kProjectOpenCopy; })) {
+        std::vector<ZrFileParam> chosen = list;
+        bool accepted = false;
+        if (m_openFileManageDialog) {
+            accepted = m_openFileManageDialog(chosen);
+        } else {
+            CDlgOpenFileManage dialog(chosen, this);
+            accepted = dialog.exec() == QDialog::Accepted;
+            if (accepted)
+                chosen = dialog.List();
+        }
+        if (accepted && chosen.size() == list.size())
+            list = std::move(chosen);
     }
 
     StartProjectUi(name);
@@ -508,4 +526,12 @@ void CMainFrame::OnAutoSaveTimer()
         return;
     }
     StartAutoSaveTimer();
+}
+
+void CMainFrame::OnProjectInformation()
+{
+    if (!m_projectOpen)
+        return;
+    CDlgProjectParam dialog(m_projectPath, m_projectParams, this);
+    dialog.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 
@@ -284,6 +285,28 @@ void ZrUiScript::ClearRecords()
     s.shownMessages.clear();
     s.shownCaptions.clear();
     s.askedPickers.clear();
+}
+
+namespace {
+ZrModalDialog::Runner& ModalRunner()
+{
+    static ZrModalDialog::Runner runner;
+    return runner;
+}
+} // namespace
+
+int ZrModalDialog::Run(QDialog& dialog)
+{
+    if (ModalRunner())
+        return ModalRunner()(dialog);
+    if (ZrUiScript::IsUnattended())
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+void ZrModalDialog::SetRunner(Runner runner)
+{
+    ModalRunner() = std::move(runner);
 }
 
 } // namespace zr

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace zr {
@@ -51,6 +54,18 @@ class ZrColorPicker {
 public:
     // False when cancelled; `chosen` is set only on true.
     static bool GetColor(const QColor& initial, QColor& chosen, QWidget* parent = nullptr);
+};
+
+// The one way the program runs a dialog of its own modally. Tests install
+// a runner that fills the dialog and presses its OK (or answers Rejected);
+// without one, the dialog is run with exec(), except where no window can be
+// shown (ZrUiScript::IsUnattended), where it is answered Rejected at once.
+class ZrModalDialog {
+public:
+    using Runner = std::function<int(QDialog& dialog)>;
+    static int Run(QDialog& dialog);
+    // An empty function restores the default.
+    static void SetRunner(Runner runner);
 };
 
 // The test hook shared by the three seams. Outside scripted mode, where no

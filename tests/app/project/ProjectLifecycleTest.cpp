@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include "ProjectFrameTest.h"
 #include "ProjectTestSupport.h"
 #include "app/ZoralMenuBar.h"
+#include "app/project/ZrProjectDialogs.h"
 #include "app/commands/ZrCommandTable.h"
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CZrProTreeCtrl.h"
@@ -544,14 +546,28 @@ TEST_F(ProjectLifecycleTest, SelectedDocumentIsActivated)
     EXPECT_TRUE(frame->ActiveChildFrame()->isMaximized());
 }
 
-TEST_F(ProjectLifecycleTest, NewProjectWithoutDialogAsksForAFile)
+TEST_F(ProjectLifecycleTest, NewProjectTakesTheDialogsPathAndParameters)
 {
-    ZrUiScript::PushFileAnswer(folder + QStringLiteral("fresh"));
+    // The dialog as the user fills it: a name without extension in the
+    // project folder.
+    QString typed = QStringLiteral("fresh");
+    frame->SetNewProjectDialog([&](QString& path, zr::ZrProjectParams& params) {
+        CDlgProjectNew dialog;
+        dialog.SetFolder(folder);
+        dialog.NameEdit()->setText(typed);
+        dialog.HandlerEdit()->setText(QStringLiteral("Lee"));
+        if (!dialog.OnOK())
+            return false;
+        path = dialog.ProjectPath();
+        params = dialog.Params();
+        return true;
+    });
     ASSERT_TRUE(frame->OnCommand(zr::ZrCmd::kNewProject));
     EXPECT_EQ(frame->ProjectPath(), folder + QStringLiteral("fresh.zr"));
+    EXPECT_EQ(frame->ProjectParams().handler, QStringLiteral("Lee"));
     EXPECT_FALSE(frame->ProjectParams().createDate.isEmpty());
-    // Cancelled: the open project stays.
-    ZrUiScript::PushFileAnswer(QString());
+    // Refused by the dialog: the open project stays.
+    typed = QStringLiteral(".zr");
     EXPECT_FALSE(frame->NewProject());
     EXPECT_EQ(frame->ProjectPath(), folder + QStringLiteral("fresh.zr"));
 }
