@@ -408,10 +408,8 @@ int ZrDatabaseWindows::NewDatabase()
         if (!m_newDialog(name, path))
             return 0;
     } else {
-        if (ZrUiScript::IsScripted() || ZrUiScript::IsUnattended())
-            return 0;
         CDlgDataBaseNew dlg(m_frame);
-        if (dlg.exec() != QDialog::Accepted)
+        if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
             return 0;
         name = dlg.Name();
         path = dlg.Path();

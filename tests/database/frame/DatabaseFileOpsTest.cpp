@@ -4,6 +4,9 @@
 
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "database/frame/CDlgDataBaseNew.h"
+
+#include <QLineEdit>
 
 #include <QAction>
 #include <map>
@@ -432,6 +435,32 @@ TEST_F(DatabaseWindowTest, AnUnusableLeftoverIsMovedAsideAndTheUserIsTold)
     EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(aside.front()))
         << ZrUiScript::ShownMessages().front().toStdString();
     EXPECT_FALSE(WindowOf(path)->IsDatabaseModified());
+}
+
+} // namespace dbfileops_test
+
+namespace dbfileops_test {
+
+TEST_F(DatabaseWindowTest, NewDatabaseCommandRunsTheNameDialog)
+{
+    // The dialog as a user fills it: a name without extension, OK; the
+    // database goes into the project's folder.
+    frame->SetProjectLocation(folder, QStringLiteral("p.zr"));
+    int runs = 0;
+    zr::ZrModalDialog::SetRunner([&runs](QDialog& dialog) {
+        ++runs;
+        auto* dlg = qobject_cast<CDlgDataBaseNew*>(&dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->NameEdit()->setText(QStringLiteral("typed"));
+        return dlg->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(frame->OnCommand(32868));
+    zr::ZrModalDialog::SetRunner(nullptr);
+    EXPECT_EQ(runs, 1);
+    CChildFrame* w = WindowOf(folder + QStringLiteral("typed.zdb"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->GetDataBase()->IsEmptyDb());
 }
 
 } // namespace dbfileops_test
