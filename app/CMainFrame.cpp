@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -1485,6 +1486,11 @@ int CMainFrame::ShellDeleteFile(const QString& path, bool permanent)
         return kNotFound;
     if (permanent)
         return QFile::remove(path) ? 0 : kFailed;
+    // The trash lives in the user's data folder; without that folder the
+    // trash would be set up relative to the current directory.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return kFailed;
     // Never fall back to a permanent delete when the trash cannot take it.
     return QFile::moveToTrash(path) ? 0 : kFailed;
 }

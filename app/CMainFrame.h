@@ -189,6 +189,12 @@ public:
     {
         m_databaseLayout = std::move(source);
     }
+    // Puts a project's splitter heights back on the database window just
+    // opened for `path` (installed by the database window).
+    void SetDatabaseLayoutRestorer(std::function<void(const QString&, const std::array<int, 6>&)> restore)
+    {
+        m_databaseLayoutRestore = std::move(restore);
+    }
 
     // ---- Project lifecycle (app/project/CMainFrameLifecycle.cpp) -----------
     // 32869: asks for the new project's file and parameters, closes the open
@@ -420,6 +426,7 @@ private:
     zr::ZrProjectParams m_projectParams;
     std::vector<ZrFileParam> m_keptMissing;  // listed documents not found at open
     std::function<void(zr::ZrChildFrame*, zr::ZrProjectDatabase&)> m_databaseLayout;
+    std::function<void(const QString&, const std::array<int, 6>&)> m_databaseLayoutRestore;
     bool m_projectOpen = false;
     // Held on the project file while the project is open, so a second
     // program cannot open the same project.

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <clocale>
+#include <vector>
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -19,6 +20,18 @@
 
 namespace {
 CZoralApp* g_zoralApp = nullptr;
+
+std::vector<std::function<void(CMainFrame&)>>& FrameInstallers()
+{
+    static std::vector<std::function<void(CMainFrame&)>> installers;
+    return installers;
+}
+}
+
+void CZoralApp::AddFrameInstaller(std::function<void(CMainFrame&)> installer)
+{
+    if (installer)
+        FrameInstallers().push_back(std::move(installer));
 }
 
 CZoralApp::CZoralApp()
@@ -87,6 +100,8 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
         m_frame.reset();
         return false;
     }
+    for (const auto& install : FrameInstallers())
+        install(*m_frame);
 
     // Numbers are read and written in the C locale whatever the user's is
     // (QApplication has set the user's locale for everything).

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "app/ZrDocTemplates.h"
@@ -34,6 +35,10 @@ public:
     int ExitInstance();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
+    // Installers run on the main frame as soon as it is made, before the
+    // command line's project opens: the subsystems built above the
+    // application shell put their commands and document openers in here.
+    static void AddFrameInstaller(std::function<void(CMainFrame&)> installer);
     const zr::ZrDocTemplates& DocTemplates() const { return m_templates; }
     zr::ZrRecentFileList& RecentFiles() { return m_recent; }
 

@@ -5,11 +5,13 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "database/frame/ZrDatabaseWindows.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     CZoralApp theApp;
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

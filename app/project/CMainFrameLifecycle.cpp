@@ -310,6 +310,12 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
             opened = m_openDatabase(value);
         if (!opened)
             e.status = zr::kProjectMissing;
+        else if (e.type == zr::kProjectDatabase && m_databaseLayoutRestore) {
+            std::optional<std::array<int, 6>> heights;
+            QString dbPath;
+            if (zr::ZrProjectFile::ParseDatabaseValue(e.value, dbPath, heights) && heights)
+                m_databaseLayoutRestore(dbPath, *heights);
+        }
     }
     m_keptMissing = zr::ZrProjectFile::MissingEntries(kept);
 

@@ -52,7 +52,9 @@ public:
     void SetDocument(std::unique_ptr<ZrDocument> document);
     ZrDocument* GetDocument() const { return m_document.get(); }
     void SetView(ZrView* view);
-    ZrView* GetActiveView() const;
+    // The view commands are routed to: the frame's widget, unless a frame
+    // that lays out several panes says which of them it is.
+    virtual ZrView* GetActiveView() const;
 
     // The file the window shows (database, map, grid, section, 3-D map or
     // model file): the document's path unless a frame says otherwise.

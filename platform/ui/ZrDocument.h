@@ -26,7 +26,8 @@ public:
     QString GetTitle() const;
     void SetTitle(const QString& title);
 
-    bool IsModified() const { return m_modified; }
+    // A document whose model keeps its own changed state answers from it.
+    virtual bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
 
     // Exclusive hold of the document's file while it is open. False when

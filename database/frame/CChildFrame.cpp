@@ -1,0 +1,538 @@
+#include "database/frame/CChildFrame.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTimer>
+
+#include "app/CMainFrame.h"
+#include "app/CZoralDoc.h"
+#include "app/progress/ZrBusyGuard.h"
+#include "app/workspace/CWorkSpaceBar.h"
+#include "database/CDlgGridView.h"
+#include "database/lines/CDlgLineList.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrUiSeams.h"
+
+namespace {
+
+QString FrameMsg(const char* english, const char* chinese)
+{
+    return zr::IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+constexpr int kCmdCloseDatabase = 32889;
+constexpr int kCmdCloseAllDatabases = 32890;
+constexpr int kDatabaseImage = 1;
+// The object name of status-bar pane 1 ("Coordinate System").
+const char* const kCoordinatePane = "StatusPane33276";
+
+// The document of a database window: its changed state and its save are the
+// database's, so the project's save and close questions see the edits.
+class DatabaseDocument : public CZoralDoc {
+public:
+    explicit DatabaseDocument(CChildFrame* frame) : m_frame(frame) {}
+
+    bool IsModified() const override { return m_frame->IsDatabaseModified(); }
+
+    bool OnSaveDocument(const QString&) override
+    {
+        if (!m_frame->IsDatabaseModified())
+            return true;
+        CDlgGridView* view = m_frame->GridView();
+        if (view && view->SaveDatabase())
+            return true;
+        ReportSaveFailure();
+        return false;
+    }
+
+    bool SaveModified() override
+    {
+        if (!m_frame->IsDatabaseModified())
+            return true;
+        const auto answer = zr::ZrMessageBox::Show(
+            FrameMsg("Whether to save the database %1?", "是否保存数据库%1？").arg(m_frame->DatabaseName()),
+            CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Question, m_frame);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer == QMessageBox::No)
+            return true;
+        return OnSaveDocument(QString());
+    }
+
+    void ReportSaveFailure() const
+    {
+        ZrDataBase* db = m_frame->GetDataBase();
+        QString why = db ? db->GetLastError() : QString();
+        if (why.isEmpty() && db && db->IsReadOnly())
+            why = FrameMsg("The file is read-only.", "文件只读。");
+        zr::ZrMessageBox::Show(FrameMsg("The database %1 could not be saved.\n%2", "数据库%1保存失败。\n%2")
+                                   .arg(m_frame->DatabaseName(), why),
+                               CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Critical, m_frame);
+    }
+
+private:
+    CChildFrame* m_frame;
+};
+
+// An empty profile row until the profile charts exist.
+QWidget* MakeProfilePlaceholder(int row, QWidget* parent)
+{
+    auto* pane = new QFrame(parent);
+    pane->setObjectName(QStringLiteral("ProfilePane%1").arg(row));
+    pane->setFrameShape(QFrame::StyledPanel);
+    pane->setMinimumHeight(0);
+    return pane;
+}
+
+bool HasForbiddenNameCharacter(const QString& name)
+{
+    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name) {
+        if (kForbidden.contains(c) || c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CChildFrame::CChildFrame(CMainFrame* mainFrame, const QString& path, const QString& name, bool newDatabase,
+                         QWidget* parent)
+    : zr::ZrChildFrame(zr::ZrDocKind::Database, parent), m_mainFrame(mainFrame), m_newDatabase(newDatabase),
+      m_dbName(name), m_dbPath(path)
+{
+    setObjectName(QStringLiteral("CChildFrame"));
+    SetHidesOnClose(true);
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setInterval(kFlushIntervalMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &CChildFrame::OnFlushTimer);
+}
+
+CChildFrame::~CChildFrame()
+{
+    m_flushTimer->stop();
+}
+
+bool CChildFrame::OnCreateClient()
+{
+    if (m_splitter)
+        return m_splitterCreated;
+    m_flushTimer->start();
+    m_splitter = new ZoralSplitWnd(this);
+    m_view = new CDlgGridView(m_splitter);
+    m_view->setObjectName(QStringLiteral("CDlgGridView"));
+    m_splitter->addWidget(m_view);
+    for (int row = 1; row < ZoralSplitWnd::kRows; ++row)
+        m_splitter->addWidget(MakeProfilePlaceholder(row, m_splitter));
+    for (int row = 0; row < ZoralSplitWnd::kRows; ++row)
+        m_splitter->setStretchFactor(row, row == 0 ? 1 : 0);
+    setWidget(m_splitter);
+    // The view borrows the document, as every view does.
+    SetDocument(std::make_unique<DatabaseDocument>(this));
+    m_view->SetDatabaseFile(m_dbPath, m_dbName, m_newDatabase);
+    m_view->OnInitialUpdate();
+    ZrDataBase* db = m_view->GetDataBase();
+    if (!db)
+        return false;
+    m_newDatabase = m_view->IsNewDatabase();
+    if (!db->GetDbPath().isEmpty())
+        m_dbPath = db->GetDbPath();
+    GetDocument()->SetPathName(m_dbPath);
+    m_splitterCreated = true;
+    m_splitter->RecalcLayout();
+    UpdateTitle();
+    return true;
+}
+
+zr::ZrView* CChildFrame::GetActiveView() const
+{
+    return m_view;
+}
+
+ZrDataBase* CChildFrame::GetDataBase() const
+{
+    return m_view ? m_view->GetDataBase() : nullptr;
+}
+
+void CChildFrame::CloseLineList()
+{
+    if (!m_view)
+        return;
+    if (CDlgLineList* list = m_view->GetLineList())
+        list->close();
+}
+
+QString CChildFrame::GetFilePath() const
+{
+    if (ZrDataBase* db = GetDataBase()) {
+        const QString path = db->GetDbPath();
+        if (!path.isEmpty())
+            return path;
+    }
+    return m_dbPath;
+}
+
+bool CChildFrame::OnCommand(int id)
+{
+    if (id != kCmdCloseDatabase && id != kCmdCloseAllDatabases)
+        return zr::ZrChildFrame::OnCommand(id);
+    // Run after the menu has let go: the window may be gone afterwards.
+    QPointer<CChildFrame> self(this);
+    QPointer<CMainFrame> main(m_mainFrame);
+    QTimer::singleShot(0, main.data(), [self, main, id] {
+        if (id == kCmdCloseDatabase && self)
+            self->PromptSaveAndClose();
+        else if (id == kCmdCloseAllDatabases && main)
+            CloseAllDatabases(*main);
+    });
+    return true;
+}
+
+bool CChildFrame::OnUpdateCommand(int id, zr::ZrCommandState& state)
+{
+    if (id != kCmdCloseDatabase && id != kCmdCloseAllDatabases)
+        return zr::ZrChildFrame::OnUpdateCommand(id, state);
+    state.enabled = m_mainFrame != nullptr;
+    return true;
+}
+
+bool CChildFrame::IsReadOnlyDatabase() const
+{
+    ZrDataBase* db = GetDataBase();
+    return db && db->IsReadOnly();
+}
+
+void CChildFrame::UpdateTitle()
+{
+    const QString name = QFileInfo(GetFilePath()).fileName();
+    if (!name.isEmpty())
+        m_dbName = name;
+    QString title = m_dbName;
+    if (IsReadOnlyDatabase())
+        title += FrameMsg(" [read-only]", " [只读]");
+    setWindowTitle(title);
+}
+
+bool CChildFrame::IsDatabaseModified() const
+{
+    ZrDataBase* db = GetDataBase();
+    return db && db->IsModified();
+}
+
+void CChildFrame::ActivateNext()
+{
+    if (!m_mainFrame || m_mainFrame->ActiveChildFrame() != this)
+        return;
+    zr::ZrChildFrame* next = m_mainFrame->NextVisibleChildFrame(this);
+    if (!next)
+        return;
+    if (next->isMinimized())
+        next->showNormal();
+    m_mainFrame->ActivateChildFrame(next);
+}
+
+bool CChildFrame::DestroyNow()
+{
+    CloseLineList();
+    QPointer<CChildFrame> self(this);
+    if (!CloseFrame(true))
+        return false;
+    // Let the database go now, not at the next turn of the event loop: its
+    // file may be moved or created anew right after.
+    if (self)
+        delete self.data();
+    return true;
+}
+
+bool CChildFrame::CloseWithoutSaving()
+{
+    if (GetDocument() && GetDocument()->RefuseIfBusy(m_mainFrame))
+        return false;
+    ActivateNext();
+    return DestroyNow();
+}
+
+bool CChildFrame::PromptSaveAndClose()
+{
+    if (GetDocument() && GetDocument()->RefuseIfBusy(m_mainFrame))
+        return false;
+    QPointer<zr::ZrChildFrame> after;
+    if (m_mainFrame) {
+        zr::ZrChildFrame* active = m_mainFrame->ActiveChildFrame();
+        after = active == this ? m_mainFrame->NextVisibleChildFrame(this) : active;
+    }
+    if (IsDatabaseModified()) {
+        if (m_mainFrame && m_mainFrame->IsFrameVisible(this))
+            m_mainFrame->ActivateChildFrame(this);
+        const auto answer = zr::ZrMessageBox::Show(
+            FrameMsg("Whether to save the database %1?", "是否保存数据库%1？").arg(m_dbName), CMainFrame::AppTitle(),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question, m_mainFrame);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        // A save that fails keeps the window: closing would lose the edits.
+        if (answer == QMessageBox::Yes && !m_view->SaveDatabase()) {
+            static_cast<DatabaseDocument*>(GetDocument())->ReportSaveFailure();
+            return false;
+        }
+    }
+    if (m_mainFrame && after && after != this)
+        m_mainFrame->ActivateChildFrame(after);
+    return CloseWithoutSaving();
+}
+
+bool CChildFrame::CloseAndDelete()
+{
+    if (GetDocument() && GetDocument()->RefuseIfBusy(m_mainFrame))
+        return false;
+    const QString path = GetFilePath();
+    if (!CloseWithoutSaving())
+        return false;
+    // `this` is gone.
+    return CMainFrame::ShellDeleteFile(path, false) == 0;
+}
+
+std::vector<CChildFrame*> CChildFrame::DatabaseFrames(const CMainFrame& frame)
+{
+    std::vector<CChildFrame*> out;
+    for (zr::ZrChildFrame* f : frame.ChildFramesInZOrder()) {
+        if (auto* db = qobject_cast<CChildFrame*>(f))
+            out.push_back(db);
+    }
+    return out;
+}
+
+bool CChildFrame::CloseAllDatabases(CMainFrame& frame)
+{
+    std::vector<QPointer<CChildFrame>> frames;
+    for (CChildFrame* f : DatabaseFrames(frame))
+        frames.emplace_back(f);
+    for (const auto& f : frames) {
+        if (f && !f->PromptSaveAndClose())
+            return false;
+    }
+    return true;
+}
+
+bool CChildFrame::CloseAndDeleteAll(CMainFrame& frame)
+{
+    std::vector<QPointer<CChildFrame>> frames;
+    for (CChildFrame* f : DatabaseFrames(frame))
+        frames.emplace_back(f);
+    bool all = true;
+    for (const auto& f : frames) {
+        if (f && !f->CloseAndDelete())
+            all = false;
+    }
+    return all;
+}
+
+bool CChildFrame::CloneDatabase(QString& outPath)
+{
+    ZrDataBase* db = GetDataBase();
+    if (!db)
+        return false;
+    if (GetDocument() && GetDocument()->RefuseIfBusy(m_mainFrame))
+        return false;
+    const QString name = QFileInfo(GetFilePath()).fileName();
+    const int dot = int(name.indexOf(QLatin1Char('.')));
+    if (dot <= 0)
+        return false;
+    const QString base = name.left(dot);
+    const QString folder = db->GetDbDir();
+    QString candidate;
+    // A folder holding a million clones is not looked through any further.
+    for (int n = 1; n <= 1000000 && candidate.isEmpty(); ++n) {
+        const QString c = QStringLiteral("%1%2_%3.zdb").arg(folder, base).arg(n);
+        if (!QFileInfo::exists(c))
+            candidate = c;
+    }
+    const auto failed = [this] {
+        zr::ZrMessageBox::Show(FrameMsg("Failed to clone database!", "克隆数据库失败！"),
+                               FrameMsg("Clone Database", "克隆数据库"), QMessageBox::Ok, QMessageBox::Critical,
+                               m_mainFrame);
+        return false;
+    };
+    if (candidate.isEmpty())
+        return failed();
+    bool savedOnly = false;
+    if (db->IsModified()) {
+        savedOnly = zr::ZrMessageBox::Show(FrameMsg("Whether to save the modified content of the cloned database?",
+                                               "是否保存克隆数据库中修改的内容？"),
+                                           FrameMsg("Clone Database", "克隆数据库"), QMessageBox::Yes | QMessageBox::No,
+                                           QMessageBox::Question, m_mainFrame)
+                    == QMessageBox::No;
+    }
+    if (!db->CopyDB(candidate, savedOnly))
+        return failed();
+    outPath = candidate;
+    return true;
+}
+
+bool CChildFrame::RenameDatabase(const QString& newName, QString* finalName)
+{
+    ZrDataBase* db = GetDataBase();
+    if (!db)
+        return false;
+    if (GetDocument() && GetDocument()->RefuseIfBusy(m_mainFrame))
+        return false;
+    QString name = newName;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || HasForbiddenNameCharacter(name)) {
+        zr::ZrMessageBox::Show(FrameMsg("File name cannot contains any of the following characters:\\ / : * ? < > |",
+                                   "文件名不能包含下列任何字符：\\ / : * ? < > |"),
+                               QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Warning, m_mainFrame);
+        return false;
+    }
+    const QString oldPath = GetFilePath();
+    const QString folder = db->GetDbDir();
+    if (QFileInfo::exists(folder + name)) {
+        const QString ext = QStringLiteral(".zdb");
+        const QString stem = name.endsWith(ext, Qt::CaseInsensitive) ? name.left(name.size() - ext.size()) : name;
+        QString candidate;
+        for (int n = 2; n <= 1000000 && candidate.isEmpty(); ++n) {
+            const QString c = QStringLiteral("%1(%2).zdb").arg(stem).arg(n);
+            if (!QFileInfo::exists(folder + c))
+                candidate = c;
+        }
+        if (candidate.isEmpty())
+            return false;
+        const auto answer = zr::ZrMessageBox::Show(
+            FrameMsg("Do you want to rename %1 to %2?", "是否将%1重命名为%2？").arg(m_dbName, candidate),
+            FrameMsg("Rename", "重命名"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, m_mainFrame);
+        if (answer != QMessageBox::Yes)
+            return false;
+        name = candidate;
+    }
+    const QString newPath = folder + name;
+    if (!db->ReName(newPath)) {
+        zr::ZrMessageBox::Show(FrameMsg("The database could not be renamed.\n%1", "数据库重命名失败。\n%1")
+                                   .arg(db->GetLastError()),
+                               FrameMsg("Rename", "重命名"), QMessageBox::Ok, QMessageBox::Warning, m_mainFrame);
+        return false;
+    }
+    // The settings file follows when it can; a settings file left behind
+    // costs nothing but the settings.
+    const QString oldXml = oldPath + QStringLiteral(".xml");
+    if (QFileInfo::exists(oldXml))
+        QFile::rename(oldXml, newPath + QStringLiteral(".xml"));
+    m_dbName = name;
+    m_dbPath = db->GetDbPath().isEmpty() ? newPath : db->GetDbPath();
+    if (m_view)
+        m_view->SetDatabaseFile(m_dbPath, m_dbName, m_view->IsNewDatabase());
+    GetDocument()->SetPathName(m_dbPath);
+    UpdateTitle();
+    if (finalName)
+        *finalName = name;
+    return true;
+}
+
+int CChildFrame::CurveGroupCount(int row) const
+{
+    return m_curveGroups ? m_curveGroups(row) : 0;
+}
+
+void CChildFrame::LayoutProfilePanes(int mode)
+{
+    if (!m_mainFrame || !qobject_cast<CChildFrame*>(m_mainFrame->ActiveChildFrame()) || !m_splitter)
+        return;
+    m_layoutMode = mode;
+    for (int row = 1; row < ZoralSplitWnd::kRows; ++row) {
+        const int h = m_splitter->GetRowIdealHeight(row);
+        const bool curves = CurveGroupCount(row) > 0;
+        if (mode == 1) {
+            // Row 1 opens below 12 pixels, the others below 8.
+            const int closedBelow = row == 1 ? 12 : 8;
+            if (h < closedBelow && curves)
+                m_splitter->SetRowIdealHeight(row, kOpenedProfileHeight);
+        } else if (!curves) {
+            m_splitter->SetRowIdealHeight(row, 0);
+        }
+    }
+    m_splitter->RecalcLayout();
+}
+
+void CChildFrame::OnFlushTimer()
+{
+    ZrDataBase* db = GetDataBase();
+    if (!db)
+        return;
+    // The journal already holds every change but the cell writes of the
+    // last 50 ms, so this writes little: a couple of milliseconds for
+    // thousands of pending cells, measured on the sample survey. It runs
+    // here rather than beside the user interface so that nothing outlives
+    // the database it writes.
+    db->ReplaceChannelBlockData();
+    db->SaveTempIndex();
+}
+
+bool CChildFrame::FlushTimerActive() const
+{
+    return m_flushTimer->isActive();
+}
+
+QString CChildFrame::CoordinateSystemText(const QString& projectionName)
+{
+    if (projectionName.isEmpty())
+        return FrameMsg("Coordinate System: Not Set", "坐标系：未设置");
+    return FrameMsg("Coordinate System: %1", "坐标系：%1").arg(projectionName);
+}
+
+void CChildFrame::ShowCoordinateSystem()
+{
+    ZrDataBase* db = GetDataBase();
+    if (!m_mainFrame || !db)
+        return;
+    const QString name = db->GetProjName();
+    const QString text = CoordinateSystemText(name);
+    m_mainFrame->SetPaneText(1, text);
+    if (auto* pane = m_mainFrame->findChild<QLabel*>(QLatin1String(kCoordinatePane))) {
+        pane->setToolTip(text);
+        if (name.isEmpty()) {
+            // A narrow pane, but never narrower than its text.
+            const int width = std::max(150, pane->fontMetrics().horizontalAdvance(text) + 16);
+            pane->setFixedWidth(width);
+        } else {
+            pane->setMinimumWidth(0);
+            pane->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+void CChildFrame::OnChildActivate()
+{
+    if (!GetDataBase() || !m_mainFrame)
+        return;
+    if (m_mainFrame->IsFrameVisible(this)) {
+        SetTreeImage(kDatabaseImage);
+        // The tree follows the active window.
+        if (zr::CWorkSpaceBar* bar = m_mainFrame->WorkspaceBar()) {
+            zr::CZrProTreeCtrl* tree = bar->Tree();
+            if (QTreeWidgetItem* item = tree->ItemOf(this); item && tree->currentItem() != item)
+                tree->setCurrentItem(item);
+        }
+    }
+    ShowCoordinateSystem();
+    if (isMaximized())
+        m_mainFrame->ShowLayerPanes(false, false, false, false);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    const bool wasActive = m_mainFrame && m_mainFrame->ActiveChildFrame() == this;
+    QPointer<zr::ZrChildFrame> next = wasActive ? m_mainFrame->NextVisibleChildFrame(this) : nullptr;
+    // A window the close box hides comes back normal, not maximised.
+    if (isMaximized() || isMinimized())
+        showNormal();
+    zr::ZrChildFrame::closeEvent(event);
+    if (event->isAccepted() || !isHidden())
+        return;
+    // Only hidden: the next shown window takes over.
+    if (next && m_mainFrame)
+        m_mainFrame->ActivateChildFrame(next);
+}
