@@ -34,6 +34,7 @@
 #include "app/resources/ZrIcons.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "app/progress/ZrDelayedProgress.h"
+#include "app/workspace/CZrProTreeCtrl.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZoralTools.h"
@@ -922,6 +923,9 @@ void CMainFrame::AddChildFrame(ZrChildFrame* frame)
     if (!frame)
         return;
     m_mdi->addSubWindow(frame);
+    // The window's caption shows the image its document has in the tree.
+    if (const zr::ZrWorkspaceCategoryInfo* category = zr::FindWorkspaceCategory(frame->WorkspaceCategory()))
+        frame->setWindowIcon(zr::CZrProTreeCtrl::Image(category->image));
     connect(frame, &QObject::destroyed, this, &CMainFrame::ForgetFrame);
     m_activation.insert(m_activation.begin(), QPointer<ZrChildFrame>(frame));
     frame->show();
