@@ -68,7 +68,15 @@ CDlgGridView::CDlgGridView(QWidget* parent) : zr::ZrView(parent)
     });
 }
 
-CDlgGridView::~CDlgGridView() = default;
+CDlgGridView::~CDlgGridView()
+{
+    // The grid reads the database while it goes away (hiding asks its
+    // headers): it must go first.
+    m_grid->GridModel()->ClearContext();
+    m_grid->SetDataBase(nullptr);
+    delete m_grid;
+    m_grid = nullptr;
+}
 
 void CDlgGridView::SetDatabaseFile(const QString& path, const QString& name, bool newDatabase)
 {

@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include <memory>
+
+#include "database/CDlgGridView.h"
+#include "database/spreadsheet/ZoralGrid.h"
+#include "database/spreadsheet/ZrGridCommands.h"
+#include "database/spreadsheet/ZrGridModel.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+using namespace zr::gridcmd;
+
+constexpr int kMag = 0;    // numeric, 2 decimals, values 100 + i
+constexpr int kNote = 1;   // text "n<i>"
+constexpr int kAlt = 2;    // numeric, missing at point 5
+
+class GridViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zr::SetLanguage(1);
+        zr::ZrUiScript::SetScripted(true);
+        path = dir.File(QStringLiteral("survey.zdb"));
+        MakeDatabase(path);
+    }
+    void TearDown() override { zr::ZrUiScript::SetScripted(false); }
+
+    // Lines (by index): L10 with 20 points, L2 with 3, L30 with none.
+    static void MakeDatabase(const QString& file)
+    {
+        ZrDataBase db;
+        db.SetDbPath(file);
+        db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
+        db.AddChannel(QStringLiteral("Note"), ZR_STYLE_TEXT);
+        db.AddChannel(QStringLiteral("Alt"), ZR_STYLE_NUMERIC);
+        ASSERT_EQ(db.AddLine(20, QStringLiteral("Line"), QStringLiteral("10")), 0);
+        ASSERT_EQ(db.AddLine(3, QStringLiteral("Line"), QStringLiteral("2")), 1);
+        ASSERT_EQ(db.AddLine(0, QStringLiteral("Line"), QStringLiteral("30")), 2);
+        for (int l = 0; l < 2; ++l) {
+            ZrLine* line = db.GetLine(l);
+            for (int i = 0; i < line->GetPointCount(); ++i) {
+                line->GetChannel(kMag)->SetValue(i, 100 + i + 1000 * l);
+                line->GetChannel(kNote)->SetData(i, QStringLiteral("n%1").arg(i));
+                line->GetChannel(kAlt)->SetValue(i, i == 5 ? ZR_NULL_VALUE : 0.5 * i);
+            }
+        }
+        db.SetIndex(0);
+        ASSERT_TRUE(db.SaveFile());
+    }
+
+    std::unique_ptr<CDlgGridView> Open(const QString& file)
+    {
+        auto view = std::make_unique<CDlgGridView>();
+        view->SetLayoutScreenSize(1920, 1080);
+        view->resize(800, 300);
+        view->SetDatabaseFile(file, QStringLiteral("survey.zdb"), false);
+        view->OnInitialUpdate();
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    std::unique_ptr<CDlgGridView> Open() { return Open(path); }
+
+    static ZrGridModel* Model(CDlgGridView& v) { return v.GetGrid()->GridModel(); }
+    static void Select(CDlgGridView& v, int top, int left, int bottom, int right)
+    {
+        ZrGridModel* m = Model(v);
+        v.GetGrid()->setCurrentIndex(m->index(top, left));
+        v.GetGrid()->selectionModel()->select(QItemSelection(m->index(top, left), m->index(bottom, right)),
+                                              QItemSelectionModel::ClearAndSelect);
+    }
+    static double Value(CDlgGridView& v, int line, int channel, int point)
+    {
+        return v.GetDataBase()->GetLine(line)->GetChannel(channel)->GetValue(point);
+    }
+    static QStringList Column(CDlgGridView& v, int column, int rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows; ++r)
+            out << Model(v)->CellText(r, column);
+        return out;
+    }
+
+    zrtest::ScratchDir dir;
+    QString path;
+};
+
+TEST_F(GridViewTest, ModelShowsTheLineCellByCell)
+{
+    auto v = Open();
+    ASSERT_NE(v->GetDataBase(), nullptr);
+    v->RefreshLineView(0, true);
+    ZrGridModel* m = Model(*v);
+    EXPECT_EQ(m->DataRows(), 20);
+    EXPECT_EQ(m->rowCount(), 54);          // a 1080-pixel screenful of rows at least
+    EXPECT_EQ(m->columnCount(), 10);       // 3 channels, 1920 / 160 - 2 columns
+    EXPECT_EQ(m->headerData(kNote, Qt::Horizontal).toString(), QStringLiteral("Note"));
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), QString());
+    EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->headerData(19, Qt::Vertical).toString(), QStringLiteral("20"));
+    EXPECT_EQ(m->headerData(20, Qt::Vertical).toString(), QString());
+    EXPECT_EQ(m->data(m->index(3, kMag)).toString(), QStringLiteral("103.00"));
+    EXPECT_EQ(m->data(m->index(3, kNote)).toString(), QStringLiteral("n3"));
+    EXPECT_EQ(m->data(m->index(5, kAlt)).toString(), QStringLiteral("*"));
+    EXPECT_EQ(m->data(m->index(5, kAlt), Qt::EditRole).toString(), QString());   // editing "*" starts empty
+    EXPECT_FALSE(m->data(m->index(20, kMag)).isValid());                          // spare rows are empty
+    EXPECT_EQ(m->data(m->index(20, kMag), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_TRUE(m->flags(m->index(3, kMag)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(20, kMag)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(3, 5)) & Qt::ItemIsEditable);
+
+    // A text channel's empty text is shown as it is, never as "*".
+    v->GetDataBase()->GetLine(0)->GetChannel(kNote)->SetData(4, QString());
+    EXPECT_EQ(m->CellText(4, kNote), QString());
+}
+
+TEST_F(GridViewTest, HiddenAndProtectedColumns)
+{
+    auto v = Open();
+    ZrDataBase* db = v->GetDataBase();
+    db->SetChannelShow(kNote, false);
+    db->SetChannelProtect(kAlt, 1);
+    v->RefreshLineView(0, true);
+    EXPECT_TRUE(v->GetGrid()->isColumnHidden(kNote));
+    EXPECT_FALSE(v->GetGrid()->isColumnHidden(kAlt));
+    EXPECT_EQ(Model(*v)->data(Model(*v)->index(0, kAlt), Qt::BackgroundRole).value<QColor>(), QColor(180, 180, 180));
+    EXPECT_FALSE(Model(*v)->flags(Model(*v)->index(0, kAlt)) & Qt::ItemIsEditable);
+    QString error;
+    EXPECT_FALSE(Model(*v)->WriteCell(0, kAlt, QStringLiteral("7"), error));
+    EXPECT_EQ(Value(*v, 0, kAlt, 0), 0.0);
+}
+
+TEST_F(GridViewTest, EditedCellIsWrittenToTheDatabaseAndSurvivesSave)
+{
+    auto v = Open();
+    ZrGridModel* m = Model(*v);
+    EXPECT_TRUE(m->setData(m->index(2, kMag), QStringLiteral(" 12.25 ")));
+    EXPECT_EQ(Value(*v, 0, kMag, 2), 12.25);
+    EXPECT_TRUE(m->setData(m->index(2, kNote), QStringLiteral("first hill")));
+    EXPECT_TRUE(m->setData(m->index(3, kMag), QString()));   // clearing writes the null value
+    EXPECT_EQ(m->CellText(3, kMag), QStringLiteral("*"));
+    // Letters in a number column are refused with a message, not stored as missing.
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_FALSE(m->setData(m->index(4, kMag), QStringLiteral("abc")));
+    EXPECT_EQ(Value(*v, 0, kMag, 4), 104.0);
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].contains(QStringLiteral("abc")));
+
+    ASSERT_TRUE(v->OnCommand(kSaveDatabase));
+    v.reset();
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    EXPECT_EQ(db.GetLine(0)->GetChannel(kMag)->GetValue(2), 12.25);
+    EXPECT_EQ(db.GetLine(0)->GetChannel(kMag)->GetValue(3), ZR_NULL_VALUE);
+    EXPECT_EQ(db.GetLine(0)->GetChannel(kNote)->GetData(2), QStringLiteral("first hill"));
+}
+
+TEST_F(GridViewTest, MasterChannelMapsRowsToPointsForEveryOperation)
+{
+    auto v = Open();
+    ZrDataBase* db = v->GetDataBase();
+    // Mag holds every second point from point 1: relative start 1, increment 2.
+    db->SetChannelFidStart(kMag, 1);
+    db->SetChannelIncrement(kMag, 2);
+    db->SetMasterSample(kMag);
+    v->RefreshLineView(0, true);
+    ZrGridModel* m = Model(*v);
+    EXPECT_EQ(m->DataRows(), 10);
+    EXPECT_EQ(m->CellText(3, kNote), QStringLiteral("n7"));
+    EXPECT_EQ(m->CellText(3, kAlt), QStringLiteral("3.50"));
+    EXPECT_EQ(m->headerData(3, Qt::Vertical).toString(), QStringLiteral("8"));
+    // Edit, paste, typing and copy all address point 1 + 2 * row.
+    ASSERT_TRUE(m->setData(m->index(3, kAlt), QStringLiteral("-1")));
+    EXPECT_EQ(Value(*v, 0, kAlt, 7), -1.0);
+    EXPECT_EQ(Value(*v, 0, kAlt, 3), 1.5);
+    Select(*v, 4, kAlt, 4, kAlt);
+    QGuiApplication::clipboard()->setText(QStringLiteral("-2\n-3\n"));
+    ASSERT_TRUE(v->GetGrid()->Paste());
+    EXPECT_EQ(Value(*v, 0, kAlt, 9), -2.0);
+    EXPECT_EQ(Value(*v, 0, kAlt, 11), -3.0);
+    EXPECT_EQ(Value(*v, 0, kAlt, 10), 5.0);
+    Select(*v, 0, kAlt, 1, kAlt);
+    ASSERT_TRUE(v->GetGrid()->TypeText(QStringLiteral("9")));
+    EXPECT_EQ(Value(*v, 0, kAlt, 1), 9.0);
+    EXPECT_EQ(Value(*v, 0, kAlt, 3), 9.0);
+    EXPECT_EQ(Value(*v, 0, kAlt, 2), 1.0);
+    Select(*v, 3, kNote, 4, kNote);
+    ASSERT_TRUE(v->GetGrid()->Copy());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("n7\r\nn9\r\n"));
+}
+
+TEST_F(GridViewTest, PasteSplitsRowsAtLfAndCrLfAndColumnsAtTabs)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"LF", QStringLiteral("1.5\tone\n2.5\ttwo\n3.5\tthree\n")},
+        {"CR LF", QStringLiteral("1.5\tone\r\n2.5\ttwo\r\n3.5\tthree\r\n")},
+        {"no final line end", QStringLiteral("1.5\tone\r\n2.5\ttwo\r\n3.5\tthree")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = Open();
+        Select(*v, 6, kMag, 6, kMag);
+        QGuiApplication::clipboard()->setText(c.text);
+        ASSERT_TRUE(v->GetGrid()->Paste());
+        EXPECT_EQ(Column(*v, kMag, 10).mid(5), (QStringList{"105.00", "1.50", "2.50", "3.50", "109.00"}));
+        EXPECT_EQ(Column(*v, kNote, 10).mid(5), (QStringList{"n5", "one", "two", "three", "n9"}));
+        EXPECT_EQ(Value(*v, 0, kAlt, 7), 3.5);   // a third column was not on the clipboard
+    }
+}
+
+TEST_F(GridViewTest, PasteStopsAtTheLastRowAndFillsAWholeColumn)
+{
+    auto v = Open();
+    Select(*v, 18, kMag, 18, kMag);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n3\n"));
+    ASSERT_TRUE(v->GetGrid()->Paste());
+    EXPECT_EQ(Value(*v, 0, kMag, 18), 1.0);
+    EXPECT_EQ(Value(*v, 0, kMag, 19), 2.0);
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);   // no point added
+
+    v->GetGrid()->selectColumn(kAlt);
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\r\n"));
+    ASSERT_TRUE(v->GetGrid()->Paste());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Value(*v, 0, kAlt, i), 7.0) << i;
+}
+
+TEST_F(GridViewTest, BadPasteChangesNothing)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int column;
+        bool protect;
+    };
+    const Case cases[] = {
+        {"letters in the last row", QStringLiteral("1\n2\nthree\n"), kMag, false},
+        {"letters in a second column", QStringLiteral("1\t1\n2\tx\n"), kAlt - 1, false},
+        {"protected column", QStringLiteral("1\n2\n"), kMag, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = Open();
+        v->GetDataBase()->SetChannelProtect(kMag, c.protect ? 1 : 0);
+        v->RefreshLineView(0, true);
+        const QStringList before = Column(*v, kMag, 20) + Column(*v, kNote, 20) + Column(*v, kAlt, 20);
+        const bool modified = v->GetDataBase()->IsModified();
+        zr::ZrUiScript::ClearRecords();
+        Select(*v, 2, c.column, 2, c.column);
+        QGuiApplication::clipboard()->setText(c.text);
+        EXPECT_FALSE(v->GetGrid()->Paste());
+        EXPECT_EQ(Column(*v, kMag, 20) + Column(*v, kNote, 20) + Column(*v, kAlt, 20), before);
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+        EXPECT_EQ(v->GetDataBase()->IsModified(), modified);
+    }
+}
+
+TEST_F(GridViewTest, TypingOverASelectionWritesEveryRow)
+{
+    auto v = Open();
+    ZoralGrid* g = v->GetGrid();
+    Select(*v, 2, kMag, 11, kMag);
+    EXPECT_TRUE(g->TypeText(QStringLiteral("5")));
+    EXPECT_TRUE(g->TypeText(QStringLiteral("x")));   // cannot become a number: dropped
+    EXPECT_TRUE(g->TypeText(QStringLiteral(".")));
+    EXPECT_TRUE(g->TypeText(QStringLiteral("5")));
+    EXPECT_EQ(g->PendingText(), QStringLiteral("5.5"));
+    for (int i = 2; i <= 11; ++i)
+        EXPECT_EQ(Value(*v, 0, kMag, i), 5.5) << i;
+    EXPECT_EQ(Value(*v, 0, kMag, 1), 101.0);
+    EXPECT_EQ(Value(*v, 0, kMag, 12), 112.0);
+    EXPECT_TRUE(g->TypeText(QStringLiteral("\b")));
+    for (int i = 2; i <= 11; ++i)
+        EXPECT_EQ(Value(*v, 0, kMag, i), ZR_NULL_VALUE) << i;
+
+    // Text columns take any character; a selection over two columns takes none.
+    Select(*v, 0, kNote, 2, kNote);
+    g->TypeText(QStringLiteral("A"));
+    g->TypeText(QStringLiteral("b"));
+    EXPECT_EQ(Column(*v, kNote, 4), (QStringList{"Ab", "Ab", "Ab", "n3"}));
+    Select(*v, 0, kMag, 2, kNote);
+    EXPECT_TRUE(g->TypeText(QStringLiteral("1")));
+    EXPECT_EQ(Column(*v, kNote, 1), QStringList{"Ab"});
+    // One cell goes to the in-place editor instead.
+    Select(*v, 0, kMag, 0, kMag);
+    EXPECT_FALSE(g->TypeText(QStringLiteral("1")));
+}
+
+TEST_F(GridViewTest, TypingOverAWholeColumnAsksWhenItReachesBeyondTheScreen)
+{
+    auto v = Open();
+    ZoralGrid* g = v->GetGrid();
+    ASSERT_LT(g->VisibleRowCount(), 20);
+    g->selectColumn(kAlt);
+    zr::ZrUiScript::ClearRecords();
+    zr::ZrUiScript::PushMessageAnswer(QMessageBox::No);
+    EXPECT_TRUE(g->TypeText(QStringLiteral("3")));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_EQ(Value(*v, 0, kAlt, 0), 0.0);
+    EXPECT_FALSE(v->GetDataBase()->IsModified());
+
+    zr::ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    EXPECT_TRUE(g->TypeText(QStringLiteral("3")));
+    EXPECT_TRUE(g->TypeText(QStringLiteral("3")));   // asked once per typing
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Value(*v, 0, kAlt, i), 33.0) << i;
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);
+
+    // A whole column that fits on the screen is written without a question.
+    v->RefreshLineView(1, true);
+    g->selectColumn(kAlt);
+    EXPECT_TRUE(g->TypeText(QStringLiteral("4")));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
+    EXPECT_EQ(Value(*v, 1, kAlt, 2), 4.0);
+}
+
+TEST_F(GridViewTest, CopyCutAndClear)
+{
+    auto v = Open();
+    Select(*v, 4, kMag, 5, kAlt);
+    ASSERT_TRUE(v->GetGrid()->Copy());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("104.00\tn4\t2.00\r\n105.00\tn5\t\r\n"));
+    Select(*v, 4, kMag, 5, kMag);
+    ASSERT_TRUE(v->OnCommand(kCut));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("104.00\r\n105.00\r\n"));
+    EXPECT_EQ(Value(*v, 0, kMag, 4), ZR_NULL_VALUE);
+    EXPECT_EQ(Value(*v, 0, kMag, 5), ZR_NULL_VALUE);
+    EXPECT_EQ(Value(*v, 0, kMag, 6), 106.0);
+    // The confirmed clear asks first; No keeps the values.
+    Select(*v, 6, kMag, 7, kMag);
+    zr::ZrUiScript::PushMessageAnswer(QMessageBox::No);
+    EXPECT_FALSE(v->GetGrid()->ClearCells(true));
+    EXPECT_EQ(Value(*v, 0, kMag, 6), 106.0);
+}
+
+TEST_F(GridViewTest, DeletePointRemovesTheSelectedRows)
+{
+    auto v = Open();
+    Select(*v, 3, kNote, 5, kNote);
+    ASSERT_TRUE(v->OnCommand(kDeletePoint));
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 17);
+    EXPECT_EQ(Model(*v)->DataRows(), 17);
+    EXPECT_EQ(Column(*v, kNote, 4), (QStringList{"n0", "n1", "n2", "n6"}));
+    // A selection below the data rows deletes nothing.
+    Select(*v, 30, kNote, 31, kNote);
+    v->OnCommand(kDeletePoint);
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 17);
+}
+
+TEST_F(GridViewTest, EmptyLineIsShownWithoutAddingAPoint)
+{
+    auto v = Open();
+    v->RefreshLineView(2, true);
+    ZrDataBase* db = v->GetDataBase();
+    EXPECT_EQ(db->GetIndex(), 2);
+    EXPECT_EQ(db->GetLine(2)->GetPointCount(), 0);
+    EXPECT_FALSE(db->IsModified());
+    EXPECT_EQ(Model(*v)->DataRows(), 0);
+    EXPECT_GE(Model(*v)->rowCount(), 40);
+    EXPECT_FALSE(Model(*v)->data(Model(*v)->index(0, kMag)).isValid());
+    // "Add Point" is how a point gets there.
+    ASSERT_TRUE(v->OnCommand(kAddPoint));
+    EXPECT_EQ(db->GetLine(2)->GetPointCount(), 1);
+    EXPECT_EQ(Model(*v)->DataRows(), 1);
+}
+
+TEST_F(GridViewTest, PreviousAndNextFollowTheDisplayOrder)
+{
+    auto v = Open();
+    ZrDataBase* db = v->GetDataBase();
+    v->RefreshLineView(1, true);   // L2, first in the order L2, L10, L30
+    v->ShowPreviousLine();
+    EXPECT_EQ(db->GetIndex(), 1);
+    v->ShowNextLine();
+    EXPECT_EQ(db->GetIndex(), 0);
+    EXPECT_EQ(Model(*v)->CellText(0, kMag), QStringLiteral("100.00"));
+    v->ShowNextLine();
+    EXPECT_EQ(db->GetIndex(), 2);
+    v->ShowNextLine();
+    EXPECT_EQ(db->GetIndex(), 2);
+    EXPECT_EQ(v->LineOrder(), (std::vector<int>{1, 0, 2}));
+    // A renamed line takes its new place at once.
+    db->SetLineFullName(2, QStringLiteral("Line"), QStringLiteral("1"));
+    v->ShowPreviousLine();
+    EXPECT_EQ(db->GetIndex(), 2);
+    v->RefreshLineView(1, true);
+    v->ShowPreviousLine();
+    EXPECT_EQ(db->GetIndex(), 2);
+    EXPECT_EQ(v->LineOrder(), (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(GridViewTest, ReadOnlyDatabaseRefusesEveryEdit)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    auto v = Open();
+    ASSERT_NE(v->GetDataBase(), nullptr);
+    ASSERT_TRUE(v->GetDataBase()->IsReadOnly());
+    EXPECT_FALSE(v->ReadOnlyNotice().isEmpty());
+    ZrGridModel* m = Model(*v);
+    ZoralGrid* g = v->GetGrid();
+    zr::ZrUiScript::ClearRecords();
+
+    EXPECT_FALSE(m->setData(m->index(1, kMag), QStringLiteral("5")));
+    Select(*v, 1, kMag, 1, kMag);
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\n"));
+    EXPECT_FALSE(g->Paste());
+    Select(*v, 1, kMag, 3, kMag);
+    g->TypeText(QStringLiteral("5"));
+    EXPECT_FALSE(g->Cut());
+    v->OnCommand(kAddPoint);
+    v->OnCommand(kDeletePoint);
+    v->OnCommand(kProtectAll);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 7);
+    for (const QString& text : zr::ZrUiScript::ShownMessages())
+        EXPECT_TRUE(text.contains(QStringLiteral("read-only"))) << text.toStdString();
+    EXPECT_FALSE(v->GetDataBase()->IsModified());
+    EXPECT_EQ(Value(*v, 0, kMag, 1), 101.0);
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);
+
+    // The menus offer nothing that changes it; copying stays.
+    std::unique_ptr<QMenu> menu(g->CreateMenu(ZoralGrid::MenuKind::Cell, kMag));
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_EQ(a->isEnabled(), a->data().toInt() == kCopy) << a->text().toStdString();
+    }
+}
+
+TEST_F(GridViewTest, UnreadableFileLeavesTheViewWithoutDatabase)
+{
+    const QString bad = dir.File(QStringLiteral("bad.zdb"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no database");
+    f.close();
+    zr::ZrUiScript::ClearRecords();
+    auto v = Open(bad);
+    EXPECT_EQ(v->GetDataBase(), nullptr);
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].startsWith(QStringLiteral("File format not supported!")));
+    // Commands do nothing without a database.
+    zr::ZrCommandState state;
+    EXPECT_TRUE(v->OnUpdateCommand(kSaveDatabase, state));
+    EXPECT_FALSE(state.enabled);
+    EXPECT_TRUE(v->OnCommand(kAddPoint));
+    EXPECT_FALSE(v->GetGrid()->Paste());
+}
+
+TEST_F(GridViewTest, ColumnMenuFollowsTheColumn)
+{
+    auto v = Open();
+    v->GetDataBase()->SetChannelProtect(kNote, 1);
+    v->RefreshLineView(0, true);
+    ZoralGrid* g = v->GetGrid();
+    auto enabled = [&](ZoralGrid::MenuKind kind, int section) {
+        g->SetCurrentColumn(section);
+        std::unique_ptr<QMenu> menu(g->CreateMenu(kind, section));
+        std::map<int, bool> out;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                out[a->data().toInt()] = a->isEnabled();
+        }
+        return out;
+    };
+    auto plain = enabled(ZoralGrid::MenuKind::ColumnHeader, kMag);
+    EXPECT_TRUE(plain[kDeleteColumn]);
+    EXPECT_TRUE(plain[kSetX]);
+    EXPECT_TRUE(plain[kSetMainColumn]);
+    EXPECT_FALSE(plain[kCancelMainColumn]);
+    EXPECT_FALSE(plain[kDeleteAllColumns]);   // a protected column exists
+    EXPECT_FALSE(plain[kDrawProfile]);         // profile panes are not there yet
+    auto prot = enabled(ZoralGrid::MenuKind::ColumnHeader, kNote);
+    for (int id : {kDeleteColumn, kEditColumn, kSetX, kSetY, kProtectColumn})
+        EXPECT_FALSE(prot[id]) << id;
+    EXPECT_TRUE(prot[kUnprotectColumn]);
+    auto spare = enabled(ZoralGrid::MenuKind::ColumnHeader, 5);
+    for (int id : {kEditColumn, kInsertColumn, kDeleteColumn, kHideColumn, kSetX, kSetMainColumn, kProtectAll})
+        EXPECT_FALSE(spare[id]) << id;
+    EXPECT_TRUE(spare[kNewColumn]);
+    auto rows = enabled(ZoralGrid::MenuKind::RowHeader, 30);
+    EXPECT_TRUE(rows[kAddPoint]);
+    EXPECT_FALSE(rows[kInsertPoint]);
+
+    // The commands behind them.
+    g->SetCurrentColumn(kMag);
+    ASSERT_TRUE(v->OnCommand(kSetMainColumn));
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetLineMasterSample(), kMag);
+    auto master = enabled(ZoralGrid::MenuKind::ColumnHeader, kMag);
+    EXPECT_FALSE(master[kSetMainColumn]);
+    EXPECT_TRUE(master[kCancelMainColumn]);
+    ASSERT_TRUE(v->OnCommand(kCancelMainColumn));
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetLineMasterSample(), -1);
+    g->SetCurrentColumn(kAlt);
+    ASSERT_TRUE(v->OnCommand(kSetX));
+    g->SetCurrentColumn(kMag);
+    ASSERT_TRUE(v->OnCommand(kSetY));
+    ASSERT_TRUE(v->OnCommand(kSetX));   // X moves to Mag, which stops being Y
+    EXPECT_EQ(v->GetDataBase()->GetXIndex(), kMag);
+    EXPECT_EQ(v->GetDataBase()->GetYIndex(), -1);
+    ASSERT_TRUE(v->OnCommand(kHideColumn));
+    EXPECT_TRUE(g->isColumnHidden(kMag));
+    ASSERT_TRUE(v->OnCommand(kDisplayAllColumns));
+    EXPECT_FALSE(g->isColumnHidden(kMag));
+}
+
+TEST_F(GridViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
+{
+    auto v = Open();
+    Select(*v, 1, kMag, 2, kMag);
+    ASSERT_TRUE(v->OnCommand(kCopyRow));
+    ASSERT_EQ(CDlgGridView::SharedRowClipboard().rows.size(), 2u);
+    Select(*v, 19, kMag, 19, kMag);
+    ASSERT_TRUE(v->OnCommand(kPasteRow));
+    EXPECT_EQ(Column(*v, kNote, 20).mid(17), (QStringList{"n17", "n18", "n1"}));   // only the last row fits
+    EXPECT_EQ(Value(*v, 0, kMag, 19), 101.0);
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);
+
+    // Another database of the same file name is refused.
+    zrtest::ScratchDir other;
+    const QString otherPath = other.File(QStringLiteral("survey.zdb"));
+    MakeDatabase(otherPath);
+    auto w = Open(otherPath);
+    Select(*v, 1, kMag, 2, kMag);
+    ASSERT_TRUE(v->OnCommand(kCopyRow));
+    zr::ZrUiScript::ClearRecords();
+    Select(*w, 0, kMag, 0, kMag);
+    ASSERT_TRUE(w->OnCommand(kPasteRow));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{"It cannot copy data from different database."});
+    EXPECT_EQ(Value(*w, 0, kMag, 0), 100.0);
+    // Opening a window forgets where the rows came from.
+    auto third = Open();
+    ASSERT_TRUE(v->OnCommand(kPasteRow));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
+}
+
+} // namespace
