@@ -7,9 +7,33 @@
 
 ZrGridModel::ZrGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+// Points per cached block: the database's chunk size, so a block is one read.
+constexpr int kBlockPoints = 8000;
+} // namespace
+
+void ZrGridModel::DropBlocks() const
+{
+    m_blocks.clear();
+}
+
+double ZrGridModel::CachedValue(int column, const ZrChannel* channel, int point) const
+{
+    if (m_blocks.size() < size_t(m_ctx.channels))
+        m_blocks.resize(size_t(m_ctx.channels));
+    Block& b = m_blocks[size_t(column)];
+    if (b.first < 0 || point < b.first || point - b.first >= int(b.values.size())) {
+        b.first = point / kBlockPoints * kBlockPoints;
+        b.values.assign(kBlockPoints, ZR_NULL_VALUE);
+        channel->GetValueRange(b.first, kBlockPoints, b.values.data());
+    }
+    return b.values[size_t(point - b.first)];
+}
+
 void ZrGridModel::SetContext(const Context& context, int columns, int virtualRows)
 {
     beginResetModel();
+    DropBlocks();
     m_ctx = context;
     m_columns = std::max(0, columns);
     m_rows = std::max(0, virtualRows);
@@ -38,6 +62,7 @@ ZrChannel* ZrGridModel::ChannelAt(int column) const
 
 void ZrGridModel::RefreshCells()
 {
+    DropBlocks();
     if (m_rows > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
     emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_columns - 1));
@@ -51,7 +76,7 @@ QString ZrGridModel::CellText(int row, int column) const
         return QString();
     if (ch->GetChannelDataStyle() != ZR_STYLE_NUMERIC)
         return ch->GetData(p, false);
-    const QString text = FormatChannelValue(ch->GetValue(p), ch->GetChannelDecimals(), ch->GetChannelFormat());
+    const QString text = FormatChannelValue(CachedValue(column, ch, p), ch->GetChannelDecimals(), ch->GetChannelFormat());
     return text.isEmpty() ? QStringLiteral("*") : text;
 }
 
@@ -69,6 +94,7 @@ bool ZrGridModel::WriteCell(int row, int column, const QString& text, QString& e
     }
     if (ch->GetChannelDataStyle() != ZR_STYLE_NUMERIC) {
         ch->SetData(p, text);
+        DropBlocks();
         return true;
     }
     double value = 0;
@@ -80,6 +106,7 @@ bool ZrGridModel::WriteCell(int row, int column, const QString& text, QString& e
         return false;
     }
     ch->SetValue(p, value);
+    DropBlocks();
     return true;
 }
 

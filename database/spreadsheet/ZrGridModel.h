@@ -65,7 +65,18 @@ signals:
     void WriteRefused(const QString& message);
 
 private:
+    // Values of a numeric column near the rows last shown: one block of
+    // consecutive points per column, read from the database when a row
+    // outside it is asked for and dropped at every refresh.
+    struct Block {
+        int first = -1;
+        std::vector<double> values;
+    };
+    double CachedValue(int column, const ZrChannel* channel, int point) const;
+    void DropBlocks() const;
+
     Context m_ctx;
+    mutable std::vector<Block> m_blocks;
     int m_columns = 0;
     int m_rows = 0;
 };
