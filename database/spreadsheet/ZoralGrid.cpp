@@ -107,16 +107,18 @@ protected:
             }
         }
         if (!ch->GetChannelName().isEmpty()) {
-            // Closed box with a bar: protected; open box: unprotected.
+            // A filled red padlock: protected; an open white one: unprotected.
             const QRect b = ButtonRect(logical).translated(0, rect.top());
             painter->setPen(QColor(60, 60, 60));
             painter->setBrush(Qt::white);
-            painter->drawRect(b.adjusted(0, 3, 0, 0));
             if (ch->GetChannelProtect()) {
-                painter->fillRect(b.adjusted(2, 5, -1, -1), QColor(60, 60, 60));
+                painter->setBrush(QColor(150, 30, 30));
+                painter->setPen(QColor(150, 30, 30));
+                painter->drawRect(b.adjusted(0, 3, 0, 0));
                 painter->setBrush(Qt::NoBrush);
                 painter->drawArc(QRect(b.left() + 1, b.top(), b.width() - 2, 6), 0, 180 * 16);
             } else {
+                painter->drawRect(b.adjusted(0, 3, 0, 0));
                 painter->setBrush(Qt::NoBrush);
                 painter->drawArc(QRect(b.left() + 3, b.top() - 2, b.width() - 2, 6), 0, 180 * 16);
             }
@@ -512,10 +514,15 @@ bool ZoralGrid::TypeText(const QString& piece)
                 .arg(next)
                 .arg(last - first + 1)
                 .arg(ch->GetChannelName());
-        if (!zr::ZrMessageBox::AskYesNo(question, zr::grid::Text("Tip!", "提示！"), this)) {
+        // The question takes the focus; that must not end this typing.
+        m_asking = true;
+        const bool yes = zr::ZrMessageBox::AskYesNo(question, zr::grid::Text("Tip!", "提示！"), this);
+        m_asking = false;
+        if (!yes) {
             EndTyping();
             return true;
         }
+        m_typingRange = range;
         m_typingConfirmed = true;
     }
     m_pending = next;
@@ -585,7 +592,8 @@ void ZoralGrid::mousePressEvent(QMouseEvent* event)
 
 void ZoralGrid::focusOutEvent(QFocusEvent* event)
 {
-    EndTyping();
+    if (!m_asking)
+        EndTyping();
     QTableView::focusOutEvent(event);
 }
 

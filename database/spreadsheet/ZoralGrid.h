@@ -121,4 +121,5 @@ private:
     QString m_pending;
     QItemSelectionRange m_typingRange;
     bool m_typingConfirmed = false;
+    bool m_asking = false;
 };
