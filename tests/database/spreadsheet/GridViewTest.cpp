@@ -552,4 +552,37 @@ TEST_F(GridViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
 }
 
+TEST_F(GridViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    auto v = Open();
+    ASSERT_TRUE(v->GetDataBase()->IsReadOnly());
+    // Saving over it fails and says so instead of passing silently.
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_TRUE(v->OnCommand(kSaveDatabase));
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].startsWith(QStringLiteral("The database could not be saved.")));
+
+    const QString copy = dir.File(QStringLiteral("rescued"));
+    zr::ZrUiScript::PushFileAnswer(copy);
+    ASSERT_TRUE(v->SaveDatabaseAs());
+    EXPECT_EQ(v->DatabasePath(), copy + QStringLiteral(".zdb"));
+    EXPECT_EQ(v->DatabaseName(), QStringLiteral("rescued.zdb"));
+    EXPECT_FALSE(v->GetDataBase()->IsReadOnly());
+    EXPECT_TRUE(v->ReadOnlyNotice().isEmpty());
+    // A cancelled file question changes nothing.
+    zr::ZrUiScript::PushFileAnswer(QString());
+    EXPECT_FALSE(v->SaveDatabaseAs());
+    EXPECT_EQ(v->DatabaseName(), QStringLiteral("rescued.zdb"));
+
+    // Edits are possible now, and "Cancel Save Database" takes them back.
+    ZrGridModel* m = Model(*v);
+    ASSERT_TRUE(m->setData(m->index(0, kMag), QStringLiteral("-7")));
+    EXPECT_EQ(Value(*v, 0, kMag, 0), -7.0);
+    ASSERT_TRUE(v->OnCommand(kDiscardChanges));
+    EXPECT_EQ(Value(*v, 0, kMag, 0), 100.0);
+    EXPECT_EQ(m->CellText(0, kMag), QStringLiteral("100.00"));
+    EXPECT_FALSE(v->GetDataBase()->IsModified());
+}
+
 } // namespace
