@@ -175,6 +175,8 @@ bool CDlgGridView::CanChange()
 void CDlgGridView::RefreshLineView(int line, bool refreshList)
 {
     FillLineGrid(line);
+    // Damage found by a later read makes the database read-only: say so.
+    UpdateNotice();
     if (refreshList && m_lineList)
         m_lineList->RefreshList();
 }

@@ -323,6 +323,15 @@ void ZoralGrid::fillColumn(int column, int firstRow, int lastRow, const QString&
     ZrChannel* ch = m_model->ChannelAt(column);
     if (!ch)
         return;
+    // Every point of a numeric column at once (a whole column typed over,
+    // pasted into or cleared): one write instead of a million.
+    const int count = ch->GetChannelPointCount();
+    if (numeric && count > 0 && m_model->GetContext().map.increment == 1 && m_model->PointOf(firstRow) == 0
+        && m_model->PointOf(lastRow) >= count - 1) {
+        const std::vector<double> values(static_cast<size_t>(count), value);
+        ch->SetChannelData(values.data(), count);
+        return;
+    }
     for (int r = firstRow; r <= lastRow; ++r) {
         const int p = m_model->PointOf(r);
         if (p < 0)
