@@ -62,6 +62,7 @@ CDlgGridView::CDlgGridView(QWidget* parent) : zr::ZrView(parent)
         if (m_db)
             RefreshLineView(m_db->GetIndex(), true);
     });
+    connect(m_grid->GridModel(), &ZrGridModel::DamageFound, this, &CDlgGridView::UpdateNotice, Qt::QueuedConnection);
     m_grid->SetCommandUpdater([this](int id) {
         zr::ZrCommandState state;
         return OnUpdateCommand(id, state) && state.enabled;

@@ -26,6 +26,10 @@ double ZrGridModel::CachedValue(int column, const ZrChannel* channel, int point)
         b.first = point / kBlockPoints * kBlockPoints;
         b.values.assign(kBlockPoints, ZR_NULL_VALUE);
         channel->GetValueRange(b.first, kBlockPoints, b.values.data());
+        if (!m_damageSeen && m_ctx.db && m_ctx.db->IsDamaged()) {
+            m_damageSeen = true;
+            emit const_cast<ZrGridModel*>(this)->DamageFound();
+        }
     }
     return b.values[size_t(point - b.first)];
 }
@@ -34,6 +38,8 @@ void ZrGridModel::SetContext(const Context& context, int columns, int virtualRow
 {
     beginResetModel();
     DropBlocks();
+    if (context.db != m_ctx.db)
+        m_damageSeen = false;
     m_ctx = context;
     m_columns = std::max(0, columns);
     m_rows = std::max(0, virtualRows);

@@ -63,6 +63,8 @@ public:
 signals:
     // A write was refused with a message for the user.
     void WriteRefused(const QString& message);
+    // Reading cells found damage in the file: the database is read-only now.
+    void DamageFound();
 
 private:
     // Values of a numeric column near the rows last shown: one block of
@@ -77,6 +79,7 @@ private:
 
     Context m_ctx;
     mutable std::vector<Block> m_blocks;
+    mutable bool m_damageSeen = false;
     int m_columns = 0;
     int m_rows = 0;
 };

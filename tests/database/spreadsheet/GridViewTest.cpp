@@ -6,6 +6,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QLabel>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -583,6 +586,32 @@ TEST_F(GridViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
     EXPECT_EQ(Value(*v, 0, kMag, 0), 100.0);
     EXPECT_EQ(m->CellText(0, kMag), QStringLiteral("100.00"));
     EXPECT_FALSE(v->GetDataBase()->IsModified());
+}
+
+TEST_F(GridViewTest, DamageFoundWhileShowingMakesTheViewReadOnly)
+{
+    // Overwrite one stored chunk of values so that its checksum fails.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE data SET v=zeroblob(160) WHERE id=(SELECT min(id) FROM data)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    auto v = Open();
+    ASSERT_NE(v->GetDataBase(), nullptr);
+    ZrGridModel* m = Model(*v);
+    for (int c = 0; c < 3; ++c)
+        m->CellText(0, c);   // what painting reads
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(v->GetDataBase()->IsDamaged());
+    EXPECT_TRUE(v->ReadOnlyNotice().contains(QStringLiteral("damaged")));
+    QLabel* notice = v->findChild<QLabel*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_FALSE(m->setData(m->index(1, kAlt), QStringLiteral("5")));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
 }
 
 } // namespace
