@@ -25,7 +25,7 @@
 
 namespace {
 
-QString tipCaption()
+QString gridTipCaption()
 {
     return zr::grid::Text("Tip!", "提示！");
 }
@@ -108,7 +108,7 @@ void CDlgGridView::OnInitialUpdate()
             zr::ZrMessageBox::Show(zr::grid::Text("The new database could not be written:\n%1\nUse \"Save Database as\" to keep it.",
                                        "无法写入新数据库：\n%1\n请使用“数据库另存为”保存。")
                                        .arg(db->GetLastError()),
-                                   tipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
+                                   gridTipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
         }
         db->SetIndex(0);
         m_db = std::move(db);
@@ -121,17 +121,17 @@ void CDlgGridView::OnInitialUpdate()
         QString text = zr::grid::Text("File format not supported!", "文件格式不支持！");
         if (!reason.isEmpty())
             text += QStringLiteral("\n") + reason;
-        zr::ZrMessageBox::Show(text, tipCaption(), QMessageBox::Ok, QMessageBox::Critical, this);
+        zr::ZrMessageBox::Show(text, gridTipCaption(), QMessageBox::Ok, QMessageBox::Critical, this);
         UpdateNotice();
         return;
     }
     m_db = std::move(db);
     const QString journal = m_db->TakeJournalNotice();
     if (!journal.isEmpty())
-        zr::ZrMessageBox::Info(journal, tipCaption(), this);
+        zr::ZrMessageBox::Info(journal, gridTipCaption(), this);
     RefreshLineView(m_db->GetIndex(), true);
     if (m_db->IsDamaged()) {
-        zr::ZrMessageBox::Show(m_db->GetDamageReport(), tipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
+        zr::ZrMessageBox::Show(m_db->GetDamageReport(), gridTipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
     }
     UpdateNotice();
     // Remember the coordinate system of the X/Y pair the database opened with.
@@ -167,7 +167,7 @@ bool CDlgGridView::CanChange()
     if (!m_db)
         return false;
     if (m_db->IsReadOnly()) {
-        zr::ZrMessageBox::Warning(ZoralGrid::ReadOnlyMessage(), tipCaption(), this);
+        zr::ZrMessageBox::Warning(ZoralGrid::ReadOnlyMessage(), gridTipCaption(), this);
         return false;
     }
     return true;
@@ -275,7 +275,7 @@ bool CDlgGridView::SaveWithMessage()
     if (m_db->IsReadOnly())
         text += QStringLiteral("\n") + zr::grid::Text("Use \"Save Database as\" to save it to another file.",
                                            "请使用“数据库另存为”保存到其他文件。");
-    zr::ZrMessageBox::Show(text, tipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
+    zr::ZrMessageBox::Show(text, gridTipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
     return false;
 }
 
@@ -294,7 +294,7 @@ bool CDlgGridView::SaveDatabaseAs()
         const QString reason = m_db->GetLastError();
         if (!reason.isEmpty())
             text += QStringLiteral("\n") + reason;
-        zr::ZrMessageBox::Show(text, tipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
+        zr::ZrMessageBox::Show(text, gridTipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
         return false;
     }
     m_dbPath = path;
@@ -425,7 +425,7 @@ void CDlgGridView::CopyRows()
     if (qint64(last - first + 1) * std::max(1, k) > kMaxRowClipboardCells) {
         zr::ZrMessageBox::Warning(zr::grid::Text("Too many rows are selected to copy (more than 10 million values).",
                                       "选择的行太多（超过一千万个数值），无法复制。"),
-                                  tipCaption(), this);
+                                  gridTipCaption(), this);
         return;
     }
     clip.rows.clear();
@@ -450,7 +450,7 @@ void CDlgGridView::PasteRows()
     // file of the same name in another folder.
     if (clip.source.isEmpty() || clip.source != m_dbPath) {
         zr::ZrMessageBox::Show(zr::grid::Text("It cannot copy data from different database.", "不能从不同的数据库复制数据。"),
-                               tipCaption(), QMessageBox::Ok, QMessageBox::Information, this);
+                               gridTipCaption(), QMessageBox::Ok, QMessageBox::Information, this);
         return;
     }
     ZrLine* line = m_db->GetCurLine();
@@ -679,7 +679,7 @@ bool CDlgGridView::OnCommand(int id)
         break;
     case kOrganize:
         if (CanChange() && !m_db->ClearUp())
-            zr::ZrMessageBox::Warning(m_db->GetLastError(), tipCaption(), this);
+            zr::ZrMessageBox::Warning(m_db->GetLastError(), gridTipCaption(), this);
         break;
     case kEditColumn:
         if (column && !m_db->GetProtected(c) && CanChange())

@@ -24,10 +24,10 @@
 namespace {
 
 // Largest block the clipboard takes in one copy (cells).
-constexpr qint64 kMaxCopyCells = 20'000'000;
+constexpr qint64 kMaxGridCopyCells = 20'000'000;
 
 // Triangle in the top-left corner of a cell.
-void drawCornerMark(QPainter& p, const QRect& r, const QColor& colour)
+void drawGridCornerMark(QPainter& p, const QRect& r, const QColor& colour)
 {
     const int h = std::max(4, r.height() / 2);
     QPainterPath path;
@@ -75,14 +75,14 @@ protected:
         const int m = line->GetLineMasterSample();
         ZrChannel* master = m >= 0 ? line->GetChannel(m) : nullptr;
         if (logical == m) {
-            drawCornerMark(*painter, rect, highlight);
+            drawGridCornerMark(*painter, rect, highlight);
         } else if (master) {
             if (ch->GetChannelIncrement() != master->GetChannelIncrement()
                 || ch->GetChannelFidStart() != master->GetChannelFidStart()
                 || ch->GetChannelRealPointCnt() != master->GetChannelRealPointCnt())
-                drawCornerMark(*painter, rect, offSampled);
+                drawGridCornerMark(*painter, rect, offSampled);
         } else if (ch->GetChannelIncrement() != 1 || ch->GetChannelFidStart() != line->GetLineFidStart()) {
-            drawCornerMark(*painter, rect, offSampled);
+            drawGridCornerMark(*painter, rect, offSampled);
         }
         const int k = model->ChannelColumns();
         const int xi = db->GetXIndex();
@@ -293,7 +293,7 @@ bool ZoralGrid::Copy()
         return false;
     const int last = std::min(range.bottom(), rows - 1);
     const qint64 cells = qint64(last - range.top() + 1) * qint64(cols.size());
-    if (cells > kMaxCopyCells) {
+    if (cells > kMaxGridCopyCells) {
         showMessage(zr::grid::Text("The selection is too large to copy (more than 20 million values).",
                         "选择的数据太多（超过两千万个数值），无法复制。"));
         return false;
@@ -690,7 +690,7 @@ void ZoralGrid::paintCorner(QAbstractButton* corner)
     p.setPen(Qt::black);
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, line->GetLineFullName());
     if (line->GetLineSelect())
-        drawCornerMark(p, r, QColor(1, 1, 1));
+        drawGridCornerMark(p, r, QColor(1, 1, 1));
 }
 
 QMenu* ZoralGrid::CreateMenu(MenuKind kind, int section)

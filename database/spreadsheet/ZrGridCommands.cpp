@@ -9,14 +9,14 @@ namespace zr::gridcmd {
 
 namespace {
 
-struct Entry {
+struct GridCommandEntry {
     int id;
     const char* english;
     const char* chinese;
     bool later;
 };
 
-constexpr Entry kEntries[] = {
+constexpr GridCommandEntry kGridCommandEntries[] = {
     {kSave, "Save", "保存", false},
     {kLinesList, "Lines List", "测线列表", false},
     {kSaveDatabase, "Save Database", "保存数据库", false},
@@ -71,9 +71,9 @@ constexpr Entry kEntries[] = {
     {kDeleteArrayUnit, "Delete Array Unit", "删除阵列单元", true},
 };
 
-const Entry* find(int id)
+const GridCommandEntry* findGridCommand(int id)
 {
-    for (const Entry& e : kEntries) {
+    for (const GridCommandEntry& e : kGridCommandEntries) {
         if (e.id == id)
             return &e;
     }
@@ -84,18 +84,18 @@ const Entry* find(int id)
 
 bool IsLaterTool(int id)
 {
-    const Entry* e = find(id);
+    const GridCommandEntry* e = findGridCommand(id);
     return e && e->later;
 }
 
 bool IsSpreadsheetCommand(int id)
 {
-    return find(id) != nullptr;
+    return findGridCommand(id) != nullptr;
 }
 
 QString CommandText(int id)
 {
-    const Entry* e = find(id);
+    const GridCommandEntry* e = findGridCommand(id);
     if (!e)
         return QString();
     return QString::fromUtf8(zr::IsEnglish() ? e->english : e->chinese);

@@ -9,7 +9,7 @@ ZrGridModel::ZrGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 namespace {
 // Points per cached block: the database's chunk size, so a block is one read.
-constexpr int kBlockPoints = 8000;
+constexpr int kGridBlockPoints = 8000;
 } // namespace
 
 void ZrGridModel::DropBlocks() const
@@ -23,9 +23,9 @@ double ZrGridModel::CachedValue(int column, const ZrChannel* channel, int point)
         m_blocks.resize(size_t(m_ctx.channels));
     Block& b = m_blocks[size_t(column)];
     if (b.first < 0 || point < b.first || point - b.first >= int(b.values.size())) {
-        b.first = point / kBlockPoints * kBlockPoints;
-        b.values.assign(kBlockPoints, ZR_NULL_VALUE);
-        channel->GetValueRange(b.first, kBlockPoints, b.values.data());
+        b.first = point / kGridBlockPoints * kGridBlockPoints;
+        b.values.assign(kGridBlockPoints, ZR_NULL_VALUE);
+        channel->GetValueRange(b.first, kGridBlockPoints, b.values.data());
         if (!m_damageSeen && m_ctx.db && m_ctx.db->IsDamaged()) {
             m_damageSeen = true;
             emit const_cast<ZrGridModel*>(this)->DamageFound();

@@ -3,8 +3,6 @@
 #include "database/spreadsheet/ZrGridLogic.h"
 #include "libs/linedb/ZrRecords.h"
 
-using namespace zr::grid;
-
 TEST(GridLogicTest, FormatChannelValueTable)
 {
     struct Case {
@@ -33,11 +31,11 @@ TEST(GridLogicTest, ArraysShareAColourAndNeighboursAlternate)
     const QColor white(255, 255, 255), first(255, 213, 170), second(205, 255, 203), grey(180, 180, 180);
     const QStringList labels = {"", "a", "A ", " a", "b", "b", "", "c", "d"};
     std::vector<bool> protect(size_t(labels.size()), false);
-    std::vector<QColor> c = ColumnColours(labels, protect);
+    std::vector<QColor> c = zr::grid::ColumnColours(labels, protect);
     const std::vector<QColor> expected = {white, first, first, first, second, second, white, first, second};
     EXPECT_EQ(c, expected);
     protect[2] = true;
-    c = ColumnColours(labels, protect);
+    c = zr::grid::ColumnColours(labels, protect);
     EXPECT_EQ(c[2], grey);
     // The colour of the protected member's neighbours is still the array's.
     EXPECT_EQ(c[3], first);
@@ -45,19 +43,19 @@ TEST(GridLogicTest, ArraysShareAColourAndNeighboursAlternate)
 
 TEST(GridLogicTest, ColumnAndRowCountsFillTheScreen)
 {
-    EXPECT_EQ(GridColumnCount(3, 0, 1920), 10);
-    EXPECT_EQ(GridColumnCount(20, 2, 1920), 22);
-    EXPECT_EQ(GridColumnCount(0, 0, 100), 2);
-    EXPECT_EQ(GridColumnCount(5, 9, 0), 7);   // more hidden than columns is clamped
-    EXPECT_EQ(GridVirtualRows(5, 1080, 20), 54);
-    EXPECT_EQ(GridVirtualRows(5, 100, 20), 40);
-    EXPECT_EQ(GridVirtualRows(1000000, 1080, 20), 1000000);
-    EXPECT_EQ(GridVirtualRows(5, 1080, 0), 40);
+    EXPECT_EQ(zr::grid::GridColumnCount(3, 0, 1920), 10);
+    EXPECT_EQ(zr::grid::GridColumnCount(20, 2, 1920), 22);
+    EXPECT_EQ(zr::grid::GridColumnCount(0, 0, 100), 2);
+    EXPECT_EQ(zr::grid::GridColumnCount(5, 9, 0), 7);   // more hidden than columns is clamped
+    EXPECT_EQ(zr::grid::GridVirtualRows(5, 1080, 20), 54);
+    EXPECT_EQ(zr::grid::GridVirtualRows(5, 100, 20), 40);
+    EXPECT_EQ(zr::grid::GridVirtualRows(1000000, 1080, 20), 1000000);
+    EXPECT_EQ(zr::grid::GridVirtualRows(5, 1080, 0), 40);
 }
 
 TEST(GridLogicTest, RowMappingUnderAMasterChannel)
 {
-    RowMapping m;
+    zr::grid::RowMapping m;
     m.rows = 5;
     m.increment = 2;
     m.relativeStart = 6;   // master starts at fiducial 10 on a line starting at 4
@@ -87,11 +85,11 @@ TEST(GridLogicTest, ClipboardTextSplitsIntoRowsAndCells)
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseClipboardTable(QString::fromUtf8(c.text), 100, 100), c.rows) << c.text;
+        EXPECT_EQ(zr::grid::ParseClipboardTable(QString::fromUtf8(c.text), 100, 100), c.rows) << c.text;
     // Only what the grid can use is taken.
-    const std::vector<QStringList> cut = ParseClipboardTable(QStringLiteral("1\t2\t3\n4\t5\t6\n7\t8\t9\n"), 2, 2);
+    const std::vector<QStringList> cut = zr::grid::ParseClipboardTable(QStringLiteral("1\t2\t3\n4\t5\t6\n7\t8\t9\n"), 2, 2);
     EXPECT_EQ(cut, (std::vector<QStringList>{{"1", "2"}, {"4", "5"}}));
-    EXPECT_TRUE(ParseClipboardTable(QStringLiteral("1\n2"), 0, 5).empty());
+    EXPECT_TRUE(zr::grid::ParseClipboardTable(QStringLiteral("1\n2"), 0, 5).empty());
 }
 
 TEST(GridLogicTest, CellValuesOfNumericColumns)
@@ -116,7 +114,7 @@ TEST(GridLogicTest, CellValuesOfNumericColumns)
     };
     for (const Case& c : cases) {
         double v = 0;
-        EXPECT_EQ(ParseCellValue(QString::fromUtf8(c.text), c.format, v), c.ok) << c.text;
+        EXPECT_EQ(zr::grid::ParseCellValue(QString::fromUtf8(c.text), c.format, v), c.ok) << c.text;
         if (c.ok)
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     }

@@ -25,11 +25,9 @@
 
 namespace {
 
-using namespace zr::gridcmd;
-
-constexpr int kMag = 0;    // numeric, 2 decimals, values 100 + i
-constexpr int kNote = 1;   // text "n<i>"
-constexpr int kAlt = 2;    // numeric, missing at point 5
+constexpr int kGridMag = 0;    // numeric, 2 decimals, values 100 + i
+constexpr int kGridNote = 1;   // text "n<i>"
+constexpr int kGridAlt = 2;    // numeric, missing at point 5
 
 class GridViewTest : public ::testing::Test {
 protected:
@@ -56,9 +54,9 @@ protected:
         for (int l = 0; l < 2; ++l) {
             ZrLine* line = db.GetLine(l);
             for (int i = 0; i < line->GetPointCount(); ++i) {
-                line->GetChannel(kMag)->SetValue(i, 100 + i + 1000 * l);
-                line->GetChannel(kNote)->SetData(i, QStringLiteral("n%1").arg(i));
-                line->GetChannel(kAlt)->SetValue(i, i == 5 ? ZR_NULL_VALUE : 0.5 * i);
+                line->GetChannel(kGridMag)->SetValue(i, 100 + i + 1000 * l);
+                line->GetChannel(kGridNote)->SetData(i, QStringLiteral("n%1").arg(i));
+                line->GetChannel(kGridAlt)->SetValue(i, i == 5 ? ZR_NULL_VALUE : 0.5 * i);
             }
         }
         db.SetIndex(0);
@@ -111,65 +109,65 @@ TEST_F(GridViewTest, ModelShowsTheLineCellByCell)
     EXPECT_EQ(m->DataRows(), 20);
     EXPECT_EQ(m->rowCount(), 54);          // a 1080-pixel screenful of rows at least
     EXPECT_EQ(m->columnCount(), 10);       // 3 channels, 1920 / 160 - 2 columns
-    EXPECT_EQ(m->headerData(kNote, Qt::Horizontal).toString(), QStringLiteral("Note"));
+    EXPECT_EQ(m->headerData(kGridNote, Qt::Horizontal).toString(), QStringLiteral("Note"));
     EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), QString());
     EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     EXPECT_EQ(m->headerData(19, Qt::Vertical).toString(), QStringLiteral("20"));
     EXPECT_EQ(m->headerData(20, Qt::Vertical).toString(), QString());
-    EXPECT_EQ(m->data(m->index(3, kMag)).toString(), QStringLiteral("103.00"));
-    EXPECT_EQ(m->data(m->index(3, kNote)).toString(), QStringLiteral("n3"));
-    EXPECT_EQ(m->data(m->index(5, kAlt)).toString(), QStringLiteral("*"));
-    EXPECT_EQ(m->data(m->index(5, kAlt), Qt::EditRole).toString(), QString());   // editing "*" starts empty
-    EXPECT_FALSE(m->data(m->index(20, kMag)).isValid());                          // spare rows are empty
-    EXPECT_EQ(m->data(m->index(20, kMag), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
-    EXPECT_TRUE(m->flags(m->index(3, kMag)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(m->flags(m->index(20, kMag)) & Qt::ItemIsEditable);
+    EXPECT_EQ(m->data(m->index(3, kGridMag)).toString(), QStringLiteral("103.00"));
+    EXPECT_EQ(m->data(m->index(3, kGridNote)).toString(), QStringLiteral("n3"));
+    EXPECT_EQ(m->data(m->index(5, kGridAlt)).toString(), QStringLiteral("*"));
+    EXPECT_EQ(m->data(m->index(5, kGridAlt), Qt::EditRole).toString(), QString());   // editing "*" starts empty
+    EXPECT_FALSE(m->data(m->index(20, kGridMag)).isValid());                          // spare rows are empty
+    EXPECT_EQ(m->data(m->index(20, kGridMag), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_TRUE(m->flags(m->index(3, kGridMag)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(20, kGridMag)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->flags(m->index(3, 5)) & Qt::ItemIsEditable);
 
     // A text channel's empty text is shown as it is, never as "*".
-    v->GetDataBase()->GetLine(0)->GetChannel(kNote)->SetData(4, QString());
-    EXPECT_EQ(m->CellText(4, kNote), QString());
+    v->GetDataBase()->GetLine(0)->GetChannel(kGridNote)->SetData(4, QString());
+    EXPECT_EQ(m->CellText(4, kGridNote), QString());
 }
 
 TEST_F(GridViewTest, HiddenAndProtectedColumns)
 {
     auto v = Open();
     ZrDataBase* db = v->GetDataBase();
-    db->SetChannelShow(kNote, false);
-    db->SetChannelProtect(kAlt, 1);
+    db->SetChannelShow(kGridNote, false);
+    db->SetChannelProtect(kGridAlt, 1);
     v->RefreshLineView(0, true);
-    EXPECT_TRUE(v->GetGrid()->isColumnHidden(kNote));
-    EXPECT_FALSE(v->GetGrid()->isColumnHidden(kAlt));
-    EXPECT_EQ(Model(*v)->data(Model(*v)->index(0, kAlt), Qt::BackgroundRole).value<QColor>(), QColor(180, 180, 180));
-    EXPECT_FALSE(Model(*v)->flags(Model(*v)->index(0, kAlt)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(v->GetGrid()->isColumnHidden(kGridNote));
+    EXPECT_FALSE(v->GetGrid()->isColumnHidden(kGridAlt));
+    EXPECT_EQ(Model(*v)->data(Model(*v)->index(0, kGridAlt), Qt::BackgroundRole).value<QColor>(), QColor(180, 180, 180));
+    EXPECT_FALSE(Model(*v)->flags(Model(*v)->index(0, kGridAlt)) & Qt::ItemIsEditable);
     QString error;
-    EXPECT_FALSE(Model(*v)->WriteCell(0, kAlt, QStringLiteral("7"), error));
-    EXPECT_EQ(Value(*v, 0, kAlt, 0), 0.0);
+    EXPECT_FALSE(Model(*v)->WriteCell(0, kGridAlt, QStringLiteral("7"), error));
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 0), 0.0);
 }
 
 TEST_F(GridViewTest, EditedCellIsWrittenToTheDatabaseAndSurvivesSave)
 {
     auto v = Open();
     ZrGridModel* m = Model(*v);
-    EXPECT_TRUE(m->setData(m->index(2, kMag), QStringLiteral(" 12.25 ")));
-    EXPECT_EQ(Value(*v, 0, kMag, 2), 12.25);
-    EXPECT_TRUE(m->setData(m->index(2, kNote), QStringLiteral("first hill")));
-    EXPECT_TRUE(m->setData(m->index(3, kMag), QString()));   // clearing writes the null value
-    EXPECT_EQ(m->CellText(3, kMag), QStringLiteral("*"));
+    EXPECT_TRUE(m->setData(m->index(2, kGridMag), QStringLiteral(" 12.25 ")));
+    EXPECT_EQ(Value(*v, 0, kGridMag, 2), 12.25);
+    EXPECT_TRUE(m->setData(m->index(2, kGridNote), QStringLiteral("first hill")));
+    EXPECT_TRUE(m->setData(m->index(3, kGridMag), QString()));   // clearing writes the null value
+    EXPECT_EQ(m->CellText(3, kGridMag), QStringLiteral("*"));
     // Letters in a number column are refused with a message, not stored as missing.
     zr::ZrUiScript::ClearRecords();
-    EXPECT_FALSE(m->setData(m->index(4, kMag), QStringLiteral("abc")));
-    EXPECT_EQ(Value(*v, 0, kMag, 4), 104.0);
+    EXPECT_FALSE(m->setData(m->index(4, kGridMag), QStringLiteral("abc")));
+    EXPECT_EQ(Value(*v, 0, kGridMag, 4), 104.0);
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].contains(QStringLiteral("abc")));
 
-    ASSERT_TRUE(v->OnCommand(kSaveDatabase));
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSaveDatabase));
     v.reset();
     ZrDataBase db;
     ASSERT_TRUE(db.ReadFile(path));
-    EXPECT_EQ(db.GetLine(0)->GetChannel(kMag)->GetValue(2), 12.25);
-    EXPECT_EQ(db.GetLine(0)->GetChannel(kMag)->GetValue(3), ZR_NULL_VALUE);
-    EXPECT_EQ(db.GetLine(0)->GetChannel(kNote)->GetData(2), QStringLiteral("first hill"));
+    EXPECT_EQ(db.GetLine(0)->GetChannel(kGridMag)->GetValue(2), 12.25);
+    EXPECT_EQ(db.GetLine(0)->GetChannel(kGridMag)->GetValue(3), ZR_NULL_VALUE);
+    EXPECT_EQ(db.GetLine(0)->GetChannel(kGridNote)->GetData(2), QStringLiteral("first hill"));
 }
 
 TEST_F(GridViewTest, MasterChannelMapsRowsToPointsForEveryOperation)
@@ -177,31 +175,31 @@ TEST_F(GridViewTest, MasterChannelMapsRowsToPointsForEveryOperation)
     auto v = Open();
     ZrDataBase* db = v->GetDataBase();
     // Mag holds every second point from point 1: relative start 1, increment 2.
-    db->SetChannelFidStart(kMag, 1);
-    db->SetChannelIncrement(kMag, 2);
-    db->SetMasterSample(kMag);
+    db->SetChannelFidStart(kGridMag, 1);
+    db->SetChannelIncrement(kGridMag, 2);
+    db->SetMasterSample(kGridMag);
     v->RefreshLineView(0, true);
     ZrGridModel* m = Model(*v);
     EXPECT_EQ(m->DataRows(), 10);
-    EXPECT_EQ(m->CellText(3, kNote), QStringLiteral("n7"));
-    EXPECT_EQ(m->CellText(3, kAlt), QStringLiteral("3.50"));
+    EXPECT_EQ(m->CellText(3, kGridNote), QStringLiteral("n7"));
+    EXPECT_EQ(m->CellText(3, kGridAlt), QStringLiteral("3.50"));
     EXPECT_EQ(m->headerData(3, Qt::Vertical).toString(), QStringLiteral("8"));
     // Edit, paste, typing and copy all address point 1 + 2 * row.
-    ASSERT_TRUE(m->setData(m->index(3, kAlt), QStringLiteral("-1")));
-    EXPECT_EQ(Value(*v, 0, kAlt, 7), -1.0);
-    EXPECT_EQ(Value(*v, 0, kAlt, 3), 1.5);
-    Select(*v, 4, kAlt, 4, kAlt);
+    ASSERT_TRUE(m->setData(m->index(3, kGridAlt), QStringLiteral("-1")));
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 7), -1.0);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 3), 1.5);
+    Select(*v, 4, kGridAlt, 4, kGridAlt);
     QGuiApplication::clipboard()->setText(QStringLiteral("-2\n-3\n"));
     ASSERT_TRUE(v->GetGrid()->Paste());
-    EXPECT_EQ(Value(*v, 0, kAlt, 9), -2.0);
-    EXPECT_EQ(Value(*v, 0, kAlt, 11), -3.0);
-    EXPECT_EQ(Value(*v, 0, kAlt, 10), 5.0);
-    Select(*v, 0, kAlt, 1, kAlt);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 9), -2.0);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 11), -3.0);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 10), 5.0);
+    Select(*v, 0, kGridAlt, 1, kGridAlt);
     ASSERT_TRUE(v->GetGrid()->TypeText(QStringLiteral("9")));
-    EXPECT_EQ(Value(*v, 0, kAlt, 1), 9.0);
-    EXPECT_EQ(Value(*v, 0, kAlt, 3), 9.0);
-    EXPECT_EQ(Value(*v, 0, kAlt, 2), 1.0);
-    Select(*v, 3, kNote, 4, kNote);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 1), 9.0);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 3), 9.0);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 2), 1.0);
+    Select(*v, 3, kGridNote, 4, kGridNote);
     ASSERT_TRUE(v->GetGrid()->Copy());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("n7\r\nn9\r\n"));
 }
@@ -220,30 +218,30 @@ TEST_F(GridViewTest, PasteSplitsRowsAtLfAndCrLfAndColumnsAtTabs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto v = Open();
-        Select(*v, 6, kMag, 6, kMag);
+        Select(*v, 6, kGridMag, 6, kGridMag);
         QGuiApplication::clipboard()->setText(c.text);
         ASSERT_TRUE(v->GetGrid()->Paste());
-        EXPECT_EQ(Column(*v, kMag, 10).mid(5), (QStringList{"105.00", "1.50", "2.50", "3.50", "109.00"}));
-        EXPECT_EQ(Column(*v, kNote, 10).mid(5), (QStringList{"n5", "one", "two", "three", "n9"}));
-        EXPECT_EQ(Value(*v, 0, kAlt, 7), 3.5);   // a third column was not on the clipboard
+        EXPECT_EQ(Column(*v, kGridMag, 10).mid(5), (QStringList{"105.00", "1.50", "2.50", "3.50", "109.00"}));
+        EXPECT_EQ(Column(*v, kGridNote, 10).mid(5), (QStringList{"n5", "one", "two", "three", "n9"}));
+        EXPECT_EQ(Value(*v, 0, kGridAlt, 7), 3.5);   // a third column was not on the clipboard
     }
 }
 
 TEST_F(GridViewTest, PasteStopsAtTheLastRowAndFillsAWholeColumn)
 {
     auto v = Open();
-    Select(*v, 18, kMag, 18, kMag);
+    Select(*v, 18, kGridMag, 18, kGridMag);
     QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n3\n"));
     ASSERT_TRUE(v->GetGrid()->Paste());
-    EXPECT_EQ(Value(*v, 0, kMag, 18), 1.0);
-    EXPECT_EQ(Value(*v, 0, kMag, 19), 2.0);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 18), 1.0);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 19), 2.0);
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);   // no point added
 
-    v->GetGrid()->selectColumn(kAlt);
+    v->GetGrid()->selectColumn(kGridAlt);
     QGuiApplication::clipboard()->setText(QStringLiteral("7\r\n"));
     ASSERT_TRUE(v->GetGrid()->Paste());
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(Value(*v, 0, kAlt, i), 7.0) << i;
+        EXPECT_EQ(Value(*v, 0, kGridAlt, i), 7.0) << i;
 }
 
 TEST_F(GridViewTest, BadPasteChangesNothing)
@@ -255,22 +253,22 @@ TEST_F(GridViewTest, BadPasteChangesNothing)
         bool protect;
     };
     const Case cases[] = {
-        {"letters in the last row", QStringLiteral("1\n2\nthree\n"), kMag, false},
-        {"letters in a second column", QStringLiteral("1\t1\n2\tx\n"), kAlt - 1, false},
-        {"protected column", QStringLiteral("1\n2\n"), kMag, true},
+        {"letters in the last row", QStringLiteral("1\n2\nthree\n"), kGridMag, false},
+        {"letters in a second column", QStringLiteral("1\t1\n2\tx\n"), kGridAlt - 1, false},
+        {"protected column", QStringLiteral("1\n2\n"), kGridMag, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto v = Open();
-        v->GetDataBase()->SetChannelProtect(kMag, c.protect ? 1 : 0);
+        v->GetDataBase()->SetChannelProtect(kGridMag, c.protect ? 1 : 0);
         v->RefreshLineView(0, true);
-        const QStringList before = Column(*v, kMag, 20) + Column(*v, kNote, 20) + Column(*v, kAlt, 20);
+        const QStringList before = Column(*v, kGridMag, 20) + Column(*v, kGridNote, 20) + Column(*v, kGridAlt, 20);
         const bool modified = v->GetDataBase()->IsModified();
         zr::ZrUiScript::ClearRecords();
         Select(*v, 2, c.column, 2, c.column);
         QGuiApplication::clipboard()->setText(c.text);
         EXPECT_FALSE(v->GetGrid()->Paste());
-        EXPECT_EQ(Column(*v, kMag, 20) + Column(*v, kNote, 20) + Column(*v, kAlt, 20), before);
+        EXPECT_EQ(Column(*v, kGridMag, 20) + Column(*v, kGridNote, 20) + Column(*v, kGridAlt, 20), before);
         EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
         EXPECT_EQ(v->GetDataBase()->IsModified(), modified);
     }
@@ -280,30 +278,30 @@ TEST_F(GridViewTest, TypingOverASelectionWritesEveryRow)
 {
     auto v = Open();
     ZoralGrid* g = v->GetGrid();
-    Select(*v, 2, kMag, 11, kMag);
+    Select(*v, 2, kGridMag, 11, kGridMag);
     EXPECT_TRUE(g->TypeText(QStringLiteral("5")));
     EXPECT_TRUE(g->TypeText(QStringLiteral("x")));   // cannot become a number: dropped
     EXPECT_TRUE(g->TypeText(QStringLiteral(".")));
     EXPECT_TRUE(g->TypeText(QStringLiteral("5")));
     EXPECT_EQ(g->PendingText(), QStringLiteral("5.5"));
     for (int i = 2; i <= 11; ++i)
-        EXPECT_EQ(Value(*v, 0, kMag, i), 5.5) << i;
-    EXPECT_EQ(Value(*v, 0, kMag, 1), 101.0);
-    EXPECT_EQ(Value(*v, 0, kMag, 12), 112.0);
+        EXPECT_EQ(Value(*v, 0, kGridMag, i), 5.5) << i;
+    EXPECT_EQ(Value(*v, 0, kGridMag, 1), 101.0);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 12), 112.0);
     EXPECT_TRUE(g->TypeText(QStringLiteral("\b")));
     for (int i = 2; i <= 11; ++i)
-        EXPECT_EQ(Value(*v, 0, kMag, i), ZR_NULL_VALUE) << i;
+        EXPECT_EQ(Value(*v, 0, kGridMag, i), ZR_NULL_VALUE) << i;
 
     // Text columns take any character; a selection over two columns takes none.
-    Select(*v, 0, kNote, 2, kNote);
+    Select(*v, 0, kGridNote, 2, kGridNote);
     g->TypeText(QStringLiteral("A"));
     g->TypeText(QStringLiteral("b"));
-    EXPECT_EQ(Column(*v, kNote, 4), (QStringList{"Ab", "Ab", "Ab", "n3"}));
-    Select(*v, 0, kMag, 2, kNote);
+    EXPECT_EQ(Column(*v, kGridNote, 4), (QStringList{"Ab", "Ab", "Ab", "n3"}));
+    Select(*v, 0, kGridMag, 2, kGridNote);
     EXPECT_TRUE(g->TypeText(QStringLiteral("1")));
-    EXPECT_EQ(Column(*v, kNote, 1), QStringList{"Ab"});
+    EXPECT_EQ(Column(*v, kGridNote, 1), QStringList{"Ab"});
     // One cell goes to the in-place editor instead.
-    Select(*v, 0, kMag, 0, kMag);
+    Select(*v, 0, kGridMag, 0, kGridMag);
     EXPECT_FALSE(g->TypeText(QStringLiteral("1")));
 }
 
@@ -312,12 +310,12 @@ TEST_F(GridViewTest, TypingOverAWholeColumnAsksWhenItReachesBeyondTheScreen)
     auto v = Open();
     ZoralGrid* g = v->GetGrid();
     ASSERT_LT(g->VisibleRowCount(), 20);
-    g->selectColumn(kAlt);
+    g->selectColumn(kGridAlt);
     zr::ZrUiScript::ClearRecords();
     zr::ZrUiScript::PushMessageAnswer(QMessageBox::No);
     EXPECT_TRUE(g->TypeText(QStringLiteral("3")));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
-    EXPECT_EQ(Value(*v, 0, kAlt, 0), 0.0);
+    EXPECT_EQ(Value(*v, 0, kGridAlt, 0), 0.0);
     EXPECT_FALSE(v->GetDataBase()->IsModified());
 
     zr::ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
@@ -325,47 +323,47 @@ TEST_F(GridViewTest, TypingOverAWholeColumnAsksWhenItReachesBeyondTheScreen)
     EXPECT_TRUE(g->TypeText(QStringLiteral("3")));   // asked once per typing
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(Value(*v, 0, kAlt, i), 33.0) << i;
+        EXPECT_EQ(Value(*v, 0, kGridAlt, i), 33.0) << i;
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);
 
     // A whole column that fits on the screen is written without a question.
     v->RefreshLineView(1, true);
-    g->selectColumn(kAlt);
+    g->selectColumn(kGridAlt);
     EXPECT_TRUE(g->TypeText(QStringLiteral("4")));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
-    EXPECT_EQ(Value(*v, 1, kAlt, 2), 4.0);
+    EXPECT_EQ(Value(*v, 1, kGridAlt, 2), 4.0);
 }
 
 TEST_F(GridViewTest, CopyCutAndClear)
 {
     auto v = Open();
-    Select(*v, 4, kMag, 5, kAlt);
+    Select(*v, 4, kGridMag, 5, kGridAlt);
     ASSERT_TRUE(v->GetGrid()->Copy());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("104.00\tn4\t2.00\r\n105.00\tn5\t\r\n"));
-    Select(*v, 4, kMag, 5, kMag);
-    ASSERT_TRUE(v->OnCommand(kCut));
+    Select(*v, 4, kGridMag, 5, kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kCut));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("104.00\r\n105.00\r\n"));
-    EXPECT_EQ(Value(*v, 0, kMag, 4), ZR_NULL_VALUE);
-    EXPECT_EQ(Value(*v, 0, kMag, 5), ZR_NULL_VALUE);
-    EXPECT_EQ(Value(*v, 0, kMag, 6), 106.0);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 4), ZR_NULL_VALUE);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 5), ZR_NULL_VALUE);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 6), 106.0);
     // The confirmed clear asks first; No keeps the values.
-    Select(*v, 6, kMag, 7, kMag);
+    Select(*v, 6, kGridMag, 7, kGridMag);
     zr::ZrUiScript::PushMessageAnswer(QMessageBox::No);
     EXPECT_FALSE(v->GetGrid()->ClearCells(true));
-    EXPECT_EQ(Value(*v, 0, kMag, 6), 106.0);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 6), 106.0);
 }
 
 TEST_F(GridViewTest, DeletePointRemovesTheSelectedRows)
 {
     auto v = Open();
-    Select(*v, 3, kNote, 5, kNote);
-    ASSERT_TRUE(v->OnCommand(kDeletePoint));
+    Select(*v, 3, kGridNote, 5, kGridNote);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kDeletePoint));
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 17);
     EXPECT_EQ(Model(*v)->DataRows(), 17);
-    EXPECT_EQ(Column(*v, kNote, 4), (QStringList{"n0", "n1", "n2", "n6"}));
+    EXPECT_EQ(Column(*v, kGridNote, 4), (QStringList{"n0", "n1", "n2", "n6"}));
     // A selection below the data rows deletes nothing.
-    Select(*v, 30, kNote, 31, kNote);
-    v->OnCommand(kDeletePoint);
+    Select(*v, 30, kGridNote, 31, kGridNote);
+    v->OnCommand(zr::gridcmd::kDeletePoint);
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 17);
 }
 
@@ -379,9 +377,9 @@ TEST_F(GridViewTest, EmptyLineIsShownWithoutAddingAPoint)
     EXPECT_FALSE(db->IsModified());
     EXPECT_EQ(Model(*v)->DataRows(), 0);
     EXPECT_GE(Model(*v)->rowCount(), 40);
-    EXPECT_FALSE(Model(*v)->data(Model(*v)->index(0, kMag)).isValid());
+    EXPECT_FALSE(Model(*v)->data(Model(*v)->index(0, kGridMag)).isValid());
     // "Add Point" is how a point gets there.
-    ASSERT_TRUE(v->OnCommand(kAddPoint));
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kAddPoint));
     EXPECT_EQ(db->GetLine(2)->GetPointCount(), 1);
     EXPECT_EQ(Model(*v)->DataRows(), 1);
 }
@@ -395,7 +393,7 @@ TEST_F(GridViewTest, PreviousAndNextFollowTheDisplayOrder)
     EXPECT_EQ(db->GetIndex(), 1);
     v->ShowNextLine();
     EXPECT_EQ(db->GetIndex(), 0);
-    EXPECT_EQ(Model(*v)->CellText(0, kMag), QStringLiteral("100.00"));
+    EXPECT_EQ(Model(*v)->CellText(0, kGridMag), QStringLiteral("100.00"));
     v->ShowNextLine();
     EXPECT_EQ(db->GetIndex(), 2);
     v->ShowNextLine();
@@ -422,29 +420,29 @@ TEST_F(GridViewTest, ReadOnlyDatabaseRefusesEveryEdit)
     ZoralGrid* g = v->GetGrid();
     zr::ZrUiScript::ClearRecords();
 
-    EXPECT_FALSE(m->setData(m->index(1, kMag), QStringLiteral("5")));
-    Select(*v, 1, kMag, 1, kMag);
+    EXPECT_FALSE(m->setData(m->index(1, kGridMag), QStringLiteral("5")));
+    Select(*v, 1, kGridMag, 1, kGridMag);
     QGuiApplication::clipboard()->setText(QStringLiteral("5\n"));
     EXPECT_FALSE(g->Paste());
-    Select(*v, 1, kMag, 3, kMag);
+    Select(*v, 1, kGridMag, 3, kGridMag);
     g->TypeText(QStringLiteral("5"));
     EXPECT_FALSE(g->Cut());
-    v->OnCommand(kAddPoint);
-    v->OnCommand(kDeletePoint);
-    v->OnCommand(kProtectAll);
+    v->OnCommand(zr::gridcmd::kAddPoint);
+    v->OnCommand(zr::gridcmd::kDeletePoint);
+    v->OnCommand(zr::gridcmd::kProtectAll);
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 7);
     for (const QString& text : zr::ZrUiScript::ShownMessages())
         EXPECT_TRUE(text.contains(QStringLiteral("read-only"))) << text.toStdString();
     EXPECT_FALSE(v->GetDataBase()->IsModified());
-    EXPECT_EQ(Value(*v, 0, kMag, 1), 101.0);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 1), 101.0);
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);
 
     // The menus offer nothing that changes it; copying stays.
-    std::unique_ptr<QMenu> menu(g->CreateMenu(ZoralGrid::MenuKind::Cell, kMag));
+    std::unique_ptr<QMenu> menu(g->CreateMenu(ZoralGrid::MenuKind::Cell, kGridMag));
     for (QAction* a : menu->actions()) {
         if (a->isSeparator())
             continue;
-        EXPECT_EQ(a->isEnabled(), a->data().toInt() == kCopy) << a->text().toStdString();
+        EXPECT_EQ(a->isEnabled(), a->data().toInt() == zr::gridcmd::kCopy) << a->text().toStdString();
     }
 }
 
@@ -462,16 +460,16 @@ TEST_F(GridViewTest, UnreadableFileLeavesTheViewWithoutDatabase)
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].startsWith(QStringLiteral("File format not supported!")));
     // Commands do nothing without a database.
     zr::ZrCommandState state;
-    EXPECT_TRUE(v->OnUpdateCommand(kSaveDatabase, state));
+    EXPECT_TRUE(v->OnUpdateCommand(zr::gridcmd::kSaveDatabase, state));
     EXPECT_FALSE(state.enabled);
-    EXPECT_TRUE(v->OnCommand(kAddPoint));
+    EXPECT_TRUE(v->OnCommand(zr::gridcmd::kAddPoint));
     EXPECT_FALSE(v->GetGrid()->Paste());
 }
 
 TEST_F(GridViewTest, ColumnMenuFollowsTheColumn)
 {
     auto v = Open();
-    v->GetDataBase()->SetChannelProtect(kNote, 1);
+    v->GetDataBase()->SetChannelProtect(kGridNote, 1);
     v->RefreshLineView(0, true);
     ZoralGrid* g = v->GetGrid();
     auto enabled = [&](ZoralGrid::MenuKind kind, int section) {
@@ -484,57 +482,57 @@ TEST_F(GridViewTest, ColumnMenuFollowsTheColumn)
         }
         return out;
     };
-    auto plain = enabled(ZoralGrid::MenuKind::ColumnHeader, kMag);
-    EXPECT_TRUE(plain[kDeleteColumn]);
-    EXPECT_TRUE(plain[kSetX]);
-    EXPECT_TRUE(plain[kSetMainColumn]);
-    EXPECT_FALSE(plain[kCancelMainColumn]);
-    EXPECT_FALSE(plain[kDeleteAllColumns]);   // a protected column exists
-    EXPECT_FALSE(plain[kDrawProfile]);         // profile panes are not there yet
-    auto prot = enabled(ZoralGrid::MenuKind::ColumnHeader, kNote);
-    for (int id : {kDeleteColumn, kEditColumn, kSetX, kSetY, kProtectColumn})
+    auto plain = enabled(ZoralGrid::MenuKind::ColumnHeader, kGridMag);
+    EXPECT_TRUE(plain[zr::gridcmd::kDeleteColumn]);
+    EXPECT_TRUE(plain[zr::gridcmd::kSetX]);
+    EXPECT_TRUE(plain[zr::gridcmd::kSetMainColumn]);
+    EXPECT_FALSE(plain[zr::gridcmd::kCancelMainColumn]);
+    EXPECT_FALSE(plain[zr::gridcmd::kDeleteAllColumns]);   // a protected column exists
+    EXPECT_FALSE(plain[zr::gridcmd::kDrawProfile]);         // profile panes are not there yet
+    auto prot = enabled(ZoralGrid::MenuKind::ColumnHeader, kGridNote);
+    for (int id : {zr::gridcmd::kDeleteColumn, zr::gridcmd::kEditColumn, zr::gridcmd::kSetX, zr::gridcmd::kSetY, zr::gridcmd::kProtectColumn})
         EXPECT_FALSE(prot[id]) << id;
-    EXPECT_TRUE(prot[kUnprotectColumn]);
+    EXPECT_TRUE(prot[zr::gridcmd::kUnprotectColumn]);
     auto spare = enabled(ZoralGrid::MenuKind::ColumnHeader, 5);
-    for (int id : {kEditColumn, kInsertColumn, kDeleteColumn, kHideColumn, kSetX, kSetMainColumn, kProtectAll})
+    for (int id : {zr::gridcmd::kEditColumn, zr::gridcmd::kInsertColumn, zr::gridcmd::kDeleteColumn, zr::gridcmd::kHideColumn, zr::gridcmd::kSetX, zr::gridcmd::kSetMainColumn, zr::gridcmd::kProtectAll})
         EXPECT_FALSE(spare[id]) << id;
-    EXPECT_TRUE(spare[kNewColumn]);
+    EXPECT_TRUE(spare[zr::gridcmd::kNewColumn]);
     auto rows = enabled(ZoralGrid::MenuKind::RowHeader, 30);
-    EXPECT_TRUE(rows[kAddPoint]);
-    EXPECT_FALSE(rows[kInsertPoint]);
+    EXPECT_TRUE(rows[zr::gridcmd::kAddPoint]);
+    EXPECT_FALSE(rows[zr::gridcmd::kInsertPoint]);
 
     // The commands behind them.
-    g->SetCurrentColumn(kMag);
-    ASSERT_TRUE(v->OnCommand(kSetMainColumn));
-    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetLineMasterSample(), kMag);
-    auto master = enabled(ZoralGrid::MenuKind::ColumnHeader, kMag);
-    EXPECT_FALSE(master[kSetMainColumn]);
-    EXPECT_TRUE(master[kCancelMainColumn]);
-    ASSERT_TRUE(v->OnCommand(kCancelMainColumn));
+    g->SetCurrentColumn(kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetMainColumn));
+    EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetLineMasterSample(), kGridMag);
+    auto master = enabled(ZoralGrid::MenuKind::ColumnHeader, kGridMag);
+    EXPECT_FALSE(master[zr::gridcmd::kSetMainColumn]);
+    EXPECT_TRUE(master[zr::gridcmd::kCancelMainColumn]);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kCancelMainColumn));
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetLineMasterSample(), -1);
-    g->SetCurrentColumn(kAlt);
-    ASSERT_TRUE(v->OnCommand(kSetX));
-    g->SetCurrentColumn(kMag);
-    ASSERT_TRUE(v->OnCommand(kSetY));
-    ASSERT_TRUE(v->OnCommand(kSetX));   // X moves to Mag, which stops being Y
-    EXPECT_EQ(v->GetDataBase()->GetXIndex(), kMag);
+    g->SetCurrentColumn(kGridAlt);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetX));
+    g->SetCurrentColumn(kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetY));
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetX));   // X moves to Mag, which stops being Y
+    EXPECT_EQ(v->GetDataBase()->GetXIndex(), kGridMag);
     EXPECT_EQ(v->GetDataBase()->GetYIndex(), -1);
-    ASSERT_TRUE(v->OnCommand(kHideColumn));
-    EXPECT_TRUE(g->isColumnHidden(kMag));
-    ASSERT_TRUE(v->OnCommand(kDisplayAllColumns));
-    EXPECT_FALSE(g->isColumnHidden(kMag));
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kHideColumn));
+    EXPECT_TRUE(g->isColumnHidden(kGridMag));
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kDisplayAllColumns));
+    EXPECT_FALSE(g->isColumnHidden(kGridMag));
 }
 
 TEST_F(GridViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
 {
     auto v = Open();
-    Select(*v, 1, kMag, 2, kMag);
-    ASSERT_TRUE(v->OnCommand(kCopyRow));
+    Select(*v, 1, kGridMag, 2, kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kCopyRow));
     ASSERT_EQ(CDlgGridView::SharedRowClipboard().rows.size(), 2u);
-    Select(*v, 19, kMag, 19, kMag);
-    ASSERT_TRUE(v->OnCommand(kPasteRow));
-    EXPECT_EQ(Column(*v, kNote, 20).mid(17), (QStringList{"n17", "n18", "n1"}));   // only the last row fits
-    EXPECT_EQ(Value(*v, 0, kMag, 19), 101.0);
+    Select(*v, 19, kGridMag, 19, kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kPasteRow));
+    EXPECT_EQ(Column(*v, kGridNote, 20).mid(17), (QStringList{"n17", "n18", "n1"}));   // only the last row fits
+    EXPECT_EQ(Value(*v, 0, kGridMag, 19), 101.0);
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 20);
 
     // Another database of the same file name is refused.
@@ -542,16 +540,16 @@ TEST_F(GridViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
     const QString otherPath = other.File(QStringLiteral("survey.zdb"));
     MakeDatabase(otherPath);
     auto w = Open(otherPath);
-    Select(*v, 1, kMag, 2, kMag);
-    ASSERT_TRUE(v->OnCommand(kCopyRow));
+    Select(*v, 1, kGridMag, 2, kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kCopyRow));
     zr::ZrUiScript::ClearRecords();
-    Select(*w, 0, kMag, 0, kMag);
-    ASSERT_TRUE(w->OnCommand(kPasteRow));
+    Select(*w, 0, kGridMag, 0, kGridMag);
+    ASSERT_TRUE(w->OnCommand(zr::gridcmd::kPasteRow));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{"It cannot copy data from different database."});
-    EXPECT_EQ(Value(*w, 0, kMag, 0), 100.0);
+    EXPECT_EQ(Value(*w, 0, kGridMag, 0), 100.0);
     // Opening a window forgets where the rows came from.
     auto third = Open();
-    ASSERT_TRUE(v->OnCommand(kPasteRow));
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kPasteRow));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
 }
 
@@ -562,7 +560,7 @@ TEST_F(GridViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
     ASSERT_TRUE(v->GetDataBase()->IsReadOnly());
     // Saving over it fails and says so instead of passing silently.
     zr::ZrUiScript::ClearRecords();
-    EXPECT_TRUE(v->OnCommand(kSaveDatabase));
+    EXPECT_TRUE(v->OnCommand(zr::gridcmd::kSaveDatabase));
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].startsWith(QStringLiteral("The database could not be saved.")));
 
@@ -580,11 +578,11 @@ TEST_F(GridViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
 
     // Edits are possible now, and "Cancel Save Database" takes them back.
     ZrGridModel* m = Model(*v);
-    ASSERT_TRUE(m->setData(m->index(0, kMag), QStringLiteral("-7")));
-    EXPECT_EQ(Value(*v, 0, kMag, 0), -7.0);
-    ASSERT_TRUE(v->OnCommand(kDiscardChanges));
-    EXPECT_EQ(Value(*v, 0, kMag, 0), 100.0);
-    EXPECT_EQ(m->CellText(0, kMag), QStringLiteral("100.00"));
+    ASSERT_TRUE(m->setData(m->index(0, kGridMag), QStringLiteral("-7")));
+    EXPECT_EQ(Value(*v, 0, kGridMag, 0), -7.0);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kDiscardChanges));
+    EXPECT_EQ(Value(*v, 0, kGridMag, 0), 100.0);
+    EXPECT_EQ(m->CellText(0, kGridMag), QStringLiteral("100.00"));
     EXPECT_FALSE(v->GetDataBase()->IsModified());
 }
 
@@ -610,7 +608,7 @@ TEST_F(GridViewTest, DamageFoundWhileShowingMakesTheViewReadOnly)
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
     zr::ZrUiScript::ClearRecords();
-    EXPECT_FALSE(m->setData(m->index(1, kAlt), QStringLiteral("5")));
+    EXPECT_FALSE(m->setData(m->index(1, kGridAlt), QStringLiteral("5")));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
 }
 

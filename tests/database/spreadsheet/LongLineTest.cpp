@@ -15,7 +15,7 @@ namespace {
 
 // A line longer than the database's storage chunks (8,000 values), so that
 // the view's partial reads cross chunk boundaries.
-constexpr int kPoints = 20005;
+constexpr int kLongLinePoints = 20005;
 
 class LongLineTest : public ::testing::Test {
 protected:
@@ -28,13 +28,13 @@ protected:
         db.AddChannel(QStringLiteral("A"), ZR_STYLE_NUMERIC);
         db.AddChannel(QStringLiteral("B"), ZR_STYLE_NUMERIC);
         ASSERT_EQ(db.AddLine(0, QStringLiteral("Line"), QStringLiteral("1")), 0);
-        std::vector<double> values(kPoints);
-        for (int i = 0; i < kPoints; ++i)
+        std::vector<double> values(kLongLinePoints);
+        for (int i = 0; i < kLongLinePoints; ++i)
             values[size_t(i)] = i == 8000 ? ZR_NULL_VALUE : i * 0.5;
-        ASSERT_TRUE(db.GetLine(0)->GetChannel(0)->SetChannelData(values.data(), kPoints));
-        for (int i = 0; i < kPoints; ++i)
+        ASSERT_TRUE(db.GetLine(0)->GetChannel(0)->SetChannelData(values.data(), kLongLinePoints));
+        for (int i = 0; i < kLongLinePoints; ++i)
             values[size_t(i)] = -i;
-        ASSERT_TRUE(db.GetLine(0)->GetChannel(1)->SetChannelData(values.data(), kPoints));
+        ASSERT_TRUE(db.GetLine(0)->GetChannel(1)->SetChannelData(values.data(), kLongLinePoints));
         ASSERT_TRUE(db.SaveFile());
     }
     void TearDown() override { zr::ZrUiScript::SetScripted(false); }
@@ -54,13 +54,13 @@ TEST_F(LongLineTest, RangeReadsMatchSingleValues)
     };
     // Inside one chunk, across chunk ends, the last partial chunk, and ranges
     // reaching outside the column on either side.
-    const Case cases[] = {{0, 10}, {7990, 20}, {15999, 2}, {19990, 30}, {-5, 10}, {kPoints, 3}, {-3, 2}};
+    const Case cases[] = {{0, 10}, {7990, 20}, {15999, 2}, {19990, 30}, {-5, 10}, {kLongLinePoints, 3}, {-3, 2}};
     for (const Case& c : cases) {
         std::vector<double> got(size_t(c.count), 0.0);
         ASSERT_EQ(a->GetValueRange(c.first, c.count, got.data()), c.count);
         for (int i = 0; i < c.count; ++i) {
             const int p = c.first + i;
-            const double want = (p < 0 || p >= kPoints || p == 8000) ? ZR_NULL_VALUE : p * 0.5;
+            const double want = (p < 0 || p >= kLongLinePoints || p == 8000) ? ZR_NULL_VALUE : p * 0.5;
             EXPECT_EQ(got[size_t(i)], want) << c.first << "+" << i;
         }
     }
@@ -82,19 +82,19 @@ TEST_F(LongLineTest, ViewShowsEveryPartOfTheLineAndChangesMadeBehindIt)
     view.OnInitialUpdate();
     ASSERT_NE(view.GetDataBase(), nullptr);
     ZrGridModel* m = view.GetGrid()->GridModel();
-    EXPECT_EQ(m->DataRows(), kPoints);
+    EXPECT_EQ(m->DataRows(), kLongLinePoints);
     EXPECT_EQ(m->CellText(0, 0), QStringLiteral("0.00"));
     EXPECT_EQ(m->CellText(7999, 0), QStringLiteral("3999.50"));
     EXPECT_EQ(m->CellText(8000, 0), QStringLiteral("*"));
-    EXPECT_EQ(m->CellText(kPoints - 1, 1), QStringLiteral("-20004.00"));
+    EXPECT_EQ(m->CellText(kLongLinePoints - 1, 1), QStringLiteral("-20004.00"));
     EXPECT_EQ(m->CellText(7999, 0), QStringLiteral("3999.50"));
     // Edits through the grid show at once.
     ASSERT_TRUE(m->setData(m->index(8001, 0), QStringLiteral("1.25")));
     EXPECT_EQ(m->CellText(8001, 0), QStringLiteral("1.25"));
     // A tool writes behind the view and refreshes it, as every tool does.
-    view.GetDataBase()->GetLine(0)->GetChannel(1)->SetValue(kPoints - 1, 3.0);
+    view.GetDataBase()->GetLine(0)->GetChannel(1)->SetValue(kLongLinePoints - 1, 3.0);
     view.RefreshLineView(view.GetDataBase()->GetIndex(), true);
-    EXPECT_EQ(m->CellText(kPoints - 1, 1), QStringLiteral("3.00"));
+    EXPECT_EQ(m->CellText(kLongLinePoints - 1, 1), QStringLiteral("3.00"));
 }
 
 } // namespace
