@@ -29,7 +29,7 @@ constexpr int kGridMag = 0;    // numeric, 2 decimals, values 100 + i
 constexpr int kGridNote = 1;   // text "n<i>"
 constexpr int kGridAlt = 2;    // numeric, missing at point 5
 
-class GridViewTest : public ::testing::Test {
+class SpreadsheetViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -100,7 +100,7 @@ protected:
     QString path;
 };
 
-TEST_F(GridViewTest, ModelShowsTheLineCellByCell)
+TEST_F(SpreadsheetViewTest, ModelShowsTheLineCellByCell)
 {
     auto v = Open();
     ASSERT_NE(v->GetDataBase(), nullptr);
@@ -129,7 +129,7 @@ TEST_F(GridViewTest, ModelShowsTheLineCellByCell)
     EXPECT_EQ(m->CellText(4, kGridNote), QString());
 }
 
-TEST_F(GridViewTest, HiddenAndProtectedColumns)
+TEST_F(SpreadsheetViewTest, HiddenAndProtectedColumns)
 {
     auto v = Open();
     ZrDataBase* db = v->GetDataBase();
@@ -145,7 +145,7 @@ TEST_F(GridViewTest, HiddenAndProtectedColumns)
     EXPECT_EQ(Value(*v, 0, kGridAlt, 0), 0.0);
 }
 
-TEST_F(GridViewTest, EditedCellIsWrittenToTheDatabaseAndSurvivesSave)
+TEST_F(SpreadsheetViewTest, EditedCellIsWrittenToTheDatabaseAndSurvivesSave)
 {
     auto v = Open();
     ZrGridModel* m = Model(*v);
@@ -170,7 +170,7 @@ TEST_F(GridViewTest, EditedCellIsWrittenToTheDatabaseAndSurvivesSave)
     EXPECT_EQ(db.GetLine(0)->GetChannel(kGridNote)->GetData(2), QStringLiteral("first hill"));
 }
 
-TEST_F(GridViewTest, MasterChannelMapsRowsToPointsForEveryOperation)
+TEST_F(SpreadsheetViewTest, MasterChannelMapsRowsToPointsForEveryOperation)
 {
     auto v = Open();
     ZrDataBase* db = v->GetDataBase();
@@ -204,7 +204,7 @@ TEST_F(GridViewTest, MasterChannelMapsRowsToPointsForEveryOperation)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("n7\r\nn9\r\n"));
 }
 
-TEST_F(GridViewTest, PasteSplitsRowsAtLfAndCrLfAndColumnsAtTabs)
+TEST_F(SpreadsheetViewTest, PasteSplitsRowsAtLfAndCrLfAndColumnsAtTabs)
 {
     struct Case {
         const char* name;
@@ -227,7 +227,7 @@ TEST_F(GridViewTest, PasteSplitsRowsAtLfAndCrLfAndColumnsAtTabs)
     }
 }
 
-TEST_F(GridViewTest, PasteStopsAtTheLastRowAndFillsAWholeColumn)
+TEST_F(SpreadsheetViewTest, PasteStopsAtTheLastRowAndFillsAWholeColumn)
 {
     auto v = Open();
     Select(*v, 18, kGridMag, 18, kGridMag);
@@ -244,7 +244,7 @@ TEST_F(GridViewTest, PasteStopsAtTheLastRowAndFillsAWholeColumn)
         EXPECT_EQ(Value(*v, 0, kGridAlt, i), 7.0) << i;
 }
 
-TEST_F(GridViewTest, BadPasteChangesNothing)
+TEST_F(SpreadsheetViewTest, BadPasteChangesNothing)
 {
     struct Case {
         const char* name;
@@ -274,7 +274,7 @@ TEST_F(GridViewTest, BadPasteChangesNothing)
     }
 }
 
-TEST_F(GridViewTest, TypingOverASelectionWritesEveryRow)
+TEST_F(SpreadsheetViewTest, TypingOverASelectionWritesEveryRow)
 {
     auto v = Open();
     ZoralGrid* g = v->GetGrid();
@@ -305,7 +305,7 @@ TEST_F(GridViewTest, TypingOverASelectionWritesEveryRow)
     EXPECT_FALSE(g->TypeText(QStringLiteral("1")));
 }
 
-TEST_F(GridViewTest, TypingOverAWholeColumnAsksWhenItReachesBeyondTheScreen)
+TEST_F(SpreadsheetViewTest, TypingOverAWholeColumnAsksWhenItReachesBeyondTheScreen)
 {
     auto v = Open();
     ZoralGrid* g = v->GetGrid();
@@ -334,7 +334,7 @@ TEST_F(GridViewTest, TypingOverAWholeColumnAsksWhenItReachesBeyondTheScreen)
     EXPECT_EQ(Value(*v, 1, kGridAlt, 2), 4.0);
 }
 
-TEST_F(GridViewTest, CopyCutAndClear)
+TEST_F(SpreadsheetViewTest, CopyCutAndClear)
 {
     auto v = Open();
     Select(*v, 4, kGridMag, 5, kGridAlt);
@@ -353,7 +353,7 @@ TEST_F(GridViewTest, CopyCutAndClear)
     EXPECT_EQ(Value(*v, 0, kGridMag, 6), 106.0);
 }
 
-TEST_F(GridViewTest, DeletePointRemovesTheSelectedRows)
+TEST_F(SpreadsheetViewTest, DeletePointRemovesTheSelectedRows)
 {
     auto v = Open();
     Select(*v, 3, kGridNote, 5, kGridNote);
@@ -367,7 +367,7 @@ TEST_F(GridViewTest, DeletePointRemovesTheSelectedRows)
     EXPECT_EQ(v->GetDataBase()->GetLine(0)->GetPointCount(), 17);
 }
 
-TEST_F(GridViewTest, EmptyLineIsShownWithoutAddingAPoint)
+TEST_F(SpreadsheetViewTest, EmptyLineIsShownWithoutAddingAPoint)
 {
     auto v = Open();
     v->RefreshLineView(2, true);
@@ -384,7 +384,7 @@ TEST_F(GridViewTest, EmptyLineIsShownWithoutAddingAPoint)
     EXPECT_EQ(Model(*v)->DataRows(), 1);
 }
 
-TEST_F(GridViewTest, PreviousAndNextFollowTheDisplayOrder)
+TEST_F(SpreadsheetViewTest, PreviousAndNextFollowTheDisplayOrder)
 {
     auto v = Open();
     ZrDataBase* db = v->GetDataBase();
@@ -409,7 +409,7 @@ TEST_F(GridViewTest, PreviousAndNextFollowTheDisplayOrder)
     EXPECT_EQ(v->LineOrder(), (std::vector<int>{2, 1, 0}));
 }
 
-TEST_F(GridViewTest, ReadOnlyDatabaseRefusesEveryEdit)
+TEST_F(SpreadsheetViewTest, ReadOnlyDatabaseRefusesEveryEdit)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     auto v = Open();
@@ -446,7 +446,7 @@ TEST_F(GridViewTest, ReadOnlyDatabaseRefusesEveryEdit)
     }
 }
 
-TEST_F(GridViewTest, UnreadableFileLeavesTheViewWithoutDatabase)
+TEST_F(SpreadsheetViewTest, UnreadableFileLeavesTheViewWithoutDatabase)
 {
     const QString bad = dir.File(QStringLiteral("bad.zdb"));
     QFile f(bad);
@@ -466,7 +466,7 @@ TEST_F(GridViewTest, UnreadableFileLeavesTheViewWithoutDatabase)
     EXPECT_FALSE(v->GetGrid()->Paste());
 }
 
-TEST_F(GridViewTest, ColumnMenuFollowsTheColumn)
+TEST_F(SpreadsheetViewTest, ColumnMenuFollowsTheColumn)
 {
     auto v = Open();
     v->GetDataBase()->SetChannelProtect(kGridNote, 1);
@@ -523,7 +523,7 @@ TEST_F(GridViewTest, ColumnMenuFollowsTheColumn)
     EXPECT_FALSE(g->isColumnHidden(kGridMag));
 }
 
-TEST_F(GridViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
+TEST_F(SpreadsheetViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
 {
     auto v = Open();
     Select(*v, 1, kGridMag, 2, kGridMag);
@@ -553,7 +553,7 @@ TEST_F(GridViewTest, RowsCopiedAndPastedWithinOneDatabaseOnly)
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 2);
 }
 
-TEST_F(GridViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
+TEST_F(SpreadsheetViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     auto v = Open();
@@ -586,7 +586,7 @@ TEST_F(GridViewTest, SaveAsRescuesAReadOnlyDatabaseAndDiscardGoesBack)
     EXPECT_FALSE(v->GetDataBase()->IsModified());
 }
 
-TEST_F(GridViewTest, DamageFoundWhileShowingMakesTheViewReadOnly)
+TEST_F(SpreadsheetViewTest, DamageFoundWhileShowingMakesTheViewReadOnly)
 {
     // Overwrite one stored chunk of values so that its checksum fails.
     sqlite3* raw = nullptr;

@@ -17,7 +17,7 @@ namespace {
 // the view's partial reads cross chunk boundaries.
 constexpr int kLongLinePoints = 20005;
 
-class LongLineTest : public ::testing::Test {
+class SpreadsheetLongLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,7 +43,7 @@ protected:
     QString path;
 };
 
-TEST_F(LongLineTest, RangeReadsMatchSingleValues)
+TEST_F(SpreadsheetLongLineTest, RangeReadsMatchSingleValues)
 {
     ZrDataBase db;
     ASSERT_TRUE(db.ReadFile(path));
@@ -74,7 +74,7 @@ TEST_F(LongLineTest, RangeReadsMatchSingleValues)
     EXPECT_EQ(got, (std::vector<double>{ZR_NULL_VALUE, 7.0, 8002 * 0.5}));
 }
 
-TEST_F(LongLineTest, ViewShowsEveryPartOfTheLineAndChangesMadeBehindIt)
+TEST_F(SpreadsheetLongLineTest, ViewShowsEveryPartOfTheLineAndChangesMadeBehindIt)
 {
     CDlgGridView view;
     view.SetLayoutScreenSize(1920, 1080);

@@ -3,7 +3,7 @@
 #include "database/spreadsheet/ZrGridLogic.h"
 #include "libs/linedb/ZrRecords.h"
 
-TEST(GridLogicTest, FormatChannelValueTable)
+TEST(SpreadsheetLogicTest, FormatChannelValueTable)
 {
     struct Case {
         double value;
@@ -26,7 +26,7 @@ TEST(GridLogicTest, FormatChannelValueTable)
             << c.value << " " << c.decimals << " " << c.format;
 }
 
-TEST(GridLogicTest, ArraysShareAColourAndNeighboursAlternate)
+TEST(SpreadsheetLogicTest, ArraysShareAColourAndNeighboursAlternate)
 {
     const QColor white(255, 255, 255), first(255, 213, 170), second(205, 255, 203), grey(180, 180, 180);
     const QStringList labels = {"", "a", "A ", " a", "b", "b", "", "c", "d"};
@@ -41,7 +41,7 @@ TEST(GridLogicTest, ArraysShareAColourAndNeighboursAlternate)
     EXPECT_EQ(c[3], first);
 }
 
-TEST(GridLogicTest, ColumnAndRowCountsFillTheScreen)
+TEST(SpreadsheetLogicTest, ColumnAndRowCountsFillTheScreen)
 {
     EXPECT_EQ(zr::grid::GridColumnCount(3, 0, 1920), 10);
     EXPECT_EQ(zr::grid::GridColumnCount(20, 2, 1920), 22);
@@ -53,7 +53,7 @@ TEST(GridLogicTest, ColumnAndRowCountsFillTheScreen)
     EXPECT_EQ(zr::grid::GridVirtualRows(5, 1080, 0), 40);
 }
 
-TEST(GridLogicTest, RowMappingUnderAMasterChannel)
+TEST(SpreadsheetLogicTest, RowMappingUnderAMasterChannel)
 {
     zr::grid::RowMapping m;
     m.rows = 5;
@@ -69,7 +69,7 @@ TEST(GridLogicTest, RowMappingUnderAMasterChannel)
     EXPECT_EQ(m.PointOf(4), -1);   // beyond int: no point rather than a wrapped one
 }
 
-TEST(GridLogicTest, ClipboardTextSplitsIntoRowsAndCells)
+TEST(SpreadsheetLogicTest, ClipboardTextSplitsIntoRowsAndCells)
 {
     struct Case {
         const char* text;
@@ -92,7 +92,7 @@ TEST(GridLogicTest, ClipboardTextSplitsIntoRowsAndCells)
     EXPECT_TRUE(zr::grid::ParseClipboardTable(QStringLiteral("1\n2"), 0, 5).empty());
 }
 
-TEST(GridLogicTest, CellValuesOfNumericColumns)
+TEST(SpreadsheetLogicTest, CellValuesOfNumericColumns)
 {
     struct Case {
         const char* text;
