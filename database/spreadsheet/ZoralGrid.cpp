@@ -543,6 +543,21 @@ bool ZoralGrid::TypeText(const QString& piece)
     return true;
 }
 
+bool ZoralGrid::event(QEvent* event)
+{
+    // The clipboard keys belong to the grid while it has the focus, even when
+    // the main window binds the same keys to its own actions.
+    if (event->type() == QEvent::ShortcutOverride && state() != QAbstractItemView::EditingState) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+            || (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 void ZoralGrid::keyPressEvent(QKeyEvent* event)
 {
     if (state() != QAbstractItemView::EditingState) {

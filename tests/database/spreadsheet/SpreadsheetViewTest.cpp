@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include <sqlite3.h>
+#include <QTest>
 
 #include <memory>
 
@@ -610,6 +611,26 @@ TEST_F(SpreadsheetViewTest, DamageFoundWhileShowingMakesTheViewReadOnly)
     zr::ZrUiScript::ClearRecords();
     EXPECT_FALSE(m->setData(m->index(1, kGridAlt), QStringLiteral("5")));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+}
+
+TEST_F(SpreadsheetViewTest, KeysReachTheGrid)
+{
+    auto v = Open();
+    ZoralGrid* g = v->GetGrid();
+    g->setFocus();
+    Select(*v, 1, kGridMag, 3, kGridMag);
+    QTest::keyClick(g, Qt::Key_7);
+    QTest::keyClick(g, Qt::Key_Period);
+    QTest::keyClick(g, Qt::Key_5);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(Value(*v, 0, kGridMag, i), 7.5) << i;
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7.50\r\n7.50\r\n7.50\r\n"));
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(Value(*v, 0, kGridMag, 2), ZR_NULL_VALUE);
+    Select(*v, 10, kGridAlt, 10, kGridAlt);
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Column(*v, kGridAlt, 14).mid(10), (QStringList{"7.50", "7.50", "7.50", "6.50"}));
 }
 
 } // namespace
