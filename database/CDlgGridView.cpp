@@ -16,6 +16,7 @@
 #include "database/spreadsheet/ZrGridCommands.h"
 #include "database/spreadsheet/ZrGridLogic.h"
 #include "database/spreadsheet/ZrGridModel.h"
+#include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -71,6 +72,7 @@ CDlgGridView::CDlgGridView(QWidget* parent) : zr::ZrView(parent)
 
 CDlgGridView::~CDlgGridView()
 {
+    SaveCoordinateSystems();
     // The grid reads the database while it goes away (hiding asks its
     // headers): it must go first.
     m_grid->GridModel()->ClearContext();
@@ -135,12 +137,78 @@ void CDlgGridView::OnInitialUpdate()
     }
     UpdateNotice();
     // Remember the coordinate system of the X/Y pair the database opened with.
+    LoadCoordinateSystems();
     const int xi = m_db->GetXIndex();
     const int yi = m_db->GetYIndex();
-    if (xi >= 0 && yi >= 0 && !m_db->GetProjParam().isEmpty()) {
-        m_coordinateSystems.push_back(
+    if (xi >= 0 && yi >= 0 && !m_db->GetProjParam().isEmpty())
+        RememberCoordinateSystem(
             {m_db->GetChannelName(xi), m_db->GetChannelName(yi), m_db->GetProjName(), m_db->GetProjParam()});
+}
+
+namespace {
+// Most coordinate systems read from a settings file (the count is outside input).
+constexpr int kMaxStoredCoordinateSystems = 10000;
+} // namespace
+
+void CDlgGridView::LoadCoordinateSystems()
+{
+    m_coordinateSystems.clear();
+    if (!m_db)
+        return;
+    CXMLSetting* xml = m_db->GetXmlDBSetting();
+    const CXMLElement element = xml->GetElement(xml->GetRootElement(QStringLiteral("Proj")), QStringLiteral("Proj:ProjStorage"));
+    const QString last = xml->ReadElement(element, QStringLiteral("ProjStorage:LastTrans")).trimmed();
+    if (!last.isEmpty())
+        m_lastTransform = last;
+    bool ok = false;
+    const int count = xml->ReadElement(element, QStringLiteral("ProjStorage:Count")).trimmed().toInt(&ok);
+    if (!ok || count <= 0)
+        return;
+    for (int i = 0; i < std::min(count, kMaxStoredCoordinateSystems); ++i) {
+        CoordinateSystem cs;
+        cs.x = xml->ReadElement(element, QStringLiteral("ProjStorage:XName-%1").arg(i));
+        cs.y = xml->ReadElement(element, QStringLiteral("ProjStorage:YName-%1").arg(i));
+        cs.name = xml->ReadElement(element, QStringLiteral("ProjStorage:ProjName-%1").arg(i));
+        cs.params = xml->ReadElement(element, QStringLiteral("ProjStorage:ProjParam-%1").arg(i));
+        if (cs.x.isEmpty() && cs.y.isEmpty())
+            continue;
+        m_coordinateSystems.push_back(cs);
     }
+}
+
+void CDlgGridView::RememberCoordinateSystem(const CoordinateSystem& entry)
+{
+    for (CoordinateSystem& cs : m_coordinateSystems) {
+        if (cs.x.compare(entry.x, Qt::CaseInsensitive) == 0 && cs.y.compare(entry.y, Qt::CaseInsensitive) == 0) {
+            if (cs.name != entry.name || cs.params != entry.params) {
+                cs = entry;
+                m_coordinateSystemsChanged = true;
+            }
+            return;
+        }
+    }
+    m_coordinateSystems.push_back(entry);
+    m_coordinateSystemsChanged = true;
+}
+
+void CDlgGridView::SaveCoordinateSystems()
+{
+    // Written only when it changed: opening a database leaves no new file.
+    if (!m_db || !m_coordinateSystemsChanged)
+        return;
+    CXMLSetting* xml = m_db->GetXmlDBSetting();
+    const CXMLElement element = xml->GetElement(xml->GetRootElement(QStringLiteral("Proj")), QStringLiteral("Proj:ProjStorage"));
+    xml->WriteElement(element, QStringLiteral("ProjStorage:LastTrans"), m_lastTransform);
+    xml->WriteElement(element, QStringLiteral("ProjStorage:Count"), QString::number(m_coordinateSystems.size()));
+    for (size_t i = 0; i < m_coordinateSystems.size(); ++i) {
+        const CoordinateSystem& cs = m_coordinateSystems[i];
+        xml->WriteElement(element, QStringLiteral("ProjStorage:XName-%1").arg(i), cs.x);
+        xml->WriteElement(element, QStringLiteral("ProjStorage:YName-%1").arg(i), cs.y);
+        xml->WriteElement(element, QStringLiteral("ProjStorage:ProjName-%1").arg(i), cs.name);
+        xml->WriteElement(element, QStringLiteral("ProjStorage:ProjParam-%1").arg(i), cs.params);
+    }
+    xml->Save();
+    m_coordinateSystemsChanged = false;
 }
 
 QString CDlgGridView::ReadOnlyNotice() const

@@ -130,4 +130,10 @@ private:
         QString x, y, name, params;
     };
     std::vector<CoordinateSystem> m_coordinateSystems;
+    bool m_coordinateSystemsChanged = false;
+    QString m_lastTransform = QStringLiteral("-1");
+    // The list in the database's settings store.
+    void LoadCoordinateSystems();
+    void SaveCoordinateSystems();
+    void RememberCoordinateSystem(const CoordinateSystem& entry);
 };

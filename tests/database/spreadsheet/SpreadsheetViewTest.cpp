@@ -17,6 +17,7 @@
 #include "database/spreadsheet/ZoralGrid.h"
 #include "database/spreadsheet/ZrGridCommands.h"
 #include "database/spreadsheet/ZrGridModel.h"
+#include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -631,6 +632,58 @@ TEST_F(SpreadsheetViewTest, KeysReachTheGrid)
     Select(*v, 10, kGridAlt, 10, kGridAlt);
     QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Column(*v, kGridAlt, 14).mid(10), (QStringList{"7.50", "7.50", "7.50", "6.50"}));
+}
+
+TEST_F(SpreadsheetViewTest, CoordinateSystemFollowsTheXYPairAcrossSessions)
+{
+    {
+        ZrDataBase db;
+        ASSERT_TRUE(db.ReadFile(path));
+        db.SetXIndex(kGridMag);
+        db.SetYIndex(kGridAlt);
+        db.SetProjName(QStringLiteral("UTM 50N"));
+        db.SetProjParam(QStringLiteral("+proj=utm +zone=50"));
+        ASSERT_TRUE(db.SaveFile());
+    }
+    {
+        auto v = Open();
+        ZoralGrid* g = v->GetGrid();
+        g->SetCurrentColumn(kGridNote);
+        ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetX));
+        EXPECT_EQ(v->GetDataBase()->GetProjName(), QString());   // no system known for (Note, Alt)
+        ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSaveDatabase));
+    }
+    auto v = Open();
+    ZrDataBase* db = v->GetDataBase();
+    EXPECT_EQ(db->GetXIndex(), kGridNote);
+    EXPECT_EQ(db->GetProjParam(), QString());
+    v->GetGrid()->SetCurrentColumn(kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetX));
+    EXPECT_EQ(db->GetProjName(), QStringLiteral("UTM 50N"));
+    EXPECT_EQ(db->GetProjParam(), QStringLiteral("+proj=utm +zone=50"));
+}
+
+TEST_F(SpreadsheetViewTest, DamagedCoordinateSystemCountIsBounded)
+{
+    {
+        ZrDataBase db;
+        ASSERT_TRUE(db.ReadFile(path));
+        CXMLSetting* xml = db.GetXmlDBSetting();
+        const CXMLElement e = xml->GetElement(xml->GetRootElement(QStringLiteral("Proj")), QStringLiteral("Proj:ProjStorage"));
+        xml->WriteElement(e, QStringLiteral("ProjStorage:Count"), QStringLiteral("2147483647"));
+        xml->WriteElement(e, QStringLiteral("ProjStorage:XName-0"), QStringLiteral("Mag"));
+        xml->WriteElement(e, QStringLiteral("ProjStorage:YName-0"), QStringLiteral("Alt"));
+        xml->WriteElement(e, QStringLiteral("ProjStorage:ProjName-0"), QStringLiteral("Local"));
+        xml->WriteElement(e, QStringLiteral("ProjStorage:ProjParam-0"), QStringLiteral("+proj=longlat"));
+        ASSERT_TRUE(xml->Save());
+    }
+    auto v = Open();
+    ASSERT_NE(v->GetDataBase(), nullptr);
+    v->GetGrid()->SetCurrentColumn(kGridAlt);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetY));
+    v->GetGrid()->SetCurrentColumn(kGridMag);
+    ASSERT_TRUE(v->OnCommand(zr::gridcmd::kSetX));
+    EXPECT_EQ(v->GetDataBase()->GetProjName(), QStringLiteral("Local"));
 }
 
 } // namespace
