@@ -191,8 +191,10 @@ ZoralGrid::ZoralGrid(QWidget* parent) : QTableView(parent), m_model(new ZrGridMo
     });
     connect(m_model, &ZrGridModel::WriteRefused, this, [this](const QString& text) { showMessage(text); });
     m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
-    if (m_corner)
+    if (m_corner) {
         m_corner->installEventFilter(this);
+        m_corner->setToolTip(zr::grid::Text("The line shown. Click to open the lines list.", "当前测线。单击打开测线列表。"));
+    }
 }
 
 ZoralGrid::~ZoralGrid() = default;

@@ -166,6 +166,19 @@ QVariant ZrGridModel::headerData(int section, Qt::Orientation orientation, int r
         }
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
+        if (role == Qt::ToolTipRole) {
+            ZrChannel* ch = ChannelAt(section);
+            if (!ch)
+                return QVariant();
+            QString tip = ch->GetChannelName();
+            if (!ch->GetChannelUnit().isEmpty())
+                tip += QStringLiteral(" (%1)").arg(ch->GetChannelUnit());
+            tip += QLatin1Char('\n');
+            tip += ch->GetChannelProtect()
+                       ? zr::grid::Text("Protected: click the padlock to allow changes.", "已保护：单击锁形按钮允许修改。")
+                       : zr::grid::Text("Click the padlock to protect the column from changes.", "单击锁形按钮保护此列不被修改。");
+            return tip;
+        }
         return {};
     }
     if (role == Qt::DisplayRole) {
