@@ -115,7 +115,8 @@ TEST(SpreadsheetLogicTest, CellValuesOfNumericColumns)
     for (const Case& c : cases) {
         double v = 0;
         EXPECT_EQ(zr::grid::ParseCellValue(QString::fromUtf8(c.text), c.format, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
