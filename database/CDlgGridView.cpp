@@ -128,13 +128,9 @@ void CDlgGridView::OnInitialUpdate()
         return;
     }
     m_db = std::move(db);
-    const QString journal = m_db->TakeJournalNotice();
-    if (!journal.isEmpty())
-        zr::ZrMessageBox::Info(journal, gridTipCaption(), this);
+    // The window that opened the view tells the user about a restored journal
+    // and about damage (one message each); the view shows the read-only state.
     RefreshLineView(m_db->GetIndex(), true);
-    if (m_db->IsDamaged()) {
-        zr::ZrMessageBox::Show(m_db->GetDamageReport(), gridTipCaption(), QMessageBox::Ok, QMessageBox::Warning, this);
-    }
     UpdateNotice();
     // Remember the coordinate system of the X/Y pair the database opened with.
     LoadCoordinateSystems();
