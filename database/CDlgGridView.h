@@ -4,13 +4,17 @@
 // channel and one row per point. Every tool that changes a database calls
 // RefreshLineView afterwards.
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/ZrView.h"
 
 class ZrDataBase;
 class CDlgLineList;
+class QLabel;
+class ZoralGrid;
 
 class CDlgGridView : public zr::ZrView {
     Q_OBJECT
@@ -47,7 +51,66 @@ public:
     // Running number for names of lines that other code generates.
     unsigned& GeneratedLineCounter() { return m_generatedLines; }
 
+    // ---- the spreadsheet ------------------------------------------------
+    ZoralGrid* GetGrid() const { return m_grid; }
+    // "Save Database as": asks for a file and saves there; false when
+    // cancelled or failed (the user has been told why).
+    bool SaveDatabaseAs();
+    // "Cancel Save Database": back to the last saved state (or the start of
+    // the running tool), then shown again.
+    void DiscardChanges();
+    // The neighbouring line in the database's display order; nothing at
+    // either end.
+    void ShowPreviousLine();
+    void ShowNextLine();
+    // The database's display order of lines.
+    void RebuildLineOrder();
+    const std::vector<int>& LineOrder() const { return m_lineOrder; }
+    // Takes the database's projection from the coordinate system remembered
+    // for the current X/Y column pair (none: no projection).
+    void ApplyCoordinateSystem();
+    // The screen size the grid lays its columns and rows out for (the
+    // primary screen's unless set, e.g. by tests).
+    void SetLayoutScreenSize(int width, int height);
+    // Shown above the grid: why the database cannot be changed; "" when it can.
+    QString ReadOnlyNotice() const;
+
+    // Commands of the spreadsheet (its menus, the database toolbar, the
+    // clipboard keys), reached through the main frame's routing.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, zr::ZrCommandState& state) override;
+
+    // The process-wide row clipboard of "Copy Row" / "Paste Row": the rows
+    // (one text per channel) and the database file they came from.
+    struct RowClipboard {
+        std::vector<QStringList> rows;
+        QString source;
+    };
+    static RowClipboard& SharedRowClipboard();
+
+signals:
+    // Save As bound the view to another file.
+    void DatabaseFileChanged(const QString& path, const QString& name);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    void FillLineGrid(int line);
+    // False (with the message) when the database cannot be changed.
+    bool CanChange();
+    void UpdateNotice();
+    bool SaveWithMessage();
+    void DeletePoints();
+    void CopyRows();
+    void PasteRows();
+    void SetCoordinateColumn(bool x);
+    void SetMainColumn(bool set);
+    void DeleteColumn();
+    void DeleteAllColumns();
+    void ShowColumnList();
+    void OpenLinesList();
+
     bool m_initialised = false;
     std::unique_ptr<ZrDataBase> m_db;
     QString m_dbPath;
@@ -55,4 +118,22 @@ private:
     bool m_newDatabase = false;
     CDlgLineList* m_lineList = nullptr;
     unsigned m_generatedLines = 0;
+
+    ZoralGrid* m_grid = nullptr;
+    QLabel* m_notice = nullptr;
+    std::vector<int> m_lineOrder;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    // Coordinate systems remembered for X/Y column pairs of this database:
+    // X name, Y name, projection name, projection parameters.
+    struct CoordinateSystem {
+        QString x, y, name, params;
+    };
+    std::vector<CoordinateSystem> m_coordinateSystems;
+    bool m_coordinateSystemsChanged = false;
+    QString m_lastTransform = QStringLiteral("-1");
+    // The list in the database's settings store.
+    void LoadCoordinateSystems();
+    void SaveCoordinateSystems();
+    void RememberCoordinateSystem(const CoordinateSystem& entry);
 };

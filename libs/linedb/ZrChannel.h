@@ -94,6 +94,12 @@ public:
     // give the number each text reads as.
     int GetChannelData(double* out, int capacity) const;
     std::vector<double> GetChannelValues() const;
+    // Copies the samples [first, first + count) into `out` (slots outside
+    // the channel read as missing; text channels give the number each text
+    // reads as). A numeric channel not in memory is not loaded: only the
+    // chunks holding the range are read, so a view can show a few rows of a
+    // long column at once. Returns count, 0 for a bad argument.
+    int GetValueRange(int first, int count, double* out) const;
     // Replaces the whole channel by `count` values (numbers, or their texts on
     // a text channel). False for a negative count or a null pointer with count > 0.
     bool SetChannelData(const double* values, int count);
