@@ -90,12 +90,15 @@ void CDlgImportAsciiOne::OnInitPage()
     QString message;
     const QString path = Sheet().GetFilePath(0);
     const auto& reader = Sheet().PreviewReader();
-    if (!reader || !reader(path, m_rows, message)) {
-        m_rows.clear();
+    if (!reader || !reader(path, m_fixedRows, message)) {
+        m_fixedRows.clear();
         if (!message.isEmpty())
             zr::ZrMessageBox::Show(message, QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Warning, this);
         return;
     }
+    m_rows.reserve(m_fixedRows.size());
+    for (const QString& row : std::as_const(m_fixedRows))
+        m_rows.append(row.trimmed());
     m_rowCount->setText(RowCountText(m_rows.size()));
     if (m_rows.isEmpty())
         return;

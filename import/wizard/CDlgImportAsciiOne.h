@@ -28,8 +28,10 @@ public:
     // and shows that many rows, or undoes a value that is not above 0.
     void OnPreviewRowsEdited();
 
-    // The rows read (trimmed, no empty ones; at most 10001).
+    // The rows read, trimmed (no empty ones; at most 10001).
     const QStringList& PreviewRows() const { return m_rows; }
+    // The same rows as they stand in the file, for fixed widths.
+    const QStringList& FixedWidthRows() const { return m_fixedRows; }
 
     QRadioButton* SeparatorRadio() const { return m_separated; }
     QRadioButton* FixedWidthRadio() const { return m_fixed; }
@@ -46,6 +48,7 @@ private:
     void ShowRows(int count);
 
     QStringList m_rows;
+    QStringList m_fixedRows;
     bool m_read = false;
     QString m_lastPreview;
     QRadioButton* m_separated = nullptr;

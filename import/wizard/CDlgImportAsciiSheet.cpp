@@ -189,6 +189,13 @@ const QStringList& CDlgImportAsciiSheet::PreviewRows() const
     return one ? one->PreviewRows() : none;
 }
 
+const QStringList& CDlgImportAsciiSheet::FixedWidthRows() const
+{
+    static const QStringList none;
+    const CDlgImportAsciiOne* one = FirstPage();
+    return one ? one->FixedWidthRows() : none;
+}
+
 void CDlgImportAsciiSheet::Activate(int index)
 {
     ZrImportPage* page = GetPage(index);

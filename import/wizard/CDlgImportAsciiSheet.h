@@ -123,6 +123,8 @@ public:
     CDlgImportAsciiOne* FirstPage() const;
     // Page 1's preview rows (empty before page 1 read them).
     const QStringList& PreviewRows() const;
+    // The same rows untrimmed: what fixed widths cut.
+    const QStringList& FixedWidthRows() const;
 
     // ---- Flow (what the buttons do) ----------------------------------------
     // Shows page 1.

@@ -365,7 +365,7 @@ void CDlgImportAsciiThree::FillPreview()
     split.widths = m_arrWidths;
     split.repeat = m_sepOptions.m_nRepeat;
 
-    const QStringList& rows = Sheet().PreviewRows();
+    const QStringList& rows = split.fixedWidth ? Sheet().FixedWidthRows() : Sheet().PreviewRows();
     std::vector<QStringList> grid;
     std::vector<int> numbers;
     const qsizetype end = std::min<qsizetype>(rows.size(), std::max(m_nPreviewRows, 0));

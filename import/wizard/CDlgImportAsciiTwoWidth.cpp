@@ -67,7 +67,7 @@ void CDlgImportAsciiTwoWidth::OnInitPage()
     m_retain->setChecked(m_sepOptions.m_nRetain);
     m_updating = false;
 
-    const QStringList& rows = s.PreviewRows();
+    const QStringList& rows = s.FixedWidthRows();
     m_list->SetHeader(m_nHeaderRow >= 0 && m_nHeaderRow < rows.size() ? PrepareFixedRow(rows[m_nHeaderRow], m_sepOptions)
                                                                       : QString());
     QStringList lines;
@@ -93,7 +93,7 @@ void CDlgImportAsciiTwoWidth::OnClearCharsChanged()
 {
     m_sepOptions.m_strClearChars = m_clear->text();
     m_sepOptions.m_nRetain = m_retain->isChecked();
-    const QStringList& rows = Sheet().PreviewRows();
+    const QStringList& rows = Sheet().FixedWidthRows();
     if (m_nHeaderRow >= 0 && m_nHeaderRow < rows.size())
         m_list->SetHeader(PrepareFixedRow(rows[m_nHeaderRow], m_sepOptions));
     QStringList lines;
@@ -127,7 +127,7 @@ bool CDlgImportAsciiTwoWidth::OnWizardNext()
     if (!s.m_bWidthColumnsBuilt) {
         s.m_bWidthColumnsBuilt = 1;
         s.m_arrWidths = m_list->GetFieldWidths();
-        s.m_arrColumns = BuildWidthColumns(s.PreviewRows(), m_nHeaderRow, m_nUnitRow, m_nDataStartRow, s.m_arrWidths,
+        s.m_arrColumns = BuildWidthColumns(s.FixedWidthRows(), m_nHeaderRow, m_nUnitRow, m_nDataStartRow, s.m_arrWidths,
                                            m_sepOptions);
     }
     if (s.PageCount() >= 3) {

@@ -49,8 +49,8 @@ bool ReadPreviewRows(const QString& path, QStringList& rows, QString& message)
     }
     QString line;
     while (rows.size() < kMaxPreviewRows && reader.ReadLine(line)) {
-        line = line.trimmed();
-        if (!line.isEmpty())
+        const bool blank = std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); });
+        if (!blank)
             rows.append(line);
     }
     return true;

@@ -18,8 +18,9 @@ inline constexpr int kMaxPreviewRows = 10001;
 // The preview shows at most this many rows at the start.
 inline constexpr int kDefaultPreviewRows = 500;
 
-// Reads a file's preview rows: every line trimmed, empty lines left out,
-// stopping after kMaxPreviewRows rows. False with `message` set when the file
+// Reads a file's preview rows: every line that is not blank, as it stands
+// (fixed-width columns count from the line's first character, so nothing is
+// trimmed here), stopping after kMaxPreviewRows rows. False with `message` set when the file
 // cannot be opened or is empty; `rows` is then empty.
 using PreviewReader = std::function<bool(const QString& path, QStringList& rows, QString& message)>;
 bool ReadPreviewRows(const QString& path, QStringList& rows, QString& message);
