@@ -54,7 +54,7 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
             m_db.DeleteLine(0, 1);
     }
 
-    ImportProgressGate gate(m_progress);
+    ImportProgressGate gate(m_progress, m_progressInterval);
     const qint64 columnCount = qint64(plan.columns.size());
     bool cancelled = false;
     QString error;

@@ -563,10 +563,10 @@ bool ImportProgressGate::Step(qint64 done, qint64 total, bool force)
     if (!m_progress)
         return true;
     // The clock is read every few calls only: rows come by the million.
-    if (!force && (++m_calls & 63u) != 0)
+    if (!force && m_interval > 0 && (++m_calls & 63u) != 0)
         return true;
     const qint64 now = m_clock.elapsed();
-    if (!force && now - m_last < 50)
+    if (!force && now - m_last < m_interval)
         return true;
     m_last = now;
     if (!m_progress(done, total))

@@ -150,7 +150,8 @@ private:
 // Calls the progress at most every 50 ms; remembers a cancel.
 class ImportProgressGate {
 public:
-    explicit ImportProgressGate(const ZrAsciiImportWriter::Progress& progress) : m_progress(progress)
+    ImportProgressGate(const ZrAsciiImportWriter::Progress& progress, int intervalMs)
+        : m_progress(progress), m_interval(intervalMs)
     {
         m_clock.start();
     }
@@ -160,6 +161,7 @@ public:
 private:
     const ZrAsciiImportWriter::Progress& m_progress;
     QElapsedTimer m_clock;
+    int m_interval = 50;
     qint64 m_last = -1000;
     unsigned m_calls = 0;
     bool m_cancelled = false;

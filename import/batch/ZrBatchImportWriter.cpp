@@ -66,7 +66,7 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
             m_db.DeleteLine(0, 1);
     }
 
-    ImportProgressGate gate(m_progress);
+    ImportProgressGate gate(m_progress, m_progressInterval);
     const qint64 columnCount = qint64(plan.columns.size());
     bool cancelled = false;
     QString error;

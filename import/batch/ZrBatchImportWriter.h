@@ -62,6 +62,8 @@ public:
     // Reports progress (done of total); returns false when the user cancels.
     using Progress = ZrAsciiImportWriter::Progress;
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // Least time between two progress reports (50 ms; 0 reports every row).
+    void SetProgressInterval(int milliseconds) { m_progressInterval = milliseconds; }
 
     // `lineNaming` is a BatchLineNaming, `mode` an AsciiWriteMode. The line
     // column (kNameFromColumn) is the last column of type Lines. Outcomes as
@@ -78,4 +80,5 @@ private:
     ZrDataBase& m_db;
     unsigned& m_mergeCounter;
     Progress m_progress;
+    int m_progressInterval = 50;
 };
