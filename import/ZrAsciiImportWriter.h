@@ -42,6 +42,8 @@ public:
     // Reports progress (done of total); returns false when the user cancels.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // Least time between two progress reports (50 ms; 0 reports every row).
+    void SetProgressInterval(int milliseconds) { m_progressInterval = milliseconds; }
 
     AsciiImportResult Write(const AsciiImportSource& source, const ColumnParamList& columns, int mode);
 
@@ -49,4 +51,5 @@ private:
     ZrDataBase& m_db;
     unsigned& m_definedCounter;
     Progress m_progress;
+    int m_progressInterval = 50;
 };

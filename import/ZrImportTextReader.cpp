@@ -1,18 +1,227 @@
 #include "import/ZrImportTextReader.h"
 
-struct ZrImportTextReader::Impl {};
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
-ZrImportTextReader::ZrImportTextReader() = default;
-ZrImportTextReader::~ZrImportTextReader() = default;
-bool ZrImportTextReader::Open(const QString&, QString* error)
+#include <algorithm>
+#include <cstring>
+
+#include "platform/text/ZrText.h"
+
+namespace {
+
+// Reads of this size keep system calls rare without holding much memory.
+constexpr qsizetype kReadBlock = 4 << 20;
+// The text test looks at this much of the start of the file.
+constexpr qsizetype kProbeBytes = 1 << 20;
+
+// Bytes at the end of `p[0..n)` that begin a UTF-8 sequence the probe cut off.
+qsizetype ImportIncompleteUtf8Tail(const char* p, qsizetype n)
 {
-    if (error)
-        *error = QStringLiteral("Text import is not available yet.");
-    return false;
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(p[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;  // continuation byte: look further back
+        if (c < 0x80)
+            return 0;
+        const int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return need > back ? back : 0;
+    }
+    return 0;
 }
-void ZrImportTextReader::Close() {}
-bool ZrImportTextReader::IsOpen() const { return false; }
-bool ZrImportTextReader::ReadLine(QString&) { return false; }
-bool ZrImportTextReader::IsUtf8() const { return true; }
-qint64 ZrImportTextReader::Position() const { return 0; }
-qint64 ZrImportTextReader::Size() const { return 0; }
+
+} // namespace
+
+struct ZrImportTextReader::Impl {
+    QFile file;
+    QString path;
+    QByteArray buf;         // bytes read and not yet returned: [begin, end)
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool atEof = false;
+    bool skipLf = false;    // the last line ended with CR: a LF right after belongs to it
+    bool utf8 = true;
+    qint64 size = 0;
+    qint64 consumed = 0;
+    qint64 lines = 0;
+    QString error;
+    QStringDecoder utf8Decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+
+    // Reads more of the file behind what is kept; grows the buffer when a
+    // line fills all of it. False at the end of the file or on an error.
+    bool fill()
+    {
+        if (atEof)
+            return false;
+        if (begin > 0) {
+            const qsizetype keep = end - begin;
+            if (keep > 0)
+                std::memmove(buf.data(), buf.constData() + begin, size_t(keep));
+            begin = 0;
+            end = keep;
+        }
+        if (end == buf.size()) {
+            // A line longer than the buffer: it is read whole. The buffer grows
+            // only while the file still holds more bytes.
+            buf.resize(buf.size() + std::max<qsizetype>(buf.size(), kReadBlock));
+        }
+        const qint64 got = file.read(buf.data() + end, buf.size() - end);
+        if (got < 0) {
+            error = QStringLiteral("The file %1 could not be read: %2").arg(path, file.errorString());
+            atEof = true;
+            return false;
+        }
+        if (got == 0) {
+            atEof = true;
+            return false;
+        }
+        end += qsizetype(got);
+        return true;
+    }
+
+    void decode(const char* p, qsizetype n, QString& line)
+    {
+        if (utf8) {
+            // Decoded in place into the caller's string (its capacity is
+            // reused line after line).
+            line.resize(n);
+            utf8Decoder.resetState();
+            QChar* out = utf8Decoder.appendToBuffer(line.data(), QByteArrayView(p, n));
+            if (!utf8Decoder.hasError()) {
+                line.truncate(out - line.constData());
+                return;
+            }
+            // A file that began as UTF-8 but holds a line that is not: that
+            // line is GBK, the code page of files made on Chinese Windows.
+        }
+        line = zr::GbkToUnicode(QByteArray::fromRawData(p, n));
+    }
+};
+
+ZrImportTextReader::ZrImportTextReader() : m(std::make_unique<Impl>()) {}
+ZrImportTextReader::~ZrImportTextReader() = default;
+
+bool ZrImportTextReader::Open(const QString& path, QString* error)
+{
+    Close();
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        Close();
+        return false;
+    };
+    m->path = path;
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("%1 is a folder, not a text file.").arg(path));
+    m->file.setFileName(path);
+    if (!m->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("The file %1 cannot be opened: %2").arg(path, m->file.errorString()));
+    m->size = std::max<qint64>(0, m->file.size());
+    m->buf.resize(std::min<qint64>(kReadBlock, std::max<qint64>(m->size, 4096)));
+    // The probe: the first MiB (or less) decides the encoding and whether the
+    // file is text at all.
+    while (m->end < std::min<qsizetype>(kProbeBytes, m->buf.size()) && m->fill()) {
+    }
+    if (!m->error.isEmpty())
+        return fail(m->error);
+    const char* p = m->buf.constData();
+    const qsizetype n = std::min(m->end, kProbeBytes);
+    if (n >= 2 && ((uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE) || (uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF)))
+        return fail(QStringLiteral("The file %1 is UTF-16 text, which cannot be imported. Save it as UTF-8 or ANSI "
+                                   "text and import it again.")
+                        .arg(path));
+    if (std::memchr(p, 0, size_t(n)))
+        return fail(QStringLiteral("The file %1 is not a text file.").arg(path));
+    if (n >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF) {
+        m->utf8 = true;
+        m->begin = 3;
+        m->consumed = 3;
+    } else {
+        const qsizetype probe = m->end > n ? n - ImportIncompleteUtf8Tail(p, n) : n;
+        m->utf8 = zr::IsUtf8(QByteArray::fromRawData(p, probe));
+    }
+    return true;
+}
+
+void ZrImportTextReader::Close()
+{
+    m->file.close();
+    m->buf = QByteArray();
+    m->begin = m->end = 0;
+    m->atEof = false;
+    m->skipLf = false;
+    m->utf8 = true;
+    m->size = m->consumed = m->lines = 0;
+    m->error.clear();
+}
+
+bool ZrImportTextReader::IsOpen() const { return m->file.isOpen(); }
+
+bool ZrImportTextReader::ReadLine(QString& line)
+{
+    if (!m->file.isOpen())
+        return false;
+    qsizetype scanFrom = m->begin;
+    while (true) {
+        if (m->skipLf) {
+            if (m->begin == m->end)
+                m->fill();
+            if (m->begin < m->end) {
+                if (m->buf.at(m->begin) == '\n') {
+                    ++m->begin;
+                    ++m->consumed;
+                }
+                m->skipLf = false;
+            } else if (!m->error.isEmpty()) {
+                return false;
+            }
+            scanFrom = m->begin;
+        }
+        const char* base = m->buf.constData();
+        const char* from = base + scanFrom;
+        const size_t avail = size_t(m->end - scanFrom);
+        // The first LF, then a CR before it (a CR LF pair or a lone CR).
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', avail));
+        const size_t crSpan = lf ? size_t(lf - from) : avail;
+        const char* cr = static_cast<const char*>(std::memchr(from, '\r', crSpan));
+        const char* stop = cr ? cr : lf;
+        if (stop) {
+            const char* lineBegin = base + m->begin;
+            const qsizetype len = stop - lineBegin;
+            qsizetype used = len + 1;
+            if (cr) {
+                if (cr + 1 < base + m->end) {
+                    if (cr[1] == '\n')
+                        ++used;
+                } else {
+                    m->skipLf = true;  // the LF of a CR LF may come with the next read
+                }
+            }
+            m->decode(lineBegin, len, line);
+            m->begin += used;
+            m->consumed += used;
+            ++m->lines;
+            return true;
+        }
+        // No line end in what is held: read on, keeping the started line.
+        const qsizetype scanned = m->end - m->begin;
+        if (!m->fill()) {
+            if (!m->error.isEmpty() || m->begin == m->end)
+                return false;
+            // The last line has no line end.
+            m->decode(m->buf.constData() + m->begin, m->end - m->begin, line);
+            m->consumed += m->end - m->begin;
+            m->begin = m->end;
+            ++m->lines;
+            return true;
+        }
+        scanFrom = m->begin + scanned;
+    }
+}
+
+bool ZrImportTextReader::IsUtf8() const { return m->utf8; }
+qint64 ZrImportTextReader::Position() const { return m->consumed; }
+qint64 ZrImportTextReader::Size() const { return m->size; }
+qint64 ZrImportTextReader::LineNumber() const { return m->lines; }
+QString ZrImportTextReader::Error() const { return m->error; }

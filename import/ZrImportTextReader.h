@@ -28,6 +28,12 @@ public:
     // Bytes consumed so far and the file's size, for progress.
     qint64 Position() const;
     qint64 Size() const;
+    // Lines returned so far (empty ones included): the number of the last
+    // line read, counted from 1, for messages.
+    qint64 LineNumber() const;
+    // The file's problem after ReadLine returned false because reading
+    // failed part way (empty when it reached the end).
+    QString Error() const;
 
 private:
     struct Impl;
