@@ -138,6 +138,23 @@ AsciiImportResult CDlgImportAsciiSheet::WriteSingle(const AsciiImportSource& sou
     return writer.Write(source, columns, mode);
 }
 
+BatchImportResult CDlgImportAsciiSheet::WriteBatch(const std::vector<BatchImportFile>& files,
+                                                  const BatchImportSettings& settings, const ColumnParamList& columns,
+                                                  int lineNaming, const BatchLineParams& params, int mode)
+{
+    if (m_batchWriter)
+        return m_batchWriter(files, settings, columns, lineNaming, params, mode);
+    BatchImportResult r;
+    if (!m_pDataBase) {
+        r.outcome = AsciiImportResult::StayOpen;
+        r.message = QStringLiteral("There is no database to import into.");
+        return r;
+    }
+    ZrBatchImportWriter writer(*m_pDataBase, DefinedCounter());
+    writer.SetProgress(m_progress);
+    return writer.Write(files, settings, columns, lineNaming, params, mode);
+}
+
 void CDlgImportAsciiSheet::AddPage(ZrImportPage* page)
 {
     if (!page || std::find(m_sequence.begin(), m_sequence.end(), page) != m_sequence.end())

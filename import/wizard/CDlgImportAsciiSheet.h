@@ -21,6 +21,7 @@
 
 #include "import/ZrAsciiImportWriter.h"
 #include "import/ZrImportRecords.h"
+#include "import/batch/ZrBatchImportWriter.h"
 #include "import/wizard/ZrImportWizardLogic.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
@@ -105,6 +106,15 @@ public:
         std::function<AsciiImportResult(const AsciiImportSource&, const ColumnParamList&, int mode)>;
     void SetSingleWriter(SingleWriter w) { m_singleWriter = std::move(w); }
     AsciiImportResult WriteSingle(const AsciiImportSource& source, const ColumnParamList& columns, int mode);
+    // The finish step of the batch page (the batch writer on the target
+    // database by default).
+    using BatchWriter = std::function<BatchImportResult(const std::vector<BatchImportFile>&,
+                                                        const BatchImportSettings&, const ColumnParamList&,
+                                                        int lineNaming, const BatchLineParams&, int mode)>;
+    void SetBatchWriter(BatchWriter w) { m_batchWriter = std::move(w); }
+    BatchImportResult WriteBatch(const std::vector<BatchImportFile>& files, const BatchImportSettings& settings,
+                                 const ColumnParamList& columns, int lineNaming, const BatchLineParams& params,
+                                 int mode);
     // Progress for the writers (done of total; false to cancel).
     void SetProgress(ZrAsciiImportWriter::Progress p) { m_progress = std::move(p); }
     const ZrAsciiImportWriter::Progress& Progress() const { return m_progress; }
@@ -176,6 +186,7 @@ private:
     Converter m_access;
     zr::importwiz::PreviewReader m_previewReader;
     SingleWriter m_singleWriter;
+    BatchWriter m_batchWriter;
     ZrAsciiImportWriter::Progress m_progress;
 
     QStackedWidget* m_stack = nullptr;

@@ -600,9 +600,16 @@ bool CDlgImportAsciiThree::FinishSingle()
     source.split.fixedWidth = m_nSplitByWidth != 0;
     source.split.widths = m_arrWidths;
     source.split.repeat = m_sepOptions.m_nRepeat;
-    const AsciiImportResult r = Sheet().WriteSingle(source, m_arrColumns, m_mode->currentIndex());
+    return ActOnOutcome(Sheet().WriteSingle(source, m_arrColumns, m_mode->currentIndex()));
+}
+
+bool CDlgImportAsciiThree::ActOnOutcome(const AsciiImportResult& r)
+{
     switch (r.outcome) {
     case AsciiImportResult::Written:
+        // Written, perhaps with files left out: say which, then close.
+        if (!r.message.isEmpty())
+            zr::ZrMessageBox::Show(r.message, QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Warning, this);
         return true;
     case AsciiImportResult::StayOpen:
         if (!r.message.isEmpty())
@@ -624,8 +631,23 @@ bool CDlgImportAsciiThree::FinishSingle()
 
 bool CDlgImportAsciiThree::FinishBatch()
 {
-    Tell(QStringLiteral("Importing several files at once is not available yet."), this);
-    return false;
+    std::vector<BatchImportFile> files;
+    const qsizetype count = Sheet().FileCount();
+    files.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        files.push_back({Sheet().GetFilePath(i), Sheet().GetFileName(i)});
+    BatchImportSettings settings;
+    settings.dataStartRow = m_nDataStartRow;
+    settings.options = m_sepOptions;
+    settings.split.fixedWidth = m_nSplitByWidth != 0;
+    settings.split.widths = m_arrWidths;
+    settings.split.repeat = m_sepOptions.m_nRepeat;
+    BatchLineParams params;
+    params.lineType = m_strLineType;
+    params.startLine = m_nStartLine;
+    params.increment = m_nLineIncrement;
+    return ActOnOutcome(
+        Sheet().WriteBatch(files, settings, m_arrColumns, LineNaming(), params, m_mode->currentIndex()));
 }
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,8 @@ private:
     void FillFormats();
     bool FinishSingle();
     bool FinishBatch();
+    // Tells the user what the writer's outcome means; true when the wizard closes.
+    bool ActOnOutcome(const AsciiImportResult& r);
 
     bool m_batch = false;
     int m_nSplitByWidth = 0;

@@ -1,6 +1,8 @@
 #include "import/wizard/ZrImportCommands.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QFileInfo>
 
 #include "app/CMainFrame.h"
@@ -96,15 +98,28 @@ bool RunAsciiImportCommand(CMainFrame& frame)
 
     CDlgImportAsciiSheet sheet(QStringLiteral("Ascii Format Import"), &frame, view, files);
     sheet.AddStandardPages();
-    sheet.SetSingleWriter([&frame, &sheet, db](const AsciiImportSource& source, const ColumnParamList& columns,
-                                                int mode) {
+    // The frame's delayed progress over each write.
+    const auto progress = [&frame](qint64 done, qint64 total) {
+        const int permille = total > 0 ? static_cast<int>(std::clamp<qint64>(done, 0, total) * 1000 / total) : 0;
+        return frame.StepProgress(permille, 1000) != 0;
+    };
+    sheet.SetSingleWriter([&frame, &sheet, db, progress](const AsciiImportSource& source,
+                                                         const ColumnParamList& columns, int mode) {
         ZrAsciiImportWriter writer(*db, sheet.DefinedCounter());
+        writer.SetProgress(progress);
         frame.BeginProgress(500);
-        writer.SetProgress([&frame](qint64 done, qint64 total) {
-            const int permille = total > 0 ? static_cast<int>(std::min<qint64>(done, total) * 1000 / total) : 0;
-            return frame.StepProgress(permille, 1000) != 0;
-        });
         AsciiImportResult r = writer.Write(source, columns, mode);
+        frame.EndProgress();
+        return r;
+    });
+    sheet.SetBatchWriter([&frame, &sheet, db, progress](const std::vector<BatchImportFile>& files,
+                                                        const BatchImportSettings& settings,
+                                                        const ColumnParamList& columns, int naming,
+                                                        const BatchLineParams& params, int mode) {
+        ZrBatchImportWriter writer(*db, sheet.DefinedCounter());
+        writer.SetProgress(progress);
+        frame.BeginProgress(500);
+        BatchImportResult r = writer.Write(files, settings, columns, naming, params, mode);
         frame.EndProgress();
         return r;
     });

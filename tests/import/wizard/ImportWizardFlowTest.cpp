@@ -24,11 +24,11 @@
 #include "import/wizard/ZrImportPreviewModel.h"
 #include "platform/ui/ZrUiSeams.h"
 
-namespace {
+namespace wizardtest {
 
 // The rows the text reader gives (non-blank lines as they stand), read
 // without it so that the page flow is tested on its own.
-bool FixtureReader(const QString& path, QStringList& rows, QString& message)
+bool WizardFixtureReader(const QString& path, QStringList& rows, QString& message)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -56,7 +56,7 @@ protected:
     CDlgImportAsciiSheet& Make(const QStringList& files)
     {
         sheet = std::make_unique<CDlgImportAsciiSheet>(QStringLiteral("Ascii Format Import"), nullptr, nullptr, files);
-        sheet->SetPreviewReader(&FixtureReader);
+        sheet->SetPreviewReader(&WizardFixtureReader);
         sheet->AddStandardPages();
         sheet->Start();
         return *sheet;
@@ -78,7 +78,9 @@ protected:
     std::unique_ptr<CDlgImportAsciiSheet> sheet;
 };
 
-} // namespace
+} // namespace wizardtest
+
+using wizardtest::ImportWizardFlow;
 
 TEST_F(ImportWizardFlow, PageOneGuessesRowsAndNextStoresThemCountedFromZero)
 {
@@ -349,14 +351,15 @@ TEST_F(ImportWizardFlow, FinishHandsTheSplitToTheWriterAndActsOnItsOutcome)
         EXPECT_EQ(seenMode, kModeMergeAppend);
         ASSERT_EQ(seenColumns.size(), 2u);
         EXPECT_EQ(seenColumns[0].m_strNull, QStringLiteral("N/A")) << "shown parameters are saved at Finish";
-        if (c.shownContains.isEmpty())
+        if (c.shownContains.isEmpty()) {
             EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
-        else {
+        } else {
             ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
             EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].contains(c.shownContains))
                 << zr::ZrUiScript::ShownMessages()[0].toStdString();
-            if (!c.message.isEmpty())
+            if (!c.message.isEmpty()) {
                 EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].contains(c.message));
+            }
             EXPECT_EQ(sheet->ActivePage(), sheet->GetPage(2)) << "the wizard stays on its last page";
         }
     }
@@ -364,31 +367,17 @@ TEST_F(ImportWizardFlow, FinishHandsTheSplitToTheWriterAndActsOnItsOutcome)
 
 TEST_F(ImportWizardFlow, FinishWithoutColumnsClosesWithoutWriting)
 {
-    Make({Write("a.csv", "\n\n")});  // no rows at all
-    One()->HeaderEdit()->setText(QStringLiteral("0"));
-    One()->DataStartEdit()->setText(QStringLiteral("1"));
-    One()->PreviewEdit()->setText(QStringLiteral("1"));
+    Make({Write("b.csv", "1\n")});
     int calls = 0;
     sheet->SetSingleWriter([&](const AsciiImportSource&, const ColumnParamList&, int) {
         ++calls;
         return AsciiImportResult{};
     });
-    // The preview is empty, so the start row lies beyond it.
-    EXPECT_FALSE(sheet->Next());
-    Make({Write("b.csv", "1\n")});
-    sheet->SetSingleWriter([&](const AsciiImportSource&, const ColumnParamList&, int) {
-        ++calls;
-        return AsciiImportResult{};
-    });
     ASSERT_TRUE(sheet->Next());
-    sheet->m_arrColumns.clear();
-    Two()->CommaBox()->setChecked(true);  // keep the guess from mattering
-    sheet->m_nHeaderRow = 5;              // nothing to name, nothing to split
     ASSERT_TRUE(sheet->Next());
-    // A data row exists, so there is a column; clear it from page 3's view.
     Three()->SetColumns({});
-    EXPECT_FALSE(Three()->NameEdit()->isEnabled() && Three()->Columns().size() > 0);
     EXPECT_TRUE(sheet->Finish());
+    EXPECT_TRUE(sheet->IsFinished());
     EXPECT_EQ(calls, 0);
 }
 

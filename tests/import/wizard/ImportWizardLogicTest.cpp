@@ -1,14 +1,18 @@
 // The page decisions of the text import wizard, without windows.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <limits>
+
+#include "TestSupport.h"
 
 #include "import/wizard/ZrImportWizardLogic.h"
 #include "libs/linedb/ProcessTools.h"
 
 using namespace zr::importwiz;
 
-namespace {
+namespace wizardlogictest {
 
 ColumnParam Col(const QString& name, int type = Data, int array = -1)
 {
@@ -27,7 +31,10 @@ ColumnParamList Cols(int n)
     return list;
 }
 
-} // namespace
+} // namespace wizardlogictest
+
+using wizardlogictest::Col;
+using wizardlogictest::Cols;
 
 TEST(ImportRowGuess, HeaderAndDataRowsFollowLeadingCommentRows)
 {
@@ -289,4 +296,33 @@ TEST(ImportColumnEditing, OneLineColumnOnly)
     cols[2].m_nColumnType = Lines;
     EXPECT_EQ(LineColumn(cols), 1);
     EXPECT_EQ(LineColumn(cols, true), 2);
+}
+
+TEST(ImportPreviewRead, RowsAreCappedKeptWholeAndUntrimmed)
+{
+    zrtest::ScratchDir dir;
+    const QString many = dir.File(QStringLiteral("many.txt"));
+    {
+        QFile f(many);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("  X   Y\r\n\r\n   \r\n");
+        f.write(QByteArray(30000, '7') + "\r\n");  // longer than any fixed read buffer
+        for (int i = 0; i < 20000; ++i)
+            f.write("1 2\n");
+    }
+    QStringList rows;
+    QString message;
+    ASSERT_TRUE(ReadPreviewRows(many, rows, message)) << message.toStdString();
+    ASSERT_EQ(rows.size(), kMaxPreviewRows);
+    EXPECT_EQ(rows[0], QStringLiteral("  X   Y")) << "leading blanks stay for fixed widths";
+    EXPECT_EQ(rows[1].size(), 30000) << "blank lines are left out; a long line is read whole";
+    EXPECT_EQ(RowCountText(rows.size()), QStringLiteral(">10000"));
+
+    const QString empty = dir.File(QStringLiteral("empty.txt"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(ReadPreviewRows(empty, rows, message));
+    EXPECT_EQ(message, QStringLiteral("The opened file is empty!"));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_FALSE(ReadPreviewRows(dir.File(QStringLiteral("none.txt")), rows, message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The file cannot be opened!")));
 }
