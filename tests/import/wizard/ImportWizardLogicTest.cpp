@@ -14,7 +14,7 @@ using namespace zr::importwiz;
 
 namespace wizardlogictest {
 
-ColumnParam Col(const QString& name, int type = Data, int array = -1)
+ColumnParam WizardColumn(const QString& name, int type = Data, int array = -1)
 {
     ColumnParam c;
     c.m_strName = c.m_strHeaderName = name;
@@ -23,18 +23,18 @@ ColumnParam Col(const QString& name, int type = Data, int array = -1)
     return c;
 }
 
-ColumnParamList Cols(int n)
+ColumnParamList WizardColumns(int n)
 {
     ColumnParamList list;
     for (int i = 0; i < n; ++i)
-        list.push_back(Col(QStringLiteral("C%1").arg(i)));
+        list.push_back(WizardColumn(QStringLiteral("C%1").arg(i)));
     return list;
 }
 
 } // namespace wizardlogictest
 
-using wizardlogictest::Col;
-using wizardlogictest::Cols;
+using wizardlogictest::WizardColumn;
+using wizardlogictest::WizardColumns;
 
 TEST(ImportRowGuess, HeaderAndDataRowsFollowLeadingCommentRows)
 {
@@ -237,7 +237,7 @@ TEST(ImportFixedWidth, ClearingRetainsOrShiftsPositions)
 
 TEST(ImportColumnEditing, ArrayTitlesAreNumberedPerArray)
 {
-    ColumnParamList cols = Cols(7);
+    ColumnParamList cols = WizardColumns(7);
     cols[1].m_strName = QStringLiteral("Freq[1]");
     EXPECT_EQ(MakeArray(cols, 1, 4), 4);
     EXPECT_EQ(cols[1].m_strName, QStringLiteral("Freq"));
@@ -256,7 +256,7 @@ TEST(ImportColumnEditing, ArrayTitlesAreNumberedPerArray)
 
 TEST(ImportColumnEditing, ArrayAmountStopsAtTheEndOrAnotherArray)
 {
-    ColumnParamList cols = Cols(5);
+    ColumnParamList cols = WizardColumns(5);
     EXPECT_EQ(MakeArray(cols, 3, 5), 2) << "second-to-last column takes two";
     EXPECT_EQ(MakeArray(cols, 0, 0), 1) << "an empty amount takes one";
     bool crossed = false;
@@ -285,7 +285,7 @@ TEST(ImportColumnEditing, ArrayAmountStopsAtTheEndOrAnotherArray)
 
 TEST(ImportColumnEditing, OneLineColumnOnly)
 {
-    ColumnParamList cols = Cols(3);
+    ColumnParamList cols = WizardColumns(3);
     EXPECT_EQ(MakeLineColumn(cols, 1), QString());
     EXPECT_EQ(LineColumn(cols), 1);
     EXPECT_EQ(MakeLineColumn(cols, 1), QString()) << "choosing it again is no change";
