@@ -17,12 +17,14 @@ namespace zr {
 
 namespace {
 
-// The extension as the check compares it: from the last '.' on, or the
-// whole path when there is none.
+// The extension as the check compares it: from the file name's last '.' on
+// (a dot in a folder name does not count), or the whole path when the name
+// has none.
 QString SuffixOf(const QString& path)
 {
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     const qsizetype dot = path.lastIndexOf(u'.');
-    return dot < 0 ? path : path.mid(dot);
+    return dot <= slash ? path : path.mid(dot);
 }
 
 bool Readable(const QString& path)
