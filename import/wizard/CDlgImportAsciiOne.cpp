@@ -68,6 +68,7 @@ CDlgImportAsciiOne::CDlgImportAsciiOne(CDlgImportAsciiSheet& sheet) : ZrImportPa
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setWordWrap(false);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     layout->addWidget(m_view, 1);
 
     connect(m_preview, &QLineEdit::editingFinished, this, &CDlgImportAsciiOne::OnPreviewRowsEdited);

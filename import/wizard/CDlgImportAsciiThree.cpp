@@ -131,6 +131,7 @@ CDlgImportAsciiThree::CDlgImportAsciiThree(CDlgImportAsciiSheet& sheet, bool bat
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->setToolTip(tr("Click a column to set its type and parameters"));
     layout->addWidget(m_grid, 1);
 
@@ -389,8 +390,9 @@ void CDlgImportAsciiThree::FillPreview()
     m_model->SetContent(ColumnTitles(m_arrColumns), std::move(grid), std::move(numbers), false);
     const int available = m_grid->viewport()->width();
     const int width = std::max(100, available / static_cast<int>(m_arrColumns.size()));
+    const QStringList titles = m_model->Titles();
     for (int c = 0; c < static_cast<int>(m_arrColumns.size()); ++c)
-        m_grid->setColumnWidth(c, width);
+        m_grid->setColumnWidth(c, std::max(width, m_grid->fontMetrics().horizontalAdvance(titles[c]) + 24));
     if (m_current >= 0)
         m_grid->selectColumn(m_current);
     m_updating = false;

@@ -68,6 +68,7 @@ CDlgImportAsciiTwo::CDlgImportAsciiTwo(CDlgImportAsciiSheet& sheet) : ZrImportPa
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setWordWrap(false);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     layout->addWidget(m_view, 1);
 
     for (QCheckBox* box : {m_comma, m_space, m_semicolon, m_tab, m_other, m_retain, m_repeat})

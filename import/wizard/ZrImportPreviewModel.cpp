@@ -83,7 +83,9 @@ QVariant ZrImportPreviewModel::headerData(int section, Qt::Orientation orientati
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return section >= 0 && static_cast<size_t>(section) < m_rowNumbers.size()
+                   ? m_rowNumbers[static_cast<size_t>(section)]
+                   : section + 1;
     const int field = FieldColumn(section);
     if (field < 0)
         return QStringLiteral("Row Number");
