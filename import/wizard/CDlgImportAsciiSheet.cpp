@@ -60,7 +60,7 @@ CDlgImportAsciiSheet::CDlgImportAsciiSheet(const QString& caption, QWidget* pare
     connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
     connect(m_next, &QPushButton::clicked, this, [this] { Next(); });
     connect(m_finish, &QPushButton::clicked, this, [this] { Finish(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &CDlgImportAsciiSheet::reject);
     m_next->setDefault(true);
     resize(920, 640);
 }
@@ -236,12 +236,34 @@ void CDlgImportAsciiSheet::Start()
         Activate(0);
 }
 
+namespace {
+
+// Marks the sheet busy for one step: a progress window lets events through
+// while data are written, and a second click must not start another step.
+class BusyStep {
+public:
+    explicit BusyStep(bool& busy) : m_busy(busy), m_entered(!busy) { m_busy = true; }
+    ~BusyStep()
+    {
+        if (m_entered)
+            m_busy = false;
+    }
+    bool Entered() const { return m_entered; }
+
+private:
+    bool& m_busy;
+    bool m_entered;
+};
+
+} // namespace
+
 bool CDlgImportAsciiSheet::Next()
 {
     ZrImportPage* page = ActivePage();
     if (!page || !(m_buttons & kNext))
         return false;
-    if (!page->OnWizardNext())
+    BusyStep step(m_busy);
+    if (!step.Entered() || !page->OnWizardNext())
         return false;
     // The page may have rebuilt the pages after it; its own place stays.
     const auto it = std::find(m_sequence.begin(), m_sequence.end(), page);
@@ -256,7 +278,8 @@ bool CDlgImportAsciiSheet::Back()
     ZrImportPage* page = ActivePage();
     if (!page || !(m_buttons & kBack) || m_active == 0)
         return false;
-    if (!page->OnWizardBack())
+    BusyStep step(m_busy);
+    if (!step.Entered() || !page->OnWizardBack())
         return false;
     Activate(m_active - 1);
     return true;
@@ -267,7 +290,8 @@ bool CDlgImportAsciiSheet::Finish()
     ZrImportPage* page = ActivePage();
     if (!page || !(m_buttons & kFinish))
         return false;
-    if (!page->OnWizardFinish())
+    BusyStep step(m_busy);
+    if (!step.Entered() || !page->OnWizardFinish())
         return false;
     m_finished = true;
     accept();
@@ -287,6 +311,13 @@ void CDlgImportAsciiSheet::UpdateButtons()
     m_next->setEnabled(m_buttons & kNext);
     m_finish->setVisible(m_buttons & kFinish);
     (m_buttons & kFinish ? m_finish : m_next)->setDefault(true);
+}
+
+void CDlgImportAsciiSheet::reject()
+{
+    if (m_busy)
+        return;
+    CZoralDialogEx::reject();
 }
 
 int CDlgImportAsciiSheet::exec()

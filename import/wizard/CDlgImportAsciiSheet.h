@@ -152,6 +152,9 @@ public:
 
     // Starts the flow, then runs modally (never where no window can show).
     int exec() override;
+    // Cancel, Escape and the close box; refused while data are written.
+    void reject() override;
+    bool IsBusy() const { return m_busy; }
 
     // ---- Shared state --------------------------------------------------------
     QStringList m_arrFiles;
@@ -179,6 +182,7 @@ private:
     int m_active = -1;
     int m_buttons = 0;
     bool m_finished = false;
+    bool m_busy = false;  // a page is moving on or writing: the buttons wait
     unsigned m_ownCounter = 0;
     std::unique_ptr<QTemporaryDir> m_tempDir;
     int m_tempSerial = 0;

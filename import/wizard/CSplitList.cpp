@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
@@ -129,6 +130,16 @@ void CSplitList::paintEvent(QPaintEvent*)
         if (x >= 0 && x <= viewport()->width())
             painter.drawLine(static_cast<int>(x), 3, static_cast<int>(x), h);
     }
+}
+
+void CSplitList::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() - notches * 20);
+    }
+    event->accept();
 }
 
 void CSplitList::mousePressEvent(QMouseEvent* event)

@@ -43,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // One notch scrolls 20 pixels, whatever the system's wheel setting.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QString m_header;

@@ -2,7 +2,10 @@
 // state, the page flow with pages removed and added again, and Finish.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
+#include "import/wizard/CDlgImportAsciiBatchDialogs.h"
 #include "import/wizard/CDlgImportAsciiOne.h"
 #include "import/wizard/CDlgImportAsciiSheet.h"
 #include "import/wizard/CDlgImportAsciiThree.h"
@@ -540,4 +544,94 @@ TEST(ImportMultiChooser, MovesDataAndNotImportedColumnsOnly)
     const int expected[] = {NotInput, NotInput, Lines, Array, NotInput};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(out[i].m_nColumnType, expected[i]) << i;
+}
+
+TEST_F(ImportWizardFlow, NoSecondStepOrCancelWhileWriting)
+{
+    Make({Write("a.csv", "X,Y\n1,2\n")});
+    ASSERT_TRUE(sheet->Next());
+    ASSERT_TRUE(sheet->Next());
+    int calls = 0;
+    bool innerFinish = true, innerBack = true;
+    sheet->show();
+    sheet->SetSingleWriter([&](const AsciiImportSource&, const ColumnParamList&, int) {
+        ++calls;
+        // What a click during the progress window would do.
+        EXPECT_TRUE(sheet->IsBusy());
+        innerFinish = sheet->Finish();
+        innerBack = sheet->Back();
+        sheet->reject();
+        EXPECT_TRUE(sheet->isVisible()) << "Cancel waits for the writer";
+        AsciiImportResult r;
+        r.outcome = AsciiImportResult::Written;
+        return r;
+    });
+    EXPECT_TRUE(sheet->Finish());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(innerFinish);
+    EXPECT_FALSE(innerBack);
+    EXPECT_FALSE(sheet->IsBusy());
+}
+
+TEST(ImportBatchDialogs, LineSettingsAreCheckedOnOk)
+{
+    zr::ZrScriptedUi ui;
+    CDlgImportAsciiThreeBatch_UserLine line(QStringLiteral("base"), 10, 5);
+    EXPECT_EQ(line.TypeCombo()->currentText(), QStringLiteral("Base")) << "the type is found ignoring case";
+    struct Case {
+        const char* increment;
+        bool accepted;
+    } cases[] = {{"0", false}, {"-3", false}, {"", false}, {"2", true}};
+    for (const Case& c : cases) {
+        line.setResult(0);
+        line.IncrementEdit()->setText(QString::fromLatin1(c.increment));
+        line.accept();
+        EXPECT_EQ(line.result() == QDialog::Accepted, c.accepted) << c.increment;
+    }
+    EXPECT_EQ(line.Increment(), 2);
+    EXPECT_EQ(line.StartLine(), 10);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().count(QStringLiteral("The increment of the line number cannot be less than 1")),
+              3);
+    CDlgImportAsciiThreeBatch_UserLine unknown(QStringLiteral("Nope"), 0, 1);
+    EXPECT_EQ(unknown.TypeCombo()->currentText(), QStringLiteral("Line"));
+
+    CDlgImportAsciiThreeBatch_Channel none(QStringList{}, -1);
+    none.accept();
+    EXPECT_NE(none.result(), QDialog::Accepted);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().last(), QStringLiteral("Please select the line column!"));
+    CDlgImportAsciiThreeBatch_Channel some(QStringList{"L", "X", "Y"}, 2);
+    EXPECT_EQ(some.Combo()->currentIndex(), 2);
+    some.accept();
+    EXPECT_EQ(some.Selected(), 2);
+}
+
+TEST(ImportSplitList, WheelScrollsTwentyPixelsAndLongLinesScrollByPages)
+{
+    CSplitList list;
+    list.resize(300, 200);
+    list.SetHeader(QStringLiteral("H"));
+    list.SetLines(QStringList(200, QString(400, u'x')));
+    list.show();
+    list.UpdateLayout();
+    QScrollBar* v = list.verticalScrollBar();
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, delta), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(list.viewport(), &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(v->value(), 20);
+    wheel(-240);
+    EXPECT_EQ(v->value(), 60);
+    wheel(120);
+    EXPECT_EQ(v->value(), 40);
+    wheel(1200);
+    EXPECT_EQ(v->value(), 0) << "not above the top";
+    QScrollBar* h = list.horizontalScrollBar();
+    EXPECT_EQ(h->singleStep(), list.viewport()->width());
+    EXPECT_GE(h->maximum(), 400 * list.CharWidth() - list.viewport()->width());
+    // A click after scrolling counts from the line's start.
+    h->setValue(10 * list.CharWidth());
+    EXPECT_TRUE(list.ClickAt(2 * list.CharWidth()));
+    EXPECT_EQ(list.Marks(), std::vector<int>{12});
 }
