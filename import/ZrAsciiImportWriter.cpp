@@ -34,11 +34,15 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
         return result;  // StayOpen
 
     const unsigned counterBefore = m_definedCounter;
+    const int currentBefore = m_db.GetIndex();
     m_db.SetCheckpoint();
     // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
         m_db.ResumeDB();
         m_db.ClearCheckpoint();
+        // Going back does not bring back "no current line" by itself.
+        if (m_db.GetIndex() != currentBefore)
+            m_db.SetIndex(currentBefore);
         m_definedCounter = counterBefore;
         result.outcome = outcome;
         result.message = message;

@@ -46,10 +46,14 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     totalBytes = std::max<qint64>(totalBytes, 1);
 
     const unsigned counterBefore = m_mergeCounter;
+    const int currentBefore = m_db.GetIndex();
     m_db.SetCheckpoint();
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
         m_db.ResumeDB();
         m_db.ClearCheckpoint();
+        // Going back does not bring back "no current line" by itself.
+        if (m_db.GetIndex() != currentBefore)
+            m_db.SetIndex(currentBefore);
         m_mergeCounter = counterBefore;
         result.outcome = outcome;
         result.message = message;

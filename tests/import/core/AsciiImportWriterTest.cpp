@@ -342,7 +342,7 @@ TEST_F(AsciiImportWriterTest, CancelAndFailureRestoreTheDatabase)
                 ASSERT_TRUE(base.SaveFile()) << base.GetLastError().toStdString();
                 base.GetLine(0)->GetChannel(0)->SetValue(2, 43);  // an unsaved edit
             }
-            base.SetIndex(0);
+            base.SetIndex(bound ? 0 : -1);
             const QString before = Dump(base);
             unsigned n = 5;
             ZrAsciiImportWriter w(base, n);
