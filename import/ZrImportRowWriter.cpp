@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace {
 // Open lines keep their channels in memory until written; past this many
 // cells every line but the current one is written out.
 constexpr qint64 kMaxBufferedCells = qint64(1) << 25;
+// A line left with at least this many cells is written out at once (one that
+// comes back later is read again).
+constexpr qint64 kWriteOutCells = qint64(1) << 16;
 
 bool IsImportedType(int type) { return type == Data || type == Array; }
 
@@ -249,7 +253,8 @@ bool ParseImportNumber(QStringView text, double& value)
 {
     // The grammar IsAllNumber accepts: blanks, sign, digits with at most one
     // point (one digit at least), an exponent with digits, blanks. Checked
-    // while the characters are narrowed for from_chars.
+    // while the characters are narrowed for from_chars; short plain decimals
+    // are read on the way.
     const QChar* p = text.data();
     qsizetype n = text.size();
     qsizetype i = 0;
@@ -270,37 +275,61 @@ bool ParseImportNumber(QStringView text, double& value)
         negative = p[i] == u'-';
         ++i;
     }
-    int digits = 0;
-    auto takeDigits = [&] {
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;  // digits taken into the mantissa (leading zeros not counted)
+    bool exact = true;       // the mantissa holds every digit
+    auto takeDigits = [&](bool intoMantissa) {
         int count = 0;
         while (i < n) {
             const char16_t c = p[i].unicode();
             if (c < u'0' || c > u'9')
                 break;
             *out++ = char(c);
+            if (intoMantissa) {
+                if (mantissaDigits < 19) {
+                    mantissa = mantissa * 10 + unsigned(c - u'0');
+                    if (mantissa != 0)
+                        ++mantissaDigits;
+                } else {
+                    exact = false;
+                }
+            }
             ++i;
             ++count;
         }
         return count;
     };
-    digits += takeDigits();
+    int digits = takeDigits(true);
+    int fraction = 0;
     if (i < n && p[i] == u'.') {
         *out++ = '.';
         ++i;
-        digits += takeDigits();
+        fraction = takeDigits(true);
+        digits += fraction;
     }
     if (digits == 0)
         return false;
+    bool hasExponent = false;
     if (i < n && (p[i] == u'e' || p[i] == u'E')) {
+        hasExponent = true;
         *out++ = 'e';
         ++i;
         if (i < n && (p[i] == u'+' || p[i] == u'-'))
             *out++ = char(p[i++].unicode());
-        if (takeDigits() == 0)
+        if (takeDigits(false) == 0)
             return false;
     }
     if (i != n)
         return false;
+    // Both the mantissa and the power of ten are exact doubles: one division
+    // rounds correctly, as from_chars would.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!hasExponent && exact && mantissa <= (std::uint64_t(1) << 53) && fraction <= 22) {
+        const double v = double(mantissa) / kPow10[fraction];
+        value = negative ? -v : v;
+        return true;
+    }
     double v = 0.0;
     const auto res = std::from_chars(first, out, v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
@@ -383,6 +412,20 @@ int ImportLinePlacer::AddLine(const QString& type, const QString& number, QStrin
 
 void ImportLinePlacer::BeginGroup(int line)
 {
+    if (m_cur && m_cur->index != line) {
+        // A large line is written out when the rows move on: files hold their
+        // lines one after the other, and the memory serves the next line.
+        qint64 cells = 0;
+        for (const ColumnBuffer& cb : m_cur->columns)
+            cells += qint64(cb.values.size() + cb.texts.size());
+        if (cells >= kWriteOutCells) {
+            QString error;
+            if (!flushLine(*m_cur, error) && m_error.isEmpty())
+                m_error = error;
+            m_buffers.erase(m_cur->index);
+            m_cur = nullptr;
+        }
+    }
     auto it = m_buffers.find(line);
     if (it == m_buffers.end()) {
         auto lb = std::make_unique<LineBuffer>();
@@ -403,6 +446,12 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
     ColumnBuffer& cb = lb.columns[k];
     if (!cb.loaded) {
         cb.loaded = true;
+        if (!m_columns[k].text && !m_valuePool.empty()) {
+            // The memory of a line written before, already touched.
+            cb.values = std::move(m_valuePool.back());
+            m_valuePool.pop_back();
+            cb.values.clear();
+        }
         // A line this import added held nothing; another line's cells are
         // read once, so that writing the channel whole keeps them.
         ZrChannel* ch = lb.fresh || !lb.line ? nullptr : lb.line->GetChannel(m_columns[k].channel);
@@ -452,7 +501,14 @@ void ImportLinePlacer::writeField(LineBuffer& lb, size_t k, int row, QStringView
     } else {
         value = ZR_NULL_VALUE;
     }
-    if (cb.values.size() <= size_t(row)) {
+    if (cb.values.size() == size_t(row)) {
+        // The usual case: the next row of a line.
+        cb.values.push_back(value);
+        ++m_bufferedCells;
+        cb.touched = true;
+        return;
+    }
+    if (cb.values.size() < size_t(row)) {
         m_bufferedCells += qint64(row) + 1 - qint64(cb.values.size());
         cb.values.resize(size_t(row) + 1, ZR_NULL_VALUE);
     }
@@ -526,6 +582,8 @@ bool ImportLinePlacer::flushLine(LineBuffer& lb, QString& error)
                         .arg(m_columns[k].channelName, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
         }
         m_bufferedCells -= qint64(cb.values.size() + cb.texts.size());
+        if (cb.values.capacity() > 0 && m_valuePool.size() < m_columns.size())
+            m_valuePool.push_back(std::move(cb.values));
         cb = ColumnBuffer();
     }
     // Rows the file added without writing a cell (channels that were all

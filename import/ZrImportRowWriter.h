@@ -145,6 +145,8 @@ private:
     int m_firstLine = -1;
     QString m_scratch;
     QString m_error;
+    // Value arrays of lines written out, kept for the next lines.
+    std::vector<std::vector<double>> m_valuePool;
 };
 
 // Calls the progress at most every 50 ms; remembers a cancel.
