@@ -1,11 +1,14 @@
 #include "import/ZrImportRowWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <string>
 
+#include "import/ZrImportTextReader.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -355,6 +358,142 @@ void ImportLineName(const QString& text, bool styleFromWholeText, QString& type,
         number = QStringLiteral("0");
 }
 
+// ---------------------------------------------------------------- blocks
+
+void ParseImportBlock(const QByteArray& bytes, bool utf8, const ImportParseSetup& setup, ParsedBlock& out)
+{
+    const size_t ncols = setup.columns.size();
+    out.columns.assign(ncols, ParsedBlock::Column());
+    // About one row per 40 bytes: enough room for most files at once.
+    const size_t guess = size_t(bytes.size() / 40 + 16);
+    for (size_t k = 0; k < ncols; ++k) {
+        out.columns[k].cells.reserve(guess);
+        out.columns[k].values.reserve(guess);
+    }
+    ImportLineSplitter splitter(setup.options, setup.split);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString line;
+    QString cleared;
+    std::vector<QStringView> fields;
+    QString previousLineText;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd = nullptr;
+        const char* next = nullptr;
+        if (!ZrImportTextReader::FindLineEnd(p, end, lineEnd, next))
+            lineEnd = next = end;
+        ++out.lines;
+        ZrImportTextReader::DecodeImportLine(p, lineEnd - p, utf8, decoder, line);
+        p = next;
+        if (!splitter.Cut(line, fields))
+            continue;  // empty after trimming: not a row
+        const qint64 r = out.rows++;
+        if (setup.lineColumn >= 0) {
+            const QStringView text = size_t(setup.lineColumn) < fields.size() ? fields[size_t(setup.lineColumn)]
+                                                                               : QStringView();
+            if (text.trimmed().isEmpty()) {
+                if (out.missingLine < 0)
+                    out.missingLine = out.lines;
+            } else if (out.lineTexts.empty() || text.compare(previousLineText, Qt::CaseInsensitive) != 0) {
+                previousLineText = text.toString();
+                out.lineTexts.emplace_back(r, previousLineText);
+            }
+        }
+        for (size_t k = 0; k < ncols; ++k) {
+            const ImportColumn& c = setup.columns[k];
+            ParsedBlock::Column& col = out.columns[k];
+            uint8_t cell = ParsedBlock::None;
+            double value = ZR_NULL_VALUE;
+            QStringView text;
+            if (c.field >= 0 && size_t(c.field) < fields.size()) {
+                const QStringView field = fields[size_t(c.field)];
+                text = field.trimmed();
+                if (!c.clear.isEmpty() && !field.isEmpty()) {
+                    cleared = field.toString();
+                    ClearCharacters(cleared, c.clear, 0);
+                    text = QStringView(cleared).trimmed();
+                }
+                const bool isNull = c.nullText.isEmpty() ? text.isEmpty()
+                                                         : text.compare(c.nullText, Qt::CaseInsensitive) == 0;
+                if (isNull) {
+                    cell = ParsedBlock::None;
+                } else if (c.text || c.valueFormat != 0) {
+                    cell = ParsedBlock::Text;
+                } else {
+                    cell = ParsedBlock::Value;
+                    if (!ParseImportNumber(text, value))
+                        value = ZR_NULL_VALUE;
+                    else if (c.nullIsNumber && value == c.nullNumber)
+                        cell = ParsedBlock::None;
+                }
+            }
+            col.cells.push_back(cell);
+            col.values.push_back(value);
+            if (c.text || c.valueFormat != 0) {
+                col.texts.emplace_back();
+                if (cell == ParsedBlock::Text)
+                    col.texts.back() = text.toString();
+            }
+        }
+    }
+}
+
+ImportBlockPipeline::ImportBlockPipeline(ZrImportTextReader& reader, const ImportParseSetup& setup)
+    : m_reader(reader), m_setup(setup)
+{
+    // A few workers: the machine is shared with the rest of the program.
+    const unsigned hw = std::thread::hardware_concurrency();
+    m_workers = std::clamp<size_t>(hw > 1 ? hw - 1 : 1, 1, 4);
+}
+
+ImportBlockPipeline::~ImportBlockPipeline()
+{
+    for (auto& f : m_pending)
+        if (f.valid())
+            f.wait();
+}
+
+ParsedBlock* ImportBlockPipeline::Next()
+{
+    m_current.reset();
+    // Keeps the workers busy: one block more than workers is in flight.
+    while (!m_readAll && m_pending.size() <= m_workers) {
+        QByteArray bytes;
+        if (!m_reader.ReadBlock(bytes)) {
+            m_readAll = true;
+            if (!m_reader.Error().isEmpty() && m_error.isEmpty())
+                m_error = m_reader.Error();
+            break;
+        }
+        const qint64 position = m_reader.Position();
+        const bool utf8 = m_reader.IsUtf8();
+        const ImportParseSetup* setup = &m_setup;
+        m_pending.push_back(std::async(std::launch::async, [bytes = std::move(bytes), position, utf8, setup] {
+            auto block = std::make_unique<ParsedBlock>();
+            try {
+                ParseImportBlock(bytes, utf8, *setup, *block);
+            } catch (const std::exception&) {
+                block->error = QStringLiteral("There is not enough memory to read the file.");
+            }
+            block->endPosition = position;
+            return block;
+        }));
+    }
+    if (m_pending.empty() || !m_error.isEmpty())
+        return nullptr;
+    m_current = m_pending.front().get();
+    m_pending.pop_front();
+    if (!m_current->error.isEmpty()) {
+        m_error = m_current->error;
+        m_current.reset();
+        return nullptr;
+    }
+    m_linesBefore = m_linesNext;
+    m_linesNext += m_current->lines;
+    return m_current.get();
+}
+
 // ---------------------------------------------------------------- placing rows
 
 ImportLinePlacer::ImportLinePlacer(ZrDataBase& db, std::vector<ImportColumn>& columns)
@@ -466,41 +605,29 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
     return cb;
 }
 
-void ImportLinePlacer::writeField(LineBuffer& lb, size_t k, int row, QStringView field)
+void ImportLinePlacer::writeText(LineBuffer& lb, size_t k, int row, const QString& text)
 {
     const ImportColumn& c = m_columns[k];
-    if (m_mode == kModeMerge && !c.created)
+    if (!c.text) {
+        // A numeric column with a data format.
+        writeValue(lb, k, row, ProcessTools::FormatStr2Val(c.valueFormat, text));
         return;
-    QStringView text = field.trimmed();
-    if (!c.clear.isEmpty() && !field.isEmpty()) {
-        m_scratch = field.toString();
-        ClearCharacters(m_scratch, c.clear, 0);
-        text = QStringView(m_scratch).trimmed();
     }
-    if (text.compare(c.nullText, Qt::CaseInsensitive) == 0)
-        return;
     ColumnBuffer& cb = column(lb, k);
-    if (c.text) {
-        if (cb.texts.size() <= size_t(row)) {
-            m_bufferedCells += qint64(row) + 1 - qint64(cb.texts.size());
-            cb.texts.resize(size_t(row) + 1);
-        }
-        QString& cell = cb.texts[size_t(row)];
-        if (m_mode == kModeMergeReplace && !cell.isEmpty())
-            return;
-        cell = text.toString();
-        cb.touched = true;
+    if (cb.texts.size() <= size_t(row)) {
+        m_bufferedCells += qint64(row) + 1 - qint64(cb.texts.size());
+        cb.texts.resize(size_t(row) + 1);
+    }
+    QString& cell = cb.texts[size_t(row)];
+    if (m_mode == kModeMergeReplace && !cell.isEmpty())
         return;
-    }
-    double value = ZR_NULL_VALUE;
-    if (c.valueFormat != 0) {
-        value = ProcessTools::FormatStr2Val(c.valueFormat, text.toString());
-    } else if (ParseImportNumber(text, value)) {
-        if (c.nullIsNumber && value == c.nullNumber)
-            return;
-    } else {
-        value = ZR_NULL_VALUE;
-    }
+    cell = text;
+    cb.touched = true;
+}
+
+void ImportLinePlacer::writeValue(LineBuffer& lb, size_t k, int row, double value)
+{
+    ColumnBuffer& cb = column(lb, k);
     if (cb.values.size() == size_t(row)) {
         // The usual case: the next row of a line.
         cb.values.push_back(value);
@@ -519,7 +646,7 @@ void ImportLinePlacer::writeField(LineBuffer& lb, size_t k, int row, QStringView
     cb.touched = true;
 }
 
-void ImportLinePlacer::WriteRow(const std::vector<QStringView>& fields)
+void ImportLinePlacer::WriteRow(const ParsedBlock& block, qint64 r)
 {
     if (!m_cur)
         return;
@@ -531,10 +658,16 @@ void ImportLinePlacer::WriteRow(const std::vector<QStringView>& fields)
         row = m_rowInGroup;
     ++m_rowInGroup;
     for (size_t k = 0; k < m_columns.size(); ++k) {
-        const int f = m_columns[k].field;
-        if (f < 0 || size_t(f) >= fields.size())
-            continue;  // the row has no field there: the cell stays as it is
-        writeField(lb, k, row, fields[size_t(f)]);
+        const ParsedBlock::Column& col = block.columns[k];
+        const uint8_t cell = col.cells[size_t(r)];
+        if (cell == ParsedBlock::None)
+            continue;  // no field, or the null text: the cell stays as it is
+        if (m_mode == kModeMerge && !m_columns[k].created)
+            continue;
+        if (cell == ParsedBlock::Value)
+            writeValue(lb, k, row, col.values[size_t(r)]);
+        else
+            writeText(lb, k, row, col.texts[size_t(r)]);
     }
     if (m_bufferedCells > kMaxBufferedCells && m_buffers.size() > 1) {
         // Many lines open at once (line texts that alternate): the others
@@ -621,8 +754,6 @@ bool ImportProgressGate::Step(qint64 done, qint64 total, bool force)
     if (!m_progress)
         return true;
     // The clock is read every few calls only: rows come by the million.
-    if (!force && m_interval > 0 && (++m_calls & 63u) != 0)
-        return true;
     const qint64 now = m_clock.elapsed();
     if (!force && now - m_last < m_interval)
         return true;

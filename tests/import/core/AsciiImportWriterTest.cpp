@@ -347,6 +347,7 @@ TEST_F(AsciiImportWriterTest, CancelAndFailureRestoreTheDatabase)
             unsigned n = 5;
             ZrAsciiImportWriter w(base, n);
             w.SetProgressInterval(0);
+            w.SetBlockSize(256);  // progress and cancel come between blocks
             int calls = 0;
             w.SetProgress([&](qint64, qint64) { return ++calls != c.cancelAtCall; });
             const AsciiImportResult r = w.Write(Comma(c.path), c.cols, kModeReplace);

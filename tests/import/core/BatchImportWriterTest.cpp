@@ -153,10 +153,11 @@ TEST_F(BatchImportWriterTest, CancelRestoresTheDatabase)
     db.AddLine(2, QStringLiteral("Line"), QStringLiteral("0"));
     db.GetLine(0)->GetChannel(0)->SetValue(0, 9);
     const QString before = Dump(db);
-    for (int cancelAt : {1, 2, 1500}) {
+    for (int cancelAt : {1, 2, 40}) {
         for (int naming : {int(kNameFromFile), int(kNameFromColumn), int(kNameMergeAll)}) {
             ZrBatchImportWriter w(db, counter);
             w.SetProgressInterval(0);
+            w.SetBlockSize(256);  // progress and cancel come between blocks
             int calls = 0;
             w.SetProgress([&](qint64, qint64) { return ++calls != cancelAt; });
             const BatchImportResult r =
