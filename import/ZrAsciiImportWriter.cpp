@@ -32,13 +32,19 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
     ZrImportTextReader reader;
     if (!reader.Open(source.path, &result.message))
         return result;  // StayOpen
+    if (m_blockBytes > 0)
+        reader.SetBlockLimit(m_blockBytes);
 
     const unsigned counterBefore = m_definedCounter;
+    const int currentBefore = m_db.GetIndex();
     m_db.SetCheckpoint();
     // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
         m_db.ResumeDB();
         m_db.ClearCheckpoint();
+        // Going back does not bring back "no current line" by itself.
+        if (m_db.GetIndex() != currentBefore)
+            m_db.SetIndex(currentBefore);
         m_definedCounter = counterBefore;
         result.outcome = outcome;
         result.message = message;
@@ -82,49 +88,57 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
         placer.SetMode(mode);
     }
 
+    // Rows before the data start row (blank lines not counted) are passed
+    // line by line; the rest is read in blocks.
     QString text;
-    QString groupText;
     std::vector<QStringView> fields;
-    qint64 skipped = 0;
-    const qint64 total = std::max<qint64>(reader.Size(), 1);
-    while (reader.ReadLine(text)) {
-        if (!splitter.Cut(text, fields))
-            continue;  // lines empty after trimming are not counted
-        if (skipped < source.dataStartRow) {
+    for (qint64 skipped = 0; skipped < source.dataStartRow && reader.ReadLine(text);)
+        if (splitter.Cut(text, fields))
             ++skipped;
-            continue;
-        }
-        ++result.rows;
-        if (byLineColumn) {
-            const QStringView lineText = size_t(plan.lineColumn) < fields.size()
-                ? fields[size_t(plan.lineColumn)] : QStringView();
-            if (lineText.trimmed().isEmpty())
-                return undo(AsciiImportResult::Failed,
-                            QStringLiteral("Line %1 of the file has no value in the line column (column %2), so its "
-                                           "row cannot be put in a line. Nothing was imported.")
-                                .arg(reader.LineNumber())
-                                .arg(plan.lineColumn + 1));
-            if (!placer.HasGroup() || lineText.compare(groupText, Qt::CaseInsensitive) != 0) {
-                groupText = lineText.toString();
-                QString type, number;
-                ImportLineName(groupText, false, type, number);
-                int line = mode == kModeAppend ? -1 : placer.FindLine(type, number);
-                if (line < 0)
-                    line = placer.AddLine(type, number, error);
-                if (line < 0)
-                    return undo(AsciiImportResult::Failed, error);
-                placer.BeginGroup(line);
+    const qint64 linesSkipped = reader.LineNumber();
+
+    ImportParseSetup setup;
+    setup.options = source.options;
+    setup.split = source.split;
+    setup.columns = plan.columns;
+    setup.lineColumn = plan.lineColumn;
+    ImportBlockPipeline pipeline(reader, setup);
+    QString groupText;
+    const qint64 total = std::max<qint64>(reader.Size(), 1);
+    while (const ParsedBlock* block = pipeline.Next()) {
+        if (byLineColumn && block->missingLine >= 0)
+            return undo(AsciiImportResult::Failed,
+                        QStringLiteral("Line %1 of the file has no value in the line column (column %2), so its "
+                                       "row cannot be put in a line. Nothing was imported.")
+                            .arg(linesSkipped + pipeline.LinesBefore() + block->missingLine)
+                            .arg(plan.lineColumn + 1));
+        size_t change = 0;
+        for (qint64 r = 0; r < block->rows; ++r) {
+            if (byLineColumn && change < block->lineTexts.size() && block->lineTexts[change].first == r) {
+                const QString& lineText = block->lineTexts[change++].second;
+                if (!placer.HasGroup() || lineText.compare(groupText, Qt::CaseInsensitive) != 0) {
+                    groupText = lineText;
+                    QString type, number;
+                    ImportLineName(groupText, false, type, number);
+                    int line = mode == kModeAppend ? -1 : placer.FindLine(type, number);
+                    if (line < 0)
+                        line = placer.AddLine(type, number, error);
+                    if (line < 0)
+                        return undo(AsciiImportResult::Failed, error);
+                    placer.BeginGroup(line);
+                }
             }
+            placer.WriteRow(*block, r);
         }
-        placer.WriteRow(fields);
+        result.rows += block->rows;
         if (placer.Failed())
             break;
-        if (!gate.Step(reader.Position(), total))
+        if (!gate.Step(block->endPosition, total))
             return undo(AsciiImportResult::Cancelled,
                         QStringLiteral("The import was cancelled; the database is as it was before."));
     }
-    if (!reader.Error().isEmpty())
-        return undo(AsciiImportResult::Failed, reader.Error() + QStringLiteral(" Nothing was imported."));
+    if (!pipeline.Error().isEmpty())
+        return undo(AsciiImportResult::Failed, pipeline.Error() + QStringLiteral(" Nothing was imported."));
     if (!placer.Flush(error))
         return undo(AsciiImportResult::Failed, error + QStringLiteral(" Nothing was imported."));
     gate.Step(total, total, true);

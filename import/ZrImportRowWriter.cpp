@@ -1,10 +1,14 @@
 #include "import/ZrImportRowWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
+#include "import/ZrImportTextReader.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -18,6 +22,9 @@ namespace {
 // Open lines keep their channels in memory until written; past this many
 // cells every line but the current one is written out.
 constexpr qint64 kMaxBufferedCells = qint64(1) << 25;
+// A line left with at least this many cells is written out at once (one that
+// comes back later is read again).
+constexpr qint64 kWriteOutCells = qint64(1) << 16;
 
 bool IsImportedType(int type) { return type == Data || type == Array; }
 
@@ -249,7 +256,8 @@ bool ParseImportNumber(QStringView text, double& value)
 {
     // The grammar IsAllNumber accepts: blanks, sign, digits with at most one
     // point (one digit at least), an exponent with digits, blanks. Checked
-    // while the characters are narrowed for from_chars.
+    // while the characters are narrowed for from_chars; short plain decimals
+    // are read on the way.
     const QChar* p = text.data();
     qsizetype n = text.size();
     qsizetype i = 0;
@@ -270,37 +278,61 @@ bool ParseImportNumber(QStringView text, double& value)
         negative = p[i] == u'-';
         ++i;
     }
-    int digits = 0;
-    auto takeDigits = [&] {
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;  // digits taken into the mantissa (leading zeros not counted)
+    bool exact = true;       // the mantissa holds every digit
+    auto takeDigits = [&](bool intoMantissa) {
         int count = 0;
         while (i < n) {
             const char16_t c = p[i].unicode();
             if (c < u'0' || c > u'9')
                 break;
             *out++ = char(c);
+            if (intoMantissa) {
+                if (mantissaDigits < 19) {
+                    mantissa = mantissa * 10 + unsigned(c - u'0');
+                    if (mantissa != 0)
+                        ++mantissaDigits;
+                } else {
+                    exact = false;
+                }
+            }
             ++i;
             ++count;
         }
         return count;
     };
-    digits += takeDigits();
+    int digits = takeDigits(true);
+    int fraction = 0;
     if (i < n && p[i] == u'.') {
         *out++ = '.';
         ++i;
-        digits += takeDigits();
+        fraction = takeDigits(true);
+        digits += fraction;
     }
     if (digits == 0)
         return false;
+    bool hasExponent = false;
     if (i < n && (p[i] == u'e' || p[i] == u'E')) {
+        hasExponent = true;
         *out++ = 'e';
         ++i;
         if (i < n && (p[i] == u'+' || p[i] == u'-'))
             *out++ = char(p[i++].unicode());
-        if (takeDigits() == 0)
+        if (takeDigits(false) == 0)
             return false;
     }
     if (i != n)
         return false;
+    // Both the mantissa and the power of ten are exact doubles: one division
+    // rounds correctly, as from_chars would.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!hasExponent && exact && mantissa <= (std::uint64_t(1) << 53) && fraction <= 22) {
+        const double v = double(mantissa) / kPow10[fraction];
+        value = negative ? -v : v;
+        return true;
+    }
     double v = 0.0;
     const auto res = std::from_chars(first, out, v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
@@ -324,6 +356,142 @@ void ImportLineName(const QString& text, bool styleFromWholeText, QString& type,
     number = number.trimmed();
     if (number.isEmpty())
         number = QStringLiteral("0");
+}
+
+// ---------------------------------------------------------------- blocks
+
+void ParseImportBlock(const QByteArray& bytes, bool utf8, const ImportParseSetup& setup, ParsedBlock& out)
+{
+    const size_t ncols = setup.columns.size();
+    out.columns.assign(ncols, ParsedBlock::Column());
+    // About one row per 40 bytes: enough room for most files at once.
+    const size_t guess = size_t(bytes.size() / 40 + 16);
+    for (size_t k = 0; k < ncols; ++k) {
+        out.columns[k].cells.reserve(guess);
+        out.columns[k].values.reserve(guess);
+    }
+    ImportLineSplitter splitter(setup.options, setup.split);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString line;
+    QString cleared;
+    std::vector<QStringView> fields;
+    QString previousLineText;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd = nullptr;
+        const char* next = nullptr;
+        if (!ZrImportTextReader::FindLineEnd(p, end, lineEnd, next))
+            lineEnd = next = end;
+        ++out.lines;
+        ZrImportTextReader::DecodeImportLine(p, lineEnd - p, utf8, decoder, line);
+        p = next;
+        if (!splitter.Cut(line, fields))
+            continue;  // empty after trimming: not a row
+        const qint64 r = out.rows++;
+        if (setup.lineColumn >= 0) {
+            const QStringView text = size_t(setup.lineColumn) < fields.size() ? fields[size_t(setup.lineColumn)]
+                                                                               : QStringView();
+            if (text.trimmed().isEmpty()) {
+                if (out.missingLine < 0)
+                    out.missingLine = out.lines;
+            } else if (out.lineTexts.empty() || text.compare(previousLineText, Qt::CaseInsensitive) != 0) {
+                previousLineText = text.toString();
+                out.lineTexts.emplace_back(r, previousLineText);
+            }
+        }
+        for (size_t k = 0; k < ncols; ++k) {
+            const ImportColumn& c = setup.columns[k];
+            ParsedBlock::Column& col = out.columns[k];
+            uint8_t cell = ParsedBlock::None;
+            double value = ZR_NULL_VALUE;
+            QStringView text;
+            if (c.field >= 0 && size_t(c.field) < fields.size()) {
+                const QStringView field = fields[size_t(c.field)];
+                text = field.trimmed();
+                if (!c.clear.isEmpty() && !field.isEmpty()) {
+                    cleared = field.toString();
+                    ClearCharacters(cleared, c.clear, 0);
+                    text = QStringView(cleared).trimmed();
+                }
+                const bool isNull = c.nullText.isEmpty() ? text.isEmpty()
+                                                         : text.compare(c.nullText, Qt::CaseInsensitive) == 0;
+                if (isNull) {
+                    cell = ParsedBlock::None;
+                } else if (c.text || c.valueFormat != 0) {
+                    cell = ParsedBlock::Text;
+                } else {
+                    cell = ParsedBlock::Value;
+                    if (!ParseImportNumber(text, value))
+                        value = ZR_NULL_VALUE;
+                    else if (c.nullIsNumber && value == c.nullNumber)
+                        cell = ParsedBlock::None;
+                }
+            }
+            col.cells.push_back(cell);
+            col.values.push_back(value);
+            if (c.text || c.valueFormat != 0) {
+                col.texts.emplace_back();
+                if (cell == ParsedBlock::Text)
+                    col.texts.back() = text.toString();
+            }
+        }
+    }
+}
+
+ImportBlockPipeline::ImportBlockPipeline(ZrImportTextReader& reader, const ImportParseSetup& setup)
+    : m_reader(reader), m_setup(setup)
+{
+    // A few workers: the machine is shared with the rest of the program.
+    const unsigned hw = std::thread::hardware_concurrency();
+    m_workers = std::clamp<size_t>(hw > 1 ? hw - 1 : 1, 1, 4);
+}
+
+ImportBlockPipeline::~ImportBlockPipeline()
+{
+    for (auto& f : m_pending)
+        if (f.valid())
+            f.wait();
+}
+
+ParsedBlock* ImportBlockPipeline::Next()
+{
+    m_current.reset();
+    // Keeps the workers busy: one block more than workers is in flight.
+    while (!m_readAll && m_pending.size() <= m_workers) {
+        QByteArray bytes;
+        if (!m_reader.ReadBlock(bytes)) {
+            m_readAll = true;
+            if (!m_reader.Error().isEmpty() && m_error.isEmpty())
+                m_error = m_reader.Error();
+            break;
+        }
+        const qint64 position = m_reader.Position();
+        const bool utf8 = m_reader.IsUtf8();
+        const ImportParseSetup* setup = &m_setup;
+        m_pending.push_back(std::async(std::launch::async, [bytes = std::move(bytes), position, utf8, setup] {
+            auto block = std::make_unique<ParsedBlock>();
+            try {
+                ParseImportBlock(bytes, utf8, *setup, *block);
+            } catch (const std::exception&) {
+                block->error = QStringLiteral("There is not enough memory to read the file.");
+            }
+            block->endPosition = position;
+            return block;
+        }));
+    }
+    if (m_pending.empty() || !m_error.isEmpty())
+        return nullptr;
+    m_current = m_pending.front().get();
+    m_pending.pop_front();
+    if (!m_current->error.isEmpty()) {
+        m_error = m_current->error;
+        m_current.reset();
+        return nullptr;
+    }
+    m_linesBefore = m_linesNext;
+    m_linesNext += m_current->lines;
+    return m_current.get();
 }
 
 // ---------------------------------------------------------------- placing rows
@@ -383,6 +551,20 @@ int ImportLinePlacer::AddLine(const QString& type, const QString& number, QStrin
 
 void ImportLinePlacer::BeginGroup(int line)
 {
+    if (m_cur && m_cur->index != line) {
+        // A large line is written out when the rows move on: files hold their
+        // lines one after the other, and the memory serves the next line.
+        qint64 cells = 0;
+        for (const ColumnBuffer& cb : m_cur->columns)
+            cells += qint64(cb.values.size() + cb.texts.size());
+        if (cells >= kWriteOutCells) {
+            QString error;
+            if (!flushLine(*m_cur, error) && m_error.isEmpty())
+                m_error = error;
+            m_buffers.erase(m_cur->index);
+            m_cur = nullptr;
+        }
+    }
     auto it = m_buffers.find(line);
     if (it == m_buffers.end()) {
         auto lb = std::make_unique<LineBuffer>();
@@ -403,6 +585,12 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
     ColumnBuffer& cb = lb.columns[k];
     if (!cb.loaded) {
         cb.loaded = true;
+        if (!m_columns[k].text && !m_valuePool.empty()) {
+            // The memory of a line written before, already touched.
+            cb.values = std::move(m_valuePool.back());
+            m_valuePool.pop_back();
+            cb.values.clear();
+        }
         // A line this import added held nothing; another line's cells are
         // read once, so that writing the channel whole keeps them.
         ZrChannel* ch = lb.fresh || !lb.line ? nullptr : lb.line->GetChannel(m_columns[k].channel);
@@ -417,42 +605,37 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
     return cb;
 }
 
-void ImportLinePlacer::writeField(LineBuffer& lb, size_t k, int row, QStringView field)
+void ImportLinePlacer::writeText(LineBuffer& lb, size_t k, int row, const QString& text)
 {
     const ImportColumn& c = m_columns[k];
-    if (m_mode == kModeMerge && !c.created)
+    if (!c.text) {
+        // A numeric column with a data format.
+        writeValue(lb, k, row, ProcessTools::FormatStr2Val(c.valueFormat, text));
         return;
-    QStringView text = field.trimmed();
-    if (!c.clear.isEmpty() && !field.isEmpty()) {
-        m_scratch = field.toString();
-        ClearCharacters(m_scratch, c.clear, 0);
-        text = QStringView(m_scratch).trimmed();
     }
-    if (text.compare(c.nullText, Qt::CaseInsensitive) == 0)
-        return;
     ColumnBuffer& cb = column(lb, k);
-    if (c.text) {
-        if (cb.texts.size() <= size_t(row)) {
-            m_bufferedCells += qint64(row) + 1 - qint64(cb.texts.size());
-            cb.texts.resize(size_t(row) + 1);
-        }
-        QString& cell = cb.texts[size_t(row)];
-        if (m_mode == kModeMergeReplace && !cell.isEmpty())
-            return;
-        cell = text.toString();
+    if (cb.texts.size() <= size_t(row)) {
+        m_bufferedCells += qint64(row) + 1 - qint64(cb.texts.size());
+        cb.texts.resize(size_t(row) + 1);
+    }
+    QString& cell = cb.texts[size_t(row)];
+    if (m_mode == kModeMergeReplace && !cell.isEmpty())
+        return;
+    cell = text;
+    cb.touched = true;
+}
+
+void ImportLinePlacer::writeValue(LineBuffer& lb, size_t k, int row, double value)
+{
+    ColumnBuffer& cb = column(lb, k);
+    if (cb.values.size() == size_t(row)) {
+        // The usual case: the next row of a line.
+        cb.values.push_back(value);
+        ++m_bufferedCells;
         cb.touched = true;
         return;
     }
-    double value = ZR_NULL_VALUE;
-    if (c.valueFormat != 0) {
-        value = ProcessTools::FormatStr2Val(c.valueFormat, text.toString());
-    } else if (ParseImportNumber(text, value)) {
-        if (c.nullIsNumber && value == c.nullNumber)
-            return;
-    } else {
-        value = ZR_NULL_VALUE;
-    }
-    if (cb.values.size() <= size_t(row)) {
+    if (cb.values.size() < size_t(row)) {
         m_bufferedCells += qint64(row) + 1 - qint64(cb.values.size());
         cb.values.resize(size_t(row) + 1, ZR_NULL_VALUE);
     }
@@ -463,7 +646,7 @@ void ImportLinePlacer::writeField(LineBuffer& lb, size_t k, int row, QStringView
     cb.touched = true;
 }
 
-void ImportLinePlacer::WriteRow(const std::vector<QStringView>& fields)
+void ImportLinePlacer::WriteRow(const ParsedBlock& block, qint64 r)
 {
     if (!m_cur)
         return;
@@ -475,10 +658,16 @@ void ImportLinePlacer::WriteRow(const std::vector<QStringView>& fields)
         row = m_rowInGroup;
     ++m_rowInGroup;
     for (size_t k = 0; k < m_columns.size(); ++k) {
-        const int f = m_columns[k].field;
-        if (f < 0 || size_t(f) >= fields.size())
-            continue;  // the row has no field there: the cell stays as it is
-        writeField(lb, k, row, fields[size_t(f)]);
+        const ParsedBlock::Column& col = block.columns[k];
+        const uint8_t cell = col.cells[size_t(r)];
+        if (cell == ParsedBlock::None)
+            continue;  // no field, or the null text: the cell stays as it is
+        if (m_mode == kModeMerge && !m_columns[k].created)
+            continue;
+        if (cell == ParsedBlock::Value)
+            writeValue(lb, k, row, col.values[size_t(r)]);
+        else
+            writeText(lb, k, row, col.texts[size_t(r)]);
     }
     if (m_bufferedCells > kMaxBufferedCells && m_buffers.size() > 1) {
         // Many lines open at once (line texts that alternate): the others
@@ -526,6 +715,8 @@ bool ImportLinePlacer::flushLine(LineBuffer& lb, QString& error)
                         .arg(m_columns[k].channelName, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
         }
         m_bufferedCells -= qint64(cb.values.size() + cb.texts.size());
+        if (cb.values.capacity() > 0 && m_valuePool.size() < m_columns.size())
+            m_valuePool.push_back(std::move(cb.values));
         cb = ColumnBuffer();
     }
     // Rows the file added without writing a cell (channels that were all
@@ -563,8 +754,6 @@ bool ImportProgressGate::Step(qint64 done, qint64 total, bool force)
     if (!m_progress)
         return true;
     // The clock is read every few calls only: rows come by the million.
-    if (!force && m_interval > 0 && (++m_calls & 63u) != 0)
-        return true;
     const qint64 now = m_clock.elapsed();
     if (!force && now - m_last < m_interval)
         return true;

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <QHash>
 #include <unordered_map>
@@ -18,6 +20,7 @@
 #include "import/ZrImportRecords.h"
 
 class ZrDataBase;
+class ZrImportTextReader;
 class ZrLine;
 
 namespace zrimport {
@@ -90,6 +93,64 @@ bool ParseImportNumber(QStringView text, double& value);
 // trimmed, "0" when empty.
 void ImportLineName(const QString& text, bool styleFromWholeText, QString& type, QString& number);
 
+// What the rows of one block of a file give, column by column.
+struct ParsedBlock {
+    enum Cell : uint8_t { None = 0, Value = 1, Text = 2 };
+    struct Column {
+        std::vector<uint8_t> cells;   // one per row
+        std::vector<double> values;   // one per row (Value cells)
+        std::vector<QString> texts;   // one per row for text channels and formatted columns (Text cells)
+    };
+    qint64 rows = 0;
+    qint64 lines = 0;                 // lines of the file in the block, blank ones included
+    qint64 endPosition = 0;           // the reader's position after the block
+    // Rows whose line text differs from the row before (the first row always),
+    // with the text as cut.
+    std::vector<std::pair<qint64, QString>> lineTexts;
+    qint64 missingLine = -1;          // line of the block (from 1) whose row has no line value
+    std::vector<Column> columns;
+    QString error;
+};
+
+// What cutting and reading a block needs; shared read-only by the workers.
+struct ImportParseSetup {
+    SeparatorOptions options;
+    SplitSettings split;
+    std::vector<ImportColumn> columns;
+    int lineColumn = -1;
+};
+
+// Cuts the lines of `bytes` into rows and reads their fields.
+void ParseImportBlock(const QByteArray& bytes, bool utf8, const ImportParseSetup& setup, ParsedBlock& out);
+
+// Reads a file block by block and has the blocks cut and read on worker
+// threads while the caller writes earlier ones; blocks come back in order.
+class ImportBlockPipeline {
+public:
+    ImportBlockPipeline(ZrImportTextReader& reader, const ImportParseSetup& setup);
+    // Waits for the workers.
+    ~ImportBlockPipeline();
+    ImportBlockPipeline(const ImportBlockPipeline&) = delete;
+    ImportBlockPipeline& operator=(const ImportBlockPipeline&) = delete;
+
+    // The next block; nullptr at the end of the file or on an error (Error).
+    ParsedBlock* Next();
+    QString Error() const { return m_error; }
+    // Lines of the file before the block Next gave last.
+    qint64 LinesBefore() const { return m_linesBefore; }
+
+private:
+    ZrImportTextReader& m_reader;
+    const ImportParseSetup& m_setup;
+    std::deque<std::future<std::unique_ptr<ParsedBlock>>> m_pending;
+    std::unique_ptr<ParsedBlock> m_current;
+    size_t m_workers = 1;
+    bool m_readAll = false;
+    qint64 m_linesBefore = 0;
+    qint64 m_linesNext = 0;
+    QString m_error;
+};
+
 // Rows into lines, each channel of a line collected and written as one block.
 class ImportLinePlacer {
 public:
@@ -105,8 +166,8 @@ public:
     // The following rows go to `line`, from its row 0 (or appended).
     void BeginGroup(int line);
     bool HasGroup() const { return m_cur != nullptr; }
-    // Places the next row of the group and writes its fields.
-    void WriteRow(const std::vector<QStringView>& fields);
+    // Places the next row of the group and writes its cells (row `r` of `block`).
+    void WriteRow(const ParsedBlock& block, qint64 r);
     // Writes every collected channel; false with `error` when the database
     // refused one.
     bool Flush(QString& error);
@@ -129,7 +190,8 @@ private:
         std::vector<ColumnBuffer> columns;
     };
     ColumnBuffer& column(LineBuffer& lb, size_t k);
-    void writeField(LineBuffer& lb, size_t k, int row, QStringView field);
+    void writeValue(LineBuffer& lb, size_t k, int row, double value);
+    void writeText(LineBuffer& lb, size_t k, int row, const QString& text);
     bool flushLine(LineBuffer& lb, QString& error);
     static QString lineKey(const QString& type, const QString& number);
 
@@ -145,6 +207,8 @@ private:
     int m_firstLine = -1;
     QString m_scratch;
     QString m_error;
+    // Value arrays of lines written out, kept for the next lines.
+    std::vector<std::vector<double>> m_valuePool;
 };
 
 // Calls the progress at most every 50 ms; remembers a cancel.
@@ -163,7 +227,6 @@ private:
     QElapsedTimer m_clock;
     int m_interval = 50;
     qint64 m_last = -1000;
-    unsigned m_calls = 0;
     bool m_cancelled = false;
 };
 

@@ -45,6 +45,7 @@ struct ZrImportTextReader::Impl {
     qint64 size = 0;
     qint64 consumed = 0;
     qint64 lines = 0;
+    qsizetype blockLimit = kReadBlock;
     QString error;
     QStringDecoder utf8Decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 
@@ -82,22 +83,65 @@ struct ZrImportTextReader::Impl {
 
     void decode(const char* p, qsizetype n, QString& line)
     {
-        if (utf8) {
-            // Decoded in place into the caller's string (its capacity is
-            // reused line after line).
-            line.resize(n);
-            utf8Decoder.resetState();
-            QChar* out = utf8Decoder.appendToBuffer(line.data(), QByteArrayView(p, n));
-            if (!utf8Decoder.hasError()) {
-                line.truncate(out - line.constData());
-                return;
+        ZrImportTextReader::DecodeImportLine(p, n, utf8, utf8Decoder, line);
+    }
+
+    // Skips the LF of a CR LF pair whose CR ended the last line or block.
+    // False when reading failed.
+    bool skipPendingLf()
+    {
+        if (!skipLf)
+            return true;
+        if (begin == end)
+            fill();
+        if (begin < end) {
+            if (buf.at(begin) == '\n') {
+                ++begin;
+                ++consumed;
             }
-            // A file that began as UTF-8 but holds a line that is not: that
-            // line is GBK, the code page of files made on Chinese Windows.
+            skipLf = false;
         }
-        line = zr::GbkToUnicode(QByteArray::fromRawData(p, n));
+        return error.isEmpty();
     }
 };
+
+void ZrImportTextReader::DecodeImportLine(const char* p, qsizetype n, bool utf8, QStringDecoder& decoder,
+                                          QString& line)
+{
+    if (utf8) {
+        // Decoded in place into the caller's string (its capacity is reused
+        // line after line).
+        line.resize(n);
+        decoder.resetState();
+        QChar* out = decoder.appendToBuffer(line.data(), QByteArrayView(p, n));
+        if (!decoder.hasError()) {
+            line.truncate(out - line.constData());
+            return;
+        }
+        // A file that began as UTF-8 but holds a line that is not: that line
+        // is GBK, the code page of files made on Chinese Windows.
+    }
+    line = zr::GbkToUnicode(QByteArray::fromRawData(p, n));
+}
+
+bool ZrImportTextReader::FindLineEnd(const char* from, const char* end, const char*& lineEnd, const char*& next)
+{
+    const size_t avail = size_t(end - from);
+    // The first LF, then a CR before it (a CR LF pair or a lone CR).
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', avail));
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? size_t(lf - from) : avail));
+    if (cr) {
+        lineEnd = cr;
+        next = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+        return true;
+    }
+    if (lf) {
+        lineEnd = lf;
+        next = lf + 1;
+        return true;
+    }
+    return false;
+}
 
 ZrImportTextReader::ZrImportTextReader() : m(std::make_unique<Impl>()) {}
 ZrImportTextReader::~ZrImportTextReader() = default;
@@ -162,43 +206,20 @@ bool ZrImportTextReader::ReadLine(QString& line)
 {
     if (!m->file.isOpen())
         return false;
+    if (!m->skipPendingLf())
+        return false;
     qsizetype scanFrom = m->begin;
     while (true) {
-        if (m->skipLf) {
-            if (m->begin == m->end)
-                m->fill();
-            if (m->begin < m->end) {
-                if (m->buf.at(m->begin) == '\n') {
-                    ++m->begin;
-                    ++m->consumed;
-                }
-                m->skipLf = false;
-            } else if (!m->error.isEmpty()) {
-                return false;
-            }
-            scanFrom = m->begin;
-        }
         const char* base = m->buf.constData();
-        const char* from = base + scanFrom;
-        const size_t avail = size_t(m->end - scanFrom);
-        // The first LF, then a CR before it (a CR LF pair or a lone CR).
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', avail));
-        const size_t crSpan = lf ? size_t(lf - from) : avail;
-        const char* cr = static_cast<const char*>(std::memchr(from, '\r', crSpan));
-        const char* stop = cr ? cr : lf;
-        if (stop) {
+        const char* lineEnd = nullptr;
+        const char* next = nullptr;
+        if (FindLineEnd(base + scanFrom, base + m->end, lineEnd, next)) {
             const char* lineBegin = base + m->begin;
-            const qsizetype len = stop - lineBegin;
-            qsizetype used = len + 1;
-            if (cr) {
-                if (cr + 1 < base + m->end) {
-                    if (cr[1] == '\n')
-                        ++used;
-                } else {
-                    m->skipLf = true;  // the LF of a CR LF may come with the next read
-                }
-            }
-            m->decode(lineBegin, len, line);
+            // A CR at the end of what is held: its LF may come with the next read.
+            if (*lineEnd == '\r' && next == base + m->end)
+                m->skipLf = true;
+            m->decode(lineBegin, lineEnd - lineBegin, line);
+            const qsizetype used = next - lineBegin;
             m->begin += used;
             m->consumed += used;
             ++m->lines;
@@ -219,6 +240,55 @@ bool ZrImportTextReader::ReadLine(QString& line)
         scanFrom = m->begin + scanned;
     }
 }
+
+bool ZrImportTextReader::ReadBlock(QByteArray& block)
+{
+    block.clear();
+    if (!m->file.isOpen() || !m->skipPendingLf())
+        return false;
+    while (true) {
+        // Keep the buffer at least half full so that blocks stay large.
+        if (m->end - m->begin < m->buf.size() / 2 && !m->atEof)
+            m->fill();
+        if (!m->error.isEmpty())
+            return false;
+        const char* base = m->buf.constData() + m->begin;
+        const size_t held = size_t(m->end - m->begin);
+        if (held == 0)
+            return false;
+        const size_t avail = std::min(held, size_t(std::max<qsizetype>(m->blockLimit, 1)));
+        // Cut after the last LF (so no CR LF pair is split), else after the
+        // last CR of a file that ends its lines with CR alone.
+        const char* cut = static_cast<const char*>(memrchr(base, '\n', avail));
+        if (!cut) {
+            cut = static_cast<const char*>(memrchr(base, '\r', avail));
+            if (cut)
+                m->skipLf = true;
+        }
+        if (!cut && avail < held) {
+            // One line longer than the limit: it comes whole.
+            const char* lineEnd = nullptr;
+            if (FindLineEnd(base, base + held, lineEnd, cut)) {
+                --cut;
+                if (*cut == '\r')
+                    m->skipLf = true;
+            }
+        }
+        if (!cut && !m->atEof) {
+            // One line longer than the buffer: read on (fill grows it).
+            if (!m->fill() && !m->error.isEmpty())
+                return false;
+            continue;
+        }
+        const qsizetype size = cut ? qsizetype(cut - base) + 1 : qsizetype(held);
+        block = QByteArray(base, size);
+        m->begin += size;
+        m->consumed += size;
+        return true;
+    }
+}
+
+void ZrImportTextReader::SetBlockLimit(qsizetype bytes) { m->blockLimit = std::max<qsizetype>(bytes, 1); }
 
 bool ZrImportTextReader::IsUtf8() const { return m->utf8; }
 qint64 ZrImportTextReader::Position() const { return m->consumed; }

@@ -46,10 +46,14 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     totalBytes = std::max<qint64>(totalBytes, 1);
 
     const unsigned counterBefore = m_mergeCounter;
+    const int currentBefore = m_db.GetIndex();
     m_db.SetCheckpoint();
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
         m_db.ResumeDB();
         m_db.ClearCheckpoint();
+        // Going back does not bring back "no current line" by itself.
+        if (m_db.GetIndex() != currentBefore)
+            m_db.SetIndex(currentBefore);
         m_mergeCounter = counterBefore;
         result.outcome = outcome;
         result.message = message;
@@ -93,6 +97,11 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     QString text;
     QString groupText;
     std::vector<QStringView> fields;
+    ImportParseSetup setup;
+    setup.options = settings.options;
+    setup.split = settings.split;
+    setup.columns = plan.columns;
+    setup.lineColumn = plan.lineColumn;
     qint64 bytesBefore = 0;
     for (size_t fi = 0; fi < files.size(); ++fi) {
         const BatchImportFile& file = files[fi];
@@ -103,76 +112,80 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
             bytesBefore += std::max<qint64>(QFileInfo(file.path).size(), 0);
             continue;
         }
+        if (m_blockBytes > 0)
+            reader.SetBlockLimit(m_blockBytes);
         ++result.filesRead;
-        bool firstRow = true;
-        qint64 skipped = 0;
-        while (reader.ReadLine(text)) {
-            if (!splitter.Cut(text, fields))
-                continue;
-            if (skipped < settings.dataStartRow) {
+        for (qint64 skipped = 0; skipped < settings.dataStartRow && reader.ReadLine(text);)
+            if (splitter.Cut(text, fields))
                 ++skipped;
-                continue;
+        const qint64 linesSkipped = reader.LineNumber();
+        bool firstRow = true;
+        ImportBlockPipeline pipeline(reader, setup);
+        while (const ParsedBlock* block = pipeline.Next()) {
+            if (lineNaming == kNameFromColumn && block->missingLine >= 0)
+                return undo(AsciiImportResult::Failed,
+                            QStringLiteral("Line %1 of the file %2 has no value in the line column (column %3), "
+                                           "so its row cannot be put in a line. Nothing was imported.")
+                                .arg(linesSkipped + pipeline.LinesBefore() + block->missingLine)
+                                .arg(file.path)
+                                .arg(plan.lineColumn + 1));
+            size_t change = 0;
+            for (qint64 r = 0; r < block->rows; ++r) {
+                switch (lineNaming) {
+                case kNameFromFile:
+                    if (firstRow) {
+                        const QString listed = file.listedPath.isEmpty() ? file.path : file.listedPath;
+                        QString name = QFileInfo(listed).fileName();
+                        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                        if (dot >= 0)
+                            name.truncate(dot);
+                        QString type, number;
+                        ImportLineName(name, true, type, number);
+                        if (!chooseLine(type, number))
+                            return undo(AsciiImportResult::Failed, error);
+                    }
+                    break;
+                case kNameDefined:
+                    if (firstRow) {
+                        const qint64 n = qint64(lineParams.increment) * qint64(fi) + lineParams.startLine;
+                        if (!chooseLine(lineParams.lineType, QString::number(n)))
+                            return undo(AsciiImportResult::Failed, error);
+                    }
+                    break;
+                case kNameFromColumn:
+                    if (change < block->lineTexts.size() && block->lineTexts[change].first == r) {
+                        const QString& value = block->lineTexts[change++].second;
+                        if (!placer.HasGroup() || value.compare(groupText, Qt::CaseInsensitive) != 0) {
+                            groupText = value;
+                            QString type, number;
+                            ImportLineName(groupText, false, type, number);
+                            if (!chooseLine(type, number))
+                                return undo(AsciiImportResult::Failed, error);
+                        }
+                    }
+                    break;
+                case kNameMergeAll:
+                    if (!placer.HasGroup()) {
+                        const int line =
+                            placer.AddLine(QStringLiteral("Defined"), QString::number(m_mergeCounter), error);
+                        if (line < 0)
+                            return undo(AsciiImportResult::Failed, error);
+                        ++m_mergeCounter;
+                        placer.BeginGroup(line);
+                    }
+                    break;
+                }
+                firstRow = false;
+                placer.WriteRow(*block, r);
             }
-            ++result.rows;
-            switch (lineNaming) {
-            case kNameFromFile:
-                if (firstRow) {
-                    const QString listed = file.listedPath.isEmpty() ? file.path : file.listedPath;
-                    QString name = QFileInfo(listed).fileName();
-                    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-                    if (dot >= 0)
-                        name.truncate(dot);
-                    QString type, number;
-                    ImportLineName(name, true, type, number);
-                    if (!chooseLine(type, number))
-                        return undo(AsciiImportResult::Failed, error);
-                }
-                break;
-            case kNameDefined:
-                if (firstRow) {
-                    const qint64 n = qint64(lineParams.increment) * qint64(fi) + lineParams.startLine;
-                    if (!chooseLine(lineParams.lineType, QString::number(n)))
-                        return undo(AsciiImportResult::Failed, error);
-                }
-                break;
-            case kNameFromColumn: {
-                const QStringView value = size_t(plan.lineColumn) < fields.size()
-                    ? fields[size_t(plan.lineColumn)] : QStringView();
-                if (value.trimmed().isEmpty())
-                    return undo(AsciiImportResult::Failed,
-                                QStringLiteral("Line %1 of the file %2 has no value in the line column (column %3), "
-                                               "so its row cannot be put in a line. Nothing was imported.")
-                                    .arg(reader.LineNumber())
-                                    .arg(file.path)
-                                    .arg(plan.lineColumn + 1));
-                if (!placer.HasGroup() || value.compare(groupText, Qt::CaseInsensitive) != 0) {
-                    groupText = value.toString();
-                    QString type, number;
-                    ImportLineName(groupText, false, type, number);
-                    if (!chooseLine(type, number))
-                        return undo(AsciiImportResult::Failed, error);
-                }
-                break;
-            }
-            case kNameMergeAll:
-                if (!placer.HasGroup()) {
-                    const int line = placer.AddLine(QStringLiteral("Defined"), QString::number(m_mergeCounter), error);
-                    if (line < 0)
-                        return undo(AsciiImportResult::Failed, error);
-                    ++m_mergeCounter;
-                    placer.BeginGroup(line);
-                }
-                break;
-            }
-            firstRow = false;
-            placer.WriteRow(fields);
+            result.rows += block->rows;
             if (placer.Failed())
                 break;
-            if (!gate.Step(bytesBefore + reader.Position(), totalBytes))
+            if (!gate.Step(bytesBefore + block->endPosition, totalBytes))
                 return undo(AsciiImportResult::Cancelled, cancelText);
         }
-        if (!reader.Error().isEmpty())
-            return undo(AsciiImportResult::Failed, reader.Error() + QStringLiteral(" Nothing was imported."));
+        if (!pipeline.Error().isEmpty())
+            return undo(AsciiImportResult::Failed, pipeline.Error() + QStringLiteral(" Nothing was imported."));
         if (placer.Failed())
             break;
         bytesBefore += reader.Size();

@@ -64,6 +64,9 @@ public:
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
     // Least time between two progress reports (50 ms; 0 reports every row).
     void SetProgressInterval(int milliseconds) { m_progressInterval = milliseconds; }
+    // Size of the blocks the file is read and cut in (a few MiB unless set);
+    // progress and cancel are looked at between blocks.
+    void SetBlockSize(qsizetype bytes) { m_blockBytes = bytes; }
 
     // `lineNaming` is a BatchLineNaming, `mode` an AsciiWriteMode. The line
     // column (kNameFromColumn) is the last column of type Lines. Outcomes as
@@ -81,4 +84,5 @@ private:
     unsigned& m_mergeCounter;
     Progress m_progress;
     int m_progressInterval = 50;
+    qsizetype m_blockBytes = 0;
 };

@@ -342,11 +342,12 @@ TEST_F(AsciiImportWriterTest, CancelAndFailureRestoreTheDatabase)
                 ASSERT_TRUE(base.SaveFile()) << base.GetLastError().toStdString();
                 base.GetLine(0)->GetChannel(0)->SetValue(2, 43);  // an unsaved edit
             }
-            base.SetIndex(0);
+            base.SetIndex(bound ? 0 : -1);
             const QString before = Dump(base);
             unsigned n = 5;
             ZrAsciiImportWriter w(base, n);
             w.SetProgressInterval(0);
+            w.SetBlockSize(256);  // progress and cancel come between blocks
             int calls = 0;
             w.SetProgress([&](qint64, qint64) { return ++calls != c.cancelAtCall; });
             const AsciiImportResult r = w.Write(Comma(c.path), c.cols, kModeReplace);
