@@ -280,6 +280,9 @@ void CDlgImportAsciiThree::ShowCurrentColumn()
         b->setChecked(false);
     }
     m_amount->setEnabled(false);
+    // An amount left from another column would size the next array.
+    if (col.m_nColumnType != Array)
+        m_amount->clear();
     m_name->setText(shown.m_strName);
     m_dataType->setCurrentIndex(std::clamp(shown.m_nDataType, 0, 1));
     m_dataFormat->setCurrentIndex(shown.m_nDataFormat >= 0 && shown.m_nDataFormat < m_dataFormat->count()
