@@ -157,7 +157,9 @@ TEST_F(ImportWizardFlow, FileTypeChoosesPageTwoAndTheLastPageFollows)
     Make({Write("a.txt", "X Y\n1 2\n")});
     const std::vector<ZrImportPage*> all = sheet->AllPages();
     ASSERT_EQ(all.size(), 4u);
+    EXPECT_TRUE(sheet->HelpPath().endsWith(QStringLiteral("ASCIIImportWizard1-3.htm")));
     ASSERT_TRUE(sheet->Next());
+    EXPECT_TRUE(sheet->HelpPath().endsWith(QStringLiteral("ASCIIImportWizard2-3.htm"))) << "help follows the page";
     EXPECT_EQ(sheet->PageCount(), 3);
     EXPECT_EQ(sheet->GetPage(1), all[1]);
     EXPECT_EQ(sheet->GetPage(2), all[3]);
