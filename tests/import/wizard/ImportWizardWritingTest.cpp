@@ -146,3 +146,18 @@ TEST_F(ImportWizardWriting, BatchImportWritesEveryFile)
     EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("X")), (std::vector<double>{1}));
     EXPECT_EQ(zrimporttest::Values(db, 1, QStringLiteral("Y")), (std::vector<double>{4, 6}));
 }
+
+TEST_F(ImportWizardWriting, BatchFileGoneBeforeFinishIsNamedAndTheOthersAreWritten)
+{
+    const QString gone = File("two/b.csv", "X,Y\n3,4\n");
+    Make({File("one/a.csv", "X,Y\n1,2\n"), gone});
+    ASSERT_TRUE(sheet->Next());
+    ASSERT_TRUE(sheet->Next());
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(sheet->Finish());
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].contains(QStringLiteral("b.csv")))
+        << zr::ZrUiScript::ShownMessages()[0].toStdString();
+    ASSERT_EQ(db.GetLineCount(), 1);
+    EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("X")), (std::vector<double>{1}));
+}
