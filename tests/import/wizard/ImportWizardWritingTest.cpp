@@ -161,3 +161,29 @@ TEST_F(ImportWizardWriting, BatchFileGoneBeforeFinishIsNamedAndTheOthersAreWritt
     ASSERT_EQ(db.GetLineCount(), 1);
     EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("X")), (std::vector<double>{1}));
 }
+
+TEST_F(ImportWizardWriting, CancelledImportSaysTheDatabaseIsUnchangedAndStays)
+{
+    for (const bool batch : {false, true}) {
+        zr::ZrUiScript::ClearRecords();
+        QStringList files{File("c/a.csv", "X,Y\n1,2\n3,4\n")};
+        if (batch)
+            files.append(File("c/b.csv", "X,Y\n5,6\n"));
+        Make(files);
+        ZrDataBase target;
+        sheet->SetDataBase(&target);
+        sheet->SetProgress([](qint64, qint64) { return false; });
+        ASSERT_TRUE(sheet->Next());
+        ASSERT_TRUE(sheet->Next());
+        EXPECT_FALSE(sheet->Finish());
+        EXPECT_FALSE(sheet->IsFinished());
+        ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1) << batch;
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages()[0].contains(QStringLiteral("left as it was")));
+        EXPECT_EQ(target.GetLineCount(), 0) << batch;
+        EXPECT_EQ(target.GetChannelCount(), 0) << batch;
+        // Without the cancel the same pages write.
+        sheet->SetProgress({});
+        EXPECT_TRUE(sheet->Finish()) << batch;
+        EXPECT_GT(target.GetLineCount(), 0);
+    }
+}
