@@ -11,6 +11,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -136,8 +137,8 @@ public:
     // The list with OK's changes applied.
     ColumnParamList Result() const;
 
-    class QListWidget* DataList() const { return m_data; }
-    class QListWidget* NoImportList() const { return m_noImport; }
+    QListWidget* DataList() const { return m_data; }
+    QListWidget* NoImportList() const { return m_noImport; }
 
 private:
     ColumnParamList m_columns;
