@@ -114,3 +114,46 @@ TEST(ImportCommand, OfferedOnlyWhileADatabaseWindowIsOpen)
     EXPECT_FALSE(zr::RunAsciiImportCommand(*frame));
     EXPECT_TRUE(zr::ZrUiScript::AskedPickers().isEmpty());
 }
+
+TEST(ImportCommand, AsksForFilesOnTheActiveDatabaseAndChecksThem)
+{
+    importcommandtest::Sandbox sandbox;
+    zr::ZrScriptedUi scripted;
+    zrtest::ScratchDir dir;
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->OnCreate());
+    frame->show();
+    zr::InstallImportCommands(*frame);
+    auto* window = new zr::ZrChildFrame(zr::ZrDocKind::Database);
+    auto* view = new CDlgGridView;
+    view->SetDatabaseFile(dir.File(QStringLiteral("survey.zdb")), QStringLiteral("survey"), true);
+    window->SetView(view);
+    frame->AddChildFrame(window);
+    window->show();
+    view->OnInitialUpdate();
+    ASSERT_NE(view->GetDataBase(), nullptr);
+    const int lines = view->GetDataBase()->GetLineCount();
+
+    const QString txt = dir.File(QStringLiteral("a.txt"));
+    const QString csv = dir.File(QStringLiteral("b.csv"));
+    ASSERT_TRUE(zrimporttest::WriteBytes(txt, "X Y\n1 2\n"));
+    ASSERT_TRUE(zrimporttest::WriteBytes(csv, "X,Y\n1,2\n"));
+    struct Case {
+        QStringList answer;
+        QString message;
+    } cases[] = {
+        {{}, {}},  // Cancel: nothing said
+        {{txt, csv}, QStringLiteral("The File Suffix Is Different, Please Reimport!")},
+        {{dir.File(QStringLiteral("gone.txt"))}, QStringLiteral("All Open Files Are Empty!")},
+        {{txt}, {}},  // the wizard opens; nobody is there to finish it
+    };
+    for (const Case& c : cases) {
+        zr::ZrUiScript::ClearRecords();
+        zr::ZrUiScript::PushFileAnswer(c.answer);
+        EXPECT_TRUE(frame->OnCommand(zr::kCmdAsciiImport));
+        EXPECT_EQ(zr::ZrUiScript::AskedPickers(), QStringList{QStringLiteral("Ascii Format Import")});
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message})
+            << c.answer.join(' ').toStdString();
+    }
+    EXPECT_EQ(view->GetDataBase()->GetLineCount(), lines);
+}
