@@ -28,6 +28,7 @@ CDlgImportAsciiThreeBatch_UserLine::CDlgImportAsciiThreeBatch_UserLine(const QSt
     : CZoralDialogEx(parent), m_type(type), m_start(start), m_increment(increment)
 {
     setWindowTitle(tr("Custom Line Type"));
+    setMinimumWidth(340);
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::DatabaseFolder\\ImportFolder\\CustomLineType.htm"));
     auto* form = new QFormLayout(this);
     m_typeCombo = new QComboBox(this);
@@ -74,6 +75,7 @@ CDlgImportAsciiThreeBatch_Channel::CDlgImportAsciiThreeBatch_Channel(const QStri
     : CZoralDialogEx(parent)
 {
     setWindowTitle(tr("Set Line Column"));
+    setMinimumWidth(340);
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::DatabaseFolder\\ImportFolder\\SetLineColumn.htm"));
     auto* form = new QFormLayout(this);
     m_combo = new QComboBox(this);
