@@ -243,7 +243,7 @@ bool ZrImportTextReader::ReadLine(QString& line)
 
 bool ZrImportTextReader::ReadBlock(QByteArray& block)
 {
-    block.clear();
+    block.resize(0);
     if (!m->file.isOpen() || !m->skipPendingLf())
         return false;
     while (true) {
@@ -281,9 +281,26 @@ bool ZrImportTextReader::ReadBlock(QByteArray& block)
             continue;
         }
         const qsizetype size = cut ? qsizetype(cut - base) + 1 : qsizetype(held);
-        block = QByteArray(base, size);
-        m->begin += size;
         m->consumed += size;
+        if (m->begin == 0 && size >= (4 << 10)) {
+            // The buffer itself becomes the block and the caller's memory
+            // (recycled from an earlier block) the next buffer: no copy of
+            // the block, only of the bytes after it.
+            QByteArray next = std::move(block);
+            const qsizetype rest = m->end - size;
+            next.resize(std::max(m->buf.size(), rest));
+            if (rest > 0)
+                std::memcpy(next.data(), m->buf.constData() + size, size_t(rest));
+            block = std::move(m->buf);
+            block.resize(size);
+            m->buf = std::move(next);
+            m->begin = 0;
+            m->end = rest;
+            return true;
+        }
+        block.resize(0);
+        block.append(base, size);
+        m->begin += size;
         return true;
     }
 }
