@@ -126,19 +126,26 @@ void ZrImportTextReader::DecodeImportLine(const char* p, qsizetype n, bool utf8,
 
 bool ZrImportTextReader::FindLineEnd(const char* from, const char* end, const char*& lineEnd, const char*& next)
 {
-    const size_t avail = size_t(end - from);
-    // The first LF, then a CR before it (a CR LF pair or a lone CR).
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', avail));
-    const char* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? size_t(lf - from) : avail));
-    if (cr) {
-        lineEnd = cr;
-        next = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-        return true;
-    }
-    if (lf) {
-        lineEnd = lf;
-        next = lf + 1;
-        return true;
+    // Looked for in windows: a file whose lines end with CR alone holds no
+    // LF, and looking for one through the whole rest at every line would
+    // take time in the square of the size.
+    constexpr size_t kWindow = 1024;
+    for (const char* p = from; p < end;) {
+        const size_t win = std::min(kWindow, size_t(end - p));
+        // The first LF, then a CR before it (a CR LF pair or a lone CR).
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', win));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', lf ? size_t(lf - p) : win));
+        if (cr) {
+            lineEnd = cr;
+            next = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+            return true;
+        }
+        if (lf) {
+            lineEnd = lf;
+            next = lf + 1;
+            return true;
+        }
+        p += win;
     }
     return false;
 }
@@ -247,8 +254,9 @@ bool ZrImportTextReader::ReadBlock(QByteArray& block)
     if (!m->file.isOpen() || !m->skipPendingLf())
         return false;
     while (true) {
-        // Keep the buffer at least half full so that blocks stay large.
-        if (m->end - m->begin < m->buf.size() / 2 && !m->atEof)
+        // Read on when less than a block is held (or half the buffer, so
+        // that blocks stay large without moving much).
+        if (m->end - m->begin < std::min(m->blockLimit, m->buf.size() / 2) && !m->atEof)
             m->fill();
         if (!m->error.isEmpty())
             return false;
