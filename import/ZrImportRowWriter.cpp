@@ -13,6 +13,7 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
+#include "libs/linedb/storage/ZrLineStore.h"
 #include "platform/text/ZrText.h"
 
 namespace zrimport {
@@ -664,6 +665,13 @@ void ImportLinePlacer::WriteRow(const ParsedBlock& block, qint64 r)
     if (!m_cur)
         return;
     LineBuffer& lb = *m_cur;
+    if (lb.points >= zrdb::kMaxPoints) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The line %1 would get more than %2 rows, more than a line can hold.")
+                          .arg(lb.line ? lb.line->GetLineFullName() : QString())
+                          .arg(zrdb::kMaxPoints);
+        return;
+    }
     int row;
     if (m_mode == kModeAppend || m_mode == kModeMergeAppend || m_rowInGroup >= lb.points)
         row = lb.points++;

@@ -393,3 +393,41 @@ TEST_F(AsciiImportWriterTest, LargeLinesSurviveSaveAndReopen)
         EXPECT_EQ(back.GetLine(l)->GetChannel(1)->GetData(perLine - 1), QStringLiteral("t%1").arg(perLine - 1));
     }
 }
+
+// A large line whose rows come back after another line was written is read
+// again from the database and continued or overwritten, as the mode says.
+TEST_F(AsciiImportWriterTest, LinesThatComeBackAfterBeingWrittenOut)
+{
+    const int big = 9000;  // enough cells for the line to be written out when L2 starts
+    QByteArray rows;
+    for (int i = 0; i < big; ++i)
+        rows += "L1," + QByteArray::number(i) + ",t" + QByteArray::number(i) + ",1,2,3,4,5,6,7\n";
+    rows += "L2,-1,u,1,2,3,4,5,6,7\nL1,-2,v,1,2,3,4,5,6,7\nL1,-3,w,1,2,3,4,5,6,7\n";
+    const QString path = File(rows);
+    ColumnParamList cols = {Col("L", Lines), Col("A"), Col("T", Data, "", 1)};
+    for (const char* name : {"C1", "C2", "C3", "C4", "C5", "C6", "C7"})
+        cols.push_back(Col(name));
+    const struct {
+        int mode;
+        int rows;
+        std::vector<double> head, tail;  // A at rows 0..2 and at the last two rows of L1
+        const char* lastText;
+    } cases[] = {
+        {kModeReplace, big, {-2, -3, 2}, {double(big - 2), double(big - 1)}, "t8999"},
+        {kModeMergeAppend, big + 2, {0, 1, 2}, {-2, -3}, "w"},
+    };
+    for (const auto& c : cases) {
+        ZrDataBase base;
+        unsigned n = 0;
+        ZrAsciiImportWriter w(base, n);
+        const AsciiImportResult r = w.Write(Comma(path), cols, c.mode);
+        ASSERT_EQ(r.outcome, AsciiImportResult::Written) << r.message.toStdString();
+        ASSERT_EQ(LineNames(base), (QStringList{"Line 1", "Line 2"}));
+        const std::vector<double> a = Values(base, 0, QStringLiteral("A"));
+        ASSERT_EQ(int(a.size()), c.rows) << c.mode;
+        EXPECT_EQ(std::vector<double>(a.begin(), a.begin() + 3), c.head) << c.mode;
+        EXPECT_EQ(std::vector<double>(a.end() - 2, a.end()), c.tail) << c.mode;
+        EXPECT_EQ(Texts(base, 0, QStringLiteral("T")).last(), QString::fromLatin1(c.lastText)) << c.mode;
+        EXPECT_EQ(Values(base, 0, QStringLiteral("C7")).back(), 7) << c.mode;
+    }
+}
