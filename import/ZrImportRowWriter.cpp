@@ -599,12 +599,6 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
     ColumnBuffer& cb = lb.columns[k];
     if (!cb.loaded) {
         cb.loaded = true;
-        if (!m_columns[k].text && !m_valuePool.empty()) {
-            // The memory of a line written before, already touched.
-            cb.values = std::move(m_valuePool.back());
-            m_valuePool.pop_back();
-            cb.values.clear();
-        }
         // A line this import added held nothing; another line's cells are
         // read once, so that writing the channel whole keeps them.
         ZrChannel* ch = lb.fresh || !lb.line ? nullptr : lb.line->GetChannel(m_columns[k].channel);
@@ -614,6 +608,11 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
             else
                 cb.values = ch->GetChannelValues();
             m_bufferedCells += qint64(m_columns[k].text ? cb.texts.size() : cb.values.size());
+        } else if (!m_columns[k].text && !m_valuePool.empty()) {
+            // The memory of a line written before, already touched.
+            cb.values = std::move(m_valuePool.back());
+            m_valuePool.pop_back();
+            cb.values.clear();
         }
     }
     return cb;
