@@ -431,3 +431,44 @@ TEST_F(AsciiImportWriterTest, LinesThatComeBackAfterBeingWrittenOut)
         EXPECT_EQ(Values(base, 0, QStringLiteral("C7")).back(), 7) << c.mode;
     }
 }
+
+// Damaged or strange files never crash the import: random bytes (text-like
+// and not), a line of 200,000 separators, NUL bytes past the part looked
+// at when the file is opened, invalid UTF-8.
+TEST_F(AsciiImportWriterTest, StrangeFilesEndInAnOrderlyWay)
+{
+    std::vector<QByteArray> files;
+    quint32 seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 24;
+    };
+    const char alphabet[] = "0123456789.,;\t -+eE\r\nL\xC3\xA9\xD6\xD0\xFF";
+    for (int f = 0; f < 12; ++f) {
+        QByteArray bytes;
+        const int size = 1000 + int(next()) * 40;
+        for (int i = 0; i < size; ++i)
+            bytes += f < 8 ? alphabet[next() % (sizeof(alphabet) - 1)] : char(next());
+        files.push_back(bytes);
+    }
+    files.push_back("L1" + QByteArray(200000, ',') + "\n");
+    files.push_back(QByteArray((1 << 20) + 10, '1') + "\n2,3\0\0\0,4\n");
+    files.push_back("L1,\xF0\x28\x8C\x28,\xE2\x82\n");
+    for (const QByteArray& bytes : files) {
+        for (bool withLineColumn : {false, true}) {
+            ZrDataBase base;
+            unsigned n = 0;
+            AsciiImportSource s = Comma(File(bytes, "strange.txt"));
+            s.options.m_nSemicolon = s.options.m_nTab = s.options.m_nSpace = 1;
+            ZrAsciiImportWriter w(base, n);
+            w.SetBlockSize(300);
+            const AsciiImportResult r =
+                w.Write(s, {Col("L", withLineColumn ? Lines : Data), Col("A"), Col("T", Data, "", 1)}, kModeReplace);
+            EXPECT_NE(r.outcome, AsciiImportResult::Cancelled);
+            if (r.outcome != AsciiImportResult::Written) {
+                EXPECT_FALSE(r.message.isEmpty());
+                EXPECT_EQ(base.GetLineCount(), 0);
+            }
+        }
+    }
+}
