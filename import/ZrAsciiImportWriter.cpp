@@ -38,6 +38,7 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
     const unsigned counterBefore = m_definedCounter;
     const int currentBefore = m_db.GetIndex();
     m_db.SetCheckpoint();
+    const bool canUndo = m_db.HasCheckpoint();
     // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
         m_db.ResumeDB();
@@ -48,6 +49,8 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
         m_definedCounter = counterBefore;
         result.outcome = outcome;
         result.message = message;
+        if (!canUndo)
+            result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
         result.firstLine = -1;
         return result;
     };

@@ -13,6 +13,7 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
+#include "libs/linedb/storage/ZrLineStore.h"
 #include "platform/text/ZrText.h"
 
 namespace zrimport {
@@ -363,12 +364,20 @@ void ImportLineName(const QString& text, bool styleFromWholeText, QString& type,
 void ParseImportBlock(const QByteArray& bytes, bool utf8, const ImportParseSetup& setup, ParsedBlock& out)
 {
     const size_t ncols = setup.columns.size();
-    out.columns.assign(ncols, ParsedBlock::Column());
+    // A recycled block keeps the memory of its vectors.
+    out.rows = out.lines = 0;
+    out.lineTexts.clear();
+    out.missingLine = -1;
+    out.error.clear();
+    out.columns.resize(ncols);
     // About one row per 40 bytes: enough room for most files at once.
     const size_t guess = size_t(bytes.size() / 40 + 16);
-    for (size_t k = 0; k < ncols; ++k) {
-        out.columns[k].cells.reserve(guess);
-        out.columns[k].values.reserve(guess);
+    for (ParsedBlock::Column& col : out.columns) {
+        col.cells.clear();
+        col.values.clear();
+        col.texts.clear();
+        col.cells.reserve(guess);
+        col.values.reserve(guess);
     }
     ImportLineSplitter splitter(setup.options, setup.split);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -456,28 +465,33 @@ ImportBlockPipeline::~ImportBlockPipeline()
 
 ParsedBlock* ImportBlockPipeline::Next()
 {
-    m_current.reset();
+    if (m_current)
+        m_spare.push_back(std::move(m_current));
     // Keeps the workers busy: one block more than workers is in flight.
     while (!m_readAll && m_pending.size() <= m_workers) {
-        QByteArray bytes;
-        if (!m_reader.ReadBlock(bytes)) {
+        std::unique_ptr<ParsedBlock> block;
+        if (!m_spare.empty()) {
+            block = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else {
+            block = std::make_unique<ParsedBlock>();
+        }
+        if (!m_reader.ReadBlock(block->bytes)) {
             m_readAll = true;
             if (!m_reader.Error().isEmpty() && m_error.isEmpty())
                 m_error = m_reader.Error();
             break;
         }
-        const qint64 position = m_reader.Position();
+        block->endPosition = m_reader.Position();
         const bool utf8 = m_reader.IsUtf8();
         const ImportParseSetup* setup = &m_setup;
-        m_pending.push_back(std::async(std::launch::async, [bytes = std::move(bytes), position, utf8, setup] {
-            auto block = std::make_unique<ParsedBlock>();
+        m_pending.push_back(std::async(std::launch::async, [block = std::move(block), utf8, setup]() mutable {
             try {
-                ParseImportBlock(bytes, utf8, *setup, *block);
+                ParseImportBlock(block->bytes, utf8, *setup, *block);
             } catch (const std::exception&) {
                 block->error = QStringLiteral("There is not enough memory to read the file.");
             }
-            block->endPosition = position;
-            return block;
+            return std::move(block);
         }));
     }
     if (m_pending.empty() || !m_error.isEmpty())
@@ -585,12 +599,6 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
     ColumnBuffer& cb = lb.columns[k];
     if (!cb.loaded) {
         cb.loaded = true;
-        if (!m_columns[k].text && !m_valuePool.empty()) {
-            // The memory of a line written before, already touched.
-            cb.values = std::move(m_valuePool.back());
-            m_valuePool.pop_back();
-            cb.values.clear();
-        }
         // A line this import added held nothing; another line's cells are
         // read once, so that writing the channel whole keeps them.
         ZrChannel* ch = lb.fresh || !lb.line ? nullptr : lb.line->GetChannel(m_columns[k].channel);
@@ -600,6 +608,11 @@ ImportLinePlacer::ColumnBuffer& ImportLinePlacer::column(LineBuffer& lb, size_t 
             else
                 cb.values = ch->GetChannelValues();
             m_bufferedCells += qint64(m_columns[k].text ? cb.texts.size() : cb.values.size());
+        } else if (!m_columns[k].text && !m_valuePool.empty()) {
+            // The memory of a line written before, already touched.
+            cb.values = std::move(m_valuePool.back());
+            m_valuePool.pop_back();
+            cb.values.clear();
         }
     }
     return cb;
@@ -651,6 +664,13 @@ void ImportLinePlacer::WriteRow(const ParsedBlock& block, qint64 r)
     if (!m_cur)
         return;
     LineBuffer& lb = *m_cur;
+    if (lb.points >= zrdb::kMaxPoints) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The line %1 would get more than %2 rows, more than a line can hold.")
+                          .arg(lb.line ? lb.line->GetLineFullName() : QString())
+                          .arg(zrdb::kMaxPoints);
+        return;
+    }
     int row;
     if (m_mode == kModeAppend || m_mode == kModeMergeAppend || m_rowInGroup >= lb.points)
         row = lb.points++;

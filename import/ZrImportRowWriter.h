@@ -110,6 +110,7 @@ struct ParsedBlock {
     qint64 missingLine = -1;          // line of the block (from 1) whose row has no line value
     std::vector<Column> columns;
     QString error;
+    QByteArray bytes;                 // the block's text, kept for the next block's use
 };
 
 // What cutting and reading a block needs; shared read-only by the workers.
@@ -144,6 +145,9 @@ private:
     const ImportParseSetup& m_setup;
     std::deque<std::future<std::unique_ptr<ParsedBlock>>> m_pending;
     std::unique_ptr<ParsedBlock> m_current;
+    // Blocks done with: their memory serves the next ones (fresh memory is
+    // slow to touch).
+    std::vector<std::unique_ptr<ParsedBlock>> m_spare;
     size_t m_workers = 1;
     bool m_readAll = false;
     qint64 m_linesBefore = 0;

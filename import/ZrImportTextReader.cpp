@@ -126,19 +126,26 @@ void ZrImportTextReader::DecodeImportLine(const char* p, qsizetype n, bool utf8,
 
 bool ZrImportTextReader::FindLineEnd(const char* from, const char* end, const char*& lineEnd, const char*& next)
 {
-    const size_t avail = size_t(end - from);
-    // The first LF, then a CR before it (a CR LF pair or a lone CR).
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', avail));
-    const char* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? size_t(lf - from) : avail));
-    if (cr) {
-        lineEnd = cr;
-        next = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-        return true;
-    }
-    if (lf) {
-        lineEnd = lf;
-        next = lf + 1;
-        return true;
+    // Looked for in windows: a file whose lines end with CR alone holds no
+    // LF, and looking for one through the whole rest at every line would
+    // take time in the square of the size.
+    constexpr size_t kWindow = 1024;
+    for (const char* p = from; p < end;) {
+        const size_t win = std::min(kWindow, size_t(end - p));
+        // The first LF, then a CR before it (a CR LF pair or a lone CR).
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', win));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', lf ? size_t(lf - p) : win));
+        if (cr) {
+            lineEnd = cr;
+            next = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+            return true;
+        }
+        if (lf) {
+            lineEnd = lf;
+            next = lf + 1;
+            return true;
+        }
+        p += win;
     }
     return false;
 }
@@ -243,12 +250,13 @@ bool ZrImportTextReader::ReadLine(QString& line)
 
 bool ZrImportTextReader::ReadBlock(QByteArray& block)
 {
-    block.clear();
+    block.resize(0);
     if (!m->file.isOpen() || !m->skipPendingLf())
         return false;
     while (true) {
-        // Keep the buffer at least half full so that blocks stay large.
-        if (m->end - m->begin < m->buf.size() / 2 && !m->atEof)
+        // Read on when less than a block is held (or half the buffer, so
+        // that blocks stay large without moving much).
+        if (m->end - m->begin < std::min(m->blockLimit, m->buf.size() / 2) && !m->atEof)
             m->fill();
         if (!m->error.isEmpty())
             return false;
@@ -281,9 +289,26 @@ bool ZrImportTextReader::ReadBlock(QByteArray& block)
             continue;
         }
         const qsizetype size = cut ? qsizetype(cut - base) + 1 : qsizetype(held);
-        block = QByteArray(base, size);
-        m->begin += size;
         m->consumed += size;
+        if (m->begin == 0 && size >= (4 << 10)) {
+            // The buffer itself becomes the block and the caller's memory
+            // (recycled from an earlier block) the next buffer: no copy of
+            // the block, only of the bytes after it.
+            QByteArray next = std::move(block);
+            const qsizetype rest = m->end - size;
+            next.resize(std::max(m->buf.size(), rest));
+            if (rest > 0)
+                std::memcpy(next.data(), m->buf.constData() + size, size_t(rest));
+            block = std::move(m->buf);
+            block.resize(size);
+            m->buf = std::move(next);
+            m->begin = 0;
+            m->end = rest;
+            return true;
+        }
+        block.resize(0);
+        block.append(base, size);
+        m->begin += size;
         return true;
     }
 }

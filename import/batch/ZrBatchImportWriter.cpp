@@ -48,6 +48,7 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     const unsigned counterBefore = m_mergeCounter;
     const int currentBefore = m_db.GetIndex();
     m_db.SetCheckpoint();
+    const bool canUndo = m_db.HasCheckpoint();
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
         m_db.ResumeDB();
         m_db.ClearCheckpoint();
@@ -57,6 +58,8 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
         m_mergeCounter = counterBefore;
         result.outcome = outcome;
         result.message = message;
+        if (!canUndo)
+            result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
         result.firstLine = -1;
         return result;
     };

@@ -393,3 +393,82 @@ TEST_F(AsciiImportWriterTest, LargeLinesSurviveSaveAndReopen)
         EXPECT_EQ(back.GetLine(l)->GetChannel(1)->GetData(perLine - 1), QStringLiteral("t%1").arg(perLine - 1));
     }
 }
+
+// A large line whose rows come back after another line was written is read
+// again from the database and continued or overwritten, as the mode says.
+TEST_F(AsciiImportWriterTest, LinesThatComeBackAfterBeingWrittenOut)
+{
+    const int big = 9000;  // enough cells for the line to be written out when L2 starts
+    QByteArray rows;
+    for (int i = 0; i < big; ++i)
+        rows += "L1," + QByteArray::number(i) + ",t" + QByteArray::number(i) + ",1,2,3,4,5,6,7\n";
+    rows += "L2,-1,u,1,2,3,4,5,6,7\nL1,-2,v,1,2,3,4,5,6,7\nL1,-3,w,1,2,3,4,5,6,7\n";
+    const QString path = File(rows);
+    ColumnParamList cols = {Col("L", Lines), Col("A"), Col("T", Data, "", 1)};
+    for (const char* name : {"C1", "C2", "C3", "C4", "C5", "C6", "C7"})
+        cols.push_back(Col(name));
+    const struct {
+        int mode;
+        int rows;
+        std::vector<double> head, tail;  // A at rows 0..2 and at the last two rows of L1
+        const char* lastText;
+    } cases[] = {
+        {kModeReplace, big, {-2, -3, 2}, {double(big - 2), double(big - 1)}, "t8999"},
+        {kModeMergeAppend, big + 2, {0, 1, 2}, {-2, -3}, "w"},
+    };
+    for (const auto& c : cases) {
+        ZrDataBase base;
+        unsigned n = 0;
+        ZrAsciiImportWriter w(base, n);
+        const AsciiImportResult r = w.Write(Comma(path), cols, c.mode);
+        ASSERT_EQ(r.outcome, AsciiImportResult::Written) << r.message.toStdString();
+        ASSERT_EQ(LineNames(base), (QStringList{"Line 1", "Line 2"}));
+        const std::vector<double> a = Values(base, 0, QStringLiteral("A"));
+        ASSERT_EQ(int(a.size()), c.rows) << c.mode;
+        EXPECT_EQ(std::vector<double>(a.begin(), a.begin() + 3), c.head) << c.mode;
+        EXPECT_EQ(std::vector<double>(a.end() - 2, a.end()), c.tail) << c.mode;
+        EXPECT_EQ(Texts(base, 0, QStringLiteral("T")).last(), QString::fromLatin1(c.lastText)) << c.mode;
+        EXPECT_EQ(Values(base, 0, QStringLiteral("C7")).back(), 7) << c.mode;
+    }
+}
+
+// Damaged or strange files never crash the import: random bytes (text-like
+// and not), a line of 200,000 separators, NUL bytes past the part looked
+// at when the file is opened, invalid UTF-8.
+TEST_F(AsciiImportWriterTest, StrangeFilesEndInAnOrderlyWay)
+{
+    std::vector<QByteArray> files;
+    quint32 seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 24;
+    };
+    const char alphabet[] = "0123456789.,;\t -+eE\r\nL\xC3\xA9\xD6\xD0\xFF";
+    for (int f = 0; f < 12; ++f) {
+        QByteArray bytes;
+        const int size = 1000 + int(next()) * 40;
+        for (int i = 0; i < size; ++i)
+            bytes += f < 8 ? alphabet[next() % (sizeof(alphabet) - 1)] : char(next());
+        files.push_back(bytes);
+    }
+    files.push_back("L1" + QByteArray(200000, ',') + "\n");
+    files.push_back(QByteArray((1 << 20) + 10, '1') + "\n2,3\0\0\0,4\n");
+    files.push_back("L1,\xF0\x28\x8C\x28,\xE2\x82\n");
+    for (const QByteArray& bytes : files) {
+        for (bool withLineColumn : {false, true}) {
+            ZrDataBase base;
+            unsigned n = 0;
+            AsciiImportSource s = Comma(File(bytes, "strange.txt"));
+            s.options.m_nSemicolon = s.options.m_nTab = s.options.m_nSpace = 1;
+            ZrAsciiImportWriter w(base, n);
+            w.SetBlockSize(300);
+            const AsciiImportResult r =
+                w.Write(s, {Col("L", withLineColumn ? Lines : Data), Col("A"), Col("T", Data, "", 1)}, kModeReplace);
+            EXPECT_NE(r.outcome, AsciiImportResult::Cancelled);
+            if (r.outcome != AsciiImportResult::Written) {
+                EXPECT_FALSE(r.message.isEmpty());
+                EXPECT_EQ(base.GetLineCount(), 0);
+            }
+        }
+    }
+}

@@ -132,3 +132,54 @@ TEST(ImportTextReaderTest, RefusesWhatIsNoText)
     EXPECT_FALSE(reader.Open(dir.path(), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// Blocks of whole lines, cut by the caller, give the lines ReadLine gives,
+// whatever the block size and wherever a CR LF pair falls.
+TEST(ImportTextReaderTest, BlocksHoldWholeLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blocks.txt"));
+    QByteArray crlf, cr, mixed;
+    for (int i = 0; i < 300000; ++i) {
+        const QByteArray row = "L" + QByteArray::number(i % 7) + "," + QByteArray::number(i) + ",abc";
+        crlf += row + "\r\n";
+        cr += row + "\r";
+        mixed += row + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    const QByteArray files[] = {crlf, cr, mixed, "\xEF\xBB\xBF" + mixed.left(5000), "a\r\nb", ""};
+    for (const QByteArray& bytes : files) {
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        const QStringList expected = ReadAllLines(path);
+        for (qsizetype limit : {qsizetype(60), qsizetype(1000), qsizetype(1) << 20, qsizetype(0)}) {
+            for (int headerLines : {0, 2}) {
+                ZrImportTextReader reader;
+                ASSERT_TRUE(reader.Open(path));
+                if (limit > 0)
+                    reader.SetBlockLimit(limit);
+                QStringList lines;
+                QString line;
+                for (int h = 0; h < headerLines && reader.ReadLine(line); ++h)
+                    lines << line;
+                QByteArray block;
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                while (reader.ReadBlock(block)) {
+                    ASSERT_FALSE(block.isEmpty());
+                    const char* p = block.constData();
+                    const char* end = p + block.size();
+                    while (p < end) {
+                        const char* lineEnd = nullptr;
+                        const char* next = nullptr;
+                        if (!ZrImportTextReader::FindLineEnd(p, end, lineEnd, next))
+                            lineEnd = next = end;
+                        ZrImportTextReader::DecodeImportLine(p, lineEnd - p, true, decoder, line);
+                        lines << line;
+                        p = next;
+                    }
+                }
+                EXPECT_EQ(reader.Position(), reader.Size());
+                ASSERT_EQ(lines.size(), expected.size()) << limit << " " << bytes.size();
+                EXPECT_EQ(lines, expected) << limit << " " << bytes.size();
+            }
+        }
+    }
+}
