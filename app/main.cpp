@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "import/wizard/ZrImportCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     CZoralApp theApp;
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

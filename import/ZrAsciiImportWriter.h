@@ -42,6 +42,11 @@ public:
     // Reports progress (done of total); returns false when the user cancels.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // Least time between two progress reports (50 ms; 0 reports every row).
+    void SetProgressInterval(int milliseconds) { m_progressInterval = milliseconds; }
+    // Size of the blocks the file is read and cut in (a few MiB unless set);
+    // progress and cancel are looked at between blocks.
+    void SetBlockSize(qsizetype bytes) { m_blockBytes = bytes; }
 
     AsciiImportResult Write(const AsciiImportSource& source, const ColumnParamList& columns, int mode);
 
@@ -49,4 +54,6 @@ private:
     ZrDataBase& m_db;
     unsigned& m_definedCounter;
     Progress m_progress;
+    int m_progressInterval = 50;
+    qsizetype m_blockBytes = 0;
 };

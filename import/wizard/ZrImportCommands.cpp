@@ -1,0 +1,142 @@
+#include "import/wizard/ZrImportCommands.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <QFileInfo>
+
+#include "app/CMainFrame.h"
+#include "database/CDlgGridView.h"
+#include "import/ZrAsciiImportWriter.h"
+#include "import/wizard/CDlgImportAsciiSheet.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "platform/ui/ZrChildFrame.h"
+#include "platform/ui/ZrUiSeams.h"
+
+namespace zr {
+
+namespace {
+
+// The extension as the check compares it: from the file name's last '.' on
+// (a dot in a folder name does not count), or the whole path when the name
+// has none.
+QString SuffixOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot <= slash ? path : path.mid(dot);
+}
+
+bool Readable(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.size() > 0;
+}
+
+CDlgGridView* ViewOf(ZrChildFrame* frame)
+{
+    if (!frame)
+        return nullptr;
+    if (auto* v = dynamic_cast<CDlgGridView*>(frame->GetActiveView()))
+        return v;
+    // A window that holds the view inside a splitter.
+    return frame->widget() ? frame->widget()->findChild<CDlgGridView*>() : nullptr;
+}
+
+} // namespace
+
+QStringList CheckImportFiles(const QStringList& chosen, QString& message)
+{
+    message.clear();
+    QStringList files;
+    for (const QString& path : chosen) {
+        if (files.contains(path) || !Readable(path))
+            continue;
+        files.append(path);
+    }
+    if (files.isEmpty()) {
+        message = QStringLiteral("All Open Files Are Empty!");
+        return {};
+    }
+    const QString suffix = SuffixOf(files.front());
+    for (const QString& path : std::as_const(files)) {
+        if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
+            message = QStringLiteral("The File Suffix Is Different, Please Reimport!");
+            return {};
+        }
+    }
+    return files;
+}
+
+CDlgGridView* ActiveDatabaseView(CMainFrame& frame)
+{
+    ZrChildFrame* active = frame.ActiveChildFrame();
+    if (!active || active->DocKind() != ZrDocKind::Database)
+        active = frame.FindDatabaseFrame(1);
+    return ViewOf(active);
+}
+
+bool RunAsciiImportCommand(CMainFrame& frame)
+{
+    if (!frame.RequireActiveDatabase())
+        return false;
+    CDlgGridView* view = ActiveDatabaseView(frame);
+    ZrDataBase* db = view ? view->GetDataBase() : nullptr;
+    if (!db)
+        return false;
+
+    const QString filter = QStringLiteral(
+        "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Access File (*.mdb)");
+    const QStringList chosen =
+        ZrFilePicker::GetOpenFileNames(QStringLiteral("Ascii Format Import"), frame.ProjectDir(), filter, &frame);
+    if (chosen.isEmpty())
+        return false;
+    QString message;
+    const QStringList files = CheckImportFiles(chosen, message);
+    if (files.isEmpty()) {
+        ZrMessageBox::Show(message, CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Information, &frame);
+        return false;
+    }
+
+    CDlgImportAsciiSheet sheet(QStringLiteral("Ascii Format Import"), &frame, view, files);
+    sheet.AddStandardPages();
+    // The frame's delayed progress over each write.
+    const auto progress = [&frame](qint64 done, qint64 total) {
+        const int permille = total > 0 ? static_cast<int>(std::clamp<qint64>(done, 0, total) * 1000 / total) : 0;
+        return frame.StepProgress(permille, 1000) != 0;
+    };
+    sheet.SetSingleWriter([&frame, &sheet, db, progress](const AsciiImportSource& source,
+                                                         const ColumnParamList& columns, int mode) {
+        ZrAsciiImportWriter writer(*db, sheet.DefinedCounter());
+        writer.SetProgress(progress);
+        frame.BeginProgress(500);
+        AsciiImportResult r = writer.Write(source, columns, mode);
+        frame.EndProgress();
+        return r;
+    });
+    sheet.SetBatchWriter([&frame, &sheet, db, progress](const std::vector<BatchImportFile>& files,
+                                                        const BatchImportSettings& settings,
+                                                        const ColumnParamList& columns, int naming,
+                                                        const BatchLineParams& params, int mode) {
+        ZrBatchImportWriter writer(*db, sheet.DefinedCounter());
+        writer.SetProgress(progress);
+        frame.BeginProgress(500);
+        BatchImportResult r = writer.Write(files, settings, columns, naming, params, mode);
+        frame.EndProgress();
+        return r;
+    });
+    sheet.exec();
+    if (!sheet.IsFinished())
+        return false;
+    view->RefreshLineView(db->GetIndex(), true);
+    return true;
+}
+
+void InstallImportCommands(CMainFrame& frame)
+{
+    frame.RegisterCommand(
+        kCmdAsciiImport, [&frame] { RunAsciiImportCommand(frame); },
+        [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
+}
+
+} // namespace zr

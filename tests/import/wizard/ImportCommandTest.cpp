@@ -1,0 +1,159 @@
+// The main frame's text import command: file checks and when it is offered.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+
+#include "TestSupport.h"
+#include "app/CMainFrame.h"
+#include "database/CDlgGridView.h"
+#include "import/wizard/ZrImportCommands.h"
+#include "platform/ui/ZrChildFrame.h"
+#include "platform/ui/ZrCommandTarget.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "tests/import/core/ImportCoreTestSupport.h"
+
+TEST(ImportCommandFiles, DuplicatesEmptyAndUnreadableFilesAreLeftOutAndSuffixesMustMatch)
+{
+    zrtest::ScratchDir dir;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.File(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(zrimporttest::WriteBytes(path, bytes));
+        return path;
+    };
+    const QString a = file("a.txt", "1");
+    const QString b = file("b.TXT", "2");
+    const QString empty = file("e.txt", "");
+    const QString csv = file("c.csv", "3");
+    const QString dotted = file("x.d/plain", "4");
+    const QString missing = dir.File(QStringLiteral("missing.txt"));
+    const QString emptyMessage = QStringLiteral("All Open Files Are Empty!");
+    const QString suffixMessage = QStringLiteral("The File Suffix Is Different, Please Reimport!");
+    struct Case {
+        QStringList chosen;
+        QStringList expected;
+        QString message;
+    } cases[] = {
+        {{a, a, empty, b, missing}, {a, b}, {}},
+        {{empty, a, csv}, {}, suffixMessage},
+        {{empty, missing}, {}, emptyMessage},
+        {{}, {}, emptyMessage},
+        {{dotted, a}, {}, suffixMessage},
+        {{dotted, dotted}, {dotted}, {}},
+    };
+    for (const Case& c : cases) {
+        QString message;
+        EXPECT_EQ(zr::CheckImportFiles(c.chosen, message), c.expected) << c.chosen.join(' ').toStdString();
+        EXPECT_EQ(message, c.message) << c.chosen.join(' ').toStdString();
+    }
+}
+
+namespace importcommandtest {
+
+// Settings and data folders in a scratch folder for the life of the object.
+class Sandbox {
+public:
+    Sandbox()
+    {
+        m_config = qgetenv("XDG_CONFIG_HOME");
+        m_data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.File(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.File(QStringLiteral("data"))));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.File(QStringLiteral("settings")));
+    }
+    ~Sandbox()
+    {
+        Restore("XDG_CONFIG_HOME", m_config);
+        Restore("XDG_DATA_HOME", m_data);
+    }
+
+private:
+    static void Restore(const char* name, const QByteArray& v)
+    {
+        if (v.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, v);
+    }
+    zrtest::ScratchDir m_dir;
+    QByteArray m_config, m_data;
+};
+
+} // namespace importcommandtest
+
+TEST(ImportCommand, OfferedOnlyWhileADatabaseWindowIsOpen)
+{
+    importcommandtest::Sandbox sandbox;
+    zr::ZrScriptedUi scripted;
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->OnCreate());
+    frame->resize(900, 600);
+    frame->show();
+    zr::InstallImportCommands(*frame);
+    ASSERT_TRUE(frame->HasCommand(zr::kCmdAsciiImport));
+
+    zr::ZrCommandState state;
+    ASSERT_TRUE(frame->OnUpdateCommand(zr::kCmdAsciiImport, state));
+    EXPECT_FALSE(state.enabled);
+    EXPECT_FALSE(frame->OnCommand(zr::kCmdAsciiImport)) << "a disabled command does not run";
+    EXPECT_TRUE(zr::ZrUiScript::AskedPickers().isEmpty()) << "no file dialog without a database";
+    EXPECT_EQ(zr::ActiveDatabaseView(*frame), nullptr);
+
+    auto* window = new zr::ZrChildFrame(zr::ZrDocKind::Database);
+    auto* view = new CDlgGridView;
+    window->SetView(view);
+    frame->AddChildFrame(window);
+    window->show();
+    state = {};
+    ASSERT_TRUE(frame->OnUpdateCommand(zr::kCmdAsciiImport, state));
+    EXPECT_TRUE(state.enabled);
+    EXPECT_EQ(zr::ActiveDatabaseView(*frame), view);
+
+    // The window holds no database yet: the command stops before asking for files.
+    EXPECT_FALSE(zr::RunAsciiImportCommand(*frame));
+    EXPECT_TRUE(zr::ZrUiScript::AskedPickers().isEmpty());
+}
+
+TEST(ImportCommand, AsksForFilesOnTheActiveDatabaseAndChecksThem)
+{
+    importcommandtest::Sandbox sandbox;
+    zr::ZrScriptedUi scripted;
+    zrtest::ScratchDir dir;
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->OnCreate());
+    frame->show();
+    zr::InstallImportCommands(*frame);
+    auto* window = new zr::ZrChildFrame(zr::ZrDocKind::Database);
+    auto* view = new CDlgGridView;
+    view->SetDatabaseFile(dir.File(QStringLiteral("survey.zdb")), QStringLiteral("survey"), true);
+    window->SetView(view);
+    frame->AddChildFrame(window);
+    window->show();
+    view->OnInitialUpdate();
+    ASSERT_NE(view->GetDataBase(), nullptr);
+    const int lines = view->GetDataBase()->GetLineCount();
+
+    const QString txt = dir.File(QStringLiteral("a.txt"));
+    const QString csv = dir.File(QStringLiteral("b.csv"));
+    ASSERT_TRUE(zrimporttest::WriteBytes(txt, "X Y\n1 2\n"));
+    ASSERT_TRUE(zrimporttest::WriteBytes(csv, "X,Y\n1,2\n"));
+    struct Case {
+        QStringList answer;
+        QString message;
+    } cases[] = {
+        {{}, {}},  // Cancel: nothing said
+        {{txt, csv}, QStringLiteral("The File Suffix Is Different, Please Reimport!")},
+        {{dir.File(QStringLiteral("gone.txt"))}, QStringLiteral("All Open Files Are Empty!")},
+        {{txt}, {}},  // the wizard opens; nobody is there to finish it
+    };
+    for (const Case& c : cases) {
+        zr::ZrUiScript::ClearRecords();
+        zr::ZrUiScript::PushFileAnswer(c.answer);
+        EXPECT_TRUE(frame->OnCommand(zr::kCmdAsciiImport));
+        EXPECT_EQ(zr::ZrUiScript::AskedPickers(), QStringList{QStringLiteral("Ascii Format Import")});
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message})
+            << c.answer.join(' ').toStdString();
+    }
+    EXPECT_EQ(view->GetDataBase()->GetLineCount(), lines);
+}
