@@ -5,8 +5,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
-#include "import/wizard/ZrImportCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
+#include "import/wizard/ZrImportCommands.h"
 
 int main(int argc, char** argv)
 {
