@@ -127,6 +127,21 @@ bool CChildFrame::OnCreateClient()
     m_splitter = new ZoralSplitWnd(this);
     m_view = new CDlgGridView(m_splitter);
     m_view->setObjectName(QStringLiteral("CDlgGridView"));
+    // "Save Database as" moves the window to the new file: its title, its
+    // document's path and its tree item follow.
+    connect(m_view, &CDlgGridView::DatabaseFileChanged, this, [this](const QString& path, const QString& name) {
+        m_dbPath = path;
+        m_dbName = name;
+        m_newDatabase = false;
+        if (GetDocument())
+            GetDocument()->SetPathName(path);
+        UpdateTitle();
+        if (m_mainFrame && m_mainFrame->WorkspaceBar()) {
+            zr::CZrProTreeCtrl* tree = m_mainFrame->WorkspaceBar()->Tree();
+            if (QTreeWidgetItem* item = tree->ItemOf(this))
+                tree->RefreshItem(item);
+        }
+    });
     m_splitter->addWidget(m_view);
     for (int row = 1; row < ZoralSplitWnd::kRows; ++row)
         m_splitter->addWidget(MakeProfilePlaceholder(row, m_splitter));

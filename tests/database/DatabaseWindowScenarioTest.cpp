@@ -117,3 +117,20 @@ TEST_F(DatabaseWindowScenarioTest, EditsSurviveSaveAndReopen)
     for (int i = 0; i < fresh.GetLineCount(); ++i)
         EXPECT_NE(fresh.GetLine(i)->GetLineNo(), QStringLiteral("120"));
 }
+
+TEST_F(DatabaseWindowScenarioTest, SaveAsMovesTheWindowToTheNewFile)
+{
+    const QString path = MakeDatabase(QStringLiteral("survey.zdb"));
+    CChildFrame* window = Open(path);
+    ASSERT_NE(window, nullptr);
+    const QString copy = folder + QStringLiteral("copy.zdb");
+    zr::ZrUiScript::PushFileAnswer(copy);
+    ASSERT_TRUE(window->GridView()->SaveDatabaseAs());
+    EXPECT_EQ(window->GetFilePath(), QFileInfo(copy).absoluteFilePath());
+    EXPECT_EQ(window->GetDocument()->GetPathName(), QFileInfo(copy).absoluteFilePath());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("copy.zdb"));
+    QTreeWidgetItem* item = frame->WorkspaceBar()->Tree()->ItemOf(window);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), QStringLiteral("copy.zdb"));
+    EXPECT_EQ(WindowOf(copy), window);
+}
