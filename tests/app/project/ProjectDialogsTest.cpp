@@ -228,11 +228,6 @@ protected:
         EXPECT_TRUE(zr::ZrProjectFile::Compose(c, folder, bytes, error)) << error.toStdString();
         return bytes;
     }
-    bool Enabled(int id)
-    {
-        zr::ZrCommandState s;
-        return frame->OnUpdateCommand(id, s) && s.enabled;
-    }
 };
 
 } // namespace

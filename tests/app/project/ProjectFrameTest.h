@@ -23,6 +23,12 @@ protected:
         frame->SetProjectLocation(QString(), QString());
         FrameTest::TearDown();
     }
+    // True when the frame's command `id` is enabled now.
+    bool Enabled(int id)
+    {
+        zr::ZrCommandState s;
+        return frame->OnUpdateCommand(id, s) && s.enabled;
+    }
     // A document file in the project folder (its contents do not matter).
     QString Doc(const QString& name)
     {
