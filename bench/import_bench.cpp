@@ -146,10 +146,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const double bytes = double(QFile(csv).size());
-    std::printf("%s: %.1f MB\n", reuse ? "reused file" : "rows written", bytes / 1e6);
-    if (!reuse)
-        std::printf("rows %lld\n", rows);
-    Report("write csv", SecondsSince(t0), bytes);
+    if (reuse) {
+        std::printf("reused file: %.1f MB\n", bytes / 1e6);
+    } else {
+        std::printf("rows %lld, %.1f MB\n", rows, bytes / 1e6);
+        Report("write csv", SecondsSince(t0), bytes);
+    }
 
     long long readBytes = 0;
     ReadFloor(csv, readBytes);  // warms the page cache as for the others

@@ -48,6 +48,14 @@ public:
     // progress and cancel are looked at between blocks.
     void SetBlockSize(qsizetype bytes) { m_blockBytes = bytes; }
 
+    // Writes the rows (`mode` an AsciiWriteMode). Refused before anything
+    // changes (StayOpen): no column to import, clashing names, a file that
+    // cannot be opened or is not text. A channel that cannot be made also
+    // gives StayOpen, with the database as it was. Cancelled and Failed
+    // (a row without a line value, a line or channel write refused, a read
+    // error) leave the database as it was before, "Defined" counter included.
+    // The file is cut and read on worker threads; the database is written on
+    // the calling thread only, and the progress is called there.
     AsciiImportResult Write(const AsciiImportSource& source, const ColumnParamList& columns, int mode);
 
 private:

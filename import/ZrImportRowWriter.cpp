@@ -266,6 +266,11 @@ bool ParseImportNumber(QStringView text, double& value)
         ++i;
     while (n > i && p[n - 1].isSpace())
         --n;
+    // No value needs more than about 800 digits, and reading a longer run
+    // takes time in the square of its length: such a field is no number.
+    constexpr qsizetype kLongestNumber = 4096;
+    if (n - i > kLongestNumber)
+        return false;
     std::array<char, 72> small;
     std::string big;
     char* out = small.data();

@@ -64,8 +64,13 @@ struct ZrImportTextReader::Impl {
         }
         if (end == buf.size()) {
             // A line longer than the buffer: it is read whole. The buffer grows
-            // only while the file still holds more bytes.
-            buf.resize(buf.size() + std::max<qsizetype>(buf.size(), kReadBlock));
+            // by what the file still holds (doubling at most), so it never
+            // takes much more than the file.
+            qint64 grow = std::max<qsizetype>(buf.size(), kReadBlock);
+            const qint64 unread = size - consumed - (end - begin);
+            if (size > 0 && unread >= 0)
+                grow = std::clamp<qint64>(unread + 1, 1, grow);
+            buf.resize(buf.size() + qsizetype(grow));
         }
         const qint64 got = file.read(buf.data() + end, buf.size() - end);
         if (got < 0) {

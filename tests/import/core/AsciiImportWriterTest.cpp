@@ -58,6 +58,8 @@ TEST_F(AsciiImportWriterTest, SeparatorsAndFieldCutting)
         {"empty field", ",2\n3,\n", 1, 0, 0, 0, 0, "", {kNull, 3}, {2, kNull}},
         {"exponents and signs", "+1.5e2,-.5\n1E-3,7.\n", 1, 0, 0, 0, 0, "", {150, 0.001}, {-0.5, 7}},
         {"not numbers", "1x,0x10\ninf,1e\n", 1, 0, 0, 0, 0, "", {kNull, kNull}, {kNull, kNull}},
+        {"long digit runs", "1" + QByteArray(300, '0') + ",0.0000000000000000000000001\n" + QByteArray(5000, '7') + ",1e-400\n",
+         1, 0, 0, 0, 0, "", {1e300, kNull}, {1e-25, 0}},
     };
     for (const auto& c : cases) {
         ZrDataBase fresh;
