@@ -4,7 +4,8 @@
 // Writes a CSV of R rows x 10 columns (line number, fiducial, X, Y, Z and five
 // values; R = 10,000,000 by default, about 1 GB; `--rows N` or the variable
 // ZR_IMPORT_BENCH_ROWS scale it down) in a temporary folder, then times:
-//   floor   reading the file once with read() into a 4 MiB buffer;
+//   floor   reading the file once with read() into a buffer of its size;
+// each from a cold start (the file dropped from the page cache first).
 //   import  ZrAsciiImportWriter in line-column mode into a database file
 //           (100,000 rows a line), journal made durable, without a window;
 //   sqlite3 `sqlite3 x.db ".import --csv file t"` into a new table.
@@ -94,16 +95,33 @@ bool WriteCsv(const QString& path, long long rows)
     return std::fclose(f) == 0 && ok;
 }
 
-double ReadFloor(const QString& path, long long& bytes)
+// Makes the next read of the file come from the disk, as a user's first
+// import of a fresh survey file does: both the floor and the imports are
+// timed from a cold start, so neither is a copy out of memory.
+void DropFromCache(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Reads the whole file once with read() into one buffer of its size.
+double ReadFloor(const QString& path, long long& bytes)
+{
+    DropFromCache(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
         return NAN;
-    std::vector<char> buf(4 << 20);
-    bytes = 0;
     const auto t0 = Clock::now();
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    std::vector<char> buf(size_t(size > 0 ? size : 0) + 1);
+    bytes = 0;
     ssize_t n;
-    while ((n = ::read(fd, buf.data(), buf.size())) > 0)
+    while (bytes < size && (n = ::read(fd, buf.data() + bytes, size_t(size - bytes))) > 0)
         bytes += n;
     const double s = SecondsSince(t0);
     ::close(fd);
@@ -154,7 +172,6 @@ int main(int argc, char** argv)
     }
 
     long long readBytes = 0;
-    ReadFloor(csv, readBytes);  // warms the page cache as for the others
     const double floor = ReadFloor(csv, readBytes);
     Report("read() floor", floor, double(readBytes));
 
@@ -180,6 +197,7 @@ int main(int argc, char** argv)
         src.options.m_nComma = 1;
         unsigned counter = 0;
         ZrAsciiImportWriter writer(db, counter);
+        DropFromCache(csv);
         t0 = Clock::now();
         const AsciiImportResult r = writer.Write(src, cols, kModeAppend);
         ours = SecondsSince(t0);
@@ -202,6 +220,7 @@ int main(int argc, char** argv)
     } else {
         const QString target = dir.filePath(QStringLiteral("sqlite.db"));
         QProcess p;
+        DropFromCache(csv);
         t0 = Clock::now();
         p.start(sqlite, {target, QStringLiteral("CREATE TABLE t(line,fid,x,y,z,mag,grav,res,decay,cond);"),
                          QStringLiteral(".import --csv %1 t").arg(csv)});
