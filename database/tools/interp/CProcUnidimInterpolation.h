@@ -12,8 +12,10 @@
 // Evaluation finds the interval by bisection (O(log n)), so filling every
 // missing value of a line of 10^8 samples stays near-linear. On ascending
 // samples this picks the same interval as a front-to-back scan would.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,7 @@ public:
         m_y.clear();
         m_y.shrink_to_fit();
         m_n = 0;
+        m_hint = 0;
     }
 
     // 1 on success, 0 on failure (missing y or n <= 0). Copies the samples,
@@ -85,9 +88,29 @@ public:
     bool HasPositions() const { return m_n > 0 && static_cast<int>(m_x.size()) == m_n; }
 
 protected:
+    // UpperBoundIndex over the x samples. Callers fill gaps walking forward,
+    // so the interval of the previous call or the next one usually holds x:
+    // both are tried before a bisection, which makes a forward walk linear.
+    // (The remembered interval makes concurrent calls on one object unsafe.)
+    int UpperIndex(T x) const
+    {
+        const int n = m_n;
+        const T* a = m_x.data();
+        const int h = m_hint;
+        if (h > 0 && h < n && a[h - 1] <= x && x < a[h])
+            return h;
+        if (h >= 0 && h + 1 < n && a[h] <= x && x < a[h + 1]) {
+            m_hint = h + 1;
+            return h + 1;
+        }
+        m_hint = zrinterp::UpperBoundIndex(a, n, x);
+        return m_hint;
+    }
+
     std::vector<T> m_x;
     std::vector<T> m_y;
     int m_n = 0;
+    mutable int m_hint = 0;
 };
 
 template <typename T>
@@ -101,7 +124,7 @@ public:
         if (!this->HasPositions())
             return static_cast<T>(zrinterp::kNullValue);
         const int n = this->m_n;
-        const int k = zrinterp::UpperBoundIndex(this->m_x.data(), n, x);
+        const int k = this->UpperIndex(x);
         if (k == 0)
             return this->m_y[0];
         if (k == n)
@@ -125,7 +148,7 @@ public:
         if (!this->HasPositions())
             return static_cast<T>(zrinterp::kNullValue);
         const int n = this->m_n;
-        const int k = zrinterp::UpperBoundIndex(this->m_x.data(), n, x);
+        const int k = this->UpperIndex(x);
         if (k == n)
             return this->m_y[n - 1];
         if (k == 0)
@@ -142,18 +165,17 @@ class CProcCubicSplineInterpolation : public CProcUnidimInterpolation<T> {
 public:
     void Clear() override
     {
-        for (std::vector<T>* a : {&m_b, &m_c, &m_d, &m_h, &m_sub, &m_diag, &m_sup}) {
-            a->clear();
-            a->shrink_to_fit();
-        }
+        m_b.reset();
+        m_c.reset();
+        m_d.reset();
         CProcUnidimInterpolation<T>::Clear();
     }
 
     int MinimumCount() const override { return 4; }
 
     // The not-a-knot spline: needs both arrays and at least 4 samples (a
-    // failed fit leaves the object empty, so no earlier curve lingers). Four samples give the one cubic
-    // through them.
+    // failed fit leaves the object empty, so no earlier curve lingers).
+    // Four samples give the one cubic through them.
     int Fit(const T* x, const T* y, int n) override
     {
         if (x == nullptr || y == nullptr || n <= 3)
@@ -170,29 +192,37 @@ public:
         Clear();
         CProcUnidimInterpolation<T>::FitSamples(std::move(x), std::move(y));
         const int n = this->m_n;
-        const std::vector<T>& xs = this->m_x;
-        const std::vector<T>& ys = this->m_y;
-        for (std::vector<T>* a : {&m_b, &m_c, &m_d, &m_h, &m_sub, &m_diag, &m_sup})
-            a->assign(static_cast<size_t>(n), T(0));
-        T* h = m_h.data();
-        T* c = m_c.data();
+        const size_t un = static_cast<size_t>(n);
+        const T* xs = this->m_x.data();
+        const T* ys = this->m_y.data();
+        // Every entry is written before it is read: no zeroing of arrays
+        // that may hold 10^8 values. The system's arrays live only here.
+        m_b.reset(new T[un]);
+        m_c.reset(new T[un]);
+        m_d.reset(new T[un]);
+        std::unique_ptr<T[]> hBuf(new T[un]), subBuf(new T[un]), diagBuf(new T[un]), supBuf(new T[un]);
+        T* h = hBuf.get();
+        T* sub = subBuf.get();
+        T* diag = diagBuf.get();
+        T* sup = supBuf.get();
+        T* c = m_c.get();
         for (int i = 0; i + 1 < n; ++i)
             h[i] = xs[i + 1] - xs[i];
         // Unknowns c[1..n-2] (half the second derivative), row i for knot i+1.
         for (int i = 0; i <= n - 3; ++i) {
-            m_diag[i] = 2 * (h[i] + h[i + 1]);
+            diag[i] = 2 * (h[i] + h[i + 1]);
             if (i <= n - 4) {
-                m_sup[i] = h[i + 1];
-                m_sub[i] = h[i + 1];
+                sup[i] = h[i + 1];
+                sub[i] = h[i + 1];
             }
             c[i] = 3 * (ys[i + 2] - ys[i + 1]) / h[i + 1] - 3 * (ys[i + 1] - ys[i]) / h[i];
         }
         // Not-a-knot: the third derivative is continuous at x[1] and x[n-2].
-        m_diag[0] += h[0] + h[0] * h[0] / h[1];
-        m_diag[n - 3] += h[n - 2] + h[n - 2] * h[n - 2] / h[n - 3];
-        m_sup[0] -= h[0] * h[0] / h[1];
-        m_sub[n - 4] -= h[n - 2] * h[n - 2] / h[n - 3];
-        zrinterp::SolveTridiagonal(n - 2, m_sub.data(), m_diag.data(), m_sup.data(), c);
+        diag[0] += h[0] + h[0] * h[0] / h[1];
+        diag[n - 3] += h[n - 2] + h[n - 2] * h[n - 2] / h[n - 3];
+        sup[0] -= h[0] * h[0] / h[1];
+        sub[n - 4] -= h[n - 2] * h[n - 2] / h[n - 3];
+        zrinterp::SolveTridiagonal(n - 2, sub, diag, sup, c);
         for (int i = n - 2; i >= 1; --i)
             c[i] = c[i - 1];
         const T a = h[0] / h[1];
@@ -203,6 +233,8 @@ public:
             m_d[i] = (c[i + 1] - c[i]) / (3 * h[i]);
             m_b[i] = (ys[i + 1] - ys[i]) / h[i] - (2 * c[i] + c[i + 1]) * h[i] / 3;
         }
+        m_b[n - 1] = 0;
+        m_d[n - 1] = 0;
         return 1;
     }
 
@@ -212,18 +244,17 @@ public:
     virtual T Evaluate(T x) const
     {
         const int n = this->m_n;
-        if (n < 4 || m_b.size() != static_cast<size_t>(n))
+        if (n < 4 || !m_b)
             return static_cast<T>(zrinterp::kNullValue);
         // First k in [1, n-1) with x < x[k], else n-1.
-        const int k = 1 + zrinterp::UpperBoundIndex(this->m_x.data() + 1, n - 2, x);
+        const int k = std::clamp(this->UpperIndex(x), 1, n - 1);
         const int i = k - 1;
         const T t = x - this->m_x[i];
         return this->m_y[i] + t * (m_b[i] + t * (m_c[i] + t * m_d[i]));
     }
 
 private:
-    std::vector<T> m_b, m_c, m_d;
-    std::vector<T> m_h, m_sub, m_diag, m_sup;
+    std::unique_ptr<T[]> m_b, m_c, m_d;
 };
 
 template <typename T>
@@ -308,7 +339,7 @@ public:
             return this->m_y[0];
         if (x >= this->m_x[n - 1])
             return this->m_y[n - 1];
-        int k = zrinterp::UpperBoundIndex(this->m_x.data(), n, x) - 1;
+        const int k = this->UpperIndex(x) - 1;
         // Only a NaN position gets here with k out of the intervals.
         if (k < 0 || k > n - 2)
             return static_cast<T>(zrinterp::kNullValue);
