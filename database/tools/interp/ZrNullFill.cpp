@@ -120,12 +120,12 @@ void FillArray(double* values, int count, int edgeFlag, int maxGap)
         ExtrapolateDummyEnds(values, count);
 }
 
-// Fills y[first..last] against x; `filled` receives, per index, the value the
-// output gets (valid values as they are, gaps filled or null). In place when
-// `out` is `y`.
+// Fills y[first..last] against x into `out` (in place when `out` is `y`):
+// valid values as they are, gaps filled; a gap sample that is not filled
+// becomes the null value when `nullForUnfilled`, else keeps what `out` holds.
 template <typename Interp>
 void FillAgainstPositions(const double* x, const double* y, double* out, int64_t n, double maxGap,
-                          bool nullMeansNoLimit, double rememberedStart)
+                          bool nullMeansNoLimit, bool nullForUnfilled, double rememberedStart)
 {
     int64_t first = 0;
     int64_t last = 0;
@@ -157,7 +157,8 @@ void FillAgainstPositions(const double* x, const double* y, double* out, int64_t
             if (within)
                 v = ip.Evaluate(xi);
         }
-        out[i] = v;
+        if (v != kNullValue || nullForUnfilled)
+            out[i] = v;
     }
 }
 
@@ -167,7 +168,8 @@ void FillVector(const std::vector<double>& x, std::vector<double>& y, int edgeFl
     const size_t n = y.size();
     if (n == 0 || x.size() < n)
         return;
-    FillAgainstPositions<Interp>(x.data(), y.data(), y.data(), static_cast<int64_t>(n), maxGap, true, kNullValue);
+    FillAgainstPositions<Interp>(x.data(), y.data(), y.data(), static_cast<int64_t>(n), maxGap, true, false,
+                                     kNullValue);
     if (edgeFlag == 1)
         ExtrapolateDummyEdges(x, y);
 }
@@ -244,7 +246,7 @@ void FillChannel(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int 
     // Indices outside first..last keep the output's own values.
     for (int64_t i = 0; i < n && i < static_cast<int64_t>(before.size()); ++i)
         result[static_cast<size_t>(i)] = before[static_cast<size_t>(i)];
-    FillAgainstPositions<Interp>(x.data(), y.data(), result.data(), n, maxGap, false, 0.0);
+    FillAgainstPositions<Interp>(x.data(), y.data(), result.data(), n, maxGap, false, true, 0.0);
     // The output column holds only its own points; cells past its end are
     // not written.
     std::vector<double> after = before;

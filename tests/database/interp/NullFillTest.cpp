@@ -14,15 +14,19 @@ namespace {
 
 constexpr double N = 4294967295.0;
 constexpr int kNoLimit = 2147483647;
+constexpr double kNaN = -12345.5;
 
 const ZrFillMethod kMethods[] = {ZrFillMethod::Linear, ZrFillMethod::CubicSpline, ZrFillMethod::Akima,
                                  ZrFillMethod::Nearest};
 
+// kNaN in `expected` stands for NaN.
 void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, const char* what)
 {
     ASSERT_EQ(got.size(), expected.size()) << what;
     for (size_t i = 0; i < got.size(); ++i) {
-        if (expected[i] == N)
+        if (expected[i] == kNaN)
+            EXPECT_TRUE(std::isnan(got[i])) << what << " at " << i;
+        else if (expected[i] == N)
             EXPECT_EQ(got[i], N) << what << " at " << i;
         else
             EXPECT_NEAR(got[i], expected[i], 1e-9) << what << " at " << i;
@@ -182,6 +186,8 @@ TEST(NullFillTest, VectorFormEdges)
         {"slopes from both edge pairs", ZrFillMethod::Linear, {0, 1, 3, 4, 6, 7}, {N, N, 3, 4, 5, N},
          {0, 1, 3, 4, 5, 5.5}},
         {"missing positions stay missing", ZrFillMethod::Linear, {0, N, 2, 3, N}, {0, N, N, 3, N}, {0, N, 2, 3, N}},
+        {"a NaN that cannot be placed stays as it was", ZrFillMethod::Linear, {0, N, 2},
+         {0, std::numeric_limits<double>::quiet_NaN(), 2}, {0, kNaN, 2}},
     };
     for (const Case& c : cases) {
         std::vector<double> y = c.in;
