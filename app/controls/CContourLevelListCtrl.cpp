@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -364,4 +365,10 @@ bool CContourLevelListCtrl::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return CZrListCtrl::eventFilter(watched, event);
+}
+
+void CContourLevelListCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Taken here, so that no parent shows a menu of its own as well.
+    event->accept();
 }

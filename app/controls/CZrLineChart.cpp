@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLine>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -384,6 +385,7 @@ void CZrLineChart::ScrollBy(double dx, double dy)
     m_scrollX += dx;
     m_scrollY += dy;
     ClampScroll();
+    InvalidatePicture();
 }
 
 void CZrLineChart::ClampScroll()
@@ -644,12 +646,17 @@ void CZrLineChart::mouseReleaseEvent(QMouseEvent* event)
     m_dragCurrent = p;
     m_rightDrag = false;
     ScrollBy(m_dragStart.x() - p.x(), m_dragStart.y() - p.y());
-    InvalidatePicture();
 }
 
 void CZrLineChart::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();
     ZoomAt(event->position().toPoint(), delta > 0);
+    event->accept();
+}
+
+void CZrLineChart::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Taken here, so that no parent shows a menu of its own as well.
     event->accept();
 }

@@ -92,7 +92,7 @@ public:
     // Sets the zoom, keeping the data under `anchor` in place; clamps it to
     // [1, 12000000]. False when it did not change.
     bool SetZoomAt(double zoom, const QPoint& anchor);
-    // Moves the picture by the scroll offsets (pixels), clamped.
+    // Adds to the scroll offsets (pixels), clamps them and redraws.
     void ScrollBy(double dx, double dy);
     void ClampScroll();
 
@@ -159,6 +159,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

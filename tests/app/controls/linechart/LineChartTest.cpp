@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -441,6 +442,26 @@ TEST(LineChartTest, RightDragPansWithinTheZoomedPictureAndShowsItsLine)
     Grab(chart);
     EXPECT_NEAR(chart.ViewMaxX(), 100.0, 1e-9);
     EXPECT_NEAR(chart.ViewMinY(), 0.0, 1e-9);
+}
+
+// A parent with a menu of its own must not show it when the chart is
+// right-clicked (the right button pans).
+class MenuParent : public QWidget {
+public:
+    int menus = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+};
+
+TEST(LineChartTest, RightClickShowsNoMenuOfTheParent)
+{
+    MenuParent parent;
+    auto* chart = new CZrLineChart(&parent);
+    chart->resize(200, 100);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(50, 50));
+    QApplication::sendEvent(chart, &e);
+    EXPECT_EQ(parent.menus, 0);
 }
 
 TEST(LineChartTest, ResizingRescalesToTheNewPlot)
