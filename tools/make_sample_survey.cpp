@@ -1,143 +1,15 @@
-// Writes a synthetic ground magnetic survey and a project that lists it into
-// the folder named on the command line, with the program's own database and
-// project writers:
-//   MagSurvey.zdb  20 east-west lines of 2,000 readings 5 m apart, 100 m
-//                  between lines: X, Y, elevation Z, time of day, total
-//                  field Mag (regional field, two buried dipoles, noise) and
-//                  the array Sensor[1..10] (the field seen by ten sensors
-//                  stacked 0.5 m apart above the first);
-//   Sample.zr      the project, listing the survey.
-// The noise comes from a fixed seed: every build writes the same values.
+// Writes the sample survey (MagSurvey.zdb, and the same as MagSurvey.csv for
+// trying out the text import) and a project that lists it (Sample.zr) into
+// the folder named on the command line.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 #include <cstdio>
-#include <random>
-#include <vector>
 
 #include "app/project/ZrProjectFile.h"
-#include "libs/linedb/ZrChannel.h"
-#include "libs/linedb/ZrDataBase.h"
-#include "libs/linedb/ZrLine.h"
 #include "platform/paths/ZrPath.h"
-
-namespace {
-
-constexpr int kLines = 20;
-constexpr int kPoints = 2000;
-constexpr int kSensors = 10;
-constexpr double kStation = 5.0;     // m between readings
-constexpr double kLineStep = 100.0;  // m between lines
-constexpr double kEast0 = 500000.0;
-constexpr double kNorth0 = 3500000.0;
-
-// A buried vertical magnetic dipole seen at the pole: the field at
-// horizontal distance r and height h above a source of moment m at depth d.
-double DipoleField(double m, double r2, double depth)
-{
-    const double z = depth;
-    const double d2 = r2 + z * z;
-    return m * (2.0 * z * z - r2) / std::pow(d2, 2.5);
-}
-
-// Total field at (east, north) `lift` metres above the ground.
-double TotalField(double east, double north, double lift)
-{
-    const double regional = 50210.0 + 0.0015 * (east - kEast0) - 0.0008 * (north - kNorth0);
-    const auto body = [&](double ce, double cn, double depth, double moment) {
-        const double de = east - ce;
-        const double dn = north - cn;
-        return DipoleField(moment, de * de + dn * dn, depth + lift);
-    };
-    return regional + body(kEast0 + 4200.0, kNorth0 + 900.0, 60.0, 2.4e8)
-           + body(kEast0 + 7100.0, kNorth0 + 1400.0, 120.0, -3.0e8);
-}
-
-bool WriteSurvey(const QString& path, QString& error)
-{
-    // A previous sample and its companions are replaced as a whole.
-    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
-        QFile::remove(old);
-
-    ZrDataBase db;
-    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
-    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
-    const int z = db.AddChannel(QStringLiteral("Z"), ZR_STYLE_NUMERIC);
-    const int time = db.AddChannel(QStringLiteral("Time"), ZR_STYLE_NUMERIC);
-    const int mag = db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
-    std::vector<int> sensors;
-    if (x < 0 || y < 0 || z < 0 || time < 0 || mag < 0
-        || !db.AddArrayChannel(QStringLiteral("Sensor"), kSensors, 1, sensors) || int(sensors.size()) != kSensors) {
-        error = db.GetLastError();
-        return false;
-    }
-    for (int c : {x, y, z})
-        db.SetChannelUnit(c, QStringLiteral("m"));
-    db.SetChannelUnit(mag, QStringLiteral("nT"));
-    for (int c : sensors) {
-        db.SetChannelUnit(c, QStringLiteral("nT"));
-        db.SetChannelDecimals(c, 2);
-    }
-    db.SetChannelDecimals(mag, 2);
-    // Time of day in decimal hours, shown as a time.
-    db.SetChannelFormat(time, 2);
-    db.SetXIndex(x);
-    db.SetYIndex(y);
-    db.SetZIndex(z);
-    db.SetProjName(QStringLiteral("WGS 84 / UTM zone 50N"));
-    db.SetProjParam(QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"));
-
-    std::mt19937 random(20241214u);
-    std::normal_distribution<double> noise(0.0, 0.35);
-    std::vector<double> xs(kPoints), ys(kPoints), zs(kPoints), ts(kPoints), fs(kPoints);
-    std::vector<std::vector<double>> sensorValues(kSensors, std::vector<double>(kPoints));
-    double clock = 8.0;  // hours: the crew starts at eight
-    for (int l = 0; l < kLines; ++l) {
-        const int index = db.AddLine(kPoints, QStringLiteral("Line"), QString::number(1000 + 10 * l));
-        ZrLine* line = index < 0 ? nullptr : db.GetLine(index);
-        if (!line) {
-            error = db.GetLastError();
-            return false;
-        }
-        const double north = kNorth0 + kLineStep * l;
-        // Lines are walked back and forth.
-        const bool westward = l % 2 == 1;
-        for (int p = 0; p < kPoints; ++p) {
-            const int station = westward ? kPoints - 1 - p : p;
-            const double east = kEast0 + kStation * station;
-            xs[size_t(p)] = east;
-            ys[size_t(p)] = north + 1.5 * std::sin(east / 700.0);
-            zs[size_t(p)] = 320.0 + 25.0 * std::sin((east - kEast0) / 1900.0) + 12.0 * std::cos((north - kNorth0) / 800.0);
-            ts[size_t(p)] = clock + p * 3.0 / 3600.0;  // a reading every 3 s
-            fs[size_t(p)] = TotalField(east, north, 0.0) + noise(random);
-            for (int s = 0; s < kSensors; ++s)
-                sensorValues[size_t(s)][size_t(p)] = TotalField(east, north, 0.5 * s) + noise(random);
-        }
-        clock += (kPoints * 3.0 + 600.0) / 3600.0;
-        bool ok = line->GetChannel(x)->SetChannelData(xs.data(), kPoints)
-                  && line->GetChannel(y)->SetChannelData(ys.data(), kPoints)
-                  && line->GetChannel(z)->SetChannelData(zs.data(), kPoints)
-                  && line->GetChannel(time)->SetChannelData(ts.data(), kPoints)
-                  && line->GetChannel(mag)->SetChannelData(fs.data(), kPoints);
-        for (int s = 0; s < kSensors && ok; ++s)
-            ok = line->GetChannel(sensors[size_t(s)])->SetChannelData(sensorValues[size_t(s)].data(), kPoints);
-        if (!ok) {
-            error = db.GetLastError();
-            return false;
-        }
-    }
-    db.SetIndex(0);
-    if (!db.SaveAsFile(path)) {
-        error = db.GetLastError();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "tools/ZrSampleSurvey.h"
 
 int main(int argc, char** argv)
 {
@@ -153,7 +25,8 @@ int main(int argc, char** argv)
     }
     const QString survey = folder + QStringLiteral("MagSurvey.zdb");
     QString error;
-    if (!WriteSurvey(survey, error)) {
+    if (!zr::WriteSampleSurvey(survey, error)
+        || !zr::WriteSampleSurveyCsv(survey, folder + QStringLiteral("MagSurvey.csv"), error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }

@@ -1,0 +1,24 @@
+#pragma once
+// The synthetic ground magnetic survey of the samples, written with the
+// program's own database writer:
+//   MagSurvey.zdb  20 east-west lines of 2,000 readings 5 m apart, 100 m
+//                  between lines: X, Y, elevation Z, time of day, total
+//                  field Mag (regional field, two buried dipoles, noise) and
+//                  the array Sensor[1..10] (the field seen by ten sensors
+//                  stacked 0.5 m apart above the first);
+//   Sample.zr      the project, listing the survey.
+// The noise comes from a fixed seed: every build writes the same values.
+#include <QString>
+
+namespace zr {
+
+// Writes the survey database at `path` (replacing one that is there).
+bool WriteSampleSurvey(const QString& path, QString& error);
+
+// Writes the survey at `databasePath` as comma-separated text: a header row
+// ("Line" and the channel names), then one row a reading, the line named by
+// its type letter and number, every value as the shortest text that reads
+// back exactly; CR LF line ends.
+bool WriteSampleSurveyCsv(const QString& databasePath, const QString& csvPath, QString& error);
+
+} // namespace zr
