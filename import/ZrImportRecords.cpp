@@ -76,6 +76,69 @@ void ClearCharacters(QString& text, const QStringList& tokens, int retain)
     }
 }
 
+namespace {
+
+// The separator that starts at `pos` (the first of the list when several
+// do), or null.
+const QString* SeparatorAt(const QString& text, qsizetype pos, const QStringList& separators)
+{
+    for (const QString& sep : separators) {
+        if (!sep.isEmpty() && QStringView(text).mid(pos).startsWith(sep))
+            return &sep;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SplitQuotedLine(const QString& text, const QStringList& separators, int repeat, QStringList& fields)
+{
+    fields.clear();
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    while (true) {
+        QString field;
+        qsizetype i = pos;
+        if (i < n && text.at(i) == QLatin1Char('"')) {
+            // A quoted field: up to the closing quote, "" standing for one.
+            ++i;
+            while (i < n) {
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text.at(i++);
+            }
+        }
+        // Up to the next separator (text after a closing quote included).
+        const QString* sep = nullptr;
+        qsizetype at = i;
+        while (at < n && !(sep = SeparatorAt(text, at, separators)))
+            ++at;
+        field += QStringView(text).mid(i, at - i);
+        fields << field;
+        if (!sep)
+            return;
+        pos = at + sep->size();
+        if (repeat) {
+            while (pos < n) {
+                const QString* more = SeparatorAt(text, pos, separators);
+                if (!more)
+                    break;
+                pos += more->size();
+            }
+        }
+        // A separator at the very end adds no empty field.
+        if (pos >= n)
+            return;
+    }
+}
+
 void SplitImportLine(QString& text, const QStringList& separators, const SplitSettings& settings,
                      QStringList& fields)
 {
@@ -98,6 +161,11 @@ void SplitImportLine(QString& text, const QStringList& separators, const SplitSe
     }
     if (separators.isEmpty() || separators.front().isEmpty()) {
         fields << text;
+        text.clear();
+        return;
+    }
+    if (text.contains(QLatin1Char('"'))) {
+        SplitQuotedLine(text, separators, settings.repeat, fields);
         text.clear();
         return;
     }

@@ -81,5 +81,14 @@ struct SplitSettings {
 // as the first one; each occurrence ends a field (empty fields included);
 // with `repeat` a run counts as one; a separator at the end adds no empty
 // field. Separators are matched case-sensitively; fields keep their blanks.
+// A line holding a double quote is cut by SplitQuotedLine.
 void SplitImportLine(QString& text, const QStringList& separators, const SplitSettings& settings,
                      QStringList& fields);
+
+// Separator splitting of a line that holds double quotes: a field that
+// starts with a quote runs to the closing quote, separators inside it are
+// kept as text, the quotes go and "" stands for one quote. Otherwise as
+// SplitImportLine: a run of separators counts as one with `repeat`, a
+// separator at the end adds no empty field. SplitImportLine uses it for
+// every line with a quote; lines without one are cut exactly as before.
+void SplitQuotedLine(const QString& text, const QStringList& separators, int repeat, QStringList& fields);

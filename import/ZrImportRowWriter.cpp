@@ -214,7 +214,7 @@ bool ImportLineSplitter::Cut(QString& line, std::vector<QStringView>& fields)
         fields.push_back(view);
         return true;
     }
-    if (!m_singleChars) {
+    if (!m_singleChars || view.contains(QLatin1Char('"'))) {
         QString text = view.toString();
         SplitImportLine(text, m_separators, m_split, m_scratch);
         for (const QString& f : m_scratch)

@@ -67,6 +67,18 @@ TEST(ImportRecordsTest, Splitting)
         {"ab", {}, true, {3, 2}, 0, {"ab"}},
         {"  12  34", {}, true, {4, 4}, 0, {"  12", "  34"}},
         {"", {","}, false, {}, 0, {}},
+        // Quoted fields keep their separators; the quotes go.
+        {"\"Smith, J\",12.5", {","}, false, {}, 0, {"Smith, J", "12.5"}},
+        {"\"say \"\"hi\"\"\",1", {","}, false, {}, 0, {"say \"hi\"", "1"}},
+        {"\"a;b\",c", {",", ";"}, false, {}, 0, {"a;b", "c"}},
+        {"1,\"\",2", {","}, false, {}, 0, {"1", "", "2"}},
+        {"\"x\"y,2", {","}, false, {}, 0, {"xy", "2"}},
+        {"\"a\",\"b\",", {","}, false, {}, 0, {"a", "b"}},
+        {"\"a\",,\"b\"", {","}, false, {}, 1, {"a", "b"}},
+        {"\"a\",,\"b\"", {","}, false, {}, 0, {"a", "", "b"}},
+        {"\"abc,1", {","}, false, {}, 0, {"abc,1"}},
+        {"\"a b\"  c", {" "}, false, {}, 1, {"a b", "c"}},
+        {"\"ab\"cd", {}, true, {3}, 0, {"\"ab", "\"cd"}},
     };
     for (const auto& c : cases) {
         QString text = QString::fromUtf8(c.text);
