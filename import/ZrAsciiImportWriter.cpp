@@ -35,24 +35,10 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
     if (m_blockBytes > 0)
         reader.SetBlockLimit(m_blockBytes);
 
-    const unsigned counterBefore = m_definedCounter;
-    const int currentBefore = m_db.GetIndex();
-    m_db.SetCheckpoint();
-    const bool canUndo = m_db.HasCheckpoint();
+    zrimport::ImportRunStart start(m_db, m_definedCounter);
     // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
-        m_db.ResumeDB();
-        m_db.ClearCheckpoint();
-        // Going back does not bring back "no current line" by itself.
-        if (m_db.GetIndex() != currentBefore)
-            m_db.SetIndex(currentBefore);
-        m_definedCounter = counterBefore;
-        result.outcome = outcome;
-        result.message = message;
-        if (!canUndo)
-            result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
-        result.firstLine = -1;
-        return result;
+        return start.Back(result, outcome, message);
     };
 
     if (m_db.IsEmptyDb()) {

@@ -165,6 +165,30 @@ bool MakeImportChannels(ZrDataBase& db, ImportPlan& plan, const std::function<bo
 
 // ---------------------------------------------------------------- splitting
 
+ImportRunStart::ImportRunStart(ZrDataBase& db, unsigned& counter)
+    : m_db(db), m_counter(counter), m_counterBefore(counter), m_currentBefore(db.GetIndex())
+{
+    m_db.SetCheckpoint();
+    m_canUndo = m_db.HasCheckpoint();
+}
+
+AsciiImportResult ImportRunStart::Back(AsciiImportResult result, AsciiImportResult::Outcome outcome,
+                                       const QString& message)
+{
+    m_db.ResumeDB();
+    m_db.ClearCheckpoint();
+    // Going back does not bring back "no current line" by itself.
+    if (m_db.GetIndex() != m_currentBefore)
+        m_db.SetIndex(m_currentBefore);
+    m_counter = m_counterBefore;
+    result.outcome = outcome;
+    result.message = message;
+    if (!m_canUndo)
+        result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
+    result.firstLine = -1;
+    return result;
+}
+
 ImportLineSplitter::ImportLineSplitter(const SeparatorOptions& options, const SplitSettings& split)
     : m_split(split), m_retain(options.m_nRetain)
 {

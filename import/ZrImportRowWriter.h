@@ -64,6 +64,22 @@ QString BuildImportPlan(const ColumnParamList& columns, bool lastLineColumn, boo
 bool MakeImportChannels(ZrDataBase& db, ImportPlan& plan, const std::function<bool()>& poll, bool& cancelled,
                         QString& error);
 
+// The start of a writer's run: a checkpoint of the database, its current
+// line and the writer's line counter. Back() returns all three to what they
+// were and fills the result for a run that ends without writing.
+class ImportRunStart {
+public:
+    ImportRunStart(ZrDataBase& db, unsigned& counter);
+    AsciiImportResult Back(AsciiImportResult result, AsciiImportResult::Outcome outcome, const QString& message);
+
+private:
+    ZrDataBase& m_db;
+    unsigned& m_counter;
+    unsigned m_counterBefore;
+    int m_currentBefore;
+    bool m_canUndo;
+};
+
 // Cuts a line into fields as SplitImportLine does, into views of `line` (or
 // of `scratch` for separators of several characters).
 class ImportLineSplitter {

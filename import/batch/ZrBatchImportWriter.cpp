@@ -45,23 +45,10 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
         totalBytes += std::max<qint64>(QFileInfo(f.path).size(), 0);
     totalBytes = std::max<qint64>(totalBytes, 1);
 
-    const unsigned counterBefore = m_mergeCounter;
-    const int currentBefore = m_db.GetIndex();
-    m_db.SetCheckpoint();
-    const bool canUndo = m_db.HasCheckpoint();
+    zrimport::ImportRunStart start(m_db, m_mergeCounter);
+    // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
-        m_db.ResumeDB();
-        m_db.ClearCheckpoint();
-        // Going back does not bring back "no current line" by itself.
-        if (m_db.GetIndex() != currentBefore)
-            m_db.SetIndex(currentBefore);
-        m_mergeCounter = counterBefore;
-        result.outcome = outcome;
-        result.message = message;
-        if (!canUndo)
-            result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
-        result.firstLine = -1;
-        return result;
+        return start.Back(result, outcome, message);
     };
     const QString cancelText = QStringLiteral("The import was cancelled; the database is as it was before.");
 
