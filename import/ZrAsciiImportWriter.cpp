@@ -38,7 +38,8 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
     zrimport::ImportRunStart start(m_db, m_definedCounter);
     // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
-        return start.Back(result, outcome, message);
+        start.Back(result, outcome, message);
+        return result;
     };
 
     if (m_db.IsEmptyDb()) {

@@ -172,8 +172,7 @@ ImportRunStart::ImportRunStart(ZrDataBase& db, unsigned& counter)
     m_canUndo = m_db.HasCheckpoint();
 }
 
-AsciiImportResult ImportRunStart::Back(AsciiImportResult result, AsciiImportResult::Outcome outcome,
-                                       const QString& message)
+void ImportRunStart::Back(AsciiImportResult& result, AsciiImportResult::Outcome outcome, const QString& message)
 {
     m_db.ResumeDB();
     m_db.ClearCheckpoint();
@@ -186,7 +185,6 @@ AsciiImportResult ImportRunStart::Back(AsciiImportResult result, AsciiImportResu
     if (!m_canUndo)
         result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
     result.firstLine = -1;
-    return result;
 }
 
 ImportLineSplitter::ImportLineSplitter(const SeparatorOptions& options, const SplitSettings& split)

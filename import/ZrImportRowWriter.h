@@ -66,11 +66,11 @@ bool MakeImportChannels(ZrDataBase& db, ImportPlan& plan, const std::function<bo
 
 // The start of a writer's run: a checkpoint of the database, its current
 // line and the writer's line counter. Back() returns all three to what they
-// were and fills the result for a run that ends without writing.
+// were and fills in `result` for a run that ends without writing.
 class ImportRunStart {
 public:
     ImportRunStart(ZrDataBase& db, unsigned& counter);
-    AsciiImportResult Back(AsciiImportResult result, AsciiImportResult::Outcome outcome, const QString& message);
+    void Back(AsciiImportResult& result, AsciiImportResult::Outcome outcome, const QString& message);
 
 private:
     ZrDataBase& m_db;

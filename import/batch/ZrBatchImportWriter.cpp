@@ -48,7 +48,8 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     zrimport::ImportRunStart start(m_db, m_mergeCounter);
     // Ends a run that changed the database: everything goes back as it was.
     auto undo = [&](AsciiImportResult::Outcome outcome, const QString& message) {
-        return start.Back(result, outcome, message);
+        start.Back(result, outcome, message);
+        return result;
     };
     const QString cancelText = QStringLiteral("The import was cancelled; the database is as it was before.");
 
