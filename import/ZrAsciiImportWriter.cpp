@@ -42,14 +42,6 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
         return result;
     };
 
-    if (m_db.IsEmptyDb()) {
-        m_db.SetIndex(-1);
-        m_db.SetXIndex(-1);
-        m_db.SetYIndex(-1);
-        if (m_db.GetLineCount() > 0)
-            m_db.DeleteLine(0, 1);
-    }
-
     ImportProgressGate gate(m_progress, m_progressInterval);
     const qint64 columnCount = qint64(plan.columns.size());
     bool cancelled = false;

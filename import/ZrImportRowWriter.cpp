@@ -170,6 +170,14 @@ ImportRunStart::ImportRunStart(ZrDataBase& db, unsigned& counter)
 {
     m_db.SetCheckpoint();
     m_canUndo = m_db.HasCheckpoint();
+    // An empty database loses its placeholder line; going back restores it.
+    if (m_db.IsEmptyDb()) {
+        m_db.SetIndex(-1);
+        m_db.SetXIndex(-1);
+        m_db.SetYIndex(-1);
+        if (m_db.GetLineCount() > 0)
+            m_db.DeleteLine(0, 1);
+    }
 }
 
 void ImportRunStart::Back(AsciiImportResult& result, AsciiImportResult::Outcome outcome, const QString& message)

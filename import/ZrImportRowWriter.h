@@ -65,7 +65,8 @@ bool MakeImportChannels(ZrDataBase& db, ImportPlan& plan, const std::function<bo
                         QString& error);
 
 // The start of a writer's run: a checkpoint of the database, its current
-// line and the writer's line counter. Back() returns all three to what they
+// line and the writer's line counter; an empty database's placeholder line
+// is removed. Back() returns all three to what they
 // were and fills in `result` for a run that ends without writing.
 class ImportRunStart {
 public:

@@ -53,14 +53,6 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     };
     const QString cancelText = QStringLiteral("The import was cancelled; the database is as it was before.");
 
-    if (m_db.IsEmptyDb()) {
-        m_db.SetIndex(-1);
-        m_db.SetXIndex(-1);
-        m_db.SetYIndex(-1);
-        if (m_db.GetLineCount() > 0)
-            m_db.DeleteLine(0, 1);
-    }
-
     ImportProgressGate gate(m_progress, m_progressInterval);
     const qint64 columnCount = qint64(plan.columns.size());
     bool cancelled = false;
