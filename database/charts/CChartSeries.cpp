@@ -1,0 +1,306 @@
+#include "CChartSeries.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace {
+
+// Device points beyond the plot by more than this end a line piece, so that
+// the painter never gets coordinates far off the picture.
+constexpr double kGuard = 4000.0;
+// A piece longer than this is handed to the painter in parts (each starting
+// where the last ended), which bounds the buffer whatever the data.
+constexpr std::size_t kChunk = 65536;
+// Added before truncating to an int so that truncation floors: device x of
+// an inside point is never below -kGuard - plot offset.
+constexpr double kColumnBias = 1 << 24;
+
+} // namespace
+
+void CChartSeries::SetName(const QString& name, const QString& legendGroup)
+{
+    m_name = name;
+    m_group = legendGroup;
+}
+
+void CChartSeries::SetColour(const QColor& colour)
+{
+    m_colour = colour;
+    if (m_xAxis)
+        m_xAxis->SetColour(colour);
+    if (m_yAxis)
+        m_yAxis->SetColour(colour);
+}
+
+void CChartSeries::SetPoints(std::vector<CChartData> points)
+{
+    m_points = std::move(points);
+}
+
+void CChartSeries::ClearPoints()
+{
+    m_points.clear();
+    m_logPoints.clear();
+}
+
+CChartData CChartSeries::GetPoint(std::size_t index) const
+{
+    if (index >= m_points.size())
+        return {};
+    return m_points[index];
+}
+
+double CChartSeries::XToPixel(double x) const
+{
+    if (!m_xAxis || ChartIsMissing(x))
+        return -1.0;
+    return (x - m_xAxis->VisibleMinimum()) * m_xAxis->VisibleScale() + m_xAxis->Strip().x();
+}
+
+double CChartSeries::YToPixel(double y) const
+{
+    if (!m_yAxis || ChartIsMissing(y))
+        return -1.0;
+    const QRect& s = m_yAxis->Strip();
+    return (s.y() + s.height()) - (y - m_yAxis->VisibleMinimum()) * m_yAxis->VisibleScale();
+}
+
+QPointF CChartSeries::PointToPixel(std::size_t index) const
+{
+    if (index >= m_points.size())
+        return {-1.0, -1.0};
+    const CChartData& p = m_points[index];
+    const double y = m_log && !ChartIsMissing(p.y) ? LogOfBase(p.y, m_logBase) : p.y;
+    return {XToPixel(p.x), YToPixel(y)};
+}
+
+void CChartSeries::GetXRange(std::size_t first, std::size_t last, double& minimum,
+                             double& maximum) const
+{
+    minimum = kChartUnsetMin;
+    maximum = kChartUnsetMax;
+    if (m_points.empty())
+        return;
+    last = std::min(last, m_points.size() - 1);
+    for (std::size_t i = first; i <= last; ++i) {
+        const double x = m_points[i].x;
+        if (ChartIsMissing(x))
+            continue;
+        minimum = std::min(minimum, x);
+        maximum = std::max(maximum, x);
+    }
+}
+
+void CChartSeries::UpdateYRange(bool reset)
+{
+    if (!m_yAxis)
+        return;
+    m_logPoints.clear();
+    if (m_log) {
+        m_logPoints.reserve(m_points.size());
+        for (const CChartData& p : m_points) {
+            if (ChartIsMissing(p.y))
+                m_logPoints.push_back(p);
+            else if (p.y > 0.0)
+                m_logPoints.push_back({p.x, LogOfBase(p.y, m_logBase)});
+        }
+    }
+    const std::vector<CChartData>& source = m_log ? m_logPoints : m_points;
+    double lo = kChartUnsetMin;
+    double hi = kChartUnsetMax;
+    for (const CChartData& p : source) {
+        if (ChartIsMissing(p.y))
+            continue;
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+    }
+    if (!reset) {
+        lo = std::min(lo, m_yAxis->Minimum());
+        hi = std::max(hi, m_yAxis->Maximum());
+    }
+    m_yAxis->SetRange(lo, hi, CChartAxis::Vertical);
+}
+
+void CChartSeries::Draw(QPainter& painter, bool everySegment) const
+{
+    if (!m_xAxis || !m_yAxis || m_yAxis->Strip().height() <= 0 || m_xAxis->Strip().width() <= 0)
+        return;
+    const std::vector<CChartData>& source = m_log ? m_logPoints : m_points;
+    painter.save();
+    // Integer device positions are pixel centres, as the axes count them.
+    painter.translate(0.5, 0.5);
+    DrawLine(painter, source, everySegment);
+    if (m_showSymbols == 1)
+        DrawSymbols(painter, source);
+    painter.restore();
+}
+
+void CChartSeries::DrawLine(QPainter& painter, const std::vector<CChartData>& source,
+                            bool everySegment) const
+{
+    QPen pen(QColor(m_colour.rgb()), std::max(0, m_width), ChartPenStyle(m_dashStyle));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+
+    const CChartAxis& xa = *m_xAxis;
+    const CChartAxis& ya = *m_yAxis;
+    const double xMin = xa.VisibleMinimum(), xScale = xa.VisibleScale();
+    const double xLeft = xa.Strip().x();
+    const double yMin = ya.VisibleMinimum(), yScale = ya.VisibleScale();
+    const double yBottom = ya.Strip().y() + ya.Strip().height();
+    const double loX = xLeft - kGuard, hiX = xLeft + xa.Strip().width() + kGuard;
+    const double loY = ya.Strip().y() - kGuard, hiY = yBottom + kGuard;
+    const bool breakAtNull = m_breakAtNull == 1;
+
+    std::vector<QPointF>& piece = m_piece;
+    piece.clear();
+    piece.reserve(std::min<std::size_t>(source.size(), kChunk) + 4);
+
+    // The open column: its first point is already in the piece; the lowest
+    // and highest (device y) and the last follow when the column closes.
+    bool open = false;
+    long column = 0;
+    QPointF low, high, last;
+    std::size_t lowAt = 0, highAt = 0, lastAt = 0, count = 0;
+
+    auto closeColumn = [&] {
+        if (!open)
+            return;
+        open = false;
+        const bool lowFirst = lowAt <= highAt;
+        const std::size_t a = lowFirst ? lowAt : highAt, b = lowFirst ? highAt : lowAt;
+        if (a > 0)
+            piece.push_back(lowFirst ? low : high);
+        if (b > a)
+            piece.push_back(lowFirst ? high : low);
+        if (lastAt > b)
+            piece.push_back(last);
+    };
+    auto drawPiece = [&] {
+        if (piece.size() >= 2)
+            painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
+    };
+    auto endPiece = [&] {
+        closeColumn();
+        drawPiece();
+        piece.clear();
+    };
+    auto continuePiece = [&] {
+        // Hands a long piece over in parts; the next part starts at this one's end.
+        if (piece.size() >= kChunk) {
+            drawPiece();
+            const QPointF tail = piece.back();
+            piece.clear();
+            piece.push_back(tail);
+        }
+    };
+
+    for (const CChartData& p : source) {
+        if (ChartIsMissing(p.x) || ChartIsMissing(p.y)) {
+            if (breakAtNull)
+                endPiece();
+            continue;
+        }
+        const double px = (p.x - xMin) * xScale + xLeft;
+        const double py = yBottom - (p.y - yMin) * yScale;
+        if (!(px >= loX && px < hiX && py >= loY && py < hiY)) {
+            endPiece();
+            continue;
+        }
+        if (everySegment) {
+            continuePiece();
+            piece.emplace_back(px, py);
+            continue;
+        }
+        const long c = static_cast<long>(px + 0.5 + kColumnBias);
+        if (open && c == column) {
+            ++count;
+            if (py < low.y()) {
+                low = QPointF(px, py);
+                lowAt = count;
+            }
+            if (py > high.y()) {
+                high = QPointF(px, py);
+                highAt = count;
+            }
+            last = QPointF(px, py);
+            lastAt = count;
+            continue;
+        }
+        closeColumn();
+        continuePiece();
+        piece.emplace_back(px, py);
+        open = true;
+        column = c;
+        low = high = last = QPointF(px, py);
+        lowAt = highAt = lastAt = count = 0;
+    }
+    endPiece();
+}
+
+void CChartSeries::DrawSymbols(QPainter& painter, const std::vector<CChartData>& source) const
+{
+    if (m_symbol < Circle || m_symbol > Diamond)
+        return;
+    const double s = std::clamp(m_symbolHalfSize, 0, 1000);
+    const QRect xs = m_xAxis->Strip();
+    const QRect ys = m_yAxis->Strip();
+    const double loX = xs.x() - 10.0, hiX = xs.x() + xs.width() + 10.0;
+    const double loY = ys.y() - 10.0, hiY = ys.y() + ys.height() + 10.0;
+    const QColor colour = m_colour.rgb();
+    painter.setPen(QPen(colour, 1));
+
+    // Points on the same spot draw the same symbol: one is enough.
+    QPointF previous(-1e300, -1e300);
+    for (const CChartData& d : source) {
+        if (ChartIsMissing(d.x) || ChartIsMissing(d.y))
+            continue;
+        const double px = XToPixel(d.x);
+        const double py = YToPixel(d.y);
+        if (!(px >= loX && px < hiX && py >= loY && py < hiY))
+            continue;
+        if (std::fabs(px - previous.x()) < 0.125 && std::fabs(py - previous.y()) < 0.125)
+            continue;
+        previous = QPointF(px, py);
+        const QRectF square(std::trunc(px - s), std::trunc(py - s), 2 * s, 2 * s);
+        QLinearGradient gradient(square.topLeft(), square.bottomRight());
+        gradient.setColorAt(0.0, colour);
+        gradient.setColorAt(1.0, Qt::white);
+        const QBrush brush(gradient);
+        switch (m_symbol) {
+        case Circle:
+            painter.setBrush(brush);
+            painter.drawEllipse(square);
+            break;
+        case Square:
+            painter.setBrush(brush);
+            painter.drawRect(square);
+            break;
+        case Triangle: {
+            QPolygonF tri;
+            for (float deg : {-90.0f, 30.0f, 150.0f}) {
+                const float rad = deg * 3.14159265f / 180.0f;
+                tri << QPointF(static_cast<float>(px) + static_cast<float>(s) * std::cos(rad),
+                               static_cast<float>(py) + static_cast<float>(s) * std::sin(rad));
+            }
+            painter.setBrush(brush);
+            painter.drawPolygon(tri);
+            break;
+        }
+        case Diamond: {
+            const QPointF pts[4] = {{px, py - s}, {px + s, py}, {px, py + s}, {px - s, py}};
+            painter.setBrush(brush);
+            painter.drawPolygon(pts, 4);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+}
