@@ -4,7 +4,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -24,6 +26,33 @@ int ClampOffset(double offset, int extent, double zoom)
     if (!(offset > 0.0))
         return 0;
     return static_cast<int>(std::min(offset, most));
+}
+
+// Prepares the curves' polylines, on several threads when there is enough to
+// do: the work is a pass over every point, independent per series.
+void PrepareLines(const std::vector<std::unique_ptr<CChartSeries>>& series, bool everySegment)
+{
+    std::size_t total = 0;
+    for (const auto& s : series)
+        total += s->GetPointCount();
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), series.size(), 8});
+    if (total < 200000 || threads < 2) {
+        for (const auto& s : series)
+            s->PrepareLine(everySegment);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < series.size(); i = next++)
+            series[i]->PrepareLine(everySegment);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 } // namespace
@@ -250,8 +279,9 @@ void CChartCtrl::RenderTo(QPainter& painter, const QRect& client, bool everySegm
         }
         painter.save();
         painter.setClipRect(m_plot);
+        PrepareLines(m_series, everySegment);
         for (const auto& s : m_series)
-            s->Draw(painter, everySegment);
+            s->DrawPrepared(painter);
         painter.restore();
     }
     painter.restore();

@@ -14,9 +14,6 @@ constexpr double kGuard = 4000.0;
 // A piece longer than this is handed to the painter in parts (each starting
 // where the last ended), which bounds the buffer whatever the data.
 constexpr std::size_t kChunk = 65536;
-// Added before truncating to an int so that truncation floors: device x of
-// an inside point is never below -kGuard - plot offset.
-constexpr double kColumnBias = 1 << 24;
 
 } // namespace
 
@@ -126,26 +123,56 @@ void CChartSeries::UpdateYRange(bool reset)
 
 void CChartSeries::Draw(QPainter& painter, bool everySegment) const
 {
-    if (!m_xAxis || !m_yAxis || m_yAxis->Strip().height() <= 0 || m_xAxis->Strip().width() <= 0)
+    if (!PrepareLine(everySegment))
+        return;
+    DrawPrepared(painter);
+}
+
+bool CChartSeries::CanDraw() const
+{
+    return m_xAxis && m_yAxis && m_yAxis->Strip().height() > 0 && m_xAxis->Strip().width() > 0;
+}
+
+void CChartSeries::DrawPrepared(QPainter& painter) const
+{
+    if (!CanDraw())
         return;
     const std::vector<CChartData>& source = m_log ? m_logPoints : m_points;
     painter.save();
     // Integer device positions are pixel centres, as the axes count them.
     painter.translate(0.5, 0.5);
-    DrawLine(painter, source, everySegment);
-    if (m_showSymbols == 1)
-        DrawSymbols(painter, source);
-    painter.restore();
-}
 
-void CChartSeries::DrawLine(QPainter& painter, const std::vector<CChartData>& source,
-                            bool everySegment) const
-{
     QPen pen(QColor(m_colour.rgb()), std::max(0, m_width), ChartPenStyle(m_dashStyle));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    std::size_t begin = 0;
+    for (std::size_t end : m_line.pieceEnds) {
+        // A piece of one point draws nothing; a long one goes over in parts,
+        // each starting where the last ended.
+        while (end - begin >= 2) {
+            const std::size_t part = std::min(end - begin, kChunk);
+            painter.drawPolyline(m_line.points.data() + begin, static_cast<int>(part));
+            begin += part - 1;
+            if (part < kChunk)
+                break;
+        }
+        begin = end;
+    }
+    if (m_showSymbols == 1)
+        DrawSymbols(painter, source);
+    painter.restore();
+}
+
+bool CChartSeries::PrepareLine(bool everySegment) const
+{
+    CChartPolyline& line = m_line;
+    line.points.clear();
+    line.pieceEnds.clear();
+    if (!CanDraw())
+        return false;
+    const std::vector<CChartData>& source = m_log ? m_logPoints : m_points;
 
     const CChartAxis& xa = *m_xAxis;
     const CChartAxis& ya = *m_yAxis;
@@ -157,16 +184,15 @@ void CChartSeries::DrawLine(QPainter& painter, const std::vector<CChartData>& so
     const double loY = ya.Strip().y() - kGuard, hiY = yBottom + kGuard;
     const bool breakAtNull = m_breakAtNull == 1;
 
-    std::vector<QPointF>& piece = m_piece;
-    piece.clear();
-    piece.reserve(std::min<std::size_t>(source.size(), kChunk) + 4);
+    std::vector<QPointF>& out = line.points;
+    // Never more than the source holds; a reduced curve far less.
+    out.reserve(std::min<std::size_t>(source.size(), 4 * (xa.Strip().width() + 2 * kGuard) + 64));
 
-    // The open column: its first point is already in the piece; the lowest
-    // and highest (device y) and the last follow when the column closes.
+    // The open column: its first point is already out; the lowest and
+    // highest (device y) and the last follow when the column closes.
     bool open = false;
-    long column = 0;
-    QPointF low, high, last;
-    std::size_t lowAt = 0, highAt = 0, lastAt = 0, count = 0;
+    double lowX = 0, lowY = 0, highX = 0, highY = 0, lastX = 0, lastY = 0;
+    std::size_t lowAt = 0, highAt = 0, count = 0;
 
     auto closeColumn = [&] {
         if (!open)
@@ -175,72 +201,93 @@ void CChartSeries::DrawLine(QPainter& painter, const std::vector<CChartData>& so
         const bool lowFirst = lowAt <= highAt;
         const std::size_t a = lowFirst ? lowAt : highAt, b = lowFirst ? highAt : lowAt;
         if (a > 0)
-            piece.push_back(lowFirst ? low : high);
+            out.emplace_back(lowFirst ? lowX : highX, lowFirst ? lowY : highY);
         if (b > a)
-            piece.push_back(lowFirst ? high : low);
-        if (lastAt > b)
-            piece.push_back(last);
-    };
-    auto drawPiece = [&] {
-        if (piece.size() >= 2)
-            painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
+            out.emplace_back(lowFirst ? highX : lowX, lowFirst ? highY : lowY);
+        if (count > b)
+            out.emplace_back(lastX, lastY);
     };
     auto endPiece = [&] {
         closeColumn();
-        drawPiece();
-        piece.clear();
-    };
-    auto continuePiece = [&] {
-        // Hands a long piece over in parts; the next part starts at this one's end.
-        if (piece.size() >= kChunk) {
-            drawPiece();
-            const QPointF tail = piece.back();
-            piece.clear();
-            piece.push_back(tail);
-        }
+        const std::size_t start = line.pieceEnds.empty() ? 0 : line.pieceEnds.back();
+        if (out.size() - start >= 2)
+            line.pieceEnds.push_back(out.size());
+        else
+            out.resize(start); // a lone point draws no line
     };
 
-    for (const CChartData& p : source) {
-        if (ChartIsMissing(p.x) || ChartIsMissing(p.y)) {
-            if (breakAtNull)
+    const CChartData* const data = source.data();
+    const std::size_t n = source.size();
+    double columnLo = 0.0, columnHi = 0.0; // device x range of the open column
+    std::size_t i = 0;
+    while (i < n) {
+        const double x = data[i].x, y = data[i].y;
+        ++i;
+        const double px = (x - xMin) * xScale + xLeft;
+        const double py = yBottom - (y - yMin) * yScale;
+        // NaN and infinities fail the range test; only the null value needs its own.
+        if ((x == kChartNull) | (y == kChartNull) |
+            !((px >= loX) & (px < hiX) & (py >= loY) & (py < hiY))) {
+            if (!(ChartIsMissing(x) || ChartIsMissing(y)) || breakAtNull)
                 endPiece();
             continue;
         }
-        const double px = (p.x - xMin) * xScale + xLeft;
-        const double py = yBottom - (p.y - yMin) * yScale;
-        if (!(px >= loX && px < hiX && py >= loY && py < hiY)) {
-            endPiece();
-            continue;
-        }
         if (everySegment) {
-            continuePiece();
-            piece.emplace_back(px, py);
+            out.emplace_back(px, py);
             continue;
         }
-        const long c = static_cast<long>(px + 0.5 + kColumnBias);
-        if (open && c == column) {
+        if (!(open && px >= columnLo && px < columnHi)) {
+            closeColumn();
+            out.emplace_back(px, py);
+            open = true;
+            // Pixel column c holds device x in [c - 0.5, c + 0.5).
+            const double c = std::floor(px + 0.5);
+            columnLo = c - 0.5;
+            columnHi = c + 0.5;
+            lowX = highX = lastX = px;
+            lowY = highY = lastY = py;
+            lowAt = highAt = count = 0;
+        } else {
             ++count;
-            if (py < low.y()) {
-                low = QPointF(px, py);
-                lowAt = count;
+            if (py < lowY) {
+                lowX = px, lowY = py, lowAt = count;
             }
-            if (py > high.y()) {
-                high = QPointF(px, py);
-                highAt = count;
+            if (py > highY) {
+                highX = px, highY = py, highAt = count;
             }
-            last = QPointF(px, py);
-            lastAt = count;
-            continue;
+            lastX = px;
+            lastY = py;
         }
-        closeColumn();
-        continuePiece();
-        piece.emplace_back(px, py);
-        open = true;
-        column = c;
-        low = high = last = QPointF(px, py);
-        lowAt = highAt = lastAt = count = 0;
+        // The rest of this column's run, in registers: this loop is where a
+        // long curve spends its time. Anything else goes back to the loop above.
+        double lx = lowX, ly = lowY, hx = highX, hy = highY, tx = lastX, ty = lastY;
+        std::size_t la = lowAt, ha = highAt, k = count;
+        while (i < n) {
+            const double x2 = data[i].x, y2 = data[i].y;
+            const double qx = (x2 - xMin) * xScale + xLeft;
+            const double qy = yBottom - (y2 - yMin) * yScale;
+            if (!((qx >= columnLo) & (qx < columnHi) & (qy >= loY) & (qy < hiY)) |
+                (x2 == kChartNull) | (y2 == kChartNull))
+                break;
+            ++i;
+            ++k;
+            // Branch-free: on noisy data these comparisons are coin tosses.
+            const bool lower = qy < ly;
+            lx = lower ? qx : lx;
+            ly = lower ? qy : ly;
+            la = lower ? k : la;
+            const bool higher = qy > hy;
+            hx = higher ? qx : hx;
+            hy = higher ? qy : hy;
+            ha = higher ? k : ha;
+            tx = qx;
+            ty = qy;
+        }
+        lowX = lx, lowY = ly, highX = hx, highY = hy, lastX = tx, lastY = ty;
+        lowAt = la, highAt = ha, count = k;
     }
     endPiece();
+    return true;
 }
 
 void CChartSeries::DrawSymbols(QPainter& painter, const std::vector<CChartData>& source) const

@@ -97,9 +97,22 @@ public:
     // (for comparison; far slower on long curves).
     void Draw(QPainter& painter, bool everySegment = false) const;
 
+    // Draw() in two steps: PrepareLine() computes the device polyline for
+    // the axes' present zoom (touching no painter, so several series may
+    // prepare at once on other threads); DrawPrepared() paints it and the
+    // symbols. PrepareLine() returns false when the series cannot draw.
+    bool PrepareLine(bool everySegment = false) const;
+    void DrawPrepared(QPainter& painter) const;
+    // The polyline of the last PrepareLine(): device points and the end of
+    // every piece (pieces of one point are left out).
+    struct CChartPolyline {
+        std::vector<QPointF> points;
+        std::vector<std::size_t> pieceEnds;
+    };
+    const CChartPolyline& PreparedLine() const { return m_line; }
+
 private:
-    void DrawLine(QPainter& painter, const std::vector<CChartData>& source,
-                  bool everySegment) const;
+    bool CanDraw() const;
     void DrawSymbols(QPainter& painter, const std::vector<CChartData>& source) const;
 
     std::vector<CChartData> m_points;
@@ -118,6 +131,6 @@ private:
     int m_log = 0;
     double m_logBase = 10.0;
     int m_decimate = 1;
-    // Piece buffer of the line, kept between draws to avoid reallocating.
-    mutable std::vector<QPointF> m_piece;
+    // The device polyline, kept between draws to avoid reallocating.
+    mutable CChartPolyline m_line;
 };
