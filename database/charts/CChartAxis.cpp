@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -211,8 +212,18 @@ QString CChartAxis::LabelFormat() const
 
 QString CChartAxis::FormatLabel(double value) const
 {
-    const int decimals = std::max(0, m_decimals);
-    QString text = QString::number(value, 'f', decimals);
+    const int decimals = std::clamp(m_decimals, 0, 3);
+    // printf's rounding (exact binary value, ties to even), as the labels'
+    // format promises; values are at most 1e300 wide, so 400 bytes suffice.
+    char buffer[400];
+    // Beyond 10^15 fixed notation would give labels hundreds of digits wide,
+    // leaving no room for the plot: such values are shown in exponent form.
+    const int written = std::fabs(value) >= 1e15
+                            ? std::snprintf(buffer, sizeof buffer, "%.6g", value)
+                            : std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    QString text = written > 0 && written < static_cast<int>(sizeof buffer)
+                       ? QString::fromLatin1(buffer, written)
+                       : QString::number(value, 'f', decimals);
     // A tick that should be 0 but came out as -1e-17 would read "-0.0".
     if (text.startsWith(QLatin1Char('-'))) {
         bool allZero = true;

@@ -1,0 +1,280 @@
+// Drawing the curves: the per-column reduction draws what every segment
+// draws, missing values leave gaps or are joined over, and no input makes
+// the chart crash or draw nonsense.
+#include "ChartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using charttest::Chart;
+using charttest::CountColour;
+
+namespace {
+
+// Pixels where the two pictures differ by more than `tolerance` in a channel.
+int Differences(const QImage& a, const QImage& b, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            n += d > tolerance ? 1 : 0;
+        }
+    return n;
+}
+
+// Pixels showing ink (far from the background) in one picture where the
+// other shows none within `reach` pixels left or right: what a reduction that
+// loses or invents part of a line shows. Antialiasing spreads a line over
+// the neighbouring column by how far inside its column each segment lies,
+// so smooth pictures are compared with a reach of one pixel.
+int InkMismatches(const QImage& a, const QImage& b, const QRect& plot, int reach = 0)
+{
+    auto ink = [](const QImage& img, int x, int y) {
+        const QRgb p = img.pixel(x, y);
+        return std::max({std::abs(qRed(p) - 240), std::abs(qGreen(p) - 240), std::abs(qBlue(p) - 240)});
+    };
+    auto near = [&](const QImage& img, int x, int y) {
+        int most = 0;
+        for (int dx = -reach; dx <= reach; ++dx)
+            most = std::max(most, ink(img, x + dx, y));
+        return most;
+    };
+    int n = 0;
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+        for (int x = plot.left() + 1 + reach; x < plot.right() - reach; ++x) {
+            const bool bad = (ink(a, x, y) > 120 && near(b, x, y) < 8) ||
+                             (ink(b, x, y) > 120 && near(a, x, y) < 8);
+            n += bad ? 1 : 0;
+        }
+    return n;
+}
+
+enum class Shape { NoisyProfile, BackAndForth, GapsJoined, GapsBroken, WidePen, Spikes };
+
+std::vector<CChartData> MakePoints(Shape shape, int count)
+{
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<CChartData> pts;
+    double walk = 0;
+    for (int i = 0; i < count; ++i) {
+        walk += noise(random) * 0.2;
+        double x = i;
+        double y = 20 * std::sin(i * 0.0007) + walk + 4 * noise(random);
+        if (shape == Shape::BackAndForth)
+            x = (i % 2000 < 1000 ? i % 1000 : 1000 - i % 1000) + i / 2000 * 37.0;
+        if ((shape == Shape::GapsJoined || shape == Shape::GapsBroken) && i % 3001 < 40)
+            y = i % 2 ? kChartNull : std::numeric_limits<double>::quiet_NaN();
+        if (shape == Shape::Spikes && i % 997 == 0)
+            y = (i % 2 ? 1 : -1) * 400.0;
+        pts.push_back({x, y});
+    }
+    return pts;
+}
+
+TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
+{
+    const struct {
+        Shape shape;
+        const char* name;
+    } shapes[] = {{Shape::NoisyProfile, "noisy"},   {Shape::BackAndForth, "back and forth"},
+                  {Shape::GapsJoined, "gaps joined"}, {Shape::GapsBroken, "gaps broken"},
+                  {Shape::WidePen, "wide pen"},     {Shape::Spikes, "spikes"}};
+    const QSize sizes[] = {{300, 200}, {640, 240}, {1111, 333}};
+    for (const auto& sh : shapes) {
+        for (const QSize& size : sizes) {
+            for (bool smooth : {false, true}) {
+                SCOPED_TRACE(testing::Message() << sh.name << " " << size.width() << "x"
+                                                << size.height() << (smooth ? " smooth" : " aliased"));
+                Chart chart;
+                chart.ctrl.SetSmoothing(smooth);
+                CChartSeries* s = chart.Add(MakePoints(sh.shape, 60000), Qt::darkBlue);
+                s->SetBreakAtNull(sh.shape == Shape::GapsBroken ? 1 : 0);
+                s->SetWidth(sh.shape == Shape::WidePen ? 3 : 1);
+                chart.FitRanges();
+                chart.Draw(size); // settles the label sizes
+                const QImage reduced = chart.Draw(size);
+                const std::size_t drawn = s->PreparedLine().points.size();
+                const QImage full = chart.Draw(size, true);
+                const QRect plot = chart.ctrl.PlotRect();
+                // The reduction really reduces: a few points per column.
+                if (sh.shape != Shape::BackAndForth)
+                    EXPECT_LT(drawn, static_cast<std::size_t>(5 * plot.width()));
+                // Smooth (the default): every strongly inked pixel of one picture
+                // has ink at most a column away in the other.
+                // Aliased: the painter rounds the x of a dropped point near a column
+                // edge into the neighbouring column now and then, so a few single
+                // pixels may move by one column.
+                if (smooth) {
+                    EXPECT_EQ(InkMismatches(reduced, full, plot, 1), 0);
+                } else {
+                    EXPECT_LE(InkMismatches(reduced, full, plot, 1), 8);
+                    EXPECT_LE(Differences(reduced, full, 0), plot.width() / 2);
+                }
+            }
+        }
+    }
+}
+
+// The comparison above would see a reduction that lost points: keeping one
+// point in ten of the same curve changes the picture.
+TEST(ChartDraw, ComparisonSeesALossyReduction)
+{
+    const QSize size(640, 240);
+    Chart chart;
+    chart.ctrl.SetSmoothing(false);
+    std::vector<CChartData> pts = MakePoints(Shape::NoisyProfile, 60000);
+    CChartSeries* s = chart.Add(pts, Qt::darkBlue);
+    chart.FitRanges();
+    chart.Draw(size);
+    const QImage full = chart.Draw(size, true);
+    std::vector<CChartData> thinned;
+    for (std::size_t i = 0; i < pts.size(); i += 10)
+        thinned.push_back(pts[i]);
+    s->SetPoints(thinned);
+    const QImage lossy = chart.Draw(size, true);
+    EXPECT_GT(InkMismatches(lossy, full, chart.ctrl.PlotRect()), 50);
+    chart.ctrl.SetSmoothing(true);
+    s->SetPoints(pts);
+    chart.Draw(size);
+    const QImage smoothFull = chart.Draw(size, true);
+    s->SetPoints(thinned);
+    EXPECT_GT(InkMismatches(chart.Draw(size, true), smoothFull, chart.ctrl.PlotRect(), 1), 50);
+}
+
+TEST(ChartDraw, MissingValuesBreakOrJoinTheLine)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double missing : {kChartNull, nan}) {
+        for (int breakAtNull : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "missing " << missing << " break " << breakAtNull);
+            Chart chart;
+            chart.ctrl.SetSmoothing(false);
+            std::vector<CChartData> pts;
+            for (int i = 0; i <= 10; ++i)
+                pts.push_back({double(i), i == 5 ? missing : i == 0 ? 0.0 : i == 10 ? 4.0 : 2.0});
+            CChartSeries* s = chart.Add(pts, Qt::red);
+            s->SetBreakAtNull(breakAtNull);
+            chart.FitRanges();
+            chart.Draw({400, 200});
+            const QImage image = chart.Draw({400, 200});
+            EXPECT_EQ(s->PreparedLine().pieceEnds.size(), breakAtNull ? 2u : 1u);
+            // Between x = 4 and x = 6 is a line only when the gap is joined.
+            const int x4 = int(s->XToPixel(4)), x6 = int(s->XToPixel(6));
+            const QRect plot = chart.ctrl.PlotRect();
+            const int red = CountColour(
+                image, QRect(QPoint(x4 + 2, plot.top() + 1), QPoint(x6 - 2, plot.bottom() - 1)),
+                qRgb(255, 0, 0));
+            if (breakAtNull)
+                EXPECT_EQ(red, 0);
+            else
+                EXPECT_GT(red, x6 - x4 - 4);
+        }
+    }
+}
+
+TEST(ChartDraw, LonePointBetweenNullsHasNoLineButItsSymbol)
+{
+    Chart chart;
+    chart.ctrl.SetSmoothing(false);
+    CChartSeries* s = chart.Add({{0, 0}, {1, 5}, {2, kChartNull}, {3, 8}, {4, kChartNull}, {5, 2}, {6, 1}},
+                                Qt::red);
+    s->SetBreakAtNull(1);
+    s->SetShowSymbols(1);
+    s->SetSymbol(CChartSeries::Square);
+    s->SetSymbolSize(4);
+    chart.FitRanges();
+    chart.Draw({300, 200});
+    const QImage image = chart.Draw({300, 200});
+    EXPECT_EQ(s->PreparedLine().pieceEnds.size(), 2u);
+    EXPECT_EQ(s->PreparedLine().points.size(), 4u);
+    const QPointF lone = s->PointToPixel(3);
+    // The symbol's outline is drawn in the series colour around the lone point.
+    EXPECT_GT(CountColour(image, QRect(int(lone.x()) - 5, int(lone.y()) - 5, 11, 11), qRgb(255, 0, 0)), 8);
+}
+
+// Inputs that must neither crash nor draw outside the plot; whatever they
+// draw stays inside the frame, and the frame and title are always there.
+TEST(ChartDraw, DegenerateInputsDrawSensibly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<CChartData> points;
+        bool expectLine;
+    };
+    std::vector<CChartData> many(20000, CChartData{3, 3}); // 20000 points on one spot
+    std::vector<CChartData> huge;
+    for (int i = 0; i < 100; ++i)
+        huge.push_back({i * 1e298, (i % 2 ? -1 : 1) * 1e300});
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"one point", {{1, 1}}, false},
+        {"constant", {{0, 5}, {1, 5}, {2, 5}, {3, 5}}, true},
+        {"vertical", {{2, 0}, {2, 1}, {2, 9}}, true},
+        {"all null", {{kChartNull, 1}, {2, kChartNull}, {nan, nan}}, false},
+        {"infinities", {{0, inf}, {1, -inf}, {inf, 3}, {2, 1}, {3, 2}}, true},
+        {"huge range", huge, true},
+        {"unsorted x", {{5, 1}, {1, 2}, {9, 0}, {3, 3}}, true},
+        {"one spot", many, false},
+        {"null sentinels as data", {{kChartUnsetMin, 1}, {kChartUnsetMax, 2}}, true},
+    };
+    for (const Case& c : cases) {
+        for (int log : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (log ? " log" : ""));
+            Chart chart;
+            chart.ctrl.SetSmoothing(false);
+            chart.ctrl.SetTitle(QStringLiteral("T"));
+            CChartSeries* s = chart.Add(c.points, Qt::red);
+            s->SetLogScale(log);
+            s->SetShowSymbols(1);
+            // Axes in black, so that red outside the plot could only be the curve.
+            chart.x->SetColour(Qt::black);
+            chart.y->SetColour(Qt::black);
+            chart.FitRanges();
+            chart.Draw({320, 200});
+            const QImage image = chart.Draw({320, 200});
+            const QRect plot = chart.ctrl.PlotRect();
+            ASSERT_GT(plot.width(), 0);
+            ASSERT_GT(plot.height(), 0);
+            EXPECT_TRUE(std::isfinite(chart.y->VisibleMinimum()) && std::isfinite(chart.y->VisibleMaximum()));
+            EXPECT_LT(chart.y->VisibleMinimum(), chart.y->VisibleMaximum());
+            // The frame's top edge (a curve touching its maximum may cross it).
+            EXPECT_GT(CountColour(image, QRect(plot.left(), plot.top(), plot.width(), 1), qRgb(192, 192, 192)),
+                      plot.width() / 2);
+            // No curve colour outside the plot (the legend's sample line aside).
+            const QRect legendArea(plot.right() + 1, 0, 320, 200);
+            int outside = CountColour(image, image.rect(), qRgb(255, 0, 0)) -
+                          CountColour(image, plot.adjusted(-1, -1, 1, 1), qRgb(255, 0, 0)) -
+                          CountColour(image, legendArea, qRgb(255, 0, 0));
+            EXPECT_EQ(outside, 0);
+            if (c.expectLine && !log)
+                EXPECT_GT(CountColour(image, plot, qRgb(255, 0, 0)), 2);
+        }
+    }
+}
+
+TEST(ChartDraw, ConstantCurveRunsThroughTheMiddle)
+{
+    Chart chart;
+    chart.ctrl.SetSmoothing(false);
+    chart.Add({{0, 5}, {10, 5}}, Qt::red);
+    chart.FitRanges();
+    chart.Draw({300, 200});
+    const QImage image = chart.Draw({300, 200});
+    EXPECT_DOUBLE_EQ(chart.y->Minimum(), 4.5);
+    EXPECT_DOUBLE_EQ(chart.y->Maximum(), 5.5);
+    const QRect plot = chart.ctrl.PlotRect();
+    const int mid = plot.top() + plot.height() / 2;
+    EXPECT_GT(CountColour(image, QRect(plot.left(), mid - 1, plot.width(), 3), qRgb(255, 0, 0)),
+              plot.width() - 4);
+}
+
+} // namespace
