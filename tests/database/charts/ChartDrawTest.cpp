@@ -213,7 +213,7 @@ TEST(ChartDraw, DegenerateInputsDrawSensibly)
     std::vector<CChartData> many(20000, CChartData{3, 3}); // 20000 points on one spot
     std::vector<CChartData> huge;
     for (int i = 0; i < 100; ++i)
-        huge.push_back({i * 1e298, (i % 2 ? -1 : 1) * 1e300});
+        huge.push_back({i * 1e298, (i - 50) * 2e298});
     const Case cases[] = {
         {"empty", {}, false},
         {"one point", {{1, 1}}, false},
