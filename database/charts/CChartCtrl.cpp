@@ -19,13 +19,14 @@ bool SameGroup(const QString& a, const QString& b)
 }
 
 // An offset kept between 0 and extent * (zoom - 1), so the zoomed picture
-// never slides off the data.
+// never slides off the data; rounded, so that the data under the cursor
+// does not creep one way notch after notch.
 int ClampOffset(double offset, int extent, double zoom)
 {
     const double most = std::max(0.0, std::floor(std::max(0, extent) * (zoom - 1.0)));
     if (!(offset > 0.0))
         return 0;
-    return static_cast<int>(std::min(offset, most));
+    return static_cast<int>(std::lround(std::min(offset, most)));
 }
 
 // Prepares the curves' polylines, on several threads when there is enough to
