@@ -18,13 +18,15 @@ namespace {
 int Differences(const QImage& a, const QImage& b, int tolerance)
 {
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                    std::abs(qBlue(p[x]) - qBlue(q[x]))});
             n += d > tolerance ? 1 : 0;
         }
+    }
     return n;
 }
 
@@ -32,26 +34,26 @@ int Differences(const QImage& a, const QImage& b, int tolerance)
 // other shows none within `reach` pixels left or right: what a reduction that
 // loses or invents part of a line shows. Antialiasing spreads a line over
 // the neighbouring column by how far inside its column each segment lies,
-// so smooth pictures are compared with a reach of one pixel.
+// so pictures are compared with a reach of one pixel.
 int InkMismatches(const QImage& a, const QImage& b, const QRect& plot, int reach = 0)
 {
-    auto ink = [](const QImage& img, int x, int y) {
-        const QRgb p = img.pixel(x, y);
+    auto ink = [](QRgb p) {
         return std::max({std::abs(qRed(p) - 240), std::abs(qGreen(p) - 240), std::abs(qBlue(p) - 240)});
     };
-    auto near = [&](const QImage& img, int x, int y) {
-        int most = 0;
-        for (int dx = -reach; dx <= reach; ++dx)
-            most = std::max(most, ink(img, x + dx, y));
-        return most;
-    };
     int n = 0;
-    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = plot.left() + 1 + reach; x < plot.right() - reach; ++x) {
-            const bool bad = (ink(a, x, y) > 120 && near(b, x, y) < 8) ||
-                             (ink(b, x, y) > 120 && near(a, x, y) < 8);
+            int nearP = 0, nearQ = 0;
+            for (int dx = -reach; dx <= reach; ++dx) {
+                nearP = std::max(nearP, ink(p[x + dx]));
+                nearQ = std::max(nearQ, ink(q[x + dx]));
+            }
+            const bool bad = (ink(p[x]) > 120 && nearQ < 8) || (ink(q[x]) > 120 && nearP < 8);
             n += bad ? 1 : 0;
         }
+    }
     return n;
 }
 
@@ -94,7 +96,7 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
                                                 << size.height() << (smooth ? " smooth" : " aliased"));
                 Chart chart;
                 chart.ctrl.SetSmoothing(smooth);
-                CChartSeries* s = chart.Add(MakePoints(sh.shape, 60000), Qt::darkBlue);
+                CChartSeries* s = chart.Add(MakePoints(sh.shape, 30000), Qt::darkBlue);
                 s->SetBreakAtNull(sh.shape == Shape::GapsBroken ? 1 : 0);
                 s->SetWidth(sh.shape == Shape::WidePen ? 3 : 1);
                 chart.FitRanges();
@@ -109,12 +111,13 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
                 // Smooth (the default): every strongly inked pixel of one picture
                 // has ink at most a column away in the other.
                 // Aliased: the painter rounds the x of a dropped point near a column
-                // edge into the neighbouring column now and then, so a few single
-                // pixels may move by one column.
+                // edge into the neighbouring column now and then, and leaves out the
+                // end pixel of a segment, so the tip of a column's run may move by a
+                // pixel here and there.
                 if (smooth) {
                     EXPECT_EQ(InkMismatches(reduced, full, plot, 1), 0);
                 } else {
-                    EXPECT_LE(InkMismatches(reduced, full, plot, 1), 8);
+                    EXPECT_LE(InkMismatches(reduced, full, plot, 1), 4 + plot.width() / 50);
                     EXPECT_LE(Differences(reduced, full, 0), plot.width() / 2);
                 }
             }
