@@ -31,7 +31,8 @@ int ClampOffset(double offset, int extent, double zoom)
 
 // Prepares the curves' polylines, on several threads when there is enough to
 // do: the work is a pass over every point, independent per series.
-void PrepareLines(const std::vector<std::unique_ptr<CChartSeries>>& series, bool everySegment)
+void PrepareLines(const std::vector<std::unique_ptr<CChartSeries>>& series, bool everySegment,
+                  double pixelsPerUnit)
 {
     std::size_t total = 0;
     for (const auto& s : series)
@@ -40,13 +41,13 @@ void PrepareLines(const std::vector<std::unique_ptr<CChartSeries>>& series, bool
         std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), series.size(), 8});
     if (total < 200000 || threads < 2) {
         for (const auto& s : series)
-            s->PrepareLine(everySegment);
+            s->PrepareLine(everySegment, pixelsPerUnit);
         return;
     }
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < series.size(); i = next++)
-            series[i]->PrepareLine(everySegment);
+            series[i]->PrepareLine(everySegment, pixelsPerUnit);
     };
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t)
@@ -280,7 +281,7 @@ void CChartCtrl::RenderTo(QPainter& painter, const QRect& client, bool everySegm
         }
         painter.save();
         painter.setClipRect(m_plot);
-        PrepareLines(m_series, everySegment);
+        PrepareLines(m_series, everySegment, CChartSeries::PixelsPerUnit(painter));
         for (const auto& s : m_series)
             s->DrawPrepared(painter);
         painter.restore();

@@ -123,7 +123,7 @@ void CChartSeries::UpdateYRange(bool reset)
 
 void CChartSeries::Draw(QPainter& painter, bool everySegment) const
 {
-    if (!PrepareLine(everySegment))
+    if (!PrepareLine(everySegment, PixelsPerUnit(painter)))
         return;
     DrawPrepared(painter);
 }
@@ -165,7 +165,14 @@ void CChartSeries::DrawPrepared(QPainter& painter) const
     painter.restore();
 }
 
-bool CChartSeries::PrepareLine(bool everySegment) const
+double CChartSeries::PixelsPerUnit(const QPainter& painter)
+{
+    // The painter's horizontal scale: 2 on a double-density screen or image.
+    const double k = std::fabs(painter.deviceTransform().m11());
+    return std::isfinite(k) ? std::clamp(k, 0.25, 16.0) : 1.0;
+}
+
+bool CChartSeries::PrepareLine(bool everySegment, double pixelsPerUnit) const
 {
     CChartPolyline& line = m_line;
     line.points.clear();
@@ -183,6 +190,7 @@ bool CChartSeries::PrepareLine(bool everySegment) const
     const double loX = xLeft - kGuard, hiX = xLeft + xa.Strip().width() + kGuard;
     const double loY = ya.Strip().y() - kGuard, hiY = yBottom + kGuard;
     const bool breakAtNull = m_breakAtNull == 1;
+    const double k = std::isfinite(pixelsPerUnit) ? std::clamp(pixelsPerUnit, 0.25, 16.0) : 1.0;
 
     std::vector<QPointF>& out = line.points;
     // Never more than the source holds; a reduced curve far less.
@@ -240,10 +248,12 @@ bool CChartSeries::PrepareLine(bool everySegment) const
             closeColumn();
             out.emplace_back(px, py);
             open = true;
-            // Pixel column c holds device x in [c - 0.5, c + 0.5).
-            const double c = std::floor(px + 0.5);
-            columnLo = c - 0.5;
-            columnHi = c + 0.5;
+            // Pixel column c holds x in [c - 0.5, c + 0.5) at one pixel per
+            // unit (integer positions are pixel centres), in [c/k - 0.5,
+            // (c + 1)/k - 0.5) at k pixels per unit.
+            const double c = std::floor((px + 0.5) * k);
+            columnLo = c / k - 0.5;
+            columnHi = (c + 1.0) / k - 0.5;
             lowX = highX = lastX = px;
             lowY = highY = lastY = py;
             lowAt = highAt = count = 0;

@@ -101,7 +101,10 @@ public:
     // the axes' present zoom (touching no painter, so several series may
     // prepare at once on other threads); DrawPrepared() paints it and the
     // symbols. PrepareLine() returns false when the series cannot draw.
-    bool PrepareLine(bool everySegment = false) const;
+    // `pixelsPerUnit` is the target's pixels per device unit (2 on a
+    // double-density image), so that columns are the target's pixels.
+    bool PrepareLine(bool everySegment = false, double pixelsPerUnit = 1.0) const;
+    static double PixelsPerUnit(const QPainter& painter);
     void DrawPrepared(QPainter& painter) const;
     // The polyline of the last PrepareLine(): device points and the end of
     // every piece (pieces of one point are left out).

@@ -125,6 +125,25 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
     }
 }
 
+// On a double-density image the columns are the image's pixels, not the
+// chart's units.
+TEST(ChartDraw, ReductionFollowsThePixelDensity)
+{
+    const QSize size(400, 200);
+    Chart chart;
+    CChartSeries* s = chart.Add(MakePoints(Shape::NoisyProfile, 30000), Qt::darkBlue);
+    chart.FitRanges();
+    chart.Draw(size, false, 2);
+    const QImage reduced = chart.Draw(size, false, 2);
+    const std::size_t drawn = s->PreparedLine().points.size();
+    const QImage full = chart.Draw(size, true, 2);
+    const QRect plot = chart.ctrl.PlotRect();
+    const QRect devicePlot(plot.topLeft() * 2, plot.size() * 2);
+    EXPECT_GT(drawn, static_cast<std::size_t>(5 * plot.width()));
+    EXPECT_LT(drawn, static_cast<std::size_t>(10 * plot.width()));
+    EXPECT_EQ(InkMismatches(reduced, full, devicePlot, 1), 0);
+}
+
 // The comparison above would see a reduction that lost points: keeping one
 // point in ten of the same curve changes the picture.
 TEST(ChartDraw, ComparisonSeesALossyReduction)

@@ -39,13 +39,15 @@ struct Chart {
         x->SetRange(lo, hi, CChartAxis::Horizontal);
     }
 
-    // Lays out for `size`, takes the laid-out edges and draws.
-    QImage Draw(const QSize& size, bool everySegment = false)
+    // Lays out for `size`, takes the laid-out edges and draws (on an image
+    // of `dpr` pixels per unit).
+    QImage Draw(const QSize& size, bool everySegment = false, int dpr = 1)
     {
         const QRect client(QPoint(0, 0), size);
         const auto edges = ctrl.Layout(client);
         ctrl.SetPlotEdges(edges.first, edges.second);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
         image.fill(Qt::black);
         QPainter painter(&image);
         ctrl.RenderTo(painter, client, everySegment);
