@@ -268,3 +268,34 @@ TEST(ChartCtrl, OverlaysArePaintedOverTheCachedPicture)
 }
 
 } // namespace
+
+namespace {
+
+// Sizes too small for a plot draw what fits and never fault; a zero-size
+// control has no picture and still paints.
+TEST(ChartCtrl, TinySizesDrawWithoutFault)
+{
+    const QSize sizes[] = {{1, 1}, {25, 25}, {60, 40}, {2000, 12}, {12, 900}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        Chart chart;
+        chart.ctrl.SetTitle(QStringLiteral("A long title for a small chart"));
+        chart.Add(Ramp(5000))->SetShowSymbols(1);
+        chart.ctrl.ShowXBands(1);
+        chart.ctrl.ShowYGrid(1);
+        Prepare(chart, size);
+        chart.ctrl.ZoomAtClient(120, QPoint(size.width() / 2, size.height() / 2));
+        chart.ctrl.BeginDrag({0, 0});
+        chart.ctrl.EndDrag({-50, -50});
+        EXPECT_GE(chart.ctrl.GetOffsets().first, 0);
+        EXPECT_GE(chart.ctrl.PlotRect().width(), 0);
+        EXPECT_EQ(chart.ctrl.Picture().size(), size);
+    }
+    Chart none;
+    none.Add(Ramp(10));
+    Prepare(none, {0, 0});
+    EXPECT_TRUE(none.ctrl.Picture().isNull());
+    none.ctrl.grab();
+}
+
+} // namespace
