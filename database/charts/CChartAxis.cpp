@@ -11,7 +11,7 @@ namespace {
 
 // Ends beyond this are pulled in, so that max - min and every product of the
 // axis stay finite.
-constexpr double kFarthestEnd = 1e300;
+constexpr double kChartFarthestEnd = 1e300;
 
 // 10^e in single precision by repeated squaring; 1/10^|e| for e < 0. The
 // steps of the tick rule are taken from it, so labels such as 0.1 carry the
@@ -30,8 +30,8 @@ float PowTenSingle(int e)
     return e < 0 ? 1.0f / result : result;
 }
 
-int StripRight(const QRect& r) { return r.x() + r.width(); }
-int StripBottom(const QRect& r) { return r.y() + r.height(); }
+int ChartStripRight(const QRect& r) { return r.x() + r.width(); }
+int ChartStripBottom(const QRect& r) { return r.y() + r.height(); }
 
 } // namespace
 
@@ -92,8 +92,8 @@ void CChartAxis::ComputeTicks(double& minimum, double& maximum, std::vector<doub
     // NaN or infinite ends have no ticks; leave them for the caller to reject.
     if (!std::isfinite(minimum) || !std::isfinite(maximum))
         return;
-    minimum = std::clamp(minimum, -kFarthestEnd, kFarthestEnd);
-    maximum = std::clamp(maximum, -kFarthestEnd, kFarthestEnd);
+    minimum = std::clamp(minimum, -kChartFarthestEnd, kChartFarthestEnd);
+    maximum = std::clamp(maximum, -kChartFarthestEnd, kChartFarthestEnd);
     if (minimum > maximum)
         std::swap(minimum, maximum);
     if (maximum - minimum == 0.0) {
@@ -262,7 +262,7 @@ double CChartAxis::ValueToPixel(double value) const
 {
     if (m_orientation == Horizontal)
         return (value - m_visibleMinimum) * m_visibleScale + m_strip.x();
-    return StripBottom(m_strip) - (value - m_visibleMinimum) * m_visibleScale;
+    return ChartStripBottom(m_strip) - (value - m_visibleMinimum) * m_visibleScale;
 }
 
 void CChartAxis::Draw(QPainter& painter, int side) const
@@ -277,7 +277,7 @@ void CChartAxis::Draw(QPainter& painter, int side) const
     const QFontMetrics fm(m_font);
     constexpr int kWide = 20000;
     const int l = m_strip.x(), t = m_strip.y();
-    const int r = StripRight(m_strip), b = StripBottom(m_strip);
+    const int r = ChartStripRight(m_strip), b = ChartStripBottom(m_strip);
 
     if (m_orientation == Horizontal) {
         if (m_strip.width() > 0) {
@@ -325,7 +325,7 @@ void CChartAxis::DrawBands(QPainter& painter, int extent) const
         return;
     painter.save();
     const int l = m_strip.x(), t = m_strip.y();
-    const int r = StripRight(m_strip), b = StripBottom(m_strip);
+    const int r = ChartStripRight(m_strip), b = ChartStripBottom(m_strip);
     for (std::size_t i = 0; i < m_ticks.size(); i += 2) {
         const double v0 = m_ticks[i];
         const double v1 = i + 1 < m_ticks.size() ? m_ticks[i + 1] : m_visibleMaximum;
@@ -350,7 +350,7 @@ void CChartAxis::DrawGrid(QPainter& painter, int extent) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(216, 216, 216), 1));
     const int l = m_strip.x(), t = m_strip.y();
-    const int r = StripRight(m_strip), b = StripBottom(m_strip);
+    const int r = ChartStripRight(m_strip), b = ChartStripBottom(m_strip);
     for (double v : m_ticks) {
         if (m_orientation == Horizontal) {
             const int x = ChartToDevice((v - m_visibleMinimum) * m_visibleScale + l);

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr double kMaxZoom = 80.0;
-constexpr double kZoomStep = 1.2;
+constexpr double kChartMaxZoom = 80.0;
+constexpr double kChartZoomStep = 1.2;
 
-bool SameGroup(const QString& a, const QString& b)
+bool SameLegendGroup(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -21,7 +21,7 @@ bool SameGroup(const QString& a, const QString& b)
 // An offset kept between 0 and extent * (zoom - 1), so the zoomed picture
 // never slides off the data; rounded, so that the data under the cursor
 // does not creep one way notch after notch.
-int ClampOffset(double offset, int extent, double zoom)
+int ClampChartOffset(double offset, int extent, double zoom)
 {
     const double most = std::max(0.0, std::floor(std::max(0, extent) * (zoom - 1.0)));
     if (!(offset > 0.0))
@@ -31,7 +31,7 @@ int ClampOffset(double offset, int extent, double zoom)
 
 // Prepares the curves' polylines, on several threads when there is enough to
 // do: the work is a pass over every point, independent per series.
-void PrepareLines(const std::vector<std::unique_ptr<CChartSeries>>& series, bool everySegment,
+void PrepareChartLines(const std::vector<std::unique_ptr<CChartSeries>>& series, bool everySegment,
                   double pixelsPerUnit)
 {
     std::size_t total = 0;
@@ -137,7 +137,7 @@ void CChartCtrl::SetOffsets(int x, int y)
 
 void CChartCtrl::SetZoom(double x, double y)
 {
-    auto keep = [](double z) { return z >= 1.0 ? std::min(z, kMaxZoom) : 1.0; };
+    auto keep = [](double z) { return z >= 1.0 ? std::min(z, kChartMaxZoom) : 1.0; };
     m_xZoom = keep(x);
     m_yZoom = keep(y);
 }
@@ -281,7 +281,7 @@ void CChartCtrl::RenderTo(QPainter& painter, const QRect& client, bool everySegm
         }
         painter.save();
         painter.setClipRect(m_plot);
-        PrepareLines(m_series, everySegment, CChartSeries::PixelsPerUnit(painter));
+        PrepareChartLines(m_series, everySegment, CChartSeries::PixelsPerUnit(painter));
         for (const auto& s : m_series)
             s->DrawPrepared(painter);
         painter.restore();
@@ -305,12 +305,12 @@ QSize CChartCtrl::GetLegendSize() const
         }
         bool seen = false;
         for (std::size_t j = 0; j < i && !seen; ++j)
-            seen = SameGroup(m_series[j]->GetGroupName(), s.GetGroupName());
+            seen = SameLegendGroup(m_series[j]->GetGroupName(), s.GetGroupName());
         if (seen)
             continue;
         int members = 0;
         for (const auto& t : m_series)
-            members += SameGroup(t->GetGroupName(), s.GetGroupName()) ? 1 : 0;
+            members += SameLegendGroup(t->GetGroupName(), s.GetGroupName()) ? 1 : 0;
         height += std::max(fm.height(), 3 * members) + 10;
         width = std::max(width, fm.horizontalAdvance(s.GetGroupName()));
     }
@@ -346,12 +346,12 @@ void CChartCtrl::DrawLegend(QPainter& painter, const QRect& box) const
         }
         bool seen = false;
         for (std::size_t j = 0; j < i && !seen; ++j)
-            seen = SameGroup(m_series[j]->GetGroupName(), s.GetGroupName());
+            seen = SameLegendGroup(m_series[j]->GetGroupName(), s.GetGroupName());
         if (seen)
             continue;
         int k = 0;
         for (const auto& t : m_series) {
-            if (!SameGroup(t->GetGroupName(), s.GetGroupName()))
+            if (!SameLegendGroup(t->GetGroupName(), s.GetGroupName()))
                 continue;
             painter.fillRect(QRect(x, y + 3 * k, 30, 3), QColor(t->GetColour().rgb()));
             ++k;
@@ -406,8 +406,8 @@ void CChartCtrl::paintEvent(QPaintEvent*)
 
 void CChartCtrl::ClampOffsets()
 {
-    m_xOffset = ClampOffset(m_xOffset, m_plot.width(), m_xZoom);
-    m_yOffset = ClampOffset(m_yOffset, m_plot.height(), m_yZoom);
+    m_xOffset = ClampChartOffset(m_xOffset, m_plot.width(), m_xZoom);
+    m_yOffset = ClampChartOffset(m_yOffset, m_plot.height(), m_yZoom);
 }
 
 void CChartCtrl::ZoomAt(int delta, const QPoint& screenPos)
@@ -420,11 +420,11 @@ void CChartCtrl::ZoomAtClient(int delta, const QPoint& clientPos)
     double xZoom = m_xZoom;
     double yZoom = m_yZoom;
     if (delta > 0) {
-        xZoom = std::min(xZoom * kZoomStep, kMaxZoom);
-        yZoom = std::min(yZoom * kZoomStep, kMaxZoom);
+        xZoom = std::min(xZoom * kChartZoomStep, kChartMaxZoom);
+        yZoom = std::min(yZoom * kChartZoomStep, kChartMaxZoom);
     } else {
-        xZoom = std::max(xZoom / kZoomStep, 1.0);
-        yZoom = std::max(yZoom / kZoomStep, 1.0);
+        xZoom = std::max(xZoom / kChartZoomStep, 1.0);
+        yZoom = std::max(yZoom / kChartZoomStep, 1.0);
     }
     if (xZoom == m_xZoom && yZoom == m_yZoom)
         return;
@@ -433,8 +433,8 @@ void CChartCtrl::ZoomAtClient(int delta, const QPoint& clientPos)
     // Keep the data under the cursor under it.
     const double dx = clientPos.x() - m_plot.x();
     const double dy = clientPos.y() - m_plot.y();
-    m_xOffset = ClampOffset((m_xOffset + dx) / m_xZoom * xZoom - dx, m_plot.width(), xZoom);
-    m_yOffset = ClampOffset((m_yOffset + dy) / m_yZoom * yZoom - dy, m_plot.height(), yZoom);
+    m_xOffset = ClampChartOffset((m_xOffset + dx) / m_xZoom * xZoom - dx, m_plot.width(), xZoom);
+    m_yOffset = ClampChartOffset((m_yOffset + dy) / m_yZoom * yZoom - dy, m_plot.height(), yZoom);
     m_xZoom = xZoom;
     m_yZoom = yZoom;
     Render();
@@ -456,9 +456,9 @@ void CChartCtrl::EndDrag(const QPoint& clientPos)
     if (!m_dragging)
         return;
     m_dragging = false;
-    m_xOffset = ClampOffset(double(m_xOffset) + m_dragStart.x() - clientPos.x(), m_plot.width(),
+    m_xOffset = ClampChartOffset(double(m_xOffset) + m_dragStart.x() - clientPos.x(), m_plot.width(),
                             m_xZoom);
-    m_yOffset = ClampOffset(double(m_yOffset) + m_dragStart.y() - clientPos.y(), m_plot.height(),
+    m_yOffset = ClampChartOffset(double(m_yOffset) + m_dragStart.y() - clientPos.y(), m_plot.height(),
                             m_yZoom);
     Render();
     update();

@@ -10,10 +10,10 @@ namespace {
 
 // Device points beyond the plot by more than this end a line piece, so that
 // the painter never gets coordinates far off the picture.
-constexpr double kGuard = 4000.0;
+constexpr double kChartGuard = 4000.0;
 // A piece longer than this is handed to the painter in parts (each starting
 // where the last ended), which bounds the buffer whatever the data.
-constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kChartChunk = 65536;
 
 } // namespace
 
@@ -152,10 +152,10 @@ void CChartSeries::DrawPrepared(QPainter& painter) const
         // A piece of one point draws nothing; a long one goes over in parts,
         // each starting where the last ended.
         while (end - begin >= 2) {
-            const std::size_t part = std::min(end - begin, kChunk);
+            const std::size_t part = std::min(end - begin, kChartChunk);
             painter.drawPolyline(m_line.points.data() + begin, static_cast<int>(part));
             begin += part - 1;
-            if (part < kChunk)
+            if (part < kChartChunk)
                 break;
         }
         begin = end;
@@ -187,14 +187,14 @@ bool CChartSeries::PrepareLine(bool everySegment, double pixelsPerUnit) const
     const double xLeft = xa.Strip().x();
     const double yMin = ya.VisibleMinimum(), yScale = ya.VisibleScale();
     const double yBottom = ya.Strip().y() + ya.Strip().height();
-    const double loX = xLeft - kGuard, hiX = xLeft + xa.Strip().width() + kGuard;
-    const double loY = ya.Strip().y() - kGuard, hiY = yBottom + kGuard;
+    const double loX = xLeft - kChartGuard, hiX = xLeft + xa.Strip().width() + kChartGuard;
+    const double loY = ya.Strip().y() - kChartGuard, hiY = yBottom + kChartGuard;
     const bool breakAtNull = m_breakAtNull == 1;
     const double k = std::isfinite(pixelsPerUnit) ? std::clamp(pixelsPerUnit, 0.25, 16.0) : 1.0;
 
     std::vector<QPointF>& out = line.points;
     // Never more than the source holds; a reduced curve far less.
-    out.reserve(std::min<std::size_t>(source.size(), 4 * (xa.Strip().width() + 2 * kGuard) + 64));
+    out.reserve(std::min<std::size_t>(source.size(), 4 * (xa.Strip().width() + 2 * kChartGuard) + 64));
 
     // The open column: its first point is already out; the lowest and
     // highest (device y) and the last follow when the column closes.

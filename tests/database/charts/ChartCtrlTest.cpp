@@ -14,7 +14,7 @@ using charttest::CountColour;
 
 namespace {
 
-std::vector<CChartData> Ramp(int n)
+std::vector<CChartData> ChartRamp(int n)
 {
     std::vector<CChartData> pts;
     for (int i = 0; i < n; ++i)
@@ -23,7 +23,7 @@ std::vector<CChartData> Ramp(int n)
 }
 
 // A shown-size chart laid out and rendered, as an owner leaves it.
-void Prepare(Chart& chart, QSize size = {400, 300})
+void PrepareChart(Chart& chart, QSize size = {400, 300})
 {
     chart.ctrl.resize(size);
     chart.FitRanges();
@@ -113,9 +113,9 @@ TEST(ChartCtrl, EmptyChartShowsFrameTitleAndAnEmptyLegend)
 TEST(ChartCtrl, LegendGroupsShareOneEntry)
 {
     Chart chart;
-    chart.Add(Ramp(10), Qt::red)->SetName(QStringLiteral("Gravity"));
-    chart.Add(Ramp(10), Qt::green)->SetName(QStringLiteral("m1"), QStringLiteral("Mag"));
-    chart.Add(Ramp(10), Qt::blue)->SetName(QStringLiteral("m2"), QStringLiteral("MAG"));
+    chart.Add(ChartRamp(10), Qt::red)->SetName(QStringLiteral("Gravity"));
+    chart.Add(ChartRamp(10), Qt::green)->SetName(QStringLiteral("m1"), QStringLiteral("Mag"));
+    chart.Add(ChartRamp(10), Qt::blue)->SetName(QStringLiteral("m2"), QStringLiteral("MAG"));
     const QFontMetrics fm(ChartFont(QStringLiteral("Arial"), 10));
     const int cy = fm.height();
     const QSize legend = chart.ctrl.GetLegendSize();
@@ -144,8 +144,8 @@ TEST(ChartCtrl, LegendGroupsShareOneEntry)
 TEST(ChartCtrl, WheelZoomKeepsTheValueUnderTheCursor)
 {
     Chart chart;
-    chart.Add(Ramp(1001));
-    Prepare(chart);
+    chart.Add(ChartRamp(1001));
+    PrepareChart(chart);
     const QRect plot = chart.ctrl.PlotRect();
 
     // At the plot's left edge the left value stays put.
@@ -192,8 +192,8 @@ TEST(ChartCtrl, WheelZoomKeepsTheValueUnderTheCursor)
 TEST(ChartCtrl, PanDragMovesOnceAndStopsAtTheData)
 {
     Chart chart;
-    chart.Add(Ramp(1001));
-    Prepare(chart);
+    chart.Add(ChartRamp(1001));
+    PrepareChart(chart);
     const QRect plot = chart.ctrl.PlotRect();
     chart.ctrl.SetZoom(2, 2);
     chart.ctrl.Render();
@@ -228,8 +228,8 @@ TEST(ChartCtrl, PanDragMovesOnceAndStopsAtTheData)
 TEST(ChartCtrl, OverlaysArePaintedOverTheCachedPicture)
 {
     Chart chart;
-    chart.Add(Ramp(200), Qt::blue);
-    Prepare(chart);
+    chart.Add(ChartRamp(200), Qt::blue);
+    PrepareChart(chart);
     const QRect plot = chart.ctrl.PlotRect();
     chart.ctrl.grab(); // the first paint renders
     const qint64 picture = chart.ctrl.Picture().cacheKey();
@@ -280,10 +280,10 @@ TEST(ChartCtrl, TinySizesDrawWithoutFault)
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         Chart chart;
         chart.ctrl.SetTitle(QStringLiteral("A long title for a small chart"));
-        chart.Add(Ramp(5000))->SetShowSymbols(1);
+        chart.Add(ChartRamp(5000))->SetShowSymbols(1);
         chart.ctrl.ShowXBands(1);
         chart.ctrl.ShowYGrid(1);
-        Prepare(chart, size);
+        PrepareChart(chart, size);
         chart.ctrl.ZoomAtClient(120, QPoint(size.width() / 2, size.height() / 2));
         chart.ctrl.BeginDrag({0, 0});
         chart.ctrl.EndDrag({-50, -50});
@@ -292,8 +292,8 @@ TEST(ChartCtrl, TinySizesDrawWithoutFault)
         EXPECT_EQ(chart.ctrl.Picture().size(), size);
     }
     Chart none;
-    none.Add(Ramp(10));
-    Prepare(none, {0, 0});
+    none.Add(ChartRamp(10));
+    PrepareChart(none, {0, 0});
     EXPECT_TRUE(none.ctrl.Picture().isNull());
     none.ctrl.grab();
 }

@@ -15,7 +15,7 @@ using charttest::CountColour;
 namespace {
 
 // Pixels where the two pictures differ by more than `tolerance` in a channel.
-int Differences(const QImage& a, const QImage& b, int tolerance)
+int PictureDifferences(const QImage& a, const QImage& b, int tolerance)
 {
     int n = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -57,9 +57,9 @@ int InkMismatches(const QImage& a, const QImage& b, const QRect& plot, int reach
     return n;
 }
 
-enum class Shape { NoisyProfile, BackAndForth, GapsJoined, GapsBroken, WidePen, Spikes };
+enum class CurveShape { NoisyProfile, BackAndForth, GapsJoined, GapsBroken, WidePen, Spikes };
 
-std::vector<CChartData> MakePoints(Shape shape, int count)
+std::vector<CChartData> MakeCurvePoints(CurveShape shape, int count)
 {
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 1.0);
@@ -69,11 +69,11 @@ std::vector<CChartData> MakePoints(Shape shape, int count)
         walk += noise(random) * 0.2;
         double x = i;
         double y = 20 * std::sin(i * 0.0007) + walk + 4 * noise(random);
-        if (shape == Shape::BackAndForth)
+        if (shape == CurveShape::BackAndForth)
             x = (i % 2000 < 1000 ? i % 1000 : 1000 - i % 1000) + i / 2000 * 37.0;
-        if ((shape == Shape::GapsJoined || shape == Shape::GapsBroken) && i % 3001 < 40)
+        if ((shape == CurveShape::GapsJoined || shape == CurveShape::GapsBroken) && i % 3001 < 40)
             y = i % 2 ? kChartNull : std::numeric_limits<double>::quiet_NaN();
-        if (shape == Shape::Spikes && i % 997 == 0)
+        if (shape == CurveShape::Spikes && i % 997 == 0)
             y = (i % 2 ? 1 : -1) * 400.0;
         pts.push_back({x, y});
     }
@@ -83,11 +83,11 @@ std::vector<CChartData> MakePoints(Shape shape, int count)
 TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
 {
     const struct {
-        Shape shape;
+        CurveShape shape;
         const char* name;
-    } shapes[] = {{Shape::NoisyProfile, "noisy"},   {Shape::BackAndForth, "back and forth"},
-                  {Shape::GapsJoined, "gaps joined"}, {Shape::GapsBroken, "gaps broken"},
-                  {Shape::WidePen, "wide pen"},     {Shape::Spikes, "spikes"}};
+    } shapes[] = {{CurveShape::NoisyProfile, "noisy"},   {CurveShape::BackAndForth, "back and forth"},
+                  {CurveShape::GapsJoined, "gaps joined"}, {CurveShape::GapsBroken, "gaps broken"},
+                  {CurveShape::WidePen, "wide pen"},     {CurveShape::Spikes, "spikes"}};
     const QSize sizes[] = {{300, 200}, {640, 240}, {1111, 333}};
     for (const auto& sh : shapes) {
         for (const QSize& size : sizes) {
@@ -96,9 +96,9 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
                                                 << size.height() << (smooth ? " smooth" : " aliased"));
                 Chart chart;
                 chart.ctrl.SetSmoothing(smooth);
-                CChartSeries* s = chart.Add(MakePoints(sh.shape, 30000), Qt::darkBlue);
-                s->SetBreakAtNull(sh.shape == Shape::GapsBroken ? 1 : 0);
-                s->SetWidth(sh.shape == Shape::WidePen ? 3 : 1);
+                CChartSeries* s = chart.Add(MakeCurvePoints(sh.shape, 30000), Qt::darkBlue);
+                s->SetBreakAtNull(sh.shape == CurveShape::GapsBroken ? 1 : 0);
+                s->SetWidth(sh.shape == CurveShape::WidePen ? 3 : 1);
                 chart.FitRanges();
                 chart.Draw(size); // settles the label sizes
                 const QImage reduced = chart.Draw(size);
@@ -106,7 +106,7 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
                 const QImage full = chart.Draw(size, true);
                 const QRect plot = chart.ctrl.PlotRect();
                 // The reduction really reduces: a few points per column.
-                if (sh.shape != Shape::BackAndForth)
+                if (sh.shape != CurveShape::BackAndForth)
                     EXPECT_LT(drawn, static_cast<std::size_t>(5 * plot.width()));
                 // Smooth (the default): every strongly inked pixel of one picture
                 // has ink at most a column away in the other.
@@ -118,7 +118,7 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
                     EXPECT_EQ(InkMismatches(reduced, full, plot, 1), 0);
                 } else {
                     EXPECT_LE(InkMismatches(reduced, full, plot, 1), 4 + plot.width() / 50);
-                    EXPECT_LE(Differences(reduced, full, 0), plot.width() / 2);
+                    EXPECT_LE(PictureDifferences(reduced, full, 0), plot.width() / 2);
                 }
             }
         }
@@ -131,7 +131,7 @@ TEST(ChartDraw, ReductionFollowsThePixelDensity)
 {
     const QSize size(400, 200);
     Chart chart;
-    CChartSeries* s = chart.Add(MakePoints(Shape::NoisyProfile, 30000), Qt::darkBlue);
+    CChartSeries* s = chart.Add(MakeCurvePoints(CurveShape::NoisyProfile, 30000), Qt::darkBlue);
     chart.FitRanges();
     chart.Draw(size, false, 2);
     const QImage reduced = chart.Draw(size, false, 2);
@@ -151,7 +151,7 @@ TEST(ChartDraw, ComparisonSeesALossyReduction)
     const QSize size(640, 240);
     Chart chart;
     chart.ctrl.SetSmoothing(false);
-    std::vector<CChartData> pts = MakePoints(Shape::NoisyProfile, 60000);
+    std::vector<CChartData> pts = MakeCurvePoints(CurveShape::NoisyProfile, 60000);
     CChartSeries* s = chart.Add(pts, Qt::darkBlue);
     chart.FitRanges();
     chart.Draw(size);
