@@ -331,12 +331,14 @@ void CChartSeries::DrawSymbols(QPainter& painter, const std::vector<CChartData>&
         const QBrush brush(gradient);
         switch (m_symbol) {
         case Circle:
-            painter.setBrush(brush);
-            painter.drawEllipse(square);
-            break;
         case Square:
+            // Outlined, then filled: the fill covers the inner half of the outline.
+            painter.setBrush(Qt::NoBrush);
+            m_symbol == Circle ? painter.drawEllipse(square) : painter.drawRect(square);
+            painter.setPen(Qt::NoPen);
             painter.setBrush(brush);
-            painter.drawRect(square);
+            m_symbol == Circle ? painter.drawEllipse(square) : painter.drawRect(square);
+            painter.setPen(QPen(colour, 1));
             break;
         case Triangle: {
             QPolygonF tri;

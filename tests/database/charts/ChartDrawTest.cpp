@@ -106,8 +106,9 @@ TEST(ChartDraw, ReducedCurveDrawsWhatEverySegmentDraws)
                 const QImage full = chart.Draw(size, true);
                 const QRect plot = chart.ctrl.PlotRect();
                 // The reduction really reduces: a few points per column.
-                if (sh.shape != CurveShape::BackAndForth)
+                if (sh.shape != CurveShape::BackAndForth) {
                     EXPECT_LT(drawn, static_cast<std::size_t>(5 * plot.width()));
+                }
                 // Smooth (the default): every strongly inked pixel of one picture
                 // has ink at most a column away in the other.
                 // Aliased: the painter rounds the x of a dropped point near a column
@@ -217,8 +218,14 @@ TEST(ChartDraw, LonePointBetweenNullsHasNoLineButItsSymbol)
     EXPECT_EQ(s->PreparedLine().pieceEnds.size(), 2u);
     EXPECT_EQ(s->PreparedLine().points.size(), 4u);
     const QPointF lone = s->PointToPixel(3);
-    // The symbol's outline is drawn in the series colour around the lone point.
-    EXPECT_GT(CountColour(image, QRect(int(lone.x()) - 5, int(lone.y()) - 5, 11, 11), qRgb(255, 0, 0)), 8);
+    // The symbol, red fading to white, fills a square around the lone point.
+    int symbol = 0;
+    for (int y = int(lone.y()) - 5; y <= int(lone.y()) + 5; ++y)
+        for (int x = int(lone.x()) - 5; x <= int(lone.x()) + 5; ++x) {
+            const QRgb p = image.pixel(x, y);
+            symbol += qRed(p) == 255 && qGreen(p) == qBlue(p) && qGreen(p) < 235 ? 1 : 0;
+        }
+    EXPECT_GT(symbol, 30);
 }
 
 // Inputs that must neither crash nor draw outside the plot; whatever they
@@ -277,8 +284,9 @@ TEST(ChartDraw, DegenerateInputsDrawSensibly)
                           CountColour(image, plot.adjusted(-1, -1, 1, 1), qRgb(255, 0, 0)) -
                           CountColour(image, legendArea, qRgb(255, 0, 0));
             EXPECT_EQ(outside, 0);
-            if (c.expectLine && !log)
+            if (c.expectLine && !log) {
                 EXPECT_GT(CountColour(image, plot, qRgb(255, 0, 0)), 2);
+            }
         }
     }
 }
