@@ -281,13 +281,15 @@ void CChartAxis::Draw(QPainter& painter, int side) const
 
     if (m_orientation == Horizontal) {
         if (m_strip.width() > 0) {
-            painter.drawLine(l, t, r - 1, t);
+            // Flat-capped lines cover the pixels whose centres they pass,
+            // which leaves out the end pixel as the axis rules expect.
+            painter.drawLine(l, t, r, t);
             for (double v : m_ticks) {
                 const int x = ChartToDevice((v - m_visibleMinimum) * m_visibleScale + l);
                 if (!m_strip.contains(QPoint(x, t + 6)))
                     continue;
                 painter.setPen(pen);
-                painter.drawLine(x, t, x, t + 4);
+                painter.drawLine(x, t, x, t + 5);
                 painter.setPen(textPen);
                 painter.drawText(QRect(x - kWide / 2, t + 5, kWide, fm.height()),
                                  Qt::AlignHCenter | Qt::AlignTop, FormatLabel(v));
@@ -296,7 +298,7 @@ void CChartAxis::Draw(QPainter& painter, int side) const
     } else if (m_strip.height() > 0) {
         const int cy = fm.height();
         const int lineX = side == 1 ? r : l;
-        painter.drawLine(lineX, b, lineX, t + 1);
+        painter.drawLine(lineX, b + 1, lineX, t + 1); // rows t + 1 to b
         const int x = side == 1 ? r - 5 : l + 5;
         for (double v : m_ticks) {
             const int y = ChartToDevice(b - (v - m_visibleMinimum) * m_visibleScale);
@@ -304,12 +306,12 @@ void CChartAxis::Draw(QPainter& painter, int side) const
                 continue;
             painter.setPen(pen);
             if (side == 1) {
-                painter.drawLine(x, y, x + 4, y);
+                painter.drawLine(x, y, x + 5, y);
                 painter.setPen(textPen);
                 painter.drawText(QRect(x - kWide, y - cy / 2, kWide, cy),
                                  Qt::AlignRight | Qt::AlignTop, FormatLabel(v));
             } else {
-                painter.drawLine(x, y, x - 4, y);
+                painter.drawLine(x + 1, y, x - 4, y); // columns x - 4 to x
                 painter.setPen(textPen);
                 painter.drawText(QRect(x, y - cy / 2, kWide, cy), Qt::AlignLeft | Qt::AlignTop,
                                  FormatLabel(v));
@@ -348,7 +350,9 @@ void CChartAxis::DrawGrid(QPainter& painter, int extent) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(216, 216, 216), 1));
+    QPen pen(QColor(216, 216, 216), 1);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
     const int l = m_strip.x(), t = m_strip.y();
     const int r = ChartStripRight(m_strip), b = ChartStripBottom(m_strip);
     for (double v : m_ticks) {

@@ -337,7 +337,7 @@ void CChartCtrl::DrawLegend(QPainter& painter, const QRect& box) const
             QPen pen(QColor(s.GetColour().rgb()), std::max(0, s.GetWidth()), ChartPenStyle(s.GetDashStyle()));
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
-            painter.drawLine(x, y, x + 29, y);
+            painter.drawLine(x, y, x + 30, y);
             painter.setPen(Qt::black);
             painter.drawText(QRect(x + 35, y - cy / 2, kWide, cy), Qt::AlignLeft | Qt::AlignTop,
                              s.GetName());

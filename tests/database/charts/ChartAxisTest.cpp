@@ -3,6 +3,9 @@
 #include "database/charts/CChartAxis.h"
 #include "database/charts/CChartSeries.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -305,6 +308,65 @@ TEST(ChartSeries, XRangeSkipsMissingValues)
     EXPECT_EQ(hi, 30);
     s.GetXRange(1, 1, lo, hi);
     EXPECT_EQ(lo, kChartUnsetMin);
+}
+
+} // namespace
+
+namespace {
+
+// Dark pixels in a column band of an image.
+int DarkIn(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return n;
+}
+
+// A tick and its label are drawn only where the tick lies inside the strip:
+// the last tick of [0, 1000] falls on the strip's right edge, just outside.
+TEST(ChartAxis, TicksOutsideTheStripAreNotDrawn)
+{
+    QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    CChartAxis axis;
+    const QRect strip(50, 10, 250, 30);
+    axis.SetRect(strip);
+    axis.SetRange(0, 1000, CChartAxis::Horizontal);
+    axis.ApplyZoom(0, 0, 1);
+    ASSERT_EQ(axis.Ticks().back(), 1000);
+    QPainter painter(&image);
+    axis.Draw(painter, 1);
+    painter.end();
+    const int x800 = 50 + 200, x1000 = 50 + 250;
+    // Tick marks just below the axis line.
+    EXPECT_EQ(DarkIn(image, QRect(x800, 12, 1, 3)), 3);
+    EXPECT_EQ(DarkIn(image, QRect(x1000, 12, 1, 3)), 0);
+    // Labels centred under the ticks: "800" is there, "1000" is not.
+    EXPECT_GT(DarkIn(image, QRect(x800 - 10, 15, 21, 20)), 5);
+    EXPECT_EQ(DarkIn(image, QRect(x1000 - 3, 15, 40, 30)), 0);
+
+    // A vertical axis likewise, left of the plot: ticks and labels right-aligned.
+    QImage column(100, 260, QImage::Format_ARGB32_Premultiplied);
+    column.fill(Qt::white);
+    CChartAxis y;
+    y.SetRect(QRect(10, 20, 60, 200));
+    y.SetRange(0, 10, CChartAxis::Vertical);
+    y.ApplyZoom(0, 0, 1);
+    QPainter p2(&column);
+    y.Draw(p2, 1);
+    p2.end();
+    // The axis line runs along the strip's right edge.
+    EXPECT_EQ(DarkIn(column, QRect(70, 30, 1, 100)), 100);
+    // A tick runs from x = 65 to 69 (the step is a hair above 1, so the
+    // tick of 5 lies a hair above y = 120 and is drawn on row 119).
+    ASSERT_GE(y.Ticks().size(), 6u);
+    const int row = static_cast<int>(220 - y.Ticks()[5] * y.VisibleScale());
+    EXPECT_EQ(row, 119);
+    EXPECT_EQ(DarkIn(column, QRect(65, row, 5, 1)), 5);
+    EXPECT_EQ(DarkIn(column, QRect(71, row, 5, 1)), 0); // nothing on the plot side
 }
 
 } // namespace
