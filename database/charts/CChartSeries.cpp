@@ -271,7 +271,7 @@ bool CChartSeries::PrepareLine(bool everySegment, double pixelsPerUnit) const
         // The rest of this column's run, in registers: this loop is where a
         // long curve spends its time. Anything else goes back to the loop above.
         double lx = lowX, ly = lowY, hx = highX, hy = highY, tx = lastX, ty = lastY;
-        std::size_t la = lowAt, ha = highAt, k = count;
+        std::size_t la = lowAt, ha = highAt, m = count;
         while (i < n) {
             const double x2 = data[i].x, y2 = data[i].y;
             const double qx = (x2 - xMin) * xScale + xLeft;
@@ -280,21 +280,21 @@ bool CChartSeries::PrepareLine(bool everySegment, double pixelsPerUnit) const
                 (x2 == kChartNull) | (y2 == kChartNull))
                 break;
             ++i;
-            ++k;
+            ++m;
             // Branch-free: on noisy data these comparisons are coin tosses.
             const bool lower = qy < ly;
             lx = lower ? qx : lx;
             ly = lower ? qy : ly;
-            la = lower ? k : la;
+            la = lower ? m : la;
             const bool higher = qy > hy;
             hx = higher ? qx : hx;
             hy = higher ? qy : hy;
-            ha = higher ? k : ha;
+            ha = higher ? m : ha;
             tx = qx;
             ty = qy;
         }
         lowX = lx, lowY = ly, highX = hx, highY = hy, lastX = tx, lastY = ty;
-        lowAt = la, highAt = ha, count = k;
+        lowAt = la, highAt = ha, count = m;
     }
     endPiece();
     return true;
