@@ -6,8 +6,9 @@
 // The whole picture is drawn into a cached image only when told to
 // (Render(), or a zoom or pan); painting copies that image and adds three
 // cheap overlays: the translucent selection band, the marker dot and the
-// focus bar. RenderTo() draws the same picture on any painter (saving a pane
-// as an image, printing, tests).
+// focus bar. The first paint, and a paint after a resize that the owner has
+// not rendered for, draw the picture first. RenderTo() draws the same picture
+// on any painter (saving a pane as an image, printing, tests).
 //
 // Zoom and pan are a pair of zoom factors (1 to 80) and a pair of offsets in
 // zoomed pixels applied to the axes at render time. The owner decides when
