@@ -84,6 +84,13 @@ function(zr_test)
   target_include_directories(${A_NAME} SYSTEM PRIVATE
                              $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS} <gtest/gtest.h>)
+  # Fixtures live in anonymous namespaces; in a unity build their files are
+  # not the main file, which GCC would warn about for every test of them.
+  # GoogleTest's assertion macros are if/else statements: one under an if
+  # without braces is what they are made for.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage -Wno-dangling-else)
+  endif()
   if(ZR_SANITIZE)
     # Built in, so that test discovery and a test run by hand behave as under CTest.
     target_sources(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)

@@ -270,8 +270,9 @@ TEST_F(MainFrameLooksTest, EveryTopLevelMenuIsInReachAtAnyWidth)
             EXPECT_TRUE(!overflow || overflow->isHidden()) << "nothing behind an overflow button";
         }
         EXPECT_EQ(shown, frame->MenuBar()->TopLevelTitles());
-        if (width == 1280)
+        if (width == 1280) {
             EXPECT_GE(rows->RowCount(), 2);
+        }
         // The rows take the menu line's place above the toolbars.
         EXPECT_LE(rows->geometry().bottom(), frame->ToolBar(150)->geometry().top());
     }

@@ -561,8 +561,9 @@ TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
         }
         ASSERT_EQ(opened.kind, 1);
         const int running = lastConfirmed + 1;
-        if (unsaved && !IsSave(running))
+        if (unsaved && !IsSave(running)) {
             EXPECT_TRUE(opened.offered) << "confirmed edits are not offered";
+        }
         State withRunning = model;
         if (!IsSave(running))
             withRunning[LineOf(running)] = running;

@@ -459,7 +459,7 @@ TEST(LineChartTest, RightClickShowsNoMenuOfTheParent)
     MenuParent parent;
     auto* chart = new CZrLineChart(&parent);
     chart->resize(200, 100);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(50, 50));
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(50, 50), chart->mapToGlobal(QPoint(50, 50)));
     QApplication::sendEvent(chart, &e);
     EXPECT_EQ(parent.menus, 0);
 }
