@@ -8,6 +8,7 @@
 #include "app/progress/ZrBusyGuard.h"
 #include "database/CDlgGridView.h"
 #include "database/frame/CChildFrame.h"
+#include "database/frame/ZrDatabaseWindows.h"
 #include "database/lines/CDlgLineList.h"
 #include "database/spreadsheet/ZoralGrid.h"
 #include "database/spreadsheet/ZrGridCommands.h"
@@ -109,9 +110,9 @@ constexpr ZrDatabaseCommandInfo kDatabaseCommands[] = {
     {33642, R::None, 0},
     {33305, R::None, 0},
     {33306, R::None, 0},
-    {33304, R::None, 0},
+    {33304, R::None, 0, false, true}, // array profile curve: on a shown map
     {33353, R::None, 0},
-    {33487, R::ListOnOk, 0},   // drillhole trace: the current line and the lines list
+    {33487, R::OnOk, 0},       // drillhole trace
 };
 
 constexpr ZrFrameCommandInfo kFrameCommands[] = {
@@ -265,6 +266,11 @@ bool RunDatabaseCommand(CMainFrame& frame, int id)
     const ZrDatabaseCommandInfo* info = FindDatabaseCommand(id);
     if (!info || !HasDatabaseTool(id))
         return false;
+    if (info->needsMap && !frame.FindMapFrame(1) && !frame.FindGridFrame(1)) {
+        frame.OnCommand(kCmdOpenMap);
+        if (!frame.FindMapFrame(0))
+            return false;
+    }
     // No message when nothing could be made active: the guard asked already.
     if (!frame.RequireActiveDatabase())
         return false;
@@ -294,9 +300,15 @@ bool RunDatabaseCommand(CMainFrame& frame, int id)
         grid->setCurrentIndex(QModelIndex());
         grid->viewport()->update();
     }
-    ZrDatabaseToolContext context{frame, *window, *view, *db};
+    ZrDatabaseToolContext context{frame, *window, *view, *db, {}};
     const bool ok = tool(context);
     Refresh(info->refresh, ok, *view, *db);
+    if (ok && !context.openAfter.isEmpty()) {
+        if (ZrDatabaseWindows* windows = DatabaseWindowsOf(frame)) {
+            windows->OpenDatabaseFile(context.openAfter, ZrDatabaseWindows::kRecoveryAsk);
+            windows->EndBatch();
+        }
+    }
     return true;
 }
 

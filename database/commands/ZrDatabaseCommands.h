@@ -40,7 +40,14 @@ struct ZrDatabaseCommandInfo {
     // The grid's row selection is cleared before the tool (the searches
     // start from no selection).
     bool clearsSelection = false;
+    // A map must be shown before the database is asked for: without a
+    // visible map or grid window the Open Map command runs first, and the
+    // command gives up when still no map window shows.
+    bool needsMap = false;
 };
+
+// The frame's "Open Map" command, run for the commands that need a map.
+inline constexpr int kCmdOpenMap = 2321;
 
 // Every database command of this installer (the text import is not among
 // them: it has an installer of its own).
@@ -55,6 +62,9 @@ struct ZrDatabaseToolContext {
     CChildFrame& window;
     CDlgGridView& view;
     ZrDataBase& db;
+    // Set by a tool that wrote a new database file: after OK it is opened in
+    // a window of its own (asking about work an unclean close left).
+    QString openAfter;
 };
 // Runs the tool modally; true when it ended with OK (or, for a tool without
 // a dialog, when it changed the database).

@@ -342,3 +342,54 @@ TEST_F(DatabaseCommandsTest, FrameToolsGetTheirWindows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatabaseCommandsTest, NewDatabaseOfAToolOpensOnOkOnly)
+{
+    ASSERT_NE(Open(MakeDatabase(QStringLiteral("a.zdb"))), nullptr);
+    const QString out = MakeDatabase(QStringLiteral("out.zdb"));
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        zr::SetDatabaseTool(33507, [&](zr::ZrDatabaseToolContext& c) {
+            c.openAfter = out;
+            return ok;
+        });
+        EXPECT_TRUE(frame->OnCommand(33507));
+        EXPECT_EQ(WindowOf(out) != nullptr, ok);
+    }
+}
+
+TEST_F(DatabaseCommandsTest, ArrayProfileCurveWantsAMapFirst)
+{
+    ASSERT_NE(Open(MakeDatabase(QStringLiteral("a.zdb"))), nullptr);
+    HookColumnAdder(33304, true);
+    int openMapRuns = 0;
+    bool openerFindsMap = false;
+    frame->UnregisterCommand(zr::kCmdOpenMap);
+    frame->RegisterCommand(zr::kCmdOpenMap, [&] {
+        ++openMapRuns;
+        if (openerFindsMap)
+            Activate(Add(zr::ZrDocKind::Map, folder + QStringLiteral("m.map")));
+    });
+    // No map, and Open Map shows none: nothing runs.
+    EXPECT_TRUE(frame->OnCommand(33304));
+    EXPECT_EQ(openMapRuns, 1);
+    EXPECT_EQ(runs, 0);
+    // A grid window counts as a shown map: Open Map is not offered.
+    frametest::FakeFrame* grid = Add(zr::ZrDocKind::Map, folder + QStringLiteral("g.grd"), zr::kMapFrameGrid);
+    EXPECT_TRUE(frame->OnCommand(33304));
+    EXPECT_EQ(openMapRuns, 1);
+    EXPECT_EQ(runs, 1);
+    grid->close();
+    delete grid;
+    // Open Map shows one: the tool runs on the database.
+    ASSERT_EQ(frame->FindGridFrame(0), nullptr);
+    openerFindsMap = true;
+    EXPECT_TRUE(frame->OnCommand(33304));
+    EXPECT_EQ(openMapRuns, 2);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(seen, WindowOf(folder + QStringLiteral("a.zdb"))->GetDataBase());
+}
+
+} // namespace
