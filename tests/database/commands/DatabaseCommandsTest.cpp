@@ -6,6 +6,7 @@
 
 #include "app/progress/ZrBusyGuard.h"
 #include "database/commands/ZrDatabaseCommands.h"
+#include "database/lines/CDlgLineList.h"
 #include "database/spreadsheet/ZrGridModel.h"
 #include "database/spreadsheet/ZoralGrid.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
@@ -390,6 +391,44 @@ TEST_F(DatabaseCommandsTest, ArrayProfileCurveWantsAMapFirst)
     EXPECT_EQ(openMapRuns, 2);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(seen, WindowOf(folder + QStringLiteral("a.zdb"))->GetDataBase());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatabaseCommandsTest, OpenLinesListFollowsTheRefresh)
+{
+    struct Case {
+        int id;
+        bool ok;
+        bool listed;
+    };
+    const Case cases[] = {
+        {33155, false, true},  // split by polygon: list also when cancelled
+        {33340, true, true},   // MT EDI import: on OK
+        {33340, false, false},
+        {32933, true, true},   // merge lines: the refresh also lists
+        {33153, true, false},  // collate lines: the tool's own
+    };
+    CChildFrame* w = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(w, nullptr);
+    CDlgLineList* list = CDlgLineList::Open(w->GridView(), w->GridView()->GetGrid());
+    ASSERT_NE(list, nullptr);
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        list->RefreshList();
+        const int before = list->RowCount();
+        ASSERT_EQ(before, w->GetDataBase()->GetLineCount());
+        zr::SetDatabaseTool(c.id, [&](zr::ZrDatabaseToolContext& t) {
+            ++added;
+            EXPECT_GE(t.db.AddLine(3, QStringLiteral("L"), QStringLiteral("%1").arg(9000 + added)), 0);
+            return c.ok;
+        });
+        EXPECT_TRUE(frame->OnCommand(c.id));
+        EXPECT_EQ(list->RowCount(), before + (c.listed ? 1 : 0));
+    }
 }
 
 } // namespace
