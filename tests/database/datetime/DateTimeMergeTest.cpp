@@ -149,6 +149,23 @@ TEST_F(DateTimeMergeRun, TimeKeepingSourcesAndSharedSourceDeletedOnce)
     EXPECT_EQ(Names(m_db), QStringList({"C0", "C1", "C3", "C5", "C6", "C7", "C8", "T", "T2"}));
 }
 
+TEST_F(DateTimeMergeRun, PointsWithAMissingPartKeepTheTargetsValue)
+{
+    // A target naming an existing column writes into it; where a part is
+    // missing the old value stays.
+    zrdt::MergeRequest rq;
+    rq.first = 7;
+    rq.second = 3;
+    rq.third = 5;
+    rq.target = QStringLiteral("C1");
+    rq.keepSources = true;
+    int merged = -1;
+    ASSERT_EQ(zrdt::RunMerge(m_db, rq, {}, &merged), zrdt::RunResult::Done);
+    ASSERT_EQ(merged, 1);
+    EXPECT_EQ(Column(m_db, 0, 1), std::vector<double>({Date(2020, 1, 5), 101, Date(2022, 12, 31)}));
+    EXPECT_EQ(Column(m_db, 1, 1), std::vector<double>({100, 101}));
+}
+
 TEST_F(DateTimeMergeRun, CancelReturnsTheDatabaseToItsStateBeforeTheTool)
 {
     // An earlier unsaved edit survives the cancel.
