@@ -1,5 +1,7 @@
 #include "database/datetime/ZrDateTimeCommands.h"
 
+#include <QFileInfo>
+
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
 #include "database/CDlgGridView.h"
@@ -46,6 +48,10 @@ void RunDateTimeGetChannel(CDlgGridView& view)
         lookup = [frame](const QString& path) { return frame->GetDatabaseByName(path); };
     } else {
         candidates.push_back({db->GetDbName(), db->GetDbPath()});
+        // The view's own database is used as it is, never opened a second time.
+        lookup = [db](const QString& path) {
+            return QFileInfo(path) == QFileInfo(db->GetDbPath()) ? db : nullptr;
+        };
     }
     CDlgDateTimeGetChannel dlg(db, std::move(candidates), std::move(lookup), ProcessTools::m_strProjectDir, &view);
     if (ZrModalDialog::Run(dlg) == QDialog::Accepted)
