@@ -491,6 +491,11 @@ bool CDlgDateTimeGetChannel::OnExtract()
     };
     m_result = zrdt::ExtractByTime(*m_db, *ref, rq, progress);
     owned.reset();
+    if (m_result == zrdt::RunResult::Failed)
+        zr::ZrMessageBox::Info(Lang("The column could not be extracted; the database is unchanged. %1",
+                                    "无法提取数据列，数据库未改变。%1")
+                                   .arg(m_db->GetLastError()),
+                               QStringLiteral("Tip!"), this);
     saveSettings();
     QDialog::accept();
     return true;

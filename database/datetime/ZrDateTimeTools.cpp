@@ -285,6 +285,8 @@ RunResult ExtractByTime(ZrDataBase& target, ZrDataBase& reference, const Extract
                 double key = 0.0;
                 if (TimeKey(dates[j], times[j], key))
                     index.Add(key, values[j]);
+                if ((j + 1) % kStepEvery == 0 && !Step(progress, done + j + 1, refTotal * 2))
+                    return cancel();
             }
             done += points;
             if (!Step(progress, done, refTotal * 2))

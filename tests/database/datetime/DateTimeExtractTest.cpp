@@ -246,6 +246,36 @@ TEST_F(DateTimeExtract, CancelInEitherPassRestoresTheTarget)
     }
 }
 
+TEST_F(DateTimeExtract, LongLinesCanBeCancelledBeforeTheirEnd)
+{
+    // One long line in each database: the cancel comes inside the line.
+    const int n = 20000;
+    LineData ref(3, std::vector<double>(n, 1.0));
+    for (int p = 0; p < n; ++p)
+        ref[1][p] = p / 3600.0;
+    BuildReference({ref});
+    BuildTarget({ref});
+    for (const char* pass : {"reference", "matching"}) {
+        SCOPED_TRACE(pass);
+        bool cancelledInside = false;
+        bool matching = false;
+        zrdt::Progress progress;
+        progress.begin = [&](const QString& caption, int) { matching = caption.startsWith(QStringLiteral("Extract")); };
+        progress.step = [&](long long done, long long total) {
+            const bool wanted = std::string(pass) == "matching" ? matching : !matching;
+            if (wanted && done > 0 && done < n) {
+                cancelledInside = true;
+                return false;
+            }
+            (void)total;
+            return true;
+        };
+        EXPECT_EQ(zrdt::ExtractByTime(m_target, m_ref, Request(), progress), zrdt::RunResult::Cancelled);
+        EXPECT_TRUE(cancelledInside);
+        EXPECT_EQ(m_target.GetChannelCount(), 3);
+    }
+}
+
 TEST_F(DateTimeExtract, BadColumnIndicesAndEmptyReferenceChangeNothing)
 {
     BuildReference({{{1}, {1.0}, {1}}});
