@@ -5,6 +5,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
 #include "import/wizard/ZrImportCommands.h"
 
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     CZoralApp theApp;
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
+    zr::InstallDateTimeTools();
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

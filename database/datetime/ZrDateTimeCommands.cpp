@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
 #include "database/CDlgGridView.h"
+#include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/CDlgDateTimeTools.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -13,11 +14,11 @@
 
 namespace zr {
 
-void RunDateTimeMerge(CDlgGridView& view)
+bool RunDateTimeMerge(CDlgGridView& view)
 {
     ZrDataBase* db = view.GetDataBase();
     if (!db)
-        return;
+        return false;
     CDlgDateTimeMerge dlg(db, &view);
     dlg.SetRefresh([&view, db](bool columnsDeleted) {
         view.RefreshLineView(db->GetIndex(), true);
@@ -27,14 +28,14 @@ void RunDateTimeMerge(CDlgGridView& view)
             view.RefreshLineView(db->GetIndex(), true);
         }
     });
-    ZrModalDialog::Run(dlg);
+    return ZrModalDialog::Run(dlg) == QDialog::Accepted;
 }
 
-void RunDateTimeGetChannel(CDlgGridView& view)
+bool RunDateTimeGetChannel(CDlgGridView& view)
 {
     ZrDataBase* db = view.GetDataBase();
     if (!db)
-        return;
+        return false;
     std::vector<CDlgDateTimeGetChannel::Candidate> candidates;
     CDlgDateTimeGetChannel::OpenDatabaseLookup lookup;
     CZoralApp* app = CZoralApp::Instance();
@@ -54,8 +55,16 @@ void RunDateTimeGetChannel(CDlgGridView& view)
         };
     }
     CDlgDateTimeGetChannel dlg(db, std::move(candidates), std::move(lookup), ProcessTools::m_strProjectDir, &view);
-    if (ZrModalDialog::Run(dlg) == QDialog::Accepted)
-        view.RefreshLineView(db->GetIndex(), true);
+    if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
+        return false;
+    view.RefreshLineView(db->GetIndex(), true);
+    return true;
+}
+
+void InstallDateTimeTools()
+{
+    SetDatabaseTool(kCmdDateTimeMerge, [](ZrDatabaseToolContext& c) { return RunDateTimeMerge(c.view); });
+    SetDatabaseTool(kCmdExtractByTime, [](ZrDatabaseToolContext& c) { return RunDateTimeGetChannel(c.view); });
 }
 
 } // namespace zr

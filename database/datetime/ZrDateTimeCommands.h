@@ -5,10 +5,16 @@ class CDlgGridView;
 
 namespace zr {
 
-// "Date/Time Merge" (Column Tools).
-void RunDateTimeMerge(CDlgGridView& view);
+// "Date/Time Merge" (Column Tools). True when it ended with OK.
+bool RunDateTimeMerge(CDlgGridView& view);
 // "Extract Data Column by Time Column" (Database Utilities). The reference
 // list offers the visible database windows of the main frame.
-void RunDateTimeGetChannel(CDlgGridView& view);
+bool RunDateTimeGetChannel(CDlgGridView& view);
+
+// Command ids of the two tools.
+inline constexpr int kCmdDateTimeMerge = 33239;
+inline constexpr int kCmdExtractByTime = 33314;
+// Plugs both tools into the main frame's database commands.
+void InstallDateTimeTools();
 
 } // namespace zr
