@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
@@ -173,8 +174,10 @@ bool CDlgApplyMask::OnApplyMask()
         for (int k = 0; k < 3; ++k)
             if (pos[k] > 0)
                 targets[k] = line->GetChannel(pos[k] - 1);
+        std::vector<double> values(static_cast<size_t>(n));
+        zr::ReadMarkValues(rc, 0, n, values.data());
         for (int j = 0; j < n; ++j, ++passed) {
-            if (rc->GetValue(j) == kApplyNull)
+            if (values[static_cast<size_t>(j)] == kApplyNull)
                 for (ZrChannel* t : targets)
                     if (t && j < t->GetChannelPointCount())
                         t->SetValue(j, kApplyNull);

@@ -271,8 +271,9 @@ bool CDlgPointMarking::referenceRange(int line, double& min, double& max) const
     min = max = 0.0;
     bool any = false;
     const int n = std::max(0, zl->GetPointCount());
-    for (int i = 0; i < n; ++i) {
-        const double v = ch->GetValue(i);
+    std::vector<double> values(static_cast<size_t>(n));
+    zr::ReadMarkValues(ch, 0, n, values.data());
+    for (const double v : values) {
         if (v == kMarkingNull)
             continue;
         if (!any || v < min)
@@ -303,8 +304,10 @@ std::vector<int> CDlgPointMarking::keepFromStatus(int line, int status, bool& fo
     if (status == kStatusAppend && found) {
         ZrLine* zl = m_db->GetLine(line);
         ZrChannel* ch = zl && column < zl->GetChannelCount() ? zl->GetChannel(column) : nullptr;
-        for (int i = 0; ch && i < n; ++i)
-            keep[static_cast<size_t>(i)] = ch->GetValue(i) == kMarkingNull ? 0 : 1;
+        std::vector<double> values(static_cast<size_t>(n));
+        zr::ReadMarkValues(ch, 0, n, values.data());
+        for (size_t i = 0; i < values.size(); ++i)
+            keep[i] = values[i] == kMarkingNull ? 0 : 1;
     }
     return keep;
 }
@@ -416,13 +419,13 @@ void CDlgPointMarking::OnReturnAll()
     if (ch) {
         // Null values count here: a line with nulls gets the null value as Max.
         const int n = std::max(0, zl->GetPointCount());
+        std::vector<double> values(static_cast<size_t>(n));
+        zr::ReadMarkValues(ch, 0, n, values.data());
         m_min = m_max = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double v = ch->GetValue(i);
-            if (i == 0 || v < m_min)
-                m_min = v;
-            if (i == 0 || v > m_max)
-                m_max = v;
+        if (!values.empty()) {
+            const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+            m_min = *lo;
+            m_max = *hi;
         }
         showLimits();
     }
@@ -597,14 +600,19 @@ bool CDlgPointMarking::writeMaskColumn(int column)
             continue;
         const int n = std::max(0, zl->GetPointCount());
         const std::vector<int>* keep = it != m_states.end() ? &it->second.keep : nullptr;
+        // The line's column is built in memory and written in one call.
+        std::vector<double> values(static_cast<size_t>(n), constant);
         for (int j = 0; j < n; ++j, ++passed) {
-            double v = constant;
             if (keep)
-                v = static_cast<size_t>(j) < keep->size() && (*keep)[static_cast<size_t>(j)] == 1 ? 1.0 : kMarkingNull;
-            ch->SetValue(j, v);
+                values[static_cast<size_t>(j)] =
+                    static_cast<size_t>(j) < keep->size() && (*keep)[static_cast<size_t>(j)] == 1 ? 1.0 : kMarkingNull;
             if (passed % kMarkingStepBlock == 0 && m_progress.step && !m_progress.step(passed, total))
                 return false;
         }
+        // A column of another length keeps its length: written point by point.
+        if (ch->GetChannelPointCount() != n || !ch->SetChannelData(values.data(), n))
+            for (int j = 0; j < n; ++j)
+                ch->SetValue(j, values[static_cast<size_t>(j)]);
     }
     return !m_progress.step || m_progress.step(total, total);
 }

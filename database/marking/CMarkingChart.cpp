@@ -11,6 +11,7 @@
 
 #include "app/progress/ZrGlobalProgress.h"
 #include "database/columns/ZrDialogText.h"
+#include "database/marking/ZrMarkProgress.h"
 #include "libs/linedb/CGeometryTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -75,23 +76,34 @@ bool CMarkingChart::load(ZrDataBase* db, int line, int horizontal, int reference
     records.reserve(static_cast<size_t>(n));
     LineParam series;
     series.points.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        MarkRecord r;
-        r.x = xc ? xc->GetValue(i) : static_cast<double>(i) + 1.0;
-        r.y = yc ? yc->GetValue(i) : kChartNull;
-        if (keep)
-            r.marked = static_cast<size_t>(i) >= keep->size() || (*keep)[static_cast<size_t>(i)] != 1;
-        else if (mc)
-            r.marked = IsNullValue(mc->GetValue(i));
-        else
-            r.marked = r.y > upper || r.y < lower;
-        records.push_back(r);
-        if (Usable(r) && std::isfinite(r.x) && std::isfinite(r.y))
-            series.AddPoint(r.x, r.y);
-        if (i % kChartStepBlock == 0 && !StepGlobalProgress(i, n)) {
+    std::vector<double> xs(kChartStepBlock), ys(kChartStepBlock), ms(kChartStepBlock);
+    for (int first = 0; first < n;) {
+        if (!StepGlobalProgress(first, n)) {
             EndGlobalProgress();
             return false;
         }
+        const int count = std::min(kChartStepBlock, n - first);
+        if (xc)
+            zr::ReadMarkValues(xc, first, count, xs.data());
+        zr::ReadMarkValues(yc, first, count, ys.data());
+        if (mc && !keep)
+            zr::ReadMarkValues(mc, first, count, ms.data());
+        for (int b = 0; b < count; ++b) {
+            const int i = first + b;
+            MarkRecord r;
+            r.x = xc ? xs[static_cast<size_t>(b)] : static_cast<double>(i) + 1.0;
+            r.y = ys[static_cast<size_t>(b)];
+            if (keep)
+                r.marked = static_cast<size_t>(i) >= keep->size() || (*keep)[static_cast<size_t>(i)] != 1;
+            else if (mc)
+                r.marked = IsNullValue(ms[static_cast<size_t>(b)]);
+            else
+                r.marked = r.y > upper || r.y < lower;
+            records.push_back(r);
+            if (Usable(r) && std::isfinite(r.x) && std::isfinite(r.y))
+                series.AddPoint(r.x, r.y);
+        }
+        first += count; // never past n: no overflow near the int limit
     }
     EndGlobalProgress();
 

@@ -4,8 +4,17 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "libs/linedb/ZrChannel.h"
 
 namespace zr {
+
+void ReadMarkValues(const ZrChannel* channel, int first, int count, double* out)
+{
+    if (count <= 0)
+        return;
+    if (!channel || channel->GetValueRange(first, count, out) != count)
+        std::fill(out, out + count, 4294967295.0);
+}
 
 MarkProgress FrameMarkProgress()
 {

@@ -6,7 +6,14 @@
 
 #include <functional>
 
+class ZrChannel;
+
 namespace zr {
+
+// Values [first, first + count) of a column into `out`, read in one call
+// (much cheaper than point by point on long lines); slots outside the
+// column, and every slot of a missing column, read as the null value.
+void ReadMarkValues(const ZrChannel* channel, int first, int count, double* out);
 
 struct MarkProgress {
     std::function<void(const QString& caption)> begin;
