@@ -360,7 +360,9 @@ void CMarkingChart::finishDrag(const QPoint& p)
         return;
     }
     m_leftCurrent = p;
-    const QRect drag = QRect(m_leftStart, p).normalized();
+    // Right and bottom exclusive: a drag from x to x + 2 is 2 pixels wide.
+    const QRect drag(std::min(m_leftStart.x(), p.x()), std::min(m_leftStart.y(), p.y()),
+                     std::abs(p.x() - m_leftStart.x()), std::abs(p.y() - m_leftStart.y()));
     switch (m_mode) {
     case kModeSelect:
         SelectPixels(drag);

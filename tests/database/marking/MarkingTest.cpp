@@ -2,9 +2,13 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <vector>
 
@@ -186,6 +190,61 @@ TEST_F(MarkingTest, ChartToolsAndTheLinkedViewRectangle)
     const double minX = chart.SelMinX();
     EXPECT_FALSE(chart.SelectPixels(QRect(-50, -50, 10, 10)));
     EXPECT_EQ(chart.SelMinX(), minX);
+}
+
+// The mouse and keyboard paths: a left drag selects (or zooms), Delete marks,
+// the space bar moves while held.
+TEST_F(MarkingTest, ChartMouseAndKeyboard)
+{
+    SetColumn(0, kY, {0, 10, 0, 10, 0, 10});
+    CMarkingChart chart;
+    chart.resize(400, 300);
+    ASSERT_TRUE(chart.LoadProfileWithMarks(&Db(), 0, 0, kY, std::vector<int>(6, 1)));
+    chart.RenderChart();
+    const auto drag = [&](QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, chart.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&chart, &press);
+        QMouseEvent move(QEvent::MouseMove, to, chart.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, chart.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&chart, &release);
+    };
+    const auto key = [&](QEvent::Type type, int k) {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+    };
+    // Points 3 and 5 (y 10, x 4 and 6).
+    const QPoint a = chart.DataToPixel(3.5, 10.0) - QPoint(0, 5);
+    const QPoint b = chart.DataToPixel(6.5, 9.0);
+    drag(a, b);
+    ASSERT_TRUE(chart.HasSelection());
+    key(QEvent::KeyPress, Qt::Key_Delete);
+    EXPECT_EQ(chart.KeepFlags(), (std::vector<int>{1, 1, 1, 0, 1, 0}));
+
+    // Zoom to area: a drag under 3 pixels does nothing, a real one zooms.
+    chart.OnToolCommand(CMarkingChart::kCmdZoomArea);
+    const QPoint c(chart.PlotLeft() + 50, chart.PlotTop() + 50);
+    drag(c, c + QPoint(2, 40));
+    EXPECT_EQ(chart.Zoom(), 1.0);
+    drag(c, c + QPoint(chart.PlotWidth() / 4, chart.PlotHeight() / 4));
+    EXPECT_NEAR(chart.Zoom(), 4.0, 0.2);
+
+    // Space: move while held, then back.
+    key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(chart.ToolMode(), CMarkingChart::kModeMove);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(chart.ToolMode(), CMarkingChart::kModeZoomArea);
+    // Delete and Restore in the menu only with a selection.
+    CMarkingChart empty;
+    std::unique_ptr<QMenu> menu(empty.BuildContextMenu(nullptr));
+    for (QAction* action : menu->actions()) {
+        const int command = action->data().toInt();
+        if (command == CMarkingChart::kCmdDelete || command == CMarkingChart::kCmdRestore) {
+            EXPECT_FALSE(action->isEnabled());
+        }
+    }
 }
 
 // ---- the marking dialog ---------------------------------------------------------
