@@ -34,7 +34,7 @@ const QString kMarkingElement = QStringLiteral("DelPointSection:Mask");
 const QString kMarkingKey = QStringLiteral("DelPointSection:Mask");
 constexpr long long kMarkingStepBlock = 4096;
 
-QPushButton* Button(QWidget* parent, const QString& text, const QString& tip)
+QPushButton* MarkingButton(QWidget* parent, const QString& text, const QString& tip)
 {
     auto* b = new QPushButton(text, parent);
     b->setToolTip(tip);
@@ -86,7 +86,7 @@ CDlgPointMarking::CDlgPointMarking(ZrDataBase* db, QWidget* parent)
     minLabel->setBuddy(m_minEdit);
     auto* maxLabel = new QLabel(Lang("Max of Reference Column", "参考列最大值"), this);
     maxLabel->setBuddy(m_maxEdit);
-    QPushButton* apply = Button(this, Lang("Apply", "应用"),
+    QPushButton* apply = MarkingButton(this, Lang("Apply", "应用"),
                                 Lang("Mark the points outside the limits", "标记超出上下限的测点"));
     form->addWidget(minLabel, row, 0);
     form->addWidget(m_minEdit, row, 1);
@@ -96,14 +96,14 @@ CDlgPointMarking::CDlgPointMarking(ZrDataBase* db, QWidget* parent)
     form->addWidget(m_maxEdit, row, 1);
     ++row;
 
-    QPushButton* returnAll = Button(this, Lang("Return All", "全部恢复"),
+    QPushButton* returnAll = MarkingButton(this, Lang("Return All", "全部恢复"),
                                     Lang("Unmark every point of this line", "取消本测线所有测点的标记"));
-    QPushButton* prev = Button(this, Lang("Previous Line", "上一条线"),
+    QPushButton* prev = MarkingButton(this, Lang("Previous Line", "上一条线"),
                                Lang("Keep this line's marks and show the previous line", "保留本线标记并显示上一条测线"));
-    QPushButton* next = Button(this, Lang("Next Line", "下一条线"),
+    QPushButton* next = MarkingButton(this, Lang("Next Line", "下一条线"),
                                Lang("Keep this line's marks and show the next line", "保留本线标记并显示下一条测线"));
-    QPushButton* help = Button(this, Lang("Help Document", "帮助文档"), Lang("Open the help topic", "打开帮助主题"));
-    QPushButton* save = Button(this, Lang("Save Complete", "保存完成"),
+    QPushButton* help = MarkingButton(this, Lang("Help Document", "帮助文档"), Lang("Open the help topic", "打开帮助主题"));
+    QPushButton* save = MarkingButton(this, Lang("Save Complete", "保存完成"),
                                Lang("Write the mask column for every line and close", "为所有测线写入屏蔽列并关闭"));
     save->setDefault(true);
     auto* buttons = new QGridLayout;

@@ -12,7 +12,6 @@
 #include "app/progress/ZrGlobalProgress.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/marking/ZrMarkProgress.h"
-#include "libs/linedb/CGeometryTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -251,35 +250,35 @@ void CMarkingChart::buildMarkLayer()
     const QRect plot(m_plotLeft, m_plotTop, PlotWidth(), PlotHeight());
     p.setClipRect(plot);
     p.setPen(QPen(QColor(255, 0, 0), 1));
-    const auto px = [this](const MarkRecord& r) {
-        return QPointF((r.x - m_viewMinX) * m_viewScaleX + m_plotLeft, m_plotBottom - (r.y - m_viewMinY) * m_viewScaleY);
-    };
-    const auto segment = [&](const MarkRecord& a, const MarkRecord& b) {
-        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
-            return;
-        if (CGeometryTools::LineIntersectRect(a.x, a.y, b.x, b.y, m_viewMinX, m_viewMinY, m_viewMaxX, m_viewMaxY))
-            p.drawLine(px(a), px(b));
-    };
-    // One pass: `prev` is the last usable record before i; a marked record
-    // draws its join to prev, and to the next usable one when that is kept
-    // (a marked next draws that join itself).
+    // A join between two neighbouring drawable records (nulls skipped) is red
+    // when either end is marked. The red joins form one polyline, broken by
+    // a null point where a kept-kept join lies between them, and are drawn
+    // like the profile: one vertical run per pixel column, so that marking a
+    // whole long line costs no more than drawing it.
+    LineParam red;
     const size_t n = m_records.size();
     int64_t prev = -1;
+    bool joined = false; // prev is the last point of `red`
     for (size_t i = 0; i < n; ++i) {
         const MarkRecord& r = m_records[i];
-        if (!Usable(r))
+        if (!Usable(r) || !std::isfinite(r.x) || !std::isfinite(r.y))
             continue;
-        if (r.marked) {
-            if (prev >= 0)
-                segment(m_records[static_cast<size_t>(prev)], r);
-            size_t k = i + 1;
-            while (k < n && !Usable(m_records[k]))
-                ++k;
-            if (k < n && !m_records[k].marked)
-                segment(r, m_records[k]);
+        if (prev >= 0 && (r.marked || m_records[static_cast<size_t>(prev)].marked)) {
+            if (!joined) {
+                if (!red.points.empty())
+                    red.AddPoint(kChartNull, kChartNull);
+                const MarkRecord& a = m_records[static_cast<size_t>(prev)];
+                red.AddPoint(a.x, a.y);
+            }
+            red.AddPoint(r.x, r.y);
+            joined = true;
+        } else {
+            joined = false;
         }
         prev = static_cast<int64_t>(i);
     }
+    DrawSeries(p, red, m_viewMinX, m_viewMaxX, m_viewMinY, m_viewMaxY, m_viewScaleX, m_viewScaleY, m_plotLeft,
+               m_plotBottom);
     if (m_zoom >= 2.0) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(QColor(255, 0, 0));

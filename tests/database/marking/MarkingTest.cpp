@@ -160,6 +160,21 @@ TEST_F(MarkingTest, ChartSelectsByPixelsAndPaintsMarkedJoinsRed)
     EXPECT_TRUE(isRed(midpoint(2, 3)));
     EXPECT_FALSE(isRed(midpoint(4, 5)));
     EXPECT_TRUE(chart.IsMarkLayerValid());
+
+    // A null point between a marked and a kept one is skipped: the join runs
+    // from point 1 to point 3 over it.
+    {
+        SetColumn(1, kY, {0, 10, kNullV, 10, 0, 10});
+        CMarkingChart gap;
+        gap.resize(400, 300);
+        ASSERT_TRUE(gap.LoadProfileWithMarks(&Db(), 1, 0, kY, {1, 0, 1, 1, 1, 1}));
+        const QImage shot = gap.grab().toImage();
+        const QPoint mid = gap.DataToPixel(3.0, 10.0);
+        bool red = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            red = red || shot.pixelColor(mid + QPoint(0, dy)) == QColor(255, 0, 0);
+        EXPECT_TRUE(red);
+    }
     const int renders = chart.RenderCount();
     chart.SetSelection(0.5, 1.5, -100, 100);
     chart.DeleteSelected();
@@ -324,6 +339,13 @@ TEST_F(MarkingTest, MaskColumnIsFoundByItsExactNameOnly)
             d->MaskCombo()->setEditText(QString::fromUtf8(c.text));
             EXPECT_EQ(d->FindMaskColumn(), c.found) << c.text;
         }
+    }
+    // No name: the input check refuses, nothing is written.
+    {
+        const QString before = zrdbtest::Dump(Db());
+        auto d = MarkingDialog(QString());
+        EXPECT_FALSE(d->OnSaveComplete());
+        EXPECT_EQ(zrdbtest::Dump(Db()), before);
     }
     // A prefix is a new column; the column it begins is untouched.
     {
