@@ -151,7 +151,8 @@ CDlgPointMarking::CDlgPointMarking(ZrDataBase* db, QWidget* parent)
     auto* top = new QHBoxLayout(this);
     top->addLayout(left);
     top->addLayout(right, 1);
-    resize(1000, 560);
+    // Wide enough for the toolbar's six buttons with their texts.
+    resize(1180, 600);
 
     // ---- start state -----------------------------------------------------
     ZrLine* cur = m_db ? m_db->GetCurLine() : nullptr;
@@ -259,7 +260,7 @@ void CDlgPointMarking::showLimits()
 void CDlgPointMarking::refreshLineLabel()
 {
     const int line = CurrentLine();
-    m_lineLabel->setText(Lang("Line:", "测线:") + (line >= 0 && m_db ? m_db->GetLineFullName(line) : QString()));
+    m_lineLabel->setText(Lang("Line: ", "测线: ") + (line >= 0 && m_db ? m_db->GetLineFullName(line) : QString()));
 }
 
 bool CDlgPointMarking::referenceRange(int line, double& min, double& max) const
