@@ -381,6 +381,36 @@ TEST_F(MarkingTest, MaskColumnIsFoundByItsExactNameOnly)
     }
 }
 
+// A database without lines, and a line without points, give empty charts and
+// no writes, whatever is pressed.
+TEST_F(MarkingTest, EmptyDatabaseAndEmptyLine)
+{
+    ZrDataBase empty;
+    CDlgPointMarking d(&empty);
+    d.SetProgress({});
+    d.MaskCombo()->setEditText(QStringLiteral("M"));
+    d.OnNextLine();
+    d.OnPreviousLine();
+    d.OnApplyLimits();
+    d.OnReturnAll();
+    d.OnStatusChanged(CDlgPointMarking::kStatusNull);
+    EXPECT_FALSE(d.OnSaveComplete());
+    EXPECT_EQ(empty.GetChannelCount(), 0);
+    EXPECT_EQ(d.CurrentLine(), -1);
+
+    const int line = Db().AddLine(0, QStringLiteral("Line"), QStringLiteral("900"));
+    Db().SetIndex(line);
+    auto m = MarkingDialog(QStringLiteral("M"));
+    ASSERT_EQ(m->CurrentLine(), line);
+    EXPECT_TRUE(m->Chart()->Records().empty());
+    m->OnReturnAll();
+    EXPECT_EQ(m->Min(), 0.0);
+    EXPECT_EQ(m->Max(), 0.0);
+    MarkPoints(*m->Chart(), 0, 0);
+    ASSERT_TRUE(m->OnSaveComplete());
+    EXPECT_EQ(Column(0, Db().GetChannelIndex(QStringLiteral("M"))), std::vector<double>(6, 1.0));
+}
+
 TEST_F(MarkingTest, UniqueColumnNames)
 {
     auto d = MarkingDialog(QString());
