@@ -82,11 +82,13 @@ public:
     // ---- tools -----------------------------------------------------------
     int ToolMode() const { return m_mode; }
     void OnToolCommand(int command);
-    // Shows the view rectangle of `linked`'s partner on this chart (data
-    // coordinates); cleared by the next load.
+    // Shows another chart's visible area on this one as a red rectangle
+    // (data coordinates); cleared by the next load.
     void DrawViewRect(double minX, double maxX, double minY, double maxY);
     bool HasViewRect() const { return m_hasViewRect; }
     QRectF ViewRect() const { return m_viewRect; }
+    // The chart that shows this one's visible area after each zoom, pan or
+    // selection (none by default).
     void SetLinkedChart(CMarkingChart* linked) { m_linked = linked; }
     // Rebuild both layers and repaint.
     void InvalidatePictures();
