@@ -1,0 +1,44 @@
+#include "database/marking/ZrMarkProgress.h"
+
+#include <algorithm>
+
+#include "app/CMainFrame.h"
+#include "app/CZoralApp.h"
+#include "libs/linedb/ZrChannel.h"
+
+namespace zr {
+
+void ReadMarkValues(const ZrChannel* channel, int first, int count, double* out)
+{
+    if (count <= 0)
+        return;
+    if (!channel || channel->GetValueRange(first, count, out) != count)
+        std::fill(out, out + count, 4294967295.0);
+}
+
+MarkProgress FrameMarkProgress()
+{
+    MarkProgress p;
+    p.begin = [](const QString& caption) {
+        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame()) {
+            app->MainFrame()->SetProgressText(caption);
+            app->MainFrame()->BeginProgress(500);
+            app->MainFrame()->StepProgress(0, 100);
+        }
+    };
+    p.step = [](long long done, long long total) {
+        CZoralApp* app = CZoralApp::Instance();
+        if (!app || !app->MainFrame())
+            return true;
+        // The frame takes int positions: the work is stepped in per mille.
+        const int permille = total > 0 ? static_cast<int>(std::clamp<long long>(done * 1000 / total, 0, 1000)) : 1000;
+        return app->MainFrame()->StepProgress(permille, 1000) != 0;
+    };
+    p.end = []() {
+        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())
+            app->MainFrame()->EndProgress();
+    };
+    return p;
+}
+
+} // namespace zr
