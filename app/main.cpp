@@ -8,6 +8,7 @@
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
+#include "database/marking/ZrMarkingCommands.h"
 #include "import/wizard/ZrImportCommands.h"
 
 int main(int argc, char** argv)
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
     zr::InstallDateTimeTools();
+    zr::InstallMarkingTools();
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

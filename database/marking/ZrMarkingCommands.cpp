@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "database/CDlgGridView.h"
+#include "database/commands/ZrDatabaseCommands.h"
 #include "database/marking/CDlgApplyMask.h"
 #include "database/marking/CDlgPointMarking.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -27,6 +28,13 @@ int RunApplyMask(CDlgGridView& view)
         return QDialog::Rejected;
     CDlgApplyMask dlg(&view, &view);
     return ZrModalDialog::Run(dlg);
+}
+
+void InstallMarkingTools()
+{
+    SetDatabaseTool(kCmdPointMarking,
+                    [](ZrDatabaseToolContext& c) { return RunPointMarking(c.view) == QDialog::Accepted; });
+    SetDatabaseTool(kCmdApplyMask, [](ZrDatabaseToolContext& c) { return RunApplyMask(c.view) == QDialog::Accepted; });
 }
 
 } // namespace zr

@@ -12,4 +12,10 @@ int RunPointMarking(CDlgGridView& view);
 // result (the dialog refreshes the view itself after a run).
 int RunApplyMask(CDlgGridView& view);
 
+// Command ids of the two tools.
+inline constexpr int kCmdPointMarking = 33238;
+inline constexpr int kCmdApplyMask = 33288;
+// Plugs both tools into the main frame's database commands.
+void InstallMarkingTools();
+
 } // namespace zr

@@ -1,9 +1,10 @@
-// The date and time tools reach the user through the frame's database
+// The date and time tools and the marking tools reach the user through the frame's database
 // commands: enabled with a database window, and running on it.
 #include <gtest/gtest.h>
 
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/ZrDateTimeCommands.h"
+#include "database/marking/ZrMarkingCommands.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 namespace {
@@ -15,11 +16,14 @@ protected:
         DatabaseWindowTest::SetUp();
         zr::InstallDatabaseCommands(*frame);
         zr::InstallDateTimeTools();
+        zr::InstallMarkingTools();
     }
     void TearDown() override
     {
         zr::SetDatabaseTool(zr::kCmdDateTimeMerge, {});
         zr::SetDatabaseTool(zr::kCmdExtractByTime, {});
+        zr::SetDatabaseTool(zr::kCmdPointMarking, {});
+        zr::SetDatabaseTool(zr::kCmdApplyMask, {});
         zr::ZrModalDialog::SetRunner({});
         DatabaseWindowTest::TearDown();
     }
@@ -27,13 +31,14 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseToolWiringTest, DateTimeToolsRunOnTheActiveDatabase)
+TEST_F(DatabaseToolWiringTest, ToolsRunOnTheActiveDatabase)
 {
-    for (int id : {zr::kCmdDateTimeMerge, zr::kCmdExtractByTime})
+    const int ids[] = {zr::kCmdDateTimeMerge, zr::kCmdExtractByTime, zr::kCmdPointMarking, zr::kCmdApplyMask};
+    for (int id : ids)
         EXPECT_FALSE(Enabled(id)) << id << " without a database window";
     CChildFrame* window = Open(MakeDatabase(QStringLiteral("survey.zdb")));
     ASSERT_NE(window, nullptr);
-    for (int id : {zr::kCmdDateTimeMerge, zr::kCmdExtractByTime})
+    for (int id : ids)
         EXPECT_TRUE(Enabled(id)) << id;
 
     QStringList shown;
@@ -41,7 +46,7 @@ TEST_F(DatabaseToolWiringTest, DateTimeToolsRunOnTheActiveDatabase)
         shown << d.windowTitle();
         return int(QDialog::Rejected);
     });
-    EXPECT_TRUE(frame->OnCommand(zr::kCmdDateTimeMerge));
-    EXPECT_TRUE(frame->OnCommand(zr::kCmdExtractByTime));
-    EXPECT_EQ(shown.size(), 2);
+    for (int id : ids)
+        EXPECT_TRUE(frame->OnCommand(id)) << id;
+    EXPECT_EQ(shown.size(), 4);
 }
