@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
@@ -797,6 +799,13 @@ int CMainFrame::BeginProgress(int delayMs)
 int CMainFrame::StepProgress(int i, int n)
 {
     return m_progress->Step(i, n) ? 1 : 0;
+}
+
+int CMainFrame::StepProgressCount(long long done, long long total)
+{
+    const long long clamped = std::clamp(done, 0LL, std::max(total, 0LL));
+    const int permille = total > 0 ? static_cast<int>(clamped / total * 1000 + (clamped % total) * 1000 / total) : 1000;
+    return StepProgress(permille, 1000);
 }
 
 int CMainFrame::SetProgressText(const QString& text, int pumpMode)

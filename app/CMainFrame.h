@@ -134,6 +134,9 @@ public:
     // ---- Progress (forwarded to the delayed progress indicator) ----------
     int BeginProgress(int delayMs);
     int StepProgress(int i, int n);
+    // The same for counts past the int range (points × lines × channels):
+    // the display is stepped in per mille of `total`. Non-zero to go on.
+    int StepProgressCount(long long done, long long total);
     int SetProgressText(const QString& text, int pumpMode = 0);
     int EndProgress();
     ZrDelayedProgress* Progress() const { return m_progress.get(); }

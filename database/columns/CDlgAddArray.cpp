@@ -49,10 +49,7 @@ CDlgAddArray::Progress FrameProgress()
         CZoralApp* app = CZoralApp::Instance();
         if (!app || !app->MainFrame())
             return true;
-        // Work units can pass the int range (points x lines x arrays): the
-        // frame is stepped in per mille.
-        const int permille = total > 0 ? static_cast<int>(std::min<long long>(1000, done * 1000 / total)) : 1000;
-        return app->MainFrame()->StepProgress(permille, 1000) != 0;
+        return app->MainFrame()->StepProgressCount(done, total) != 0;
     };
     p.end = []() {
         if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())

@@ -42,10 +42,7 @@ Progress FrameProgress()
         CZoralApp* app = CZoralApp::Instance();
         if (!app || !app->MainFrame())
             return true;
-        // Work units pass the int range: the frame is stepped in per mille.
-        const long long clamped = std::clamp(done, 0LL, std::max(total, 0LL));
-        const int permille = total > 0 ? static_cast<int>(clamped * 1000 / total) : 1000;
-        return app->MainFrame()->StepProgress(permille, 1000) != 0;
+        return app->MainFrame()->StepProgressCount(done, total) != 0;
     };
     p.end = []() {
         if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())

@@ -30,9 +30,7 @@ MarkProgress FrameMarkProgress()
         CZoralApp* app = CZoralApp::Instance();
         if (!app || !app->MainFrame())
             return true;
-        // The frame takes int positions: the work is stepped in per mille.
-        const int permille = total > 0 ? static_cast<int>(std::clamp<long long>(done * 1000 / total, 0, 1000)) : 1000;
-        return app->MainFrame()->StepProgress(permille, 1000) != 0;
+        return app->MainFrame()->StepProgressCount(done, total) != 0;
     };
     p.end = []() {
         if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())

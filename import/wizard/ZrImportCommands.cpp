@@ -102,8 +102,7 @@ bool RunAsciiImportCommand(CMainFrame& frame)
     sheet.AddStandardPages();
     // The frame's delayed progress over each write.
     const auto progress = [&frame](qint64 done, qint64 total) {
-        const int permille = total > 0 ? static_cast<int>(std::clamp<qint64>(done, 0, total) * 1000 / total) : 0;
-        return frame.StepProgress(permille, 1000) != 0;
+        return frame.StepProgressCount(done, total) != 0;
     };
     sheet.SetSingleWriter([&frame, &sheet, db, progress](const AsciiImportSource& source,
                                                          const ColumnParamList& columns, int mode) {
