@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-
-#include <algorithm>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
@@ -27,6 +25,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "app/ZoralMenuBar.h"
 #include "app/ZrMenuRows.h"
