@@ -119,11 +119,13 @@ TEST_F(DatabaseWindowTest, ProjectCurveLinesWithChannelsPastTheDatabaseAddNothin
     ASSERT_EQ(frame->CloseProject(), 1);
     QByteArray text = projecttest::ReadAll(projectPath);
     // Channels past the database, a colour list shorter than the channels,
-    // a huge colour count and a bad row.
-    text += "ChartParam=a.zdb|2,2,70,80,1,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n"
-            "ChartParam=a.zdb|2,3,1,2,99,1,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n"
-            "ChartParam=a.zdb|2,1,1,2000000000,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n"
-            "ChartParam=a.zdb|9,1,1,1,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n";
+    // a huge colour count and a bad row, after the database's line.
+    const qsizetype at = text.indexOf("\r\n", text.indexOf("DatabaseFilePath=a.zdb"));
+    ASSERT_GT(at, 0);
+    text.insert(at + 2, "ChartParam=a.zdb|2,2,70,80,1,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n"
+                        "ChartParam=a.zdb|2,3,1,2,99,1,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n"
+                        "ChartParam=a.zdb|2,1,1,2000000000,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n"
+                        "ChartParam=a.zdb|9,1,1,1,255,0,1,0,0,1,0,0,0,0,10.000000,0\r\n");
     QFile f(projectPath);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
