@@ -146,6 +146,12 @@ bool CChildFrame::OnCreateClient()
                 m_currentPane = p;
         };
         host.siblings = [this] { return m_panes; };
+        host.makeCurrent = [this](CDlgChartView* p) {
+            CDlgChartView* former = m_currentPane;
+            m_currentPane = p;
+            if (former && former != p)
+                former->update();
+        };
         pane->SetHost(std::move(host));
         m_panes.push_back(pane);
         m_splitter->addWidget(pane);

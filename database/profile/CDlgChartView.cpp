@@ -3,13 +3,18 @@
 #include "database/charts/CChartCtrl.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -547,4 +552,144 @@ bool CDlgChartView::SaveImage(const QString& path) const
     if (!format)
         return false;
     return RenderImage().save(path, format);
+}
+
+QString CDlgChartView::CommandText(int id)
+{
+    switch (id) {
+    case kCmdZoomLock: return PaneMsg("Coordinate Lock (Zoom)", "坐标锁定(缩放)");
+    case kCmdSyncLock: return PaneMsg("Coordinate Lock (Synchronous Zoom)", "坐标锁定(同步缩放)");
+    case kCmdUnlock: return PaneMsg("Unlock", "解锁");
+    case kCmdInitialStatus: return PaneMsg("Initial Status", "初始状态");
+    case kCmdRefresh: return PaneMsg("Refresh", "刷新");
+    case kCmdOutputImage: return PaneMsg("Output Profile Curves", "输出剖面曲线");
+    default: return QString();
+    }
+}
+
+bool CDlgChartView::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case kCmdZoomLock: return !m_chart->GetZoomLock();
+    case kCmdSyncLock: return !m_chart->GetSyncLock();
+    case kCmdUnlock: return m_chart->GetZoomLock() || m_chart->GetSyncLock();
+    case kCmdInitialStatus:
+    case kCmdRefresh:
+    case kCmdOutputImage: return true;
+    default: return false;
+    }
+}
+
+bool CDlgChartView::OnPaneCommand(int id)
+{
+    switch (id) {
+    case kCmdZoomLock:
+        m_chart->SetZoomLock(1);
+        m_chart->SetSyncLock(0);
+        return true;
+    case kCmdSyncLock:
+        m_chart->SetZoomLock(0);
+        m_chart->SetSyncLock(1);
+        PropagateZoom(true);
+        return true;
+    case kCmdUnlock:
+        m_chart->SetZoomLock(0);
+        m_chart->SetSyncLock(0);
+        return true;
+    case kCmdInitialStatus:
+        m_chart->SetZoom(1.0, 1.0);
+        m_chart->SetOffsets(0, 0);
+        RebuildCurves();
+        return true;
+    case kCmdRefresh:
+        Refresh();
+        return true;
+    case kCmdOutputImage: {
+        const QString path = zr::ZrFilePicker::GetSaveFileName(
+            CommandText(kCmdOutputImage), ProcessTools::m_strProjectDir,
+            PaneMsg("Bmp (*.bmp);;Png (*.png)", "Bmp (*.bmp);;Png (*.png)"), this);
+        if (path.isEmpty())
+            return true;
+        // Without an extension the picture goes out as a bitmap.
+        const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".bmp") : path;
+        SaveImage(target);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CDlgChartView::PropagateZoom(bool withZoom)
+{
+    if (!m_host.siblings)
+        return;
+    const auto [zx, zy] = m_chart->GetZoom();
+    const auto [ox, oy] = m_chart->GetOffsets();
+    const QRect plot = m_chart->PlotRect();
+    const double w = std::max(1, plot.width());
+    const double h = std::max(1, plot.height());
+    for (CDlgChartView* p : m_host.siblings()) {
+        if (!p || p == this || p->m_chart->GetSeriesCount() == 0)
+            continue;
+        const QRect other = p->m_chart->PlotRect();
+        if (withZoom)
+            p->m_chart->SetZoom(zx, zy);
+        p->m_chart->SetOffsets(int(ox / w * other.width()), int(oy / h * other.height()));
+        p->m_chart->Render();
+        p->m_chart->update();
+    }
+}
+
+void CDlgChartView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (m_host.makeCurrent)
+        m_host.makeCurrent(this);
+    if (m_chart->GetZoomLock() || m_chart->GetSyncLock())
+        m_chart->BeginDrag(event->position().toPoint());
+    event->accept();
+}
+
+void CDlgChartView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_chart->IsDragging()) {
+        m_chart->EndDrag(event->position().toPoint());
+        if (m_chart->GetSyncLock())
+            PropagateZoom(false);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CDlgChartView::wheelEvent(QWheelEvent* event)
+{
+    // Unlocked, the wheel leaves the picture alone.
+    if (!m_built || (!m_chart->GetZoomLock() && !m_chart->GetSyncLock())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    m_chart->ZoomAtClient(event->angleDelta().y(), event->position().toPoint());
+    if (m_chart->GetSyncLock())
+        PropagateZoom(true);
+    event->accept();
+}
+
+void CDlgChartView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    for (int id : {int(kCmdZoomLock), int(kCmdSyncLock), int(kCmdUnlock), int(kCmdInitialStatus), 0,
+                   int(kCmdRefresh), int(kCmdOutputImage)}) {
+        if (id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(CommandText(id));
+        a->setData(id);
+        a->setEnabled(IsCommandEnabled(id));
+    }
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        OnPaneCommand(chosen->data().toInt());
 }

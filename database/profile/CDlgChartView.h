@@ -27,7 +27,23 @@ public:
         std::function<void(CDlgChartView*)> claimCurrent;
         // Every profile pane of the window, for lining up the X axes.
         std::function<std::vector<CDlgChartView*>()> siblings;
+        // A left click makes the pane the frame's current profile pane.
+        std::function<void(CDlgChartView*)> makeCurrent;
     };
+
+    // Commands of the pane's context menu.
+    enum Command {
+        kCmdZoomLock = 32979,
+        kCmdSyncLock = 33302,
+        kCmdUnlock = 32980,
+        kCmdInitialStatus = 32981,
+        kCmdRefresh = 33220,
+        kCmdOutputImage = 33129,
+    };
+    bool IsCommandEnabled(int id) const;
+    // False for a command the pane does not know.
+    bool OnPaneCommand(int id);
+    static QString CommandText(int id);
 
     explicit CDlgChartView(QWidget* parent = nullptr);
     ~CDlgChartView() override;
@@ -73,6 +89,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The chart takes no mouse input: clicks, drags and the wheel fall
+    // through to the pane.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct SampleWindow {
@@ -81,6 +103,9 @@ private:
         int count = 0;
     };
     bool BuildGroupCurves(std::vector<int> channels);
+    // Copies this chart's zoom (when `withZoom`) and pan to the other panes
+    // that show curves, the offsets scaled to their plot sizes.
+    void PropagateZoom(bool withZoom);
     // Follows columns inserted or deleted since the last look at the
     // database (by any tool): channels are found again by the names they
     // had; a group that lost every channel goes, and the user is told.

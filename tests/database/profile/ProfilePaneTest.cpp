@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,58 @@ TEST_F(ProfilePaneTest, SavesThePictureInTheFormatOfTheExtension)
         EXPECT_EQ(back.size(), QSize(400, 300)) << c.name;
         EXPECT_GT(Find(back.convertToFormat(QImage::Format_RGB32), kBlue).total, 100) << c.name;
     }
+}
+
+TEST_F(ProfilePaneTest, TheWheelZoomsOnlyUnderALockAndClicksPickThePane)
+{
+    CDlgChartView* clicked = nullptr;
+    CDlgChartView::Host host;
+    host.database = [this] { return db.get(); };
+    host.makeCurrent = [&clicked](CDlgChartView* p) { clicked = p; };
+    pane->SetHost(std::move(host));
+    pane->AddChannelCurve(kMag);
+    auto wheel = [this](int delta) {
+        const QPointF at(200, 150);
+        QWheelEvent e(at, pane->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pane.get(), &e);
+    };
+    wheel(120);
+    EXPECT_EQ(pane->Chart()->GetZoom(), std::make_pair(1.0, 1.0));
+    EXPECT_FALSE(pane->IsCommandEnabled(CDlgChartView::kCmdUnlock));
+    ASSERT_TRUE(pane->OnPaneCommand(CDlgChartView::kCmdZoomLock));
+    EXPECT_FALSE(pane->IsCommandEnabled(CDlgChartView::kCmdZoomLock));
+    wheel(120);
+    EXPECT_DOUBLE_EQ(pane->Chart()->GetZoom().first, 1.2);
+    wheel(-120);
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(pane->Chart()->GetZoom().first, 1.0); // never below 1
+    wheel(120);
+    ASSERT_TRUE(pane->OnPaneCommand(CDlgChartView::kCmdInitialStatus));
+    EXPECT_EQ(pane->Chart()->GetZoom(), std::make_pair(1.0, 1.0));
+    EXPECT_EQ(pane->Chart()->GetSeriesCount(), 1);
+    ASSERT_TRUE(pane->OnPaneCommand(CDlgChartView::kCmdUnlock));
+    EXPECT_FALSE(pane->OnPaneCommand(12345));
+
+    QTest::mouseClick(pane.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(clicked, pane.get());
+}
+
+TEST_F(ProfilePaneTest, OutputProfileCurvesSavesWhereTheUserChose)
+{
+    pane->AddChannelCurve(kMag);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zr::ZrUiScript::PushFileAnswer(dir.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(pane->OnPaneCommand(CDlgChartView::kCmdOutputImage));
+    QFile bmp(dir.filePath(QStringLiteral("out.bmp")));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.read(2), QByteArray("BM"));
+    // Cancelled: nothing written, nothing said.
+    zr::ZrUiScript::PushFileAnswer(QString());
+    ASSERT_TRUE(pane->OnPaneCommand(CDlgChartView::kCmdOutputImage));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
 }
 
 } // namespace profiletest
