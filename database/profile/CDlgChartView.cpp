@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -112,6 +113,12 @@ void CDlgChartView::SyncColumns(ZrDataBase* db)
     // Same number of columns: nothing was inserted or deleted (a renamed
     // column keeps its curves).
     if (!m_columnsKnown || count == m_knownColumns.size()) {
+        RememberColumns(db);
+        return;
+    }
+    // Every column went ("Delete All Columns"): the curves go without a word.
+    if (count == 0) {
+        m_groups.clear();
         RememberColumns(db);
         return;
     }
@@ -340,6 +347,9 @@ bool CDlgChartView::RestoreGroup(ProfileCurveGroup group)
         colours.push_back(m_palette.Take());
     group.channels = std::move(kept);
     group.colours = std::move(colours);
+    // A base the logarithm cannot use falls back to 10.
+    if (!std::isfinite(group.logBase) || group.logBase <= 0.0 || group.logBase == 1.0)
+        group.logBase = 10.0;
     group.seriesIds.clear();
     group.yAxis = nullptr;
     m_groups.push_back(std::move(group));

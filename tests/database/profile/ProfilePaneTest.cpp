@@ -193,6 +193,12 @@ TEST_F(ProfilePaneTest, GroupsFollowColumnsInsertedAndDeletedByAnyTool)
     ASSERT_TRUE(db->SetChannelName(1, QStringLiteral("Easting")));
     pane->Refresh();
     EXPECT_EQ(ChannelsOf(*pane), (std::vector<std::vector<int>>{{4, 5}, {1}}));
+
+    // Every column deleted: the curves go without another message.
+    db->DeleteChannelAll();
+    pane->Refresh();
+    EXPECT_TRUE(pane->Groups().empty());
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
 }
 
 TEST(ProfileGroups, RenumberAndLinkRepair)
@@ -271,11 +277,18 @@ TEST_F(ProfilePaneTest, StoredGroupsWithShortColourListsOrBadChannelsAreTamed)
     bad.channels = {99, 1000};
     bad.colours = {1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(pane->RestoreGroup(bad));
+    ProfileCurveGroup zeroBase;
+    zeroBase.channels = {kMag};
+    zeroBase.log = 1;
+    zeroBase.logBase = 0.0;
+    zeroBase.yAxisLink = 1; // its own axis
+    EXPECT_TRUE(pane->RestoreGroup(zeroBase));
     pane->Refresh();
-    ASSERT_EQ(ChannelsOf(*pane), (std::vector<std::vector<int>>{{kEm1, kEm2, kEm3}}));
+    ASSERT_EQ(ChannelsOf(*pane), (std::vector<std::vector<int>>{{kEm1, kEm2, kEm3}, {kMag}}));
     ASSERT_EQ(pane->Groups()[0].colours.size(), 3u);
+    EXPECT_DOUBLE_EQ(pane->Groups()[1].logBase, 10.0);
     EXPECT_EQ(pane->Chart()->GetSeries(0)->GetColour(), kRed);
-    EXPECT_EQ(pane->Chart()->GetSeriesCount(), 3);
+    EXPECT_EQ(pane->Chart()->GetSeriesCount(), 4);
     EXPECT_GT(Find(pane->RenderImage(), kRed).total, 50);
 }
 
