@@ -198,6 +198,13 @@ public:
     {
         m_databaseLayoutRestore = std::move(restore);
     }
+    // Puts a project's profile curve groups back on the database window
+    // opened for `path` (installed by the database window).
+    void SetDatabaseChartRestorer(
+        std::function<void(const QString&, const std::vector<zr::ZrProjectChartGroup>&)> restore)
+    {
+        m_databaseChartRestore = std::move(restore);
+    }
 
     // ---- Project lifecycle (app/project/CMainFrameLifecycle.cpp) -----------
     // 32869: asks for the new project's file and parameters, closes the open
@@ -430,6 +437,7 @@ private:
     std::vector<ZrFileParam> m_keptMissing;  // listed documents not found at open
     std::function<void(zr::ZrChildFrame*, zr::ZrProjectDatabase&)> m_databaseLayout;
     std::function<void(const QString&, const std::array<int, 6>&)> m_databaseLayoutRestore;
+    std::function<void(const QString&, const std::vector<zr::ZrProjectChartGroup>&)> m_databaseChartRestore;
     bool m_projectOpen = false;
     // Held on the project file while the project is open, so a second
     // program cannot open the same project.

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -244,6 +245,21 @@ void CDlgGridView::RefreshLineView(int line, bool refreshList)
     UpdateNotice();
     if (refreshList && m_lineList)
         m_lineList->RefreshList();
+    emit LineViewRefreshed();
+}
+
+void CDlgGridView::AddProfileCurve(int channel)
+{
+    if (!m_db || channel < 0 || channel >= m_db->GetChannelCount())
+        return;
+    std::vector<int> channels{channel};
+    if (ZrLine* line = m_db->GetCurLine()) {
+        ZrChannel* ch = line->GetChannel(channel);
+        const QString label = ch ? ch->GetChannelArrayLabel() : QString();
+        if (!label.isEmpty())
+            m_db->GetArChannelIndex(label, channels);
+    }
+    emit ProfileCurveRequested(channels);
 }
 
 void CDlgGridView::FillLineGrid(int index)
@@ -698,6 +714,11 @@ bool CDlgGridView::OnUpdateCommand(int id, zr::ZrCommandState& state)
     case kHideColumn:
         state.enabled = !readOnly && column;
         break;
+    case kDrawProfile:
+    case kRemoveProfile:
+        // Only where a window holds profile panes to draw in.
+        state.enabled = column && isSignalConnected(QMetaMethod::fromSignal(&CDlgGridView::ProfileCurveRequested));
+        break;
     default:
         state.enabled = false;
         break;
@@ -756,6 +777,14 @@ bool CDlgGridView::OnCommand(int id)
     case kInsertColumn:
         if (column && CanChange())
             zr::RunInsertColumn(*this, c);
+        break;
+    case kDrawProfile:
+        if (column)
+            AddProfileCurve(c);
+        break;
+    case kRemoveProfile:
+        if (column)
+            emit ProfileCurveRemovalRequested(c);
         break;
     case kAddArrayUnit:
         if (CanChange())

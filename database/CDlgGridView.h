@@ -88,9 +88,18 @@ public:
     };
     static RowClipboard& SharedRowClipboard();
 
+    // "Draw Profile Curve": puts the channel (with its array's other
+    // elements for an array column) into the window's current profile pane.
+    void AddProfileCurve(int channel);
+
 signals:
     // Save As bound the view to another file.
     void DatabaseFileChanged(const QString& path, const QString& name);
+    // Profile pane requests, answered by the window that holds the panes.
+    void ProfileCurveRequested(const std::vector<int>& channels);
+    void ProfileCurveRemovalRequested(int channel);
+    // RefreshLineView ran: the profile panes draw the line again.
+    void LineViewRefreshed();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

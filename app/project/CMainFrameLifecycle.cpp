@@ -317,6 +317,23 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
                 m_databaseLayoutRestore(dbPath, *heights);
         }
     }
+    // Curve groups go to the database windows just opened, all of a window's
+    // at once so that each pane is drawn once.
+    if (m_databaseChartRestore) {
+        std::vector<std::pair<QString, std::vector<zr::ZrProjectChartGroup>>> charts;
+        for (const ZrFileParam& e : kept) {
+            QString dbPath;
+            zr::ZrProjectChartGroup g;
+            if (e.type != zr::kProjectChartParam || !zr::ZrProjectFile::ParseChartParam(e.value, dbPath, g))
+                continue;
+            auto it = std::find_if(charts.begin(), charts.end(), [&](const auto& c) { return c.first == dbPath; });
+            if (it == charts.end())
+                it = charts.insert(charts.end(), {dbPath, {}});
+            it->second.push_back(std::move(g));
+        }
+        for (const auto& [dbPath, groups] : charts)
+            m_databaseChartRestore(dbPath, groups);
+    }
     m_keptMissing = zr::ZrProjectFile::MissingEntries(kept);
 
     if (!selected.isEmpty()) {

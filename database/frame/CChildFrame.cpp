@@ -14,6 +14,7 @@
 #include "app/workspace/CWorkSpaceBar.h"
 #include "database/CDlgGridView.h"
 #include "database/lines/CDlgLineList.h"
+#include "database/profile/CDlgChartView.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -80,15 +81,6 @@ private:
     CChildFrame* m_frame;
 };
 
-// An empty profile row until the profile charts exist.
-QWidget* MakeProfilePlaceholder(int row, QWidget* parent)
-{
-    auto* pane = new QFrame(parent);
-    pane->setObjectName(QStringLiteral("ProfilePane%1").arg(row));
-    pane->setFrameShape(QFrame::StyledPanel);
-    pane->setMinimumHeight(0);
-    return pane;
-}
 
 bool HasForbiddenNameCharacter(const QString& name)
 {
@@ -143,8 +135,51 @@ bool CChildFrame::OnCreateClient()
         }
     });
     m_splitter->addWidget(m_view);
-    for (int row = 1; row < ZoralSplitWnd::kRows; ++row)
-        m_splitter->addWidget(MakeProfilePlaceholder(row, m_splitter));
+    for (int row = 1; row < ZoralSplitWnd::kRows; ++row) {
+        auto* pane = new CDlgChartView(m_splitter);
+        pane->setObjectName(QStringLiteral("ProfilePane%1").arg(row));
+        CDlgChartView::Host host;
+        host.database = [this] { return m_view ? m_view->GetDataBase() : nullptr; };
+        host.layout = [this](int mode) { LayoutProfilePanes(mode); };
+        host.claimCurrent = [this](CDlgChartView* p) {
+            if (!m_currentPane)
+                m_currentPane = p;
+        };
+        host.siblings = [this] { return m_panes; };
+        host.makeCurrent = [this](CDlgChartView* p) {
+            CDlgChartView* former = m_currentPane;
+            m_currentPane = p;
+            if (former && former != p)
+                former->update();
+        };
+        pane->SetHost(std::move(host));
+        m_panes.push_back(pane);
+        m_splitter->addWidget(pane);
+    }
+    connect(m_view, &CDlgGridView::ProfileCurveRequested, this, [this](const std::vector<int>& channels) {
+        CDlgChartView* pane = CurrentProfilePane();
+        if (!pane || channels.empty())
+            return;
+        if (channels.size() == 1)
+            pane->AddChannelCurve(channels.front());
+        else
+            pane->AddChannelGroup(channels);
+    });
+    connect(m_view, &CDlgGridView::ProfileCurveRemovalRequested, this, [this](int channel) {
+        CDlgChartView* pane = CurrentProfilePane();
+        if (!pane)
+            return;
+        if (pane->IsInMultiChannelGroup(channel))
+            pane->RemoveChannelGroup(channel);
+        else
+            pane->RemoveChannelCurve(channel);
+    });
+    connect(m_view, &CDlgGridView::LineViewRefreshed, this, [this] {
+        for (CDlgChartView* pane : m_panes) {
+            if (pane->IsBuilt())
+                pane->Refresh();
+        }
+    });
     for (int row = 0; row < ZoralSplitWnd::kRows; ++row)
         m_splitter->setStretchFactor(row, row == 0 ? 1 : 0);
     setWidget(m_splitter);
@@ -449,7 +484,27 @@ bool CChildFrame::RenameDatabase(const QString& newName, QString* finalName)
 
 int CChildFrame::CurveGroupCount(int row) const
 {
-    return m_curveGroups ? m_curveGroups(row) : 0;
+    if (m_curveGroups)
+        return m_curveGroups(row);
+    const CDlgChartView* pane = ProfilePane(row);
+    return pane ? static_cast<int>(pane->Groups().size()) : 0;
+}
+
+CDlgChartView* CChildFrame::ProfilePane(int row) const
+{
+    if (row < 1 || static_cast<size_t>(row) > m_panes.size())
+        return nullptr;
+    return m_panes[static_cast<size_t>(row - 1)];
+}
+
+std::vector<CDlgChartView*> CChildFrame::ProfilePanes() const
+{
+    return m_panes;
+}
+
+CDlgChartView* CChildFrame::CurrentProfilePane() const
+{
+    return m_currentPane ? m_currentPane : ProfilePane(1);
 }
 
 void CChildFrame::LayoutProfilePanes(int mode)

@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "database/frame/ZoralSplitWnd.h"
 #include "platform/ui/ZrChildFrame.h"
 
+class CDlgChartView;
 class CDlgGridView;
 class CMainFrame;
 class QTimer;
@@ -85,9 +87,16 @@ public:
     // none (any other mode); only while a database window is the active one.
     void LayoutProfilePanes(int mode);
     int LayoutMode() const { return m_layoutMode; }
-    // Number of curve groups the profile pane of a row holds. The panes are
-    // placeholders for now, holding none; a caller may answer for them.
+    // Number of curve groups the profile pane of a row holds (a counter set
+    // by the caller answers instead when there is one).
     int CurveGroupCount(int row) const;
+    // The profile pane of splitter row 1 to 5; null for another row.
+    CDlgChartView* ProfilePane(int row) const;
+    std::vector<CDlgChartView*> ProfilePanes() const;
+    // The pane the spreadsheet adds curves to: the last one clicked or
+    // built first, row 1 when none was chosen.
+    CDlgChartView* CurrentProfilePane() const;
+    void SetCurrentProfilePane(CDlgChartView* pane) { m_currentPane = pane; }
     void SetCurveGroupCounter(std::function<int(int row)> counter) { m_curveGroups = std::move(counter); }
 
     // Every database window of the frame, from the active one in z-order,
@@ -130,4 +139,6 @@ private:
     QString m_dbName;
     QString m_dbPath;
     std::function<int(int)> m_curveGroups;
+    std::vector<CDlgChartView*> m_panes;  // rows 1 to 5, owned by the splitter
+    CDlgChartView* m_currentPane = nullptr;
 };

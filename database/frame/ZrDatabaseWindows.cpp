@@ -17,6 +17,7 @@
 #include "app/workspace/CWorkSpaceBar.h"
 #include "database/CDlgGridView.h"
 #include "database/frame/CChildFrame.h"
+#include "database/profile/CDlgChartView.h"
 #include "database/frame/CDlgDataBaseNew.h"
 #include "database/lines/CDlgLineList.h"
 #include "libs/linedb/CXMLSetting.h"
@@ -78,6 +79,45 @@ bool IsBeingOpened(const QString& path)
     return !g_openingPath.isEmpty() && QFileInfo(path).absoluteFilePath() == g_openingPath;
 }
 
+ZrProjectChartGroup ToProjectGroup(int row, const ProfileCurveGroup& g)
+{
+    ZrProjectChartGroup out;
+    out.row = row;
+    out.channels = g.channels;
+    out.colors = g.colours;
+    out.breakAtNull = g.breakAtNull;
+    out.decimate = g.decimate;
+    out.lineType = g.lineType;
+    out.lineWidth = g.lineWidth;
+    out.curveType = g.curveType;
+    out.dataId = g.dataId;
+    out.symbol = g.symbol;
+    out.symbolSize = g.symbolSize;
+    out.log = g.log;
+    out.logBase = g.logBase;
+    out.yAxisLink = g.yAxisLink;
+    return out;
+}
+
+ProfileCurveGroup FromProjectGroup(const ZrProjectChartGroup& g)
+{
+    ProfileCurveGroup out;
+    out.channels = g.channels;
+    out.colours = g.colors;
+    out.breakAtNull = g.breakAtNull;
+    out.decimate = g.decimate;
+    out.lineType = g.lineType;
+    out.lineWidth = g.lineWidth;
+    out.curveType = g.curveType;
+    out.dataId = g.dataId;
+    out.symbol = g.symbol;
+    out.symbolSize = g.symbolSize;
+    out.log = g.log;
+    out.logBase = g.logBase;
+    out.yAxisLink = g.yAxisLink;
+    return out;
+}
+
 QString AbsolutePath(const QString& path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -109,7 +149,15 @@ ZrDatabaseWindows::ZrDatabaseWindows(CMainFrame& frame) : QObject(&frame), m_fra
             const ZoralSplitWnd::Heights h = window->Splitter()->IdealHeights();
             for (size_t i = 0; i < h.size(); ++i)
                 db.heights[i] = h[i];
+            for (int row = 1; row < ZoralSplitWnd::kRows; ++row) {
+                if (CDlgChartView* pane = window->ProfilePane(row))
+                    for (const ProfileCurveGroup& g : pane->Groups())
+                        db.groups.push_back(ToProjectGroup(row, g));
+            }
         }
+    });
+    frame.SetDatabaseChartRestorer([this](const QString& path, const std::vector<ZrProjectChartGroup>& groups) {
+        RestoreCurves(path, groups);
     });
     frame.SetDatabaseLayoutRestorer(
         [this](const QString& path, const std::array<int, 6>& heights) { RestoreLayout(path, heights); });
@@ -351,6 +399,28 @@ void ZrDatabaseWindows::Announce(CChildFrame* window, QString notice)
                                "数据库：%1\n文件只读：仅可查看，不能修改。")
                                .arg(shown),
                            OpenCaption(), QMessageBox::Ok, QMessageBox::Information, m_frame);
+    }
+}
+
+void ZrDatabaseWindows::RestoreCurves(const QString& path, const std::vector<ZrProjectChartGroup>& groups)
+{
+    const QString abs = AbsolutePath(path);
+    for (CChildFrame* w : CChildFrame::DatabaseFrames(*m_frame)) {
+        if (AbsolutePath(w->GetFilePath()) != abs)
+            continue;
+        std::vector<CDlgChartView*> filled;
+        for (const ZrProjectChartGroup& stored : groups) {
+            CDlgChartView* pane = w->ProfilePane(stored.row);
+            if (!pane)
+                continue;
+            w->SetCurrentProfilePane(pane);
+            if (pane->RestoreGroup(FromProjectGroup(stored))
+                && std::find(filled.begin(), filled.end(), pane) == filled.end())
+                filled.push_back(pane);
+        }
+        for (CDlgChartView* pane : filled)
+            pane->Refresh();
+        return;
     }
 }
 

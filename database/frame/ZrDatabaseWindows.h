@@ -19,6 +19,7 @@ class CMainFrame;
 namespace zr {
 
 class ZrChildFrame;
+struct ZrProjectChartGroup;
 
 class ZrDatabaseWindows : public QObject {
     Q_OBJECT
@@ -69,6 +70,9 @@ public:
     // Puts the splitter heights read from a project back on the window of
     // `path`.
     void RestoreLayout(const QString& path, const std::array<int, 6>& heights);
+    // Puts a project's profile curve groups back into the panes of the
+    // window of `path`; each pane that received groups is drawn once.
+    void RestoreCurves(const QString& path, const std::vector<ZrProjectChartGroup>& groups);
 
     // The name question of "New Database": false when cancelled, else the
     // file name and full path. Without one the dialog runs.

@@ -89,7 +89,7 @@ TEST_F(DatabaseWindowTest, LayoutProfilePanesOpensRowsWithCurvesAndClosesEmptyOn
     ZoralSplitWnd* s = w->Splitter();
     s->SetIdealHeights({0, 10, 10, 0, 40, 7});
     w->SetCurveGroupCounter(nullptr);
-    // The profile panes are placeholders: they hold no curves, nothing opens.
+    // No profile pane holds curves: nothing opens.
     w->LayoutProfilePanes(1);
     EXPECT_EQ(s->GetRowIdealHeight(1), 10);
     // Rows 1, 2 and 5 hold curves.

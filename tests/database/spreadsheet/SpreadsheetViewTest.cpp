@@ -490,7 +490,7 @@ TEST_F(SpreadsheetViewTest, ColumnMenuFollowsTheColumn)
     EXPECT_TRUE(plain[zr::gridcmd::kSetMainColumn]);
     EXPECT_FALSE(plain[zr::gridcmd::kCancelMainColumn]);
     EXPECT_FALSE(plain[zr::gridcmd::kDeleteAllColumns]);   // a protected column exists
-    EXPECT_FALSE(plain[zr::gridcmd::kDrawProfile]);         // profile panes are not there yet
+    EXPECT_FALSE(plain[zr::gridcmd::kDrawProfile]);         // a lone view has no profile panes
     auto prot = enabled(ZoralGrid::MenuKind::ColumnHeader, kGridNote);
     for (int id : {zr::gridcmd::kDeleteColumn, zr::gridcmd::kEditColumn, zr::gridcmd::kSetX, zr::gridcmd::kSetY, zr::gridcmd::kProtectColumn})
         EXPECT_FALSE(prot[id]) << id;

@@ -1,0 +1,128 @@
+#pragma once
+// CDlgChartView: one profile pane of the database window. It plots channels
+// of the database's current line as curves, grouped into curve groups, on a
+// CChartCtrl that fills the pane, against the point number or one chosen X
+// channel. The pane reaches its database and its frame only through the
+// hooks of Host, so that it can be driven without a window around it.
+#include "ZrProfileGroups.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class CChartCtrl;
+class ZrDataBase;
+
+class CDlgChartView : public QWidget {
+    Q_OBJECT
+public:
+    struct Host {
+        std::function<ZrDataBase*()> database;
+        // The frame's profile-pane layout: 1 opens panes with curves, 0
+        // collapses the ones without.
+        std::function<void(int mode)> layout;
+        // Makes this pane the frame's current profile pane when it has none.
+        std::function<void(CDlgChartView*)> claimCurrent;
+        // Every profile pane of the window, for lining up the X axes.
+        std::function<std::vector<CDlgChartView*>()> siblings;
+        // A left click makes the pane the frame's current profile pane.
+        std::function<void(CDlgChartView*)> makeCurrent;
+    };
+
+    // Commands of the pane's context menu.
+    enum Command {
+        kCmdZoomLock = 32979,
+        kCmdSyncLock = 33302,
+        kCmdUnlock = 32980,
+        kCmdInitialStatus = 32981,
+        kCmdRefresh = 33220,
+        kCmdOutputImage = 33129,
+    };
+    bool IsCommandEnabled(int id) const;
+    // False for a command the pane does not know.
+    bool OnPaneCommand(int id);
+    static QString CommandText(int id);
+
+    explicit CDlgChartView(QWidget* parent = nullptr);
+    ~CDlgChartView() override;
+
+    void SetHost(Host host) { m_host = std::move(host); }
+    CChartCtrl* Chart() const { return m_chart; }
+    const std::vector<ProfileCurveGroup>& Groups() const { return m_groups; }
+    const ZrProfilePalette& Palette() const { return m_palette; }
+    bool IsBuilt() const { return m_built != 0; }
+
+    // -1 plots against the point number.
+    void SetXChannel(int channel) { m_xChannel = channel; }
+    int XChannel() const { return m_xChannel; }
+    void SetAxisOptions(int xBands, int yBands, int xGrid, int yGrid);
+
+    void Refresh() { RebuildCurves(); }
+    void RebuildCurves();
+    void AddChannelCurve(int channel);
+    void AddChannelGroup(const std::vector<int>& channels);
+    // Appends a group as a project stores it (channel indices not below the
+    // database's channel count are dropped; a group left empty is refused).
+    // Does not rebuild: the caller refreshes once after all groups.
+    bool RestoreGroup(ProfileCurveGroup group);
+    void RemoveChannelCurve(int channel);
+    void RemoveChannelGroup(int channel);
+    bool IsInMultiChannelGroup(int channel) const;
+    void ClearCurves();
+
+    // The database's columns moved: keep the groups on the same channels.
+    void OnChannelInserted(int position);
+    // Returns the number of groups that lost their last channel and went.
+    int OnChannelDeleted(int index);
+
+    void ApplyGroupColours();
+    void ApplySettings();
+    void AlignPlotAreas();
+
+    // Writes the pane's picture; PNG for ".png", BMP for ".bmp" (any case).
+    // False for another extension or a write failure.
+    bool SaveImage(const QString& path) const;
+    // The picture at the pane's present size.
+    QImage RenderImage() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The chart takes no mouse input: clicks, drags and the wheel fall
+    // through to the pane.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct SampleWindow {
+        int start = 0;
+        int step = 1;
+        int count = 0;
+    };
+    bool BuildGroupCurves(std::vector<int> channels);
+    // Copies this chart's zoom (when `withZoom`) and pan to the other panes
+    // that show curves, the offsets scaled to their plot sizes.
+    void PropagateZoom(bool withZoom);
+    // Follows columns inserted or deleted since the last look at the
+    // database (by any tool): channels are found again by the names they
+    // had; a group that lost every channel goes, and the user is told.
+    void SyncColumns(ZrDataBase* db);
+    void RememberColumns(ZrDataBase* db);
+    void FinishBuild();
+
+    Host m_host;
+    CChartCtrl* m_chart = nullptr;
+    std::vector<ProfileCurveGroup> m_groups;
+    ZrProfilePalette m_palette;
+    QStringList m_knownColumns;
+    bool m_columnsKnown = false;
+    int m_built = 0;
+    int m_xChannel = -1;
+    int m_xBands = 1;
+    int m_yBands = 1;
+    int m_xGrid = 1;
+    int m_yGrid = 1;
+};
