@@ -79,23 +79,30 @@ bool IsBeingOpened(const QString& path)
     return !g_openingPath.isEmpty() && QFileInfo(path).absoluteFilePath() == g_openingPath;
 }
 
+// The drawing settings a project line and a pane's group share.
+template <class From, class To>
+void CopyCurveStyle(const From& from, To& to)
+{
+    to.breakAtNull = from.breakAtNull;
+    to.decimate = from.decimate;
+    to.lineType = from.lineType;
+    to.lineWidth = from.lineWidth;
+    to.curveType = from.curveType;
+    to.dataId = from.dataId;
+    to.symbol = from.symbol;
+    to.symbolSize = from.symbolSize;
+    to.log = from.log;
+    to.logBase = from.logBase;
+    to.yAxisLink = from.yAxisLink;
+}
+
 ZrProjectChartGroup ToProjectGroup(int row, const ProfileCurveGroup& g)
 {
     ZrProjectChartGroup out;
     out.row = row;
     out.channels = g.channels;
     out.colors = g.colours;
-    out.breakAtNull = g.breakAtNull;
-    out.decimate = g.decimate;
-    out.lineType = g.lineType;
-    out.lineWidth = g.lineWidth;
-    out.curveType = g.curveType;
-    out.dataId = g.dataId;
-    out.symbol = g.symbol;
-    out.symbolSize = g.symbolSize;
-    out.log = g.log;
-    out.logBase = g.logBase;
-    out.yAxisLink = g.yAxisLink;
+    CopyCurveStyle(g, out);
     return out;
 }
 
@@ -104,17 +111,7 @@ ProfileCurveGroup FromProjectGroup(const ZrProjectChartGroup& g)
     ProfileCurveGroup out;
     out.channels = g.channels;
     out.colours = g.colors;
-    out.breakAtNull = g.breakAtNull;
-    out.decimate = g.decimate;
-    out.lineType = g.lineType;
-    out.lineWidth = g.lineWidth;
-    out.curveType = g.curveType;
-    out.dataId = g.dataId;
-    out.symbol = g.symbol;
-    out.symbolSize = g.symbolSize;
-    out.log = g.log;
-    out.logBase = g.logBase;
-    out.yAxisLink = g.yAxisLink;
+    CopyCurveStyle(g, out);
     return out;
 }
 
