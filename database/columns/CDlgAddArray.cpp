@@ -14,6 +14,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "app/progress/ZrToolProgress.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "database/columns/ZrColumnUi.h"
 #include "database/columns/ZrDialogText.h"
@@ -37,24 +38,11 @@ const QString kKeySync = QStringLiteral("NewArrayChannel:Synchro");
 // The main frame's delayed progress, or nothing without a frame.
 CDlgAddArray::Progress FrameProgress()
 {
+    const zr::ZrToolProgress frame = zr::FrameToolProgress();
     CDlgAddArray::Progress p;
-    p.begin = [](const QString& caption) {
-        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame()) {
-            app->MainFrame()->SetProgressText(caption);
-            app->MainFrame()->BeginProgress(500);
-            app->MainFrame()->StepProgress(0, 100);
-        }
-    };
-    p.step = [](long long done, long long total) {
-        CZoralApp* app = CZoralApp::Instance();
-        if (!app || !app->MainFrame())
-            return true;
-        return app->MainFrame()->StepProgressCount(done, total) != 0;
-    };
-    p.end = []() {
-        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())
-            app->MainFrame()->EndProgress();
-    };
+    p.begin = [begin = frame.begin](const QString& caption) { begin(caption, 500); };
+    p.step = frame.step;
+    p.end = frame.end;
     return p;
 }
 

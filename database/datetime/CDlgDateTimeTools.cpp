@@ -16,6 +16,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "app/progress/ZrToolProgress.h"
 #include "database/columns/ZrColumnUi.h"
 #include "database/columns/ZrDialogText.h"
 #include "libs/linedb/CXMLSetting.h"
@@ -30,25 +31,8 @@ namespace zrdt {
 
 Progress FrameProgress()
 {
-    Progress p;
-    p.begin = [](const QString& caption, int delayMs) {
-        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame()) {
-            app->MainFrame()->SetProgressText(caption);
-            app->MainFrame()->BeginProgress(delayMs);
-            app->MainFrame()->StepProgress(0, 100);
-        }
-    };
-    p.step = [](long long done, long long total) {
-        CZoralApp* app = CZoralApp::Instance();
-        if (!app || !app->MainFrame())
-            return true;
-        return app->MainFrame()->StepProgressCount(done, total) != 0;
-    };
-    p.end = []() {
-        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())
-            app->MainFrame()->EndProgress();
-    };
-    return p;
+    const zr::ZrToolProgress frame = zr::FrameToolProgress();
+    return Progress{frame.begin, frame.step, frame.end};
 }
 
 } // namespace zrdt

@@ -4,6 +4,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "app/progress/ZrToolProgress.h"
 #include "libs/linedb/ZrChannel.h"
 
 namespace zr {
@@ -18,24 +19,11 @@ void ReadMarkValues(const ZrChannel* channel, int first, int count, double* out)
 
 MarkProgress FrameMarkProgress()
 {
+    const ZrToolProgress frame = FrameToolProgress();
     MarkProgress p;
-    p.begin = [](const QString& caption) {
-        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame()) {
-            app->MainFrame()->SetProgressText(caption);
-            app->MainFrame()->BeginProgress(500);
-            app->MainFrame()->StepProgress(0, 100);
-        }
-    };
-    p.step = [](long long done, long long total) {
-        CZoralApp* app = CZoralApp::Instance();
-        if (!app || !app->MainFrame())
-            return true;
-        return app->MainFrame()->StepProgressCount(done, total) != 0;
-    };
-    p.end = []() {
-        if (CZoralApp* app = CZoralApp::Instance(); app && app->MainFrame())
-            app->MainFrame()->EndProgress();
-    };
+    p.begin = [begin = frame.begin](const QString& caption) { begin(caption, 500); };
+    p.step = frame.step;
+    p.end = frame.end;
     return p;
 }
 
