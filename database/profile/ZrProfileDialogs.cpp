@@ -1,0 +1,11 @@
+#include "ZrProfileDialogs.h"
+
+bool RunProfileCurveSettings(CDlgChartView&)
+{
+    return false;
+}
+
+bool RunRemoveProfileCurves(CDlgChartView&)
+{
+    return false;
+}
