@@ -15,6 +15,7 @@
 #include "database/CDlgGridView.h"
 #include "database/lines/CDlgLineList.h"
 #include "database/profile/CDlgChartView.h"
+#include "database/spreadsheet/ZoralGrid.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -152,9 +153,28 @@ bool CChildFrame::OnCreateClient()
             if (former && former != p)
                 former->update();
         };
+        host.currentColumn = [this] { return m_view && m_view->GetGrid() ? m_view->GetGrid()->CurrentColumn() : -1; };
+        host.setCurrentColumn = [this](int column) {
+            if (m_view && m_view->GetGrid())
+                m_view->GetGrid()->SetCurrentColumn(column);
+        };
+        host.selectedRows = [this](int& top, int& bottom) { return GridSelectedRows(top, bottom); };
+        host.selectCells = [this](int column, int first, int last, int visibleRow, bool focus) {
+            SelectGridCells(column, first, last, visibleRow, focus);
+        };
+        host.canSplit = [this] { return CanWindowSplit(); };
+        host.split = [this] { WindowSplit(); };
         pane->SetHost(std::move(host));
         m_panes.push_back(pane);
         m_splitter->addWidget(pane);
+    }
+    // The panes mirror the spreadsheet's selected rows.
+    if (ZoralGrid* grid = m_view->GetGrid()) {
+        connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            for (CDlgChartView* pane : m_panes)
+                if (pane->IsBuilt())
+                    pane->SyncWithGridSelection();
+        });
     }
     connect(m_view, &CDlgGridView::ProfileCurveRequested, this, [this](const std::vector<int>& channels) {
         CDlgChartView* pane = CurrentProfilePane();
@@ -505,6 +525,63 @@ std::vector<CDlgChartView*> CChildFrame::ProfilePanes() const
 CDlgChartView* CChildFrame::CurrentProfilePane() const
 {
     return m_currentPane ? m_currentPane : ProfilePane(1);
+}
+
+bool CChildFrame::GridSelectedRows(int& top, int& bottom) const
+{
+    ZoralGrid* grid = m_view ? m_view->GetGrid() : nullptr;
+    if (!grid || !grid->selectionModel() || !m_view->GetDataBase())
+        return false;
+    const QItemSelection selection = grid->selectionModel()->selection();
+    if (selection.isEmpty() || selection.last().isEmpty())
+        return false;
+    top = selection.last().top();
+    bottom = selection.last().bottom();
+    return true;
+}
+
+void CChildFrame::SelectGridCells(int column, int first, int last, int visibleRow, bool focus)
+{
+    ZoralGrid* grid = m_view ? m_view->GetGrid() : nullptr;
+    if (!grid || !grid->model())
+        return;
+    QAbstractItemModel* model = grid->model();
+    const QModelIndex a = model->index(first, column);
+    const QModelIndex b = model->index(last, column);
+    const QModelIndex shown = model->index(visibleRow, column);
+    if (!a.isValid() || !b.isValid() || !shown.isValid())
+        return;
+    if (focus)
+        grid->setFocus(Qt::OtherFocusReason);
+    grid->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+    grid->scrollTo(shown);
+}
+
+bool CChildFrame::CanWindowSplit() const
+{
+    return m_splitter && m_splitter->GetRowIdealHeight(ZoralSplitWnd::kRows - 1) <= 0;
+}
+
+void CChildFrame::WindowSplit()
+{
+    if (!CanWindowSplit())
+        return;
+    int open = 0;
+    int profiles = 0;
+    for (int row = 1; row < ZoralSplitWnd::kRows; ++row) {
+        const int h = m_splitter->GetRowIdealHeight(row);
+        if (h > 0)
+            open = row;
+        profiles += std::max(0, h);
+    }
+    // With the spreadsheet alone the first pane takes half the window, not
+    // the nothing that is left below a spreadsheet filling it.
+    const int below = open == 0 ? m_splitter->height() / 2 : profiles;
+    const int each = below / (open + 1);
+    for (int row = 1; row <= open + 1; ++row)
+        m_splitter->SetRowIdealHeight(row, each);
+    m_splitter->RecalcLayout();
 }
 
 void CChildFrame::LayoutProfilePanes(int mode)

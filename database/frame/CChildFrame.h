@@ -97,6 +97,14 @@ public:
     // built first, row 1 when none was chosen.
     CDlgChartView* CurrentProfilePane() const;
     void SetCurrentProfilePane(CDlgChartView* pane) { m_currentPane = pane; }
+    // "Window Split": one more profile row opens and the open ones share the
+    // room below the spreadsheet; possible while the last row is closed.
+    bool CanWindowSplit() const;
+    void WindowSplit();
+    // The spreadsheet's last selected block of rows; false when none.
+    bool GridSelectedRows(int& top, int& bottom) const;
+    // Selects rows first..last of a column of the spreadsheet only.
+    void SelectGridCells(int column, int first, int last, int visibleRow, bool focus);
     void SetCurveGroupCounter(std::function<int(int row)> counter) { m_curveGroups = std::move(counter); }
 
     // Every database window of the frame, from the active one in z-order,

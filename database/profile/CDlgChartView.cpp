@@ -1,5 +1,7 @@
 #include "CDlgChartView.h"
 
+#include "ZrProfileDialogs.h"
+
 #include "database/charts/CChartCtrl.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -170,6 +172,8 @@ void CDlgChartView::resizeEvent(QResizeEvent* event)
     if (m_built) {
         AlignPlotAreas();
         m_chart->Render();
+        SyncWithGridSelection();
+        m_chart->update();
     }
 }
 
@@ -573,6 +577,9 @@ QString CDlgChartView::CommandText(int id)
     case kCmdInitialStatus: return PaneMsg("Initial Status", "初始状态");
     case kCmdRefresh: return PaneMsg("Refresh", "刷新");
     case kCmdOutputImage: return PaneMsg("Output Profile Curves", "输出剖面曲线");
+    case kCmdSettings: return PaneMsg("Profile Curve Settings", "剖面曲线设置");
+    case kCmdRemoveCurves: return PaneMsg("Remove Profile Curve", "移除剖面曲线");
+    case kCmdWindowSplit: return PaneMsg("Window Split", "窗口分割");
     default: return QString();
     }
 }
@@ -586,6 +593,9 @@ bool CDlgChartView::IsCommandEnabled(int id) const
     case kCmdInitialStatus:
     case kCmdRefresh:
     case kCmdOutputImage: return true;
+    case kCmdSettings:
+    case kCmdRemoveCurves: return !m_groups.empty();
+    case kCmdWindowSplit: return m_host.canSplit && m_host.canSplit();
     default: return false;
     }
 }
@@ -613,6 +623,18 @@ bool CDlgChartView::OnPaneCommand(int id)
         return true;
     case kCmdRefresh:
         Refresh();
+        return true;
+    case kCmdSettings:
+        if (!m_groups.empty())
+            RunProfileCurveSettings(*this);
+        return true;
+    case kCmdRemoveCurves:
+        if (!m_groups.empty())
+            RunRemoveProfileCurves(*this);
+        return true;
+    case kCmdWindowSplit:
+        if (m_host.canSplit && m_host.canSplit() && m_host.split)
+            m_host.split();
         return true;
     case kCmdOutputImage: {
         const QString path = zr::ZrFilePicker::GetSaveFileName(
@@ -651,6 +673,114 @@ void CDlgChartView::PropagateZoom(bool withZoom)
     }
 }
 
+int CDlgChartView::ChannelOfSeries(int series) const
+{
+    for (const ProfileCurveGroup& g : m_groups) {
+        for (std::size_t k = 0; k < g.seriesIds.size(); ++k)
+            if (g.seriesIds[k] == series)
+                return k < g.channels.size() ? g.channels[k] : -1;
+    }
+    return -1;
+}
+
+int CDlgChartView::GetCurrentSeriesIndex()
+{
+    const int count = m_chart->GetSeriesCount();
+    const int column = m_host.currentColumn ? m_host.currentColumn() : -1;
+    if (column < 0)
+        return count > 0 ? 0 : -1;
+    ZrDataBase* db = m_host.database ? m_host.database() : nullptr;
+    if (db && column < db->GetChannelCount()) {
+        const QString name = db->GetChannelName(column);
+        for (int i = 0; i < count; ++i) {
+            if (m_chart->GetSeries(i)->GetName() == name) {
+                m_rememberedSeries = i;
+                return i;
+            }
+        }
+    }
+    if (m_rememberedSeries >= 0 && m_rememberedSeries < count)
+        return m_rememberedSeries;
+    return count > 0 ? 0 : -1;
+}
+
+int CDlgChartView::PointUnder(double deviceX)
+{
+    CChartAxis* xAxis = m_chart->FindXAxis();
+    if (!xAxis)
+        return -1;
+    const double v = xAxis->PixelToValue(deviceX);
+    if (!std::isfinite(v))
+        return -1;
+    ZrDataBase* db = m_host.database ? m_host.database() : nullptr;
+    ZrLine* line = db ? db->GetCurLine() : nullptr;
+    const bool xMode = line && m_xChannel >= 0 && m_xChannel < line->GetChannelCount();
+    if (!xMode) {
+        // The nearest point number: cutting the fraction off would give a
+        // click just left of a point's pixel to the point before it. Right
+        // of the last point picks the last.
+        const double top = std::floor(xAxis->Maximum());
+        const double e = std::min(std::floor(v + 0.5), top);
+        if (!(e >= 0) || e > std::numeric_limits<int>::max())
+            return -1;
+        return static_cast<int>(e);
+    }
+    const int current = m_rememberedSeries >= 0 && m_rememberedSeries < m_chart->GetSeriesCount()
+                            ? m_rememberedSeries
+                            : GetCurrentSeriesIndex();
+    const CChartSeries* series = current >= 0 ? m_chart->GetSeries(current) : nullptr;
+    if (!series)
+        return -1;
+    const std::vector<CChartData>& points = series->Points();
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (ChartIsMissing(points[i].x))
+            continue;
+        const double d = std::fabs(points[i].x - v);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+bool CDlgChartView::MarkPoint(int series, int index)
+{
+    const CChartSeries* s = m_chart->GetSeries(series);
+    if (!s || index < 0 || std::size_t(index) >= s->GetPointCount())
+        return false;
+    const QPointF at = s->PointToPixel(std::size_t(index));
+    if (at.x() < 0 || at.y() < 0)
+        return false;
+    m_chart->SetMarker(at.x(), at.y(), s->GetColour());
+    return true;
+}
+
+void CDlgChartView::ShowFocusBar()
+{
+    std::vector<CDlgChartView*> panes;
+    if (m_host.siblings)
+        panes = m_host.siblings();
+    for (CDlgChartView* p : panes) {
+        if (p && p != this && p->m_chart->GetActive()) {
+            p->m_chart->SetActive(0);
+            p->m_chart->update();
+        }
+    }
+    if (!m_chart->GetActive()) {
+        m_chart->SetActive(1);
+        m_chart->update();
+    }
+}
+
+void CDlgChartView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    ShowFocusBar();
+}
+
 void CDlgChartView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -659,19 +789,153 @@ void CDlgChartView::mousePressEvent(QMouseEvent* event)
     }
     if (m_host.makeCurrent)
         m_host.makeCurrent(this);
-    if (m_chart->GetZoomLock() || m_chart->GetSyncLock())
-        m_chart->BeginDrag(event->position().toPoint());
+    ShowFocusBar();
+    m_chart->update();
+    const QPoint at = event->position().toPoint();
     event->accept();
+    if (m_chart->GetZoomLock() || m_chart->GetSyncLock()) {
+        m_chart->BeginDrag(at);
+        return;
+    }
+    m_pressed = 1;
+    m_pressPoint = -1;
+    m_currentPoint = -1;
+    if (!m_chart->FindXAxis() || GetCurrentSeriesIndex() < 0) {
+        m_chart->SetSelection(-1, -1);
+        m_chart->SetMarker(-1, -1, QColor());
+        m_chart->update();
+        return;
+    }
+    if (!m_chart->PlotRect().contains(at))
+        return;
+    const int e = PointUnder(at.x());
+    if (e < 0) {
+        m_chart->update();
+        return;
+    }
+    // The curve nearest the click in y at that point becomes the
+    // spreadsheet's current column.
+    int nearest = -1;
+    double best = 3.4e38;
+    for (int i = 0; i < m_chart->GetSeriesCount(); ++i) {
+        const QPointF p = m_chart->GetSeries(i)->PointToPixel(std::size_t(e));
+        if (p.y() < 0)
+            continue;
+        const double d = std::fabs(p.y() - at.y());
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    if (nearest >= 0) {
+        const int channel = ChannelOfSeries(nearest);
+        if (m_host.setCurrentColumn)
+            m_host.setCurrentColumn(channel < 0 ? 0 : channel);
+    }
+    const int current = GetCurrentSeriesIndex();
+    // A drag keeps to this series.
+    m_rememberedSeries = current;
+    const CChartSeries* series = m_chart->GetSeries(current);
+    if (series && std::size_t(e) < series->GetPointCount()) {
+        MarkPoint(current, e);
+        m_pressPoint = e;
+        const int column = m_host.currentColumn ? std::max(0, m_host.currentColumn()) : 0;
+        if (m_host.selectCells)
+            m_host.selectCells(column, e, e, e, true);
+    }
+    m_chart->update();
+}
+
+void CDlgChartView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed != 1 || !m_built || m_chart->GetZoomLock() || m_chart->GetSyncLock()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const int e = PointUnder(event->position().x());
+    const int current = m_rememberedSeries;
+    const CChartSeries* series = m_chart->GetSeries(current);
+    if (e < 0 || !series || std::size_t(e) >= series->GetPointCount() || e == m_currentPoint)
+        return;
+    const double oldX = m_chart->MarkerX();
+    const double oldY = m_chart->MarkerY();
+    MarkPoint(current, e);
+    m_currentPoint = e;
+    if (m_pressPoint != -1 && m_host.selectCells) {
+        const int column = m_host.currentColumn ? std::max(0, m_host.currentColumn()) : 0;
+        m_host.selectCells(column, std::min(m_pressPoint, e), std::max(m_pressPoint, e), e, false);
+    }
+    if (m_chart->MarkerX() != oldX || m_chart->MarkerY() != oldY)
+        m_chart->update();
 }
 
 void CDlgChartView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_chart->IsDragging()) {
-        m_chart->EndDrag(event->position().toPoint());
-        if (m_chart->GetSyncLock())
-            PropagateZoom(false);
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = 0;
+        if (m_chart->IsDragging()) {
+            m_chart->EndDrag(event->position().toPoint());
+            if (m_chart->GetSyncLock())
+                PropagateZoom(false);
+        }
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void CDlgChartView::SyncWithGridSelection()
+{
+    int top = -1;
+    int bottom = -1;
+    if (!m_host.selectedRows || !m_host.selectedRows(top, bottom) || top < 0 || bottom < top)
+        return;
+    ZrDataBase* db = m_host.database ? m_host.database() : nullptr;
+    if (!db)
+        return;
+    const int formerTop = m_mirrorTop;
+    const int formerBottom = m_mirrorBottom;
+    m_mirrorTop = -1;
+    m_mirrorBottom = -1;
+    const int column = m_host.currentColumn ? m_host.currentColumn() : -1;
+    const QString name = column >= 0 && column < db->GetChannelCount() ? db->GetChannelName(column) : QString();
+    int named = -1;
+    for (int i = 0; !name.isEmpty() && i < m_chart->GetSeriesCount(); ++i) {
+        if (m_chart->GetSeries(i)->GetName() == name) {
+            named = i;
+            break;
+        }
+    }
+    double lo = 0;
+    double hi = 0;
+    if (named >= 0) {
+        const CChartSeries* s = m_chart->GetSeries(named);
+        s->GetXRange(std::size_t(top), std::size_t(bottom), lo, hi);
+        if (lo > hi)
+            return;
+        m_chart->SetSelection(s->XToPixel(lo), s->XToPixel(hi));
+        m_mirrorTop = top;
+        m_mirrorBottom = bottom;
+        // The marker goes to the end of the selection that moved.
+        const bool topMoved = top != formerTop;
+        const bool bottomMoved = bottom != formerBottom;
+        if (topMoved && !bottomMoved)
+            MarkPoint(named, top);
+        else if (bottomMoved && !topMoved)
+            MarkPoint(named, bottom);
+        else if (top == bottom)
+            MarkPoint(named, top);
+    } else {
+        m_chart->SetMarker(-1, -1, QColor());
+        for (int i = 0; i < m_chart->GetSeriesCount(); ++i) {
+            const CChartSeries* s = m_chart->GetSeries(i);
+            s->GetXRange(std::size_t(top), std::size_t(bottom), lo, hi);
+            if (lo > hi)
+                return;
+            m_chart->SetSelection(s->XToPixel(lo), s->XToPixel(hi));
+        }
+        m_mirrorTop = top;
+        m_mirrorBottom = bottom;
+    }
+    m_chart->update();
 }
 
 void CDlgChartView::wheelEvent(QWheelEvent* event)
@@ -690,8 +954,9 @@ void CDlgChartView::wheelEvent(QWheelEvent* event)
 void CDlgChartView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    for (int id : {int(kCmdZoomLock), int(kCmdSyncLock), int(kCmdUnlock), int(kCmdInitialStatus), 0,
-                   int(kCmdRefresh), int(kCmdOutputImage)}) {
+    for (int id : {int(kCmdSettings), 0, int(kCmdZoomLock), int(kCmdSyncLock), int(kCmdUnlock),
+                   int(kCmdInitialStatus), 0, int(kCmdRemoveCurves), int(kCmdWindowSplit), int(kCmdRefresh), 0,
+                   int(kCmdOutputImage)}) {
         if (id == 0) {
             menu.addSeparator();
             continue;

@@ -29,16 +29,35 @@ public:
         std::function<std::vector<CDlgChartView*>()> siblings;
         // A left click makes the pane the frame's current profile pane.
         std::function<void(CDlgChartView*)> makeCurrent;
+
+        // The spreadsheet beside the panes.
+        // Its current column; -1 for none.
+        std::function<int()> currentColumn;
+        std::function<void(int column)> setCurrentColumn;
+        // First and last row of its last selected block; false when nothing
+        // is selected.
+        std::function<bool(int& top, int& bottom)> selectedRows;
+        // Makes rows first..last of `column` the only selected cells, with
+        // row `visibleRow` and the column scrolled into view; with `focus`
+        // the spreadsheet takes the keyboard focus first.
+        std::function<void(int column, int first, int last, int visibleRow, bool focus)> selectCells;
+
+        // "Window Split": whether one more profile row can open, and opening it.
+        std::function<bool()> canSplit;
+        std::function<void()> split;
     };
 
     // Commands of the pane's context menu.
     enum Command {
+        kCmdSettings = 32978,
         kCmdZoomLock = 32979,
         kCmdSyncLock = 33302,
         kCmdUnlock = 32980,
         kCmdInitialStatus = 32981,
         kCmdRefresh = 33220,
         kCmdOutputImage = 33129,
+        kCmdRemoveCurves = 33284,
+        kCmdWindowSplit = 32982,
     };
     bool IsCommandEnabled(int id) const;
     // False for a command the pane does not know.
@@ -81,6 +100,20 @@ public:
     void ApplySettings();
     void AlignPlotAreas();
 
+    // Shows the spreadsheet's selected rows on the chart: a band over their
+    // x extent and the marker on the row that moved.
+    void SyncWithGridSelection();
+    // The series that stands for the spreadsheet's current column (the one
+    // named like it, else the one found last time, else the first); -1
+    // without series.
+    int GetCurrentSeriesIndex();
+    // The point under device x: the point number in point-number mode (never
+    // past the X axis' end), else the current series' point nearest in x
+    // (the first on ties); -1 for none.
+    int PointUnder(double deviceX);
+    // Rows last mirrored from the spreadsheet; -1 for none.
+    std::pair<int, int> MirroredRows() const { return {m_mirrorTop, m_mirrorBottom}; }
+
     // Writes the pane's picture; PNG for ".png", BMP for ".bmp" (any case).
     // False for another extension or a write failure.
     bool SaveImage(const QString& path) const;
@@ -93,6 +126,8 @@ protected:
     // through to the pane.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -112,6 +147,13 @@ private:
     void SyncColumns(ZrDataBase* db);
     void RememberColumns(ZrDataBase* db);
     void FinishBuild();
+    // This pane's focus bar on, every other pane's off.
+    void ShowFocusBar();
+    // Puts the marker on point `index` of series `series`; false when the
+    // point has no position (the marker is then left alone).
+    bool MarkPoint(int series, int index);
+    // The channel a series stands for; -1 for none.
+    int ChannelOfSeries(int series) const;
 
     Host m_host;
     CChartCtrl* m_chart = nullptr;
@@ -125,4 +167,12 @@ private:
     int m_yBands = 1;
     int m_xGrid = 1;
     int m_yGrid = 1;
+
+    // Mouse picking: pressed from an unlocked left press until its release.
+    int m_pressed = 0;
+    int m_pressPoint = -1;
+    int m_currentPoint = -1;
+    int m_rememberedSeries = -1;
+    int m_mirrorTop = -1;
+    int m_mirrorBottom = -1;
 };
