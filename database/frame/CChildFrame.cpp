@@ -250,6 +250,11 @@ QString CChildFrame::GetFilePath() const
 
 bool CChildFrame::OnCommand(int id)
 {
+    // "Output Profile Curves" of the main menu goes to the pane last clicked.
+    if (id == CDlgChartView::kCmdOutputImage) {
+        CDlgChartView* pane = CurrentProfilePane();
+        return pane && !pane->Groups().empty() && pane->OnPaneCommand(id);
+    }
     if (id != kCmdCloseDatabase && id != kCmdCloseAllDatabases)
         return zr::ZrChildFrame::OnCommand(id);
     // Run after the menu has let go: the window may be gone afterwards.
@@ -266,6 +271,11 @@ bool CChildFrame::OnCommand(int id)
 
 bool CChildFrame::OnUpdateCommand(int id, zr::ZrCommandState& state)
 {
+    if (id == CDlgChartView::kCmdOutputImage) {
+        const CDlgChartView* pane = CurrentProfilePane();
+        state.enabled = pane && !pane->Groups().empty();
+        return true;
+    }
     if (id != kCmdCloseDatabase && id != kCmdCloseAllDatabases)
         return zr::ZrChildFrame::OnUpdateCommand(id, state);
     state.enabled = m_mainFrame != nullptr;

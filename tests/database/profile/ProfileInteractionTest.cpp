@@ -3,6 +3,7 @@
 // opens the next pane.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
+#include "app/commands/ZrCommandDispatcher.h"
 #include "database/charts/CChartCtrl.h"
 #include "database/profile/CDlgChartView.h"
 #include "database/spreadsheet/ZoralGrid.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/ZrCommandTarget.h"
 
 #include <QItemSelectionModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace profileinteractiontest {
@@ -192,6 +194,26 @@ TEST_F(ProfileInteractionTest, WindowSplitSharesTheRoomBelowTheSpreadsheetUntilE
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(split->GetRowIdealHeight(row), 60) << row;
     EXPECT_FALSE(w->ProfilePane(3)->IsCommandEnabled(CDlgChartView::kCmdWindowSplit));
+}
+
+TEST_F(ProfileInteractionTest, TheMainMenusOutputReachesThePaneLastClicked)
+{
+    w = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(w, nullptr);
+    view = w->findChild<CDlgGridView*>(QStringLiteral("CDlgGridView"));
+    grid = view->GetGrid();
+    zr::ZrCommandDispatcher* commands = frame->Dispatcher();
+    EXPECT_FALSE(commands->QueryState(CDlgChartView::kCmdOutputImage).enabled); // nothing drawn yet
+    ASSERT_TRUE(Draw(kMag));
+    EXPECT_TRUE(commands->QueryState(CDlgChartView::kCmdOutputImage).enabled);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("pane.png"));
+    zr::ZrUiScript::PushFileAnswer(png);
+    ASSERT_TRUE(commands->Execute(CDlgChartView::kCmdOutputImage));
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("\x89PNG"));
 }
 
 } // namespace profileinteractiontest
