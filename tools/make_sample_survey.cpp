@@ -34,7 +34,22 @@ int main(int argc, char** argv)
     zr::ZrProjectContent c;
     zr::ZrProjectDatabase db;
     db.path = survey;
-    db.heights = {0, 0, 0, 0, 0, 0};
+    // The first profile pane opens with the total field and the sensor
+    // array, each group on its own Y axis, in the panes' first colours.
+    db.heights = {0, 230, 0, 0, 0, 0};
+    zr::ZrProjectChartGroup mag;
+    mag.channels = {4};
+    mag.colors = {0xFF0000};
+    mag.yAxisLink = 0;
+    zr::ZrProjectChartGroup sensors;
+    sensors.yAxisLink = 1;
+    const std::int32_t colours[] = {0x0000FF, 0x00FF00, 0x0035FF, 0xDA0BFF, 0x00AAFF,
+                                    0xC8FF00, 0x0015FF, 0xFF79FF, 0xFF5500, 0x0094FF};
+    for (int k = 0; k < 10; ++k) {
+        sensors.channels.push_back(5 + k);
+        sensors.colors.push_back(colours[k]);
+    }
+    db.groups = {mag, sensors};
     c.databases.push_back(db);
     c.selected = survey;
     c.params.company = QStringLiteral("Zoral sample data");
