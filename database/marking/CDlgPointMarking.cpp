@@ -418,10 +418,12 @@ void CDlgPointMarking::OnReturnAll()
     ZrLine* zl = m_db && line >= 0 ? m_db->GetLine(line) : nullptr;
     ZrChannel* ch = zl && m_refIndex >= 0 && m_refIndex < zl->GetChannelCount() ? zl->GetChannel(m_refIndex) : nullptr;
     if (ch) {
-        // Null values count here: a line with nulls gets the null value as Max.
+        // The limits span the values present: a null is no value, and showing
+        // 4294967295 as the maximum only hid the real range of the line.
         const int n = std::max(0, zl->GetPointCount());
         std::vector<double> values(static_cast<size_t>(n));
         zr::ReadMarkValues(ch, 0, n, values.data());
+        values.erase(std::remove(values.begin(), values.end(), ZR_NULL_VALUE), values.end());
         m_min = m_max = 0.0;
         if (!values.empty()) {
             const auto [lo, hi] = std::minmax_element(values.begin(), values.end());

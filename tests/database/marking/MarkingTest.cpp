@@ -470,8 +470,10 @@ TEST_F(MarkingTest, NavigationRemembersEachLinesLimitsAndMarks)
     EXPECT_EQ(d->Chart()->KeepFlags(), (std::vector<int>{1, 1, 1, 1, 0, 0}));
     d->OnReturnAll();
     EXPECT_EQ(d->Chart()->KeepFlags(), std::vector<int>(6, 1));
-    EXPECT_EQ(d->Max(), kNullV);
+    // The null is no value: the limits are those of the values present.
+    EXPECT_EQ(d->Max(), 9.0);
     EXPECT_EQ(d->Min(), 5.0);
+    EXPECT_EQ(d->MaxEdit()->text().toDouble(), 9.0);
     EXPECT_EQ(d->States().at(0).keep, std::vector<int>(6, 1));
 }
 
