@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace profileinteractiontest {
 
@@ -194,6 +195,39 @@ TEST_F(ProfileInteractionTest, WindowSplitSharesTheRoomBelowTheSpreadsheetUntilE
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(split->GetRowIdealHeight(row), 60) << row;
     EXPECT_FALSE(w->ProfilePane(3)->IsCommandEnabled(CDlgChartView::kCmdWindowSplit));
+}
+
+TEST_F(ProfileInteractionTest, TheSynchronousLockCarriesZoomAndScaledPanToTheOtherPanes)
+{
+    OpenWithMag();
+    CDlgChartView* second = w->ProfilePane(2);
+    second->AddChannelCurve(kEm1);
+    CDlgChartView* empty = w->ProfilePane(3);
+    second->resize(600, 150);
+    pane->Refresh();
+    second->Refresh();
+
+    ASSERT_TRUE(pane->OnPaneCommand(CDlgChartView::kCmdSyncLock));
+    const QPoint centre = pane->Chart()->PlotRect().center();
+    QWheelEvent notch(QPointF(centre), pane->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pane, &notch);
+    EXPECT_DOUBLE_EQ(pane->Chart()->GetZoom().first, 1.2);
+    EXPECT_EQ(second->Chart()->GetZoom(), pane->Chart()->GetZoom());
+    EXPECT_EQ(empty->Chart()->GetZoom(), std::make_pair(1.0, 1.0)); // no curves, left alone
+
+    // A drag pans this pane; the others move by the same share of their plots.
+    QTest::mousePress(pane, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(pane, centre - QPoint(30, 0));
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, centre - QPoint(30, 0));
+    const int ox = pane->Chart()->GetOffsets().first;
+    ASSERT_NE(ox, 0);
+    const double w1 = pane->Chart()->PlotRect().width();
+    const double w2 = second->Chart()->PlotRect().width();
+    EXPECT_EQ(second->Chart()->GetOffsets().first, int(ox / w1 * w2));
+    const double h1 = pane->Chart()->PlotRect().height();
+    const double h2 = second->Chart()->PlotRect().height();
+    EXPECT_EQ(second->Chart()->GetOffsets().second, int(pane->Chart()->GetOffsets().second / h1 * h2));
 }
 
 TEST_F(ProfileInteractionTest, TheMainMenusOutputReachesThePaneLastClicked)
