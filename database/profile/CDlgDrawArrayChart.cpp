@@ -77,7 +77,7 @@ QString CDlgDrawArrayChart::NoArrayText()
     return Lang("No array selected!", "未选择数组！");
 }
 
-CChildFrame* CDlgDrawArrayChart::window() const
+CChildFrame* CDlgDrawArrayChart::databaseWindow() const
 {
     for (QWidget* w = m_view; w; w = w->parentWidget()) {
         if (auto* frame = qobject_cast<CChildFrame*>(w))
@@ -107,7 +107,7 @@ void CDlgDrawArrayChart::OnArraySelected()
 void CDlgDrawArrayChart::OnChooseElements()
 {
     m_label = m_list->currentText();
-    CDlgDrawArraySelect::Choose(m_db, m_label, m_elements);
+    CDlgDrawArraySelect::Choose(m_db, m_label, m_elements, this);
 }
 
 void CDlgDrawArrayChart::accept()
@@ -123,7 +123,7 @@ bool CDlgDrawArrayChart::OnDraw()
                                QMessageBox::Information, this);
         return false;
     }
-    CChildFrame* frame = window();
+    CChildFrame* frame = databaseWindow();
     // The pane the spreadsheet draws into; the first one when none was
     // chosen yet, which is then the chosen one.
     CDlgChartView* pane = frame ? frame->CurrentProfilePane() : nullptr;

@@ -41,7 +41,7 @@ public:
 
 private:
     void accept() override;
-    CChildFrame* window() const;
+    CChildFrame* databaseWindow() const;
 
     QComboBox* m_list = nullptr;
     QPushButton* m_choose = nullptr;
