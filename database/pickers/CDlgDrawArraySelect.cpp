@@ -61,9 +61,11 @@ CDlgDrawArraySelect::CDlgDrawArraySelect(ZrDataBase* db, std::vector<int> chosen
         return b;
     };
     QPushButton* add = makeButton(QStringLiteral(">"), Lang("Select the marked columns", "选择标记的数据列"));
-    QPushButton* remove = makeButton(QStringLiteral("<"), Lang("Unselect the marked columns", "取消选择标记的数据列"));
+    QPushButton* remove =
+        makeButton(QStringLiteral("<"), Lang("Unselect the marked columns", "取消选择标记的数据列"));
     QPushButton* addAll = makeButton(QStringLiteral(">>"), Lang("Select all columns", "选择全部数据列"));
-    QPushButton* removeAll = makeButton(QStringLiteral("<<"), Lang("Unselect all columns", "取消选择全部数据列"));
+    QPushButton* removeAll =
+        makeButton(QStringLiteral("<<"), Lang("Unselect all columns", "取消选择全部数据列"));
     connect(add, &QPushButton::clicked, this, &CDlgDrawArraySelect::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CDlgDrawArraySelect::OnRemove);
     connect(addAll, &QPushButton::clicked, this, &CDlgDrawArraySelect::OnAddAll);

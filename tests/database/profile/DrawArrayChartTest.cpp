@@ -254,7 +254,8 @@ TEST_F(DrawArrayChartTest, ClearAllEmptiesEveryBuiltPaneOfTheActiveWindow)
     a->ProfilePane(2)->AddChannelGroup({4, 5, 6});
     a->SetCurrentProfilePane(a->ProfilePane(4));
     a->ProfilePane(4)->AddChannelCurve(2);
-    ASSERT_EQ(a->ProfilePane(2)->Groups().front().colours, (std::vector<std::int32_t>{palette[0], palette[1], palette[2]}));
+    ASSERT_EQ(a->ProfilePane(2)->Groups().front().colours,
+              (std::vector<std::int32_t>{palette[0], palette[1], palette[2]}));
 
     frame->ActivateChildFrame(a);
     EXPECT_TRUE(frame->OnCommand(zr::kCmdClearAllProfileCurves));
