@@ -9,6 +9,7 @@
 #include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
 #include "database/marking/ZrMarkingCommands.h"
+#include "database/profile/ZrProfileCommands.h"
 #include "import/wizard/ZrImportCommands.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
     zr::InstallDateTimeTools();
     zr::InstallMarkingTools();
+    zr::InstallProfileTools();
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

@@ -92,6 +92,7 @@ const std::unordered_map<int, IconChoice>& Choices()
         {33060, {nullptr, "contour"}},
         {32852, {nullptr, "profile"}},
         {33139, {nullptr, "profile"}},
+        {33157, {"edit-clear-all", "profile-clear"}},
         {33146, {nullptr, "profile"}},
         {33017, {nullptr, "profile"}},
         {33304, {nullptr, "profile"}},

@@ -24,6 +24,7 @@ namespace {
 using R = ZrToolRefresh;
 
 constexpr int kCmdArrayStatistics = 33143;
+constexpr int kCmdDrawArrayCurves = 33139;
 
 constexpr ZrDatabaseCommandInfo kDatabaseCommands[] = {
     // Imports.
@@ -248,6 +249,9 @@ bool IsDatabaseCommandEnabled(CMainFrame& frame, int id)
 {
     if (!HasDatabaseTool(id) || !frame.FindDatabaseFrame(0))
         return false;
+    // The array dialog draws into the panes of the window the user looks at.
+    if (id == kCmdDrawArrayCurves)
+        return qobject_cast<CChildFrame*>(frame.ActiveChildFrame()) != nullptr;
     if (id == kCmdArrayStatistics) {
         // Only for an active database window that has an array column.
         auto* window = qobject_cast<CChildFrame*>(frame.ActiveChildFrame());

@@ -126,7 +126,7 @@ TEST_F(MainFrameLooksTest, FieldMenuCommandsShowTheirOwnImages)
         int id;
         const char* stem;
     } cases[] = {{33322, "grid"},    {33027, "contour"}, {33146, "profile"}, {33262, "section"},
-                 {33056, "scene3d"}, {33350, "voxel"},   {33465, "drillhole"}};
+                 {33056, "scene3d"}, {33350, "voxel"},   {33465, "drillhole"}, {33157, "profile-clear"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const QImage image = frame->Dispatcher()->Action(c.id)->icon().pixmap(16, 16).toImage();
