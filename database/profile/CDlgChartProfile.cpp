@@ -24,7 +24,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -168,6 +170,7 @@ CDlgChartProfile::CDlgChartProfile(CDlgChartView* pane)
     m_currentGroup = 0;
     m_ready = groups > 0;
     FillXAxisList();
+    setMinimumWidth(380);
     adjustSize();
 }
 
@@ -506,12 +509,13 @@ void CDlgChartProfile::ShowColourOnButton()
     const auto& groups = m_pane ? m_pane->Groups() : std::vector<ProfileCurveGroup>{};
     const bool single = m_currentGroup >= 0 && static_cast<std::size_t>(m_currentGroup) < groups.size()
         && groups[static_cast<std::size_t>(m_currentGroup)].colours.size() == 1;
+    // A one-curve group shows its colour as a swatch on the button.
     if (single) {
-        const QColor c = ColourFromRef(m_singleColour);
-        m_colourButton->setStyleSheet(QStringLiteral("QPushButton { border-left: 12px solid %1; padding: 3px 8px; }")
-                                          .arg(c.name()));
+        QPixmap swatch(14, 14);
+        swatch.fill(ColourFromRef(m_singleColour));
+        m_colourButton->setIcon(QIcon(swatch));
     } else {
-        m_colourButton->setStyleSheet(QString());
+        m_colourButton->setIcon(QIcon());
     }
 }
 
