@@ -13,9 +13,11 @@
 #include "tests/common/TestSupport.h"
 #include "tests/libs/linedb/DataBaseTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStandardPaths>
@@ -207,6 +209,91 @@ TEST_F(ProfileDialogsTest, AStyleChangeShowsInThePaneAtOnceAndCancelKeepsIt)
         EXPECT_EQ(d.SymbolCombo()->currentIndex(), 3);
         EXPECT_EQ(d.LineWidthCombo()->currentIndex(), 3);
         EXPECT_FALSE(d.XGridCheck()->isChecked());
+    });
+}
+
+TEST_F(ProfileDialogsTest, EachControlWritesItsOwnSettingWhenTheUserChangesIt)
+{
+    pane->AddChannelCurve(kMag);
+    pane->AddChannelCurve(kY);
+    using Group = ProfileCurveGroup;
+    struct Case {
+        const char* name;
+        std::function<void(CDlgChartProfile&)> act; // as the user does it: signals, not handler calls
+        std::function<int(const Group&)> stored;
+        int expected;
+        std::function<int(const CChartSeries&)> drawn; // null: not a curve property
+    };
+    auto pick = [](QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    const Case cases[] = {
+        {"line type", [&](CDlgChartProfile& d) { pick(d.LineTypeCombo(), 4); },
+         [](const Group& g) { return g.lineType; }, 4, [](const CChartSeries& s) { return s.GetDashStyle(); }},
+        {"line width", [&](CDlgChartProfile& d) { pick(d.LineWidthCombo(), 2); },
+         [](const Group& g) { return g.lineWidth; }, 2, [](const CChartSeries& s) { return s.GetWidth() - 1; }},
+        {"symbol", [&](CDlgChartProfile& d) { pick(d.SymbolCombo(), 1); },
+         [](const Group& g) { return g.symbol; }, 1, [](const CChartSeries& s) { return s.GetSymbol(); }},
+        {"symbol size", [&](CDlgChartProfile& d) { pick(d.SymbolSizeCombo(), 1); },
+         // Drawn as a half size of 2, 4 or 6 pixels.
+         [](const Group& g) { return g.symbolSize; }, 1, [](const CChartSeries& s) { return s.GetSymbolSize() / 2 - 1; }},
+        {"curve type", [&](CDlgChartProfile& d) { pick(d.CurveTypeCombo(), 0); },
+         [](const Group& g) { return g.curveType; }, 0, nullptr},
+        {"data identifier", [](CDlgChartProfile& d) { d.DataIdCheck()->click(); },
+         [](const Group& g) { return g.dataId; }, 1, [](const CChartSeries& s) { return s.GetShowSymbols(); }},
+        {"break at null", [](CDlgChartProfile& d) { d.BreakAtNullCheck()->click(); },
+         [](const Group& g) { return g.breakAtNull; }, 1, [](const CChartSeries& s) { return s.GetBreakAtNull(); }},
+        {"decimate", [](CDlgChartProfile& d) { d.DecimateCheck()->click(); },
+         [](const Group& g) { return g.decimate; }, 0, [](const CChartSeries& s) { return s.GetDecimate(); }},
+        {"log", [](CDlgChartProfile& d) { d.LogCheck()->click(); },
+         [](const Group& g) { return g.log; }, 1, [](const CChartSeries& s) { return s.GetLogScale(); }},
+    };
+    const Group fresh = pane->Groups()[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->MutableGroups()[1] = fresh;
+        pane->Refresh();
+        const Group first = pane->Groups()[0];
+        Settings([&](CDlgChartProfile& d) {
+            d.CurveList()->setCurrentIndex(1);
+            emit d.CurveList()->activated(1);
+            ASSERT_EQ(d.CurrentGroup(), 1);
+            c.act(d);
+            EXPECT_EQ(c.stored(pane->Groups()[1]), c.expected);
+            if (c.drawn) {
+                const CChartSeries* y = pane->Chart()->GetSeries(pane->Groups()[1].seriesIds[0]);
+                ASSERT_NE(y, nullptr);
+                EXPECT_EQ(c.drawn(*y), c.expected);
+            }
+            // The other group keeps all of it.
+            const Group& other = pane->Groups()[0];
+            EXPECT_EQ(c.stored(other), c.stored(first));
+        });
+    }
+}
+
+TEST_F(ProfileDialogsTest, LeavingTheLogBaseEditForAnotherControlChecksIt)
+{
+    pane->AddChannelCurve(kMag);
+    pane->MutableGroups()[0].log = 1;
+    auto leave = [](QLineEdit* edit, Qt::FocusReason reason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edit, &out);
+    };
+    Settings([&](CDlgChartProfile& d) {
+        d.LogBaseEdit()->setText(QStringLiteral("x2"));
+        // Switching to another window checks nothing yet.
+        leave(d.LogBaseEdit(), Qt::ActiveWindowFocusReason);
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
+        EXPECT_EQ(d.LogBaseEdit()->text(), QStringLiteral("x2"));
+        leave(d.LogBaseEdit(), Qt::TabFocusReason);
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{"Please input a valid number!"});
+        EXPECT_EQ(d.LogBaseEdit()->text(), QStringLiteral("10.000000"));
+        d.LogBaseEdit()->setText(QStringLiteral("5"));
+        leave(d.LogBaseEdit(), Qt::MouseFocusReason);
+        EXPECT_EQ(pane->Groups()[0].logBase, 5.0);
+        EXPECT_EQ(pane->Chart()->GetSeries(0)->GetLogBase(), 5.0);
     });
 }
 
