@@ -618,12 +618,19 @@ std::vector<std::int32_t> CDlgChartProfile::ReadColourTemplate(const QString& pa
                                               "please contact the developer!"));
         break;
     case ColourTemplate::kDamaged:
-        zr::ZrMessageBox::Warning(Lang("Line %1 of the colour template is not a row of whole numbers; the %2 colours "
-                                       "before it are used.",
-                                       "颜色模板第 %1 行不是整数行；使用其前面的 %2 种颜色。")
-                                      .arg(read.badLine)
-                                      .arg(read.colours.size()),
-                                  QStringLiteral("Tip!"), this);
+        if (read.colours.empty())
+            zr::ZrMessageBox::Warning(Lang("Line %1 of the colour template is not a row of whole numbers; no colour "
+                                           "was read.",
+                                           "颜色模板第 %1 行不是整数行；未读取到颜色。")
+                                          .arg(read.badLine),
+                                      QStringLiteral("Tip!"), this);
+        else
+            zr::ZrMessageBox::Warning(Lang("Line %1 of the colour template is not a row of whole numbers; the %2 "
+                                           "colours before it are used.",
+                                           "颜色模板第 %1 行不是整数行；使用其前面的 %2 种颜色。")
+                                          .arg(read.badLine)
+                                          .arg(read.colours.size()),
+                                      QStringLiteral("Tip!"), this);
         break;
     }
     return std::move(read.colours);
