@@ -76,7 +76,6 @@ std::int32_t RgbRef(long long r, long long g, long long b)
 
 } // namespace zr_profiledlg
 
-using namespace zr_profiledlg;
 using zr::Lang;
 
 namespace zr::profile {
@@ -122,18 +121,18 @@ ColourTemplate ReadColourTemplateFile(const QString& path)
         long long v[4] = {0, 0, 0, 0};
         bool whole = tokens.size() >= fields;
         for (int i = 0; whole && i < fields; ++i)
-            whole = ParseInt(tokens[i], v[i]);
+            whole = zr_profiledlg::ParseInt(tokens[i], v[i]);
         if (!whole) {
             out.status = ColourTemplate::kDamaged;
             out.badLine = static_cast<int>(std::min<qsizetype>(n + 1, std::numeric_limits<int>::max()));
             return out;
         }
         if (fields == 3) {
-            out.colours.push_back(RgbRef(v[0], v[1], v[2]));
+            out.colours.push_back(zr_profiledlg::RgbRef(v[0], v[1], v[2]));
         } else {
             // Black plus one ink takes that much from the white of each primary.
             const long long k = v[0];
-            out.colours.push_back(RgbRef(std::llabs(255 - (k + v[1])), std::llabs(255 - (k + v[2])),
+            out.colours.push_back(zr_profiledlg::RgbRef(std::llabs(255 - (k + v[1])), std::llabs(255 - (k + v[2])),
                                          std::llabs(255 - (k + v[3]))));
         }
     }
@@ -382,7 +381,7 @@ void CDlgChartProfile::LoadGroup(int index)
         if (g.colours.size() == 1)
             m_singleColour = g.colours.front();
         m_log = g.log;
-        m_logBaseText = g.logBase == kE ? QStringLiteral("e") : QString::asprintf("%f", g.logBase);
+        m_logBaseText = g.logBase == zr_profiledlg::kE ? QStringLiteral("e") : QString::asprintf("%f", g.logBase);
         m_acceptedBaseText = m_logBaseText;
     }
     m_xChannel = m_pane->XChannel();
@@ -424,7 +423,7 @@ void CDlgChartProfile::StoreGroup(int index)
     g.log = m_log;
     const QString base = m_logBaseText.trimmed();
     if (base.compare(QLatin1String("e"), Qt::CaseInsensitive) == 0)
-        g.logBase = kE;
+        g.logBase = zr_profiledlg::kE;
     else if (ProcessTools::IsNumber(base))
         g.logBase = QLocale::c().toDouble(base);
     // Any other text (typed, then OK pressed before the edit was checked)
