@@ -78,6 +78,21 @@ public:
     int XChannel() const { return m_xChannel; }
     void SetAxisOptions(int xBands, int yBands, int xGrid, int yGrid);
 
+    // For the pane's settings dialogs, which edit the groups in place and
+    // then rebuild or restyle the pane themselves.
+    std::vector<ProfileCurveGroup>& MutableGroups() { return m_groups; }
+    ZrProfilePalette& MutablePalette() { return m_palette; }
+    ZrDataBase* Database() const { return m_host.database ? m_host.database() : nullptr; }
+    void RequestLayout(int mode) const
+    {
+        if (m_host.layout)
+            m_host.layout(mode);
+    }
+    int XBands() const { return m_xBands; }
+    int YBands() const { return m_yBands; }
+    int XGrid() const { return m_xGrid; }
+    int YGrid() const { return m_yGrid; }
+
     void Refresh() { RebuildCurves(); }
     void RebuildCurves();
     void AddChannelCurve(int channel);
