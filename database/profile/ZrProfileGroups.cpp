@@ -62,10 +62,15 @@ void ZrProfilePalette::MarkUsed(std::int32_t ref)
 
 void ZrProfilePalette::Release(std::int32_t ref)
 {
+    // The palette holds a few colours twice: free an entry of that colour
+    // that is in use, so the other one is not left marked for nothing.
     const auto& c = Colours();
-    const auto it = std::find(c.begin(), c.end(), ref);
-    if (it != c.end())
-        m_used[std::size_t(it - c.begin())] = false;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == ref && m_used[i]) {
+            m_used[i] = false;
+            return;
+        }
+    }
 }
 
 namespace zr::profile {
