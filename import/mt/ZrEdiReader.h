@@ -104,6 +104,8 @@ public:
 private:
     // Line reading and splitting.
     bool ReadLine(std::string& line);
+    void SeekTo(long long position);
+    long long Tell() const;
     void SplitLine(const std::string& line, std::string& key, std::string& value);
     // Sections in file order.
     void ReadHead();
@@ -120,7 +122,7 @@ private:
 
     // Parse state.
     std::FILE* m_file = nullptr;
-    long long m_fileSize = 0;
+    bool m_eof = false;
     std::string m_spectraWork;
     std::string m_blockText;
     std::string m_spectraHeader;
@@ -149,7 +151,7 @@ private:
     std::vector<EdiMeasurement> m_electric;
     EdiTransferFunction m_slots[2];
     std::vector<EdiFrequency> m_frequencyList;
-    std::vector<int> m_lastMissing; // flags of the last block that stored values
+    bool m_spectraRefused = false; // NCHAN does not fit the spectra blocks
     // Spectra header of the current frequency.
     double m_specFrequency = 0.0;
     double m_specRotation = 0.0;
