@@ -520,6 +520,8 @@ void EdiFileReader::ReadInfo()
 void EdiFileReader::ReadDefineMeas()
 {
     EdiMeasurement records[5];
+    bool remote[5] = {false, false, false, false, false};
+    bool remoteX = false, remoteY = false;
     int n = 0;
     std::string line, key, value;
     for (;;) {
@@ -542,7 +544,18 @@ void EdiFileReader::ReadDefineMeas()
                     }
                 }
                 const char second = rec.type.size() >= 2 ? rec.type[1] : '\0';
-                if (rec.kind == "H") {
+                if (rec.kind == "H" && !rec.type.empty() && rec.type[0] == 'R') {
+                    // A remote-reference channel written among the first five
+                    // lines (RX, RY) is a reference, not a local sensor.
+                    if (second == 'X') {
+                        m_idx.rx = n - 1;
+                        remoteX = true;
+                    } else if (second == 'Y') {
+                        m_idx.ry = n - 1;
+                        remoteY = true;
+                    }
+                    remote[n - 1] = true;
+                } else if (rec.kind == "H") {
                     if (second == 'X') {
                         m_idx.hx = n - 1;
                         if (!hadAzimuth)
@@ -564,7 +577,12 @@ void EdiFileReader::ReadDefineMeas()
                     }
                 }
             } else if (n == 6) {
-                m_idx.rx = 5;
+                // The sixth line is the remote Hx, or the remote Hy when the
+                // remote Hx came earlier.
+                if (remoteX && !remoteY)
+                    m_idx.ry = 5;
+                else
+                    m_idx.rx = 5;
             } else if (n == 7) {
                 m_idx.ry = 6;
             }
@@ -585,7 +603,7 @@ void EdiFileReader::ReadDefineMeas()
     const int first = records[0].kind == "E" ? 2 : 0;
     m_pair = {records[first], records[first + 1]};
     for (int i = 0; i < 5; ++i) {
-        if (i == first || i == first + 1)
+        if (i == first || i == first + 1 || remote[i])
             continue;
         if (records[i].kind == "H")
             m_magnetic.push_back(records[i]);
