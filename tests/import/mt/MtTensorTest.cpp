@@ -10,7 +10,7 @@
 #include <complex>
 #include <vector>
 
-namespace {
+namespace mttensortest {
 
 using C = std::complex<double>;
 constexpr double kPiT = 3.141592653589793;
@@ -402,4 +402,4 @@ TEST(MtTensor, ZeroAveragesGiveNonFiniteVariances)
     ExpectComplexNear(kZ[0][1], z.Value(0, 0, 1), 1e-12, "value still estimated");
 }
 
-} // namespace
+} // namespace mttensortest
