@@ -119,6 +119,7 @@ private:
     int FindTransferFunction(const std::string& quantity) const;
     void ClipCounts();
     void FillSite(EdiReadMode mode);
+    void Reset();
 
     // Parse state.
     std::FILE* m_file = nullptr;
