@@ -1,5 +1,6 @@
 #include "import/mt/ZrEdiReader.h"
 
+#include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrText.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+
+static_assert(EDI_MISSING_VALUE == ZR_NULL_VALUE, "the reader's missing value is the database's null");
 
 namespace {
 
