@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "libs/dialogex/CZoralDialogEx.h"
+#include "database/pickers/CDualListDialog.h"
 
 class ZrDataBase;
 class QListWidget;
 
-class CDlgDrawArraySelect : public CZoralDialogEx {
+class CDlgDrawArraySelect : public CDualListDialog {
     Q_OBJECT
 public:
     // `chosen`: column indices (on the current line) that start in the
@@ -32,16 +32,9 @@ public:
     const std::vector<int>& ColumnIndex() const { return m_columns; }
     QString ArrayLabel() const { return m_label; }
 
-    void OnAdd();       // ">": the highlighted Unselected items, in list order
-    void OnRemove();    // "<"
-    void OnAddAll();    // ">>"
-    void OnRemoveAll(); // "<<"
     // Refuses an empty Selected list (the dialog stays open); true when the
     // dialog closed with OK.
     bool OnOK();
-
-    QListWidget* UnselectedList() const { return m_unselected; }
-    QListWidget* SelectedList() const { return m_selected; }
 
     static QString NothingSelectedText();
 
@@ -52,6 +45,4 @@ private:
     ZrDataBase* m_db;
     std::vector<int> m_columns;
     QString m_label;
-    QListWidget* m_unselected = nullptr;
-    QListWidget* m_selected = nullptr;
 };

@@ -14,52 +14,16 @@
 
 using zr::Lang;
 
-CDlgLineSelection::CDlgLineSelection(ZrDataBase* db, QWidget* parent) : CZoralDialogEx(parent), m_db(db)
+CDlgLineSelection::CDlgLineSelection(ZrDataBase* db, QWidget* parent)
+    : CDualListDialog({Lang("Unselected", "未选测线"), Lang("Selected", "已选测线"),
+                       Lang("Select the marked lines", "选择标记的测线"),
+                       Lang("Unselect the marked lines", "取消选择标记的测线"), Lang("Select all lines", "选择全部测线"),
+                       Lang("Unselect all lines", "取消选择全部测线")},
+                      260, parent),
+      m_db(db)
 {
     setWindowTitle(Lang("Line Selection", "测线选择"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::DataBaseToolsFolder\\ColumnToolsFolder\\ SelectLines"));
-    auto makeList = [this]() {
-        auto* list = new QListWidget(this);
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setMinimumSize(150, 260);
-        return list;
-    };
-    m_unselected = makeList();
-    m_selected = makeList();
-    auto makeButton = [this](const QString& text, const QString& tip) {
-        auto* b = new QPushButton(text, this);
-        b->setToolTip(tip);
-        b->setFixedWidth(40);
-        return b;
-    };
-    QPushButton* add = makeButton(QStringLiteral(">"), Lang("Select the marked lines", "选择标记的测线"));
-    QPushButton* remove = makeButton(QStringLiteral("<"), Lang("Unselect the marked lines", "取消选择标记的测线"));
-    QPushButton* addAll = makeButton(QStringLiteral(">>"), Lang("Select all lines", "选择全部测线"));
-    QPushButton* removeAll = makeButton(QStringLiteral("<<"), Lang("Unselect all lines", "取消选择全部测线"));
-    connect(add, &QPushButton::clicked, this, &CDlgLineSelection::OnAdd);
-    connect(remove, &QPushButton::clicked, this, &CDlgLineSelection::OnRemove);
-    connect(addAll, &QPushButton::clicked, this, &CDlgLineSelection::OnAddAll);
-    connect(removeAll, &QPushButton::clicked, this, &CDlgLineSelection::OnRemoveAll);
-
-    auto* grid = new QGridLayout;
-    auto* l1 = new QLabel(Lang("Unselected", "未选测线"), this);
-    l1->setBuddy(m_unselected);
-    auto* l2 = new QLabel(Lang("Selected", "已选测线"), this);
-    l2->setBuddy(m_selected);
-    grid->addWidget(l1, 0, 0);
-    grid->addWidget(l2, 0, 2);
-    grid->addWidget(m_unselected, 1, 0);
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {add, remove, addAll, removeAll})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    grid->addLayout(buttons, 1, 1);
-    grid->addWidget(m_selected, 1, 2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(zr::MakeOkCancelHelp(this));
     adjustSize();
 }
 
@@ -99,41 +63,6 @@ void CDlgLineSelection::InitLists()
         if (line >= 0 && line < count && !preset[static_cast<size_t>(line)])
             addLine(m_unselected, line);
     }
-}
-
-void CDlgLineSelection::moveItems(QListWidget* from, QListWidget* to, bool all)
-{
-    std::vector<int> rows;
-    for (int r = 0; r < from->count(); ++r)
-        if (all || from->item(r)->isSelected())
-            rows.push_back(r);
-    for (int r : rows) {
-        auto* copy = new QListWidgetItem(from->item(r)->text());
-        copy->setData(Qt::UserRole, from->item(r)->data(Qt::UserRole));
-        to->addItem(copy);
-    }
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        delete from->takeItem(*it);
-}
-
-void CDlgLineSelection::OnAdd()
-{
-    moveItems(m_unselected, m_selected, false);
-}
-
-void CDlgLineSelection::OnRemove()
-{
-    moveItems(m_selected, m_unselected, false);
-}
-
-void CDlgLineSelection::OnAddAll()
-{
-    moveItems(m_unselected, m_selected, true);
-}
-
-void CDlgLineSelection::OnRemoveAll()
-{
-    moveItems(m_selected, m_unselected, true);
 }
 
 void CDlgLineSelection::accept()

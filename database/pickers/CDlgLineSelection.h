@@ -5,13 +5,13 @@
 // it back after OK: the selected lines from top to bottom, never empty.
 #include <vector>
 
-#include "libs/dialogex/CZoralDialogEx.h"
+#include "database/pickers/CDualListDialog.h"
 
 class ZrDataBase;
 class QListWidget;
 class QPushButton;
 
-class CDlgLineSelection : public CZoralDialogEx {
+class CDlgLineSelection : public CDualListDialog {
     Q_OBJECT
 public:
     explicit CDlgLineSelection(ZrDataBase* db, QWidget* parent = nullptr);
@@ -22,27 +22,17 @@ public:
     // dialog is shown; a test calls it after setting the preset.
     void InitLists();
 
-    void OnAdd();       // ">"
-    void OnRemove();    // "<"
-    void OnAddAll();    // ">>"
-    void OnRemoveAll(); // "<<"
     // True when the dialog closed with OK.
     bool OnOK();
-
-    QListWidget* UnselectedList() const { return m_unselected; }
-    QListWidget* SelectedList() const { return m_selected; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void accept() override;
-    static void moveItems(QListWidget* from, QListWidget* to, bool all);
     void addLine(QListWidget* list, int line);
 
     ZrDataBase* m_db;
     std::vector<int> m_lines;
     bool m_filled = false;
-    QListWidget* m_unselected = nullptr;
-    QListWidget* m_selected = nullptr;
 };
