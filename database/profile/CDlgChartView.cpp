@@ -904,16 +904,20 @@ void CDlgChartView::SyncWithGridSelection()
             break;
         }
     }
-    double lo = 0;
-    double hi = 0;
-    if (named >= 0) {
-        const CChartSeries* s = m_chart->GetSeries(named);
+    // The band over the x of the rows on one series; false when they have none.
+    auto bandOver = [this, top, bottom](int series) {
+        const CChartSeries* s = m_chart->GetSeries(series);
+        double lo = 0;
+        double hi = 0;
         s->GetXRange(std::size_t(top), std::size_t(bottom), lo, hi);
         if (lo > hi)
-            return;
+            return false;
         m_chart->SetSelection(s->XToPixel(lo), s->XToPixel(hi));
-        m_mirrorTop = top;
-        m_mirrorBottom = bottom;
+        return true;
+    };
+    if (named >= 0) {
+        if (!bandOver(named))
+            return;
         // The marker goes to the end of the selection that moved.
         const bool topMoved = top != formerTop;
         const bool bottomMoved = bottom != formerBottom;
@@ -925,16 +929,12 @@ void CDlgChartView::SyncWithGridSelection()
             MarkPoint(named, top);
     } else {
         m_chart->SetMarker(-1, -1, QColor());
-        for (int i = 0; i < m_chart->GetSeriesCount(); ++i) {
-            const CChartSeries* s = m_chart->GetSeries(i);
-            s->GetXRange(std::size_t(top), std::size_t(bottom), lo, hi);
-            if (lo > hi)
+        for (int i = 0; i < m_chart->GetSeriesCount(); ++i)
+            if (!bandOver(i))
                 return;
-            m_chart->SetSelection(s->XToPixel(lo), s->XToPixel(hi));
-        }
-        m_mirrorTop = top;
-        m_mirrorBottom = bottom;
     }
+    m_mirrorTop = top;
+    m_mirrorBottom = bottom;
     m_chart->update();
 }
 
