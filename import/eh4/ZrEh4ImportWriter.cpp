@@ -101,7 +101,7 @@ Eh4ImportResult ZrEh4ImportWriter::Write(const Eh4StationReader& set, int dataTy
     if (m_db.IsEmptyDb() && m_db.GetLineCount() > 0)
         m_db.DeleteLine(0, 1);
 
-    const int idColumn = m_db.AddChannel(names.id, 1, 0);
+    int idColumn = m_db.AddChannel(names.id, 1, 0);
     if (idColumn < 0)
         return channelFailed(names.id);
     int coord[3];
@@ -126,6 +126,27 @@ Eh4ImportResult ZrEh4ImportWriter::Write(const Eh4StationReader& set, int dataTy
             int(arrays[size_t(q)].size()) != n)
             return channelFailed(names.arrays[q]);
     }
+
+    // Growing an array that already exists inserts its new elements after its
+    // last member, which moves every column behind it: the indices are taken
+    // again once all columns are in place.
+    const auto resolveArray = [&](const QString& label, std::vector<int>& elements) {
+        m_db.GetArChannelIndex(label, elements);
+        if (int(elements.size()) < n)
+            return false;
+        elements.resize(size_t(n));
+        return true;
+    };
+    idColumn = m_db.GetChannelIndex(names.id);
+    for (int c = 0; c < 3; ++c)
+        coord[c] = m_db.GetChannelIndex(*coordNames[c]);
+    bool resolved = idColumn >= 0 && coord[0] >= 0 && coord[1] >= 0 && coord[2] >= 0 &&
+                    resolveArray(names.frequency, freqElements);
+    for (int q = 0; q < arrayCount && resolved; ++q)
+        resolved = resolveArray(names.arrays[q], arrays[size_t(q)]);
+    if (!resolved)
+        return back(Eh4ImportResult::StayOpen, QStringLiteral("The columns of the import cannot be found again; "
+                                                              "nothing was imported."));
 
     if (m_progress.begin)
         m_progress.begin(dataType == kResistivityPhase ? QStringLiteral("Import EH4 File...")
