@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -63,7 +64,8 @@ CDlgImportEH4::CDlgImportEH4(QWidget* parent) : CZoralDialogEx(parent)
     form->addRow(tr("Frequency Array"), m_frequency);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_detail = buttons->addButton(tr("Detail Settings"), QDialogButtonBox::ActionRole);
+    // Outside the button box, which shows every button it lays out.
+    m_detail = new QPushButton(tr("Detail Settings"), this);
     m_detail->setToolTip(tr("Names of the array columns of the selected data type"));
     SetControlId(m_detail, 1003);
     // The array names keep their defaults or saved values; the button is not offered.
@@ -81,7 +83,10 @@ CDlgImportEH4::CDlgImportEH4(QWidget* parent) : CZoralDialogEx(parent)
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
-    top->addWidget(buttons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_detail);
+    row->addWidget(buttons, 1);
+    top->addLayout(row);
 
     m_resNames = CDlgImportEH4_Res::Defaults();
     m_impNames = CDlgImportEH4_Imp::Defaults();
