@@ -8,19 +8,17 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/import/eh4/Eh4TestSupport.h"
 
+namespace eh4readertest {
+
 using eh4test::Pair;
 
-namespace {
-
-std::vector<QString> Names(const Eh4StationReader& r)
+std::vector<QString> StationNames(const Eh4StationReader& r)
 {
     std::vector<QString> out;
     for (const Eh4Station& s : r.Stations())
         out.push_back(s.name);
     return out;
 }
-
-} // namespace
 
 // Coordinates by key: case does not matter, a blank before "=" spoils the
 // key, other keys are skipped, values read their leading number, and a
@@ -178,7 +176,7 @@ TEST(Eh4StationReader, MissingAndUnreadableFilesAreCountedAndReported)
 
     Eh4StationReader r;
     ASSERT_TRUE(r.Read(survey.Index()));
-    EXPECT_EQ(Names(r), (std::vector<QString>{QStringLiteral("ZA"), QStringLiteral("ZB")}));
+    EXPECT_EQ(StationNames(r), (std::vector<QString>{QStringLiteral("ZA"), QStringLiteral("ZB")}));
 
     QStringList unreadable;
     EXPECT_EQ(Eh4StationReader::CountStations(survey.Index(), unreadable), 6);
@@ -215,3 +213,5 @@ TEST(Eh4StationReader, MissingAndUnreadableFilesAreCountedAndReported)
     EXPECT_EQ(Eh4StationReader::CountStations(survey.Path(QStringLiteral("no-such-index"))), 0);
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
 }
+
+} // namespace eh4readertest
