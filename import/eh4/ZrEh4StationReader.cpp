@@ -23,7 +23,18 @@ constexpr int kEh4ListedPathLimit = 30;
 class Eh4LineSource {
 public:
     explicit Eh4LineSource(const QString& path) : m_file(path) {}
-    bool Open() { return m_file.open(QIODevice::ReadOnly); }
+    // Only plain files: opening a pipe waits for a writer, and a device under
+    // a station's name could be read forever.
+    bool Open()
+    {
+        if (!QFileInfo(m_file.fileName()).isFile() || !m_file.open(QIODevice::ReadOnly))
+            return false;
+        if (m_file.isSequential()) {
+            m_file.close();
+            return false;
+        }
+        return true;
+    }
 
     bool Next(QByteArray& line)
     {
@@ -181,8 +192,14 @@ bool Eh4ForEachStationLine(const QString& indexPath, F&& each)
 
 bool Eh4Readable(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly);
+    return Eh4LineSource(path).Open();
+}
+
+// A token naming another folder ("x/../y", or with a backslash) would take the file from
+// outside the survey folder: such a station has no impedance file.
+bool Eh4TokenUsable(const QByteArray& token)
+{
+    return !token.contains('/') && !token.contains('\\');
 }
 
 } // namespace
@@ -200,7 +217,7 @@ bool Eh4StationReader::Read(const QString& indexPath)
     const bool opened = Eh4ForEachStationLine(indexPath, [&](const Eh4StationLine& sl) {
         const QString token = QString::fromLocal8Bit(sl.token);
         const QString path = ImpedancePath(indexPath, token);
-        if (!QFileInfo::exists(path))
+        if (!Eh4TokenUsable(sl.token) || !QFileInfo::exists(path))
             return;
         Eh4Station station;
         station.name = QStringLiteral("Z") + token;
@@ -231,7 +248,7 @@ int Eh4StationReader::CountStations(const QString& indexPath, QStringList& unrea
     int count = 0;
     Eh4ForEachStationLine(indexPath, [&](const Eh4StationLine& sl) {
         const QString path = ImpedancePath(indexPath, QString::fromLocal8Bit(sl.token));
-        if (!Eh4Readable(path))
+        if (!Eh4TokenUsable(sl.token) || !Eh4Readable(path))
             unreadable.append(path);
         if (count < std::numeric_limits<int>::max())
             ++count;

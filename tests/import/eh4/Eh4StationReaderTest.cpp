@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 #include "import/eh4/ZrEh4StationReader.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/import/eh4/Eh4TestSupport.h"
@@ -198,6 +200,19 @@ TEST(Eh4StationReader, MissingAndUnreadableFilesAreCountedAndReported)
     const QString text = Eh4StationReader::UnreadableFilesMessage(many);
     EXPECT_LT(text.count(u'\n'), 40);
     EXPECT_TRUE(text.contains(QStringLiteral("470 more")));
+
+    // Tokens that lead out of the folder and files that are no plain files
+    // (a pipe would wait for a writer) are unreadable, never opened.
+    eh4test::Survey odd;
+    odd.WriteIndex("head\nsub/../A RX=1\nP RX=2\nA RX=3\n");
+    odd.WriteStation(QStringLiteral("A"), Pair(1));
+    ASSERT_TRUE(QDir().mkpath(odd.Path(QStringLiteral("Zsub"))));
+    ASSERT_TRUE(zrimporttest::WriteBytes(odd.Path(QStringLiteral("A")), Pair(2)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(odd.Path(QStringLiteral("ZP"))).constData(), 0600), 0);
+    EXPECT_EQ(Eh4StationReader::CountStations(odd.Index(), unreadable), 3);
+    EXPECT_EQ(unreadable, (QStringList{odd.Path(QStringLiteral("Zsub/../A")), odd.Path(QStringLiteral("ZP"))}));
+    ASSERT_TRUE(r.Read(odd.Index()));
+    EXPECT_EQ(StationNames(r), std::vector<QString>{QStringLiteral("ZA")});
 
     eh4test::Survey headerOnly;
     headerOnly.WriteIndex("\n\nonly a header RX=1\n\n");
