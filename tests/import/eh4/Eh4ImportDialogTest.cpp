@@ -127,6 +127,9 @@ TEST(Eh4ImportDialog, CompletedImportsAreRememberedPerDatabase)
         dlg.OnOK();
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.LastResult().outcome, Eh4ImportResult::Written);
+        // The count shown includes the station without a file; the rows do not.
+        EXPECT_EQ(dlg.PointsEdit()->text(), QStringLiteral("3 points will be imported"));
+        EXPECT_EQ(db.GetLine(0)->GetPointCount(), 2);
     }
     EXPECT_EQ(LineNames(db), QStringList{"Line 1"});
     // 4 plain columns and 5 arrays of 3 elements.
