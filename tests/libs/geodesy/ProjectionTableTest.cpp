@@ -402,6 +402,16 @@ TEST_F(ProjectionTableTest, DamagedStorageGivesAClearErrorAndChangesNothing)
                     nullptr);
          }},
         {"a table missing", [](const QString& p) { runSql(p, "DROP TABLE user_datum", nullptr); }},
+        {"a field too long",
+         [](const QString& p) { runSql(p, "UPDATE user_srs SET parameters = printf('%.*c', 70000, 'x')", nullptr); }},
+        {"more rows than any user makes",
+         [](const QString& p) {
+             runSql(p,
+                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i <= 100000) "
+                    "INSERT INTO user_datum (ellipse, definition, datumname, datumid) "
+                    "SELECT 'krass', 'towgs84=1,2,3', 'n' || i, 'krass' FROM c",
+                    nullptr);
+         }},
     };
     zr::SetLanguage(1);
     for (const Case& c : cases) {
