@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <climits>
+#include <future>
 #include <cmath>
 #include <memory>
 
@@ -203,6 +204,12 @@ CProjectionTable* CProjectionTable::instance()
     return table.get();
 }
 
+void CProjectionTable::PreloadLibraryRows()
+{
+    // The future waits for the reading at exit, so no thread outlives main().
+    static std::future<void> reading = std::async(std::launch::async, [] { zrgeo::Catalog(); });
+}
+
 void CProjectionTable::release()
 {
     theTable().reset();
@@ -303,8 +310,9 @@ bool CProjectionTable::validDatum(const Datum& row) const
                       QStringLiteral("基准面需要椭球体、名称以及含3个或7个数值的\"towgs84=\"。"));
         return false;
     }
+    const QString name = row.datumname.trimmed();
     for (size_t i = 0; i < m_libraryDatums; ++i)
-        if (m_datum.m_rows[i].ellipse == row.ellipse && m_datum.m_rows[i].datumname == row.datumname) {
+        if (m_datum.m_rows[i].ellipse == row.ellipse && m_datum.m_rows[i].datumname == name) {
             setError(QStringLiteral("\"%1\" is a datum of the system; it cannot be redefined.").arg(row.datumname),
                           QStringLiteral("\"%1\"是系统基准面，不能重新定义。").arg(row.datumname));
             return false;

@@ -108,9 +108,15 @@ LoadResult LoadUserRows(const QString& path, UserRows& rows, QString& detail)
     }
     Db d;
     const QByteArray native = QFile::encodeName(path);
-    if (sqlite3_open_v2(native.constData(), &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        detail = d.error();
-        return LoadResult::Damaged;
+    // Opened for writing when allowed, so that SQLite can finish a save that
+    // a crash interrupted (its journal is rolled back); nothing else writes.
+    if (sqlite3_open_v2(native.constData(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(d.db);
+        d.db = nullptr;
+        if (sqlite3_open_v2(native.constData(), &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            detail = d.error();
+            return LoadResult::Damaged;
+        }
     }
     bool ok = false;
     const int appId = pragmaInt(d.db, "PRAGMA application_id", ok);

@@ -455,6 +455,7 @@ TEST_F(ProjectionTableTest, AChangeThatCannotBeSavedIsNotMade)
 
 TEST_F(ProjectionTableTest, TheProgramsTableFollowsItsStoragePath)
 {
+    CProjectionTable::PreloadLibraryRows();
     CProjectionTable::SetUserStoragePath(m_path);
     CProjectionTable* first = CProjectionTable::instance();
     EXPECT_EQ(CProjectionTable::instance(), first);
