@@ -41,6 +41,11 @@ bool ZrTransform::SetProjSingle(const QString& proj4, int direction)
     m_lastError.clear();
     m_direction = direction == ZR_TRANSFORM_LONLAT_TO_XY ? ZR_TRANSFORM_LONLAT_TO_XY : ZR_TRANSFORM_XY_TO_LONLAT;
 
+    // No system text is anywhere near this long; a longer one is not handed to PROJ.
+    if (proj4.size() > 65536) {
+        m_lastError = QStringLiteral("the system text is too long");
+        return false;
+    }
     CProj4ParamAnalysis analysis;
     analysis.SetProj4String(proj4);
     if (analysis.GetProjMethod() == ZR_PROJ_METHOD_NONE) {

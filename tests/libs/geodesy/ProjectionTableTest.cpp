@@ -183,6 +183,12 @@ TEST_F(ProjectionTableTest, EllipsoidFoundByNameAndBySixDecimalAxesIsTheSameRow)
     Ellipsoid none;
     EXPECT_FALSE(table.ellipsoids().selectByFieldRadiusAndParametre2(6000000.0, 300.0, none));
     EXPECT_FALSE(table.ellipsoids().selectByFieldRadiusAndParametre2(NAN, 300.0, none));
+    // A geographic text without ellipsoid terms reads as a = b = 0.
+    EXPECT_FALSE(table.ellipsoids().selectByFieldRadiusAndParametre2(0.0, NAN, none));
+    // A sphere: a / (a - b) divides by zero.
+    Ellipsoid sphere;
+    ASSERT_TRUE(table.ellipsoids().selectByFieldRadiusAndParametre2(6370997.0, HUGE_VAL, sphere));
+    EXPECT_EQ(sphere.acronym, QStringLiteral("sphere"));
 }
 
 TEST_F(ProjectionTableTest, DatumFoundAgainByItsShiftValues)

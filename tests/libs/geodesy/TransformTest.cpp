@@ -119,6 +119,9 @@ TEST(ZrTransform, TextsWithoutAMethodConvertNothing)
         EXPECT_FALSE(t.ExecTransform(x, y));
         EXPECT_EQ(x, 500000);
     }
+    ZrTransform huge;
+    EXPECT_FALSE(huge.SetProjSingle(QStringLiteral("+proj=utm +zone=50 ") + QString(100000, QLatin1Char('x')),
+                                    ZR_TRANSFORM_XY_TO_LONLAT));
     // Nothing set up at all, and degenerate arrays.
     ZrTransform none;
     double x = 1, y = 2;
