@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
 #include "import/ZrAsciiImportWriter.h"
+#include "import/mt/ui/ZrMtEdiImportCommand.h"
 #include "import/wizard/CDlgImportAsciiSheet.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrChildFrame.h"
@@ -136,6 +137,7 @@ void InstallImportCommands(CMainFrame& frame)
     frame.RegisterCommand(
         kCmdAsciiImport, [&frame] { RunAsciiImportCommand(frame); },
         [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
+    InstallMtEdiImportCommand(frame);
 }
 
 } // namespace zr
