@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
 #include "import/ZrAsciiImportWriter.h"
+#include "import/eh4/ZrEh4ImportCommand.h"
 #include "import/mt/ui/ZrMtEdiImportCommand.h"
 #include "import/wizard/CDlgImportAsciiSheet.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -137,6 +138,7 @@ void InstallImportCommands(CMainFrame& frame)
     frame.RegisterCommand(
         kCmdAsciiImport, [&frame] { RunAsciiImportCommand(frame); },
         [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
+    InstallEh4ImportCommand(frame);
     InstallMtEdiImportCommand(frame);
 }
 
