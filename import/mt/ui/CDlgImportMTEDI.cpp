@@ -9,9 +9,11 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <memory>
 
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "import/mt/names/CDlgImportColumnNames.h"
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -232,7 +234,28 @@ void CDlgImportMTEDI::SaveSettings()
 
 void CDlgImportMTEDI::OnDetailSettings()
 {
-    // Filled in with the column-name dialogs.
+    std::unique_ptr<CDlgImportColumnNames> dlg;
+    if (m_dataType->currentIndex() == 0)
+        dlg = std::make_unique<CDlgImportMTEDI_Res>();
+    else if (m_dataType->currentIndex() == 1)
+        dlg = std::make_unique<CDlgImportMTEDI_Imp>();
+    else
+        return;
+    // The dialog works on copies; they come back only with its OK.
+    const QStringList keys = dlg->FieldKeys();
+    std::vector<int> mine(size_t(keys.size()), -1);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (int j = 0; j < zr::mt::kMtEdiNameCount; ++j)
+            if (keys[i] == QLatin1String(zr::mt::MtEdiNames()[size_t(j)].field))
+                mine[size_t(i)] = j;
+        if (mine[size_t(i)] >= 0)
+            dlg->SetName(int(i), m_names[size_t(mine[size_t(i)])]);
+    }
+    if (dlg->DoModal() != QDialog::Accepted)
+        return;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (mine[size_t(i)] >= 0)
+            m_names[size_t(mine[size_t(i)])] = dlg->Name(int(i));
 }
 
 void CDlgImportMTEDI::accept()
@@ -339,9 +362,14 @@ void CDlgImportMTEDI::Report(const MtEdiImportResult& r)
             text += QStringLiteral("\n\n");
         text += QStringLiteral("These files could not be read and were left out:") + MtEdiFileList(r.unreadable);
     }
+    if (!r.notes.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Parts of these files could not be used:") + MtEdiFileList(r.notes);
+    }
     if (!text.isEmpty())
         zr::ZrMessageBox::Show(text, CMainFrame::AppTitle(), QMessageBox::Ok,
-                               r.outcome == MtEdiImportResult::Written ? QMessageBox::Warning
-                                                                       : QMessageBox::Information,
+                               r.outcome == MtEdiImportResult::Cancelled ? QMessageBox::Information
+                                                                         : QMessageBox::Warning,
                                this);
 }

@@ -221,6 +221,7 @@ public:
         result.message = message;
         if (!m_canUndo)
             result.message += QStringLiteral("\nThe changes made so far could not be undone: %1").arg(m_db.GetLastError());
+        // What was read stays reported: the files left out and the notes.
         result.line = -1;
         result.rows = 0;
     }
@@ -379,23 +380,21 @@ MtEdiImportResult ZrMtEdiWriter::Write(const QStringList& files, const MtEdiColu
             }
             MtEdiWriteRow(*line, row, run.Layout(), run.Groups(), *site, MtEdiFileTitle(path));
             ++result.rows;
+            for (const QString& note : site->notes)
+                result.notes.append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), note));
         }
         if (i == 0)
             first = MtEdiSite{};  // read once; not needed any more
         if (m_progress.step && !m_progress.step(i + 1, count)) {
             end();
-            const QStringList unreadable = result.unreadable;
             run.Back(result, MtEdiImportResult::Cancelled, QStringLiteral("The import was cancelled."));
-            result.unreadable = unreadable;
             return result;
         }
     }
 
     if (result.rows == 0) {
         end();
-        const QStringList unreadable = result.unreadable;
         run.Back(result, MtEdiImportResult::Failed, QStringLiteral("None of the files could be read."));
-        result.unreadable = unreadable;
         return result;
     }
     m_db.ReplaceChannelBlockData();

@@ -92,6 +92,8 @@ struct MtEdiSite {
     // vectors of the requested data type are filled. A missing value is
     // ZR_NULL_VALUE (a non-finite one is written as missing too).
     std::array<std::vector<double>, kMtEdiNameCount> values;
+    // What the reader clipped or could not use in the file, for the user.
+    QStringList notes;
 };
 
 // Reads one file; false when it cannot be opened (the site is then left as
@@ -133,6 +135,7 @@ struct MtEdiImportResult {
     Outcome outcome = StayOpen;
     QString message;         // why, for StayOpen, Cancelled and Failed
     QStringList unreadable;  // files left out (could not be opened or refused)
+    QStringList notes;       // "file: note" for files read with parts left out
     int line = -1;           // the line written
     int rows = 0;
 };
