@@ -1,5 +1,6 @@
 #include "import/mt/ZrEdiReader.h"
 
+#include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrText.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+
+static_assert(EDI_MISSING_VALUE == ZR_NULL_VALUE, "the reader's missing value is the database's null");
 
 namespace {
 
@@ -1012,8 +1015,40 @@ void EdiFileReader::FillSite(EdiReadMode mode)
     }
 }
 
+void EdiFileReader::Reset()
+{
+    static_cast<EdiSiteData&>(*this) = EdiSiteData();
+    m_spectraWork.clear();
+    m_blockText.clear();
+    m_spectraHeader.clear();
+    m_isBlockLine = m_isSectionLine = false;
+    m_blockName.clear();
+    m_sectionName.clear();
+    m_emptyValue.clear();
+    m_emptyCount = m_emptySpectraCount = 0;
+    m_maxBlocks = 100;
+    m_idx = EdiChannelIndexes();
+    m_header = EdiHeaderInfo();
+    m_sectionFrequencyCount = 0;
+    m_hasNfreq = false;
+    m_channelCount = 0;
+    m_crossSpectra = false;
+    m_pair.clear();
+    m_magnetic.clear();
+    m_electric.clear();
+    m_slots[0] = EdiTransferFunction();
+    m_slots[1] = EdiTransferFunction();
+    m_frequencyList.clear();
+    m_spectraRefused = false;
+    m_specFrequency = m_specRotation = m_specBandwidth = m_specAverages = 0.0;
+    m_specHasRotation = false;
+    m_notes.clear();
+}
+
 int EdiFileReader::ReadFile(const QString& path, EdiReadMode mode)
 {
+    // A reader used for a second file starts from scratch.
+    Reset();
     m_referenceAzimuth = 0.0;
     m_layout = "orthogonal";
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");

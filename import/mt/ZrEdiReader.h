@@ -9,7 +9,11 @@
 // frequencies, every presence flag 0). Values the file marks missing (its
 // EMPTY text) and values that cannot be computed arrive as
 // EDI_MISSING_VALUE, the database's null value. Counts written in the file
-// (NFREQ, NCHAN) are clipped to what the file can hold; Notes() says so.
+// (NFREQ, NCHAN) are checked against the data present: NFREQ larger than the
+// values there is clipped, NCHAN whose matrices are not there refuses the
+// cross-spectra, a missing NFREQ is counted from the data; Notes() says so.
+// A block with fewer values than frequencies stores nothing, and a frequency
+// of 0 or below has a null resistivity.
 #include "import/mt/ZrEdiRecords.h"
 #include "import/mt/ZrMtTensor.h"
 
@@ -119,6 +123,7 @@ private:
     int FindTransferFunction(const std::string& quantity) const;
     void ClipCounts();
     void FillSite(EdiReadMode mode);
+    void Reset();
 
     // Parse state.
     std::FILE* m_file = nullptr;

@@ -185,12 +185,18 @@ TEST_F(EdiReaderTest, FileWithoutEndKeepsItsLastBlock)
 
 TEST_F(EdiReaderTest, UnopenableFileLeavesTheRecordAsConstructed)
 {
+    // The same reader first reads a good file: the failed read leaves
+    // nothing of it behind.
     EdiFileReader r;
+    ASSERT_EQ(1, r.ReadFile(Write("site7.edi", ImpedanceFile(true)), ImpedanceTipper));
+    ASSERT_EQ(3, r.frequencyCount);
     EXPECT_EQ(0, r.ReadFile(dir.filePath(QStringLiteral("missing.edi")), ImpedanceTipper));
     EXPECT_EQ(0, r.frequencyCount);
     EXPECT_TRUE(r.frequencies.empty());
     EXPECT_EQ(0, r.hasZXY + r.hasZYX + r.hasZXX + r.hasZYY + r.hasTX + r.hasTY);
     EXPECT_TRUE(r.siteId.isEmpty());
+    EXPECT_TRUE(r.zxyReal.empty());
+    EXPECT_EQ(0.0, r.latitude);
 }
 
 TEST_F(EdiReaderTest, HeadFieldsAndCommentsAndQuotes)
