@@ -17,11 +17,19 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("EH4 Import");
+const QString kEh4Caption = QStringLiteral("EH4 Import");
 
-QString Key(const QString& field) { return QStringLiteral("ImportEH4:") + field; }
+QString Eh4Key(const QString& field) { return QStringLiteral("ImportEH4:") + field; }
 
-QLineEdit* NamedEdit(QWidget* parent, int id, const QString& tip)
+QStringList Eh4FieldKeys(const std::vector<ZrColumnNameSpec>& specs)
+{
+    QStringList out;
+    for (const ZrColumnNameSpec& s : specs)
+        out.append(QString::fromUtf8(s.field));
+    return out;
+}
+
+QLineEdit* Eh4NamedEdit(QWidget* parent, int id, const QString& tip)
 {
     auto* e = new QLineEdit(parent);
     e->setMinimumWidth(220);
@@ -43,24 +51,24 @@ CDlgImportEH4::CDlgImportEH4(QWidget* parent) : CZoralDialogEx(parent)
     m_progress.end = frame.end;
 
     auto* form = new QFormLayout;
-    m_points = NamedEdit(this, 1133, tr("Stations listed in the index file"));
+    m_points = Eh4NamedEdit(this, 1133, tr("Stations listed in the index file"));
     m_points->setReadOnly(true);
     form->addRow(tr("Total Number of Points"), m_points);
     m_dataType = new QComboBox(this);
     m_dataType->setToolTip(tr("Which quantities of the stations are imported"));
     SetControlId(m_dataType, 1409);
     form->addRow(tr("Import Data Type"), m_dataType);
-    m_line = NamedEdit(this, 2252, tr("Name of the new line, e.g. L1"));
+    m_line = Eh4NamedEdit(this, 2252, tr("Name of the new line, e.g. L1"));
     form->addRow(tr("Line Name"), m_line);
-    m_id = NamedEdit(this, 2417, tr("Text column receiving the station names"));
+    m_id = Eh4NamedEdit(this, 2417, tr("Text column receiving the station names"));
     form->addRow(tr("Points Fiducial Column"), m_id);
-    m_x = NamedEdit(this, 1111, tr("Column receiving the stations' X coordinates"));
+    m_x = Eh4NamedEdit(this, 1111, tr("Column receiving the stations' X coordinates"));
     form->addRow(tr("X Column"), m_x);
-    m_y = NamedEdit(this, 1112, tr("Column receiving the stations' Y coordinates"));
+    m_y = Eh4NamedEdit(this, 1112, tr("Column receiving the stations' Y coordinates"));
     form->addRow(tr("Y Column"), m_y);
-    m_elevation = NamedEdit(this, 2600, tr("Column receiving the stations' elevations"));
+    m_elevation = Eh4NamedEdit(this, 2600, tr("Column receiving the stations' elevations"));
     form->addRow(tr("Elevation Column"), m_elevation);
-    m_frequency = NamedEdit(this, 1113, tr("Array receiving the frequencies, lowest first"));
+    m_frequency = Eh4NamedEdit(this, 1113, tr("Array receiving the frequencies, lowest first"));
     form->addRow(tr("Frequency Array"), m_frequency);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -139,7 +147,7 @@ void CDlgImportEH4::LoadSettings()
     CXMLSetting* xml = m_db->GetXmlDBSetting();
     const CXMLElement root = xml->GetRootElement(QStringLiteral("ImportDatabase"));
     const CXMLElement element = xml->GetElement(root, QStringLiteral("ImportDatabase:ImportEH4"));
-    const auto read = [&](const char* field) { return xml->ReadElement(element, Key(QString::fromUtf8(field))); };
+    const auto read = [&](const char* field) { return xml->ReadElement(element, Eh4Key(QString::fromUtf8(field))); };
     const std::pair<const char*, QLineEdit*> edits[] = {
         {"ID", m_id}, {"X", m_x}, {"Y", m_y}, {"Elev", m_elevation}, {"Freq", m_frequency}};
     for (const auto& [field, edit] : edits) {
@@ -152,15 +160,15 @@ void CDlgImportEH4::LoadSettings()
     // A value that names no entry leaves the proposed one.
     if (ok && type >= 0 && type < m_dataType->count())
         m_dataType->setCurrentIndex(type);
-    const QStringList resKeys = CDlgImportEH4_Res().FieldKeys();
+    const QStringList resKeys = Eh4FieldKeys(CDlgImportEH4_Res::Specs());
     for (int i = 0; i < resKeys.size(); ++i) {
-        const QString v = xml->ReadElement(element, Key(resKeys[i]));
+        const QString v = xml->ReadElement(element, Eh4Key(resKeys[i]));
         if (!v.isEmpty())
             m_resNames[i] = v;
     }
-    const QStringList impKeys = CDlgImportEH4_Imp().FieldKeys();
+    const QStringList impKeys = Eh4FieldKeys(CDlgImportEH4_Imp::Specs());
     for (int i = 0; i < impKeys.size(); ++i) {
-        const QString v = xml->ReadElement(element, Key(impKeys[i]));
+        const QString v = xml->ReadElement(element, Eh4Key(impKeys[i]));
         if (!v.isEmpty())
             m_impNames[i] = v;
     }
@@ -173,17 +181,17 @@ void CDlgImportEH4::SaveSettings()
     CXMLSetting* xml = m_db->GetXmlDBSetting();
     const CXMLElement root = xml->GetRootElement(QStringLiteral("ImportDatabase"));
     const CXMLElement element = xml->GetElement(root, QStringLiteral("ImportDatabase:ImportEH4"));
-    const auto write = [&](const QString& field, const QString& value) { xml->WriteElement(element, Key(field), value); };
+    const auto write = [&](const QString& field, const QString& value) { xml->WriteElement(element, Eh4Key(field), value); };
     write(QStringLiteral("ID"), m_id->text());
     write(QStringLiteral("X"), m_x->text());
     write(QStringLiteral("Y"), m_y->text());
     write(QStringLiteral("Elev"), m_elevation->text());
     write(QStringLiteral("Freq"), m_frequency->text());
     write(QStringLiteral("DataType"), QString::number(m_dataType->currentIndex()));
-    const QStringList resKeys = CDlgImportEH4_Res().FieldKeys();
+    const QStringList resKeys = Eh4FieldKeys(CDlgImportEH4_Res::Specs());
     for (int i = 0; i < resKeys.size(); ++i)
         write(resKeys[i], m_resNames[i]);
-    const QStringList impKeys = CDlgImportEH4_Imp().FieldKeys();
+    const QStringList impKeys = Eh4FieldKeys(CDlgImportEH4_Imp::Specs());
     for (int i = 0; i < impKeys.size(); ++i)
         write(impKeys[i], m_impNames[i]);
     xml->Save();
@@ -241,14 +249,14 @@ bool CDlgImportEH4::RunWriter(int dataType)
     Eh4StationReader set;
     if (!set.Read(m_indexPath)) {
         m_last.message = QStringLiteral("The EH4 index file cannot be opened:\n%1").arg(m_indexPath);
-        zr::ZrMessageBox::Show(m_last.message, kCaption, QMessageBox::Ok, QMessageBox::Warning, this);
+        zr::ZrMessageBox::Show(m_last.message, kEh4Caption, QMessageBox::Ok, QMessageBox::Warning, this);
         return false;
     }
     ZrEh4ImportWriter writer(*m_db);
     writer.SetProgress(m_progress);
     m_last = writer.Write(set, dataType, names);
     if (!m_last.message.isEmpty())
-        zr::ZrMessageBox::Show(m_last.message, kCaption, QMessageBox::Ok,
+        zr::ZrMessageBox::Show(m_last.message, kEh4Caption, QMessageBox::Ok,
                                m_last.outcome == Eh4ImportResult::Written ? QMessageBox::Information
                                                                           : QMessageBox::Warning,
                                this);

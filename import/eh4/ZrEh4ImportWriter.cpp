@@ -11,16 +11,16 @@
 namespace {
 
 // Past this many places a frequency is shown in exponent form anyway.
-constexpr int kMaxFrequencyDecimals = 12;
+constexpr int kEh4MaxFrequencyDecimals = 12;
 
-const QString& CancelText()
+const QString& Eh4CancelText()
 {
     static const QString text = QStringLiteral("The import was cancelled; the database is as it was before.");
     return text;
 }
 
 // The station's list of array quantity q for the data type.
-const std::vector<double>& Quantity(const Eh4Station& s, int dataType, int q)
+const std::vector<double>& Eh4Quantity(const Eh4Station& s, int dataType, int q)
 {
     static const std::vector<double> Eh4Station::* const res[] = {&Eh4Station::resXY, &Eh4Station::phaseXY,
                                                                   &Eh4Station::resYX, &Eh4Station::phaseYX};
@@ -39,7 +39,7 @@ int ZrEh4ImportWriter::FrequencyDecimals(double smallest)
     int decimals = 1;
     // The bound only matters for absurdly small values; the loop ends anyway
     // once the value reaches 1.
-    while (smallest < 1.0 && decimals < kMaxFrequencyDecimals) {
+    while (smallest < 1.0 && decimals < kEh4MaxFrequencyDecimals) {
         smallest *= 10.0;
         ++decimals;
     }
@@ -200,10 +200,10 @@ Eh4ImportResult ZrEh4ImportWriter::Write(const Eh4StationReader& set, int dataTy
                 continue;
             freqChannels[size_t(k)]->SetValue(row, s.frequency[size_t(p)]);
             for (int q = 0; q < arrayCount; ++q)
-                quantityChannels[size_t(q)][size_t(k)]->SetValue(row, Quantity(s, dataType, q)[size_t(p)]);
+                quantityChannels[size_t(q)][size_t(k)]->SetValue(row, Eh4Quantity(s, dataType, q)[size_t(p)]);
         }
         if (m_progress.step && !m_progress.step(static_cast<long long>(j) + 1, total))
-            return back(Eh4ImportResult::Cancelled, CancelText());
+            return back(Eh4ImportResult::Cancelled, Eh4CancelText());
     }
 
     m_db.ReplaceChannelBlockData();

@@ -13,26 +13,37 @@
 namespace {
 
 // Both files are read in lines of at most this many characters.
-constexpr qint64 kLineLimit = 2047;
+constexpr qint64 kEh4LineLimit = 2047;
 // Paths listed in the message about unreadable impedance files; the rest are counted.
-constexpr int kListedPathLimit = 30;
+constexpr int kEh4ListedPathLimit = 30;
 
 // Reads the trimmed, non-empty lines of a text file. A line longer than the
 // limit is cut there and the rest of it skipped, so that one huge line costs
 // no more memory than a short one.
-class LineSource {
+class Eh4LineSource {
 public:
-    explicit LineSource(const QString& path) : m_file(path) {}
-    bool Open() { return m_file.open(QIODevice::ReadOnly); }
+    explicit Eh4LineSource(const QString& path) : m_file(path) {}
+    // Only plain files: opening a pipe waits for a writer, and a device under
+    // a station's name could be read forever.
+    bool Open()
+    {
+        if (!QFileInfo(m_file.fileName()).isFile() || !m_file.open(QIODevice::ReadOnly))
+            return false;
+        if (m_file.isSequential()) {
+            m_file.close();
+            return false;
+        }
+        return true;
+    }
 
     bool Next(QByteArray& line)
     {
         for (;;) {
-            char buf[kLineLimit + 1];
+            char buf[kEh4LineLimit + 1];
             const qint64 n = m_file.readLine(buf, sizeof buf);
             if (n <= 0)
                 return false;
-            if (buf[n - 1] != '\n' && n == kLineLimit)
+            if (buf[n - 1] != '\n' && n == kEh4LineLimit)
                 SkipRestOfLine();
             line = QByteArray(buf, static_cast<qsizetype>(n)).trimmed();
             if (!line.isEmpty())
@@ -55,11 +66,11 @@ private:
 };
 
 // A finite number, or the null value.
-double Finite(double v) { return std::isfinite(v) ? v : kEh4NullValue; }
+double Eh4Finite(double v) { return std::isfinite(v) ? v : kEh4NullValue; }
 
 // The leading decimal number of a text ("12.5m" gives 12.5); 0 when the text
 // does not begin with one.
-double LeadingNumber(QByteArrayView text)
+double Eh4LeadingNumber(QByteArrayView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -93,13 +104,13 @@ double LeadingNumber(QByteArrayView text)
     bool ok = false;
     const double v = text.first(i).toByteArray().toDouble(&ok);
     // Only an exponent out of range fails here.
-    return ok ? Finite(v) : kEh4NullValue;
+    return ok ? Eh4Finite(v) : kEh4NullValue;
 }
 
 // The numbers of an impedance row at their positions; a missing or
 // unreadable one is the null value.
 template <size_t N>
-std::array<double, N> RowNumbers(const QByteArray& line)
+std::array<double, N> Eh4RowNumbers(const QByteArray& line)
 {
     std::array<double, N> out;
     out.fill(kEh4NullValue);
@@ -116,21 +127,21 @@ std::array<double, N> RowNumbers(const QByteArray& line)
             break;
         bool ok = false;
         const double v = QByteArrayView(line).sliced(start, i - start).toDouble(&ok);
-        out[k++] = ok ? Finite(v) : kEh4NullValue;
+        out[k++] = ok ? Eh4Finite(v) : kEh4NullValue;
     }
     return out;
 }
 
-struct StationLine {
+struct Eh4StationLine {
     QByteArray token;
     QByteArray rest; // the parameters, trimmed
 };
 
 // A station line: the token ends at the first space (a tab does not end
 // it). A line without a space has an empty token and is all parameters.
-StationLine SplitStationLine(const QByteArray& line)
+Eh4StationLine Eh4SplitStationLine(const QByteArray& line)
 {
-    StationLine out;
+    Eh4StationLine out;
     const qsizetype blank = line.indexOf(' ');
     if (blank < 0) {
         out.rest = line;
@@ -143,7 +154,7 @@ StationLine SplitStationLine(const QByteArray& line)
 
 // "RX=1 ry=2 RZ=3": the key is everything between the previous value and
 // the "=", so a blank before the "=" makes the key unknown.
-void ParseParameters(QByteArray rest, Eh4Station& station)
+void Eh4ParseParameters(QByteArray rest, Eh4Station& station)
 {
     while (!rest.isEmpty()) {
         const qsizetype eq = rest.indexOf('=');
@@ -154,7 +165,7 @@ void ParseParameters(QByteArray rest, Eh4Station& station)
         const qsizetype blank = remainder.indexOf(' ');
         const QByteArray value = blank < 0 ? remainder : remainder.first(blank);
         rest = blank < 0 ? QByteArray() : remainder.sliced(blank + 1).trimmed();
-        const double v = LeadingNumber(value);
+        const double v = Eh4LeadingNumber(value);
         if (key.compare("RX", Qt::CaseInsensitive) == 0)
             station.x = v;
         else if (key.compare("RY", Qt::CaseInsensitive) == 0)
@@ -166,23 +177,29 @@ void ParseParameters(QByteArray rest, Eh4Station& station)
 
 // Calls `each` for every station line of an index file (after its header).
 template <typename F>
-bool ForEachStationLine(const QString& indexPath, F&& each)
+bool Eh4ForEachStationLine(const QString& indexPath, F&& each)
 {
-    LineSource source(indexPath);
+    Eh4LineSource source(indexPath);
     if (!source.Open())
         return false;
     QByteArray line;
     if (!source.Next(line))
         return true; // nothing, not even the header
     while (source.Next(line))
-        each(SplitStationLine(line));
+        each(Eh4SplitStationLine(line));
     return true;
 }
 
-bool Readable(const QString& path)
+bool Eh4Readable(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly);
+    return Eh4LineSource(path).Open();
+}
+
+// A token naming another folder ("x/../y", or with a backslash) would take the file from
+// outside the survey folder: such a station has no impedance file.
+bool Eh4TokenUsable(const QByteArray& token)
+{
+    return !token.contains('/') && !token.contains('\\');
 }
 
 } // namespace
@@ -197,17 +214,17 @@ bool Eh4StationReader::Read(const QString& indexPath)
 {
     m_stations.clear();
     m_frequencies.clear();
-    const bool opened = ForEachStationLine(indexPath, [&](const StationLine& sl) {
+    const bool opened = Eh4ForEachStationLine(indexPath, [&](const Eh4StationLine& sl) {
         const QString token = QString::fromLocal8Bit(sl.token);
         const QString path = ImpedancePath(indexPath, token);
-        if (!QFileInfo::exists(path))
+        if (!Eh4TokenUsable(sl.token) || !QFileInfo::exists(path))
             return;
         Eh4Station station;
         station.name = QStringLiteral("Z") + token;
         if (!ReadImpedanceFile(path, station))
             return;
         if (!sl.rest.isEmpty())
-            ParseParameters(sl.rest, station);
+            Eh4ParseParameters(sl.rest, station);
         m_stations.push_back(std::move(station));
     });
     if (!opened)
@@ -229,9 +246,9 @@ int Eh4StationReader::CountStations(const QString& indexPath, QStringList& unrea
 {
     unreadable.clear();
     int count = 0;
-    ForEachStationLine(indexPath, [&](const StationLine& sl) {
+    Eh4ForEachStationLine(indexPath, [&](const Eh4StationLine& sl) {
         const QString path = ImpedancePath(indexPath, QString::fromLocal8Bit(sl.token));
-        if (!Readable(path))
+        if (!Eh4TokenUsable(sl.token) || !Eh4Readable(path))
             unreadable.append(path);
         if (count < std::numeric_limits<int>::max())
             ++count;
@@ -244,7 +261,7 @@ QString Eh4StationReader::UnreadableFilesMessage(const QStringList& unreadable)
     if (unreadable.isEmpty())
         return {};
     QString text = QStringLiteral("Not found EH4 impedance data file:\n");
-    const int listed = std::min<int>(static_cast<int>(unreadable.size()), kListedPathLimit);
+    const int listed = std::min<int>(static_cast<int>(unreadable.size()), kEh4ListedPathLimit);
     for (int i = 0; i < listed; ++i)
         text += unreadable[i] + u'\n';
     if (unreadable.size() > listed)
@@ -264,14 +281,14 @@ int Eh4StationReader::CountStations(const QString& indexPath)
 
 bool Eh4StationReader::ReadImpedanceFile(const QString& path, Eh4Station& station)
 {
-    LineSource source(path);
+    Eh4LineSource source(path);
     if (!source.Open())
         return false;
     const size_t before = station.frequency.size();
     QByteArray first, second;
     while (source.Next(first) && source.Next(second)) {
-        const auto a = RowNumbers<7>(first);
-        const auto b = RowNumbers<8>(second);
+        const auto a = Eh4RowNumbers<7>(first);
+        const auto b = Eh4RowNumbers<8>(second);
         // A pair without a readable frequency cannot be placed in the arrays.
         if (a[0] == kEh4NullValue)
             continue;

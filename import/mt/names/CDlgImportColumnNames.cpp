@@ -18,9 +18,9 @@
 namespace {
 
 // Wide enough for the longest default ("YX Apparent Resistivity Maximum").
-constexpr int kEditMinWidth = 240;
+constexpr int kColumnNameEditMinWidth = 240;
 
-QStringList DefaultsOf(const std::vector<ZrColumnNameSpec>& specs)
+QStringList ColumnNameDefaultsOf(const std::vector<ZrColumnNameSpec>& specs)
 {
     QStringList out;
     for (const ZrColumnNameSpec& s : specs)
@@ -28,7 +28,7 @@ QStringList DefaultsOf(const std::vector<ZrColumnNameSpec>& specs)
     return out;
 }
 
-QFrame* EtchedLine(QWidget* parent)
+QFrame* ColumnNameEtchedLine(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -122,7 +122,7 @@ void CDlgImportColumnNames::OnOK()
 QLineEdit* CDlgImportColumnNames::MakeEdit(int i, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setMinimumWidth(kEditMinWidth);
+    edit->setMinimumWidth(kColumnNameEditMinWidth);
     SetControlId(edit, Spec(i).controlId);
     edit->setObjectName(QString::fromUtf8(Spec(i).field));
     edit->setToolTip(tr("Name of the array channel written for %1").arg(QString::fromUtf8(Spec(i).checkName)));
@@ -185,7 +185,7 @@ const std::vector<ZrColumnNameSpec>& CDlgImportMTEDI_Res::Specs()
     return specs;
 }
 
-QStringList CDlgImportMTEDI_Res::Defaults() { return DefaultsOf(Specs()); }
+QStringList CDlgImportMTEDI_Res::Defaults() { return ColumnNameDefaultsOf(Specs()); }
 
 CDlgImportMTEDI_Res::CDlgImportMTEDI_Res(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
 {
@@ -232,7 +232,7 @@ const std::vector<ZrColumnNameSpec>& CDlgImportMTEDI_Imp::Specs()
     return specs;
 }
 
-QStringList CDlgImportMTEDI_Imp::Defaults() { return DefaultsOf(Specs()); }
+QStringList CDlgImportMTEDI_Imp::Defaults() { return ColumnNameDefaultsOf(Specs()); }
 
 CDlgImportMTEDI_Imp::CDlgImportMTEDI_Imp(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
 {
@@ -246,14 +246,14 @@ CDlgImportMTEDI_Imp::CDlgImportMTEDI_Imp(QWidget* parent) : CDlgImportColumnName
     // each element three rows, separated by etched lines.
     for (int band = 0; band < 3; ++band) {
         if (band > 0)
-            top->addWidget(EtchedLine(this));
+            top->addWidget(ColumnNameEtchedLine(this));
         auto* row = new QHBoxLayout;
         row->addWidget(MakeRows(band * 6, band * 6 + 3, this));
         row->addSpacing(16);
         row->addWidget(MakeRows(band * 6 + 3, band * 6 + 6, this));
         top->addLayout(row);
     }
-    top->addWidget(EtchedLine(this));
+    top->addWidget(ColumnNameEtchedLine(this));
     top->addWidget(MakeButtons());
 }
 
@@ -272,7 +272,7 @@ const std::vector<ZrColumnNameSpec>& CDlgImportEH4_Res::Specs()
     return specs;
 }
 
-QStringList CDlgImportEH4_Res::Defaults() { return DefaultsOf(Specs()); }
+QStringList CDlgImportEH4_Res::Defaults() { return ColumnNameDefaultsOf(Specs()); }
 
 CDlgImportEH4_Res::CDlgImportEH4_Res(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
 {
@@ -306,7 +306,7 @@ const std::vector<ZrColumnNameSpec>& CDlgImportEH4_Imp::Specs()
     return specs;
 }
 
-QStringList CDlgImportEH4_Imp::Defaults() { return DefaultsOf(Specs()); }
+QStringList CDlgImportEH4_Imp::Defaults() { return ColumnNameDefaultsOf(Specs()); }
 
 CDlgImportEH4_Imp::CDlgImportEH4_Imp(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
 {

@@ -12,10 +12,10 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/import/eh4/Eh4TestSupport.h"
 
+namespace eh4dialogtest {
+
 using eh4test::Pair;
 using namespace zrimporttest;
-
-namespace {
 
 QString Saved(ZrDataBase& db, const QString& key)
 {
@@ -35,18 +35,10 @@ struct Fixture {
     }
 };
 
-class RunnerGuard {
-public:
-    explicit RunnerGuard(zr::ZrModalDialog::Runner r) { zr::ZrModalDialog::SetRunner(std::move(r)); }
-    ~RunnerGuard() { zr::ZrModalDialog::SetRunner({}); }
-};
-
 ZrEh4ImportWriter::Progress Quiet(int cancelAt = 0)
 {
     return {[](const QString&, int) {}, [cancelAt](long long done, long long) { return done != cancelAt; }, [] {}};
 }
-
-} // namespace
 
 // Opening: the count includes the station whose file is missing (reported
 // once), "Impedance Dipper Data" is proposed, the line name follows the
@@ -135,6 +127,9 @@ TEST(Eh4ImportDialog, CompletedImportsAreRememberedPerDatabase)
         dlg.OnOK();
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.LastResult().outcome, Eh4ImportResult::Written);
+        // The count shown includes the station without a file; the rows do not.
+        EXPECT_EQ(dlg.PointsEdit()->text(), QStringLiteral("3 points will be imported"));
+        EXPECT_EQ(db.GetLine(0)->GetPointCount(), 2);
     }
     EXPECT_EQ(LineNames(db), QStringList{"Line 1"});
     // 4 plain columns and 5 arrays of 3 elements.
@@ -226,7 +221,7 @@ TEST(Eh4ImportDialog, DetailSettingsEditTheNamesOfTheSelectedType)
             SCOPED_TRACE(type * 10 + ok);
             const QStringList res = dlg.ResNames(), imp = dlg.ImpNames();
             QString opened;
-            const RunnerGuard guard([&](QDialog& d) {
+            const eh4test::RunnerGuard guard([&](QDialog& d) {
                 auto& names = dynamic_cast<CDlgImportColumnNames&>(d);
                 opened = QString::fromLatin1(d.metaObject()->className());
                 EXPECT_EQ(names.Names(), type == 0 ? res : imp);
@@ -249,3 +244,5 @@ TEST(Eh4ImportDialog, DetailSettingsEditTheNamesOfTheSelectedType)
         }
     }
 }
+
+} // namespace eh4dialogtest

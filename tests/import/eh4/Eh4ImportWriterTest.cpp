@@ -11,10 +11,10 @@
 #include "import/eh4/ZrEh4StationReader.h"
 #include "tests/import/eh4/Eh4TestSupport.h"
 
+namespace eh4writertest {
+
 using eh4test::Pair;
 using namespace zrimporttest;
-
-namespace {
 
 const QStringList kResNames{"ResXY", "PhaseXY", "ResYX", "PhaseYX"};
 const QStringList kImpNames{"ZxxR", "ZxxI", "ZxyR", "ZxyI", "ZyxR", "ZyxI", "ZyyR", "ZyyI"};
@@ -47,8 +47,6 @@ struct ThreeStations {
         EXPECT_TRUE(set.Read(survey.Index()));
     }
 };
-
-} // namespace
 
 // Into an empty database: one line "L1" with a row per readable station,
 // the columns in their order, and element k of every array at frequency k
@@ -297,3 +295,5 @@ TEST(Eh4ImportWriter, ProgressCoversEveryStation)
     EXPECT_EQ(steps, (std::vector<long long>{12, 22}));
     EXPECT_EQ(ended, 1);
 }
+
+} // namespace eh4writertest

@@ -4,23 +4,23 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 #include "import/eh4/ZrEh4StationReader.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/import/eh4/Eh4TestSupport.h"
 
+namespace eh4readertest {
+
 using eh4test::Pair;
 
-namespace {
-
-std::vector<QString> Names(const Eh4StationReader& r)
+std::vector<QString> StationNames(const Eh4StationReader& r)
 {
     std::vector<QString> out;
     for (const Eh4Station& s : r.Stations())
         out.push_back(s.name);
     return out;
 }
-
-} // namespace
 
 // Coordinates by key: case does not matter, a blank before "=" spoils the
 // key, other keys are skipped, values read their leading number, and a
@@ -178,7 +178,7 @@ TEST(Eh4StationReader, MissingAndUnreadableFilesAreCountedAndReported)
 
     Eh4StationReader r;
     ASSERT_TRUE(r.Read(survey.Index()));
-    EXPECT_EQ(Names(r), (std::vector<QString>{QStringLiteral("ZA"), QStringLiteral("ZB")}));
+    EXPECT_EQ(StationNames(r), (std::vector<QString>{QStringLiteral("ZA"), QStringLiteral("ZB")}));
 
     QStringList unreadable;
     EXPECT_EQ(Eh4StationReader::CountStations(survey.Index(), unreadable), 6);
@@ -201,6 +201,19 @@ TEST(Eh4StationReader, MissingAndUnreadableFilesAreCountedAndReported)
     EXPECT_LT(text.count(u'\n'), 40);
     EXPECT_TRUE(text.contains(QStringLiteral("470 more")));
 
+    // Tokens that lead out of the folder and files that are no plain files
+    // (a pipe would wait for a writer) are unreadable, never opened.
+    eh4test::Survey odd;
+    odd.WriteIndex("head\nsub/../A RX=1\nP RX=2\nA RX=3\n");
+    odd.WriteStation(QStringLiteral("A"), Pair(1));
+    ASSERT_TRUE(QDir().mkpath(odd.Path(QStringLiteral("Zsub"))));
+    ASSERT_TRUE(zrimporttest::WriteBytes(odd.Path(QStringLiteral("A")), Pair(2)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(odd.Path(QStringLiteral("ZP"))).constData(), 0600), 0);
+    EXPECT_EQ(Eh4StationReader::CountStations(odd.Index(), unreadable), 3);
+    EXPECT_EQ(unreadable, (QStringList{odd.Path(QStringLiteral("Zsub/../A")), odd.Path(QStringLiteral("ZP"))}));
+    ASSERT_TRUE(r.Read(odd.Index()));
+    EXPECT_EQ(StationNames(r), std::vector<QString>{QStringLiteral("ZA")});
+
     eh4test::Survey headerOnly;
     headerOnly.WriteIndex("\n\nonly a header RX=1\n\n");
     zr::ZrUiScript::ClearRecords();
@@ -215,3 +228,5 @@ TEST(Eh4StationReader, MissingAndUnreadableFilesAreCountedAndReported)
     EXPECT_EQ(Eh4StationReader::CountStations(survey.Path(QStringLiteral("no-such-index"))), 0);
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
 }
+
+} // namespace eh4readertest

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/ui/ZrUiSeams.h"
 #include "tests/import/core/ImportCoreTestSupport.h"
 
 namespace eh4test {
@@ -27,6 +28,13 @@ inline QByteArray Pair(double f, double scale = 1.0)
         b += (p > 11 ? " " : "") + QByteArray::number(scale * (f * 1000 + p), 'g', 17);
     return a + '\n' + b + '\n';
 }
+
+// Runs the program's modal dialogs through `r` for the life of the object.
+class RunnerGuard {
+public:
+    explicit RunnerGuard(zr::ZrModalDialog::Runner r) { zr::ZrModalDialog::SetRunner(std::move(r)); }
+    ~RunnerGuard() { zr::ZrModalDialog::SetRunner({}); }
+};
 
 class Survey {
 public:

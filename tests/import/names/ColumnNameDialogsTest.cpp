@@ -10,7 +10,7 @@
 #include "import/mt/names/CDlgImportColumnNames.h"
 #include "platform/ui/ZrUiSeams.h"
 
-namespace {
+namespace columnnamestest {
 
 struct Member {
     const char* what;
@@ -41,13 +41,11 @@ QStringList Numbered(const char* prefix, int n)
     return out;
 }
 
-class RunnerGuard {
+class NamesRunnerGuard {
 public:
-    explicit RunnerGuard(zr::ZrModalDialog::Runner r) { zr::ZrModalDialog::SetRunner(std::move(r)); }
-    ~RunnerGuard() { zr::ZrModalDialog::SetRunner({}); }
+    explicit NamesRunnerGuard(zr::ZrModalDialog::Runner r) { zr::ZrModalDialog::SetRunner(std::move(r)); }
+    ~NamesRunnerGuard() { zr::ZrModalDialog::SetRunner({}); }
 };
-
-} // namespace
 
 // Each field is bound to the edit box of its control number and receives the
 // owner's text at initialisation; named members and the indexed view agree.
@@ -129,7 +127,7 @@ TEST(ColumnNameDialogs, OwnerGetsEditsOnlyOnOk)
             auto dlg = m.make();
             const int n = dlg->FieldCount();
             QStringList owner = m.defaults;
-            const RunnerGuard guard([&](QDialog& d) {
+            const NamesRunnerGuard guard([&](QDialog& d) {
                 auto& names = static_cast<CDlgImportColumnNames&>(d);
                 // What the user found in the boxes is the owner's names.
                 for (int i = 0; i < n; ++i)
@@ -158,3 +156,5 @@ TEST(ColumnNameDialogs, OwnerGetsEditsOnlyOnOk)
         }
     }
 }
+
+} // namespace columnnamestest
