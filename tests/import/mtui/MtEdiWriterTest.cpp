@@ -405,3 +405,29 @@ TEST_F(MtEdiWriterTest, ARefusedColumnStopsBeforeWritingAndChangesNothing)
         EXPECT_EQ(Dump(db), before);
     }
 }
+
+// A second import into the same database finds its columns by name: wider
+// arrays of the first import stay as they are, the new line's elements past
+// its own sites read as missing, and the first line keeps its values.
+TEST_F(MtEdiWriterTest, ASecondImportReusesTheColumnsOfTheFirst)
+{
+    sites["a.edi"] = MakeSite(MtEdiDataType::ResistivityPhase, 5, {kCompZXY}, "A");
+    ASSERT_EQ(Run({"a.edi"}, MtEdiDataType::ResistivityPhase).outcome, MtEdiImportResult::Written);
+    const int columns = db.GetChannelCount();
+    sites["b.edi"] = MakeSite(MtEdiDataType::ResistivityPhase, 3, {kCompZXY}, "B");
+    MtEdiColumns second;
+    second.lineName = QStringLiteral("L2");
+    const MtEdiImportResult r = Run({"b.edi"}, MtEdiDataType::ResistivityPhase, second);
+    ASSERT_EQ(r.outcome, MtEdiImportResult::Written);
+    EXPECT_EQ(r.line, 1);
+    EXPECT_EQ(db.GetChannelCount(), columns);
+    EXPECT_EQ(Array("Frequency").size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Element(0, "Frequency", k), std::vector<double>{10.0 * (k + 1)});
+        EXPECT_EQ(Element(1, "Frequency", k), std::vector<double>{k < 3 ? 10.0 * (k + 1) : kMtNull});
+        EXPECT_EQ(Element(1, N(kPhaseXY), k), std::vector<double>{k < 3 ? V(kPhaseXY, k) : kMtNull});
+    }
+    EXPECT_EQ(zrimporttest::Texts(db, 0, "Serial ID"), QStringList{"A"});
+    EXPECT_EQ(zrimporttest::Texts(db, 1, "Serial ID"), QStringList{"B"});
+}
