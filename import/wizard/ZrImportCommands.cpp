@@ -9,6 +9,7 @@
 #include "database/CDlgGridView.h"
 #include "import/ZrAsciiImportWriter.h"
 #include "import/eh4/ZrEh4ImportCommand.h"
+#include "import/mt/ui/ZrMtEdiImportCommand.h"
 #include "import/wizard/CDlgImportAsciiSheet.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrChildFrame.h"
@@ -138,6 +139,7 @@ void InstallImportCommands(CMainFrame& frame)
         kCmdAsciiImport, [&frame] { RunAsciiImportCommand(frame); },
         [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
     InstallEh4ImportCommand(frame);
+    InstallMtEdiImportCommand(frame);
 }
 
 } // namespace zr
