@@ -1,41 +1,29 @@
 #include "import/eh4/ZrEh4ImportCommand.h"
 
 #include "app/CMainFrame.h"
-#include "database/CDlgGridView.h"
+#include "database/commands/ZrDatabaseCommands.h"
 #include "import/eh4/CDlgImportEH4.h"
-#include "import/wizard/ZrImportCommands.h"
-#include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
 
-bool RunEh4ImportCommand(CMainFrame& frame)
+bool RunEh4ImportTool(ZrDatabaseToolContext& context)
 {
-    if (!frame.RequireActiveDatabase())
-        return false;
-    CDlgGridView* view = ActiveDatabaseView(frame);
-    ZrDataBase* db = view ? view->GetDataBase() : nullptr;
-    if (!db)
-        return false;
+    CMainFrame& frame = context.frame;
     // The index file of a survey folder is named "@".
     const QString path = ZrFilePicker::GetOpenFileName(QStringLiteral("EH4@ Import"), frame.ProjectDir(),
                                                        QStringLiteral("EH4 Index File (@);;All Files (*)"), &frame);
     if (path.isEmpty())
         return false;
     CDlgImportEH4 dlg;
-    dlg.SetDataBase(db);
+    dlg.SetDataBase(&context.db);
     dlg.SetIndexPath(path);
-    if (dlg.DoModal() != QDialog::Accepted)
-        return false;
-    view->RefreshLineView(db->GetIndex(), true);
-    return true;
+    return dlg.DoModal() == QDialog::Accepted;
 }
 
-void InstallEh4ImportCommand(CMainFrame& frame)
+void InstallEh4ImportCommand(CMainFrame&)
 {
-    frame.RegisterCommand(
-        kCmdEh4Import, [&frame] { RunEh4ImportCommand(frame); },
-        [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
+    SetDatabaseTool(kCmdEh4Import, RunEh4ImportTool);
 }
 
 } // namespace zr

@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "TestSupport.h"
+#include "tests/import/ImportTestSandbox.h"
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
 #include "database/commands/ZrDatabaseCommands.h"
@@ -20,40 +21,6 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/import/mtui/MtEdiTestSupport.h"
 
-namespace mtuitest {
-namespace {
-
-// Settings and data folders in a scratch folder for the life of the object.
-class MtuiSandbox {
-public:
-    MtuiSandbox()
-    {
-        m_config = qgetenv("XDG_CONFIG_HOME");
-        m_data = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.File(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.File(QStringLiteral("data"))));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.File(QStringLiteral("settings")));
-    }
-    ~MtuiSandbox()
-    {
-        Restore("XDG_CONFIG_HOME", m_config);
-        Restore("XDG_DATA_HOME", m_data);
-    }
-
-private:
-    static void Restore(const char* name, const QByteArray& v)
-    {
-        if (v.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, v);
-    }
-    zrtest::ScratchDir m_dir;
-    QByteArray m_config, m_data;
-};
-
-} // namespace
-} // namespace mtuitest
 
 TEST(MtEdiImportCommand, FilesThatCannotBeOpenedAreNamedAndSuffixesMustMatch)
 {
@@ -92,7 +59,7 @@ TEST(MtEdiImportCommand, FilesThatCannotBeOpenedAreNamedAndSuffixesMustMatch)
 
 TEST(MtEdiImportCommand, ImportsIntoTheActiveDatabaseWindowAndShowsItAgain)
 {
-    mtuitest::MtuiSandbox sandbox;
+    zrimporttest::SettingsSandbox sandbox;
     zr::ZrScriptedUi scripted;
     zrtest::ScratchDir dir;
     auto frame = std::make_unique<CMainFrame>();

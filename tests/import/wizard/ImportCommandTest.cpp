@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "TestSupport.h"
+#include "tests/import/ImportTestSandbox.h"
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
 #include "import/wizard/ZrImportCommands.h"
@@ -49,42 +50,10 @@ TEST(ImportCommandFiles, DuplicatesEmptyAndUnreadableFilesAreLeftOutAndSuffixesM
     }
 }
 
-namespace importcommandtest {
-
-// Settings and data folders in a scratch folder for the life of the object.
-class Sandbox {
-public:
-    Sandbox()
-    {
-        m_config = qgetenv("XDG_CONFIG_HOME");
-        m_data = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.File(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.File(QStringLiteral("data"))));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.File(QStringLiteral("settings")));
-    }
-    ~Sandbox()
-    {
-        Restore("XDG_CONFIG_HOME", m_config);
-        Restore("XDG_DATA_HOME", m_data);
-    }
-
-private:
-    static void Restore(const char* name, const QByteArray& v)
-    {
-        if (v.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, v);
-    }
-    zrtest::ScratchDir m_dir;
-    QByteArray m_config, m_data;
-};
-
-} // namespace importcommandtest
 
 TEST(ImportCommand, OfferedOnlyWhileADatabaseWindowIsOpen)
 {
-    importcommandtest::Sandbox sandbox;
+    zrimporttest::SettingsSandbox sandbox;
     zr::ZrScriptedUi scripted;
     auto frame = std::make_unique<CMainFrame>();
     ASSERT_TRUE(frame->OnCreate());
@@ -117,7 +86,7 @@ TEST(ImportCommand, OfferedOnlyWhileADatabaseWindowIsOpen)
 
 TEST(ImportCommand, AsksForFilesOnTheActiveDatabaseAndChecksThem)
 {
-    importcommandtest::Sandbox sandbox;
+    zrimporttest::SettingsSandbox sandbox;
     zr::ZrScriptedUi scripted;
     zrtest::ScratchDir dir;
     auto frame = std::make_unique<CMainFrame>();
