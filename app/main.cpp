@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "coords/ZrCoordCommands.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     zr::InstallDateTimeTools();
     zr::InstallMarkingTools();
     zr::InstallProfileTools();
+    zr::InstallCoordinateTools();
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

@@ -1,0 +1,9 @@
+#include "coords/ZrCoordCommands.h"
+
+namespace zr {
+
+void InstallCoordinateTools()
+{
+}
+
+} // namespace zr
