@@ -1,6 +1,7 @@
 // Writes the sample survey (MagSurvey.zdb, and the same as MagSurvey.csv for
-// trying out the text import) and a project that lists it (Sample.zr) into
-// the folder named on the command line.
+// trying out the text import), MT soundings for the MT imports (MT/*.edi,
+// EH4/) and a project that lists the survey (Sample.zr) into the folder
+// named on the command line.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include "app/project/ZrProjectFile.h"
 #include "platform/paths/ZrPath.h"
+#include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
 
 int main(int argc, char** argv)
@@ -26,7 +28,8 @@ int main(int argc, char** argv)
     const QString survey = folder + QStringLiteral("MagSurvey.zdb");
     QString error;
     if (!zr::WriteSampleSurvey(survey, error)
-        || !zr::WriteSampleSurveyCsv(survey, folder + QStringLiteral("MagSurvey.csv"), error)) {
+        || !zr::WriteSampleSurveyCsv(survey, folder + QStringLiteral("MagSurvey.csv"), error)
+        || !zr::WriteSampleMtSoundings(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
