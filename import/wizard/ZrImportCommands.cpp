@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
 #include "import/ZrAsciiImportWriter.h"
+#include "import/convert/ZrSheetConverters.h"
 #include "import/wizard/CDlgImportAsciiSheet.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrChildFrame.h"
@@ -100,6 +101,7 @@ bool RunAsciiImportCommand(CMainFrame& frame)
 
     CDlgImportAsciiSheet sheet(QStringLiteral("Ascii Format Import"), &frame, view, files);
     sheet.AddStandardPages();
+    convert::InstallSourceConverters(sheet);
     // The frame's delayed progress over each write.
     const auto progress = [&frame](qint64 done, qint64 total) {
         return frame.StepProgressCount(done, total) != 0;

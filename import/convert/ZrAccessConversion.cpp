@@ -1,0 +1,298 @@
+#include "import/convert/ZrAccessConversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <mdbtools.h>
+
+#include <cstring>
+#include <vector>
+
+#include "import/convert/ZrCLocale.h"
+#include "import/convert/ZrConvertedText.h"
+
+namespace zr::convert {
+
+namespace {
+
+// Position in `names` of `name` ignoring case; -1 when absent.
+qsizetype FindColumn(const QStringList& names, const QString& name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool FailWith(QString* message, const QString& text)
+{
+    if (message)
+        *message = text;
+    return false;
+}
+
+} // namespace
+
+QString BinaryValueText(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+bool WriteAccessText(AccessTableSource& source, const QString& target, QString* message)
+{
+    if (message)
+        message->clear();
+    const QStringList tables = source.Tables();
+
+    // The union of the columns, before anything is written: a table that
+    // cannot be opened here fails the conversion.
+    QStringList header;
+    for (const QString& table : tables) {
+        QStringList columns;
+        if (!source.OpenTable(table, columns)) {
+            QString text = QStringLiteral("The table %1 cannot be read.").arg(table);
+            if (!source.Error().isEmpty())
+                text += u'\n' + source.Error();
+            return FailWith(message, text);
+        }
+        source.CloseTable();
+        for (const QString& c : std::as_const(columns)) {
+            const QString name = c.trimmed();
+            if (FindColumn(header, name) < 0)
+                header.append(name);
+        }
+    }
+
+    ConvertedTextFile out(target);
+    if (!out.Open(message))
+        return false;
+    out.WriteRecord(QStringList{QStringLiteral("Line")} + header);
+
+    QStringList skipped;
+    QStringList row;
+    QStringList values;
+    std::vector<qsizetype> place;
+    for (const QString& table : tables) {
+        QStringList columns;
+        if (!source.OpenTable(table, columns)) {
+            skipped.append(table);
+            continue;
+        }
+        place.assign(size_t(columns.size()), -1);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            place[size_t(i)] = FindColumn(header, columns[i].trimmed());
+        row = QStringList(header.size() + 1);
+        row[0] = table;
+        while (source.NextRow(values)) {
+            // A row holds at most the table's columns; a short one leaves the rest empty.
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const qsizetype at = place[size_t(i)];
+                if (at >= 0)
+                    row[at + 1] = i < values.size() ? values[i] : QString();
+            }
+            if (!out.WriteRecord(row))
+                break;
+        }
+        source.CloseTable();
+    }
+    if (!out.Commit(message))
+        return false;
+    if (message && !skipped.isEmpty())
+        *message = QStringLiteral("These tables could not be read and were left out:\n") + skipped.join(u'\n');
+    return true;
+}
+
+namespace {
+
+// Jet and ACE files begin with a page whose bytes 4..19 name the engine.
+bool LooksLikeAccessFile(const QString& path, QString* why)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("The Access database %1 cannot be opened.").arg(path);
+        return false;
+    }
+    // The smallest database holds a header page and the catalog's pages.
+    constexpr qint64 kSmallestPage = 2048;
+    const QByteArray head = f.read(32);
+    if (f.size() < 2 * kSmallestPage || head.size() < 20 ||
+        (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")) {
+        *why = QStringLiteral("The file %1 is not an Access database, or it is damaged.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+class MdbFileSource : public AccessTableSource {
+public:
+    ~MdbFileSource() override
+    {
+        CloseTable();
+        if (m_mdb)
+            mdb_close(m_mdb);
+    }
+
+    bool Open(const QString& path, QString* message)
+    {
+        if (!LooksLikeAccessFile(path, message))
+            return false;
+        const QByteArray name = QFile::encodeName(path);
+        m_mdb = mdb_open(name.constData(), MDB_NOFLAGS);
+        if (!m_mdb)
+            return FailWith(message, QStringLiteral("The file %1 is not an Access database, or it is damaged.").arg(path));
+        // Dates in one spelling whatever the user's locale.
+        mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
+        mdb_set_shortdate_fmt(m_mdb, "%Y-%m-%d");
+        if (!mdb_read_catalog(m_mdb, MDB_TABLE))
+            return FailWith(message, QStringLiteral("The catalog of the Access database %1 cannot be read.").arg(path));
+        return true;
+    }
+
+    QStringList Tables() override
+    {
+        QStringList names;
+        if (!m_mdb || !m_mdb->catalog)
+            return names;
+        const guint count = std::min<guint>(m_mdb->num_catalog, m_mdb->catalog->len);
+        for (guint i = 0; i < count; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
+            if (!entry || entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+                continue;
+            names.append(QString::fromUtf8(entry->object_name, qsizetype(strnlen(entry->object_name, sizeof entry->object_name))));
+        }
+        return names;
+    }
+
+    bool OpenTable(const QString& name, QStringList& columns) override
+    {
+        CloseTable();
+        columns.clear();
+        m_error.clear();
+        MdbCatalogEntry* entry = Find(name);
+        const ScopedCLocale cLocale;
+        m_table = entry ? mdb_read_table(entry) : nullptr;
+        if (!m_table || !mdb_read_columns(m_table) || !m_table->columns) {
+            m_error = QStringLiteral("Its definition is damaged.");
+            CloseTable();
+            return false;
+        }
+        // An Access table has at most 255 columns; more means a damaged definition.
+        constexpr guint kMostColumns = 255;
+        const guint count = m_table->num_cols;
+        if (count > kMostColumns || count > m_table->columns->len) {
+            m_error = QStringLiteral("Its definition is damaged.");
+            CloseTable();
+            return false;
+        }
+        const size_t bind = std::max<size_t>(m_mdb->bind_size, 1);
+        m_buffers.assign(count, std::vector<char>(bind + 1, 0));
+        m_lengths.assign(count, 0);
+        m_types.assign(count, 0);
+        for (guint i = 0; i < count; ++i) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, i));
+            columns.append(QString::fromUtf8(col->name, qsizetype(strnlen(col->name, sizeof col->name))));
+            m_types[i] = col->col_type;
+            mdb_bind_column(m_table, int(i + 1), m_buffers[i].data(), &m_lengths[i]);
+        }
+        mdb_rewind_table(m_table);
+        return true;
+    }
+
+    bool NextRow(QStringList& values) override
+    {
+        values.clear();
+        if (!m_table)
+            return false;
+        const ScopedCLocale cLocale;
+        if (!mdb_fetch_row(m_table))
+            return false;
+        for (size_t i = 0; i < m_buffers.size(); ++i) {
+            const std::vector<char>& b = m_buffers[i];
+            const size_t len = std::min<size_t>(size_t(std::max(m_lengths[i], 0)), b.size() - 1);
+            if (m_types[i] == MDB_BINARY)
+                values.append(BinaryValueText(RawValue(i)));
+            else if (m_types[i] == MDB_OLE)
+                values.append(QString());  // embedded objects are not data of a survey
+            else
+                values.append(QString::fromUtf8(b.data(), qsizetype(strnlen(b.data(), len))));
+        }
+        return true;
+    }
+
+    void CloseTable() override
+    {
+        if (m_table)
+            mdb_free_tabledef(m_table);
+        m_table = nullptr;
+        m_buffers.clear();
+        m_lengths.clear();
+        m_types.clear();
+    }
+
+    QString Error() const override { return m_error; }
+
+private:
+    // The stored bytes of column `i` of the row just fetched, which the
+    // reader leaves on its current page.
+    QByteArray RawValue(size_t i) const
+    {
+        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(m_table->columns, guint(i)));
+        const long long start = col->cur_value_start;
+        const long long len = col->cur_value_len;
+        const long long page = static_cast<long long>(sizeof m_mdb->pg_buf);
+        if (m_lengths[i] <= 0 || start < 0 || len <= 0 || start > page || len > page - start)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(m_mdb->pg_buf) + start, qsizetype(len));
+    }
+
+    MdbCatalogEntry* Find(const QString& name) const
+    {
+        const guint count = std::min<guint>(m_mdb->num_catalog, m_mdb->catalog->len);
+        for (guint i = 0; i < count; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
+            if (entry && entry->object_type == MDB_TABLE &&
+                QString::fromUtf8(entry->object_name,
+                                  qsizetype(strnlen(entry->object_name, sizeof entry->object_name))) == name)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    MdbHandle* m_mdb = nullptr;
+    MdbTableDef* m_table = nullptr;
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<int> m_lengths;
+    std::vector<int> m_types;
+    QString m_error;
+};
+
+} // namespace
+
+std::unique_ptr<AccessTableSource> OpenAccessFile(const QString& path, QString* message)
+{
+    QString why;
+    auto source = std::make_unique<MdbFileSource>();
+    if (!source->Open(path, &why)) {
+        if (message)
+            *message = why;
+        return nullptr;
+    }
+    return source;
+}
+
+bool ConvertAccessToText(const QString& source, const QString& target, QString* message)
+{
+    QString why;
+    std::unique_ptr<AccessTableSource> tables = OpenAccessFile(source, &why);
+    if (!tables) {
+        if (message)
+            *message = why;
+        return false;
+    }
+    return WriteAccessText(*tables, target, message);
+}
+
+} // namespace zr::convert
