@@ -10,10 +10,15 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <freexl.h>
+
+#include <charconv>
+
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "import/convert/ZrBinaryWorkbookCheck.h"
 #include "import/convert/ZrCLocale.h"
 #include "import/convert/ZrConvertedText.h"
 
@@ -135,6 +140,102 @@ bool Fail(QString* message, const QString& text)
     return false;
 }
 
+QString Damaged(const QString& source)
+{
+    return QStringLiteral("The workbook %1 cannot be read: it is damaged or not a workbook.").arg(source);
+}
+
+// Binary workbooks live in a compound file.
+bool IsCompoundFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+// The shortest text that reads back as the same number.
+QString NumberText(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
+}
+
+struct XlsCloser {
+    void operator()(const void* h) const { freexl_close(h); }
+};
+using XlsHandle = std::unique_ptr<const void, XlsCloser>;
+
+// The first sheet of a binary workbook (.xls), once the sizes it declares
+// are known to fit the file.
+bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const QString& target, QString* message)
+{
+    // Larger binary workbooks do not exist: the format holds 65536 rows of
+    // 256 columns.
+    constexpr qint64 kLargest = qint64(1) << 30;
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        return Fail(message, QStringLiteral("The workbook %1 cannot be opened.").arg(source));
+    if (f.size() > kLargest)
+        return Fail(message, Damaged(source));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    // A sparse sheet of a few million places is fine; beyond that, each
+    // place must have at least a byte of the file behind it.
+    const quint64 places = std::max<quint64>(quint64(1) << 22, quint64(bytes.size()) * 16);
+    QString why;
+    if (!CheckBinaryWorkbook(bytes, places, &why))
+        return Fail(message, Damaged(source) + u'\n' + why);
+
+    const void* h = nullptr;
+    const int rc = freexl_open(path.c_str(), &h);
+    const XlsHandle book(h);
+    unsigned sheets = 0;
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    if (rc != FREEXL_OK || freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return Fail(message, Damaged(source));
+    if (sheets == 0)
+        return Fail(message, QStringLiteral("The workbook %1 holds no sheet.").arg(source));
+    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
+        return Fail(message, Damaged(source));
+
+    ConvertedTextFile out(target);
+    if (!out.Open(message))
+        return false;
+    QStringList fields;
+    for (unsigned r = 0; r < rows; ++r) {
+        fields.clear();
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v{};
+            QString text;
+            if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    text = QString::number(v.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    text = NumberText(v.value.double_value);
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    if (v.value.text_value)
+                        text = QString::fromUtf8(v.value.text_value);
+                    break;
+                default:
+                    break;
+                }
+            }
+            fields.append(text);
+        }
+        if (!out.WriteRecord(fields))
+            break;
+    }
+    return out.Commit(message);
+}
+
 } // namespace
 
 bool ConvertSpreadsheetToText(const QString& source, const QString& target, QString* message)
@@ -149,20 +250,23 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
     if (!info.isFile() || !info.isReadable() || info.size() <= 0)
         return Fail(message, QStringLiteral("The workbook %1 cannot be opened.").arg(source));
 
+    // An absolute path: the readers never take it for one of their own
+    // prefixed names.
+    const std::string path = QFile::encodeName(info.absoluteFilePath()).toStdString();
+    // The format is told by the content, not the extension: a binary
+    // workbook, else an Office Open XML workbook (.xlsx, and .xlsm, the same
+    // container) or a spreadsheet document (.ods).
+    if (IsCompoundFile(source))
+        return ConvertBinaryWorkbook(source, path, target, message);
+
     RegisterSheetDrivers();
     const ScopedCLocale cLocale;
     const SheetReaderSettings settings;
     const QuietErrors quiet;
-    // An absolute path: the reader never takes it for one of its own
-    // prefixed names.
-    const std::string path = QFile::encodeName(info.absoluteFilePath()).toStdString();
-    // The format is told by the content: a macro workbook (.xlsm) is an
-    // Office Open XML workbook, and a workbook saved under another
-    // spreadsheet extension still opens.
-    const char* const drivers[] = {"XLSX", "XLS", "ODS", nullptr};
+    const char* const drivers[] = {"XLSX", "ODS", nullptr};
     Dataset ds(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
     if (!ds) {
-        QString text = QStringLiteral("The workbook %1 cannot be read: it is damaged or not a workbook.").arg(source);
+        QString text = Damaged(source);
         const QString why = QuietErrors::Last();
         if (!why.isEmpty())
             text += u'\n' + why;

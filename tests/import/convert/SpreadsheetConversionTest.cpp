@@ -107,6 +107,28 @@ TEST_F(SpreadsheetConversion, WorkbookFormatsAreToldByTheirContent)
     }
 }
 
+TEST_F(SpreadsheetConversion, BinaryWorkbookNumbersReadBackExactly)
+{
+    // The header row stays a row; each number is the shortest text of the
+    // same value, with a decimal point.
+    const QString xls = Path("survey.xls");
+    ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook({{0, 0, "Line"},
+                                                                        {0, 1, "X"},
+                                                                        {0, 2, "Note"},
+                                                                        {1, 0, nullptr, 10},
+                                                                        {1, 1, nullptr, 1.0000000000000002},
+                                                                        {2, 1, nullptr, -2.5e-7},
+                                                                        {2, 2, "hill, \"north\""},
+                                                                        {3, 1, nullptr, 0.1}})));
+    const QString target = Path("survey.xls.csv");
+    QString message;
+    ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(xls, target, &message)) << message.toStdString();
+    EXPECT_EQ(ReadAll(target), kBom + "Line,X,Note\r\n"
+                                      "10,1.0000000000000002,\r\n"
+                                      ",-2.5e-07,\"hill, \"\"north\"\"\"\r\n"
+                                      ",0.1,\r\n");
+}
+
 TEST_F(SpreadsheetConversion, AnEarlierTextIsReplaced)
 {
     const QString xlsx = Path("again.xlsx");
@@ -126,6 +148,9 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
     ASSERT_TRUE(zrsheettest::WriteXlsx(good, {{"S", Row(1, N("A1", "1"))}}));
     const QByteArray goodBytes = ReadAll(good);
     ASSERT_GT(goodBytes.size(), 100);
+    const QByteArray xlsBytes = zrsheettest::XlsWorkbook({{0, 0, "X"}, {1, 0, nullptr, 1}});
+    // A sheet that claims the largest rectangle a binary workbook can hold.
+    const QByteArray huge = zrsheettest::XlsWorkbook({{0, 0, "X"}}, 65536, 256);
     // A zip holding no workbook part.
     const QString noBook = Path("nobook.xlsx");
     ASSERT_TRUE(zrsheettest::PutZipPart(noBook, "readme.txt", "nothing here"));
@@ -138,6 +163,9 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
         {"text.xlsx", "X,Y\r\n1,2\r\n", "cannot be read"},
         {"half.xlsx", goodBytes.left(goodBytes.size() / 2), "cannot be read"},
         {"noise.xls", QByteArray(3000, '\x5a'), "cannot be read"},
+        {"half.xls", xlsBytes.left(xlsBytes.size() / 2), "cannot be read"},
+        {"header.xls", xlsBytes.left(512), "cannot be read"},
+        {"huge.xls", huge, "claims 16777216 places"},
         {"nobook.xlsx", {}, "cannot be read"},
         {"binary.xlsb", goodBytes, "not supported"},
         {"empty.xlsx", {}, "cannot be opened"},

@@ -11,6 +11,8 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,183 @@ inline bool WriteWithLibrary(const char* driverName, const QString& path, const 
     }
     GDALClose(ds);
     return ok;
+}
+
+// ---- Binary workbooks (.xls) ------------------------------------------------
+
+// One cell of a binary workbook: text, or a number when `text` is null.
+struct XlsCell {
+    quint16 row = 0;
+    quint16 col = 0;
+    const char* text = nullptr;
+    double number = 0;
+};
+
+inline void PutLe(QByteArray& out, quint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+inline QByteArray BiffRecord(quint16 type, const QByteArray& body)
+{
+    QByteArray r;
+    PutLe(r, type, 2);
+    PutLe(r, quint64(body.size()), 2);
+    return r + body;
+}
+
+// A binary workbook (BIFF8 in a compound file) of one sheet named "Sheet1"
+// holding these cells; text cells go through the shared string table. The
+// sheet declares the rows and columns its cells span, or `declaredRows` by
+// `declaredColumns` when those are given.
+inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declaredRows = 0,
+                              quint16 declaredColumns = 0)
+{
+    QByteArray bof;
+    PutLe(bof, 0x0600, 2);
+    PutLe(bof, 0x0005, 2);
+    PutLe(bof, 0, 12);
+    QByteArray globals = BiffRecord(0x0809, bof);
+    QByteArray cp;
+    PutLe(cp, 1200, 2);
+    globals += BiffRecord(0x0042, cp);
+    // Formats of cells: plain ones, enough for every index a reader looks at.
+    for (int i = 0; i < 16; ++i)
+        globals += BiffRecord(0x00E0, QByteArray(20, '\0'));
+    // The stream must be long enough to live outside the short-stream store.
+    globals += BiffRecord(0x005C, QByteArray(4200, ' '));
+    QByteArray sst;
+    quint32 strings = 0;
+    QByteArray sstBody;
+    for (const XlsCell& c : cells) {
+        if (!c.text)
+            continue;
+        ++strings;
+        const QByteArray t(c.text);
+        PutLe(sstBody, quint64(t.size()), 2);
+        sstBody.append('\0');
+        sstBody += t;
+    }
+    PutLe(sst, strings, 4);
+    PutLe(sst, strings, 4);
+    sst += sstBody;
+    // The sheet's offset is known once the globals are complete.
+    const QByteArray sheetName = "Sheet1";
+    QByteArray bound;
+    PutLe(bound, 0, 4);  // patched below
+    PutLe(bound, 0, 2);
+    bound.append(char(sheetName.size()));
+    bound.append('\0');
+    bound += sheetName;
+    const qsizetype boundAt = globals.size();
+    globals += BiffRecord(0x0085, bound);
+    globals += BiffRecord(0x00FC, sst);
+    globals += BiffRecord(0x000A, {});
+    const quint32 sheetAt = quint32(globals.size());
+    for (int i = 0; i < 4; ++i)
+        globals[boundAt + 4 + i] = char((sheetAt >> (8 * i)) & 0xff);
+
+    QByteArray sheetBof;
+    PutLe(sheetBof, 0x0600, 2);
+    PutLe(sheetBof, 0x0010, 2);
+    PutLe(sheetBof, 0, 12);
+    QByteArray sheet = BiffRecord(0x0809, sheetBof);
+    quint32 rows = 0;
+    quint16 cols = 0;
+    for (const XlsCell& c : cells) {
+        rows = std::max<quint32>(rows, c.row + 1u);
+        cols = std::max<quint16>(cols, quint16(c.col + 1));
+    }
+    if (declaredRows)
+        rows = declaredRows;
+    if (declaredColumns)
+        cols = declaredColumns;
+    QByteArray dim;
+    PutLe(dim, 0, 4);
+    PutLe(dim, rows, 4);
+    PutLe(dim, 0, 2);
+    PutLe(dim, cols, 2);
+    PutLe(dim, 0, 2);
+    sheet += BiffRecord(0x0200, dim);
+    quint32 sstIndex = 0;
+    for (const XlsCell& c : cells) {
+        QByteArray body;
+        PutLe(body, c.row, 2);
+        PutLe(body, c.col, 2);
+        PutLe(body, 15, 2);
+        if (c.text) {
+            PutLe(body, sstIndex++, 4);
+            sheet += BiffRecord(0x00FD, body);
+        } else {
+            quint64 bits = 0;
+            std::memcpy(&bits, &c.number, sizeof bits);
+            PutLe(body, bits, 8);
+            sheet += BiffRecord(0x0203, body);
+        }
+    }
+    sheet += BiffRecord(0x000A, {});
+    const QByteArray stream = globals + sheet;
+
+    // The compound file: header, one allocation-table sector, one directory
+    // sector, then the stream.
+    const quint32 streamSectors = quint32((stream.size() + 511) / 512);
+    QByteArray header;
+    header += QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(16, '\0');
+    PutLe(header, 0x003E, 2);
+    PutLe(header, 0x0003, 2);
+    PutLe(header, 0xFFFE, 2);
+    PutLe(header, 9, 2);
+    PutLe(header, 6, 2);
+    header += QByteArray(6, '\0');
+    PutLe(header, 0, 4);           // directory sectors (version 3)
+    PutLe(header, 1, 4);           // allocation-table sectors
+    PutLe(header, 1, 4);           // first directory sector
+    PutLe(header, 0, 4);           // transaction
+    PutLe(header, 4096, 4);        // short-stream cut-off
+    PutLe(header, 0xFFFFFFFE, 4);  // no short-stream table
+    PutLe(header, 0, 4);
+    PutLe(header, 0xFFFFFFFE, 4);  // no further table list
+    PutLe(header, 0, 4);
+    PutLe(header, 0, 4);  // the allocation table is sector 0
+    while (header.size() < 512)
+        PutLe(header, 0xFFFFFFFF, 4);
+
+    QByteArray fat;
+    PutLe(fat, 0xFFFFFFFD, 4);
+    PutLe(fat, 0xFFFFFFFE, 4);
+    for (quint32 i = 0; i < streamSectors; ++i)
+        PutLe(fat, i + 1 == streamSectors ? 0xFFFFFFFE : 2 + i + 1, 4);
+    while (fat.size() < 512)
+        PutLe(fat, 0xFFFFFFFF, 4);
+
+    const auto entry = [](const char* name, int type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e;
+        const QString n = QString::fromLatin1(name);
+        for (QChar ch : n)
+            PutLe(e, ch.unicode(), 2);
+        e += QByteArray(64 - e.size(), '\0');
+        PutLe(e, n.isEmpty() ? 0 : quint64(2 * (n.size() + 1)), 2);
+        e.append(char(type));
+        e.append(char(1));
+        PutLe(e, 0xFFFFFFFF, 4);
+        PutLe(e, 0xFFFFFFFF, 4);
+        PutLe(e, child, 4);
+        e += QByteArray(16 + 4 + 16, '\0');
+        PutLe(e, start, 4);
+        PutLe(e, size, 4);
+        PutLe(e, 0, 4);
+        return e;
+    };
+    QByteArray dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0);
+    dir += entry("Workbook", 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+    dir += entry("", 0, 0xFFFFFFFF, 0, 0);
+    dir += entry("", 0, 0xFFFFFFFF, 0, 0);
+
+    QByteArray padded = stream;
+    padded += QByteArray(qsizetype(streamSectors) * 512 - stream.size(), '\0');
+    return header + fat + dir + padded;
 }
 
 inline QByteArray ReadAll(const QString& path)
