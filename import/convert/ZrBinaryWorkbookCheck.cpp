@@ -154,10 +154,11 @@ private:
     {
         out.clear();
         quint32 id = start;
-        size_t steps = 0;
+        std::vector<bool> seen(table.size(), false);
         while (id != kEndOfChain && out.size() < wanted) {
-            if (id >= table.size() || ++steps > table.size())
+            if (id >= table.size() || seen[id])
                 return false;
+            seen[id] = true;
             const QByteArray p = piece(id, pieceSize);
             if (p.size() != pieceSize)
                 return false;

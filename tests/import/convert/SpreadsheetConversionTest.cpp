@@ -111,22 +111,27 @@ TEST_F(SpreadsheetConversion, BinaryWorkbookNumbersReadBackExactly)
 {
     // The header row stays a row; each number is the shortest text of the
     // same value, with a decimal point.
-    const QString xls = Path("survey.xls");
-    ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook({{0, 0, "Line"},
-                                                                        {0, 1, "X"},
-                                                                        {0, 2, "Note"},
-                                                                        {1, 0, nullptr, 10},
-                                                                        {1, 1, nullptr, 1.0000000000000002},
-                                                                        {2, 1, nullptr, -2.5e-7},
-                                                                        {2, 2, "hill, \"north\""},
-                                                                        {3, 1, nullptr, 0.1}})));
-    const QString target = Path("survey.xls.csv");
-    QString message;
-    ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(xls, target, &message)) << message.toStdString();
-    EXPECT_EQ(ReadAll(target), kBom + "Line,X,Note\r\n"
-                                      "10,1.0000000000000002,\r\n"
-                                      ",-2.5e-07,\"hill, \"\"north\"\"\"\r\n"
-                                      ",0.1,\r\n");
+    const std::vector<zrsheettest::XlsCell> cells = {{0, 0, "Line"},
+                                                     {0, 1, "X"},
+                                                     {0, 2, "Note"},
+                                                     {1, 0, nullptr, 10},
+                                                     {1, 1, nullptr, 1.0000000000000002},
+                                                     {2, 1, nullptr, -2.5e-7},
+                                                     {2, 2, "hill, \"north\""},
+                                                     {3, 1, nullptr, 0.1}};
+    // A small workbook keeps its stream in the compound file's short-stream store.
+    for (const bool shortStream : {false, true}) {
+        const QString xls = Path(shortStream ? "short.xls" : "survey.xls");
+        ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook(cells, {.shortStream = shortStream})));
+        const QString target = xls + QStringLiteral(".csv");
+        QString message;
+        ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(xls, target, &message)) << message.toStdString();
+        EXPECT_EQ(ReadAll(target), kBom + "Line,X,Note\r\n"
+                                          "10,1.0000000000000002,\r\n"
+                                          ",-2.5e-07,\"hill, \"\"north\"\"\"\r\n"
+                                          ",0.1,\r\n")
+            << shortStream;
+    }
 }
 
 TEST_F(SpreadsheetConversion, AnEarlierTextIsReplaced)
@@ -150,7 +155,7 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
     ASSERT_GT(goodBytes.size(), 100);
     const QByteArray xlsBytes = zrsheettest::XlsWorkbook({{0, 0, "X"}, {1, 0, nullptr, 1}});
     // A sheet that claims the largest rectangle a binary workbook can hold.
-    const QByteArray huge = zrsheettest::XlsWorkbook({{0, 0, "X"}}, 65536, 256);
+    const QByteArray huge = zrsheettest::XlsWorkbook({{0, 0, "X"}}, {.declaredRows = 65536, .declaredColumns = 256});
     // A zip holding no workbook part.
     const QString noBook = Path("nobook.xlsx");
     ASSERT_TRUE(zrsheettest::PutZipPart(noBook, "readme.txt", "nothing here"));

@@ -163,12 +163,20 @@ inline QByteArray BiffRecord(quint16 type, const QByteArray& body)
     return r + body;
 }
 
+// How a test binary workbook deviates from a plain one.
+struct XlsShape {
+    // The rectangle the sheet declares (else the one its cells span).
+    quint32 declaredRows = 0;
+    quint16 declaredColumns = 0;
+    // The number of strings the shared string table announces (else the true one).
+    quint32 claimedStrings = 0;
+    // A stream under 4096 bytes, kept in the short-stream store.
+    bool shortStream = false;
+};
+
 // A binary workbook (BIFF8 in a compound file) of one sheet named "Sheet1"
-// holding these cells; text cells go through the shared string table. The
-// sheet declares the rows and columns its cells span, or `declaredRows` by
-// `declaredColumns` when those are given.
-inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declaredRows = 0,
-                              quint16 declaredColumns = 0)
+// holding these cells; text cells go through the shared string table.
+inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, const XlsShape& shape = {})
 {
     QByteArray bof;
     PutLe(bof, 0x0600, 2);
@@ -181,8 +189,9 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
     // Formats of cells: plain ones, enough for every index a reader looks at.
     for (int i = 0; i < 16; ++i)
         globals += BiffRecord(0x00E0, QByteArray(20, '\0'));
-    // The stream must be long enough to live outside the short-stream store.
-    globals += BiffRecord(0x005C, QByteArray(4200, ' '));
+    // A stream of 4096 bytes or more lives outside the short-stream store.
+    if (!shape.shortStream)
+        globals += BiffRecord(0x005C, QByteArray(4200, ' '));
     QByteArray sst;
     quint32 strings = 0;
     QByteArray sstBody;
@@ -195,8 +204,8 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
         sstBody.append('\0');
         sstBody += t;
     }
-    PutLe(sst, strings, 4);
-    PutLe(sst, strings, 4);
+    PutLe(sst, shape.claimedStrings ? shape.claimedStrings : strings, 4);
+    PutLe(sst, shape.claimedStrings ? shape.claimedStrings : strings, 4);
     sst += sstBody;
     // The sheet's offset is known once the globals are complete.
     const QByteArray sheetName = "Sheet1";
@@ -225,10 +234,10 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
         rows = std::max<quint32>(rows, c.row + 1u);
         cols = std::max<quint16>(cols, quint16(c.col + 1));
     }
-    if (declaredRows)
-        rows = declaredRows;
-    if (declaredColumns)
-        cols = declaredColumns;
+    if (shape.declaredRows)
+        rows = shape.declaredRows;
+    if (shape.declaredColumns)
+        cols = shape.declaredColumns;
     QByteArray dim;
     PutLe(dim, 0, 4);
     PutLe(dim, rows, 4);
@@ -256,8 +265,16 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
     const QByteArray stream = globals + sheet;
 
     // The compound file: header, one allocation-table sector, one directory
-    // sector, then the stream.
-    const quint32 streamSectors = quint32((stream.size() + 511) / 512);
+    // sector, then the stream (or the short-stream table and the store that
+    // holds the stream in 64-byte pieces).
+    QByteArray data = stream;
+    quint32 miniSectors = 0;
+    if (shape.shortStream) {
+        miniSectors = quint32((stream.size() + 63) / 64);
+        data += QByteArray(qsizetype(miniSectors) * 64 - stream.size(), '\0');
+    }
+    const quint32 dataSectors = quint32((data.size() + 511) / 512);
+    const quint32 firstData = shape.shortStream ? 3 : 2;
     QByteArray header;
     header += QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     header += QByteArray(16, '\0');
@@ -267,13 +284,13 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
     PutLe(header, 9, 2);
     PutLe(header, 6, 2);
     header += QByteArray(6, '\0');
-    PutLe(header, 0, 4);           // directory sectors (version 3)
-    PutLe(header, 1, 4);           // allocation-table sectors
-    PutLe(header, 1, 4);           // first directory sector
-    PutLe(header, 0, 4);           // transaction
-    PutLe(header, 4096, 4);        // short-stream cut-off
-    PutLe(header, 0xFFFFFFFE, 4);  // no short-stream table
-    PutLe(header, 0, 4);
+    PutLe(header, 0, 4);     // directory sectors (version 3)
+    PutLe(header, 1, 4);     // allocation-table sectors
+    PutLe(header, 1, 4);     // first directory sector
+    PutLe(header, 0, 4);     // transaction
+    PutLe(header, 4096, 4);  // short-stream cut-off
+    PutLe(header, shape.shortStream ? 2 : 0xFFFFFFFE, 4);
+    PutLe(header, shape.shortStream ? 1 : 0, 4);
     PutLe(header, 0xFFFFFFFE, 4);  // no further table list
     PutLe(header, 0, 4);
     PutLe(header, 0, 4);  // the allocation table is sector 0
@@ -283,8 +300,10 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
     QByteArray fat;
     PutLe(fat, 0xFFFFFFFD, 4);
     PutLe(fat, 0xFFFFFFFE, 4);
-    for (quint32 i = 0; i < streamSectors; ++i)
-        PutLe(fat, i + 1 == streamSectors ? 0xFFFFFFFE : 2 + i + 1, 4);
+    if (shape.shortStream)
+        PutLe(fat, 0xFFFFFFFE, 4);
+    for (quint32 i = 0; i < dataSectors; ++i)
+        PutLe(fat, i + 1 == dataSectors ? 0xFFFFFFFE : firstData + i + 1, 4);
     while (fat.size() < 512)
         PutLe(fat, 0xFFFFFFFF, 4);
 
@@ -306,14 +325,24 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, quint32 declare
         PutLe(e, 0, 4);
         return e;
     };
-    QByteArray dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0);
-    dir += entry("Workbook", 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+    QByteArray dir = shape.shortStream ? entry("Root Entry", 5, 1, firstData, quint32(data.size()))
+                                       : entry("Root Entry", 5, 1, 0xFFFFFFFE, 0);
+    dir += entry("Workbook", 2, 0xFFFFFFFF, shape.shortStream ? 0 : firstData, quint32(stream.size()));
     dir += entry("", 0, 0xFFFFFFFF, 0, 0);
     dir += entry("", 0, 0xFFFFFFFF, 0, 0);
 
-    QByteArray padded = stream;
-    padded += QByteArray(qsizetype(streamSectors) * 512 - stream.size(), '\0');
-    return header + fat + dir + padded;
+    QByteArray out = header + fat + dir;
+    if (shape.shortStream) {
+        QByteArray miniFat;
+        for (quint32 i = 0; i < miniSectors; ++i)
+            PutLe(miniFat, i + 1 == miniSectors ? 0xFFFFFFFE : i + 1, 4);
+        while (miniFat.size() < 512)
+            PutLe(miniFat, 0xFFFFFFFF, 4);
+        out += miniFat;
+    }
+    out += data;
+    out += QByteArray(qsizetype(dataSectors) * 512 - data.size(), '\0');
+    return out;
 }
 
 inline QByteArray ReadAll(const QString& path)
