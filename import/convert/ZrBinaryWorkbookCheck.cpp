@@ -177,15 +177,20 @@ private:
 
 } // namespace
 
-bool CheckBinaryWorkbook(const QByteArray& file, quint64 cellLimit, QString* why)
+bool CheckBinaryWorkbook(const QByteArray& file, quint64 cellLimit, QString* why, int* activeSheet)
 {
+    if (activeSheet)
+        *activeSheet = 0;
     CompoundFile cf(file);
     if (!cf.Load(why))
         return false;
     QByteArray s;
     if (!cf.ReadStream(u"Workbook", u"Book", s, why))
         return false;
-    // Every record: type, length, body.
+    // Every record: type, length, body. The workbook's own part ends at its
+    // first end-of-file record; the sheets follow.
+    bool inGlobals = true;
+    bool windowSeen = false;
     for (qsizetype at = 0; at + 4 <= s.size();) {
         const quint16 type = U16(s, at);
         const qsizetype length = U16(s, at + 2);
@@ -209,6 +214,13 @@ bool CheckBinaryWorkbook(const QByteArray& file, quint64 cellLimit, QString* why
                 *why = QStringLiteral("Its string table claims more strings than the file holds.");
             return false;
         }
+        if (inGlobals && type == 0x003D && length >= 12 && !windowSeen) {
+            windowSeen = true;
+            if (activeSheet)
+                *activeSheet = U16(s, body + 10);
+        }
+        if (type == 0x000A)
+            inGlobals = false;
         at = body + length;
     }
     return true;

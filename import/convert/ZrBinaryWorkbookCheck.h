@@ -12,7 +12,9 @@ namespace zr::convert {
 
 // True when `file` (the whole file) is a compound file whose workbook stream
 // declares nothing it cannot hold; `cellLimit` caps the places of a sheet's
-// rectangle. False with `why` set (English) otherwise.
-bool CheckBinaryWorkbook(const QByteArray& file, quint64 cellLimit, QString* why);
+// rectangle. False with `why` set (English) otherwise. `activeSheet` gets the
+// index of the sheet the workbook was saved with as the active one (0 when
+// it does not say).
+bool CheckBinaryWorkbook(const QByteArray& file, quint64 cellLimit, QString* why, int* activeSheet = nullptr);
 
 } // namespace zr::convert

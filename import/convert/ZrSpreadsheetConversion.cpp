@@ -165,7 +165,7 @@ struct XlsCloser {
 };
 using XlsHandle = std::unique_ptr<const void, XlsCloser>;
 
-// The first sheet of a binary workbook (.xls), once the sizes it declares
+// The active sheet of a binary workbook (.xls), once the sizes it declares
 // are known to fit the file.
 bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const QString& target, QString* message)
 {
@@ -183,7 +183,8 @@ bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const
     // place must have at least a byte of the file behind it.
     const quint64 places = std::max<quint64>(quint64(1) << 22, quint64(bytes.size()) * 16);
     QString why;
-    if (!CheckBinaryWorkbook(bytes, places, &why))
+    int active = 0;
+    if (!CheckBinaryWorkbook(bytes, places, &why, &active))
         return Fail(message, Damaged(source) + u'\n' + why);
 
     const void* h = nullptr;
@@ -196,7 +197,9 @@ bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const
         return Fail(message, Damaged(source));
     if (sheets == 0)
         return Fail(message, QStringLiteral("The workbook %1 holds no sheet.").arg(source));
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
+    const unsigned short sheet = unsigned(active) < sheets ? static_cast<unsigned short>(active) : 0;
+    if (freexl_select_active_worksheet(h, sheet) != FREEXL_OK ||
+        freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
         return Fail(message, Damaged(source));
 
     ConvertedTextFile out(target);

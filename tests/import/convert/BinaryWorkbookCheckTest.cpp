@@ -29,7 +29,7 @@ TEST(BinaryWorkbookCheck, DamagedStructuresAndImpossibleSizesAreRefused)
     using binarycheck::SetLe;
     const std::vector<zrsheettest::XlsCell> cells = {{0, 0, "X"}, {1, 0, nullptr, 1.5}};
     const QByteArray plain = zrsheettest::XlsWorkbook(cells);
-    const QByteArray shortStream = zrsheettest::XlsWorkbook(cells, {.shortStream = true});
+    const QByteArray shortStream = zrsheettest::XlsWorkbook(cells, zrsheettest::XlsShape().Short());
     struct Case {
         const char* what;
         QByteArray file;
@@ -57,9 +57,9 @@ TEST(BinaryWorkbookCheck, DamagedStructuresAndImpossibleSizesAreRefused)
          "workbook stream is damaged"},
         {"short store missing", shortStream, [](QByteArray& b) { SetLe(b, 1024 + 0x74, 0xFFFFFFFE); },
          "workbook stream is damaged"},
-        {"huge sheet", zrsheettest::XlsWorkbook(cells, {.declaredRows = 65536, .declaredColumns = 256}),
+        {"huge sheet", zrsheettest::XlsWorkbook(cells, zrsheettest::XlsShape().Declared(65536, 256)),
          [](QByteArray&) {}, "claims 16777216 places"},
-        {"huge string table", zrsheettest::XlsWorkbook(cells, {.claimedStrings = 0x7FFFFFFF}), [](QByteArray&) {},
+        {"huge string table", zrsheettest::XlsWorkbook(cells, zrsheettest::XlsShape().Strings(0x7FFFFFFF)), [](QByteArray&) {},
          "string table"},
     };
     for (const Case& c : cases) {

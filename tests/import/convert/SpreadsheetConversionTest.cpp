@@ -122,7 +122,7 @@ TEST_F(SpreadsheetConversion, BinaryWorkbookNumbersReadBackExactly)
     // A small workbook keeps its stream in the compound file's short-stream store.
     for (const bool shortStream : {false, true}) {
         const QString xls = Path(shortStream ? "short.xls" : "survey.xls");
-        ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook(cells, {.shortStream = shortStream})));
+        ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook(cells, zrsheettest::XlsShape().Short(shortStream))));
         const QString target = xls + QStringLiteral(".csv");
         QString message;
         ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(xls, target, &message)) << message.toStdString();
@@ -131,6 +131,25 @@ TEST_F(SpreadsheetConversion, BinaryWorkbookNumbersReadBackExactly)
                                           ",-2.5e-07,\"hill, \"\"north\"\"\"\r\n"
                                           ",0.1,\r\n")
             << shortStream;
+    }
+}
+
+TEST_F(SpreadsheetConversion, BinaryWorkbookGivesTheSheetSavedAsActive)
+{
+    const std::vector<zrsheettest::XlsCell> first = {{0, 0, "first"}};
+    const std::vector<std::vector<zrsheettest::XlsCell>> more = {{{0, 0, "second"}}, {{0, 1, "third"}}};
+    struct Case {
+        int activeTab;
+        const char* text;
+    } cases[] = {{-1, "first\r\n"}, {0, "first\r\n"}, {1, "second\r\n"}, {2, ",third\r\n"}, {7, "first\r\n"}};
+    for (const Case& c : cases) {
+        const QString xls = Path("tabs.xls");
+        ASSERT_TRUE(zrimporttest::WriteBytes(
+            xls, zrsheettest::XlsWorkbook(first, zrsheettest::XlsShape().More(more, c.activeTab))));
+        const QString target = Path("tabs.xls.csv");
+        QString message;
+        ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(xls, target, &message)) << message.toStdString();
+        EXPECT_EQ(ReadAll(target), kBom + c.text) << c.activeTab;
     }
 }
 
@@ -155,7 +174,7 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
     ASSERT_GT(goodBytes.size(), 100);
     const QByteArray xlsBytes = zrsheettest::XlsWorkbook({{0, 0, "X"}, {1, 0, nullptr, 1}});
     // A sheet that claims the largest rectangle a binary workbook can hold.
-    const QByteArray huge = zrsheettest::XlsWorkbook({{0, 0, "X"}}, {.declaredRows = 65536, .declaredColumns = 256});
+    const QByteArray huge = zrsheettest::XlsWorkbook({{0, 0, "X"}}, zrsheettest::XlsShape().Declared(65536, 256));
     // A zip holding no workbook part.
     const QString noBook = Path("nobook.xlsx");
     ASSERT_TRUE(zrsheettest::PutZipPart(noBook, "readme.txt", "nothing here"));

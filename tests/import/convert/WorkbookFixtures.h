@@ -165,19 +165,49 @@ inline QByteArray BiffRecord(quint16 type, const QByteArray& body)
 
 // How a test binary workbook deviates from a plain one.
 struct XlsShape {
-    // The rectangle the sheet declares (else the one its cells span).
+    // The rectangle the first sheet declares (else the one its cells span).
     quint32 declaredRows = 0;
     quint16 declaredColumns = 0;
     // The number of strings the shared string table announces (else the true one).
     quint32 claimedStrings = 0;
     // A stream under 4096 bytes, kept in the short-stream store.
     bool shortStream = false;
+    // Sheets after the first.
+    std::vector<std::vector<XlsCell>> moreSheets;
+    // The sheet the workbook was saved with as the active one (unsaid when < 0).
+    int activeTab = -1;
+
+    XlsShape& Declared(quint32 rows, quint16 columns)
+    {
+        declaredRows = rows;
+        declaredColumns = columns;
+        return *this;
+    }
+    XlsShape& Strings(quint32 claimed)
+    {
+        claimedStrings = claimed;
+        return *this;
+    }
+    XlsShape& Short(bool on = true)
+    {
+        shortStream = on;
+        return *this;
+    }
+    XlsShape& More(std::vector<std::vector<XlsCell>> sheets, int active)
+    {
+        moreSheets = std::move(sheets);
+        activeTab = active;
+        return *this;
+    }
 };
 
-// A binary workbook (BIFF8 in a compound file) of one sheet named "Sheet1"
-// holding these cells; text cells go through the shared string table.
+// A binary workbook (BIFF8 in a compound file) whose first sheet, "Sheet1",
+// holds these cells ("Sheet2" and on the shape's further sheets); text cells
+// go through the shared string table.
 inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, const XlsShape& shape = {})
 {
+    std::vector<std::vector<XlsCell>> sheets{cells};
+    sheets.insert(sheets.end(), shape.moreSheets.begin(), shape.moreSheets.end());
     QByteArray bof;
     PutLe(bof, 0x0600, 2);
     PutLe(bof, 0x0005, 2);
@@ -186,6 +216,16 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, const XlsShape&
     QByteArray cp;
     PutLe(cp, 1200, 2);
     globals += BiffRecord(0x0042, cp);
+    if (shape.activeTab >= 0) {
+        QByteArray window;
+        PutLe(window, 0, 8);
+        PutLe(window, 0x38, 2);
+        PutLe(window, quint64(shape.activeTab), 2);
+        PutLe(window, 0, 2);
+        PutLe(window, 1, 2);
+        PutLe(window, 600, 2);
+        globals += BiffRecord(0x003D, window);
+    }
     // Formats of cells: plain ones, enough for every index a reader looks at.
     for (int i = 0; i < 16; ++i)
         globals += BiffRecord(0x00E0, QByteArray(20, '\0'));
@@ -195,73 +235,81 @@ inline QByteArray XlsWorkbook(const std::vector<XlsCell>& cells, const XlsShape&
     QByteArray sst;
     quint32 strings = 0;
     QByteArray sstBody;
-    for (const XlsCell& c : cells) {
-        if (!c.text)
-            continue;
-        ++strings;
-        const QByteArray t(c.text);
-        PutLe(sstBody, quint64(t.size()), 2);
-        sstBody.append('\0');
-        sstBody += t;
+    for (const auto& sheetCells : sheets) {
+        for (const XlsCell& c : sheetCells) {
+            if (!c.text)
+                continue;
+            ++strings;
+            const QByteArray t(c.text);
+            PutLe(sstBody, quint64(t.size()), 2);
+            sstBody.append('\0');
+            sstBody += t;
+        }
     }
     PutLe(sst, shape.claimedStrings ? shape.claimedStrings : strings, 4);
     PutLe(sst, shape.claimedStrings ? shape.claimedStrings : strings, 4);
     sst += sstBody;
-    // The sheet's offset is known once the globals are complete.
-    const QByteArray sheetName = "Sheet1";
-    QByteArray bound;
-    PutLe(bound, 0, 4);  // patched below
-    PutLe(bound, 0, 2);
-    bound.append(char(sheetName.size()));
-    bound.append('\0');
-    bound += sheetName;
-    const qsizetype boundAt = globals.size();
-    globals += BiffRecord(0x0085, bound);
+    // The sheets' offsets are known once the globals are complete.
+    std::vector<qsizetype> boundAt;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const QByteArray sheetName = "Sheet" + QByteArray::number(qulonglong(i + 1));
+        QByteArray bound;
+        PutLe(bound, 0, 4);  // patched below
+        PutLe(bound, 0, 2);
+        bound.append(char(sheetName.size()));
+        bound.append('\0');
+        bound += sheetName;
+        boundAt.push_back(globals.size());
+        globals += BiffRecord(0x0085, bound);
+    }
     globals += BiffRecord(0x00FC, sst);
     globals += BiffRecord(0x000A, {});
-    const quint32 sheetAt = quint32(globals.size());
-    for (int i = 0; i < 4; ++i)
-        globals[boundAt + 4 + i] = char((sheetAt >> (8 * i)) & 0xff);
 
-    QByteArray sheetBof;
-    PutLe(sheetBof, 0x0600, 2);
-    PutLe(sheetBof, 0x0010, 2);
-    PutLe(sheetBof, 0, 12);
-    QByteArray sheet = BiffRecord(0x0809, sheetBof);
-    quint32 rows = 0;
-    quint16 cols = 0;
-    for (const XlsCell& c : cells) {
-        rows = std::max<quint32>(rows, c.row + 1u);
-        cols = std::max<quint16>(cols, quint16(c.col + 1));
-    }
-    if (shape.declaredRows)
-        rows = shape.declaredRows;
-    if (shape.declaredColumns)
-        cols = shape.declaredColumns;
-    QByteArray dim;
-    PutLe(dim, 0, 4);
-    PutLe(dim, rows, 4);
-    PutLe(dim, 0, 2);
-    PutLe(dim, cols, 2);
-    PutLe(dim, 0, 2);
-    sheet += BiffRecord(0x0200, dim);
+    QByteArray sheet;
     quint32 sstIndex = 0;
-    for (const XlsCell& c : cells) {
-        QByteArray body;
-        PutLe(body, c.row, 2);
-        PutLe(body, c.col, 2);
-        PutLe(body, 15, 2);
-        if (c.text) {
-            PutLe(body, sstIndex++, 4);
-            sheet += BiffRecord(0x00FD, body);
-        } else {
-            quint64 bits = 0;
-            std::memcpy(&bits, &c.number, sizeof bits);
-            PutLe(body, bits, 8);
-            sheet += BiffRecord(0x0203, body);
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        const quint32 sheetAt = quint32(globals.size() + sheet.size());
+        for (int i = 0; i < 4; ++i)
+            globals[boundAt[s] + 4 + i] = char((sheetAt >> (8 * i)) & 0xff);
+        QByteArray sheetBof;
+        PutLe(sheetBof, 0x0600, 2);
+        PutLe(sheetBof, 0x0010, 2);
+        PutLe(sheetBof, 0, 12);
+        sheet += BiffRecord(0x0809, sheetBof);
+        quint32 rows = 0;
+        quint16 cols = 0;
+        for (const XlsCell& c : sheets[s]) {
+            rows = std::max<quint32>(rows, c.row + 1u);
+            cols = std::max<quint16>(cols, quint16(c.col + 1));
         }
+        if (s == 0 && shape.declaredRows)
+            rows = shape.declaredRows;
+        if (s == 0 && shape.declaredColumns)
+            cols = shape.declaredColumns;
+        QByteArray dim;
+        PutLe(dim, 0, 4);
+        PutLe(dim, rows, 4);
+        PutLe(dim, 0, 2);
+        PutLe(dim, cols, 2);
+        PutLe(dim, 0, 2);
+        sheet += BiffRecord(0x0200, dim);
+        for (const XlsCell& c : sheets[s]) {
+            QByteArray body;
+            PutLe(body, c.row, 2);
+            PutLe(body, c.col, 2);
+            PutLe(body, 15, 2);
+            if (c.text) {
+                PutLe(body, sstIndex++, 4);
+                sheet += BiffRecord(0x00FD, body);
+            } else {
+                quint64 bits = 0;
+                std::memcpy(&bits, &c.number, sizeof bits);
+                PutLe(body, bits, 8);
+                sheet += BiffRecord(0x0203, body);
+            }
+        }
+        sheet += BiffRecord(0x000A, {});
     }
-    sheet += BiffRecord(0x000A, {});
     const QByteArray stream = globals + sheet;
 
     // The compound file: header, one allocation-table sector, one directory
