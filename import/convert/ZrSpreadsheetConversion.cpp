@@ -96,25 +96,30 @@ struct XmlFree {
     void operator()(CPLXMLNode* n) const { CPLDestroyXMLNode(n); }
 };
 
+// A part of a zipped workbook, parsed; null when missing, too large or not XML.
+std::unique_ptr<CPLXMLNode, XmlFree> ReadZipPart(const std::string& path, const char* part)
+{
+    const std::string name = "/vsizip/{" + path + "}/" + part;
+    VSIStatBufL st;
+    // The part is read whole: a part of a sane size only.
+    constexpr vsi_l_offset kMaxPart = 16u << 20;
+    if (VSIStatL(name.c_str(), &st) != 0 || st.st_size <= 0 || vsi_l_offset(st.st_size) > kMaxPart)
+        return nullptr;
+    GByte* bytes = nullptr;
+    vsi_l_offset size = 0;
+    if (!VSIIngestFile(nullptr, name.c_str(), &bytes, &size, GIntBig(kMaxPart)) || !bytes)
+        return nullptr;
+    std::unique_ptr<CPLXMLNode, XmlFree> root(CPLParseXMLString(reinterpret_cast<const char*>(bytes)));
+    VSIFree(bytes);
+    return root;
+}
+
 // The name of the sheet an Office Open XML workbook was saved with as the
 // active one; empty when the workbook does not say (the first sheet then).
 QString ActiveSheetName(const std::string& path)
 {
-    const std::string part = "/vsizip/{" + path + "}/xl/workbook.xml";
-    VSIStatBufL st;
-    // The part is read whole: a workbook part of a sane size only.
-    constexpr vsi_l_offset kMaxPart = 16u << 20;
-    if (VSIStatL(part.c_str(), &st) != 0 || st.st_size <= 0 || vsi_l_offset(st.st_size) > kMaxPart)
-        return {};
-    GByte* bytes = nullptr;
-    vsi_l_offset size = 0;
-    if (!VSIIngestFile(nullptr, part.c_str(), &bytes, &size, GIntBig(kMaxPart)) || !bytes)
-        return {};
-    std::unique_ptr<CPLXMLNode, XmlFree> root(CPLParseXMLString(reinterpret_cast<const char*>(bytes)));
-    VSIFree(bytes);
-    if (!root)
-        return {};
-    const CPLXMLNode* book = CPLGetXMLNode(root.get(), "=workbook");
+    const auto root = ReadZipPart(path, "xl/workbook.xml");
+    const CPLXMLNode* book = root ? CPLGetXMLNode(root.get(), "=workbook") : nullptr;
     if (!book)
         return {};
     const char* tab = CPLGetXMLValue(book, "bookViews.workbookView.activeTab", "0");
@@ -131,6 +136,32 @@ QString ActiveSheetName(const std::string& path)
             return QString::fromUtf8(CPLGetXMLValue(n, "name", ""));
     }
     return {};
+}
+
+// The value of the first settings item named `item` under `node`. The
+// settings nest a few levels; deeper trees are not searched.
+const char* FindSettingsItem(const CPLXMLNode* node, const char* item, int depth = 0)
+{
+    if (depth > 32)
+        return nullptr;
+    for (const CPLXMLNode* n = node; n; n = n->psNext) {
+        if (n->eType != CXT_Element)
+            continue;
+        if (EQUAL(n->pszValue, "config:config-item") && EQUAL(CPLGetXMLValue(n, "config:name", ""), item))
+            return CPLGetXMLValue(n, nullptr, nullptr);
+        if (const char* v = FindSettingsItem(n->psChild, item, depth + 1))
+            return v;
+    }
+    return nullptr;
+}
+
+// The name of the sheet a spreadsheet document was saved with as the active
+// one; empty when it does not say.
+QString ActiveTableName(const std::string& path)
+{
+    const auto root = ReadZipPart(path, "settings.xml");
+    const char* name = root ? FindSettingsItem(root.get(), "ActiveTable") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 bool Fail(QString* message, const QString& text)
@@ -281,8 +312,8 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
 
     OGRLayerH layer = GDALDatasetGetLayer(ds.get(), 0);
     const char* driver = GDALGetDriverShortName(GDALGetDatasetDriver(ds.get()));
-    if (driver && EQUAL(driver, "XLSX")) {
-        const QString active = ActiveSheetName(path);
+    if (driver && (EQUAL(driver, "XLSX") || EQUAL(driver, "ODS"))) {
+        const QString active = EQUAL(driver, "XLSX") ? ActiveSheetName(path) : ActiveTableName(path);
         if (!active.isEmpty()) {
             for (int i = 0; i < layers; ++i) {
                 OGRLayerH l = GDALDatasetGetLayer(ds.get(), i);

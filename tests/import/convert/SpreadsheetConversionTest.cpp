@@ -77,6 +77,24 @@ TEST_F(SpreadsheetConversion, FirstSheetWhenTheWorkbookNamesNoActiveOne)
     EXPECT_EQ(ReadAll(target), kBom + "first\r\n");
 }
 
+TEST_F(SpreadsheetConversion, SpreadsheetDocumentGivesTheTableSavedAsActive)
+{
+    const std::vector<std::pair<QByteArray, std::vector<QByteArrayList>>> tables = {
+        {"Notes", {{"not", "this"}}}, {"Survey", {{"Line", "X"}, {"L1", "1.25"}}}};
+    struct Case {
+        const char* active;
+        const char* text;
+    } cases[] = {{"", "not,this\r\n"}, {"Survey", "Line,X\r\nL1,1.25\r\n"}, {"Gone", "not,this\r\n"}};
+    for (const Case& c : cases) {
+        const QString ods = Path("tables.ods");
+        ASSERT_TRUE(zrsheettest::WriteOds(ods, tables, c.active));
+        const QString target = Path("tables.ods.csv");
+        QString message;
+        ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(ods, target, &message)) << message.toStdString();
+        EXPECT_EQ(ReadAll(target), kBom + c.text) << c.active;
+    }
+}
+
 TEST_F(SpreadsheetConversion, WorkbookFormatsAreToldByTheirContent)
 {
     // Written by another writer: numeric cells and a header row of names,

@@ -102,6 +102,55 @@ inline bool WriteXlsx(const QString& path, const std::vector<Sheet>& sheets, int
     return ok;
 }
 
+// A spreadsheet document with these tables, each given as its rows of
+// cell texts; `activeTable` names the table it was saved with as the active
+// one (unsaid when empty).
+inline bool WriteOds(const QString& path, const std::vector<std::pair<QByteArray, std::vector<QByteArrayList>>>& tables,
+                     const QByteArray& activeTable = {})
+{
+    QFile::remove(path);
+    QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
+        "<office:spreadsheet>";
+    for (const auto& [name, rows] : tables) {
+        content += "<table:table table:name=\"" + name + "\">";
+        for (const QByteArrayList& row : rows) {
+            content += "<table:table-row>";
+            for (const QByteArray& cell : row)
+                content += "<table:table-cell office:value-type=\"string\"><text:p>" + cell +
+                           "</text:p></table:table-cell>";
+            content += "</table:table-row>";
+        }
+        content += "</table:table>";
+    }
+    content += "</office:spreadsheet></office:body></office:document-content>";
+    bool ok = PutZipPart(path, "mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+    ok = ok && PutZipPart(path, "META-INF/manifest.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+                          "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+                          "manifest:full-path=\"/\" "
+                          "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/><manifest:file-entry "
+                          "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>");
+    ok = ok && PutZipPart(path, "content.xml", content);
+    if (ok && !activeTable.isEmpty()) {
+        ok = PutZipPart(path, "settings.xml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-settings "
+                        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                        "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
+                        "<config:config-item-set config:name=\"ooo:view-settings\"><config:config-item-map-indexed "
+                        "config:name=\"Views\"><config:config-item-map-entry><config:config-item "
+                        "config:name=\"ViewId\" config:type=\"string\">view1</config:config-item><config:config-item "
+                        "config:name=\"ActiveTable\" config:type=\"string\">" +
+                            activeTable +
+                            "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"
+                            "</config:config-item-set></office:settings></office:document-settings>");
+    }
+    return ok;
+}
+
 // A workbook of one sheet written by the reader library's own writer
 // ("XLSX" or "ODS"): a header row of `columns`, then `rows` of numbers.
 inline bool WriteWithLibrary(const char* driverName, const QString& path, const QStringList& columns,
