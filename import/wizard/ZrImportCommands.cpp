@@ -87,7 +87,8 @@ bool RunAsciiImportCommand(CMainFrame& frame)
         return false;
 
     const QString filter = QStringLiteral(
-        "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Access File (*.mdb)");
+        "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Spreadsheet (*.ods);;"
+        "Access File (*.mdb)");
     const QStringList chosen =
         ZrFilePicker::GetOpenFileNames(QStringLiteral("Ascii Format Import"), frame.ProjectDir(), filter, &frame);
     if (chosen.isEmpty())

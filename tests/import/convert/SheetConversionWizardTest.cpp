@@ -53,32 +53,57 @@ TEST_F(SheetConversionWizard, WorkbookIsImportedThroughItsTextWhichIsGoneAfterwa
     ASSERT_TRUE(zrsheettest::WriteXlsx(
         xlsx, {{"Survey", Row(1, S("A1", "Station") + S("B1", "X") + S("C1", "Note")) +
                               Row(2, N("A2", "1") + N("B2", "1.0000000000000002") + S("C2", "hill, north")) +
-                              Row(3, N("A3", "2") + N("B3", "-2.5E-7") + S("C3", "say \"hi\""))}}));
-    Make({xlsx});
-    auto* one = dynamic_cast<CDlgImportAsciiOne*>(sheet->GetPage(0));
-    ASSERT_TRUE(one);
-    EXPECT_EQ(one->RowCountEdit()->text(), QStringLiteral("3")) << "the header row is one of the rows";
-    ASSERT_EQ(sheet->TempFiles().size(), 1);
-    const QString text = sheet->TempFiles().front();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("/survey.xlsx.csv"))) << text.toStdString();
-    EXPECT_FALSE(text.startsWith(QFileInfo(xlsx).path())) << "the text goes to the temporary folder";
-    EXPECT_TRUE(QFile::exists(text));
+                              Row(3, N("A3", "2") + N("B3", "-2.5E-7") + S("C3", "say &quot;hi&quot;"))}}));
+    const QString ods = dir.File(QStringLiteral("survey.ods"));
+    ASSERT_TRUE(zrsheettest::WriteOds(ods, {{"Survey",
+                                             {{"Station", "X", "Note"},
+                                              {"1", "1.0000000000000002", "hill, north"},
+                                              {"2", "-2.5E-7", "say &quot;hi&quot;"}}}}));
+    const QString xls = dir.File(QStringLiteral("survey.xls"));
+    ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook({{0, 0, "Station"},
+                                                                        {0, 1, "X"},
+                                                                        {0, 2, "Note"},
+                                                                        {1, 0, nullptr, 1},
+                                                                        {1, 1, nullptr, 1.0000000000000002},
+                                                                        {1, 2, "hill, north"},
+                                                                        {2, 0, nullptr, 2},
+                                                                        {2, 1, nullptr, -2.5e-7},
+                                                                        {2, 2, "say \"hi\""}})));
+    for (const QString& source : {xlsx, ods, xls}) {
+        SCOPED_TRACE(source.toStdString());
+        ZrDataBase target;
+        target.SetDbPath(source + QStringLiteral(".zdb"));
+        ASSERT_TRUE(target.SaveFile());
+        zr::ZrUiScript::ClearRecords();
+        Make({source});
+        sheet->SetDataBase(&target);
+        auto* one = dynamic_cast<CDlgImportAsciiOne*>(sheet->GetPage(0));
+        ASSERT_TRUE(one);
+        EXPECT_EQ(one->RowCountEdit()->text(), QStringLiteral("3")) << "the header row is one of the rows";
+        ASSERT_EQ(sheet->TempFiles().size(), 1);
+        const QString text = sheet->TempFiles().front();
+        EXPECT_TRUE(text.endsWith(u'/' + QFileInfo(source).fileName() + QStringLiteral(".csv"))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QFileInfo(source).path())) << "the text goes to the temporary folder";
+        EXPECT_TRUE(QFile::exists(text));
 
-    ASSERT_TRUE(sheet->Next());
-    ASSERT_TRUE(sheet->Next());
-    ASSERT_TRUE(sheet->Finish()) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
-    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty()) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
-    ASSERT_EQ(db.GetLineCount(), 1) << zrimporttest::Dump(db).toStdString();
-    EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("Station")), (std::vector<double>{1, 2}));
-    EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("X")), (std::vector<double>{1.0000000000000002, -2.5e-7}));
-    EXPECT_EQ(zrimporttest::Texts(db, 0, QStringLiteral("Note")), (QStringList{"hill, north", "say \"hi\""}));
+        ASSERT_TRUE(sheet->Next());
+        ASSERT_TRUE(sheet->Next());
+        ASSERT_TRUE(sheet->Finish()) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty())
+            << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
+        ASSERT_EQ(target.GetLineCount(), 1) << zrimporttest::Dump(target).toStdString();
+        EXPECT_EQ(zrimporttest::Values(target, 0, QStringLiteral("Station")), (std::vector<double>{1, 2}));
+        EXPECT_EQ(zrimporttest::Values(target, 0, QStringLiteral("X")),
+                  (std::vector<double>{1.0000000000000002, -2.5e-7}));
+        EXPECT_EQ(zrimporttest::Texts(target, 0, QStringLiteral("Note")), (QStringList{"hill, north", "say \"hi\""}));
 
-    // Page 1 and the writer each converted the workbook; every text goes with the wizard.
-    const QStringList texts = sheet->TempFiles();
-    EXPECT_EQ(texts.size(), 2);
-    sheet.reset();
-    for (const QString& t : texts)
-        EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
+        // Page 1 and the writer each converted the workbook; every text goes with the wizard.
+        const QStringList texts = sheet->TempFiles();
+        EXPECT_EQ(texts.size(), 2);
+        sheet.reset();
+        for (const QString& t : texts)
+            EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
+    }
 }
 
 TEST_F(SheetConversionWizard, DamagedSourcesAreNamedOnceAndImportNothing)
