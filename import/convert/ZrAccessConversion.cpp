@@ -107,7 +107,10 @@ bool WriteAccessText(AccessTableSource& source, const QString& target, QString* 
 
 namespace {
 
-// Jet and ACE files begin with a page whose bytes 4..19 name the engine.
+// Jet and ACE files begin with a page whose bytes 4..19 name the engine and
+// whose bytes 20..23 give its version: 0 for pages of 2048 bytes, 1 and on
+// (up to the versions known) for pages of 4096. The catalog's definition is
+// page 2, so a database holds at least three whole pages.
 bool LooksLikeAccessFile(const QString& path, QString* why)
 {
     QFile f(path);
@@ -115,14 +118,21 @@ bool LooksLikeAccessFile(const QString& path, QString* why)
         *why = QStringLiteral("The Access database %1 cannot be opened.").arg(path);
         return false;
     }
-    // The smallest database holds a header page and the catalog's pages.
-    constexpr qint64 kSmallestPage = 2048;
-    const QByteArray head = f.read(32);
-    if (f.size() < 2 * kSmallestPage || head.size() < 20 ||
-        (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")) {
+    const QByteArray head = f.read(24);
+    const auto notAccess = [&] {
         *why = QStringLiteral("The file %1 is not an Access database, or it is damaged.").arg(path);
         return false;
-    }
+    };
+    if (head.size() < 24 || (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB"))
+        return notAccess();
+    const quint32 version = quint32(uchar(head[20])) | quint32(uchar(head[21])) << 8 |
+                            quint32(uchar(head[22])) << 16 | quint32(uchar(head[23])) << 24;
+    constexpr quint32 kNewestVersion = 0x0F;
+    if (version > kNewestVersion)
+        return notAccess();
+    const qint64 page = version == 0 ? 2048 : 4096;
+    if (f.size() < 3 * page || f.size() % page != 0)
+        return notAccess();
     return true;
 }
 

@@ -5,70 +5,13 @@
 
 #include <QFile>
 
-#include <map>
-#include <set>
-
 #include "TestSupport.h"
+#include "AccessFixtures.h"
 #include "WorkbookFixtures.h"
 #include "import/convert/ZrAccessConversion.h"
 #include "tests/import/core/ImportCoreTestSupport.h"
 
 namespace accesstest {
-
-struct Table {
-    QString name;
-    QStringList columns;
-    std::vector<QStringList> rows;
-};
-
-// Tables held in memory; a table can refuse to open from its n-th opening on.
-class MemoryTables : public zr::convert::AccessTableSource {
-public:
-    explicit MemoryTables(std::vector<Table> tables) : m_tables(std::move(tables)) {}
-    void RefuseFromOpening(const QString& table, int n) { m_refuse[table] = n; }
-
-    QStringList Tables() override
-    {
-        QStringList names;
-        for (const Table& t : m_tables)
-            names.append(t.name);
-        return names;
-    }
-    bool OpenTable(const QString& name, QStringList& columns) override
-    {
-        EXPECT_EQ(m_open, nullptr) << "a table is still open";
-        const int opening = ++m_openings[name];
-        const auto refuse = m_refuse.find(name);
-        if (refuse != m_refuse.end() && opening >= refuse->second)
-            return false;
-        for (const Table& t : m_tables) {
-            if (t.name == name) {
-                m_open = &t;
-                m_next = 0;
-                columns = t.columns;
-                return true;
-            }
-        }
-        return false;
-    }
-    bool NextRow(QStringList& values) override
-    {
-        if (!m_open || m_next >= m_open->rows.size())
-            return false;
-        values = m_open->rows[m_next++];
-        return true;
-    }
-    void CloseTable() override { m_open = nullptr; }
-    QString Error() const override { return QStringLiteral("Its pages are damaged."); }
-    bool AnyOpen() const { return m_open != nullptr; }
-
-private:
-    std::vector<Table> m_tables;
-    std::map<QString, int> m_refuse;
-    std::map<QString, int> m_openings;
-    const Table* m_open = nullptr;
-    size_t m_next = 0;
-};
 
 class AccessConversion : public ::testing::Test {
 protected:
@@ -163,21 +106,25 @@ TEST_F(AccessConversion, FilesThatAreNotAccessDatabasesSayWhyAndWriteNothing)
 {
     // Headers that claim an engine but hold nothing behind them, and files
     // that are not databases at all.
-    QByteArray jetHeaderOnly(4096 * 2, '\0');
-    jetHeaderOnly.replace(4, 15, "Standard Jet DB");
-    QByteArray aceHeaderOnly(4096 * 3, '\xff');
-    aceHeaderOnly.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
-    aceHeaderOnly.replace(4, 15, "Standard ACE DB");
-    QByteArray shortJet = jetHeaderOnly.left(600);
+    const auto header = [](const char* engine, quint8 version, qsizetype size, char fill) {
+        QByteArray b(size, fill);
+        b.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
+        b.replace(4, 15, engine);
+        b.replace(20, 4, QByteArray(1, char(version)) + QByteArray(3, '\0'));
+        return b;
+    };
     struct Case {
         const char* name;
         QByteArray bytes;
     } cases[] = {
         {"text.mdb", "Line,X\r\nL1,2\r\n"},
-        {"short.mdb", shortJet},
         {"zeros.mdb", QByteArray(8192, '\0')},
-        {"jet.mdb", jetHeaderOnly},
-        {"ace.accdb", aceHeaderOnly},
+        {"short.mdb", header("Standard Jet DB", 0, 600, '\0')},
+        {"two pages.mdb", header("Standard Jet DB", 1, 2 * 4096, '\0')},
+        {"partial page.mdb", header("Standard Jet DB", 0, 3 * 2048 + 100, '\0')},
+        {"unknown version.mdb", header("Standard Jet DB", 0x40, 4 * 4096, '\0')},
+        {"empty catalog.mdb", header("Standard Jet DB", 0, 4 * 2048, '\0')},
+        {"noise catalog.accdb", header("Standard ACE DB", 2, 3 * 4096, '\xff')},
     };
     for (const Case& c : cases) {
         const QString source = Path(c.name);

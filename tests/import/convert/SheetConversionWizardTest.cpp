@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QLineEdit>
+
+#include <functional>
 #include <QFile>
 
+#include "AccessFixtures.h"
 #include "TestSupport.h"
 #include "WorkbookFixtures.h"
 #include "import/convert/ZrSheetConverters.h"
@@ -27,12 +30,17 @@ protected:
         db.SetDbPath(dir.File(QStringLiteral("target.zdb")));
         EXPECT_TRUE(db.SaveFile());
     }
-    CDlgImportAsciiSheet& Make(const QStringList& files)
+    // The sheet as the import command builds it; `adjust` runs before page 1
+    // reads its file.
+    CDlgImportAsciiSheet& Make(const QStringList& files,
+                               const std::function<void(CDlgImportAsciiSheet&)>& adjust = {})
     {
         sheet = std::make_unique<CDlgImportAsciiSheet>(QStringLiteral("Ascii Format Import"), nullptr, nullptr, files);
         sheet->SetDataBase(&db);
         sheet->AddStandardPages();
         zr::convert::InstallSourceConverters(*sheet);
+        if (adjust)
+            adjust(*sheet);
         sheet->Start();
         return *sheet;
     }
@@ -104,6 +112,31 @@ TEST_F(SheetConversionWizard, WorkbookIsImportedThroughItsTextWhichIsGoneAfterwa
         for (const QString& t : texts)
             EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
     }
+}
+
+TEST_F(SheetConversionWizard, AccessTablesBecomeLinesWithTheirValuesWhole)
+{
+    // The wizard reads the text: every table's name in the "Line" column,
+    // its values under the union of the columns, and values with separators
+    // and quotes whole in their columns.
+    const QString mdb = dir.File(QStringLiteral("stations.mdb"));
+    ASSERT_TRUE(zrimporttest::WriteBytes(mdb, "stands for an Access database"));
+    accesstest::MemoryTables tables({
+        {"North", {"X", "Site"}, {{"1.5", "hill, north"}, {"2.5", "say \"hi\""}}},
+        {"South", {"x", "Depth"}, {{"3", "40"}}},
+    });
+    Make({mdb}, [&tables](CDlgImportAsciiSheet& s) {
+        s.SetAccessConverter([&tables](const QString&, const QString& target) {
+            return zr::convert::WriteAccessText(tables, target, nullptr);
+        });
+    });
+    ASSERT_TRUE(sheet->Next());
+    ASSERT_TRUE(sheet->Next());
+    ASSERT_TRUE(sheet->Finish()) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
+    ASSERT_EQ(db.GetLineCount(), 1) << zrimporttest::Dump(db).toStdString();
+    EXPECT_EQ(zrimporttest::Texts(db, 0, QStringLiteral("Line")), (QStringList{"North", "North", "South"}));
+    EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("X")), (std::vector<double>{1.5, 2.5, 3}));
+    EXPECT_EQ(zrimporttest::Texts(db, 0, QStringLiteral("Site")), (QStringList{"hill, north", "say \"hi\"", ""}));
 }
 
 TEST_F(SheetConversionWizard, DamagedSourcesAreNamedOnceAndImportNothing)
