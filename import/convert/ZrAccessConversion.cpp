@@ -81,6 +81,11 @@ bool WriteAccessText(AccessTableSource& source, const QString& target, QString* 
             skipped.append(table);
             continue;
         }
+        // A table without columns has no values to give.
+        if (columns.isEmpty()) {
+            source.CloseTable();
+            continue;
+        }
         place.assign(size_t(columns.size()), -1);
         for (qsizetype i = 0; i < columns.size(); ++i)
             place[size_t(i)] = FindColumn(header, columns[i].trimmed());

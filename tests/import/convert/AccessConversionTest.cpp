@@ -32,6 +32,7 @@ TEST_F(AccessConversion, EveryTableBecomesRowsUnderTheUnionOfTheColumns)
         {"Stations", {"X", " Y ", "Z", "Depth"}, {{"1", "2", "3", "4"}, {"", "6", "", ""}}},
         {"Readings", {"x", "Value", "DEPTH"}, {{"5", "7", "8"}}},
         {"Empty", {"Other"}, {}},
+        {"Bare", {}, {{}, {}}},
     });
     const QString target = Path("db.mdb.csv");
     QString message;
