@@ -327,10 +327,13 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
     if (!layer)
         return Fail(message, QStringLiteral("The workbook %1 holds no sheet.").arg(source));
 
+    // The sheet is read from here on; a sheet that breaks off part way fails
+    // the conversion rather than giving its first rows as the whole.
+    CPLErrorReset();
+    const int columns = OGR_FD_GetFieldCount(OGR_L_GetLayerDefn(layer));
     ConvertedTextFile out(target);
     if (!out.Open(message))
         return false;
-    const int columns = OGR_FD_GetFieldCount(OGR_L_GetLayerDefn(layer));
     QStringList fields;
     OGR_L_ResetReading(layer);
     while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
@@ -341,6 +344,13 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
         OGR_F_Destroy(f);
         if (!out.WriteRecord(fields))
             break;
+    }
+    if (CPLGetLastErrorType() >= CE_Failure) {
+        QString text = Damaged(source);
+        const QString why = QuietErrors::Last();
+        if (!why.isEmpty())
+            text += u'\n' + why;
+        return Fail(message, text);
     }
     return out.Commit(message);
 }

@@ -193,6 +193,9 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
     const QByteArray xlsBytes = zrsheettest::XlsWorkbook({{0, 0, "X"}, {1, 0, nullptr, 1}});
     // A sheet that claims the largest rectangle a binary workbook can hold.
     const QByteArray huge = zrsheettest::XlsWorkbook({{0, 0, "X"}}, zrsheettest::XlsShape().Declared(65536, 256));
+    // A sheet whose rows break off part way.
+    const QString broken = Path("broken.xlsx");
+    ASSERT_TRUE(zrsheettest::WriteXlsx(broken, {{"S", Row(1, N("A1", "1")) + "<row r=\"2\"><c r=\"A2\"><v>2</v>"}}));
     // A zip holding no workbook part.
     const QString noBook = Path("nobook.xlsx");
     ASSERT_TRUE(zrsheettest::PutZipPart(noBook, "readme.txt", "nothing here"));
@@ -209,6 +212,7 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
         {"header.xls", xlsBytes.left(512), "cannot be read"},
         {"huge.xls", huge, "claims 16777216 places"},
         {"nobook.xlsx", {}, "cannot be read"},
+        {"broken.xlsx", {}, "cannot be read"},
         {"binary.xlsb", goodBytes, "not supported"},
         {"empty.xlsx", {}, "cannot be opened"},
         {"missing.xlsx", {}, "cannot be opened"},
