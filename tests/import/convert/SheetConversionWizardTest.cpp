@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <QFile>
+#include <QGuiApplication>
 
 #include "AccessFixtures.h"
 #include "TestSupport.h"
@@ -93,6 +94,7 @@ TEST_F(SheetConversionWizard, WorkbookIsImportedThroughItsTextWhichIsGoneAfterwa
         EXPECT_TRUE(text.endsWith(u'/' + QFileInfo(source).fileName() + QStringLiteral(".csv"))) << text.toStdString();
         EXPECT_FALSE(text.startsWith(QFileInfo(source).path())) << "the text goes to the temporary folder";
         EXPECT_TRUE(QFile::exists(text));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor went with the conversion";
 
         ASSERT_TRUE(sheet->Next());
         ASSERT_TRUE(sheet->Next());
