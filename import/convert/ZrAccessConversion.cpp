@@ -227,9 +227,24 @@ public:
         for (size_t i = 0; i < m_buffers.size(); ++i) {
             const std::vector<char>& b = m_buffers[i];
             const size_t len = std::min<size_t>(size_t(std::max(m_lengths[i], 0)), b.size() - 1);
-            if (m_types[i] == MDB_BINARY)
+            // Binary values and floating-point numbers come from their stored
+            // bytes: the reader's own text of them is empty or rounded.
+            if (m_types[i] == MDB_BINARY) {
                 values.append(BinaryValueText(RawValue(i)));
-            else if (m_types[i] == MDB_OLE)
+            } else if (m_types[i] == MDB_DOUBLE || m_types[i] == MDB_FLOAT) {
+                const QByteArray raw = RawValue(i);
+                if (m_types[i] == MDB_DOUBLE && raw.size() == 8) {
+                    double d = 0;
+                    std::memcpy(&d, raw.constData(), 8);
+                    values.append(NumberText(d));
+                } else if (m_types[i] == MDB_FLOAT && raw.size() == 4) {
+                    float f = 0;
+                    std::memcpy(&f, raw.constData(), 4);
+                    values.append(NumberText(f));
+                } else {
+                    values.append(QString());
+                }
+            } else if (m_types[i] == MDB_OLE)
                 values.append(QString());  // embedded objects are not data of a survey
             else
                 values.append(QString::fromUtf8(b.data(), qsizetype(strnlen(b.data(), len))));
@@ -251,14 +266,14 @@ public:
 
 private:
     // The stored bytes of column `i` of the row just fetched, which the
-    // reader leaves on its current page.
+    // reader leaves on its current page; empty for null.
     QByteArray RawValue(size_t i) const
     {
         const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(m_table->columns, guint(i)));
         const long long start = col->cur_value_start;
         const long long len = col->cur_value_len;
         const long long page = static_cast<long long>(sizeof m_mdb->pg_buf);
-        if (m_lengths[i] <= 0 || start < 0 || len <= 0 || start > page || len > page - start)
+        if (start < 0 || len <= 0 || start > page || len > page - start)
             return {};
         return QByteArray(reinterpret_cast<const char*>(m_mdb->pg_buf) + start, qsizetype(len));
     }

@@ -1,5 +1,7 @@
 #include "import/convert/ZrConvertedText.h"
 
+#include <charconv>
+
 namespace zr::convert {
 
 QString TextField(const QString& value)
@@ -24,6 +26,20 @@ QString TextRecord(const QStringList& fields)
         line += TextField(fields[i]);
     }
     return line;
+}
+
+QString NumberText(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
+}
+
+QString NumberText(float v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
 }
 
 ConvertedTextFile::ConvertedTextFile(const QString& path) : m_file(path) {}

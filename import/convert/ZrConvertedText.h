@@ -16,6 +16,11 @@ QString TextField(const QString& value);
 // The fields joined by commas.
 QString TextRecord(const QStringList& fields);
 
+// The shortest text that reads back as the same number, with a decimal
+// point whatever the locale.
+QString NumberText(double v);
+QString NumberText(float v);
+
 // Writes the text to a file that appears at its path only when Commit()
 // succeeds: a failed or abandoned conversion leaves nothing behind, and a
 // file of an earlier run is replaced whole.

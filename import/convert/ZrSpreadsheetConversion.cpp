@@ -12,7 +12,6 @@
 
 #include <freexl.h>
 
-#include <charconv>
 
 #include <mutex>
 #include <string>
@@ -181,14 +180,6 @@ bool IsCompoundFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-}
-
-// The shortest text that reads back as the same number.
-QString NumberText(double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
 }
 
 struct XlsCloser {

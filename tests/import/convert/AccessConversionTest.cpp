@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "AccessFixtures.h"
+#include "JetFixture.h"
 #include "WorkbookFixtures.h"
 #include "import/convert/ZrAccessConversion.h"
 #include "tests/import/core/ImportCoreTestSupport.h"
@@ -101,6 +102,32 @@ TEST(AccessValueText, BinaryValuesAreHexadecimalAfter0x)
 {
     EXPECT_EQ(zr::convert::BinaryValueText({}), QString());
     EXPECT_EQ(zr::convert::BinaryValueText(QByteArray("\x00\x0f\xa5\xff", 4)), QStringLiteral("0x000FA5FF"));
+}
+
+TEST_F(AccessConversion, DatabaseFileGivesEveryUserTableWithExactValues)
+{
+    using namespace zrjettest;
+    const std::vector<JetTable> tables = {
+        {"Stations",
+         {{"X", kJetDouble}, {" Y ", kJetDouble}, {"Z", kJetLong}, {"Site", kJetText}, {"Raw", kJetBinary}},
+         {{JetValue(1.0000000000000002), JetValue(2.0), JetValue(qint64(3)), JetValue(QStringLiteral("hill, north")),
+           JetValue(QByteArray("\x00\x0f\xa5", 3))},
+          {JetValue(-2.5e-7), JetValue{}, JetValue(qint64(-4)), JetValue(QStringLiteral("测点 \"A\"")), JetValue{}}}},
+        {"Hidden", {{"Secret", kJetLong}}, {{JetValue(qint64(1))}}, 0x80000000u},
+        {"Readings", {{"x", kJetDouble}, {"Value", kJetDouble}}, {{JetValue(5.0), JetValue(7.25)}}},
+    };
+    const QString mdb = Path("survey.mdb");
+    ASSERT_TRUE(zrimporttest::WriteBytes(mdb, JetDatabase(tables)));
+    const QString target = Path("survey.mdb.csv");
+    QString message;
+    ASSERT_TRUE(zr::convert::ConvertAccessToText(mdb, target, &message)) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    // System tables stay out; numbers keep every digit; binary values are
+    // hexadecimal; null values are empty.
+    EXPECT_EQ(ReadAll(target), kBom + "Line,X,Y,Z,Site,Raw,Value\r\n"
+                                      "Stations,1.0000000000000002,2,3,\"hill, north\",0x000FA5,\r\n"
+                                      "Stations,-2.5e-07,,-4,\"测点 \"\"A\"\"\",,\r\n"
+                                      "Readings,5,,,,,7.25\r\n");
 }
 
 TEST_F(AccessConversion, FilesThatAreNotAccessDatabasesSayWhyAndWriteNothing)
