@@ -161,7 +161,9 @@ public:
         // Dates in one spelling whatever the user's locale.
         mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
         mdb_set_shortdate_fmt(m_mdb, "%Y-%m-%d");
-        if (!mdb_read_catalog(m_mdb, MDB_TABLE))
+        m_fileSize = QFileInfo(path).size();
+        // The catalog is a table itself, defined on page 2.
+        if (!MapsSound(2) || !mdb_read_catalog(m_mdb, MDB_TABLE))
             return FailWith(message, QStringLiteral("The catalog of the Access database %1 cannot be read.").arg(path));
         return true;
     }
@@ -188,7 +190,7 @@ public:
         m_error.clear();
         MdbCatalogEntry* entry = Find(name);
         const ScopedCLocale cLocale;
-        m_table = entry ? mdb_read_table(entry) : nullptr;
+        m_table = entry && MapsSound(entry->table_pg) ? mdb_read_table(entry) : nullptr;
         if (!m_table || !mdb_read_columns(m_table) || !m_table->columns) {
             m_error = QStringLiteral("Its definition is damaged.");
             CloseTable();
@@ -278,6 +280,76 @@ private:
         return QByteArray(reinterpret_cast<const char*>(m_mdb->pg_buf) + start, qsizetype(len));
     }
 
+    // The reader trusts the page maps a table definition points at (which
+    // pages hold the table's rows, which have room): a pointer to a row that
+    // is not there makes it read past its buffers. Both maps of the table
+    // defined on `tdefPage` are checked before the reader gets the table.
+    bool MapsSound(unsigned long tdefPage)
+    {
+        const MdbFormatConstants* fmt = m_mdb ? m_mdb->fmt : nullptr;
+        if (!fmt || fmt->pg_size <= 0 || fmt->pg_size > qint64(sizeof m_mdb->alt_pg_buf))
+            return false;
+        const qint64 pageSize = fmt->pg_size;
+        if (fmt->tab_usage_map_offset + 4 > pageSize || fmt->tab_free_map_offset + 4 > pageSize ||
+            !ReadPage(tdefPage) || m_mdb->alt_pg_buf[0] != 0x02)
+            return false;
+        const quint32 used = Le32(fmt->tab_usage_map_offset);
+        const quint32 room = Le32(fmt->tab_free_map_offset);
+        return MapSound(used) && MapSound(room);
+    }
+
+    // The map kept in row (pgRow & 0xff) of page (pgRow >> 8).
+    bool MapSound(quint32 pgRow)
+    {
+        const MdbFormatConstants* fmt = m_mdb->fmt;
+        const qint64 pageSize = fmt->pg_size;
+        const qint64 rowCount = fmt->row_count_offset;
+        if (!ReadPage(pgRow >> 8) || rowCount + 2 > pageSize)
+            return false;
+        const qint64 rows = Le16(rowCount);
+        const qint64 row = pgRow & 0xff;
+        const qint64 table = rowCount + 2;  // the rows' offsets
+        if (row >= rows || table + 2 * rows > pageSize)
+            return false;
+        // Offsets carry flags in their top bits.
+        constexpr quint16 kOffsetMask = 0x1FFF;
+        const qint64 start = Le16(table + 2 * row) & kOffsetMask;
+        const qint64 end = row == 0 ? pageSize : (Le16(table + 2 * (row - 1)) & kOffsetMask);
+        if (start < table + 2 * rows || end > pageSize || end - start < 5)
+            return false;
+        const uchar type = m_mdb->alt_pg_buf[start];
+        if (type == 0)
+            return true;  // the map itself
+        if (type != 1)
+            return false;
+        // A list of pages that hold the map: each must be in the file.
+        const qint64 pages = m_fileSize / pageSize;
+        for (qint64 at = start + 1; at + 4 <= end; at += 4) {
+            const quint32 page = Le32(at);
+            if (page != 0 && qint64(page) >= pages)
+                return false;
+        }
+        return true;
+    }
+
+    bool ReadPage(unsigned long page)
+    {
+        const qint64 pageSize = m_mdb->fmt->pg_size;
+        if (pageSize <= 0 || qint64(page) >= m_fileSize / pageSize)
+            return false;
+        return qint64(mdb_read_alt_pg(m_mdb, page)) == pageSize;
+    }
+    quint32 Le32(qint64 at) const
+    {
+        const unsigned char* p = m_mdb->alt_pg_buf + at;
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    }
+    quint16 Le16(qint64 at) const
+    {
+        const unsigned char* p = m_mdb->alt_pg_buf + at;
+        return quint16(p[0] | p[1] << 8);
+    }
+
     MdbCatalogEntry* Find(const QString& name) const
     {
         const guint count = std::min<guint>(m_mdb->num_catalog, m_mdb->catalog->len);
@@ -292,6 +364,7 @@ private:
     }
 
     MdbHandle* m_mdb = nullptr;
+    qint64 m_fileSize = 0;
     MdbTableDef* m_table = nullptr;
     std::vector<std::vector<char>> m_buffers;
     std::vector<int> m_lengths;

@@ -130,6 +130,43 @@ TEST_F(AccessConversion, DatabaseFileGivesEveryUserTableWithExactValues)
                                       "Readings,5,,,,,7.25\r\n");
 }
 
+TEST_F(AccessConversion, DamagedPageMapsAreRefusedBeforeTheReaderFollowsThem)
+{
+    // Pages of the fixture: the catalog's definition (2), the page of maps
+    // (3: the catalog's, then one per table, each 21 bytes from the end
+    // down), the first table's definition (5).
+    using namespace zrjettest;
+    const std::vector<JetTable> tables = {{"Stations", {{"X", kJetDouble}}, {{JetValue(1.5)}}}};
+    const QByteArray good = JetDatabase(tables);
+    constexpr qsizetype kMapRowOfTdef = 0x37;
+    constexpr qsizetype kStationsMap = 3 * kJetPage + kJetPage - 2 * 21;
+    struct Case {
+        const char* what;
+        qsizetype at;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"table's map row beyond the page's rows", 5 * kJetPage + kMapRowOfTdef, "\xa9", "Stations"},
+        {"table's map on a page beyond the file", 5 * kJetPage + kMapRowOfTdef + 1, "\x40", "Stations"},
+        {"catalog's map row beyond the page's rows", 2 * kJetPage + kMapRowOfTdef, "\x50", "catalog"},
+        {"map of an unknown kind", kStationsMap, "\x07", "Stations"},
+        {"list of map pages beyond the file", kStationsMap, QByteArray("\x01\x00\x00\x01\x00", 5), "Stations"},
+        {"table definition not one", 5 * kJetPage, "\x01", "Stations"},
+        {"row offsets beyond the page", 3 * kJetPage + 0x0C, "\xff\x0f", "catalog"},
+    };
+    for (const Case& c : cases) {
+        QByteArray file = good;
+        file.replace(c.at, c.bytes.size(), c.bytes);
+        const QString mdb = Path("damaged.mdb");
+        ASSERT_TRUE(zrimporttest::WriteBytes(mdb, file));
+        const QString target = mdb + QStringLiteral(".csv");
+        QString message;
+        EXPECT_FALSE(zr::convert::ConvertAccessToText(mdb, target, &message)) << c.what;
+        EXPECT_FALSE(QFile::exists(target)) << c.what;
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.says))) << c.what << ": " << message.toStdString();
+    }
+}
+
 TEST_F(AccessConversion, FilesThatAreNotAccessDatabasesSayWhyAndWriteNothing)
 {
     // Headers that claim an engine but hold nothing behind them, and files
