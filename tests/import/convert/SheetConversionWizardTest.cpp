@@ -4,12 +4,10 @@
 
 #include <QDir>
 #include <QLineEdit>
-
-#include <functional>
 #include <QFile>
 #include <QGuiApplication>
 
-#include "AccessFixtures.h"
+#include "JetFixture.h"
 #include "TestSupport.h"
 #include "WorkbookFixtures.h"
 #include "import/convert/ZrSheetConverters.h"
@@ -31,17 +29,13 @@ protected:
         db.SetDbPath(dir.File(QStringLiteral("target.zdb")));
         EXPECT_TRUE(db.SaveFile());
     }
-    // The sheet as the import command builds it; `adjust` runs before page 1
-    // reads its file.
-    CDlgImportAsciiSheet& Make(const QStringList& files,
-                               const std::function<void(CDlgImportAsciiSheet&)>& adjust = {})
+    // The sheet as the import command builds it.
+    CDlgImportAsciiSheet& Make(const QStringList& files)
     {
         sheet = std::make_unique<CDlgImportAsciiSheet>(QStringLiteral("Ascii Format Import"), nullptr, nullptr, files);
         sheet->SetDataBase(&db);
         sheet->AddStandardPages();
         zr::convert::InstallSourceConverters(*sheet);
-        if (adjust)
-            adjust(*sheet);
         sheet->Start();
         return *sheet;
     }
@@ -116,22 +110,21 @@ TEST_F(SheetConversionWizard, WorkbookIsImportedThroughItsTextWhichIsGoneAfterwa
     }
 }
 
-TEST_F(SheetConversionWizard, AccessTablesBecomeLinesWithTheirValuesWhole)
+TEST_F(SheetConversionWizard, AccessTablesAreImportedWithTheirValuesWhole)
 {
     // The wizard reads the text: every table's name in the "Line" column,
     // its values under the union of the columns, and values with separators
     // and quotes whole in their columns.
+    using namespace zrjettest;
     const QString mdb = dir.File(QStringLiteral("stations.mdb"));
-    ASSERT_TRUE(zrimporttest::WriteBytes(mdb, "stands for an Access database"));
-    accesstest::MemoryTables tables({
-        {"North", {"X", "Site"}, {{"1.5", "hill, north"}, {"2.5", "say \"hi\""}}},
-        {"South", {"x", "Depth"}, {{"3", "40"}}},
-    });
-    Make({mdb}, [&tables](CDlgImportAsciiSheet& s) {
-        s.SetAccessConverter([&tables](const QString&, const QString& target) {
-            return zr::convert::WriteAccessText(tables, target, nullptr);
-        });
-    });
+    ASSERT_TRUE(zrimporttest::WriteBytes(
+        mdb, JetDatabase({{"North",
+                           {{"X", kJetDouble}, {"Site", kJetText}},
+                           {{JetValue(1.5), JetValue(QStringLiteral("hill, north"))},
+                            {JetValue(2.5), JetValue(QStringLiteral("say \"hi\""))}}},
+                          {"South", {{"x", kJetDouble}, {"Depth", kJetLong}}, {{JetValue(3.0), JetValue(qint64(40))}}}})));
+    Make({mdb});
+    ASSERT_EQ(sheet->TempFiles().size(), 1) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
     ASSERT_TRUE(sheet->Next());
     ASSERT_TRUE(sheet->Next());
     ASSERT_TRUE(sheet->Finish()) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
@@ -139,6 +132,11 @@ TEST_F(SheetConversionWizard, AccessTablesBecomeLinesWithTheirValuesWhole)
     EXPECT_EQ(zrimporttest::Texts(db, 0, QStringLiteral("Line")), (QStringList{"North", "North", "South"}));
     EXPECT_EQ(zrimporttest::Values(db, 0, QStringLiteral("X")), (std::vector<double>{1.5, 2.5, 3}));
     EXPECT_EQ(zrimporttest::Texts(db, 0, QStringLiteral("Site")), (QStringList{"hill, north", "say \"hi\"", ""}));
+    EXPECT_EQ(zrimporttest::Texts(db, 0, QStringLiteral("Depth")), (QStringList{"", "", "40"}));
+    const QStringList texts = sheet->TempFiles();
+    sheet.reset();
+    for (const QString& t : texts)
+        EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
 }
 
 TEST_F(SheetConversionWizard, DamagedSourcesAreNamedOnceAndImportNothing)
