@@ -99,7 +99,7 @@ QString CDlgImportAsciiSheet::GetFilePath(int index)
     const QString path = GetFileName(index);
     const QString ext = QFileInfo(path).suffix().toLower();
     Converter* convert = nullptr;
-    if (ext == u"xls" || ext == u"xlsx" || ext == u"xlsb" || ext == u"xlsm")
+    if (ext == u"xls" || ext == u"xlsx" || ext == u"xlsb" || ext == u"xlsm" || ext == u"ods")
         convert = &m_spreadsheet;
     else if (ext == u"mdb")
         convert = &m_access;

@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
 #include "import/ZrAsciiImportWriter.h"
+#include "import/convert/ZrSheetConverters.h"
 #include "import/eh4/ZrEh4ImportCommand.h"
 #include "import/mt/ui/ZrMtEdiImportCommand.h"
 #include "import/wizard/CDlgImportAsciiSheet.h"
@@ -88,7 +89,8 @@ bool RunAsciiImportCommand(CMainFrame& frame)
         return false;
 
     const QString filter = QStringLiteral(
-        "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Access File (*.mdb)");
+        "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Spreadsheet (*.ods);;"
+        "Access File (*.mdb)");
     const QStringList chosen =
         ZrFilePicker::GetOpenFileNames(QStringLiteral("Ascii Format Import"), frame.ProjectDir(), filter, &frame);
     if (chosen.isEmpty())
@@ -102,6 +104,7 @@ bool RunAsciiImportCommand(CMainFrame& frame)
 
     CDlgImportAsciiSheet sheet(QStringLiteral("Ascii Format Import"), &frame, view, files);
     sheet.AddStandardPages();
+    convert::InstallSourceConverters(sheet);
     // The frame's delayed progress over each write.
     const auto progress = [&frame](qint64 done, qint64 total) {
         return frame.StepProgressCount(done, total) != 0;

@@ -7,6 +7,8 @@
 #include "import/ZrAsciiImportWriter.h"
 #include "libs/linedb/ZrDataBase.h"
 
+using namespace zrimporttest;
+
 TEST(QuotedFieldsImportTest, SeparatorsInsideQuotesDoNotShiftColumns)
 {
     QTemporaryDir dir;

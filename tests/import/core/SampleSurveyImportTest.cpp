@@ -9,6 +9,8 @@
 #include "libs/linedb/ZrLine.h"
 #include "tools/ZrSampleSurvey.h"
 
+using namespace zrimporttest;
+
 TEST(SampleSurveyImportTest, CsvOfTheSampleImportsToTheSameValues)
 {
     QTemporaryDir dir;
