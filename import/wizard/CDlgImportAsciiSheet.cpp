@@ -101,7 +101,9 @@ QString CDlgImportAsciiSheet::GetFilePath(int index)
     Converter* convert = nullptr;
     if (ext == u"xls" || ext == u"xlsx" || ext == u"xlsb" || ext == u"xlsm" || ext == u"ods")
         convert = &m_spreadsheet;
-    else if (ext == u"mdb")
+    else if (ext == u"mdb" || ext == u"accdb")
+        // An .accdb file is as binary as an .mdb: read as text it would only
+        // be refused.
         convert = &m_access;
     if (!convert || !*convert)
         return path;

@@ -90,7 +90,7 @@ bool RunAsciiImportCommand(CMainFrame& frame)
 
     const QString filter = QStringLiteral(
         "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Spreadsheet (*.ods);;"
-        "Access File (*.mdb)");
+        "Access File (*.mdb *.accdb)");
     const QStringList chosen =
         ZrFilePicker::GetOpenFileNames(QStringLiteral("Ascii Format Import"), frame.ProjectDir(), filter, &frame);
     if (chosen.isEmpty())

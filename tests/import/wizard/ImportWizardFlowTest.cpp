@@ -473,9 +473,11 @@ TEST_F(ImportWizardFlow, SpreadsheetSourcesAreConvertedIntoOwnTemporaryFiles)
         QFile in(src), out(target);
         return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) && out.write(in.readAll()) > 0;
     });
-    sheet->SetAccessConverter([&](const QString&, const QString&) {
-        ADD_FAILURE() << "only .mdb is an Access source";
-        return false;
+    int accessTries = 0;
+    sheet->SetAccessConverter([&](const QString& src, const QString&) {
+        ++accessTries;
+        EXPECT_EQ(src, c) << "an .accdb file is an Access source";
+        return false; // a failed conversion reads the file itself
     });
     const QString ta = sheet->GetFilePath(0);
     const QString tb = sheet->GetFilePath(1);
@@ -487,6 +489,7 @@ TEST_F(ImportWizardFlow, SpreadsheetSourcesAreConvertedIntoOwnTemporaryFiles)
     EXPECT_EQ(fb.readAll(), QByteArray("y"));
     fb.close();
     EXPECT_EQ(sheet->GetFilePath(2), c);
+    EXPECT_EQ(accessTries, 1);
     EXPECT_NE(sheet->GetFilePath(0), ta) << "each call converts again";
     EXPECT_EQ(conversions, 3);
     const QStringList temps = sheet->TempFiles();
