@@ -403,7 +403,9 @@ GridReadResult ReadTextValues(QFile& file, GridFileType kind, GridRaster& g, Val
     const bool reversed = RowsReversed(kind);
     // A number longer than this is not a number of any grid.
     constexpr qsizetype kLongestToken = 4096;
-    std::vector<char> buf(static_cast<size_t>(kBlockBytes));
+    // A small file needs no more than itself (and a byte to see its end).
+    const qint64 remaining = std::max<qint64>(0, file.size() - file.pos());
+    std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(remaining + 1, 2 * kLongestToken, kBlockBytes)));
     qsizetype pos = 0;
     qsizetype end = 0;
     bool eof = false;
