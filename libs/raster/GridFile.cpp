@@ -3,12 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QtEndian>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace zr {
 
@@ -205,6 +209,24 @@ bool StartsWithNoCase(const char* data, qsizetype size, const char* word)
     return true;
 }
 
+// Sizes a grid's buffer. Large grids ask for huge pages before the memory
+// is first touched: on a 4000 x 4000 grid that saves more time than the
+// whole read takes otherwise.
+void SizeBuffer(std::vector<double>& values, size_t count)
+{
+    values.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (count * sizeof(double) >= 2 * kHuge) {
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(values.data()) + kHuge - 1) & ~(kHuge - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(values.data() + count)) & ~(kHuge - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint; failure is harmless
+    }
+#endif
+    values.resize(count);
+}
+
 GridReadResult Failure(GridReadStatus status, QString english, QString chinese)
 {
     return {status, std::move(english), std::move(chinese)};
@@ -357,10 +379,42 @@ GridReadResult ReadBinaryValues(QFile& file, GridFileType kind, GridRaster& g, V
     const bool reversed = RowsReversed(kind);
     const qint64 total = qint64(cols) * rows;
     const qint64 perBlock = kBlockBytes / width;
-    std::vector<unsigned char> block(size_t(std::min(perBlock, total) * width));
     auto rowStart = [&](int fileRow) {
         return g.values.data() + qsizetype(reversed ? rows - 1 - fileRow : fileRow) * cols;
     };
+    // Doubles stored as this machine keeps them go straight into the grid
+    // and are checked where they land: no second copy of the data.
+    if (width == 8 && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 rowBytes = qint64(cols) * 8;
+        if (!reversed) {
+            for (qint64 done = 0; done < total;) {
+                if (!control.Step(int(done / cols)))
+                    return Cancelled(name);
+                const qint64 n = std::min(perBlock, total - done);
+                double* out = g.values.data() + done;
+                if (!ReadExact(&file, out, n * 8))
+                    return ValueError(name, done, cols);
+                for (qint64 i = 0; i < n; ++i)
+                    out[i] = sink.Take(out[i]);
+                done += n;
+            }
+            return {};
+        }
+        if (rowBytes >= 16 * 1024) {
+            const int rowsPerStep = int(std::max<qint64>(1, kBlockBytes / rowBytes));
+            for (int fileRow = 0; fileRow < rows; ++fileRow) {
+                if (fileRow % rowsPerStep == 0 && !control.Step(fileRow))
+                    return Cancelled(name);
+                double* out = rowStart(fileRow);
+                if (!ReadExact(&file, out, rowBytes))
+                    return ValueError(name, qint64(fileRow) * cols, cols);
+                for (int c = 0; c < cols; ++c)
+                    out[c] = sink.Take(out[c]);
+            }
+            return {};
+        }
+    }
+    std::vector<unsigned char> block(size_t(std::min(perBlock, total) * width));
     int fileRow = 0;
     int col = 0;
     double* out = rowStart(0);
@@ -665,7 +719,7 @@ GridReadResult ReadGridFile(const QString& path, GridRaster& out, const GridRead
         return r;
     const GridFileHeader& h = g.header;
     g.geometry = {h.columns, h.rows, h.originX, h.originY, h.cellWidth, h.cellHeight, h.nullValue};
-    g.values.resize(size_t(nodes));
+    SizeBuffer(g.values, size_t(nodes));
     ValueSink sink{h.nullValue};
     const ReadControl control{options, h.rows};
     const QString name = QFileInfo(path).fileName();
