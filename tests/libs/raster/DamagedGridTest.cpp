@@ -168,6 +168,57 @@ TEST(DamagedGrid, RefusedWithAMessageBeforeAllocatingAndNothingChanges)
     }
 }
 
+// Every prefix of a sound file of each kind, and every header byte set to a
+// few telling values: the reader never fails to check, never allocates more
+// than the file can fill, and whatever it accepts is whole.
+TEST(DamagedGrid, CutAndCorruptedFilesOfEveryKind)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("sweep.grd"));
+    auto check = [&](const QByteArray& data, const std::string& what) {
+        ASSERT_TRUE(gridtest::WriteFile(path, data));
+        GridRaster g;
+        g.values = {42};
+#if GRID_TEST_WATCHES_ALLOCATIONS
+        g_largest = 0;
+        g_watching = true;
+#endif
+        const GridReadResult r = ReadGridFile(path, g);
+#if GRID_TEST_WATCHES_ALLOCATIONS
+        g_watching = false;
+        EXPECT_LE(g_largest.load(), (size_t(1) << 20) + 8 * size_t(data.size())) << what;
+#endif
+        if (r.Ok()) {
+            EXPECT_GT(g.geometry.columns, 0) << what;
+            EXPECT_GT(g.geometry.rows, 0) << what;
+            EXPECT_EQ(qsizetype(g.values.size()), g.geometry.NodeCount()) << what;
+        } else {
+            EXPECT_FALSE(r.english.isEmpty()) << what;
+            EXPECT_EQ(g.values, std::vector<double>{42}) << what;
+        }
+    };
+    for (const gridtest::KindCase& c : gridtest::KindCases()) {
+        SCOPED_TRACE(c.name);
+        for (qsizetype n = 0; n < c.file.size(); ++n) {
+            check(c.file.left(n), "cut to " + std::to_string(n));
+            const bool binary = c.kind != GridFileArcAscii && c.kind != GridFileSurferText;
+            // A binary kind cut anywhere is short of data: always refused.
+            if (binary) {
+                GridRaster g;
+                EXPECT_FALSE(ReadGridFile(path, g).Ok()) << n;
+            }
+        }
+        const qsizetype header = std::min<qsizetype>(c.file.size(), 600);
+        for (qsizetype at = 4; at < header; ++at) {
+            for (char b : {'\xff', '\x80', '\0', '9'}) {
+                QByteArray bad = c.file;
+                bad[at] = b;
+                check(bad, "byte " + std::to_string(at) + " set to " + std::to_string(int(b)));
+            }
+        }
+    }
+}
+
 TEST(DamagedGrid, MessagesNameTheProblem)
 {
     zrtest::ScratchDir dir;
