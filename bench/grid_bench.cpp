@@ -115,6 +115,46 @@ double ReadVsGdal(const QString& path)
     return differ ? -1.0 : oursSeconds / gdalSeconds;
 }
 
+// For information: the text kind, 2000 x 2000 Surfer text grid.
+void TextReadVsGdal(const QString& path)
+{
+    constexpr int side = 2000;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        QByteArray text = "DSAA\n2000 2000\n0 19990\n0 19990\n-900 900\n";
+        char number[32];
+        for (int r = 0; r < side; ++r) {
+            for (int c = 0; c < side; ++c) {
+                const int n = std::snprintf(number, sizeof number, c + 1 < side ? "%.10g " : "%.10g\n",
+                                            std::sin(r * 0.01) * 900.0 + c * 0.001);
+                text.append(number, n);
+            }
+        }
+        if (f.write(text) != text.size())
+            return;
+    }
+    zr::GridRaster ours;
+    const double oursSeconds = BestSeconds([&] {
+        ours = zr::GridRaster();
+        return zr::ReadGridFile(path, ours).Ok();
+    });
+    std::vector<double> theirs;
+    const double gdalSeconds = BestSeconds([&] {
+        GDALDatasetH d = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
+        if (!d)
+            return false;
+        theirs = std::vector<double>(size_t(side) * side);
+        const CPLErr e = GDALRasterIO(GDALGetRasterBand(d, 1), GF_Read, 0, 0, side, side, theirs.data(), side,
+                                      side, GDT_Float64, 0, 0);
+        GDALClose(d);
+        return e == CE_None;
+    });
+    std::printf("surfer text %dx%d: ours %.3f s, gdal %.3f s, ratio %.3f\n", side, side, oursSeconds, gdalSeconds,
+                gdalSeconds > 0 ? oursSeconds / gdalSeconds : -1.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +168,8 @@ int main(int argc, char** argv)
         r = ReadVsGdal(path);
     else
         std::printf("could not write the benchmark grid\n");
+    if (dir.isValid())
+        TextReadVsGdal(dir.filePath(QStringLiteral("bench_text.grd")));
     const double c = ContourVsGdal();
     const double i = IdwVsGdalGrid();
     std::printf("read_vs_gdal=%.3f contour_vs_gdal=%.3f idw_vs_gdal_grid=%.3f\n", r, c, i);
