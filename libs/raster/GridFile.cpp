@@ -486,12 +486,15 @@ GridReadResult ReadTextValues(QFile& file, GridFileType kind, GridRaster& g, Val
         }
         double* out = g.values.data() + qsizetype(reversed ? rows - 1 - fileRow : fileRow) * cols;
         for (int c = 0; c < cols; ++c, ++index) {
-            if (end - pos < kLongestToken && !eof)
-                refill();
-            while (pos < end && IsSpace(buf[size_t(pos)])) {
-                ++pos;
-                if (pos == end && !eof)
+            // Skip blanks, keeping enough text behind them that the number
+            // that follows cannot be cut off at the end of the buffer.
+            for (;;) {
+                if (end - pos < kLongestToken && !eof)
                     refill();
+                while (pos < end && IsSpace(buf[size_t(pos)]))
+                    ++pos;
+                if (eof || end - pos >= kLongestToken)
+                    break;
             }
             if (pos >= end)
                 return ValueError(name, index, cols);

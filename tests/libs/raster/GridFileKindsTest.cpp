@@ -309,6 +309,31 @@ TEST(GridFileRead, LargeTextGridAcrossReadBlocks)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST(GridFileRead, LongRunsOfBlanksBetweenTextValues)
+{
+    // Blanks over more than one read buffer (4 MiB), ending so that the next
+    // number starts just before the end of the second buffer full, with more
+    // of the file after it.
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("blanks.grd"));
+    const QByteArray header("ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nnodata_value -9999");
+    for (int before : {1, 5, 14, 15, 16, 4095, 4096, 4097}) {
+        SCOPED_TRACE(before);
+        QByteArray text = header + "\n1.25";
+        // The data section starts right after the header's last number.
+        const qsizetype numberAt = header.size() + 8 * 1024 * 1024 - before;
+        text += QByteArray(numberAt - text.size(), '\n');
+        text += "-123456.0078125\n";
+        text += "7";
+        text += QByteArray(100000, ' ');
+        ASSERT_TRUE(gridtest::WriteFile(path, text));
+        GridRaster g;
+        const GridReadResult r = ReadGridFile(path, g);
+        ASSERT_TRUE(r.Ok()) << r.english.toStdString();
+        EXPECT_EQ(g.values, (std::vector<double>{1.25, -123456.0078125, 7}));
+    }
+}
+
 TEST(GridFileRead, ProgressEndsAtTheLastIndexAndCancelStops)
 {
     zrtest::ScratchDir dir;
