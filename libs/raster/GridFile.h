@@ -108,13 +108,22 @@ struct GridRaster {
     qsizetype validCount = 0;
 
     bool IsEmpty() const { return values.empty(); }
+    // Row r (0 = northernmost); empty for a row outside the grid.
     std::span<const double> Row(int row) const
     {
+        if (!HasRow(row))
+            return {};
         return {values.data() + qsizetype(row) * geometry.columns, size_t(geometry.columns)};
     }
     std::span<double> Row(int row)
     {
+        if (!HasRow(row))
+            return {};
         return {values.data() + qsizetype(row) * geometry.columns, size_t(geometry.columns)};
+    }
+    bool HasRow(int row) const
+    {
+        return row >= 0 && row < geometry.rows && qsizetype(values.size()) == geometry.NodeCount();
     }
     void Clear() { *this = GridRaster(); }
 };

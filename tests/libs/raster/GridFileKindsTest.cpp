@@ -73,6 +73,8 @@ TEST(GridFileRead, EveryKindGivesRowsNorthFirstAndItsGeometry)
         EXPECT_DOUBLE_EQ(g.geometry.nullValue, c.nullValue);
         EXPECT_EQ(g.values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(g.Row(1)[0], 4);
+        EXPECT_TRUE(g.Row(2).empty());
+        EXPECT_TRUE(g.Row(-1).empty());
         EXPECT_EQ(g.validCount, 6);
         EXPECT_EQ(g.zMin, 1);
         EXPECT_EQ(g.zMax, 6);
