@@ -1,5 +1,8 @@
 #include "map/items/GridMatrix.h"
 
+#include "libs/raster/GridFile.h"
+#include "map/items/ItemsFeedback.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +14,63 @@ void GridMatrix::Free()
     std::vector<double>().swap(m_values);
     m_columns = 0;
     m_rows = 0;
+}
+
+int GridMatrix::LoadGridFile(const QString& path, int endProgress)
+{
+    SetProgressTitle(QStringLiteral("Load Grd File..."));
+    BeginProgress(500);
+    StepProgress(0, 100);
+
+    zr::GridRaster raster;
+    zr::GridReadOptions options;
+    bool cancelled = false;
+    options.progress = [&cancelled](int count, int index) {
+        if (!cancelled && !StepProgress(index, count))
+            cancelled = true;
+    };
+    options.cancelled = [&cancelled] { return cancelled; };
+    const zr::GridReadResult result = zr::ReadGridFile(path, raster, options);
+
+    int ok = 0;
+    switch (result.status) {
+    case zr::GridReadStatus::Ok:
+        Free();
+        m_columns = raster.geometry.columns;
+        m_rows = raster.geometry.rows;
+        m_originX = raster.geometry.originX;
+        m_originY = raster.geometry.originY;
+        m_cellWidth = raster.geometry.cellWidth;
+        m_cellHeight = raster.geometry.cellHeight;
+        m_nullValue = raster.geometry.nullValue;
+        m_values = std::move(raster.values);
+        if (m_values.size() != size_t(std::max(m_columns, 0)) * size_t(std::max(m_rows, 0))) {
+            Free(); // a reader that broke its promise leaves nothing half-made
+            break;
+        }
+        adoptValues();
+        ok = 1;
+        break;
+    case zr::GridReadStatus::Unsupported:
+        ShowMessage(QStringLiteral("Unsupported Format!"), QStringLiteral("不支持的格式！"));
+        break;
+    case zr::GridReadStatus::OpenFailed:
+        ShowMessage(QStringLiteral("Failed to open the grid!"), QStringLiteral("打开网格失败！"));
+        break;
+    case zr::GridReadStatus::Cancelled:
+        Free();
+        break;
+    case zr::GridReadStatus::BadHeader:
+    case zr::GridReadStatus::BadData:
+        // A damaged file empties the grid and says what is wrong with it.
+        Free();
+        if (!result.english.isEmpty() || !result.chinese.isEmpty())
+            ShowMessage(result.english, result.chinese);
+        break;
+    }
+    if (endProgress == 1)
+        EndProgress();
+    return ok;
 }
 
 bool GridMatrix::Assign(int columns, int rows, double originX, double originY, double cellWidth, double cellHeight,
@@ -67,7 +127,8 @@ std::span<double> GridMatrix::Row(int r)
 
 bool GridMatrix::IsValidValue(double v) const
 {
-    return v != m_nullValue && !(std::fabs(v) > 1e15);
+    // NaN is no value either, whatever put it there.
+    return v != m_nullValue && std::fabs(v) <= 1e15;
 }
 
 double GridMatrix::SampleIdw(double x, double y, int radius) const
