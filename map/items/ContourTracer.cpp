@@ -183,8 +183,15 @@ bool levelsAcceptable(const Levels& levels, const GridMatrix& grid)
         const double hi = std::floor((grid.ZMaximum() - levels.base) / levels.interval);
         return std::isfinite(lo) && std::isfinite(hi) && hi - lo + 1.0 <= kMaxLevels;
     }
-    case Levels::Exponential:
-        return std::isfinite(levels.interval) && levels.interval > 1.0;
+    case Levels::Exponential: {
+        if (!(std::isfinite(levels.interval) && levels.interval > 1.0))
+            return false;
+        // Levels 1, b, b², ... up to the largest value.
+        if (!(grid.ZMaximum() > 1.0))
+            return true;
+        const double count = std::floor(std::log(grid.ZMaximum()) / std::log(levels.interval)) + 1.0;
+        return std::isfinite(count) && count <= kMaxLevels;
+    }
     case Levels::Fixed:
         return true;
     }

@@ -333,7 +333,8 @@ TEST(ContourTracer, RefusedLevelsEndTheTraceWithoutLines)
     };
     for (const Case& c : {Case{"too many levels", 0, 1e-9}, Case{"zero interval", 0, 0},
                           Case{"negative interval", 0, -1}, Case{"NaN interval", 0, std::nan("")},
-                          Case{"exponential base 1", 1, 1.0}, Case{"exponential base 0.5", 1, 0.5}}) {
+                          Case{"exponential base 1", 1, 1.0}, Case{"exponential base 0.5", 1, 0.5},
+                          Case{"exponential base near 1", 1, 1.000001}}) {
         SCOPED_TRACE(c.name);
         ContourCollection layer;
         layer.params.levelMode = c.mode;
@@ -366,9 +367,11 @@ TEST(ContourTracer, ExponentialLevelsArePowersOfTheBase)
     EXPECT_EQ(values, (std::vector<double>{1, 2, 4, 8, 16, 32, 64}));
 }
 
-TEST(ContourTracer, ProgressRunsOverTheRowsAndACancelStopsTheTrace)
+TEST(ContourTracer, ProgressRunsOverTheRowsAndACancelKeepsWhatWasTraced)
 {
     const GridMatrix g = gridOf(50, 80, 0, 0, 1, 1, [](double x, double y) { return std::sin(x / 5) + std::cos(y / 7); });
+    size_t fullPolygons = 0;
+    size_t fullCurves = 0;
     {
         ProgressRecorder progress;
         ContourCollection layer;
@@ -378,8 +381,12 @@ TEST(ContourTracer, ProgressRunsOverTheRowsAndACancelStopsTheTrace)
         EXPECT_EQ(progress.title, QStringLiteral("Create Contour"));
         EXPECT_GE(progress.steps, 2 * 70); // both runs step through the rows
         EXPECT_TRUE(progress.ended);
+        fullPolygons = layer.polygons.size();
+        fullCurves = layer.curves.size();
     }
     {
+        // Cancelled in the band run: the bands finished so far are kept, in
+        // layer order, and no line run follows.
         ProgressRecorder progress;
         progress.cancelAt = 40;
         ContourCollection layer;
@@ -387,7 +394,71 @@ TEST(ContourTracer, ProgressRunsOverTheRowsAndACancelStopsTheTrace)
         layer.params.fill = true;
         EXPECT_FALSE(TraceContours(g, layer));
         EXPECT_TRUE(progress.ended);
-        EXPECT_TRUE(layer.curves.empty()); // no line run after a cancel in the band run
+        EXPECT_TRUE(layer.curves.empty());
+        EXPECT_GT(layer.polygons.size(), 0u);
+        EXPECT_LT(layer.polygons.size(), fullPolygons);
+        for (size_t i = 1; i < layer.polygons.size(); ++i)
+            EXPECT_GE(layer.polygons[i - 1].area, layer.polygons[i].area);
+    }
+    {
+        ProgressRecorder progress;
+        progress.cancelAt = 40;
+        ContourCollection layer;
+        layer.params.interval = 0.25;
+        EXPECT_FALSE(TraceContours(g, layer));
+        EXPECT_GT(layer.curves.size(), 0u);
+        EXPECT_LT(layer.curves.size(), fullCurves);
+    }
+}
+
+namespace {
+// A layer whose page is in another system and which smooths its lines.
+struct ServicedLayer : ContourCollection {
+    mutable std::vector<int> smoothCalls;
+    std::function<void(double&, double&)> Reprojection() const override
+    {
+        return [](double& x, double& y) {
+            x += 1000;
+            y *= 2;
+        };
+    }
+    void Smooth(std::vector<QPointF>& points, int perSegment) const override
+    {
+        smoothCalls.push_back(perSegment);
+        points.push_back(points.front()); // visible in the result
+    }
+};
+} // namespace
+
+TEST(ContourTracer, WritersReprojectThenSmooth)
+{
+    const GridMatrix g = gridOf(21, 21, 0, 0, 1, 1, [](double x, double y) { return 10 - std::hypot(x - 10, y - 10); });
+    ContourCollection plain;
+    plain.params.interval = 4;
+    plain.params.fill = true;
+    ASSERT_TRUE(TraceContours(g, plain));
+    for (int smoothing : {0, 1, 2, 3}) {
+        SCOPED_TRACE(smoothing);
+        ServicedLayer layer;
+        layer.params = plain.params;
+        layer.params.smoothing = smoothing;
+        ASSERT_TRUE(TraceContours(g, layer));
+        ASSERT_EQ(layer.curves.size(), plain.curves.size());
+        ASSERT_EQ(layer.polygons.size(), plain.polygons.size());
+        const int perSegment[] = {0, 2, 5, 8};
+        const size_t extra = smoothing == 0 ? 0 : 1;
+        for (size_t i = 0; i < layer.curves.size(); ++i) {
+            const auto& got = layer.curves[i].points;
+            const auto& was = plain.curves[i].points;
+            ASSERT_EQ(got.size(), was.size() + extra);
+            EXPECT_EQ(got[0], QPointF(was[0].x() + 1000, was[0].y() * 2));
+        }
+        for (int call : layer.smoothCalls)
+            EXPECT_EQ(call, perSegment[smoothing]);
+        EXPECT_EQ(layer.smoothCalls.size(), extra * (layer.curves.size() + layer.polygons.size()));
+        // Areas are those of the finished rings, in the page's units.
+        for (size_t i = 0; i < layer.polygons.size(); ++i)
+            EXPECT_NEAR(layer.polygons[i].area, std::fabs(signedArea(layer.polygons[i].ring)), 1e-9);
     }
 }
 

@@ -183,3 +183,20 @@ TEST(GridMatrix, AFileThatCannotBeReadLeavesTheGridAsItWas)
     EXPECT_EQ(g.Columns(), 3);
     EXPECT_EQ(g.Row(0)[0], 1);
 }
+
+TEST(GridMatrix, LoadingEndsTheProgressDisplayOnlyWhenAsked)
+{
+    QString title;
+    int ends = 0;
+    ProgressHooks hooks;
+    hooks.setTitle = [&title](const QString& t) { title = t; };
+    hooks.end = [&ends] { ++ends; };
+    SetProgressHooks(hooks);
+    GridMatrix g;
+    EXPECT_EQ(g.LoadGridFile(QStringLiteral("/nonexistent/a.grd"), 0), 0);
+    EXPECT_EQ(title, QStringLiteral("Load Grd File..."));
+    EXPECT_EQ(ends, 0); // left open for the tracer that follows
+    EXPECT_EQ(g.LoadGridFile(QStringLiteral("/nonexistent/a.grd"), 1), 0);
+    EXPECT_EQ(ends, 1);
+    SetProgressHooks({});
+}
