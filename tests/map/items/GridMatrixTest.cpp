@@ -1,6 +1,7 @@
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
 #include "TestSupport.h"
+#include "libs/raster/GridFile.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,75 @@ TEST(GridMatrix, LoadingEndsTheProgressDisplayOnlyWhenAsked)
     EXPECT_EQ(g.LoadGridFile(QStringLiteral("/nonexistent/a.grd"), 1), 0);
     EXPECT_EQ(ends, 1);
     SetProgressHooks({});
+}
+
+namespace {
+QString writeBytes(const zrtest::ScratchDir& dir, const char* name, const QByteArray& bytes)
+{
+    QFile f(dir.File(QString::fromLatin1(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+} // namespace
+
+TEST(GridMatrix, LoadsFilesWithRowZeroNorthAndItsOwnNullRules)
+{
+    zrtest::ScratchDir dir;
+    zr::GridGeometry geometry;
+    geometry.columns = 3;
+    geometry.rows = 2;
+    geometry.originX = 10;
+    geometry.originY = 20;
+    geometry.cellWidth = 5;
+    geometry.cellHeight = 7;
+    geometry.nullValue = kMissing;
+    const std::vector<double> values{1, 2e15, 3, 4, kMissing, -6};
+    const QString native = dir.File(QStringLiteral("a.grd"));
+    ASSERT_TRUE(zr::WriteNativeGrid(native, geometry, values));
+
+    GridMatrix g;
+    ASSERT_EQ(g.LoadGridFile(native, 1), 1);
+    EXPECT_EQ(g.Columns(), 3);
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.CellHeight(), 7);
+    EXPECT_EQ(g.NullValue(), kMissing);
+    EXPECT_EQ(std::vector<double>(g.Row(0).begin(), g.Row(0).end()), (std::vector<double>{1, kMissing, 3}));
+    EXPECT_EQ(std::vector<double>(g.Row(1).begin(), g.Row(1).end()), (std::vector<double>{4, kMissing, -6}));
+    EXPECT_EQ(g.ZMaximum(), 4);
+    EXPECT_EQ(g.ZMinimum(), -6);
+    EXPECT_EQ(g.SampleIdw(10, 27, 0), 1); // the north-west node
+
+    // Surfer text grids store the southern row first.
+    const QString surfer = writeBytes(dir, "s.grd", "DSAA\n3 2\n0 20\n0 10\n0 0\n1 2 3\n4 5 6\n");
+    GridMatrix s;
+    ASSERT_EQ(s.LoadGridFile(surfer, 1), 1);
+    EXPECT_EQ(s.CellWidth(), 10);
+    EXPECT_EQ(std::vector<double>(s.Row(1).begin(), s.Row(1).end()), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(s.ZMaximum(), 6);
+    EXPECT_EQ(s.ZMinimum(), 1);
+}
+
+TEST(GridMatrix, DamagedOrCancelledLoadsLeaveAnEmptyGrid)
+{
+    zrtest::ScratchDir dir;
+    // A Surfer text grid claiming far more values than it holds.
+    const QString damaged = writeBytes(dir, "d.grd", "DSAA\n30000 30000\n0 1\n0 1\n0 0\n1 2 3\n");
+    GridMatrix g = small();
+    ClearLastMessage();
+    EXPECT_EQ(g.LoadGridFile(damaged, 1), 0);
+    EXPECT_EQ(g.Columns(), 0);
+    EXPECT_EQ(g.Rows(), 0);
+    EXPECT_TRUE(g.IsEmpty());
+    EXPECT_FALSE(LastMessage().isEmpty());
+
+    const QString good = writeBytes(dir, "g.grd", "DSAA\n3 2\n0 20\n0 10\n0 0\n1 2 3\n4 5 6\n");
+    ProgressHooks hooks;
+    hooks.step = [](int, int n) { return n == 100; }; // the opening step passes, the rows cancel
+    SetProgressHooks(hooks);
+    GridMatrix c = small();
+    EXPECT_EQ(c.LoadGridFile(good, 1), 0);
+    SetProgressHooks({});
+    EXPECT_EQ(c.Columns(), 0);
+    EXPECT_TRUE(c.IsEmpty());
 }
