@@ -520,3 +520,32 @@ TEST(ContourTracer, ThreeDCurvesTakeHeightsFromTheSurface)
     Layer3D none;
     ASSERT_TRUE(Trace3DContours(contours, flat, 5, 0, 0.0, none));
 }
+
+TEST(ContourTracer, DegenerateGridsTraceWithoutHarm)
+{
+    struct Case {
+        int cols, rows;
+        double value;
+    };
+    for (const Case& c : {Case{1, 1, 3}, Case{1, 6, 3}, Case{6, 1, 3}, Case{4, 4, kNull}}) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        GridMatrix g;
+        std::vector<double> values(size_t(c.cols * c.rows), c.value);
+        if (!values.empty() && c.value != kNull)
+            values.back() = 9;
+        ASSERT_TRUE(g.Assign(c.cols, c.rows, 0, 0, 1, 1, kNull, values));
+        for (int mode : {0, 2}) {
+            ContourCollection layer;
+            layer.params.levelMode = mode;
+            layer.params.fill = true;
+            layer.params.customLevels = {5};
+            TraceContours(g, layer);
+            for (const ContourPolygon& p : layer.polygons)
+                for (const QPointF& pt : p.ring)
+                    EXPECT_TRUE(std::isfinite(pt.x()) && std::isfinite(pt.y()));
+        }
+        SectionLayer section;
+        TraceSectionContours(g, {}, section);
+        EXPECT_TRUE(section.curves.empty());
+    }
+}
