@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "libs/gridding/Gridder.h"
+TEST(GriddingSmoke, Builds) { SUCCEED(); }
