@@ -11,12 +11,12 @@ namespace {
 
 bool writeNativeGrid(const QString& path, const GridGeometry& g, const std::vector<double>& values, GridError* error)
 {
-    (void)path;
-    (void)g;
-    (void)values;
+    QString why;
+    if (zr::WriteNativeGrid(path, g, values, &why))
+        return true;
     if (error) {
-        error->english = QStringLiteral("The grid file could not be written.");
-        error->chinese = QStringLiteral("无法写入网格文件。");
+        error->english = QStringLiteral("The grid file could not be written: %1").arg(why);
+        error->chinese = QStringLiteral("无法写入网格文件：%1").arg(why);
     }
     return false;
 }
@@ -54,6 +54,9 @@ GridStatus GridPointsToFile(const std::vector<DataPoint>& points, const GridGeom
     temp.close();
     if (!writeNativeGrid(tempPath, geometry, values, error))
         return GridStatus::WriteFailed;
+    // The temporary file was made private; the grid gets the usual rights.
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                        QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
         0) {
         if (error) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <numbers>
 #include <thread>
@@ -574,9 +576,9 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
     values.clear();
     if (!CheckParam(param, error))
         return GridStatus::BadParameters;
-    if (g.cols < 1 || g.rows < 1 || !std::isfinite(g.xll) || !std::isfinite(g.yll) || !std::isfinite(g.dx) ||
-        !std::isfinite(g.dy) || !(g.dx > 0.0) || !(g.dy > 0.0) ||
-        std::int64_t(g.cols) * std::int64_t(g.rows) > kMaxGridNodes) {
+    if (g.columns < 1 || g.rows < 1 || !std::isfinite(g.originX) || !std::isfinite(g.originY) || !std::isfinite(g.cellWidth) ||
+        !std::isfinite(g.cellHeight) || !(g.cellWidth > 0.0) || !(g.cellHeight > 0.0) || std::isnan(g.nullValue) ||
+        std::int64_t(g.columns) * std::int64_t(g.rows) > kMaxGridNodes) {
         setError(error, QStringLiteral("The grid size or cell size is not usable (at most %1 nodes).").arg(kMaxGridNodes),
                  QStringLiteral("网格大小或网格间距不可用（最多 %1 个节点）。").arg(kMaxGridNodes));
         return GridStatus::BadGeometry;
@@ -613,9 +615,11 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
                   Tree::Splitter(), Traits(CGAL::make_property_map(pts)));
         tree.build();  // built here once: searches from several threads must find it ready
 
-        std::vector<double> out(std::size_t(g.cols) * std::size_t(g.rows), kGridNull);
+        std::vector<double> out(std::size_t(g.columns) * std::size_t(g.rows), g.nullValue);
         std::atomic<int> nextRow{0}, rowsDone{0}, running{0};
         std::atomic<bool> stop{false}, failed{false};
+        std::mutex doneMutex;
+        std::condition_variable doneSignal;
         auto work = [&]() {
             try {
                 Searcher searcher(tree, pts, frame, rules);
@@ -626,12 +630,12 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
                     const int r = nextRow.fetch_add(1);
                     if (r >= g.rows || stop.load(std::memory_order_relaxed))
                         break;
-                    const double y = g.yll + double(g.rows - 1 - r) * g.dy;
-                    double* row = out.data() + std::size_t(r) * std::size_t(g.cols);
-                    for (int c = 0; c < g.cols; ++c) {
+                    const double y = g.originY + double(g.rows - 1 - r) * g.cellHeight;
+                    double* row = out.data() + std::size_t(r) * std::size_t(g.columns);
+                    for (int c = 0; c < g.columns; ++c) {
                         if (stop.load(std::memory_order_relaxed))
                             break;
-                        searcher.select(frame.map(g.xll + double(c) * g.dx, y), nb);
+                        searcher.select(frame.map(g.originX + double(c) * g.cellWidth, y), nb);
                         if (int(nb.size()) < rules.minPoints)
                             continue;
                         double v = 0.0;
@@ -645,7 +649,9 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
                 failed = true;
                 stop = true;
             }
+            std::lock_guard<std::mutex> lock(doneMutex);
             running.fetch_sub(1);
+            doneSignal.notify_all();
         };
         int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
         threads = std::clamp(threads, 1, std::max(1, g.rows));
@@ -655,8 +661,12 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
         for (int t = 0; t < threads; ++t)
             pool.emplace_back(work);
         bool cancelled = false;
-        while (running.load() > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(doneMutex);
+                if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return running.load() == 0; }))
+                    break;
+            }
             if ((options.cancel && options.cancel->load()) ||
                 (options.progress && !options.progress(rowsDone.load(), g.rows))) {
                 cancelled = true;

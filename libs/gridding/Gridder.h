@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "libs/gridding/GridingParam.h"
+#include "libs/raster/GridFile.h"
 
 namespace zr::gridding {
 
-// Null written into grids made here: large enough that every reader also
-// takes it as missing by magnitude.
-inline constexpr double kGridNull = 1.70141e38;
+// Null written into grids made here (the geometry's default): large enough
+// that every reader also takes it as missing by magnitude.
+inline constexpr double kGridNull = zr::kSurferNullValue;
 // Grids beyond this many nodes are refused rather than allocated.
 inline constexpr std::int64_t kMaxGridNodes = 200'000'000;
 
@@ -25,15 +26,9 @@ struct DataPoint {
     double z = 0.0;
 };
 
-// Node (c, k), k counted from the south, sits at (xll + c dx, yll + k dy).
-struct GridGeometry {
-    int cols = 0;
-    int rows = 0;
-    double xll = 0.0;
-    double yll = 0.0;
-    double dx = 1.0;
-    double dy = 1.0;
-};
+// Where the nodes sit: the raster library's geometry, whose null value marks
+// nodes that get no value.
+using zr::GridGeometry;
 
 struct GridRunOptions {
     // Called on the calling thread while the workers run: (rows done, rows in
@@ -91,8 +86,8 @@ std::vector<DataPoint> UsablePoints(const std::vector<DataPoint>& points);
 bool CheckParam(const GridingParam& param, GridError* error);
 
 // Grids `points` onto `geometry` with the method of `param`. `values` receives
-// rows * cols values, northernmost row first, kGridNull where a node has no
-// value. On anything but Ok, `values` is left empty. `used` (optional) receives
+// rows * cols values, northernmost row first, the geometry's null value where a
+// node has no value. On anything but Ok, `values` is left empty. `used` (optional) receives
 // the variogram a kriging run used.
 GridStatus GridPoints(const std::vector<DataPoint>& points, const GridGeometry& geometry, const GridingParam& param,
                       const GridRunOptions& options, std::vector<double>& values, GridError* error,

@@ -122,7 +122,7 @@ bool BuildSectionPoints(const SectionGridInput& in, std::vector<DataPoint>& poin
                                           "(the grid would exceed %1 nodes).").arg(kMaxGridNodes),
                     QStringLiteral("网格间距相对剖面范围过小（网格将超过 %1 个节点）。").arg(kMaxGridNodes));
     }
-    geometry = GridGeometry{int(cols), int(rows), x0, y0, in.XCellSize, in.YCellSize};
+    geometry = GridGeometry{int(cols), int(rows), x0, y0, in.XCellSize, in.YCellSize, kGridNull};
     return true;
 }
 
