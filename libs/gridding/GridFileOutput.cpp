@@ -35,6 +35,14 @@ GridStatus GridPointsToFile(const std::vector<DataPoint>& points, const GridGeom
         }
         return GridStatus::WriteFailed;
     }
+    if (!target.absoluteDir().exists()) {
+        // Found out before the work, not after it.
+        if (error) {
+            error->english = QStringLiteral("The folder of the grid file %1 does not exist.").arg(path);
+            error->chinese = QStringLiteral("网格文件 %1 所在的文件夹不存在。").arg(path);
+        }
+        return GridStatus::WriteFailed;
+    }
     std::vector<double> values;
     const GridStatus status = GridPoints(points, geometry, param, options, values, error);
     if (status != GridStatus::Ok)
