@@ -18,7 +18,7 @@ namespace zr::gridding {
 // that every reader also takes it as missing by magnitude.
 inline constexpr double kGridNull = zr::kSurferNullValue;
 // Grids beyond this many nodes are refused rather than allocated.
-inline constexpr std::int64_t kMaxGridNodes = 200'000'000;
+inline constexpr std::int64_t kMaxGridNodes = 8192 * 8192;
 
 struct DataPoint {
     double x = 0.0;
