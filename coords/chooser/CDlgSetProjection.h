@@ -80,6 +80,9 @@ public:
     bool IsDatumGroupOpen() const;
     bool IsParamGroupOpen() const;
     const std::vector<Srs>& Systems() const { return m_systems; }
+    // The rows behind the regional-datum list. Its first entry is "(none)"
+    // (an empty definition); a shift the tables do not hold is listed last as
+    // given (an empty name).
     const std::vector<Datum>& Datums() const { return m_datums; }
 
     // Exchange members (see ZrCoordSystemChooser.h).

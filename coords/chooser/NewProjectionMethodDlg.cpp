@@ -193,6 +193,9 @@ void NewProjectionMethodDlg::ApplyType(bool withDefaults, const CProj4ParamAnaly
     }
     m_lastZone = m_rowEdits[0]->text();
     m_lastMeridian = m_rowEdits[1]->text();
+    // Shrink to the rows shown.
+    layout()->activate();
+    adjustSize();
 }
 
 void NewProjectionMethodDlg::OnZoneEditDone()

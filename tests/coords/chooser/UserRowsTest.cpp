@@ -4,6 +4,9 @@
 #include "ChooserTestSupport.h"
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -212,6 +215,37 @@ TEST_F(UserRowsTest, DeletingTheFirstSystemSelectsTheNext)
     EXPECT_TRUE(dlg->OnDeleteSystem());
     EXPECT_EQ(dlg->SystemCombo()->count(), 2);
     EXPECT_EQ(dlg->SystemCombo()->currentText(), QStringLiteral("*B"));
+}
+
+// A storage file that cannot be read refuses changes: the user is told why,
+// the lists stay as they were and the file is left alone.
+TEST_F(UserRowsTest, AnUnreadableStorageRefusesChangesWithAMessage)
+{
+    m_table.reset();
+    QDir().mkpath(QFileInfo(m_path).path());
+    {
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a storage file at all");
+    }
+    m_table = std::make_unique<CProjectionTable>(m_path);
+    ASSERT_FALSE(m_table->IsStorageUsable());
+    auto dlg = Open(kGk, kGkText);
+    const int before = dlg->DatumCombo()->count();
+    OnModal<CNewLocalTransformDlg>([](CNewLocalTransformDlg& d) {
+        d.NameEdit()->setText(QStringLiteral("Mine 8"));
+        for (int i = 0; i < 3; ++i)
+            d.FactorEdit(i)->setText(QStringLiteral("1"));
+    });
+    zr::ZrUiScript::ClearRecords();
+    dlg->OnNewDatum();
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(), m_table->GetLastError());
+    EXPECT_FALSE(m_table->GetLastError().isEmpty());
+    EXPECT_EQ(dlg->DatumCombo()->count(), before);
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a storage file at all"));
 }
 
 } // namespace
