@@ -28,10 +28,10 @@ using zr::chooser::Text;
 
 namespace {
 
-const char* const kGroupOpen = "<";
-const char* const kGroupClosed = ">";
+const char* const kSetProjGroupOpen = "<";
+const char* const kSetProjGroupClosed = ">";
 
-QFrame* HorizontalLine(QWidget* parent)
+QFrame* SetProjLine(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -39,23 +39,23 @@ QFrame* HorizontalLine(QWidget* parent)
     return line;
 }
 
-QLabel* RightLabel(const QString& text, QWidget* parent)
+QLabel* SetProjRightLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-QPushButton* ToggleButton(QWidget* parent)
+QPushButton* SetProjToggle(QWidget* parent)
 {
-    auto* b = new QPushButton(QString::fromLatin1(kGroupOpen), parent);
+    auto* b = new QPushButton(QString::fromLatin1(kSetProjGroupOpen), parent);
     b->setFixedWidth(36);
     b->setToolTip(Text("Show or hide the details", "显示或隐藏详细信息"));
     return b;
 }
 
 // The value after "=" of a "key=value" field.
-QString ValueOf(const QString& field)
+QString SetProjValueOf(const QString& field)
 {
     QString key;
     QString value;
@@ -65,7 +65,7 @@ QString ValueOf(const QString& field)
 
 // An identifier one above `max`, as the library stores it. Past the top of
 // the range the library picks the next free one itself.
-QString NextIdentifier(int max)
+QString SetProjNextId(int max)
 {
     if (max >= INT_MAX)
         return QString();
@@ -102,7 +102,7 @@ void CDlgSetProjection::BuildControls()
     m_heading = new QLabel(this);
     SetControlId(m_heading, 1318);
     top->addWidget(m_heading);
-    top->addWidget(HorizontalLine(this));
+    top->addWidget(SetProjLine(this));
 
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(new QLabel(Text("Coordinate System:", "坐标系统："), this));
@@ -119,17 +119,17 @@ void CDlgSetProjection::BuildControls()
     }
     kindRow->addStretch();
     top->addLayout(kindRow);
-    top->addWidget(HorizontalLine(this));
+    top->addWidget(SetProjLine(this));
 
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     int row = 0;
-    grid->addWidget(RightLabel(Text("Unit of Length", "长度单位"), this), row, 0);
+    grid->addWidget(SetProjRightLabel(Text("Unit of Length", "长度单位"), this), row, 0);
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setMinimumWidth(420);
     SetControlId(m_unitCombo, 1046);
     grid->addWidget(m_unitCombo, row++, 1, 1, 2);
-    m_unitCaption = RightLabel(Text("Unit", "单位"), this);
+    m_unitCaption = SetProjRightLabel(Text("Unit", "单位"), this);
     SetControlId(m_unitCaption, 1037);
     grid->addWidget(m_unitCaption, row, 0);
     m_ratioEdit = new QLineEdit(this);
@@ -138,18 +138,18 @@ void CDlgSetProjection::BuildControls()
     SetControlId(m_ratioEdit, 1093);
     grid->addWidget(m_ratioEdit, row++, 1, 1, 2);
     top->addLayout(grid);
-    top->addWidget(HorizontalLine(this));
+    top->addWidget(SetProjLine(this));
 
     // Ellipsoid ("Datum") row and its group.
     auto* ellRow = new QHBoxLayout;
-    auto* ellLabel = RightLabel(Text("Datum", "基准面"), this);
+    auto* ellLabel = SetProjRightLabel(Text("Datum", "基准面"), this);
     ellLabel->setMinimumWidth(110);
     ellRow->addWidget(ellLabel);
     m_ellipsoidCombo = new QComboBox(this);
     m_ellipsoidCombo->setMinimumWidth(420);
     SetControlId(m_ellipsoidCombo, 1048);
     ellRow->addWidget(m_ellipsoidCombo, 1);
-    m_ellipsoidToggle = ToggleButton(this);
+    m_ellipsoidToggle = SetProjToggle(this);
     SetControlId(m_ellipsoidToggle, 1231);
     ellRow->addWidget(m_ellipsoidToggle);
     ellRow->addSpacing(18);
@@ -162,7 +162,7 @@ void CDlgSetProjection::BuildControls()
                                    Text("Oblateness", "扁率"), Text("Principal Meridian", "本初子午线")};
         QLabel** values[4] = {&m_ellAcronym, &m_ellRadius, &m_ellSecond, &m_ellMeridian};
         for (int i = 0; i < 4; ++i) {
-            g->addWidget(RightLabel(labels[i], m_ellipsoidGroup), i, 0);
+            g->addWidget(SetProjRightLabel(labels[i], m_ellipsoidGroup), i, 0);
             *values[i] = new QLabel(m_ellipsoidGroup);
             (*values[i])->setTextInteractionFlags(Qt::TextSelectableByMouse);
             g->addWidget(*values[i], i, 1);
@@ -170,17 +170,17 @@ void CDlgSetProjection::BuildControls()
         g->setColumnStretch(1, 1);
     }
     top->addWidget(m_ellipsoidGroup);
-    top->addWidget(HorizontalLine(this));
+    top->addWidget(SetProjLine(this));
 
     // Regional datum row and its group.
     auto* datumRow = new QHBoxLayout;
-    auto* datumLabel = RightLabel(Text("Regional Datum", "区域基准面"), this);
+    auto* datumLabel = SetProjRightLabel(Text("Regional Datum", "区域基准面"), this);
     datumLabel->setMinimumWidth(110);
     datumRow->addWidget(datumLabel);
     m_datumCombo = new QComboBox(this);
     SetControlId(m_datumCombo, 1055);
     datumRow->addWidget(m_datumCombo, 1);
-    m_datumToggle = ToggleButton(this);
+    m_datumToggle = SetProjToggle(this);
     SetControlId(m_datumToggle, 1244);
     datumRow->addWidget(m_datumToggle);
     datumRow->addSpacing(18);
@@ -198,7 +198,7 @@ void CDlgSetProjection::BuildControls()
         g->addWidget(m_newDatum, 0, 0);
         g->addWidget(m_deleteDatum, 1, 0);
         for (int i = 0; i < 3; ++i) {
-            m_shiftLabels[static_cast<size_t>(i)] = RightLabel(QString(), m_datumGroup);
+            m_shiftLabels[static_cast<size_t>(i)] = SetProjRightLabel(QString(), m_datumGroup);
             m_shiftValues[static_cast<size_t>(i)] = new QLabel(m_datumGroup);
             g->addWidget(m_shiftLabels[static_cast<size_t>(i)], i, 1);
             g->addWidget(m_shiftValues[static_cast<size_t>(i)], i, 2);
@@ -206,17 +206,17 @@ void CDlgSetProjection::BuildControls()
         g->setColumnStretch(2, 1);
     }
     top->addWidget(m_datumGroup);
-    top->addWidget(HorizontalLine(this));
+    top->addWidget(SetProjLine(this));
 
     // System row and its parameter group.
     auto* sysRow = new QHBoxLayout;
-    auto* sysLabel = RightLabel(Text("Projection Method", "投影方法"), this);
+    auto* sysLabel = SetProjRightLabel(Text("Projection Method", "投影方法"), this);
     sysLabel->setMinimumWidth(110);
     sysRow->addWidget(sysLabel);
     m_systemCombo = new QComboBox(this);
     SetControlId(m_systemCombo, 1066);
     sysRow->addWidget(m_systemCombo, 1);
-    m_paramToggle = ToggleButton(this);
+    m_paramToggle = SetProjToggle(this);
     SetControlId(m_paramToggle, 1253);
     sysRow->addWidget(m_paramToggle);
     m_warningMark = zr::chooser::MakeWarningMark(this, Text("Please select the projection method", "请选择投影方法"));
@@ -240,7 +240,7 @@ void CDlgSetProjection::BuildControls()
         SetControlId(m_deleteSystem, 1077);
         g->addWidget(m_newSystem, 1, 0);
         g->addWidget(m_deleteSystem, 2, 0);
-        m_typeLabel = RightLabel(QString(), m_paramGroup);
+        m_typeLabel = SetProjRightLabel(QString(), m_paramGroup);
         m_typeName = new QLabel(m_paramGroup);
         SetControlId(m_typeLabel, 1276);
         SetControlId(m_typeName, 1277);
@@ -249,7 +249,7 @@ void CDlgSetProjection::BuildControls()
         const int labelIds[kParamRows] = {1278, 1280, 1282, 1284, 1302, 1288, 1293, 1321};
         const int valueIds[kParamRows] = {1279, 1281, 1283, 1285, 1308, 1292, 1289, 1315};
         for (int i = 0; i < kParamRows; ++i) {
-            m_paramLabels[static_cast<size_t>(i)] = RightLabel(QString(), m_paramGroup);
+            m_paramLabels[static_cast<size_t>(i)] = SetProjRightLabel(QString(), m_paramGroup);
             m_paramValues[static_cast<size_t>(i)] = new QLabel(m_paramGroup);
             SetControlId(m_paramLabels[static_cast<size_t>(i)], labelIds[i]);
             SetControlId(m_paramValues[static_cast<size_t>(i)], valueIds[i]);
@@ -325,7 +325,7 @@ bool CDlgSetProjection::IsParamGroupOpen() const { return !m_paramGroup->isHidde
 void CDlgSetProjection::SetGroupOpen(QGroupBox* group, QPushButton* button, bool open)
 {
     group->setVisible(open);
-    button->setText(QString::fromLatin1(open ? kGroupOpen : kGroupClosed));
+    button->setText(QString::fromLatin1(open ? kSetProjGroupOpen : kSetProjGroupClosed));
     if (group == m_datumGroup)
         ShowDatumShift();
     else if (group == m_paramGroup)
@@ -482,8 +482,8 @@ void CDlgSetProjection::ShowEllipsoid()
 {
     const Ellipsoid* e = SelectedEllipsoid();
     m_ellAcronym->setText(e ? e->acronym : QString());
-    m_ellRadius->setText(e ? ValueOf(e->radius) : QString());
-    m_ellSecond->setText(e ? ValueOf(e->second) : QString());
+    m_ellRadius->setText(e ? SetProjValueOf(e->radius) : QString());
+    m_ellSecond->setText(e ? SetProjValueOf(e->second) : QString());
     m_ellMeridian->setText(e ? Text("None", "无") : QString());
 }
 
@@ -528,7 +528,7 @@ void CDlgSetProjection::FillDatumList(const QString& acronym, const QString& def
     for (const Datum& d : m_datums) {
         if (d.datumname.isEmpty())
             m_datumCombo->addItem(d.definition.isEmpty() ? Text("(none)", "（无）")
-                                                         : Text("(as given) ", "（原有）") + ValueOf(d.definition));
+                                                         : Text("(as given) ", "（原有）") + SetProjValueOf(d.definition));
         else
             m_datumCombo->addItem(d.marker != QLatin1String("1") ? QStringLiteral("*") + d.datumname : d.datumname);
     }
@@ -549,7 +549,7 @@ void CDlgSetProjection::ShowDatumShift()
     m_deleteDatum->setVisible(open && d && d->marker != QLatin1String("1"));
     if (!d)
         return;
-    const QStringList values = CommTools::splitStringByChar(ValueOf(d->definition), QLatin1Char(','));
+    const QStringList values = CommTools::splitStringByChar(SetProjValueOf(d->definition), QLatin1Char(','));
     if (values.size() != 3 && values.size() != 7)
         return;
     m_shiftLabels[0]->setText(Text("Translation Factor(dX，dY，dZ):", "平移参数(dX，dY，dZ)："));
@@ -727,7 +727,7 @@ void CDlgSetProjection::OnNewSystem()
     a.setEllipsoidA(terms.a);
     a.setEllipsoidB(terms.b);
     if (const Datum* d = SelectedDatum())
-        a.setToWgs84(ValueOf(d->definition));
+        a.setToWgs84(SetProjValueOf(d->definition));
     else
         a.m_strToWgs84.clear();
     a.m_paramList = dlg.m_paramValues;
@@ -747,9 +747,9 @@ void CDlgSetProjection::OnNewSystem()
         stored = Table().updateSrs(row);
     } else {
         // Plain numbers above every EPSG code; the table keeps them unique.
-        row.srs_id = NextIdentifier(Table().systems().getMaxsrs_id());
-        row.srid = NextIdentifier(Table().systems().getMaxsrid());
-        row.auth_id = NextIdentifier(Table().systems().getMaxauth_id());
+        row.srs_id = SetProjNextId(Table().systems().getMaxsrs_id());
+        row.srid = SetProjNextId(Table().systems().getMaxsrid());
+        row.auth_id = SetProjNextId(Table().systems().getMaxauth_id());
         row.auth_name = QStringLiteral("EPSG");
         stored = Table().insertnewSrs(row);
     }
@@ -804,16 +804,19 @@ bool CDlgSetProjection::OnOK()
     const Ellipsoid* e = SelectedEllipsoid();
     const Datum* d = SelectedDatum();
     auto setEllipsoidAndDatum = [&] {
-        // The text keeps its own ellipsoid (and datum term) when the chosen
-        // ellipsoid is the one it already names.
-        if (e && e->acronym != a.EllipsoidName()) {
+        // The text keeps its own ellipsoid and datum term when the chosen
+        // ellipsoid is the one it already names and no shift replaces the
+        // datum (a shift drops the datum term, which may be what named the
+        // ellipsoid).
+        const bool keepOwn = e && !d && e->acronym == a.EllipsoidName();
+        if (e && !keepOwn) {
             const zr::chooser::EllipsoidTerms terms = zr::chooser::EllipsoidTermsOf(*e);
             a.setEllipsoidName(terms.name);
             a.setEllipsoidA(terms.a);
             a.setEllipsoidB(terms.b);
         }
         if (d)
-            a.setToWgs84(ValueOf(d->definition));
+            a.setToWgs84(SetProjValueOf(d->definition));
         else
             a.m_strToWgs84.clear();
     };

@@ -9,14 +9,14 @@
 
 namespace {
 
-QString DatumDefinitionOf(const CProj4ParamAnalysis& analysis)
+QString CoordParamDatumOf(const CProj4ParamAnalysis& analysis)
 {
     const QString shift = analysis.ToWgs84().trimmed();
     return shift.isEmpty() ? QString() : QStringLiteral("towgs84=") + shift;
 }
 
 // The unit of a to_meter text: 1 when it cannot be read.
-QString UnitOfToMeter(const QString& toMeter)
+QString CoordParamUnitOf(const QString& toMeter)
 {
     bool ok = false;
     double ratio = CommTools::toNumber(toMeter, &ok);
@@ -57,7 +57,7 @@ void CoordSystemParam::SetFromProj4(const CProjectionTable& table, const QString
             }
         }
         m_strEllipsoidAcronym = found ? row.acronym : QString();
-        m_strDatumDefinition = DatumDefinitionOf(analysis);
+        m_strDatumDefinition = CoordParamDatumOf(analysis);
         m_strUnitName = CUnitList::degreeName();
         return;
     }
@@ -79,15 +79,15 @@ void CoordSystemParam::SetFromProj4(const CProjectionTable& table, const QString
             // A system this machine does not hold still opens on its own ellipsoid.
             m_strEllipsoidAcronym = row.acronym;
         }
-        m_strDatumDefinition = DatumDefinitionOf(analysis);
+        m_strDatumDefinition = CoordParamDatumOf(analysis);
         m_strUnitName = analysis.Units();
         if (m_strUnitName.isEmpty() && !analysis.to_meter().isEmpty())
-            m_strUnitName = UnitOfToMeter(analysis.to_meter());
+            m_strUnitName = CoordParamUnitOf(analysis.to_meter());
         return;
     }
 
     m_nSystemKind = kUndefined;
-    m_strUnitName = !analysis.to_meter().isEmpty() ? UnitOfToMeter(analysis.to_meter()) : analysis.Units();
+    m_strUnitName = !analysis.to_meter().isEmpty() ? CoordParamUnitOf(analysis.to_meter()) : analysis.Units();
 }
 
 namespace zr::chooser {

@@ -103,6 +103,15 @@ void NewProjectionMethodDlg::showEvent(QShowEvent* event)
     CZoralDialogEx::showEvent(event);
 }
 
+void NewProjectionMethodDlg::mousePressEvent(QMouseEvent* event)
+{
+    // A click beside the edits ends the typing in them, so that the zone and
+    // the central meridian follow each other without a tab.
+    if (event->button() == Qt::LeftButton)
+        setFocus(Qt::MouseFocusReason);
+    CZoralDialogEx::mousePressEvent(event);
+}
+
 bool NewProjectionMethodDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {

@@ -158,6 +158,31 @@ TEST_F(ChooserRoundTripTest, AnExistingSystemKeepsItsUnit)
     EXPECT_EQ(other->UnitCombo()->currentText(), QStringLiteral("m"));
 }
 
+// A regional datum chosen for a system writes its shift next to the
+// system's ellipsoid, also where the text named the ellipsoid by its datum.
+TEST_F(ChooserRoundTripTest, AChosenRegionalDatumWritesItsShift)
+{
+    for (const char* n : {"WGS 84 / UTM zone 50N", "Beijing 1954 / 3-degree Gauss-Kruger CM 117E"}) {
+        SCOPED_TRACE(n);
+        Srs row;
+        ASSERT_TRUE(m_table->systems().selectByFieldDescription(QString::fromUtf8(n), row));
+        auto dlg = Open(row.description, row.parameters);
+        ASSERT_EQ(dlg->DatumCombo()->currentIndex(), 0);  // "(none)"
+        ASSERT_GE(dlg->DatumCombo()->count(), 2);
+        dlg->DatumCombo()->setCurrentIndex(1);
+        dlg->OnDatumChanged();
+        ASSERT_TRUE(dlg->OnOK());
+        CProj4ParamAnalysis out;
+        out.SetProj4String(dlg->m_strProjParam);
+        EXPECT_EQ(out.EllipsoidName(), row.ellipse_acronym) << dlg->m_strProjParam.toStdString();
+        EXPECT_EQ(QStringLiteral("towgs84=") + out.ToWgs84(), dlg->Datums()[1].definition);
+
+        // And it opens again on that datum.
+        auto again = Open(dlg->m_strProjName, dlg->m_strProjParam);
+        EXPECT_EQ(again->DatumCombo()->currentIndex(), 1);
+    }
+}
+
 TEST_F(ChooserRoundTripTest, ProjectedOnlyRefusesOkUntilASystemIsChosen)
 {
     auto dlg = Open(QString(), QString(), 1);
