@@ -90,6 +90,11 @@ void CoordSystemParam::SetFromProj4(const CProjectionTable& table, const QString
     m_strUnitName = !analysis.to_meter().isEmpty() ? CoordParamUnitOf(analysis.to_meter()) : analysis.Units();
 }
 
+void CoordSystemParam::SetFromProj4(const QString& name, const QString& proj4)
+{
+    SetFromProj4(*CProjectionTable::instance(), name, proj4);
+}
+
 namespace zr::chooser {
 
 EllipsoidTerms EllipsoidTermsOf(const Ellipsoid& row)

@@ -20,6 +20,8 @@ struct CoordSystemParam {
     // then shows its first entries. An empty text, or a projected text
     // without a name, gives the undefined kind.
     void SetFromProj4(const CProjectionTable& table, const QString& name, const QString& proj4);
+    // The same over the program's table (CProjectionTable::instance()).
+    void SetFromProj4(const QString& name, const QString& proj4);
 };
 
 namespace zr::chooser {
