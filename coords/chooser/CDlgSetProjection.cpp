@@ -442,6 +442,16 @@ void CDlgSetProjection::FillEllipsoidList(const QString& acronym, bool allowNone
         m_ellipsoidCombo->addItem(Text("(not given)", "（未指定）"));
     }
     int selected = m_ellipsoids.empty() ? -1 : 0;
+    if (allowNone && acronym.isEmpty() && m_nCurrentKind == CoordSystemParam::kGeographic &&
+        m_coordParam.m_nSystemKind == CoordSystemParam::kGeographic && !m_coordParam.m_strEllipsoidA.isEmpty() &&
+        !m_coordParam.m_strEllipsoidB.isEmpty()) {
+        // An ellipsoid given by axes that no row has is kept as given.
+        m_ellipsoids.push_back(Ellipsoid{QString(), QString(), QStringLiteral("a=") + m_coordParam.m_strEllipsoidA,
+                                         QStringLiteral("b=") + m_coordParam.m_strEllipsoidB, QStringLiteral("0")});
+        m_ellipsoidCombo->addItem(Text("(as given) ", "（原有）") + QStringLiteral("a=%1, b=%2").arg(
+                                      m_coordParam.m_strEllipsoidA, m_coordParam.m_strEllipsoidB));
+        selected = 1;
+    }
     for (const Ellipsoid& row : Table().ellipsoids().rows()) {
         if (selected <= 0 && !acronym.isEmpty() && row.acronym == acronym)
             selected = static_cast<int>(m_ellipsoids.size());
@@ -457,7 +467,10 @@ void CDlgSetProjection::FillEllipsoidList(const QString& acronym, bool allowNone
 const Ellipsoid* CDlgSetProjection::SelectedEllipsoid() const
 {
     const int i = m_ellipsoidCombo ? m_ellipsoidCombo->currentIndex() : -1;
-    if (i < 0 || static_cast<size_t>(i) >= m_ellipsoids.size() || m_ellipsoids[static_cast<size_t>(i)].acronym.isEmpty())
+    if (i < 0 || static_cast<size_t>(i) >= m_ellipsoids.size())
+        return nullptr;
+    const Ellipsoid& e = m_ellipsoids[static_cast<size_t>(i)];
+    if (e.acronym.isEmpty() && e.radius.isEmpty())  // "(not given)"
         return nullptr;
     return &m_ellipsoids[static_cast<size_t>(i)];
 }
@@ -501,19 +514,20 @@ void CDlgSetProjection::FillDatumList(const QString& acronym, const QString& def
     QSignalBlocker block(m_datumCombo);
     m_datumCombo->clear();
     m_datums.clear();
-    if (acronym.isEmpty()) {
+    if (acronym.isEmpty() && definition.isEmpty()) {
         ShowDatumShift();
         return;
     }
     // The first entry is "no shift": a system without one must not gain the
     // shift of whichever datum the table lists first.
     m_datums.push_back(Datum{acronym, QString(), QString(), QString(), QStringLiteral("1")});
-    for (Datum& d : Table().datums().selectByFieldEllipse(acronym))
-        m_datums.push_back(std::move(d));
+    if (!acronym.isEmpty())
+        for (Datum& d : Table().datums().selectByFieldEllipse(acronym))
+            m_datums.push_back(std::move(d));
     int selected = 0;
     if (!definition.isEmpty()) {
         Datum found;
-        if (Table().datums().selectByFieldEllipseAndDef(acronym, definition, found)) {
+        if (!acronym.isEmpty() && Table().datums().selectByFieldEllipseAndDef(acronym, definition, found)) {
             for (size_t i = 1; i < m_datums.size(); ++i)
                 if (m_datums[i].datumname == found.datumname) {
                     selected = static_cast<int>(i);
@@ -649,8 +663,9 @@ void CDlgSetProjection::ReportStorageFailure()
 
 void CDlgSetProjection::OnNewDatum()
 {
+    // Datums belong to an ellipsoid of the table.
     const Ellipsoid* e = SelectedEllipsoid();
-    if (!e)
+    if (!e || e->acronym.isEmpty())
         return;
     const QString acronym = e->acronym;
     CNewLocalTransformDlg dlg(&Table(), this);
@@ -808,8 +823,13 @@ bool CDlgSetProjection::OnOK()
         // ellipsoid is the one it already names and no shift replaces the
         // datum (a shift drops the datum term, which may be what named the
         // ellipsoid).
-        const bool keepOwn = e && !d && e->acronym == a.EllipsoidName();
-        if (e && !keepOwn) {
+        const bool keepOwn = e && !d && !e->acronym.isEmpty() && e->acronym == a.EllipsoidName();
+        if (e && !keepOwn && e->acronym.isEmpty()) {
+            // Axes kept as the text gave them.
+            a.setEllipsoidName(QString());
+            a.setEllipsoidA(SetProjValueOf(e->radius));
+            a.setEllipsoidB(SetProjValueOf(e->second));
+        } else if (e && !keepOwn) {
             const zr::chooser::EllipsoidTerms terms = zr::chooser::EllipsoidTermsOf(*e);
             a.setEllipsoidName(terms.name);
             a.setEllipsoidA(terms.a);

@@ -42,6 +42,8 @@ void CoordSystemParam::SetFromProj4(const CProjectionTable& table, const QString
         m_strSystemName.clear();
         Ellipsoid row;
         bool found = false;
+        m_strEllipsoidA.clear();
+        m_strEllipsoidB.clear();
         const QString ellipsoidName = analysis.EllipsoidName();
         if (!ellipsoidName.isEmpty()) {
             found = table.ellipsoids().selectByFieldAcronym(ellipsoidName, row);
@@ -54,6 +56,10 @@ void CoordSystemParam::SetFromProj4(const CProjectionTable& table, const QString
                 // A sphere has an infinite inverse flattening; the table takes that.
                 const double rf = (a == b) ? INFINITY : a / (a - b);
                 found = table.ellipsoids().selectByFieldRadiusAndParametre2(a, rf, row);
+                if (!found) {
+                    m_strEllipsoidA = CommTools::exactText(a);
+                    m_strEllipsoidB = CommTools::exactText(b);
+                }
             }
         }
         m_strEllipsoidAcronym = found ? row.acronym : QString();
@@ -69,6 +75,8 @@ void CoordSystemParam::SetFromProj4(const CProjectionTable& table, const QString
         }
         m_nSystemKind = kProjected;
         m_strSystemName = name;
+        m_strEllipsoidA.clear();
+        m_strEllipsoidB.clear();
         m_strEllipsoidAcronym.clear();
         Srs system;
         Ellipsoid row;

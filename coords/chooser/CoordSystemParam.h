@@ -14,6 +14,10 @@ struct CoordSystemParam {
     QString m_strEllipsoidAcronym;  // a row of the ellipsoid table
     QString m_strDatumDefinition;   // "towgs84=..." or empty
     QString m_strSystemName;        // a system's description; empty unless projected
+    // The axes of a geographic text whose ellipsoid no table row holds, so
+    // that the chooser can give that ellipsoid back unchanged (else empty).
+    QString m_strEllipsoidA;
+    QString m_strEllipsoidB;
 
     // Derives the record from a system name and its proj4 text. Never fails:
     // rows the tables do not hold leave their texts empty, and the chooser
