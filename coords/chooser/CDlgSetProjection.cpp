@@ -24,7 +24,7 @@
 
 #include <climits>
 
-using zr::chooser::Text;
+using zr::chooser::ChooserText;
 
 namespace {
 
@@ -50,7 +50,7 @@ QPushButton* SetProjToggle(QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromLatin1(kSetProjGroupOpen), parent);
     b->setFixedWidth(36);
-    b->setToolTip(Text("Show or hide the details", "显示或隐藏详细信息"));
+    b->setToolTip(ChooserText("Show or hide the details", "显示或隐藏详细信息"));
     return b;
 }
 
@@ -80,7 +80,7 @@ CDlgSetProjection::CDlgSetProjection(const CoordSystemParam* initial, QWidget* p
     if (initial)
         m_coordParam = *initial;
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::CoordinateSystemFolder\\CoordinateSystem.htm"));
-    setWindowTitle(Text("Coordinate System", "坐标系统"));
+    setWindowTitle(ChooserText("Coordinate System", "坐标系统"));
     BuildControls();
 }
 
@@ -105,11 +105,11 @@ void CDlgSetProjection::BuildControls()
     top->addWidget(SetProjLine(this));
 
     auto* kindRow = new QHBoxLayout;
-    kindRow->addWidget(new QLabel(Text("Coordinate System:", "坐标系统："), this));
+    kindRow->addWidget(new QLabel(ChooserText("Coordinate System:", "坐标系统："), this));
     m_kindGroup = new QButtonGroup(this);
-    const QString kindTexts[3] = {Text("Projected Coordinate(X,Y)", "投影坐标(X,Y)"),
-                                  Text("Geographical Coordinate(lon,lat)", "地理坐标(经度,纬度)"),
-                                  Text("Undefined", "未定义")};
+    const QString kindTexts[3] = {ChooserText("Projected Coordinate(X,Y)", "投影坐标(X,Y)"),
+                                  ChooserText("Geographical Coordinate(lon,lat)", "地理坐标(经度,纬度)"),
+                                  ChooserText("Undefined", "未定义")};
     const int kindIds[3] = {1016, 1020, 1024};
     for (int k = 0; k < 3; ++k) {
         m_kindButtons[static_cast<size_t>(k)] = new QRadioButton(kindTexts[k], this);
@@ -124,12 +124,12 @@ void CDlgSetProjection::BuildControls()
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     int row = 0;
-    grid->addWidget(SetProjRightLabel(Text("Unit of Length", "长度单位"), this), row, 0);
+    grid->addWidget(SetProjRightLabel(ChooserText("Unit of Length", "长度单位"), this), row, 0);
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setMinimumWidth(420);
     SetControlId(m_unitCombo, 1046);
     grid->addWidget(m_unitCombo, row++, 1, 1, 2);
-    m_unitCaption = SetProjRightLabel(Text("Unit", "单位"), this);
+    m_unitCaption = SetProjRightLabel(ChooserText("Unit", "单位"), this);
     SetControlId(m_unitCaption, 1037);
     grid->addWidget(m_unitCaption, row, 0);
     m_ratioEdit = new QLineEdit(this);
@@ -142,7 +142,7 @@ void CDlgSetProjection::BuildControls()
 
     // Ellipsoid ("Datum") row and its group.
     auto* ellRow = new QHBoxLayout;
-    auto* ellLabel = SetProjRightLabel(Text("Datum", "基准面"), this);
+    auto* ellLabel = SetProjRightLabel(ChooserText("Datum", "基准面"), this);
     ellLabel->setMinimumWidth(110);
     ellRow->addWidget(ellLabel);
     m_ellipsoidCombo = new QComboBox(this);
@@ -158,8 +158,8 @@ void CDlgSetProjection::BuildControls()
     SetControlId(m_ellipsoidGroup, 1108);
     {
         auto* g = new QGridLayout(m_ellipsoidGroup);
-        const QString labels[4] = {Text("Ellipsoid", "椭球体"), Text("Semi-major Axis", "长半轴"),
-                                   Text("Oblateness", "扁率"), Text("Principal Meridian", "本初子午线")};
+        const QString labels[4] = {ChooserText("Ellipsoid", "椭球体"), ChooserText("Semi-major Axis", "长半轴"),
+                                   ChooserText("Oblateness", "扁率"), ChooserText("Principal Meridian", "本初子午线")};
         QLabel** values[4] = {&m_ellAcronym, &m_ellRadius, &m_ellSecond, &m_ellMeridian};
         for (int i = 0; i < 4; ++i) {
             g->addWidget(SetProjRightLabel(labels[i], m_ellipsoidGroup), i, 0);
@@ -174,7 +174,7 @@ void CDlgSetProjection::BuildControls()
 
     // Regional datum row and its group.
     auto* datumRow = new QHBoxLayout;
-    auto* datumLabel = SetProjRightLabel(Text("Regional Datum", "区域基准面"), this);
+    auto* datumLabel = SetProjRightLabel(ChooserText("Regional Datum", "区域基准面"), this);
     datumLabel->setMinimumWidth(110);
     datumRow->addWidget(datumLabel);
     m_datumCombo = new QComboBox(this);
@@ -189,11 +189,11 @@ void CDlgSetProjection::BuildControls()
     SetControlId(m_datumGroup, 1101);
     {
         auto* g = new QGridLayout(m_datumGroup);
-        m_newDatum = new QPushButton(Text("New", "新建"), m_datumGroup);
-        m_newDatum->setToolTip(Text("Define a regional datum of this ellipsoid", "为该椭球体定义区域基准面"));
+        m_newDatum = new QPushButton(ChooserText("New", "新建"), m_datumGroup);
+        m_newDatum->setToolTip(ChooserText("Define a regional datum of this ellipsoid", "为该椭球体定义区域基准面"));
         SetControlId(m_newDatum, 1080);
-        m_deleteDatum = new QPushButton(Text("Delete", "删除"), m_datumGroup);
-        m_deleteDatum->setToolTip(Text("Delete this regional datum of yours", "删除该自定义区域基准面"));
+        m_deleteDatum = new QPushButton(ChooserText("Delete", "删除"), m_datumGroup);
+        m_deleteDatum->setToolTip(ChooserText("Delete this regional datum of yours", "删除该自定义区域基准面"));
         SetControlId(m_deleteDatum, 1082);
         g->addWidget(m_newDatum, 0, 0);
         g->addWidget(m_deleteDatum, 1, 0);
@@ -210,7 +210,7 @@ void CDlgSetProjection::BuildControls()
 
     // System row and its parameter group.
     auto* sysRow = new QHBoxLayout;
-    auto* sysLabel = SetProjRightLabel(Text("Projection Method", "投影方法"), this);
+    auto* sysLabel = SetProjRightLabel(ChooserText("Projection Method", "投影方法"), this);
     sysLabel->setMinimumWidth(110);
     sysRow->addWidget(sysLabel);
     m_systemCombo = new QComboBox(this);
@@ -219,7 +219,7 @@ void CDlgSetProjection::BuildControls()
     m_paramToggle = SetProjToggle(this);
     SetControlId(m_paramToggle, 1253);
     sysRow->addWidget(m_paramToggle);
-    m_warningMark = zr::chooser::MakeWarningMark(this, Text("Please select the projection method", "请选择投影方法"));
+    m_warningMark = zr::chooser::MakeWarningMark(this, ChooserText("Please select the projection method", "请选择投影方法"));
     SetControlId(m_warningMark, 1068);
     // The mark keeps its place while hidden, so the row does not jump.
     QSizePolicy keep = m_warningMark->sizePolicy();
@@ -231,12 +231,12 @@ void CDlgSetProjection::BuildControls()
     SetControlId(m_paramGroup, 1104);
     {
         auto* g = new QGridLayout(m_paramGroup);
-        m_newSystem = new QPushButton(Text("New", "新建"), m_paramGroup);
-        m_newSystem->setToolTip(Text("Define a coordinate system of your own on this ellipsoid",
+        m_newSystem = new QPushButton(ChooserText("New", "新建"), m_paramGroup);
+        m_newSystem->setToolTip(ChooserText("Define a coordinate system of your own on this ellipsoid",
                                      "在该椭球体上定义自定义坐标系统"));
         SetControlId(m_newSystem, 1075);
-        m_deleteSystem = new QPushButton(Text("Delete", "删除"), m_paramGroup);
-        m_deleteSystem->setToolTip(Text("Delete this coordinate system of yours", "删除该自定义坐标系统"));
+        m_deleteSystem = new QPushButton(ChooserText("Delete", "删除"), m_paramGroup);
+        m_deleteSystem->setToolTip(ChooserText("Delete this coordinate system of yours", "删除该自定义坐标系统"));
         SetControlId(m_deleteSystem, 1077);
         g->addWidget(m_newSystem, 1, 0);
         g->addWidget(m_deleteSystem, 2, 0);
@@ -262,11 +262,11 @@ void CDlgSetProjection::BuildControls()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(Text("OK", "确定"), this);
+    auto* ok = new QPushButton(ChooserText("OK", "确定"), this);
     ok->setDefault(true);
-    ok->setToolTip(Text("Use the chosen coordinate system", "使用所选坐标系统"));
-    auto* cancel = new QPushButton(Text("Cancel", "取消"), this);
-    cancel->setToolTip(Text("Close without choosing", "不作选择并关闭"));
+    ok->setToolTip(ChooserText("Use the chosen coordinate system", "使用所选坐标系统"));
+    auto* cancel = new QPushButton(ChooserText("Cancel", "取消"), this);
+    cancel->setToolTip(ChooserText("Close without choosing", "不作选择并关闭"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     top->addLayout(buttons);
@@ -439,7 +439,7 @@ void CDlgSetProjection::FillEllipsoidList(const QString& acronym, bool allowNone
     m_ellipsoids.clear();
     if (allowNone) {
         m_ellipsoids.push_back(Ellipsoid{});
-        m_ellipsoidCombo->addItem(Text("(not given)", "（未指定）"));
+        m_ellipsoidCombo->addItem(ChooserText("(not given)", "（未指定）"));
     }
     int selected = m_ellipsoids.empty() ? -1 : 0;
     if (allowNone && acronym.isEmpty() && m_nCurrentKind == CoordSystemParam::kGeographic &&
@@ -448,7 +448,7 @@ void CDlgSetProjection::FillEllipsoidList(const QString& acronym, bool allowNone
         // An ellipsoid given by axes that no row has is kept as given.
         m_ellipsoids.push_back(Ellipsoid{QString(), QString(), QStringLiteral("a=") + m_coordParam.m_strEllipsoidA,
                                          QStringLiteral("b=") + m_coordParam.m_strEllipsoidB, QStringLiteral("0")});
-        m_ellipsoidCombo->addItem(Text("(as given) ", "（原有）") + QStringLiteral("a=%1, b=%2").arg(
+        m_ellipsoidCombo->addItem(ChooserText("(as given) ", "（原有）") + QStringLiteral("a=%1, b=%2").arg(
                                       m_coordParam.m_strEllipsoidA, m_coordParam.m_strEllipsoidB));
         selected = 1;
     }
@@ -497,7 +497,7 @@ void CDlgSetProjection::ShowEllipsoid()
     m_ellAcronym->setText(e ? e->acronym : QString());
     m_ellRadius->setText(e ? SetProjValueOf(e->radius) : QString());
     m_ellSecond->setText(e ? SetProjValueOf(e->second) : QString());
-    m_ellMeridian->setText(e ? Text("None", "无") : QString());
+    m_ellMeridian->setText(e ? ChooserText("None", "无") : QString());
 }
 
 void CDlgSetProjection::OnEllipsoidChanged()
@@ -541,8 +541,8 @@ void CDlgSetProjection::FillDatumList(const QString& acronym, const QString& def
     }
     for (const Datum& d : m_datums) {
         if (d.datumname.isEmpty())
-            m_datumCombo->addItem(d.definition.isEmpty() ? Text("(none)", "（无）")
-                                                         : Text("(as given) ", "（原有）") + SetProjValueOf(d.definition));
+            m_datumCombo->addItem(d.definition.isEmpty() ? ChooserText("(none)", "（无）")
+                                                         : ChooserText("(as given) ", "（原有）") + SetProjValueOf(d.definition));
         else
             m_datumCombo->addItem(d.marker != QLatin1String("1") ? QStringLiteral("*") + d.datumname : d.datumname);
     }
@@ -566,12 +566,12 @@ void CDlgSetProjection::ShowDatumShift()
     const QStringList values = CommTools::splitStringByChar(SetProjValueOf(d->definition), QLatin1Char(','));
     if (values.size() != 3 && values.size() != 7)
         return;
-    m_shiftLabels[0]->setText(Text("Translation Factor(dX，dY，dZ):", "平移参数(dX，dY，dZ)："));
+    m_shiftLabels[0]->setText(ChooserText("Translation Factor(dX，dY，dZ):", "平移参数(dX，dY，dZ)："));
     m_shiftValues[0]->setText(values.mid(0, 3).join(QStringLiteral(", ")));
     if (values.size() == 7) {
-        m_shiftLabels[1]->setText(Text("Rotation Factor(Rx，Ry，Rz):", "旋转参数(Rx，Ry，Rz)："));
+        m_shiftLabels[1]->setText(ChooserText("Rotation Factor(Rx，Ry，Rz):", "旋转参数(Rx，Ry，Rz)："));
         m_shiftValues[1]->setText(values.mid(3, 3).join(QStringLiteral(", ")));
-        m_shiftLabels[2]->setText(Text("Scale Factor(Scale):", "尺度参数(Scale)："));
+        m_shiftLabels[2]->setText(ChooserText("Scale Factor(Scale):", "尺度参数(Scale)："));
         m_shiftValues[2]->setText(values.at(6));
     }
 }
@@ -619,7 +619,7 @@ void CDlgSetProjection::ShowSystem(bool withUnit)
     if (!Table().projections().selectByFieldAcronym(s->projection_acronym, method) &&
         !Table().projections().rows().empty())
         method = Table().projections().rows().front();
-    m_typeLabel->setText(Text("Projection Type:", "投影类型："));
+    m_typeLabel->setText(ChooserText("Projection Type:", "投影类型："));
     m_typeName->setText(method.name);
     const auto dictionary = Table().findProjectParaDiclist(method);
     const size_t n = std::min(dictionary.size(), static_cast<size_t>(kParamRows));
@@ -634,8 +634,8 @@ void CDlgSetProjection::ShowSystem(bool withUnit)
         }
     }
     if (s->projection_acronym == QLatin1String("utm")) {
-        m_paramLabels[0]->setText(Text("Zone Number:", "带号："));
-        m_paramLabels[1]->setText(Text("Central Meridian:", "中央经线："));
+        m_paramLabels[0]->setText(ChooserText("Zone Number:", "带号："));
+        m_paramLabels[1]->setText(ChooserText("Central Meridian:", "中央经线："));
         int meridian = 0;
         const int zone = CommTools::leadingInteger(m_paramValues[0]->text());
         m_paramValues[1]->setText(CommTools::utmCentralMeridian(zone, meridian) ? QString::number(meridian)
@@ -657,8 +657,8 @@ void CDlgSetProjection::OnSystemChanged()
 void CDlgSetProjection::ReportStorageFailure()
 {
     const QString why = Table().GetLastError();
-    zr::ZrMessageBox::Warning(why.isEmpty() ? Text("The change could not be saved.", "无法保存修改。") : why,
-                              Text("Tip!", "提示！"), this);
+    zr::ZrMessageBox::Warning(why.isEmpty() ? ChooserText("The change could not be saved.", "无法保存修改。") : why,
+                              ChooserText("Tip!", "提示！"), this);
 }
 
 void CDlgSetProjection::OnNewDatum()
@@ -698,8 +698,8 @@ bool CDlgSetProjection::OnDeleteDatum()
         return false;
     const Datum row = *d;
     const QString acronym = e->acronym;
-    if (!zr::ZrMessageBox::AskYesNo(Text("Delete the regional datum \"%1\"?", "删除区域基准面“%1”？").arg(row.datumname),
-                                    Text("Tip!", "提示！"), this))
+    if (!zr::ZrMessageBox::AskYesNo(ChooserText("Delete the regional datum \"%1\"?", "删除区域基准面“%1”？").arg(row.datumname),
+                                    ChooserText("Tip!", "提示！"), this))
         return false;
     const int i = m_datumCombo->currentIndex();
     const int n = m_datumCombo->count();
@@ -781,8 +781,8 @@ bool CDlgSetProjection::OnDeleteSystem()
         return false;
     const QString description = s->description;
     const QString acronym = e->acronym;
-    if (!zr::ZrMessageBox::AskYesNo(Text("Delete the coordinate system \"%1\"?", "删除坐标系统“%1”？").arg(description),
-                                    Text("Tip!", "提示！"), this))
+    if (!zr::ZrMessageBox::AskYesNo(ChooserText("Delete the coordinate system \"%1\"?", "删除坐标系统“%1”？").arg(description),
+                                    ChooserText("Tip!", "提示！"), this))
         return false;
     const int i = m_systemCombo->currentIndex();
     const int n = m_systemCombo->count();

@@ -8,7 +8,7 @@
 
 namespace zr::chooser {
 
-inline QString Text(const char* english, const char* chinese)
+inline QString ChooserText(const char* english, const char* chinese)
 {
     return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
 }

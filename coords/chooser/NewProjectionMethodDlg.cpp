@@ -19,30 +19,30 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-using zr::chooser::Text;
+using zr::chooser::ChooserText;
 
 NewProjectionMethodDlg::NewProjectionMethodDlg(const QString& proj4, CProjectionTable* table, QWidget* parent)
     : CZoralDialogEx(parent), m_table(table), m_givenText(proj4)
 {
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::CoordinateSystemFolder\\NewProjectionMethod.htm"));
-    setWindowTitle(Text("New Projection Method", "新建投影方法"));
+    setWindowTitle(ChooserText("New Projection Method", "新建投影方法"));
     auto* top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* head = new QGridLayout;
-    head->addWidget(new QLabel(Text("*Method Name", "*方法名称"), this), 0, 0);
-    m_nameEdit = new QLineEdit(Text("New Method", "新方法"), this);
+    head->addWidget(new QLabel(ChooserText("*Method Name", "*方法名称"), this), 0, 0);
+    m_nameEdit = new QLineEdit(ChooserText("New Method", "新方法"), this);
     m_nameEdit->setMinimumWidth(300);
     SetControlId(m_nameEdit, 1092);
     head->addWidget(m_nameEdit, 0, 1);
-    m_nameMark = zr::chooser::MakeWarningMark(this, Text("Name cannot be empty", "名称不能为空"));
+    m_nameMark = zr::chooser::MakeWarningMark(this, ChooserText("Name cannot be empty", "名称不能为空"));
     SetControlId(m_nameMark, 1097);
     head->addWidget(m_nameMark, 0, 2);
-    head->addWidget(new QLabel(Text("Unit of Length", "长度单位"), this), 1, 0);
+    head->addWidget(new QLabel(ChooserText("Unit of Length", "长度单位"), this), 1, 0);
     m_unitCombo = new QComboBox(this);
     SetControlId(m_unitCombo, 1046);
     head->addWidget(m_unitCombo, 1, 1);
-    head->addWidget(new QLabel(Text("Projection Type", "投影类型"), this), 2, 0);
+    head->addWidget(new QLabel(ChooserText("Projection Type", "投影类型"), this), 2, 0);
     m_typeCombo = new QComboBox(this);
     SetControlId(m_typeCombo, 1095);
     head->addWidget(m_typeCombo, 2, 1);
@@ -53,7 +53,7 @@ NewProjectionMethodDlg::NewProjectionMethodDlg(const QString& proj4, CProjection
     const int labelIds[kParamRows] = {1278, 1280, 1282, 1284, 1302, 1288, 1293, 1321};
     const int editIds[kParamRows] = {1279, 1281, 1283, 1285, 1308, 1292, 1289, 1315};
     const int markIds[kParamRows] = {1076, 1078, 1083, 1087, 1088, 1089, 1090, 1094};
-    const QString numberTip = Text("Please enter a number", "请输入数字");
+    const QString numberTip = ChooserText("Please enter a number", "请输入数字");
     for (int i = 0; i < kParamRows; ++i) {
         auto* label = new QLabel(rows);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -76,11 +76,11 @@ NewProjectionMethodDlg::NewProjectionMethodDlg(const QString& proj4, CProjection
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(Text("OK", "确定"), this);
+    auto* ok = new QPushButton(ChooserText("OK", "确定"), this);
     ok->setDefault(true);
-    ok->setToolTip(Text("Keep this coordinate system", "保存该坐标系统"));
-    auto* cancel = new QPushButton(Text("Cancel", "取消"), this);
-    cancel->setToolTip(Text("Close without a new system", "不新建并关闭"));
+    ok->setToolTip(ChooserText("Keep this coordinate system", "保存该坐标系统"));
+    auto* cancel = new QPushButton(ChooserText("Cancel", "取消"), this);
+    cancel->setToolTip(ChooserText("Close without a new system", "不新建并关闭"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     top->addLayout(buttons);
@@ -187,8 +187,8 @@ void NewProjectionMethodDlg::ApplyType(bool withDefaults, const CProj4ParamAnaly
         m_rowEdits[k]->setVisible(k < n);
     }
     if (IsUtm()) {
-        m_rowLabels[0]->setText(Text("Zone Number:", "带号："));
-        m_rowLabels[1]->setText(Text("Central Meridian:", "中央经线："));
+        m_rowLabels[0]->setText(ChooserText("Zone Number:", "带号："));
+        m_rowLabels[1]->setText(ChooserText("Central Meridian:", "中央经线："));
         m_rowLabels[1]->show();
         m_rowEdits[1]->show();
         int zone = CommTools::leadingInteger(m_rowEdits[0]->text());
@@ -252,29 +252,29 @@ bool NewProjectionMethodDlg::OnOK()
 {
     if (!CheckInput())
         return false;
-    const QString caption = Text("Tip!", "提示！");
+    const QString caption = ChooserText("Tip!", "提示！");
     const QString name = m_nameEdit->text().trimmed();
     bool overwrite = false;
     Srs existing;
     if (Table().systems().selectByFieldDescription(name, existing)) {
         if (existing.marker != QLatin1String("0")) {
-            zr::ZrMessageBox::Warning(Text("The projection name is the system default parameter name, please reinput the name!",
+            zr::ZrMessageBox::Warning(ChooserText("The projection name is the system default parameter name, please reinput the name!",
                                            "投影名称是系统默认参数名称，请重新输入名称！"),
                                       caption, this);
             return false;
         }
-        if (!zr::ZrMessageBox::AskYesNo(Text("The projection name already exists, whether to overwrite the existing record!",
+        if (!zr::ZrMessageBox::AskYesNo(ChooserText("The projection name already exists, whether to overwrite the existing record!",
                                              "投影名称已存在，是否覆盖已有记录！"),
                                         caption, this))
             return false;
         overwrite = true;
     }
     if (IsUtm() && !CommTools::isUtmZone(CommTools::leadingInteger(m_rowEdits[0]->text()))) {
-        zr::ZrMessageBox::Warning(Text("Please enter a zone value between 1-60!", "请输入1-60之间的带号！"), caption, this);
+        zr::ZrMessageBox::Warning(ChooserText("Please enter a zone value between 1-60!", "请输入1-60之间的带号！"), caption, this);
         return false;
     }
     if (m_unitCombo->currentIndex() < 0) {
-        zr::ZrMessageBox::Warning(Text("Please choose a unit of length!", "请选择长度单位！"), caption, this);
+        zr::ZrMessageBox::Warning(ChooserText("Please choose a unit of length!", "请选择长度单位！"), caption, this);
         return false;
     }
     std::vector<std::pair<QString, QString>> values;
@@ -282,13 +282,13 @@ bool NewProjectionMethodDlg::OnOK()
         const QString text = m_rowEdits[k]->text().trimmed();
         const double v = CommTools::toNumber(text);
         if (m_dictionary[k].second == QLatin1String("Latitude of Origin") && (v > 90.0 || v < -90.0)) {
-            zr::ZrMessageBox::Warning(Text("The latitude range of the starting point is not correct!",
+            zr::ZrMessageBox::Warning(ChooserText("The latitude range of the starting point is not correct!",
                                            "起始点的纬度范围不正确！"),
                                       caption, this);
             return false;
         }
         if (m_dictionary[k].second == QLatin1String("Longitude of Origin") && (v > 180.0 || v < -180.0)) {
-            zr::ZrMessageBox::Warning(Text("The longitude range of the starting point is not correct!",
+            zr::ZrMessageBox::Warning(ChooserText("The longitude range of the starting point is not correct!",
                                            "起始点的经度范围不正确！"),
                                       caption, this);
             return false;

@@ -15,7 +15,7 @@ namespace {
 using chooser_test::ChooserFixture;
 using ChooserRoundTripTest = ChooserFixture;
 
-QString SelectedText(QComboBox* combo)
+QString ChooserSelectedText(QComboBox* combo)
 {
     return combo->currentIndex() < 0 ? QString() : combo->currentText();
 }
@@ -75,8 +75,8 @@ TEST_F(ChooserRoundTripTest, ExistingSystemsComeBackUnchanged)
             ASSERT_TRUE(m_table->ellipsoids().selectByFieldAcronym(QString::fromUtf8(c.ellipsoid), expected));
             EXPECT_EQ(ellipsoidShown, expected.name);
         }
-        EXPECT_EQ(SelectedText(dlg->SystemCombo()), QString::fromUtf8(c.system));
-        EXPECT_EQ(SelectedText(dlg->UnitCombo()), QString::fromUtf8(c.unit));
+        EXPECT_EQ(ChooserSelectedText(dlg->SystemCombo()), QString::fromUtf8(c.system));
+        EXPECT_EQ(ChooserSelectedText(dlg->UnitCombo()), QString::fromUtf8(c.unit));
 
         ASSERT_TRUE(dlg->OnOK());
         if (c.kind == 2) {

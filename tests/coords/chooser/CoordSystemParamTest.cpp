@@ -3,9 +3,9 @@
 
 namespace {
 
-using CoordSystemParamTest = chooser_test::ChooserFixture;
+using ChooserRecordTest = chooser_test::ChooserFixture;
 
-TEST_F(CoordSystemParamTest, DerivedFromNameAndText)
+TEST_F(ChooserRecordTest, DerivedFromNameAndText)
 {
     struct Case {
         const char* name;

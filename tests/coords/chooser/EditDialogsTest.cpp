@@ -9,9 +9,9 @@
 namespace {
 
 using chooser_test::ChooserFixture;
-using EditDialogsTest = ChooserFixture;
+using ChooserEditDialogsTest = ChooserFixture;
 
-std::unique_ptr<NewProjectionMethodDlg> MethodDialog(CProjectionTable* table, const char* acronym)
+std::unique_ptr<NewProjectionMethodDlg> ChooserMethodDialog(CProjectionTable* table, const char* acronym)
 {
     auto d = std::make_unique<NewProjectionMethodDlg>(QString(), table);
     d->OnInitDialog();
@@ -22,7 +22,7 @@ std::unique_ptr<NewProjectionMethodDlg> MethodDialog(CProjectionTable* table, co
     return d;
 }
 
-int RowOf(const NewProjectionMethodDlg& d, const char* key)
+int ChooserRowOf(const NewProjectionMethodDlg& d, const char* key)
 {
     for (size_t i = 0; i < d.Dictionary().size(); ++i)
         if (d.Dictionary()[i].first == QLatin1String(key))
@@ -30,9 +30,9 @@ int RowOf(const NewProjectionMethodDlg& d, const char* key)
     return -1;
 }
 
-TEST_F(EditDialogsTest, UtmZoneAndCentralMeridianFollowEachOther)
+TEST_F(ChooserEditDialogsTest, UtmZoneAndCentralMeridianFollowEachOther)
 {
-    auto d = MethodDialog(m_table.get(), "utm");
+    auto d = ChooserMethodDialog(m_table.get(), "utm");
     EXPECT_EQ(d->RowLabel(0)->text(), QStringLiteral("Zone Number:"));
     EXPECT_EQ(d->RowLabel(1)->text(), QStringLiteral("Central Meridian:"));
     EXPECT_EQ(d->RowEdit(0)->text(), QStringLiteral("1"));
@@ -74,9 +74,9 @@ TEST_F(EditDialogsTest, UtmZoneAndCentralMeridianFollowEachOther)
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().back(), QStringLiteral("Please enter a zone value between 1-60!"));
 }
 
-TEST_F(EditDialogsTest, OtherTypesKeepTheirEditsApart)
+TEST_F(ChooserEditDialogsTest, OtherTypesKeepTheirEditsApart)
 {
-    auto d = MethodDialog(m_table.get(), "tmerc");
+    auto d = ChooserMethodDialog(m_table.get(), "tmerc");
     const QString second = d->RowEdit(1)->text();
     d->RowEdit(0)->setText(QStringLiteral("75"));
     d->OnZoneEditDone();
@@ -86,7 +86,7 @@ TEST_F(EditDialogsTest, OtherTypesKeepTheirEditsApart)
 
 // Damaged values in the projection-method dialog: each is refused with its
 // mark or message and the dialog stays open; the edges pass.
-TEST_F(EditDialogsTest, ProjectionMethodRefusesDamagedInput)
+TEST_F(ChooserEditDialogsTest, ProjectionMethodRefusesDamagedInput)
 {
     struct Case {
         const char* key;
@@ -112,8 +112,8 @@ TEST_F(EditDialogsTest, ProjectionMethodRefusesDamagedInput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value + " name '" + c.name + "'");
-        auto d = MethodDialog(m_table.get(), "tmerc");
-        const int row = RowOf(*d, c.key);
+        auto d = ChooserMethodDialog(m_table.get(), "tmerc");
+        const int row = ChooserRowOf(*d, c.key);
         ASSERT_GE(row, 0);
         d->RowEdit(row)->setText(QString::fromLatin1(c.value));
         d->NameEdit()->setText(QString::fromLatin1(c.name));
@@ -142,9 +142,9 @@ TEST_F(EditDialogsTest, ProjectionMethodRefusesDamagedInput)
     }
 }
 
-TEST_F(EditDialogsTest, ProjectionMethodRefusesALibrarySystemName)
+TEST_F(ChooserEditDialogsTest, ProjectionMethodRefusesALibrarySystemName)
 {
-    auto d = MethodDialog(m_table.get(), "tmerc");
+    auto d = ChooserMethodDialog(m_table.get(), "tmerc");
     d->NameEdit()->setText(QStringLiteral("WGS 84 / UTM zone 50N"));
     EXPECT_FALSE(d->OnOK());
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
@@ -153,7 +153,7 @@ TEST_F(EditDialogsTest, ProjectionMethodRefusesALibrarySystemName)
 }
 
 // Damaged factors in the datum-shift dialog.
-TEST_F(EditDialogsTest, DatumShiftRefusesDamagedInput)
+TEST_F(ChooserEditDialogsTest, DatumShiftRefusesDamagedInput)
 {
     struct Case {
         int type;
@@ -196,7 +196,7 @@ TEST_F(EditDialogsTest, DatumShiftRefusesDamagedInput)
     }
 }
 
-TEST_F(EditDialogsTest, DatumShiftOpensOnAGivenDefinition)
+TEST_F(ChooserEditDialogsTest, DatumShiftOpensOnAGivenDefinition)
 {
     struct Case {
         const char* definition;

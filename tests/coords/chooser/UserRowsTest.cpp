@@ -13,27 +13,27 @@
 namespace {
 
 using chooser_test::ChooserFixture;
-using UserRowsTest = ChooserFixture;
+using ChooserUserRowsTest = ChooserFixture;
 
-const QString kGk = QStringLiteral("Beijing 1954 / 3-degree Gauss-Kruger CM 117E");
-const QString kGkText =
+const QString kChooserGk = QStringLiteral("Beijing 1954 / 3-degree Gauss-Kruger CM 117E");
+const QString kChooserGkText =
     QStringLiteral(" +proj=tmerc +lat_0=0 +lon_0=117 +k=1 +x_0=500000 +y_0=0 +ellps=krass +to_meter=1 +no_defs");
 
-bool StoredDatum(const QString& path, const QString& name, Datum& row)
+bool ChooserStoredDatum(const QString& path, const QString& name, Datum& row)
 {
     const CProjectionTable reopened(path);
     return reopened.datums().selectByFieldEllipseAndName(QStringLiteral("krass"), name, row);
 }
 
-bool StoredSystem(const QString& path, const QString& name, Srs& row)
+bool ChooserStoredSystem(const QString& path, const QString& name, Srs& row)
 {
     const CProjectionTable reopened(path);
     return reopened.systems().selectByFieldDescription(name, row) && row.marker != QLatin1String("1");
 }
 
-TEST_F(UserRowsTest, DatumCreateRedefineDelete)
+TEST_F(ChooserUserRowsTest, DatumCreateRedefineDelete)
 {
-    auto dlg = Open(kGk, kGkText);
+    auto dlg = Open(kChooserGk, kChooserGkText);
     dlg->ToggleDatumGroup();
 
     // Create.
@@ -49,7 +49,7 @@ TEST_F(UserRowsTest, DatumCreateRedefineDelete)
     EXPECT_EQ(dlg->ShiftValue(0)->text(), QStringLiteral("10.50, -20, 30"));
     EXPECT_FALSE(dlg->DeleteDatumButton()->isHidden());
     Datum stored;
-    ASSERT_TRUE(StoredDatum(m_path, QStringLiteral("Mine 7"), stored));
+    ASSERT_TRUE(ChooserStoredDatum(m_path, QStringLiteral("Mine 7"), stored));
     EXPECT_EQ(stored.definition, QStringLiteral("towgs84=10.50,-20,30"));
     EXPECT_EQ(stored.datumid, QStringLiteral("krass"));
     ASSERT_TRUE(dlg->OnOK());
@@ -75,7 +75,7 @@ TEST_F(UserRowsTest, DatumCreateRedefineDelete)
     EXPECT_EQ(dlg->Datums().size(), before);
     EXPECT_EQ(dlg->DatumCombo()->currentText(), QStringLiteral("*Mine 7"));
     EXPECT_EQ(dlg->ShiftValue(2)->text(), QStringLiteral("4.5"));
-    ASSERT_TRUE(StoredDatum(m_path, QStringLiteral("Mine 7"), stored));
+    ASSERT_TRUE(ChooserStoredDatum(m_path, QStringLiteral("Mine 7"), stored));
     EXPECT_EQ(stored.definition, QStringLiteral("towgs84=1,2,3,0.1,0.2,0.3,4.5"));
 
     // Delete: No keeps it, Yes removes it; the entry before it is selected.
@@ -85,15 +85,15 @@ TEST_F(UserRowsTest, DatumCreateRedefineDelete)
     EXPECT_FALSE(dlg->OnDeleteDatum());
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(), QStringLiteral("Delete the regional datum \"Mine 7\"?"));
-    EXPECT_TRUE(StoredDatum(m_path, QStringLiteral("Mine 7"), stored));
+    EXPECT_TRUE(ChooserStoredDatum(m_path, QStringLiteral("Mine 7"), stored));
     zr::ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
     EXPECT_TRUE(dlg->OnDeleteDatum());
     EXPECT_EQ(dlg->DatumCombo()->currentIndex(), index - 1);
     EXPECT_EQ(dlg->DatumCombo()->findText(QStringLiteral("*Mine 7")), -1);
-    EXPECT_FALSE(StoredDatum(m_path, QStringLiteral("Mine 7"), stored));
+    EXPECT_FALSE(ChooserStoredDatum(m_path, QStringLiteral("Mine 7"), stored));
 }
 
-TEST_F(UserRowsTest, LibraryDatumNameIsRefusedAndNoKeepsTheDialogOpen)
+TEST_F(ChooserUserRowsTest, LibraryDatumNameIsRefusedAndNoKeepsTheDialogOpen)
 {
     const Datum library = m_table->datums().selectByFieldEllipse(QStringLiteral("krass")).front();
     CNewLocalTransformDlg d(m_table.get());
@@ -116,9 +116,9 @@ TEST_F(UserRowsTest, LibraryDatumNameIsRefusedAndNoKeepsTheDialogOpen)
     EXPECT_TRUE(d.m_strDefinition.isEmpty());
 }
 
-TEST_F(UserRowsTest, SystemCreateRedefineDelete)
+TEST_F(ChooserUserRowsTest, SystemCreateRedefineDelete)
 {
-    auto dlg = Open(kGk, kGkText);
+    auto dlg = Open(kChooserGk, kChooserGkText);
     dlg->ToggleParamGroup();
     ASSERT_TRUE(Select(dlg->UnitCombo(), QStringLiteral("km")));
 
@@ -135,7 +135,7 @@ TEST_F(UserRowsTest, SystemCreateRedefineDelete)
     EXPECT_EQ(dlg->SystemCombo()->currentText(), QStringLiteral("*Mine grid"));
     EXPECT_FALSE(dlg->DeleteSystemButton()->isHidden());
     Srs stored;
-    ASSERT_TRUE(StoredSystem(m_path, QStringLiteral("Mine grid"), stored));
+    ASSERT_TRUE(ChooserStoredSystem(m_path, QStringLiteral("Mine grid"), stored));
     EXPECT_EQ(stored.ellipse_acronym, QStringLiteral("krass"));
     EXPECT_EQ(stored.projection_acronym, QStringLiteral("tmerc"));
     EXPECT_EQ(stored.auth_name, QStringLiteral("EPSG"));
@@ -164,7 +164,7 @@ TEST_F(UserRowsTest, SystemCreateRedefineDelete)
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(),
               QStringLiteral("The projection name already exists, whether to overwrite the existing record!"));
-    ASSERT_TRUE(StoredSystem(m_path, QStringLiteral("Mine grid"), stored));
+    ASSERT_TRUE(ChooserStoredSystem(m_path, QStringLiteral("Mine grid"), stored));
     EXPECT_EQ(stored.srs_id, first.srs_id);
     EXPECT_EQ(stored.srid, first.srid);
     EXPECT_EQ(stored.auth_id, first.auth_id);
@@ -182,14 +182,14 @@ TEST_F(UserRowsTest, SystemCreateRedefineDelete)
     EXPECT_FALSE(dlg->OnDeleteSystem());
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(), QStringLiteral("Delete the coordinate system \"Mine grid\"?"));
-    EXPECT_TRUE(StoredSystem(m_path, QStringLiteral("Mine grid"), stored));
+    EXPECT_TRUE(ChooserStoredSystem(m_path, QStringLiteral("Mine grid"), stored));
     zr::ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
     EXPECT_TRUE(dlg->OnDeleteSystem());
     EXPECT_EQ(dlg->Systems()[static_cast<size_t>(dlg->SystemCombo()->currentIndex())].description, before);
-    EXPECT_FALSE(StoredSystem(m_path, QStringLiteral("Mine grid"), stored));
+    EXPECT_FALSE(ChooserStoredSystem(m_path, QStringLiteral("Mine grid"), stored));
 }
 
-TEST_F(UserRowsTest, DeletingTheFirstSystemSelectsTheNext)
+TEST_F(ChooserUserRowsTest, DeletingTheFirstSystemSelectsTheNext)
 {
     // An ellipsoid with no systems of its own: the list holds only user systems.
     Ellipsoid empty;
@@ -219,7 +219,7 @@ TEST_F(UserRowsTest, DeletingTheFirstSystemSelectsTheNext)
 
 // A storage file that cannot be read refuses changes: the user is told why,
 // the lists stay as they were and the file is left alone.
-TEST_F(UserRowsTest, AnUnreadableStorageRefusesChangesWithAMessage)
+TEST_F(ChooserUserRowsTest, AnUnreadableStorageRefusesChangesWithAMessage)
 {
     m_table.reset();
     QDir().mkpath(QFileInfo(m_path).path());
@@ -230,7 +230,7 @@ TEST_F(UserRowsTest, AnUnreadableStorageRefusesChangesWithAMessage)
     }
     m_table = std::make_unique<CProjectionTable>(m_path);
     ASSERT_FALSE(m_table->IsStorageUsable());
-    auto dlg = Open(kGk, kGkText);
+    auto dlg = Open(kChooserGk, kChooserGkText);
     const int before = dlg->DatumCombo()->count();
     OnModal<CNewLocalTransformDlg>([](CNewLocalTransformDlg& d) {
         d.NameEdit()->setText(QStringLiteral("Mine 8"));
