@@ -13,12 +13,15 @@
 // The chooser opens on `current` (its kind, ellipsoid, regional datum, system
 // and unit) and runs modally through zr::ZrModalDialog, so tests drive it
 // with a runner. It reads and may change the user rows of the shared table
-// CProjectionTable::instance() (new or deleted user datums and systems stay
-// changed even when the chooser is cancelled).
+// CProjectionTable::instance(): new, redefined or deleted user datums and
+// systems are saved at once and stay changed even when the chooser is
+// cancelled. Opened on a text it gives that text back when OK is pressed
+// without changes (the unit, ellipsoid and shift of the text are kept).
 //
 // What OK returns:
 //   - geographic: name "Longitude and Latitude" and a "+proj=longlat" text
-//     that carries the chosen ellipsoid and regional datum shift;
+//     that carries the chosen ellipsoid and regional datum shift (the bare
+//     " +proj=longlat +no_defs" when neither is given);
 //   - projected: the chosen system's description and its parameters with the
 //     chosen ellipsoid, regional datum shift and unit (+to_meter);
 //   - undefined: an empty name and a "+proj=Unknown" text with the unit.
