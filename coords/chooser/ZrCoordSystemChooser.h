@@ -15,8 +15,10 @@
 // with a runner. It reads and may change the user rows of the shared table
 // CProjectionTable::instance(): new, redefined or deleted user datums and
 // systems are saved at once and stay changed even when the chooser is
-// cancelled. Opened on a text it gives that text back when OK is pressed
-// without changes (the unit, ellipsoid and shift of the text are kept).
+// cancelled. Opened on a geographic text, or on a projected system the
+// tables hold, it gives that text back when OK is pressed without changes
+// (unit, ellipsoid and shift are kept); an undefined system reopens on the
+// first unit of length.
 //
 // What OK returns:
 //   - geographic: name "Longitude and Latitude" and a "+proj=longlat" text
