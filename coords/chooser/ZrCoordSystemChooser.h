@@ -1,5 +1,5 @@
 #pragma once
-// The one call every part of the program uses to let the user pick a
+// The one call everything in the program uses to let the user pick a
 // coordinate system. A coordinate system travels as a pair of texts: a system
 // name and a proj4 text (an empty proj4 text means "no system").
 //

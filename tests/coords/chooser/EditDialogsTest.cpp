@@ -225,3 +225,24 @@ TEST_F(ChooserEditDialogsTest, DatumShiftOpensOnAGivenDefinition)
 }
 
 } // namespace
+
+namespace {
+
+// The program speaking Chinese tells the user in Chinese.
+TEST_F(ChooserEditDialogsTest, MessagesFollowTheProgramsLanguage)
+{
+    zr::SetLanguage(0);
+    CNewLocalTransformDlg d(m_table.get());
+    d.m_strEllipsoidKey = QStringLiteral("krass");
+    d.OnInitDialog();
+    d.TypeCombo()->setCurrentIndex(CNewLocalTransformDlg::kSevenFactor);
+    for (int i = 0; i < CNewLocalTransformDlg::kFactors; ++i)
+        d.FactorEdit(i)->setText(QStringLiteral("0"));
+    d.NameEdit()->setText(QStringLiteral("D"));
+    EXPECT_FALSE(d.OnOK());
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(), QStringLiteral("输入的尺度不能为0！"));
+    EXPECT_EQ(d.NameMark()->toolTip(), QStringLiteral("名称不能为空"));
+}
+
+} // namespace
