@@ -9,7 +9,7 @@
 namespace {
 
 const QString kRoot = QStringLiteral("Proj");
-const QString kElement = QStringLiteral("Proj:ProjStorage");
+const QString kStorageElement = QStringLiteral("Proj:ProjStorage");
 const QString kLastTrans = QStringLiteral("ProjStorage:LastTrans");
 const QString kCount = QStringLiteral("ProjStorage:Count");
 
@@ -100,7 +100,7 @@ void ProjStorage::Clear()
 bool ProjStorage::SaveToXml(ZrDataBase& db) const
 {
     CXMLSetting* xml = db.GetXmlDBSetting();
-    const CXMLElement element = xml->GetElement(xml->GetRootElement(kRoot), kElement);
+    const CXMLElement element = xml->GetElement(xml->GetRootElement(kRoot), kStorageElement);
     xml->WriteElement(element, kLastTrans, QString::number(m_lastTrans));
     xml->WriteElement(element, kCount, QString::number(GetCount()));
     for (int i = 0; i < GetCount(); ++i) {
@@ -116,7 +116,7 @@ bool ProjStorage::SaveToXml(ZrDataBase& db) const
 void ProjStorage::LoadFromXml(ZrDataBase& db)
 {
     CXMLSetting* xml = db.GetXmlDBSetting();
-    const CXMLElement element = xml->GetElement(xml->GetRootElement(kRoot), kElement);
+    const CXMLElement element = xml->GetElement(xml->GetRootElement(kRoot), kStorageElement);
     const QString last = xml->ReadElement(element, kLastTrans);
     if (!last.isEmpty())
         m_lastTrans = LeadingInt(last);
