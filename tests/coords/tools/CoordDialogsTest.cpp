@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <vector>
 
 #include "coords/tools/CDlgProjCoordSettings.h"
 #include "coords/tools/CDlgProjCoordinateTransform.h"
@@ -238,6 +239,84 @@ TEST_F(CoordDialogs, InterpolationRefusesTheSameColumnTwice)
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(Column(Db(), 0, "x"), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(Column(Db(), 0, "y"), (std::vector<double>{4, 5, 6}));
+}
+
+} // namespace
+
+namespace {
+
+// Every dialog, as the commands construct it.
+std::vector<std::unique_ptr<CZoralDialogEx>> AllDialogs(CDlgGridView& view)
+{
+    std::vector<std::unique_ptr<CZoralDialogEx>> d;
+    d.push_back(std::make_unique<CDlgProjCurCoordSetting>(view));
+    d.push_back(std::make_unique<CDlgProjGeoreferCoordSetting>(view));
+    d.push_back(std::make_unique<CDlgProjCoordinateTransform>(view));
+    d.push_back(std::make_unique<CDlgProjGeoToLocal>(view));
+    d.push_back(std::make_unique<CDlgProjLocalToGeo>(view));
+    d.push_back(std::make_unique<CDlgProjInterpolateXY>(view));
+    return d;
+}
+
+bool RunOk(CZoralDialogEx& d)
+{
+    if (auto* p = dynamic_cast<CDlgProjCurCoordSetting*>(&d))
+        return p->OnOK();
+    if (auto* p = dynamic_cast<CDlgProjGeoreferCoordSetting*>(&d))
+        return p->OnOK();
+    if (auto* p = dynamic_cast<CDlgProjCoordinateTransform*>(&d))
+        return p->OnOK();
+    if (auto* p = dynamic_cast<CDlgProjLocalBase*>(&d))
+        return p->OnOK();
+    if (auto* p = dynamic_cast<CDlgProjInterpolateXY*>(&d))
+        return p->OnOK();
+    return false;
+}
+
+TEST(CoordDialogsEmpty, DatabaseWithoutLinesGivesEmptyListsAndOkFailsItsChecks)
+{
+    ScriptedUi ui;
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("empty.zdb"));
+    Build(path, {"X", "Y"}, {});
+    CDlgGridView view;
+    view.SetDatabaseFile(path, QStringLiteral("empty.zdb"), false);
+    view.OnInitialUpdate();
+    ASSERT_NE(view.GetDataBase(), nullptr);
+    ASSERT_EQ(view.GetDataBase()->GetCurLine(), nullptr);
+    for (auto& d : AllDialogs(view)) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        for (QComboBox* box : d->findChildren<QComboBox*>())
+            if (CZoralDialogEx::ControlId(box) == 1015 || CZoralDialogEx::ControlId(box) == 2533)
+                EXPECT_EQ(box->count(), 0);
+        EXPECT_FALSE(RunOk(*d));
+    }
+    EXPECT_EQ(view.GetDataBase()->GetChannelCount(), 2);
+}
+
+// Settings files are outside input: positions past the lists, negative,
+// not numbers, or huge select nothing odd and crash nothing.
+TEST_F(CoordDialogs, DamagedStoredPositionsAreIgnored)
+{
+    const char* elements[][2] = {{"Coordinate:SettingXYZ", "SettingXYZ:"},
+                                 {"Coordinate:CoordinateSystem", "CoordinateSystem:"},
+                                 {"Coordinate:Transform", "Transform:"},
+                                 {"Coordinate:GeoToProj", "GeoToProj:"},
+                                 {"Coordinate:ProjToGeo", "ProjToGeo:"},
+                                 {"Coordinate:Interpolate", "Interpolate:"}};
+    const char* keys[] = {"Xchannel", "Ychannel", "Zchannel", "SelectCur", "TransformMode", "InXIndex",
+                          "InYIndex", "inXchannel", "inYchannel", "unitRef", "interpolate", "dummy"};
+    for (const char* value : {"99", "-7", "abc", "99999999999999999999", "2147483647"}) {
+        SCOPED_TRACE(value);
+        for (const auto& e : elements) {
+            zr::coords::CoordSettings s(Db(), e[0]);
+            for (const char* k : keys)
+                s.Write(QString::fromLatin1(e[1]) + k, value);
+        }
+        for (auto& d : AllDialogs(*m_view))
+            for (QComboBox* box : d->findChildren<QComboBox*>())
+                EXPECT_LT(box->currentIndex(), box->count());
+    }
 }
 
 } // namespace
