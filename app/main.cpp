@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     zr::InstallDateTimeTools();
     zr::InstallMarkingTools();
     zr::InstallProfileTools();
-    zr::InstallCoordinateTools();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

@@ -1,9 +1,85 @@
 #include "coords/ZrCoordCommands.h"
 
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "app/progress/ZrBusyGuard.h"
+#include "coords/tools/CDlgProjCoordSettings.h"
+#include "coords/tools/CDlgProjCoordinateTransform.h"
+#include "coords/tools/CDlgProjInterpolateXY.h"
+#include "coords/tools/CDlgProjLocal.h"
+#include "database/CDlgGridView.h"
+#include "database/frame/CChildFrame.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "platform/ui/ZrUiSeams.h"
+
 namespace zr {
 
-void InstallCoordinateTools()
+namespace {
+
+constexpr int kCommands[] = {kCmdSpecifyCurrentCoordinateColumn, kCmdCoordinateSystemSettings,
+                             kCmdCoordinatesTransformation,      kCmdLonLatToXY,
+                             kCmdXYToLonLat,                     kCmdInterpolateCoordinates};
+
+std::unique_ptr<QDialog> MakeDialog(int id, CDlgGridView& view)
 {
+    switch (id) {
+    case kCmdSpecifyCurrentCoordinateColumn:
+        return std::make_unique<CDlgProjCurCoordSetting>(view);
+    case kCmdCoordinateSystemSettings:
+        return std::make_unique<CDlgProjGeoreferCoordSetting>(view);
+    case kCmdCoordinatesTransformation:
+        return std::make_unique<CDlgProjCoordinateTransform>(view);
+    case kCmdLonLatToXY:
+        return std::make_unique<CDlgProjGeoToLocal>(view);
+    case kCmdXYToLonLat:
+        return std::make_unique<CDlgProjLocalToGeo>(view);
+    case kCmdInterpolateCoordinates:
+        return std::make_unique<CDlgProjInterpolateXY>(view);
+    default:
+        return nullptr;
+    }
+}
+
+CChildFrame* DatabaseWindow(CMainFrame& frame)
+{
+    if (auto* active = qobject_cast<CChildFrame*>(frame.ActiveChildFrame()))
+        return active;
+    return qobject_cast<CChildFrame*>(frame.FindDatabaseFrame(1));
+}
+
+} // namespace
+
+bool RunCoordinateCommand(CMainFrame& frame, int id)
+{
+    if (!frame.RequireActiveDatabase())
+        return false;
+    CChildFrame* window = DatabaseWindow(frame);
+    CDlgGridView* view = window ? window->GridView() : nullptr;
+    ZrDataBase* db = view ? view->GetDataBase() : nullptr;
+    if (!db)
+        return false;
+    // A long operation on this database is still running.
+    if (ZrBusyGuard::RefuseIfBusy(view->GetDocument(), &frame))
+        return false;
+    std::unique_ptr<QDialog> dialog = MakeDialog(id, *view);
+    if (!dialog || ZrModalDialog::Run(*dialog) != QDialog::Accepted)
+        return false;
+    view->RefreshLineView(db->GetIndex(), true);
+    if (id == kCmdSpecifyCurrentCoordinateColumn || id == kCmdCoordinateSystemSettings
+        || id == kCmdCoordinatesTransformation) {
+        view->ApplyCoordinateSystem();
+        window->ShowCoordinateSystem();
+    }
+    return true;
+}
+
+void InstallCoordinateTools(CMainFrame& frame)
+{
+    for (const int id : kCommands)
+        frame.RegisterCommand(
+            id, [&frame, id] { RunCoordinateCommand(frame, id); },
+            [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
 }
 
 } // namespace zr

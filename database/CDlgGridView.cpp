@@ -173,6 +173,12 @@ void CDlgGridView::LoadCoordinateSystems()
     }
 }
 
+void CDlgGridView::ReloadCoordinateSystems()
+{
+    LoadCoordinateSystems();
+    m_coordinateSystemsChanged = false;
+}
+
 void CDlgGridView::RememberCoordinateSystem(const CoordinateSystem& entry)
 {
     for (CoordinateSystem& cs : m_coordinateSystems) {

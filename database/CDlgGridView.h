@@ -69,6 +69,9 @@ public:
     // Takes the database's projection from the coordinate system remembered
     // for the current X/Y column pair (none: no projection).
     void ApplyCoordinateSystem();
+    // Reads the remembered coordinate systems again from the database's
+    // settings, after the coordinate tools wrote them there.
+    void ReloadCoordinateSystems();
     // The screen size the grid lays its columns and rows out for (the
     // primary screen's unless set, e.g. by tests).
     void SetLayoutScreenSize(int width, int height);
