@@ -1,5 +1,10 @@
 #include "database/CDlgGridView.h"
 
+#include "libs/geodesy/CProj4ParamAnalysis.h"
+#include "libs/geodesy/CUnitList.h"
+
+#include <cmath>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -462,6 +467,30 @@ void CDlgGridView::ApplyCoordinateSystem()
         m_db->SetProjName(name);
     if (m_db->GetProjParam() != params)
         m_db->SetProjParam(params);
+    if (name.isEmpty() && params.isEmpty())
+        return;
+    // The X and Y columns take the system's unit: degrees for longitude and
+    // latitude, else the length unit of its metres-per-unit factor.
+    CProj4ParamAnalysis proj;
+    proj.SetProj4String(params);
+    QString unit;
+    if (proj.GetProjMethod() == 1) {
+        unit = CUnitList::degreeName();
+    } else if (!proj.to_meter().isEmpty()) {
+        bool ok = false;
+        double factor = proj.to_meter().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(factor))
+            factor = 1.0;
+        unit = CUnitList().findUnitnameInProj(factor);
+    }
+    if (unit.isEmpty())
+        return;
+    ZrLine* line = m_db->GetCurLine();
+    for (int c : {xi, yi}) {
+        ZrChannel* ch = line && c < line->GetChannelCount() ? line->GetChannel(c) : nullptr;
+        if (!ch || ch->GetChannelUnit() != unit)
+            m_db->SetChannelUnit(c, unit);
+    }
 }
 
 void CDlgGridView::focusInEvent(QFocusEvent* event)

@@ -122,6 +122,32 @@ TEST_F(CoordDialogs, SystemSettingsStoresThePairAtOnceAndAppliesItOnRequest)
               QStringLiteral("UTM 51N"));
 }
 
+// Applying the current pair's system gives the X and Y columns its unit.
+TEST_F(CoordDialogs, ApplyingASystemGivesTheColumnsItsUnit)
+{
+    struct Case {
+        const char* proj4;
+        const char* unit;
+    } cases[] = {
+        {"+proj=longlat +datum=WGS84 +no_defs", "Degree"},
+        {"+proj=tmerc +lon_0=117 +k=1 +x_0=500000 +y_0=0 +ellps=krass +to_meter=0.3048006096012192 +no_defs",
+         "us-ft"},
+        {"+proj=tmerc +lon_0=117 +k=1 +x_0=500000 +y_0=0 +ellps=krass +to_meter=1000 +no_defs", "km"},
+    };
+    Db().SetXIndex(1);
+    Db().SetYIndex(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proj4);
+        ViewProjStorage(*m_view).Set({"East", "North", "S", QString::fromLatin1(c.proj4)});
+        ASSERT_TRUE(ViewProjStorage(*m_view).SaveToXml(Db()));
+        m_view->ReloadCoordinateSystems();
+        m_view->ApplyCoordinateSystem();
+        EXPECT_EQ(Db().GetProjParam(), QString::fromLatin1(c.proj4));
+        for (int col : {1, 2})
+            EXPECT_EQ(Db().GetCurLine()->GetChannel(col)->GetChannelUnit(), QString::fromLatin1(c.unit)) << col;
+    }
+}
+
 TEST_F(CoordDialogs, SystemSettingsCancelledChooserChangesNothing)
 {
     CDlgProjGeoreferCoordSetting dlg(*m_view);
