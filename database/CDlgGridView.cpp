@@ -138,13 +138,21 @@ void CDlgGridView::OnInitialUpdate()
     // and about damage (one message each); the view shows the read-only state.
     RefreshLineView(m_db->GetIndex(), true);
     UpdateNotice();
-    // Remember the coordinate system of the X/Y pair the database opened with.
+    // Remember the coordinate system of the X/Y pair the database opened
+    // with, unless the settings already hold one for that pair: what was
+    // stored for the pair is the later word.
     LoadCoordinateSystems();
     const int xi = m_db->GetXIndex();
     const int yi = m_db->GetYIndex();
-    if (xi >= 0 && yi >= 0 && !m_db->GetProjParam().isEmpty())
-        RememberCoordinateSystem(
-            {m_db->GetChannelName(xi), m_db->GetChannelName(yi), m_db->GetProjName(), m_db->GetProjParam()});
+    if (xi >= 0 && yi >= 0 && !m_db->GetProjParam().isEmpty()) {
+        const QString xName = m_db->GetChannelName(xi);
+        const QString yName = m_db->GetChannelName(yi);
+        const bool stored = std::any_of(m_coordinateSystems.begin(), m_coordinateSystems.end(), [&](const CoordinateSystem& cs) {
+            return cs.x.compare(xName, Qt::CaseInsensitive) == 0 && cs.y.compare(yName, Qt::CaseInsensitive) == 0;
+        });
+        if (!stored)
+            RememberCoordinateSystem({xName, yName, m_db->GetProjName(), m_db->GetProjParam()});
+    }
 }
 
 namespace {

@@ -148,6 +148,23 @@ TEST_F(CoordDialogs, ApplyingASystemGivesTheColumnsItsUnit)
     }
 }
 
+// A database reopened with a system of its own for its current pair: what
+// the settings stored for the pair is kept, not overwritten by the file's.
+TEST_F(CoordDialogs, StoredSystemOfThePairOutlivesTheDatabasesOwnOnReopening)
+{
+    Db().SetXIndex(1);
+    Db().SetYIndex(2);
+    Db().SetProjName(QStringLiteral("UTM 50N"));
+    Db().SetProjParam(kDlgUtm50);
+    ViewProjStorage(*m_view).Set({"East", "North", "UTM 51N", "+proj=utm +zone=51 +datum=WGS84 +units=m +no_defs"});
+    ASSERT_TRUE(ViewProjStorage(*m_view).SaveToXml(Db()));
+    ASSERT_TRUE(Db().SaveFile());
+    OpenView();
+    EXPECT_EQ(Db().GetProjName(), QStringLiteral("UTM 50N"));
+    m_view->ApplyCoordinateSystem();
+    EXPECT_EQ(Db().GetProjName(), QStringLiteral("UTM 51N"));
+}
+
 TEST_F(CoordDialogs, SystemSettingsCancelledChooserChangesNothing)
 {
     CDlgProjGeoreferCoordSetting dlg(*m_view);
