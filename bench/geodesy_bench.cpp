@@ -3,8 +3,9 @@
 // N X/Y pairs of UTM zone 50N (WGS 84) spread over the zone are converted to
 // WGS 84 longitude/latitude twice: by ZrTransform's array form (from memory
 // to memory), and by cs2cs run as a child process on the same points written
-// to a text file (its output parsed back and compared with ours). N is 10^7,
-// or --n N.
+// to a text file (its output parsed back and compared with ours); then the
+// database conversion of the "Coordinates Transformation" command on the
+// same points, whose time the ratio takes. N is 10^7, or --n N.
 //
 // Output: the two times, the largest difference between the two results, then
 //   convert_vs_cs2cs=R
@@ -23,8 +24,14 @@
 #include <cstring>
 #include <vector>
 
+#include "coords/tools/ProjStorage.h"
+#include "coords/tools/ZrCoordTools.h"
 #include "libs/geodesy/GeoRecords.h"
 #include "libs/geodesy/ZrTransform.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
 
 namespace {
 
@@ -98,6 +105,46 @@ int main(int argc, char** argv)
     const double ours = secondsSince(t0);
     std::printf("ZrTransform array   %lld points %9.3f s  (%d not converted)\n", n, ours, failed);
 
+    // The "Coordinates Transformation" run on a database holding the same
+    // points in ten lines: reading the columns, converting them in blocks,
+    // writing the two new columns. This is the time the ratio is taken of.
+    double viaDatabase = 0.0;
+    {
+        ZrDataBase db;
+        const int cx = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
+        const int cy = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
+        const long long lines = 10;
+        for (long long l = 0; l < lines; ++l) {
+            const long long first = count * l / lines;
+            const long long points = count * (l + 1) / lines - first;
+            const int index = db.AddLine(int(points), QStringLiteral("Line"), QString::number(100 + l));
+            ZrLine* line = index >= 0 ? db.GetLine(index) : nullptr;
+            if (!line || !line->GetChannel(cx)->SetChannelData(xs.data() + first, int(points))
+                || !line->GetChannel(cy)->SetChannelData(ys.data() + first, int(points))) {
+                std::fprintf(stderr, "cannot fill the benchmark database\n");
+                return 1;
+            }
+            db.SelectLine(index, true);
+        }
+        ProjStorage storage;
+        zr::coords::ConversionRequest request;
+        request.method = 0;
+        request.inX = QStringLiteral("X");
+        request.inY = QStringLiteral("Y");
+        request.outX = QStringLiteral("Lon");
+        request.outY = QStringLiteral("Lat");
+        request.projName = QStringLiteral("WGS 84 / UTM zone 50N");
+        request.projParam = QString::fromLatin1(kUtm50);
+        t0 = Clock::now();
+        const auto result = zr::coords::RunConversion(db, storage, request, zr::ZrToolProgress{});
+        viaDatabase = secondsSince(t0);
+        if (result != zr::coords::RunResult::Done) {
+            std::fprintf(stderr, "the database conversion did not finish\n");
+            return 1;
+        }
+        std::printf("database conversion %lld points %9.3f s\n", n, viaDatabase);
+    }
+
     // cs2cs: the same points from the text file, its output to a file.
     QProcess process;
     process.setStandardInputFile(input);
@@ -132,6 +179,6 @@ int main(int argc, char** argv)
     std::printf("largest difference  %.3g degree over %zu points\n", worst, read);
     if (read != count)
         std::printf("cs2cs gave %zu lines for %zu points\n", read, count);
-    std::printf("convert_vs_cs2cs=%.4f\n", ours / std::max(theirs, 1e-9));
+    std::printf("convert_vs_cs2cs=%.4f\n", viaDatabase / std::max(theirs, 1e-9));
     return 0;
 }
