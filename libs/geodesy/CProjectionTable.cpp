@@ -41,28 +41,41 @@ bool shiftValues(const QString& definition, std::vector<double>& values)
     return true;
 }
 
+// The first row that `match` accepts, copied into `row`.
+template <typename Row, typename Match>
+bool selectFirst(const std::vector<Row>& rows, Match match, Row& row)
+{
+    for (const Row& r : rows)
+        if (match(r)) {
+            row = r;
+            return true;
+        }
+    return false;
+}
+
+// Every row that `match` accepts, in table order.
+template <typename Row, typename Match>
+std::vector<Row> selectAll(const std::vector<Row>& rows, Match match)
+{
+    std::vector<Row> out;
+    for (const Row& r : rows)
+        if (match(r))
+            out.push_back(r);
+    return out;
+}
+
 } // namespace
 
 // ==== TEllipsoid ===============================================================
 
 bool TEllipsoid::selectByFieldName(const QString& name, Ellipsoid& row) const
 {
-    for (const Ellipsoid& e : m_rows)
-        if (e.name == name) {
-            row = e;
-            return true;
-        }
-    return false;
+    return selectFirst(m_rows, [&](const Ellipsoid& e) { return e.name == name; }, row);
 }
 
 bool TEllipsoid::selectByFieldAcronym(const QString& acronym, Ellipsoid& row) const
 {
-    for (const Ellipsoid& e : m_rows)
-        if (e.acronym == acronym) {
-            row = e;
-            return true;
-        }
-    return false;
+    return selectFirst(m_rows, [&](const Ellipsoid& e) { return e.acronym == acronym; }, row);
 }
 
 bool TEllipsoid::selectByFieldRadiusAndParametre2(double a, double parametre2, Ellipsoid& row) const
@@ -81,11 +94,7 @@ bool TEllipsoid::selectByFieldRadiusAndParametre2(double a, double parametre2, E
 
 std::vector<Datum> TDatum::selectByFieldEllipse(const QString& ellipse) const
 {
-    std::vector<Datum> out;
-    for (const Datum& d : m_rows)
-        if (d.ellipse == ellipse)
-            out.push_back(d);
-    return out;
+    return selectAll(m_rows, [&](const Datum& d) { return d.ellipse == ellipse; });
 }
 
 bool TDatum::selectByFieldEllipseAndDef(const QString& ellipse, const QString& definition, Datum& row) const
@@ -109,55 +118,31 @@ bool TDatum::selectByFieldEllipseAndDef(const QString& ellipse, const QString& d
 
 bool TDatum::selectByFieldEllipseAndName(const QString& ellipse, const QString& name, Datum& row) const
 {
-    for (const Datum& d : m_rows)
-        if (d.ellipse == ellipse && d.datumname == name) {
-            row = d;
-            return true;
-        }
-    return false;
+    return selectFirst(m_rows, [&](const Datum& d) { return d.ellipse == ellipse && d.datumname == name; }, row);
 }
 
 // ==== TProjection ==============================================================
 
 bool TProjection::selectByFieldName(const QString& name, Projection& row) const
 {
-    for (const Projection& p : m_rows)
-        if (p.name == name) {
-            row = p;
-            return true;
-        }
-    return false;
+    return selectFirst(m_rows, [&](const Projection& p) { return p.name == name; }, row);
 }
 
 bool TProjection::selectByFieldAcronym(const QString& acronym, Projection& row) const
 {
-    for (const Projection& p : m_rows)
-        if (p.acronym == acronym) {
-            row = p;
-            return true;
-        }
-    return false;
+    return selectFirst(m_rows, [&](const Projection& p) { return p.acronym == acronym; }, row);
 }
 
 // ==== TSrs =====================================================================
 
 bool TSrs::selectByFieldDescription(const QString& description, Srs& row) const
 {
-    for (const Srs& s : m_rows)
-        if (s.description == description) {
-            row = s;
-            return true;
-        }
-    return false;
+    return selectFirst(m_rows, [&](const Srs& s) { return s.description == description; }, row);
 }
 
 std::vector<Srs> TSrs::selectByFieldEllipsoid_acronym(const QString& ellipse) const
 {
-    std::vector<Srs> out;
-    for (const Srs& s : m_rows)
-        if (s.ellipse_acronym == ellipse)
-            out.push_back(s);
-    return out;
+    return selectAll(m_rows, [&](const Srs& s) { return s.ellipse_acronym == ellipse; });
 }
 
 bool TSrs::isSystemQueryByProjectionMethod(const QString& description) const
