@@ -12,6 +12,7 @@
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
 #include "import/wizard/ZrImportCommands.h"
+#include "map/dialogs/ZrGridToolCommands.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     zr::InstallDateTimeTools();
     zr::InstallMarkingTools();
     zr::InstallProfileTools();
+    zr::InstallGridTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
