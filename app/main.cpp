@@ -13,6 +13,7 @@
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
 #include "import/wizard/ZrImportCommands.h"
+#include "map/dialogs/ZrGridToolCommands.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     zr::InstallDateTimeTools();
     zr::InstallMarkingTools();
     zr::InstallProfileTools();
+    zr::InstallGridTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     // Coordinate systems come from PROJ's database: read them while the
     // window opens, so the first coordinate dialog does not wait.
