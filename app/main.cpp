@@ -6,7 +6,6 @@
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
 #include "coords/ZrCoordCommands.h"
-#include "libs/geodesy/CProjectionTable.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
@@ -27,9 +26,6 @@ int main(int argc, char** argv)
     zr::InstallProfileTools();
     zr::InstallGridTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
-    // Coordinate systems come from PROJ's database: read them while the
-    // window opens, so the first coordinate dialog does not wait.
-    CProjectionTable::PreloadLibraryRows();
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
         return 1;

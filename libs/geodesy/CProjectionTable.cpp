@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 
 #include <climits>
-#include <future>
 #include <cmath>
 #include <memory>
 
@@ -187,12 +186,6 @@ CProjectionTable* CProjectionTable::instance()
     if (!table)
         table = std::make_unique<CProjectionTable>(UserStoragePath());
     return table.get();
-}
-
-void CProjectionTable::PreloadLibraryRows()
-{
-    // The future waits for the reading at exit, so no thread outlives main().
-    static std::future<void> reading = std::async(std::launch::async, [] { zrgeo::Catalog(); });
 }
 
 void CProjectionTable::release()

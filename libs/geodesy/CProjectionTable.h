@@ -93,10 +93,6 @@ public:
     // The one table of the program, made at the first call; its user rows
     // live in UserStoragePath().
     static CProjectionTable* instance();
-    // Starts reading the library's rows from PROJ's database on a worker
-    // thread (about a second), so that the first instance() does not wait
-    // for it on the user-interface thread. Optional; call it at start-up.
-    static void PreloadLibraryRows();
     // Destroys it (the main frame's last step); a later instance() makes a
     // new one from the file.
     static void release();

@@ -461,7 +461,6 @@ TEST_F(ProjectionTableTest, AChangeThatCannotBeSavedIsNotMade)
 
 TEST_F(ProjectionTableTest, TheProgramsTableFollowsItsStoragePath)
 {
-    CProjectionTable::PreloadLibraryRows();
     CProjectionTable::SetUserStoragePath(m_path);
     CProjectionTable* first = CProjectionTable::instance();
     EXPECT_EQ(CProjectionTable::instance(), first);
