@@ -120,6 +120,8 @@ int CmImage::LoadImage(const QString& path, const LoadProgress& progress, const 
         } else {
             std::vector<zr::ColorRef> colours;
             const zr::ColorTemplateResult r = zr::ReadColorTemplateFile(m_templatePath, colours);
+            if (!r.Ok())
+                setError(r.english, r.chinese); // the grid still shows, in the fallback colours
             if (!r.Ok() || colours.empty())
                 colours = kFallbackColours;
             m_colours = std::move(colours);
@@ -194,6 +196,21 @@ double CmImage::GetGrdZFromXY_Distance(double x, double y) const
     return m_grid.IsValidateData(v) ? v : kNoValue;
 }
 
+void CmImage::SetGrid(CGrdData grid)
+{
+    m_grid = std::move(grid);
+    m_isGrid = true;
+    m_filePath.clear();
+    if (m_colours.empty()) {
+        const zr::ColorTemplateResult r = zr::ReadColorTemplateFile(m_templatePath, m_colours);
+        if (!r.Ok() || m_colours.empty())
+            m_colours = kFallbackColours;
+        refreshTemplateBytes();
+    }
+    makeLevels();
+    colorGrid();
+}
+
 void CmImage::SetColorTemplate(const std::vector<zr::ColorRef>& colours)
 {
     m_colours = colours;
@@ -228,13 +245,19 @@ void CmImage::makeLevels()
     const double minimum = m_grid.GetMinData();
     const double maximum = m_grid.GetMaxData();
     if (m_nTransform == kTransformEqualize) {
+        // Nulls must stay out of the histogram; a grid without any is used
+        // as it is rather than copied.
         std::vector<double> valid;
-        valid.reserve(size_t(m_grid.GetValidDataCount()));
-        for (double v : m_grid.Values())
-            if (m_grid.IsValidateData(v))
-                valid.push_back(v);
+        const std::vector<double>& all = m_grid.Values();
+        const bool complete = size_t(m_grid.GetValidDataCount()) == all.size();
+        if (!complete) {
+            valid.reserve(size_t(m_grid.GetValidDataCount()));
+            for (double v : all)
+                if (m_grid.IsValidateData(v))
+                    valid.push_back(v);
+        }
         std::vector<double> levels;
-        zr::MakeEqualizedLevels(valid, int(n), levels);
+        zr::MakeEqualizedLevels(complete ? all : valid, int(n), levels);
         // The maker may give a boundary too many or too few: keep the lower
         // bounds it found, end with the maximum, and never step down, so the
         // classes tile the range in ascending order.
@@ -261,7 +284,13 @@ void CmImage::colorGrid()
         m_colored = QImage();
         return;
     }
-    QImage image(cols, rows, QImage::Format_ARGB32_Premultiplied);
+    // Re-colouring a grid of the same size writes into the image it already
+    // has: a 4000 x 4000 grid's image is 64 MB that need not be found again.
+    QImage image;
+    if (m_colored.size() == QSize(cols, rows) && m_colored.format() == QImage::Format_ARGB32_Premultiplied)
+        image = std::move(m_colored);
+    else
+        image = QImage(cols, rows, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         m_colored = QImage();
         setError(QStringLiteral("Not enough memory to color the grid."), QStringLiteral("内存不足，无法为网格着色。"));
@@ -272,21 +301,52 @@ void CmImage::colorGrid()
     for (zr::ColorRef c : m_colours)
         palette.push_back(opaque(c));
     const size_t n = palette.size();
-    // Upper bounds of every class but the last: a value's class is the count
-    // of these that are not above it.
-    const double* inner = m_levels.size() == n + 1 && n > 1 ? m_levels.data() + 1 : nullptr;
-    const double* innerEnd = inner ? inner + (n - 1) : nullptr;
+    const double nullValue = m_grid.GetNodataValue();
+    // The same rule as CGrdData::IsValidateData, inlined for the inner loop.
+    const auto valid = [nullValue](double v) {
+        return std::fabs(v) <= zr::kGridNullMagnitude && !(std::fabs(v - nullValue) < zr::kGridNullTolerance);
+    };
+    if (n == 0 || m_levels.size() != n + 1) {
+        image.fill(Qt::transparent);
+        m_colored = std::move(image);
+        return;
+    }
+    // Class of a value: the number of inner boundaries (levels 1 .. n-1) not
+    // above it. A table of buckets over the range gives the class at each
+    // bucket's start, so a value only walks past the few boundaries inside
+    // its bucket instead of searching them all.
+    const double* inner = m_levels.data() + 1;
+    const size_t innerCount = n - 1;
+    const double low = m_levels.front();
+    const double high = m_levels.back();
+    constexpr int kBuckets = 4096;
+    const double span = high - low;
+    const double scale = span > 0 && std::isfinite(span) ? kBuckets / span : 0.0;
+    std::vector<unsigned> bucketClass(size_t(kBuckets) + 1, 0);
+    if (scale > 0)
+        for (int b = 0; b <= kBuckets; ++b) {
+            const double start = low + b / scale;
+            bucketClass[size_t(b)] = unsigned(std::upper_bound(inner, inner + innerCount, start) - inner);
+        }
+    const auto classOf = [&](double v) -> size_t {
+        if (scale <= 0)
+            return size_t(std::upper_bound(inner, inner + innerCount, v) - inner);
+        const double pos = (v - low) * scale;
+        const int b = pos <= 0 ? 0 : pos >= kBuckets ? kBuckets : int(pos);
+        size_t k = bucketClass[size_t(b)];
+        // The bucket start is rounded, so step either way to the exact class.
+        while (k > 0 && v < inner[k - 1])
+            --k;
+        while (k < innerCount && v >= inner[k])
+            ++k;
+        return k;
+    };
     for (int r = 0; r < rows; ++r) {
         const double* row = values + qsizetype(r) * cols;
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(r));
         for (int c = 0; c < cols; ++c) {
             const double v = row[c];
-            if (n == 0 || m_levels.empty() || !m_grid.IsValidateData(v)) {
-                out[c] = 0; // transparent
-                continue;
-            }
-            const size_t k = inner ? size_t(std::upper_bound(inner, innerEnd, v) - inner) : 0;
-            out[c] = palette[k];
+            out[c] = valid(v) ? palette[classOf(v)] : 0; // nulls transparent
         }
     }
     m_colored = std::move(image);
@@ -393,7 +453,9 @@ bool CmImage::CreateShowImage(int sx, int sy, int width, int height, int)
         m_showZoomY == m_zoomY && !m_show.isNull())
         return true;
 
-    QImage show(width, height, QImage::Format_ARGB32_Premultiplied);
+    // Panning and zooming keep the device size: reuse the display buffer.
+    QImage show = m_show.size() == QSize(width, height) ? std::move(m_show)
+                                                        : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     if (show.isNull()) {
         resetShow();
         return false;

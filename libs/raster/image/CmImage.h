@@ -92,6 +92,10 @@ public:
     // False (nothing changed, reason in GetLastError) when the template
     // cannot be read or holds no colours.
     bool OpenDefaultColorTemplate();
+    // Makes this a grid image of `grid` (a grid built in memory, such as a
+    // tool's result) and colours it with the current colours, or the
+    // template's when there are none yet. The file path is left empty.
+    void SetGrid(CGrdData grid);
     // Takes these colours as the template and re-colours.
     void SetColorTemplate(const std::vector<zr::ColorRef>& colours);
 

@@ -184,3 +184,32 @@ TEST_F(CmImageColoring, OpenDefaultColorTemplateAppliesTemplateAndTransform)
     EXPECT_EQ(Pixel(image, 3, 0), qRgb(2, 2, 2));
     EXPECT_EQ(Pixel(image, 2, 0), qRgb(2, 2, 2)); // equalised: the upper half of the nodes
 }
+
+// A grid built in memory becomes a grid image; an empty colour list leaves
+// every node transparent rather than failing.
+TEST_F(CmImageColoring, GridBuiltInMemoryAndEmptyColourList)
+{
+    CGrdData grid;
+    grid.SetCols(2);
+    grid.SetRows(1);
+    grid.SetXCellSize(1);
+    grid.SetYCellSize(1);
+    grid.SetNodataValue(kNoData);
+    const double values[] = {10, 20};
+    ASSERT_TRUE(grid.SetGrdData(values, 2));
+
+    CmImage image;
+    image.SetColorTemplate({zr::MakeColorRef(1, 0, 0), zr::MakeColorRef(2, 0, 0)});
+    image.SetGrid(grid);
+    EXPECT_EQ(image.IsGrdImg(), 1);
+    EXPECT_TRUE(image.GetFilePath().isEmpty());
+    EXPECT_EQ(Pixel(image, 0, 0), qRgb(1, 0, 0));
+    EXPECT_EQ(Pixel(image, 1, 0), qRgb(2, 0, 0));
+
+    image.SetColorTemplate({});
+    EXPECT_EQ(image.GetColorCount(), 0);
+    EXPECT_EQ(image.GetClrTmpl(), nullptr);
+    EXPECT_TRUE(image.Levels().empty());
+    EXPECT_EQ(qAlpha(Pixel(image, 0, 0)), 0);
+    EXPECT_EQ(qAlpha(Pixel(image, 1, 0)), 0);
+}
