@@ -84,7 +84,9 @@ int CmImage::LoadImage(const QString& path, const LoadProgress& progress, const 
         m_loading = nullptr;
         stopped = stopped || m_cancel;
         m_cancel = false;
-        if (!read) {
+        // A stop asked for at the last step still counts: the caller has
+        // already given up on this image.
+        if (!read || stopped) {
             if (stopped) {
                 // A stopped load leaves an empty image, never a half-read one.
                 m_grid = CGrdData();
@@ -503,7 +505,9 @@ void CmImage::Draw(QPainter& painter, const QRectF& target)
 {
     const int iw = GetRealWidth();
     const int ih = GetRealHeight();
-    if (m_colored.isNull() || iw <= 0 || ih <= 0 || target.width() <= 0 || target.height() <= 0)
+    if (m_colored.isNull() || iw <= 0 || ih <= 0 || !std::isfinite(target.x()) || !std::isfinite(target.y()) ||
+        !std::isfinite(target.width()) || !std::isfinite(target.height()) || target.width() <= 0 ||
+        target.height() <= 0)
         return;
     SetZoomFactor(float(target.width() / iw), float(target.height() / ih));
     QRectF visible = target;

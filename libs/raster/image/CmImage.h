@@ -116,6 +116,8 @@ public:
     int GetColorCount() const { return int(m_colours.size()); }
     // Consecutive byte triples red, green, blue.
     const unsigned char* GetClrTmpl() const { return m_templateBytes.empty() ? nullptr : m_templateBytes.data(); }
+    // The class colours, one per class, lowest first: the same colours as
+    // GetClrTmpl.
     std::vector<CLRRGB> GetColors() const;
     const std::vector<zr::ColorRef>& Colours() const { return m_colours; }
     // Boundaries of class i (lower, upper); both 0 for a class that does not exist.

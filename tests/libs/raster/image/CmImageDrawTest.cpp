@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace imagetest;
@@ -63,6 +65,13 @@ TEST_F(CmImageDraw, NodesAreBlocksOfTheirColourAtAnyZoom)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zoom);
         QImage canvas = Canvas(20, 12);
+        const double inf = std::numeric_limits<double>::infinity();
+        {
+            QPainter painter(&canvas); // absurd placements draw nothing
+            image.Draw(painter, QRectF(std::nan(""), 0, 10, 10));
+            image.Draw(painter, QRectF(0, 0, inf, 10));
+        }
+        ASSERT_EQ(canvas, Canvas(20, 12));
         {
             QPainter painter(&canvas);
             image.Draw(painter, QRectF(c.origin, QSizeF(3 * c.zoom, 2 * c.zoom)));
@@ -158,22 +167,32 @@ TEST_F(CmImageDraw, CancelledLoadLeavesAnEmptyImage)
 {
     std::vector<std::vector<double>> rows(300, std::vector<double>(50, 1.0));
     const QString big = WriteGrid(path("big.asc"), rows);
+    enum Mode { ReturnZero, SetCancelFirst, SetCancelAtLastStep };
     struct Case {
         const char* name;
-        bool viaSetCancel;
-    } cases[] = {{"callback returns 0", false}, {"SetCancel during the load", true}};
+        Mode mode;
+    } cases[] = {{"callback returns 0", ReturnZero},
+                 {"SetCancel during the load", SetCancelFirst},
+                 {"SetCancel at the last step", SetCancelAtLastStep}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CmImage image;
         Load(image);
         int calls = 0;
-        const int ok = image.LoadImage(big, [&](int, int) {
+        const int ok = image.LoadImage(big, [&](int count, int index) {
             ++calls;
-            if (c.viaSetCancel) {
+            switch (c.mode) {
+            case ReturnZero:
+                return 0;
+            case SetCancelFirst:
                 image.SetCancel(1);
-                return 1;
+                break;
+            case SetCancelAtLastStep:
+                if (index == count - 1)
+                    image.SetCancel(1);
+                break;
             }
-            return 0;
+            return 1;
         });
         EXPECT_EQ(ok, 0);
         EXPECT_GE(calls, 1);
