@@ -1,47 +1,24 @@
 #pragma once
-// Colour templates (".tbl" text files, one colour per row, lowest class
-// first) and the makers of class boundaries: class i runs from boundary i to
-// boundary i + 1 and takes colour i.
-#include <QString>
-#include <cstdint>
-#include <vector>
+// The colour templates and level makers live with the grids in libs/raster;
+// the map items keep their names and add the reader that tells the user.
+#include "libs/raster/ColorTemplate.h"
 
 namespace zr::items {
 
-// 0x00BBGGRR: red in the lowest byte; 0x1000000 and above means "no colour".
-using ColorRef = std::uint32_t;
-constexpr ColorRef MakeColorRef(int r, int g, int b)
-{
-    return ColorRef(r & 0xFF) | (ColorRef(g & 0xFF) << 8) | (ColorRef(b & 0xFF) << 16);
-}
-constexpr int RedOf(ColorRef c) { return int(c & 0xFF); }
-constexpr int GreenOf(ColorRef c) { return int((c >> 8) & 0xFF); }
-constexpr int BlueOf(ColorRef c) { return int((c >> 16) & 0xFF); }
+using zr::BlueOf;
+using zr::ColorRef;
+using zr::GreenOf;
+using zr::MakeColorRef;
+using zr::MakeEqualizedLevels;
+using zr::MakeLinearLevels;
+using zr::MakeQuantileLevels;
+using zr::RedOf;
+using zr::ResizeColorList;
 
 // Replaces `colours` by the template's colours. A file that cannot be opened
 // leaves the list as it was; an unsupported header shows a message and leaves
 // it empty; a header without colour rows leaves it empty. Reading stops at
 // the first row that is not whole numbers.
 void ReadColorTemplate(const QString& path, std::vector<ColorRef>& colours);
-
-// Stretches (channel-wise averages inserted into the gaps, from the top end
-// down) or thins (from the middle up, then every second colour downward) the
-// list to `wanted` colours. One colour grows by repeating it; an empty list
-// cannot grow; a wanted count below 1 empties the list.
-void ResizeColorList(std::vector<ColorRef>& colours, int wanted);
-
-// count + 1 evenly spaced boundaries from minimum to maximum (widened by 0.5
-// each way when they are equal); a count below 2 gives just the two ends.
-void MakeLinearLevels(double minimum, double maximum, int count, std::vector<double>& levels);
-
-// Boundaries where the cumulative histogram (65536 bins) of the values
-// passes each count-th of them; values equal to 4294967295.0 are left out of
-// the histogram. Leaves `levels` untouched when there are no values. A count
-// below 1 gives the minimum and the maximum.
-void MakeEqualizedLevels(const std::vector<double>& values, int count, std::vector<double>& levels);
-
-// Boundaries at sorted-value positions; sorts `values` in place. Leaves
-// `levels` untouched when there are no values.
-void MakeQuantileLevels(std::vector<double>& values, int count, std::vector<double>& levels);
 
 } // namespace zr::items
