@@ -1,4 +1,5 @@
 #include "import/mt/ui/CDlgImportMTEDI.h"
+#include "import/mt/ui/ZrMtEdiImportCommand.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,7 +24,6 @@ using zr::mt::MtEdiImportResult;
 
 namespace {
 
-constexpr int kMtEdiNamesShownAtMost = 20;
 
 // The leading decimal integer of a text, as the C library reads it: blanks,
 // a sign, digits; 0 when there are none. Out-of-range values clamp.
@@ -44,17 +44,6 @@ int MtEdiLeadingInt(const QString& text)
             return negative ? INT_MIN : INT_MAX;
     }
     return int(negative ? -v : v);
-}
-
-QString MtEdiFileList(const QStringList& files)
-{
-    QString text;
-    const qsizetype shown = std::min<qsizetype>(files.size(), kMtEdiNamesShownAtMost);
-    for (qsizetype i = 0; i < shown; ++i)
-        text += QStringLiteral("\n    ") + files[i];
-    if (files.size() > shown)
-        text += QStringLiteral("\n    ... and %1 more").arg(files.size() - shown);
-    return text;
 }
 
 } // namespace
@@ -360,12 +349,12 @@ void CDlgImportMTEDI::Report(const MtEdiImportResult& r)
     if (!r.unreadable.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
-        text += QStringLiteral("These files could not be read and were left out:") + MtEdiFileList(r.unreadable);
+        text += QStringLiteral("These files could not be read and were left out:") + zr::MtEdiFileList(r.unreadable);
     }
     if (!r.notes.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
-        text += QStringLiteral("Parts of these files could not be used:") + MtEdiFileList(r.notes);
+        text += QStringLiteral("Parts of these files could not be used:") + zr::MtEdiFileList(r.notes);
     }
     if (!text.isEmpty())
         zr::ZrMessageBox::Show(text, CMainFrame::AppTitle(), QMessageBox::Ok,

@@ -16,7 +16,6 @@ namespace zr {
 
 namespace {
 
-constexpr int kMtEdiLeftOutShown = 20;
 
 QString MtEdiSuffixOf(const QString& path)
 {
@@ -27,16 +26,22 @@ QString MtEdiSuffixOf(const QString& path)
 
 QString MtEdiLeftOutText(const QStringList& files)
 {
-    QString text = QStringLiteral("These files cannot be opened or are empty:");
-    const qsizetype shown = std::min<qsizetype>(files.size(), kMtEdiLeftOutShown);
+    return QStringLiteral("These files cannot be opened or are empty:") + MtEdiFileList(files);
+}
+
+} // namespace
+
+QString MtEdiFileList(const QStringList& files)
+{
+    constexpr qsizetype kShownAtMost = 20;
+    QString text;
+    const qsizetype shown = std::min(files.size(), kShownAtMost);
     for (qsizetype i = 0; i < shown; ++i)
         text += QStringLiteral("\n    ") + files[i];
     if (files.size() > shown)
         text += QStringLiteral("\n    ... and %1 more").arg(files.size() - shown);
     return text;
 }
-
-} // namespace
 
 QStringList CheckMtEdiFiles(const QStringList& chosen, QStringList& leftOut, QString& message)
 {

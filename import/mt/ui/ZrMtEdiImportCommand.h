@@ -23,6 +23,10 @@ inline constexpr int kCmdMtEdiImport = 33340;
 // extension ("The File Suffix Is Different, Please Reimport!").
 QStringList CheckMtEdiFiles(const QStringList& chosen, QStringList& leftOut, QString& message);
 
+// Files for a message: one a line, indented, the first 20 and then how many
+// more there are.
+QString MtEdiFileList(const QStringList& files);
+
 // The command's work on the active database window: asks for the files,
 // checks them and runs the dialog. True when the dialog ended with OK; the
 // database command then shows the current line and the lines list again.
