@@ -312,7 +312,11 @@ bool CDlgGriding::OnOK()
     if (m_progress.begin)
         m_progress.begin(Lang("Gridding...", "正在网格化..."), 500);
     zg::GridError gridError;
-    const zg::GridStatus result = zg::GridPointsToFile(m_points, m_geometry, m_param, options, path, &gridError);
+    // The gridder looks at the progress only while it runs; a cancel given
+    // while the points were read must stop it before it starts.
+    const zg::GridStatus result = m_progress.step && !m_progress.step(0, m_geometry.rows)
+                                      ? zg::GridStatus::Cancelled
+                                      : zg::GridPointsToFile(m_points, m_geometry, m_param, options, path, &gridError);
     if (m_progress.end)
         m_progress.end();
     m_points.clear();
