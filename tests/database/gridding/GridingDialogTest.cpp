@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include <cmath>
 
+#include "app/controls/CZrLineChart.h"
 #include "database/gridding/CDlgGriding.h"
+#include "database/gridding/CDlgGridingOptions.h"
 #include "libs/gridding/Gridder.h"
 #include "libs/raster/GridFile.h"
 #include "platform/text/ZrLanguage.h"
@@ -103,22 +106,25 @@ TEST_F(GridingDialog, StartsOnTheDatabaseCoordinatesAndProjectFolder)
     EXPECT_TRUE(dlg.OutputEdit()->text().endsWith(".grd"));
 }
 
-TEST_F(GridingDialog, InverseDistanceGridEqualsTheGridderOnTheSamePoints)
+TEST_F(GridingDialog, GridEqualsTheGridderOnTheSamePoints)
 {
     struct Case {
         int lines;  // LineScope
         std::initializer_list<int> expectedLines;
         QString cell, radius, power;
+        int method = zg::GRIDING_METHOD_IDW;
     };
     const Case cases[] = {
         {2, {0, 1, 2, 3}, "", "", "2"},
         {1, {0, 2}, "7.5", "120", "3"},
         {0, {0}, "", "", "2"},  // the current line is the first
+        {2, {0, 1, 2, 3}, "20", "", "2", zg::GRIDING_METHOD_KRIGING},
     };
     for (const Case& c : cases) {
         const QString out = m_dir.File(QStringLiteral("mag%1.grd").arg(c.lines));
         CDlgGriding dlg(m_db.get(), m_dir.Path());
         dlg.LinesCombo()->setCurrentIndex(c.lines);
+        dlg.MethodCombo()->setCurrentIndex(c.method);
         dlg.CellEdit()->setText(c.cell);
         dlg.RadiusEdit()->setText(c.radius);
         dlg.PowerEdit()->setText(c.power);
@@ -145,8 +151,9 @@ TEST_F(GridingDialog, InverseDistanceGridEqualsTheGridderOnTheSamePoints)
         EXPECT_EQ(dlg.Param().dRadiusX, radius);
         EXPECT_EQ(dlg.Param().dRadiusY, radius);
 
+        EXPECT_EQ(dlg.Param().nMethod, c.method);
         GridingParam param;
-        param.nMethod = zg::GRIDING_METHOD_IDW;
+        param.nMethod = c.method;
         param.dPower = c.power.toDouble();
         param.dRadiusX = param.dRadiusY = radius;
         std::vector<double> expected;
@@ -286,4 +293,44 @@ TEST_F(GridingDialog, EntryPointFollowsTheResultConvention)
     noLines.AddChannel("X", ZR_STYLE_NUMERIC);
     EXPECT_EQ(GridingDlgEx(&noLines, untouched), 0);
     EXPECT_EQ(untouched, m_dir.Path());
+}
+
+TEST_F(GridingDialog, OptionsShowTheMeasuredVariogramAndKeepTheEdits)
+{
+    CDlgGriding dlg(m_db.get(), m_dir.Path());
+    dlg.MethodCombo()->setCurrentIndex(zg::GRIDING_METHOD_KRIGING);
+    size_t lags = 0;
+    zr::ZrModalDialog::SetRunner([&lags](QDialog& d) {
+        auto* o = qobject_cast<CDlgGridingOptions*>(&d);
+        if (!o)
+            return int(QDialog::Rejected);
+        lags = o->Chart()->Series().empty() ? 0 : o->Chart()->Series()[0].points.size();
+        o->MaxPointsSpin()->setValue(20);
+        o->RangeEdit()->setText("300");
+        return o->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    dlg.OnOptions();
+    EXPECT_GT(lags, 0u);
+    EXPECT_EQ(dlg.Param().vecLagDistance.size(), lags);
+    EXPECT_EQ(dlg.Param().nMaxPoints, 20);
+    EXPECT_EQ(dlg.Param().dRange, 300.0);
+    // The edits reach the run.
+    dlg.OutputEdit()->setText(m_dir.File("k.grd"));
+    dlg.CellEdit()->setText("25");
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(dlg.Param().nMaxPoints, 20);
+    EXPECT_EQ(dlg.Param().dRange, 300.0);
+
+    // Inverse distance: the power set in the options shows in the dialog.
+    CDlgGriding idw(m_db.get(), m_dir.Path());
+    zr::ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* o = qobject_cast<CDlgGridingOptions*>(&d);
+        if (!o)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(o->Chart()->Series().empty());
+        o->PowerEdit()->setText("4.5");
+        return o->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    idw.OnOptions();
+    EXPECT_EQ(idw.PowerEdit()->text(), "4.5");
 }
