@@ -47,7 +47,7 @@ QHBoxLayout* WithButton(QWidget* field, QPushButton* button)
 } // namespace
 
 CDlgGridMath::CDlgGridMath(const QStringList& grids, const QString& outputPath, QWidget* parent)
-    : CZoralDialogEx(parent)
+    : CZoralDialogEx(parent), m_progress(zr::FrameToolProgress())
 {
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::DatabaseToolsFolder\\GridMath.htm"));
     setWindowTitle(Lang("Grid Math", "网格运算"));
@@ -146,8 +146,34 @@ void CDlgGridMath::OnBrowseOutput()
         m_output->setText(p);
 }
 
+bool CDlgGridMath::readGrid(const QString& path, zr::GridRaster& grid)
+{
+    zr::GridReadOptions options;
+    long long done = 0, total = 0;
+    options.progress = [&](int count, int index) {
+        total = count;
+        done = index + 1LL;
+    };
+    options.cancelled = [&] { return m_progress.step && !m_progress.step(done, total); };
+    if (m_progress.begin)
+        m_progress.begin(Lang("Reading the grid...", "正在读取网格..."), 500);
+    const zr::GridReadResult read = zr::ReadGridFile(path, grid, options);
+    if (m_progress.end)
+        m_progress.end();
+    if (read.status == zr::GridReadStatus::Cancelled) {
+        m_cancelled = true;
+        return false;
+    }
+    if (!read.Ok()) {
+        zr::ZrMessageBox::Warning(read.Message(), QStringLiteral("Tip!"), this);
+        return false;
+    }
+    return true;
+}
+
 bool CDlgGridMath::OnOK()
 {
+    m_cancelled = false;
     ClearCheckSet();
     AddCheckComboBox(m_first, kTextNotEmpty, true, Lang("Grid A", "网格 A"));
     if (m_useConstant->isChecked())
@@ -166,9 +192,8 @@ bool CDlgGridMath::OnOK()
         return warn(Lang("The folder of the output grid does not exist.", "输出网格所在的文件夹不存在。"));
 
     zr::GridRaster a;
-    const zr::GridReadResult readA = zr::ReadGridFile(m_first->currentText().trimmed(), a);
-    if (!readA.Ok())
-        return warn(readA.Message());
+    if (!readGrid(m_first->currentText().trimmed(), a))
+        return false;
     const auto op = zd::GridMathOp(m_op->currentIndex());
     std::vector<double> values;
     if (m_useConstant->isChecked()) {
@@ -180,9 +205,8 @@ bool CDlgGridMath::OnOK()
     } else {
         const QString second = m_second->currentText().trimmed();
         zr::GridRaster b;
-        const zr::GridReadResult readB = zr::ReadGridFile(second, b);
-        if (!readB.Ok())
-            return warn(readB.Message());
+        if (!readGrid(second, b))
+            return false;
         if (!zd::SameGeometry(a.geometry, b.geometry))
             return warn(Lang("The two grids do not have the same nodes (size, origin and cell size must agree).",
                              "两个网格的节点不一致（行列数、原点和网格间距必须相同）。"));

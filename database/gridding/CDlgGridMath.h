@@ -6,18 +6,24 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/progress/ZrToolProgress.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+namespace zr {
+struct GridRaster;
+}
 
 class CDlgGridMath : public CZoralDialogEx {
     Q_OBJECT
 public:
     // `grids`: the open grids offered in the lists (any path may be typed).
     CDlgGridMath(const QStringList& grids, const QString& outputPath, QWidget* parent = nullptr);
+
+    void SetProgress(zr::ZrToolProgress progress) { m_progress = std::move(progress); }
 
     // Reads the inputs, computes, writes and closes with OK; false (the user
     // told) when the dialog stays open.
@@ -27,6 +33,8 @@ public:
     void OnBrowseOutput();
 
     QString OutputPath() const;
+    // Whether the last OnOK stopped because the user cancelled a read.
+    bool WasCancelled() const { return m_cancelled; }
 
     QComboBox* FirstCombo() const { return m_first; }
     QComboBox* SecondCombo() const { return m_second; }
@@ -39,6 +47,12 @@ public:
 private:
     void accept() override;
     void updateEnabled();
+    // Reads a grid with the progress display; false (the user told unless
+    // cancelled) when it cannot be read.
+    bool readGrid(const QString& path, zr::GridRaster& grid);
+
+    zr::ZrToolProgress m_progress;
+    bool m_cancelled = false;
 
     QComboBox* m_first = nullptr;
     QComboBox* m_second = nullptr;

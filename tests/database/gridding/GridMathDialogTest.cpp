@@ -195,3 +195,26 @@ TEST_F(GridMathDialog, EntryPointFollowsTheResultConvention)
     EXPECT_EQ(path, QFileInfo(m_out).absoluteFilePath());
     EXPECT_EQ(Result(), (std::vector<double>{2, 4, G, 8, -12, 18}));
 }
+
+TEST_F(GridMathDialog, CancelledReadWritesNothing)
+{
+    // Cancelled while reading grid A, then while reading grid B.
+    for (int cancelAt : {1, 2}) {
+        zr::ZrUiScript::ClearRecords();
+        CDlgGridMath dlg({m_a, m_b}, m_out);
+        int reads = 0;
+        zr::ZrToolProgress progress;
+        progress.begin = [&](const QString&, int) { ++reads; };
+        progress.step = [&](long long, long long) { return reads != cancelAt; };
+        progress.end = [] {};
+        dlg.SetProgress(progress);
+        dlg.FirstCombo()->setEditText(m_a);
+        dlg.ConstantCheck()->setChecked(false);
+        dlg.SecondCombo()->setEditText(m_b);
+        EXPECT_FALSE(dlg.OnOK());
+        EXPECT_TRUE(dlg.WasCancelled());
+        EXPECT_EQ(reads, cancelAt);
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
+        EXPECT_FALSE(QFile::exists(m_out));
+    }
+}
