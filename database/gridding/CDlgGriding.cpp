@@ -338,8 +338,12 @@ void CDlgGriding::accept()
 
 int GridingDlgEx(ZrDataBase* db, QString& path)
 {
-    if (!db || db->GetChannelCount() <= 0 || db->GetLineCount() <= 0)
+    if (!db)
         return 0;
+    if (db->GetChannelCount() <= 0 || db->GetLineCount() <= 0) {
+        zr::ZrMessageBox::Warning(Lang("The database holds no lines or columns to grid.", "数据库中没有可网格化的测线或列。"));
+        return 0;
+    }
     CDlgGriding dlg(db, path);
     if (zr::ZrModalDialog::Run(dlg) != QDialog::Accepted)
         return -1;

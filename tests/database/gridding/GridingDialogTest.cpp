@@ -291,7 +291,9 @@ TEST_F(GridingDialog, EntryPointFollowsTheResultConvention)
     EXPECT_EQ(GridingDlgEx(nullptr, untouched), 0);
     ZrDataBase noLines;
     noLines.AddChannel("X", ZR_STYLE_NUMERIC);
+    zr::ZrUiScript::ClearRecords();
     EXPECT_EQ(GridingDlgEx(&noLines, untouched), 0);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(untouched, m_dir.Path());
 }
 
