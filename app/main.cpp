@@ -9,6 +9,7 @@
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
+#include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
 #include "import/wizard/ZrImportCommands.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     zr::InstallMarkingTools();
     zr::InstallProfileTools();
     zr::InstallGridTools();
+    zr::InstallGriddingTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
