@@ -557,10 +557,22 @@ void CZrLineChart::RenderChart()
     m_plotRight = client.width() - 10;
     m_plotBottom = client.height() - 10;
     int labelWidth = 0, labelHeight = 0;
-    MeasureAxisLabels(labelWidth, labelHeight, QFontMetrics(m_labelFont));
+    const QFontMetrics labelMetrics(m_labelFont);
+    MeasureAxisLabels(labelWidth, labelHeight, labelMetrics);
     m_plotLeft += labelWidth;
     m_plotBottom -= labelHeight;
     UpdateViewRange();
+    // The labels were measured on the ticks of the last picture; when the
+    // new ticks need another room (the first picture, a zoom that adds
+    // decimals), lay the plot out once more so no label is cut.
+    int newWidth = 0, newHeight = 0;
+    MeasureAxisLabels(newWidth, newHeight, labelMetrics);
+    if (newWidth != labelWidth || newHeight != labelHeight) {
+        m_plotLeft = 10 + newWidth;
+        m_plotBottom = client.height() - 10 - newHeight;
+        m_rescalePending = true;
+        UpdateViewRange();
+    }
 
     QPainter painter(&m_picture);
     if (ViewUsable()) {

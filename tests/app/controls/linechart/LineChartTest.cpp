@@ -220,6 +220,30 @@ TEST(LineChartTest, DrawsTheCurveInsideTheAxesAndRendersOnce)
     EXPECT_EQ(chart.RenderCount(), 2);
 }
 
+// A picture leaves room for its own y labels, not for the ticks of the
+// picture before it.
+TEST(LineChartTest, APictureMakesRoomForItsOwnWidestYLabel)
+{
+    CZrLineChart chart;
+    chart.resize(300, 200);
+    Load(chart, {{0, 0}, {10, 10}});
+    Grab(chart);
+    // New values of another size, drawn without starting the view again.
+    chart.SetDataExtent(0, 10, 2.3, 123456.789);
+    chart.InvalidatePicture();
+    Grab(chart);
+    ASSERT_FALSE(chart.YTicks().empty());
+    QFont labels;
+    labels.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    labels.setStyleHint(QFont::SansSerif);
+    labels.setPixelSize(10);
+    const QFontMetrics metrics(labels);
+    int widest = 0;
+    for (double t : {chart.YTicks().front(), chart.YTicks().back()})
+        widest = std::max(widest, metrics.horizontalAdvance(CZrLineChart::FormatTick(chart.YFormat(), t)));
+    EXPECT_GE(chart.PlotLeft() - 10, widest);
+}
+
 TEST(LineChartTest, MissingAndNonFinitePointsBreakTheCurve)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
