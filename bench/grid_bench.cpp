@@ -70,6 +70,22 @@ template <typename F> double BestSeconds(F&& run)
     return best;
 }
 
+// GDAL reading a square grid into a fresh buffer each run, as ours does
+// (loading a grid includes getting the memory for it).
+double GdalFreshReadSeconds(const QString& path, int side, std::vector<double>& theirs)
+{
+    return BestSeconds([&] {
+        GDALDatasetH d = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
+        if (!d)
+            return false;
+        theirs = std::vector<double>(size_t(side) * side);
+        const CPLErr e = GDALRasterIO(GDALGetRasterBand(d, 1), GF_Read, 0, 0, side, side, theirs.data(), side,
+                                      side, GDT_Float64, 0, 0);
+        GDALClose(d);
+        return e == CE_None;
+    });
+}
+
 double ReadVsGdal(const QString& path)
 {
     zr::GridRaster ours;
@@ -77,19 +93,8 @@ double ReadVsGdal(const QString& path)
         ours = zr::GridRaster();
         return zr::ReadGridFile(path, ours).Ok();
     });
-    // Loading a grid includes getting the memory for it: GDAL reads into a
-    // fresh buffer each run, as ours does.
     std::vector<double> theirs;
-    const double gdalSeconds = BestSeconds([&] {
-        GDALDatasetH d = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
-        if (!d)
-            return false;
-        theirs = std::vector<double>(size_t(kSide) * kSide);
-        const CPLErr e = GDALRasterIO(GDALGetRasterBand(d, 1), GF_Read, 0, 0, kSide, kSide, theirs.data(), kSide,
-                                      kSide, GDT_Float64, 0, 0);
-        GDALClose(d);
-        return e == CE_None;
-    });
+    const double gdalSeconds = GdalFreshReadSeconds(path, kSide, theirs);
     // For information: GDAL into a buffer it has filled before.
     const double gdalWarmSeconds = BestSeconds([&] {
         GDALDatasetH d = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
@@ -141,16 +146,7 @@ void TextReadVsGdal(const QString& path)
         return zr::ReadGridFile(path, ours).Ok();
     });
     std::vector<double> theirs;
-    const double gdalSeconds = BestSeconds([&] {
-        GDALDatasetH d = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
-        if (!d)
-            return false;
-        theirs = std::vector<double>(size_t(side) * side);
-        const CPLErr e = GDALRasterIO(GDALGetRasterBand(d, 1), GF_Read, 0, 0, side, side, theirs.data(), side,
-                                      side, GDT_Float64, 0, 0);
-        GDALClose(d);
-        return e == CE_None;
-    });
+    const double gdalSeconds = GdalFreshReadSeconds(path, side, theirs);
     std::printf("surfer text %dx%d: ours %.3f s, gdal %.3f s, ratio %.3f\n", side, side, oursSeconds, gdalSeconds,
                 gdalSeconds > 0 ? oursSeconds / gdalSeconds : -1.0);
 }

@@ -398,17 +398,24 @@ Srs CProjectionTable::normalisedSrs(const Srs& row, const Srs* keepIdsOf) const
     return s;
 }
 
+bool CProjectionTable::redefineSrs(std::vector<Srs>& systems, const Srs& row) const
+{
+    const QString name = row.description.trimmed();
+    for (Srs& s : systems)
+        if (s.description == name) {
+            s = normalisedSrs(row, &s);
+            return true;
+        }
+    return false;
+}
+
 bool CProjectionTable::insertnewSrs(const Srs& row)
 {
     if (!validSrs(row))
         return false;
     std::vector<Srs> systems = userSystems();
-    const QString name = row.description.trimmed();
-    for (Srs& s : systems)
-        if (s.description == name) {
-            s = normalisedSrs(row, &s);
-            return commit(userDatums(), std::move(systems));
-        }
+    if (redefineSrs(systems, row))
+        return commit(userDatums(), std::move(systems));
     const Srs stored = normalisedSrs(row, nullptr);
     if (stored.srs_id.isEmpty() || stored.srid.isEmpty() || stored.auth_id.isEmpty()) {
         setError(QStringLiteral("No free identifier is left for a new coordinate system."),
@@ -425,11 +432,8 @@ bool CProjectionTable::updateSrs(const Srs& row)
         return false;
     std::vector<Srs> systems = userSystems();
     const QString name = row.description.trimmed();
-    for (Srs& s : systems)
-        if (s.description == name) {
-            s = normalisedSrs(row, &s);
-            return commit(userDatums(), std::move(systems));
-        }
+    if (redefineSrs(systems, row))
+        return commit(userDatums(), std::move(systems));
     setError(QStringLiteral("There is no user coordinate system \"%1\" to redefine.").arg(name),
              QStringLiteral("没有可重新定义的用户坐标系\"%1\"。").arg(name));
     return false;

@@ -136,6 +136,8 @@ private:
     bool validDatum(const Datum& row) const;
     bool validSrs(const Srs& row) const;
     Srs normalisedSrs(const Srs& row, const Srs* keepIdsOf) const;
+    // Replaces the user system of the same name with `row`; false when there is none.
+    bool redefineSrs(std::vector<Srs>& systems, const Srs& row) const;
 
     QString m_storagePath;
     bool m_storageUsable = true;
