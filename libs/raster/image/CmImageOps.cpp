@@ -360,7 +360,9 @@ int CmImage::FillDummy(const CmImage* source, CmImage* result)
     }
     const CGrdData& g = source->m_grid;
     const int cols = g.GetCols(), rows = g.GetRows();
-    const double dx = g.GetXCellSize(), dy = g.GetYCellSize();
+    // Only the ratio of the cell sides matters to the weights; bounding it
+    // keeps every weight finite and non-zero for any geometry a file holds.
+    const double aspect = std::clamp(g.GetYCellSize() / g.GetXCellSize(), 1e-6, 1e6);
     const size_t n = size_t(cols) * size_t(rows);
     std::vector<double> values(g.Values());
     std::vector<unsigned char> valid(n);
@@ -391,16 +393,19 @@ int CmImage::FillDummy(const CmImage* source, CmImage* result)
                 if (valid[at] || !near[at])
                     continue; // valid, or no valid node within reach this pass
                 double sumW = 0.0, sumV = 0.0;
+                double lo = INFINITY, hi = -INFINITY;
                 int lastRing = kFillRadius;
                 for (int ring = 1; ring <= lastRing; ++ring) {
                     const auto take = [&](int rr, int cc) {
                         const size_t j = size_t(rr) * size_t(cols) + size_t(cc);
                         if (!valid[j])
                             return;
-                        const double ex = (cc - c) * dx, ey = (rr - r) * dy;
+                        const double ex = cc - c, ey = (rr - r) * aspect;
                         const double w = 1.0 / (ex * ex + ey * ey);
                         sumW += w;
                         sumV += w * values[j];
+                        lo = std::min(lo, values[j]);
+                        hi = std::max(hi, values[j]);
                     };
                     const int ca = std::max(c - ring, 0), cb = std::min(c + ring, cols - 1);
                     for (int rr = std::max(r - ring, 0); rr <= std::min(r + ring, rows - 1); ++rr) {
@@ -418,7 +423,9 @@ int CmImage::FillDummy(const CmImage* source, CmImage* result)
                         lastRing = std::min(ring + 1, kFillRadius);
                 }
                 if (sumW > 0.0) {
-                    next[at] = sumV / sumW;
+                    // A weighted mean lies between its values; rounding must
+                    // not push a fill past them.
+                    next[at] = std::clamp(sumV / sumW, lo, hi);
                     nextValid[at] = 1;
                     ++filled;
                 }
