@@ -36,7 +36,9 @@
 //   row when ymin <= y < ymax. Nodes exactly on an edge therefore belong to
 //   one side consistently (west and south edges in, east and north edges
 //   out). The result covers the smallest node rectangle holding every kept
-//   node; nodes not kept are null. Nothing kept gives a 0 x 0 grid.
+//   node; nodes not kept are null. Nothing kept gives a 0 x 0 grid. Rings
+//   of fewer than 3 vertices enclose nothing; a vertex that is not a number
+//   or lies beyond 1e15 is refused.
 // - CreateImage makes this a grid image of a copy of `grid` with `colours`.
 // - Expand adds null columns west and east and null rows north and south and
 //   writes the result as a native grid (whole or not at all).
@@ -70,8 +72,9 @@ struct CLRRGB {
     bool operator==(const CLRRGB&) const = default;
 };
 
-// A rectangle clip: the output grid file and the rectangle in map
-// coordinates (the bounds may come in either order).
+// A rectangle clip: the output grid file (written by the caller, not by
+// CreateMaskImg) and the rectangle in map coordinates (the bounds may come
+// in either order).
 struct MASKGRID {
     QString outputPath;
     double minX = 0.0;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Coordinates beyond this are no map coordinates (grid values beyond it are
+// nulls); refusing them keeps the crossing arithmetic finite.
+constexpr double kMaxCoordinate = 1e15;
+
 bool opFinite(double v)
 {
     return std::isfinite(v);
@@ -134,8 +138,12 @@ std::vector<unsigned char> opInsideMask(const CGrdData& g, const std::vector<std
         if (active.empty())
             continue;
         crossings.clear();
-        for (const OpEdge* e : active)
-            crossings.push_back(e->x1 + (y - e->y1) * (e->x2 - e->x1) / (e->y2 - e->y1));
+        for (const OpEdge* e : active) {
+            // y lies within the edge's span, so t is in [0, 1) and, with the
+            // vertices bounded, the crossing is a finite number.
+            const double t = (y - e->y1) / (e->y2 - e->y1);
+            crossings.push_back(e->x1 + t * (e->x2 - e->x1));
+        }
         std::sort(crossings.begin(), crossings.end());
         unsigned char* row = mask.data() + size_t(rows - 1 - k) * size_t(cols);
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
@@ -252,8 +260,8 @@ int CmImage::CreateMaskImgFromPolygon(const CmImage* source, CmImage* result,
     }
     for (const auto& ring : polygons)
         for (const Point2d& p : ring)
-            if (!opFinite(p.x) || !opFinite(p.y)) {
-                result->setError(QStringLiteral("The polygon holds a point that is not a number."),
+            if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate)) {
+                result->setError(QStringLiteral("The polygon holds a point that is not a valid coordinate."),
                                  QStringLiteral("多边形含有无效坐标点。"));
                 return 0;
             }

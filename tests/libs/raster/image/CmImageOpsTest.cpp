@@ -223,6 +223,7 @@ TEST(CmImageMaskPolygon, NothingKeptOrBadInput)
     EXPECT_FALSE(CmImage::CreateMaskImgFromPolygon(&source, &kept, kUWithHole, 7));
     EXPECT_FALSE(CmImage::CreateMaskImgFromPolygon(&source, &kept, {{{0, 0}, {nan, 1}, {2, 0}}}, 0));
     EXPECT_FALSE(CmImage::CreateMaskImgFromPolygon(&source, &kept, {{{0, 0}, {INFINITY, 1}, {2, 0}}}, 0));
+    EXPECT_FALSE(CmImage::CreateMaskImgFromPolygon(&source, &kept, {{{0, 0}, {1, -1e300}, {2, 0}}}, 1));
     EXPECT_FALSE(CmImage::CreateMaskImgFromPolygon(nullptr, &kept, kUWithHole, 0));
     EXPECT_EQ(kept.GetGrdData().GetCols(), 2);
     EXPECT_FALSE(kept.GetLastError().isEmpty());
@@ -448,6 +449,40 @@ TEST(CmImageFill, WideGapsFillAndAllNullStaysNull)
     EXPECT_FALSE(CmImage::FillDummy(&empty, &result));
     EXPECT_FALSE(CmImage::FillDummy(nullptr, &result));
     EXPECT_FALSE(result.GetLastError().isEmpty());
+}
+
+// ---------------------------------------------------------------- damaged grids
+
+TEST(CmImageTools, RefuseGridsWithBrokenGeometry)
+{
+    QTemporaryDir dir;
+    const double nan = std::nan("");
+    struct {
+        const char* name;
+        double dx, dy, x0;
+    } cases[] = {
+        {"zero cell width", 0.0, 1.0, 0.0},
+        {"negative cell height", 1.0, -1.0, 0.0},
+        {"cell height not a number", 1.0, nan, 0.0},
+        {"infinite origin", 1.0, 1.0, INFINITY},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        CGrdData g = CodedGrid(3, 3);
+        g.SetXCellSize(t.dx);
+        g.SetYCellSize(t.dy);
+        g.SetXllCorner(t.x0);
+        CmImage source;
+        source.SetGrid(g);
+        CmImage result = ImageOf(CodedGrid(2, 2));
+        EXPECT_FALSE(CmImage::CreateMaskImg(&source, &result, {"", -10, 10, -10, 10}));
+        EXPECT_FALSE(CmImage::CreateMaskImgFromPolygon(&source, &result, kUWithHole, CmImage::kClipInside));
+        EXPECT_FALSE(CmImage::FillDummy(&source, &result));
+        EXPECT_FALSE(result.CreateImage(g, {}, 3, 3));
+        EXPECT_EQ(result.GetGrdData().GetCols(), 2);
+        EXPECT_FALSE(source.Expand(1, 1, 1, 1, dir.filePath("x.grd"), 1));
+        EXPECT_FALSE(QFile::exists(dir.filePath("x.grd")));
+    }
 }
 
 } // namespace imgops
