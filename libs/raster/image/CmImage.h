@@ -48,8 +48,9 @@
 //   ring is taken so nodes at nearly the same distance share the weight.
 //   The search reaches kFillRadius rings at most; nodes farther from every
 //   valid node are filled in later passes from the nodes filled before, so a
-//   wide gap fills from its edges inward and the work per node stays
-//   bounded. Valid nodes keep their values; a grid without a valid node
+//   wide gap fills from its edges inward; each node is searched once, with
+//   at most (2 kFillRadius + 1)^2 nodes looked at, and a pass sweeps the grid
+//   once to find the nodes within reach. Valid nodes keep their values; a grid without a valid node
 //   stays all null.
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/ColorTemplate.h"
