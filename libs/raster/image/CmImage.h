@@ -21,6 +21,37 @@
 // transparency and the coordinate-system texts to the property path;
 // LoadImage and LoadGridProperty bring them back. A damaged property file is
 // reported (GetLastError) and changes nothing.
+//
+// Grid tools (CmImageOps.cpp). Each builds a new grid image from a source:
+// the result takes the source's colours, transform, template path and
+// coordinate-system texts, and its values live in one buffer sized with
+// checked arithmetic (a result above kMaxResultNodes nodes is refused).
+// - CreateMaskImg keeps the nodes inside a rectangle of map coordinates
+//   (bounds included); the result is just large enough to hold them.
+// - CreateMaskImgFromPolygon keeps the nodes inside (kClipInside) or outside
+//   (kClipOutside) a set of polygons. The polygons together form one region
+//   under the even-odd rule, so a polygon lying inside another is a hole.
+//   Rows are filled as scanlines: a node lies inside when x0 <= x < x1 for a
+//   pair of consecutive edge crossings of its row, where an edge crosses the
+//   row when ymin <= y < ymax. Nodes exactly on an edge therefore belong to
+//   one side consistently (west and south edges in, east and north edges
+//   out). The result covers the smallest node rectangle holding every kept
+//   node; nodes not kept are null. Nothing kept gives a 0 x 0 grid. Rings
+//   of fewer than 3 vertices enclose nothing; a vertex that is not a number
+//   or lies beyond 1e15 is refused.
+// - CreateImage makes this a grid image of a copy of `grid` with `colours`.
+// - Expand adds null columns west and east and null rows north and south and
+//   writes the result as a native grid (whole or not at all).
+// - FillDummy gives every null node a value by inverse-distance weighting
+//   (weights 1 / d^2 in map units) of the valid nodes found by a square ring
+//   search around it: rings grow until one holds a valid node, then one more
+//   ring is taken so nodes at nearly the same distance share the weight.
+//   The search reaches kFillRadius rings at most; nodes farther from every
+//   valid node are filled in later passes from the nodes filled before, so a
+//   wide gap fills from its edges inward; each node is searched once, with
+//   at most (2 kFillRadius + 1)^2 nodes looked at, and a pass sweeps the grid
+//   once to find the nodes within reach. Valid nodes keep their values; a grid without a valid node
+//   stays all null.
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/ColorTemplate.h"
 
@@ -31,6 +62,7 @@
 #include <vector>
 
 class QDataStream;
+struct Point2d;
 class QPainter;
 struct GridProperty;
 
@@ -39,6 +71,17 @@ struct CLRRGB {
     unsigned char green = 0;
     unsigned char blue = 0;
     bool operator==(const CLRRGB&) const = default;
+};
+
+// A rectangle clip: the output grid file (written by the caller, not by
+// CreateMaskImg) and the rectangle in map coordinates (the bounds may come
+// in either order).
+struct MASKGRID {
+    QString outputPath;
+    double minX = 0.0;
+    double maxX = 0.0;
+    double minY = 0.0;
+    double maxY = 0.0;
 };
 
 class CmImage {
@@ -140,6 +183,23 @@ public:
     // Writes the grid as a native grid file.
     bool SaveGrdDataFile(const QString& path) const;
 
+    // Grid tools; see the header comment. Non-zero on success; on failure the
+    // new image is left as it was and the reason is in its GetLastError.
+    static constexpr int kClipInside = 0;
+    static constexpr int kClipOutside = 1;
+    static constexpr qint64 kMaxResultNodes = qint64(1) << 27;
+    static constexpr int kFillRadius = 8;
+    static int CreateMaskImg(const CmImage* source, CmImage* result, const MASKGRID& mask);
+    static int CreateMaskImgFromPolygon(const CmImage* source, CmImage* result,
+                                        const std::vector<std::vector<Point2d>>& polygons, int clipMode);
+    int CreateImage(const CGrdData& grid, const std::vector<CLRRGB>& colours, int width, int height);
+    // `left`, `right` columns and `top`, `bottom` rows (none negative). The
+    // image takes the expanded grid once the file is written. `differs` (1
+    // when the output is not the input file) is kept for callers: the write
+    // replaces the file whole, so writing over the input is safe either way.
+    int Expand(int left, int right, int top, int bottom, const QString& outputPath, int differs);
+    static int FillDummy(const CmImage* source, CmImage* result);
+
     // Display.
     void SetZoomFactor(float zx, float zy);
     // Builds the display image of the part that starts at node (sx, sy)
@@ -170,6 +230,8 @@ private:
     void makeLevels();
     void colorGrid();
     void resetShow();
+    // Makes this a grid image of `grid` with the look of `source`.
+    void takeResult(const CmImage& source, CGrdData&& grid);
 
     CGrdData m_grid;
     bool m_isGrid = false;
