@@ -1,4 +1,5 @@
 #include "map/model/Geometry.h"
+#include "PolylineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,26 +8,12 @@
 #include <vector>
 
 using namespace zr::model;
+using zr::model::test_support::MakeLine;
+using zr::model::test_support::Vertices;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-D2Polyline MakeLine(const std::vector<D2DPoint>& points)
-{
-    D2Polyline line;
-    for (const D2DPoint& p : points)
-        line.AddPoint(std::make_unique<D2DPoint>(p));
-    return line;
-}
-
-std::vector<D2DPoint> Vertices(const D2Polyline& line)
-{
-    std::vector<D2DPoint> out;
-    for (int i = 0; i < line.GetCount(); ++i)
-        out.push_back(*line.GetPoint(i));
-    return out;
-}
 
 void ExpectBox(const D2DBox& box, double xmin, double xmax, double ymin, double ymax)
 {
