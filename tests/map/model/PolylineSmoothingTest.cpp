@@ -390,3 +390,31 @@ TEST(SplineInterpolateTest, TooFewDistinctVerticesChangeNothing)
         ExpectSame(Vertices(line), c.input, 0);
     }
 }
+
+TEST(SplineInterpolateTest, NewVerticesFollowTheHasZFlag)
+{
+    // Plan lines get two-value vertices; a has-Z line stays readable as one
+    // with four values everywhere, the new vertices at z = m = 0.
+    for (bool hasZ : {false, true}) {
+        SCOPED_TRACE(hasZ);
+        D2Polyline smoothed, resampled;
+        for (D2Polyline* line : {&smoothed, &resampled}) {
+            line->SetHasZ(hasZ);
+            line->AddPoint(0, 0);
+            line->AddPoint(1, 1);
+            line->AddPoint(2, 0);
+        }
+        ASSERT_TRUE(smoothed.Smooth(0.3));
+        ASSERT_TRUE(resampled.SplineInterpolate(3));
+        for (const D2Polyline* line : {&smoothed, &resampled}) {
+            for (int i = 0; i < line->GetCount(); ++i) {
+                const D2DPointZM* zm = line->GetPointZM(i);
+                EXPECT_EQ(zm != nullptr, hasZ) << i;
+                if (zm) {
+                    EXPECT_EQ(zm->z, 0);
+                    EXPECT_EQ(zm->m, 0);
+                }
+            }
+        }
+    }
+}
