@@ -1,0 +1,175 @@
+#pragma once
+// Plain 2-D value types and free geometric functions under every map,
+// section and layout page: points, boxes with "empty" sentinels, polylines
+// with a cached box, and the distance, angle, intersection and hit-test
+// helpers. Coordinates are in whatever unit the owner uses; nothing here
+// looks at the unit.
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zr::model {
+
+struct D2DPoint {
+    double x = 0.0;
+    double y = 0.0;
+    D2DPoint() = default;
+    D2DPoint(double px, double py) : x(px), y(py) {}
+};
+
+// The vertex of a has-Z polyline: x and y exactly where a D2DPoint has them,
+// so a pointer to one reads as a D2DPoint; z is the elevation, m a measure.
+struct D2DPointZM : D2DPoint {
+    double z = 0.0;
+    double m = 0.0;
+    D2DPointZM() = default;
+    D2DPointZM(double px, double py, double pz, double pm) : D2DPoint(px, py), z(pz), m(pm) {}
+};
+
+// xmin, xmax, ymin, ymax. The sentinels are inverted so that growing an empty
+// box by min/max needs no special case: the first real value always wins.
+struct D2DBox {
+    static constexpr double kEmptyMin = 9999999999.9;
+    static constexpr double kEmptyMax = -9999999999.9;
+    double xmin = kEmptyMin;
+    double xmax = kEmptyMax;
+    double ymin = kEmptyMin;
+    double ymax = kEmptyMax;
+
+    D2DBox() = default;
+    D2DBox(double x0, double x1, double y0, double y1) : xmin(x0), xmax(x1), ymin(y0), ymax(y1) {}
+
+    // Empty while any side still stands at (or beyond) its sentinel.
+    bool IsEmpty() const;
+    void SetEmpty();
+    // Grows to cover other; an empty argument changes nothing.
+    void Union(const D2DBox& other);
+    void AddPoint(const double& x, const double& y);
+    // Becomes the overlap; disjoint boxes give the empty box, boxes that only
+    // touch give a box of zero width or height.
+    void Intersect(const D2DBox& other);
+};
+
+// Frees a vertex as the kind it was made as, whatever the polyline's has-Z
+// flag says: a plain vertex added to a has-Z polyline is never read or freed
+// as a four-value one.
+struct D2VertexDeleter {
+    bool zm = false;
+    void operator()(D2DPoint* p) const noexcept
+    {
+        if (zm)
+            delete static_cast<D2DPointZM*>(p);
+        else
+            delete p;
+    }
+};
+using D2VertexPtr = std::unique_ptr<D2DPoint, D2VertexDeleter>;
+
+// One part of a curve or one ring of a polygon. Vertices are held one by one
+// so long parts can be edited without copying vertex records; the box is
+// cached so drawing and culling do not rescan vertices on every repaint. A
+// ring is closed implicitly by the functions that treat it as one.
+class D2Polyline {
+public:
+    D2Polyline() = default;
+    ~D2Polyline() = default;
+    D2Polyline(const D2Polyline& other) { *this = other; }
+    D2Polyline(D2Polyline&&) noexcept = default;
+    D2Polyline& operator=(D2Polyline&&) noexcept = default;
+    // Copies the has-Z flag and makes new vertices of the source's kind.
+    D2Polyline& operator=(const D2Polyline& other);
+
+    bool HasZ() const { return m_hasZ; }
+    void SetHasZ(bool hasZ) { m_hasZ = hasZ; }
+    bool IsDirty() const { return m_dirty != 0; }
+    int GetCount() const { return static_cast<int>(m_vertices.size()); }
+
+    // Takes ownership; a null vertex is ignored.
+    void AddPoint(std::unique_ptr<D2DPoint> vertex);
+    void AddPoint(std::unique_ptr<D2DPointZM> vertex);
+    // Appends a vertex of the kind the has-Z flag asks for.
+    void AddPoint(double x, double y);
+    // Ignored (and the vertex freed) when null or index is outside
+    // 0 .. count - 1: it can neither fill an empty polyline nor append.
+    void InsertPoint(std::unique_ptr<D2DPoint> vertex, int index);
+    void InsertPoint(std::unique_ptr<D2DPointZM> vertex, int index);
+    // Null when index is outside 0 .. count - 1.
+    D2DPoint* GetPoint(int index) const;
+    // Null also when that vertex holds only x and y.
+    D2DPointZM* GetPointZM(int index) const;
+    void RemovePoint(int index);
+    // Ignored when index < 0, count < 0 or index > GetCount() - count.
+    void RemovePoints(int index, int count);
+
+    D2DBox GetBoundRect() const;
+    double GetLength() const;
+    // Shortest segment of non-zero length; 3.4e38 when there is none.
+    double GetMinSegmentLength() const;
+
+    // Douglas-Peucker thinning with the given tolerance; always true.
+    bool Simplify(double tolerance);
+    // One step of Simplify: clears keep for the vertices between first and
+    // last that the tolerance lets go. keep has one flag per vertex; a span
+    // outside the polyline or a keep of another size is ignored.
+    void SimplifySpan(int first, int last, double tolerance, std::vector<char>& keep) const;
+    // Replaces the vertices first <= i < end (end -1: up to the last vertex)
+    // by samples every step along a cubic spline through them, then a copy
+    // of the run's last vertex. False, and nothing changed, when the run has
+    // fewer than 3 vertices or step is not a usable positive distance.
+    bool Smooth(double step, int first = 0, int end = -1);
+    // Replaces the whole line by a cubic spline with pointsPerSegment points
+    // on every segment, then a copy of the last vertex. False, and nothing
+    // changed, when fewer than 3 distinct vertices remain or the count is < 1.
+    bool SplineInterpolate(int pointsPerSegment);
+
+private:
+    D2VertexPtr MakeVertex(double x, double y) const;
+    void Touch() { m_dirty = 1; }
+
+    std::vector<D2VertexPtr> m_vertices;
+    bool m_hasZ = false;
+    mutable int m_dirty = 1;
+    mutable D2DBox m_box;
+};
+
+double GetDistance(const D2DPoint& a, const D2DPoint& b);
+// Direction between two integer device points, radians in [0, 2pi),
+// counter-clockwise in the numeric axes; equal points give 0.
+double CalcDirection(const QPoint& from, const QPoint& to);
+// Direction from a to b in [0, 2pi) with a tolerance of 1e-8 on each axis.
+double GetLineAngle(const D2DPoint& a, const D2DPoint& b);
+// Counter-clockwise angle at b from the ray b->c to the ray b->a.
+double GetVertexAngle(const D2DPoint& a, const D2DPoint& b, const D2DPoint& c);
+// Direction in [0, 2pi) with a tolerance of 1e-11 on dx only; equal points
+// give 3pi/2.
+double GetSegmentAngle(const D2DPoint& a, const D2DPoint& b);
+// Bearing in degrees [0, 360), clockwise from +y.
+double GetAzimuth(const D2DPoint& a, const D2DPoint& b);
+// Foot of the perpendicular from p on the infinite line a-b, written into
+// out and returned; a when a and b coincide within 1e-8.
+D2DPoint ProjectPointOnLine(const D2DPoint& p, const D2DPoint& a, const D2DPoint& b, D2DPoint& out);
+// Crossing of segment p1-p2 with segment p3-p4, with a slack of 0.001 on the
+// segments' boxes; none for parallel segments or a crossing outside them.
+std::optional<D2DPoint> IntersectSegments(const D2DPoint& p1, const D2DPoint& p2, const D2DPoint& p3,
+                                          const D2DPoint& p4);
+double DistancePointToSegment(const D2DPoint& p, const D2DPoint& a, const D2DPoint& b);
+// Index of the nearest segment (vertex i to i + 1), the first of equally near
+// ones; -1 with distance 99999999999999.9 for fewer than 2 vertices.
+int NearestSegmentOfPolyline(const D2DPoint& p, const D2Polyline& polyline, double& distance);
+// As above, then the closing segment (last to first) wins as count - 1 when
+// strictly nearer.
+int NearestSegmentOfRing(const D2DPoint& p, const D2Polyline& ring, double& distance);
+// Even-odd test over every edge, the closing one included.
+bool IsPointInRing(const D2DPoint& p, const D2Polyline& ring);
+// Clears both vectors, then lists every crossing of segment a-b with the
+// polyline's segments in segment order, with the index of each segment's
+// end vertex. Always true.
+bool IntersectLineWithPolyline(const D2DPoint& a, const D2DPoint& b, const D2Polyline& polyline,
+                               std::vector<D2DPoint>& points, std::vector<int>& indices);
+
+inline constexpr double kNoSegmentDistance = 99999999999999.9;
+inline constexpr double kNoSegmentLength = 3.4e38;
+
+} // namespace zr::model
