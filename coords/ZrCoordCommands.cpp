@@ -1,5 +1,7 @@
 #include "coords/ZrCoordCommands.h"
 
+#include "database/commands/ZrDatabaseCommands.h"
+
 #include <memory>
 
 #include "app/CMainFrame.h"
@@ -41,27 +43,15 @@ std::unique_ptr<QDialog> MakeDialog(int id, CDlgGridView& view)
     }
 }
 
-CChildFrame* DatabaseWindow(CMainFrame& frame)
-{
-    if (auto* active = qobject_cast<CChildFrame*>(frame.ActiveChildFrame()))
-        return active;
-    return qobject_cast<CChildFrame*>(frame.FindDatabaseFrame(1));
-}
-
 } // namespace
 
 bool RunCoordinateCommand(CMainFrame& frame, int id)
 {
-    if (!frame.RequireActiveDatabase())
+    CChildFrame* window = DatabaseWindowForTool(frame);
+    if (!window)
         return false;
-    CChildFrame* window = DatabaseWindow(frame);
-    CDlgGridView* view = window ? window->GridView() : nullptr;
-    ZrDataBase* db = view ? view->GetDataBase() : nullptr;
-    if (!db)
-        return false;
-    // A long operation on this database is still running.
-    if (ZrBusyGuard::RefuseIfBusy(view->GetDocument(), &frame))
-        return false;
+    CDlgGridView* view = window->GridView();
+    ZrDataBase* db = view->GetDataBase();
     std::unique_ptr<QDialog> dialog = MakeDialog(id, *view);
     if (!dialog || ZrModalDialog::Run(*dialog) != QDialog::Accepted)
         return false;

@@ -265,6 +265,22 @@ bool IsDatabaseCommandEnabled(CMainFrame& frame, int id)
     return true;
 }
 
+CChildFrame* DatabaseWindowForTool(CMainFrame& frame)
+{
+    // No message when nothing could be made active: the guard asked already.
+    if (!frame.RequireActiveDatabase())
+        return nullptr;
+    CChildFrame* window = ActiveDatabaseWindow(frame);
+    CDlgGridView* view = window ? window->GridView() : nullptr;
+    if (!view || !view->GetDataBase())
+        return nullptr;
+    // A long operation on this database is still running (its progress lets
+    // menu commands through): no second tool on the same data.
+    if (ZrBusyGuard::RefuseIfBusy(view->GetDocument(), &frame))
+        return nullptr;
+    return window;
+}
+
 bool RunDatabaseCommand(CMainFrame& frame, int id)
 {
     const ZrDatabaseCommandInfo* info = FindDatabaseCommand(id);
@@ -275,18 +291,11 @@ bool RunDatabaseCommand(CMainFrame& frame, int id)
         if (!frame.FindMapFrame(0))
             return false;
     }
-    // No message when nothing could be made active: the guard asked already.
-    if (!frame.RequireActiveDatabase())
+    CChildFrame* window = DatabaseWindowForTool(frame);
+    if (!window)
         return false;
-    CChildFrame* window = ActiveDatabaseWindow(frame);
-    CDlgGridView* view = window ? window->GridView() : nullptr;
-    ZrDataBase* db = view ? view->GetDataBase() : nullptr;
-    if (!db)
-        return false;
-    // A long operation on this database is still running (its progress lets
-    // menu commands through): no second tool on the same data.
-    if (ZrBusyGuard::RefuseIfBusy(view->GetDocument(), &frame))
-        return false;
+    CDlgGridView* view = window->GridView();
+    ZrDataBase* db = view->GetDataBase();
 
     const auto it = DatabaseTools().find(id);
     if (it == DatabaseTools().end()) {

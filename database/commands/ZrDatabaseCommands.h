@@ -102,6 +102,11 @@ using ZrFrameTool = std::function<void(ZrFrameToolContext&)>;
 bool SetFrameTool(int id, ZrFrameTool tool);
 bool HasFrameTool(int id);
 
+// The database window a tool may run on now: the active-database guard
+// (which may offer to open one), a window with a spreadsheet view holding a
+// database, and the busy refusal. Null when no tool may run.
+CChildFrame* DatabaseWindowForTool(CMainFrame& frame);
+
 // Runs database command `id` the way its handler does: the active-database
 // guard (which may offer to open one), the busy refusal, the tool, the
 // refresh. False when nothing ran.
