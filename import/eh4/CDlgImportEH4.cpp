@@ -21,10 +21,10 @@ const QString kEh4Caption = QStringLiteral("EH4 Import");
 
 QString Eh4Key(const QString& field) { return QStringLiteral("ImportEH4:") + field; }
 
-QStringList Eh4FieldKeys(const std::vector<ZrColumnNameSpec>& specs)
+QStringList Eh4FieldKeys(const std::vector<ZrColumnNameField>& fields)
 {
     QStringList out;
-    for (const ZrColumnNameSpec& s : specs)
+    for (const ZrColumnNameField& s : fields)
         out.append(QString::fromUtf8(s.field));
     return out;
 }
@@ -160,13 +160,13 @@ void CDlgImportEH4::LoadSettings()
     // A value that names no entry leaves the proposed one.
     if (ok && type >= 0 && type < m_dataType->count())
         m_dataType->setCurrentIndex(type);
-    const QStringList resKeys = Eh4FieldKeys(CDlgImportEH4_Res::Specs());
+    const QStringList resKeys = Eh4FieldKeys(CDlgImportEH4_Res::Fields());
     for (int i = 0; i < resKeys.size(); ++i) {
         const QString v = xml->ReadElement(element, Eh4Key(resKeys[i]));
         if (!v.isEmpty())
             m_resNames[i] = v;
     }
-    const QStringList impKeys = Eh4FieldKeys(CDlgImportEH4_Imp::Specs());
+    const QStringList impKeys = Eh4FieldKeys(CDlgImportEH4_Imp::Fields());
     for (int i = 0; i < impKeys.size(); ++i) {
         const QString v = xml->ReadElement(element, Eh4Key(impKeys[i]));
         if (!v.isEmpty())
@@ -188,10 +188,10 @@ void CDlgImportEH4::SaveSettings()
     write(QStringLiteral("Elev"), m_elevation->text());
     write(QStringLiteral("Freq"), m_frequency->text());
     write(QStringLiteral("DataType"), QString::number(m_dataType->currentIndex()));
-    const QStringList resKeys = Eh4FieldKeys(CDlgImportEH4_Res::Specs());
+    const QStringList resKeys = Eh4FieldKeys(CDlgImportEH4_Res::Fields());
     for (int i = 0; i < resKeys.size(); ++i)
         write(resKeys[i], m_resNames[i]);
-    const QStringList impKeys = Eh4FieldKeys(CDlgImportEH4_Imp::Specs());
+    const QStringList impKeys = Eh4FieldKeys(CDlgImportEH4_Imp::Fields());
     for (int i = 0; i < impKeys.size(); ++i)
         write(impKeys[i], m_impNames[i]);
     xml->Save();

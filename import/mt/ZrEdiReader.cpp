@@ -837,15 +837,15 @@ void EdiFileReader::ReadDataBlocks()
 void EdiFileReader::ParseSpectraHeader(const std::string& text)
 {
     m_spectraWork = EdiTrim(text);
-    m_specFrequency = 0.0;
-    m_specRotation = 0.0;
-    m_specBandwidth = 0.0;
-    m_specAverages = 0.0;
+    m_spectraFrequency = 0.0;
+    m_spectraRotation = 0.0;
+    m_spectraBandwidth = 0.0;
+    m_spectraAverages = 0.0;
     const std::string& w = m_spectraWork;
     const std::size_t freqAt = EdiFindKeyValue(w, "FREQ");
     if (freqAt == std::string::npos)
         return;
-    EdiScanDouble(w.c_str() + std::min(freqAt, w.size()), m_specFrequency);
+    EdiScanDouble(w.c_str() + std::min(freqAt, w.size()), m_spectraFrequency);
     // A missing key reads from as far into the text as the key is long, as
     // the files have always been read; for a header that starts with its
     // block name that finds no number.
@@ -856,14 +856,14 @@ void EdiFileReader::ParseSpectraHeader(const std::string& text)
         return w.c_str() + std::min(pos, w.size());
     };
     const char* rot = from("ROTSPEC=");
-    EdiScanDouble(rot, m_specRotation);
+    EdiScanDouble(rot, m_spectraRotation);
     const char* p = rot;
     while (*p && EdiIsSpace(*p))
         ++p;
     if (*p)
-        m_specHasRotation = true;
-    EdiScanDouble(from("BW="), m_specBandwidth);
-    EdiScanDouble(from("AVGT="), m_specAverages);
+        m_spectraHasRotation = true;
+    EdiScanDouble(from("BW="), m_spectraBandwidth);
+    EdiScanDouble(from("AVGT="), m_spectraAverages);
 }
 
 void EdiFileReader::ReadSpectra()
@@ -882,7 +882,7 @@ void EdiFileReader::ReadSpectra()
         if (m_eof || m_blockName == "END")
             break;
         ParseSpectraHeader(m_spectraHeader);
-        m_frequencyList[static_cast<std::size_t>(i)].frequency = m_specFrequency;
+        m_frequencyList[static_cast<std::size_t>(i)].frequency = m_spectraFrequency;
         const bool stored = ReadBlockValues(values, missing, cells);
         if (m_isBlockLine)
             m_spectraHeader = m_blockText;
@@ -905,7 +905,7 @@ void EdiFileReader::ReadSpectra()
         }
         const EdiMatrix s = CrossSpectralMatrix(real, nchan);
         EdiTransferFunction* tipper = m_slots[0].IsSetUp() ? &m_slots[0] : nullptr;
-        if (!EstimateFromSpectra(s, m_specAverages, m_specRotation, m_specHasRotation, m_idx, tipper, m_slots[1], i) &&
+        if (!EstimateFromSpectra(s, m_spectraAverages, m_spectraRotation, m_spectraHasRotation, m_idx, tipper, m_slots[1], i) &&
             !layoutNoted) {
             m_notes << QStringLiteral("The measurement definitions do not fit the %1 channels of the spectra; "
                                       "no impedance was estimated.")
@@ -1040,8 +1040,8 @@ void EdiFileReader::Reset()
     m_slots[1] = EdiTransferFunction();
     m_frequencyList.clear();
     m_spectraRefused = false;
-    m_specFrequency = m_specRotation = m_specBandwidth = m_specAverages = 0.0;
-    m_specHasRotation = false;
+    m_spectraFrequency = m_spectraRotation = m_spectraBandwidth = m_spectraAverages = 0.0;
+    m_spectraHasRotation = false;
     m_notes.clear();
 }
 

@@ -158,10 +158,10 @@ private:
     std::vector<EdiFrequency> m_frequencyList;
     bool m_spectraRefused = false; // NCHAN does not fit the spectra blocks
     // Spectra header of the current frequency.
-    double m_specFrequency = 0.0;
-    double m_specRotation = 0.0;
-    bool m_specHasRotation = false;
-    double m_specBandwidth = 0.0;
-    double m_specAverages = 0.0;
+    double m_spectraFrequency = 0.0;
+    double m_spectraRotation = 0.0;
+    bool m_spectraHasRotation = false;
+    double m_spectraBandwidth = 0.0;
+    double m_spectraAverages = 0.0;
     QStringList m_notes;
 };

@@ -20,10 +20,10 @@ namespace {
 // Wide enough for the longest default ("YX Apparent Resistivity Maximum").
 constexpr int kColumnNameEditMinWidth = 240;
 
-QStringList ColumnNameDefaultsOf(const std::vector<ZrColumnNameSpec>& specs)
+QStringList ColumnNameDefaultsOf(const std::vector<ZrColumnNameField>& fields)
 {
     QStringList out;
-    for (const ZrColumnNameSpec& s : specs)
+    for (const ZrColumnNameField& s : fields)
         out.append(QString::fromUtf8(s.defaultName));
     return out;
 }
@@ -38,8 +38,8 @@ QFrame* ColumnNameEtchedLine(QWidget* parent)
 
 } // namespace
 
-CDlgImportColumnNames::CDlgImportColumnNames(const std::vector<ZrColumnNameSpec>& specs, QWidget* parent)
-    : CZoralDialogEx(parent), m_specs(specs), m_edits(specs.size(), nullptr)
+CDlgImportColumnNames::CDlgImportColumnNames(const std::vector<ZrColumnNameField>& fields, QWidget* parent)
+    : CZoralDialogEx(parent), m_layout(fields), m_edits(fields.size(), nullptr)
 {
 }
 
@@ -48,7 +48,7 @@ CDlgImportColumnNames::~CDlgImportColumnNames() = default;
 QStringList CDlgImportColumnNames::FieldKeys() const
 {
     QStringList out;
-    for (const ZrColumnNameSpec& s : m_specs)
+    for (const ZrColumnNameField& s : m_layout)
         out.append(QString::fromUtf8(s.field));
     return out;
 }
@@ -56,7 +56,7 @@ QStringList CDlgImportColumnNames::FieldKeys() const
 int CDlgImportColumnNames::FieldIndex(const QString& key) const
 {
     for (int i = 0; i < FieldCount(); ++i)
-        if (key == QString::fromUtf8(Spec(i).field))
+        if (key == QString::fromUtf8(Field(i).field))
             return i;
     return -1;
 }
@@ -110,7 +110,7 @@ void CDlgImportColumnNames::OnOK()
     ClearCheckSet();
     for (int i = 0; i < FieldCount(); ++i)
         if (QLineEdit* e = Edit(i))
-            AddCheckEditBox(e, kTextNotEmpty, true, QString::fromUtf8(Spec(i).checkName));
+            AddCheckEditBox(e, kTextNotEmpty, true, QString::fromUtf8(Field(i).checkName));
     if (!CheckControlSet())
         return;
     for (int i = 0; i < FieldCount(); ++i)
@@ -123,9 +123,9 @@ QLineEdit* CDlgImportColumnNames::MakeEdit(int i, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setMinimumWidth(kColumnNameEditMinWidth);
-    SetControlId(edit, Spec(i).controlId);
-    edit->setObjectName(QString::fromUtf8(Spec(i).field));
-    edit->setToolTip(tr("Name of the array channel written for %1").arg(QString::fromUtf8(Spec(i).checkName)));
+    SetControlId(edit, Field(i).controlId);
+    edit->setObjectName(QString::fromUtf8(Field(i).field));
+    edit->setToolTip(tr("Name of the array channel written for %1").arg(QString::fromUtf8(Field(i).checkName)));
     m_edits[static_cast<size_t>(i)] = edit;
     return edit;
 }
@@ -136,7 +136,7 @@ QWidget* CDlgImportColumnNames::MakeRows(int first, int last, QWidget* parent)
     auto* form = new QFormLayout(holder);
     form->setContentsMargins(0, 0, 0, 0);
     for (int i = first; i < last; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(Spec(i).label), holder);
+        auto* label = new QLabel(QString::fromUtf8(Field(i).label), holder);
         QLineEdit* edit = MakeEdit(i, holder);
         label->setBuddy(edit);
         form->addRow(label, edit);
@@ -160,9 +160,9 @@ QWidget* CDlgImportColumnNames::MakeButtons()
 
 // ---- MT EDI, resistivity and phase -----------------------------------------
 
-const std::vector<ZrColumnNameSpec>& CDlgImportMTEDI_Res::Specs()
+const std::vector<ZrColumnNameField>& CDlgImportMTEDI_Res::Fields()
 {
-    static const std::vector<ZrColumnNameSpec> specs{
+    static const std::vector<ZrColumnNameField> fields{
         {1114, "Apparent Resistivity (ohm.m)", "XY Apparent Resistivity (ohm.m)", "ResXY",
          "XY Apparent Resistivity(ohm.m)"},
         {1119, "Apparent Resistivity Error Maximum", "XY Apparent Resistivity Error Maximum", "ResXYMax",
@@ -182,12 +182,12 @@ const std::vector<ZrColumnNameSpec>& CDlgImportMTEDI_Res::Specs()
         {1128, "Phase Error Maximum", "YX Phase Error Maximum", "PhaseYXMax", "YX Phase Maximum"},
         {1129, "Phase Error Minimum", "YX Phase Error Minimum", "PhaseYXMin", "YX Phase Minimum"},
     };
-    return specs;
+    return fields;
 }
 
-QStringList CDlgImportMTEDI_Res::Defaults() { return ColumnNameDefaultsOf(Specs()); }
+QStringList CDlgImportMTEDI_Res::Defaults() { return ColumnNameDefaultsOf(Fields()); }
 
-CDlgImportMTEDI_Res::CDlgImportMTEDI_Res(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
+CDlgImportMTEDI_Res::CDlgImportMTEDI_Res(QWidget* parent) : CDlgImportColumnNames(Fields(), parent)
 {
     m_fields = {&m_ResXY, &m_ResXYMax, &m_ResXYMin, &m_PhaseXY, &m_PhaseXYMax, &m_PhaseXYMin,
                 &m_ResYX, &m_ResYXMax, &m_ResYXMin, &m_PhaseYX, &m_PhaseYXMax, &m_PhaseYXMin};
@@ -207,9 +207,9 @@ CDlgImportMTEDI_Res::CDlgImportMTEDI_Res(QWidget* parent) : CDlgImportColumnName
 
 // ---- MT EDI, impedance and tipper ------------------------------------------
 
-const std::vector<ZrColumnNameSpec>& CDlgImportMTEDI_Imp::Specs()
+const std::vector<ZrColumnNameField>& CDlgImportMTEDI_Imp::Fields()
 {
-    static const std::vector<ZrColumnNameSpec> specs{
+    static const std::vector<ZrColumnNameField> fields{
         {2561, "ZXX Real", "ZXX Real", "ZXXReal", "ZXX Real Part"},
         {2562, "ZXX Imaginary", "ZXX Imaginary", "ZXXImag", "ZXX Imaginary Part"},
         {2563, "ZXX Error", "ZXX Error", "ZXXError", "ZXX Variance"},
@@ -229,12 +229,12 @@ const std::vector<ZrColumnNameSpec>& CDlgImportMTEDI_Imp::Specs()
         {2577, "TY Imaginary", "TY Imaginary", "TYImag", "TY Imaginary Part"},
         {2578, "TY Error", "TY Error", "TYError", "TY Variance"},
     };
-    return specs;
+    return fields;
 }
 
-QStringList CDlgImportMTEDI_Imp::Defaults() { return ColumnNameDefaultsOf(Specs()); }
+QStringList CDlgImportMTEDI_Imp::Defaults() { return ColumnNameDefaultsOf(Fields()); }
 
-CDlgImportMTEDI_Imp::CDlgImportMTEDI_Imp(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
+CDlgImportMTEDI_Imp::CDlgImportMTEDI_Imp(QWidget* parent) : CDlgImportColumnNames(Fields(), parent)
 {
     m_fields = {&m_ZXXReal, &m_ZXXImag, &m_ZXXError, &m_ZXYReal, &m_ZXYImag, &m_ZXYError,
                 &m_ZYXReal, &m_ZYXImag, &m_ZYXError, &m_ZYYReal, &m_ZYYImag, &m_ZYYError,
@@ -259,9 +259,9 @@ CDlgImportMTEDI_Imp::CDlgImportMTEDI_Imp(QWidget* parent) : CDlgImportColumnName
 
 // ---- EH4, resistivity and phase --------------------------------------------
 
-const std::vector<ZrColumnNameSpec>& CDlgImportEH4_Res::Specs()
+const std::vector<ZrColumnNameField>& CDlgImportEH4_Res::Fields()
 {
-    static const std::vector<ZrColumnNameSpec> specs{
+    static const std::vector<ZrColumnNameField> fields{
         {1114, "Apparent Resistivity (ohm.m)", "XY Apparent Resistivity (ohm.m)", "ResXY",
          "XY Apparent Resistivity(ohm.m)"},
         {1115, "Phase Data(degree)", "XY Phase Data(degree)", "PhaseXY", "XY Phase(deg)"},
@@ -269,12 +269,12 @@ const std::vector<ZrColumnNameSpec>& CDlgImportEH4_Res::Specs()
          "YX Apparent Resistivity(ohm.m)"},
         {1118, "Phase Data(deg)", "YX Phase Data(deg)", "PhaseYX", "YX Phase(deg)"},
     };
-    return specs;
+    return fields;
 }
 
-QStringList CDlgImportEH4_Res::Defaults() { return ColumnNameDefaultsOf(Specs()); }
+QStringList CDlgImportEH4_Res::Defaults() { return ColumnNameDefaultsOf(Fields()); }
 
-CDlgImportEH4_Res::CDlgImportEH4_Res(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
+CDlgImportEH4_Res::CDlgImportEH4_Res(QWidget* parent) : CDlgImportColumnNames(Fields(), parent)
 {
     m_fields = {&m_ResXY, &m_PhaseXY, &m_ResYX, &m_PhaseYX};
     setWindowTitle(tr("Resistivity Phase Data_Detail Settings"));
@@ -291,9 +291,9 @@ CDlgImportEH4_Res::CDlgImportEH4_Res(QWidget* parent) : CDlgImportColumnNames(Sp
 
 // ---- EH4, impedance ----------------------------------------------------------
 
-const std::vector<ZrColumnNameSpec>& CDlgImportEH4_Imp::Specs()
+const std::vector<ZrColumnNameField>& CDlgImportEH4_Imp::Fields()
 {
-    static const std::vector<ZrColumnNameSpec> specs{
+    static const std::vector<ZrColumnNameField> fields{
         {2561, "ZXX Real", "ZXX Real", "ZXXReal", "ZXX Real Part"},
         {2562, "ZXX Imaginary", "ZXX Imaginary", "ZXXImag", "ZXX Imaginary Part"},
         {2564, "ZXY Real", "ZXY Real", "ZXYReal", "ZXY Real Part"},
@@ -303,12 +303,12 @@ const std::vector<ZrColumnNameSpec>& CDlgImportEH4_Imp::Specs()
         {2570, "ZYY Real", "ZYY Real", "ZYYReal", "ZYY Real Part"},
         {2571, "ZYY Imaginary", "ZYY Imaginary", "ZYYImag", "ZYY Imaginary Part"},
     };
-    return specs;
+    return fields;
 }
 
-QStringList CDlgImportEH4_Imp::Defaults() { return ColumnNameDefaultsOf(Specs()); }
+QStringList CDlgImportEH4_Imp::Defaults() { return ColumnNameDefaultsOf(Fields()); }
 
-CDlgImportEH4_Imp::CDlgImportEH4_Imp(QWidget* parent) : CDlgImportColumnNames(Specs(), parent)
+CDlgImportEH4_Imp::CDlgImportEH4_Imp(QWidget* parent) : CDlgImportColumnNames(Fields(), parent)
 {
     m_fields = {&m_ZXXReal, &m_ZXXImag, &m_ZXYReal, &m_ZXYImag, &m_ZYXReal, &m_ZYXImag, &m_ZYYReal, &m_ZYYImag};
     setWindowTitle(tr("Impedance_Detail Settings"));

@@ -27,7 +27,7 @@ class QLineEdit;
 // One name of a dialog: its edit box, how it is labelled, the owner field it
 // belongs to (also the settings key after "ImportMTEDI:" / "ImportEH4:") and
 // its default.
-struct ZrColumnNameSpec {
+struct ZrColumnNameField {
     int controlId;
     const char* label;
     const char* checkName; // how the input check names the box (labels repeat across halves)
@@ -69,12 +69,12 @@ public:
     void accept() override { OnOK(); }
 
 protected:
-    CDlgImportColumnNames(const std::vector<ZrColumnNameSpec>& specs, QWidget* parent);
-    // Creates the edit box of spec i (parented to `parent`) with its id and tooltip.
+    CDlgImportColumnNames(const std::vector<ZrColumnNameField>& fields, QWidget* parent);
+    // Creates the edit box of field i (parented to `parent`) with its id and tooltip.
     QLineEdit* MakeEdit(int i, QWidget* parent);
     // Adds the OK/Cancel row to `layout`'s owner.
     QWidget* MakeButtons();
-    const ZrColumnNameSpec& Spec(int i) const { return m_specs[static_cast<size_t>(i)]; }
+    const ZrColumnNameField& Field(int i) const { return m_layout[static_cast<size_t>(i)]; }
     // Layout helper: label + edit rows for fields [first, last) into a form.
     QWidget* MakeRows(int first, int last, QWidget* parent);
 
@@ -82,7 +82,8 @@ protected:
     std::vector<QString*> m_fields;
 
 private:
-    std::vector<ZrColumnNameSpec> m_specs;
+    // How each name is shown and stored, in edit-box order.
+    std::vector<ZrColumnNameField> m_layout;
     std::vector<QLineEdit*> m_edits;
 };
 
@@ -91,7 +92,7 @@ class CDlgImportMTEDI_Res : public CDlgImportColumnNames {
     Q_OBJECT
 public:
     explicit CDlgImportMTEDI_Res(QWidget* parent = nullptr);
-    static const std::vector<ZrColumnNameSpec>& Specs();
+    static const std::vector<ZrColumnNameField>& Fields();
     static QStringList Defaults();
 
     QString m_ResXY, m_ResXYMax, m_ResXYMin, m_PhaseXY, m_PhaseXYMax, m_PhaseXYMin;
@@ -103,7 +104,7 @@ class CDlgImportMTEDI_Imp : public CDlgImportColumnNames {
     Q_OBJECT
 public:
     explicit CDlgImportMTEDI_Imp(QWidget* parent = nullptr);
-    static const std::vector<ZrColumnNameSpec>& Specs();
+    static const std::vector<ZrColumnNameField>& Fields();
     static QStringList Defaults();
 
     QString m_ZXXReal, m_ZXXImag, m_ZXXError, m_ZXYReal, m_ZXYImag, m_ZXYError;
@@ -116,7 +117,7 @@ class CDlgImportEH4_Res : public CDlgImportColumnNames {
     Q_OBJECT
 public:
     explicit CDlgImportEH4_Res(QWidget* parent = nullptr);
-    static const std::vector<ZrColumnNameSpec>& Specs();
+    static const std::vector<ZrColumnNameField>& Fields();
     static QStringList Defaults();
 
     QString m_ResXY, m_PhaseXY, m_ResYX, m_PhaseYX;
@@ -127,7 +128,7 @@ class CDlgImportEH4_Imp : public CDlgImportColumnNames {
     Q_OBJECT
 public:
     explicit CDlgImportEH4_Imp(QWidget* parent = nullptr);
-    static const std::vector<ZrColumnNameSpec>& Specs();
+    static const std::vector<ZrColumnNameField>& Fields();
     static QStringList Defaults();
 
     QString m_ZXXReal, m_ZXXImag, m_ZXYReal, m_ZXYImag, m_ZYXReal, m_ZYXImag, m_ZYYReal, m_ZYYImag;

@@ -15,20 +15,20 @@ namespace columnnamestest {
 struct Member {
     const char* what;
     std::function<std::unique_ptr<CDlgImportColumnNames>()> make;
-    const std::vector<ZrColumnNameSpec>* specs;
+    const std::vector<ZrColumnNameField>* fields;
     QStringList defaults;
 };
 
 std::vector<Member> Members()
 {
     return {
-        {"MT EDI resistivity", [] { return std::make_unique<CDlgImportMTEDI_Res>(); }, &CDlgImportMTEDI_Res::Specs(),
+        {"MT EDI resistivity", [] { return std::make_unique<CDlgImportMTEDI_Res>(); }, &CDlgImportMTEDI_Res::Fields(),
          CDlgImportMTEDI_Res::Defaults()},
-        {"MT EDI impedance", [] { return std::make_unique<CDlgImportMTEDI_Imp>(); }, &CDlgImportMTEDI_Imp::Specs(),
+        {"MT EDI impedance", [] { return std::make_unique<CDlgImportMTEDI_Imp>(); }, &CDlgImportMTEDI_Imp::Fields(),
          CDlgImportMTEDI_Imp::Defaults()},
-        {"EH4 resistivity", [] { return std::make_unique<CDlgImportEH4_Res>(); }, &CDlgImportEH4_Res::Specs(),
+        {"EH4 resistivity", [] { return std::make_unique<CDlgImportEH4_Res>(); }, &CDlgImportEH4_Res::Fields(),
          CDlgImportEH4_Res::Defaults()},
-        {"EH4 impedance", [] { return std::make_unique<CDlgImportEH4_Imp>(); }, &CDlgImportEH4_Imp::Specs(),
+        {"EH4 impedance", [] { return std::make_unique<CDlgImportEH4_Imp>(); }, &CDlgImportEH4_Imp::Fields(),
          CDlgImportEH4_Imp::Defaults()},
     };
 }
@@ -55,13 +55,13 @@ TEST(ColumnNameDialogs, FieldsFillTheirOwnBoxes)
         SCOPED_TRACE(m.what);
         auto dlg = m.make();
         const int n = dlg->FieldCount();
-        ASSERT_EQ(n, static_cast<int>(m.specs->size()));
+        ASSERT_EQ(n, static_cast<int>(m.fields->size()));
         ASSERT_EQ(m.defaults.size(), n);
         const QStringList names = Numbered("name", n);
         dlg->SetNames(names);
         dlg->OnInitDialog();
         for (int i = 0; i < n; ++i) {
-            auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem((*m.specs)[static_cast<size_t>(i)].controlId));
+            auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem((*m.fields)[static_cast<size_t>(i)].controlId));
             ASSERT_NE(edit, nullptr) << i;
             EXPECT_EQ(edit, dlg->Edit(i));
             EXPECT_EQ(edit->text(), names[i]);
