@@ -259,6 +259,27 @@ void FillChannel(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int 
     WriteChanged(output, before, after);
 }
 
+
+template <typename Interpolator>
+struct MethodTag {
+    using type = Interpolator;
+};
+
+// Calls `fill` with the tag of the interpolator that `method` names.
+template <typename Fill>
+void WithInterpolator(ZrFillMethod method, Fill&& fill)
+{
+    switch (method) {
+    case ZrFillMethod::Linear:
+        return fill(MethodTag<CProcLinearInterpolation<double>>{});
+    case ZrFillMethod::CubicSpline:
+        return fill(MethodTag<CProcCubicSplineInterpolation<double>>{});
+    case ZrFillMethod::Akima:
+        return fill(MethodTag<CProcAkimaInterpolation<double>>{});
+    case ZrFillMethod::Nearest:
+        return fill(MethodTag<CProcNearestNeighborInterpolation<double>>{});
+    }
+}
 } // namespace
 
 void ExtrapolateDummyEnds(double* values, int count)
@@ -290,16 +311,7 @@ void ExtrapolateDummyEnds(double* values, int count)
 
 void FillDummyGaps(ZrFillMethod method, double* values, int count, int edgeFlag, int maxGap)
 {
-    switch (method) {
-    case ZrFillMethod::Linear:
-        return FillArray<CProcLinearInterpolation<double>>(values, count, edgeFlag, maxGap);
-    case ZrFillMethod::CubicSpline:
-        return FillArray<CProcCubicSplineInterpolation<double>>(values, count, edgeFlag, maxGap);
-    case ZrFillMethod::Akima:
-        return FillArray<CProcAkimaInterpolation<double>>(values, count, edgeFlag, maxGap);
-    case ZrFillMethod::Nearest:
-        return FillArray<CProcNearestNeighborInterpolation<double>>(values, count, edgeFlag, maxGap);
-    }
+    WithInterpolator(method, [&](auto tag) { FillArray<typename decltype(tag)::type>(values, count, edgeFlag, maxGap); });
 }
 
 void FillDummyGapsLinear(double* values, int count, int edgeFlag, int maxGap)
@@ -328,16 +340,7 @@ void ExtrapolateDummyEdges(const std::vector<double>& x, std::vector<double>& y)
 void InterpolateDummies(ZrFillMethod method, const std::vector<double>& x, std::vector<double>& y, int edgeFlag,
                         double maxGap)
 {
-    switch (method) {
-    case ZrFillMethod::Linear:
-        return FillVector<CProcLinearInterpolation<double>>(x, y, edgeFlag, maxGap);
-    case ZrFillMethod::CubicSpline:
-        return FillVector<CProcCubicSplineInterpolation<double>>(x, y, edgeFlag, maxGap);
-    case ZrFillMethod::Akima:
-        return FillVector<CProcAkimaInterpolation<double>>(x, y, edgeFlag, maxGap);
-    case ZrFillMethod::Nearest:
-        return FillVector<CProcNearestNeighborInterpolation<double>>(x, y, edgeFlag, maxGap);
-    }
+    WithInterpolator(method, [&](auto tag) { FillVector<typename decltype(tag)::type>(x, y, edgeFlag, maxGap); });
 }
 
 void InterpolateDummiesLinear(const std::vector<double>& x, std::vector<double>& y, int edgeFlag, double maxGap)
@@ -360,16 +363,7 @@ void InterpolateDummiesNearest(const std::vector<double>& x, std::vector<double>
 void InterpolateChannelDummies(ZrFillMethod method, ZrChannel* reference, ZrChannel* value, ZrChannel* output,
                                int edgeFlag, double maxGap)
 {
-    switch (method) {
-    case ZrFillMethod::Linear:
-        return FillChannel<CProcLinearInterpolation<double>>(reference, value, output, edgeFlag, maxGap);
-    case ZrFillMethod::CubicSpline:
-        return FillChannel<CProcCubicSplineInterpolation<double>>(reference, value, output, edgeFlag, maxGap);
-    case ZrFillMethod::Akima:
-        return FillChannel<CProcAkimaInterpolation<double>>(reference, value, output, edgeFlag, maxGap);
-    case ZrFillMethod::Nearest:
-        return FillChannel<CProcNearestNeighborInterpolation<double>>(reference, value, output, edgeFlag, maxGap);
-    }
+    WithInterpolator(method, [&](auto tag) { FillChannel<typename decltype(tag)::type>(reference, value, output, edgeFlag, maxGap); });
 }
 
 void InterpolateChannelDummiesLinear(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int edgeFlag,
