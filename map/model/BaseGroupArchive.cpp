@@ -2,10 +2,9 @@
 
 namespace zr::model {
 
-void CBaseGroup::Serialize(CArchive& ar, ProgressSink* progress)
+void CBaseGroup::Serialize(CArchive& ar)
 {
     (void)ar;
-    (void)progress;
 }
 
 } // namespace zr::model

@@ -11,20 +11,18 @@ bool CBaseGroup::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     return true;
 }
 
-bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha, ProgressSink* progress)
+bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
 {
     (void)g;
     (void)ctx;
     (void)alpha;
-    (void)progress;
     return true;
 }
 
-bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx, ProgressSink* progress)
+bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
 {
     (void)dc;
     (void)ctx;
-    (void)progress;
     return true;
 }
 

@@ -1,37 +1,37 @@
 #include "BaseGroupOwner.h"
 
 #include "CBaseGroup.h"
+#include "ZrBase.h"
+#include "ZrLayerTree.h"
 
 namespace zr::model {
 
 double OwnerScaleX(ZrBase* page)
 {
-    (void)page;
-    return 1.0;
+    return page ? page->GetScaleX() : 1.0;
 }
 
 D2DBox OwnerMapDataRect(ZrBase* page)
 {
-    (void)page;
-    return D2DBox();
+    return page ? *page->GetMapDataRect() : D2DBox();
 }
 
 D2DBox OwnerPageRect(ZrBase* page)
 {
-    (void)page;
-    return D2DBox();
+    return page ? *page->GetPageRect() : D2DBox();
 }
 
 MapDrawContext* OwnerDrawContext(ZrBase* page)
 {
-    (void)page;
-    return nullptr;
+    return page ? page->GetDrawContext() : nullptr;
 }
 
 void OwnerShowVisibility(ZrBase* page, const CBaseGroup& group)
 {
-    (void)page;
-    (void)group;
+    if (!page || !group.treeItem)
+        return;
+    if (ZrLayerTree* tree = page->GetLayerTree())
+        tree->SetCheck(group.treeItem, group.visible);
 }
 
 } // namespace zr::model

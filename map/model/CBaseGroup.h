@@ -20,9 +20,11 @@ namespace zr::model {
 
 class MapDrawContext;
 class MaskPolygons;
-class ProgressSink;
 class ZrBase;
 struct ZrRect;
+// The page's layer-tree handle (opaque here; see ZrLayerTree.h).
+struct ZrTreeItemHandle;
+using ZrTreeItem = ZrTreeItemHandle*;
 
 // Coordinate kinds: features in page centimetres (y down) or in data
 // coordinates drawn through the page's map transform.
@@ -54,18 +56,19 @@ public:
     int type = 0;                  // group type code; not copied by Copy
     QString name;                  // the page keys its groups by it
     D2DBox pageExtent;             // cache, see GetMapExtent
-    void* treeItem = nullptr;      // the page's layer-tree handle, opaque here
+    ZrTreeItem treeItem = nullptr; // the group's item in the page's layer tree
     int drawOrder = 0;             // 0 is the top of the tree, drawn last
     bool visible = true;
     bool editable = true;
     bool movable = false;
 
     // ---- archive (BaseGroupArchive.cpp) ----
-    // Stores or loads the shared group record. Loading expects a freshly
-    // constructed group: on any failure (wrong tag, damaged or truncated
-    // record, cancel) it throws CArchiveException and leaves no feature and
-    // no mask read so far in the group. progress may be null.
-    virtual void Serialize(CArchive& ar, ProgressSink* progress = nullptr);
+    // Stores or loads the shared group record, stepping the global progress
+    // display. Loading expects a freshly constructed group: on any failure
+    // (wrong tag, damaged or truncated record, cancel on the progress
+    // display) it throws CArchiveException and the group is left as it was,
+    // without any feature or mask of the failed record.
+    virtual void Serialize(CArchive& ar);
 
     // ---- data and copying (CBaseGroup.cpp) ----
     // Deep copy of everything but the type code (kept) and the tree item
@@ -77,8 +80,8 @@ public:
     virtual bool DrawGdi(QPainter* dc, MapDrawContext* ctx);
     // Antialiased renderers at the given opacity (0..255), culled against the
     // visible page (kind 16) or map (kind 32) rectangle. False when the user
-    // cancelled through progress.
-    virtual bool DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha, ProgressSink* progress = nullptr);
+    // cancelled on the global progress display.
+    virtual bool DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha);
 
     virtual QString GetName() const { return name; }
     // Recomputes the page extent where the coordinate kind allows and returns
@@ -91,7 +94,7 @@ public:
     // The page's entry: culls the group against the visible page area, clips
     // to the mask and draws through DrawGdiPlus with the group's opacity.
     // False asks the page to stop drawing (cancelled, unmasked groups only).
-    virtual bool DrawClipped(QPainter* dc, MapDrawContext* ctx, ProgressSink* progress = nullptr);
+    virtual bool DrawClipped(QPainter* dc, MapDrawContext* ctx);
 
     // ---- moving, scaling, snapping (BaseGroupEdit.cpp) ----
     // Does nothing unless force is true or the group is movable.
