@@ -1,0 +1,10 @@
+#include "CBaseGroup.h"
+
+namespace zr::model {
+
+void CBaseGroup::Serialize(CArchive& ar)
+{
+    (void)ar;
+}
+
+} // namespace zr::model

@@ -1,0 +1,37 @@
+#include "BaseGroupOwner.h"
+
+#include "CBaseGroup.h"
+#include "ZrBase.h"
+#include "ZrLayerTree.h"
+
+namespace zr::model {
+
+double OwnerScaleX(ZrBase* page)
+{
+    return page ? page->GetScaleX() : 1.0;
+}
+
+D2DBox OwnerMapDataRect(ZrBase* page)
+{
+    return page ? *page->GetMapDataRect() : D2DBox();
+}
+
+D2DBox OwnerPageRect(ZrBase* page)
+{
+    return page ? *page->GetPageRect() : D2DBox();
+}
+
+MapDrawContext* OwnerDrawContext(ZrBase* page)
+{
+    return page ? page->GetDrawContext() : nullptr;
+}
+
+void OwnerShowVisibility(ZrBase* page, const CBaseGroup& group)
+{
+    if (!page || !group.treeItem)
+        return;
+    if (ZrLayerTree* tree = page->GetLayerTree())
+        tree->SetCheck(group.treeItem, group.visible);
+}
+
+} // namespace zr::model
