@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zr::model {
-namespace {
+namespace clip_test {
 
 using Pts = std::vector<D2DPoint>;
 
@@ -247,5 +247,5 @@ TEST(GroupClipPolygon, DamagedCoordinatesGiveNothing)
     EXPECT_TRUE(ClipPolylineToRing(MakeClipRing(kBox), LineOf({{1, 1}, {nan, nan}, {5, 5}}), points, codes));
 }
 
-} // namespace
+} // namespace clip_test
 } // namespace zr::model
