@@ -13,8 +13,13 @@
 
 namespace zr::model::undo_test {
 
+// The extents the record carries are caches, refreshed first so that only
+// the group's content is compared.
 inline QByteArray ArchiveOf(CBaseGroup& group)
 {
+    D2DBox extent;
+    group.GetDataExtent(&extent);
+    group.GetMapExtent();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
