@@ -55,7 +55,10 @@ QString FormatSignificantDigits(double value, int digits)
         if (digits < length) {
             const double unit = std::pow(10.0, length - digits);
             // A unit beyond the range of doubles rounds every value to 0.
-            const double rounded = std::isfinite(unit) ? std::floor(value / unit + 0.5) * unit : 0.0;
+            double rounded = std::isfinite(unit) ? std::floor(value / unit + 0.5) * unit : 0.0;
+            // Rounding up next to the largest double would give infinity.
+            if (!std::isfinite(rounded))
+                rounded = value;
             return zr::Format("%0.0lf", rounded);
         }
         return zr::Format("%*.*lf", length, digits - length, value);
