@@ -6,6 +6,7 @@
 // code and extend Serialize, Copy, drawing and the own-geometry steps.
 #include "Feature.h"
 #include "Geometry.h"
+#include "MapGroupType.h"
 
 #include <QPoint>
 #include <QString>
@@ -31,11 +32,6 @@ using ZrTreeItem = ZrTreeItemHandle*;
 inline constexpr int kCoordPageUnits = 16;
 inline constexpr int kCoordData = 32;
 
-// Type codes the base itself looks at (the full table lives with the clone
-// factory).
-inline constexpr int kGroupTypeGrid = 22;
-inline constexpr int kGroupTypeSectionCDI = 24;
-inline constexpr int kGroupTypeSectionGrid = 32;
 
 // Written as "BaseGroup_2.0.3"; opacity from 2.0.2, the mask record from 2.0.3.
 inline constexpr int kBaseGroupVersion = 20003;

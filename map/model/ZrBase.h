@@ -120,7 +120,6 @@ protected:
     virtual bool CountsForFullExtent(const CBaseGroup& group) const;
     // Tree work when a group leaves the page (section pages free their item data).
     virtual void ForgetTreeItem(CBaseGroup& group);
-    void RenumberWithoutTree();
     // Points the draw context at this page's scales and rectangles.
     void AttachContextFields();
 

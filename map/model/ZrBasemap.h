@@ -151,6 +151,8 @@ private:
                       const std::function<void(CBaseGroup&)>& beforeAdd,
                       const std::function<void(CBaseGroup&)>& afterAdd);
     std::vector<CBaseGroup*> GroupsInDrawOrder() const;
+    // Moves a renamed grid layer's property file to the new name.
+    void MoveGridProperty(CBaseGroup& group, const QString& newName);
 
     std::map<QString, bool> m_viewVisible;
     std::map<QString, bool> m_viewMovable;

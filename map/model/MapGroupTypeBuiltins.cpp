@@ -1,0 +1,15 @@
+// The one place where the group classes of this build register with the
+// type table. A new group class adds its line here.
+#include "MapGroupType.h"
+
+namespace zr::model {
+
+void RegisterBuiltinMapGroupTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+}
+
+} // namespace zr::model

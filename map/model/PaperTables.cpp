@@ -1,0 +1,461 @@
+#include "PaperTables.h"
+
+#include "platform/text/ZrLanguage.h"
+#include "platform/text/ZrText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <stdexcept>
+
+namespace zr::model {
+
+namespace {
+
+// A table of a few hundred lines is a few kilobytes; anything this large is
+// not one, and reading it whole would only waste memory.
+constexpr qint64 kMaxTableFileBytes = 4 * 1024 * 1024;
+
+QString WithSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString& ProgramFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString& UserFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+PaperMessageSink& MessageSink()
+{
+    static PaperMessageSink sink;
+    return sink;
+}
+
+QString Pick(const QString& english, const QString& chinese)
+{
+    return zr::IsEnglish() ? english : chinese;
+}
+
+// Shows a message about a table file and returns the text shown.
+QString Report(const QString& english, const QString& chinese)
+{
+    const QString text = Pick(english, chinese);
+    const QString caption = Pick(QStringLiteral("An error occurred!"), QStringLiteral("发生错误！"));
+    if (MessageSink())
+        MessageSink()(text, caption);
+    else
+        qWarning().noquote() << caption << text;
+    return text;
+}
+
+enum class ReadResult { ok, missing, unreadable, tooLarge, empty };
+
+// Whole file as text lines (trailing CR stripped, a leading byte-order mark
+// dropped).
+ReadResult ReadLines(const QString& path, QStringList& lines)
+{
+    if (!QFileInfo::exists(path))
+        return ReadResult::missing;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::unreadable;
+    if (file.size() > kMaxTableFileBytes)
+        return ReadResult::tooLarge;
+    const QByteArray bytes = file.read(kMaxTableFileBytes + 1);
+    if (bytes.size() > kMaxTableFileBytes)
+        return ReadResult::tooLarge;
+    if (bytes.isEmpty())
+        return ReadResult::empty;
+    QString text = zr::DecodeLocalText(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return ReadResult::ok;
+}
+
+// Messages name the Chinese-language template file for both languages: it is
+// the name users know the table by.
+bool ReportReadFailure(ReadResult result, const QString& shownName, QString& message)
+{
+    switch (result) {
+    case ReadResult::ok:
+        return false;
+    case ReadResult::missing:
+        message = Report(QStringLiteral("File %1 is missing!").arg(shownName),
+                         QStringLiteral("文件 %1 不存在！").arg(shownName));
+        return true;
+    case ReadResult::empty:
+        message = Report(QStringLiteral("File %1 is empty!").arg(shownName),
+                         QStringLiteral("文件 %1 是空的！").arg(shownName));
+        return true;
+    case ReadResult::tooLarge:
+        message = Report(QStringLiteral("File %1 is too large to be a table of papers or templates; it was not read.")
+                             .arg(shownName),
+                         QStringLiteral("文件 %1 太大，不是纸张或模板表，未读取。").arg(shownName));
+        return true;
+    case ReadResult::unreadable:
+        return true;
+    }
+    return true;
+}
+
+bool HeaderMatches(const QStringList& fields, const char* const* names, int count)
+{
+    if (fields.size() < count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (fields[i].compare(QLatin1String(names[i]), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// Names cannot hold commas in this format (the writer does not quote), and a
+// line break would split the record: it is written as a space.
+QByteArray NameBytes(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return n.toUtf8();
+}
+
+bool WriteFile(const QString& path, const QByteArray& text)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return false;
+    return out.commit();
+}
+
+constexpr const char* kPaperHeader[] = {"Media", "Width", "Height"};
+constexpr const char* kTemplateHeader[] = {"template", "Rotation", "paperName", "in_Top", "in_Bottom",
+                                           "in_Left", "in_Right", "out_Top", "out_Bottom", "out_Left",
+                                           "out_Right", "frameSize", "DataExtend"};
+static_assert(std::size(kTemplateHeader) == PaperTemplateTable::kFieldCount);
+
+template <typename T>
+T* FindByName(const std::vector<std::unique_ptr<T>>& records, const QString& name, QString T::*field)
+{
+    for (const auto& r : records)
+        if (((*r).*field).compare(name, Qt::CaseInsensitive) == 0)
+            return r.get();
+    return nullptr;
+}
+
+template <typename T>
+T* At(const std::vector<std::unique_ptr<T>>& records, int index)
+{
+    if (index < 0)
+        throw std::invalid_argument("table index is negative");
+    return static_cast<std::size_t>(index) < records.size() ? records[static_cast<std::size_t>(index)].get()
+                                                            : nullptr;
+}
+
+template <typename T>
+void RemoveRecord(std::vector<std::unique_ptr<T>>& records, T* record)
+{
+    if (!record)
+        return;
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        if (it->get() == record) {
+            records.erase(it);
+            return;
+        }
+    }
+    throw std::invalid_argument("the record is not in the table");
+}
+
+} // namespace
+
+QString MapProgramFolder()
+{
+    if (!ProgramFolderOverride().isEmpty())
+        return ProgramFolderOverride();
+    const QString env = qEnvironmentVariable("ZR_DATA_DIR");
+    if (!env.isEmpty())
+        return WithSlash(QDir::cleanPath(QDir(env).absolutePath()));
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString shared = QDir::cleanPath(exeDir + QStringLiteral("/../share/zoral"));
+    if (QFileInfo(shared).isDir())
+        return WithSlash(shared);
+    return WithSlash(exeDir);
+}
+
+QString MapUserFolder()
+{
+    if (!UserFolderOverride().isEmpty())
+        return UserFolderOverride();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return WithSlash(folder) + QStringLiteral("Zoral/Zoral/");
+}
+
+void SetMapProgramFolder(const QString& folder)
+{
+    ProgramFolderOverride() = WithSlash(folder);
+}
+
+void SetMapUserFolder(const QString& folder)
+{
+    UserFolderOverride() = WithSlash(folder);
+}
+
+void SetPaperMessageSink(PaperMessageSink sink)
+{
+    MessageSink() = std::move(sink);
+}
+
+QStringList SplitPaperFields(const QString& line)
+{
+    QStringList fields;
+    QString rest = line.trimmed();
+    if (rest.isEmpty())
+        return fields;
+    for (;;) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            fields.append(rest);
+            break;
+        }
+        fields.append(rest.left(comma).trimmed());
+        rest = rest.mid(comma + 1).trimmed();
+        if (rest.isEmpty())
+            break;
+    }
+    return fields;
+}
+
+// ---- papers ----------------------------------------------------------------
+
+PaperSizeTable::PaperSizeTable()
+{
+    read();
+}
+
+PaperSizeTable::~PaperSizeTable()
+{
+    // Rewriting an unchanged table would copy the shipped table into the
+    // user's folder, where it would hide later shipped updates.
+    if (!m_records.empty() && text() != m_readText)
+        Save();
+}
+
+QString PaperSizeTable::ReadPath()
+{
+    const QString user = WritePath();
+    if (QFileInfo::exists(user))
+        return user;
+    return MapProgramFolder() + QLatin1String(kFileName);
+}
+
+QString PaperSizeTable::WritePath()
+{
+    return MapUserFolder() + QLatin1String(kFileName);
+}
+
+bool PaperSizeTable::read()
+{
+    QStringList lines;
+    const ReadResult r = ReadLines(ReadPath(), lines);
+    if (ReportReadFailure(r, QLatin1String(kFileName), m_message))
+        return false;
+    if (!HeaderMatches(SplitPaperFields(lines.value(0)), kPaperHeader, 3))
+        return false;
+    m_records.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList f = SplitPaperFields(lines[i]);
+        if (f.size() < 3)
+            continue;
+        auto p = std::make_unique<ZrPaperSize>();
+        p->Media = f[0];
+        p->Width = zr::Atof(f[1]);
+        p->Height = zr::Atof(f[2]);
+        m_records.push_back(std::move(p));
+    }
+    m_readText = text();
+    return true;
+}
+
+QByteArray PaperSizeTable::text() const
+{
+    QByteArray out = "Media,Width,Height\r\n";
+    for (const auto& p : m_records) {
+        out += NameBytes(p->Media);
+        out += zr::Format(",%g,%g\r\n", p->Width, p->Height).toLatin1();
+    }
+    return out;
+}
+
+ZrPaperSize* PaperSizeTable::FindPaper(const QString& name) const
+{
+    return FindByName(m_records, name, &ZrPaperSize::Media);
+}
+
+ZrPaperSize* PaperSizeTable::GetAt(int index) const
+{
+    return At(m_records, index);
+}
+
+void PaperSizeTable::Append(std::unique_ptr<ZrPaperSize> paper)
+{
+    if (paper)
+        m_records.push_back(std::move(paper));
+}
+
+void PaperSizeTable::Remove(ZrPaperSize* paper)
+{
+    RemoveRecord(m_records, paper);
+}
+
+bool PaperSizeTable::Save()
+{
+    if (m_records.empty())
+        return true;
+    const QByteArray t = text();
+    if (!WriteFile(WritePath(), t))
+        return false;
+    m_readText = t;
+    return true;
+}
+
+// ---- templates -------------------------------------------------------------
+
+PaperTemplateTable::PaperTemplateTable()
+{
+    read();
+}
+
+PaperTemplateTable::~PaperTemplateTable()
+{
+    if (!m_records.empty() && text() != m_readText)
+        Save();
+}
+
+QString PaperTemplateTable::FileName()
+{
+    return QLatin1String(zr::IsEnglish() ? kFileNameEnglish : kFileName);
+}
+
+QString PaperTemplateTable::ReadPath()
+{
+    const QString user = WritePath();
+    if (QFileInfo::exists(user))
+        return user;
+    return MapProgramFolder() + FileName();
+}
+
+QString PaperTemplateTable::WritePath()
+{
+    return MapUserFolder() + FileName();
+}
+
+bool PaperTemplateTable::read()
+{
+    QStringList lines;
+    const ReadResult r = ReadLines(ReadPath(), lines);
+    if (ReportReadFailure(r, QLatin1String(kFileName), m_message))
+        return false;
+    if (!HeaderMatches(SplitPaperFields(lines.value(0)), kTemplateHeader, kFieldCount))
+        return false;
+    m_records.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList f = SplitPaperFields(lines[i]);
+        if (f.size() < kFieldCount)
+            continue;
+        auto t = std::make_unique<ZrTemplate>();
+        t->name = f[0];
+        t->Rotation = zr::Atoi(f[1]);
+        t->paperName = f[2];
+        double* lengths[] = {&t->in_Top, &t->in_Bottom, &t->in_Left, &t->in_Right,
+                             &t->out_Top, &t->out_Bottom, &t->out_Left, &t->out_Right,
+                             &t->frameSize, &t->DataExtend};
+        for (int k = 0; k < 10; ++k)
+            *lengths[k] = zr::Atof(f[3 + k]);
+        m_records.push_back(std::move(t));
+    }
+    m_readText = text();
+    return true;
+}
+
+QByteArray PaperTemplateTable::text() const
+{
+    QByteArray out = "template,Rotation,paperName,in_Top,in_Bottom,in_Left,in_Right,"
+                     "out_Top,out_Bottom,out_Left,out_Right,frameSize,DataExtend\r\n";
+    for (const auto& t : m_records) {
+        out += NameBytes(t->name);
+        out += zr::Format(",%d,", t->Rotation).toLatin1();
+        out += NameBytes(t->paperName);
+        out += zr::Format(",%g,%g,%g,%g,%g,%g,%g,%g,%g,%g\r\n", t->in_Top, t->in_Bottom, t->in_Left,
+                          t->in_Right, t->out_Top, t->out_Bottom, t->out_Left, t->out_Right, t->frameSize,
+                          t->DataExtend)
+                   .toLatin1();
+    }
+    return out;
+}
+
+ZrTemplate* PaperTemplateTable::FindTemplate(const QString& name) const
+{
+    return FindByName(m_records, name, &ZrTemplate::name);
+}
+
+void PaperTemplateTable::GetTemplateNames(QStringList& names) const
+{
+    names.clear();
+    for (const auto& t : m_records)
+        names.append(t->name);
+}
+
+ZrTemplate* PaperTemplateTable::GetAt(int index) const
+{
+    return At(m_records, index);
+}
+
+void PaperTemplateTable::Append(std::unique_ptr<ZrTemplate> tmpl)
+{
+    if (tmpl)
+        m_records.push_back(std::move(tmpl));
+}
+
+void PaperTemplateTable::Remove(ZrTemplate* tmpl)
+{
+    RemoveRecord(m_records, tmpl);
+}
+
+bool PaperTemplateTable::Save()
+{
+    if (m_records.empty())
+        return true;
+    const QByteArray t = text();
+    if (!WriteFile(WritePath(), t))
+        return false;
+    m_readText = t;
+    return true;
+}
+
+bool PaperTemplateTable::Reload()
+{
+    return read();
+}
+
+} // namespace zr::model
