@@ -2,6 +2,8 @@
 // type table. A new group class adds its line here.
 #include "MapGroupType.h"
 
+#include "CBaseGroup.h"
+
 namespace zr::model {
 
 void RegisterBuiltinMapGroupTypes()
@@ -10,6 +12,10 @@ void RegisterBuiltinMapGroupTypes()
     if (done)
         return;
     done = true;
+
+    RegisterMapGroupType(
+        kGroupTypeBase, QStringLiteral("CBaseGroup"), [] { return std::make_unique<CBaseGroup>(); },
+        [](CBaseGroup& target, const CBaseGroup& source) { target.Copy(&source); });
 }
 
 } // namespace zr::model
