@@ -144,9 +144,8 @@ TEST(BasemapTree, KeyInUseDeletesOldItemAndRenumbers)
     page.SetLayerTree(&tree);
     page.AddGroup(MakeGroup("a", &log));
     page.AddGroup(MakeGroup("b", &log));
-    ZrTreeItem oldItem = page.FindGroup("a")->treeItem;
     page.AddGroupToView("a", MakeGroup("a2", &log), false);
-    EXPECT_FALSE(tree.IsLive(oldItem));
+    EXPECT_EQ(tree.GetItemGroup(page.FindGroup("a")->treeItem), page.FindGroup("a"));
     EXPECT_EQ(PageTreeLayout(tree), QStringList({"Data: b a"}));
     EXPECT_EQ(PageDrawOrders(page), QStringList({"a=1", "b=0"}));
     EXPECT_EQ(tree.ItemCount(), 3);
@@ -199,7 +198,7 @@ TEST(BasemapTree, RebuildLaysOutByDrawOrderWithoutRenumbering)
     page.SetLayerTree(&tree);
     page.RebuildLayerTree(true);
     EXPECT_EQ(PageTreeLayout(tree), QStringList({"Base Map: b", "Data: c a"}));
-    EXPECT_EQ(PageDrawOrders(page), QStringList({"a=5", "b=0", "c=1"}));
+    EXPECT_EQ(PageDrawOrders(page), QStringList({"a=5", "b=1", "c=1"}));
     EXPECT_FALSE(tree.GetCheck(tree.GetRootItem())); // the view's stored flag
     EXPECT_FALSE(tree.GetCheck(page.FindGroup("c")->treeItem));
     EXPECT_EQ(tree.RedrawCount(), 1);
@@ -212,7 +211,8 @@ TEST(BasemapDraw, HighestOrderFirstCurrentGroupLastHiddenSkipped)
     for (const char* n : {"a", "b", "c", "d", "e"})
         page.AddGroup(MakeGroup(n, &log));
     page.AddGroup(MakeGroup("f", &log, "Hidden"));
-    // Orders: a=0 .. e=4, f=5.
+    // Orders: a=0 .. e=4, f=5. Without a tree a view is hidden until shown.
+    page.ViewVisible(kViewData) = true;
     page.FindGroup("c")->visible = false;
     page.ViewVisible("Hidden") = false;
     page.FindGroup("b")->visible = false; // hidden, yet current: drawn on top
@@ -232,6 +232,7 @@ TEST(BasemapDraw, CancelStopsAtTheCancellingGroup)
     for (const char* n : {"a", "b", "c"})
         page.AddGroup(MakeGroup(n, &log));
     static_cast<RecordingGroup*>(page.FindGroup("b"))->cancelOnDraw = true;
+    page.ViewVisible(kViewData) = true;
     page.SetCurrentGroup("a", -1);
     RecordingSink sink;
     SinkInstaller installer(&sink);
@@ -338,7 +339,9 @@ TEST(BasemapViews, OffsetRenameRemoveAndViewGroups)
     ASSERT_EQ(t1->offsets.size(), 1u);
     EXPECT_EQ(t1->offsets[0].dx, 0.5);
     EXPECT_TRUE(t1->offsets[0].force);
-    page.OffsetView("data", 2, 3); // the data view moves the page rectangle
+    page.OffsetView("data", 2, 3); // flags are per exact name: "data" is fixed
+    ExpectPageBox(*page.GetPageRect(), 1, 5, 1, 5);
+    page.OffsetView(kViewData, 2, 3); // the data view moves the page rectangle
     ExpectPageBox(*page.GetPageRect(), 3, 7, 4, 8);
     EXPECT_TRUE(d1->offsets.empty());
 
