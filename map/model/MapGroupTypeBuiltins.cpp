@@ -1,6 +1,7 @@
 // The one place where the group classes of this build register with the
 // type table. A new group class adds its line here.
 #include "MapGroupType.h"
+#include "ZrGrid.h"
 
 namespace zr::model {
 
@@ -10,6 +11,7 @@ void RegisterBuiltinMapGroupTypes()
     if (done)
         return;
     done = true;
+    RegisterMapGroupClass<ZrGrid>(kGroupTypeGrid, QStringLiteral("ZrGrid"), ConvertGridOutlineToPage);
 }
 
 } // namespace zr::model
