@@ -1,47 +1,353 @@
+// Drawing a group's features and finding the feature under the cursor.
 #include "CBaseGroup.h"
 
+#include "BaseGroupOwner.h"
 #include "MapDrawContext.h"
+#include "MapProgress.h"
+#include "MaskPolygons.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace zr::model {
 
-bool CBaseGroup::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+namespace {
+
+constexpr int kDrawProgressEveryPoint = 500;
+constexpr int kDrawProgressEveryCurve = 200;
+
+// Half side of the pixel window a pick looks at (7 x 7).
+constexpr int kPickHalfWindow = 3;
+// How far a feature's drawing may reach beyond its box (line widths,
+// decorations, symbols): features whose box lies further than this from the
+// probe are not rendered for a pick.
+constexpr double kPickReachPixels = 64.0;
+
+// Closed-interval overlap of a box with the visible rectangle.
+bool GroupBoxMeets(const D2DBox& box, const D2DBox& v)
 {
-    (void)dc;
-    (void)ctx;
-    return true;
+    return !(v.xmin > box.xmax || box.xmin > v.xmax || v.ymin > box.ymax || box.ymin > v.ymax);
 }
+
+bool GroupAnchorIn(double x, double y, const D2DBox& v)
+{
+    return v.xmin <= x && x <= v.xmax && v.ymin <= y && y <= v.ymax;
+}
+
+// The candidate test: the cached box when there is one; points and
+// annotations whose box is still empty (half size 0, text not yet measured)
+// by their anchor.
+bool GroupIsCandidate(D2PointFeature& p, const D2DBox& v)
+{
+    if (p.halfSize <= 0.0f)
+        return GroupAnchorIn(p.x, p.y, v);
+    return GroupBoxMeets(*p.GetBoundRect(), v);
+}
+
+bool GroupIsCandidate(D2AnnoteFeature& a, const D2DBox& v)
+{
+    const D2DBox& box = a.CachedBoundRect();
+    if (box.IsEmpty())
+        return GroupAnchorIn(a.x, a.y, v);
+    return GroupBoxMeets(box, v);
+}
+
+template <class T>
+bool GroupIsCandidate(T& f, const D2DBox& v)
+{
+    const D2DBox* box = f.GetBoundRect();
+    return box && !box->IsEmpty() && GroupBoxMeets(*box, v);
+}
+
+// The painter state the renderers may change (pen, brush, hints, font) is
+// theirs to restore; this only guards against a renderer that forgets.
+class GroupPainterGuard {
+public:
+    explicit GroupPainterGuard(QPainter* p) : m_p(p) { if (m_p) m_p->save(); }
+    ~GroupPainterGuard() { if (m_p) m_p->restore(); }
+    GroupPainterGuard(const GroupPainterGuard&) = delete;
+    GroupPainterGuard& operator=(const GroupPainterGuard&) = delete;
+
+private:
+    QPainter* m_p;
+};
+
+// Stands in for an unbounded region: far beyond any device a page is drawn on.
+QPainterPath GroupUnboundedRegion()
+{
+    constexpr double kFar = 1 << 22;
+    QPainterPath path;
+    path.addRect(QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar));
+    return path;
+}
+
+double GroupBoxArea(const D2DBox* box)
+{
+    if (!box || box->IsEmpty())
+        return 0.0;
+    return (box->xmax - box->xmin) * (box->ymax - box->ymin);
+}
+
+} // namespace
 
 bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
 {
-    (void)g;
-    (void)ctx;
-    (void)alpha;
+    if (!g || !ctx)
+        return true;
+    D2DBox v;
+    bool pageUnits = false;
+    if (m_coordKind == kCoordPageUnits) {
+        v = ctx->GetVisiblePageRect();
+        pageUnits = true;
+    } else if (m_coordKind == kCoordData) {
+        v = ctx->GetVisibleMapRect();
+    } else {
+        return true; // no known coordinates: nothing can be placed
+    }
+
+    SetGlobalProgressTitle(QStringLiteral("Draw %1 Layer...").arg(GetName()));
+    const qint64 total = static_cast<qint64>(m_points.size()) + static_cast<qint64>(m_curves.size())
+                         + static_cast<qint64>(m_polygons.size()) + static_cast<qint64>(m_annotes.size());
+    StepGlobalProgress(0, total);
+    qint64 n = 0;
+    const auto step = [&](int every) {
+        ++n;
+        return n % every != 0 || StepGlobalProgress(n, total);
+    };
+
+    GroupPainterGuard guard(g);
+    for (auto& p : m_polygons) {
+        if (!step(kDrawProgressEveryCurve))
+            return false;
+        if (p && GroupIsCandidate(*p, v)) {
+            p->pageUnits = pageUnits;
+            p->DrawGdiPlus(g, ctx, alpha);
+        }
+    }
+
+    // Dense sections zoomed out: draw only every v-th curve so that the drawn
+    // curves lie about 3 device pixels apart.
+    size_t thin = 1;
+    if (type == kGroupTypeSectionCDI && !m_curves.empty() && ctx->GetZoom() < 1.0) {
+        const QPoint a = ctx->PageToDevice(D2DPoint(pageExtent.xmin, pageExtent.ymin));
+        const QPoint b = ctx->PageToDevice(D2DPoint(pageExtent.xmax, pageExtent.ymax));
+        const double e = std::fabs(static_cast<double>(b.y()) - static_cast<double>(a.y()));
+        const double d = static_cast<double>(m_curves.size());
+        if (e / d < 3.0) {
+            thin = 2;
+            while (thin < m_curves.size() && e / (d / static_cast<double>(thin)) < 3.0)
+                ++thin;
+        }
+    }
+    for (size_t i = 0; i < m_curves.size(); ++i) {
+        if (!step(kDrawProgressEveryCurve))
+            return false;
+        D2CurveFeature* c = m_curves[i].get();
+        if (c && i % thin == 0 && GroupIsCandidate(*c, v)) {
+            c->pageUnits = pageUnits;
+            c->DrawGdiPlus(g, ctx, alpha);
+        }
+    }
+    for (auto& a : m_annotes) {
+        if (!step(kDrawProgressEveryPoint))
+            return false;
+        if (a && GroupIsCandidate(*a, v)) {
+            a->pageUnits = pageUnits;
+            a->DrawGdiPlus(g, ctx, alpha);
+        }
+    }
+    for (auto& p : m_points) {
+        if (!step(kDrawProgressEveryPoint))
+            return false;
+        if (p && GroupIsCandidate(*p, v)) {
+            p->pageUnits = pageUnits;
+            p->DrawGdiPlus(g, ctx, alpha);
+        }
+    }
+    return true;
+}
+
+bool CBaseGroup::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+{
+    if (!dc || !ctx)
+        return true;
+    const D2DBox v = ctx->GetVisibleMapRect();
+    GroupPainterGuard guard(dc);
+    for (auto& p : m_polygons)
+        if (p && GroupIsCandidate(*p, v))
+            p->DrawGdi(dc, ctx);
+    // Curves have only the antialiased renderer.
+    for (auto& c : m_curves)
+        if (c && GroupIsCandidate(*c, v))
+            c->DrawGdiPlus(dc, ctx, 255);
+    for (auto& a : m_annotes)
+        if (a && GroupIsCandidate(*a, v))
+            a->DrawGdi(dc, ctx);
+    for (auto& p : m_points)
+        if (p && GroupIsCandidate(*p, v))
+            p->DrawGdi(dc, ctx);
     return true;
 }
 
 bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
 {
-    (void)dc;
-    (void)ctx;
+    if (!dc || !ctx)
+        return true;
+    // The group's page extent: through the owner's context when there is
+    // one, else through the context drawn on (a group not yet on a page).
+    D2DBox extent;
+    if (const D2DBox* e = GetMapExtent()) {
+        extent = *e;
+    } else if (m_coordKind == kCoordData) {
+        D2DBox data;
+        GetDataExtent(&data);
+        if (!data.IsEmpty()) {
+            const D2DPoint p1 = ctx->MapToPage(D2DPoint(data.xmin, data.ymin));
+            const D2DPoint p2 = ctx->MapToPage(D2DPoint(data.xmax, data.ymax));
+            extent = D2DBox(p1.x, p2.x, p2.y, p1.y);
+        }
+    }
+    D2DBox visible = ctx->GetVisiblePageRect();
+    visible.Intersect(extent);
+    if (visible.IsEmpty())
+        return true;
+
+    if (!m_mask) {
+        GroupPainterGuard guard(dc);
+        return DrawGdiPlus(dc, ctx, m_opacity);
+    }
+    if (type == kGroupTypeGrid) {
+        // The grid layer applies its mask to its image itself.
+        GroupPainterGuard guard(dc);
+        DrawGdiPlus(dc, ctx, m_opacity);
+        return true;
+    }
+    QPainterPath region = GroupUnboundedRegion();
+    m_mask->ApplyToRegion(ctx, region);
+    GroupPainterGuard guard(dc);
+    // Keep a clip the page has set (its map frame, say) and narrow it.
+    dc->setClipPath(region, dc->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    DrawGdiPlus(dc, ctx, m_opacity);
+    // A cancel inside a masked group does not stop the page.
     return true;
 }
 
 FEATURE* CBaseGroup::PickFeature(QPoint point, const ZrRect& client, QPainter* dc, MapDrawContext* ctx)
 {
-    (void)point;
-    (void)client;
-    (void)dc;
-    (void)ctx;
-    return nullptr;
+    const int width = client.Width();
+    const int height = client.Height();
+    if (!ctx || width <= 0 || height <= 0)
+        return nullptr;
+    // Keep the probe inside the client area and off its very edge.
+    const auto clampProbe = [](int v, int size) {
+        if (v <= 0)
+            v = 1;
+        if (v >= size)
+            v = size - 1;
+        return std::clamp(v, 0, size - 1);
+    };
+    const int px = clampProbe(point.x(), width);
+    const int py = clampProbe(point.y(), height);
+    const int x0 = std::max(0, px - kPickHalfWindow);
+    const int y0 = std::max(0, py - kPickHalfWindow);
+    const int x1 = std::min(width - 1, px + kPickHalfWindow);
+    const int y1 = std::min(height - 1, py + kPickHalfWindow);
+
+    D2DBox v;
+    bool pageUnits = false;
+    if (m_coordKind == kCoordPageUnits) {
+        v = ctx->GetVisiblePageRect();
+        pageUnits = true;
+    } else if (m_coordKind == kCoordData) {
+        v = ctx->GetVisibleMapRect();
+    } else {
+        return nullptr;
+    }
+
+    const QColor background = dc ? dc->background().color() : QColor(Qt::white);
+    const QRgb bg = background.rgb();
+    QImage window(x1 - x0 + 1, y1 - y0 + 1, QImage::Format_RGB32);
+    if (window.isNull())
+        return nullptr;
+
+    // A feature whose box is far from the probe cannot reach it.
+    const double reach = kPickReachPixels;
+    const auto nearProbe = [&](const D2DBox& box) {
+        if (box.IsEmpty())
+            return true;
+        const QPoint a = ctx->ToDevice(D2DPoint(box.xmin, box.ymin), pageUnits);
+        const QPoint b = ctx->ToDevice(D2DPoint(box.xmax, box.ymax), pageUnits);
+        const double left = std::min(a.x(), b.x()) - reach, right = std::max(a.x(), b.x()) + reach;
+        const double top = std::min(a.y(), b.y()) - reach, bottom = std::max(a.y(), b.y()) + reach;
+        return left <= px && px <= right && top <= py && py <= bottom;
+    };
+    const auto hits = [&](auto& feature) {
+        window.fill(bg);
+        QPainter painter(&window);
+        if (!painter.isActive())
+            return false;
+        painter.translate(-x0, -y0);
+        feature.pageUnits = pageUnits;
+        feature.DrawGdiPlus(&painter, ctx, 255);
+        painter.end();
+        for (int y = 0; y < window.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(window.constScanLine(y));
+            for (int x = 0; x < window.width(); ++x)
+                if ((line[x] & 0xFFFFFFu) != (bg & 0xFFFFFFu))
+                    return true;
+        }
+        return false;
+    };
+
+    // Among the features that cover the window, the one with the smallest
+    // box is what the user most likely aims at (a symbol on a large polygon).
+    FEATURE* best = nullptr;
+    double bestArea = std::numeric_limits<double>::infinity();
+    const auto consider = [&](auto& feature, const D2DBox& box) {
+        const double area = GroupBoxArea(&box);
+        if (area >= bestArea || !nearProbe(box))
+            return;
+        if (hits(feature)) {
+            best = &feature;
+            bestArea = area;
+        }
+    };
+    for (auto& p : m_points)
+        if (p && GroupIsCandidate(*p, v))
+            consider(*p, *p->GetBoundRect());
+    for (auto& a : m_annotes)
+        if (a && GroupIsCandidate(*a, v))
+            consider(*a, a->CachedBoundRect());
+    for (auto& c : m_curves)
+        if (c && GroupIsCandidate(*c, v))
+            consider(*c, *c->GetBoundRect());
+    for (auto& p : m_polygons)
+        if (p && GroupIsCandidate(*p, v))
+            consider(*p, *p->GetBoundRect());
+    return best;
 }
 
 D2DPoint MeasureTextExtent(const QString& text, double heightMm, double dpiX, double dpiY)
 {
-    (void)text;
-    (void)heightMm;
-    (void)dpiX;
-    (void)dpiY;
-    return D2DPoint();
+    if (text.isEmpty() || !(dpiX > 0.0) || !(dpiY > 0.0) || !std::isfinite(heightMm))
+        return D2DPoint(0.0, 0.0);
+    const double pixels = heightMm * dpiX / 254.0 * 10.0;
+    if (!(pixels >= 1.0) || pixels > 1e5)
+        return D2DPoint(0.0, 0.0);
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(static_cast<int>(pixels));
+    const QFontMetricsF metrics(font);
+    const double w = metrics.horizontalAdvance(text);
+    const double h = metrics.height();
+    return D2DPoint(w / (dpiX / 254.0 * 100.0), h / (dpiY / 254.0 * 100.0));
 }
 
 } // namespace zr::model

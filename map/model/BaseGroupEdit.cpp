@@ -11,13 +11,6 @@ namespace zr::model {
 
 namespace {
 
-// A polyline caches its box; an empty removal at its end is the public way
-// to tell it that its vertices moved.
-void GroupTouchPolyline(D2Polyline& polyline)
-{
-    polyline.RemovePoints(polyline.GetCount(), 0);
-}
-
 // The resize handles, numbered clockwise from the top edge as the box is seen
 // on screen. Corner and side handles keep the opposite side fixed.
 double GroupHandleX(double x, double f, int handle, const D2DBox& e)
@@ -49,7 +42,7 @@ void GroupForEachVertex(D2Polyline& polyline, Fn&& fn)
     for (int i = 0; i < count; ++i)
         if (D2DPoint* v = polyline.GetPoint(i))
             fn(*v);
-    GroupTouchPolyline(polyline);
+    polyline.MarkDirty(); // its cached box is stale now
 }
 
 bool GroupInOpenSquare(double px, double py, double x, double y, double t)

@@ -3,6 +3,8 @@
 #include "MapGroupType.h"
 #include "ZrGrid.h"
 
+#include "CBaseGroup.h"
+
 namespace zr::model {
 
 void RegisterBuiltinMapGroupTypes()
@@ -11,6 +13,9 @@ void RegisterBuiltinMapGroupTypes()
     if (done)
         return;
     done = true;
+    RegisterMapGroupType(
+        kGroupTypeBase, QStringLiteral("CBaseGroup"), [] { return std::make_unique<CBaseGroup>(); },
+        [](CBaseGroup& target, const CBaseGroup& source) { target.Copy(&source); });
     RegisterMapGroupClass<ZrGrid>(kGroupTypeGrid, QStringLiteral("ZrGrid"), ConvertGridOutlineToPage);
 }
 
