@@ -142,4 +142,18 @@ bool IsMapGroupTypeRegistered(int code)
     return group_type_detail::FindRegistered(code) != nullptr;
 }
 
+const MapGroupClass* FindMapGroupClass(int code)
+{
+    const auto* reg = group_type_detail::FindRegistered(code);
+    return reg ? &reg->cls : nullptr;
+}
+
+QString MapGroupTypeArchiveTag(int code)
+{
+    if (const MapGroupTypeInfo* info = FindMapGroupTypeInfo(code))
+        return info->archiveTag ? QString::fromLatin1(info->archiveTag) : QString();
+    const auto* reg = group_type_detail::FindRegistered(code);
+    return reg ? reg->cls.archiveTag : QString();
+}
+
 } // namespace zr::model

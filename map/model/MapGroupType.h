@@ -112,6 +112,12 @@ bool RegisterMapGroupType(int code, const QString& className, GroupFactory creat
 // Removes a registration (tests, and classes that go away with a plug-in).
 void UnregisterMapGroupType(int code);
 bool IsMapGroupTypeRegistered(int code);
+// The registered class of a code; null when none. Valid until that code is
+// unregistered.
+const MapGroupClass* FindMapGroupClass(int code);
+// The archive tag of a code's class: the table's for a listed code, the
+// registered one otherwise; empty when the class writes none of its own.
+QString MapGroupTypeArchiveTag(int code);
 
 // Registers a class whose typed copy is its assignment operator.
 template <class T>
