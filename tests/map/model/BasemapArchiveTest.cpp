@@ -221,6 +221,16 @@ TEST(BasemapArchive, RoundTripIsByteForByteAndKeepsEveryField)
     EXPECT_EQ(loaded.FindGroup("Title")->GetViewName(), "Base Map");
     // The view keeps pointing at the page's own fields.
     EXPECT_EQ(loaded.GetDrawContext()->GetPageRect(), loaded.GetPageRect());
+
+    // The same through the reader that makes a new page.
+    QByteArray copy = first;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    std::unique_ptr<ZrBasemap> made = ZrBasemap::Load(ar);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(StorePage(*made), first);
+    EXPECT_EQ(made->FindGroup("Grid")->GetOwner(), made.get());
 }
 
 TEST(BasemapArchive, GroupsAreWrittenInDrawOrderWhateverTheKeys)
