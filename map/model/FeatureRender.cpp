@@ -65,8 +65,33 @@ int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
     return static_cast<int>(std::min<long long>(total, 0x7FFFFFF0));
 }
 
-// Paints with the painter's own state restored on leaving, whatever path
-// the renderer leaves by.
+// Restores the pen, brush and antialiasing hint on leaving: all that the
+// curve and polygon renderers change. Far cheaper than a full save and
+// restore, which matters at tens of thousands of features per frame.
+class PenBrushGuard {
+public:
+    explicit PenBrushGuard(QPainter* p)
+        : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
+    {
+    }
+    ~PenBrushGuard()
+    {
+        m_p->setPen(m_pen);
+        m_p->setBrush(m_brush);
+        m_p->setRenderHint(QPainter::Antialiasing, m_aa);
+    }
+    PenBrushGuard(const PenBrushGuard&) = delete;
+    PenBrushGuard& operator=(const PenBrushGuard&) = delete;
+
+private:
+    QPainter* m_p;
+    QPen m_pen;
+    QBrush m_brush;
+    bool m_aa;
+};
+
+// Paints with the painter's whole state restored on leaving, for renderers
+// that also move the coordinate system or change the font.
 class PainterStateGuard {
 public:
     explicit PainterStateGuard(QPainter* p) : m_p(p) { m_p->save(); }
@@ -161,13 +186,15 @@ QPoint DeviceMapper::operator()(double x, double y) const
 int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, const DeviceMapper& map,
                       std::vector<QPoint>& out)
 {
-    out.resize(static_cast<size_t>(TotalVertexCount(parts)));
+    const size_t total = static_cast<size_t>(TotalVertexCount(parts));
+    if (out.size() < total)
+        out.resize(total);
     QPoint* dst = out.data();
     int n = 0;
     for (const auto& part : parts) {
         if (!part)
             continue;
-        const int count = part->GetCount();
+        const int count = std::min(part->GetCount(), static_cast<int>(total) - n);
         for (int i = 0; i < count; ++i) {
             const D2DPoint* v = part->GetPoint(i);
             if (!v)
@@ -327,7 +354,7 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
         return true;
     const double w = LinePixelWidth(lineWidth, ctx);
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
-    PainterStateGuard guard(g);
+    PenBrushGuard guard(g);
     g->setRenderHint(QPainter::Antialiasing, true);
     g->setPen(pen);
     g->setBrush(Qt::NoBrush);
@@ -362,7 +389,7 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
         // the same way the fill does.
         pen = QPen(ColorRefToQColor(fillColor), 0);
     }
-    PainterStateGuard guard(dc);
+    PenBrushGuard guard(dc);
     dc->setRenderHint(QPainter::Antialiasing, false);
     dc->setPen(pen);
     dc->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor)));
@@ -394,7 +421,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         if (n < 2)
             return true;
         const QRect box = QRect(pts[0], QSize(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y())).normalized();
-        PainterStateGuard guard(g);
+        PenBrushGuard guard(g);
         g->setRenderHint(QPainter::Antialiasing, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen) : QPen(ColorRefToQColor(lineColor, alpha), penWidth));
         g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
@@ -405,7 +432,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         return true;
 
     if (fillStyle == -1) {
-        PainterStateGuard guard(g);
+        PenBrushGuard guard(g);
         g->setRenderHint(QPainter::Antialiasing, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen)
                                        : QPen(ColorRefToQColor(lineColor, alpha), penWidth, Qt::SolidLine,

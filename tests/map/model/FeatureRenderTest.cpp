@@ -240,6 +240,23 @@ TEST(FeatureRenderCurve, DashStylesHaveThePatternLengths)
     }
 }
 
+TEST(FeatureRenderCurve, TensionDrawsASplineThroughTheVertices)
+{
+    // A V through (10,50), (50,10), (90,50): the straight legs pass (30,30);
+    // the spline of tension 0.5 swings 3.5 px outside them there.
+    for (float tension : {0.0f, 0.5f}) {
+        SCOPED_TRACE(tension);
+        Canvas c(100, 60);
+        D2CurveFeature curve = PageCurve({{1, 5}, {5, 1}, {9, 5}}, kRed, 1.5);
+        curve.tension = tension;
+        curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
+        const QImage img = c.Done();
+        EXPECT_TRUE(IsInk(img.pixel(50, 10)) || IsInk(img.pixel(50, 11)));
+        EXPECT_EQ(IsInk(img.pixel(30, 30)), tension == 0.0f);
+        EXPECT_EQ(IsInk(img.pixel(27, 27)), tension != 0.0f);
+    }
+}
+
 TEST(FeatureRenderCurve, OpacityBecomesAlpha)
 {
     Canvas c(100, 60);
@@ -278,6 +295,48 @@ TEST(FeatureRenderCurve, PainterStateIsRestored)
     EXPECT_EQ(c.painter.brush().color(), QColor(Qt::yellow));
     EXPECT_FALSE(c.painter.testRenderHint(QPainter::Antialiasing));
     c.Done();
+}
+
+// ------------------------------------------------------------ points
+
+TEST(FeatureRenderPoint, BuiltInFigureCentredOnTheDevicePosition)
+{
+    for (bool gdi : {true, false}) {
+        SCOPED_TRACE(gdi ? "crisp" : "antialiased");
+        Canvas c(100, 100);
+        D2PointFeature pt;
+        pt.pageUnits = true;
+        pt.SetPoint(5.0, 5.0); // pixel (50, 50)
+        pt.symbolCode = -1;
+        pt.size = 20.0f; // half size 1 cm = 10 px
+        pt.fillColor = kRed;
+        pt.lineColor = kBlue;
+        EXPECT_TRUE(gdi ? pt.DrawGdi(&c.painter, &c.ctx) : pt.DrawGdiPlus(&c.painter, &c.ctx, 255));
+        const QImage img = c.Done();
+        EXPECT_EQ(img.pixel(50, 50), qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(50, 63), kWhite);
+        EXPECT_EQ(img.pixel(37, 50), kWhite);
+    }
+}
+
+TEST(FeatureRenderPoint, CodesWithoutAFigureDrawNothing)
+{
+    struct Case {
+        int code;
+        bool gdi;
+    };
+    for (const Case k : {Case{0, true}, Case{2, true}, Case{-16, true}, Case{-16, false}, Case{-1000, false}}) {
+        SCOPED_TRACE(testing::Message() << k.code << (k.gdi ? " crisp" : " antialiased"));
+        Canvas c(100, 100);
+        D2PointFeature pt;
+        pt.pageUnits = true;
+        pt.SetPoint(5.0, 5.0);
+        pt.symbolCode = k.code;
+        pt.size = 20.0f;
+        pt.fillColor = kRed;
+        EXPECT_TRUE(k.gdi ? pt.DrawGdi(&c.painter, &c.ctx) : pt.DrawGdiPlus(&c.painter, &c.ctx, 255));
+        EXPECT_EQ(CountNonWhite(c.Done()), 0);
+    }
 }
 
 // ------------------------------------------------------------ polygons
