@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zr::model {
 
@@ -110,7 +111,7 @@ void CheckFeatureType(std::int32_t stored, int expected)
 
 // Keeps the first 31 characters, the size of the face field of the font
 // record; a surrogate pair is never split, so the cut may give 30.
-QString ClampFaceName(const QString& face)
+QString ClampFeatureFaceName(const QString& face)
 {
     if (face.size() <= ZrLogFont::kMaxFaceNameLength)
         return face;
@@ -357,10 +358,10 @@ D2Polyline* FeaturePartAt(const std::vector<std::unique_ptr<D2Polyline>>& parts,
 
 int FeatureVertexTotal(const std::vector<std::unique_ptr<D2Polyline>>& parts)
 {
-    int total = 0;
+    long long total = 0;
     for (const auto& part : parts)
         total += part->GetCount();
-    return total;
+    return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
 }
 
 template <class Vertex>
@@ -910,7 +911,7 @@ std::unique_ptr<FEATURE> D2AnnoteFeature::Clone() const
 
 void D2AnnoteFeature::SetFaceName(const QString& face)
 {
-    font.faceName = ClampFaceName(face);
+    font.faceName = ClampFeatureFaceName(face);
 }
 
 void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
@@ -920,7 +921,7 @@ void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
         if (hasZ)
             ar << z << m;
         ar << x << y << m_text << color << size << std::int32_t(anchor) << offsetX << offsetY;
-        ar << font.escapement << ClampFaceName(font.faceName) << font.italic << font.underline << font.weight;
+        ar << font.escapement << ClampFeatureFaceName(font.faceName) << font.italic << font.underline << font.weight;
         return;
     }
     D2AnnoteFeature in;
@@ -952,7 +953,7 @@ void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
         SkipFeatureBytes(ar, 1);
     in.font.escapement = ReadFeatureInt(ar);
     ar >> face;
-    in.font.faceName = ClampFaceName(face);
+    in.font.faceName = ClampFeatureFaceName(face);
     ar >> in.font.italic >> in.font.underline;
     in.font.weight = ReadFeatureInt(ar);
     *this = in;

@@ -11,19 +11,19 @@
 #include <string>
 
 using namespace zr::model;
-using zr::model::test_support::LoadFeature;
-using zr::model::test_support::MakeCurve;
-using zr::model::test_support::MakePart;
-using zr::model::test_support::RecordBytes;
-using zr::model::test_support::StoreFeature;
+using zr::model::feature_test_support::LoadFeature;
+using zr::model::feature_test_support::MakeCurve;
+using zr::model::feature_test_support::MakePart;
+using zr::model::feature_test_support::RecordBytes;
+using zr::model::feature_test_support::StoreFeature;
 
 namespace {
 
 // A device that hands out its bytes like a pipe: no size, no seeking, so the
 // archive cannot tell how much is left.
-class PipeDevice : public QIODevice {
+class FeaturePipeDevice : public QIODevice {
 public:
-    explicit PipeDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    explicit FeaturePipeDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
     bool isSequential() const override { return true; }
 
 protected:
@@ -43,9 +43,9 @@ private:
     qint64 m_pos = 0;
 };
 
-void LoadFromPipe(FEATURE& feature, const QByteArray& bytes, int version)
+void LoadFeatureFromPipe(FEATURE& feature, const QByteArray& bytes, int version)
 {
-    PipeDevice pipe(bytes);
+    FeaturePipeDevice pipe(bytes);
     CArchive ar(&pipe, CArchive::load);
     feature.SerializeVersion(ar, version);
 }
@@ -106,13 +106,13 @@ QByteArray CurrentAnnoteRecord()
     return r.bytes;
 }
 
-struct RecordCase {
+struct FeatureRecordCase {
     const char* name;
     std::function<std::unique_ptr<FEATURE>()> make;
     std::function<QByteArray()> record;
 };
 
-std::vector<RecordCase> CurrentRecords()
+std::vector<FeatureRecordCase> CurrentRecords()
 {
     return {
         {"point", [] { return std::make_unique<D2PointFeature>(); }, CurrentPointRecord},
@@ -162,7 +162,7 @@ QByteArray LegacyAnnoteRecord()
     return r.bytes;
 }
 
-std::vector<RecordCase> LegacyRecords()
+std::vector<FeatureRecordCase> LegacyRecords()
 {
     return {
         {"legacy point", [] { return std::make_unique<D2PointFeature>(); }, LegacyPointRecord},
@@ -172,7 +172,7 @@ std::vector<RecordCase> LegacyRecords()
     };
 }
 
-void ExpectBoxEq(const D2DBox& box, double xmin, double xmax, double ymin, double ymax)
+void ExpectLoadedBox(const D2DBox& box, double xmin, double xmax, double ymin, double ymax)
 {
     EXPECT_DOUBLE_EQ(box.xmin, xmin);
     EXPECT_DOUBLE_EQ(box.xmax, xmax);
@@ -181,7 +181,7 @@ void ExpectBoxEq(const D2DBox& box, double xmin, double xmax, double ymin, doubl
 }
 
 // A feature that already holds something, to show that a failed load leaves it.
-std::unique_ptr<FEATURE> OccupiedLike(const FEATURE& kind)
+std::unique_ptr<FEATURE> OccupiedFeatureLike(const FEATURE& kind)
 {
     switch (kind.type) {
     case kFeaturePoint: {
@@ -214,7 +214,7 @@ std::unique_ptr<FEATURE> OccupiedLike(const FEATURE& kind)
 
 TEST(FeatureArchiveTest, CurrentRecordsLoadIntoTheirFieldsAndStoreBackByteForByte)
 {
-    for (const RecordCase& c : CurrentRecords()) {
+    for (const FeatureRecordCase& c : CurrentRecords()) {
         SCOPED_TRACE(c.name);
         const QByteArray record = c.record();
         auto feature = c.make();
@@ -233,7 +233,7 @@ TEST(FeatureArchiveTest, CurrentRecordsPutEachFieldInItsRole)
     LoadFeature(point, CurrentPointRecord(), kFeatureVersionWithM);
     EXPECT_TRUE(point.pageUnits);
     EXPECT_TRUE(point.hasZ);
-    ExpectBoxEq(point.CachedBoundRect(), 9.8, 10.2, 19.8, 20.2);
+    ExpectLoadedBox(point.CachedBoundRect(), 9.8, 10.2, 19.8, 20.2);
     EXPECT_EQ(point.z, 7.5);
     EXPECT_EQ(point.m, 8.5);
     EXPECT_EQ(point.x, 10);
@@ -370,7 +370,7 @@ TEST(FeatureArchiveTest, BuiltFeaturesRoundTripByteForByte)
         const QByteArray first = StoreFeature(*f);
         auto loaded = f->Clone();
         // Load into a feature of the same kind that held something else.
-        auto target = OccupiedLike(*f);
+        auto target = OccupiedFeatureLike(*f);
         EXPECT_EQ(LoadFeature(*target, first, kFeatureVersionWithM), 0);
         EXPECT_EQ(StoreFeature(*target), first);
         EXPECT_EQ(StoreFeature(*loaded), first);
@@ -497,7 +497,7 @@ TEST(FeatureArchiveTest, LegacyRecordsLoadWithTheirOwnFieldOrder)
     EXPECT_EQ(point.x, 10);
     EXPECT_EQ(point.y, 20);
     EXPECT_TRUE(point.pageUnits);
-    ExpectBoxEq(point.CachedBoundRect(), 9, 11, 19, 21);
+    ExpectLoadedBox(point.CachedBoundRect(), 9, 11, 19, 21);
     EXPECT_EQ(point.symbolCode, -5);
     EXPECT_EQ(point.size, 6.0f);
     EXPECT_EQ(point.halfSize, 1.0f);
@@ -511,7 +511,7 @@ TEST(FeatureArchiveTest, LegacyRecordsLoadWithTheirOwnFieldOrder)
     EXPECT_EQ(LoadFeature(curve, LegacyCurveRecord(), 10000), 0);
     EXPECT_EQ(curve.value, 12.5);
     EXPECT_FALSE(curve.pageUnits);
-    ExpectBoxEq(curve.CachedBoundRect(), 0, 3, 0, 4);
+    ExpectLoadedBox(curve.CachedBoundRect(), 0, 3, 0, 4);
     EXPECT_EQ(curve.lineWidth, 0.7);
     EXPECT_EQ(curve.decorationScale, 0.3);
     EXPECT_EQ(curve.color, 0x112233);
@@ -545,7 +545,7 @@ TEST(FeatureArchiveTest, LegacyRecordsLoadWithTheirOwnFieldOrder)
     EXPECT_EQ(note.x, 5);
     EXPECT_EQ(note.y, 6);
     EXPECT_TRUE(note.pageUnits);
-    ExpectBoxEq(note.CachedBoundRect(), 4, 8, 5, 7);
+    ExpectLoadedBox(note.CachedBoundRect(), 4, 8, 5, 7);
     EXPECT_EQ(note.GetText(), QStringLiteral("Old"));
     EXPECT_EQ(note.color, 0x0000FF);
     EXPECT_EQ(note.size, 4.0);
@@ -570,16 +570,16 @@ TEST(FeatureArchiveTest, LegacyRecordsLoadWithTheirOwnFieldOrder)
 
 TEST(FeatureArchiveTest, EveryTruncationThrowsAndLeavesTheFeatureAsItWas)
 {
-    std::vector<std::pair<RecordCase, int>> all;
-    for (const RecordCase& c : CurrentRecords())
+    std::vector<std::pair<FeatureRecordCase, int>> all;
+    for (const FeatureRecordCase& c : CurrentRecords())
         all.push_back({c, kFeatureVersionWithM});
-    for (const RecordCase& c : LegacyRecords())
+    for (const FeatureRecordCase& c : LegacyRecords())
         all.push_back({c, 10000});
     for (const auto& [c, version] : all) {
         const QByteArray record = c.record();
         for (qsizetype cut = 0; cut < record.size(); ++cut) {
             SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(cut));
-            auto target = OccupiedLike(*c.make());
+            auto target = OccupiedFeatureLike(*c.make());
             const QByteArray before = StoreFeature(*target);
             try {
                 LoadFeature(*target, record.left(cut), version);
@@ -725,7 +725,7 @@ TEST(FeatureArchiveTest, StreamsWithoutALengthReadLongPartsInPiecesAndFailAtThei
     const QByteArray record = StoreFeature(*curve);
 
     D2CurveFeature loaded;
-    LoadFromPipe(loaded, record, kFeatureVersionWithM);
+    LoadFeatureFromPipe(loaded, record, kFeatureVersionWithM);
     ASSERT_EQ(loaded.GetVertexCount(), 20000);
     EXPECT_EQ(loaded.GetPart(0)->GetPoint(19999)->x, 19999);
     EXPECT_EQ(loaded.GetPart(0)->GetPoint(12345)->y, -12345 * 0.5);
@@ -738,7 +738,7 @@ TEST(FeatureArchiveTest, StreamsWithoutALengthReadLongPartsInPiecesAndFailAtThei
     r.I32(1).I32(0x7FFFFFFF).F64(1).F64(2);
     D2CurveFeature target;
     try {
-        LoadFromPipe(target, r.bytes, kFeatureVersionWithM);
+        LoadFeatureFromPipe(target, r.bytes, kFeatureVersionWithM);
         ADD_FAILURE() << "no exception";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);

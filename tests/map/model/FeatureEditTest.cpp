@@ -9,14 +9,14 @@
 #include <vector>
 
 using namespace zr::model;
-using zr::model::test_support::MakeCurve;
-using zr::model::test_support::MakePart;
-using zr::model::test_support::MakePolygon;
-using zr::model::test_support::PartVertices;
+using zr::model::feature_test_support::MakeCurve;
+using zr::model::feature_test_support::MakePart;
+using zr::model::feature_test_support::MakePolygon;
+using zr::model::feature_test_support::PartVertices;
 
 namespace {
 
-void ExpectPoints(const std::vector<D2DPoint>& got, const std::vector<D2DPoint>& want)
+void ExpectFeaturePoints(const std::vector<D2DPoint>& got, const std::vector<D2DPoint>& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -25,7 +25,7 @@ void ExpectPoints(const std::vector<D2DPoint>& got, const std::vector<D2DPoint>&
     }
 }
 
-void ExpectBoxIs(const D2DBox& box, double xmin, double xmax, double ymin, double ymax)
+void ExpectFeatureBox(const D2DBox& box, double xmin, double xmax, double ymin, double ymax)
 {
     EXPECT_DOUBLE_EQ(box.xmin, xmin);
     EXPECT_DOUBLE_EQ(box.xmax, xmax);
@@ -74,7 +74,7 @@ TEST(FeatureEditTest, CurvesAndPolygonsScaleAboutTheEdgeOppositeTheHandle)
         std::vector<D2DPoint> got = PartVertices(*curve->GetPart(0));
         for (const D2DPoint& p : PartVertices(*curve->GetPart(1)))
             got.push_back(p);
-        ExpectPoints(got, c.corners);
+        ExpectFeaturePoints(got, c.corners);
         // The parts' cached boxes follow the moved vertices.
         const D2DBox* box = curve->GetBoundRect();
         EXPECT_DOUBLE_EQ(box->xmin, std::min(c.corners[0].x, c.corners[1].x));
@@ -84,7 +84,7 @@ TEST(FeatureEditTest, CurvesAndPolygonsScaleAboutTheEdgeOppositeTheHandle)
         polygon->pageUnits = c.pageUnits;
         polygon->GetBoundRect();
         polygon->Scale(&c.factor, c.handle);
-        ExpectPoints(PartVertices(*polygon->GetPart(0)), c.corners);
+        ExpectFeaturePoints(PartVertices(*polygon->GetPart(0)), c.corners);
     }
 }
 
@@ -95,13 +95,13 @@ TEST(FeatureEditTest, ScalingUsesTheCachedBoxAsItIs)
     curve->SetBoundRect(D2DBox(0, 10, 0, 10));
     const double factor = 2;
     curve->Scale(&factor, 1);
-    ExpectPoints(PartVertices(*curve->GetPart(0)), {{4, 4}, {8, 8}});
+    ExpectFeaturePoints(PartVertices(*curve->GetPart(0)), {{4, 4}, {8, 8}});
 
     // An empty cached box has no edges to hold, and nothing moves.
     auto fresh = MakeCurve({{{2, 2}, {4, 4}}});
     fresh->ResetBoundRect();
     fresh->Scale(&factor, 1);
-    ExpectPoints(PartVertices(*fresh->GetPart(0)), {{2, 2}, {4, 4}});
+    ExpectFeaturePoints(PartVertices(*fresh->GetPart(0)), {{2, 2}, {4, 4}});
 }
 
 TEST(FeatureEditTest, PointsScaleTheirSymbolOnlyAtCorners)
@@ -157,7 +157,7 @@ TEST(FeatureEditTest, AnnotationsScaleSizeAndAnchorOnlyAtCorners)
         EXPECT_DOUBLE_EQ(note.x, c.x);
         EXPECT_DOUBLE_EQ(note.y, c.y);
         EXPECT_EQ(note.offsetX, 1);
-        ExpectBoxIs(note.CachedBoundRect(), 0, 10, 0, 5);
+        ExpectFeatureBox(note.CachedBoundRect(), 0, 10, 0, 5);
     }
 }
 
@@ -168,18 +168,18 @@ TEST(FeatureEditTest, OffsetMovesVerticesAndTheBoxesFollow)
     auto curve = MakeCurve({{{0, 0}, {1, 2}}, {{5, 5}}});
     curve->GetBoundRect();
     curve->Offset(10, -1);
-    ExpectPoints(PartVertices(*curve->GetPart(0)), {{10, -1}, {11, 1}});
-    ExpectBoxIs(*curve->GetBoundRect(), 10, 15, -1, 4);
+    ExpectFeaturePoints(PartVertices(*curve->GetPart(0)), {{10, -1}, {11, 1}});
+    ExpectFeatureBox(*curve->GetBoundRect(), 10, 15, -1, 4);
 
     auto polygon = MakePolygon({{{0, 0}, {2, 0}, {2, 2}}});
     polygon->Offset(-2, 3);
-    ExpectBoxIs(*polygon->GetBoundRect(), -2, 0, 3, 5);
+    ExpectFeatureBox(*polygon->GetBoundRect(), -2, 0, 3, 5);
 
     D2PointFeature point;
     point.SetPoint(1, 1);
     point.halfSize = 0.5f;
     point.Offset(1, 2);
-    ExpectBoxIs(*point.GetBoundRect(), 1.5, 2.5, 2.5, 3.5);
+    ExpectFeatureBox(*point.GetBoundRect(), 1.5, 2.5, 2.5, 3.5);
 
     D2AnnoteFeature note;
     note.x = 1;
@@ -188,7 +188,7 @@ TEST(FeatureEditTest, OffsetMovesVerticesAndTheBoxesFollow)
     note.Offset(3, -1);
     EXPECT_EQ(note.x, 4);
     EXPECT_EQ(note.y, 0);
-    ExpectBoxIs(note.CachedBoundRect(), 3, 7, -1, 1);
+    ExpectFeatureBox(note.CachedBoundRect(), 3, 7, -1, 1);
 
     // A box never measured stays unmeasured, however far the text moves.
     D2AnnoteFeature unmeasured;
@@ -201,27 +201,27 @@ TEST(FeatureEditTest, BoundRectsOfEachKind)
     D2PointFeature point;
     point.SetPoint(10, 20);
     EXPECT_EQ(point.GetBoundRect(), &point.CachedBoundRect());
-    ExpectBoxIs(point.CachedBoundRect(), 10, 10, 20, 20);
+    ExpectFeatureBox(point.CachedBoundRect(), 10, 10, 20, 20);
     point.halfSize = 1.5f;
-    ExpectBoxIs(*point.GetBoundRect(), 8.5, 11.5, 18.5, 21.5);
+    ExpectFeatureBox(*point.GetBoundRect(), 8.5, 11.5, 18.5, 21.5);
 
     D2CurveFeature empty;
     empty.SetBoundRect(D2DBox(0, 1, 0, 1));
     EXPECT_TRUE(empty.GetBoundRect()->IsEmpty());
 
     auto curve = MakeCurve({{{0, 0}, {1, 1}}, {}, {{-3, 7}}});
-    ExpectBoxIs(*curve->GetBoundRect(), -3, 1, 0, 7);
+    ExpectFeatureBox(*curve->GetBoundRect(), -3, 1, 0, 7);
 
     // A map-unit annotation without a measured box stands at its anchor;
     // a measured box is kept as it is.
     D2AnnoteFeature note;
     note.x = 2;
     note.y = 3;
-    ExpectBoxIs(*note.GetBoundRect(), 2, 2, 3, 3);
+    ExpectFeatureBox(*note.GetBoundRect(), 2, 2, 3, 3);
     note.x = 50;
-    ExpectBoxIs(*note.GetBoundRect(), 2, 2, 3, 3);
+    ExpectFeatureBox(*note.GetBoundRect(), 2, 2, 3, 3);
     note.SetBoundRect(D2DBox(-1, 1, -1, 1));
-    ExpectBoxIs(*note.GetBoundRect(), -1, 1, -1, 1);
+    ExpectFeatureBox(*note.GetBoundRect(), -1, 1, -1, 1);
 }
 
 // ---- vertices --------------------------------------------------------------------
@@ -251,17 +251,17 @@ TEST(FeatureEditTest, InsertVertexGoesBeforeTheIndexAndNeverAppends)
 {
     auto curve = MakeCurve({{{0, 0}, {2, 2}}});
     curve->InsertVertex(std::make_unique<D2DPoint>(9, 9), 0, 2); // at the count: nothing
-    ExpectPoints(PartVertices(*curve->GetPart(0)), {{0, 0}, {2, 2}});
+    ExpectFeaturePoints(PartVertices(*curve->GetPart(0)), {{0, 0}, {2, 2}});
     curve->InsertVertex(std::make_unique<D2DPoint>(1, 1), 0, 1);
     curve->InsertVertex(std::unique_ptr<D2DPoint>(), 0, 0);
-    ExpectPoints(PartVertices(*curve->GetPart(0)), {{0, 0}, {1, 1}, {2, 2}});
-    ExpectBoxIs(*curve->GetBoundRect(), 0, 2, 0, 2);
+    ExpectFeaturePoints(PartVertices(*curve->GetPart(0)), {{0, 0}, {1, 1}, {2, 2}});
+    ExpectFeatureBox(*curve->GetBoundRect(), 0, 2, 0, 2);
     curve->InsertVertex(std::make_unique<D2DPoint>(-4, 0), 0, 0);
-    ExpectBoxIs(*curve->GetBoundRect(), -4, 2, 0, 2);
+    ExpectFeatureBox(*curve->GetBoundRect(), -4, 2, 0, 2);
     curve->DeleteVertex(0, 0);
     curve->DeleteVertex(0, 2);
-    ExpectPoints(PartVertices(*curve->GetPart(0)), {{0, 0}, {1, 1}});
-    ExpectBoxIs(*curve->GetBoundRect(), 0, 1, 0, 1);
+    ExpectFeaturePoints(PartVertices(*curve->GetPart(0)), {{0, 0}, {1, 1}});
+    ExpectFeatureBox(*curve->GetBoundRect(), 0, 1, 0, 1);
 
     // A four-value vertex keeps its z and m in a has-Z ring.
     auto polygon = std::make_unique<D2PolygonFeature>();
@@ -388,7 +388,7 @@ TEST(FeatureEditTest, CopiesShareNothingWithTheirSource)
         EXPECT_EQ(c->color, 0x0000FF);
         EXPECT_EQ(c->tension, 0.5f);
         EXPECT_EQ(c->symbolLength, 4);
-        ExpectBoxIs(c->CachedBoundRect(), 0, 3, 0, 3);
+        ExpectFeatureBox(c->CachedBoundRect(), 0, 3, 0, 3);
         ASSERT_EQ(c->GetPartCount(), 2);
         EXPECT_NE(c->GetPart(0), curve->GetPart(0));
         EXPECT_NE(c->GetVertex(0, 0), curve->GetVertex(0, 0));
@@ -430,7 +430,7 @@ TEST(FeatureEditTest, CopiesShareNothingWithTheirSource)
     EXPECT_EQ(n.font.escapement, 900);
     EXPECT_EQ(n.GetFaceName(), QStringLiteral("SimSun"));
     EXPECT_EQ(n.offsetY, 2);
-    ExpectBoxIs(n.CachedBoundRect(), 0, 1, 0, 1);
+    ExpectFeatureBox(n.CachedBoundRect(), 0, 1, 0, 1);
 
     D2PointFeature point;
     point.hasZ = true;
@@ -480,7 +480,7 @@ TEST(FeatureEditTest, AddPartTakesTheHasZFlagAndOnlyPolygonsGrowTheirBox)
     polygon.AddPart(MakePart({{0, 0}, {3, 0}, {0, 3}}));
     polygon.AddPart(MakePart({{-1, 5}}));
     EXPECT_FALSE(polygon.GetPart(0)->HasZ());
-    ExpectBoxIs(polygon.CachedBoundRect(), -1, 3, 0, 5);
+    ExpectFeatureBox(polygon.CachedBoundRect(), -1, 3, 0, 5);
 }
 
 TEST(FeatureEditTest, AnEllipseKeepsItsFillStyle)

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace zr::model::test_support {
+namespace zr::model::feature_test_support {
 
 // Appends little-endian fields the way a stored record holds them.
 class RecordBytes {
@@ -113,4 +113,4 @@ inline std::vector<D2DPoint> PartVertices(const D2Polyline& line)
     return out;
 }
 
-} // namespace zr::model::test_support
+} // namespace zr::model::feature_test_support
