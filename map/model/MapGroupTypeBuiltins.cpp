@@ -4,6 +4,7 @@
 #include "ZrGrid.h"
 
 #include "CBaseGroup.h"
+#include "ZrGrid.h"
 
 namespace zr::model {
 

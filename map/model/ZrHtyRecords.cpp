@@ -8,6 +8,7 @@
 #include "MapGroupType.h"
 #include "ZrBase.h"
 #include "ZrBasemap.h"
+#include "ZrGrid.h"
 
 #include <cmath>
 
@@ -239,7 +240,13 @@ void ZrHtyGroupObject::Resize(ZrBase* page, double by)
     // A factor that cannot be inverted was never a resize that can be undone.
     if (!std::isfinite(by) || by == 0.0)
         return;
-    if (CBaseGroup* group = page->FindGroup(groupName))
+    CBaseGroup* group = page->FindGroup(groupName);
+    if (!group)
+        return;
+    // A grid layer resizes its raster extent too; the method is not virtual.
+    if (auto* grid = dynamic_cast<ZrGrid*>(group))
+        grid->ScaleByHandle(by, handle);
+    else
         group->ScaleByHandle(by, handle);
 }
 
