@@ -5,6 +5,9 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
+
+#include "libs/raster/image/CmImage.h"
 #include "platform/text/ZrLanguage.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,62 @@ TEST_F(GroupTypeRegistry, CloneToPageLeavesPageLayersAndNeedsAPage)
     std::unique_ptr<CBaseGroup> detached = page.DetachGroup(src);
     detached->SetOwner(nullptr);
     EXPECT_EQ(CloneGroupToPage(detached.get()), nullptr);
+}
+
+// The grid layer is one of the classes this build registers.
+TEST(GroupTypeGrid, GridCloneOwnsItsImageAndItsOutlineGoesToThePage)
+{
+    ZrBasemap page;
+    page.SetMapDataRect(D2DBox(0, 100, 0, 100));
+    page.SetPageRect(D2DBox(1, 11, 1, 11));
+    page.SetScale(10, 10);
+
+    CGrdData data;
+    data.SetCols(3);
+    data.SetRows(2);
+    data.SetXCellSize(10.0);
+    data.SetYCellSize(10.0);
+    ASSERT_TRUE(data.SetGrdData(std::vector<double>{1, 2, 3, 4, 5, 6}));
+    auto image = std::make_unique<CmImage>();
+    image->SetGrid(std::move(data));
+
+    std::unique_ptr<CBaseGroup> made = CreateGroupForType(kGroupTypeGrid);
+    ASSERT_NE(dynamic_cast<ZrGrid*>(made.get()), nullptr);
+    auto* grid = static_cast<ZrGrid*>(made.get());
+    grid->name = QStringLiteral("grid");
+    grid->SetImage(std::move(image));
+    grid->SetGridPath(QStringLiteral("/nowhere/g.grd"));
+    grid->Outline() = {{0, 0}, {100, 0}, {100, 100}};
+    grid->SetDataExtent(D2DBox(0, 30, 0, 20));
+    page.AddGroup(std::move(made));
+
+    std::unique_ptr<CBaseGroup> clone = CloneGroup(grid);
+    auto* copy = dynamic_cast<ZrGrid*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->type, kGroupTypeGrid);
+    ASSERT_NE(copy->GetImage(), nullptr);
+    EXPECT_NE(copy->GetImage(), grid->GetImage());
+    EXPECT_EQ(copy->GetGridPath(), grid->GetGridPath());
+
+    std::unique_ptr<CBaseGroup> onPage = CloneGroupToPage(grid);
+    auto* paged = dynamic_cast<ZrGrid*>(onPage.get());
+    ASSERT_NE(paged, nullptr);
+    EXPECT_EQ(paged->GetCoordKind(), kCoordPageUnits);
+    ASSERT_EQ(paged->Outline().size(), 3u);
+    EXPECT_DOUBLE_EQ(paged->Outline()[1].x, 11);
+    EXPECT_DOUBLE_EQ(paged->Outline()[1].y, 11);
+    EXPECT_DOUBLE_EQ(paged->Outline()[2].y, 1);
+    const D2DBox e = paged->GetDataExtent();
+    EXPECT_DOUBLE_EQ(e.xmin, 1);
+    EXPECT_DOUBLE_EQ(e.xmax, 4);
+    EXPECT_DOUBLE_EQ(e.ymin, 9);
+    EXPECT_DOUBLE_EQ(e.ymax, 11);
+
+    // The source gone, the clone's image is still its own and whole.
+    ASSERT_TRUE(page.RemoveGroup(grid));
+    CBaseGroup::WaitForClearing();
+    EXPECT_EQ(copy->GetImage()->IsGrdImg(), 1);
+    EXPECT_EQ(copy->GetImage()->GetGrdData().GetCols(), 3);
 }
 
 } // namespace group_type_test

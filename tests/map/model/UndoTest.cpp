@@ -6,6 +6,7 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrLayerTree.h"
+#include "map/model/ZrGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,28 @@ TEST_F(UndoOnPage, MoveAndResizeOfAGroupUndoExactly)
     const QByteArray moved = Snapshot("h");
     History().Undo();
     EXPECT_EQ(Snapshot("h"), moved);
+}
+
+// A grid layer's extent is its raster's, not its features': undoing its
+// resize must go through the grid's own resize.
+TEST_F(UndoOnPage, ResizedGridLayerGetsItsExtentBack)
+{
+    auto layer = std::make_unique<ZrGrid>();
+    layer->name = QStringLiteral("grid");
+    layer->SetDataExtent(D2DBox(0, 40, 0, 20));
+    auto* grid = static_cast<ZrGrid*>(page.AddGroup(std::move(layer)));
+    History().RecordScaleGroup(grid, 2.0, 5);
+    grid->ScaleByHandle(2.0, 5);
+    const D2DBox scaled = grid->GetDataExtent();
+    ASSERT_DOUBLE_EQ(scaled.xmax - scaled.xmin, 80);
+    History().Undo();
+    const D2DBox back = grid->GetDataExtent();
+    EXPECT_DOUBLE_EQ(back.xmin, 0);
+    EXPECT_DOUBLE_EQ(back.xmax, 40);
+    EXPECT_DOUBLE_EQ(back.ymin, 0);
+    EXPECT_DOUBLE_EQ(back.ymax, 20);
+    History().Redo();
+    EXPECT_DOUBLE_EQ(grid->GetDataExtent().xmax - grid->GetDataExtent().xmin, 80);
 }
 
 TEST_F(UndoOnPage, DeletedGroupComesBackAsItWasWhenRecorded)
