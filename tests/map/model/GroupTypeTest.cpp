@@ -140,8 +140,12 @@ TEST_F(GroupTypeRegistry, RegistrationsThatWouldMisleadAreRefused)
     EXPECT_FALSE(RegisterMapGroupType(9002, QStringLiteral("X"), [] { return std::make_unique<CBaseGroup>(); },
                                       nullptr));
     EXPECT_FALSE(IsMapGroupTypeRegistered(9002));
-    // The base class is there from the start.
+    // The built-in classes are there from the start and keep their codes.
     EXPECT_TRUE(IsMapGroupTypeRegistered(kGroupTypeBase));
+    EXPECT_TRUE(IsMapGroupTypeRegistered(kGroupTypeGrid));
+    EXPECT_FALSE(RegisterMapGroupType(kGroupTypeGrid, QStringLiteral("ZrGrid"),
+                                      [] { return std::make_unique<CBaseGroup>(); },
+                                      [](CBaseGroup&, const CBaseGroup&) {}));
 }
 
 TEST_F(GroupTypeRegistry, CloneIsDeepAndOfTheSourceClass)
