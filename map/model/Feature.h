@@ -148,7 +148,10 @@ public:
     D2DBox* GetBoundRect() override;
 
     D2DPoint* GetVertex(const int& part, const int& vertex) const;
+    // Null, or a part or index outside the existing vertices: nothing
+    // happens and the vertex is freed. A has-Z vertex keeps its z and m.
     void InsertVertex(std::unique_ptr<D2DPoint> vertex, const int& part, const int& index);
+    void InsertVertex(std::unique_ptr<D2DPointZM> vertex, const int& part, const int& index);
     void DeleteVertex(const int& part, const int& index);
     int GetVertexCount() const;
     D2DPoint* FindNearestVertex(double x, double y, const double& tolerance, int& part, int& vertex) const;
@@ -188,7 +191,10 @@ public:
     D2DBox* GetBoundRect() override;
 
     D2DPoint* GetVertex(const int& part, const int& vertex) const;
+    // Null, or a part or index outside the existing vertices: nothing
+    // happens and the vertex is freed. A has-Z vertex keeps its z and m.
     void InsertVertex(std::unique_ptr<D2DPoint> vertex, const int& part, const int& index);
+    void InsertVertex(std::unique_ptr<D2DPointZM> vertex, const int& part, const int& index);
     void DeleteVertex(const int& part, const int& index);
     int GetVertexCount() const;
     D2DPoint* FindNearestVertex(double x, double y, const double& tolerance, int& part, int& vertex) const;

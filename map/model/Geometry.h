@@ -84,6 +84,16 @@ public:
     bool HasZ() const { return m_hasZ; }
     void SetHasZ(bool hasZ) { m_hasZ = hasZ; }
     bool IsDirty() const { return m_dirty != 0; }
+    // For owners that move vertices in place through GetPoint: the cached
+    // box is recomputed on the next GetBoundRect.
+    void MarkDirty() { m_dirty = 1; }
+    // Room for count vertices, so a reader that knows the count appends
+    // without regrowing; a count below 1 does nothing.
+    void Reserve(int count)
+    {
+        if (count > 0)
+            m_vertices.reserve(static_cast<size_t>(count));
+    }
     int GetCount() const { return static_cast<int>(m_vertices.size()); }
 
     // Takes ownership; a null vertex is ignored.

@@ -1,0 +1,992 @@
+#include "map/model/Feature.h"
+
+#include "platform/archive/CArchive.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace zr::model {
+
+namespace {
+
+// The smallest stored part: its vertex count alone.
+constexpr qint64 kFeaturePartMinBytes = 4;
+// On a stream whose length is unknown a vertex block is read in pieces of
+// this many vertices, so a false count fails at the real end of the data
+// having allocated no more than the data held.
+constexpr int kFeatureStreamChunkVertices = 8192;
+// The reused read buffer is given back when a huge part has grown it past this.
+constexpr size_t kFeatureBufferKeepDoubles = size_t(1) << 20;
+
+QString FeatureKindName(int type)
+{
+    switch (type) {
+    case kFeaturePoint: return QStringLiteral("point");
+    case kFeatureCurve: return QStringLiteral("curve");
+    case kFeaturePolygon: return QStringLiteral("polygon");
+    case kFeatureAnnote: return QStringLiteral("annotation");
+    default: return QStringLiteral("feature");
+    }
+}
+
+QString FeatureKindNameZh(int type)
+{
+    switch (type) {
+    case kFeaturePoint: return QStringLiteral("点");
+    case kFeatureCurve: return QStringLiteral("曲线");
+    case kFeaturePolygon: return QStringLiteral("多边形");
+    case kFeatureAnnote: return QStringLiteral("注释");
+    default: return QStringLiteral("要素");
+    }
+}
+
+[[noreturn]] void ThrowFeatureDamaged(const QString& english, const QString& chinese)
+{
+    throw CArchiveException(CArchiveException::badSchema, english + QStringLiteral(" / ") + chinese);
+}
+
+std::int32_t ReadFeatureInt(CArchive& ar)
+{
+    std::int32_t v = 0;
+    ar >> v;
+    return v;
+}
+
+double ReadFeatureDouble(CArchive& ar)
+{
+    double v = 0;
+    ar >> v;
+    return v;
+}
+
+float ReadFeatureFloat(CArchive& ar)
+{
+    float v = 0;
+    ar >> v;
+    return v;
+}
+
+bool ReadFeatureBool(CArchive& ar)
+{
+    std::uint8_t v = 0;
+    ar >> v;
+    return v != 0;
+}
+
+void SkipFeatureBytes(CArchive& ar, int n)
+{
+    char scratch[8];
+    ar.Read(scratch, n);
+}
+
+void ReadFeatureBox(CArchive& ar, D2DBox& box)
+{
+    box.xmin = ReadFeatureDouble(ar);
+    box.xmax = ReadFeatureDouble(ar);
+    box.ymin = ReadFeatureDouble(ar);
+    box.ymax = ReadFeatureDouble(ar);
+}
+
+void WriteFeatureBox(CArchive& ar, const D2DBox& box)
+{
+    ar << box.xmin << box.xmax << box.ymin << box.ymax;
+}
+
+// The type code every record starts with must name the class reading it:
+// code elsewhere casts features by their type, so a record that says
+// otherwise is damaged, not merely odd.
+void CheckFeatureType(std::int32_t stored, int expected)
+{
+    if (stored != expected)
+        ThrowFeatureDamaged(QStringLiteral("a %1 record holds the type code %2").arg(FeatureKindName(expected)).arg(stored),
+                            QStringLiteral("%1记录的类型码为 %2").arg(FeatureKindNameZh(expected)).arg(stored));
+}
+
+// Keeps the first 31 characters, the size of the face field of the font
+// record; a surrogate pair is never split, so the cut may give 30.
+QString ClampFaceName(const QString& face)
+{
+    if (face.size() <= ZrLogFont::kMaxFaceNameLength)
+        return face;
+    qsizetype keep = ZrLogFont::kMaxFaceNameLength;
+    if (face.at(keep - 1).isHighSurrogate())
+        --keep;
+    return face.left(keep);
+}
+
+// One buffer per thread for the vertex doubles of a part: loading a map reads
+// many thousands of parts and should not allocate a block for each.
+std::vector<double>& FeatureVertexBuffer()
+{
+    thread_local std::vector<double> buffer;
+    return buffer;
+}
+
+void ReleaseLargeFeatureBuffer(std::vector<double>& buffer)
+{
+    if (buffer.capacity() > kFeatureBufferKeepDoubles)
+        std::vector<double>().swap(buffer);
+}
+
+void FeatureDoublesFromLittleEndian(double* values, size_t n)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        for (size_t i = 0; i < n; ++i) {
+            std::uint64_t bits;
+            std::memcpy(&bits, values + i, sizeof bits);
+            bits = qFromLittleEndian(bits);
+            std::memcpy(values + i, &bits, sizeof bits);
+        }
+    }
+}
+
+void FeatureDoublesToLittleEndian(double* values, size_t n)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        for (size_t i = 0; i < n; ++i) {
+            std::uint64_t bits;
+            std::memcpy(&bits, values + i, sizeof bits);
+            bits = qToLittleEndian(bits);
+            std::memcpy(values + i, &bits, sizeof bits);
+        }
+    }
+}
+
+// One part: its vertex count, then x, y (and z, m when has-Z; m only from
+// the version that stores it) per vertex, read in one block.
+std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, bool hasZ, bool readM)
+{
+    auto line = std::make_unique<D2Polyline>();
+    line->SetHasZ(hasZ);
+    const std::int32_t count = ReadFeatureInt(ar);
+    if (count <= 0)
+        return line; // stays in the feature as an empty part
+
+    const int perVertex = hasZ ? (readM ? 4 : 3) : 2;
+    const qint64 bytesPerVertex = qint64(perVertex) * qint64(sizeof(double));
+    const qint64 left = ar.BytesLeft();
+    if (left >= 0 && qint64(count) > left / bytesPerVertex)
+        ThrowFeatureDamaged(
+            QStringLiteral("a %1 part claims %2 vertices with %3 bytes left").arg(FeatureKindName(featureType)).arg(count).arg(left),
+            QStringLiteral("%1的一段声称有 %2 个顶点，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
+
+    const int chunk = left >= 0 ? count : std::min(count, kFeatureStreamChunkVertices);
+    line->Reserve(chunk);
+    std::vector<double>& buffer = FeatureVertexBuffer();
+    buffer.resize(size_t(chunk) * size_t(perVertex));
+    for (int done = 0; done < count;) {
+        const int take = std::min(chunk, count - done);
+        const size_t doubles = size_t(take) * size_t(perVertex);
+        ar.Read(buffer.data(), qint64(take) * bytesPerVertex);
+        FeatureDoublesFromLittleEndian(buffer.data(), doubles);
+        const double* v = buffer.data();
+        if (!hasZ) {
+            for (int i = 0; i < take; ++i, v += 2)
+                line->AddPoint(v[0], v[1]);
+        } else {
+            for (int i = 0; i < take; ++i, v += perVertex)
+                line->AddPoint(std::make_unique<D2DPointZM>(v[0], v[1], v[2], readM ? v[3] : 0.0));
+        }
+        done += take;
+        if (left < 0 && done < count)
+            line->Reserve(std::min(count, done + chunk));
+    }
+    ReleaseLargeFeatureBuffer(buffer);
+    return line;
+}
+
+void ReadFeatureParts(CArchive& ar, int featureType, bool hasZ, bool readM,
+                      std::vector<std::unique_ptr<D2Polyline>>& parts)
+{
+    const std::int32_t count = ReadFeatureInt(ar);
+    if (count <= 0)
+        return;
+    const qint64 left = ar.BytesLeft();
+    if (left >= 0 && qint64(count) > left / kFeaturePartMinBytes)
+        ThrowFeatureDamaged(
+            QStringLiteral("a %1 claims %2 parts with %3 bytes left").arg(FeatureKindName(featureType)).arg(count).arg(left),
+            QStringLiteral("%1声称有 %2 段，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
+    parts.reserve(size_t(left >= 0 ? count : std::min(count, kFeatureStreamChunkVertices)));
+    for (std::int32_t i = 0; i < count; ++i)
+        parts.push_back(ReadFeaturePolyline(ar, featureType, hasZ, readM));
+}
+
+// Writes a part in the layout of the feature's has-Z flag (which the reader
+// follows), whatever kind of vertex it holds: a plain vertex in a has-Z part
+// is stored with z and m 0.
+void WriteFeaturePolyline(CArchive& ar, const D2Polyline& line, bool hasZ)
+{
+    const int count = line.GetCount();
+    ar << std::int32_t(count);
+    if (count <= 0)
+        return;
+    const int perVertex = hasZ ? 4 : 2;
+    std::vector<double>& buffer = FeatureVertexBuffer();
+    buffer.resize(size_t(count) * size_t(perVertex));
+    double* out = buffer.data();
+    for (int i = 0; i < count; ++i) {
+        const D2DPoint* p = line.GetPoint(i);
+        *out++ = p->x;
+        *out++ = p->y;
+        if (hasZ) {
+            const D2DPointZM* zm = line.GetPointZM(i);
+            *out++ = zm ? zm->z : 0.0;
+            *out++ = zm ? zm->m : 0.0;
+        }
+    }
+    FeatureDoublesToLittleEndian(buffer.data(), buffer.size());
+    ar.Write(buffer.data(), qint64(buffer.size() * sizeof(double)));
+    ReleaseLargeFeatureBuffer(buffer);
+}
+
+void WriteFeatureParts(CArchive& ar, const std::vector<std::unique_ptr<D2Polyline>>& parts, bool hasZ)
+{
+    ar << std::int32_t(parts.size());
+    for (const auto& part : parts)
+        WriteFeaturePolyline(ar, *part, hasZ);
+}
+
+std::vector<std::unique_ptr<D2Polyline>> CopyFeatureParts(const std::vector<std::unique_ptr<D2Polyline>>& source)
+{
+    std::vector<std::unique_ptr<D2Polyline>> copy;
+    copy.reserve(source.size());
+    for (const auto& part : source)
+        copy.push_back(std::make_unique<D2Polyline>(*part));
+    return copy;
+}
+
+// The handle table of the scaling: which edge of the reference box stays
+// where it is for x and for y. Top and bottom are as the user sees them, so
+// in page units (y down) the visual bottom is ymax.
+struct FeatureScaleRule {
+    bool valid = false;
+    int x = 0; // 0 unchanged, +1 about xmin, -1 about xmax
+    int y = 0; // 0 unchanged, +1 about ymin, -1 about ymax
+};
+
+FeatureScaleRule FeatureScaleRuleFor(int handle, bool pageUnits)
+{
+    FeatureScaleRule rule;
+    if (handle < 0 || handle > 7)
+        return rule;
+    rule.valid = true;
+    if (handle >= 1 && handle <= 3)
+        rule.x = +1;
+    else if (handle >= 5 && handle <= 7)
+        rule.x = -1;
+    const int aboutBottom = pageUnits ? -1 : +1;
+    if (handle == 0 || handle == 1 || handle == 7)
+        rule.y = aboutBottom;
+    else if (handle >= 3 && handle <= 5)
+        rule.y = -aboutBottom;
+    return rule;
+}
+
+double ScaleFeatureCoordinate(double v, int about, double min, double max, double factor)
+{
+    if (about > 0)
+        return (v - min) * factor + min;
+    if (about < 0)
+        return max - (max - v) * factor;
+    return v;
+}
+
+void ScaleFeatureVertex(D2DPoint& p, const FeatureScaleRule& rule, const D2DBox& box, double factor)
+{
+    p.x = ScaleFeatureCoordinate(p.x, rule.x, box.xmin, box.xmax, factor);
+    p.y = ScaleFeatureCoordinate(p.y, rule.y, box.ymin, box.ymax, factor);
+}
+
+bool IsFeatureCornerHandle(int handle)
+{
+    return handle == 1 || handle == 3 || handle == 5 || handle == 7;
+}
+
+void OffsetFeatureParts(const std::vector<std::unique_ptr<D2Polyline>>& parts, double dx, double dy)
+{
+    for (const auto& part : parts) {
+        const int count = part->GetCount();
+        for (int i = 0; i < count; ++i) {
+            D2DPoint* p = part->GetPoint(i);
+            p->x += dx;
+            p->y += dy;
+        }
+        part->MarkDirty();
+    }
+}
+
+void ScaleFeatureParts(const std::vector<std::unique_ptr<D2Polyline>>& parts, const D2DBox& box, bool pageUnits,
+                       const double* factor, int handle)
+{
+    const FeatureScaleRule rule = FeatureScaleRuleFor(handle, pageUnits);
+    // An empty box has no edges to hold; its sentinels would throw every
+    // vertex out to ten billion.
+    if (!factor || !rule.valid || box.IsEmpty())
+        return;
+    for (const auto& part : parts) {
+        const int count = part->GetCount();
+        for (int i = 0; i < count; ++i)
+            ScaleFeatureVertex(*part->GetPoint(i), rule, box, *factor);
+        part->MarkDirty();
+    }
+}
+
+D2DBox FeaturePartsBox(const std::vector<std::unique_ptr<D2Polyline>>& parts)
+{
+    D2DBox box;
+    for (const auto& part : parts)
+        box.Union(part->GetBoundRect());
+    return box;
+}
+
+D2Polyline* FeaturePartAt(const std::vector<std::unique_ptr<D2Polyline>>& parts, int index)
+{
+    if (index < 0 || index >= static_cast<int>(parts.size()))
+        return nullptr;
+    return parts[static_cast<size_t>(index)].get();
+}
+
+int FeatureVertexTotal(const std::vector<std::unique_ptr<D2Polyline>>& parts)
+{
+    int total = 0;
+    for (const auto& part : parts)
+        total += part->GetCount();
+    return total;
+}
+
+template <class Vertex>
+void InsertFeatureVertex(const std::vector<std::unique_ptr<D2Polyline>>& parts, std::unique_ptr<Vertex> vertex,
+                         int part, int index)
+{
+    D2Polyline* line = FeaturePartAt(parts, part);
+    if (!line || !vertex)
+        return;
+    line->InsertPoint(std::move(vertex), index);
+}
+
+D2DPoint* NearestFeatureVertex(const std::vector<std::unique_ptr<D2Polyline>>& parts, double x, double y,
+                               double tolerance, int& part, int& vertex)
+{
+    double best = 999999999.9;
+    D2DPoint* found = nullptr;
+    for (size_t pi = 0; pi < parts.size(); ++pi) {
+        const D2Polyline& line = *parts[pi];
+        const int count = line.GetCount();
+        for (int vi = 0; vi < count; ++vi) {
+            D2DPoint* p = line.GetPoint(vi);
+            // A strict square window: a vertex exactly at the tolerance is out.
+            if (!(x - tolerance < p->x && p->x < x + tolerance && y - tolerance < p->y && p->y < y + tolerance))
+                continue;
+            const double d = std::hypot(p->x - x, p->y - y);
+            if (d < best) {
+                best = d;
+                found = p;
+                part = static_cast<int>(pi);
+                vertex = vi;
+            }
+        }
+    }
+    return found;
+}
+
+bool NearestFeatureSegment(const std::vector<std::unique_ptr<D2Polyline>>& parts, const D2DPoint& p, double& distance,
+                           int& part, int& segment)
+{
+    distance = kNoSegmentDistance;
+    part = -1;
+    segment = -1;
+    for (size_t pi = 0; pi < parts.size(); ++pi) {
+        double d = kNoSegmentDistance;
+        // Rings are treated as open lines too: the closing edge is never reported.
+        const int s = NearestSegmentOfPolyline(p, *parts[pi], d);
+        if (d < distance) {
+            distance = d;
+            part = static_cast<int>(pi);
+            segment = s;
+        }
+    }
+    return part != -1 && segment != -1;
+}
+
+} // namespace
+
+// --- FEATURE -----------------------------------------------------------------
+
+void FEATURE::SerializeVersion(CArchive& ar, int version)
+{
+    if (ar.IsStoring()) {
+        ar << std::int32_t(type) << pageUnits << hasZ;
+        WriteFeatureBox(ar, m_box);
+        return;
+    }
+    if (version < kFeatureVersionCurrent)
+        return; // the legacy records have no base part; each class reads its own
+    CheckFeatureType(ReadFeatureInt(ar), type);
+    pageUnits = ReadFeatureBool(ar);
+    hasZ = ReadFeatureBool(ar);
+    ReadFeatureBox(ar, m_box);
+}
+
+// --- D2PointFeature ----------------------------------------------------------
+
+D2PointFeature::D2PointFeature()
+{
+    type = kFeaturePoint;
+}
+
+D2PointFeature::D2PointFeature(const D2PointFeature& other) : FEATURE()
+{
+    *this = other;
+}
+
+D2PointFeature& D2PointFeature::operator=(const D2PointFeature& other)
+{
+    if (this == &other)
+        return *this;
+    Copy(other);
+    x = other.x;
+    y = other.y;
+    z = other.z;
+    m = other.m;
+    symbolCode = other.symbolCode;
+    size = other.size;
+    halfSize = other.halfSize;
+    symbolScale = other.symbolScale;
+    angle = other.angle;
+    fillColor = other.fillColor;
+    lineColor = other.lineColor;
+    lineWidthRatio = other.lineWidthRatio;
+    return *this;
+}
+
+std::unique_ptr<FEATURE> D2PointFeature::Clone() const
+{
+    return std::make_unique<D2PointFeature>(*this);
+}
+
+void D2PointFeature::SerializeVersion(CArchive& ar, int version)
+{
+    if (ar.IsStoring()) {
+        FEATURE::SerializeVersion(ar, version);
+        if (hasZ)
+            ar << z << m;
+        ar << x << y << std::int32_t(symbolCode) << size << halfSize << symbolScale << angle << fillColor << lineColor
+           << lineWidthRatio;
+        return;
+    }
+    // Read into a fresh point so that a damaged record leaves this one as it was.
+    D2PointFeature in;
+    if (version >= kFeatureVersionCurrent) {
+        in.FEATURE::SerializeVersion(ar, version);
+        if (in.hasZ) {
+            in.z = ReadFeatureDouble(ar);
+            if (version >= kFeatureVersionWithM)
+                in.m = ReadFeatureDouble(ar);
+        }
+        in.x = ReadFeatureDouble(ar);
+        in.y = ReadFeatureDouble(ar);
+        in.symbolCode = ReadFeatureInt(ar);
+        in.size = ReadFeatureFloat(ar);
+        in.halfSize = ReadFeatureFloat(ar);
+        in.symbolScale = ReadFeatureFloat(ar);
+        in.angle = ReadFeatureFloat(ar);
+        in.fillColor = ReadFeatureInt(ar);
+        in.lineColor = ReadFeatureInt(ar);
+        in.lineWidthRatio = ReadFeatureFloat(ar);
+    } else {
+        CheckFeatureType(ReadFeatureInt(ar), in.type);
+        in.x = ReadFeatureDouble(ar);
+        in.y = ReadFeatureDouble(ar);
+        SkipFeatureBytes(ar, 4);
+        in.pageUnits = ReadFeatureBool(ar);
+        ReadFeatureBox(ar, in.m_box);
+        in.symbolCode = ReadFeatureInt(ar);
+        in.size = ReadFeatureFloat(ar);
+        in.halfSize = ReadFeatureFloat(ar);
+        in.symbolScale = ReadFeatureFloat(ar);
+        in.angle = ReadFeatureFloat(ar);
+        SkipFeatureBytes(ar, 1);
+        in.lineColor = ReadFeatureInt(ar); // the line colour comes first in this layout
+        in.fillColor = ReadFeatureInt(ar);
+        in.lineWidthRatio = ReadFeatureFloat(ar);
+    }
+    *this = in;
+}
+
+void D2PointFeature::Offset(double dx, double dy)
+{
+    x += dx;
+    y += dy;
+}
+
+void D2PointFeature::Scale(const double* factor, int handle)
+{
+    if (!factor || !IsFeatureCornerHandle(handle))
+        return;
+    const float f = static_cast<float>(std::fabs(*factor));
+    size *= f;
+    halfSize *= f;
+    symbolScale *= f;
+}
+
+D2DBox* D2PointFeature::GetBoundRect()
+{
+    const double h = halfSize;
+    m_box = D2DBox(x - h, x + h, y - h, y + h);
+    return &m_box;
+}
+
+// --- D2CurveFeature ----------------------------------------------------------
+
+D2CurveFeature::D2CurveFeature()
+{
+    type = kFeatureCurve;
+}
+
+D2CurveFeature::D2CurveFeature(const D2CurveFeature& other) : FEATURE()
+{
+    type = kFeatureCurve;
+    *this = other;
+}
+
+D2CurveFeature& D2CurveFeature::operator=(const D2CurveFeature& other)
+{
+    if (this == &other)
+        return *this;
+    // The new parts are made before anything is replaced.
+    auto copy = CopyFeatureParts(other.parts);
+    CopyAttributes(other);
+    parts.swap(copy);
+    return *this;
+}
+
+std::unique_ptr<FEATURE> D2CurveFeature::Clone() const
+{
+    return std::make_unique<D2CurveFeature>(*this);
+}
+
+void D2CurveFeature::CopyAttributes(const D2CurveFeature& other)
+{
+    if (this == &other)
+        return;
+    Copy(other);
+    lineType = other.lineType;
+    lineWidth = other.lineWidth;
+    color = other.color;
+    decorationScale = other.decorationScale;
+    dashUnit = other.dashUnit;
+    symbolSpacing = other.symbolSpacing;
+    symbolLength = other.symbolLength;
+    symbolInternalSpacing = other.symbolInternalSpacing;
+    value = other.value;
+    tension = other.tension;
+}
+
+void D2CurveFeature::AddPart(std::unique_ptr<D2Polyline> part)
+{
+    if (!part)
+        return;
+    part->SetHasZ(hasZ);
+    parts.push_back(std::move(part));
+}
+
+D2Polyline* D2CurveFeature::GetPart(int index) const
+{
+    return FeaturePartAt(parts, index);
+}
+
+void D2CurveFeature::SerializeVersion(CArchive& ar, int version)
+{
+    if (ar.IsStoring()) {
+        FEATURE::SerializeVersion(ar, version);
+        ar << std::int32_t(lineType) << lineWidth << color << decorationScale << dashUnit << symbolSpacing
+           << symbolLength << symbolInternalSpacing << value;
+        WriteFeatureParts(ar, parts, hasZ);
+        return;
+    }
+    D2CurveFeature in;
+    if (version >= kFeatureVersionCurrent) {
+        in.FEATURE::SerializeVersion(ar, version);
+        in.lineType = ReadFeatureInt(ar);
+        in.lineWidth = ReadFeatureDouble(ar);
+        in.color = ReadFeatureInt(ar);
+        in.decorationScale = ReadFeatureDouble(ar);
+        in.dashUnit = ReadFeatureDouble(ar);
+        in.symbolSpacing = ReadFeatureDouble(ar);
+        in.symbolLength = ReadFeatureDouble(ar);
+        in.symbolInternalSpacing = ReadFeatureDouble(ar);
+        in.value = ReadFeatureDouble(ar);
+        ReadFeatureParts(ar, in.type, in.hasZ, version >= kFeatureVersionWithM, in.parts);
+    } else {
+        CheckFeatureType(ReadFeatureInt(ar), in.type);
+        SkipFeatureBytes(ar, 8);
+        SkipFeatureBytes(ar, 8);
+        in.value = ReadFeatureFloat(ar);
+        in.pageUnits = ReadFeatureBool(ar);
+        ReadFeatureBox(ar, in.m_box);
+        in.lineWidth = ReadFeatureDouble(ar);
+        in.decorationScale = ReadFeatureDouble(ar);
+        in.color = ReadFeatureInt(ar);
+        in.lineType = ReadFeatureInt(ar);
+        in.dashUnit = ReadFeatureDouble(ar);
+        ReadFeatureParts(ar, in.type, false, false, in.parts);
+    }
+    // The tension is a drawing choice that the record does not keep.
+    in.tension = 0.0f;
+    CopyAttributes(in);
+    parts.swap(in.parts);
+}
+
+void D2CurveFeature::Offset(double dx, double dy)
+{
+    OffsetFeatureParts(parts, dx, dy);
+}
+
+void D2CurveFeature::Scale(const double* factor, int handle)
+{
+    ScaleFeatureParts(parts, m_box, pageUnits, factor, handle);
+}
+
+D2DBox* D2CurveFeature::GetBoundRect()
+{
+    m_box = FeaturePartsBox(parts);
+    return &m_box;
+}
+
+D2DPoint* D2CurveFeature::GetVertex(const int& part, const int& vertex) const
+{
+    const D2Polyline* line = FeaturePartAt(parts, part);
+    return line ? line->GetPoint(vertex) : nullptr;
+}
+
+void D2CurveFeature::InsertVertex(std::unique_ptr<D2DPoint> vertex, const int& part, const int& index)
+{
+    InsertFeatureVertex(parts, std::move(vertex), part, index);
+}
+
+void D2CurveFeature::InsertVertex(std::unique_ptr<D2DPointZM> vertex, const int& part, const int& index)
+{
+    InsertFeatureVertex(parts, std::move(vertex), part, index);
+}
+
+void D2CurveFeature::DeleteVertex(const int& part, const int& index)
+{
+    if (D2Polyline* line = FeaturePartAt(parts, part))
+        line->RemovePoint(index);
+}
+
+int D2CurveFeature::GetVertexCount() const
+{
+    return FeatureVertexTotal(parts);
+}
+
+D2DPoint* D2CurveFeature::FindNearestVertex(double x, double y, const double& tolerance, int& part, int& vertex) const
+{
+    return NearestFeatureVertex(parts, x, y, tolerance, part, vertex);
+}
+
+bool D2CurveFeature::FindNearestSegment(const D2DPoint& p, double& distance, int& part, int& segment) const
+{
+    return NearestFeatureSegment(parts, p, distance, part, segment);
+}
+
+// --- D2PolygonFeature --------------------------------------------------------
+
+D2PolygonFeature::D2PolygonFeature()
+{
+    type = kFeaturePolygon;
+}
+
+D2PolygonFeature::D2PolygonFeature(const D2PolygonFeature& other) : FEATURE()
+{
+    type = kFeaturePolygon;
+    *this = other;
+}
+
+D2PolygonFeature& D2PolygonFeature::operator=(const D2PolygonFeature& other)
+{
+    if (this == &other)
+        return *this;
+    auto copy = CopyFeatureParts(other.rings);
+    CopyAttributes(other);
+    rings.swap(copy);
+    return *this;
+}
+
+std::unique_ptr<FEATURE> D2PolygonFeature::Clone() const
+{
+    return std::make_unique<D2PolygonFeature>(*this);
+}
+
+void D2PolygonFeature::CopyAttributes(const D2PolygonFeature& other)
+{
+    if (this == &other)
+        return;
+    Copy(other);
+    fillStyle = other.fillStyle;
+    fillColor = other.fillColor;
+    lineColor = other.lineColor;
+    lineWidth = other.lineWidth;
+    borderColor = other.borderColor;
+    borderStyle = other.borderStyle;
+    value = other.value;
+}
+
+void D2PolygonFeature::AddPart(std::unique_ptr<D2Polyline> ring)
+{
+    if (!ring)
+        return;
+    ring->SetHasZ(hasZ);
+    m_box.Union(ring->GetBoundRect());
+    rings.push_back(std::move(ring));
+}
+
+D2Polyline* D2PolygonFeature::GetPart(int index) const
+{
+    return FeaturePartAt(rings, index);
+}
+
+void D2PolygonFeature::SetFillStyle(int style)
+{
+    // An ellipse stays an ellipse, and only MarkEllipse makes one.
+    if (fillStyle == -2 || style == -2)
+        return;
+    fillStyle = style;
+}
+
+void D2PolygonFeature::SerializeVersion(CArchive& ar, int version)
+{
+    if (ar.IsStoring()) {
+        FEATURE::SerializeVersion(ar, version);
+        ar << std::int32_t(fillStyle) << fillColor << lineColor << lineWidth << borderColor << std::int32_t(borderStyle)
+           << value;
+        WriteFeatureParts(ar, rings, hasZ);
+        return;
+    }
+    D2PolygonFeature in;
+    if (version >= kFeatureVersionCurrent) {
+        in.FEATURE::SerializeVersion(ar, version);
+        in.fillStyle = ReadFeatureInt(ar);
+        in.fillColor = ReadFeatureInt(ar);
+        in.lineColor = ReadFeatureInt(ar);
+        in.lineWidth = ReadFeatureDouble(ar);
+        in.borderColor = ReadFeatureInt(ar);
+        in.borderStyle = ReadFeatureInt(ar);
+        in.value = ReadFeatureDouble(ar);
+        ReadFeatureParts(ar, in.type, in.hasZ, version >= kFeatureVersionWithM, in.rings);
+    } else {
+        CheckFeatureType(ReadFeatureInt(ar), in.type);
+        SkipFeatureBytes(ar, 8);
+        SkipFeatureBytes(ar, 8);
+        in.value = ReadFeatureFloat(ar);
+        in.pageUnits = ReadFeatureBool(ar);
+        ReadFeatureBox(ar, in.m_box);
+        in.fillColor = ReadFeatureInt(ar);
+        in.lineColor = ReadFeatureInt(ar);
+        in.lineWidth = ReadFeatureDouble(ar);
+        in.fillStyle = ReadFeatureInt(ar);
+        ReadFeatureParts(ar, in.type, false, false, in.rings);
+    }
+    CopyAttributes(in);
+    rings.swap(in.rings);
+}
+
+void D2PolygonFeature::Offset(double dx, double dy)
+{
+    OffsetFeatureParts(rings, dx, dy);
+}
+
+void D2PolygonFeature::Scale(const double* factor, int handle)
+{
+    ScaleFeatureParts(rings, m_box, pageUnits, factor, handle);
+}
+
+D2DBox* D2PolygonFeature::GetBoundRect()
+{
+    m_box = FeaturePartsBox(rings);
+    return &m_box;
+}
+
+D2DPoint* D2PolygonFeature::GetVertex(const int& part, const int& vertex) const
+{
+    const D2Polyline* ring = FeaturePartAt(rings, part);
+    return ring ? ring->GetPoint(vertex) : nullptr;
+}
+
+void D2PolygonFeature::InsertVertex(std::unique_ptr<D2DPoint> vertex, const int& part, const int& index)
+{
+    InsertFeatureVertex(rings, std::move(vertex), part, index);
+}
+
+void D2PolygonFeature::InsertVertex(std::unique_ptr<D2DPointZM> vertex, const int& part, const int& index)
+{
+    InsertFeatureVertex(rings, std::move(vertex), part, index);
+}
+
+void D2PolygonFeature::DeleteVertex(const int& part, const int& index)
+{
+    if (D2Polyline* ring = FeaturePartAt(rings, part))
+        ring->RemovePoint(index);
+}
+
+int D2PolygonFeature::GetVertexCount() const
+{
+    return FeatureVertexTotal(rings);
+}
+
+D2DPoint* D2PolygonFeature::FindNearestVertex(double x, double y, const double& tolerance, int& part, int& vertex) const
+{
+    return NearestFeatureVertex(rings, x, y, tolerance, part, vertex);
+}
+
+bool D2PolygonFeature::FindNearestSegment(const D2DPoint& p, double& distance, int& part, int& segment) const
+{
+    return NearestFeatureSegment(rings, p, distance, part, segment);
+}
+
+double D2PolygonFeature::GetArea() const
+{
+    double sum = 0.0;
+    for (const auto& ring : rings) {
+        const int n = ring->GetCount();
+        if (n < 2)
+            continue; // no vertex adds nothing, and one vertex closes on itself
+        const D2DPoint* first = ring->GetPoint(0);
+        const D2DPoint* prev = first;
+        for (int i = 1; i < n; ++i) {
+            const D2DPoint* cur = ring->GetPoint(i);
+            sum += (prev->y - cur->y) * (cur->x + prev->x);
+            prev = cur;
+        }
+        sum += (prev->y - first->y) * (first->x + prev->x);
+    }
+    return sum / 2.0;
+}
+
+// --- D2AnnoteFeature ---------------------------------------------------------
+
+D2AnnoteFeature::D2AnnoteFeature()
+{
+    type = kFeatureAnnote;
+}
+
+D2AnnoteFeature::D2AnnoteFeature(const D2AnnoteFeature& other) : FEATURE()
+{
+    *this = other;
+}
+
+D2AnnoteFeature& D2AnnoteFeature::operator=(const D2AnnoteFeature& other)
+{
+    if (this == &other)
+        return *this;
+    Copy(other);
+    x = other.x;
+    y = other.y;
+    z = other.z;
+    m = other.m;
+    color = other.color;
+    font = other.font;
+    size = other.size;
+    anchor = other.anchor;
+    offsetX = other.offsetX;
+    offsetY = other.offsetY;
+    m_text = other.m_text;
+    return *this;
+}
+
+std::unique_ptr<FEATURE> D2AnnoteFeature::Clone() const
+{
+    return std::make_unique<D2AnnoteFeature>(*this);
+}
+
+void D2AnnoteFeature::SetFaceName(const QString& face)
+{
+    font.faceName = ClampFaceName(face);
+}
+
+void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
+{
+    if (ar.IsStoring()) {
+        FEATURE::SerializeVersion(ar, version);
+        if (hasZ)
+            ar << z << m;
+        ar << x << y << m_text << color << size << std::int32_t(anchor) << offsetX << offsetY;
+        ar << font.escapement << ClampFaceName(font.faceName) << font.italic << font.underline << font.weight;
+        return;
+    }
+    D2AnnoteFeature in;
+    QString face;
+    if (version >= kFeatureVersionCurrent) {
+        in.FEATURE::SerializeVersion(ar, version);
+        if (in.hasZ) {
+            in.z = ReadFeatureDouble(ar);
+            if (version >= kFeatureVersionWithM)
+                in.m = ReadFeatureDouble(ar);
+        }
+        in.x = ReadFeatureDouble(ar);
+        in.y = ReadFeatureDouble(ar);
+    } else {
+        CheckFeatureType(ReadFeatureInt(ar), in.type);
+        in.x = ReadFeatureDouble(ar);
+        in.y = ReadFeatureDouble(ar);
+        SkipFeatureBytes(ar, 4);
+        in.pageUnits = ReadFeatureBool(ar);
+        ReadFeatureBox(ar, in.m_box);
+    }
+    ar >> in.m_text;
+    in.color = ReadFeatureInt(ar);
+    in.size = ReadFeatureDouble(ar);
+    in.anchor = ReadFeatureInt(ar);
+    in.offsetX = ReadFeatureDouble(ar);
+    in.offsetY = ReadFeatureDouble(ar);
+    if (version < kFeatureVersionCurrent)
+        SkipFeatureBytes(ar, 1);
+    in.font.escapement = ReadFeatureInt(ar);
+    ar >> face;
+    in.font.faceName = ClampFaceName(face);
+    ar >> in.font.italic >> in.font.underline;
+    in.font.weight = ReadFeatureInt(ar);
+    *this = in;
+}
+
+void D2AnnoteFeature::Offset(double dx, double dy)
+{
+    x += dx;
+    y += dy;
+    // An empty box stays empty: moved sentinels could pass for a real box.
+    if (!m_box.IsEmpty()) {
+        m_box.xmin += dx;
+        m_box.xmax += dx;
+        m_box.ymin += dy;
+        m_box.ymax += dy;
+    }
+}
+
+void D2AnnoteFeature::Scale(const double* factor, int handle)
+{
+    if (!factor || !IsFeatureCornerHandle(handle))
+        return;
+    size *= std::fabs(*factor);
+    // Without a measured box there is no fixed edge to scale the anchor about.
+    if (m_box.IsEmpty())
+        return;
+    D2DPoint anchorPoint(x, y);
+    ScaleFeatureVertex(anchorPoint, FeatureScaleRuleFor(handle, pageUnits), m_box, *factor);
+    x = anchorPoint.x;
+    y = anchorPoint.y;
+}
+
+D2DBox* D2AnnoteFeature::GetBoundRect()
+{
+    // Only drawing and measuring know the text's real extent; an empty box
+    // gets the best stand-in there is without a device.
+    if (m_box.IsEmpty())
+        m_box = pageUnits ? GetTextExtent(1.0) : D2DBox(x, x, y, y);
+    return &m_box;
+}
+
+} // namespace zr::model
