@@ -1,0 +1,349 @@
+// Map drawing benchmark. A map of 10,000 curves of 100 vertices (10^6
+// vertices), 1,000 filled polygons and 10,000 point symbols:
+//  (a) drawn at full extent into a 1600 x 1000 image through the features'
+//      renderers and a draw context (culled by each feature's cached box),
+//      against the same shapes drawn with plain painter calls from device
+//      arrays prepared beforehand (the floor, same run, same pens);
+//  (b) drawn at 20x zoom on a corner, where culling does most of the work;
+//  (c) the curves archived to memory and read back, in MB/s of vertex
+//      bytes, beside a memcpy of the same doubles.
+// Best of several runs each. The last line is the summary the tooling
+// reads; later benchmarks append their fields to it.
+#include "map/model/Feature.h"
+#include "map/model/MapDrawContext.h"
+#include "platform/archive/CArchive.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zr::model;
+
+namespace {
+
+constexpr int kCurves = 10000;
+constexpr int kCurveVertices = 100;
+constexpr int kPolygons = 1000;
+constexpr int kPolygonVertices = 24;
+constexpr int kPoints = 10000;
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+constexpr int kRuns = 5;
+
+// The page: 40 x 25 cm at 40 px/cm, 2500 map units per centimetre.
+constexpr double kPxPerCm = 40.0;
+constexpr double kMapW = 100000.0;
+constexpr double kMapH = 62500.0;
+
+struct Map {
+    std::vector<std::unique_ptr<D2CurveFeature>> curves;
+    std::vector<std::unique_ptr<D2PolygonFeature>> polygons;
+    std::vector<std::unique_ptr<D2PointFeature>> points;
+};
+
+std::int32_t Colour(std::mt19937& rng)
+{
+    return static_cast<std::int32_t>(rng() & 0xFFFFFF);
+}
+
+Map BuildMap()
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> ux(0.0, kMapW), uy(0.0, kMapH), step(-250.0, 250.0), unit(0.0, 1.0);
+    Map map;
+    map.curves.reserve(kCurves);
+    for (int i = 0; i < kCurves; ++i) {
+        auto curve = std::make_unique<D2CurveFeature>();
+        auto part = std::make_unique<D2Polyline>();
+        double x = ux(rng), y = uy(rng);
+        const double dx = step(rng), dy = step(rng);
+        for (int v = 0; v < kCurveVertices; ++v) {
+            part->AddPoint(x, y);
+            x = std::clamp(x + dx + step(rng) * 0.3, 1.0, kMapW - 1.0);
+            y = std::clamp(y + dy + step(rng) * 0.3, 1.0, kMapH - 1.0);
+        }
+        curve->AddPart(std::move(part));
+        curve->color = Colour(rng);
+        curve->lineWidth = 0.3;
+        curve->GetBoundRect();
+        map.curves.push_back(std::move(curve));
+    }
+    for (int i = 0; i < kPolygons; ++i) {
+        auto poly = std::make_unique<D2PolygonFeature>();
+        auto ring = std::make_unique<D2Polyline>();
+        const double cx = ux(rng), cy = uy(rng), r = 500.0 + 2500.0 * unit(rng);
+        for (int v = 0; v <= kPolygonVertices; ++v) {
+            const double a = 2.0 * 3.14159265358979 * (v % kPolygonVertices) / kPolygonVertices;
+            ring->AddPoint(std::clamp(cx + r * std::cos(a), 1.0, kMapW - 1.0),
+                           std::clamp(cy + r * std::sin(a), 1.0, kMapH - 1.0));
+        }
+        poly->AddPart(std::move(ring));
+        poly->fillColor = Colour(rng);
+        poly->lineColor = 0;
+        poly->lineWidth = 0.2;
+        poly->GetBoundRect();
+        map.polygons.push_back(std::move(poly));
+    }
+    for (int i = 0; i < kPoints; ++i) {
+        auto pt = std::make_unique<D2PointFeature>();
+        pt->SetPoint(ux(rng), uy(rng));
+        pt->symbolCode = -1;
+        pt->size = 2.0f;
+        pt->fillColor = Colour(rng);
+        pt->lineColor = 0;
+        pt->GetBoundRect();
+        map.points.push_back(std::move(pt));
+    }
+    return map;
+}
+
+struct View {
+    D2DBox mapRect{0.0, kMapW, 0.0, kMapH};
+    D2DBox pageRect{0.0, kMapW / 2500.0, 0.0, kMapH / 2500.0};
+    double scaleX = 2500.0, scaleY = 2500.0;
+    MapDrawContext ctx;
+
+    explicit View(double zoom)
+    {
+        ctx.SetPixelsPerCm(kPxPerCm, kPxPerCm);
+        ctx.SetMapRect(&mapRect);
+        ctx.SetPageRect(&pageRect);
+        ctx.SetScalePointers(&scaleX, &scaleY);
+        ctx.SetZoom(zoom);
+        ctx.SetDeviceRect(ZrRect{0, 0, kWidth, kHeight});
+    }
+};
+
+bool Overlaps(const D2DBox& a, const D2DBox& b)
+{
+    return !a.IsEmpty() && a.xmin <= b.xmax && a.xmax >= b.xmin && a.ymin <= b.ymax && a.ymax >= b.ymin;
+}
+
+// Draws the map the way a group does: each feature culled by its cached box
+// against the visible extent, then through its own renderer.
+enum Kinds { kDrawPolygons = 1, kDrawCurves = 2, kDrawPoints = 4, kDrawAll = 7 };
+
+void DrawThroughRenderers(Map& map, QImage& image, View& view, int kinds = kDrawAll)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    view.ctx.AttachDC(&painter);
+    const D2DBox visible = view.ctx.GetVisibleMapRect();
+    if (kinds & kDrawPolygons)
+        for (auto& p : map.polygons)
+            if (Overlaps(p->CachedBoundRect(), visible))
+                p->DrawGdiPlus(&painter, &view.ctx, 255);
+    if (kinds & kDrawCurves)
+        for (auto& c : map.curves)
+            if (Overlaps(c->CachedBoundRect(), visible))
+                c->DrawGdiPlus(&painter, &view.ctx, 255);
+    if (kinds & kDrawPoints)
+        for (auto& pt : map.points)
+            if (Overlaps(pt->CachedBoundRect(), visible))
+                pt->DrawGdiPlus(&painter, &view.ctx, 255);
+    view.ctx.AttachDC(nullptr);
+}
+
+// The floor: the same shapes as device arrays made beforehand, drawn with
+// the pens and brushes the renderers use, one painter call per shape.
+struct Floor {
+    std::vector<std::vector<QPoint>> curves;
+    std::vector<QColor> curveColours;
+    double curveWidth = 0.0;
+    std::vector<std::vector<QPoint>> polygons;
+    std::vector<QColor> polygonColours;
+    double polygonPen = 0.0;
+    std::vector<QPointF> points;
+    std::vector<QColor> pointColours;
+    double pointRadius = 0.0, pointPen = 0.0;
+};
+
+Floor PrepareFloor(const Map& map, const View& view)
+{
+    Floor f;
+    const MapDrawContext& ctx = view.ctx;
+    auto devicePoints = [&](const std::vector<std::unique_ptr<D2Polyline>>& parts) {
+        std::vector<QPoint> out;
+        for (const auto& part : parts)
+            for (int i = 0; i < part->GetCount(); ++i) {
+                const QPoint q = ctx.MapToDevice(*part->GetPoint(i));
+                if (out.empty() || out.back() != q)
+                    out.push_back(q);
+            }
+        return out;
+    };
+    for (const auto& c : map.curves) {
+        f.curves.push_back(devicePoints(c->parts));
+        f.curveColours.push_back(ColorRefToQColor(c->color));
+        f.curveWidth = ctx.PageLengthXToDevice(c->lineWidth * 0.1);
+    }
+    for (const auto& p : map.polygons) {
+        f.polygons.push_back(devicePoints(p->rings));
+        f.polygonColours.push_back(ColorRefToQColor(p->fillColor));
+        f.polygonPen = ctx.PageLengthXToDevice(p->lineWidth * 0.1);
+    }
+    for (const auto& pt : map.points) {
+        const QPoint q = ctx.MapToDevice(D2DPoint(pt->x, pt->y));
+        f.points.push_back(QPointF(q));
+        f.pointColours.push_back(ColorRefToQColor(pt->fillColor));
+        const double r = ctx.PageLengthXToDevice(pt->size / 20.0);
+        f.pointPen = r * pt->lineWidthRatio;
+        f.pointRadius = r - 2.0 * f.pointPen;
+    }
+    return f;
+}
+
+void DrawFloor(const Floor& f, QImage& image, int kinds = kDrawAll)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (size_t i = 0; (kinds & kDrawPolygons) && i < f.polygons.size(); ++i) {
+        painter.setPen(QPen(Qt::black, f.polygonPen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(f.polygonColours[i]);
+        painter.drawPolygon(f.polygons[i].data(), int(f.polygons[i].size()), Qt::OddEvenFill);
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (size_t i = 0; (kinds & kDrawCurves) && i < f.curves.size(); ++i) {
+        painter.setPen(QPen(f.curveColours[i], f.curveWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(f.curves[i].data(), int(f.curves[i].size()));
+    }
+    for (size_t i = 0; (kinds & kDrawPoints) && i < f.points.size(); ++i) {
+        painter.setPen(QPen(Qt::black, f.pointPen));
+        painter.setBrush(f.pointColours[i]);
+        painter.drawEllipse(f.points[i], f.pointRadius, f.pointRadius);
+    }
+}
+
+// Best time of run over several rounds; setup runs before each round,
+// untimed.
+template <typename S, typename F> double BestSeconds(S&& setup, F&& run)
+{
+    double best = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        setup();
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+struct ArchiveResult {
+    double readMBs = 0.0;
+    double memcpyMBs = 0.0;
+    bool ok = false;
+};
+
+ArchiveResult ArchiveRoundTrip(const Map& map)
+{
+    ArchiveResult r;
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        CArchive ar(&out, CArchive::store);
+        for (const auto& c : map.curves)
+            c->SerializeVersion(ar, kFeatureVersionWithM);
+    }
+    const double vertexBytes = double(kCurves) * kCurveVertices * 2 * sizeof(double);
+    long long readVertices = 0;
+    std::vector<std::unique_ptr<D2CurveFeature>> back;
+    const double readSeconds = BestSeconds([&] { back.clear(); }, [&] {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        CArchive ar(&in, CArchive::load);
+        back.reserve(kCurves);
+        readVertices = 0;
+        try {
+            for (int i = 0; i < kCurves; ++i) {
+                auto c = std::make_unique<D2CurveFeature>();
+                c->SerializeVersion(ar, kFeatureVersionWithM);
+                readVertices += c->GetVertexCount();
+                back.push_back(std::move(c));
+            }
+        } catch (const CArchiveException& e) {
+            std::fprintf(stderr, "archive read failed: %s\n", e.what());
+            readVertices = -1;
+        }
+    });
+    r.ok = readVertices == static_cast<long long>(kCurves) * kCurveVertices;
+    r.readMBs = vertexBytes / 1e6 / readSeconds;
+
+    std::vector<double> raw(static_cast<size_t>(kCurves) * kCurveVertices * 2);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = double(i) * 0.5;
+    std::vector<double> copy(raw.size());
+    const double copySeconds = BestSeconds([] {}, [&] { std::memcpy(copy.data(), raw.data(), raw.size() * sizeof(double)); });
+    r.memcpyMBs = vertexBytes / 1e6 / copySeconds;
+    return r;
+}
+
+// The summary line: later benchmarks append their fields here.
+std::string SummaryLine(double drawRatio, double zoomMs, double archiveMBs)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "draw_vs_qpainter=%.3f zoom_draw_ms=%.2f archive_read_mb_s=%.0f", drawRatio, zoomMs,
+                  archiveMBs);
+    return buf;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    Map map = BuildMap();
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+
+    View full(1.0);
+    const Floor floor = PrepareFloor(map, full);
+    // Warm both paths once (font caches, buffers, raster engine).
+    image.fill(Qt::white);
+    DrawThroughRenderers(map, image, full);
+    image.fill(Qt::white);
+    DrawFloor(floor, image);
+
+    const auto clear = [&] { image.fill(Qt::white); };
+    const double ours = BestSeconds(clear, [&] { DrawThroughRenderers(map, image, full); });
+    const double base = BestSeconds(clear, [&] { DrawFloor(floor, image); });
+    std::printf("full extent: renderers %.1f ms, plain painter %.1f ms\n", ours * 1e3, base * 1e3);
+    const struct {
+        const char* name;
+        int kinds;
+    } parts[] = {{"polygons", kDrawPolygons}, {"curves", kDrawCurves}, {"points", kDrawPoints}};
+    for (const auto& part : parts) {
+        const double o = BestSeconds(clear, [&] { DrawThroughRenderers(map, image, full, part.kinds); });
+        const double b = BestSeconds(clear, [&] { DrawFloor(floor, image, part.kinds); });
+        std::printf("  %-8s renderers %.1f ms, plain painter %.1f ms\n", part.name, o * 1e3, b * 1e3);
+    }
+
+    // 20x on the top-left corner: the device origin stays at the page's
+    // top-left, so the view shows 1/400 of the map.
+    View zoomed(20.0);
+    image.fill(Qt::white);
+    DrawThroughRenderers(map, image, zoomed);
+    const double zoomSeconds = BestSeconds(clear, [&] { DrawThroughRenderers(map, image, zoomed); });
+    std::printf("20x corner: %.2f ms\n", zoomSeconds * 1e3);
+
+    const ArchiveResult ar = ArchiveRoundTrip(map);
+    std::printf("archive read: %.0f MB/s of vertex bytes (memcpy %.0f MB/s)%s\n", ar.readMBs, ar.memcpyMBs,
+                ar.ok ? "" : " - READ BACK WRONG");
+
+    std::printf("%s\n", SummaryLine(ours / base, zoomSeconds * 1e3, ar.ok ? ar.readMBs : 0.0).c_str());
+    return ar.ok ? 0 : 1;
+}

@@ -1,0 +1,671 @@
+// How each kind of feature draws itself on a painter through the page's draw
+// context, and how an annotation places and measures its text.
+//
+// Two painter conventions run side by side: the "Gdi" renderers draw crisp
+// (antialiasing off) with whole-pixel pens, the "GdiPlus" renderers draw
+// antialiased with the group's opacity as the colours' alpha. Every renderer
+// leaves the painter as it found it.
+#include "Feature.h"
+#include "FeatureRenderSupport.h"
+#include "FillPatterns.h"
+#include "LineTypes.h"
+#include "MapDrawContext.h"
+#include "PointSymbols.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zr::model {
+
+namespace {
+
+constexpr double kRenderPi = 3.14159265358979323846;
+// Larger text boxes than this are not measured exactly: far beyond any
+// device, and small enough that box arithmetic cannot overflow.
+constexpr int kMaxTextPixels = 100000000;
+// Pens wider than this cover any device many times over.
+constexpr double kMaxPenPixels = 100000.0;
+
+// A pen width from stored millimetres: not a number or negative gives the
+// thinnest pen, absurd widths are bounded.
+double SanePenWidth(double w)
+{
+    if (!(w > 0.0))
+        return 0.0;
+    return std::min(w, kMaxPenPixels);
+}
+
+int RenderTrunc(double v)
+{
+    // Far outside any device: clamp instead of overflowing the cast, as the
+    // draw context does for its own conversions.
+    if (!(v > -2.0e9))
+        return v != v ? 0 : -2000000000;
+    if (v > 2.0e9)
+        return 2000000000;
+    return static_cast<int>(v);
+}
+
+int ClampOpacity(int opacity)
+{
+    return std::clamp(opacity, 0, 255);
+}
+
+// The reused point buffer of the curve and polygon renderers: one per thread,
+// grown to the largest feature drawn so far, so drawing allocates nothing
+// per vertex and almost nothing per feature.
+std::vector<QPoint>& RenderPointBuffer()
+{
+    thread_local std::vector<QPoint> buffer;
+    return buffer;
+}
+
+int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
+{
+    long long total = 0;
+    for (const auto& part : parts)
+        if (part)
+            total += part->GetCount();
+    return static_cast<int>(std::min<long long>(total, 0x7FFFFFF0));
+}
+
+// Restores the pen, brush and antialiasing hint on leaving: all that the
+// curve and polygon renderers change. Far cheaper than a full save and
+// restore, which matters at tens of thousands of features per frame.
+class PenBrushGuard {
+public:
+    explicit PenBrushGuard(QPainter* p)
+        : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
+    {
+    }
+    ~PenBrushGuard()
+    {
+        m_p->setPen(m_pen);
+        m_p->setBrush(m_brush);
+        m_p->setRenderHint(QPainter::Antialiasing, m_aa);
+    }
+    PenBrushGuard(const PenBrushGuard&) = delete;
+    PenBrushGuard& operator=(const PenBrushGuard&) = delete;
+
+private:
+    QPainter* m_p;
+    QPen m_pen;
+    QBrush m_brush;
+    bool m_aa;
+};
+
+// Paints with the painter's whole state restored on leaving, for renderers
+// that also move the coordinate system or change the font.
+class PainterStateGuard {
+public:
+    explicit PainterStateGuard(QPainter* p) : m_p(p) { m_p->save(); }
+    ~PainterStateGuard() { m_p->restore(); }
+    PainterStateGuard(const PainterStateGuard&) = delete;
+    PainterStateGuard& operator=(const PainterStateGuard&) = delete;
+
+private:
+    QPainter* m_p;
+};
+
+// Font families close to the faces stored in annotation records. Fonts of
+// the stored files name their faces; the ones this system installs stand in
+// for the common ones, the rest go to the font matcher by name.
+QStringList FamiliesForFace(const QString& face)
+{
+    const QString f = face.trimmed();
+    const QString lower = f.toLower();
+    if (lower.isEmpty() || lower == QLatin1String("arial") || lower == QLatin1String("helvetica")
+        || lower == QLatin1String("ms sans serif") || lower == QLatin1String("tahoma")
+        || lower == QLatin1String("verdana"))
+        return {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    if (lower == QLatin1String("times new roman") || lower == QLatin1String("times"))
+        return {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")};
+    if (lower == QLatin1String("courier new") || lower == QLatin1String("courier"))
+        return {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")};
+    bool cjk = false;
+    for (QChar c : f)
+        if (c.unicode() >= 0x2E80) {
+            cjk = true;
+            break;
+        }
+    if (cjk || lower == QLatin1String("simsun") || lower == QLatin1String("simhei") || lower == QLatin1String("nsimsun")
+        || lower == QLatin1String("microsoft yahei") || lower == QLatin1String("kaiti") || lower == QLatin1String("fangsong"))
+        return {f, QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Liberation Sans")};
+    return {f, QStringLiteral("Liberation Sans")};
+}
+
+} // namespace
+
+namespace render_detail {
+
+// Map or page positions to device pixels with the draw context's formulas,
+// the factors read once per feature instead of once per vertex. Without a
+// context the positions are pixels already and are only truncated.
+DeviceMapper::DeviceMapper(const MapDrawContext* ctx, bool pageUnits)
+{
+    if (!ctx) {
+        m_mode = Mode::Pixels;
+        return;
+    }
+    const QPoint& o = ctx->GetDeviceOrigin();
+    m_ox = o.x();
+    m_oy = o.y();
+    m_kx = ctx->GetPixelsPerCmX();
+    m_ky = ctx->GetPixelsPerCmY();
+    m_zoom = ctx->GetZoom();
+    if (pageUnits) {
+        m_mode = Mode::Page;
+        return;
+    }
+    m_mode = Mode::Map;
+    m_sx = ctx->GetScaleX();
+    m_sy = ctx->GetScaleY();
+    if (const D2DBox* m = ctx->GetMapRect()) {
+        m_mxmin = m->xmin;
+        m_mymin = m->ymin;
+    }
+    if (const D2DBox* p = ctx->GetPageRect()) {
+        m_pxmin = p->xmin;
+        m_pymax = p->ymax;
+    }
+}
+
+QPoint DeviceMapper::operator()(double x, double y) const
+{
+    switch (m_mode) {
+    case Mode::Pixels:
+        return QPoint(RenderTrunc(x), RenderTrunc(y));
+    case Mode::Page:
+        return QPoint(RenderTrunc(m_ox + x * m_kx * m_zoom), RenderTrunc(m_oy + y * m_ky * m_zoom));
+    case Mode::Map:
+        break;
+    }
+    // Same operations in the same order as MapDrawContext::MapXToDevice, so
+    // a vertex lands on exactly the pixel the context gives it.
+    const double px = (x - m_mxmin) / m_sx + m_pxmin;
+    const double py = m_pymax - (y - m_mymin) / m_sy;
+    return QPoint(RenderTrunc(m_ox + px * m_kx * m_zoom), RenderTrunc(m_oy + py * m_ky * m_zoom));
+}
+
+int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, const DeviceMapper& map,
+                      std::vector<QPoint>& out)
+{
+    const size_t total = static_cast<size_t>(TotalVertexCount(parts));
+    if (out.size() < total)
+        out.resize(total);
+    QPoint* dst = out.data();
+    int n = 0;
+    for (const auto& part : parts) {
+        if (!part)
+            continue;
+        const int count = std::min(part->GetCount(), static_cast<int>(total) - n);
+        for (int i = 0; i < count; ++i) {
+            const D2DPoint* v = part->GetPoint(i);
+            if (!v)
+                continue;
+            const QPoint q = map(v->x, v->y);
+            if (n > 0 && dst[n - 1] == q)
+                continue;
+            dst[n++] = q;
+        }
+    }
+    return n;
+}
+
+int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vector<QPoint>& out, int n)
+{
+    if (!ring)
+        return n;
+    const int count = ring->GetCount();
+    const size_t need = static_cast<size_t>(n) + static_cast<size_t>(std::max(count, 0));
+    if (out.size() < need)
+        out.resize(need);
+    QPoint* dst = out.data();
+    for (int i = 0; i < count; ++i) {
+        const D2DPoint* v = ring->GetPoint(i);
+        // Vertices lying exactly on an axis are the placeholders old writers
+        // left in rings; they are not part of the outline.
+        if (!v || v->x == 0.0 || v->y == 0.0)
+            continue;
+        const QPoint q = map(v->x, v->y);
+        if (n > 0 && dst[n - 1] == q)
+            continue;
+        dst[n++] = q;
+    }
+    return n;
+}
+
+QFont AnnoteFont(const ZrLogFont& lf)
+{
+    QFont font;
+    font.setFamilies(FamiliesForFace(lf.faceName));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    int weight = lf.weight;
+    if (weight <= 0)
+        weight = 400;
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+    font.setItalic(lf.italic != 0);
+    font.setUnderline(lf.underline != 0);
+    font.setStrikeOut(lf.strikeOut != 0);
+    // A negative height is the character height (the em), a positive one the
+    // cell height (ascent plus descent): the em is scaled down to fit it.
+    // The stored width field is kept as state only: text keeps its natural
+    // proportions so measured boxes match what is drawn.
+    const int h = lf.height == INT32_MIN ? 2000000000 : std::abs(lf.height);
+    const int px = std::clamp(h, 1, 20000);
+    font.setPixelSize(px);
+    if (lf.height > 0 && qGuiApp) {
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0.0) {
+            const int fitted = std::max(1, static_cast<int>(std::lround(px * px / cell)));
+            font.setPixelSize(std::min(fitted, 20000));
+        }
+    }
+    return font;
+}
+
+QSize MeasureAnnoteText(const QFont& font, const QString& text)
+{
+    if (!qGuiApp) {
+        // No font system without an application: a plain estimate keeps
+        // measuring usable from tools that run headless.
+        const int h = std::max(1, font.pixelSize());
+        return QSize(static_cast<int>(text.size()) * h / 2, h);
+    }
+    const QFontMetricsF fm(font);
+    return QSize(RenderTrunc(fm.horizontalAdvance(text)), RenderTrunc(fm.height()));
+}
+
+double ScreenPixelsPerMm(bool xAxis)
+{
+    double dpi = 96.0;
+    if (qGuiApp) {
+        if (const QScreen* s = QGuiApplication::primaryScreen()) {
+            const double d = xAxis ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY();
+            if (d > 0.0)
+                dpi = d;
+        }
+    }
+    return dpi / 254.0 * 10.0;
+}
+
+void DrawCardinalSpline(QPainter* p, const QPoint* pts, int n, double tension)
+{
+    if (n < 2)
+        return;
+    QPainterPath path{QPointF(pts[0])};
+    const double k = tension / 3.0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const QPointF p0 = pts[i > 0 ? i - 1 : 0];
+        const QPointF p1 = pts[i];
+        const QPointF p2 = pts[i + 1];
+        const QPointF p3 = pts[i + 2 < n ? i + 2 : n - 1];
+        path.cubicTo(p1 + k * (p2 - p0), p2 - k * (p3 - p1), p2);
+    }
+    p->strokePath(path, p->pen());
+}
+
+} // namespace render_detail
+
+using namespace render_detail;
+
+// ---------------------------------------------------------------- points
+
+// The figures themselves, their sizes and the special symbols belong to the
+// symbol sets; a point feature only hands itself over.
+bool D2PointFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+{
+    if (!dc || !IsBuiltInPointSymbol(symbolCode))
+        return true;
+    return DrawPointFeatureGdi(dc, *this, ctx);
+}
+
+bool D2PointFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
+{
+    if (!g || symbolCode < kPointSymbolLast)
+        return true;
+    return DrawPointFeatureGdiPlus(g, *this, ctx, ClampOpacity(opacity));
+}
+
+// ---------------------------------------------------------------- curves
+
+bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
+{
+    if (!g)
+        return true;
+    std::vector<QPoint>& pts = RenderPointBuffer();
+    const int n = GatherCurvePoints(parts, DeviceMapper(ctx, pageUnits), pts);
+    if (n < 2)
+        return true;
+    const QColor argb = ColorRefToQColor(color, ClampOpacity(opacity));
+
+    if (lineType >= 0) {
+        // Decorated kinds are laid out in device pixels along the line and
+        // need the page's zoom.
+        if (!ctx)
+            return true;
+        double w = SanePenWidth(ctx->PageLengthXToDevice(lineWidth * 0.1));
+        if (w == 0.0)
+            w = 1.0;
+        // The decorated line sets up and restores the painter itself.
+        DrawDecoratedLine(lineType, pts.data(), n, ctx->GetZoom() * decorationScale, g, argb, w, symbolSpacing,
+                          symbolLength, symbolInternalSpacing);
+        return true;
+    }
+
+    if (IsNoColor(color))
+        return true;
+    const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
+    const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
+    PenBrushGuard guard(g);
+    g->setRenderHint(QPainter::Antialiasing, true);
+    g->setPen(pen);
+    g->setBrush(Qt::NoBrush);
+    if (tension != 0.0f)
+        DrawCardinalSpline(g, pts.data(), n, tension);
+    else
+        g->drawPolyline(pts.data(), n);
+    return true;
+}
+
+// ---------------------------------------------------------------- polygons
+
+bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+{
+    if (!dc)
+        return true;
+    std::vector<QPoint>& pts = RenderPointBuffer();
+    const DeviceMapper map(ctx, pageUnits);
+    int n = 0;
+    for (const auto& ring : rings)
+        n = GatherPolygonRing(ring.get(), map, pts, n);
+    if (n <= 2 || fillStyle != -1)
+        return true;
+
+    QPen pen(Qt::NoPen);
+    if (!IsNoColor(lineColor)) {
+        const double w = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
+        pen = QPen(ColorRefToQColor(lineColor), RenderTrunc(SanePenWidth(w)), Qt::SolidLine, Qt::RoundCap,
+                   Qt::RoundJoin);
+    } else if (!IsNoColor(fillColor)) {
+        // No outline colour: a hairline of the fill colour closes the shape
+        // the same way the fill does.
+        pen = QPen(ColorRefToQColor(fillColor), 0);
+    }
+    PenBrushGuard guard(dc);
+    dc->setRenderHint(QPainter::Antialiasing, false);
+    dc->setPen(pen);
+    dc->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor)));
+    dc->drawPolygon(pts.data(), n, Qt::OddEvenFill);
+    return true;
+}
+
+bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
+{
+    if (!g)
+        return true;
+    std::vector<QPoint>& pts = RenderPointBuffer();
+    const DeviceMapper map(ctx, pageUnits);
+    // Where each ring starts in the gathered list: several rings are drawn
+    // as one shape with holes (alternate fill), one outline per ring.
+    thread_local std::vector<int> ringStarts;
+    ringStarts.clear();
+    int n = 0;
+    for (const auto& ring : rings) {
+        const int before = n;
+        n = GatherPolygonRing(ring.get(), map, pts, n);
+        if (n > before)
+            ringStarts.push_back(before);
+    }
+    const int alpha = ClampOpacity(opacity);
+    const double penWidth = SanePenWidth(ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1);
+
+    if (fillStyle == -2) {
+        if (n < 2)
+            return true;
+        const QRect box = QRect(pts[0], QSize(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y())).normalized();
+        PenBrushGuard guard(g);
+        g->setRenderHint(QPainter::Antialiasing, true);
+        g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen) : QPen(ColorRefToQColor(lineColor, alpha), penWidth));
+        g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
+        g->drawEllipse(QRectF(box.x(), box.y(), box.width(), box.height()));
+        return true;
+    }
+    if (n <= 2)
+        return true;
+
+    if (fillStyle == -1) {
+        PenBrushGuard guard(g);
+        g->setRenderHint(QPainter::Antialiasing, true);
+        g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen)
+                                       : QPen(ColorRefToQColor(lineColor, alpha), penWidth, Qt::SolidLine,
+                                              Qt::RoundCap, Qt::RoundJoin));
+        g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
+        if (ringStarts.size() <= 1) {
+            g->drawPolygon(pts.data(), n, Qt::OddEvenFill);
+        } else {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (size_t r = 0; r < ringStarts.size(); ++r) {
+                const int from = ringStarts[r];
+                const int to = r + 1 < ringStarts.size() ? ringStarts[r + 1] : n;
+                path.moveTo(pts[from]);
+                for (int i = from + 1; i < to; ++i)
+                    path.lineTo(pts[i]);
+                path.closeSubpath();
+            }
+            g->drawPath(path);
+        }
+        return true;
+    }
+    if (fillStyle < 0)
+        return true;
+
+    // Patterns and decorated borders take the ring closed explicitly.
+    if (pts.size() < static_cast<size_t>(n) + 1)
+        pts.resize(static_cast<size_t>(n) + 1);
+    pts[n] = pts[0];
+    PainterStateGuard guard(g);
+    g->setRenderHint(QPainter::Antialiasing, true);
+    FillPolygonPattern(fillStyle, pts.data(), n + 1, g, ColorRefToQColor(lineColor, alpha),
+                       ColorRefToQColor(fillColor, alpha));
+    if (borderColor != 0) {
+        DrawDecoratedLine(PatternBorderLineType(borderStyle), pts.data(), n + 1, 1.0, g, ColorRefToQColor(borderColor, alpha), 0.5, 100.0, 15.0,
+                          25.0);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- annotations
+
+void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size) const
+{
+    // Sizes and positions come from measured text and from files: they are
+    // bounded first and the sums kept in 64 bits, so no value can overflow.
+    const double cx = std::clamp(size.width(), -kMaxTextPixels, kMaxTextPixels);
+    const double cy = std::clamp(size.height(), -kMaxTextPixels, kMaxTextPixels);
+    const double theta = font.escapement / 1800.0 * kRenderPi;
+    const double up = theta + kRenderPi / 2.0;
+    // Baseline direction W and downward side H of the rotated text, from
+    // the text origin (top-left of the unrotated text), y down.
+    const double wxd = cx * std::cos(theta);
+    const double wyd = -cx * std::sin(theta);
+    const double hxd = -cy * std::cos(up);
+    const double hyd = cy * std::sin(up);
+    const long long wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
+    const long long hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
+    const long long minX = std::min({0LL, wx, hx, wx + hx});
+    const long long maxX = std::max({0LL, wx, hx, wx + hx});
+    const long long minY = std::min({0LL, wy, hy, wy + hy});
+    const long long maxY = std::max({0LL, wy, hy, wy + hy});
+    const long long w = maxX - minX;
+    const long long h = maxY - minY;
+
+    long long px = anchorPoint[0];
+    long long py = anchorPoint[1];
+    const int code = (anchor >= 0 && anchor <= 14) ? anchor : 7;
+    if (code <= 8) {
+        if (minX < 0)
+            px -= minX;
+        if (minY < 0)
+            py -= minY;
+        switch (code) {
+        case 0: px -= w / 2; break;
+        case 1: px -= w; break;
+        case 2: px -= w; py -= h / 2; break;
+        case 3: px -= w; py -= h; break;
+        case 4: px -= w / 2; py -= h; break;
+        case 5: py -= h; break;
+        case 6: py -= h / 2; break;
+        case 8: px -= w / 2; py -= h / 2; break;
+        default: break;
+        }
+    } else {
+        double mx = 0.0, my = 0.0;
+        switch (code) {
+        case 9: mx = -hxd; my = -hyd; break;
+        case 11: mx = -(wxd + hxd / 2.0); my = -(wyd + hyd / 2.0); break;
+        case 12: mx = -(wxd + hxd); my = -(wyd + hyd); break;
+        case 13: mx = -wxd; my = -wyd; break;
+        case 14: mx = -hxd / 2.0; my = -hyd / 2.0; break;
+        default: break;
+        }
+        px += RenderTrunc(mx);
+        py += RenderTrunc(my);
+    }
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -2000000000, 2000000000)); };
+    anchorPoint[0] = toInt(px);
+    anchorPoint[1] = toInt(py);
+    box[0] = toInt(px + minX);
+    box[1] = toInt(py + minY);
+    size = QSize(toInt(w), toInt(h));
+}
+
+namespace {
+
+// The annotation's text drawn from its origin: rotated about it by the
+// escapement (counter-clockwise on the screen), the origin being the top
+// left of the unrotated text.
+void PaintAnnoteText(QPainter* p, const QFont& font, const QString& text, const QColor& color, int x, int y,
+                     int escapement)
+{
+    p->setFont(font);
+    p->setPen(color);
+    p->translate(x, y);
+    if (escapement != 0)
+        p->rotate(-escapement * 0.1);
+    const QFontMetricsF fm(font, p->device());
+    p->drawText(QPointF(0.0, fm.ascent()), text);
+}
+
+// The drawn text box as the feature's box: in page centimetres or map units
+// by the feature's unit.
+D2DBox AnnoteBoxFromDevice(const MapDrawContext* ctx, bool pageUnits, const QPoint& q, const QSize& s)
+{
+    if (pageUnits) {
+        const D2DPoint p = ctx->DeviceToPage(q);
+        return D2DBox(p.x, p.x + ctx->DeviceLengthXToPage(s.width()), p.y,
+                      p.y + ctx->DeviceLengthYToPage(s.height()));
+    }
+    const D2DPoint m = ctx->DeviceToMap(q);
+    return D2DBox(m.x, m.x + s.width() / ctx->GetDevicePerMapUnitX(), m.y - s.height() / ctx->GetDevicePerMapUnitY(),
+                  m.y);
+}
+
+} // namespace
+
+bool D2AnnoteFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+{
+    if (!dc || !ctx)
+        return false;
+    const double a = ctx->PageLengthXToDevice(size * 0.1);
+    const int px = RenderTrunc(a);
+    if (px < 1)
+        return false;
+    font.height = -px;
+    const QFont qf = AnnoteFont(font);
+    QPoint p = ctx->ToDevice(D2DPoint(x, y), pageUnits);
+    const QSize extent = MeasureAnnoteText(qf, m_text);
+    int box[2] = {0, 0};
+    int origin[2] = {p.x(), p.y()};
+    QSize s = extent;
+    ComputeTextBox(box, origin, s);
+    const int dx = RenderTrunc(ctx->PageLengthXToDevice(offsetX * 0.1));
+    const int dy = RenderTrunc(ctx->PageLengthYToDevice(offsetY * 0.1));
+    if (!IsNoColor(color) && !m_text.isEmpty()) {
+        PainterStateGuard guard(dc);
+        dc->setRenderHint(QPainter::Antialiasing, false);
+        dc->setRenderHint(QPainter::TextAntialiasing, false);
+        PaintAnnoteText(dc, qf, m_text, ColorRefToQColor(color), origin[0] + dx, origin[1] + dy, font.escapement);
+    }
+    SetBoundRect(AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s));
+    return true;
+}
+
+bool D2AnnoteFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
+{
+    if (!g || !ctx)
+        return true;
+    const double a = ctx->PageLengthXToDevice(size * 0.1);
+    const int h = std::max(1, RenderTrunc(a));
+    font.height = -h;
+    const QFont qf = AnnoteFont(font);
+    QPoint p = ctx->ToDevice(D2DPoint(x, y), pageUnits);
+    const QSize extent = MeasureAnnoteText(qf, m_text);
+    int box[2] = {0, 0};
+    int origin[2] = {p.x(), p.y()};
+    QSize s = extent;
+    ComputeTextBox(box, origin, s);
+    const int dx = RenderTrunc(ctx->PageLengthXToDevice(offsetX * 0.1));
+    const int dy = RenderTrunc(ctx->PageLengthYToDevice(offsetY * 0.1));
+    if (!IsNoColor(color) && !m_text.isEmpty()) {
+        PainterStateGuard guard(g);
+        g->setRenderHint(QPainter::Antialiasing, true);
+        g->setRenderHint(QPainter::TextAntialiasing, true);
+        PaintAnnoteText(g, qf, m_text, ColorRefToQColor(color, ClampOpacity(opacity)), origin[0] + dx,
+                        origin[1] + dy, font.escapement);
+    }
+    // Text forced up to one pixel says nothing about where it would lie.
+    if (h > 1)
+        SetBoundRect(AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s));
+    return true;
+}
+
+D2DBox D2AnnoteFeature::GetTextExtent(double scale) const
+{
+    const double rx = ScreenPixelsPerMm(true);
+    const double ry = ScreenPixelsPerMm(false);
+    // Measuring leaves the cell height and width in the font record, as the
+    // renderers leave theirs; the record is state of the feature, not of
+    // its geometry.
+    auto* self = const_cast<D2AnnoteFeature*>(this);
+    self->font.height = RenderTrunc(size * rx);
+    self->font.width = RenderTrunc(size * ry);
+    const QFont qf = AnnoteFont(font);
+    QSize s = MeasureAnnoteText(qf, m_text);
+    int box[2] = {0, 0};
+    int origin[2] = {0, 0};
+    ComputeTextBox(box, origin, s);
+    const double cxPerCm = 10.0 * rx;
+    const double cyPerCm = 10.0 * ry;
+    if (pageUnits) {
+        const double xmin = x + box[0] / cxPerCm;
+        const double ymin = y + box[1] / cyPerCm;
+        return D2DBox(xmin, xmin + s.width() / cxPerCm, ymin, ymin + s.height() / cxPerCm);
+    }
+    const double xmin = x + box[0] / cxPerCm * scale;
+    const double ymax = y - box[1] / cyPerCm * scale;
+    return D2DBox(xmin, xmin + s.width() / cxPerCm * scale, ymax - s.height() / cxPerCm * scale, ymax);
+}
+
+} // namespace zr::model

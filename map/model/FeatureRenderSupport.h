@@ -1,0 +1,59 @@
+#pragma once
+// Pieces of the feature renderers shared with the map drawing code: the
+// per-feature device conversion, the gathering of device points and the
+// annotation font.
+#include "Geometry.h"
+
+#include <QFont>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace zr::model {
+
+class MapDrawContext;
+struct ZrLogFont;
+
+namespace render_detail {
+
+// Converts positions to device pixels exactly as MapDrawContext::ToDevice
+// does (truncated toward zero), with the context's factors read once.
+// Without a context positions are already pixels and are truncated.
+class DeviceMapper {
+public:
+    DeviceMapper(const MapDrawContext* ctx, bool pageUnits);
+    QPoint operator()(double x, double y) const;
+
+private:
+    enum class Mode { Pixels, Page, Map };
+    Mode m_mode = Mode::Pixels;
+    double m_ox = 0, m_oy = 0, m_kx = 0, m_ky = 0, m_zoom = 1;
+    double m_sx = 1, m_sy = 1, m_mxmin = 0, m_mymin = 0, m_pxmin = 0, m_pymax = 0;
+};
+
+// The device points of all parts, part after part, a point on the same pixel
+// as the one before it dropped. out is resized to hold them (never shrunk
+// below what it held); returns how many were gathered.
+int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, const DeviceMapper& map,
+                      std::vector<QPoint>& out);
+// Appends one polygon ring's device points after the first n of out:
+// vertices with x or y exactly 0 are skipped, repeats of the previous pixel
+// dropped. Returns the new count.
+int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vector<QPoint>& out, int n);
+
+// The font an annotation record asks for, at the record's height in pixels.
+QFont AnnoteFont(const ZrLogFont& lf);
+// Advance width and cell height of the text, truncated to whole pixels.
+QSize MeasureAnnoteText(const QFont& font, const QString& text);
+// Logical pixels per millimetre of the screen (96 dots per inch headless).
+double ScreenPixelsPerMm(bool xAxis);
+// A cardinal spline through the points with the painter's pen.
+void DrawCardinalSpline(QPainter* p, const QPoint* pts, int n, double tension);
+
+} // namespace render_detail
+} // namespace zr::model
