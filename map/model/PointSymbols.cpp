@@ -3,8 +3,6 @@
 #include "Feature.h"
 #include "MapDrawContext.h"
 
-#include "platform/text/ZrLanguage.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -204,40 +202,6 @@ void DrawCrispFigure(QPainter* dc, int code, int x, int y, int r, double a, std:
 }
 
 } // namespace pointsym
-
-QString PointSymbolName(int code)
-{
-    return PointSymbolName(code, zr::IsEnglish());
-}
-
-QString PointSymbolName(int code, bool english)
-{
-    struct Names {
-        const char16_t* en;
-        const char16_t* zh;
-    };
-    static constexpr Names kNames[kPointSymbolCount] = {
-        {u"Circle", u"圆"},
-        {u"Dot", u"点"},
-        {u"Cross", u"+"},
-        {u"X", u"x"},
-        {u"Rectangle", u"矩形"},
-        {u"Triangle", u"三角形"},
-        {u"Inverted Triangle", u"倒三角"},
-        {u"Hexagon", u"六边形"},
-        {u"Small Rectangle", u"小矩形"},
-        {u"Rhombus", u"菱形"},
-        {u"Drill Hole", u"钻孔"},
-        {u"Mine", u"矿点"},
-        {u"Dry Well", u"干井"},
-        {u"Oil Well", u"油井"},
-        {u"Long Line", u"竖线"},
-    };
-    if (!IsBuiltInPointSymbol(code))
-        return {};
-    const Names& n = kNames[-code - 1];
-    return QString::fromUtf16(english ? n.en : n.zh);
-}
 
 void DrawGdiPointSymbol(QPainter* dc, int code, QPoint centre, int halfSize, double angle,
                         std::int32_t fillColor, std::int32_t lineColor, float lineWidthRatio,

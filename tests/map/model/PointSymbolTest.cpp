@@ -1,7 +1,6 @@
+#include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/PointSymbols.h"
-
-#include "platform/text/ZrLanguage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -143,34 +142,6 @@ QImage Special(int code, double scale, double angle, float size = 1.0f, double p
 } // namespace pointsymtest
 
 using namespace pointsymtest;
-
-TEST(PointSymbols, NamesFollowTheLanguageAndCoverTheBuiltInCodesOnly)
-{
-    const struct {
-        int code;
-        const char* en;
-        const char* zh;
-    } names[] = {
-        {-1, "Circle", "圆"}, {-2, "Dot", "点"}, {-3, "Cross", "+"}, {-4, "X", "x"},
-        {-5, "Rectangle", "矩形"}, {-6, "Triangle", "三角形"}, {-7, "Inverted Triangle", "倒三角"},
-        {-8, "Hexagon", "六边形"}, {-9, "Small Rectangle", "小矩形"}, {-10, "Rhombus", "菱形"},
-        {-11, "Drill Hole", "钻孔"}, {-12, "Mine", "矿点"}, {-13, "Dry Well", "干井"},
-        {-14, "Oil Well", "油井"}, {-15, "Long Line", "竖线"},
-    };
-    for (const auto& n : names) {
-        EXPECT_EQ(PointSymbolName(n.code, true), QString::fromUtf8(n.en)) << n.code;
-        EXPECT_EQ(PointSymbolName(n.code, false), QString::fromUtf8(n.zh)) << n.code;
-    }
-    for (int code : {0, 1, -16, 100, -1000000})
-        EXPECT_TRUE(PointSymbolName(code, true).isEmpty()) << code;
-
-    const int saved = zr::GetLanguage();
-    zr::SetLanguage(1);
-    EXPECT_EQ(PointSymbolName(-6), QStringLiteral("Triangle"));
-    zr::SetLanguage(0);
-    EXPECT_EQ(PointSymbolName(-6), QStringLiteral("三角形"));
-    zr::SetLanguage(saved);
-}
 
 // r = 20, ratio 0.1: a 2-pixel pen and figures at r' = 18. Each probe names
 // a pixel the defining geometry puts inside, on the outline or outside.
@@ -586,4 +557,158 @@ TEST(PointSymbols, ListSamplesUseTheDefaultPointAndTheListScale)
     EXPECT_EQ(img.pixelColor(kC, kC), QColor(Qt::black));
     EXPECT_NEAR(PaintedBox(img).top(), -12, 1);
     EXPECT_FALSE(PaintedBox(Render([](QPainter* p) { DrawPointSymbolSample(p, -16, QPoint(kC, kC)); })).isValid());
+}
+
+namespace pointsymtest {
+
+D2PointFeature PagePoint(double x, double y, int code, float size)
+{
+    D2PointFeature f;
+    f.pageUnits = true;
+    f.SetPoint(x, y);
+    f.symbolCode = code;
+    f.size = size;
+    f.fillColor = kFill;
+    f.lineColor = kLine;
+    return f;
+}
+
+} // namespace pointsymtest
+
+// Through a draw context a feature's size becomes a half size of size / 20
+// page centimetres: the crisp set truncates it, the smooth set keeps the
+// fraction. Centres go through the page or the map conversion by the
+// feature's unit.
+TEST(PointSymbolFeatures, SizeAndPositionGoThroughTheContext)
+{
+    D2DBox mapRect(0, 1000, 0, 500), pageRect(0, 10, 0, 5);
+    double sx = 100, sy = 100;
+    const struct {
+        bool pageUnits;
+        double x, y;
+        double pxPerCm;
+        int crispHalf;
+        float smoothHalf;
+    } cases[] = {
+        {true, 1.0, 1.0, 40.0, 10, 10.0f},
+        {true, 1.0, 1.0, 39.6, 9, 9.9f},
+        {false, 100.0, 400.0, 40.0, 10, 10.0f},
+        {false, 101.0, 399.0, 39.6, 9, 9.9f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageUnits) + " " + std::to_string(c.pxPerCm));
+        MapDrawContext ctx;
+        ctx.SetPixelsPerCm(c.pxPerCm, c.pxPerCm);
+        ctx.SetMapRect(&mapRect);
+        ctx.SetPageRect(&pageRect);
+        ctx.SetScalePointers(&sx, &sy);
+        for (int code : {-1, -6, -12}) {
+            D2PointFeature f = PagePoint(c.x, c.y, code, 5.0f);
+            f.pageUnits = c.pageUnits;
+            f.angle = 0.3f;
+            f.lineWidthRatio = 0.25f;
+            const QPoint at = ctx.ToDevice(D2DPoint(c.x, c.y), c.pageUnits);
+            ASSERT_LT((at - QPoint(kC, kC)).manhattanLength(), 3);
+
+            const QImage viaFeature = Render([&](QPainter* p) { EXPECT_TRUE(DrawPointFeatureGdi(p, f, &ctx)); });
+            const QImage direct = Render([&](QPainter* p) {
+                DrawGdiPointSymbol(p, code, at, c.crispHalf, 0.3f, kFill, kLine, 0.25f, 0);
+            });
+            EXPECT_EQ(viaFeature, direct) << code;
+            const QImage bigger = Render([&](QPainter* p) {
+                DrawGdiPointSymbol(p, code, at, c.crispHalf + 1, 0.3f, kFill, kLine, 0.25f, 0);
+            });
+            EXPECT_NE(viaFeature, bigger) << code;
+
+            const QImage smooth = Render([&](QPainter* p) { EXPECT_TRUE(DrawPointFeatureGdiPlus(p, f, &ctx, 200)); });
+            const QImage smoothDirect = Render([&](QPainter* p) {
+                DrawGdiPlusPointSymbol(p, code, QPointF(at), c.smoothHalf, 0.3f, kFill, kLine, 0.25f, 200);
+            });
+            EXPECT_EQ(smooth, smoothDirect) << code;
+        }
+    }
+}
+
+TEST(PointSymbolFeatures, CrispDrawingSkipsSpecialAndUnknownCodes)
+{
+    MapDrawContext ctx;
+    ctx.SetPixelsPerCm(40, 40);
+    for (int code : {0, 1, 2, 3, 4, 7, -16, -1000}) {
+        const D2PointFeature f = PagePoint(1, 1, code, 5.0f);
+        EXPECT_FALSE(PaintedBox(Render([&](QPainter* p) { EXPECT_TRUE(DrawPointFeatureGdi(p, f, &ctx)); })).isValid()) << code;
+    }
+    // Without a context there is nothing to place the crisp figure by.
+    const D2PointFeature circle = PagePoint(1, 1, -1, 5.0f);
+    EXPECT_FALSE(PaintedBox(Render([&](QPainter* p) { EXPECT_TRUE(DrawPointFeatureGdi(p, circle, nullptr)); })).isValid());
+    // Below -15 the smooth set draws nothing either.
+    const D2PointFeature beyond = PagePoint(1, 1, -16, 5.0f);
+    EXPECT_FALSE(PaintedBox(Render([&](QPainter* p) { EXPECT_TRUE(DrawPointFeatureGdiPlus(p, beyond, &ctx, 255)); })).isValid());
+}
+
+// The long line's pen is 0.1 mm on the device whatever the symbol's size.
+TEST(PointSymbolFeatures, LongLineTakesATenthOfAMillimetrePen)
+{
+    const struct {
+        double pxPerCm;
+        float size;
+        int width, halfLength;
+    } cases[] = {{300.0, 1.0f, 3, 15}, {100.0, 4.0f, 1, 20}, {40.0, 8.0f, 1, 16}};
+    for (const auto& c : cases) {
+        MapDrawContext ctx;
+        ctx.SetPixelsPerCm(c.pxPerCm, c.pxPerCm);
+        const double at = kC / c.pxPerCm;
+        const D2PointFeature f = PagePoint(at, at, -15, c.size);
+        const QRect box = PaintedBox(Render([&](QPainter* p) { DrawPointFeatureGdi(p, f, &ctx); }));
+        EXPECT_EQ(box.width(), c.width) << c.pxPerCm;
+        EXPECT_NEAR(box.top(), -c.halfLength, 1) << c.pxPerCm;
+        EXPECT_NEAR(box.bottom(), c.halfLength, 1) << c.pxPerCm;
+    }
+}
+
+// Special symbols are sized by zoom and the feature's scale factor alone:
+// the page resolution only moves the centre.
+TEST(PointSymbolFeatures, SpecialSymbolsScaleByZoomAndScaleFactor)
+{
+    const struct {
+        double pxPerCm, zoom;
+        int originShift;
+        float size, scale;
+        int radius;
+    } cases[] = {
+        {40.0, 2.0, 0, 5.0f, 1.5f, 15},
+        {80.0, 2.0, -40, 5.0f, 1.5f, 15},
+        {40.0, 2.0, 0, 3.0f, 1.0f, 6},
+        {160.0, 1.0, -40, 3.0f, 4.0f, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pxPerCm) + " " + std::to_string(c.zoom));
+        MapDrawContext ctx;
+        ctx.SetPixelsPerCm(c.pxPerCm, c.pxPerCm);
+        ctx.SetZoom(c.zoom);
+        ctx.OffsetDeviceOrigin(c.originShift, c.originShift);
+        D2PointFeature f = PagePoint(0.5, 0.5, 3, c.size);
+        f.symbolScale = c.scale;
+        f.lineWidthRatio = 0.0f; // a one-pixel outline: the box is the figure's own
+        ASSERT_EQ(ctx.PageToDevice(D2DPoint(0.5, 0.5)), QPoint(kC, kC));
+        const QRect box = PaintedBox(Render([&](QPainter* p) { EXPECT_TRUE(DrawPointFeatureGdiPlus(p, f, &ctx, 255)); }));
+        EXPECT_NEAR(box.top(), -c.radius, 1);
+    }
+    // Without a context the scale is 1 and the position is in pixels.
+    D2PointFeature free = PagePoint(kC, kC, 3, 12.0f);
+    free.lineWidthRatio = 0.0f;
+    EXPECT_NEAR(PaintedBox(Render([&](QPainter* p) { DrawPointFeatureGdiPlus(p, free, nullptr, 255); })).top(), -12, 1);
+}
+
+TEST(PointSymbolFeatures, SpecialSymbolColoursCarryTheOpacityAndIgnoreTheNoneFlag)
+{
+    // A filled triangle whose stored fill says "none" still fills with the
+    // red, green and blue the value carries.
+    D2PointFeature f = PagePoint(kC, kC, 4, 16.0f);
+    f.fillColor = kNoColor | 0x0000FF;
+    f.lineColor = kLine;
+    const QImage img = Render([&](QPainter* p) { DrawPointFeatureGdiPlus(p, f, nullptr, 120); }, QImage::Format_ARGB32);
+    const QColor centre = img.pixelColor(kC, kC);
+    EXPECT_EQ(centre.red(), 255);
+    EXPECT_EQ(centre.blue(), 0);
+    EXPECT_NEAR(centre.alpha(), 120, 1);
 }
