@@ -17,8 +17,8 @@ namespace zr::model {
 
 namespace pointsym {
 
-// The constants the crisp painters use. They are the values the stored maps
-// were drawn with, so a figure's vertices land on the same pixels; the
+// The constants of the crisp figures. These approximations are part of each
+// figure's definition (a vertex moves by a pixel when one changes); the
 // smooth set has its own, shorter ones.
 constexpr double kHalfPi = 1.5707963267948;
 constexpr double kQuarterPi = 0.7853981633974483;
@@ -81,9 +81,9 @@ QRect CircleBox(int x, int y, int radius)
     return QRect(x - radius, y - radius, 2 * radius, 2 * radius);
 }
 
-// The pick-and-hammer of the "Mine" code in a frame turned by phi (clockwise
-// on screen for positive phi) and sized by d: two thin crossed bars with a
-// head on the end of each. Shared by both sets so the figure looks the same.
+// The crossed pick and hammer of the "Mine" code, sized by d: two thin bars
+// crossing at the centre with a head on the end of each. `map` places a
+// frame point (u, v) on the device. Both sets draw this same figure.
 template <typename Point, typename Map>
 std::array<std::array<Point, 4>, 4> MineFigure(double d, Map map)
 {
@@ -207,20 +207,19 @@ void DrawGdiPointSymbol(QPainter* dc, int code, QPoint centre, int halfSize, dou
                         std::int32_t fillColor, std::int32_t lineColor, float lineWidthRatio,
                         int hairlineWidth)
 {
-    using namespace pointsym;
-    if (!dc || !IsBuiltInPointSymbol(code) || !Finite(angle) || !Finite(lineWidthRatio))
+    if (!dc || !IsBuiltInPointSymbol(code) || !pointsym::Finite(angle) || !pointsym::Finite(lineWidthRatio))
         return;
-    if (!CentreReachable(centre.x(), centre.y()))
+    if (!pointsym::CentreReachable(centre.x(), centre.y()))
         return;
     const int x = centre.x();
     const int y = centre.y();
-    const int r = std::clamp(halfSize, -static_cast<int>(kMaxHalfSize), static_cast<int>(kMaxHalfSize));
+    const int r = std::clamp(halfSize, -static_cast<int>(pointsym::kMaxHalfSize), static_cast<int>(pointsym::kMaxHalfSize));
 
     dc->save();
     dc->setRenderHint(QPainter::Antialiasing, false);
     if (code == kSymLongLine) {
         // Neither the small-size block nor the angle apply to the long line.
-        dc->setPen(CrispPen(ColorRefToQColor(fillColor), std::clamp(hairlineWidth, 0, static_cast<int>(kMaxHalfSize))));
+        dc->setPen(pointsym::CrispPen(ColorRefToQColor(fillColor), std::clamp(hairlineWidth, 0, static_cast<int>(pointsym::kMaxHalfSize))));
         dc->drawLine(QPoint(x, y - r), QPoint(x, y + r));
     } else if (r < 2) {
         // Too small for a figure: a 2 x 2 block ending on the centre pixel.
@@ -228,7 +227,7 @@ void DrawGdiPointSymbol(QPainter* dc, int code, QPoint centre, int halfSize, dou
         if (!IsNoColor(color))
             dc->fillRect(QRect(x - 1, y - 1, 2, 2), ColorRefToQColor(color));
     } else {
-        DrawCrispFigure(dc, code, x, y, r, angle, fillColor, lineColor, lineWidthRatio);
+        pointsym::DrawCrispFigure(dc, code, x, y, r, angle, fillColor, lineColor, lineWidthRatio);
     }
     dc->restore();
 }
@@ -237,10 +236,9 @@ void DrawGdiPlusPointSymbol(QPainter* g, int code, QPointF centre, float halfSiz
                             std::int32_t fillColor, std::int32_t lineColor, float lineWidthRatio,
                             int opacity)
 {
-    using namespace pointsym;
-    if (!g || !IsBuiltInPointSymbol(code) || !Finite(angle) || !Finite(halfSize) || !Finite(lineWidthRatio))
+    if (!g || !IsBuiltInPointSymbol(code) || !pointsym::Finite(angle) || !pointsym::Finite(halfSize) || !pointsym::Finite(lineWidthRatio))
         return;
-    if (!Finite(centre.x()) || !Finite(centre.y()) || !CentreReachable(centre.x(), centre.y()))
+    if (!pointsym::Finite(centre.x()) || !pointsym::Finite(centre.y()) || !pointsym::CentreReachable(centre.x(), centre.y()))
         return;
     const int alpha = std::clamp(opacity, 0, 255);
     const bool hasLine = !IsNoColor(lineColor);
@@ -249,11 +247,10 @@ void DrawGdiPlusPointSymbol(QPainter* g, int code, QPointF centre, float halfSiz
     const QColor fc = ColorRefToQColor(fillColor, alpha);
     const double cx = centre.x();
     const double cy = centre.y();
-    const double R = std::min(static_cast<double>(halfSize), kMaxHalfSize);
+    const double R = std::min(static_cast<double>(halfSize), pointsym::kMaxHalfSize);
 
     g->save();
     g->setRenderHint(QPainter::Antialiasing, true);
-    const QTransform base = g->worldTransform();
 
     if (R < 2.0) {
         const double side = std::max(R, 1.0);
@@ -270,9 +267,8 @@ void DrawGdiPlusPointSymbol(QPainter* g, int code, QPointF centre, float halfSiz
     const double q = R - p;
     // Below one pixel a pen is drawn one pixel wide rather than as a faint
     // sub-pixel line.
-    QPen pen(lc, p < 1.0 ? 0.0 : std::min(p, double(kMaxPenWidth)), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(lc, p < 1.0 ? 0.0 : std::min(p, double(pointsym::kMaxPenWidth)), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10.0);
-    const QPen outline = hasLine ? pen : QPen(Qt::NoPen);
 
     const auto frame = [&](double extraDegrees) {
         g->translate(cx, cy);
@@ -314,8 +310,8 @@ void DrawGdiPlusPointSymbol(QPainter* g, int code, QPointF centre, float halfSiz
     case kSymCross:
     case kSymX:
         frame(code == kSymX ? -45.0 : 0.0);
-        g->setPen(outline);
         if (hasLine) {
+            g->setPen(pen);
             g->drawLine(QPointF(-R, 0), QPointF(R, 0));
             g->drawLine(QPointF(0, -R), QPointF(0, R));
         }
@@ -365,7 +361,7 @@ void DrawGdiPlusPointSymbol(QPainter* g, int code, QPointF centre, float halfSiz
     case kSymMine: {
         frame(-45.0);
         const auto map = [](double u, double v) { return QPointF(u, v); };
-        for (const auto& poly : MineFigure<QPointF>(R, map))
+        for (const auto& poly : pointsym::MineFigure<QPointF>(R, map))
             fillThenOutline([&] { g->drawPolygon(poly.data(), 4, Qt::OddEvenFill); });
         break;
     }
@@ -379,26 +375,25 @@ void DrawGdiPlusPointSymbol(QPainter* g, int code, QPointF centre, float halfSiz
     default:
         break;
     }
-    g->setWorldTransform(base);
+    // Restoring also undoes the frame's turn.
     g->restore();
 }
 
 int DrawSpecialPointSymbol(int code, QPoint centre, double scale, double angle, QPainter* g,
                            QColor lineColor, QColor fillColor, double penWidth, float size)
 {
-    using namespace pointsym;
     if (!g || code < kSpecialStar || code > kSpecialFilledTriangle)
         return 0;
     const double L = static_cast<double>(size) * scale;
-    if (!Finite(L) || !Finite(angle) || !Finite(penWidth) || !CentreReachable(centre.x(), centre.y()))
+    if (!pointsym::Finite(L) || !pointsym::Finite(angle) || !pointsym::Finite(penWidth) || !pointsym::CentreReachable(centre.x(), centre.y()))
         return 0;
-    const double len = std::clamp(L, -kMaxHalfSize, kMaxHalfSize);
+    const double len = std::clamp(L, -pointsym::kMaxHalfSize, pointsym::kMaxHalfSize);
     const double x = centre.x();
     const double y = centre.y();
 
     g->save();
     g->setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(lineColor, std::clamp(penWidth, 0.0, double(kMaxPenWidth)), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+    QPen pen(lineColor, std::clamp(penWidth, 0.0, double(pointsym::kMaxPenWidth)), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
 
     switch (code) {
     case kSpecialStar: {
@@ -470,22 +465,20 @@ void DrawPointSymbolSample(QPainter* g, int code, QPoint cellCentre)
 
 bool DrawPointFeatureGdi(QPainter* dc, const D2PointFeature& point, const MapDrawContext* ctx)
 {
-    using namespace pointsym;
     if (!dc || !ctx || !IsBuiltInPointSymbol(point.symbolCode))
         return true;
     const double half = ctx->PageLengthXToDevice(static_cast<double>(point.size) / 20.0);
-    if (!Finite(half))
+    if (!pointsym::Finite(half))
         return true;
     const QPoint centre = ctx->ToDevice(D2DPoint(point.x, point.y), point.pageUnits);
-    const int hairline = TruncClamped(ctx->PageLengthXToDevice(0.01), kMaxHalfSize);
-    DrawGdiPointSymbol(dc, point.symbolCode, centre, TruncClamped(half, kMaxHalfSize), point.angle,
+    const int hairline = pointsym::TruncClamped(ctx->PageLengthXToDevice(0.01), pointsym::kMaxHalfSize);
+    DrawGdiPointSymbol(dc, point.symbolCode, centre, pointsym::TruncClamped(half, pointsym::kMaxHalfSize), point.angle,
                        point.fillColor, point.lineColor, point.lineWidthRatio, hairline);
     return true;
 }
 
 bool DrawPointFeatureGdiPlus(QPainter* g, const D2PointFeature& point, const MapDrawContext* ctx, int opacity)
 {
-    using namespace pointsym;
     if (!g || point.symbolCode < kPointSymbolLast)
         return true;
     QPointF centre;
@@ -494,18 +487,18 @@ bool DrawPointFeatureGdiPlus(QPainter* g, const D2PointFeature& point, const Map
         centre = QPointF(ctx->ToDevice(D2DPoint(point.x, point.y), point.pageUnits));
         half = ctx->PageLengthXToDevice(static_cast<double>(point.size) / 20.0);
     } else {
-        if (!Finite(point.x) || !Finite(point.y) || !CentreReachable(point.x, point.y))
+        if (!pointsym::Finite(point.x) || !pointsym::Finite(point.y) || !pointsym::CentreReachable(point.x, point.y))
             return true;
         centre = QPointF(point.x, point.y);
         half = point.size * 0.5;
     }
-    if (!Finite(half))
+    if (!pointsym::Finite(half))
         return true;
-    half = std::clamp(half, -kMaxHalfSize, kMaxHalfSize);
+    half = std::clamp(half, -pointsym::kMaxHalfSize, pointsym::kMaxHalfSize);
     if (point.symbolCode >= 0) {
         const int alpha = std::clamp(opacity, 0, 255);
         const double scale = ctx ? ctx->GetZoom() * point.symbolScale : 1.0;
-        const QPoint at(TruncClamped(centre.x(), kMaxCentre), TruncClamped(centre.y(), kMaxCentre));
+        const QPoint at(pointsym::TruncClamped(centre.x(), pointsym::kMaxCentre), pointsym::TruncClamped(centre.y(), pointsym::kMaxCentre));
         DrawSpecialPointSymbol(point.symbolCode, at, scale, point.angle, g, ColorRefToQColor(point.lineColor, alpha),
                                ColorRefToQColor(point.fillColor, alpha), half * point.lineWidthRatio, point.size);
         return true;

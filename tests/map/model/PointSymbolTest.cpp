@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-using namespace zr::model;
-
+// Everything here stays in one namespace: the test target is built as one
+// unity file with the other tests.
 namespace pointsymtest {
+
+using namespace zr::model;
 
 // Stored colours are 0x00BBGGRR: the line is pure blue, the fill pure red.
 constexpr std::int32_t kLine = 0xFF0000;
@@ -139,9 +141,6 @@ QImage Special(int code, double scale, double angle, float size = 1.0f, double p
     });
 }
 
-} // namespace pointsymtest
-
-using namespace pointsymtest;
 
 // r = 20, ratio 0.1: a 2-pixel pen and figures at r' = 18. Each probe names
 // a pixel the defining geometry puts inside, on the outline or outside.
@@ -318,6 +317,18 @@ TEST(PointSymbols, NoFillColourLeavesFiguresHollow)
     EXPECT_FALSE(PaintedBox(Smooth(-2, 20.0f, 0, kNoColor)).isValid());
 }
 
+// The crisp outline pen takes the stored line colour as it is, so a "none"
+// value still outlines (in the red, green and blue it carries).
+TEST(PointSymbols, CrispOutlineIgnoresTheNoneFlag)
+{
+    const QImage img = Crisp(-1, 20, 0, kFill, kNoColor | 0x00FF00);
+    EXPECT_EQ(img.pixelColor(kC + 18, kC), QColor(0, 255, 0));
+    EXPECT_TRUE(PixelIs(img, 0, 0, kIsFill));
+    // Only the tiny block, which has no pen, leaves a "none" colour out.
+    EXPECT_FALSE(PaintedBox(Crisp(-1, 1, 0, kFill, kNoColor)).isValid());
+    EXPECT_FALSE(PaintedBox(Crisp(-2, 1, 0, kNoColor, kLine)).isValid());
+}
+
 TEST(PointSymbols, NoLineColourLeavesSmoothFiguresWithoutOutline)
 {
     for (int code = -1; code >= -15; --code) {
@@ -367,14 +378,12 @@ TEST(PointSymbols, HugeOrOddRatiosStayWithinTheHalfSize)
     }
 }
 
-namespace pointsymtest {
 int g_warnings = 0;
 void CountWarnings(QtMsgType type, const QMessageLogContext&, const QString&)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         ++g_warnings;
 }
-} // namespace pointsymtest
 
 TEST(PointSymbols, NonFiniteOrFarAwayValuesDrawNothing)
 {
@@ -559,8 +568,6 @@ TEST(PointSymbols, ListSamplesUseTheDefaultPointAndTheListScale)
     EXPECT_FALSE(PaintedBox(Render([](QPainter* p) { DrawPointSymbolSample(p, -16, QPoint(kC, kC)); })).isValid());
 }
 
-namespace pointsymtest {
-
 D2PointFeature PagePoint(double x, double y, int code, float size)
 {
     D2PointFeature f;
@@ -572,8 +579,6 @@ D2PointFeature PagePoint(double x, double y, int code, float size)
     f.lineColor = kLine;
     return f;
 }
-
-} // namespace pointsymtest
 
 // Through a draw context a feature's size becomes a half size of size / 20
 // page centimetres: the crisp set truncates it, the smooth set keeps the
@@ -712,3 +717,5 @@ TEST(PointSymbolFeatures, SpecialSymbolColoursCarryTheOpacityAndIgnoreTheNoneFla
     EXPECT_EQ(centre.blue(), 0);
     EXPECT_NEAR(centre.alpha(), 120, 1);
 }
+
+} // namespace pointsymtest
