@@ -27,10 +27,12 @@ constexpr double kThirdTurn = 2.09439510239;
 constexpr double kSixthTurn = 1.04719755119;
 constexpr double kSin60 = 0.8660254037;
 
-// No symbol is drawn larger than this many pixels from its centre, and a
-// centre further out than kMaxCentre cannot reach any device: both keep the
-// integer arithmetic below far from overflow whatever a file holds.
-constexpr double kMaxHalfSize = 1 << 20;
+// No symbol is drawn larger than this many pixels from its centre (metres
+// on a screen, beyond any zoom a view offers), and a centre further out than
+// kMaxCentre cannot reach any device. Both keep the integer arithmetic below
+// far from overflow and bound the painter's work (which grows with a
+// figure's size) whatever a file holds.
+constexpr double kMaxHalfSize = 1 << 16;
 constexpr double kMaxCentre = 1 << 24;
 
 // Painters refuse pens this wide or wider.
