@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -156,6 +158,66 @@ TEST(FeatureRenderPoints, CurvesDropRepeatsPolygonsAlsoDropAxisVertices)
     EXPECT_EQ(polygon, (std::vector<QPoint>{{10, 10}, {50, 50}}));
 }
 
+TEST(FeatureRenderPoints, LinesCutToTheGrownDeviceDrawTheSame)
+{
+    // Zigzags wandering far off a 60 x 40 device on every side and back.
+    std::vector<QPoint> line;
+    for (int i = 0; i < 400; ++i) {
+        const double t = i * 0.05;
+        line.push_back(QPoint(int(30 + 2000 * std::sin(t * 1.3)) + (i % 2) * 3, int(20 + 40 * std::sin(t * 2.7))));
+    }
+    line.push_back({10, 10}); // ends inside
+    const QRectF grown(-4, -4, 68, 48);
+    std::vector<QPointF> pieces;
+    std::vector<int> runs;
+    const int count = render_detail::ClipPolyline(line.data(), int(line.size()), grown, pieces, runs);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(int(runs.size()), count);
+    int total = 0;
+    for (int r : runs) {
+        EXPECT_GE(r, 2);
+        total += r;
+    }
+    ASSERT_EQ(total, int(pieces.size()));
+    for (const QPointF& p : pieces)
+        ASSERT_TRUE(grown.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(pieces.back(), QPointF(10, 10));
+
+    auto paint = [](auto&& drawLines) {
+        QImage img(60, 40, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        drawLines(p);
+        p.end();
+        return img;
+    };
+    const QImage full = paint([&](QPainter& p) { p.drawPolyline(line.data(), int(line.size())); });
+    const QImage cut = paint([&](QPainter& p) {
+        int from = 0;
+        for (int r : runs) {
+            p.drawPolyline(pieces.data() + from, r);
+            from += r;
+        }
+    });
+    EXPECT_GT(CountNonWhite(full), 100);
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            worst = std::max(worst, std::abs(qGray(full.pixel(x, y)) - qGray(cut.pixel(x, y))));
+    EXPECT_LE(worst, 8);
+
+    // A line wholly outside gives no piece; one inside one piece of itself.
+    const std::vector<QPoint> outside = {{-100, 5}, {-50, 500}, {200, 600}};
+    EXPECT_EQ(render_detail::ClipPolyline(outside.data(), 3, grown, pieces, runs), 0);
+    const std::vector<QPoint> inside = {{1, 1}, {50, 2}, {3, 30}};
+    EXPECT_TRUE(render_detail::AllInside(inside.data(), 3, QRect(0, 0, 60, 40)));
+    EXPECT_FALSE(render_detail::AllInside(outside.data(), 3, QRect(0, 0, 60, 40)));
+    ASSERT_EQ(render_detail::ClipPolyline(inside.data(), 3, grown, pieces, runs), 1);
+    EXPECT_EQ(pieces, (std::vector<QPointF>{{1, 1}, {50, 2}, {3, 30}}));
+}
+
 // ------------------------------------------------------------ curves
 
 TEST(FeatureRenderCurve, SolidLineCoversItsPathAndNothingBeside)
@@ -244,8 +306,9 @@ TEST(FeatureRenderCurve, DashStylesHaveThePatternLengths)
 
 TEST(FeatureRenderCurve, TensionDrawsASplineThroughTheVertices)
 {
-    // A V through (10,50), (50,10), (90,50): the straight legs pass (30,30);
-    // the spline of tension 0.5 swings 3.5 px outside them there.
+    // A V through (10,50), (50,10), (90,50): the straight legs pass through
+    // the centre of pixel (29,30); the spline of tension 0.5 swings 3.5 px
+    // outside them there, through the centre of pixel (27,27).
     for (float tension : {0.0f, 0.5f}) {
         SCOPED_TRACE(tension);
         Canvas c(100, 60);
@@ -254,7 +317,7 @@ TEST(FeatureRenderCurve, TensionDrawsASplineThroughTheVertices)
         curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
         const QImage img = c.Done();
         EXPECT_TRUE(IsInk(img.pixel(50, 10)) || IsInk(img.pixel(50, 11)));
-        EXPECT_EQ(IsInk(img.pixel(30, 30)), tension == 0.0f);
+        EXPECT_EQ(IsInk(img.pixel(29, 30)), tension == 0.0f);
         EXPECT_EQ(IsInk(img.pixel(27, 27)), tension != 0.0f);
     }
 }
