@@ -153,9 +153,10 @@ bool SidePointAt(const std::vector<Piece>& pieces, double pos, int side, double 
     return true;
 }
 
-// A huge line with a period of a few pixels would otherwise draw without
-// end; past this many periods the line stays plain.
-constexpr int kMaxPeriods = 200000;
+// A huge line with a period of a few pixels would otherwise walk without
+// end; past this many periods the line stays plain. Only periods near the
+// visible area are laid out, so the walk itself is all this bounds.
+constexpr int kMaxPeriods = 5000000;
 // Periods shorter than this put ornaments on top of each other and would not
 // advance along a line whose points are whole pixels.
 constexpr double kMinPeriod = 2.0;
@@ -264,11 +265,39 @@ void LayoutPeriod(int type, const std::vector<Piece>& pieces, double F, double s
     }
 }
 
+// The part of the painter's coordinates that can show on its device.
+QRectF VisibleArea(QPainter* painter)
+{
+    if (painter->hasClipping())
+        return painter->clipBoundingRect();
+    const QPaintDevice* device = painter->device();
+    if (!device)
+        return QRectF(-1e18, -1e18, 2e18, 2e18);
+    bool invertible = false;
+    const QTransform toUser = painter->deviceTransform().inverted(&invertible);
+    const QRectF deviceRect(0, 0, device->width(), device->height());
+    return invertible ? toUser.mapRect(deviceRect) : QRectF(-1e18, -1e18, 2e18, 2e18);
+}
+
 // The period walk: ornaments repeat every F pixels along the line, laid out
 // period by period on the pieces of the line the period covers.
 void WalkPeriods(int type, const QPoint* pts, int count, double F, double scale, double w, double p1, double p2,
-                 double p3, Strokes& out)
+                 double p3, const QRectF& visible, Strokes& out)
 {
+    // How far an ornament may reach from the stretch of line it belongs to.
+    const double reach = F + 2.0 * std::abs(scale * p2) + 60.0 * std::abs(scale) + 4.0 * w + 8.0;
+    // The stretch a period covers: its pieces up to where it ends.
+    auto nearVisible = [&](const std::vector<Piece>& period, QPoint periodEnd) {
+        double x0 = periodEnd.x(), x1 = x0, y0 = periodEnd.y(), y1 = y0;
+        for (const Piece& piece : period) {
+            x0 = std::min(x0, double(piece.start.x()));
+            x1 = std::max(x1, double(piece.start.x()));
+            y0 = std::min(y0, double(piece.start.y()));
+            y1 = std::max(y1, double(piece.start.y()));
+        }
+        return x1 + reach >= visible.left() && x0 - reach <= visible.right() && y1 + reach >= visible.top() &&
+               y0 - reach <= visible.bottom();
+    };
     std::vector<Piece> pieces;
     double sum = 0.0;
     QPoint start = pts[0];
@@ -284,26 +313,27 @@ void WalkPeriods(int type, const QPoint* pts, int count, double F, double scale,
             ++i;
             continue;
         }
-        LayoutPeriod(type, pieces, F, scale, w, p1, p2, p3, out);
-        ++periods;
+        // The period ends at the vertex when it is within 0.1 px of it,
+        // else inside the last piece, where the next one starts and walks
+        // the rest of the same segment.
         const Piece& last = pieces.back();
-        if (sum - F < 0.1) {
+        const bool atVertex = sum - F < 0.1;
+        QPoint next = end;
+        if (!atVertex) {
+            const double f = (F - (sum - last.length)) / last.length;
+            next = QPoint(TruncToInt(last.start.x() + f * (double(last.end.x()) - last.start.x())),
+                          TruncToInt(last.start.y() + f * (double(last.end.y()) - last.start.y())));
+        }
+        if (nearVisible(pieces, next))
+            LayoutPeriod(type, pieces, F, scale, w, p1, p2, p3, out);
+        ++periods;
+        if (atVertex || next == start) {
+            // (next == start cannot happen with F >= kMinPeriod; it is
+            // checked so that a walk can never stand still.)
             start = end;
             ++i;
         } else {
-            // The period ends inside the last piece; the next one starts
-            // there and walks the rest of the same segment.
-            const double f = (F - (sum - last.length)) / last.length;
-            const QPoint e(TruncToInt(last.start.x() + f * (double(last.end.x()) - last.start.x())),
-                           TruncToInt(last.start.y() + f * (double(last.end.y()) - last.start.y())));
-            if (e == start) {
-                // Cannot happen with F >= kMinPeriod; kept so a walk can
-                // never stand still.
-                start = end;
-                ++i;
-            } else {
-                start = e;
-            }
+            start = next;
         }
         pieces.clear();
         sum = 0.0;
@@ -541,7 +571,7 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
         if (std::isfinite(scale) && std::isfinite(F) && F >= kMinPeriod && std::isfinite(p1) &&
             std::isfinite(p2) && std::isfinite(p3)) {
             Strokes s;
-            WalkPeriods(type, points, count, F, scale, w, p1, p2, p3, s);
+            WalkPeriods(type, points, count, F, scale, w, p1, p2, p3, VisibleArea(painter), s);
             if (!s.outlines.isEmpty()) {
                 for (const QPolygon& outline : s.outlines)
                     painter->drawPolyline(outline);

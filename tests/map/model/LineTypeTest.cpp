@@ -324,6 +324,20 @@ TEST(LineTypes, PeriodWalkDecoratesOnlyWholePeriods)
     EXPECT_LE(runs[1].first, 72);
     EXPECT_GE(runs[1].second, 71);
     EXPECT_EQ(runs[2].first - runs[0].first, 100);
+    // The same marks when the line starts far off the image, and under a
+    // painter that moves the drawing: periods out of sight still count.
+    {
+        QImage far = WhiteCanvas(400, 60);
+        Draw(far, 4, {QPoint(-990, 20), QPoint(211, 20)}, 1.0, 1.0);
+        EXPECT_EQ(InkRuns(far, 28, 0.3), runs);
+        QImage moved = WhiteCanvas(400, 60);
+        QPainter p(&moved);
+        p.translate(-5000, 0);
+        const QPoint pts[] = {QPoint(4010, 20), QPoint(5211, 20)};
+        DrawDecoratedLine(4, pts, 2, 1.0, &p, Qt::black, 1.0, 100, 13, 25);
+        p.end();
+        EXPECT_EQ(InkRuns(moved, 28, 0.3), runs);
+    }
     // The arrow reaches past the ticks.
     EXPECT_TRUE(AnyInk(img, 70, 34, 74, 36));
     EXPECT_FALSE(AnyInk(img, 45, 35, 50, 36));
