@@ -37,7 +37,7 @@ constexpr HatchCell kBricks = {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08};
 // 4: horizontal lines every 8 pixels.
 constexpr HatchCell kHorizontal = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 // 5: vertical dashes 4 long, every 4 pixels, neighbours offset by a dash.
-constexpr HatchCell kDashedVertical = {0x88, 0x88, 0x88, 0x88, 0x00, 0x00, 0x00, 0x00};
+constexpr HatchCell kDashedVertical = {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08};
 // 6: 5 % dots: three pixels of 64, spread out.
 constexpr HatchCell kDots5 = {0x80, 0x00, 0x00, 0x08, 0x00, 0x00, 0x20, 0x00};
 
@@ -74,7 +74,8 @@ void DrawLetterGrid(QPainter* painter, const QPolygonF& ring, const QRectF& box)
     clip.addPolygon(ring);
     clip.closeSubpath();
     clip.setFillRule(Qt::WindingFill);
-    painter->setClipPath(clip, Qt::ReplaceClip);
+    // Within any clip the caller set (the map frame, a print band).
+    painter->setClipPath(clip, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 
     QFont font;
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
