@@ -74,10 +74,14 @@ QVector<qreal> CheckedPattern(QVector<qreal> pattern, double w)
     return pattern;
 }
 
+// Arrowheads as triangles, three points each. Qt fills one path of many
+// small triangles far slower than the triangles one by one.
+using Heads = QVector<QPointF>;
+
 // The arrowhead of an arrow anchor: a filled triangle whose tip is `tip`,
 // pointing away from `from`. Sized by the pen width, never below a few
 // pixels so thin lines still show it, never longer than the stroke.
-void AddArrowHead(QPainterPath& heads, QPointF from, QPointF tip, double w)
+void AddArrowHead(Heads& heads, QPointF from, QPointF tip, double w)
 {
     const QPointF v = tip - from;
     const double len = std::hypot(v.x(), v.y());
@@ -88,10 +92,18 @@ void AddArrowHead(QPainterPath& heads, QPointF from, QPointF tip, double w)
     const double headLen = std::min(std::max(4.0, 3.0 * w), len);
     const double halfWidth = std::max(2.0, 1.5 * w) * headLen / std::max(4.0, 3.0 * w);
     const QPointF base = tip - u * headLen;
-    heads.moveTo(tip);
-    heads.lineTo(base + n * halfWidth);
-    heads.lineTo(base - n * halfWidth);
-    heads.closeSubpath();
+    heads << tip << base + n * halfWidth << base - n * halfWidth;
+}
+
+void FillHeads(QPainter* painter, const Heads& heads, const QColor& color)
+{
+    if (heads.isEmpty())
+        return;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    for (qsizetype i = 0; i + 2 < heads.size(); i += 3)
+        painter->drawConvexPolygon(heads.constData() + i, 3);
+    painter->setBrush(Qt::NoBrush);
 }
 
 QPen LinePen(const QColor& color, double w)
@@ -164,7 +176,7 @@ constexpr double kMinPeriod = 2.0;
 struct Strokes {
     QVector<QLine> ticks;       // drawn with flat ends
     QVector<QLineF> arrowLines; // shafts of the arrows
-    QPainterPath heads;         // their filled heads
+    Heads heads;                // their filled heads
     QVector<QPolygon> outlines; // open outlines of type 1
     QVector<QLine> thinLines;   // half-width bars of type 6
 };
@@ -284,8 +296,11 @@ QRectF VisibleArea(QPainter* painter)
 void WalkPeriods(int type, const QPoint* pts, int count, double F, double scale, double w, double p1, double p2,
                  double p3, const QRectF& visible, Strokes& out)
 {
-    // How far an ornament may reach from the stretch of line it belongs to.
-    const double reach = F + 2.0 * std::abs(scale * p2) + 60.0 * std::abs(scale) + 4.0 * w + 8.0;
+    // How far an ornament may reach from the stretch of line it belongs to:
+    // its position overhangs the period by up to a period each way, and it
+    // stands out by up to 1.3 ticks (arrows), 1.5 periods (the widest side
+    // outline) or 12 scaled pixels (barbed bars), plus an arrowhead.
+    const double reach = 4.0 * F + 3.0 * std::abs(scale * p2) + 60.0 * std::abs(scale) + 4.0 * w + 8.0;
     // The stretch a period covers: its pieces up to where it ends.
     auto nearVisible = [&](const std::vector<Piece>& period, QPoint periodEnd) {
         double x0 = periodEnd.x(), x1 = x0, y0 = periodEnd.y(), y1 = y0;
@@ -385,19 +400,25 @@ std::vector<QPointF> OffsetPolyline(const QPoint* pts, int count, double d, int 
 
 // The side strokes of type 3: from each point of the offset line a third of
 // the way toward the first later point more than 20 pixels away.
-void SideStrokes(const std::vector<QPointF>& q, QVector<QLineF>& strokes)
+void SideStrokes(const std::vector<QPointF>& q, const QRectF& visible, QVector<QLineF>& strokes)
 {
     // Points crowded within 20 pixels make the search quadratic; a stroke
     // that has found nothing after this many points would be lost in the
     // crowd anyway.
-    constexpr size_t kMaxLookAhead = 4096;
+    constexpr size_t kMaxLookAhead = 512;
+    const QRectF near = visible.adjusted(-8, -8, 8, 8);
     for (size_t i = 0; i + 1 < q.size(); ++i) {
         const size_t stop = std::min(q.size(), i + 1 + kMaxLookAhead);
         for (size_t j = i + 1; j < stop; ++j) {
-            if (std::hypot(q[j].x() - q[i].x(), q[j].y() - q[i].y()) > 20.0) {
+            const double dx = q[j].x() - q[i].x(), dy = q[j].y() - q[i].y();
+            if (dx * dx + dy * dy > 400.0) {
                 const QPointF e(std::trunc(2.0 / 3 * q[i].x() + 1.0 / 3 * q[j].x()),
                                 std::trunc(2.0 / 3 * q[i].y() + 1.0 / 3 * q[j].y()));
-                strokes.append(QLineF(q[i], e));
+                const QLineF stroke(q[i], e);
+                const double x0 = std::min(stroke.x1(), stroke.x2()), x1 = std::max(stroke.x1(), stroke.x2());
+                const double y0 = std::min(stroke.y1(), stroke.y2()), y1 = std::max(stroke.y1(), stroke.y2());
+                if (x1 >= near.left() && x0 <= near.right() && y1 >= near.top() && y0 <= near.bottom())
+                    strokes.append(stroke);
                 break;
             }
         }
@@ -414,14 +435,15 @@ void DrawArrowStrokes(QPainter* painter, const QColor& color, double w, const QV
     pen.setJoinStyle(Qt::RoundJoin);
     painter->setPen(pen);
     painter->drawLines(strokes);
-    QPainterPath heads;
+    Heads heads;
+    heads.reserve(strokes.size() * 3);
     for (const QLineF& s : strokes) {
         if (headAtStart)
             AddArrowHead(heads, s.p2(), s.p1(), w);
         else
             AddArrowHead(heads, s.p1(), s.p2(), w);
     }
-    painter->fillPath(heads, color);
+    FillHeads(painter, heads, color);
 }
 
 } // namespace linetypes_impl
@@ -549,7 +571,7 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
                        const QColor& color, double width, double p1, double p2, double p3)
 {
     using namespace linetypes_impl;
-    if (!painter || !points || count < 2)
+    if (!painter || !painter->isActive() || !points || count < 2)
         return;
     const double w = IsPositiveFinite(width) ? width : 1.0;
     painter->save();
@@ -583,7 +605,7 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
                 painter->drawLines(s.ticks);
             if (!s.arrowLines.isEmpty()) {
                 painter->drawLines(s.arrowLines);
-                painter->fillPath(s.heads, color);
+                FillHeads(painter, s.heads, color);
             }
             if (!s.thinLines.isEmpty()) {
                 QPen half = LinePen(color, w / 2);
@@ -599,13 +621,14 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
         painter->drawPolyline(points, count);
         const double d = std::trunc(18 * scale);
         if (std::isfinite(d)) {
+            const QRectF visible = VisibleArea(painter);
             QVector<QLineF> strokes;
             // Left of the line the heads sit at the offset points and point
             // back; right of it they sit at the stroke ends and point ahead.
-            SideStrokes(OffsetPolyline(points, count, d, 1), strokes);
+            SideStrokes(OffsetPolyline(points, count, d, 1), visible, strokes);
             DrawArrowStrokes(painter, color, w, strokes, true);
             strokes.clear();
-            SideStrokes(OffsetPolyline(points, count, d, 0), strokes);
+            SideStrokes(OffsetPolyline(points, count, d, 0), visible, strokes);
             DrawArrowStrokes(painter, color, w, strokes, false);
         }
     } else {
