@@ -217,6 +217,36 @@ TEST(LineTypes, FixedPixelDashesKeepTheirGaps)
     }
 }
 
+// The dash styles drawn: a dash of k steps is k*o pixels and a dot one pen
+// width, at any width; the inked share of a horizontal line shows it.
+TEST(LineTypes, DashStylePenDrawsStepLengths)
+{
+    struct Case {
+        int type;
+        double w, o;
+        double duty;
+    };
+    const Case cases[] = {
+        {-2, 1.0, 3.0, 9.0 / 12},  {-2, 3.0, 3.0, 9.0 / 12}, {-4, 2.0, 4.0, 0.5},
+        {-3, 2.0, 4.0, 2.0 / 6},   {-5, 1.0, 2.0, 12.0 / 16}, {-6, 2.0, 3.0, 17.0 / 23},
+        {-1, 2.0, 3.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        QImage img = WhiteCanvas(260, 30);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(DashStylePen(c.type, Qt::black, c.w, c.o));
+            p.drawLine(QPointF(0, 15), QPointF(240, 15));
+        }
+        double ink = 0;
+        for (int x = 0; x < 240; ++x)
+            for (int y = 5; y < 25; ++y)
+                ink += Ink(img, x, y);
+        EXPECT_NEAR(ink / (240 * c.w), c.duty, 0.05) << "type " << c.type << " w " << c.w;
+    }
+}
+
 TEST(LineTypes, OffsetPointFromSegmentSides)
 {
     // Exact values, truncation toward zero included: a quarter turn computed
@@ -419,8 +449,9 @@ TEST(LineTypes, BarbedBarsSitOnBothSides)
 }
 
 // Type 3: the side strokes follow lines 18 px out on both sides; a straight
-// run through a middle vertex keeps them on those lines, and a right-angle
-// turn joins them where the moved segments cross.
+// run through a middle vertex keeps them on those lines, a right-angle turn
+// joins them where the moved segments cross, and a turn back on itself does
+// not throw a spike out to a far crossing.
 TEST(LineTypes, SideStrokesFollowOffsetLines)
 {
     struct Case {
@@ -432,6 +463,12 @@ TEST(LineTypes, SideStrokesFollowOffsetLines)
         {"diagonal", {QPoint(20, 20), QPoint(60, 40), QPoint(140, 80), QPoint(180, 100)}},
         {"steep", {QPoint(100, 10), QPoint(103, 70), QPoint(106, 130), QPoint(109, 190)}},
         {"short pieces", {QPoint(20, 100), QPoint(21, 100), QPoint(23, 100), QPoint(100, 100), QPoint(180, 100)}},
+        // Runs whose moved copies come out a hair off parallel.
+        {"diagonal up-left", {QPoint(190, 190), QPoint(172, 172), QPoint(127, 127)}},
+        {"shallow up-left", {QPoint(190, 190), QPoint(172, 174), QPoint(118, 126)}},
+        {"steep up-left", {QPoint(190, 190), QPoint(136, 136), QPoint(109, 109)}},
+        // Nearly turning back: the moved segments cross far beyond the turn.
+        {"doubling back", {QPoint(20, 100), QPoint(180, 100), QPoint(20, 104)}},
     };
     for (const Case& c : straight) {
         QImage img = WhiteCanvas(220, 220);
