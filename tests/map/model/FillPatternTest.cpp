@@ -36,9 +36,6 @@ void Fill(QImage& img, int pattern, const std::vector<QPoint>& pts, QColor fg = 
 
 bool IsBlack(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
 
-} // namespace fillpattern_test
-
-using namespace fillpattern_test;
 
 TEST(FillPatterns, GreyWhateverTheColours)
 {
@@ -271,3 +268,5 @@ TEST(FillPatterns, DegenerateRingsDrawSafely)
     p.end();
     EXPECT_EQ(img, before);
 }
+
+} // namespace fillpattern_test

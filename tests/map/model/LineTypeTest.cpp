@@ -63,9 +63,6 @@ bool AnyInk(const QImage& img, int x0, int y0, int x1, int y1, double threshold 
     return false;
 }
 
-} // namespace linetype_test
-
-using namespace linetype_test;
 
 TEST(LineTypes, DialogNamesInBothLanguages)
 {
@@ -430,6 +427,35 @@ TEST(LineTypes, PeriodsRunOnAroundBends)
     EXPECT_TRUE(AnyInk(img, 45, 12, 49, 22)) << "ticks of the first set below the top leg";
 }
 
+// Type 1 at scale 1 with the defaults: per period a hooked outline on each
+// side, reaching 2a = 38 px out (a = 1.5 * 13), the right one before the
+// middle of the period, the left one after it.
+TEST(LineTypes, SideOutlinesPerPeriod)
+{
+    struct Case {
+        int length;
+        int sets;
+    };
+    for (const Case& c : {Case{100, 0}, Case{201, 2}}) {
+        QImage img = WhiteCanvas(240, 100);
+        Draw(img, 1, {QPoint(10, 50), QPoint(10 + c.length, 50)}, 1.0, 1.0);
+        for (int k = 0; k < 2; ++k) {
+            const int x0 = 10 + 100 * k;
+            const bool expected = k < c.sets;
+            // Right of travel (below): along the line 13 px out from 12 to
+            // 25 px into the period, peak 38 px out near 21 px.
+            EXPECT_EQ(AnyInk(img, x0 + 14, 62, x0 + 22, 64, 0.3), expected) << "length " << c.length << " set " << k;
+            EXPECT_EQ(AnyInk(img, x0 + 18, 80, x0 + 23, 88, 0.3), expected) << "length " << c.length << " set " << k;
+            // Left (above): peak near 79 px, along the line from 75 to 88.
+            EXPECT_EQ(AnyInk(img, x0 + 77, 12, x0 + 82, 20, 0.3), expected) << "length " << c.length << " set " << k;
+            EXPECT_EQ(AnyInk(img, x0 + 78, 36, x0 + 86, 38, 0.3), expected) << "length " << c.length << " set " << k;
+            // Nothing on the wrong sides.
+            EXPECT_FALSE(AnyInk(img, x0 + 14, 20, x0 + 24, 45)) << "length " << c.length << " set " << k;
+            EXPECT_FALSE(AnyInk(img, x0 + 76, 55, x0 + 88, 90)) << "length " << c.length << " set " << k;
+        }
+    }
+}
+
 TEST(LineTypes, BarbedBarsSitOnBothSides)
 {
     // Type 6 at scale 1: period 50; bars 8 px out, on the right between 15
@@ -573,3 +599,5 @@ TEST(LineTypes, PainterStateIsRestored)
     EXPECT_EQ(p.brush().color(), QColor(Qt::green));
     EXPECT_FALSE(p.testRenderHint(QPainter::Antialiasing));
 }
+
+} // namespace linetype_test
