@@ -5,7 +5,6 @@
 
 #include <QLine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -620,7 +619,9 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
         painter->setPen(pen);
         painter->drawPolyline(points, count);
         const double d = std::trunc(18 * scale);
-        if (std::isfinite(d)) {
+        // Strokes a million pixels off the line show nowhere; such a scale
+        // comes only from a damaged curve.
+        if (std::abs(d) <= 1e6) {
             const QRectF visible = VisibleArea(painter);
             QVector<QLineF> strokes;
             // Left of the line the heads sit at the offset points and point

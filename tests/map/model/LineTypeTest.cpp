@@ -561,6 +561,8 @@ TEST(LineTypes, DamagedInputDrawsSafely)
         {"huge ornaments", 4, {QPoint(0, 10), QPoint(300, 10)}, 1.0, 1.0, 100, 1e300, 1e300},
         {"type 3 at huge coordinates", 3, {QPoint(-big, -big), QPoint(big, big), QPoint(-big, big)}, 1.0, 1.0, 0, 0, 0},
         {"type 3 doubling back", 3, {QPoint(0, 0), QPoint(100, 0), QPoint(0, 0), QPoint(100, 1)}, 1.0, 1.0, 0, 0, 0},
+        {"type 3 huge scale", 3, {QPoint(0, 10), QPoint(50, 30), QPoint(100, 10)}, 1e300, 1.0, 0, 0, 0},
+        {"type 3 not a number", 3, {QPoint(0, 10), QPoint(50, 30), QPoint(100, 10)}, nan, nan, 0, 0, 0},
         {"type 6 tiny scale", 6, {QPoint(0, 0), QPoint(100, 0)}, 1e-9, 1.0, 0, 0, 0},
         {"type 1 oversized parameters", 1, {QPoint(0, 10), QPoint(500, 10)}, 1.0, 1.0, 100, 90, 90},
         {"dashes at huge coordinates", 32, {QPoint(-big, 0), QPoint(big, 0)}, 1.0, 0.0, 0, 0, 0},
