@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -545,8 +547,9 @@ TEST(BasemapLayout, UnknownPaperOrZeroScaleChangesNothing)
     page.SetUnitName("ft");
     page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "Letter", 0, 1, 1, 1, 1, 1, 0, 0), 1, 100, "m",
                             papers.table.get());
-    page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "A4", 0, 1, 1, 1, 1, 1, 0, 0), 0, 100, "m",
-                            papers.table.get());
+    for (double scale : {0.0, std::nan(""), HUGE_VAL})
+        page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "A4", 0, 1, 1, 1, 1, 1, 0, 0), scale, 100,
+                                "m", papers.table.get());
     ExpectPageBox(*page.GetPageRect(), 1, 2, 3, 4);
     EXPECT_EQ(page.GetUnitName(), "ft");
     EXPECT_TRUE(page.GetPaperSize()->Media.isEmpty());
