@@ -30,6 +30,20 @@ namespace zr::model {
 namespace {
 
 constexpr double kRenderPi = 3.14159265358979323846;
+// Larger text boxes than this are not measured exactly: far beyond any
+// device, and small enough that box arithmetic cannot overflow.
+constexpr int kMaxTextPixels = 100000000;
+// Pens wider than this cover any device many times over.
+constexpr double kMaxPenPixels = 100000.0;
+
+// A pen width from stored millimetres: not a number or negative gives the
+// thinnest pen, absurd widths are bounded.
+double SanePenWidth(double w)
+{
+    if (!(w > 0.0))
+        return 0.0;
+    return std::min(w, kMaxPenPixels);
+}
 
 int RenderTrunc(double v)
 {
@@ -340,11 +354,10 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
         // need the page's zoom.
         if (!ctx)
             return true;
-        double w = ctx->PageLengthXToDevice(lineWidth * 0.1);
+        double w = SanePenWidth(ctx->PageLengthXToDevice(lineWidth * 0.1));
         if (w == 0.0)
             w = 1.0;
-        PainterStateGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        // The decorated line sets up and restores the painter itself.
         DrawDecoratedLine(lineType, pts.data(), n, ctx->GetZoom() * decorationScale, g, argb, w, symbolSpacing,
                           symbolLength, symbolInternalSpacing);
         return true;
@@ -352,7 +365,7 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 
     if (IsNoColor(color))
         return true;
-    const double w = LinePixelWidth(lineWidth, ctx);
+    const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
     PenBrushGuard guard(g);
     g->setRenderHint(QPainter::Antialiasing, true);
@@ -382,7 +395,7 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     QPen pen(Qt::NoPen);
     if (!IsNoColor(lineColor)) {
         const double w = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
-        pen = QPen(ColorRefToQColor(lineColor), std::max(0, RenderTrunc(w)), Qt::SolidLine, Qt::RoundCap,
+        pen = QPen(ColorRefToQColor(lineColor), RenderTrunc(SanePenWidth(w)), Qt::SolidLine, Qt::RoundCap,
                    Qt::RoundJoin);
     } else if (!IsNoColor(fillColor)) {
         // No outline colour: a hairline of the fill colour closes the shape
@@ -415,7 +428,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
             ringStarts.push_back(before);
     }
     const int alpha = ClampOpacity(opacity);
-    const double penWidth = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
+    const double penWidth = SanePenWidth(ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1);
 
     if (fillStyle == -2) {
         if (n < 2)
@@ -477,8 +490,10 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
 
 void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size) const
 {
-    const double cx = size.width();
-    const double cy = size.height();
+    // Sizes and positions come from measured text and from files: they are
+    // bounded first and the sums kept in 64 bits, so no value can overflow.
+    const double cx = std::clamp(size.width(), -kMaxTextPixels, kMaxTextPixels);
+    const double cy = std::clamp(size.height(), -kMaxTextPixels, kMaxTextPixels);
     const double theta = font.escapement / 1800.0 * kRenderPi;
     const double up = theta + kRenderPi / 2.0;
     // Baseline direction W and downward side H of the rotated text, from
@@ -487,17 +502,17 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
     const double wyd = -cx * std::sin(theta);
     const double hxd = -cy * std::cos(up);
     const double hyd = cy * std::sin(up);
-    const int wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
-    const int hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
-    const int minX = std::min({0, wx, hx, wx + hx});
-    const int maxX = std::max({0, wx, hx, wx + hx});
-    const int minY = std::min({0, wy, hy, wy + hy});
-    const int maxY = std::max({0, wy, hy, wy + hy});
-    const int w = maxX - minX;
-    const int h = maxY - minY;
+    const long long wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
+    const long long hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
+    const long long minX = std::min({0LL, wx, hx, wx + hx});
+    const long long maxX = std::max({0LL, wx, hx, wx + hx});
+    const long long minY = std::min({0LL, wy, hy, wy + hy});
+    const long long maxY = std::max({0LL, wy, hy, wy + hy});
+    const long long w = maxX - minX;
+    const long long h = maxY - minY;
 
-    int px = anchorPoint[0];
-    int py = anchorPoint[1];
+    long long px = anchorPoint[0];
+    long long py = anchorPoint[1];
     const int code = (anchor >= 0 && anchor <= 14) ? anchor : 7;
     if (code <= 8) {
         if (minX < 0)
@@ -528,11 +543,12 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
         px += RenderTrunc(mx);
         py += RenderTrunc(my);
     }
-    anchorPoint[0] = px;
-    anchorPoint[1] = py;
-    box[0] = px + minX;
-    box[1] = py + minY;
-    size = QSize(w, h);
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -2000000000, 2000000000)); };
+    anchorPoint[0] = toInt(px);
+    anchorPoint[1] = toInt(py);
+    box[0] = toInt(px + minX);
+    box[1] = toInt(py + minY);
+    size = QSize(toInt(w), toInt(h));
 }
 
 namespace {

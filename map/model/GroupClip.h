@@ -55,9 +55,10 @@ std::vector<D2Polyline> IntersectRingWithBox(const D2Polyline& ring, const D2DBo
 // curve per run inside, with the curve's attributes; every polygon that has
 // a ring overlapping the rectangle is replaced by one new filled polygon per
 // contour of each ring's intersection (x and y only, with the polygon's
-// attributes, after the polygons that stay); the others stay as they are.
-// The group's features are rebuilt in one pass, so clipping costs time in
-// proportion to the features, however many go.
+// attributes, after the polygons that stay); the others stay as they were.
+// The group's features are rebuilt in one pass (those that stay as copies of
+// themselves), so clipping costs time in proportion to the features however
+// many go; pointers to the group's features are invalid afterwards.
 void ClipGroupToBox(const D2DBox& box, CBaseGroup& group);
 
 } // namespace zr::model

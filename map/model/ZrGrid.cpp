@@ -203,11 +203,17 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
     if (!isGrid)
         m_image->m_fTransparency = 1.0 - GetOpacity() / 255.0;
 
+    // The mask alone: its inside, or for a hiding mask everything visible
+    // but its inside. Grids without an outline use it too, so that a hiding
+    // mask hides on them as it does on pictures.
+    std::optional<QPainterPath> maskClip;
+    if (hasMask)
+        maskClip = hideInside ? Xor(mask, RectPath(visible)) : mask;
+
     std::optional<QPainterPath> clip;
     if (!isGrid) {
         // Pictures are never clipped by the outline.
-        if (hasMask)
-            clip = hideInside ? Xor(mask, RectPath(visible)) : mask;
+        clip = maskClip;
     } else if (kind == kCoordData || m_outline.size() > 2) {
         if (!inOutline && m_outline.size() < 3 && GetOwner()) {
             // A plan grid takes the page's data outline once and keeps it.
@@ -216,8 +222,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             m_outline = page->GetDataOutline();
         }
         if (m_outline.size() < 3) {
-            if (hasMask)
-                clip = mask;
+            clip = maskClip;
         } else {
             QPolygonF polygon;
             polygon.reserve(static_cast<qsizetype>(m_outline.size()));
@@ -232,8 +237,8 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             else
                 clip = outline;
         }
-    } else if (hasMask) {
-        clip = mask;
+    } else {
+        clip = maskClip;
     }
 
     const ZrRect image = ExtentToDevice(m_dataExtent, *ctx);
@@ -411,7 +416,8 @@ void ZrGrid::Serialize(CArchive& ar)
     m_outline = std::move(outline);
     m_image = std::move(image);
     // A raster that cannot be loaded leaves the empty image, which draws nothing.
-    m_image->LoadImageA(m_gridPath);
+    if (!m_gridPath.isEmpty())
+        m_image->LoadImageA(m_gridPath);
 }
 
 void ConvertGridOutlineToPage(CBaseGroup& clone, const MapDrawContext& ctx)

@@ -4,6 +4,8 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
 #include "map/model/MaskPolygons.h"
+#include "map/model/ZrBasemap.h"
+#include "map/model/ZrLayerTree.h"
 
 #include "platform/archive/CArchive.h"
 
@@ -445,6 +447,80 @@ TEST(BaseGroup, ClearingEmptiesAtOnceAndSurvivesChurn)
             g->ClearCurves();
     }
     CBaseGroup::WaitForClearing();
+}
+
+// ---- on a page ----------------------------------------------------------------
+
+TEST(BaseGroupOnPage, BuiltInSymbolSizeFollowsThePageScale)
+{
+    ZrBasemap page;
+    page.SetScale(1000, 1000);
+    struct Case {
+        int kind;
+        bool viaOwner;
+        float expect;
+    } cases[] = {
+        {kCoordData, true, 250.0f}, {kCoordData, false, 250.0f}, {kCoordPageUnits, true, 0.25f},
+    };
+    for (const Case& c : cases) {
+        CBaseGroup g;
+        g.SetCoordKind(c.kind);
+        if (c.viaOwner) {
+            g.SetOwner(&page);
+            g.AddPoint(MakePoint(0, 0, -3, 5.0f));
+        } else {
+            g.AddPoint(MakePoint(0, 0, -3, 5.0f), &page);
+        }
+        EXPECT_FLOAT_EQ(g.GetPoint(0)->halfSize, c.expect) << c.kind << " " << c.viaOwner;
+    }
+}
+
+TEST(BaseGroupOnPage, ExtentsFallBackToThePageAndMapThroughItsContext)
+{
+    ZrBasemap page;
+    page.SetScale(10, 10);
+    page.SetMapDataRect(D2DBox(0, 100, 0, 100));
+    page.SetPageRect(D2DBox(0, 10, 0, 10));
+
+    CBaseGroup empty;
+    empty.SetOwner(&page);
+    D2DBox out;
+    empty.GetDataExtent(&out);
+    EXPECT_DOUBLE_EQ(out.xmax, 100) << "no features: the page's map data rectangle";
+    empty.SetCoordKind(kCoordPageUnits);
+    ASSERT_NE(empty.GetMapExtent(), nullptr);
+    EXPECT_DOUBLE_EQ(empty.GetMapExtent()->xmax, 10) << "no features: the page rectangle";
+
+    CBaseGroup data;
+    data.SetOwner(&page);
+    data.AddCurve(MakeCurve({{10, 20}, {30, 40}}));
+    const D2DBox* e = data.GetMapExtent();
+    ASSERT_NE(e, nullptr);
+    // The map's lower-left corner (10, 20) becomes the page extent's (xmin, ymax).
+    EXPECT_DOUBLE_EQ(e->xmin, 1);
+    EXPECT_DOUBLE_EQ(e->ymax, 8);
+    EXPECT_DOUBLE_EQ(e->xmax, 3);
+    EXPECT_DOUBLE_EQ(e->ymin, 6);
+}
+
+TEST(BaseGroupOnPage, LoadingShowsTheStoredVisibilityInTheTree)
+{
+    CBaseGroup stored;
+    stored.name = "Wells";
+    stored.visible = false;
+    const QByteArray bytes = Store(stored);
+
+    ZrMemoryLayerTree tree;
+    ZrBasemap page;
+    page.SetLayerTree(&tree);
+    auto fresh = std::make_unique<CBaseGroup>();
+    fresh->name = "Wells";
+    CBaseGroup* g = page.AddGroup(std::move(fresh));
+    ASSERT_NE(g->treeItem, nullptr);
+    tree.SetCheck(g->treeItem, true);
+    Load(*g, bytes);
+    EXPECT_FALSE(g->visible);
+    EXPECT_FALSE(tree.GetCheck(g->treeItem));
 }
 
 // ---- archive ------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -622,4 +624,56 @@ TEST(FeatureRenderAnnote, MeasuredExtentStartsAtTheAnchor)
     const D2DBox centred = a.GetTextExtent(1.0);
     EXPECT_NEAR((centred.xmin + centred.xmax) / 2, 3.0, 0.05);
     EXPECT_NEAR((centred.ymin + centred.ymax) / 2, 4.0, 0.05);
+}
+
+// ------------------------------------------------------------ damaged values
+
+TEST(FeatureRenderHostile, ValuesFromDamagedFilesDrawWithoutFault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Canvas c(64, 64);
+    D2CurveFeature curve = PageCurve({{nan, 1}, {1e300, -1e300}, {inf, 2}, {3, 3}}, kRed, 1e300, -3);
+    curve.dashUnit = nan;
+    EXPECT_TRUE(curve.DrawGdiPlus(&c.painter, &c.ctx, 255));
+    curve.tension = 1e30f;
+    EXPECT_TRUE(curve.DrawGdiPlus(&c.painter, &c.ctx, -5));
+    for (int style : {-1, -2, 0, 6, 1000, INT32_MIN}) {
+        D2PolygonFeature poly = PagePolygon({{nan, 1}, {1e300, 2}, {-inf, 5}, {4, 4}}, kRed, kBlue, style);
+        poly.lineWidth = inf;
+        poly.borderColor = kRed;
+        poly.borderStyle = INT32_MAX;
+        EXPECT_TRUE(poly.DrawGdi(&c.painter, &c.ctx));
+        EXPECT_TRUE(poly.DrawGdiPlus(&c.painter, &c.ctx, 999));
+    }
+    D2AnnoteFeature a;
+    a.pageUnits = true;
+    a.x = nan;
+    a.y = 1e300;
+    a.size = 1e300;
+    a.offsetX = -inf;
+    a.font.escapement = INT32_MIN;
+    a.font.weight = INT32_MAX;
+    a.font.faceName = QString(31, QChar(0x5B8B));
+    a.anchor = INT32_MIN;
+    a.color = kRed;
+    a.SetText(QString(200, QLatin1Char('W')));
+    a.DrawGdi(&c.painter, &c.ctx);
+    EXPECT_TRUE(a.DrawGdiPlus(&c.painter, &c.ctx, 255));
+    a.size = nan;
+    EXPECT_FALSE(a.DrawGdi(&c.painter, &c.ctx));
+    a.GetTextExtent(nan);
+    c.Done();
+
+    // Box arithmetic at the limits stays inside the int range.
+    for (int code : {2, 8, 11, 12}) {
+        a.anchor = code;
+        a.font.escapement = 450;
+        int box[2] = {0, 0};
+        int origin[2] = {INT32_MAX, INT32_MIN};
+        QSize size(INT32_MAX, INT32_MAX);
+        a.ComputeTextBox(box, origin, size);
+        EXPECT_GE(size.width(), 0) << code;
+        EXPECT_GE(size.height(), 0) << code;
+    }
 }

@@ -471,7 +471,7 @@ TEST_F(GridLayer, AssignmentCopiesIntoANewImage)
     auto source = Layer(GridImage());
     source->SetGridPath("/data/a.grd");
     source->SetColorTemplatePath("/data/a.tbl");
-    source->Outline() = {{1, 2}, {3, 4}, {5, 6}};
+    source->Outline() = {{0, 0}, {40, 0}, {40, 20}};
     source->name = "Magnetics";
     ZrGrid copy;
     copy.Outline() = {{9, 9}};
@@ -481,7 +481,7 @@ TEST_F(GridLayer, AssignmentCopiesIntoANewImage)
     EXPECT_EQ(copy.GetGridPath(), "/data/a.grd");
     EXPECT_EQ(copy.GetColorTemplatePath(), "/data/a.tbl");
     ASSERT_EQ(copy.Outline().size(), 3u);
-    EXPECT_DOUBLE_EQ(copy.Outline()[2].y, 6.0);
+    EXPECT_DOUBLE_EQ(copy.Outline()[2].y, 20.0);
     EXPECT_EQ(copy.name, "Magnetics");
     source.reset();
     const QImage canvas = Render(copy);
