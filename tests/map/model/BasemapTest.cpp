@@ -171,11 +171,13 @@ TEST(BasemapTree, ReplaceGroupHandsOverItemSelectionAndOrder)
     std::unique_ptr<CBaseGroup> incoming = MakeGroup("b", &log);
     incoming->visible = false;
     CBaseGroup* fresh = incoming.get();
+    const ZrTreeItem oldItem = old->treeItem;
     ASSERT_TRUE(page.ReplaceGroup("b", incoming));
     EXPECT_EQ(incoming.get(), old); // the caller now owns the old one
     EXPECT_EQ(page.FindGroup("b"), fresh);
     EXPECT_EQ(page.GetSelectedGroup(), fresh);
-    EXPECT_EQ(fresh->treeItem, old->treeItem);
+    EXPECT_EQ(fresh->treeItem, oldItem);
+    EXPECT_EQ(old->treeItem, nullptr);
     EXPECT_EQ(tree.GetItemGroup(fresh->treeItem), fresh);
     EXPECT_FALSE(tree.GetCheck(fresh->treeItem));
     EXPECT_EQ(fresh->drawOrder, 1);
