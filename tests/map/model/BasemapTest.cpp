@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,11 +171,13 @@ TEST(BasemapTree, ReplaceGroupHandsOverItemSelectionAndOrder)
     std::unique_ptr<CBaseGroup> incoming = MakeGroup("b", &log);
     incoming->visible = false;
     CBaseGroup* fresh = incoming.get();
+    const ZrTreeItem oldItem = old->treeItem;
     ASSERT_TRUE(page.ReplaceGroup("b", incoming));
     EXPECT_EQ(incoming.get(), old); // the caller now owns the old one
     EXPECT_EQ(page.FindGroup("b"), fresh);
     EXPECT_EQ(page.GetSelectedGroup(), fresh);
-    EXPECT_EQ(fresh->treeItem, old->treeItem);
+    EXPECT_EQ(fresh->treeItem, oldItem);
+    EXPECT_EQ(old->treeItem, nullptr);
     EXPECT_EQ(tree.GetItemGroup(fresh->treeItem), fresh);
     EXPECT_FALSE(tree.GetCheck(fresh->treeItem));
     EXPECT_EQ(fresh->drawOrder, 1);
@@ -545,8 +549,9 @@ TEST(BasemapLayout, UnknownPaperOrZeroScaleChangesNothing)
     page.SetUnitName("ft");
     page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "Letter", 0, 1, 1, 1, 1, 1, 0, 0), 1, 100, "m",
                             papers.table.get());
-    page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "A4", 0, 1, 1, 1, 1, 1, 0, 0), 0, 100, "m",
-                            papers.table.get());
+    for (double scale : {0.0, std::nan(""), HUGE_VAL})
+        page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "A4", 0, 1, 1, 1, 1, 1, 0, 0), scale, 100,
+                                "m", papers.table.get());
     ExpectPageBox(*page.GetPageRect(), 1, 2, 3, 4);
     EXPECT_EQ(page.GetUnitName(), "ft");
     EXPECT_TRUE(page.GetPaperSize()->Media.isEmpty());
