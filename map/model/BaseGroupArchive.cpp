@@ -21,15 +21,15 @@ const char* const kGroupTagName = "BaseGroup";
 
 // Features are stepped every 500 points or annotations and every 200 curves
 // or polygons: often enough to stay responsive, rarely enough to cost nothing.
-constexpr int kProgressEveryPoint = 500;
-constexpr int kProgressEveryCurve = 200;
+constexpr int kGroupArchiveEveryPoint = 500;
+constexpr int kGroupArchiveEveryCurve = 200;
 
 // The smallest record each kind can have in any layout: points and
 // annotations hold at least x and y, curves and polygons at least their type.
-constexpr qint64 kMinPointBytes = 16;
-constexpr qint64 kMinCurveBytes = 4;
-constexpr qint64 kMinPolygonBytes = 4;
-constexpr qint64 kMinAnnoteBytes = 16;
+constexpr qint64 kGroupMinPointBytes = 16;
+constexpr qint64 kGroupMinCurveBytes = 4;
+constexpr qint64 kGroupMinPolygonBytes = 4;
+constexpr qint64 kGroupMinAnnoteBytes = 16;
 
 [[noreturn]] void GroupThrowBadSchema(const QString& english, const QString& chinese)
 {
@@ -113,10 +113,10 @@ void CBaseGroup::Serialize(CArchive& ar)
         const qint64 total = static_cast<qint64>(m_points.size()) + static_cast<qint64>(m_curves.size())
                              + static_cast<qint64>(m_polygons.size()) + static_cast<qint64>(m_annotes.size());
         qint64 n = 0;
-        GroupWriteFeatures(ar, m_points, kProgressEveryPoint, n, total);
-        GroupWriteFeatures(ar, m_curves, kProgressEveryCurve, n, total);
-        GroupWriteFeatures(ar, m_polygons, kProgressEveryCurve, n, total);
-        GroupWriteFeatures(ar, m_annotes, kProgressEveryPoint, n, total);
+        GroupWriteFeatures(ar, m_points, kGroupArchiveEveryPoint, n, total);
+        GroupWriteFeatures(ar, m_curves, kGroupArchiveEveryCurve, n, total);
+        GroupWriteFeatures(ar, m_polygons, kGroupArchiveEveryCurve, n, total);
+        GroupWriteFeatures(ar, m_annotes, kGroupArchiveEveryPoint, n, total);
         ar << static_cast<std::uint8_t>(visible ? 1 : 0);
         ar << static_cast<std::uint8_t>(editable ? 1 : 0);
         ar << static_cast<std::uint8_t>(movable ? 1 : 0);
@@ -165,10 +165,10 @@ void CBaseGroup::Serialize(CArchive& ar)
     std::vector<std::unique_ptr<D2CurveFeature>> curves;
     std::vector<std::unique_ptr<D2PolygonFeature>> polygons;
     std::vector<std::unique_ptr<D2AnnoteFeature>> annotes;
-    GroupReadFeatures(ar, version, kMinPointBytes, kProgressEveryPoint, points);
-    GroupReadFeatures(ar, version, kMinCurveBytes, kProgressEveryCurve, curves);
-    GroupReadFeatures(ar, version, kMinPolygonBytes, kProgressEveryCurve, polygons);
-    GroupReadFeatures(ar, version, kMinAnnoteBytes, kProgressEveryPoint, annotes);
+    GroupReadFeatures(ar, version, kGroupMinPointBytes, kGroupArchiveEveryPoint, points);
+    GroupReadFeatures(ar, version, kGroupMinCurveBytes, kGroupArchiveEveryCurve, curves);
+    GroupReadFeatures(ar, version, kGroupMinPolygonBytes, kGroupArchiveEveryCurve, polygons);
+    GroupReadFeatures(ar, version, kGroupMinAnnoteBytes, kGroupArchiveEveryPoint, annotes);
     std::uint8_t flags[3] = {0, 0, 0};
     ar >> flags[0] >> flags[1] >> flags[2];
 

@@ -20,15 +20,15 @@ namespace zr::model {
 
 namespace {
 
-constexpr int kDrawProgressEveryPoint = 500;
-constexpr int kDrawProgressEveryCurve = 200;
+constexpr int kGroupDrawEveryPoint = 500;
+constexpr int kGroupDrawEveryCurve = 200;
 
 // Half side of the pixel window a pick looks at (7 x 7).
-constexpr int kPickHalfWindow = 3;
+constexpr int kGroupPickHalfWindow = 3;
 // How far a feature's drawing may reach beyond its box (line widths,
 // decorations, symbols): features whose box lies further than this from the
 // probe are not rendered for a pick.
-constexpr double kPickReachPixels = 64.0;
+constexpr double kGroupPickReachPixels = 64.0;
 
 // Closed-interval overlap of a box with the visible rectangle.
 bool GroupBoxMeets(const D2DBox& box, const D2DBox& v)
@@ -124,7 +124,7 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
 
     GroupPainterGuard guard(g);
     for (auto& p : m_polygons) {
-        if (!step(kDrawProgressEveryCurve))
+        if (!step(kGroupDrawEveryCurve))
             return false;
         if (p && GroupIsCandidate(*p, v)) {
             p->pageUnits = pageUnits;
@@ -147,7 +147,7 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
         }
     }
     for (size_t i = 0; i < m_curves.size(); ++i) {
-        if (!step(kDrawProgressEveryCurve))
+        if (!step(kGroupDrawEveryCurve))
             return false;
         D2CurveFeature* c = m_curves[i].get();
         if (c && i % thin == 0 && GroupIsCandidate(*c, v)) {
@@ -156,7 +156,7 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
         }
     }
     for (auto& a : m_annotes) {
-        if (!step(kDrawProgressEveryPoint))
+        if (!step(kGroupDrawEveryPoint))
             return false;
         if (a && GroupIsCandidate(*a, v)) {
             a->pageUnits = pageUnits;
@@ -164,7 +164,7 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
         }
     }
     for (auto& p : m_points) {
-        if (!step(kDrawProgressEveryPoint))
+        if (!step(kGroupDrawEveryPoint))
             return false;
         if (p && GroupIsCandidate(*p, v)) {
             p->pageUnits = pageUnits;
@@ -255,10 +255,10 @@ FEATURE* CBaseGroup::PickFeature(QPoint point, const ZrRect& client, QPainter* d
     };
     const int px = clampProbe(point.x(), width);
     const int py = clampProbe(point.y(), height);
-    const int x0 = std::max(0, px - kPickHalfWindow);
-    const int y0 = std::max(0, py - kPickHalfWindow);
-    const int x1 = std::min(width - 1, px + kPickHalfWindow);
-    const int y1 = std::min(height - 1, py + kPickHalfWindow);
+    const int x0 = std::max(0, px - kGroupPickHalfWindow);
+    const int y0 = std::max(0, py - kGroupPickHalfWindow);
+    const int x1 = std::min(width - 1, px + kGroupPickHalfWindow);
+    const int y1 = std::min(height - 1, py + kGroupPickHalfWindow);
 
     D2DBox v;
     bool pageUnits = false;
@@ -278,7 +278,7 @@ FEATURE* CBaseGroup::PickFeature(QPoint point, const ZrRect& client, QPainter* d
         return nullptr;
 
     // A feature whose box is far from the probe cannot reach it.
-    const double reach = kPickReachPixels;
+    const double reach = kGroupPickReachPixels;
     const auto nearProbe = [&](const D2DBox& box) {
         if (box.IsEmpty())
             return true;

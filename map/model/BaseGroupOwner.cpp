@@ -4,11 +4,16 @@
 #include "ZrBase.h"
 #include "ZrLayerTree.h"
 
+#include <cmath>
+
 namespace zr::model {
 
 double OwnerScaleX(ZrBase* page)
 {
-    return page ? page->GetScaleX() : 1.0;
+    // A page whose scale is not set up yet (0) would size every symbol to
+    // nothing; such a page counts as no page.
+    const double scale = page ? page->GetScaleX() : 1.0;
+    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
 D2DBox OwnerMapDataRect(ZrBase* page)

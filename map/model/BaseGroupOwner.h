@@ -9,7 +9,7 @@ class CBaseGroup;
 class MapDrawContext;
 class ZrBase;
 
-// The page's horizontal map scale (1 when unknown).
+// The page's horizontal map scale (1 without a page or with an unset scale).
 double OwnerScaleX(ZrBase* page);
 // The page's map data rectangle (map units) and page rectangle (centimetres).
 D2DBox OwnerMapDataRect(ZrBase* page);

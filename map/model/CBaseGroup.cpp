@@ -16,7 +16,7 @@ namespace zr::model {
 namespace {
 
 // The features of one cleared group, on their way to the deleter thread.
-struct FeatureBundle {
+struct GroupFeatureBundle {
     std::vector<std::unique_ptr<D2PointFeature>> points;
     std::vector<std::unique_ptr<D2CurveFeature>> curves;
     std::vector<std::unique_ptr<D2PolygonFeature>> polygons;
@@ -28,22 +28,22 @@ struct FeatureBundle {
 // Set once the deleter has been torn down at process exit; groups that die
 // later (in other static destructors) free their features on the spot.
 // Trivially destructible, so it can be read during static destruction.
-std::atomic<bool> g_disposerGone{false};
+std::atomic<bool> g_groupDisposerGone{false};
 
 // One joinable background thread that frees cleared features, so that clearing
 // or destroying a large layer costs the user-interface thread four vector
 // swaps. At exit the destructor lets it finish its queue and joins it.
-class FeatureDisposer {
+class GroupFeatureDisposer {
 public:
-    static FeatureDisposer* Instance()
+    static GroupFeatureDisposer* Instance()
     {
-        static FeatureDisposer disposer;
-        return g_disposerGone.load() ? nullptr : &disposer;
+        static GroupFeatureDisposer disposer;
+        return g_groupDisposerGone.load() ? nullptr : &disposer;
     }
 
-    FeatureDisposer() : m_worker([this] { Run(); }) {}
+    GroupFeatureDisposer() : m_worker([this] { Run(); }) {}
 
-    ~FeatureDisposer()
+    ~GroupFeatureDisposer()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -51,10 +51,10 @@ public:
         }
         m_wake.notify_all();
         m_worker.join();
-        g_disposerGone.store(true);
+        g_groupDisposerGone.store(true);
     }
 
-    void Post(std::unique_ptr<FeatureBundle> bundle)
+    void Post(std::unique_ptr<GroupFeatureBundle> bundle)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -80,7 +80,7 @@ private:
                     return;
                 continue;
             }
-            std::unique_ptr<FeatureBundle> bundle = std::move(m_queue.front());
+            std::unique_ptr<GroupFeatureBundle> bundle = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
             lock.unlock();
@@ -95,7 +95,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<std::unique_ptr<FeatureBundle>> m_queue;
+    std::deque<std::unique_ptr<GroupFeatureBundle>> m_queue;
     bool m_stop = false;
     bool m_busy = false;
     std::thread m_worker; // last: started once the members above exist
@@ -300,21 +300,21 @@ void CBaseGroup::ClearCurves()
 
 void CBaseGroup::ClearFeatures()
 {
-    auto bundle = std::make_unique<FeatureBundle>();
+    auto bundle = std::make_unique<GroupFeatureBundle>();
     bundle->points.swap(m_points);
     bundle->curves.swap(m_curves);
     bundle->polygons.swap(m_polygons);
     bundle->annotes.swap(m_annotes);
     if (bundle->Empty())
         return;
-    if (FeatureDisposer* disposer = FeatureDisposer::Instance())
+    if (GroupFeatureDisposer* disposer = GroupFeatureDisposer::Instance())
         disposer->Post(std::move(bundle));
     // else: the process is past the deleter's life; free them here.
 }
 
 void CBaseGroup::WaitForClearing()
 {
-    if (FeatureDisposer* disposer = FeatureDisposer::Instance())
+    if (GroupFeatureDisposer* disposer = GroupFeatureDisposer::Instance())
         disposer->Wait();
 }
 

@@ -32,7 +32,6 @@ using ZrTreeItem = ZrTreeItemHandle*;
 inline constexpr int kCoordPageUnits = 16;
 inline constexpr int kCoordData = 32;
 
-
 // Written as "BaseGroup_2.0.3"; opacity from 2.0.2, the mask record from 2.0.3.
 inline constexpr int kBaseGroupVersion = 20003;
 inline constexpr int kBaseGroupVersionOpacity = 20002;

@@ -30,6 +30,20 @@ namespace zr::model {
 namespace {
 
 constexpr double kRenderPi = 3.14159265358979323846;
+// Larger text boxes than this are not measured exactly: far beyond any
+// device, and small enough that box arithmetic cannot overflow.
+constexpr int kMaxTextPixels = 100000000;
+// Pens wider than this cover any device many times over.
+constexpr double kMaxPenPixels = 100000.0;
+
+// A pen width from stored millimetres: not a number or negative gives the
+// thinnest pen, absurd widths are bounded.
+double SanePenWidth(double w)
+{
+    if (!(w > 0.0))
+        return 0.0;
+    return std::min(w, kMaxPenPixels);
+}
 
 int RenderTrunc(double v)
 {
@@ -231,6 +245,70 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
     return n;
 }
 
+bool AllInside(const QPoint* pts, int n, const QRect& r)
+{
+    const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+    for (int i = 0; i < n; ++i)
+        if (pts[i].x() < l || pts[i].x() > rr || pts[i].y() < t || pts[i].y() > b)
+            return false;
+    return true;
+}
+
+namespace {
+// Liang-Barsky: the part of segment a-b inside r as parameters t0 <= t1.
+bool ClipSegmentParams(double ax, double ay, double dx, double dy, const QRectF& r, double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - r.left(), r.right() - ax, ay - r.top(), r.bottom() - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return t0 <= t1;
+}
+} // namespace
+
+int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPointF>& out, std::vector<int>& runs)
+{
+    out.clear();
+    runs.clear();
+    if (n < 2)
+        return 0;
+    bool open = false; // the last point written ends the current run
+    for (int i = 0; i + 1 < n; ++i) {
+        const double ax = pts[i].x(), ay = pts[i].y();
+        const double dx = double(pts[i + 1].x()) - ax, dy = double(pts[i + 1].y()) - ay;
+        double t0 = 0.0, t1 = 1.0;
+        if (!ClipSegmentParams(ax, ay, dx, dy, rect, t0, t1)) {
+            open = false;
+            continue;
+        }
+        if (!open || t0 > 0.0) {
+            out.push_back(t0 > 0.0 ? QPointF(ax + t0 * dx, ay + t0 * dy) : QPointF(pts[i]));
+            runs.push_back(1);
+        }
+        out.push_back(t1 < 1.0 ? QPointF(ax + t1 * dx, ay + t1 * dy) : QPointF(pts[i + 1]));
+        ++runs.back();
+        open = t1 >= 1.0;
+    }
+    return static_cast<int>(runs.size());
+}
+
 QFont AnnoteFont(const ZrLogFont& lf)
 {
     QFont font;
@@ -340,11 +418,10 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
         // need the page's zoom.
         if (!ctx)
             return true;
-        double w = ctx->PageLengthXToDevice(lineWidth * 0.1);
+        double w = SanePenWidth(ctx->PageLengthXToDevice(lineWidth * 0.1));
         if (w == 0.0)
             w = 1.0;
-        PainterStateGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        // The decorated line sets up and restores the painter itself.
         DrawDecoratedLine(lineType, pts.data(), n, ctx->GetZoom() * decorationScale, g, argb, w, symbolSpacing,
                           symbolLength, symbolInternalSpacing);
         return true;
@@ -352,16 +429,37 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 
     if (IsNoColor(color))
         return true;
-    const double w = LinePixelWidth(lineWidth, ctx);
+    const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
     PenBrushGuard guard(g);
     g->setRenderHint(QPainter::Antialiasing, true);
     g->setPen(pen);
     g->setBrush(Qt::NoBrush);
-    if (tension != 0.0f)
+    if (tension != 0.0f) {
         DrawCardinalSpline(g, pts.data(), n, tension);
-    else
-        g->drawPolyline(pts.data(), n);
+        return true;
+    }
+    // Zoomed in, most of a long line lies off the device, and the stroker
+    // would still work along all of it. A solid line is cut to the device
+    // grown by more than half its width, so the cut ends and their caps stay
+    // out of sight. Dashes keep the whole line: their pattern runs along it.
+    const QPaintDevice* device = g->device();
+    if (pen.style() == Qt::SolidLine && device && g->deviceTransform().isIdentity()) {
+        const int margin = static_cast<int>(w) + 2;
+        const QRect grown = QRect(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
+        if (!AllInside(pts.data(), n, grown)) {
+            thread_local std::vector<QPointF> clipped;
+            thread_local std::vector<int> runs;
+            ClipPolyline(pts.data(), n, QRectF(grown), clipped, runs);
+            int from = 0;
+            for (int len : runs) {
+                g->drawPolyline(clipped.data() + from, len);
+                from += len;
+            }
+            return true;
+        }
+    }
+    g->drawPolyline(pts.data(), n);
     return true;
 }
 
@@ -382,7 +480,7 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     QPen pen(Qt::NoPen);
     if (!IsNoColor(lineColor)) {
         const double w = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
-        pen = QPen(ColorRefToQColor(lineColor), std::max(0, RenderTrunc(w)), Qt::SolidLine, Qt::RoundCap,
+        pen = QPen(ColorRefToQColor(lineColor), RenderTrunc(SanePenWidth(w)), Qt::SolidLine, Qt::RoundCap,
                    Qt::RoundJoin);
     } else if (!IsNoColor(fillColor)) {
         // No outline colour: a hairline of the fill colour closes the shape
@@ -415,7 +513,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
             ringStarts.push_back(before);
     }
     const int alpha = ClampOpacity(opacity);
-    const double penWidth = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
+    const double penWidth = SanePenWidth(ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1);
 
     if (fillStyle == -2) {
         if (n < 2)
@@ -477,8 +575,10 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
 
 void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size) const
 {
-    const double cx = size.width();
-    const double cy = size.height();
+    // Sizes and positions come from measured text and from files: they are
+    // bounded first and the sums kept in 64 bits, so no value can overflow.
+    const double cx = std::clamp(size.width(), -kMaxTextPixels, kMaxTextPixels);
+    const double cy = std::clamp(size.height(), -kMaxTextPixels, kMaxTextPixels);
     const double theta = font.escapement / 1800.0 * kRenderPi;
     const double up = theta + kRenderPi / 2.0;
     // Baseline direction W and downward side H of the rotated text, from
@@ -487,17 +587,17 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
     const double wyd = -cx * std::sin(theta);
     const double hxd = -cy * std::cos(up);
     const double hyd = cy * std::sin(up);
-    const int wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
-    const int hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
-    const int minX = std::min({0, wx, hx, wx + hx});
-    const int maxX = std::max({0, wx, hx, wx + hx});
-    const int minY = std::min({0, wy, hy, wy + hy});
-    const int maxY = std::max({0, wy, hy, wy + hy});
-    const int w = maxX - minX;
-    const int h = maxY - minY;
+    const long long wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
+    const long long hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
+    const long long minX = std::min({0LL, wx, hx, wx + hx});
+    const long long maxX = std::max({0LL, wx, hx, wx + hx});
+    const long long minY = std::min({0LL, wy, hy, wy + hy});
+    const long long maxY = std::max({0LL, wy, hy, wy + hy});
+    const long long w = maxX - minX;
+    const long long h = maxY - minY;
 
-    int px = anchorPoint[0];
-    int py = anchorPoint[1];
+    long long px = anchorPoint[0];
+    long long py = anchorPoint[1];
     const int code = (anchor >= 0 && anchor <= 14) ? anchor : 7;
     if (code <= 8) {
         if (minX < 0)
@@ -528,11 +628,12 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
         px += RenderTrunc(mx);
         py += RenderTrunc(my);
     }
-    anchorPoint[0] = px;
-    anchorPoint[1] = py;
-    box[0] = px + minX;
-    box[1] = py + minY;
-    size = QSize(w, h);
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -2000000000, 2000000000)); };
+    anchorPoint[0] = toInt(px);
+    anchorPoint[1] = toInt(py);
+    box[0] = toInt(px + minX);
+    box[1] = toInt(py + minY);
+    size = QSize(toInt(w), toInt(h));
 }
 
 namespace {

@@ -15,9 +15,9 @@ namespace zr::model {
 
 namespace {
 
-constexpr int kMaskVersion = 20000;
-constexpr int kMaskVersionOldest = 10000;
-const char* const kMaskName = "MaskPolygons";
+constexpr int kMaskRecordVersion = 20000;
+constexpr int kMaskRecordVersionOldest = 10000;
+const char* const kMaskRecordName = "MaskPolygons";
 
 [[noreturn]] void ThrowBadMask(const QString& english, const QString& chinese)
 {
@@ -77,15 +77,15 @@ void MaskPolygons::Serialize(CArchive& ar)
     QString tagName;
     int version = 0;
     ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kMaskName), Qt::CaseInsensitive) != 0)
+    if (tagName.compare(QLatin1String(kMaskRecordName), Qt::CaseInsensitive) != 0)
         ThrowBadMask(QStringLiteral("found \"%1\" where a mask record was expected").arg(tag),
                      QStringLiteral("此处应为掩膜多边形记录，实际为 \"%1\"").arg(tag));
-    if (version > kMaskVersion || version < kMaskVersionOldest)
+    if (version > kMaskRecordVersion || version < kMaskRecordVersionOldest)
         ThrowBadMask(QStringLiteral("the mask record \"%1\" has an unknown version").arg(tag),
                      QStringLiteral("掩膜多边形记录 \"%1\" 的版本无法识别").arg(tag));
 
     constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-    if (version < kMaskVersion) {
+    if (version < kMaskRecordVersion) {
         // The 1.x layout is read past and dropped: its polygons were kept in
         // another form that nothing uses any more.
         const std::int32_t pairs = ar.ReadCount(kMaxCount, 16);
