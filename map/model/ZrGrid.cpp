@@ -9,6 +9,7 @@
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
 #include "platform/paths/ZrPath.h"
+#include "platform/text/ZrLanguage.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -453,9 +454,15 @@ void ZrGrid::Serialize(CArchive& ar)
     m_colorTemplatePath = colorTemplate;
     m_outline = std::move(outline);
     m_image = std::move(image);
-    // A raster that cannot be loaded leaves the empty image, which draws nothing.
-    if (!m_gridPath.isEmpty())
-        m_image->LoadImageA(m_gridPath);
+    // A raster that cannot be loaded leaves the empty image, which draws
+    // nothing; the reason stays with the layer for the page to show.
+    m_loadError.clear();
+    if (!m_gridPath.isEmpty() && !m_image->LoadImageA(m_gridPath)) {
+        m_loadError = m_image->GetLastError();
+        if (m_loadError.isEmpty())
+            m_loadError = zr::IsEnglish() ? QStringLiteral("The grid file %1 could not be read.").arg(m_gridPath)
+                                          : QStringLiteral("无法读取网格文件 %1。").arg(m_gridPath);
+    }
 }
 
 void ConvertGridOutlineToPage(CBaseGroup& clone, const MapDrawContext& ctx)

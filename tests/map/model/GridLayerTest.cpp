@@ -562,6 +562,7 @@ TEST_F(GridLayer, ArchiveRoundTripsByteForByte)
     EXPECT_EQ(back.GetImage()->GetPropertyPath(), folder + QStringLiteral("/imgasst/map_Magnetics.pro"));
     EXPECT_EQ(back.GetImage()->GetColorTemplatePath(), back.GetColorTemplatePath());
     EXPECT_EQ(back.GetImage()->GetRealWidth(), kCols); // the raster was loaded again
+    EXPECT_TRUE(back.GetLoadError().isEmpty()) << back.GetLoadError().toStdString();
     ASSERT_EQ(back.Outline().size(), 4u);
     EXPECT_DOUBLE_EQ(back.Outline()[3].y, 19.25);
 
@@ -615,8 +616,10 @@ TEST_F(GridLayer, OlderRecordsRead)
                   c.propertyPath ? m_dir.path() + QStringLiteral("/imgasst/old.pro") : QString())
             << c.tag;
         EXPECT_TRUE(layer.Outline().empty()) << c.tag;
-        // The grid file is missing: an empty image that draws nothing.
+        // The grid file is missing: an empty image that draws nothing, and
+        // a message naming the file.
         EXPECT_EQ(layer.GetImage()->GetRealWidth(), 0);
+        EXPECT_TRUE(layer.GetLoadError().contains(QStringLiteral("old.grd"))) << layer.GetLoadError().toStdString();
         layer.SetDataExtent(D2DBox(0, 40, 0, 20));
         bool drawn = false;
         const QImage canvas = Render(layer, false, &drawn);
