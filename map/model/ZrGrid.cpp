@@ -9,6 +9,7 @@
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
 #include "platform/paths/ZrPath.h"
+#include "platform/text/ZrLanguage.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -29,6 +30,9 @@ const char* const kArchiveName = "ZrGrid";
 // The image's own archive is a few strings and its colours; a byte count
 // beyond this is a damaged record, not an image.
 constexpr std::int32_t kMaxImageArchiveBytes = 64 * 1024 * 1024;
+// Above this many device pixels per node the display image is not built
+// from a node's corner (it would reach up to a node beyond the view).
+constexpr double kMaxShownNodePixels = 256.0;
 
 // Folder of the archive's file with a trailing '/', empty for an archive
 // that is not a file (paths are then kept as they are).
@@ -81,7 +85,8 @@ void ReadImageArchive(CArchive& ar, CmImage& image)
     QDataStream stream(&buffer);
     image.Serialize(stream, false);
     if (stream.status() != QDataStream::Ok)
-        throw CArchiveException(CArchiveException::badSchema, QStringLiteral("the grid layer's image record is damaged"));
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("the grid layer's image record is damaged"));
 }
 
 } // namespace
@@ -250,8 +255,9 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
         dest.right = std::min(image.right, visible.right);
         dest.bottom = std::min(image.bottom, visible.bottom);
     }
-    const int sx = std::max(0, dest.left - image.left);
-    const int sy = std::max(0, dest.top - image.top);
+    // Device edges are clamped to +-2e9: differences need 64 bits.
+    const qint64 sx = std::max<qint64>(0, qint64(dest.left) - image.left);
+    const qint64 sy = std::max<qint64>(0, qint64(dest.top) - image.top);
 
     const double imageWidth = static_cast<double>(image.right) - image.left;
     const double imageHeight = static_cast<double>(image.bottom) - image.top;
@@ -276,21 +282,54 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
     dc->save();
     if (clip)
         dc->setClipPath(*clip, Qt::IntersectClip);
-    if (dest.Width() > 0 && dest.Height() > 0 && PositiveFinite(zx) && PositiveFinite(zy)) {
+    const int columns = m_image->GetRealWidth();
+    const int rows = m_image->GetRealHeight();
+    if (dest.Width() > 0 && dest.Height() > 0 && PositiveFinite(zx) && PositiveFinite(zy) && columns > 0 &&
+        rows > 0) {
         m_image->SetZoomFactor(static_cast<float>(zx), static_cast<float>(zy));
         // The display image starts at a node's corner: the node that holds
         // the first visible device pixel, so nodes keep their places on the
         // device whatever part of the image is visible.
         const double zoomX = static_cast<float>(zx);
         const double zoomY = static_cast<float>(zy);
-        const int nodeX = static_cast<int>(std::floor(sx / zoomX));
-        const int nodeY = static_cast<int>(std::floor(sy / zoomY));
-        const double originX = image.left + nodeX * zoomX;
-        const double originY = image.top + nodeY * zoomY;
-        const int width = static_cast<int>(std::ceil(dest.right - originX));
-        const int height = static_cast<int>(std::ceil(dest.bottom - originY));
-        if (m_image->CreateShowImage(nodeX, nodeY, width, height, 1) && m_image->GetShowImage())
-            m_image->TransparentDraw(*dc, QRectF(originX, originY, width, height));
+        const double firstX = std::floor(static_cast<double>(sx) / zoomX);
+        const double firstY = std::floor(static_cast<double>(sy) / zoomY);
+        if (firstX < columns && firstY < rows) {
+            const int nodeX = static_cast<int>(firstX);
+            const int nodeY = static_cast<int>(firstY);
+            const double originX = image.left + nodeX * zoomX;
+            const double originY = image.top + nodeY * zoomY;
+            if (zoomX <= kMaxShownNodePixels && zoomY <= kMaxShownNodePixels) {
+                const int width = static_cast<int>(std::ceil(dest.right - originX));
+                const int height = static_cast<int>(std::ceil(dest.bottom - originY));
+                if (m_image->CreateShowImage(nodeX, nodeY, width, height, 1) && m_image->GetShowImage())
+                    m_image->TransparentDraw(*dc, QRectF(originX, originY, width, height));
+            } else {
+                // Zoomed in so far that a display image from a node's corner
+                // would be far larger than the view: the few visible nodes
+                // are filled one by one, each over the device pixels whose
+                // node it is by the display image's own rule.
+                const QImage& colored = m_image->ColoredImage();
+                const double spanX = std::floor((dest.right - 1 - originX) / zoomX);
+                const double spanY = std::floor((dest.bottom - 1 - originY) / zoomY);
+                const int lastX = static_cast<int>(std::min<double>(columns - 1, nodeX + spanX));
+                const int lastY = static_cast<int>(std::min<double>(rows - 1, nodeY + spanY));
+                auto edge = [](double origin, double zoom, int k, int low, int high) {
+                    return static_cast<int>(std::clamp(std::ceil(origin + k * zoom), double(low), double(high)));
+                };
+                dc->setOpacity(std::clamp(1.0 - m_image->m_fTransparency, 0.0, 1.0));
+                for (int r = nodeY; r <= lastY; ++r) {
+                    const int y0 = edge(originY, zoomY, r - nodeY, dest.top, dest.bottom);
+                    const int y1 = edge(originY, zoomY, r - nodeY + 1, dest.top, dest.bottom);
+                    for (int c = nodeX; c <= lastX; ++c) {
+                        const int x0 = edge(originX, zoomX, c - nodeX, dest.left, dest.right);
+                        const int x1 = edge(originX, zoomX, c - nodeX + 1, dest.left, dest.right);
+                        if (x1 > x0 && y1 > y0)
+                            dc->fillRect(QRect(x0, y0, x1 - x0, y1 - y0), colored.pixelColor(c, r));
+                    }
+                }
+            }
+        }
     }
     dc->restore();
     return true;
@@ -415,9 +454,15 @@ void ZrGrid::Serialize(CArchive& ar)
     m_colorTemplatePath = colorTemplate;
     m_outline = std::move(outline);
     m_image = std::move(image);
-    // A raster that cannot be loaded leaves the empty image, which draws nothing.
-    if (!m_gridPath.isEmpty())
-        m_image->LoadImageA(m_gridPath);
+    // A raster that cannot be loaded leaves the empty image, which draws
+    // nothing; the reason stays with the layer for the page to show.
+    m_loadError.clear();
+    if (!m_gridPath.isEmpty() && !m_image->LoadImageA(m_gridPath)) {
+        m_loadError = m_image->GetLastError();
+        if (m_loadError.isEmpty())
+            m_loadError = zr::IsEnglish() ? QStringLiteral("The grid file %1 could not be read.").arg(m_gridPath)
+                                          : QStringLiteral("无法读取网格文件 %1。").arg(m_gridPath);
+    }
 }
 
 void ConvertGridOutlineToPage(CBaseGroup& clone, const MapDrawContext& ctx)

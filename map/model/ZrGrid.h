@@ -85,6 +85,9 @@ public:
     // CArchiveException(badSchema) on a wrong tag, a too new version or a
     // damaged record, leaving the layer's own fields as they were.
     void Serialize(CArchive& ar) override;
+    // Why the raster named by the last archive load could not be loaded, in
+    // the current language; empty when it loaded (or no file was named).
+    QString GetLoadError() const { return m_loadError; }
 
 private:
     bool drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline);
@@ -93,6 +96,7 @@ private:
     QString m_gridPath;
     QString m_colorTemplatePath;
     std::vector<D2DPoint> m_outline;
+    QString m_loadError;
 };
 
 // Converts a data-coordinate grid layer's outline to page units when it is

@@ -264,6 +264,34 @@ TEST_F(GridLayer, PartlyVisibleImageKeepsNodesInPlace)
     }
 }
 
+TEST_F(GridLayer, NodesLargerThanTheViewStillDraw)
+{
+    // At 2^-10 map units per centimetre a 10-unit cell is 102400 pixels
+    // wide. The view sits where node (1, 0) meets node (2, 0), at device x 30.
+    struct Case {
+        const char* what;
+        double scale;
+        QPoint origin;
+        QPoint west;
+        QPoint east;
+    };
+    const Case cases[] = {
+        {"102400 pixels per node", 1.0 / 1024, QPoint(-204780, 150000), QPoint(1, 0), QPoint(2, 0)},
+        {"200 pixels per node", 0.5, QPoint(-380, 300), QPoint(1, 0), QPoint(2, 0)},
+    };
+    for (const Case& c : cases) {
+        m_scale = c.scale;
+        m_ctx.GetDeviceOrigin() = c.origin;
+        auto layer = Layer(GridImage());
+        const QImage canvas = Render(*layer);
+        const QImage& colored = layer->GetImage()->ColoredImage();
+        EXPECT_EQ(canvas.pixelColor(15, 20), colored.pixelColor(c.west)) << c.what;
+        EXPECT_EQ(canvas.pixelColor(29, 39), colored.pixelColor(c.west)) << c.what;
+        EXPECT_EQ(canvas.pixelColor(30, 0), colored.pixelColor(c.east)) << c.what;
+        EXPECT_EQ(canvas.pixelColor(59, 20), colored.pixelColor(c.east)) << c.what;
+    }
+}
+
 TEST_F(GridLayer, ImageOutsideTheVisibleAreaDrawsNothing)
 {
     auto layer = Layer(GridImage());
@@ -355,7 +383,8 @@ TEST_F(GridLayer, PictureOpacityBecomesTransparency)
         bool white;
         bool full;
     };
-    for (const Case& c : {Case{255, 0.0, false, true}, Case{0, 1.0, true, false}, Case{128, 1.0 - 128.0 / 255.0, false, false}}) {
+    const Case cases[] = {{255, 0.0, false, true}, {0, 1.0, true, false}, {128, 1.0 - 128.0 / 255.0, false, false}};
+    for (const Case& c : cases) {
         auto layer = Layer(PictureImage(m_dir.path(), FourByTwoPixels()));
         layer->SetOpacity(c.opacity);
         const QImage canvas = Render(*layer);
@@ -453,7 +482,8 @@ TEST_F(GridLayer, ScaleByHandle)
         {true, kCoordData, -1, D2DBox(0, 10, 0, 20)},
     };
     for (const Case& c : cases) {
-        auto layer = Layer(c.picture ? PictureImage(m_dir.path(), FourByTwoPixels()) : GridImage(), D2DBox(0, 10, 0, 20));
+        auto image = c.picture ? PictureImage(m_dir.path(), FourByTwoPixels()) : GridImage();
+        auto layer = Layer(std::move(image), D2DBox(0, 10, 0, 20));
         layer->SetCoordKind(c.kind);
         layer->ScaleByHandle(2.0, c.handle);
         const D2DBox e = layer->GetDataExtent();
@@ -532,6 +562,7 @@ TEST_F(GridLayer, ArchiveRoundTripsByteForByte)
     EXPECT_EQ(back.GetImage()->GetPropertyPath(), folder + QStringLiteral("/imgasst/map_Magnetics.pro"));
     EXPECT_EQ(back.GetImage()->GetColorTemplatePath(), back.GetColorTemplatePath());
     EXPECT_EQ(back.GetImage()->GetRealWidth(), kCols); // the raster was loaded again
+    EXPECT_TRUE(back.GetLoadError().isEmpty()) << back.GetLoadError().toStdString();
     ASSERT_EQ(back.Outline().size(), 4u);
     EXPECT_DOUBLE_EQ(back.Outline()[3].y, 19.25);
 
@@ -585,8 +616,10 @@ TEST_F(GridLayer, OlderRecordsRead)
                   c.propertyPath ? m_dir.path() + QStringLiteral("/imgasst/old.pro") : QString())
             << c.tag;
         EXPECT_TRUE(layer.Outline().empty()) << c.tag;
-        // The grid file is missing: an empty image that draws nothing.
+        // The grid file is missing: an empty image that draws nothing, and
+        // a message naming the file.
         EXPECT_EQ(layer.GetImage()->GetRealWidth(), 0);
+        EXPECT_TRUE(layer.GetLoadError().contains(QStringLiteral("old.grd"))) << layer.GetLoadError().toStdString();
         layer.SetDataExtent(D2DBox(0, 40, 0, 20));
         bool drawn = false;
         const QImage canvas = Render(layer, false, &drawn);
