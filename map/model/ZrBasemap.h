@@ -143,8 +143,9 @@ public:
     void Serialize(CArchive& ar);
     // Reads a new page from the archive; throws as Serialize does, and then
     // no page exists. Documents that replace their page use this and swap
-    // only on success.
-    static std::unique_ptr<ZrBasemap> Load(CArchive& ar);
+    // only on success. The map file's path comes first: layers keep their
+    // files relative to its folder.
+    static std::unique_ptr<ZrBasemap> Load(CArchive& ar, const QString& filePath = QString());
     static std::unique_ptr<ZrBasemap> CreateObject() { return std::make_unique<ZrBasemap>(); }
 
 protected:
