@@ -49,6 +49,16 @@ public:
     virtual void SetFrameWidth(double width) { (void)width; }
 };
 
+// A layer that follows a grid layer by its name (the colour legend of a
+// grid): renaming the grid renames the link. Legend classes derive from
+// CBaseGroup and from this.
+class ZrGridNameLink {
+public:
+    virtual ~ZrGridNameLink() = default;
+    virtual QString GetLinkedGridName() const = 0;
+    virtual void SetLinkedGridName(const QString& name) = 0;
+};
+
 class ZrBasemap : public ZrBase {
 public:
     // The newest archive version this page writes and reads ("Basemap_1.5.0").
