@@ -84,15 +84,21 @@ int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
 // restore, which matters at tens of thousands of features per frame.
 class PenBrushGuard {
 public:
-    explicit PenBrushGuard(QPainter* p)
+    // Turns antialiasing to `antialias` for the guard's life; the hint is
+    // touched only when it differs, since each change costs the paint
+    // engine a state update.
+    PenBrushGuard(QPainter* p, bool antialias)
         : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
     {
+        if (m_aa != antialias)
+            m_p->setRenderHint(QPainter::Antialiasing, antialias);
     }
     ~PenBrushGuard()
     {
         m_p->setPen(m_pen);
         m_p->setBrush(m_brush);
-        m_p->setRenderHint(QPainter::Antialiasing, m_aa);
+        if (m_p->testRenderHint(QPainter::Antialiasing) != m_aa)
+            m_p->setRenderHint(QPainter::Antialiasing, m_aa);
     }
     PenBrushGuard(const PenBrushGuard&) = delete;
     PenBrushGuard& operator=(const PenBrushGuard&) = delete;
@@ -245,6 +251,70 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
     return n;
 }
 
+bool AllInside(const QPoint* pts, int n, const QRect& r)
+{
+    const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+    for (int i = 0; i < n; ++i)
+        if (pts[i].x() < l || pts[i].x() > rr || pts[i].y() < t || pts[i].y() > b)
+            return false;
+    return true;
+}
+
+namespace {
+// Liang-Barsky: the part of segment a-b inside r as parameters t0 <= t1.
+bool ClipSegmentParams(double ax, double ay, double dx, double dy, const QRectF& r, double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - r.left(), r.right() - ax, ay - r.top(), r.bottom() - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return t0 <= t1;
+}
+} // namespace
+
+int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPointF>& out, std::vector<int>& runs)
+{
+    out.clear();
+    runs.clear();
+    if (n < 2)
+        return 0;
+    bool open = false; // the last point written ends the current run
+    for (int i = 0; i + 1 < n; ++i) {
+        const double ax = pts[i].x(), ay = pts[i].y();
+        const double dx = double(pts[i + 1].x()) - ax, dy = double(pts[i + 1].y()) - ay;
+        double t0 = 0.0, t1 = 1.0;
+        if (!ClipSegmentParams(ax, ay, dx, dy, rect, t0, t1)) {
+            open = false;
+            continue;
+        }
+        if (!open || t0 > 0.0) {
+            out.push_back(t0 > 0.0 ? QPointF(ax + t0 * dx, ay + t0 * dy) : QPointF(pts[i]));
+            runs.push_back(1);
+        }
+        out.push_back(t1 < 1.0 ? QPointF(ax + t1 * dx, ay + t1 * dy) : QPointF(pts[i + 1]));
+        ++runs.back();
+        open = t1 >= 1.0;
+    }
+    return static_cast<int>(runs.size());
+}
+
 QFont AnnoteFont(const ZrLogFont& lf)
 {
     QFont font;
@@ -367,14 +437,34 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
         return true;
     const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
-    PenBrushGuard guard(g);
-    g->setRenderHint(QPainter::Antialiasing, true);
+    PenBrushGuard guard(g, true);
     g->setPen(pen);
     g->setBrush(Qt::NoBrush);
-    if (tension != 0.0f)
+    if (tension != 0.0f) {
         DrawCardinalSpline(g, pts.data(), n, tension);
-    else
-        g->drawPolyline(pts.data(), n);
+        return true;
+    }
+    // Zoomed in, most of a long line lies off the device, and the stroker
+    // would still work along all of it. A solid line is cut to the device
+    // grown by more than half its width, so the cut ends and their caps stay
+    // out of sight. Dashes keep the whole line: their pattern runs along it.
+    const QPaintDevice* device = g->device();
+    if (pen.style() == Qt::SolidLine && device && g->deviceTransform().isIdentity()) {
+        const int margin = static_cast<int>(w) + 2;
+        const QRect grown = QRect(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
+        if (!AllInside(pts.data(), n, grown)) {
+            thread_local std::vector<QPointF> clipped;
+            thread_local std::vector<int> runs;
+            ClipPolyline(pts.data(), n, QRectF(grown), clipped, runs);
+            int from = 0;
+            for (int len : runs) {
+                g->drawPolyline(clipped.data() + from, len);
+                from += len;
+            }
+            return true;
+        }
+    }
+    g->drawPolyline(pts.data(), n);
     return true;
 }
 
@@ -402,8 +492,7 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
         // the same way the fill does.
         pen = QPen(ColorRefToQColor(fillColor), 0);
     }
-    PenBrushGuard guard(dc);
-    dc->setRenderHint(QPainter::Antialiasing, false);
+    PenBrushGuard guard(dc, false);
     dc->setPen(pen);
     dc->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor)));
     dc->drawPolygon(pts.data(), n, Qt::OddEvenFill);
@@ -434,8 +523,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         if (n < 2)
             return true;
         const QRect box = QRect(pts[0], QSize(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y())).normalized();
-        PenBrushGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        PenBrushGuard guard(g, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen) : QPen(ColorRefToQColor(lineColor, alpha), penWidth));
         g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
         g->drawEllipse(QRectF(box.x(), box.y(), box.width(), box.height()));
@@ -445,8 +533,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         return true;
 
     if (fillStyle == -1) {
-        PenBrushGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        PenBrushGuard guard(g, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen)
                                        : QPen(ColorRefToQColor(lineColor, alpha), penWidth, Qt::SolidLine,
                                               Qt::RoundCap, Qt::RoundJoin));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -156,6 +158,66 @@ TEST(FeatureRenderPoints, CurvesDropRepeatsPolygonsAlsoDropAxisVertices)
     EXPECT_EQ(polygon, (std::vector<QPoint>{{10, 10}, {50, 50}}));
 }
 
+TEST(FeatureRenderPoints, LinesCutToTheGrownDeviceDrawTheSame)
+{
+    // Zigzags wandering far off a 60 x 40 device on every side and back.
+    std::vector<QPoint> line;
+    for (int i = 0; i < 400; ++i) {
+        const double t = i * 0.05;
+        line.push_back(QPoint(int(30 + 2000 * std::sin(t * 1.3)) + (i % 2) * 3, int(20 + 40 * std::sin(t * 2.7))));
+    }
+    line.push_back({10, 10}); // ends inside
+    const QRectF grown(-4, -4, 68, 48);
+    std::vector<QPointF> pieces;
+    std::vector<int> runs;
+    const int count = render_detail::ClipPolyline(line.data(), int(line.size()), grown, pieces, runs);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(int(runs.size()), count);
+    int total = 0;
+    for (int r : runs) {
+        EXPECT_GE(r, 2);
+        total += r;
+    }
+    ASSERT_EQ(total, int(pieces.size()));
+    for (const QPointF& p : pieces)
+        ASSERT_TRUE(grown.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(pieces.back(), QPointF(10, 10));
+
+    auto paint = [](auto&& drawLines) {
+        QImage img(60, 40, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        drawLines(p);
+        p.end();
+        return img;
+    };
+    const QImage full = paint([&](QPainter& p) { p.drawPolyline(line.data(), int(line.size())); });
+    const QImage cut = paint([&](QPainter& p) {
+        int from = 0;
+        for (int r : runs) {
+            p.drawPolyline(pieces.data() + from, r);
+            from += r;
+        }
+    });
+    EXPECT_GT(CountNonWhite(full), 100);
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            worst = std::max(worst, std::abs(qGray(full.pixel(x, y)) - qGray(cut.pixel(x, y))));
+    EXPECT_LE(worst, 8);
+
+    // A line wholly outside gives no piece; one inside one piece of itself.
+    const std::vector<QPoint> outside = {{-100, 5}, {-50, 500}, {200, 600}};
+    EXPECT_EQ(render_detail::ClipPolyline(outside.data(), 3, grown, pieces, runs), 0);
+    const std::vector<QPoint> inside = {{1, 1}, {50, 2}, {3, 30}};
+    EXPECT_TRUE(render_detail::AllInside(inside.data(), 3, QRect(0, 0, 60, 40)));
+    EXPECT_FALSE(render_detail::AllInside(outside.data(), 3, QRect(0, 0, 60, 40)));
+    ASSERT_EQ(render_detail::ClipPolyline(inside.data(), 3, grown, pieces, runs), 1);
+    EXPECT_EQ(pieces, (std::vector<QPointF>{{1, 1}, {50, 2}, {3, 30}}));
+}
+
 // ------------------------------------------------------------ curves
 
 TEST(FeatureRenderCurve, SolidLineCoversItsPathAndNothingBeside)
@@ -244,8 +306,9 @@ TEST(FeatureRenderCurve, DashStylesHaveThePatternLengths)
 
 TEST(FeatureRenderCurve, TensionDrawsASplineThroughTheVertices)
 {
-    // A V through (10,50), (50,10), (90,50): the straight legs pass (30,30);
-    // the spline of tension 0.5 swings 3.5 px outside them there.
+    // A V through (10,50), (50,10), (90,50): the straight legs pass through
+    // the centre of pixel (29,30); the spline of tension 0.5 swings 3.5 px
+    // outside them there, through the centre of pixel (27,27).
     for (float tension : {0.0f, 0.5f}) {
         SCOPED_TRACE(tension);
         Canvas c(100, 60);
@@ -254,7 +317,7 @@ TEST(FeatureRenderCurve, TensionDrawsASplineThroughTheVertices)
         curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
         const QImage img = c.Done();
         EXPECT_TRUE(IsInk(img.pixel(50, 10)) || IsInk(img.pixel(50, 11)));
-        EXPECT_EQ(IsInk(img.pixel(30, 30)), tension == 0.0f);
+        EXPECT_EQ(IsInk(img.pixel(29, 30)), tension == 0.0f);
         EXPECT_EQ(IsInk(img.pixel(27, 27)), tension != 0.0f);
     }
 }
@@ -451,6 +514,45 @@ TEST(FeatureRenderPolygon, OpacityBecomesAlphaOnlyForTheAntialiasedRenderer)
     }
 }
 
+TEST(FeatureRenderPolygon, PatternFillAndDecoratedBorder)
+{
+    struct Case {
+        std::int32_t border;
+        bool blueEdge;
+    };
+    for (const Case k : {Case{kBlue, true}, Case{0, false}}) {
+        SCOPED_TRACE(k.border);
+        Canvas c(100, 100);
+        // Bricks: the line colour (green) over the fill colour (red).
+        D2PolygonFeature poly = PagePolygon({{2, 2}, {8, 2}, {8, 8}, {2, 8}}, kRed, 0x00FF00, 3);
+        poly.borderColor = k.border;
+        poly.borderStyle = -1; // plain line
+        EXPECT_TRUE(poly.DrawGdiPlus(&c.painter, &c.ctx, 255));
+        const QImage img = c.Done();
+        // The inside carries the pattern: both colours, nothing left white.
+        int red = 0, green = 0, white = 0;
+        for (int y = 30; y < 70; ++y)
+            for (int x = 30; x < 70; ++x) {
+                const QRgb px = img.pixel(x, y);
+                red += px == qRgb(255, 0, 0);
+                green += px == qRgb(0, 255, 0);
+                white += px == kWhite;
+            }
+        EXPECT_GT(red, 200);
+        EXPECT_GT(green, 40);
+        EXPECT_EQ(white, 0);
+        EXPECT_EQ(img.pixel(10, 50), kWhite);
+        // The border runs along x = 20 (its 0.5 px pen lands on column 19 or 20).
+        int blue = 0;
+        for (int y = 30; y < 70; ++y)
+            for (int x : {19, 20}) {
+                const QRgb px = img.pixel(x, y);
+                blue += qBlue(px) > qRed(px) + 40 && qBlue(px) > qGreen(px) + 40;
+            }
+        EXPECT_EQ(blue > 20, k.blueEdge) << blue;
+    }
+}
+
 TEST(FeatureRenderPolygon, RingsMakeHoles)
 {
     Canvas c(100, 100);
@@ -541,6 +643,36 @@ TEST(FeatureRenderAnnote, DrawnInkSitsWhereTheAnchorSays)
         EXPECT_TRUE(cell.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << ink.x() << "," << ink.y();
         EXPECT_GT(ink.width(), 20);
     }
+}
+
+TEST(FeatureRenderAnnote, EscapementTurnsTheTextCounterClockwise)
+{
+    Canvas c(120, 160);
+    D2AnnoteFeature a;
+    a.pageUnits = true;
+    a.x = 2.0; // pixel (20, 140)
+    a.y = 14.0;
+    a.SetText(QStringLiteral("HHHHHH"));
+    a.size = 15.0;
+    a.color = kRed;
+    a.font.escapement = 900;
+    a.anchor = 10; // the text origin on the anchor: the text rises from it
+    ASSERT_TRUE(a.DrawGdi(&c.painter, &c.ctx));
+    const QImage img = c.Done();
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != kWhite)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), 2 * ink.width());
+    EXPECT_LE(ink.bottom(), 141);
+    EXPECT_GE(ink.left(), 19);
+    // The stored box is the rotated text's box: above and right of the anchor.
+    const D2DBox& box = a.CachedBoundRect();
+    EXPECT_NEAR(box.xmin, 2.0, 1e-9);
+    EXPECT_NEAR(box.ymax, 14.0, 1e-9);
+    EXPECT_GT(box.ymax - box.ymin, 2 * (box.xmax - box.xmin));
 }
 
 TEST(FeatureRenderAnnote, TextUnderOnePixel)
