@@ -434,7 +434,8 @@ void ZrGrid::Serialize(CArchive& ar)
     std::vector<D2DPoint> outline;
     if (version < kArchiveVersion) {
         // Older records name a template inside the program's template folder.
-        templatePath = QStringLiteral("tbl/") + templatePath;
+        if (!templatePath.isEmpty())
+            templatePath = QStringLiteral("tbl/") + templatePath;
     } else {
         const std::int32_t n = ar.ReadCount(kMaxOutlinePoints, 2 * sizeof(double));
         outline.resize(static_cast<std::size_t>(n));

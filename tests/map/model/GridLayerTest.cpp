@@ -595,14 +595,22 @@ TEST_F(GridLayer, OlderRecordsRead)
     struct Case {
         const char* tag;
         bool propertyPath;
+        const char* templateName;
+        QString templatePath;
     };
-    for (const Case& c : {Case{"ZrGrid_1.0.0", false}, Case{"zrgrid_1.1.0", true}}) {
+    const QString program = m_dir.path() + QStringLiteral("/program/");
+    const Case cases[] = {
+        {"ZrGrid_1.0.0", false, "Rainbow.tbl", program + QStringLiteral("tbl/Rainbow.tbl")},
+        {"zrgrid_1.1.0", true, "Rainbow.tbl", program + QStringLiteral("tbl/Rainbow.tbl")},
+        {"ZrGrid_1.1.0", true, "", QString()}, // no template named: none, not the template folder
+    };
+    for (const Case& c : cases) {
         QByteArray bytes = GridBaseRecord();
         {
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::Append);
             CArchive ar(&buffer, CArchive::store);
-            ar << QString::fromLatin1(c.tag) << QStringLiteral("grids\\old.grd") << QStringLiteral("Rainbow.tbl");
+            ar << QString::fromLatin1(c.tag) << QStringLiteral("grids\\old.grd") << QString::fromLatin1(c.templateName);
             if (c.propertyPath)
                 ar << QStringLiteral("imgasst\\old.pro");
         }
@@ -611,7 +619,7 @@ TEST_F(GridLayer, OlderRecordsRead)
         ZrGrid layer;
         GridLoad(layer, path);
         EXPECT_EQ(layer.GetGridPath(), m_dir.path() + QStringLiteral("/grids/old.grd")) << c.tag;
-        EXPECT_EQ(layer.GetColorTemplatePath(), m_dir.path() + QStringLiteral("/program/tbl/Rainbow.tbl")) << c.tag;
+        EXPECT_EQ(layer.GetColorTemplatePath(), c.templatePath) << c.tag;
         EXPECT_EQ(layer.GetImage()->GetPropertyPath(),
                   c.propertyPath ? m_dir.path() + QStringLiteral("/imgasst/old.pro") : QString())
             << c.tag;
