@@ -695,3 +695,32 @@ TEST_F(GridLayer, CutShortRecordFails)
         EXPECT_TRUE(back.Outline().empty()) << keep;
     }
 }
+
+TEST_F(GridLayer, AnyDamagedByteFailsCleanlyOrReads)
+{
+    auto layer = Layer(GridTestImage());
+    layer->type = kGroupTypeSectionGrid; // the longest record: it carries the image's own
+    layer->SetGridPath(m_dir.path() + QStringLiteral("/a.grd"));
+    layer->Outline() = {{0, 0}, {40, 0}, {40, 20}};
+    const QByteArray whole = GridStore(*layer, m_dir.path() + QStringLiteral("/whole.sec"));
+    const qsizetype own = GridBaseRecord().size(); // the layer's part starts here
+    ASSERT_GT(whole.size(), own);
+    const QString path = m_dir.path() + QStringLiteral("/damaged.sec");
+    for (qsizetype i = own; i < whole.size(); ++i) {
+        for (char value : {'\xFF', '\x7F', '\x00'}) {
+            QByteArray damaged = whole;
+            if (damaged[i] == value)
+                continue;
+            damaged[i] = value;
+            GridWriteFile(path, damaged);
+            ZrGrid back;
+            back.type = kGroupTypeSectionGrid;
+            try {
+                GridLoad(back, path);
+                EXPECT_LE(back.Outline().size(), 3u) << i;
+            } catch (const CArchiveException&) {
+                EXPECT_TRUE(back.Outline().empty()) << i;
+            }
+        }
+    }
+}
