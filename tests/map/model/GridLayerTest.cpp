@@ -532,6 +532,38 @@ TEST_F(GridLayer, CloneThroughTheTypeTable)
     EXPECT_NE(grid->GetImage(), source->GetImage());
 }
 
+TEST_F(GridLayer, CloneToPageConvertsTheOutline)
+{
+    struct Page : ZrBase {
+        Page()
+        {
+            m_scaleX = m_scaleY = 10.0;
+            SetPageRect(D2DBox(1, 5, 1, 3));
+            SetMapDataRect(D2DBox(0, 40, 0, 20));
+        }
+    } owner;
+    auto source = Layer(GridTestImage());
+    source->SetOwner(&owner);
+    source->Outline() = {{0, 0}, {40, 0}, {40, 20}};
+    std::unique_ptr<CBaseGroup> clone = CloneGroupToPage(source.get());
+    ASSERT_NE(clone, nullptr);
+    auto* grid = dynamic_cast<ZrGrid*>(clone.get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCoordKind(), kCoordPageUnits);
+    ASSERT_EQ(grid->Outline().size(), 3u);
+    // Map (40, 20) is the page's top right corner (5, 1).
+    EXPECT_DOUBLE_EQ(grid->Outline()[2].x, 5.0);
+    EXPECT_DOUBLE_EQ(grid->Outline()[2].y, 1.0);
+    EXPECT_DOUBLE_EQ(grid->GetDataExtent().xmin, 1.0);
+    EXPECT_DOUBLE_EQ(grid->GetDataExtent().ymax, 3.0);
+    EXPECT_DOUBLE_EQ(source->Outline()[2].x, 40.0); // the source keeps its own
+    // The page-unit clone draws where the source drew.
+    owner.GetDrawContext()->SetPixelsPerCm(10.0, 10.0);
+    owner.GetDrawContext()->SetDeviceRect(ZrRect{0, 0, 60, 40});
+    const QImage canvas = RenderWith(*grid, *owner.GetDrawContext());
+    EXPECT_EQ(canvas.pixelColor(NodeCentre(3, 1)), grid->GetImage()->ColoredImage().pixelColor(3, 1));
+}
+
 TEST_F(GridLayer, ArchiveRoundTripsByteForByte)
 {
     const QString folder = m_dir.path() + QStringLiteral("/maps");
