@@ -14,11 +14,13 @@
 #include "database/profile/ZrProfileCommands.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
+#include "map/dialogs/ZrMapModelServices.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     CZoralApp theApp;
+    zr::InstallMapModelServices();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });

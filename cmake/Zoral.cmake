@@ -95,11 +95,15 @@ function(zr_test)
     # Built in, so that test discovery and a test run by hand behave as under CTest.
     target_sources(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
   endif()
+  # One value per property: the discovery module splits a list value into
+  # separate arguments, so a second variable would be lost.
+  set(_data "ZR_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data")
   if(A_GL)
-    set(_env "ZR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT_MODIFICATION "${_data}" TIMEOUT 300)
   else()
-    set(_env "QT_QPA_PLATFORM=offscreen;ZR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                    ENVIRONMENT_MODIFICATION "${_data}" TIMEOUT 300)
   endif()
-  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
 endfunction()

@@ -1,0 +1,58 @@
+#include "map/dialogs/ZrMapModelServices.h"
+
+#include "app/ZrAppPaths.h"
+#include "app/progress/ZrGlobalProgress.h"
+#include "map/model/MapProgress.h"
+#include "map/model/PaperTables.h"
+#include "platform/ui/ZrUiSeams.h"
+
+namespace zr {
+
+namespace {
+
+// The model's progress calls go to the program's delayed global display, so
+// loading or drawing a large page shows the same window and Cancel button as
+// every other long task.
+class GlobalProgressBridge final : public model::ProgressSink {
+public:
+    void Begin(int delayMs) override
+    {
+        m_cancelled = false;
+        ::BeginGlobalProgress(delayMs);
+    }
+    bool Step(qint64 step, qint64 total) override
+    {
+        if (m_cancelled)
+            return false;
+        // The display counts in int: scale long counts down to a percentage.
+        int i = 0;
+        int n = 100;
+        if (total > 0) {
+            const qint64 clamped = step < 0 ? 0 : (step > total ? total : step);
+            i = static_cast<int>(clamped * 100 / total);
+        }
+        m_cancelled = ::StepGlobalProgress(i, n) == 0;
+        return !m_cancelled;
+    }
+    bool Cancelled() const override { return m_cancelled; }
+    void End() override { ::EndGlobalProgress(); }
+    void SetTitle(const QString& title) override { ::SetGlobalProgressTitle(title); }
+
+private:
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+void InstallMapModelServices()
+{
+    model::SetMapProgramFolder(ZrAppPaths::ProgramFolder());
+    model::SetMapUserFolder(ZrAppPaths::UserConfigFolder());
+    model::SetPaperMessageSink([](const QString& text, const QString& caption) {
+        ZrMessageBox::Warning(text, caption.isEmpty() ? QStringLiteral("Tip!") : caption);
+    });
+    static GlobalProgressBridge bridge;
+    model::SetGlobalProgressSink(&bridge);
+}
+
+} // namespace zr
