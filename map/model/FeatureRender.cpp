@@ -447,7 +447,9 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
     // Zoomed in, most of a long line lies off the device, and the stroker
     // would still work along all of it. A solid line is cut to the device
     // grown by more than half its width, so the cut ends and their caps stay
-    // out of sight. Dashes keep the whole line: their pattern runs along it.
+    // out of sight. Dashed lines keep every point: the painter's dash phase
+    // along a polyline does not follow the arc length exactly enough for
+    // pieces restarted at an offset to line up with it.
     const QPaintDevice* device = g->device();
     if (pen.style() == Qt::SolidLine && device && g->deviceTransform().isIdentity()) {
         const int margin = static_cast<int>(w) + 2;

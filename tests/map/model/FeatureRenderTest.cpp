@@ -3,6 +3,7 @@
 // where an annotation's anchor puts its text.
 #include "map/model/Feature.h"
 #include "map/model/FeatureRenderSupport.h"
+#include "map/model/LineTypes.h"
 #include "map/model/MapDrawContext.h"
 
 #include <QImage>
@@ -301,6 +302,41 @@ TEST(FeatureRenderCurve, DashStylesHaveThePatternLengths)
         D2CurveFeature curve = PageCurve({{0.25, 0.5}, {6.25, 0.5}}, kRed, 0.5, type);
         curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
         EXPECT_EQ(Runs(c.Done(), 19, 12, 248).size(), 1u) << type;
+    }
+}
+
+TEST(FeatureRenderCurve, LinesReachingFarOffTheDeviceDrawAsTheWholeLineWould)
+{
+    // A zigzag leaving a 60 x 40 device on both sides several times: what
+    // shows must not depend on how much of the line the renderer hands over.
+    std::vector<D2DPoint> zigzag;
+    for (int i = 0; i < 12; ++i)
+        zigzag.push_back({(i % 2 ? 120.0 : -60.0) + i * 0.37, 0.5 + i * 0.27}); // cm: far beyond x = 0..6
+    for (int type : {-1, -2, -4, -6}) {
+        SCOPED_TRACE(type);
+        Canvas c(60, 40);
+        D2CurveFeature curve = PageCurve(zigzag, kRed, 2.0, type); // 2 px
+        curve.dashUnit = 12.0;                                      // o = 3 px
+        curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
+        const QImage ours = c.Done();
+
+        QImage whole(60, 40, QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(DashStylePen(type, QColor(255, 0, 0), 2.0, DashStepPixels(type, 12.0, &c.ctx)));
+        std::vector<QPoint> device;
+        for (const D2DPoint& v : zigzag)
+            device.push_back(c.ctx.PageToDevice(v));
+        p.drawPolyline(device.data(), int(device.size()));
+        p.end();
+
+        EXPECT_GT(CountNonWhite(whole), 200);
+        int worst = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                worst = std::max(worst, std::abs(qGreen(whole.pixel(x, y)) - qGreen(ours.pixel(x, y))));
+        EXPECT_LE(worst, type == -1 ? 8 : 0); // dashed lines are handed over whole
     }
 }
 
