@@ -61,14 +61,17 @@ public:
     static constexpr int kCapacity = 128;
     FeatureFieldBlock(CArchive& ar, int size) : m_size(size)
     {
-        Q_ASSERT(size >= 0 && size <= kCapacity);
+        if (size < 0 || size > kCapacity)
+            throw CArchiveException(CArchiveException::genericException, QStringLiteral("feature field run too long"));
         ar.Read(m_bytes, size);
     }
     template <class T>
     FeatureFieldBlock& operator>>(T& v)
     {
         static_assert(std::is_arithmetic_v<T>);
-        Q_ASSERT(m_pos + int(sizeof(T)) <= m_size);
+        // A run sized wrongly here is a fault of this file, never of the data.
+        if (m_pos + int(sizeof(T)) > m_size)
+            throw CArchiveException(CArchiveException::genericException, QStringLiteral("feature field run overrun"));
         v = qFromLittleEndian<T>(m_bytes + m_pos);
         m_pos += int(sizeof(T));
         return *this;

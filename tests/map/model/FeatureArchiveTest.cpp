@@ -783,3 +783,43 @@ TEST(FeatureArchiveTest, FaceNamesKeepTheirFirst31Characters)
         EXPECT_EQ(StoreFeature(direct), StoreFeature(note));
     }
 }
+
+TEST(FeatureArchiveTest, AnyDamagedByteGivesAFeatureOrAnArchiveError)
+{
+    // Every byte of every record overwritten with values that turn counts
+    // negative, huge or into string markers: loading either succeeds, and the
+    // result stores and reloads to the same bytes, or throws the archive's
+    // own exception. Run under the sanitizers this also checks that no damage
+    // reads or allocates out of bounds.
+    std::vector<std::pair<FeatureRecordCase, int>> all;
+    for (const FeatureRecordCase& c : CurrentRecords())
+        all.push_back({c, kFeatureVersionWithM});
+    for (const FeatureRecordCase& c : LegacyRecords())
+        all.push_back({c, 10000});
+    int loaded = 0;
+    int refused = 0;
+    for (const auto& [c, version] : all) {
+        const QByteArray record = c.record();
+        for (qsizetype at = 0; at < record.size(); ++at) {
+            for (char value : {char(0xFF), char(0x80), char(0x7F), char(0x00)}) {
+                QByteArray damaged = record;
+                damaged[at] = value;
+                auto target = c.make();
+                try {
+                    LoadFeature(*target, damaged, version);
+                } catch (const CArchiveException&) {
+                    ++refused;
+                    continue;
+                }
+                ++loaded;
+                const QByteArray stored = StoreFeature(*target);
+                auto again = c.make();
+                LoadFeature(*again, stored, kFeatureVersionWithM);
+                ASSERT_EQ(StoreFeature(*again), stored) << c.name << " byte " << at;
+            }
+        }
+    }
+    // Both outcomes occur, so the damage reached the counts and the checks.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}

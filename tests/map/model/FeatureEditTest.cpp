@@ -222,6 +222,19 @@ TEST(FeatureEditTest, BoundRectsOfEachKind)
     ExpectFeatureBox(*note.GetBoundRect(), 2, 2, 3, 3);
     note.SetBoundRect(D2DBox(-1, 1, -1, 1));
     ExpectFeatureBox(*note.GetBoundRect(), -1, 1, -1, 1);
+
+    // On paper the text is measured, once.
+    D2AnnoteFeature label;
+    label.pageUnits = true;
+    label.x = 2;
+    label.y = 3;
+    label.SetText(QStringLiteral("Survey"));
+    const D2DBox measured = label.GetTextExtent(1.0);
+    ASSERT_FALSE(measured.IsEmpty());
+    EXPECT_GT(measured.xmax - measured.xmin, 0);
+    ExpectFeatureBox(*label.GetBoundRect(), measured.xmin, measured.xmax, measured.ymin, measured.ymax);
+    label.x = 40;
+    ExpectFeatureBox(*label.GetBoundRect(), measured.xmin, measured.xmax, measured.ymin, measured.ymax);
 }
 
 // ---- vertices --------------------------------------------------------------------
