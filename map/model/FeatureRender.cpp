@@ -239,8 +239,8 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
     QPoint* dst = out.data();
     for (int i = 0; i < count; ++i) {
         const D2DPoint* v = ring->GetPoint(i);
-        // Vertices lying exactly on an axis are the placeholders old writers
-        // left in rings; they are not part of the outline.
+        // A ring vertex with x or y exactly 0 counts as unset and stays out
+        // of the outline (curves keep theirs).
         if (!v || v->x == 0.0 || v->y == 0.0)
             continue;
         const QPoint q = map(v->x, v->y);
