@@ -238,6 +238,27 @@ TEST(FeatureRenderCurve, SolidLineCoversItsPathAndNothingBeside)
     EXPECT_EQ(img.pixel(95, 30), kWhite);
 }
 
+TEST(FeatureRenderCurve, MapUnitsGoUpThePage)
+{
+    // 1000 x 1000 map units on a 10 x 10 cm page: map y 800 is page y 2 cm,
+    // pixel row 20 (not row 80, where a y-down reading would put it).
+    D2DBox mapRect(0.0, 1000.0, 0.0, 1000.0);
+    D2DBox pageRect(0.0, 10.0, 0.0, 10.0);
+    double sx = 100.0, sy = 100.0;
+    Canvas c(100, 100);
+    c.ctx.SetMapRect(&mapRect);
+    c.ctx.SetPageRect(&pageRect);
+    c.ctx.SetScalePointers(&sx, &sy);
+    D2CurveFeature curve = PageCurve({{100.0, 800.0}, {900.0, 800.0}}, kRed, 2.0);
+    curve.pageUnits = false;
+    curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
+    const QImage img = c.Done();
+    EXPECT_TRUE(IsInk(img.pixel(50, 19)));
+    EXPECT_TRUE(IsInk(img.pixel(50, 20)));
+    EXPECT_EQ(img.pixel(50, 80), kWhite);
+    EXPECT_EQ(img.pixel(50, 24), kWhite);
+}
+
 TEST(FeatureRenderCurve, NothingDrawnWithoutColourOrWithFewerThanTwoPixels)
 {
     struct Case {
