@@ -21,8 +21,6 @@ constexpr qint64 kFeaturePartMinBytes = 4;
 // this many vertices, so a false count fails at the real end of the data
 // having allocated no more than the data held.
 constexpr int kFeatureStreamChunkVertices = 8192;
-// Parts at least this long reserve their vertex table before filling it.
-constexpr int kFeatureReserveFromVertices = 512;
 // The reused read buffer is given back when a huge part has grown it past this.
 constexpr size_t kFeatureBufferKeepDoubles = size_t(1) << 20;
 
@@ -221,12 +219,6 @@ std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, b
             QStringLiteral("%1的一段声称有 %2 个顶点，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
 
     const int chunk = left >= 0 ? count : std::min(count, kFeatureStreamChunkVertices);
-    // Long parts get their vertex table at once. Short ones grow it as they
-    // fill: reserving thousands of small tables between the vertex
-    // allocations fragments the heap (a map of 10^4 parts of 100 vertices
-    // loaded eight times slower that way).
-    if (chunk >= kFeatureReserveFromVertices)
-        line->Reserve(chunk);
     std::vector<double>& buffer = FeatureVertexBuffer();
     buffer.resize(size_t(chunk) * size_t(perVertex));
     for (int done = 0; done < count;) {
@@ -234,14 +226,11 @@ std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, b
         const size_t doubles = size_t(take) * size_t(perVertex);
         ar.Read(buffer.data(), qint64(take) * bytesPerVertex);
         FeatureDoublesFromLittleEndian(buffer.data(), doubles);
-        const double* v = buffer.data();
-        if (!hasZ) {
-            for (int i = 0; i < take; ++i, v += 2)
-                line->AddPoint(v[0], v[1]);
-        } else {
-            for (int i = 0; i < take; ++i, v += perVertex)
-                line->AddPoint(std::make_unique<D2DPointZM>(v[0], v[1], v[2], readM ? v[3] : 0.0));
-        }
+        // One vertex block per chunk, not one allocation per vertex.
+        if (!hasZ)
+            line->AppendVertices(buffer.data(), take);
+        else
+            line->AppendVerticesZM(buffer.data(), take, perVertex);
         done += take;
     }
     ReleaseLargeFeatureBuffer(buffer);

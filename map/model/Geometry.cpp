@@ -68,21 +68,81 @@ D2Polyline& D2Polyline::operator=(const D2Polyline& other)
     if (this == &other)
         return *this;
     m_hasZ = other.m_hasZ;
+    // The copy's vertices share one block: undo records and clones copy
+    // whole maps, and one allocation per part keeps that fast.
+    const size_t n = other.m_vertices.size();
     std::vector<D2VertexPtr> copy;
-    copy.reserve(other.m_vertices.size());
-    for (const D2VertexPtr& v : other.m_vertices) {
+    copy.reserve(n);
+    std::unique_ptr<D2DPoint[]> plain;
+    std::unique_ptr<D2DPointZM[]> zmBlock;
+    if (n > 0) {
+        if (m_hasZ)
+            zmBlock = std::make_unique<D2DPointZM[]>(n);
+        else
+            plain = std::make_unique<D2DPoint[]>(n);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const D2VertexPtr& v = other.m_vertices[i];
         if (m_hasZ) {
             // A plain vertex in a has-Z source has no z or m to copy.
             const D2DPointZM* zm = v.get_deleter().zm ? static_cast<const D2DPointZM*>(v.get()) : nullptr;
-            copy.emplace_back(new D2DPointZM(v->x, v->y, zm ? zm->z : 0.0, zm ? zm->m : 0.0),
-                              D2VertexDeleter{true});
+            zmBlock[i] = D2DPointZM(v->x, v->y, zm ? zm->z : 0.0, zm ? zm->m : 0.0);
+            copy.emplace_back(&zmBlock[i], D2VertexDeleter{true, true});
         } else {
-            copy.emplace_back(new D2DPoint(v->x, v->y), D2VertexDeleter{false});
+            plain[i] = D2DPoint(v->x, v->y);
+            copy.emplace_back(&plain[i], D2VertexDeleter{false, true});
         }
     }
     m_vertices = std::move(copy);
+    m_plainBlocks.clear();
+    m_zmBlocks.clear();
+    if (plain)
+        m_plainBlocks.push_back(std::move(plain));
+    if (zmBlock)
+        m_zmBlocks.push_back(std::move(zmBlock));
     Touch();
     return *this;
+}
+
+void D2Polyline::AppendVertices(const double* xy, int count)
+{
+    if (count < 1 || !xy)
+        return;
+    const size_t n = static_cast<size_t>(count);
+    m_vertices.reserve(m_vertices.size() + n);
+    if (m_hasZ) {
+        auto block = std::make_unique<D2DPointZM[]>(n);
+        for (size_t i = 0; i < n; ++i) {
+            block[i] = D2DPointZM(xy[2 * i], xy[2 * i + 1], 0.0, 0.0);
+            m_vertices.emplace_back(&block[i], D2VertexDeleter{true, true});
+        }
+        m_zmBlocks.push_back(std::move(block));
+    } else {
+        auto block = std::make_unique<D2DPoint[]>(n);
+        for (size_t i = 0; i < n; ++i) {
+            block[i] = D2DPoint(xy[2 * i], xy[2 * i + 1]);
+            m_vertices.emplace_back(&block[i], D2VertexDeleter{false, true});
+        }
+        m_plainBlocks.push_back(std::move(block));
+    }
+    Touch();
+}
+
+void D2Polyline::AppendVerticesZM(const double* values, int count, int stride)
+{
+    if (count < 1 || !values || stride < 3)
+        return;
+    const size_t n = static_cast<size_t>(count);
+    const size_t step = static_cast<size_t>(stride);
+    m_vertices.reserve(m_vertices.size() + n);
+    auto block = std::make_unique<D2DPointZM[]>(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double* v = values + i * step;
+        block[i] = D2DPointZM(v[0], v[1], v[2], stride >= 4 ? v[3] : 0.0);
+        m_vertices.emplace_back(&block[i], D2VertexDeleter{true, true});
+    }
+    m_zmBlocks.push_back(std::move(block));
+    Touch();
 }
 
 D2VertexPtr D2Polyline::MakeVertex(double x, double y) const

@@ -54,11 +54,15 @@ struct D2DBox {
 
 // Frees a vertex as the kind it was made as, whatever the polyline's has-Z
 // flag says: a plain vertex added to a has-Z polyline is never read or freed
-// as a four-value one.
+// as a four-value one. A pooled vertex lives in one of its polyline's vertex
+// blocks and is freed with the block, not on its own.
 struct D2VertexDeleter {
     bool zm = false;
+    bool pooled = false;
     void operator()(D2DPoint* p) const noexcept
     {
+        if (pooled)
+            return;
         if (zm)
             delete static_cast<D2DPointZM*>(p);
         else
@@ -95,6 +99,14 @@ public:
             m_vertices.reserve(static_cast<size_t>(count));
     }
     int GetCount() const { return static_cast<int>(m_vertices.size()); }
+
+    // Appends count vertices read as x, y pairs (AppendVertices) or as
+    // stride doubles x, y, z[, m] (AppendVerticesZM, m taken only when
+    // stride is 4), all in one allocation: readers of long parts make one
+    // block instead of one allocation per vertex. A count below 1 does
+    // nothing.
+    void AppendVertices(const double* xy, int count);
+    void AppendVerticesZM(const double* values, int count, int stride);
 
     // Takes ownership; a null vertex is ignored.
     void AddPoint(std::unique_ptr<D2DPoint> vertex);
@@ -138,6 +150,10 @@ private:
     D2VertexPtr MakeVertex(double x, double y) const;
     void Touch() { m_dirty = 1; }
 
+    // Blocks first: they must outlive nothing but the pooled vertices, whose
+    // deleters never touch them.
+    std::vector<std::unique_ptr<D2DPoint[]>> m_plainBlocks;
+    std::vector<std::unique_ptr<D2DPointZM[]>> m_zmBlocks;
     std::vector<D2VertexPtr> m_vertices;
     bool m_hasZ = false;
     mutable int m_dirty = 1;

@@ -391,3 +391,37 @@ TEST(GeometryTest, IntersectLineWithPolylineClearsAndListsInSegmentOrder)
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(indices.empty());
 }
+
+// Vertices appended as one block behave like vertices made one by one: they
+// survive moves and copies of their polyline, can be removed singly, and a
+// has-Z block keeps z and m.
+TEST(D2PolylineBlocks, BlockVerticesEditLikeSingleOnes)
+{
+    const double xy[] = {0, 0, 1, 1, 2, 0, 3, 1};
+    zr::model::D2Polyline line;
+    line.AppendVertices(xy, 4);
+    line.AddPoint(4, 0);
+    line.RemovePoint(1);
+    zr::model::D2Polyline moved(std::move(line));
+    zr::model::D2Polyline copy(moved);
+    moved.RemovePoint(0);
+    ASSERT_EQ(copy.GetCount(), 4);
+    EXPECT_DOUBLE_EQ(copy.GetPoint(0)->x, 0.0);
+    EXPECT_DOUBLE_EQ(copy.GetPoint(1)->x, 2.0);
+    EXPECT_DOUBLE_EQ(copy.GetPoint(3)->x, 4.0);
+    ASSERT_EQ(moved.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(moved.GetPoint(0)->x, 2.0);
+
+    const double xyzm[] = {5, 6, 7, 8, 9, 10, 11, 12};
+    zr::model::D2Polyline zline;
+    zline.SetHasZ(true);
+    zline.AppendVerticesZM(xyzm, 2, 4);
+    zline.AppendVerticesZM(xyzm, 2, 3); // x, y, z triples: m stays 0
+    ASSERT_EQ(zline.GetCount(), 4);
+    ASSERT_NE(zline.GetPointZM(1), nullptr);
+    EXPECT_DOUBLE_EQ(zline.GetPointZM(1)->m, 12.0);
+    EXPECT_DOUBLE_EQ(zline.GetPointZM(2)->z, 7.0);
+    EXPECT_DOUBLE_EQ(zline.GetPointZM(2)->m, 0.0);
+    zline = copy; // the old blocks go, the new vertices stay valid
+    EXPECT_DOUBLE_EQ(zline.GetPoint(3)->x, 4.0);
+}
