@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "database/columns/ZrDialogText.h"

@@ -1,5 +1,6 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/CDlgChannelSelection.h"
@@ -265,6 +267,10 @@ void ZrToolSettings::RestoreText(QComboBox* combo, const QString& parameter, App
     if (combo->isEditable()) {
         combo->setCurrentIndex(-1);
         combo->setEditText(text);
+        return;
+    }
+    if (text.isEmpty()) {
+        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
         return;
     }
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));

@@ -128,7 +128,8 @@ public:
     // A text that is not a whole number is treated like an empty one.
     void RestoreIndex(QComboBox* combo, const QString& parameter, Apply apply = SkipEmpty) const;
     // Applies a stored text: an editable combo gets it as its text; a
-    // drop-down list selects the entry of that text (none when absent).
+    // drop-down list selects the entry of that text (none when absent; an
+    // empty text under Always selects the first entry).
     void RestoreText(QComboBox* combo, const QString& parameter, Apply apply = SkipEmpty) const;
     // Stored text into a line edit (or any widget with a "text" property).
     void RestoreText(QWidget* edit, const QString& parameter, Apply apply = SkipEmpty) const;
