@@ -39,7 +39,6 @@ public slots:
     // The Cancel button: cancelled flag, and ProgressCancel(1) on the database.
     void OnCancel();
 
-protected:
     // Escape and the close button of the title bar are a Cancel press; the
     // dialog stays open.
     void reject() override;
