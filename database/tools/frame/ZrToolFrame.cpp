@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/progress/ZrBusyGuard.h"
+#include "app/progress/ZrGlobalProgress.h"
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/CDlgChannelSelection.h"
@@ -326,8 +328,10 @@ int OutputColumn(ZrDataBase& db, const QString& name, int dataStyle)
 
 // ---- the tool run -------------------------------------------------------------
 
-ZrToolRun::ZrToolRun(ZrDataBase& db) : m_db(db)
+ZrToolRun::ZrToolRun(ZrDataBase& db, const void* busyKey) : m_db(db)
 {
+    if (busyKey)
+        m_busy = std::make_unique<ZrBusyGuard>(busyKey);
     m_db.SetCheckpoint();
 }
 
@@ -335,6 +339,30 @@ ZrToolRun::~ZrToolRun()
 {
     if (m_open)
         Cancel();
+}
+
+const void* BusyKeyOf(CDlgGridView* view)
+{
+    return view ? static_cast<const void*>(view->GetDocument()) : nullptr;
+}
+
+zr::ZrToolProgress GlobalToolProgress()
+{
+    zr::ZrToolProgress p;
+    p.begin = [](const QString& caption, int delayMs) {
+        BeginGlobalProgress(delayMs);
+        SetGlobalProgressTitle(caption);
+    };
+    p.step = [](long long done, long long total) {
+        // The display takes int counts: scale large totals down alike.
+        while (total > 0x7fffffffLL || done > 0x7fffffffLL) {
+            total /= 2;
+            done /= 2;
+        }
+        return StepGlobalProgress(static_cast<int>(std::max(0LL, done)), static_cast<int>(std::max(0LL, total))) != 0;
+    };
+    p.end = [] { EndGlobalProgress(); };
+    return p;
 }
 
 void ZrToolRun::Commit()

@@ -22,12 +22,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/progress/ZrToolProgress.h"
 
 class CDlgGridView;
 class CXMLSetting;
+class ZrBusyGuard;
 class QComboBox;
 class QWidget;
 class ZrDataBase;
@@ -170,9 +172,13 @@ int OutputColumn(ZrDataBase& db, const QString& name, int dataStyle = 0);
 // edits); Cancel (and the destructor of a run neither committed nor
 // cancelled, such as one left by an exception) returns the database to its
 // state at the constructor, the user's earlier unsaved edits included.
+//
+// With a busy key (the database window's document) the document counts as
+// busy for the life of the run, so that no command of the window runs on it
+// while a progress step lets events through.
 class ZrToolRun {
 public:
-    explicit ZrToolRun(ZrDataBase& db);
+    explicit ZrToolRun(ZrDataBase& db, const void* busyKey = nullptr);
     ~ZrToolRun();
     ZrToolRun(const ZrToolRun&) = delete;
     ZrToolRun& operator=(const ZrToolRun&) = delete;
@@ -183,8 +189,16 @@ public:
 
 private:
     ZrDataBase& m_db;
+    std::unique_ptr<ZrBusyGuard> m_busy;
     bool m_open = true;
 };
+
+// The busy key of a database window's view (its document); null without one.
+const void* BusyKeyOf(CDlgGridView* view);
+
+// Progress form C: the window-independent global progress display as a
+// tool's progress (for work where no main-frame window is addressed).
+zr::ZrToolProgress GlobalToolProgress();
 
 // Progress form A (the frame's delayed indicator) as a tool's work sees it:
 // Step(i, n) is true to go on, false once the user cancelled. Without a

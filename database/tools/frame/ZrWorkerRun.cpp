@@ -26,7 +26,7 @@ bool WorkerStep(ZrDataBase& db, long long done, long long total)
 ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)>& work,
                            const ZrWorkerOptions& options)
 {
-    ZrToolRun run(db);
+    ZrToolRun run(db, options.busyKey);
     CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
     db.SetProgress(0);
     std::atomic<bool> threw{false};

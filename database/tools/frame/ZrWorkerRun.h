@@ -34,6 +34,8 @@ struct ZrWorkerOptions {
     std::function<void(CDlgProgressVastel&)> onPoll;
     // Milliseconds between two polls.
     int pollMs = 20;
+    // The database window's document, busy for the run (null: none).
+    const void* busyKey = nullptr;
 };
 
 // Runs `work` on a worker thread over `db` with the progress dialog and waits

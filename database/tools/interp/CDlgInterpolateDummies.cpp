@@ -155,7 +155,7 @@ bool CDlgInterpolateDummies::OnOK()
 
     // The checkpoint comes before the output column, so a cancel takes the
     // new column away as well.
-    zrtool::ZrToolRun run(*m_db);
+    zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
     const int output = zrtool::OutputColumn(*m_db, outputName, 0);
     if (output < 0) {
         run.Cancel();

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/progress/ZrGlobalProgress.h"
 #include "database/tools/frame/CDlgChannelSelection.h"
 #include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/frame/DatabaseProcessor.h"
@@ -410,6 +411,19 @@ TEST(ToolFrameStepper, ACancelSticksAndEmptyProgressGoesOn)
     EXPECT_TRUE(quiet.Step(5, 3));
     quiet.End();
     EXPECT_FALSE(quiet.Cancelled());
+}
+
+TEST(ToolFrameGlobalProgress, BeginsStepsAndEndsTheGlobalDisplay)
+{
+    zrtool::ZrStepper s(zrtool::GlobalToolProgress());
+    s.Begin(QStringLiteral("Building..."));
+    EXPECT_TRUE(zr::IsGlobalProgressActive());
+    EXPECT_EQ(zr::GlobalProgressTitle(), QStringLiteral("Building..."));
+    // Counts beyond the int range are scaled, never wrapped.
+    EXPECT_TRUE(s.Step(1LL << 40, 1LL << 41));
+    EXPECT_TRUE(s.Step(-5, 10));
+    s.End();
+    EXPECT_FALSE(zr::IsGlobalProgressActive());
 }
 
 // ---- the column picker ------------------------------------------------------------

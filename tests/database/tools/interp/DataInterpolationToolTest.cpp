@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/progress/ZrBusyGuard.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
@@ -119,6 +120,26 @@ TEST_F(DataInterpolationTest, FillsTheSelectedLinesAlongTheSampleIndex)
         ExpectValues(Column(1, out), std::vector<double>(6, N), what + " line 1");
         ExpectValues(Column(0, QStringLiteral("Mag")), in0, what + " input");
     }
+}
+
+TEST_F(DataInterpolationTest, ProgressGoesLineByLine)
+{
+    std::vector<std::pair<long long, long long>> steps;
+    QString caption;
+    zr::ZrToolProgress p;
+    p.begin = [&](const QString& text, int delay) {
+        caption = text;
+        EXPECT_EQ(delay, 500);
+    };
+    p.step = [&](long long i, long long n) {
+        steps.emplace_back(i, n);
+        return true;
+    };
+    auto d = Filled(kMag, QStringLiteral("Out"), QStringLiteral("Linear"), 0, p);
+    ASSERT_TRUE(d->OnOK());
+    EXPECT_EQ(caption, QStringLiteral("Data Interpolation..."));
+    // 0 of 100, one step per selected line (line index of the line count), 100 of 100.
+    EXPECT_EQ(steps, (std::vector<std::pair<long long, long long>>{{0, 100}, {0, 3}, {2, 3}, {100, 100}}));
 }
 
 TEST_F(DataInterpolationTest, ProcessorWorksInPlaceAndSkipsBadColumns)
@@ -312,4 +333,29 @@ TEST_F(DataInterpolationCommandTest, CommandRunsTheToolOnTheActiveDatabase)
     });
     EXPECT_TRUE(frame->OnCommand(zr::kCmdDataInterpolation));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Data Interpolation")});
+
+    // A run from the command: the window's document is busy while the work
+    // steps (no other command may run on it), and free afterwards.
+    const void* doc = window->GridView()->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    std::vector<bool> busy;
+    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
+        auto* tool = dynamic_cast<CDlgInterpolateDummies*>(&d);
+        if (!tool)
+            return int(QDialog::Rejected);
+        zr::ZrToolProgress p;
+        p.step = [&](long long, long long) {
+            busy.push_back(ZrBusyGuard::IsBusy(doc));
+            return true;
+        };
+        tool->SetProgress(p);
+        tool->OutputCombo()->setEditText(QStringLiteral("Filled"));
+        tool->OnOK();
+        return d.result();
+    });
+    EXPECT_TRUE(frame->OnCommand(zr::kCmdDataInterpolation));
+    EXPECT_FALSE(busy.empty());
+    EXPECT_EQ(busy, std::vector<bool>(busy.size(), true));
+    EXPECT_FALSE(ZrBusyGuard::IsBusy(doc));
+    EXPECT_GE(window->GridView()->GetDataBase()->GetChannelIndex(QStringLiteral("Filled")), 0);
 }
