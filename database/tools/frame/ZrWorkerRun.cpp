@@ -30,15 +30,23 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
     CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
     db.SetProgress(0);
     std::atomic<bool> threw{false};
-    std::thread worker([&db, &work, &threw]() {
-        try {
-            if (work)
-                work(db);
-        } catch (...) {
-            threw = true;
-        }
-        db.ProgressFinished(1);
-    });
+    std::thread worker;
+    try {
+        worker = std::thread([&db, &work, &threw]() {
+            try {
+                if (work)
+                    work(db);
+            } catch (...) {
+                threw = true;
+            }
+            db.ProgressFinished(1);
+        });
+    } catch (...) {
+        // No thread could be started: nothing ran.
+        CDlgProgressVastel::Close(dlg, 0);
+        run.Cancel();
+        return ZrWorkerResult::Cancelled;
+    }
     // The UI thread only reads the three shared values until the worker ends.
     while (db.ProgressFinished() == 0) {
         const double p = db.GetProgress();
