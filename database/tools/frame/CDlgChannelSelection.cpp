@@ -119,7 +119,9 @@ CDlgChannelSelection::CDlgChannelSelection(ZrDataBase* db, QWidget* parent) : CZ
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     box->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
+    box->button(QDialogButtonBox::Ok)->setToolTip(Lang("Use the columns of the selected list", "使用已选列表中的列"));
     box->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
+    box->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without choosing", "不做选择并关闭"));
     box->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
     connect(box, &QDialogButtonBox::accepted, this, &CDlgChannelSelection::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CDlgChannelSelection::reject);

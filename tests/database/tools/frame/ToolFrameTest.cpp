@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -592,4 +594,28 @@ TEST(ToolFrameWorkerStep, ProgressIsAFractionAndTheCancelFlagStops)
     }
     db.ProgressCancel(1);
     EXPECT_FALSE(zrtool::WorkerStep(db, 1, 2));
+}
+
+TEST_F(ToolFrameTest, PickerAndProgressTextsReadInEnglishAndChinese)
+{
+    for (int language : {1, 0}) {
+        zr::SetLanguage(language);
+        CDlgChannelSelection picker(&Db());
+        CDlgProgressVastel progress(nullptr, &Db());
+        progress.SetPos(100);
+        for (QDialog* d : {static_cast<QDialog*>(&picker), static_cast<QDialog*>(&progress)}) {
+            d->layout()->activate();
+            d->resize(d->sizeHint());
+            d->layout()->activate();
+            for (QLabel* label : d->findChildren<QLabel*>())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            for (QPushButton* button : d->findChildren<QPushButton*>()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                if (button->text().startsWith(QLatin1Char('<')) || button->text().startsWith(QLatin1Char('>')))
+                    EXPECT_FALSE(button->toolTip().isEmpty()) << button->text().toStdString();
+            }
+        }
+        EXPECT_EQ(progress.PercentText(), QStringLiteral("100%"));
+    }
+    zr::SetLanguage(1);
 }
