@@ -19,7 +19,7 @@ using zr::Lang;
 
 namespace {
 
-QListWidgetItem* NewEntry(const QString& name, int channel)
+QListWidgetItem* PickerEntry(const QString& name, int channel)
 {
     auto* item = new QListWidgetItem(name);
     item->setData(Qt::UserRole, channel);
@@ -27,24 +27,24 @@ QListWidgetItem* NewEntry(const QString& name, int channel)
     return item;
 }
 
-int ChannelOf(const QListWidgetItem* item)
+int PickerChannelOf(const QListWidgetItem* item)
 {
     return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
 // Moves the entries of `from` whose rows are in `rows` (ascending) to the end
 // of `to` in list order, then deletes them from `from` last first.
-void MoveRows(QListWidget* from, QListWidget* to, const std::vector<int>& rows)
+void PickerMoveRows(QListWidget* from, QListWidget* to, const std::vector<int>& rows)
 {
     for (int r : rows) {
         const QListWidgetItem* item = from->item(r);
-        to->addItem(NewEntry(item->text(), ChannelOf(item)));
+        to->addItem(PickerEntry(item->text(), PickerChannelOf(item)));
     }
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         delete from->takeItem(*it);
 }
 
-std::vector<int> HighlightedRows(const QListWidget* list)
+std::vector<int> PickerHighlightedRows(const QListWidget* list)
 {
     std::vector<int> rows;
     for (int r = 0; r < list->count(); ++r)
@@ -53,7 +53,7 @@ std::vector<int> HighlightedRows(const QListWidget* list)
     return rows;
 }
 
-std::vector<int> AllRows(const QListWidget* list)
+std::vector<int> PickerAllRows(const QListWidget* list)
 {
     std::vector<int> rows(static_cast<size_t>(list->count()));
     for (int r = 0; r < list->count(); ++r)
@@ -61,11 +61,11 @@ std::vector<int> AllRows(const QListWidget* list)
     return rows;
 }
 
-std::vector<int> ChannelsOf(const QListWidget* list)
+std::vector<int> PickerChannelsOf(const QListWidget* list)
 {
     std::vector<int> out;
     for (int r = 0; r < list->count(); ++r)
-        out.push_back(ChannelOf(list->item(r)));
+        out.push_back(PickerChannelOf(list->item(r)));
     return out;
 }
 
@@ -151,38 +151,38 @@ void CDlgChannelSelection::Populate()
         ZrChannel* ch = line->GetChannel(i);
         if (!ch)
             continue;
-        (chosen(i) ? m_selected : m_unselected)->addItem(NewEntry(ch->GetChannelName(), i));
+        (chosen(i) ? m_selected : m_unselected)->addItem(PickerEntry(ch->GetChannelName(), i));
     }
 }
 
 std::vector<int> CDlgChannelSelection::UnselectedChannels() const
 {
-    return ChannelsOf(m_unselected);
+    return PickerChannelsOf(m_unselected);
 }
 
 std::vector<int> CDlgChannelSelection::SelectedChannels() const
 {
-    return ChannelsOf(m_selected);
+    return PickerChannelsOf(m_selected);
 }
 
 void CDlgChannelSelection::OnAdd()
 {
-    MoveRows(m_unselected, m_selected, HighlightedRows(m_unselected));
+    PickerMoveRows(m_unselected, m_selected, PickerHighlightedRows(m_unselected));
 }
 
 void CDlgChannelSelection::OnRemove()
 {
-    MoveRows(m_selected, m_unselected, HighlightedRows(m_selected));
+    PickerMoveRows(m_selected, m_unselected, PickerHighlightedRows(m_selected));
 }
 
 void CDlgChannelSelection::OnAddAll()
 {
-    MoveRows(m_unselected, m_selected, AllRows(m_unselected));
+    PickerMoveRows(m_unselected, m_selected, PickerAllRows(m_unselected));
 }
 
 void CDlgChannelSelection::OnRemoveAll()
 {
-    MoveRows(m_selected, m_unselected, AllRows(m_selected));
+    PickerMoveRows(m_selected, m_unselected, PickerAllRows(m_selected));
 }
 
 void CDlgChannelSelection::accept()

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::optional<ZrFillMethod> MethodOfText(const QString& method)
+std::optional<ZrFillMethod> FillMethodOfText(const QString& method)
 {
     if (method == QLatin1String("Linear"))
         return ZrFillMethod::Linear;
@@ -30,7 +30,7 @@ int DatabaseProcessor::InterpolateDummies(int input, int output, const QString& 
 {
     if (!m_db)
         return 1;
-    const std::optional<ZrFillMethod> fill = MethodOfText(method);
+    const std::optional<ZrFillMethod> fill = FillMethodOfText(method);
     const int lines = m_db->GetLineCount();
     for (int i = 0; i < lines; ++i) {
         if (!m_db->GetLineSelect(i))

@@ -17,12 +17,12 @@ using zr::Lang;
 
 namespace {
 
-const QString kFamily = QStringLiteral("ColumnTools");
-const QString kTool = QStringLiteral("InterpolateDummies");
-const QString kKeyChannel = QStringLiteral("Channel");
-const QString kKeyOutput = QStringLiteral("OutputChannel");
-const QString kKeyMethod = QStringLiteral("Method");
-const QString kKeyEdge = QStringLiteral("DummyEdge");
+const QString kInterpDummiesFamily = QStringLiteral("ColumnTools");
+const QString kInterpDummiesTool = QStringLiteral("InterpolateDummies");
+const QString kInterpDummiesChannel = QStringLiteral("Channel");
+const QString kInterpDummiesOutput = QStringLiteral("OutputChannel");
+const QString kInterpDummiesMethod = QStringLiteral("Method");
+const QString kInterpDummiesEdge = QStringLiteral("DummyEdge");
 
 } // namespace
 
@@ -105,26 +105,26 @@ void CDlgInterpolateDummies::loadSettings()
 {
     if (!m_db)
         return;
-    const zrtool::ZrToolSettings settings(m_db, kFamily, kTool);
+    const zrtool::ZrToolSettings settings(m_db, kInterpDummiesFamily, kInterpDummiesTool);
     using A = zrtool::ZrToolSettings::Apply;
-    settings.RestoreIndex(m_input, kKeyChannel, A::Always);
-    settings.RestoreText(m_output, kKeyOutput, A::Always);
-    settings.RestoreText(m_method, kKeyMethod, A::Always);
+    settings.RestoreIndex(m_input, kInterpDummiesChannel, A::Always);
+    settings.RestoreText(m_output, kInterpDummiesOutput, A::Always);
+    settings.RestoreText(m_method, kInterpDummiesMethod, A::Always);
     // A method this program does not know keeps the default.
     if (m_method->currentIndex() < 0)
         m_method->setCurrentIndex(0);
-    settings.RestoreIndex(m_edge, kKeyEdge, A::Always);
+    settings.RestoreIndex(m_edge, kInterpDummiesEdge, A::Always);
     if (m_edge->currentIndex() < 0)
         m_edge->setCurrentIndex(0);
 }
 
 void CDlgInterpolateDummies::saveSettings()
 {
-    zrtool::ZrToolSettings settings(m_db, kFamily, kTool);
-    settings.WriteIndex(kKeyChannel, m_input->currentIndex());
-    settings.Write(kKeyOutput, m_output->currentText());
-    settings.Write(kKeyMethod, m_method->currentText());
-    settings.WriteIndex(kKeyEdge, m_edge->currentIndex());
+    zrtool::ZrToolSettings settings(m_db, kInterpDummiesFamily, kInterpDummiesTool);
+    settings.WriteIndex(kInterpDummiesChannel, m_input->currentIndex());
+    settings.Write(kInterpDummiesOutput, m_output->currentText());
+    settings.Write(kInterpDummiesMethod, m_method->currentText());
+    settings.WriteIndex(kInterpDummiesEdge, m_edge->currentIndex());
     settings.Save();
 }
 

@@ -28,13 +28,13 @@ namespace {
 
 using zrtooltest::Snapshot;
 
-constexpr double kNull = 4294967295.0;
+constexpr double kFrameNull = 4294967295.0;
 // Columns of the column tests' database (see ColumnTestSupport.h).
-constexpr int kX = 0;
-constexpr int kY = 1;
-constexpr int kMag = 2;
-constexpr int kNote = 3;
-constexpr int kTail = 12;
+constexpr int kFrameX = 0;
+constexpr int kFrameY = 1;
+constexpr int kFrameMag = 2;
+constexpr int kFrameNote = 3;
+constexpr int kFrameTail = 12;
 
 class ToolFrameTest : public ::testing::Test, public coltest::ViewFixture {
 protected:
@@ -48,12 +48,12 @@ protected:
     // An unsaved edit the user made before the tool.
     void EditBeforeTool()
     {
-        Db().GetLine(0)->GetChannel(kMag)->SetValue(1, -7.25);
+        Db().GetLine(0)->GetChannel(kFrameMag)->SetValue(1, -7.25);
         ASSERT_TRUE(Db().IsModified());
     }
 };
 
-QStringList AllNames()
+QStringList FrameColumnNames()
 {
     return {"X",     "Y",     "Mag",   "Note",  "EM[1]", "EM[2]", "EM[3]",
             "EM[4]", "EM[5]", "AB[1]", "AB[2]", "AB[3]", "Tail"};
@@ -65,7 +65,7 @@ QStringList AllNames()
 
 TEST_F(ToolFrameTest, ColumnCombosListTheCurrentLinesChannelsAndMapEntriesToChannels)
 {
-    Db().SetChannelProtect(kY, 1);
+    Db().SetChannelProtect(kFrameY, 1);
     struct Case {
         const char* name;
         zrtool::ColumnComboOptions options;
@@ -74,10 +74,10 @@ TEST_F(ToolFrameTest, ColumnCombosListTheCurrentLinesChannelsAndMapEntriesToChan
         int entryOfTail;
     };
     const Case cases[] = {
-        {"plain", {}, 13, kX, 12},
+        {"plain", {}, 13, kFrameX, 12},
         {"list selection", {true, false, false}, 13, -1, 13},
-        {"no protected", {false, true, false}, 12, kX, 11},
-        {"numeric only", {false, false, true}, 12, kX, 11},
+        {"no protected", {false, true, false}, 12, kFrameX, 11},
+        {"numeric only", {false, false, true}, 12, kFrameX, 11},
         {"both filters and picker", {true, true, true}, 11, -1, 11},
     };
     for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(ToolFrameTest, ColumnCombosListTheCurrentLinesChannelsAndMapEntriesToChan
         combo.addItem(QStringLiteral("stale"));
         EXPECT_EQ(zrtool::FillColumnCombo(&combo, &Db(), c.options), c.added) << c.name;
         EXPECT_EQ(zrtool::ColumnOfEntry(&combo, 0), c.firstEntryChannel) << c.name;
-        EXPECT_EQ(zrtool::ColumnOfEntry(&combo, c.entryOfTail), kTail) << c.name;
+        EXPECT_EQ(zrtool::ColumnOfEntry(&combo, c.entryOfTail), kFrameTail) << c.name;
         EXPECT_EQ(combo.itemText(c.entryOfTail), QStringLiteral("Tail")) << c.name;
         EXPECT_FALSE(Entries(combo).contains(QStringLiteral("stale"))) << c.name;
         EXPECT_EQ(Entries(combo).contains(QStringLiteral("Y")), !c.options.skipProtected) << c.name;
@@ -100,7 +100,7 @@ TEST_F(ToolFrameTest, ColumnCombosListTheCurrentLinesChannelsAndMapEntriesToChan
     // The plain combo's index is the channel index.
     QComboBox combo;
     zrtool::FillColumnCombo(&combo, &Db());
-    EXPECT_EQ(Entries(combo), AllNames());
+    EXPECT_EQ(Entries(combo), FrameColumnNames());
     for (int k = 0; k < combo.count(); ++k)
         EXPECT_EQ(zrtool::ColumnOfEntry(&combo, k), k);
 }
@@ -118,8 +118,8 @@ TEST_F(ToolFrameTest, ColumnCombosAreEmptyWithoutACurrentLineAndSelectByChannel)
     EXPECT_EQ(zrtool::CurrentColumn(nullptr), -1);
 
     zrtool::FillColumnCombo(&combo, &Db(), {true, true, false});
-    EXPECT_TRUE(zrtool::SelectColumn(&combo, kMag));
-    EXPECT_EQ(zrtool::CurrentColumn(&combo), kMag);
+    EXPECT_TRUE(zrtool::SelectColumn(&combo, kFrameMag));
+    EXPECT_EQ(zrtool::CurrentColumn(&combo), kFrameMag);
     EXPECT_FALSE(zrtool::SelectColumn(&combo, 99));
     EXPECT_EQ(combo.currentIndex(), -1);
     combo.setCurrentIndex(0);
@@ -132,28 +132,28 @@ TEST_F(ToolFrameTest, ColumnCombosAreEmptyWithoutACurrentLineAndSelectByChannel)
     zrtool::FillColumnCombo(&y, &Db(), {true, false, false});
     zrtool::PreselectX(&x, &Db());
     zrtool::PreselectY(&y, &Db());
-    EXPECT_EQ(zrtool::CurrentColumn(&x), kX);
-    EXPECT_EQ(zrtool::CurrentColumn(&y), kY);
+    EXPECT_EQ(zrtool::CurrentColumn(&x), kFrameX);
+    EXPECT_EQ(zrtool::CurrentColumn(&y), kFrameY);
 }
 
 TEST_F(ToolFrameTest, ResolveColumnsRunsThePickerOnListSelection)
 {
     QComboBox combo;
     zrtool::FillColumnCombo(&combo, &Db(), {true, false, false});
-    zrtool::SelectColumn(&combo, kTail);
+    zrtool::SelectColumn(&combo, kFrameTail);
     bool cancelled = true;
-    EXPECT_EQ(zrtool::ResolveColumns(&combo, &Db(), &cancelled), std::vector<int>{kTail});
+    EXPECT_EQ(zrtool::ResolveColumns(&combo, &Db(), &cancelled), std::vector<int>{kFrameTail});
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(DialogsRun(), 0);
 
     combo.setCurrentIndex(0);
     Answer<CDlgChannelSelection>([](CDlgChannelSelection& d) {
-        d.UnselectedList()->item(kTail)->setSelected(true);
-        d.UnselectedList()->item(kY)->setSelected(true);
+        d.UnselectedList()->item(kFrameTail)->setSelected(true);
+        d.UnselectedList()->item(kFrameY)->setSelected(true);
         d.OnAdd();
         d.accept();
     });
-    EXPECT_EQ(zrtool::ResolveColumns(&combo, &Db(), &cancelled), (std::vector<int>{kY, kTail}));
+    EXPECT_EQ(zrtool::ResolveColumns(&combo, &Db(), &cancelled), (std::vector<int>{kFrameY, kFrameTail}));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(DialogsRun(), 1);
 
@@ -315,26 +315,26 @@ TEST_F(ToolFrameTest, RestoringRememberedInputsIntoControls)
 TEST_F(ToolFrameTest, ProtectedColumnsAreRefusedWithAMessage)
 {
     zrtooltest::ScriptedUi ui;
-    Db().SetChannelProtect(kTail, 1);
-    EXPECT_EQ(zrtool::FirstProtectedColumn(Db(), {kX, kY}), -1);
-    EXPECT_EQ(zrtool::FirstProtectedColumn(Db(), {kX, kTail, kY}), kTail);
-    EXPECT_EQ(zrtool::FirstProtectedColumn(Db(), {-1, 500, kX}), -1);
-    EXPECT_FALSE(zrtool::RefuseProtectedColumns(Db(), {kMag}));
+    Db().SetChannelProtect(kFrameTail, 1);
+    EXPECT_EQ(zrtool::FirstProtectedColumn(Db(), {kFrameX, kFrameY}), -1);
+    EXPECT_EQ(zrtool::FirstProtectedColumn(Db(), {kFrameX, kFrameTail, kFrameY}), kFrameTail);
+    EXPECT_EQ(zrtool::FirstProtectedColumn(Db(), {-1, 500, kFrameX}), -1);
+    EXPECT_FALSE(zrtool::RefuseProtectedColumns(Db(), {kFrameMag}));
     EXPECT_TRUE(ui.Messages().isEmpty());
-    EXPECT_TRUE(zrtool::RefuseProtectedColumns(Db(), {kMag, kTail}));
+    EXPECT_TRUE(zrtool::RefuseProtectedColumns(Db(), {kFrameMag, kFrameTail}));
     EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("Data column is being protected!")});
 }
 
 TEST_F(ToolFrameTest, OutputColumnsReuseAnExistingNameOrAddOne)
 {
     const int before = Db().GetChannelCount();
-    EXPECT_EQ(zrtool::OutputColumn(Db(), QStringLiteral("  Mag ")), kMag);
+    EXPECT_EQ(zrtool::OutputColumn(Db(), QStringLiteral("  Mag ")), kFrameMag);
     EXPECT_EQ(zrtool::OutputColumn(Db(), QStringLiteral("   ")), -1);
     EXPECT_EQ(Db().GetChannelCount(), before);
     const int added = zrtool::OutputColumn(Db(), QStringLiteral(" Filled "));
     EXPECT_EQ(added, before);
     EXPECT_EQ(Db().GetChannelName(added), QStringLiteral("Filled"));
-    EXPECT_EQ(Db().GetLine(2)->GetChannel(added)->GetValue(0), kNull);
+    EXPECT_EQ(Db().GetLine(2)->GetChannel(added)->GetValue(0), kFrameNull);
 }
 
 // ---- the tool run ------------------------------------------------------------------
@@ -351,8 +351,8 @@ TEST_F(ToolFrameTest, ACancelledRunRestoresTheDatabaseWithTheEarlierUnsavedEdits
             EXPECT_TRUE(run.IsOpen());
             const int col = Db().AddChannel(QStringLiteral("New"), 0);
             Db().GetLine(0)->GetChannel(col)->SetValue(0, 1.0);
-            Db().GetLine(2)->GetChannel(kMag)->SetValue(3, kNull);
-            Db().GetLine(0)->GetChannel(kMag)->SetValue(1, 99);
+            Db().GetLine(2)->GetChannel(kFrameMag)->SetValue(3, kFrameNull);
+            Db().GetLine(0)->GetChannel(kFrameMag)->SetValue(1, 99);
             if (end == End::Cancel)
                 run.Cancel();
             if (end == End::Commit)
@@ -361,13 +361,13 @@ TEST_F(ToolFrameTest, ACancelledRunRestoresTheDatabaseWithTheEarlierUnsavedEdits
         }
         if (end == End::Commit) {
             EXPECT_NE(Snapshot(Db()), before);
-            EXPECT_EQ(Db().GetLine(0)->GetChannel(kMag)->GetValue(1), 99);
+            EXPECT_EQ(Db().GetLine(0)->GetChannel(kFrameMag)->GetValue(1), 99);
             EXPECT_FALSE(Db().HasCheckpoint());
             continue;
         }
         EXPECT_EQ(Names(), names) << int(end);
         EXPECT_EQ(Snapshot(Db()), before) << int(end);
-        EXPECT_EQ(Db().GetLine(0)->GetChannel(kMag)->GetValue(1), -7.25) << int(end);
+        EXPECT_EQ(Db().GetLine(0)->GetChannel(kFrameMag)->GetValue(1), -7.25) << int(end);
         EXPECT_TRUE(Db().IsModified()) << int(end);
         EXPECT_FALSE(Db().HasCheckpoint()) << int(end);
     }
@@ -376,7 +376,7 @@ TEST_F(ToolFrameTest, ACancelledRunRestoresTheDatabaseWithTheEarlierUnsavedEdits
     const auto committed = Snapshot(Db());
     {
         zrtool::ZrToolRun run(Db());
-        Db().GetLine(1)->GetChannel(kX)->SetValue(0, 5);
+        Db().GetLine(1)->GetChannel(kFrameX)->SetValue(0, 5);
     }
     EXPECT_EQ(Snapshot(Db()), committed);
 }
@@ -433,31 +433,31 @@ TEST(ToolFrameGlobalProgress, BeginsStepsAndEndsTheGlobalDisplay)
 TEST_F(ToolFrameTest, ColumnPickerMovesEntriesKeepingTheirChannels)
 {
     CDlgChannelSelection d(&Db());
-    d.m_arChannels = {kTail};
-    d.m_vecChannels = {kY};
+    d.m_arChannels = {kFrameTail};
+    d.m_vecChannels = {kFrameY};
     d.Populate();
     // Preset channels start in "Selected", in channel order.
-    EXPECT_EQ(d.SelectedChannels(), (std::vector<int>{kY, kTail}));
+    EXPECT_EQ(d.SelectedChannels(), (std::vector<int>{kFrameY, kFrameTail}));
     EXPECT_EQ(d.UnselectedChannels().size(), 11u);
 
     // ">" appends the highlighted entries in their list order.
     d.UnselectedList()->item(5)->setSelected(true); // EM[3] (channel 6)
     d.UnselectedList()->item(0)->setSelected(true); // X
     d.OnAdd();
-    EXPECT_EQ(d.SelectedChannels(), (std::vector<int>{kY, kTail, kX, 6}));
-    EXPECT_EQ(d.UnselectedChannels(), (std::vector<int>{kMag, kNote, 4, 5, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(d.SelectedChannels(), (std::vector<int>{kFrameY, kFrameTail, kFrameX, 6}));
+    EXPECT_EQ(d.UnselectedChannels(), (std::vector<int>{kFrameMag, kFrameNote, 4, 5, 7, 8, 9, 10, 11}));
     EXPECT_EQ(d.SelectedList()->item(3)->text(), QStringLiteral("EM[3]"));
 
     // "<" moves back to the end of "Unselected".
     d.SelectedList()->item(1)->setSelected(true);
     d.OnRemove();
-    EXPECT_EQ(d.SelectedChannels(), (std::vector<int>{kY, kX, 6}));
-    EXPECT_EQ(d.UnselectedChannels().back(), kTail);
+    EXPECT_EQ(d.SelectedChannels(), (std::vector<int>{kFrameY, kFrameX, 6}));
+    EXPECT_EQ(d.UnselectedChannels().back(), kFrameTail);
 
     d.OnAddAll();
     EXPECT_TRUE(d.UnselectedChannels().empty());
     EXPECT_EQ(d.SelectedChannels().size(), 13u);
-    EXPECT_EQ(d.SelectedChannels()[3], kMag);
+    EXPECT_EQ(d.SelectedChannels()[3], kFrameMag);
     d.OnRemoveAll();
     EXPECT_TRUE(d.SelectedChannels().empty());
     EXPECT_EQ(d.UnselectedChannels().size(), 13u);
@@ -476,13 +476,13 @@ TEST_F(ToolFrameTest, ColumnPickerRefusesAnEmptyChoiceAndReturnsItTwice)
     EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("Please select at least one column of data!")});
     EXPECT_EQ(zr::ZrUiScript::ShownCaptions(), QStringList{QStringLiteral("Select Column")});
 
-    d.UnselectedList()->item(kTail)->setSelected(true);
-    d.UnselectedList()->item(kMag)->setSelected(true);
+    d.UnselectedList()->item(kFrameTail)->setSelected(true);
+    d.UnselectedList()->item(kFrameMag)->setSelected(true);
     d.OnAdd();
     d.m_arChannels = {1, 2, 3};
     d.accept();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.m_arChannels, (std::vector<int>{kMag, kTail}));
+    EXPECT_EQ(d.m_arChannels, (std::vector<int>{kFrameMag, kFrameTail}));
     EXPECT_EQ(d.m_vecChannels, d.m_arChannels);
 
     // Every channel preset: an empty "Unselected" list.
@@ -538,7 +538,7 @@ TEST_F(ToolFrameTest, WorkerRunCompletesOrRestoresTheDatabase)
     const auto work = [](ZrDataBase& db) {
         const int lines = db.GetLineCount();
         for (int i = 0; i < lines; ++i) {
-            ZrChannel* ch = db.GetLine(i)->GetChannel(kTail);
+            ZrChannel* ch = db.GetLine(i)->GetChannel(kFrameTail);
             for (int p = 0; p < ch->GetChannelPointCount(); ++p)
                 ch->SetValue(p, -1.0);
             if (!zrtool::WorkerStep(db, i + 1, lines))
@@ -564,7 +564,7 @@ TEST_F(ToolFrameTest, WorkerRunCompletesOrRestoresTheDatabase)
 
     // A work that throws half-way is undone too.
     const auto throwing = [](ZrDataBase& db) {
-        db.GetLine(0)->GetChannel(kTail)->SetValue(0, 3.0);
+        db.GetLine(0)->GetChannel(kFrameTail)->SetValue(0, 3.0);
         throw std::runtime_error("failed");
     };
     EXPECT_EQ(zrtool::RunOnWorker(Db(), throwing), zrtool::ZrWorkerResult::Cancelled);
@@ -573,8 +573,8 @@ TEST_F(ToolFrameTest, WorkerRunCompletesOrRestoresTheDatabase)
     // Run to its end.
     EXPECT_EQ(zrtool::RunOnWorker(Db(), work), zrtool::ZrWorkerResult::Completed);
     for (int l = 0; l < 3; ++l)
-        EXPECT_EQ(Db().GetLine(l)->GetChannel(kTail)->GetValue(5), -1.0) << l;
-    EXPECT_EQ(Db().GetLine(0)->GetChannel(kMag)->GetValue(1), -7.25);
+        EXPECT_EQ(Db().GetLine(l)->GetChannel(kFrameTail)->GetValue(5), -1.0) << l;
+    EXPECT_EQ(Db().GetLine(0)->GetChannel(kFrameMag)->GetValue(1), -7.25);
     EXPECT_EQ(Db().ProgressFinished(), 1);
     EXPECT_DOUBLE_EQ(Db().GetProgress(), 1.0);
     EXPECT_FALSE(Db().HasCheckpoint());

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr double N = 4294967295.0;
-constexpr int kMag = 2;
-constexpr int kTail = 12;
+constexpr double kInterpNull = 4294967295.0;
+constexpr int kInterpMag = 2;
+constexpr int kInterpTail = 12;
 // Lines 0 and 2 are selected, line 1 is not (ColumnTestSupport.h).
 
 class DataInterpolationTest : public ::testing::Test, public coltest::ViewFixture {
@@ -67,12 +67,12 @@ protected:
     }
 };
 
-void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, const std::string& what)
+void ExpectFilled(const std::vector<double>& got, const std::vector<double>& expected, const std::string& what)
 {
     ASSERT_EQ(got.size(), expected.size()) << what;
     for (size_t i = 0; i < got.size(); ++i) {
-        if (expected[i] == N)
-            EXPECT_EQ(got[i], N) << what << " at " << i;
+        if (expected[i] == kInterpNull)
+            EXPECT_EQ(got[i], kInterpNull) << what << " at " << i;
         else
             EXPECT_NEAR(got[i], expected[i], 1e-9) << what << " at " << i;
     }
@@ -83,22 +83,22 @@ void ExpectValues(const std::vector<double>& got, const std::vector<double>& exp
 TEST_F(DataInterpolationTest, FillsTheSelectedLinesAlongTheSampleIndex)
 {
     // Line 0: p^3 at 1, 2, 4, 5 (four valid values); line 2: two valid ends.
-    const std::vector<double> in0 = {N, 1, 8, N, 64, 125};
-    const std::vector<double> in2 = {10, N, N, N, N, 20};
-    SetColumn(0, kMag, in0);
-    SetColumn(1, kMag, {N, 1, N, 3, N, 5});
-    SetColumn(2, kMag, in2);
+    const std::vector<double> in0 = {kInterpNull, 1, 8, kInterpNull, 64, 125};
+    const std::vector<double> in2 = {10, kInterpNull, kInterpNull, kInterpNull, kInterpNull, 20};
+    SetColumn(0, kInterpMag, in0);
+    SetColumn(1, kInterpMag, {kInterpNull, 1, kInterpNull, 3, kInterpNull, 5});
+    SetColumn(2, kInterpMag, in2);
     struct Case {
         const char* method;
         int edge;
         std::vector<double> out0, out2;
     };
     const Case cases[] = {
-        {"Linear", 0, {N, 1, 8, 36, 64, 125}, {10, 12, 14, 16, 18, 20}},
+        {"Linear", 0, {kInterpNull, 1, 8, 36, 64, 125}, {10, 12, 14, 16, 18, 20}},
         {"Linear", 1, {-6, 1, 8, 36, 64, 125}, {10, 12, 14, 16, 18, 20}},
         // Four valid values: the spline is the one cubic through them.
         {"Cubic Spline", 1, {-6, 1, 8, 27, 64, 125}, in2},
-        {"Cubic Spline", 0, {N, 1, 8, 27, 64, 125}, in2},
+        {"Cubic Spline", 0, {kInterpNull, 1, 8, 27, 64, 125}, in2},
         // Too few for Akima: the output is the input, edges included.
         {"Akima", 1, in0, in2},
         // A tie goes left; an even gap is shared half and half.
@@ -107,18 +107,18 @@ TEST_F(DataInterpolationTest, FillsTheSelectedLinesAlongTheSampleIndex)
     int run = 0;
     for (const Case& c : cases) {
         const QString out = QStringLiteral("Out%1").arg(run++);
-        auto d = Filled(kMag, QStringLiteral("  %1 ").arg(out), QString::fromLatin1(c.method), c.edge);
+        auto d = Filled(kInterpMag, QStringLiteral("  %1 ").arg(out), QString::fromLatin1(c.method), c.edge);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(d->OnOK()) << c.method;
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(d->result(), QDialog::Accepted);
         EXPECT_FALSE(d->WasCancelled());
         const std::string what = std::string(c.method) + " edge " + std::to_string(c.edge);
-        ExpectValues(Column(0, out), c.out0, what + " line 0");
-        ExpectValues(Column(2, out), c.out2, what + " line 2");
+        ExpectFilled(Column(0, out), c.out0, what + " line 0");
+        ExpectFilled(Column(2, out), c.out2, what + " line 2");
         // The unselected line is not written.
-        ExpectValues(Column(1, out), std::vector<double>(6, N), what + " line 1");
-        ExpectValues(Column(0, QStringLiteral("Mag")), in0, what + " input");
+        ExpectFilled(Column(1, out), std::vector<double>(6, kInterpNull), what + " line 1");
+        ExpectFilled(Column(0, QStringLiteral("Mag")), in0, what + " input");
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(DataInterpolationTest, ProgressGoesLineByLine)
         steps.emplace_back(i, n);
         return true;
     };
-    auto d = Filled(kMag, QStringLiteral("Out"), QStringLiteral("Linear"), 0, p);
+    auto d = Filled(kInterpMag, QStringLiteral("Out"), QStringLiteral("Linear"), 0, p);
     ASSERT_TRUE(d->OnOK());
     EXPECT_EQ(caption, QStringLiteral("Data Interpolation..."));
     // 0 of 100, one step per selected line (line index of the line count), 100 of 100.
@@ -144,18 +144,18 @@ TEST_F(DataInterpolationTest, ProgressGoesLineByLine)
 
 TEST_F(DataInterpolationTest, ProcessorWorksInPlaceAndSkipsBadColumns)
 {
-    SetColumn(0, kMag, {0, N, 4, N, N, 10});
-    SetColumn(2, kMag, {N, N, 7, N, N, N});
+    SetColumn(0, kInterpMag, {0, kInterpNull, 4, kInterpNull, kInterpNull, 10});
+    SetColumn(2, kInterpMag, {kInterpNull, kInterpNull, 7, kInterpNull, kInterpNull, kInterpNull});
     DatabaseProcessor p(&Db());
-    EXPECT_EQ(p.InterpolateDummies(kMag, kMag, QStringLiteral("Linear"), 1), 1);
-    ExpectValues(Column(0, QStringLiteral("Mag")), {0, 2, 4, 6, 8, 10}, "in place");
+    EXPECT_EQ(p.InterpolateDummies(kInterpMag, kInterpMag, QStringLiteral("Linear"), 1), 1);
+    ExpectFilled(Column(0, QStringLiteral("Mag")), {0, 2, 4, 6, 8, 10}, "in place");
     // A single valid value: no slope on either side, the array form leaves
     // the trailing edge but continues the leading one.
-    ExpectValues(Column(2, QStringLiteral("Mag")), {7, 7, 7, 7, 7, 7}, "single value");
+    ExpectFilled(Column(2, QStringLiteral("Mag")), {7, 7, 7, 7, 7, 7}, "single value");
     const auto before = zrtooltest::Snapshot(Db());
-    EXPECT_EQ(p.InterpolateDummies(-1, kTail, QStringLiteral("Linear"), 1), 1);
-    EXPECT_EQ(p.InterpolateDummies(kMag, 999, QStringLiteral("Linear"), 1), 1);
-    EXPECT_EQ(p.InterpolateDummies(kMag, kMag, QStringLiteral("Spline?"), 1), 1);
+    EXPECT_EQ(p.InterpolateDummies(-1, kInterpTail, QStringLiteral("Linear"), 1), 1);
+    EXPECT_EQ(p.InterpolateDummies(kInterpMag, 999, QStringLiteral("Linear"), 1), 1);
+    EXPECT_EQ(p.InterpolateDummies(kInterpMag, kInterpMag, QStringLiteral("Spline?"), 1), 1);
     EXPECT_EQ(zrtooltest::Snapshot(Db()), before);
     EXPECT_EQ(DatabaseProcessor(nullptr).InterpolateDummies(0, 0, QStringLiteral("Linear"), 0), 1);
 }
@@ -163,7 +163,7 @@ TEST_F(DataInterpolationTest, ProcessorWorksInPlaceAndSkipsBadColumns)
 TEST_F(DataInterpolationTest, ChecksKeepTheDialogOpenAndTheDatabaseUnchanged)
 {
     zrtooltest::ScriptedUi ui;
-    Db().SetChannelProtect(kTail, 1);
+    Db().SetChannelProtect(kInterpTail, 1);
     const auto before = zrtooltest::Snapshot(Db());
     const QStringList names = Names();
     struct Case {
@@ -173,9 +173,9 @@ TEST_F(DataInterpolationTest, ChecksKeepTheDialogOpenAndTheDatabaseUnchanged)
     };
     const Case cases[] = {
         {-1, "Out", "Please specify the interpolated column"},
-        {kMag, "", "Please specify the output column of interpolation!"},
-        {kMag, "   ", "Please specify the output column of interpolation!"},
-        {kMag, "tail", "Data column is being protected!"},
+        {kInterpMag, "", "Please specify the output column of interpolation!"},
+        {kInterpMag, "   ", "Please specify the output column of interpolation!"},
+        {kInterpMag, "tail", "Data column is being protected!"},
     };
     for (const Case& c : cases) {
         zr::ZrUiScript::ClearRecords();
@@ -192,23 +192,23 @@ TEST_F(DataInterpolationTest, ChecksKeepTheDialogOpenAndTheDatabaseUnchanged)
 
 TEST_F(DataInterpolationTest, ACancelRestoresTheDatabaseWithEarlierEditsAndRemembersNothing)
 {
-    SetColumn(0, kMag, {N, 1, N, 3, N, 5});
-    SetColumn(2, kMag, {N, 1, N, 3, N, 5});
+    SetColumn(0, kInterpMag, {kInterpNull, 1, kInterpNull, 3, kInterpNull, 5});
+    SetColumn(2, kInterpMag, {kInterpNull, 1, kInterpNull, 3, kInterpNull, 5});
     // An earlier unsaved edit of the user.
-    Db().GetLine(1)->GetChannel(kTail)->SetValue(2, -42);
+    Db().GetLine(1)->GetChannel(kInterpTail)->SetValue(2, -42);
     ASSERT_TRUE(Db().IsModified());
     const auto before = zrtooltest::Snapshot(Db());
     const QStringList names = Names();
     // Steps: 0 of 100, then one per selected line, then 100 of 100.
     for (int cancelAt : {1, 2, 3, 4}) {
         for (const char* output : {"Mag", "Fresh"}) {
-            auto d = Filled(kMag, QString::fromLatin1(output), QStringLiteral("Linear"), 1, CancelAt(cancelAt));
+            auto d = Filled(kInterpMag, QString::fromLatin1(output), QStringLiteral("Linear"), 1, CancelAt(cancelAt));
             EXPECT_TRUE(d->OnOK());
             EXPECT_TRUE(d->WasCancelled()) << cancelAt;
             EXPECT_EQ(d->result(), QDialog::Accepted);
             EXPECT_EQ(Names(), names) << cancelAt << output;
             EXPECT_EQ(zrtooltest::Snapshot(Db()), before) << cancelAt << output;
-            EXPECT_EQ(Db().GetLine(1)->GetChannel(kTail)->GetValue(2), -42);
+            EXPECT_EQ(Db().GetLine(1)->GetChannel(kInterpTail)->GetValue(2), -42);
             EXPECT_TRUE(Db().IsModified());
             EXPECT_FALSE(Db().HasCheckpoint());
             EXPECT_EQ(Stored("Method"), QString());
@@ -228,7 +228,7 @@ TEST_F(DataInterpolationTest, InputsAreRememberedPerDatabaseAfterARun)
         EXPECT_EQ(d->MethodCombo()->currentText(), QStringLiteral("Linear"));
         EXPECT_EQ(d->EdgeCombo()->currentIndex(), 0);
     }
-    auto d = Filled(kTail, QStringLiteral("  Smooth "), QStringLiteral("Akima"), 1);
+    auto d = Filled(kInterpTail, QStringLiteral("  Smooth "), QStringLiteral("Akima"), 1);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(d->OnOK());
     testing::internal::GetCapturedStderr();
@@ -242,7 +242,7 @@ TEST_F(DataInterpolationTest, InputsAreRememberedPerDatabaseAfterARun)
     d.reset();
     Open();
     auto again = Dialog();
-    EXPECT_EQ(again->InputCombo()->currentIndex(), kTail);
+    EXPECT_EQ(again->InputCombo()->currentIndex(), kInterpTail);
     EXPECT_EQ(again->OutputCombo()->currentText(), QStringLiteral("Smooth"));
     EXPECT_EQ(again->MethodCombo()->currentText(), QStringLiteral("Akima"));
     EXPECT_EQ(again->EdgeCombo()->currentIndex(), 1);
@@ -266,12 +266,12 @@ TEST_F(DataInterpolationTest, WithoutSelectedLinesTheColumnIsAddedEmptyAndInputs
     for (int l = 0; l < 3; ++l)
         Db().SelectLine(l, false);
     const auto before = zrtooltest::Snapshot(Db());
-    auto d = Filled(kMag, QStringLiteral("Empty"), QStringLiteral("Linear"), 0);
+    auto d = Filled(kInterpMag, QStringLiteral("Empty"), QStringLiteral("Linear"), 0);
     ASSERT_TRUE(d->OnOK());
     const int col = Db().GetChannelIndex(QStringLiteral("Empty"));
     ASSERT_EQ(col, 13);
     for (int l = 0; l < 3; ++l)
-        ExpectValues(Column(l, QStringLiteral("Empty")), std::vector<double>(6, N), "line " + std::to_string(l));
+        ExpectFilled(Column(l, QStringLiteral("Empty")), std::vector<double>(6, kInterpNull), "line " + std::to_string(l));
     EXPECT_EQ(Stored("OutputChannel"), QStringLiteral("Empty"));
     // Apart from the new column nothing changed.
     Db().DeleteChannel(col);
