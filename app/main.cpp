@@ -12,6 +12,7 @@
 #include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
+#include "database/tools/interp/ZrInterpolationTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     zr::InstallProfileTools();
     zr::InstallGridTools();
     zr::InstallGriddingTools();
+    zr::InstallInterpolationTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

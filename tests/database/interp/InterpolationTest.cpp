@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -276,3 +277,39 @@ TEST(InterpolationTest, NonFiniteEvaluationPositionsDoNotCrash)
 }
 
 } // namespace
+
+TEST(InterpolationTest, AkimaHasNoOvershootOnAStepWhereTheSplineRings)
+{
+    // 0 up to x = 5, 1 from x = 6 on.
+    std::vector<double> x, y;
+    for (int i = 0; i <= 11; ++i) {
+        x.push_back(i);
+        y.push_back(i <= 5 ? 0.0 : 1.0);
+    }
+    CProcAkimaInterpolation<double> akima;
+    CProcCubicSplineInterpolation<double> spline;
+    ASSERT_EQ(akima.Fit(x.data(), y.data(), 12), 1);
+    ASSERT_EQ(spline.Fit(x.data(), y.data(), 12), 1);
+    double splineMin = 0, splineMax = 1;
+    for (double v = 0; v <= 11; v += 0.01) {
+        const double a = akima.Evaluate(v);
+        // Flat exactly on both plateaus, monotone within [0, 1] on the riser.
+        if (v <= 5)
+            EXPECT_DOUBLE_EQ(a, 0.0) << v;
+        else if (v >= 6)
+            EXPECT_DOUBLE_EQ(a, 1.0) << v;
+        else
+            EXPECT_TRUE(a >= 0.0 && a <= 1.0) << v << " " << a;
+        splineMin = std::min(splineMin, spline.Evaluate(v));
+        splineMax = std::max(splineMax, spline.Evaluate(v));
+    }
+    // The check above is not vacuous: a cubic spline on the same data does ring.
+    EXPECT_LT(splineMin, -0.05);
+    EXPECT_GT(splineMax, 1.05);
+    // The riser is monotone.
+    double last = 0;
+    for (double v = 5; v <= 6; v += 0.01) {
+        EXPECT_GE(akima.Evaluate(v), last - 1e-15) << v;
+        last = akima.Evaluate(v);
+    }
+}

@@ -1,0 +1,75 @@
+#include "database/tools/frame/ZrWorkerRun.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <thread>
+
+#include "database/tools/frame/CDlgProgressVastel.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "libs/linedb/ZrDataBase.h"
+
+namespace zrtool {
+
+bool WorkerStep(ZrDataBase& db, long long done, long long total)
+{
+    double fraction = 0.0;
+    if (total > 0)
+        fraction = std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
+    db.SetProgress(fraction);
+    return db.ProgressCancel() == 0;
+}
+
+ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)>& work,
+                           const ZrWorkerOptions& options)
+{
+    ZrToolRun run(db, options.busyKey);
+    CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
+    db.SetProgress(0);
+    std::atomic<bool> threw{false};
+    std::thread worker;
+    try {
+        worker = std::thread([&db, &work, &threw]() {
+            try {
+                if (work)
+                    work(db);
+            } catch (...) {
+                threw = true;
+            }
+            db.ProgressFinished(1);
+        });
+    } catch (...) {
+        // No thread could be started: nothing ran.
+        CDlgProgressVastel::Close(dlg, 0);
+        run.Cancel();
+        return ZrWorkerResult::Cancelled;
+    }
+    // The UI thread only reads the three shared values until the worker ends.
+    while (db.ProgressFinished() == 0) {
+        const double p = db.GetProgress();
+        const int percent = std::isfinite(p) ? static_cast<int>(std::clamp(p, 0.0, 1.0) * 100.0) : 0;
+        dlg->SetPos(percent);
+        if (options.onPoll)
+            options.onPoll(*dlg);
+        if (db.ProgressFinished() != 0)
+            break;
+        QThread::msleep(static_cast<unsigned long>(std::max(1, options.pollMs)));
+    }
+    worker.join();
+    const bool cancelled = dlg->IsCancelled() || db.ProgressCancel() != 0 || threw;
+    if (!cancelled)
+        dlg->SetPos(100);
+    CDlgProgressVastel::Close(dlg, cancelled ? 0 : 100);
+    db.ProgressCancel(0);
+    if (cancelled) {
+        run.Cancel();
+        return ZrWorkerResult::Cancelled;
+    }
+    run.Commit();
+    return ZrWorkerResult::Completed;
+}
+
+} // namespace zrtool
