@@ -810,6 +810,22 @@ TEST(BaseGroupDraw, CullsByBoxAndSetsUnitFlagOfDrawnFeatures)
     }
 }
 
+TEST(BaseGroupDraw, CrispDrawingLeavesUnitFlagsAsTheyAre)
+{
+    // The crisp path culls against the visible map rectangle whatever the
+    // kind and draws each feature in the unit its own flag names.
+    View view;
+    CBaseGroup g;
+    g.SetCoordKind(kCoordData);
+    g.AddPolygon(MakePolygon(1, 1, 5, 5)); // as page cm: device 10..50
+    g.GetPolygon(0)->pageUnits = true;
+    EXPECT_TRUE(g.DrawGdi(&view.painter, &view.ctx));
+    EXPECT_TRUE(g.GetPolygon(0)->pageUnits);
+    const QImage img = view.Done();
+    EXPECT_TRUE(IsRed(img.pixel(30, 30)));
+    EXPECT_TRUE(IsWhite(img.pixel(3, 97))) << "not drawn as map units";
+}
+
 TEST(BaseGroupDraw, EmptyBoxAnnotationsAreCulledByTheirAnchor)
 {
     // Visible map rectangle is 0..100 in x and y; the anchor on the edge counts.
