@@ -75,7 +75,7 @@ Map BuildMap()
         }
         curve->AddPart(std::move(part));
         curve->color = Colour(rng);
-        curve->lineWidth = 0.3;
+        curve->lineWidth = 0.05; // the default: 0.2 px at full extent, 4 px at 20x
         curve->GetBoundRect();
         map.curves.push_back(std::move(curve));
     }
@@ -134,8 +134,9 @@ bool Overlaps(const D2DBox& a, const D2DBox& b)
 // against the visible extent, then through its own renderer.
 enum Kinds { kDrawPolygons = 1, kDrawCurves = 2, kDrawPoints = 4, kDrawAll = 7 };
 
-void DrawThroughRenderers(Map& map, QImage& image, View& view, int kinds = kDrawAll)
+int DrawThroughRenderers(Map& map, QImage& image, View& view, int kinds = kDrawAll)
 {
+    int drawn = 0;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     view.ctx.AttachDC(&painter);
@@ -143,16 +144,17 @@ void DrawThroughRenderers(Map& map, QImage& image, View& view, int kinds = kDraw
     if (kinds & kDrawPolygons)
         for (auto& p : map.polygons)
             if (Overlaps(p->CachedBoundRect(), visible))
-                p->DrawGdiPlus(&painter, &view.ctx, 255);
+                drawn += p->DrawGdiPlus(&painter, &view.ctx, 255);
     if (kinds & kDrawCurves)
         for (auto& c : map.curves)
             if (Overlaps(c->CachedBoundRect(), visible))
-                c->DrawGdiPlus(&painter, &view.ctx, 255);
+                drawn += c->DrawGdiPlus(&painter, &view.ctx, 255);
     if (kinds & kDrawPoints)
         for (auto& pt : map.points)
             if (Overlaps(pt->CachedBoundRect(), visible))
-                pt->DrawGdiPlus(&painter, &view.ctx, 255);
+                drawn += pt->DrawGdiPlus(&painter, &view.ctx, 255);
     view.ctx.AttachDC(nullptr);
+    return drawn;
 }
 
 // The floor: the same shapes as device arrays made beforehand, drawn with
@@ -336,9 +338,19 @@ int main(int argc, char** argv)
     // top-left, so the view shows 1/400 of the map.
     View zoomed(20.0);
     image.fill(Qt::white);
-    DrawThroughRenderers(map, image, zoomed);
+    const int zoomDrawn = DrawThroughRenderers(map, image, zoomed);
     const double zoomSeconds = BestSeconds(clear, [&] { DrawThroughRenderers(map, image, zoomed); });
-    std::printf("20x corner: %.2f ms\n", zoomSeconds * 1e3);
+    for (const auto& part : parts) {
+        const double o = BestSeconds(clear, [&] { DrawThroughRenderers(map, image, zoomed, part.kinds); });
+        std::printf("  %-8s %.2f ms\n", part.name, o * 1e3);
+    }
+    {
+        const Floor zoomFloor = PrepareFloor(map, zoomed);
+        const double b = BestSeconds(clear, [&] { DrawFloor(zoomFloor, image, kDrawCurves); });
+        std::printf("  curves, plain painter, no culling: %.2f ms\n", b * 1e3);
+    }
+    std::printf("20x corner: %.2f ms, %d of %d features past culling\n", zoomSeconds * 1e3, zoomDrawn,
+                kCurves + kPolygons + kPoints);
 
     const ArchiveResult ar = ArchiveRoundTrip(map);
     std::printf("archive read: %.0f MB/s of vertex bytes (memcpy %.0f MB/s)%s\n", ar.readMBs, ar.memcpyMBs,

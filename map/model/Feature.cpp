@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace zr::model {
 
@@ -19,6 +21,8 @@ constexpr qint64 kFeaturePartMinBytes = 4;
 // this many vertices, so a false count fails at the real end of the data
 // having allocated no more than the data held.
 constexpr int kFeatureStreamChunkVertices = 8192;
+// Parts at least this long reserve their vertex table before filling it.
+constexpr int kFeatureReserveFromVertices = 512;
 // The reused read buffer is given back when a huge part has grown it past this.
 constexpr size_t kFeatureBufferKeepDoubles = size_t(1) << 20;
 
@@ -49,31 +53,72 @@ QString FeatureKindNameZh(int type)
     throw CArchiveException(CArchiveException::badSchema, english + QStringLiteral(" / ") + chinese);
 }
 
-std::int32_t ReadFeatureInt(CArchive& ar)
+// The fixed-size fields of a record, fetched with one archive read and then
+// taken in order: a map holds tens of thousands of features, and a device
+// call per field costs more than the fields themselves.
+class FeatureFieldBlock {
+public:
+    static constexpr int kCapacity = 128;
+    FeatureFieldBlock(CArchive& ar, int size) : m_size(size)
+    {
+        if (size < 0 || size > kCapacity)
+            throw CArchiveException(CArchiveException::genericException, QStringLiteral("feature field run too long"));
+        ar.Read(m_bytes, size);
+    }
+    template <class T>
+    FeatureFieldBlock& operator>>(T& v)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        // A run sized wrongly here is a fault of this file, never of the data.
+        if (m_pos + int(sizeof(T)) > m_size)
+            throw CArchiveException(CArchiveException::genericException, QStringLiteral("feature field run overrun"));
+        v = qFromLittleEndian<T>(m_bytes + m_pos);
+        m_pos += int(sizeof(T));
+        return *this;
+    }
+
+private:
+    unsigned char m_bytes[kCapacity];
+    int m_size = 0;
+    int m_pos = 0;
+};
+
+// Field sizes of the current layout's fixed runs.
+constexpr int kFeatureBaseBytes = 4 + 1 + 1 + 4 * 8;
+constexpr int kFeatureCurveStyleBytes = 4 + 8 + 4 + 8 + 8 + 8 + 8 + 8 + 8;
+constexpr int kFeaturePolygonStyleBytes = 4 + 4 + 4 + 8 + 4 + 4 + 8;
+constexpr int kFeaturePointSymbolBytes = 4 + 4 * 4 + 4 + 4 + 4;
+constexpr int kFeatureAnnoteStyleBytes = 4 + 8 + 4 + 8 + 8;
+
+template <class Source>
+std::int32_t ReadFeatureInt(Source& in)
 {
     std::int32_t v = 0;
-    ar >> v;
+    in >> v;
     return v;
 }
 
-double ReadFeatureDouble(CArchive& ar)
+template <class Source>
+double ReadFeatureDouble(Source& in)
 {
     double v = 0;
-    ar >> v;
+    in >> v;
     return v;
 }
 
-float ReadFeatureFloat(CArchive& ar)
+template <class Source>
+float ReadFeatureFloat(Source& in)
 {
     float v = 0;
-    ar >> v;
+    in >> v;
     return v;
 }
 
-bool ReadFeatureBool(CArchive& ar)
+template <class Source>
+bool ReadFeatureBool(Source& in)
 {
     std::uint8_t v = 0;
-    ar >> v;
+    in >> v;
     return v != 0;
 }
 
@@ -83,12 +128,13 @@ void SkipFeatureBytes(CArchive& ar, int n)
     ar.Read(scratch, n);
 }
 
-void ReadFeatureBox(CArchive& ar, D2DBox& box)
+template <class Source>
+void ReadFeatureBox(Source& in, D2DBox& box)
 {
-    box.xmin = ReadFeatureDouble(ar);
-    box.xmax = ReadFeatureDouble(ar);
-    box.ymin = ReadFeatureDouble(ar);
-    box.ymax = ReadFeatureDouble(ar);
+    box.xmin = ReadFeatureDouble(in);
+    box.xmax = ReadFeatureDouble(in);
+    box.ymin = ReadFeatureDouble(in);
+    box.ymax = ReadFeatureDouble(in);
 }
 
 void WriteFeatureBox(CArchive& ar, const D2DBox& box)
@@ -108,7 +154,7 @@ void CheckFeatureType(std::int32_t stored, int expected)
 
 // Keeps the first 31 characters, the size of the face field of the font
 // record; a surrogate pair is never split, so the cut may give 30.
-QString ClampFaceName(const QString& face)
+QString ClampFeatureFaceName(const QString& face)
 {
     if (face.size() <= ZrLogFont::kMaxFaceNameLength)
         return face;
@@ -175,7 +221,12 @@ std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, b
             QStringLiteral("%1的一段声称有 %2 个顶点，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
 
     const int chunk = left >= 0 ? count : std::min(count, kFeatureStreamChunkVertices);
-    line->Reserve(chunk);
+    // Long parts get their vertex table at once. Short ones grow it as they
+    // fill: reserving thousands of small tables between the vertex
+    // allocations fragments the heap (a map of 10^4 parts of 100 vertices
+    // loaded eight times slower that way).
+    if (chunk >= kFeatureReserveFromVertices)
+        line->Reserve(chunk);
     std::vector<double>& buffer = FeatureVertexBuffer();
     buffer.resize(size_t(chunk) * size_t(perVertex));
     for (int done = 0; done < count;) {
@@ -192,17 +243,15 @@ std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, b
                 line->AddPoint(std::make_unique<D2DPointZM>(v[0], v[1], v[2], readM ? v[3] : 0.0));
         }
         done += take;
-        if (left < 0 && done < count)
-            line->Reserve(std::min(count, done + chunk));
     }
     ReleaseLargeFeatureBuffer(buffer);
     return line;
 }
 
-void ReadFeatureParts(CArchive& ar, int featureType, bool hasZ, bool readM,
+// The parts after their count, which the caller has read.
+void ReadFeatureParts(CArchive& ar, std::int32_t count, int featureType, bool hasZ, bool readM,
                       std::vector<std::unique_ptr<D2Polyline>>& parts)
 {
-    const std::int32_t count = ReadFeatureInt(ar);
     if (count <= 0)
         return;
     const qint64 left = ar.BytesLeft();
@@ -352,10 +401,10 @@ D2Polyline* FeaturePartAt(const std::vector<std::unique_ptr<D2Polyline>>& parts,
 
 int FeatureVertexTotal(const std::vector<std::unique_ptr<D2Polyline>>& parts)
 {
-    int total = 0;
+    long long total = 0;
     for (const auto& part : parts)
         total += part->GetCount();
-    return total;
+    return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
 }
 
 template <class Vertex>
@@ -412,6 +461,18 @@ bool NearestFeatureSegment(const std::vector<std::unique_ptr<D2Polyline>>& parts
     return part != -1 && segment != -1;
 }
 
+// The base part of the current layout: type, both flags and the box.
+template <class Source>
+void ReadFeatureBaseFields(Source& in, FEATURE& feature)
+{
+    CheckFeatureType(ReadFeatureInt(in), feature.type);
+    feature.pageUnits = ReadFeatureBool(in);
+    feature.hasZ = ReadFeatureBool(in);
+    D2DBox box;
+    ReadFeatureBox(in, box);
+    feature.SetBoundRect(box);
+}
+
 } // namespace
 
 // --- FEATURE -----------------------------------------------------------------
@@ -425,10 +486,7 @@ void FEATURE::SerializeVersion(CArchive& ar, int version)
     }
     if (version < kFeatureVersionCurrent)
         return; // the legacy records have no base part; each class reads its own
-    CheckFeatureType(ReadFeatureInt(ar), type);
-    pageUnits = ReadFeatureBool(ar);
-    hasZ = ReadFeatureBool(ar);
-    ReadFeatureBox(ar, m_box);
+    ReadFeatureBaseFields(ar, *this);
 }
 
 // --- D2PointFeature ----------------------------------------------------------
@@ -481,22 +539,25 @@ void D2PointFeature::SerializeVersion(CArchive& ar, int version)
     // Read into a fresh point so that a damaged record leaves this one as it was.
     D2PointFeature in;
     if (version >= kFeatureVersionCurrent) {
-        in.FEATURE::SerializeVersion(ar, version);
+        FeatureFieldBlock base(ar, kFeatureBaseBytes);
+        ReadFeatureBaseFields(base, in);
+        const bool readM = version >= kFeatureVersionWithM;
+        FeatureFieldBlock f(ar, (in.hasZ ? (readM ? 16 : 8) : 0) + 16 + kFeaturePointSymbolBytes);
         if (in.hasZ) {
-            in.z = ReadFeatureDouble(ar);
-            if (version >= kFeatureVersionWithM)
-                in.m = ReadFeatureDouble(ar);
+            in.z = ReadFeatureDouble(f);
+            if (readM)
+                in.m = ReadFeatureDouble(f);
         }
-        in.x = ReadFeatureDouble(ar);
-        in.y = ReadFeatureDouble(ar);
-        in.symbolCode = ReadFeatureInt(ar);
-        in.size = ReadFeatureFloat(ar);
-        in.halfSize = ReadFeatureFloat(ar);
-        in.symbolScale = ReadFeatureFloat(ar);
-        in.angle = ReadFeatureFloat(ar);
-        in.fillColor = ReadFeatureInt(ar);
-        in.lineColor = ReadFeatureInt(ar);
-        in.lineWidthRatio = ReadFeatureFloat(ar);
+        in.x = ReadFeatureDouble(f);
+        in.y = ReadFeatureDouble(f);
+        in.symbolCode = ReadFeatureInt(f);
+        in.size = ReadFeatureFloat(f);
+        in.halfSize = ReadFeatureFloat(f);
+        in.symbolScale = ReadFeatureFloat(f);
+        in.angle = ReadFeatureFloat(f);
+        in.fillColor = ReadFeatureInt(f);
+        in.lineColor = ReadFeatureInt(f);
+        in.lineWidthRatio = ReadFeatureFloat(f);
     } else {
         CheckFeatureType(ReadFeatureInt(ar), in.type);
         in.x = ReadFeatureDouble(ar);
@@ -610,17 +671,19 @@ void D2CurveFeature::SerializeVersion(CArchive& ar, int version)
     }
     D2CurveFeature in;
     if (version >= kFeatureVersionCurrent) {
-        in.FEATURE::SerializeVersion(ar, version);
-        in.lineType = ReadFeatureInt(ar);
-        in.lineWidth = ReadFeatureDouble(ar);
-        in.color = ReadFeatureInt(ar);
-        in.decorationScale = ReadFeatureDouble(ar);
-        in.dashUnit = ReadFeatureDouble(ar);
-        in.symbolSpacing = ReadFeatureDouble(ar);
-        in.symbolLength = ReadFeatureDouble(ar);
-        in.symbolInternalSpacing = ReadFeatureDouble(ar);
-        in.value = ReadFeatureDouble(ar);
-        ReadFeatureParts(ar, in.type, in.hasZ, version >= kFeatureVersionWithM, in.parts);
+        FeatureFieldBlock f(ar, kFeatureBaseBytes + kFeatureCurveStyleBytes + 4);
+        ReadFeatureBaseFields(f, in);
+        in.lineType = ReadFeatureInt(f);
+        in.lineWidth = ReadFeatureDouble(f);
+        in.color = ReadFeatureInt(f);
+        in.decorationScale = ReadFeatureDouble(f);
+        in.dashUnit = ReadFeatureDouble(f);
+        in.symbolSpacing = ReadFeatureDouble(f);
+        in.symbolLength = ReadFeatureDouble(f);
+        in.symbolInternalSpacing = ReadFeatureDouble(f);
+        in.value = ReadFeatureDouble(f);
+        const std::int32_t partCount = ReadFeatureInt(f);
+        ReadFeatureParts(ar, partCount, in.type, in.hasZ, version >= kFeatureVersionWithM, in.parts);
     } else {
         CheckFeatureType(ReadFeatureInt(ar), in.type);
         SkipFeatureBytes(ar, 8);
@@ -633,7 +696,7 @@ void D2CurveFeature::SerializeVersion(CArchive& ar, int version)
         in.color = ReadFeatureInt(ar);
         in.lineType = ReadFeatureInt(ar);
         in.dashUnit = ReadFeatureDouble(ar);
-        ReadFeatureParts(ar, in.type, false, false, in.parts);
+        ReadFeatureParts(ar, ReadFeatureInt(ar), in.type, false, false, in.parts);
     }
     // The tension is a drawing choice that the record does not keep.
     in.tension = 0.0f;
@@ -769,15 +832,17 @@ void D2PolygonFeature::SerializeVersion(CArchive& ar, int version)
     }
     D2PolygonFeature in;
     if (version >= kFeatureVersionCurrent) {
-        in.FEATURE::SerializeVersion(ar, version);
-        in.fillStyle = ReadFeatureInt(ar);
-        in.fillColor = ReadFeatureInt(ar);
-        in.lineColor = ReadFeatureInt(ar);
-        in.lineWidth = ReadFeatureDouble(ar);
-        in.borderColor = ReadFeatureInt(ar);
-        in.borderStyle = ReadFeatureInt(ar);
-        in.value = ReadFeatureDouble(ar);
-        ReadFeatureParts(ar, in.type, in.hasZ, version >= kFeatureVersionWithM, in.rings);
+        FeatureFieldBlock f(ar, kFeatureBaseBytes + kFeaturePolygonStyleBytes + 4);
+        ReadFeatureBaseFields(f, in);
+        in.fillStyle = ReadFeatureInt(f);
+        in.fillColor = ReadFeatureInt(f);
+        in.lineColor = ReadFeatureInt(f);
+        in.lineWidth = ReadFeatureDouble(f);
+        in.borderColor = ReadFeatureInt(f);
+        in.borderStyle = ReadFeatureInt(f);
+        in.value = ReadFeatureDouble(f);
+        const std::int32_t ringCount = ReadFeatureInt(f);
+        ReadFeatureParts(ar, ringCount, in.type, in.hasZ, version >= kFeatureVersionWithM, in.rings);
     } else {
         CheckFeatureType(ReadFeatureInt(ar), in.type);
         SkipFeatureBytes(ar, 8);
@@ -789,7 +854,7 @@ void D2PolygonFeature::SerializeVersion(CArchive& ar, int version)
         in.lineColor = ReadFeatureInt(ar);
         in.lineWidth = ReadFeatureDouble(ar);
         in.fillStyle = ReadFeatureInt(ar);
-        ReadFeatureParts(ar, in.type, false, false, in.rings);
+        ReadFeatureParts(ar, ReadFeatureInt(ar), in.type, false, false, in.rings);
     }
     CopyAttributes(in);
     rings.swap(in.rings);
@@ -905,7 +970,7 @@ std::unique_ptr<FEATURE> D2AnnoteFeature::Clone() const
 
 void D2AnnoteFeature::SetFaceName(const QString& face)
 {
-    font.faceName = ClampFaceName(face);
+    font.faceName = ClampFeatureFaceName(face);
 }
 
 void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
@@ -915,20 +980,23 @@ void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
         if (hasZ)
             ar << z << m;
         ar << x << y << m_text << color << size << std::int32_t(anchor) << offsetX << offsetY;
-        ar << font.escapement << ClampFaceName(font.faceName) << font.italic << font.underline << font.weight;
+        ar << font.escapement << ClampFeatureFaceName(font.faceName) << font.italic << font.underline << font.weight;
         return;
     }
     D2AnnoteFeature in;
     QString face;
     if (version >= kFeatureVersionCurrent) {
-        in.FEATURE::SerializeVersion(ar, version);
+        FeatureFieldBlock base(ar, kFeatureBaseBytes);
+        ReadFeatureBaseFields(base, in);
+        const bool readM = version >= kFeatureVersionWithM;
+        FeatureFieldBlock f(ar, (in.hasZ ? (readM ? 16 : 8) : 0) + 16);
         if (in.hasZ) {
-            in.z = ReadFeatureDouble(ar);
-            if (version >= kFeatureVersionWithM)
-                in.m = ReadFeatureDouble(ar);
+            in.z = ReadFeatureDouble(f);
+            if (readM)
+                in.m = ReadFeatureDouble(f);
         }
-        in.x = ReadFeatureDouble(ar);
-        in.y = ReadFeatureDouble(ar);
+        in.x = ReadFeatureDouble(f);
+        in.y = ReadFeatureDouble(f);
     } else {
         CheckFeatureType(ReadFeatureInt(ar), in.type);
         in.x = ReadFeatureDouble(ar);
@@ -938,18 +1006,24 @@ void D2AnnoteFeature::SerializeVersion(CArchive& ar, int version)
         ReadFeatureBox(ar, in.m_box);
     }
     ar >> in.m_text;
-    in.color = ReadFeatureInt(ar);
-    in.size = ReadFeatureDouble(ar);
-    in.anchor = ReadFeatureInt(ar);
-    in.offsetX = ReadFeatureDouble(ar);
-    in.offsetY = ReadFeatureDouble(ar);
-    if (version < kFeatureVersionCurrent)
-        SkipFeatureBytes(ar, 1);
-    in.font.escapement = ReadFeatureInt(ar);
+    {
+        // The legacy layout has one byte more before the escapement.
+        const bool legacy = version < kFeatureVersionCurrent;
+        FeatureFieldBlock f(ar, kFeatureAnnoteStyleBytes + (legacy ? 1 : 0) + 4);
+        in.color = ReadFeatureInt(f);
+        in.size = ReadFeatureDouble(f);
+        in.anchor = ReadFeatureInt(f);
+        in.offsetX = ReadFeatureDouble(f);
+        in.offsetY = ReadFeatureDouble(f);
+        if (legacy)
+            ReadFeatureBool(f);
+        in.font.escapement = ReadFeatureInt(f);
+    }
     ar >> face;
-    in.font.faceName = ClampFaceName(face);
-    ar >> in.font.italic >> in.font.underline;
-    in.font.weight = ReadFeatureInt(ar);
+    in.font.faceName = ClampFeatureFaceName(face);
+    FeatureFieldBlock f(ar, 1 + 1 + 4);
+    f >> in.font.italic >> in.font.underline;
+    in.font.weight = ReadFeatureInt(f);
     *this = in;
 }
 

@@ -64,11 +64,14 @@ public:
     // Current layout when version >= kFeatureVersionCurrent, legacy below
     // (read only). Storing always writes the current layout. Loading checks
     // every count against the bytes left before allocating and throws
-    // CArchiveException on a damaged record.
+    // CArchiveException on a damaged record (badSchema also for a type code
+    // of another kind); a record that fails leaves the feature as it was.
     virtual void SerializeVersion(CArchive& ar, int version);
 
     virtual void Offset(double dx, double dy) = 0;
     // factor points at one double; handle 0..7 clockwise from the top edge.
+    // The reference is the cached box as it stands; while that box is empty
+    // no position moves (an annotation still scales its size).
     virtual void Scale(const double* factor, int handle) = 0;
     // The feature's cached box, refreshed first by the kinds whose box is exact.
     virtual D2DBox* GetBoundRect() { return nullptr; }
@@ -224,7 +227,8 @@ public:
     QString GetText() const { return m_text; }
     void SetText(const QString& text) { m_text = text; }
     QString GetFaceName() const { return font.faceName; }
-    // Keeps at most ZrLogFont::kMaxFaceNameLength characters.
+    // Keeps at most ZrLogFont::kMaxFaceNameLength characters, never half of
+    // a character outside the basic plane. The reader cuts stored faces so.
     void SetFaceName(const QString& face);
 
     void SerializeVersion(CArchive& ar, int version) override;

@@ -30,6 +30,20 @@ namespace zr::model {
 namespace {
 
 constexpr double kRenderPi = 3.14159265358979323846;
+// Larger text boxes than this are not measured exactly: far beyond any
+// device, and small enough that box arithmetic cannot overflow.
+constexpr int kMaxTextPixels = 100000000;
+// Pens wider than this cover any device many times over.
+constexpr double kMaxPenPixels = 100000.0;
+
+// A pen width from stored millimetres: not a number or negative gives the
+// thinnest pen, absurd widths are bounded.
+double SanePenWidth(double w)
+{
+    if (!(w > 0.0))
+        return 0.0;
+    return std::min(w, kMaxPenPixels);
+}
 
 int RenderTrunc(double v)
 {
@@ -65,8 +79,33 @@ int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
     return static_cast<int>(std::min<long long>(total, 0x7FFFFFF0));
 }
 
-// Paints with the painter's own state restored on leaving, whatever path
-// the renderer leaves by.
+// Restores the pen, brush and antialiasing hint on leaving: all that the
+// curve and polygon renderers change. Far cheaper than a full save and
+// restore, which matters at tens of thousands of features per frame.
+class PenBrushGuard {
+public:
+    explicit PenBrushGuard(QPainter* p)
+        : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
+    {
+    }
+    ~PenBrushGuard()
+    {
+        m_p->setPen(m_pen);
+        m_p->setBrush(m_brush);
+        m_p->setRenderHint(QPainter::Antialiasing, m_aa);
+    }
+    PenBrushGuard(const PenBrushGuard&) = delete;
+    PenBrushGuard& operator=(const PenBrushGuard&) = delete;
+
+private:
+    QPainter* m_p;
+    QPen m_pen;
+    QBrush m_brush;
+    bool m_aa;
+};
+
+// Paints with the painter's whole state restored on leaving, for renderers
+// that also move the coordinate system or change the font.
 class PainterStateGuard {
 public:
     explicit PainterStateGuard(QPainter* p) : m_p(p) { m_p->save(); }
@@ -161,13 +200,15 @@ QPoint DeviceMapper::operator()(double x, double y) const
 int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, const DeviceMapper& map,
                       std::vector<QPoint>& out)
 {
-    out.resize(static_cast<size_t>(TotalVertexCount(parts)));
+    const size_t total = static_cast<size_t>(TotalVertexCount(parts));
+    if (out.size() < total)
+        out.resize(total);
     QPoint* dst = out.data();
     int n = 0;
     for (const auto& part : parts) {
         if (!part)
             continue;
-        const int count = part->GetCount();
+        const int count = std::min(part->GetCount(), static_cast<int>(total) - n);
         for (int i = 0; i < count; ++i) {
             const D2DPoint* v = part->GetPoint(i);
             if (!v)
@@ -202,6 +243,70 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
         dst[n++] = q;
     }
     return n;
+}
+
+bool AllInside(const QPoint* pts, int n, const QRect& r)
+{
+    const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+    for (int i = 0; i < n; ++i)
+        if (pts[i].x() < l || pts[i].x() > rr || pts[i].y() < t || pts[i].y() > b)
+            return false;
+    return true;
+}
+
+namespace {
+// Liang-Barsky: the part of segment a-b inside r as parameters t0 <= t1.
+bool ClipSegmentParams(double ax, double ay, double dx, double dy, const QRectF& r, double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - r.left(), r.right() - ax, ay - r.top(), r.bottom() - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return t0 <= t1;
+}
+} // namespace
+
+int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPointF>& out, std::vector<int>& runs)
+{
+    out.clear();
+    runs.clear();
+    if (n < 2)
+        return 0;
+    bool open = false; // the last point written ends the current run
+    for (int i = 0; i + 1 < n; ++i) {
+        const double ax = pts[i].x(), ay = pts[i].y();
+        const double dx = double(pts[i + 1].x()) - ax, dy = double(pts[i + 1].y()) - ay;
+        double t0 = 0.0, t1 = 1.0;
+        if (!ClipSegmentParams(ax, ay, dx, dy, rect, t0, t1)) {
+            open = false;
+            continue;
+        }
+        if (!open || t0 > 0.0) {
+            out.push_back(t0 > 0.0 ? QPointF(ax + t0 * dx, ay + t0 * dy) : QPointF(pts[i]));
+            runs.push_back(1);
+        }
+        out.push_back(t1 < 1.0 ? QPointF(ax + t1 * dx, ay + t1 * dy) : QPointF(pts[i + 1]));
+        ++runs.back();
+        open = t1 >= 1.0;
+    }
+    return static_cast<int>(runs.size());
 }
 
 QFont AnnoteFont(const ZrLogFont& lf)
@@ -313,11 +418,10 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
         // need the page's zoom.
         if (!ctx)
             return true;
-        double w = ctx->PageLengthXToDevice(lineWidth * 0.1);
+        double w = SanePenWidth(ctx->PageLengthXToDevice(lineWidth * 0.1));
         if (w == 0.0)
             w = 1.0;
-        PainterStateGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        // The decorated line sets up and restores the painter itself.
         DrawDecoratedLine(lineType, pts.data(), n, ctx->GetZoom() * decorationScale, g, argb, w, symbolSpacing,
                           symbolLength, symbolInternalSpacing);
         return true;
@@ -325,16 +429,37 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 
     if (IsNoColor(color))
         return true;
-    const double w = LinePixelWidth(lineWidth, ctx);
+    const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
-    PainterStateGuard guard(g);
+    PenBrushGuard guard(g);
     g->setRenderHint(QPainter::Antialiasing, true);
     g->setPen(pen);
     g->setBrush(Qt::NoBrush);
-    if (tension != 0.0f)
+    if (tension != 0.0f) {
         DrawCardinalSpline(g, pts.data(), n, tension);
-    else
-        g->drawPolyline(pts.data(), n);
+        return true;
+    }
+    // Zoomed in, most of a long line lies off the device, and the stroker
+    // would still work along all of it. A solid line is cut to the device
+    // grown by more than half its width, so the cut ends and their caps stay
+    // out of sight. Dashes keep the whole line: their pattern runs along it.
+    const QPaintDevice* device = g->device();
+    if (pen.style() == Qt::SolidLine && device && g->deviceTransform().isIdentity()) {
+        const int margin = static_cast<int>(w) + 2;
+        const QRect grown = QRect(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
+        if (!AllInside(pts.data(), n, grown)) {
+            thread_local std::vector<QPointF> clipped;
+            thread_local std::vector<int> runs;
+            ClipPolyline(pts.data(), n, QRectF(grown), clipped, runs);
+            int from = 0;
+            for (int len : runs) {
+                g->drawPolyline(clipped.data() + from, len);
+                from += len;
+            }
+            return true;
+        }
+    }
+    g->drawPolyline(pts.data(), n);
     return true;
 }
 
@@ -355,14 +480,14 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     QPen pen(Qt::NoPen);
     if (!IsNoColor(lineColor)) {
         const double w = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
-        pen = QPen(ColorRefToQColor(lineColor), std::max(0, RenderTrunc(w)), Qt::SolidLine, Qt::RoundCap,
+        pen = QPen(ColorRefToQColor(lineColor), RenderTrunc(SanePenWidth(w)), Qt::SolidLine, Qt::RoundCap,
                    Qt::RoundJoin);
     } else if (!IsNoColor(fillColor)) {
         // No outline colour: a hairline of the fill colour closes the shape
         // the same way the fill does.
         pen = QPen(ColorRefToQColor(fillColor), 0);
     }
-    PainterStateGuard guard(dc);
+    PenBrushGuard guard(dc);
     dc->setRenderHint(QPainter::Antialiasing, false);
     dc->setPen(pen);
     dc->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor)));
@@ -388,13 +513,13 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
             ringStarts.push_back(before);
     }
     const int alpha = ClampOpacity(opacity);
-    const double penWidth = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
+    const double penWidth = SanePenWidth(ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1);
 
     if (fillStyle == -2) {
         if (n < 2)
             return true;
         const QRect box = QRect(pts[0], QSize(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y())).normalized();
-        PainterStateGuard guard(g);
+        PenBrushGuard guard(g);
         g->setRenderHint(QPainter::Antialiasing, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen) : QPen(ColorRefToQColor(lineColor, alpha), penWidth));
         g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
@@ -405,7 +530,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         return true;
 
     if (fillStyle == -1) {
-        PainterStateGuard guard(g);
+        PenBrushGuard guard(g);
         g->setRenderHint(QPainter::Antialiasing, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen)
                                        : QPen(ColorRefToQColor(lineColor, alpha), penWidth, Qt::SolidLine,
@@ -450,8 +575,10 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
 
 void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size) const
 {
-    const double cx = size.width();
-    const double cy = size.height();
+    // Sizes and positions come from measured text and from files: they are
+    // bounded first and the sums kept in 64 bits, so no value can overflow.
+    const double cx = std::clamp(size.width(), -kMaxTextPixels, kMaxTextPixels);
+    const double cy = std::clamp(size.height(), -kMaxTextPixels, kMaxTextPixels);
     const double theta = font.escapement / 1800.0 * kRenderPi;
     const double up = theta + kRenderPi / 2.0;
     // Baseline direction W and downward side H of the rotated text, from
@@ -460,17 +587,17 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
     const double wyd = -cx * std::sin(theta);
     const double hxd = -cy * std::cos(up);
     const double hyd = cy * std::sin(up);
-    const int wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
-    const int hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
-    const int minX = std::min({0, wx, hx, wx + hx});
-    const int maxX = std::max({0, wx, hx, wx + hx});
-    const int minY = std::min({0, wy, hy, wy + hy});
-    const int maxY = std::max({0, wy, hy, wy + hy});
-    const int w = maxX - minX;
-    const int h = maxY - minY;
+    const long long wx = RenderTrunc(wxd), wy = RenderTrunc(wyd);
+    const long long hx = RenderTrunc(hxd), hy = RenderTrunc(hyd);
+    const long long minX = std::min({0LL, wx, hx, wx + hx});
+    const long long maxX = std::max({0LL, wx, hx, wx + hx});
+    const long long minY = std::min({0LL, wy, hy, wy + hy});
+    const long long maxY = std::max({0LL, wy, hy, wy + hy});
+    const long long w = maxX - minX;
+    const long long h = maxY - minY;
 
-    int px = anchorPoint[0];
-    int py = anchorPoint[1];
+    long long px = anchorPoint[0];
+    long long py = anchorPoint[1];
     const int code = (anchor >= 0 && anchor <= 14) ? anchor : 7;
     if (code <= 8) {
         if (minX < 0)
@@ -501,11 +628,12 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
         px += RenderTrunc(mx);
         py += RenderTrunc(my);
     }
-    anchorPoint[0] = px;
-    anchorPoint[1] = py;
-    box[0] = px + minX;
-    box[1] = py + minY;
-    size = QSize(w, h);
+    const auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -2000000000, 2000000000)); };
+    anchorPoint[0] = toInt(px);
+    anchorPoint[1] = toInt(py);
+    box[0] = toInt(px + minX);
+    box[1] = toInt(py + minY);
+    size = QSize(toInt(w), toInt(h));
 }
 
 namespace {

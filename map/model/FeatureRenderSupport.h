@@ -6,6 +6,9 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -45,6 +48,13 @@ int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, con
 // vertices with x or y exactly 0 are skipped, repeats of the previous pixel
 // dropped. Returns the new count.
 int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vector<QPoint>& out, int n);
+
+// True when every point lies inside r (edges included).
+bool AllInside(const QPoint* pts, int n, const QRect& r);
+// The pieces of a polyline inside rect: out receives the pieces' points one
+// after another, runs the point count of each piece (2 or more). Segments
+// crossing the edge are cut at it. Returns the number of pieces.
+int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPointF>& out, std::vector<int>& runs);
 
 // The font an annotation record asks for, at the record's height in pixels.
 QFont AnnoteFont(const ZrLogFont& lf);

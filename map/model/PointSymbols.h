@@ -15,7 +15,6 @@
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
-#include <QString>
 
 #include <cstdint>
 
@@ -27,9 +26,10 @@ class MapDrawContext;
 class D2PointFeature;
 
 // The built-in codes run from kPointSymbolFirst down to kPointSymbolLast.
+// Their names for the symbol lists are the shared vocabulary's:
+// zr::PointSymbolName(zr::PositionFromStyleCode(code)) (platform/text/ZrVocabulary.h).
 inline constexpr int kPointSymbolFirst = -1;
 inline constexpr int kPointSymbolLast = -15;
-inline constexpr int kPointSymbolCount = 15;
 inline bool IsBuiltInPointSymbol(int code) { return code <= kPointSymbolFirst && code >= kPointSymbolLast; }
 
 enum PointSymbolCode : int {
@@ -57,12 +57,6 @@ enum SpecialPointSymbolCode : int {
     kSpecialTriangleOutline = 3,
     kSpecialFilledTriangle = 4,
 };
-
-// The name the symbol lists show for a built-in code, in the current
-// language (zr::GetLanguage: 1 English, otherwise Chinese) or the one asked
-// for. Empty for codes outside -15..-1.
-QString PointSymbolName(int code);
-QString PointSymbolName(int code, bool english);
 
 // Crisp figure of a built-in code centred on device pixel `centre`.
 // halfSize is the truncated half size r in pixels; the outline pen is

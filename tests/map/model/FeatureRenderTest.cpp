@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -154,6 +158,66 @@ TEST(FeatureRenderPoints, CurvesDropRepeatsPolygonsAlsoDropAxisVertices)
     EXPECT_EQ(polygon, (std::vector<QPoint>{{10, 10}, {50, 50}}));
 }
 
+TEST(FeatureRenderPoints, LinesCutToTheGrownDeviceDrawTheSame)
+{
+    // Zigzags wandering far off a 60 x 40 device on every side and back.
+    std::vector<QPoint> line;
+    for (int i = 0; i < 400; ++i) {
+        const double t = i * 0.05;
+        line.push_back(QPoint(int(30 + 2000 * std::sin(t * 1.3)) + (i % 2) * 3, int(20 + 40 * std::sin(t * 2.7))));
+    }
+    line.push_back({10, 10}); // ends inside
+    const QRectF grown(-4, -4, 68, 48);
+    std::vector<QPointF> pieces;
+    std::vector<int> runs;
+    const int count = render_detail::ClipPolyline(line.data(), int(line.size()), grown, pieces, runs);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(int(runs.size()), count);
+    int total = 0;
+    for (int r : runs) {
+        EXPECT_GE(r, 2);
+        total += r;
+    }
+    ASSERT_EQ(total, int(pieces.size()));
+    for (const QPointF& p : pieces)
+        ASSERT_TRUE(grown.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(pieces.back(), QPointF(10, 10));
+
+    auto paint = [](auto&& drawLines) {
+        QImage img(60, 40, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        drawLines(p);
+        p.end();
+        return img;
+    };
+    const QImage full = paint([&](QPainter& p) { p.drawPolyline(line.data(), int(line.size())); });
+    const QImage cut = paint([&](QPainter& p) {
+        int from = 0;
+        for (int r : runs) {
+            p.drawPolyline(pieces.data() + from, r);
+            from += r;
+        }
+    });
+    EXPECT_GT(CountNonWhite(full), 100);
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            worst = std::max(worst, std::abs(qGray(full.pixel(x, y)) - qGray(cut.pixel(x, y))));
+    EXPECT_LE(worst, 8);
+
+    // A line wholly outside gives no piece; one inside one piece of itself.
+    const std::vector<QPoint> outside = {{-100, 5}, {-50, 500}, {200, 600}};
+    EXPECT_EQ(render_detail::ClipPolyline(outside.data(), 3, grown, pieces, runs), 0);
+    const std::vector<QPoint> inside = {{1, 1}, {50, 2}, {3, 30}};
+    EXPECT_TRUE(render_detail::AllInside(inside.data(), 3, QRect(0, 0, 60, 40)));
+    EXPECT_FALSE(render_detail::AllInside(outside.data(), 3, QRect(0, 0, 60, 40)));
+    ASSERT_EQ(render_detail::ClipPolyline(inside.data(), 3, grown, pieces, runs), 1);
+    EXPECT_EQ(pieces, (std::vector<QPointF>{{1, 1}, {50, 2}, {3, 30}}));
+}
+
 // ------------------------------------------------------------ curves
 
 TEST(FeatureRenderCurve, SolidLineCoversItsPathAndNothingBeside)
@@ -240,6 +304,24 @@ TEST(FeatureRenderCurve, DashStylesHaveThePatternLengths)
     }
 }
 
+TEST(FeatureRenderCurve, TensionDrawsASplineThroughTheVertices)
+{
+    // A V through (10,50), (50,10), (90,50): the straight legs pass through
+    // the centre of pixel (29,30); the spline of tension 0.5 swings 3.5 px
+    // outside them there, through the centre of pixel (27,27).
+    for (float tension : {0.0f, 0.5f}) {
+        SCOPED_TRACE(tension);
+        Canvas c(100, 60);
+        D2CurveFeature curve = PageCurve({{1, 5}, {5, 1}, {9, 5}}, kRed, 1.5);
+        curve.tension = tension;
+        curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
+        const QImage img = c.Done();
+        EXPECT_TRUE(IsInk(img.pixel(50, 10)) || IsInk(img.pixel(50, 11)));
+        EXPECT_EQ(IsInk(img.pixel(29, 30)), tension == 0.0f);
+        EXPECT_EQ(IsInk(img.pixel(27, 27)), tension != 0.0f);
+    }
+}
+
 TEST(FeatureRenderCurve, OpacityBecomesAlpha)
 {
     Canvas c(100, 60);
@@ -278,6 +360,48 @@ TEST(FeatureRenderCurve, PainterStateIsRestored)
     EXPECT_EQ(c.painter.brush().color(), QColor(Qt::yellow));
     EXPECT_FALSE(c.painter.testRenderHint(QPainter::Antialiasing));
     c.Done();
+}
+
+// ------------------------------------------------------------ points
+
+TEST(FeatureRenderPoint, BuiltInFigureCentredOnTheDevicePosition)
+{
+    for (bool gdi : {true, false}) {
+        SCOPED_TRACE(gdi ? "crisp" : "antialiased");
+        Canvas c(100, 100);
+        D2PointFeature pt;
+        pt.pageUnits = true;
+        pt.SetPoint(5.0, 5.0); // pixel (50, 50)
+        pt.symbolCode = -1;
+        pt.size = 20.0f; // half size 1 cm = 10 px
+        pt.fillColor = kRed;
+        pt.lineColor = kBlue;
+        EXPECT_TRUE(gdi ? pt.DrawGdi(&c.painter, &c.ctx) : pt.DrawGdiPlus(&c.painter, &c.ctx, 255));
+        const QImage img = c.Done();
+        EXPECT_EQ(img.pixel(50, 50), qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(50, 63), kWhite);
+        EXPECT_EQ(img.pixel(37, 50), kWhite);
+    }
+}
+
+TEST(FeatureRenderPoint, CodesWithoutAFigureDrawNothing)
+{
+    struct Case {
+        int code;
+        bool gdi;
+    };
+    for (const Case k : {Case{0, true}, Case{2, true}, Case{-16, true}, Case{-16, false}, Case{-1000, false}}) {
+        SCOPED_TRACE(testing::Message() << k.code << (k.gdi ? " crisp" : " antialiased"));
+        Canvas c(100, 100);
+        D2PointFeature pt;
+        pt.pageUnits = true;
+        pt.SetPoint(5.0, 5.0);
+        pt.symbolCode = k.code;
+        pt.size = 20.0f;
+        pt.fillColor = kRed;
+        EXPECT_TRUE(k.gdi ? pt.DrawGdi(&c.painter, &c.ctx) : pt.DrawGdiPlus(&c.painter, &c.ctx, 255));
+        EXPECT_EQ(CountNonWhite(c.Done()), 0);
+    }
 }
 
 // ------------------------------------------------------------ polygons
@@ -563,4 +687,56 @@ TEST(FeatureRenderAnnote, MeasuredExtentStartsAtTheAnchor)
     const D2DBox centred = a.GetTextExtent(1.0);
     EXPECT_NEAR((centred.xmin + centred.xmax) / 2, 3.0, 0.05);
     EXPECT_NEAR((centred.ymin + centred.ymax) / 2, 4.0, 0.05);
+}
+
+// ------------------------------------------------------------ damaged values
+
+TEST(FeatureRenderHostile, ValuesFromDamagedFilesDrawWithoutFault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Canvas c(64, 64);
+    D2CurveFeature curve = PageCurve({{nan, 1}, {1e300, -1e300}, {inf, 2}, {3, 3}}, kRed, 1e300, -3);
+    curve.dashUnit = nan;
+    EXPECT_TRUE(curve.DrawGdiPlus(&c.painter, &c.ctx, 255));
+    curve.tension = 1e30f;
+    EXPECT_TRUE(curve.DrawGdiPlus(&c.painter, &c.ctx, -5));
+    for (int style : {-1, -2, 0, 6, 1000, INT32_MIN}) {
+        D2PolygonFeature poly = PagePolygon({{nan, 1}, {1e300, 2}, {-inf, 5}, {4, 4}}, kRed, kBlue, style);
+        poly.lineWidth = inf;
+        poly.borderColor = kRed;
+        poly.borderStyle = INT32_MAX;
+        EXPECT_TRUE(poly.DrawGdi(&c.painter, &c.ctx));
+        EXPECT_TRUE(poly.DrawGdiPlus(&c.painter, &c.ctx, 999));
+    }
+    D2AnnoteFeature a;
+    a.pageUnits = true;
+    a.x = nan;
+    a.y = 1e300;
+    a.size = 1e300;
+    a.offsetX = -inf;
+    a.font.escapement = INT32_MIN;
+    a.font.weight = INT32_MAX;
+    a.font.faceName = QString(31, QChar(0x5B8B));
+    a.anchor = INT32_MIN;
+    a.color = kRed;
+    a.SetText(QString(200, QLatin1Char('W')));
+    a.DrawGdi(&c.painter, &c.ctx);
+    EXPECT_TRUE(a.DrawGdiPlus(&c.painter, &c.ctx, 255));
+    a.size = nan;
+    EXPECT_FALSE(a.DrawGdi(&c.painter, &c.ctx));
+    a.GetTextExtent(nan);
+    c.Done();
+
+    // Box arithmetic at the limits stays inside the int range.
+    for (int code : {2, 8, 11, 12}) {
+        a.anchor = code;
+        a.font.escapement = 450;
+        int box[2] = {0, 0};
+        int origin[2] = {INT32_MAX, INT32_MIN};
+        QSize size(INT32_MAX, INT32_MAX);
+        a.ComputeTextBox(box, origin, size);
+        EXPECT_GE(size.width(), 0) << code;
+        EXPECT_GE(size.height(), 0) << code;
+    }
 }
