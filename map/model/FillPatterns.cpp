@@ -2,11 +2,13 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QStringList>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ constexpr HatchCell kBricks = {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08};
 // 4: horizontal lines every 8 pixels.
 constexpr HatchCell kHorizontal = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 // 5: vertical dashes 4 long, every 4 pixels, neighbours offset by a dash.
-constexpr HatchCell kDashedVertical = {0x88, 0x88, 0x88, 0x88, 0x00, 0x00, 0x00, 0x00};
+constexpr HatchCell kDashedVertical = {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08};
 // 6: 5 % dots: three pixels of 64, spread out.
 constexpr HatchCell kDots5 = {0x80, 0x00, 0x00, 0x08, 0x00, 0x00, 0x20, 0x00};
 
@@ -74,7 +76,8 @@ void DrawLetterGrid(QPainter* painter, const QPolygonF& ring, const QRectF& box)
     clip.addPolygon(ring);
     clip.closeSubpath();
     clip.setFillRule(Qt::WindingFill);
-    painter->setClipPath(clip, Qt::ReplaceClip);
+    // Within any clip the caller set (the map frame, a print band).
+    painter->setClipPath(clip, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 
     QFont font;
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
@@ -85,17 +88,22 @@ void DrawLetterGrid(QPainter* painter, const QPolygonF& ring, const QRectF& box)
 
     const double cellW = box.width() / 20;
     const double cellH = box.height() / 20;
-    const QString letter = QStringLiteral("S");
     // Each letter hangs from its cell's corner: its layout box starts at the
     // point. The bottom row starts at the box's lower edge, so it falls
-    // outside the polygon and the top strip stays empty.
+    // outside the polygon and the top strip stays empty. The letter is laid
+    // out once; cells whose glyph misses the visible part are skipped.
+    QStaticText letter(QStringLiteral("S"));
+    letter.setTextFormat(Qt::PlainText);
+    letter.prepare(painter->transform(), font);
+    const QFontMetricsF metrics(font);
+    const QRectF glyph = metrics.boundingRect(QStringLiteral("S")).translated(0, metrics.ascent()).adjusted(-1, -1, 1, 1);
     const QRectF visible = painter->clipBoundingRect();
     for (int i = 0; i < 20; ++i) {
         for (int j = 0; j < 20; ++j) {
-            const QRectF cell(box.left() + j * cellW, box.bottom() - i * cellH, 40.0, 40.0);
-            if (!visible.isEmpty() && !visible.intersects(cell))
+            const QPointF corner(box.left() + j * cellW, box.bottom() - i * cellH);
+            if (!visible.intersects(glyph.translated(corner)))
                 continue;
-            painter->drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, letter);
+            painter->drawStaticText(corner, letter);
         }
     }
 }
@@ -115,7 +123,7 @@ QBrush PatternBrush(int pattern, const QColor& foreground, const QColor& backgro
 void FillPolygonPattern(int pattern, const QPoint* points, int count, QPainter* painter, const QColor& foreground,
                         const QColor& background)
 {
-    if (!painter || !points || count < 1)
+    if (!painter || !painter->isActive() || !points || count < 1)
         return;
     QPolygonF ring;
     ring.reserve(count);

@@ -27,9 +27,10 @@ QBrush PatternBrush(int pattern, const QColor& foreground, const QColor& backgro
 // Draws the ring `points[0..count)` (device pixels) as an open black
 // one-pixel polyline and fills it closed with `pattern` over it. The caller
 // closes the ring by repeating its first point if it wants a closed outline.
-// The painter's state is restored, except that after the letter grid text
-// antialiasing stays on for later text on the same painter. A null painter,
-// null points or count < 1 draw nothing.
+// The letter grid of pattern 2 is clipped to the ring within the painter's
+// own clip. The painter's state is restored, except that after the letter
+// grid text antialiasing stays on for later text on the same painter. A null
+// painter, null points or count < 1 draw nothing.
 void FillPolygonPattern(int pattern, const QPoint* points, int count, QPainter* painter,
                         const QColor& foreground, const QColor& background);
 

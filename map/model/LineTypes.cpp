@@ -5,7 +5,6 @@
 
 #include <QLine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -74,10 +73,14 @@ QVector<qreal> CheckedPattern(QVector<qreal> pattern, double w)
     return pattern;
 }
 
+// Arrowheads as triangles, three points each. Qt fills one path of many
+// small triangles far slower than the triangles one by one.
+using Heads = QVector<QPointF>;
+
 // The arrowhead of an arrow anchor: a filled triangle whose tip is `tip`,
 // pointing away from `from`. Sized by the pen width, never below a few
 // pixels so thin lines still show it, never longer than the stroke.
-void AddArrowHead(QPainterPath& heads, QPointF from, QPointF tip, double w)
+void AddArrowHead(Heads& heads, QPointF from, QPointF tip, double w)
 {
     const QPointF v = tip - from;
     const double len = std::hypot(v.x(), v.y());
@@ -88,10 +91,18 @@ void AddArrowHead(QPainterPath& heads, QPointF from, QPointF tip, double w)
     const double headLen = std::min(std::max(4.0, 3.0 * w), len);
     const double halfWidth = std::max(2.0, 1.5 * w) * headLen / std::max(4.0, 3.0 * w);
     const QPointF base = tip - u * headLen;
-    heads.moveTo(tip);
-    heads.lineTo(base + n * halfWidth);
-    heads.lineTo(base - n * halfWidth);
-    heads.closeSubpath();
+    heads << tip << base + n * halfWidth << base - n * halfWidth;
+}
+
+void FillHeads(QPainter* painter, const Heads& heads, const QColor& color)
+{
+    if (heads.isEmpty())
+        return;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    for (qsizetype i = 0; i + 2 < heads.size(); i += 3)
+        painter->drawConvexPolygon(heads.constData() + i, 3);
+    painter->setBrush(Qt::NoBrush);
 }
 
 QPen LinePen(const QColor& color, double w)
@@ -153,9 +164,10 @@ bool SidePointAt(const std::vector<Piece>& pieces, double pos, int side, double 
     return true;
 }
 
-// A huge line with a period of a few pixels would otherwise draw without
-// end; past this many periods the line stays plain.
-constexpr int kMaxPeriods = 200000;
+// A huge line with a period of a few pixels would otherwise walk without
+// end; past this many periods the line stays plain. Only periods near the
+// visible area are laid out, so the walk itself is all this bounds.
+constexpr int kMaxPeriods = 5000000;
 // Periods shorter than this put ornaments on top of each other and would not
 // advance along a line whose points are whole pixels.
 constexpr double kMinPeriod = 2.0;
@@ -163,7 +175,7 @@ constexpr double kMinPeriod = 2.0;
 struct Strokes {
     QVector<QLine> ticks;       // drawn with flat ends
     QVector<QLineF> arrowLines; // shafts of the arrows
-    QPainterPath heads;         // their filled heads
+    Heads heads;                // their filled heads
     QVector<QPolygon> outlines; // open outlines of type 1
     QVector<QLine> thinLines;   // half-width bars of type 6
 };
@@ -264,11 +276,42 @@ void LayoutPeriod(int type, const std::vector<Piece>& pieces, double F, double s
     }
 }
 
+// The part of the painter's coordinates that can show on its device.
+QRectF VisibleArea(QPainter* painter)
+{
+    if (painter->hasClipping())
+        return painter->clipBoundingRect();
+    const QPaintDevice* device = painter->device();
+    if (!device)
+        return QRectF(-1e18, -1e18, 2e18, 2e18);
+    bool invertible = false;
+    const QTransform toUser = painter->deviceTransform().inverted(&invertible);
+    const QRectF deviceRect(0, 0, device->width(), device->height());
+    return invertible ? toUser.mapRect(deviceRect) : QRectF(-1e18, -1e18, 2e18, 2e18);
+}
+
 // The period walk: ornaments repeat every F pixels along the line, laid out
 // period by period on the pieces of the line the period covers.
 void WalkPeriods(int type, const QPoint* pts, int count, double F, double scale, double w, double p1, double p2,
-                 double p3, Strokes& out)
+                 double p3, const QRectF& visible, Strokes& out)
 {
+    // How far an ornament may reach from the stretch of line it belongs to:
+    // its position overhangs the period by up to a period each way, and it
+    // stands out by up to 1.3 ticks (arrows), 1.5 periods (the widest side
+    // outline) or 12 scaled pixels (barbed bars), plus an arrowhead.
+    const double reach = 4.0 * F + 3.0 * std::abs(scale * p2) + 60.0 * std::abs(scale) + 4.0 * w + 8.0;
+    // The stretch a period covers: its pieces up to where it ends.
+    auto nearVisible = [&](const std::vector<Piece>& period, QPoint periodEnd) {
+        double x0 = periodEnd.x(), x1 = x0, y0 = periodEnd.y(), y1 = y0;
+        for (const Piece& piece : period) {
+            x0 = std::min(x0, double(piece.start.x()));
+            x1 = std::max(x1, double(piece.start.x()));
+            y0 = std::min(y0, double(piece.start.y()));
+            y1 = std::max(y1, double(piece.start.y()));
+        }
+        return x1 + reach >= visible.left() && x0 - reach <= visible.right() && y1 + reach >= visible.top() &&
+               y0 - reach <= visible.bottom();
+    };
     std::vector<Piece> pieces;
     double sum = 0.0;
     QPoint start = pts[0];
@@ -284,26 +327,27 @@ void WalkPeriods(int type, const QPoint* pts, int count, double F, double scale,
             ++i;
             continue;
         }
-        LayoutPeriod(type, pieces, F, scale, w, p1, p2, p3, out);
-        ++periods;
+        // The period ends at the vertex when it is within 0.1 px of it,
+        // else inside the last piece, where the next one starts and walks
+        // the rest of the same segment.
         const Piece& last = pieces.back();
-        if (sum - F < 0.1) {
+        const bool atVertex = sum - F < 0.1;
+        QPoint next = end;
+        if (!atVertex) {
+            const double f = (F - (sum - last.length)) / last.length;
+            next = QPoint(TruncToInt(last.start.x() + f * (double(last.end.x()) - last.start.x())),
+                          TruncToInt(last.start.y() + f * (double(last.end.y()) - last.start.y())));
+        }
+        if (nearVisible(pieces, next))
+            LayoutPeriod(type, pieces, F, scale, w, p1, p2, p3, out);
+        ++periods;
+        if (atVertex || next == start) {
+            // (next == start cannot happen with F >= kMinPeriod; it is
+            // checked so that a walk can never stand still.)
             start = end;
             ++i;
         } else {
-            // The period ends inside the last piece; the next one starts
-            // there and walks the rest of the same segment.
-            const double f = (F - (sum - last.length)) / last.length;
-            const QPoint e(TruncToInt(last.start.x() + f * (double(last.end.x()) - last.start.x())),
-                           TruncToInt(last.start.y() + f * (double(last.end.y()) - last.start.y())));
-            if (e == start) {
-                // Cannot happen with F >= kMinPeriod; kept so a walk can
-                // never stand still.
-                start = end;
-                ++i;
-            } else {
-                start = e;
-            }
+            start = next;
         }
         pieces.clear();
         sum = 0.0;
@@ -355,19 +399,25 @@ std::vector<QPointF> OffsetPolyline(const QPoint* pts, int count, double d, int 
 
 // The side strokes of type 3: from each point of the offset line a third of
 // the way toward the first later point more than 20 pixels away.
-void SideStrokes(const std::vector<QPointF>& q, QVector<QLineF>& strokes)
+void SideStrokes(const std::vector<QPointF>& q, const QRectF& visible, QVector<QLineF>& strokes)
 {
     // Points crowded within 20 pixels make the search quadratic; a stroke
     // that has found nothing after this many points would be lost in the
     // crowd anyway.
-    constexpr size_t kMaxLookAhead = 4096;
+    constexpr size_t kMaxLookAhead = 512;
+    const QRectF near = visible.adjusted(-8, -8, 8, 8);
     for (size_t i = 0; i + 1 < q.size(); ++i) {
         const size_t stop = std::min(q.size(), i + 1 + kMaxLookAhead);
         for (size_t j = i + 1; j < stop; ++j) {
-            if (std::hypot(q[j].x() - q[i].x(), q[j].y() - q[i].y()) > 20.0) {
+            const double dx = q[j].x() - q[i].x(), dy = q[j].y() - q[i].y();
+            if (dx * dx + dy * dy > 400.0) {
                 const QPointF e(std::trunc(2.0 / 3 * q[i].x() + 1.0 / 3 * q[j].x()),
                                 std::trunc(2.0 / 3 * q[i].y() + 1.0 / 3 * q[j].y()));
-                strokes.append(QLineF(q[i], e));
+                const QLineF stroke(q[i], e);
+                const double x0 = std::min(stroke.x1(), stroke.x2()), x1 = std::max(stroke.x1(), stroke.x2());
+                const double y0 = std::min(stroke.y1(), stroke.y2()), y1 = std::max(stroke.y1(), stroke.y2());
+                if (x1 >= near.left() && x0 <= near.right() && y1 >= near.top() && y0 <= near.bottom())
+                    strokes.append(stroke);
                 break;
             }
         }
@@ -384,14 +434,15 @@ void DrawArrowStrokes(QPainter* painter, const QColor& color, double w, const QV
     pen.setJoinStyle(Qt::RoundJoin);
     painter->setPen(pen);
     painter->drawLines(strokes);
-    QPainterPath heads;
+    Heads heads;
+    heads.reserve(strokes.size() * 3);
     for (const QLineF& s : strokes) {
         if (headAtStart)
             AddArrowHead(heads, s.p2(), s.p1(), w);
         else
             AddArrowHead(heads, s.p1(), s.p2(), w);
     }
-    painter->fillPath(heads, color);
+    FillHeads(painter, heads, color);
 }
 
 } // namespace linetypes_impl
@@ -519,7 +570,7 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
                        const QColor& color, double width, double p1, double p2, double p3)
 {
     using namespace linetypes_impl;
-    if (!painter || !points || count < 2)
+    if (!painter || !painter->isActive() || !points || count < 2)
         return;
     const double w = IsPositiveFinite(width) ? width : 1.0;
     painter->save();
@@ -541,7 +592,7 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
         if (std::isfinite(scale) && std::isfinite(F) && F >= kMinPeriod && std::isfinite(p1) &&
             std::isfinite(p2) && std::isfinite(p3)) {
             Strokes s;
-            WalkPeriods(type, points, count, F, scale, w, p1, p2, p3, s);
+            WalkPeriods(type, points, count, F, scale, w, p1, p2, p3, VisibleArea(painter), s);
             if (!s.outlines.isEmpty()) {
                 for (const QPolygon& outline : s.outlines)
                     painter->drawPolyline(outline);
@@ -553,7 +604,7 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
                 painter->drawLines(s.ticks);
             if (!s.arrowLines.isEmpty()) {
                 painter->drawLines(s.arrowLines);
-                painter->fillPath(s.heads, color);
+                FillHeads(painter, s.heads, color);
             }
             if (!s.thinLines.isEmpty()) {
                 QPen half = LinePen(color, w / 2);
@@ -568,14 +619,17 @@ void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, 
         painter->setPen(pen);
         painter->drawPolyline(points, count);
         const double d = std::trunc(18 * scale);
-        if (std::isfinite(d)) {
+        // Strokes a million pixels off the line show nowhere; such a scale
+        // comes only from a damaged curve.
+        if (std::abs(d) <= 1e6) {
+            const QRectF visible = VisibleArea(painter);
             QVector<QLineF> strokes;
             // Left of the line the heads sit at the offset points and point
             // back; right of it they sit at the stroke ends and point ahead.
-            SideStrokes(OffsetPolyline(points, count, d, 1), strokes);
+            SideStrokes(OffsetPolyline(points, count, d, 1), visible, strokes);
             DrawArrowStrokes(painter, color, w, strokes, true);
             strokes.clear();
-            SideStrokes(OffsetPolyline(points, count, d, 0), strokes);
+            SideStrokes(OffsetPolyline(points, count, d, 0), visible, strokes);
             DrawArrowStrokes(painter, color, w, strokes, false);
         }
     } else {

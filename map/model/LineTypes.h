@@ -64,9 +64,11 @@ int PatternBorderLineType(int borderType);
 // Ornament lengths are pixels at scale 1 multiplied by `scale`; p1 is the
 // period, p2 the tick length, p3 the width of the decorated stretch inside a
 // period (type 3 and 6 ignore them). Antialiased; the painter's pen, brush
-// and hints are restored. A null painter, null points or count < 1 draw
-// nothing; ornaments stop after a bounded number of periods so a tiny period
-// on a huge line cannot stall the caller.
+// and hints are restored. A null painter, null points or count < 2 draw
+// nothing. Only periods near the painter's visible area (its clip, else its
+// device) get their ornaments drawn, and the walk stops after a bounded
+// number of periods, so a tiny period on a huge line cannot stall the caller.
+// Arrowheads are filled triangles at least 4 px long, growing with the width.
 void DrawDecoratedLine(int type, const QPoint* points, int count, double scale, QPainter* painter,
                        const QColor& color, double width, double p1, double p2, double p3);
 

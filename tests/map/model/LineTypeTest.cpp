@@ -63,9 +63,6 @@ bool AnyInk(const QImage& img, int x0, int y0, int x1, int y1, double threshold 
     return false;
 }
 
-} // namespace linetype_test
-
-using namespace linetype_test;
 
 TEST(LineTypes, DialogNamesInBothLanguages)
 {
@@ -217,6 +214,36 @@ TEST(LineTypes, FixedPixelDashesKeepTheirGaps)
     }
 }
 
+// The dash styles drawn: a dash of k steps is k*o pixels and a dot one pen
+// width, at any width; the inked share of a horizontal line shows it.
+TEST(LineTypes, DashStylePenDrawsStepLengths)
+{
+    struct Case {
+        int type;
+        double w, o;
+        double duty;
+    };
+    const Case cases[] = {
+        {-2, 1.0, 3.0, 9.0 / 12},  {-2, 3.0, 3.0, 9.0 / 12}, {-4, 2.0, 4.0, 0.5},
+        {-3, 2.0, 4.0, 2.0 / 6},   {-5, 1.0, 2.0, 12.0 / 16}, {-6, 2.0, 3.0, 17.0 / 23},
+        {-1, 2.0, 3.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        QImage img = WhiteCanvas(260, 30);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(DashStylePen(c.type, Qt::black, c.w, c.o));
+            p.drawLine(QPointF(0, 15), QPointF(240, 15));
+        }
+        double ink = 0;
+        for (int x = 0; x < 240; ++x)
+            for (int y = 5; y < 25; ++y)
+                ink += Ink(img, x, y);
+        EXPECT_NEAR(ink / (240 * c.w), c.duty, 0.05) << "type " << c.type << " w " << c.w;
+    }
+}
+
 TEST(LineTypes, OffsetPointFromSegmentSides)
 {
     // Exact values, truncation toward zero included: a quarter turn computed
@@ -324,6 +351,20 @@ TEST(LineTypes, PeriodWalkDecoratesOnlyWholePeriods)
     EXPECT_LE(runs[1].first, 72);
     EXPECT_GE(runs[1].second, 71);
     EXPECT_EQ(runs[2].first - runs[0].first, 100);
+    // The same marks when the line starts far off the image, and under a
+    // painter that moves the drawing: periods out of sight still count.
+    {
+        QImage far = WhiteCanvas(400, 60);
+        Draw(far, 4, {QPoint(-990, 20), QPoint(211, 20)}, 1.0, 1.0);
+        EXPECT_EQ(InkRuns(far, 28, 0.3), runs);
+        QImage moved = WhiteCanvas(400, 60);
+        QPainter p(&moved);
+        p.translate(-5000, 0);
+        const QPoint pts[] = {QPoint(4010, 20), QPoint(5211, 20)};
+        DrawDecoratedLine(4, pts, 2, 1.0, &p, Qt::black, 1.0, 100, 13, 25);
+        p.end();
+        EXPECT_EQ(InkRuns(moved, 28, 0.3), runs);
+    }
     // The arrow reaches past the ticks.
     EXPECT_TRUE(AnyInk(img, 70, 34, 74, 36));
     EXPECT_FALSE(AnyInk(img, 45, 35, 50, 36));
@@ -386,6 +427,35 @@ TEST(LineTypes, PeriodsRunOnAroundBends)
     EXPECT_TRUE(AnyInk(img, 45, 12, 49, 22)) << "ticks of the first set below the top leg";
 }
 
+// Type 1 at scale 1 with the defaults: per period a hooked outline on each
+// side, reaching 2a = 38 px out (a = 1.5 * 13), the right one before the
+// middle of the period, the left one after it.
+TEST(LineTypes, SideOutlinesPerPeriod)
+{
+    struct Case {
+        int length;
+        int sets;
+    };
+    for (const Case& c : {Case{100, 0}, Case{201, 2}}) {
+        QImage img = WhiteCanvas(240, 100);
+        Draw(img, 1, {QPoint(10, 50), QPoint(10 + c.length, 50)}, 1.0, 1.0);
+        for (int k = 0; k < 2; ++k) {
+            const int x0 = 10 + 100 * k;
+            const bool expected = k < c.sets;
+            // Right of travel (below): along the line 13 px out from 12 to
+            // 25 px into the period, peak 38 px out near 21 px.
+            EXPECT_EQ(AnyInk(img, x0 + 14, 62, x0 + 22, 64, 0.3), expected) << "length " << c.length << " set " << k;
+            EXPECT_EQ(AnyInk(img, x0 + 18, 80, x0 + 23, 88, 0.3), expected) << "length " << c.length << " set " << k;
+            // Left (above): peak near 79 px, along the line from 75 to 88.
+            EXPECT_EQ(AnyInk(img, x0 + 77, 12, x0 + 82, 20, 0.3), expected) << "length " << c.length << " set " << k;
+            EXPECT_EQ(AnyInk(img, x0 + 78, 36, x0 + 86, 38, 0.3), expected) << "length " << c.length << " set " << k;
+            // Nothing on the wrong sides.
+            EXPECT_FALSE(AnyInk(img, x0 + 14, 20, x0 + 24, 45)) << "length " << c.length << " set " << k;
+            EXPECT_FALSE(AnyInk(img, x0 + 76, 55, x0 + 88, 90)) << "length " << c.length << " set " << k;
+        }
+    }
+}
+
 TEST(LineTypes, BarbedBarsSitOnBothSides)
 {
     // Type 6 at scale 1: period 50; bars 8 px out, on the right between 15
@@ -405,8 +475,9 @@ TEST(LineTypes, BarbedBarsSitOnBothSides)
 }
 
 // Type 3: the side strokes follow lines 18 px out on both sides; a straight
-// run through a middle vertex keeps them on those lines, and a right-angle
-// turn joins them where the moved segments cross.
+// run through a middle vertex keeps them on those lines, a right-angle turn
+// joins them where the moved segments cross, and a turn back on itself does
+// not throw a spike out to a far crossing.
 TEST(LineTypes, SideStrokesFollowOffsetLines)
 {
     struct Case {
@@ -418,6 +489,12 @@ TEST(LineTypes, SideStrokesFollowOffsetLines)
         {"diagonal", {QPoint(20, 20), QPoint(60, 40), QPoint(140, 80), QPoint(180, 100)}},
         {"steep", {QPoint(100, 10), QPoint(103, 70), QPoint(106, 130), QPoint(109, 190)}},
         {"short pieces", {QPoint(20, 100), QPoint(21, 100), QPoint(23, 100), QPoint(100, 100), QPoint(180, 100)}},
+        // Runs whose moved copies come out a hair off parallel.
+        {"diagonal up-left", {QPoint(190, 190), QPoint(172, 172), QPoint(127, 127)}},
+        {"shallow up-left", {QPoint(190, 190), QPoint(172, 174), QPoint(118, 126)}},
+        {"steep up-left", {QPoint(190, 190), QPoint(136, 136), QPoint(109, 109)}},
+        // Nearly turning back: the moved segments cross far beyond the turn.
+        {"doubling back", {QPoint(20, 100), QPoint(180, 100), QPoint(20, 104)}},
     };
     for (const Case& c : straight) {
         QImage img = WhiteCanvas(220, 220);
@@ -484,6 +561,8 @@ TEST(LineTypes, DamagedInputDrawsSafely)
         {"huge ornaments", 4, {QPoint(0, 10), QPoint(300, 10)}, 1.0, 1.0, 100, 1e300, 1e300},
         {"type 3 at huge coordinates", 3, {QPoint(-big, -big), QPoint(big, big), QPoint(-big, big)}, 1.0, 1.0, 0, 0, 0},
         {"type 3 doubling back", 3, {QPoint(0, 0), QPoint(100, 0), QPoint(0, 0), QPoint(100, 1)}, 1.0, 1.0, 0, 0, 0},
+        {"type 3 huge scale", 3, {QPoint(0, 10), QPoint(50, 30), QPoint(100, 10)}, 1e300, 1.0, 0, 0, 0},
+        {"type 3 not a number", 3, {QPoint(0, 10), QPoint(50, 30), QPoint(100, 10)}, nan, nan, 0, 0, 0},
         {"type 6 tiny scale", 6, {QPoint(0, 0), QPoint(100, 0)}, 1e-9, 1.0, 0, 0, 0},
         {"type 1 oversized parameters", 1, {QPoint(0, 10), QPoint(500, 10)}, 1.0, 1.0, 100, 90, 90},
         {"dashes at huge coordinates", 32, {QPoint(-big, 0), QPoint(big, 0)}, 1.0, 0.0, 0, 0, 0},
@@ -522,3 +601,5 @@ TEST(LineTypes, PainterStateIsRestored)
     EXPECT_EQ(p.brush().color(), QColor(Qt::green));
     EXPECT_FALSE(p.testRenderHint(QPainter::Antialiasing));
 }
+
+} // namespace linetype_test
