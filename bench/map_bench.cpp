@@ -5,11 +5,13 @@
 //      against the same shapes drawn with plain painter calls from device
 //      arrays prepared beforehand (the floor, same run, same pens);
 //  (b) drawn at 20x zoom on a corner, where culling does most of the work;
-//  (c) the curves archived to memory and read back, in MB/s of vertex
-//      bytes, beside a memcpy of the same doubles.
+//  (c) all the features archived to memory and read back, in MB/s of
+//      vertex bytes, beside a memcpy of the same doubles; the features read
+//      must store to the same bytes again.
 // Best of several runs each. The last line is the summary the tooling
 // reads; later benchmarks append their fields to it.
 #include "map/model/Feature.h"
+#include "map/model/FeatureRenderSupport.h"
 #include "map/model/MapDrawContext.h"
 #include "platform/archive/CArchive.h"
 
@@ -248,46 +250,73 @@ struct ArchiveResult {
     bool ok = false;
 };
 
+template <typename T> void StoreAll(CArchive& ar, const std::vector<std::unique_ptr<T>>& features)
+{
+    for (const auto& f : features)
+        f->SerializeVersion(ar, kFeatureVersionWithM);
+}
+
+QByteArray StoreMap(const Map& map)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    CArchive ar(&out, CArchive::store);
+    StoreAll(ar, map.curves);
+    StoreAll(ar, map.polygons);
+    StoreAll(ar, map.points);
+    return bytes;
+}
+
+template <typename T> void LoadAll(CArchive& ar, int count, std::vector<std::unique_ptr<T>>& into)
+{
+    into.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        auto f = std::make_unique<T>();
+        f->SerializeVersion(ar, kFeatureVersionWithM);
+        into.push_back(std::move(f));
+    }
+}
+
+// Every feature of the map stored in one memory archive and read back; the
+// rate counts the x and y doubles of all vertices and point positions. The
+// features read are stored again and must give the same bytes.
 ArchiveResult ArchiveRoundTrip(const Map& map)
 {
     ArchiveResult r;
-    QByteArray bytes;
-    {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        for (const auto& c : map.curves)
-            c->SerializeVersion(ar, kFeatureVersionWithM);
-    }
-    const double vertexBytes = double(kCurves) * kCurveVertices * 2 * sizeof(double);
-    long long readVertices = 0;
-    std::vector<std::unique_ptr<D2CurveFeature>> back;
-    const double readSeconds = BestSeconds([&] { back.clear(); }, [&] {
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        CArchive ar(&in, CArchive::load);
-        back.reserve(kCurves);
-        readVertices = 0;
-        try {
-            for (int i = 0; i < kCurves; ++i) {
-                auto c = std::make_unique<D2CurveFeature>();
-                c->SerializeVersion(ar, kFeatureVersionWithM);
-                readVertices += c->GetVertexCount();
-                back.push_back(std::move(c));
+    const QByteArray bytes = StoreMap(map);
+    const double vertexBytes =
+        (double(kCurves) * kCurveVertices + double(kPolygons) * (kPolygonVertices + 1) + kPoints) * 2 * sizeof(double);
+    Map back;
+    bool failed = false;
+    const double readSeconds = BestSeconds(
+        [&] {
+            back.curves.clear();
+            back.polygons.clear();
+            back.points.clear();
+        },
+        [&] {
+            QBuffer in(const_cast<QByteArray*>(&bytes));
+            in.open(QIODevice::ReadOnly);
+            CArchive ar(&in, CArchive::load);
+            try {
+                LoadAll(ar, kCurves, back.curves);
+                LoadAll(ar, kPolygons, back.polygons);
+                LoadAll(ar, kPoints, back.points);
+            } catch (const CArchiveException& e) {
+                std::fprintf(stderr, "archive read failed: %s\n", e.what());
+                failed = true;
             }
-        } catch (const CArchiveException& e) {
-            std::fprintf(stderr, "archive read failed: %s\n", e.what());
-            readVertices = -1;
-        }
-    });
-    r.ok = readVertices == static_cast<long long>(kCurves) * kCurveVertices;
+        });
+    r.ok = !failed && StoreMap(back) == bytes;
     r.readMBs = vertexBytes / 1e6 / readSeconds;
 
-    std::vector<double> raw(static_cast<size_t>(kCurves) * kCurveVertices * 2);
+    std::vector<double> raw(static_cast<size_t>(vertexBytes / sizeof(double)));
     for (size_t i = 0; i < raw.size(); ++i)
         raw[i] = double(i) * 0.5;
     std::vector<double> copy(raw.size());
-    const double copySeconds = BestSeconds([] {}, [&] { std::memcpy(copy.data(), raw.data(), raw.size() * sizeof(double)); });
+    const double copySeconds =
+        BestSeconds([] {}, [&] { std::memcpy(copy.data(), raw.data(), raw.size() * sizeof(double)); });
     r.memcpyMBs = vertexBytes / 1e6 / copySeconds;
     return r;
 }
@@ -334,6 +363,20 @@ int main(int argc, char** argv)
         std::printf("  %-8s renderers %.1f ms, plain painter %.1f ms\n", part.name, o * 1e3, b * 1e3);
     }
 
+    {
+        // What the curve renderers spend before painting: the transform.
+        std::vector<QPoint> buffer;
+        long long kept = 0;
+        const double t = BestSeconds([] {}, [&] {
+            const render_detail::DeviceMapper mapper(&full.ctx, false);
+            kept = 0;
+            for (const auto& c : map.curves)
+                kept += render_detail::GatherCurvePoints(c->parts, mapper, buffer);
+        });
+        std::printf("  curve vertices to device pixels: %.1f ms (%lld of %d kept)\n", t * 1e3, kept,
+                    kCurves * kCurveVertices);
+    }
+
     // 20x on the top-left corner: the device origin stays at the page's
     // top-left, so the view shows 1/400 of the map.
     View zoomed(20.0);
@@ -354,7 +397,7 @@ int main(int argc, char** argv)
 
     const ArchiveResult ar = ArchiveRoundTrip(map);
     std::printf("archive read: %.0f MB/s of vertex bytes (memcpy %.0f MB/s)%s\n", ar.readMBs, ar.memcpyMBs,
-                ar.ok ? "" : " - READ BACK WRONG");
+                ar.ok ? "" : " - READ BACK DIFFERS");
 
     std::printf("%s\n", SummaryLine(ours / base, zoomSeconds * 1e3, ar.ok ? ar.readMBs : 0.0).c_str());
     return ar.ok ? 0 : 1;

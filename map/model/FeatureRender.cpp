@@ -84,15 +84,21 @@ int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
 // restore, which matters at tens of thousands of features per frame.
 class PenBrushGuard {
 public:
-    explicit PenBrushGuard(QPainter* p)
+    // Turns antialiasing to `antialias` for the guard's life; the hint is
+    // touched only when it differs, since each change costs the paint
+    // engine a state update.
+    PenBrushGuard(QPainter* p, bool antialias)
         : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
     {
+        if (m_aa != antialias)
+            m_p->setRenderHint(QPainter::Antialiasing, antialias);
     }
     ~PenBrushGuard()
     {
         m_p->setPen(m_pen);
         m_p->setBrush(m_brush);
-        m_p->setRenderHint(QPainter::Antialiasing, m_aa);
+        if (m_p->testRenderHint(QPainter::Antialiasing) != m_aa)
+            m_p->setRenderHint(QPainter::Antialiasing, m_aa);
     }
     PenBrushGuard(const PenBrushGuard&) = delete;
     PenBrushGuard& operator=(const PenBrushGuard&) = delete;
@@ -431,8 +437,7 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
         return true;
     const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
-    PenBrushGuard guard(g);
-    g->setRenderHint(QPainter::Antialiasing, true);
+    PenBrushGuard guard(g, true);
     g->setPen(pen);
     g->setBrush(Qt::NoBrush);
     if (tension != 0.0f) {
@@ -487,8 +492,7 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
         // the same way the fill does.
         pen = QPen(ColorRefToQColor(fillColor), 0);
     }
-    PenBrushGuard guard(dc);
-    dc->setRenderHint(QPainter::Antialiasing, false);
+    PenBrushGuard guard(dc, false);
     dc->setPen(pen);
     dc->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor)));
     dc->drawPolygon(pts.data(), n, Qt::OddEvenFill);
@@ -519,8 +523,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         if (n < 2)
             return true;
         const QRect box = QRect(pts[0], QSize(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y())).normalized();
-        PenBrushGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        PenBrushGuard guard(g, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen) : QPen(ColorRefToQColor(lineColor, alpha), penWidth));
         g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
         g->drawEllipse(QRectF(box.x(), box.y(), box.width(), box.height()));
@@ -530,8 +533,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         return true;
 
     if (fillStyle == -1) {
-        PenBrushGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
+        PenBrushGuard guard(g, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen)
                                        : QPen(ColorRefToQColor(lineColor, alpha), penWidth, Qt::SolidLine,
                                               Qt::RoundCap, Qt::RoundJoin));

@@ -221,7 +221,10 @@ void DrawGdiPointSymbol(QPainter* dc, int code, QPoint centre, int halfSize, dou
     dc->setRenderHint(QPainter::Antialiasing, false);
     if (code == kSymLongLine) {
         // Neither the small-size block nor the angle apply to the long line.
-        dc->setPen(pointsym::CrispPen(ColorRefToQColor(fillColor), std::clamp(hairlineWidth, 0, static_cast<int>(pointsym::kMaxHalfSize))));
+        // Its pen is never wider than the line is long (at least one pixel),
+        // however far a view zooms in.
+        const int longest = std::max(2 * std::abs(r), 1);
+        dc->setPen(pointsym::CrispPen(ColorRefToQColor(fillColor), std::clamp(hairlineWidth, 0, longest)));
         dc->drawLine(QPoint(x, y - r), QPoint(x, y + r));
     } else if (r < 2) {
         // Too small for a figure: a 2 x 2 block ending on the centre pixel.

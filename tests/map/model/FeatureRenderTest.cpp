@@ -514,6 +514,45 @@ TEST(FeatureRenderPolygon, OpacityBecomesAlphaOnlyForTheAntialiasedRenderer)
     }
 }
 
+TEST(FeatureRenderPolygon, PatternFillAndDecoratedBorder)
+{
+    struct Case {
+        std::int32_t border;
+        bool blueEdge;
+    };
+    for (const Case k : {Case{kBlue, true}, Case{0, false}}) {
+        SCOPED_TRACE(k.border);
+        Canvas c(100, 100);
+        // Bricks: the line colour (green) over the fill colour (red).
+        D2PolygonFeature poly = PagePolygon({{2, 2}, {8, 2}, {8, 8}, {2, 8}}, kRed, 0x00FF00, 3);
+        poly.borderColor = k.border;
+        poly.borderStyle = -1; // plain line
+        EXPECT_TRUE(poly.DrawGdiPlus(&c.painter, &c.ctx, 255));
+        const QImage img = c.Done();
+        // The inside carries the pattern: both colours, nothing left white.
+        int red = 0, green = 0, white = 0;
+        for (int y = 30; y < 70; ++y)
+            for (int x = 30; x < 70; ++x) {
+                const QRgb px = img.pixel(x, y);
+                red += px == qRgb(255, 0, 0);
+                green += px == qRgb(0, 255, 0);
+                white += px == kWhite;
+            }
+        EXPECT_GT(red, 200);
+        EXPECT_GT(green, 40);
+        EXPECT_EQ(white, 0);
+        EXPECT_EQ(img.pixel(10, 50), kWhite);
+        // The border runs along x = 20 (its 0.5 px pen lands on column 19 or 20).
+        int blue = 0;
+        for (int y = 30; y < 70; ++y)
+            for (int x : {19, 20}) {
+                const QRgb px = img.pixel(x, y);
+                blue += qBlue(px) > qRed(px) + 40 && qBlue(px) > qGreen(px) + 40;
+            }
+        EXPECT_EQ(blue > 20, k.blueEdge) << blue;
+    }
+}
+
 TEST(FeatureRenderPolygon, RingsMakeHoles)
 {
     Canvas c(100, 100);
@@ -604,6 +643,36 @@ TEST(FeatureRenderAnnote, DrawnInkSitsWhereTheAnchorSays)
         EXPECT_TRUE(cell.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << ink.x() << "," << ink.y();
         EXPECT_GT(ink.width(), 20);
     }
+}
+
+TEST(FeatureRenderAnnote, EscapementTurnsTheTextCounterClockwise)
+{
+    Canvas c(120, 160);
+    D2AnnoteFeature a;
+    a.pageUnits = true;
+    a.x = 2.0; // pixel (20, 140)
+    a.y = 14.0;
+    a.SetText(QStringLiteral("HHHHHH"));
+    a.size = 15.0;
+    a.color = kRed;
+    a.font.escapement = 900;
+    a.anchor = 10; // the text origin on the anchor: the text rises from it
+    ASSERT_TRUE(a.DrawGdi(&c.painter, &c.ctx));
+    const QImage img = c.Done();
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != kWhite)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), 2 * ink.width());
+    EXPECT_LE(ink.bottom(), 141);
+    EXPECT_GE(ink.left(), 19);
+    // The stored box is the rotated text's box: above and right of the anchor.
+    const D2DBox& box = a.CachedBoundRect();
+    EXPECT_NEAR(box.xmin, 2.0, 1e-9);
+    EXPECT_NEAR(box.ymax, 14.0, 1e-9);
+    EXPECT_GT(box.ymax - box.ymin, 2 * (box.xmax - box.xmin));
 }
 
 TEST(FeatureRenderAnnote, TextUnderOnePixel)

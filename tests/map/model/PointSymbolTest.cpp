@@ -82,10 +82,10 @@ const char* Name(Expect e)
 QRect PaintedBox(const QImage& img)
 {
     QRect box;
-    const QColor bg = img.pixelColor(0, 0);
+    const QRgb bg = img.pixel(0, 0);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y) != bg)
+            if (img.pixel(x, y) != bg)
                 box |= QRect(x - kC, y - kC, 1, 1);
     return box;
 }
@@ -95,7 +95,7 @@ int FarthestPaintedDistance(const QImage& img)
     double far = -1;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y) != QColor(Qt::white))
+            if (img.pixel(x, y) != QColor(Qt::white).rgb())
                 far = std::max(far, std::hypot(x - kC, y - kC));
     return static_cast<int>(std::ceil(far));
 }
@@ -416,6 +416,25 @@ TEST(PointSymbols, NonFiniteOrFarAwayValuesDrawNothing)
     DrawGdiPointSymbol(nullptr, -1, QPoint(0, 0), 20, 0, kFill, kLine, 0.1f, 1);
     DrawGdiPlusPointSymbol(nullptr, -1, QPointF(0, 0), 20, 0, kFill, kLine, 0.1f, 255);
     EXPECT_EQ(DrawSpecialPointSymbol(1, QPoint(0, 0), 1, 0, nullptr, Qt::black, Qt::black, 1, 1), 0);
+}
+
+// Values a damaged record may hold, in every combination: nothing may
+// crash, overflow an integer or paint outside the symbol's reach.
+TEST(PointSymbols, DamagedValuesStayInsideTheSymbol)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double angles[] = {0.0, -1e300, 1e300, 4e9, -inf};
+    const float ratios[] = {0.0f, -1e38f, 1e38f, 0.75f, -std::numeric_limits<float>::infinity()};
+    const std::int32_t colours[] = {0, static_cast<std::int32_t>(0x80000000u)};
+    for (int code = -16; code <= 5; ++code)
+        for (double a : angles)
+            for (float ratio : ratios)
+                for (std::int32_t colour : colours) {
+                    const QImage crisp = Crisp(code, 12, a, colour, colour, ratio, 1 << 30);
+                    const QImage smooth = Smooth(code, 12.0f, a, colour, colour, ratio, 1000);
+                    ASSERT_LE(FarthestPaintedDistance(crisp), 30) << code << " " << a << " " << ratio;
+                    ASSERT_LE(FarthestPaintedDistance(smooth), 30) << code << " " << a << " " << ratio;
+                }
 }
 
 TEST(PointSymbols, OpacityBecomesTheAlphaOfSmoothFigures)
