@@ -32,17 +32,17 @@ namespace {
 constexpr double kRenderPi = 3.14159265358979323846;
 // Larger text boxes than this are not measured exactly: far beyond any
 // device, and small enough that box arithmetic cannot overflow.
-constexpr int kMaxTextPixels = 100000000;
+constexpr int kRenderMaxTextPixels = 100000000;
 // Pens wider than this cover any device many times over.
-constexpr double kMaxPenPixels = 100000.0;
+constexpr double kRenderMaxPenPixels = 100000.0;
 
 // A pen width from stored millimetres: not a number or negative gives the
 // thinnest pen, absurd widths are bounded.
-double SanePenWidth(double w)
+double RenderPenWidth(double w)
 {
     if (!(w > 0.0))
         return 0.0;
-    return std::min(w, kMaxPenPixels);
+    return std::min(w, kRenderMaxPenPixels);
 }
 
 int RenderTrunc(double v)
@@ -56,7 +56,7 @@ int RenderTrunc(double v)
     return static_cast<int>(v);
 }
 
-int ClampOpacity(int opacity)
+int RenderOpacity(int opacity)
 {
     return std::clamp(opacity, 0, 255);
 }
@@ -70,7 +70,7 @@ std::vector<QPoint>& RenderPointBuffer()
     return buffer;
 }
 
-int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
+int RenderVertexTotal(const std::vector<std::unique_ptr<D2Polyline>>& parts)
 {
     long long total = 0;
     for (const auto& part : parts)
@@ -82,26 +82,26 @@ int TotalVertexCount(const std::vector<std::unique_ptr<D2Polyline>>& parts)
 // Restores the pen, brush and antialiasing hint on leaving: all that the
 // curve and polygon renderers change. Far cheaper than a full save and
 // restore, which matters at tens of thousands of features per frame.
-class PenBrushGuard {
+class RenderPenBrushGuard {
 public:
     // Turns antialiasing to `antialias` for the guard's life; the hint is
     // touched only when it differs, since each change costs the paint
     // engine a state update.
-    PenBrushGuard(QPainter* p, bool antialias)
+    RenderPenBrushGuard(QPainter* p, bool antialias)
         : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
     {
         if (m_aa != antialias)
             m_p->setRenderHint(QPainter::Antialiasing, antialias);
     }
-    ~PenBrushGuard()
+    ~RenderPenBrushGuard()
     {
         m_p->setPen(m_pen);
         m_p->setBrush(m_brush);
         if (m_p->testRenderHint(QPainter::Antialiasing) != m_aa)
             m_p->setRenderHint(QPainter::Antialiasing, m_aa);
     }
-    PenBrushGuard(const PenBrushGuard&) = delete;
-    PenBrushGuard& operator=(const PenBrushGuard&) = delete;
+    RenderPenBrushGuard(const RenderPenBrushGuard&) = delete;
+    RenderPenBrushGuard& operator=(const RenderPenBrushGuard&) = delete;
 
 private:
     QPainter* m_p;
@@ -112,12 +112,12 @@ private:
 
 // Paints with the painter's whole state restored on leaving, for renderers
 // that also move the coordinate system or change the font.
-class PainterStateGuard {
+class RenderStateGuard {
 public:
-    explicit PainterStateGuard(QPainter* p) : m_p(p) { m_p->save(); }
-    ~PainterStateGuard() { m_p->restore(); }
-    PainterStateGuard(const PainterStateGuard&) = delete;
-    PainterStateGuard& operator=(const PainterStateGuard&) = delete;
+    explicit RenderStateGuard(QPainter* p) : m_p(p) { m_p->save(); }
+    ~RenderStateGuard() { m_p->restore(); }
+    RenderStateGuard(const RenderStateGuard&) = delete;
+    RenderStateGuard& operator=(const RenderStateGuard&) = delete;
 
 private:
     QPainter* m_p;
@@ -126,7 +126,7 @@ private:
 // Font families close to the faces stored in annotation records. Fonts of
 // the stored files name their faces; the ones this system installs stand in
 // for the common ones, the rest go to the font matcher by name.
-QStringList FamiliesForFace(const QString& face)
+QStringList RenderFontFamilies(const QString& face)
 {
     const QString f = face.trimmed();
     const QString lower = f.toLower();
@@ -206,7 +206,7 @@ QPoint DeviceMapper::operator()(double x, double y) const
 int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, const DeviceMapper& map,
                       std::vector<QPoint>& out)
 {
-    const size_t total = static_cast<size_t>(TotalVertexCount(parts));
+    const size_t total = static_cast<size_t>(RenderVertexTotal(parts));
     if (out.size() < total)
         out.resize(total);
     QPoint* dst = out.data();
@@ -239,8 +239,8 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
     QPoint* dst = out.data();
     for (int i = 0; i < count; ++i) {
         const D2DPoint* v = ring->GetPoint(i);
-        // Vertices lying exactly on an axis are the placeholders old writers
-        // left in rings; they are not part of the outline.
+        // A ring vertex with x or y exactly 0 counts as unset and stays out
+        // of the outline (curves keep theirs).
         if (!v || v->x == 0.0 || v->y == 0.0)
             continue;
         const QPoint q = map(v->x, v->y);
@@ -262,7 +262,7 @@ bool AllInside(const QPoint* pts, int n, const QRect& r)
 
 namespace {
 // Liang-Barsky: the part of segment a-b inside r as parameters t0 <= t1.
-bool ClipSegmentParams(double ax, double ay, double dx, double dy, const QRectF& r, double& t0, double& t1)
+bool RenderClipSegment(double ax, double ay, double dx, double dy, const QRectF& r, double& t0, double& t1)
 {
     t0 = 0.0;
     t1 = 1.0;
@@ -300,7 +300,7 @@ int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPoin
         const double ax = pts[i].x(), ay = pts[i].y();
         const double dx = double(pts[i + 1].x()) - ax, dy = double(pts[i + 1].y()) - ay;
         double t0 = 0.0, t1 = 1.0;
-        if (!ClipSegmentParams(ax, ay, dx, dy, rect, t0, t1)) {
+        if (!RenderClipSegment(ax, ay, dx, dy, rect, t0, t1)) {
             open = false;
             continue;
         }
@@ -318,7 +318,7 @@ int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPoin
 QFont AnnoteFont(const ZrLogFont& lf)
 {
     QFont font;
-    font.setFamilies(FamiliesForFace(lf.faceName));
+    font.setFamilies(RenderFontFamilies(lf.faceName));
     font.setStyleStrategy(QFont::PreferAntialias);
     int weight = lf.weight;
     if (weight <= 0)
@@ -387,7 +387,6 @@ void DrawCardinalSpline(QPainter* p, const QPoint* pts, int n, double tension)
 
 } // namespace render_detail
 
-using namespace render_detail;
 
 // ---------------------------------------------------------------- points
 
@@ -404,7 +403,7 @@ bool D2PointFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 {
     if (!g || symbolCode < kPointSymbolLast)
         return true;
-    return DrawPointFeatureGdiPlus(g, *this, ctx, ClampOpacity(opacity));
+    return DrawPointFeatureGdiPlus(g, *this, ctx, RenderOpacity(opacity));
 }
 
 // ---------------------------------------------------------------- curves
@@ -414,17 +413,17 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
     if (!g)
         return true;
     std::vector<QPoint>& pts = RenderPointBuffer();
-    const int n = GatherCurvePoints(parts, DeviceMapper(ctx, pageUnits), pts);
+    const int n = render_detail::GatherCurvePoints(parts, render_detail::DeviceMapper(ctx, pageUnits), pts);
     if (n < 2)
         return true;
-    const QColor argb = ColorRefToQColor(color, ClampOpacity(opacity));
+    const QColor argb = ColorRefToQColor(color, RenderOpacity(opacity));
 
     if (lineType >= 0) {
         // Decorated kinds are laid out in device pixels along the line and
         // need the page's zoom.
         if (!ctx)
             return true;
-        double w = SanePenWidth(ctx->PageLengthXToDevice(lineWidth * 0.1));
+        double w = RenderPenWidth(ctx->PageLengthXToDevice(lineWidth * 0.1));
         if (w == 0.0)
             w = 1.0;
         // The decorated line sets up and restores the painter itself.
@@ -435,27 +434,29 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 
     if (IsNoColor(color))
         return true;
-    const double w = SanePenWidth(LinePixelWidth(lineWidth, ctx));
+    const double w = RenderPenWidth(LinePixelWidth(lineWidth, ctx));
     const QPen pen = DashStylePen(lineType, argb, w, DashStepPixels(lineType, dashUnit, ctx));
-    PenBrushGuard guard(g, true);
+    RenderPenBrushGuard guard(g, true);
     g->setPen(pen);
     g->setBrush(Qt::NoBrush);
     if (tension != 0.0f) {
-        DrawCardinalSpline(g, pts.data(), n, tension);
+        render_detail::DrawCardinalSpline(g, pts.data(), n, tension);
         return true;
     }
     // Zoomed in, most of a long line lies off the device, and the stroker
     // would still work along all of it. A solid line is cut to the device
     // grown by more than half its width, so the cut ends and their caps stay
-    // out of sight. Dashes keep the whole line: their pattern runs along it.
+    // out of sight. Dashed lines keep every point: the painter's dash phase
+    // along a polyline does not follow the arc length exactly enough for
+    // pieces restarted at an offset to line up with it.
     const QPaintDevice* device = g->device();
     if (pen.style() == Qt::SolidLine && device && g->deviceTransform().isIdentity()) {
         const int margin = static_cast<int>(w) + 2;
         const QRect grown = QRect(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
-        if (!AllInside(pts.data(), n, grown)) {
+        if (!render_detail::AllInside(pts.data(), n, grown)) {
             thread_local std::vector<QPointF> clipped;
             thread_local std::vector<int> runs;
-            ClipPolyline(pts.data(), n, QRectF(grown), clipped, runs);
+            render_detail::ClipPolyline(pts.data(), n, QRectF(grown), clipped, runs);
             int from = 0;
             for (int len : runs) {
                 g->drawPolyline(clipped.data() + from, len);
@@ -475,24 +476,24 @@ bool D2PolygonFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     if (!dc)
         return true;
     std::vector<QPoint>& pts = RenderPointBuffer();
-    const DeviceMapper map(ctx, pageUnits);
+    const render_detail::DeviceMapper map(ctx, pageUnits);
     int n = 0;
     for (const auto& ring : rings)
-        n = GatherPolygonRing(ring.get(), map, pts, n);
+        n = render_detail::GatherPolygonRing(ring.get(), map, pts, n);
     if (n <= 2 || fillStyle != -1)
         return true;
 
     QPen pen(Qt::NoPen);
     if (!IsNoColor(lineColor)) {
         const double w = ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1;
-        pen = QPen(ColorRefToQColor(lineColor), RenderTrunc(SanePenWidth(w)), Qt::SolidLine, Qt::RoundCap,
+        pen = QPen(ColorRefToQColor(lineColor), RenderTrunc(RenderPenWidth(w)), Qt::SolidLine, Qt::RoundCap,
                    Qt::RoundJoin);
     } else if (!IsNoColor(fillColor)) {
         // No outline colour: a hairline of the fill colour closes the shape
         // the same way the fill does.
         pen = QPen(ColorRefToQColor(fillColor), 0);
     }
-    PenBrushGuard guard(dc, false);
+    RenderPenBrushGuard guard(dc, false);
     dc->setPen(pen);
     dc->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor)));
     dc->drawPolygon(pts.data(), n, Qt::OddEvenFill);
@@ -504,7 +505,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
     if (!g)
         return true;
     std::vector<QPoint>& pts = RenderPointBuffer();
-    const DeviceMapper map(ctx, pageUnits);
+    const render_detail::DeviceMapper map(ctx, pageUnits);
     // Where each ring starts in the gathered list: several rings are drawn
     // as one shape with holes (alternate fill), one outline per ring.
     thread_local std::vector<int> ringStarts;
@@ -512,18 +513,18 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
     int n = 0;
     for (const auto& ring : rings) {
         const int before = n;
-        n = GatherPolygonRing(ring.get(), map, pts, n);
+        n = render_detail::GatherPolygonRing(ring.get(), map, pts, n);
         if (n > before)
             ringStarts.push_back(before);
     }
-    const int alpha = ClampOpacity(opacity);
-    const double penWidth = SanePenWidth(ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1);
+    const int alpha = RenderOpacity(opacity);
+    const double penWidth = RenderPenWidth(ctx ? ctx->PageLengthXToDevice(lineWidth * 0.1) : lineWidth * 0.1);
 
     if (fillStyle == -2) {
         if (n < 2)
             return true;
         const QRect box = QRect(pts[0], QSize(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y())).normalized();
-        PenBrushGuard guard(g, true);
+        RenderPenBrushGuard guard(g, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen) : QPen(ColorRefToQColor(lineColor, alpha), penWidth));
         g->setBrush(IsNoColor(fillColor) ? QBrush(Qt::NoBrush) : QBrush(ColorRefToQColor(fillColor, alpha)));
         g->drawEllipse(QRectF(box.x(), box.y(), box.width(), box.height()));
@@ -533,7 +534,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
         return true;
 
     if (fillStyle == -1) {
-        PenBrushGuard guard(g, true);
+        RenderPenBrushGuard guard(g, true);
         g->setPen(IsNoColor(lineColor) ? QPen(Qt::NoPen)
                                        : QPen(ColorRefToQColor(lineColor, alpha), penWidth, Qt::SolidLine,
                                               Qt::RoundCap, Qt::RoundJoin));
@@ -562,7 +563,7 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
     if (pts.size() < static_cast<size_t>(n) + 1)
         pts.resize(static_cast<size_t>(n) + 1);
     pts[n] = pts[0];
-    PainterStateGuard guard(g);
+    RenderStateGuard guard(g);
     g->setRenderHint(QPainter::Antialiasing, true);
     FillPolygonPattern(fillStyle, pts.data(), n + 1, g, ColorRefToQColor(lineColor, alpha),
                        ColorRefToQColor(fillColor, alpha));
@@ -579,8 +580,8 @@ void D2AnnoteFeature::ComputeTextBox(int box[2], int anchorPoint[2], QSize& size
 {
     // Sizes and positions come from measured text and from files: they are
     // bounded first and the sums kept in 64 bits, so no value can overflow.
-    const double cx = std::clamp(size.width(), -kMaxTextPixels, kMaxTextPixels);
-    const double cy = std::clamp(size.height(), -kMaxTextPixels, kMaxTextPixels);
+    const double cx = std::clamp(size.width(), -kRenderMaxTextPixels, kRenderMaxTextPixels);
+    const double cy = std::clamp(size.height(), -kRenderMaxTextPixels, kRenderMaxTextPixels);
     const double theta = font.escapement / 1800.0 * kRenderPi;
     const double up = theta + kRenderPi / 2.0;
     // Baseline direction W and downward side H of the rotated text, from
@@ -680,9 +681,9 @@ bool D2AnnoteFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     if (px < 1)
         return false;
     font.height = -px;
-    const QFont qf = AnnoteFont(font);
+    const QFont qf = render_detail::AnnoteFont(font);
     QPoint p = ctx->ToDevice(D2DPoint(x, y), pageUnits);
-    const QSize extent = MeasureAnnoteText(qf, m_text);
+    const QSize extent = render_detail::MeasureAnnoteText(qf, m_text);
     int box[2] = {0, 0};
     int origin[2] = {p.x(), p.y()};
     QSize s = extent;
@@ -690,7 +691,7 @@ bool D2AnnoteFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
     const int dx = RenderTrunc(ctx->PageLengthXToDevice(offsetX * 0.1));
     const int dy = RenderTrunc(ctx->PageLengthYToDevice(offsetY * 0.1));
     if (!IsNoColor(color) && !m_text.isEmpty()) {
-        PainterStateGuard guard(dc);
+        RenderStateGuard guard(dc);
         dc->setRenderHint(QPainter::Antialiasing, false);
         dc->setRenderHint(QPainter::TextAntialiasing, false);
         PaintAnnoteText(dc, qf, m_text, ColorRefToQColor(color), origin[0] + dx, origin[1] + dy, font.escapement);
@@ -706,9 +707,9 @@ bool D2AnnoteFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
     const double a = ctx->PageLengthXToDevice(size * 0.1);
     const int h = std::max(1, RenderTrunc(a));
     font.height = -h;
-    const QFont qf = AnnoteFont(font);
+    const QFont qf = render_detail::AnnoteFont(font);
     QPoint p = ctx->ToDevice(D2DPoint(x, y), pageUnits);
-    const QSize extent = MeasureAnnoteText(qf, m_text);
+    const QSize extent = render_detail::MeasureAnnoteText(qf, m_text);
     int box[2] = {0, 0};
     int origin[2] = {p.x(), p.y()};
     QSize s = extent;
@@ -716,10 +717,10 @@ bool D2AnnoteFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
     const int dx = RenderTrunc(ctx->PageLengthXToDevice(offsetX * 0.1));
     const int dy = RenderTrunc(ctx->PageLengthYToDevice(offsetY * 0.1));
     if (!IsNoColor(color) && !m_text.isEmpty()) {
-        PainterStateGuard guard(g);
+        RenderStateGuard guard(g);
         g->setRenderHint(QPainter::Antialiasing, true);
         g->setRenderHint(QPainter::TextAntialiasing, true);
-        PaintAnnoteText(g, qf, m_text, ColorRefToQColor(color, ClampOpacity(opacity)), origin[0] + dx,
+        PaintAnnoteText(g, qf, m_text, ColorRefToQColor(color, RenderOpacity(opacity)), origin[0] + dx,
                         origin[1] + dy, font.escapement);
     }
     // Text forced up to one pixel says nothing about where it would lie.
@@ -730,16 +731,16 @@ bool D2AnnoteFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 
 D2DBox D2AnnoteFeature::GetTextExtent(double scale) const
 {
-    const double rx = ScreenPixelsPerMm(true);
-    const double ry = ScreenPixelsPerMm(false);
+    const double rx = render_detail::ScreenPixelsPerMm(true);
+    const double ry = render_detail::ScreenPixelsPerMm(false);
     // Measuring leaves the cell height and width in the font record, as the
     // renderers leave theirs; the record is state of the feature, not of
     // its geometry.
     auto* self = const_cast<D2AnnoteFeature*>(this);
     self->font.height = RenderTrunc(size * rx);
     self->font.width = RenderTrunc(size * ry);
-    const QFont qf = AnnoteFont(font);
-    QSize s = MeasureAnnoteText(qf, m_text);
+    const QFont qf = render_detail::AnnoteFont(font);
+    QSize s = render_detail::MeasureAnnoteText(qf, m_text);
     int box[2] = {0, 0};
     int origin[2] = {0, 0};
     ComputeTextBox(box, origin, s);

@@ -3,6 +3,7 @@
 // where an annotation's anchor puts its text.
 #include "map/model/Feature.h"
 #include "map/model/FeatureRenderSupport.h"
+#include "map/model/LineTypes.h"
 #include "map/model/MapDrawContext.h"
 
 #include <QImage>
@@ -237,6 +238,27 @@ TEST(FeatureRenderCurve, SolidLineCoversItsPathAndNothingBeside)
     EXPECT_EQ(img.pixel(95, 30), kWhite);
 }
 
+TEST(FeatureRenderCurve, MapUnitsGoUpThePage)
+{
+    // 1000 x 1000 map units on a 10 x 10 cm page: map y 800 is page y 2 cm,
+    // pixel row 20 (not row 80, where a y-down reading would put it).
+    D2DBox mapRect(0.0, 1000.0, 0.0, 1000.0);
+    D2DBox pageRect(0.0, 10.0, 0.0, 10.0);
+    double sx = 100.0, sy = 100.0;
+    Canvas c(100, 100);
+    c.ctx.SetMapRect(&mapRect);
+    c.ctx.SetPageRect(&pageRect);
+    c.ctx.SetScalePointers(&sx, &sy);
+    D2CurveFeature curve = PageCurve({{100.0, 800.0}, {900.0, 800.0}}, kRed, 2.0);
+    curve.pageUnits = false;
+    curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
+    const QImage img = c.Done();
+    EXPECT_TRUE(IsInk(img.pixel(50, 19)));
+    EXPECT_TRUE(IsInk(img.pixel(50, 20)));
+    EXPECT_EQ(img.pixel(50, 80), kWhite);
+    EXPECT_EQ(img.pixel(50, 24), kWhite);
+}
+
 TEST(FeatureRenderCurve, NothingDrawnWithoutColourOrWithFewerThanTwoPixels)
 {
     struct Case {
@@ -301,6 +323,41 @@ TEST(FeatureRenderCurve, DashStylesHaveThePatternLengths)
         D2CurveFeature curve = PageCurve({{0.25, 0.5}, {6.25, 0.5}}, kRed, 0.5, type);
         curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
         EXPECT_EQ(Runs(c.Done(), 19, 12, 248).size(), 1u) << type;
+    }
+}
+
+TEST(FeatureRenderCurve, LinesReachingFarOffTheDeviceDrawAsTheWholeLineWould)
+{
+    // A zigzag leaving a 60 x 40 device on both sides several times: what
+    // shows must not depend on how much of the line the renderer hands over.
+    std::vector<D2DPoint> zigzag;
+    for (int i = 0; i < 12; ++i)
+        zigzag.push_back({(i % 2 ? 120.0 : -60.0) + i * 0.37, 0.5 + i * 0.27}); // cm: far beyond x = 0..6
+    for (int type : {-1, -2, -4, -6}) {
+        SCOPED_TRACE(type);
+        Canvas c(60, 40);
+        D2CurveFeature curve = PageCurve(zigzag, kRed, 2.0, type); // 2 px
+        curve.dashUnit = 12.0;                                      // o = 3 px
+        curve.DrawGdiPlus(&c.painter, &c.ctx, 255);
+        const QImage ours = c.Done();
+
+        QImage whole(60, 40, QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(DashStylePen(type, QColor(255, 0, 0), 2.0, DashStepPixels(type, 12.0, &c.ctx)));
+        std::vector<QPoint> device;
+        for (const D2DPoint& v : zigzag)
+            device.push_back(c.ctx.PageToDevice(v));
+        p.drawPolyline(device.data(), int(device.size()));
+        p.end();
+
+        EXPECT_GT(CountNonWhite(whole), 200);
+        int worst = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                worst = std::max(worst, std::abs(qGreen(whole.pixel(x, y)) - qGreen(ours.pixel(x, y))));
+        EXPECT_LE(worst, type == -1 ? 16 : 0); // dashed lines are handed over whole
     }
 }
 
