@@ -1,5 +1,6 @@
 #include "GroupClip.h"
 
+#include "CBaseGroup.h"
 #include "Feature.h"
 
 #include <polyclipping/clipper.hpp>
@@ -343,6 +344,94 @@ std::vector<D2Polyline> IntersectRingWithBox(const D2Polyline& ring, const D2DBo
         result.push_back(std::move(out));
     }
     return result;
+}
+
+void ClipGroupToBox(const D2DBox& box, CBaseGroup& group)
+{
+    D2DBox extent;
+    group.GetDataExtent(&extent);
+    // An empty extent keeps its sentinels and fails this test too.
+    if (box.xmin > extent.xmax || extent.xmin > box.xmax || box.ymin > extent.ymax || extent.ymin > box.ymax)
+        return;
+    auto outside = [&box](double x, double y) { return x > box.xmax || x < box.xmin || y > box.ymax || y < box.ymin; };
+
+    // Everything that stays is gathered first and the group refilled once:
+    // taking features out one by one would rescan the vectors for each.
+    struct KeptPoint {
+        std::unique_ptr<D2PointFeature> point;
+        float halfSize;
+    };
+    std::vector<KeptPoint> points;
+    points.reserve(static_cast<size_t>(group.GetPointCount()));
+    for (int i = 0; i < group.GetPointCount(); ++i) {
+        const D2PointFeature* p = group.GetPoint(i);
+        if (!outside(p->x, p->y))
+            points.push_back({std::make_unique<D2PointFeature>(*p), p->halfSize});
+    }
+    std::vector<std::unique_ptr<D2AnnoteFeature>> annotes;
+    annotes.reserve(static_cast<size_t>(group.GetAnnoteCount()));
+    for (int i = 0; i < group.GetAnnoteCount(); ++i) {
+        const D2AnnoteFeature* a = group.GetAnnote(i);
+        if (!outside(a->x, a->y))
+            annotes.push_back(std::make_unique<D2AnnoteFeature>(*a));
+    }
+
+    std::vector<std::unique_ptr<D2CurveFeature>> pieces;
+    for (int i = 0; i < group.GetCurveCount(); ++i) {
+        const D2CurveFeature* curve = group.GetCurve(i);
+        for (int k = 0; k < curve->GetPartCount(); ++k) {
+            const D2Polyline* part = curve->GetPart(k);
+            if (!part)
+                continue;
+            for (D2Polyline& run : ClipPolylineToBox(*part, box)) {
+                auto piece = std::make_unique<D2CurveFeature>();
+                piece->CopyAttributes(*curve);
+                // A piece claims Z only when its points carry it.
+                piece->hasZ = run.HasZ();
+                piece->ResetBoundRect();
+                piece->AddPart(std::make_unique<D2Polyline>(std::move(run)));
+                pieces.push_back(std::move(piece));
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<D2PolygonFeature>> polygons;
+    std::vector<std::unique_ptr<D2PolygonFeature>> made;
+    for (int i = 0; i < group.GetPolygonCount(); ++i) {
+        const D2PolygonFeature* polygon = group.GetPolygon(i);
+        bool replaced = false;
+        for (int k = 0; k < polygon->GetPartCount(); ++k) {
+            const D2Polyline* ring = polygon->GetPart(k);
+            if (!ring)
+                continue;
+            // Each contour is a filled polygon of its own, a hole's too.
+            for (D2Polyline& contour : IntersectRingWithBox(*ring, box)) {
+                auto piece = std::make_unique<D2PolygonFeature>();
+                piece->CopyAttributes(*polygon);
+                piece->hasZ = false;
+                piece->ResetBoundRect();
+                piece->AddPart(std::make_unique<D2Polyline>(std::move(contour)));
+                made.push_back(std::move(piece));
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            polygons.push_back(std::make_unique<D2PolygonFeature>(*polygon));
+    }
+
+    group.ClearFeatures();
+    for (KeptPoint& kept : points) {
+        D2PointFeature* p = kept.point.get();
+        group.AddPoint(std::move(kept.point));
+        p->halfSize = kept.halfSize; // as it was: clipping does not resize symbols
+    }
+    group.AppendCurves(std::move(pieces));
+    for (auto& polygon : polygons)
+        group.AddPolygon(std::move(polygon));
+    for (auto& polygon : made)
+        group.AddPolygon(std::move(polygon));
+    for (auto& annote : annotes)
+        group.AddAnnote(std::move(annote));
 }
 
 } // namespace zr::model

@@ -39,8 +39,8 @@ bool ClipPolylineToRing(const D2Polyline& ring, const D2Polyline& line, std::vec
 
 // The runs of a line that lie inside the ring, from ClipPolylineToRing's
 // output: a run starts at an inside vertex or an entry and ends at an exit or
-// before an outside vertex. Each piece has the line's has-Z flag; runs of a
-// single point (a line touching a corner) are left out.
+// before an outside vertex. Each piece has the line's has-Z flag; runs
+// without length (a line touching a corner) are left out.
 std::vector<D2Polyline> ClipPolylineToBox(const D2Polyline& line, const D2DBox& box);
 
 // The intersection of one ring (closed implicitly, even-odd filled) with the
@@ -49,14 +49,16 @@ std::vector<D2Polyline> ClipPolylineToBox(const D2Polyline& line, const D2DBox& 
 // holds a coordinate that is not finite.
 std::vector<D2Polyline> IntersectRingWithBox(const D2Polyline& ring, const D2DBox& box);
 
-// Replaces every polygon that overlaps the ring's rectangle by one new
-// polygon per contour of each of its rings' intersections (appended at the
-// end, with the source's attributes); polygons that touch nothing inside
-// stay where they are. Always true.
-bool ClipGroupPolygons(const D2DBox& box, CBaseGroup& group);
-
 // Clips the group in place. A group whose data extent does not meet the
-// rectangle is left as it is. Points and annotations on the border stay.
+// rectangle is left as it is. Otherwise points and annotations outside go
+// (those on the border stay); every part of every curve becomes one new
+// curve per run inside, with the curve's attributes; every polygon that has
+// a ring overlapping the rectangle is replaced by one new filled polygon per
+// contour of each ring's intersection (x and y only, with the polygon's
+// attributes, after the polygons that stay); the others stay as they were.
+// The group's features are rebuilt in one pass (those that stay as copies of
+// themselves), so clipping costs time in proportion to the features however
+// many go; pointers to the group's features are invalid afterwards.
 void ClipGroupToBox(const D2DBox& box, CBaseGroup& group);
 
 } // namespace zr::model

@@ -97,6 +97,9 @@ QString MapGroupTypeName(int code)
 bool RegisterMapGroupType(int code, const MapGroupClass& cls, QString* message)
 {
     using group_type_detail::Report;
+    // The built-in classes come first, so a later registration can never
+    // take their codes from them.
+    RegisterBuiltinMapGroupTypes();
     if (!cls.create || !cls.copy) {
         Report(message, QStringLiteral("Group type %1 (%2) was registered without a factory or a copy.").arg(code).arg(cls.className),
                QStringLiteral("图层类型%1（%2）注册时缺少创建或复制函数。").arg(code).arg(cls.className));

@@ -8,8 +8,8 @@
 // the classes themselves register their factory and typed copy here, so the
 // page readers, the undo history and the layer clipboard never switch on a
 // code themselves. Every registration happens in RegisterBuiltinMapGroupTypes
-// (MapGroupType.cpp), which runs once before the registry is first used; a
-// new group class adds one line there.
+// (MapGroupTypeBuiltins.cpp), which runs once before the registry is first
+// used; a new group class adds one line there.
 //
 // A code the table does not list stands for a plain CBaseGroup (the stored
 // files use every unlisted code alike). A listed code whose class is not

@@ -89,6 +89,9 @@ std::unique_ptr<CBaseGroup> ZrBase::DetachGroup(CBaseGroup* group)
     if (it == m_groups.end() || it->second.get() != group)
         return nullptr;
     ForgetTreeItem(*group);
+    // The item is gone: a handle kept would name nothing (or, once the tree
+    // reuses the memory, another item).
+    group->treeItem = nullptr;
     if (m_selectedGroup == group)
         m_selectedGroup = nullptr;
     std::unique_ptr<CBaseGroup> owned = std::move(it->second);
@@ -114,6 +117,7 @@ bool ZrBase::ReplaceGroup(const QString& key, std::unique_ptr<CBaseGroup>& group
         if (m_selectedGroup == old)
             m_selectedGroup = incoming;
         incoming->treeItem = old->treeItem;
+        old->treeItem = nullptr; // the item is the newcomer's now
         if (m_layerTree && incoming->treeItem) {
             m_layerTree->SetItemGroup(incoming->treeItem, incoming);
             m_layerTree->SetCheck(incoming->treeItem, incoming->visible);

@@ -8,6 +8,7 @@
 #include "ZrLayerTree.h"
 
 #include "libs/raster/image/CComUtil.h"
+#include "platform/paths/ZrPath.h"
 
 #include <algorithm>
 
@@ -242,7 +243,10 @@ void ZrBasemap::OffsetView(const QString& view, double dx, double dy)
 
 QString ZrBasemap::GridPropertyPath(const QString& layerName) const
 {
-    return GetAssistDirectory() + CComUtil::GetFileNameNotExt(m_filePath) + QLatin1Char('_') + layerName
+    // Without a project the folder is "imgasst/" relative to the working folder.
+    const QString folder = GetAssistDirectory();
+    return (folder.isEmpty() ? QStringLiteral("imgasst/") : zr::WithTrailingSlash(folder))
+        + CComUtil::GetFileNameNotExt(m_filePath) + QLatin1Char('_') + layerName
         + QStringLiteral(".pro");
 }
 

@@ -133,12 +133,19 @@ public:
 
     // The archive ("Basemap_1.5.0", older layouts read). Loading reads into a
     // fresh page and takes its contents over only when the whole record was
-    // read: a damaged record, an unknown group type or a cancel throws
-    // CArchiveException and leaves this page exactly as it was. The tree is
-    // not touched: the caller empties it and calls RebuildLayerTree after a load.
+    // read: a damaged record, a group type this build cannot read or a cancel
+    // on the progress display throws CArchiveException (bad schema, or end
+    // of file for a short record) and leaves this page, its tree and its
+    // history exactly as they were. On success the old groups and the undo
+    // history are gone; with a tree attached it is emptied and rebuilt for
+    // the new groups (the draw context object stays, with the stored zoom and
+    // origin). The file path is kept: loading does not read one.
     void Serialize(CArchive& ar);
-    // Reads a page from the archive; throws as Serialize does.
+    // Reads a new page from the archive; throws as Serialize does, and then
+    // no page exists. Documents that replace their page use this and swap
+    // only on success.
     static std::unique_ptr<ZrBasemap> Load(CArchive& ar);
+    static std::unique_ptr<ZrBasemap> CreateObject() { return std::make_unique<ZrBasemap>(); }
 
 protected:
     bool CountsForFullExtent(const CBaseGroup& group) const override;

@@ -215,6 +215,9 @@ void ZrBasemap::ReadInto(CArchive& ar)
             g->CBaseGroup::Serialize(ar);
         else
             g->Serialize(ar);
+        // The group's record carries its name again; the page keys by name,
+        // so a record that disagrees with its key takes the key.
+        g->name = key;
         StepOrCancel(ar);
     }
 }

@@ -5,6 +5,7 @@
 #include "CBaseGroup.h"
 #include "PaperTables.h"
 
+#include <cmath>
 #include <optional>
 
 namespace zr::model {
@@ -61,8 +62,9 @@ void ZrBasemap::ApplyPaperTemplate(const D2DBox& range, const ZrTemplate& tmpl, 
         table = &*own;
     }
     const ZrPaperSize* found = table->FindPaper(tmpl.paperName);
-    // A zero scale would give an infinite page: treated like a missing paper.
-    if (!found || !(scale != 0.0))
+    // A zero or non-finite scale would give an infinite page: treated like a
+    // missing paper.
+    if (!found || !std::isfinite(scale) || scale == 0.0)
         return;
 
     ZrPaperSize paper = *found;

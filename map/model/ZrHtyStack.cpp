@@ -51,7 +51,9 @@ void ZrHtyStack::DiscardFrom(int index)
         index = 0;
     if (index > GetCount() - 1)
         return;
-    m_records.erase(m_records.begin() + index, m_records.end());
+    // Newest first, as Clear does.
+    while (GetCount() > index)
+        m_records.pop_back();
     if (m_position > GetCount())
         m_position = GetCount();
 }

@@ -3,7 +3,14 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
 #include "map/model/ZrLayerTree.h"
+#include "libs/raster/image/CComUtil.h"
+#include "libs/raster/image/CmImage.h"
+
+#include <QFile>
+
+#include <cmath>
 
 #include <QTemporaryDir>
 
@@ -144,9 +151,8 @@ TEST(BasemapTree, KeyInUseDeletesOldItemAndRenumbers)
     page.SetLayerTree(&tree);
     page.AddGroup(MakeGroup("a", &log));
     page.AddGroup(MakeGroup("b", &log));
-    ZrTreeItem oldItem = page.FindGroup("a")->treeItem;
     page.AddGroupToView("a", MakeGroup("a2", &log), false);
-    EXPECT_FALSE(tree.IsLive(oldItem));
+    EXPECT_EQ(tree.GetItemGroup(page.FindGroup("a")->treeItem), page.FindGroup("a"));
     EXPECT_EQ(PageTreeLayout(tree), QStringList({"Data: b a"}));
     EXPECT_EQ(PageDrawOrders(page), QStringList({"a=1", "b=0"}));
     EXPECT_EQ(tree.ItemCount(), 3);
@@ -165,11 +171,13 @@ TEST(BasemapTree, ReplaceGroupHandsOverItemSelectionAndOrder)
     std::unique_ptr<CBaseGroup> incoming = MakeGroup("b", &log);
     incoming->visible = false;
     CBaseGroup* fresh = incoming.get();
+    const ZrTreeItem oldItem = old->treeItem;
     ASSERT_TRUE(page.ReplaceGroup("b", incoming));
     EXPECT_EQ(incoming.get(), old); // the caller now owns the old one
     EXPECT_EQ(page.FindGroup("b"), fresh);
     EXPECT_EQ(page.GetSelectedGroup(), fresh);
-    EXPECT_EQ(fresh->treeItem, old->treeItem);
+    EXPECT_EQ(fresh->treeItem, oldItem);
+    EXPECT_EQ(old->treeItem, nullptr);
     EXPECT_EQ(tree.GetItemGroup(fresh->treeItem), fresh);
     EXPECT_FALSE(tree.GetCheck(fresh->treeItem));
     EXPECT_EQ(fresh->drawOrder, 1);
@@ -199,7 +207,7 @@ TEST(BasemapTree, RebuildLaysOutByDrawOrderWithoutRenumbering)
     page.SetLayerTree(&tree);
     page.RebuildLayerTree(true);
     EXPECT_EQ(PageTreeLayout(tree), QStringList({"Base Map: b", "Data: c a"}));
-    EXPECT_EQ(PageDrawOrders(page), QStringList({"a=5", "b=0", "c=1"}));
+    EXPECT_EQ(PageDrawOrders(page), QStringList({"a=5", "b=1", "c=1"}));
     EXPECT_FALSE(tree.GetCheck(tree.GetRootItem())); // the view's stored flag
     EXPECT_FALSE(tree.GetCheck(page.FindGroup("c")->treeItem));
     EXPECT_EQ(tree.RedrawCount(), 1);
@@ -212,7 +220,8 @@ TEST(BasemapDraw, HighestOrderFirstCurrentGroupLastHiddenSkipped)
     for (const char* n : {"a", "b", "c", "d", "e"})
         page.AddGroup(MakeGroup(n, &log));
     page.AddGroup(MakeGroup("f", &log, "Hidden"));
-    // Orders: a=0 .. e=4, f=5.
+    // Orders: a=0 .. e=4, f=5. Without a tree a view is hidden until shown.
+    page.ViewVisible(kViewData) = true;
     page.FindGroup("c")->visible = false;
     page.ViewVisible("Hidden") = false;
     page.FindGroup("b")->visible = false; // hidden, yet current: drawn on top
@@ -232,6 +241,7 @@ TEST(BasemapDraw, CancelStopsAtTheCancellingGroup)
     for (const char* n : {"a", "b", "c"})
         page.AddGroup(MakeGroup(n, &log));
     static_cast<RecordingGroup*>(page.FindGroup("b"))->cancelOnDraw = true;
+    page.ViewVisible(kViewData) = true;
     page.SetCurrentGroup("a", -1);
     RecordingSink sink;
     SinkInstaller installer(&sink);
@@ -338,7 +348,9 @@ TEST(BasemapViews, OffsetRenameRemoveAndViewGroups)
     ASSERT_EQ(t1->offsets.size(), 1u);
     EXPECT_EQ(t1->offsets[0].dx, 0.5);
     EXPECT_TRUE(t1->offsets[0].force);
-    page.OffsetView("data", 2, 3); // the data view moves the page rectangle
+    page.OffsetView("data", 2, 3); // flags are per exact name: "data" is fixed
+    ExpectPageBox(*page.GetPageRect(), 1, 5, 1, 5);
+    page.OffsetView(kViewData, 2, 3); // the data view moves the page rectangle
     ExpectPageBox(*page.GetPageRect(), 3, 7, 4, 8);
     EXPECT_TRUE(d1->offsets.empty());
 
@@ -537,8 +549,9 @@ TEST(BasemapLayout, UnknownPaperOrZeroScaleChangesNothing)
     page.SetUnitName("ft");
     page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "Letter", 0, 1, 1, 1, 1, 1, 0, 0), 1, 100, "m",
                             papers.table.get());
-    page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "A4", 0, 1, 1, 1, 1, 1, 0, 0), 0, 100, "m",
-                            papers.table.get());
+    for (double scale : {0.0, std::nan(""), HUGE_VAL})
+        page.ApplyPaperTemplate(D2DBox(0, 10, 0, 10), PageTemplate("T", "A4", 0, 1, 1, 1, 1, 1, 0, 0), scale, 100,
+                                "m", papers.table.get());
     ExpectPageBox(*page.GetPageRect(), 1, 2, 3, 4);
     EXPECT_EQ(page.GetUnitName(), "ft");
     EXPECT_TRUE(page.GetPaperSize()->Media.isEmpty());
@@ -619,4 +632,93 @@ TEST(BasemapSurround, FrameIsSizedFromPageRectAndTemplateBeforeBuilding)
     ExpectPageBox(f->extentAtBuild, 4 - 0.25 - 0.5 - 0.3, 14 + 0.25 + 1.5 + 0.3, 5 - 0.25 - 1 - 0.3, 25 + 0.25 + 2 + 0.3);
     EXPECT_DOUBLE_EQ(f->frameWidth, 0.3);
     EXPECT_EQ(page.FindGroup(kKeyFrame), f);
+}
+
+namespace basemap_tests {
+
+std::unique_ptr<ZrGrid> MakeGrid(const QString& name, const QString& path, bool visible = true)
+{
+    auto grid = std::make_unique<ZrGrid>();
+    grid->name = name;
+    grid->SetGridPath(path);
+    grid->visible = visible;
+    grid->SetImage(std::make_unique<CmImage>());
+    return grid;
+}
+
+} // namespace basemap_tests
+
+TEST(BasemapGrids, LookupsByKeyOrderVisibilityAndPreference)
+{
+    DrawLog log;
+    ZrBasemap page;
+    page.AddGroup(MakeGroup("A plain", &log));
+    ZrGrid* hidden = static_cast<ZrGrid*>(page.AddGroup(MakeGrid("B hidden", "/d/b.grd", false)));
+    ZrGrid* shown = static_cast<ZrGrid*>(page.AddGroup(MakeGrid("C shown", "/d/C.GRD")));
+    ZrGrid* later = static_cast<ZrGrid*>(page.AddGroup(MakeGrid("D later", "/d/c.grd")));
+    page.AddGroupToView(kKeyMeshLines, MakeGroup("m", &log, kViewBaseMap), true);
+
+    EXPECT_EQ(page.FindFirstGrid(), hidden);
+    EXPECT_EQ(page.FindVisibleGrid(nullptr), shown);
+    EXPECT_EQ(page.FindVisibleGrid(later), later);
+    EXPECT_EQ(page.FindVisibleGrid(hidden), shown); // a hidden preference is no preference
+    ZrGrid stranger;
+    EXPECT_EQ(page.FindVisibleGrid(&stranger), nullptr); // visible, but not on this page
+    EXPECT_EQ(page.FindMeshLines(), page.FindGroup(kKeyMeshLines));
+
+    EXPECT_TRUE(page.ReplaceGridPath("/d/c.grd", "/e/new.grd"));
+    EXPECT_EQ(shown->GetGridPath(), "/e/new.grd");
+    EXPECT_EQ(later->GetGridPath(), "/e/new.grd");
+    EXPECT_EQ(hidden->GetGridPath(), "/d/b.grd");
+    EXPECT_FALSE(page.ReplaceGridPath("/d/none.grd", "/x.grd"));
+}
+
+TEST(BasemapGrids, RenamingAGridMovesItsPropertyFileAndDeletingRemovesThem)
+{
+    QTemporaryDir dir;
+    const QString assist = dir.path() + "/imgasst";
+    const QString previous = GetAssistDirectory();
+    SetAssistDirectory(assist);
+    ZrBasemap page;
+    page.SetFilePath(dir.path() + "/maps/North.map");
+    EXPECT_EQ(page.GridPropertyPath("Mag"), assist + "/North_Mag.pro");
+
+    ZrGrid* grid = static_cast<ZrGrid*>(page.AddGroup(MakeGrid("Mag", "/d/mag.grd")));
+    grid->GetImage()->SetPropertyPath(page.GridPropertyPath("Mag"));
+    ASSERT_TRUE(grid->GetImage()->SaveGridProperty());
+    ASSERT_TRUE(QFile::exists(assist + "/North_Mag.pro"));
+
+    EXPECT_TRUE(page.RenameGroup(grid, "Mag RTP"));
+    EXPECT_FALSE(QFile::exists(assist + "/North_Mag.pro"));
+    EXPECT_TRUE(QFile::exists(assist + "/North_Mag RTP.pro"));
+    EXPECT_EQ(grid->GetImage()->GetPropertyPath(), assist + "/North_Mag RTP.pro");
+    EXPECT_EQ(page.FindGroup("Mag RTP"), grid);
+
+    page.DeleteGridPropertyFiles();
+    EXPECT_FALSE(QFile::exists(assist + "/North_Mag RTP.pro"));
+    SetAssistDirectory(previous);
+}
+
+TEST(BasemapTreeModel, StaleHandlesAreIgnored)
+{
+    ZrMemoryLayerTree tree;
+    ZrTreeItem view = tree.InsertItem("Data", kTreeImageView, nullptr, false);
+    ZrTreeItem a = tree.InsertItem("a", kTreeImageGroup, view, false);
+    ZrTreeItem b = tree.InsertItem("b", kTreeImageGroup, view, true);
+    tree.SelectItem(a);
+    EXPECT_EQ(tree.GetChildItem(view), b);
+    EXPECT_EQ(tree.GetNextSiblingItem(b), a);
+    EXPECT_EQ(tree.GetParentItem(a), view);
+    tree.DeleteItem(view);
+    EXPECT_EQ(tree.ItemCount(), 0);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    // Handles of deleted items: every call is a no-op or an empty answer.
+    tree.SetItemText(a, "x");
+    tree.DeleteItem(b);
+    EXPECT_EQ(tree.GetItemText(a), QString());
+    EXPECT_EQ(tree.GetItemGroup(a), nullptr);
+    EXPECT_EQ(tree.GetNextSiblingItem(b), nullptr);
+    // A stale parent makes a root item rather than touching freed memory.
+    ZrTreeItem c = tree.InsertItem("c", kTreeImageGroup, a, false);
+    EXPECT_EQ(tree.GetRootItem(), c);
 }

@@ -1,5 +1,9 @@
 #include "map/model/GroupClip.h"
 
+#include "UndoTestSupport.h"
+
+#include "map/model/CBaseGroup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +13,7 @@
 #include <vector>
 
 namespace zr::model {
-namespace {
+namespace clip_test {
 
 using Pts = std::vector<D2DPoint>;
 
@@ -247,5 +251,190 @@ TEST(GroupClipPolygon, DamagedCoordinatesGiveNothing)
     EXPECT_TRUE(ClipPolylineToRing(MakeClipRing(kBox), LineOf({{1, 1}, {nan, nan}, {5, 5}}), points, codes));
 }
 
-} // namespace
+// ---- a whole group ----
+
+using undo_test::ArchiveOf;
+using undo_test::MakeAnnote;
+using undo_test::MakePoint;
+
+std::unique_ptr<D2CurveFeature> StyledCurve(const Pts& pts)
+{
+    auto c = std::make_unique<D2CurveFeature>();
+    c->color = 0x00AB12;
+    c->lineType = -3;
+    c->lineWidth = 0.7;
+    c->value = 125.0;
+    c->AddPart(std::make_unique<D2Polyline>(LineOf(pts)));
+    return c;
+}
+
+std::unique_ptr<D2PolygonFeature> StyledPolygon(const std::vector<Pts>& rings, std::int32_t fill)
+{
+    auto g = std::make_unique<D2PolygonFeature>();
+    g->fillColor = fill;
+    g->fillStyle = 4;
+    g->lineColor = 0x332211;
+    g->value = 3.5;
+    for (const Pts& r : rings)
+        g->AddPart(std::make_unique<D2Polyline>(LineOf(r)));
+    return g;
+}
+
+TEST(GroupClipGroup, GroupOutsideTheRectangleStaysAsItIs)
+{
+    CBaseGroup g;
+    g.AddPoint(MakePoint(20, 20));
+    g.AddCurve(StyledCurve({{20, 20}, {30, 30}}));
+    g.AddPolygon(StyledPolygon({{{20, 20}, {30, 20}, {30, 30}}}, 0xFF));
+    const QByteArray before = ArchiveOf(g);
+    const FEATURE* curve = g.GetCurve(0);
+    ClipGroupToBox(kBox, g);
+    EXPECT_EQ(ArchiveOf(g), before);
+    EXPECT_EQ(g.GetCurve(0), curve);
+}
+
+TEST(GroupClipGroup, PointsAndAnnotationsOutsideGoThoseOnTheBorderStay)
+{
+    CBaseGroup g;
+    struct Case {
+        double x, y;
+        bool stays;
+    };
+    const Case cases[] = {{5, 5, true},      {0, 5, true},  {10, 10, true}, {10, 0, true},
+                          {-0.001, 5, false}, {5, 11, false}, {10.5, 5, false}, {5, -3, false}};
+    for (const Case& c : cases) {
+        auto p = MakePoint(c.x, c.y, 4, 6.0f);
+        p->halfSize = 0.125f; // not what adding would set: clipping must keep it
+        g.AddPoint(std::move(p));
+        g.AddAnnote(MakeAnnote(c.x, c.y, QStringLiteral("%1,%2").arg(c.x).arg(c.y)));
+    }
+    ClipGroupToBox(kBox, g);
+    std::vector<D2DPoint> points, anchors;
+    for (int i = 0; i < g.GetPointCount(); ++i) {
+        points.emplace_back(g.GetPoint(i)->x, g.GetPoint(i)->y);
+        EXPECT_FLOAT_EQ(g.GetPoint(i)->halfSize, 0.125f);
+        EXPECT_FLOAT_EQ(g.GetPoint(i)->size, 6.0f);
+    }
+    for (int i = 0; i < g.GetAnnoteCount(); ++i)
+        anchors.emplace_back(g.GetAnnote(i)->x, g.GetAnnote(i)->y);
+    Pts staying;
+    for (const Case& c : cases)
+        if (c.stays)
+            staying.emplace_back(c.x, c.y);
+    ExpectSamePoints(points, staying, 0, "points");
+    ExpectSamePoints(anchors, staying, 0, "annotations");
+}
+
+TEST(GroupClipGroup, CurvesBecomeOneCurvePerRunWithTheirStyle)
+{
+    CBaseGroup g;
+    g.AddCurve(StyledCurve({{-5, 2}, {5, 2}, {5, -5}, {8, -5}, {8, 5}, {15, 5}}));
+    auto twoParts = StyledCurve({{1, 1}, {2, 2}});
+    twoParts->color = 0x0000EE;
+    twoParts->AddPart(std::make_unique<D2Polyline>(LineOf({{-3, 9}, {3, 9}})));
+    g.AddCurve(std::move(twoParts));
+    g.AddCurve(StyledCurve({{20, 20}, {30, 30}})); // outside: leaves nothing
+    ClipGroupToBox(kBox, g);
+
+    const std::vector<Pts> expected = {{{0, 2}, {5, 2}, {5, 0}}, {{8, 0}, {8, 5}, {10, 5}}, {{1, 1}, {2, 2}}, {{0, 9}, {3, 9}}};
+    const std::int32_t colors[] = {0x00AB12, 0x00AB12, 0x0000EE, 0x0000EE};
+    ASSERT_EQ(g.GetCurveCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const D2CurveFeature* c = g.GetCurve(i);
+        ASSERT_EQ(c->GetPartCount(), 1) << i;
+        ExpectSamePoints(PointsOf(*c->GetPart(0)), expected[static_cast<size_t>(i)], 1e-12, "curve " + std::to_string(i));
+        EXPECT_EQ(c->color, colors[i]);
+        EXPECT_EQ(c->lineType, -3);
+        EXPECT_DOUBLE_EQ(c->lineWidth, 0.7);
+        EXPECT_DOUBLE_EQ(c->value, 125.0);
+        const D2DBox* box = const_cast<D2CurveFeature*>(c)->GetBoundRect();
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->xmin, 0.0);
+        EXPECT_LE(box->xmax, 10.0);
+    }
+}
+
+TEST(GroupClipGroup, PolygonsAreIntersectedRingByRing)
+{
+    CBaseGroup g;
+    g.AddPolygon(StyledPolygon({{{20, 20}, {30, 20}, {30, 30}}}, 0x01));                       // outside: stays
+    g.AddPolygon(StyledPolygon({{{5, 5}, {15, 5}, {15, 15}, {5, 15}}}, 0x02));                 // convex
+    g.AddPolygon(StyledPolygon({{{2, 5}, {4, 5}, {4, -2}, {6, -2}, {6, 5}, {8, 5}, {8, -4}, {2, -4}}}, 0x03)); // concave
+    g.AddPolygon(StyledPolygon({{{-5, -5}, {15, -5}, {15, 15}, {-5, 15}}, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}}, 0x04)); // holed
+    g.AddPolygon(StyledPolygon({{{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}}, 0x05));             // inside, closed
+    ClipGroupToBox(kBox, g);
+
+    struct Want {
+        std::int32_t fill;
+        Pts ring;
+    };
+    const Want want[] = {
+        {0x01, {{20, 20}, {30, 20}, {30, 30}}},
+        {0x02, {{5, 5}, {10, 5}, {10, 10}, {5, 10}}},
+        {0x03, {{2, 0}, {4, 0}, {4, 5}, {2, 5}}},
+        {0x03, {{6, 0}, {8, 0}, {8, 5}, {6, 5}}},
+        // The hole's intersection is a filled polygon of its own.
+        {0x04, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {0x04, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}},
+        {0x05, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
+    };
+    // The polygon outside keeps its place before the new ones.
+    ASSERT_EQ(g.GetPolygonCount(), 7);
+    // The concave polygon's two pieces may come in either order.
+    std::vector<Pts> concave;
+    for (int i = 0; i < 7; ++i) {
+        const D2PolygonFeature* p = g.GetPolygon(i);
+        const Want& w = want[i];
+        EXPECT_EQ(p->fillColor, w.fill) << i;
+        EXPECT_EQ(p->fillStyle, 4) << i;
+        EXPECT_EQ(p->lineColor, 0x332211) << i;
+        ASSERT_EQ(p->GetPartCount(), 1) << i;
+        const Pts ring = Canonical(PointsOf(*p->GetPart(0)));
+        if (w.fill == 0x03) {
+            concave.push_back(ring);
+            continue;
+        }
+        ExpectSamePoints(ring, Canonical(w.ring), 1e-12, "polygon " + std::to_string(i));
+    }
+    ASSERT_EQ(concave.size(), 2u);
+    std::sort(concave.begin(), concave.end(), [](const Pts& a, const Pts& b) { return a[0].x < b[0].x; });
+    ExpectSamePoints(concave[0], Canonical(want[2].ring), 1e-12, "concave left");
+    ExpectSamePoints(concave[1], Canonical(want[3].ring), 1e-12, "concave right");
+}
+
+TEST(GroupClipGroup, PiecesClaimZOnlyWhereTheyHoldIt)
+{
+    CBaseGroup g;
+    auto curve = std::make_unique<D2CurveFeature>();
+    curve->hasZ = true;
+    auto part = std::make_unique<D2Polyline>();
+    part->SetHasZ(true);
+    part->AddPoint(std::make_unique<D2DPointZM>(-10, 5, 100, 1));
+    part->AddPoint(std::make_unique<D2DPointZM>(10, 5, 200, 2));
+    curve->AddPart(std::move(part));
+    g.AddCurve(std::move(curve));
+    auto polygon = std::make_unique<D2PolygonFeature>();
+    polygon->hasZ = true;
+    auto ring = std::make_unique<D2Polyline>();
+    ring->SetHasZ(true);
+    for (const D2DPoint& p : Pts{{5, 5}, {15, 5}, {15, 15}})
+        ring->AddPoint(std::make_unique<D2DPointZM>(p.x, p.y, 7, 7));
+    polygon->AddPart(std::move(ring));
+    g.AddPolygon(std::move(polygon));
+    ClipGroupToBox(kBox, g);
+
+    ASSERT_EQ(g.GetCurveCount(), 1);
+    const D2CurveFeature* c = g.GetCurve(0);
+    EXPECT_TRUE(c->hasZ);
+    ASSERT_NE(c->GetPart(0)->GetPointZM(0), nullptr);
+    EXPECT_DOUBLE_EQ(c->GetPart(0)->GetPointZM(0)->z, 150);
+    EXPECT_DOUBLE_EQ(c->GetPart(0)->GetPointZM(1)->z, 200);
+    ASSERT_EQ(g.GetPolygonCount(), 1);
+    EXPECT_FALSE(g.GetPolygon(0)->hasZ);
+    EXPECT_FALSE(g.GetPolygon(0)->GetPart(0)->HasZ());
+    // The clipped group still stores and the record reads back.
+    EXPECT_FALSE(ArchiveOf(g).isEmpty());
+}
+
+} // namespace clip_test
 } // namespace zr::model

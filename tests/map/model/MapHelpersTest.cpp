@@ -1,3 +1,4 @@
+#include "map/model/Feature.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/PaperTables.h"
 
@@ -5,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,4 +140,70 @@ TEST(SignificantDigits, ExtremeInputsStayBounded)
     // Rounding away more digits than a double's range holds gives 0.
     EXPECT_EQ(FormatSignificantDigits(-1.7e308, 1), "0");
     EXPECT_EQ(FormatSignificantDigits(1.7e308, 1).size(), 309);
+}
+
+namespace {
+
+// A page-unit square from (2, 3) to (5, 6) cm at 10 pixels per centimetre:
+// device pixels 20..49 across and 30..59 down, filled red with no outline.
+std::unique_ptr<D2PolygonFeature> RedSquare(double x0 = 2, double y0 = 3, double x1 = 5, double y1 = 6)
+{
+    auto square = std::make_unique<D2PolygonFeature>();
+    square->pageUnits = true;
+    square->fillStyle = -1;
+    square->fillColor = 0x0000FF;
+    square->lineColor = kNoColor;
+    auto ring = std::make_unique<D2Polyline>();
+    for (D2DPoint p : {D2DPoint(x0, y0), D2DPoint(x1, y0), D2DPoint(x1, y1), D2DPoint(x0, y1)})
+        ring->AddPoint(p.x, p.y);
+    square->AddPart(std::move(ring));
+    return square;
+}
+
+} // namespace
+
+TEST(DrawnBounds, CoversTheDrawnPixels)
+{
+    MapDrawContext ctx;
+    ctx.SetPixelsPerCm(10.0, 10.0);
+    QImage screen(10, 10, QImage::Format_RGB32);
+    QPainter screenPainter(&screen);
+    ctx.AttachDC(&screenPainter);
+    auto square = RedSquare();
+    ZrRect out{-1, -1, -1, -1};
+    ASSERT_TRUE(MeasureDrawnBounds(*square, ZrRect{0, 0, 100, 80}, &ctx, out));
+    EXPECT_EQ(out.left, 20);
+    EXPECT_EQ(out.right, 49);
+    // Top and bottom are one below the first and last drawn device rows.
+    EXPECT_EQ(out.top, 31);
+    EXPECT_EQ(out.bottom, 60);
+    EXPECT_EQ(ctx.GetDC(), &screenPainter); // the context's painter is back
+
+    // Only the part inside the bitmap counts: its size is the rectangle's,
+    // its origin device (0, 0) whatever the rectangle's corner.
+    ASSERT_TRUE(MeasureDrawnBounds(*square, ZrRect{5, 5, 35, 45}, &ctx, out));
+    EXPECT_EQ(out.left, 20);
+    EXPECT_EQ(out.right, 29);
+    EXPECT_EQ(out.top, 31);
+    EXPECT_EQ(out.bottom, 40);
+    ctx.AttachDC(nullptr);
+}
+
+TEST(DrawnBounds, NothingDrawnLeavesTheRectangle)
+{
+    MapDrawContext ctx;
+    ctx.SetPixelsPerCm(10.0, 10.0);
+    auto outside = RedSquare(20, 20, 30, 30);
+    const ZrRect untouched{7, 8, 9, 10};
+    struct Case {
+        const char* what;
+        ZrRect rect;
+    };
+    for (const Case& c : {Case{"drawn outside", {0, 0, 100, 80}}, Case{"empty rectangle", {10, 10, 10, 50}},
+                          Case{"inverted", {50, 50, 10, 10}}, Case{"too large", {0, 0, 2000000000, 2000000000}}}) {
+        ZrRect out = untouched;
+        EXPECT_FALSE(MeasureDrawnBounds(*outside, c.rect, &ctx, out)) << c.what;
+        EXPECT_EQ(out.left, untouched.left) << c.what;
+        EXPECT_EQ(out.bottom, untouched.bottom) << c.what;
+    }
 }
