@@ -15,31 +15,31 @@ namespace {
 
 // A measuring bitmap is a view's size at most; a larger request is a
 // mistake, not something to allocate.
-constexpr qint64 kMaxSide = 32768;
-constexpr qint64 kMaxPixels = qint64(1) << 26;
+constexpr qint64 kDrawnMaxSide = 32768;
+constexpr qint64 kDrawnMaxPixels = qint64(1) << 26;
 
 // Puts the context's own painter back however the drawing ends.
-class PainterSwap {
+class DrawnPainterSwap {
 public:
-    PainterSwap(MapDrawContext* ctx, QPainter* painter) : m_ctx(ctx), m_old(ctx ? ctx->GetDC() : nullptr)
+    DrawnPainterSwap(MapDrawContext* ctx, QPainter* painter) : m_ctx(ctx), m_old(ctx ? ctx->GetDC() : nullptr)
     {
         if (m_ctx)
             m_ctx->AttachDC(painter);
     }
-    ~PainterSwap()
+    ~DrawnPainterSwap()
     {
         if (m_ctx)
             m_ctx->AttachDC(m_old);
     }
-    PainterSwap(const PainterSwap&) = delete;
-    PainterSwap& operator=(const PainterSwap&) = delete;
+    DrawnPainterSwap(const DrawnPainterSwap&) = delete;
+    DrawnPainterSwap& operator=(const DrawnPainterSwap&) = delete;
 
 private:
     MapDrawContext* m_ctx;
     QPainter* m_old;
 };
 
-void DrawSmooth(FEATURE& feature, QPainter* painter, MapDrawContext* ctx)
+void DrawnDrawSmooth(FEATURE& feature, QPainter* painter, MapDrawContext* ctx)
 {
     if (auto* p = dynamic_cast<D2PointFeature*>(&feature))
         p->DrawGdiPlus(painter, ctx, 255);
@@ -57,7 +57,7 @@ bool MeasureDrawnBounds(FEATURE& feature, const ZrRect& rect, MapDrawContext* ct
 {
     const qint64 width = qint64(rect.right) - rect.left;
     const qint64 height = qint64(rect.bottom) - rect.top;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+    if (width <= 0 || height <= 0 || width > kDrawnMaxSide || height > kDrawnMaxSide || width * height > kDrawnMaxPixels)
         return false;
     QImage bitmap(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (bitmap.isNull())
@@ -75,8 +75,8 @@ bool MeasureDrawnBounds(FEATURE& feature, const ZrRect& rect, MapDrawContext* ct
     bitmap.fill(QColor(Qt::white));
     {
         QPainter painter(&bitmap);
-        const PainterSwap swap(ctx, &painter);
-        DrawSmooth(feature, &painter, ctx);
+        const DrawnPainterSwap swap(ctx, &painter);
+        DrawnDrawSmooth(feature, &painter, ctx);
     }
 
     int left = bitmap.width();

@@ -19,68 +19,68 @@ namespace {
 
 // A table of a few hundred lines is a few kilobytes; anything this large is
 // not one, and reading it whole would only waste memory.
-constexpr qint64 kMaxTableFileBytes = 4 * 1024 * 1024;
+constexpr qint64 kPaperMaxTableFileBytes = 4 * 1024 * 1024;
 
-QString WithSlash(const QString& folder)
+QString PaperWithSlash(const QString& folder)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
 }
 
-QString& ProgramFolderOverride()
+QString& PaperProgramFolderOverride()
 {
     static QString folder;
     return folder;
 }
 
-QString& UserFolderOverride()
+QString& PaperUserFolderOverride()
 {
     static QString folder;
     return folder;
 }
 
-PaperMessageSink& MessageSink()
+PaperMessageSink& PaperSinkSlot()
 {
     static PaperMessageSink sink;
     return sink;
 }
 
-QString Pick(const QString& english, const QString& chinese)
+QString PaperPick(const QString& english, const QString& chinese)
 {
     return zr::IsEnglish() ? english : chinese;
 }
 
 // Shows a message about a table file and returns the text shown.
-QString Report(const QString& english, const QString& chinese)
+QString PaperReport(const QString& english, const QString& chinese)
 {
-    const QString text = Pick(english, chinese);
-    const QString caption = Pick(QStringLiteral("An error occurred!"), QStringLiteral("发生错误！"));
-    if (MessageSink())
-        MessageSink()(text, caption);
+    const QString text = PaperPick(english, chinese);
+    const QString caption = PaperPick(QStringLiteral("An error occurred!"), QStringLiteral("发生错误！"));
+    if (PaperSinkSlot())
+        PaperSinkSlot()(text, caption);
     else
         qWarning().noquote() << caption << text;
     return text;
 }
 
-enum class ReadResult { ok, missing, unreadable, tooLarge, empty };
+enum class PaperReadResult { ok, missing, unreadable, tooLarge, empty };
 
 // Whole file as text lines (trailing CR stripped, a leading byte-order mark
 // dropped).
-ReadResult ReadLines(const QString& path, QStringList& lines)
+PaperReadResult PaperReadLines(const QString& path, QStringList& lines)
 {
     if (!QFileInfo::exists(path))
-        return ReadResult::missing;
+        return PaperReadResult::missing;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::unreadable;
-    if (file.size() > kMaxTableFileBytes)
-        return ReadResult::tooLarge;
-    const QByteArray bytes = file.read(kMaxTableFileBytes + 1);
-    if (bytes.size() > kMaxTableFileBytes)
-        return ReadResult::tooLarge;
+        return PaperReadResult::unreadable;
+    if (file.size() > kPaperMaxTableFileBytes)
+        return PaperReadResult::tooLarge;
+    const QByteArray bytes = file.read(kPaperMaxTableFileBytes + 1);
+    if (bytes.size() > kPaperMaxTableFileBytes)
+        return PaperReadResult::tooLarge;
     if (bytes.isEmpty())
-        return ReadResult::empty;
+        return PaperReadResult::empty;
     QString text = zr::DecodeLocalText(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -88,36 +88,36 @@ ReadResult ReadLines(const QString& path, QStringList& lines)
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-    return ReadResult::ok;
+    return PaperReadResult::ok;
 }
 
 // Messages name the Chinese-language template file for both languages: it is
 // the name users know the table by.
-bool ReportReadFailure(ReadResult result, const QString& shownName, QString& message)
+bool PaperReportReadFailure(PaperReadResult result, const QString& shownName, QString& message)
 {
     switch (result) {
-    case ReadResult::ok:
+    case PaperReadResult::ok:
         return false;
-    case ReadResult::missing:
-        message = Report(QStringLiteral("File %1 is missing!").arg(shownName),
+    case PaperReadResult::missing:
+        message = PaperReport(QStringLiteral("File %1 is missing!").arg(shownName),
                          QStringLiteral("文件 %1 不存在！").arg(shownName));
         return true;
-    case ReadResult::empty:
-        message = Report(QStringLiteral("File %1 is empty!").arg(shownName),
+    case PaperReadResult::empty:
+        message = PaperReport(QStringLiteral("File %1 is empty!").arg(shownName),
                          QStringLiteral("文件 %1 是空的！").arg(shownName));
         return true;
-    case ReadResult::tooLarge:
-        message = Report(QStringLiteral("File %1 is too large to be a table of papers or templates; it was not read.")
+    case PaperReadResult::tooLarge:
+        message = PaperReport(QStringLiteral("File %1 is too large to be a table of papers or templates; it was not read.")
                              .arg(shownName),
                          QStringLiteral("文件 %1 太大，不是纸张或模板表，未读取。").arg(shownName));
         return true;
-    case ReadResult::unreadable:
+    case PaperReadResult::unreadable:
         return true;
     }
     return true;
 }
 
-bool HeaderMatches(const QStringList& fields, const char* const* names, int count)
+bool PaperHeaderMatches(const QStringList& fields, const char* const* names, int count)
 {
     if (fields.size() < count)
         return false;
@@ -129,14 +129,14 @@ bool HeaderMatches(const QStringList& fields, const char* const* names, int coun
 
 // Names cannot hold commas in this format (the writer does not quote), and a
 // line break would split the record: it is written as a space.
-QByteArray NameBytes(const QString& name)
+QByteArray PaperNameBytes(const QString& name)
 {
     QString n = name;
     n.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return n.toUtf8();
 }
 
-bool WriteFile(const QString& path, const QByteArray& text)
+bool PaperWriteFile(const QString& path, const QByteArray& text)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
@@ -147,14 +147,14 @@ bool WriteFile(const QString& path, const QByteArray& text)
     return out.commit();
 }
 
-constexpr const char* kPaperHeader[] = {"Media", "Width", "Height"};
-constexpr const char* kTemplateHeader[] = {"template", "Rotation", "paperName", "in_Top", "in_Bottom",
+constexpr const char* kPaperSizeHeader[] = {"Media", "Width", "Height"};
+constexpr const char* kPaperTemplateHeader[] = {"template", "Rotation", "paperName", "in_Top", "in_Bottom",
                                            "in_Left", "in_Right", "out_Top", "out_Bottom", "out_Left",
                                            "out_Right", "frameSize", "DataExtend"};
-static_assert(std::size(kTemplateHeader) == PaperTemplateTable::kFieldCount);
+static_assert(std::size(kPaperTemplateHeader) == PaperTemplateTable::kFieldCount);
 
 template <typename T>
-T* FindByName(const std::vector<std::unique_ptr<T>>& records, const QString& name, QString T::*field)
+T* PaperFindByName(const std::vector<std::unique_ptr<T>>& records, const QString& name, QString T::*field)
 {
     for (const auto& r : records)
         if (((*r).*field).compare(name, Qt::CaseInsensitive) == 0)
@@ -163,7 +163,7 @@ T* FindByName(const std::vector<std::unique_ptr<T>>& records, const QString& nam
 }
 
 template <typename T>
-T* At(const std::vector<std::unique_ptr<T>>& records, int index)
+T* PaperAt(const std::vector<std::unique_ptr<T>>& records, int index)
 {
     if (index < 0)
         throw std::invalid_argument("table index is negative");
@@ -172,7 +172,7 @@ T* At(const std::vector<std::unique_ptr<T>>& records, int index)
 }
 
 template <typename T>
-void RemoveRecord(std::vector<std::unique_ptr<T>>& records, T* record)
+void PaperRemoveRecord(std::vector<std::unique_ptr<T>>& records, T* record)
 {
     if (!record)
         return;
@@ -189,41 +189,41 @@ void RemoveRecord(std::vector<std::unique_ptr<T>>& records, T* record)
 
 QString MapProgramFolder()
 {
-    if (!ProgramFolderOverride().isEmpty())
-        return ProgramFolderOverride();
+    if (!PaperProgramFolderOverride().isEmpty())
+        return PaperProgramFolderOverride();
     const QString env = qEnvironmentVariable("ZR_DATA_DIR");
     if (!env.isEmpty())
-        return WithSlash(QDir::cleanPath(QDir(env).absolutePath()));
+        return PaperWithSlash(QDir::cleanPath(QDir(env).absolutePath()));
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString shared = QDir::cleanPath(exeDir + QStringLiteral("/../share/zoral"));
     if (QFileInfo(shared).isDir())
-        return WithSlash(shared);
-    return WithSlash(exeDir);
+        return PaperWithSlash(shared);
+    return PaperWithSlash(exeDir);
 }
 
 QString MapUserFolder()
 {
-    if (!UserFolderOverride().isEmpty())
-        return UserFolderOverride();
+    if (!PaperUserFolderOverride().isEmpty())
+        return PaperUserFolderOverride();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (folder.isEmpty())
         folder = QDir::homePath() + QStringLiteral("/.config");
-    return WithSlash(folder) + QStringLiteral("Zoral/Zoral/");
+    return PaperWithSlash(folder) + QStringLiteral("Zoral/Zoral/");
 }
 
 void SetMapProgramFolder(const QString& folder)
 {
-    ProgramFolderOverride() = WithSlash(folder);
+    PaperProgramFolderOverride() = PaperWithSlash(folder);
 }
 
 void SetMapUserFolder(const QString& folder)
 {
-    UserFolderOverride() = WithSlash(folder);
+    PaperUserFolderOverride() = PaperWithSlash(folder);
 }
 
 void SetPaperMessageSink(PaperMessageSink sink)
 {
-    MessageSink() = std::move(sink);
+    PaperSinkSlot() = std::move(sink);
 }
 
 QStringList SplitPaperFields(const QString& line)
@@ -277,10 +277,10 @@ QString PaperSizeTable::WritePath()
 bool PaperSizeTable::read()
 {
     QStringList lines;
-    const ReadResult r = ReadLines(ReadPath(), lines);
-    if (ReportReadFailure(r, QLatin1String(kFileName), m_message))
+    const PaperReadResult r = PaperReadLines(ReadPath(), lines);
+    if (PaperReportReadFailure(r, QLatin1String(kFileName), m_message))
         return false;
-    if (!HeaderMatches(SplitPaperFields(lines.value(0)), kPaperHeader, 3))
+    if (!PaperHeaderMatches(SplitPaperFields(lines.value(0)), kPaperSizeHeader, 3))
         return false;
     m_records.clear();
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -301,7 +301,7 @@ QByteArray PaperSizeTable::text() const
 {
     QByteArray out = "Media,Width,Height\r\n";
     for (const auto& p : m_records) {
-        out += NameBytes(p->Media);
+        out += PaperNameBytes(p->Media);
         out += zr::Format(",%g,%g\r\n", p->Width, p->Height).toLatin1();
     }
     return out;
@@ -309,12 +309,12 @@ QByteArray PaperSizeTable::text() const
 
 ZrPaperSize* PaperSizeTable::FindPaper(const QString& name) const
 {
-    return FindByName(m_records, name, &ZrPaperSize::Media);
+    return PaperFindByName(m_records, name, &ZrPaperSize::Media);
 }
 
 ZrPaperSize* PaperSizeTable::GetAt(int index) const
 {
-    return At(m_records, index);
+    return PaperAt(m_records, index);
 }
 
 void PaperSizeTable::Append(std::unique_ptr<ZrPaperSize> paper)
@@ -325,7 +325,7 @@ void PaperSizeTable::Append(std::unique_ptr<ZrPaperSize> paper)
 
 void PaperSizeTable::Remove(ZrPaperSize* paper)
 {
-    RemoveRecord(m_records, paper);
+    PaperRemoveRecord(m_records, paper);
 }
 
 bool PaperSizeTable::Save()
@@ -333,7 +333,7 @@ bool PaperSizeTable::Save()
     if (m_records.empty())
         return true;
     const QByteArray t = text();
-    if (!WriteFile(WritePath(), t))
+    if (!PaperWriteFile(WritePath(), t))
         return false;
     m_readText = t;
     return true;
@@ -373,10 +373,10 @@ QString PaperTemplateTable::WritePath()
 bool PaperTemplateTable::read()
 {
     QStringList lines;
-    const ReadResult r = ReadLines(ReadPath(), lines);
-    if (ReportReadFailure(r, QLatin1String(kFileName), m_message))
+    const PaperReadResult r = PaperReadLines(ReadPath(), lines);
+    if (PaperReportReadFailure(r, QLatin1String(kFileName), m_message))
         return false;
-    if (!HeaderMatches(SplitPaperFields(lines.value(0)), kTemplateHeader, kFieldCount))
+    if (!PaperHeaderMatches(SplitPaperFields(lines.value(0)), kPaperTemplateHeader, kFieldCount))
         return false;
     m_records.clear();
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -403,9 +403,9 @@ QByteArray PaperTemplateTable::text() const
     QByteArray out = "template,Rotation,paperName,in_Top,in_Bottom,in_Left,in_Right,"
                      "out_Top,out_Bottom,out_Left,out_Right,frameSize,DataExtend\r\n";
     for (const auto& t : m_records) {
-        out += NameBytes(t->name);
+        out += PaperNameBytes(t->name);
         out += zr::Format(",%d,", t->Rotation).toLatin1();
-        out += NameBytes(t->paperName);
+        out += PaperNameBytes(t->paperName);
         out += zr::Format(",%g,%g,%g,%g,%g,%g,%g,%g,%g,%g\r\n", t->in_Top, t->in_Bottom, t->in_Left,
                           t->in_Right, t->out_Top, t->out_Bottom, t->out_Left, t->out_Right, t->frameSize,
                           t->DataExtend)
@@ -416,7 +416,7 @@ QByteArray PaperTemplateTable::text() const
 
 ZrTemplate* PaperTemplateTable::FindTemplate(const QString& name) const
 {
-    return FindByName(m_records, name, &ZrTemplate::name);
+    return PaperFindByName(m_records, name, &ZrTemplate::name);
 }
 
 void PaperTemplateTable::GetTemplateNames(QStringList& names) const
@@ -428,7 +428,7 @@ void PaperTemplateTable::GetTemplateNames(QStringList& names) const
 
 ZrTemplate* PaperTemplateTable::GetAt(int index) const
 {
-    return At(m_records, index);
+    return PaperAt(m_records, index);
 }
 
 void PaperTemplateTable::Append(std::unique_ptr<ZrTemplate> tmpl)
@@ -439,7 +439,7 @@ void PaperTemplateTable::Append(std::unique_ptr<ZrTemplate> tmpl)
 
 void PaperTemplateTable::Remove(ZrTemplate* tmpl)
 {
-    RemoveRecord(m_records, tmpl);
+    PaperRemoveRecord(m_records, tmpl);
 }
 
 bool PaperTemplateTable::Save()
@@ -447,7 +447,7 @@ bool PaperTemplateTable::Save()
     if (m_records.empty())
         return true;
     const QByteArray t = text();
-    if (!WriteFile(WritePath(), t))
+    if (!PaperWriteFile(WritePath(), t))
         return false;
     m_readText = t;
     return true;

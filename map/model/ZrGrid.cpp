@@ -26,17 +26,17 @@ namespace zr::model {
 
 namespace {
 
-const char* const kArchiveName = "ZrGrid";
+const char* const kGridArchiveName = "ZrGrid";
 // The image's own archive is a few strings and its colours; a byte count
 // beyond this is a damaged record, not an image.
-constexpr std::int32_t kMaxImageArchiveBytes = 64 * 1024 * 1024;
+constexpr std::int32_t kGridMaxImageArchiveBytes = 64 * 1024 * 1024;
 // Above this many device pixels per node the display image is not built
 // from a node's corner (it would reach up to a node beyond the view).
-constexpr double kMaxShownNodePixels = 256.0;
+constexpr double kGridMaxShownNodePixels = 256.0;
 
 // Folder of the archive's file with a trailing '/', empty for an archive
 // that is not a file (paths are then kept as they are).
-QString ArchiveFolder(const CArchive& ar)
+QString GridArchiveFolder(const CArchive& ar)
 {
     const auto* file = qobject_cast<const QFileDevice*>(ar.GetFile());
     if (!file || file->fileName().isEmpty())
@@ -45,24 +45,24 @@ QString ArchiveFolder(const CArchive& ar)
 }
 
 // GDI's XOR of two regions: what lies in exactly one of them.
-QPainterPath Xor(const QPainterPath& a, const QPainterPath& b)
+QPainterPath GridXor(const QPainterPath& a, const QPainterPath& b)
 {
     return a.united(b).subtracted(a.intersected(b));
 }
 
-QPainterPath RectPath(const ZrRect& r)
+QPainterPath GridRectPath(const ZrRect& r)
 {
     QPainterPath p;
     p.addRect(QRectF(r.left, r.top, r.Width(), r.Height()));
     return p;
 }
 
-bool PositiveFinite(double v)
+bool GridPositiveFinite(double v)
 {
     return std::isfinite(v) && v > 0.0;
 }
 
-void WriteImageArchive(CArchive& ar, CmImage& image)
+void GridWriteImageArchive(CArchive& ar, CmImage& image)
 {
     QByteArray bytes;
     {
@@ -75,9 +75,9 @@ void WriteImageArchive(CArchive& ar, CmImage& image)
     ar.Write(bytes.constData(), bytes.size());
 }
 
-void ReadImageArchive(CArchive& ar, CmImage& image)
+void GridReadImageArchive(CArchive& ar, CmImage& image)
 {
-    const std::int32_t size = ar.ReadCount(kMaxImageArchiveBytes, 1);
+    const std::int32_t size = ar.ReadCount(kGridMaxImageArchiveBytes, 1);
     QByteArray bytes(size, Qt::Uninitialized);
     ar.Read(bytes.data(), size);
     QBuffer buffer(&bytes);
@@ -213,7 +213,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
     // mask hides on them as it does on pictures.
     std::optional<QPainterPath> maskClip;
     if (hasMask)
-        maskClip = hideInside ? Xor(mask, RectPath(visible)) : mask;
+        maskClip = hideInside ? GridXor(mask, GridRectPath(visible)) : mask;
 
     std::optional<QPainterPath> clip;
     if (!isGrid) {
@@ -238,7 +238,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             outline.addPolygon(polygon);
             outline.closeSubpath();
             if (hasMask)
-                clip = hideInside ? Xor(mask, outline) : mask.intersected(outline);
+                clip = hideInside ? GridXor(mask, outline) : mask.intersected(outline);
             else
                 clip = outline;
         }
@@ -284,7 +284,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
         dc->setClipPath(*clip, Qt::IntersectClip);
     const int columns = m_image->GetRealWidth();
     const int rows = m_image->GetRealHeight();
-    if (dest.Width() > 0 && dest.Height() > 0 && PositiveFinite(zx) && PositiveFinite(zy) && columns > 0 &&
+    if (dest.Width() > 0 && dest.Height() > 0 && GridPositiveFinite(zx) && GridPositiveFinite(zy) && columns > 0 &&
         rows > 0) {
         m_image->SetZoomFactor(static_cast<float>(zx), static_cast<float>(zy));
         // The display image starts at a node's corner: the node that holds
@@ -299,7 +299,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             const int nodeY = static_cast<int>(firstY);
             const double originX = image.left + nodeX * zoomX;
             const double originY = image.top + nodeY * zoomY;
-            if (zoomX <= kMaxShownNodePixels && zoomY <= kMaxShownNodePixels) {
+            if (zoomX <= kGridMaxShownNodePixels && zoomY <= kGridMaxShownNodePixels) {
                 const int width = static_cast<int>(std::ceil(dest.right - originX));
                 const int height = static_cast<int>(std::ceil(dest.bottom - originY));
                 if (m_image->CreateShowImage(nodeX, nodeY, width, height, 1) && m_image->GetShowImage())
@@ -397,7 +397,7 @@ void ZrGrid::ScaleByHandle(double factor, int handle)
 void ZrGrid::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
-    const QString folder = ArchiveFolder(ar);
+    const QString folder = GridArchiveFolder(ar);
     const QString program = MapProgramFolder();
     if (ar.IsStoring()) {
         ar << QStringLiteral("ZrGrid_1.2.0");
@@ -411,7 +411,7 @@ void ZrGrid::Serialize(CArchive& ar)
             // The reader always expects an image record here: a layer without
             // an image writes that of an empty one.
             CmImage empty;
-            WriteImageArchive(ar, m_image ? *m_image : empty);
+            GridWriteImageArchive(ar, m_image ? *m_image : empty);
         }
         return;
     }
@@ -421,7 +421,7 @@ void ZrGrid::Serialize(CArchive& ar)
     QString tagName;
     int version = 0;
     ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kArchiveName), Qt::CaseInsensitive) != 0)
+    if (tagName.compare(QLatin1String(kGridArchiveName), Qt::CaseInsensitive) != 0)
         throw CArchiveException(CArchiveException::badSchema,
                                 QStringLiteral("found \"%1\" where \"ZrGrid\" was expected").arg(tag));
     if (version > kArchiveVersion)
@@ -434,7 +434,8 @@ void ZrGrid::Serialize(CArchive& ar)
     std::vector<D2DPoint> outline;
     if (version < kArchiveVersion) {
         // Older records name a template inside the program's template folder.
-        templatePath = QStringLiteral("tbl/") + templatePath;
+        if (!templatePath.isEmpty())
+            templatePath = QStringLiteral("tbl/") + templatePath;
     } else {
         const std::int32_t n = ar.ReadCount(kMaxOutlinePoints, 2 * sizeof(double));
         outline.resize(static_cast<std::size_t>(n));
@@ -447,7 +448,7 @@ void ZrGrid::Serialize(CArchive& ar)
     image->SetColorTemplatePath(colorTemplate);
     image->SetPropertyPath(zr::AbsoluteFromFolder(propertyPath, folder));
     if (version > kArchiveVersionPropertyPath && type == kGroupTypeSectionGrid)
-        ReadImageArchive(ar, *image);
+        GridReadImageArchive(ar, *image);
 
     // Everything is read: only now does the layer change.
     m_gridPath = grid;

@@ -23,11 +23,11 @@ using namespace zr::model;
 
 namespace {
 
-constexpr int kCols = 4;
-constexpr int kRows = 2;
+constexpr int kGridCols = 4;
+constexpr int kGridRows = 2;
 
 // A 4 x 2 grid of 10-unit cells, every node its own colour.
-std::unique_ptr<CmImage> GridImage(int cols = kCols, int rows = kRows)
+std::unique_ptr<CmImage> GridTestImage(int cols = kGridCols, int rows = kGridRows)
 {
     CGrdData grid;
     grid.SetCols(cols);
@@ -45,7 +45,7 @@ std::unique_ptr<CmImage> GridImage(int cols = kCols, int rows = kRows)
 }
 
 // A picture read from a PNG file of the given pixels.
-std::unique_ptr<CmImage> PictureImage(const QString& folder, const QImage& pixels)
+std::unique_ptr<CmImage> GridTestPicture(const QString& folder, const QImage& pixels)
 {
     const QString path = folder + QStringLiteral("/picture.png");
     EXPECT_TRUE(pixels.save(path));
@@ -55,14 +55,14 @@ std::unique_ptr<CmImage> PictureImage(const QString& folder, const QImage& pixel
     return image;
 }
 
-QImage FourByTwoPixels()
+QImage GridTestPixels()
 {
-    QImage pixels(kCols, kRows, QImage::Format_ARGB32);
+    QImage pixels(kGridCols, kGridRows, QImage::Format_ARGB32);
     const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
                             0xFF00FFFF, 0xFFFF00FF, 0xFF808080, 0xFF800000};
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            pixels.setPixel(c, r, colours[r * kCols + c]);
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridCols; ++c)
+            pixels.setPixel(c, r, colours[r * kGridCols + c]);
     return pixels;
 }
 
@@ -119,7 +119,7 @@ protected:
     MapDrawContext m_ctx;
 };
 
-QByteArray Store(ZrGrid& layer, const QString& path)
+QByteArray GridStore(ZrGrid& layer, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -133,7 +133,7 @@ QByteArray Store(ZrGrid& layer, const QString& path)
     return file.readAll();
 }
 
-void Load(ZrGrid& layer, const QString& path)
+void GridLoad(ZrGrid& layer, const QString& path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -143,7 +143,7 @@ void Load(ZrGrid& layer, const QString& path)
 
 // The base group record as a fresh group writes it, for building the layer
 // records of older versions by hand.
-QByteArray BaseRecord()
+QByteArray GridBaseRecord()
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -154,7 +154,7 @@ QByteArray BaseRecord()
     return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
+void GridWriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -212,14 +212,14 @@ TEST_F(GridLayer, ExtentToDevice)
 
 TEST_F(GridLayer, EveryNodeLandsOnItsDeviceBlock)
 {
-    auto layer = Layer(GridImage());
+    auto layer = Layer(GridTestImage());
     const QImage& colored = layer->GetImage()->ColoredImage();
-    ASSERT_EQ(colored.size(), QSize(kCols, kRows));
+    ASSERT_EQ(colored.size(), QSize(kGridCols, kGridRows));
     bool drawn = false;
     const QImage canvas = Render(*layer, false, &drawn);
     EXPECT_TRUE(drawn);
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridCols; ++c) {
             const QColor expected = colored.pixelColor(c, r);
             EXPECT_NE(expected, QColor(Qt::white));
             // Centre and both inner corners of the node's block.
@@ -233,12 +233,12 @@ TEST_F(GridLayer, EveryNodeLandsOnItsDeviceBlock)
 
 TEST_F(GridLayer, PageUnitGridFillsItsRectangle)
 {
-    auto layer = Layer(GridImage(), D2DBox(1, 5, 1, 3));
+    auto layer = Layer(GridTestImage(), D2DBox(1, 5, 1, 3));
     layer->SetCoordKind(kCoordPageUnits);
     const QImage canvas = Render(*layer);
     const QImage& colored = layer->GetImage()->ColoredImage();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridCols; ++c)
             EXPECT_EQ(canvas.pixelColor(NodeCentre(c, r)), colored.pixelColor(c, r)) << c << "," << r;
 }
 
@@ -254,7 +254,7 @@ TEST_F(GridLayer, PartlyVisibleImageKeepsNodesInPlace)
         {{0, 0, 12, 12}, {{QPoint(11, 11), QPoint(0, 0)}}},
     };
     for (const Case& c : cases) {
-        auto layer = Layer(GridImage());
+        auto layer = Layer(GridTestImage());
         m_ctx.SetDeviceRect(c.visible);
         const QImage canvas = Render(*layer);
         for (const auto& [pixel, node] : c.probes)
@@ -282,7 +282,7 @@ TEST_F(GridLayer, NodesLargerThanTheViewStillDraw)
     for (const Case& c : cases) {
         m_scale = c.scale;
         m_ctx.GetDeviceOrigin() = c.origin;
-        auto layer = Layer(GridImage());
+        auto layer = Layer(GridTestImage());
         const QImage canvas = Render(*layer);
         const QImage& colored = layer->GetImage()->ColoredImage();
         EXPECT_EQ(canvas.pixelColor(15, 20), colored.pixelColor(c.west)) << c.what;
@@ -294,7 +294,7 @@ TEST_F(GridLayer, NodesLargerThanTheViewStillDraw)
 
 TEST_F(GridLayer, ImageOutsideTheVisibleAreaDrawsNothing)
 {
-    auto layer = Layer(GridImage());
+    auto layer = Layer(GridTestImage());
     m_ctx.SetDeviceRect(ZrRect{100, 100, 200, 200});
     bool drawn = false;
     const QImage canvas = Render(*layer, false, &drawn);
@@ -329,7 +329,7 @@ TEST_F(GridLayer, OutlineAndMaskClip)
         {"picture, mask hides its inside", true, {}, MaskPolygons::kHideInside, northWestNode, ".###" "####"},
     };
     for (const Case& c : cases) {
-        auto layer = Layer(c.picture ? PictureImage(m_dir.path(), FourByTwoPixels()) : GridImage());
+        auto layer = Layer(c.picture ? GridTestPicture(m_dir.path(), GridTestPixels()) : GridTestImage());
         layer->Outline() = c.outline;
         if (c.maskMode >= 0) {
             auto mask = std::make_unique<MaskPolygons>();
@@ -339,9 +339,9 @@ TEST_F(GridLayer, OutlineAndMaskClip)
         }
         const QImage canvas = Render(*layer);
         const QImage& colored = layer->GetImage()->ColoredImage();
-        for (int r = 0; r < kRows; ++r) {
-            for (int col = 0; col < kCols; ++col) {
-                const bool expectDrawn = c.drawn[r * kCols + col] == '#';
+        for (int r = 0; r < kGridRows; ++r) {
+            for (int col = 0; col < kGridCols; ++col) {
+                const bool expectDrawn = c.drawn[r * kGridCols + col] == '#';
                 const QColor expected = expectDrawn ? colored.pixelColor(col, r) : QColor(Qt::white);
                 EXPECT_EQ(canvas.pixelColor(NodeCentre(col, r)), expected) << c.what << ": node " << col << "," << r;
             }
@@ -362,7 +362,7 @@ TEST_F(GridLayer, PlanGridTakesThePageOutlineAtItsFirstDrawing)
             GetDrawContext()->SetDeviceRect(ZrRect{0, 0, 60, 40});
         }
     } page;
-    auto layer = Layer(GridImage());
+    auto layer = Layer(GridTestImage());
     layer->SetOwner(&page);
     const QImage canvas = RenderWith(*layer, *page.GetDrawContext());
     const QImage& colored = layer->GetImage()->ColoredImage();
@@ -385,7 +385,7 @@ TEST_F(GridLayer, PictureOpacityBecomesTransparency)
     };
     const Case cases[] = {{255, 0.0, false, true}, {0, 1.0, true, false}, {128, 1.0 - 128.0 / 255.0, false, false}};
     for (const Case& c : cases) {
-        auto layer = Layer(PictureImage(m_dir.path(), FourByTwoPixels()));
+        auto layer = Layer(GridTestPicture(m_dir.path(), GridTestPixels()));
         layer->SetOpacity(c.opacity);
         const QImage canvas = Render(*layer);
         EXPECT_DOUBLE_EQ(layer->GetImage()->m_fTransparency, c.transparency) << c.opacity;
@@ -401,7 +401,7 @@ TEST_F(GridLayer, PictureKeepsItsAspectButIsStretchedInOutline)
     square.fill(Qt::blue);
     square.setPixel(1, 0, 0xFFFF0000);
     // The 40 x 20 pixel rectangle is twice as wide as tall: the height limits.
-    auto layer = Layer(PictureImage(m_dir.path(), square));
+    auto layer = Layer(GridTestPicture(m_dir.path(), square));
     QImage canvas = Render(*layer);
     EXPECT_EQ(canvas.pixelColor(25, 15), QColor(Qt::red));  // pixel (1, 0) at 10 x 10 per pixel
     EXPECT_EQ(canvas.pixelColor(35, 15), QColor(Qt::white));
@@ -413,7 +413,7 @@ TEST_F(GridLayer, PictureKeepsItsAspectButIsStretchedInOutline)
 
 TEST_F(GridLayer, DrawInOutlineIgnoresTheMaskAndStretchesGrids)
 {
-    auto layer = Layer(GridImage(), D2DBox(0, 20, 0, 20)); // 4 x 2 nodes squeezed into 20 x 20 pixels
+    auto layer = Layer(GridTestImage(), D2DBox(0, 20, 0, 20)); // 4 x 2 nodes squeezed into 20 x 20 pixels
     auto mask = std::make_unique<MaskPolygons>();
     mask->polygons.push_back({{100, 100}, {101, 100}, {101, 101}});
     layer->SetMask(std::move(mask));
@@ -482,7 +482,7 @@ TEST_F(GridLayer, ScaleByHandle)
         {true, kCoordData, -1, D2DBox(0, 10, 0, 20)},
     };
     for (const Case& c : cases) {
-        auto image = c.picture ? PictureImage(m_dir.path(), FourByTwoPixels()) : GridImage();
+        auto image = c.picture ? GridTestPicture(m_dir.path(), GridTestPixels()) : GridTestImage();
         auto layer = Layer(std::move(image), D2DBox(0, 10, 0, 20));
         layer->SetCoordKind(c.kind);
         layer->ScaleByHandle(2.0, c.handle);
@@ -498,7 +498,7 @@ TEST_F(GridLayer, ScaleByHandle)
 
 TEST_F(GridLayer, AssignmentCopiesIntoANewImage)
 {
-    auto source = Layer(GridImage());
+    auto source = Layer(GridTestImage());
     source->SetGridPath("/data/a.grd");
     source->SetColorTemplatePath("/data/a.tbl");
     source->Outline() = {{0, 0}, {40, 0}, {40, 20}};
@@ -520,7 +520,7 @@ TEST_F(GridLayer, AssignmentCopiesIntoANewImage)
 
 TEST_F(GridLayer, CloneThroughTheTypeTable)
 {
-    auto source = Layer(GridImage());
+    auto source = Layer(GridTestImage());
     source->SetGridPath("/data/a.grd");
     std::unique_ptr<CBaseGroup> clone = CloneGroup(source.get());
     ASSERT_NE(clone, nullptr);
@@ -532,11 +532,43 @@ TEST_F(GridLayer, CloneThroughTheTypeTable)
     EXPECT_NE(grid->GetImage(), source->GetImage());
 }
 
+TEST_F(GridLayer, CloneToPageConvertsTheOutline)
+{
+    struct Page : ZrBase {
+        Page()
+        {
+            m_scaleX = m_scaleY = 10.0;
+            SetPageRect(D2DBox(1, 5, 1, 3));
+            SetMapDataRect(D2DBox(0, 40, 0, 20));
+        }
+    } owner;
+    auto source = Layer(GridTestImage());
+    source->SetOwner(&owner);
+    source->Outline() = {{0, 0}, {40, 0}, {40, 20}};
+    std::unique_ptr<CBaseGroup> clone = CloneGroupToPage(source.get());
+    ASSERT_NE(clone, nullptr);
+    auto* grid = dynamic_cast<ZrGrid*>(clone.get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCoordKind(), kCoordPageUnits);
+    ASSERT_EQ(grid->Outline().size(), 3u);
+    // Map (40, 20) is the page's top right corner (5, 1).
+    EXPECT_DOUBLE_EQ(grid->Outline()[2].x, 5.0);
+    EXPECT_DOUBLE_EQ(grid->Outline()[2].y, 1.0);
+    EXPECT_DOUBLE_EQ(grid->GetDataExtent().xmin, 1.0);
+    EXPECT_DOUBLE_EQ(grid->GetDataExtent().ymax, 3.0);
+    EXPECT_DOUBLE_EQ(source->Outline()[2].x, 40.0); // the source keeps its own
+    // The page-unit clone draws where the source drew.
+    owner.GetDrawContext()->SetPixelsPerCm(10.0, 10.0);
+    owner.GetDrawContext()->SetDeviceRect(ZrRect{0, 0, 60, 40});
+    const QImage canvas = RenderWith(*grid, *owner.GetDrawContext());
+    EXPECT_EQ(canvas.pixelColor(NodeCentre(3, 1)), grid->GetImage()->ColoredImage().pixelColor(3, 1));
+}
+
 TEST_F(GridLayer, ArchiveRoundTripsByteForByte)
 {
     const QString folder = m_dir.path() + QStringLiteral("/maps");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/grids")));
-    auto image = GridImage();
+    auto image = GridTestImage();
     ASSERT_TRUE(image->SaveGrdDataFile(folder + QStringLiteral("/grids/mag.grd")));
     image->SetPropertyPath(folder + QStringLiteral("/imgasst/map_Magnetics.pro"));
     auto layer = Layer(std::move(image));
@@ -545,7 +577,7 @@ TEST_F(GridLayer, ArchiveRoundTripsByteForByte)
     layer->SetColorTemplatePath(m_dir.path() + QStringLiteral("/program/tbl/Default.tbl"));
     layer->Outline() = {{0, 0}, {40, 0}, {40, 20}, {0.5, 19.25}};
 
-    const QByteArray first = Store(*layer, folder + QStringLiteral("/one.map"));
+    const QByteArray first = GridStore(*layer, folder + QStringLiteral("/one.map"));
     ASSERT_FALSE(first.isEmpty());
     // Paths are kept relative: a project moved elsewhere still finds its files.
     EXPECT_TRUE(first.contains("grids/mag.grd"));
@@ -554,19 +586,19 @@ TEST_F(GridLayer, ArchiveRoundTripsByteForByte)
     EXPECT_FALSE(first.contains(m_dir.path().toUtf8()));
 
     ZrGrid back;
-    Load(back, folder + QStringLiteral("/one.map"));
+    GridLoad(back, folder + QStringLiteral("/one.map"));
     EXPECT_EQ(back.name, "Magnetics");
     EXPECT_EQ(back.GetGridPath(), folder + QStringLiteral("/grids/mag.grd"));
     EXPECT_EQ(back.GetColorTemplatePath(), m_dir.path() + QStringLiteral("/program/tbl/Default.tbl"));
     ASSERT_NE(back.GetImage(), nullptr);
     EXPECT_EQ(back.GetImage()->GetPropertyPath(), folder + QStringLiteral("/imgasst/map_Magnetics.pro"));
     EXPECT_EQ(back.GetImage()->GetColorTemplatePath(), back.GetColorTemplatePath());
-    EXPECT_EQ(back.GetImage()->GetRealWidth(), kCols); // the raster was loaded again
+    EXPECT_EQ(back.GetImage()->GetRealWidth(), kGridCols); // the raster was loaded again
     EXPECT_TRUE(back.GetLoadError().isEmpty()) << back.GetLoadError().toStdString();
     ASSERT_EQ(back.Outline().size(), 4u);
     EXPECT_DOUBLE_EQ(back.Outline()[3].y, 19.25);
 
-    const QByteArray second = Store(back, folder + QStringLiteral("/two.map"));
+    const QByteArray second = GridStore(back, folder + QStringLiteral("/two.map"));
     EXPECT_EQ(second, first);
 }
 
@@ -576,17 +608,17 @@ TEST_F(GridLayer, SectionGridCarriesTheImageRecord)
         ZrGrid layer;
         layer.type = kGroupTypeSectionGrid;
         if (withImage) {
-            layer.SetImage(GridImage());
+            layer.SetImage(GridTestImage());
             layer.GetImage()->m_strCoordName = "Local";
         }
-        const QByteArray first = Store(layer, m_dir.path() + QStringLiteral("/section.sec"));
+        const QByteArray first = GridStore(layer, m_dir.path() + QStringLiteral("/section.sec"));
         ASSERT_FALSE(first.isEmpty());
         ZrGrid back;
         back.type = kGroupTypeSectionGrid;
-        Load(back, m_dir.path() + QStringLiteral("/section.sec"));
+        GridLoad(back, m_dir.path() + QStringLiteral("/section.sec"));
         ASSERT_NE(back.GetImage(), nullptr);
         EXPECT_EQ(back.GetImage()->m_strCoordName, withImage ? "Local" : "") << withImage;
-        EXPECT_EQ(Store(back, m_dir.path() + QStringLiteral("/again.sec")), first) << withImage;
+        EXPECT_EQ(GridStore(back, m_dir.path() + QStringLiteral("/again.sec")), first) << withImage;
     }
 }
 
@@ -595,23 +627,31 @@ TEST_F(GridLayer, OlderRecordsRead)
     struct Case {
         const char* tag;
         bool propertyPath;
+        const char* templateName;
+        QString templatePath;
     };
-    for (const Case& c : {Case{"ZrGrid_1.0.0", false}, Case{"zrgrid_1.1.0", true}}) {
-        QByteArray bytes = BaseRecord();
+    const QString program = m_dir.path() + QStringLiteral("/program/");
+    const Case cases[] = {
+        {"ZrGrid_1.0.0", false, "Rainbow.tbl", program + QStringLiteral("tbl/Rainbow.tbl")},
+        {"zrgrid_1.1.0", true, "Rainbow.tbl", program + QStringLiteral("tbl/Rainbow.tbl")},
+        {"ZrGrid_1.1.0", true, "", QString()}, // no template named: none, not the template folder
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = GridBaseRecord();
         {
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::Append);
             CArchive ar(&buffer, CArchive::store);
-            ar << QString::fromLatin1(c.tag) << QStringLiteral("grids\\old.grd") << QStringLiteral("Rainbow.tbl");
+            ar << QString::fromLatin1(c.tag) << QStringLiteral("grids\\old.grd") << QString::fromLatin1(c.templateName);
             if (c.propertyPath)
                 ar << QStringLiteral("imgasst\\old.pro");
         }
         const QString path = m_dir.path() + QStringLiteral("/old.map");
-        WriteFile(path, bytes);
+        GridWriteFile(path, bytes);
         ZrGrid layer;
-        Load(layer, path);
+        GridLoad(layer, path);
         EXPECT_EQ(layer.GetGridPath(), m_dir.path() + QStringLiteral("/grids/old.grd")) << c.tag;
-        EXPECT_EQ(layer.GetColorTemplatePath(), m_dir.path() + QStringLiteral("/program/tbl/Rainbow.tbl")) << c.tag;
+        EXPECT_EQ(layer.GetColorTemplatePath(), c.templatePath) << c.tag;
         EXPECT_EQ(layer.GetImage()->GetPropertyPath(),
                   c.propertyPath ? m_dir.path() + QStringLiteral("/imgasst/old.pro") : QString())
             << c.tag;
@@ -645,7 +685,7 @@ TEST_F(GridLayer, DamagedRecordsFailAndChangeNothing)
         {"count beyond any outline", QStringLiteral("ZrGrid_1.2.0"), 0x7FFFFFFF, 0, CArchiveException::badSchema},
     };
     for (const Case& c : cases) {
-        QByteArray bytes = BaseRecord();
+        QByteArray bytes = GridBaseRecord();
         {
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::Append);
@@ -655,13 +695,13 @@ TEST_F(GridLayer, DamagedRecordsFailAndChangeNothing)
                 ar << 1.0 << 2.0;
         }
         const QString path = m_dir.path() + QStringLiteral("/bad.map");
-        WriteFile(path, bytes);
-        auto layer = Layer(GridImage());
+        GridWriteFile(path, bytes);
+        auto layer = Layer(GridTestImage());
         layer->SetGridPath("/keep/me.grd");
         layer->Outline() = {{1, 1}};
         CmImage* before = layer->GetImage();
         try {
-            Load(*layer, path);
+            GridLoad(*layer, path);
             ADD_FAILURE() << c.what << ": no exception";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << c.what;
@@ -674,16 +714,45 @@ TEST_F(GridLayer, DamagedRecordsFailAndChangeNothing)
 
 TEST_F(GridLayer, CutShortRecordFails)
 {
-    auto layer = Layer(GridImage());
+    auto layer = Layer(GridTestImage());
     layer->Outline() = {{0, 0}, {40, 0}, {40, 20}};
     const QString path = m_dir.path() + QStringLiteral("/whole.map");
-    const QByteArray whole = Store(*layer, path);
+    const QByteArray whole = GridStore(*layer, path);
     ASSERT_GT(whole.size(), 20);
     const QString cut = m_dir.path() + QStringLiteral("/cut.map");
     for (qsizetype keep : {whole.size() - 1, whole.size() - 16, whole.size() - 52}) {
-        WriteFile(cut, whole.left(keep));
+        GridWriteFile(cut, whole.left(keep));
         ZrGrid back;
-        EXPECT_THROW(Load(back, cut), CArchiveException) << keep;
+        EXPECT_THROW(GridLoad(back, cut), CArchiveException) << keep;
         EXPECT_TRUE(back.Outline().empty()) << keep;
+    }
+}
+
+TEST_F(GridLayer, AnyDamagedByteFailsCleanlyOrReads)
+{
+    auto layer = Layer(GridTestImage());
+    layer->type = kGroupTypeSectionGrid; // the longest record: it carries the image's own
+    layer->SetGridPath(m_dir.path() + QStringLiteral("/a.grd"));
+    layer->Outline() = {{0, 0}, {40, 0}, {40, 20}};
+    const QByteArray whole = GridStore(*layer, m_dir.path() + QStringLiteral("/whole.sec"));
+    const qsizetype own = GridBaseRecord().size(); // the layer's part starts here
+    ASSERT_GT(whole.size(), own);
+    const QString path = m_dir.path() + QStringLiteral("/damaged.sec");
+    for (qsizetype i = own; i < whole.size(); ++i) {
+        for (char value : {'\xFF', '\x7F', '\x00'}) {
+            QByteArray damaged = whole;
+            if (damaged[i] == value)
+                continue;
+            damaged[i] = value;
+            GridWriteFile(path, damaged);
+            ZrGrid back;
+            back.type = kGroupTypeSectionGrid;
+            try {
+                GridLoad(back, path);
+                EXPECT_LE(back.Outline().size(), 3u) << i;
+            } catch (const CArchiveException&) {
+                EXPECT_TRUE(back.Outline().empty()) << i;
+            }
+        }
     }
 }

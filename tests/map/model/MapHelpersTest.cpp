@@ -146,7 +146,7 @@ namespace {
 
 // A page-unit square from (2, 3) to (5, 6) cm at 10 pixels per centimetre:
 // device pixels 20..49 across and 30..59 down, filled red with no outline.
-std::unique_ptr<D2PolygonFeature> RedSquare(double x0 = 2, double y0 = 3, double x1 = 5, double y1 = 6)
+std::unique_ptr<D2PolygonFeature> DrawnRedSquare(double x0 = 2, double y0 = 3, double x1 = 5, double y1 = 6)
 {
     auto square = std::make_unique<D2PolygonFeature>();
     square->pageUnits = true;
@@ -169,7 +169,7 @@ TEST(DrawnBounds, CoversTheDrawnPixels)
     QImage screen(10, 10, QImage::Format_RGB32);
     QPainter screenPainter(&screen);
     ctx.AttachDC(&screenPainter);
-    auto square = RedSquare();
+    auto square = DrawnRedSquare();
     ZrRect out{-1, -1, -1, -1};
     ASSERT_TRUE(MeasureDrawnBounds(*square, ZrRect{0, 0, 100, 80}, &ctx, out));
     EXPECT_EQ(out.left, 20);
@@ -193,7 +193,7 @@ TEST(DrawnBounds, NothingDrawnLeavesTheRectangle)
 {
     MapDrawContext ctx;
     ctx.SetPixelsPerCm(10.0, 10.0);
-    auto outside = RedSquare(20, 20, 30, 30);
+    auto outside = DrawnRedSquare(20, 20, 30, 30);
     const ZrRect untouched{7, 8, 9, 10};
     struct Case {
         const char* what;

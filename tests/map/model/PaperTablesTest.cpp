@@ -64,7 +64,7 @@ protected:
     int m_language = 0;
 };
 
-const QByteArray kTemplateHeader =
+const QByteArray kPaperTestTemplateHeader =
     "template,Rotation,paperName,in_Top,in_Bottom,in_Left,in_Right,out_Top,out_Bottom,out_Left,out_Right,"
     "frameSize,DataExtend\r\n";
 
@@ -253,7 +253,7 @@ TEST_F(PaperTables, GbkNamesFromTheWindowsProgramAreRead)
 TEST_F(PaperTables, TemplatesReadAllThirteenFields)
 {
     Write(Shipped("PaperTemplate.ini"),
-          kTemplateHeader + "A4 Portrait, 0, A4, 1, 2, 3, 4, 5, 6, 7, 8, 0.5, 0.25, extra\r\n"
+          kPaperTestTemplateHeader + "A4 Portrait, 0, A4, 1, 2, 3, 4, 5, 6, 7, 8, 0.5, 0.25, extra\r\n"
                             "Short,0,A4,1,2,3,4,5,6,7,8,0.5\r\n"
                             "A4 Landscape,90,a4,1,1,1,1,1,1,1,1,0.2,0\r\n");
     zr::SetLanguage(0);
@@ -277,7 +277,7 @@ TEST_F(PaperTables, TemplatesReadAllThirteenFields)
 
 TEST_F(PaperTables, TemplateHeaderMustNameAllColumns)
 {
-    QByteArray twelve = kTemplateHeader;
+    QByteArray twelve = kPaperTestTemplateHeader;
     twelve.replace(",DataExtend", "");
     Write(Shipped("PaperTemplateEN.ini"), twelve + "A4,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\n");
     PaperTemplateTable table;
@@ -287,7 +287,7 @@ TEST_F(PaperTables, TemplateHeaderMustNameAllColumns)
 
 TEST_F(PaperTables, EnglishUsesItsOwnFileButNamesTheChineseOneInMessages)
 {
-    Write(Shipped("PaperTemplate.ini"), kTemplateHeader + "中文,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\n");
+    Write(Shipped("PaperTemplate.ini"), kPaperTestTemplateHeader + "中文,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\n");
     zr::SetLanguage(1);
     {
         PaperTemplateTable table;
@@ -299,7 +299,7 @@ TEST_F(PaperTables, EnglishUsesItsOwnFileButNamesTheChineseOneInMessages)
     }
     EXPECT_TRUE(QFile::exists(User("PaperTemplateEN.ini")));
     EXPECT_FALSE(QFile::exists(User("PaperTemplate.ini")));
-    EXPECT_EQ(Read(User("PaperTemplateEN.ini")), kTemplateHeader + "Mine,0,A3,0,0,0,0,0,0,0,0,0,0\r\n");
+    EXPECT_EQ(Read(User("PaperTemplateEN.ini")), kPaperTestTemplateHeader + "Mine,0,A3,0,0,0,0,0,0,0,0,0,0\r\n");
     zr::SetLanguage(0);
     PaperTemplateTable chinese;
     ASSERT_EQ(chinese.GetCount(), 1);
@@ -308,7 +308,7 @@ TEST_F(PaperTables, EnglishUsesItsOwnFileButNamesTheChineseOneInMessages)
 
 TEST_F(PaperTables, ReloadKeepsRecordsWhenTheFileIsWrong)
 {
-    Write(User("PaperTemplateEN.ini"), kTemplateHeader + "One,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\n");
+    Write(User("PaperTemplateEN.ini"), kPaperTestTemplateHeader + "One,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\n");
     PaperTemplateTable table;
     ASSERT_EQ(table.GetCount(), 1);
     Write(User("PaperTemplateEN.ini"), "template,Rotation\r\nTwo,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\n");
@@ -316,7 +316,7 @@ TEST_F(PaperTables, ReloadKeepsRecordsWhenTheFileIsWrong)
     ASSERT_EQ(table.GetCount(), 1);
     EXPECT_EQ(table.GetAt(0)->name, "One");
     Write(User("PaperTemplateEN.ini"),
-          kTemplateHeader + "Two,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\nThree,1,A3,1,1,1,1,1,1,1,1,0.2,0\r\n");
+          kPaperTestTemplateHeader + "Two,0,A4,1,1,1,1,1,1,1,1,0.2,0\r\nThree,1,A3,1,1,1,1,1,1,1,1,0.2,0\r\n");
     EXPECT_TRUE(table.Reload());
     QStringList names;
     table.GetTemplateNames(names);
