@@ -270,6 +270,16 @@ bool ZrBasemap::RenameGroup(CBaseGroup* group, const QString& newName)
     m_cursorValid = false;
     if (group->type == kGroupTypeGrid)
         MoveGridProperty(*group, newName);
+    // Colour legends of the grid keep naming it.
+    if (group->type == kGroupTypeGrid || group->type == kGroupTypeSectionGrid) {
+        for (auto& [key, g] : m_groups) {
+            if (g->type != kGroupTypeLegend)
+                continue;
+            auto* link = dynamic_cast<ZrGridNameLink*>(g.get());
+            if (link && link->GetLinkedGridName().compare(oldName, Qt::CaseInsensitive) == 0)
+                link->SetLinkedGridName(newName);
+        }
+    }
     group->name = newName;
     if (m_layerTree && group->treeItem)
         m_layerTree->SetItemText(group->treeItem, newName);

@@ -49,6 +49,16 @@ public:
     virtual void SetFrameWidth(double width) { (void)width; }
 };
 
+// A layer that follows a grid layer by its name (the colour legend of a
+// grid): renaming the grid renames the link. Legend classes derive from
+// CBaseGroup and from this.
+class ZrGridNameLink {
+public:
+    virtual ~ZrGridNameLink() = default;
+    virtual QString GetLinkedGridName() const = 0;
+    virtual void SetLinkedGridName(const QString& name) = 0;
+};
+
 class ZrBasemap : public ZrBase {
 public:
     // The newest archive version this page writes and reads ("Basemap_1.5.0").
@@ -143,8 +153,9 @@ public:
     void Serialize(CArchive& ar);
     // Reads a new page from the archive; throws as Serialize does, and then
     // no page exists. Documents that replace their page use this and swap
-    // only on success.
-    static std::unique_ptr<ZrBasemap> Load(CArchive& ar);
+    // only on success. The map file's path comes first: layers keep their
+    // files relative to its folder.
+    static std::unique_ptr<ZrBasemap> Load(CArchive& ar, const QString& filePath = QString());
     static std::unique_ptr<ZrBasemap> CreateObject() { return std::make_unique<ZrBasemap>(); }
 
 protected:

@@ -73,9 +73,10 @@ void ZrBasemap::Serialize(CArchive& ar)
     TakeContentsFrom(fresh);
 }
 
-std::unique_ptr<ZrBasemap> ZrBasemap::Load(CArchive& ar)
+std::unique_ptr<ZrBasemap> ZrBasemap::Load(CArchive& ar, const QString& filePath)
 {
     auto page = std::make_unique<ZrBasemap>();
+    page->m_filePath = filePath;
     page->ReadInto(ar);
     return page;
 }

@@ -6,6 +6,7 @@
 #include "map/model/MaskPolygons.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
 #include "map/model/ZrLayerTree.h"
 #include "platform/archive/CArchive.h"
 
@@ -121,6 +122,14 @@ void FillPage(ZrBasemap& page)
     page.AddGroup(FullGroup("Contour", "Data", 0, true));
     page.AddGroup(FullGroup("Title", "Base Map", 7, false));
     page.AddGroup(FullGroup("Grid", "Data", 3, true));
+    // A grid layer: its own record after the group part, its file kept
+    // relative to the map's folder.
+    page.SetFilePath("/surveys/north/maps/North.map");
+    auto grid = std::make_unique<ZrGrid>();
+    grid->name = "Magnetics";
+    grid->SetGridPath("/surveys/north/grids/mag.grd");
+    grid->Outline() = {{0, 0}, {100, 0}, {100, 80}};
+    page.AddGroup(std::move(grid));
     page.ViewVisible("Data") = true;
     page.ViewVisible("Base Map") = false;
     page.SetViewMovable("Base Map", true);
@@ -188,6 +197,7 @@ TEST(BasemapArchive, RoundTripIsByteForByteAndKeepsEveryField)
     const QByteArray first = StorePage(page);
 
     ZrBasemap loaded;
+    loaded.SetFilePath(page.GetFilePath());
     qint64 left = -1;
     ASSERT_FALSE(LoadInto(loaded, first, &left).has_value());
     EXPECT_EQ(left, 0);
@@ -205,7 +215,11 @@ TEST(BasemapArchive, RoundTripIsByteForByteAndKeepsEveryField)
     EXPECT_EQ(loaded.GetCurrentGroupName(), "Contour");
     EXPECT_EQ(loaded.ViewVisibleFlags(), page.ViewVisibleFlags());
     EXPECT_EQ(loaded.ViewMovableFlags(), page.ViewMovableFlags());
-    ASSERT_EQ(loaded.GetGroupCount(), 3);
+    ASSERT_EQ(loaded.GetGroupCount(), 4);
+    auto* magnetics = dynamic_cast<ZrGrid*>(loaded.FindGroup("Magnetics"));
+    ASSERT_NE(magnetics, nullptr);
+    EXPECT_EQ(magnetics->GetGridPath(), "/surveys/north/grids/mag.grd");
+    EXPECT_EQ(magnetics->Outline().size(), 3u);
     CBaseGroup* grid = loaded.FindGroup("Grid");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetOwner(), &loaded);
@@ -227,7 +241,7 @@ TEST(BasemapArchive, RoundTripIsByteForByteAndKeepsEveryField)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
-    std::unique_ptr<ZrBasemap> made = ZrBasemap::Load(ar);
+    std::unique_ptr<ZrBasemap> made = ZrBasemap::Load(ar, page.GetFilePath());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(StorePage(*made), first);
     EXPECT_EQ(made->FindGroup("Grid")->GetOwner(), made.get());
@@ -469,7 +483,7 @@ TEST(BasemapArchive, LoadingWithATreeRebuildsItForTheNewGroups)
             items << tree.GetItemText(c);
             EXPECT_EQ(tree.GetItemGroup(c), page.FindGroup(tree.GetItemText(c)));
         }
-    EXPECT_EQ(items, QStringList({"Title", "Contour", "Grid"}));
+    EXPECT_EQ(items, QStringList({"Title", "Contour", "Grid", "Magnetics"}));
     // The base map view was stored hidden.
     EXPECT_FALSE(tree.GetCheck(tree.GetRootItem()));
 }

@@ -673,14 +673,63 @@ TEST(BasemapGrids, LookupsByKeyOrderVisibilityAndPreference)
     EXPECT_FALSE(page.ReplaceGridPath("/d/none.grd", "/x.grd"));
 }
 
+namespace basemap_tests {
+
+// Points the image-assist folder at a temporary folder while it lives, so
+// property files written by renames land there.
+class ScopedAssistFolder {
+public:
+    ScopedAssistFolder() : m_previous(GetAssistDirectory()) { SetAssistDirectory(m_dir.path() + "/imgasst"); }
+    ~ScopedAssistFolder() { SetAssistDirectory(m_previous); }
+    QString Folder() const { return m_dir.path() + "/imgasst"; }
+    QString Root() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+class LinkedLegend : public CBaseGroup, public ZrGridNameLink {
+public:
+    LinkedLegend(const QString& legendName, const QString& grid) : m_grid(grid)
+    {
+        type = kGroupTypeLegend;
+        name = legendName;
+    }
+    QString GetLinkedGridName() const override { return m_grid; }
+    void SetLinkedGridName(const QString& n) override { m_grid = n; }
+
+private:
+    QString m_grid;
+};
+
+} // namespace basemap_tests
+
+TEST(BasemapGrids, LegendsFollowARenamedGridOnly)
+{
+    DrawLog log;
+    ScopedAssistFolder assist;
+    ZrBasemap page;
+    ZrGrid* grid = static_cast<ZrGrid*>(page.AddGroup(MakeGrid("Mag", "/d/mag.grd")));
+    auto* ofGrid = static_cast<LinkedLegend*>(page.AddGroup(std::make_unique<LinkedLegend>("L1", "MAG")));
+    auto* other = static_cast<LinkedLegend*>(page.AddGroup(std::make_unique<LinkedLegend>("L2", "Gravity")));
+    auto plainGroup = MakeGroup("Mag2", &log);
+    CBaseGroup* plain = page.AddGroup(std::move(plainGroup));
+
+    EXPECT_TRUE(page.RenameGroup(grid, "Mag RTP"));
+    EXPECT_EQ(ofGrid->GetLinkedGridName(), "Mag RTP");
+    EXPECT_EQ(other->GetLinkedGridName(), "Gravity");
+    // A plain layer's rename leaves the legends alone.
+    EXPECT_TRUE(page.RenameGroup(plain, "Gravity"));
+    EXPECT_EQ(other->GetLinkedGridName(), "Gravity");
+}
+
 TEST(BasemapGrids, RenamingAGridMovesItsPropertyFileAndDeletingRemovesThem)
 {
-    QTemporaryDir dir;
-    const QString assist = dir.path() + "/imgasst";
-    const QString previous = GetAssistDirectory();
-    SetAssistDirectory(assist);
+    ScopedAssistFolder scoped;
+    const QString assist = scoped.Folder();
     ZrBasemap page;
-    page.SetFilePath(dir.path() + "/maps/North.map");
+    page.SetFilePath(scoped.Root() + "/maps/North.map");
     EXPECT_EQ(page.GridPropertyPath("Mag"), assist + "/North_Mag.pro");
 
     ZrGrid* grid = static_cast<ZrGrid*>(page.AddGroup(MakeGrid("Mag", "/d/mag.grd")));
@@ -696,7 +745,6 @@ TEST(BasemapGrids, RenamingAGridMovesItsPropertyFileAndDeletingRemovesThem)
 
     page.DeleteGridPropertyFiles();
     EXPECT_FALSE(QFile::exists(assist + "/North_Mag RTP.pro"));
-    SetAssistDirectory(previous);
 }
 
 TEST(BasemapTreeModel, StaleHandlesAreIgnored)
