@@ -67,7 +67,8 @@ public:
 
     // ---- data and copying (CBaseGroup.cpp) ----
     // Deep copy of everything but the type code (kept) and the tree item
-    // (cleared); returns this. Copying onto itself does nothing.
+    // (cleared); a source without a mask leaves the target's mask alone.
+    // Returns this. Copying onto itself does nothing.
     virtual CBaseGroup* Copy(const CBaseGroup* source);
 
     // ---- drawing and picking (BaseGroupDraw.cpp) ----

@@ -619,6 +619,33 @@ TEST(BaseGroupArchive, OlderVersionsSkipOpacityAndMask)
     }
 }
 
+TEST(BaseGroupArchive, TheTagVersionSelectsTheFeatureLayout)
+{
+    // A 1.x group: its point is in the legacy layout, which has no base part.
+    Writer w;
+    WriteHead(w, QStringLiteral("BaseGroup_1.0.0"), false, 0, 0);
+    w << std::int32_t(1);                                  // one point
+    w << std::int32_t(kFeaturePoint) << 12.5 << -3.0;      // type, x, y
+    w << std::int32_t(0) << std::uint8_t(1);               // 4 bytes unused, page units
+    w.Box(12, 13, -4, -2);
+    w << std::int32_t(-2) << 4.0f << 0.2f << 1.0f << 0.0f; // code, size, half size, scale, angle
+    w << std::uint8_t(0) << std::int32_t(0x00FF00) << std::int32_t(0x0000FF) << 0.3f;
+    w << std::int32_t(0) << std::int32_t(0) << std::int32_t(0);
+    w << std::uint8_t(1) << std::uint8_t(1) << std::uint8_t(0);
+    CBaseGroup g;
+    qint64 left = -1;
+    Load(g, w.Bytes(), &left);
+    EXPECT_EQ(left, 0);
+    ASSERT_EQ(g.GetPointCount(), 1);
+    const D2PointFeature* p = g.GetPoint(0);
+    EXPECT_DOUBLE_EQ(p->x, 12.5);
+    EXPECT_DOUBLE_EQ(p->y, -3.0);
+    EXPECT_EQ(p->symbolCode, -2);
+    EXPECT_EQ(p->lineColor, 0x00FF00);
+    EXPECT_EQ(p->fillColor, 0x0000FF);
+    EXPECT_EQ(g.GetOpacity(), 255);
+}
+
 TEST(BaseGroupArchive, ForeignOrNewerTagsFailBeforeReading)
 {
     for (const char* tag : {"BaseGroup_2.0.4", "BaseGroupX_2.0.3", "MapGroup_2.0.3", "BaseGroup_3.0.0"}) {
@@ -781,6 +808,22 @@ TEST(BaseGroupDraw, CullsByBoxAndSetsUnitFlagOfDrawnFeatures)
         EXPECT_TRUE(IsRed(img.pixel(inside))) << c.kind;
         EXPECT_TRUE(IsWhite(img.pixel(80, 50))) << c.kind;
     }
+}
+
+TEST(BaseGroupDraw, CrispDrawingLeavesUnitFlagsAsTheyAre)
+{
+    // The crisp path culls against the visible map rectangle whatever the
+    // kind and draws each feature in the unit its own flag names.
+    View view;
+    CBaseGroup g;
+    g.SetCoordKind(kCoordData);
+    g.AddPolygon(MakePolygon(1, 1, 5, 5)); // as page cm: device 10..50
+    g.GetPolygon(0)->pageUnits = true;
+    EXPECT_TRUE(g.DrawGdi(&view.painter, &view.ctx));
+    EXPECT_TRUE(g.GetPolygon(0)->pageUnits);
+    const QImage img = view.Done();
+    EXPECT_TRUE(IsRed(img.pixel(30, 30)));
+    EXPECT_TRUE(IsWhite(img.pixel(3, 97))) << "not drawn as map units";
 }
 
 TEST(BaseGroupDraw, EmptyBoxAnnotationsAreCulledByTheirAnchor)
