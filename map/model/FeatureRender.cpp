@@ -651,7 +651,7 @@ void PaintAnnoteText(QPainter* p, const QFont& font, const QString& text, const 
     p->setPen(color);
     p->translate(x, y);
     if (escapement != 0)
-        p->rotate(-escapement * 0.1);
+        p->rotate(-static_cast<double>(escapement) * 0.1);
     const QFontMetricsF fm(font, p->device());
     p->drawText(QPointF(0.0, fm.ascent()), text);
 }
