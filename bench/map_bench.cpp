@@ -7,18 +7,33 @@
 //  (b) drawn at 20x zoom on a corner, where culling does most of the work;
 //  (c) all the features archived to memory and read back, in MB/s of
 //      vertex bytes, beside a memcpy of the same doubles; the features read
-//      must store to the same bytes again.
+//      must store to the same bytes again;
+//  (d) the same features shared out over the 20 groups of a plan page with a
+//      2000 x 2000 grid layer under them: the whole page drawn at full
+//      extent, a pan step (the picture shifted and only the uncovered strips
+//      drawn, averaged over 50 steps) and the page read back from its
+//      archive, the grid layer reloading its grid file as opening a map
+//      does (MB/s of the bytes that read takes in: the archive and the grid
+//      file).
 // Best of several runs each. The last line is the summary the tooling
 // reads; later benchmarks append their fields to it.
+#include "libs/raster/GridFile.h"
+#include "libs/raster/image/CmImage.h"
+#include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/FeatureRenderSupport.h"
 #include "map/model/MapDrawContext.h"
+#include "map/model/PageRegionDraw.h"
+#include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
 #include "platform/archive/CArchive.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -322,11 +337,179 @@ ArchiveResult ArchiveRoundTrip(const Map& map)
 }
 
 // The summary line: later benchmarks append their fields here.
-std::string SummaryLine(double drawRatio, double zoomMs, double archiveMBs)
+constexpr int kPageGroups = 20;
+constexpr int kGridSide = 2000;
+constexpr int kPanSteps = 50;
+
+struct PageResult {
+    bool ok = false;
+    double drawMs = 0.0;
+    double panMs = 0.0;
+    double readMBs = 0.0;
+};
+
+// A 2000 x 2000 grid over the whole map, written as a native grid file the
+// layer names, so that reading the page reloads it as a real map does.
+std::unique_ptr<ZrGrid> BuildGridLayer(const QString& folder)
 {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "draw_vs_qpainter=%.3f zoom_draw_ms=%.2f archive_read_mb_s=%.0f", drawRatio, zoomMs,
-                  archiveMBs);
+    zr::GridGeometry geometry;
+    geometry.columns = kGridSide;
+    geometry.rows = kGridSide;
+    geometry.cellWidth = kMapW / (kGridSide - 1);
+    geometry.cellHeight = kMapH / (kGridSide - 1);
+    std::vector<double> values(size_t(kGridSide) * size_t(kGridSide));
+    for (int r = 0; r < kGridSide; ++r)
+        for (int c = 0; c < kGridSide; ++c)
+            values[size_t(r) * kGridSide + size_t(c)] = std::sin(c * 0.01) * std::cos(r * 0.013) * 100.0;
+    const QString path = folder + QStringLiteral("/bench_grid.grd");
+    QString error;
+    if (!zr::WriteNativeGrid(path, geometry, values, &error)) {
+        std::fprintf(stderr, "grid file: %s\n", error.toUtf8().constData());
+        return nullptr;
+    }
+    auto image = std::make_unique<CmImage>();
+    if (!image->LoadImageA(path))
+        return nullptr;
+    auto layer = std::make_unique<ZrGrid>();
+    layer->name = QStringLiteral("Grid");
+    layer->SetViewName(QStringLiteral("Data"));
+    layer->SetImage(std::move(image));
+    layer->SetGridPath(path);
+    layer->SetDataExtent(D2DBox(0.0, kMapW, 0.0, kMapH));
+    return layer;
+}
+
+void AttachPageView(ZrBasemap& page)
+{
+    MapDrawContext* ctx = page.GetDrawContext();
+    ctx->SetPixelsPerCm(kPxPerCm, kPxPerCm);
+    ctx->SetZoom(1.0);
+    ctx->GetDeviceOrigin() = QPoint(0, 0);
+    ctx->SetDeviceRect(ZrRect{0, 0, kWidth, kHeight});
+}
+
+// The map's features dealt out over the page's groups (the map is emptied),
+// with the grid layer at the bottom of the draw order.
+std::unique_ptr<ZrBasemap> BuildPage(Map& map, const QString& folder)
+{
+    auto page = std::make_unique<ZrBasemap>();
+    page->SetFilePath(folder + QStringLiteral("/bench.zmap"));
+    page->SetMapDataRect(D2DBox(0.0, kMapW, 0.0, kMapH));
+    page->SetPageRect(D2DBox(0.0, kMapW / 2500.0, 0.0, kMapH / 2500.0));
+    page->SetScale(2500.0, 2500.0);
+    AttachPageView(*page);
+    std::unique_ptr<ZrGrid> grid = BuildGridLayer(folder);
+    if (!grid)
+        return nullptr;
+    page->AddGroup(std::move(grid));
+    std::vector<std::unique_ptr<CBaseGroup>> groups;
+    for (int g = 0; g < kPageGroups; ++g) {
+        auto group = std::make_unique<CBaseGroup>();
+        group->name = QStringLiteral("Layer %1").arg(g + 1);
+        group->SetViewName(QStringLiteral("Data"));
+        groups.push_back(std::move(group));
+    }
+    for (size_t i = 0; i < map.polygons.size(); ++i)
+        groups[i % kPageGroups]->AddPolygon(std::move(map.polygons[i]));
+    for (size_t i = 0; i < map.curves.size(); ++i)
+        groups[i % kPageGroups]->AddCurve(std::move(map.curves[i]));
+    for (size_t i = 0; i < map.points.size(); ++i)
+        groups[i % kPageGroups]->AddPoint(std::move(map.points[i]), page.get());
+    map = Map();
+    page->ViewVisible(QStringLiteral("Data")) = true;
+    for (auto& g : groups) {
+        const QString key = g->name; // before the group is handed over
+        page->AddGroupToView(key, std::move(g), true);
+    }
+    return page;
+}
+
+QByteArray StorePage(ZrBasemap& page)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    page.Serialize(ar);
+    return buffer.data();
+}
+
+PageResult RunPageBench(Map& map)
+{
+    PageResult result;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return result;
+    std::unique_ptr<ZrBasemap> page = BuildPage(map, folder.path());
+    if (!page)
+        return result;
+    MapDrawContext* ctx = page->GetDrawContext();
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    const auto drawWhole = [&] {
+        QPainter painter(&image);
+        ctx->AttachDC(&painter);
+        page->Draw(&painter, ctx);
+        ctx->AttachDC(nullptr);
+    };
+    image.fill(Qt::white);
+    drawWhole(); // warm: grid display image, buffers
+    result.drawMs = BestSeconds([&] { image.fill(Qt::white); }, drawWhole) * 1e3;
+
+    // Pan: each step shifts the picture and draws the strips it uncovered.
+    double bestPan = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        ctx->GetDeviceOrigin() = QPoint(0, 0);
+        image.fill(Qt::white);
+        drawWhole();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int step = 0; step < kPanSteps; ++step) {
+            const int dx = -12, dy = -8;
+            const std::vector<QRect> strips = ScrollPageImage(image, dx, dy);
+            ctx->OffsetDeviceOrigin(dx, dy);
+            QPainter painter(&image);
+            ctx->AttachDC(&painter);
+            for (const QRect& r : strips)
+                DrawPageRegion(*page, &painter, ctx, r);
+            ctx->AttachDC(nullptr);
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bestPan = std::min(bestPan, s / kPanSteps);
+    }
+    result.panMs = bestPan * 1e3;
+    AttachPageView(*page);
+
+    const QByteArray bytes = StorePage(*page);
+    std::unique_ptr<ZrBasemap> read;
+    const double seconds = BestSeconds([&] { read.reset(); }, [&] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        try {
+            read = ZrBasemap::Load(ar, page->GetFilePath());
+        } catch (const CArchiveException& e) {
+            std::fprintf(stderr, "page read failed: %s\n", e.what());
+        }
+    });
+    if (!read)
+        return result;
+    const double gridBytes = double(QFileInfo(folder.path() + QStringLiteral("/bench_grid.grd")).size());
+    result.readMBs = (bytes.size() + gridBytes) / seconds / 1e6;
+    read->SetFilePath(page->GetFilePath());
+    result.ok = StorePage(*read) == bytes;
+    std::printf("page: %d groups + a %d x %d grid; whole %.1f ms, pan step %.2f ms; read %.1f ms "
+                "(archive %.1f MB + grid file %.1f MB, %.0f MB/s)%s\n",
+                kPageGroups, kGridSide, kGridSide, result.drawMs, result.panMs, seconds * 1e3, bytes.size() / 1e6,
+                gridBytes / 1e6, result.readMBs, result.ok ? "" : " - READ BACK DIFFERS");
+    return result;
+}
+
+std::string SummaryLine(double drawRatio, double zoomMs, double archiveMBs, const PageResult& page)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "draw_vs_qpainter=%.3f zoom_draw_ms=%.2f archive_read_mb_s=%.0f page_draw_ms=%.1f "
+                  "pan_draw_ms=%.2f page_read_mb_s=%.0f",
+                  drawRatio, zoomMs, archiveMBs, page.drawMs, page.panMs, page.ok ? page.readMBs : 0.0);
     return buf;
 }
 
@@ -399,6 +582,8 @@ int main(int argc, char** argv)
     std::printf("archive read: %.0f MB/s of vertex bytes (memcpy %.0f MB/s)%s\n", ar.readMBs, ar.memcpyMBs,
                 ar.ok ? "" : " - READ BACK DIFFERS");
 
-    std::printf("%s\n", SummaryLine(ours / base, zoomSeconds * 1e3, ar.ok ? ar.readMBs : 0.0).c_str());
-    return ar.ok ? 0 : 1;
+    const PageResult pageResult = RunPageBench(map);
+
+    std::printf("%s\n", SummaryLine(ours / base, zoomSeconds * 1e3, ar.ok ? ar.readMBs : 0.0, pageResult).c_str());
+    return ar.ok && pageResult.ok ? 0 : 1;
 }
