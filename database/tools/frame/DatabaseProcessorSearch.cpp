@@ -41,7 +41,7 @@ int DatabaseProcessor::ReplaceColumnData(const std::vector<int>& lines, int colu
         *replaced = 0;
     if (!m_db)
         return 1;
-    const QString key = matchCase ? value : value.toLower();
+    const zrsearch::ZrCellMatcher matcher = zrsearch::ZrCellMatcher::ForReplace(value, matchCase, whole);
     const long long total = SearchToolTotalPoints(*m_db, lines);
     long long done = 0;
     for (int l : lines) {
@@ -61,9 +61,9 @@ int DatabaseProcessor::ReplaceColumnData(const std::vector<int>& lines, int colu
         bool changed = false;
         QString fresh;
         for (int i = 0; i < n; ++i) {
-            const QString text = cells.Text(i);
-            if (!zrsearch::ReplaceMatches(text, key, matchCase, whole))
+            if (!matcher.Matches(cells, i))
                 continue;
+            const QString text = cells.Text(i);
             if (!zrsearch::ReplacedText(text, value, replacement, matchCase, whole, fresh))
                 continue;
             if (!changed) {

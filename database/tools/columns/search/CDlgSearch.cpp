@@ -197,8 +197,8 @@ bool CDlgSearch::find(bool forward)
         return false;
     }
     const QString value = zrsearch::SearchDialogValue(typed, shownChannel);
-    const int scheme = m_scheme->currentIndex();
-    const int features = m_features->currentIndex();
+    const zrsearch::ZrCellMatcher matcher =
+        zrsearch::ZrCellMatcher::ForSearchDialog(value, m_scheme->currentIndex(), m_features->currentIndex());
     if (column != m_lastColumn) {
         m_lastColumn = column;
         m_lastFound = -1;
@@ -248,7 +248,7 @@ bool CDlgSearch::find(bool forward)
                     continue;
                 break;
             }
-            if (!zrsearch::SearchDialogMatches(cells.Text(int(f)), value, scheme, features))
+            if (!matcher.Matches(cells, int(f)))
                 continue;
             m_lastFound = int(f);
             if (m_view)

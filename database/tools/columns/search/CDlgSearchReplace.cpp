@@ -257,7 +257,7 @@ bool CDlgSearchReplace::SearchNext()
     const bool matchCase = m_matchCase->isChecked();
     const bool whole = m_matchWhole->isChecked();
     followInputs(column, value, matchCase, whole, true);
-    const QString key = matchCase ? value : value.toLower();
+    const zrsearch::ZrCellMatcher matcher = zrsearch::ZrCellMatcher::ForReplace(value, matchCase, whole);
 
     const std::vector<int> order = zrsearch::SearchLineOrder(*m_db, m_range->currentIndex());
     std::vector<int> visit = order;
@@ -274,7 +274,7 @@ bool CDlgSearchReplace::SearchNext()
             const int n = cells.Count();
             if (!upward) {
                 for (int i = m_lastFound >= 0 ? m_lastFound + 1 : 0; i < n; ++i)
-                    if (zrsearch::ReplaceMatches(cells.Text(i), key, matchCase, whole)) {
+                    if (matcher.Matches(cells, i)) {
                         m_lastFound = i;
                         zrsearch::ShowFoundCell(m_view, l, i, column);
                         if (!m_view)
@@ -283,7 +283,7 @@ bool CDlgSearchReplace::SearchNext()
                     }
             } else {
                 for (int i = m_lastFound >= 0 ? std::min(m_lastFound, n) - 1 : n - 1; i >= 0; --i)
-                    if (zrsearch::ReplaceMatches(cells.Text(i), key, matchCase, whole)) {
+                    if (matcher.Matches(cells, i)) {
                         m_lastFound = i;
                         zrsearch::ShowFoundCell(m_view, l, i, column);
                         if (!m_view)

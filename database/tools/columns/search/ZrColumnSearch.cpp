@@ -2,12 +2,15 @@
 
 #include <QItemSelectionModel>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "database/CDlgGridView.h"
 #include "database/spreadsheet/ZoralGrid.h"
 #include "database/spreadsheet/ZrGridModel.h"
 #include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrDataFormat.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -33,6 +36,17 @@ ZrColumnCells::ZrColumnCells(const ZrChannel* channel, ZrCellTextKind kind) : m_
     m_isText = channel->GetChannelDataStyle() != ZR_STYLE_NUMERIC;
     m_decimals = channel->GetChannelDecimals();
     m_format = channel->GetChannelFormat();
+    if (!m_isText) {
+        if (kind == ZrCellTextKind::Fixed) {
+            m_plain = true;
+            m_places = SearchFixedDecimals(m_decimals);
+        } else {
+            // The spreadsheet's plain number form (no date, time or angle).
+            const std::optional<DataFormat> f = ProcessTools::m_zrDataFormat.GetDataFormat(m_format);
+            m_plain = !f || f->type == ZR_FMT_NORMAL;
+            m_places = m_decimals < 0 ? -1 : (m_decimals > 30 ? 30 : m_decimals);
+        }
+    }
     if (m_isText) {
         m_texts = channel->GetChannelTexts();
         m_count = static_cast<int>(m_texts.size());
@@ -54,7 +68,29 @@ QString ZrColumnCells::Text(int index) const
         return QStringLiteral("*");
     QString text;
     ProcessTools::FormatVal2Str(m_format, m_decimals, v, text);
-    return text;
+    // The spreadsheet shows "*" for a number it cannot show.
+    return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+bool ZrColumnCells::PlainText(int index, char* room, std::string_view& text) const
+{
+    if (!m_plain || m_isText)
+        return false;
+    const double v = index >= 0 && index < m_count ? m_values[size_t(index)] : ZR_NULL_VALUE;
+    if (!std::isfinite(v))
+        return false;
+    if (m_kind == ZrCellTextKind::Shown && v == ZR_NULL_VALUE) {
+        room[0] = '*';
+        text = std::string_view(room, 1);
+        return true;
+    }
+    const std::to_chars_result r = m_places < 0
+        ? std::to_chars(room, room + kPlainTextRoom, v, std::chars_format::general, 15)
+        : std::to_chars(room, room + kPlainTextRoom, v, std::chars_format::fixed, m_places);
+    if (r.ec != std::errc())
+        return false;
+    text = std::string_view(room, size_t(r.ptr - room));
+    return true;
 }
 
 QString ZrColumnCells::Stored(int index) const
@@ -89,6 +125,70 @@ bool ReplaceMatches(const QString& cell, const QString& value, bool matchCase, b
         return whole ? cell == value : cell.contains(value);
     const QString lowered = cell.toLower();
     return whole ? lowered == value : lowered.contains(value);
+}
+
+ZrCellMatcher::ZrCellMatcher(const QString& value, Rule rule) : m_value(value), m_rule(rule)
+{
+    m_ascii = true;
+    for (QChar c : value)
+        if (c.unicode() > 0x7f) {
+            m_ascii = false;
+            break;
+        }
+    if (!m_ascii)
+        return;
+    m_bytes = value.toLatin1();
+    if (rule == Rule::EqualsIgnoringCase || rule == Rule::ContainsLowered || rule == Rule::EqualsLowered)
+        m_bytes = m_bytes.toLower();
+}
+
+ZrCellMatcher ZrCellMatcher::ForSearchDialog(const QString& value, int scheme, int features)
+{
+    if (scheme == 0)
+        return ZrCellMatcher(value, Rule::Contains);
+    return ZrCellMatcher(value, features == 0 ? Rule::EqualsIgnoringCase : Rule::Equals);
+}
+
+ZrCellMatcher ZrCellMatcher::ForReplace(const QString& value, bool matchCase, bool whole)
+{
+    if (matchCase)
+        return ZrCellMatcher(value, whole ? Rule::Equals : Rule::Contains);
+    return ZrCellMatcher(value.toLower(), whole ? Rule::EqualsLowered : Rule::ContainsLowered);
+}
+
+bool ZrCellMatcher::Matches(const QString& cell) const
+{
+    switch (m_rule) {
+    case Rule::Contains: return cell.contains(m_value);
+    case Rule::Equals: return cell == m_value;
+    case Rule::EqualsIgnoringCase: return cell.compare(m_value, Qt::CaseInsensitive) == 0;
+    case Rule::ContainsLowered: return cell.toLower().contains(m_value);
+    case Rule::EqualsLowered: return cell.toLower() == m_value;
+    }
+    return false;
+}
+
+bool ZrCellMatcher::Matches(const ZrColumnCells& cells, int index) const
+{
+    // A value with other than ASCII characters is compared as text: case
+    // folding may map such a character onto an ASCII one.
+    char room[ZrColumnCells::kPlainTextRoom];
+    std::string_view text;
+    if (!m_ascii || !cells.PlainText(index, room, text))
+        return Matches(cells.Text(index));
+    const std::string_view value(m_bytes.constData(), size_t(m_bytes.size()));
+    switch (m_rule) {
+    case Rule::Contains: return text.find(value) != std::string_view::npos;
+    case Rule::Equals: return text == value;
+    default: break;
+    }
+    // Number texts hold ASCII only: lowering is byte by byte.
+    for (size_t i = 0; i < text.size(); ++i)
+        if (room[i] >= 'A' && room[i] <= 'Z')
+            room[i] = char(room[i] - 'A' + 'a');
+    if (m_rule == Rule::ContainsLowered)
+        return text.find(value) != std::string_view::npos;
+    return text == value;
 }
 
 bool ReplacedText(const QString& text, const QString& value, const QString& replacement, bool matchCase, bool whole,

@@ -4,8 +4,10 @@
 // formatter instead of a database call per cell), the two match rules, the
 // order in which the replacing search visits lines, and the showing of a
 // found cell in the spreadsheet.
+#include <QByteArray>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 class CDlgGridView;
@@ -39,8 +41,18 @@ public:
     // shortest exact text, a missing number as "*".
     QString Stored(int index) const;
 
+    // Room for any plain number text.
+    static constexpr int kPlainTextRoom = 400;
+    // Numbers shown as plain ASCII text (no date, time or angle format):
+    // true, with Text(index) written into `room`, for such a cell; false
+    // when the cell needs Text.
+    bool PlainText(int index, char* room, std::string_view& text) const;
+
 private:
     int m_count = 0;
+    // Plain cells: fixed with m_places decimals (m_places < 0: "%.15g").
+    bool m_plain = false;
+    int m_places = 0;
     bool m_isText = false;
     int m_decimals = 0;
     int m_format = 0;
@@ -60,6 +72,34 @@ bool SearchDialogMatches(const QString& cell, const QString& value, int scheme, 
 
 // The replacing search's rule. `value` is already lowered when !matchCase.
 bool ReplaceMatches(const QString& cell, const QString& value, bool matchCase, bool whole);
+
+// One of the rules above, applied to the cells of a column: numbers shown
+// as plain text are compared as ASCII bytes without making a text per cell,
+// with the same answer.
+class ZrCellMatcher {
+public:
+    enum class Rule {
+        Contains,            // case-sensitive containment
+        Equals,              // case-sensitive equality
+        EqualsIgnoringCase,  // equality ignoring case
+        ContainsLowered,     // the lowered cell contains the (lowered) value
+        EqualsLowered,       // the lowered cell is the (lowered) value
+    };
+    ZrCellMatcher(const QString& value, Rule rule);
+    // The "Search" dialog's rule for scheme and features.
+    static ZrCellMatcher ForSearchDialog(const QString& value, int scheme, int features);
+    // The replacing search's rule (`value` as typed).
+    static ZrCellMatcher ForReplace(const QString& value, bool matchCase, bool whole);
+
+    bool Matches(const QString& cell) const;
+    bool Matches(const ZrColumnCells& cells, int index) const;
+
+private:
+    QString m_value;
+    Rule m_rule;
+    bool m_ascii = false;
+    QByteArray m_bytes;  // the value in ASCII (lowered for the lowered and ignoring-case rules)
+};
 
 // The new text of a matched cell: the replacement for a whole-cell match,
 // else `text` with the first occurrence of `value` (found ignoring case

@@ -174,6 +174,42 @@ TEST_F(ColumnSearchTest, CellTextsFromOneReadEqualTheDatabaseTexts)
     EXPECT_EQ(notes.Text(4), QStringLiteral("t2-4"));
 }
 
+TEST_F(ColumnSearchTest, TheCellMatcherAnswersAsTheRulesOnTheCellTexts)
+{
+    ZrChannel* mag = Db().GetLine(0)->GetChannel(kSearchMag);
+    const double values[] = {kSearchNull, -0.125, 1e14 + 0.5, 0.0, -0.0, 20.5, 1e300, std::nan(""), 3.0};
+    for (int p = 0; p < 6; ++p)
+        mag->SetValue(p, values[p]);
+    ZrChannel* wide = Db().GetLine(2)->GetChannel(kSearchMag);
+    for (int p = 0; p < 3; ++p)
+        wide->SetValue(p, values[6 + p]);
+    const char* probes[] = {"", "*", "2", "20.50", "-0", "0.", "4294967295", "4294967295.00", "E", "e+", "1e+300",
+                            "nan", "NaN", "\u212A", "-0.125", "20.5"};
+    for (int decimals : {-1, 0, 2, 40}) {
+        Db().SetChannelDecimals(kSearchMag, decimals);
+        for (int line : {0, 2})
+            for (auto kind : {zrsearch::ZrCellTextKind::Fixed, zrsearch::ZrCellTextKind::Shown}) {
+                const zrsearch::ZrColumnCells cells(Db().GetLine(line)->GetChannel(kSearchMag), kind);
+                for (const char* probe : probes) {
+                    const QString value = QString::fromUtf8(probe);
+                    for (int p = -1; p <= 6; ++p) {
+                        const QString text = cells.Text(p);
+                        for (int rule = 0; rule < 3; ++rule)
+                            EXPECT_EQ(zrsearch::ZrCellMatcher::ForSearchDialog(value, rule > 0, rule - 1).Matches(cells, p),
+                                      zrsearch::SearchDialogMatches(text, value, rule > 0, rule - 1))
+                                << probe << " " << text.toStdString() << " " << rule;
+                        for (int rule = 0; rule < 4; ++rule) {
+                            const bool matchCase = rule & 1, whole = rule & 2;
+                            EXPECT_EQ(zrsearch::ZrCellMatcher::ForReplace(value, matchCase, whole).Matches(cells, p),
+                                      zrsearch::ReplaceMatches(text, matchCase ? value : value.toLower(), matchCase, whole))
+                                << probe << " " << text.toStdString() << " " << rule;
+                        }
+                    }
+                }
+            }
+    }
+}
+
 TEST_F(ColumnSearchTest, LineOrderWrapsFromTheCurrentLine)
 {
     Db().SetIndex(1);  // not selected
