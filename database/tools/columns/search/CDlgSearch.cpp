@@ -234,8 +234,11 @@ bool CDlgSearch::find(bool forward)
                 stop = count;
                 step = increment;
             } else {
-                first = m_lastFound >= 0 ? m_lastFound - increment
-                                         : relative + (std::int64_t(ch->GetChannelRealPointCnt()) - 1) * increment;
+                // The last sample inside the column (also when the column
+                // starts before its line).
+                const std::int64_t last = count > relative ? relative + (count - 1 - relative) / increment * increment
+                                                           : relative - increment;
+                first = m_lastFound >= 0 ? m_lastFound - increment : last;
                 stop = relative - 1;
                 step = -increment;
             }

@@ -303,6 +303,36 @@ TEST_F(ColumnSearchTest, SearchMatchesAsTheSchemeSays)
     EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Please specify a column!")});
 }
 
+TEST_F(ColumnSearchTest, AMasterSampleLineIsSearchedOnItsSamplesOnly)
+{
+    zrtooltest::ScriptedUi ui;
+    // Line 1 shows Mag's samples 1, 3, 5 (start one after the line's, step 2).
+    ZrLine* line = Db().GetLine(1);
+    ZrChannel* mag = line->GetChannel(kSearchMag);
+    mag->SetChannelFidStart(line->GetLineFidStart() + 1);
+    mag->SetChannelIncrement(2);
+    line->SetLineMasterSample(kSearchMag);
+    const std::vector<double> values = {7, 7, 8, 7, 8, 7};
+    mag->SetChannelData(values.data(), 6);
+    SetNote(1, 0, QStringLiteral("7.00"));
+    View().RefreshLineView(0, true);
+    using Cell = std::tuple<int, int, int>;
+    auto d = Search(QStringLiteral("7.00"), kSearchMag, 1, 0);
+    std::vector<Cell> found;
+    while (d->FindNext())
+        found.push_back(Marked());
+    // Points 1, 3, 5 are rows 0, 1, 2.
+    EXPECT_EQ(found, (std::vector<Cell>{Cell(1, 0, kSearchMag), Cell(1, 1, kSearchMag), Cell(1, 2, kSearchMag)}));
+    found.clear();
+    while (d->FindPrevious())
+        found.push_back(Marked());
+    EXPECT_EQ(found, (std::vector<Cell>{Cell(1, 2, kSearchMag), Cell(1, 1, kSearchMag), Cell(1, 0, kSearchMag)}));
+    // Another column is not searched on that line.
+    View().RefreshLineView(0, true);
+    auto note = Search(QStringLiteral("7.00"), kSearchNote, 1, 0);
+    EXPECT_FALSE(note->FindNext());
+}
+
 TEST_F(ColumnSearchTest, AFoundCellFarDownIsScrolledIntoView)
 {
     const int line = Db().AddLine(5000, QStringLiteral("Line"), QStringLiteral("900"));
