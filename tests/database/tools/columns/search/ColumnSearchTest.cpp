@@ -676,3 +676,31 @@ TEST_F(ColumnSearchCommandTest, CommandsRunTheirDialogsOnTheActiveDatabase)
                                   QStringLiteral("Mask Repeated Values"),
                                   QStringLiteral("Data Collation of Same Location")}));
 }
+
+TEST_F(ColumnSearchCommandTest, SearchFromTheCommandMarksTheCellInTheWindow)
+{
+    CChildFrame* window = Open(MakeDatabase(QStringLiteral("survey.zdb")));
+    ASSERT_NE(window, nullptr);
+    CDlgGridView* view = window->GridView();
+    ZoralGrid* grid = view->GetGrid();
+    // A selection left from before: the command clears it first.
+    grid->selectionModel()->select(grid->GridModel()->index(0, 0), QItemSelectionModel::Select);
+    bool clearedFirst = false;
+    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
+        auto* search = dynamic_cast<CDlgSearch*>(&d);
+        if (!search)
+            return int(QDialog::Rejected);
+        clearedFirst = grid->selectionModel()->selectedIndexes().isEmpty();
+        search->ColumnCombo()->setCurrentIndex(3);  // Note
+        search->ValueEdit()->setText(QStringLiteral("n1-7"));
+        search->SchemeCombo()->setCurrentIndex(1);
+        EXPECT_TRUE(search->FindNext());
+        search->OnOK();
+        return d.result();
+    });
+    EXPECT_TRUE(frame->OnCommand(zr::kCmdColumnSearch));
+    EXPECT_TRUE(clearedFirst);
+    EXPECT_EQ(view->GetDataBase()->GetIndex(), 1);
+    EXPECT_EQ(grid->currentIndex(), grid->GridModel()->index(7, 3));
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+}
