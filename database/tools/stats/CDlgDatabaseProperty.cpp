@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "database/columns/ZrDialogText.h"
@@ -51,10 +52,12 @@ CDlgDatabaseProperty::CDlgDatabaseProperty(ZrDataBase* db, QWidget* parent) : CZ
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(Lang("OK", "确定"), QDialogButtonBox::AcceptRole);
     ok->setToolTip(Lang("Close the database information", "关闭数据库信息"));
+    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ok->setDefault(true);
     SetControlId(ok, kIdOk);
     QPushButton* save = buttons->addButton(Lang("Save", "保存"), QDialogButtonBox::ActionRole);
     save->setToolTip(Lang("Save the database information as a text file", "将数据库信息保存为文本文件"));
+    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     SetControlId(save, kIdSave);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(save, &QPushButton::clicked, this, [this] { OnSave(); });

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "database/columns/ZrDialogText.h"
@@ -38,10 +39,12 @@ CDlgReportStatistic::CDlgReportStatistic(QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(Lang("OK", "确定"), QDialogButtonBox::AcceptRole);
     ok->setToolTip(Lang("Close the statistics", "关闭统计结果"));
+    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ok->setDefault(true);
     SetControlId(ok, kIdOk);
     QPushButton* save = buttons->addButton(Lang("Save", "保存"), QDialogButtonBox::ActionRole);
     save->setToolTip(Lang("Save the statistics as a text file", "将统计结果保存为文本文件"));
+    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     SetControlId(save, kIdSave);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(save, &QPushButton::clicked, this, [this] { OnSave(); });

@@ -67,7 +67,7 @@ bool ComputeReportStatistic(ZrDataBase* db, const ZrReportStatInput& input, cons
         if (db->GetIndex() >= 0)
             lines.push_back(db->GetIndex());
         if (!wholeColumn)
-            r.rangeText = QStringLiteral("%1 to %2").arg(static_cast<long long>(input.firstRow) + 1)
+            r.rangeText = Lang("%1 to %2", "%1 至 %2").arg(static_cast<long long>(input.firstRow) + 1)
                               .arg(static_cast<long long>(input.lastRow) + 1);
     } else if (input.scope == kStatScopeSelectedLines) {
         for (int i = 0; i < lineCount; ++i)
