@@ -13,6 +13,7 @@
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
+#include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     zr::InstallGridTools();
     zr::InstallGriddingTools();
     zr::InstallInterpolationTools();
+    zr::InstallStatisticsTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
