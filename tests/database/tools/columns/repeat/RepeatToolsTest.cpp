@@ -33,7 +33,7 @@ constexpr int kRepNote = 3;
 constexpr int kRepTail = 12;
 
 // The same-location merge as a plain scan of each point's window.
-void WindowScan(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& t, int method,
+void RepeatWindowScan(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& t, int method,
                 long long range)
 {
     const long long n = static_cast<long long>(t.size());
@@ -61,7 +61,7 @@ void WindowScan(const std::vector<double>& x, const std::vector<double>& y, std:
     }
 }
 
-std::vector<unsigned long long> Bits(const std::vector<double>& v)
+std::vector<unsigned long long> RepeatBits(const std::vector<double>& v)
 {
     std::vector<unsigned long long> out(v.size());
     std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
@@ -91,8 +91,8 @@ TEST(RepeatRules, MaskRunsOfEqualValues)
     };
     for (const Case& c : cases) {
         std::vector<double> v = c.in;
-        EXPECT_EQ(zrrepeat::MaskRepeatedNumbers(v, c.method), Bits(c.in) != Bits(c.out));
-        EXPECT_EQ(Bits(v), Bits(c.out)) << c.method;
+        EXPECT_EQ(zrrepeat::MaskRepeatedNumbers(v, c.method), RepeatBits(c.in) != RepeatBits(c.out));
+        EXPECT_EQ(RepeatBits(v), RepeatBits(c.out)) << c.method;
     }
     std::vector<QString> texts = {"AB", "ab", "Ab", "", "", "x", "X", "y"};
     EXPECT_TRUE(zrrepeat::MaskRepeatedTexts(texts, 1));
@@ -135,10 +135,10 @@ TEST(RepeatRules, SameLocationEqualsTheWindowScan)
         for (long long range : {1LL, 2LL, 200LL, 1000000LL}) {
             for (int method = 0; method < 4; ++method) {
                 std::vector<double> want = t, got = t;
-                WindowScan(x, y, want, method, range);
+                RepeatWindowScan(x, y, want, method, range);
                 const bool changed = zrrepeat::CollateSameLocationValues(x, y, got, method, range);
-                EXPECT_EQ(Bits(got), Bits(want)) << "trial " << trial << " range " << range << " method " << method;
-                EXPECT_EQ(changed, Bits(t) != Bits(want));
+                EXPECT_EQ(RepeatBits(got), RepeatBits(want)) << "trial " << trial << " range " << range << " method " << method;
+                EXPECT_EQ(changed, RepeatBits(t) != RepeatBits(want));
             }
         }
     }

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr double kSearchNull = 4294967295.0;
-constexpr int kSearchX = 0;
 constexpr int kSearchMag = 2;
 constexpr int kSearchNote = 3;
 constexpr int kSearchTail = 12;
