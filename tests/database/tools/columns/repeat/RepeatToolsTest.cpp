@@ -241,14 +241,15 @@ TEST_F(RepeatToolsTest, CollateMergesRepeatedLocationsOfTheSelectedLines)
     EXPECT_EQ(s.Read(QStringLiteral("SearchRange")), QStringLiteral("4"));
     EXPECT_EQ(s.Read(QStringLiteral("Method")), QStringLiteral("2"));
 
-    // Range 1 compares nothing.
-    const auto before = zrtooltest::Snapshot(Db());
-    auto one = Collate(kRepTail, 0, QStringLiteral("1"));
-    SetColumn(0, kRepTail, {1, 1, 1, 1, 1, 1});
+    // Range 1 compares nothing; range 2 merges neighbours only.
+    SetColumn(0, kRepTail, {1, 2, 3, 4, 5, 6});
     const auto withTail = zrtooltest::Snapshot(Db());
+    auto one = Collate(kRepTail, 0, QStringLiteral("1"));
     ASSERT_TRUE(one->OnOK());
     EXPECT_EQ(zrtooltest::Snapshot(Db()), withTail);
-    (void)before;
+    auto two = Collate(kRepTail, 0, QStringLiteral("2"));
+    ASSERT_TRUE(two->OnOK());
+    EXPECT_EQ(Column(0, kRepTail), (std::vector<double>{2, N, 3, 5, N, 6}));
 }
 
 TEST_F(RepeatToolsTest, ChecksAndProtectedColumns)
