@@ -12,6 +12,7 @@
 #include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
+#include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     zr::InstallGriddingTools();
     zr::InstallInterpolationTools();
     zr::InstallStatisticsTools();
+    zr::InstallColumnSearchTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
