@@ -54,15 +54,18 @@ CDlgSortAllbyMultipleChannels::CDlgSortAllbyMultipleChannels(ZrDataBase* db, QWi
             this, grid, Lang(row.channelEn, row.channelZh), row.channelId,
             r == 0 ? Lang("The column that orders the points first", "首先决定测点顺序的数据列")
                    : Lang("Orders the points that are equal in the columns above; (Null): not used",
-                          "对上面各列相同的测点排序；(Null)：不使用"));
+                          "对上面各列相同的测点排序；(Null)：不使用"),
+            r, 0);
+        // Each key's direction beside its column.
         m_orders[r] = zrsortui::AddSortRow(this, grid, Lang(row.orderEn, row.orderZh), row.orderId,
-                                           Lang("The direction of this column", "本列的排序方向"));
+                                           Lang("The direction of this column", "本列的排序方向"), r, 2);
         zrsortui::FillSortColumns(m_channels[r], m_db, true);
         m_channels[r]->setCurrentIndex(-1);
         zrsortui::FillSortOrders(m_orders[r]);
     }
     m_protected = zrsortui::AddSortRow(this, grid, Lang("Process Protection Column?", "处理保护列？"), 1428,
-                                       Lang("No: protected columns keep their order", "否：保护列保持原顺序"));
+                                       Lang("No: protected columns keep their order", "否：保护列保持原顺序"),
+                                       kKeyRows, 0);
     m_protected->addItem(Lang("Yes", "是"));
     m_protected->addItem(Lang("No", "否"));
     m_protected->setCurrentIndex(0);

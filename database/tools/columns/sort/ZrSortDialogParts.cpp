@@ -39,7 +39,7 @@ void FillSortOrders(QComboBox* combo)
 }
 
 QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& label, int controlId,
-                      const QString& tip)
+                      const QString& tip, int row, int column)
 {
     auto* combo = new QComboBox(dialog);
     combo->setMinimumContentsLength(16);
@@ -49,9 +49,10 @@ QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& 
     auto* text = new QLabel(label, dialog);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setBuddy(combo);
-    const int row = grid->rowCount();
-    grid->addWidget(text, row, 0);
-    grid->addWidget(combo, row, 1);
+    if (row < 0)
+        row = grid->rowCount();
+    grid->addWidget(text, row, column);
+    grid->addWidget(combo, row, column + 1);
     return combo;
 }
 

@@ -21,9 +21,10 @@ namespace zrsortui {
 void FillSortColumns(QComboBox* combo, ZrDataBase* db, bool nullFirst);
 // "Ascending Sort " (0) and "Descending Sort " (1).
 void FillSortOrders(QComboBox* combo);
-// A combo under a right-aligned label in the next row of `grid`.
+// A combo beside a right-aligned label in `grid`: in the next row, or in
+// grid columns `column` and `column` + 1 of `row`.
 QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& label, int controlId,
-                      const QString& tip);
+                      const QString& tip, int row = -1, int column = 0);
 // OK, Cancel and Help, wired to accept, reject and the dialog's help.
 QDialogButtonBox* MakeSortButtons(CZoralDialogEx* dialog, const QString& okTip);
 
