@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -24,22 +25,63 @@ void SortOrderReverse(std::vector<int>& classes, int top)
 
 } // namespace
 
+namespace {
+
+struct SortOrderKeyed {
+    uint64_t key;
+    int index;
+};
+
+// An unsigned key in the order of the doubles (0.0 and -0.0 alike).
+uint64_t SortOrderKeyOf(double v)
+{
+    if (v == 0.0)
+        v = 0.0;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// Least significant digit first, 11 bits a pass (the counts stay in the
+// first-level cache); a pass whose digit is the same for every item is
+// skipped.
+void SortOrderRadix(std::vector<SortOrderKeyed>& items)
+{
+    constexpr int kBits = 11;
+    constexpr size_t kDigits = size_t(1) << kBits;
+    std::vector<SortOrderKeyed> other(items.size());
+    std::vector<size_t> count(kDigits + 1);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const SortOrderKeyed& it : items)
+            ++count[((it.key >> shift) & (kDigits - 1)) + 1];
+        if (std::find(count.begin(), count.end(), items.size()) != count.end())
+            continue;
+        for (size_t d = 0; d < kDigits; ++d)
+            count[d + 1] += count[d];
+        for (const SortOrderKeyed& it : items)
+            other[count[(it.key >> shift) & (kDigits - 1)]++] = it;
+        items.swap(other);
+    }
+}
+
+} // namespace
+
 std::vector<int> NumberClasses(const std::vector<double>& values, bool ascending)
 {
     const size_t n = values.size();
     std::vector<int> classes(n, kFixed);
-    std::vector<std::pair<double, int>> sorted;
+    std::vector<SortOrderKeyed> sorted;
     sorted.reserve(n);
     for (size_t i = 0; i < n; ++i)
         if (!std::isnan(values[i]))
-            sorted.emplace_back(values[i], int(i));
-    // Equal values (0.0 and -0.0 among them) share a class whatever their order here.
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted.push_back({SortOrderKeyOf(values[i]), int(i)});
+    SortOrderRadix(sorted);
     int top = 0;
     for (size_t k = 0; k < sorted.size(); ++k) {
-        if (k > 0 && sorted[k - 1].first < sorted[k].first)
+        if (k > 0 && sorted[k - 1].key != sorted[k].key)
             ++top;
-        classes[size_t(sorted[k].second)] = top;
+        classes[size_t(sorted[k].index)] = top;
     }
     if (!sorted.empty())
         ++top;
@@ -169,38 +211,58 @@ bool SelectionOrder(const std::vector<int>& classes, std::vector<int>& permutati
     std::iota(permutation.begin(), permutation.end(), 0);
     if (n < 2)
         return !step || step(static_cast<long long>(n));
-    // Leaf n + p holds the item now at position p as (class << 32 | p), so
-    // the least key of a range is its leftmost least item; positions already
-    // filled and fixed items hold the largest key and never win.
-    constexpr uint64_t kDone = ~uint64_t(0);
-    std::vector<uint64_t> tree(2 * n, kDone);
-    const auto leafKey = [&](size_t p) {
-        const int c = classes[size_t(permutation[p])];
-        return c == kFixed ? kDone : (uint64_t(uint32_t(c)) << 32) | uint64_t(p);
-    };
-    for (size_t p = 0; p < n; ++p)
-        tree[n + p] = leafKey(p);
-    for (size_t i = n - 1; i >= 1; --i)
-        tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
-    const auto update = [&](size_t p, uint64_t key) {
-        size_t i = n + p;
-        tree[i] = key;
-        for (i >>= 1; i >= 1; i >>= 1)
-            tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
-    };
-    for (size_t j = 0; j < n; ++j) {
-        if (step && j > 0 && j % kSortStepBlock == 0 && !step(static_cast<long long>(j))) {
-            std::iota(permutation.begin(), permutation.end(), 0);
-            return false;
+    // The items of each class, by a counting sort on the class.
+    int top = 0;
+    for (int c : classes)
+        top = std::max(top, c + 1);
+    std::vector<int> start(size_t(top) + 1, 0);
+    for (int c : classes)
+        if (c != kFixed)
+            ++start[size_t(c) + 1];
+    for (size_t c = 0; c < size_t(top); ++c)
+        start[c + 1] += start[c];
+    std::vector<int> members(size_t(start[size_t(top)]));
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            if (classes[i] != kFixed)
+                members[size_t(fill[size_t(classes[i])]++)] = int(i);
+    }
+    // at = permutation: the item at each position; where: the position of each item.
+    std::vector<int>& at = permutation;
+    std::vector<int> where(n);
+    std::iota(where.begin(), where.end(), 0);
+    std::vector<int> positions;
+    size_t j = 0;
+    size_t nextStep = kSortStepBlock;
+    for (size_t c = 0; c < size_t(top); ++c) {
+        const int first = start[c];
+        const int last = start[c + 1];
+        positions.clear();
+        for (int m = first; m < last; ++m)
+            positions.push_back(where[size_t(members[size_t(m)])]);
+        std::sort(positions.begin(), positions.end());
+        for (int q : positions) {
+            // Fixed items keep their places: their steps take nothing.
+            while (classes[size_t(at[j])] == kFixed)
+                ++j;
+            if (step && j >= nextStep) {
+                if (!step(static_cast<long long>(j / kSortStepBlock) * kSortStepBlock)) {
+                    std::iota(permutation.begin(), permutation.end(), 0);
+                    return false;
+                }
+                nextStep = (j / kSortStepBlock + 1) * kSortStepBlock;
+            }
+            if (size_t(q) != j) {
+                const int chosen = at[size_t(q)];
+                const int moved = at[j];
+                at[j] = chosen;
+                at[size_t(q)] = moved;
+                where[size_t(chosen)] = int(j);
+                where[size_t(moved)] = q;
+            }
+            ++j;
         }
-        if (classes[size_t(permutation[j])] == kFixed)
-            continue;
-        const size_t p = size_t(tree[1] & 0xFFFFFFFFu);
-        if (p != j) {
-            std::swap(permutation[j], permutation[p]);
-            update(p, leafKey(p));
-        }
-        update(j, kDone);
     }
     return !step || step(static_cast<long long>(n));
 }

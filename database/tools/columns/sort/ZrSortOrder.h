@@ -3,12 +3,17 @@
 //
 // The tools promise the arrangement a selection sort leaves: for each
 // position j in turn, the leftmost of the least items of positions j..n-1 is
-// swapped into j (nothing moves when it is already there). Items that compare equal are never taken over an earlier
-// one, yet the swaps carry equal items past each other (ascending, B1 B2 A
-// ends as A B2 B1), so the result is not that of a stable sort. Doing the
-// scan literally costs n^2/2 comparisons; here the items are first given
-// order classes (one n log n sort) and then a tournament tree whose nodes hold
-// the leftmost least item of their range gives each step's choice in log n.
+// swapped into j (nothing moves when it is already there). Items that
+// compare equal are never taken over an earlier one, yet the swaps carry
+// equal items past each other (ascending, B1 B2 A ends as A B2 B1), so the
+// result is not that of a stable sort. Doing the scan literally costs n^2/2
+// comparisons. Here the items are first given order classes (one sort), and
+// the swaps are then replayed class by class: while the items of class c are
+// being placed, the leftmost remaining one is always the next of their
+// positions at the start of that phase in increasing order, because the item
+// a swap moves out of the way is never of class c (were it, it would already
+// be the leftmost). So each phase sorts its own items' positions once and
+// makes its swaps directly: n swaps in all, plus n log n at most.
 #include <QString>
 
 #include <functional>
