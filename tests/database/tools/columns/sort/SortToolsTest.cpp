@@ -118,6 +118,13 @@ TEST(SortOrderTest, EqualsTheSelectionSortOnRandomKeysWithTies)
         ASSERT_EQ(Fast(zrsort::NumberClasses(v, asc)), BruteNumbers(v, asc)) << "numbers, trial " << trial;
         ASSERT_EQ(Fast(zrsort::TextClasses(t, asc)), BruteTexts(t, asc)) << "texts, trial " << trial;
     }
+    // Long runs of ties, where the swaps carry items far.
+    for (bool asc : {true, false}) {
+        std::vector<double> v(3000);
+        for (double& x : v)
+            x = SortRandomValue(rng, true);
+        ASSERT_EQ(Fast(zrsort::NumberClasses(v, asc)), BruteNumbers(v, asc)) << "long, asc " << asc;
+    }
 }
 
 TEST(SortOrderTest, FourKeysEqualTheSelectionSortWithSortKeyLess)
