@@ -3,6 +3,7 @@
 #include "bench/linetools_bench_parts.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,11 @@ double SortVsPandas(const LineToolsBenchData& data)
             std::fprintf(stderr, "sort: the line is not in order\n");
             return -1.0;
         }
+        db.reset();
+        // Each copy is about 100 MB: keep the temporary folder small.
+        QFile::remove(path);
+        QFile::remove(path.left(path.size() - 1) + QLatin1Char('~'));
+        QFile::remove(path + QStringLiteral(".xml"));
     }
     const double theirs = RunPythonSeconds(QStringLiteral(
         "import numpy as np, pandas as pd, time\n"
