@@ -13,6 +13,7 @@
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
+#include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     zr::InstallInterpolationTools();
     zr::InstallStatisticsTools();
     zr::InstallColumnSearchTools();
+    zr::InstallColumnSortTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
