@@ -128,6 +128,8 @@ bool CDlgMergeLines::OnOK()
         zrtool::ToolMessage(Lang("Please specify the new output line!", "请指定输出新测线！"), this);
         return false;
     }
+    // The remembered name is the trimmed one.
+    m_output->setEditText(outputName);
     const int line1 = zrmerge::LineOfEntry(m_order, m_line1->currentIndex());
     if (line1 < 0)
         return false;
