@@ -111,6 +111,57 @@ QString MergeReferenceNumber(double value, int decimals)
     return QString::fromLatin1(buffer, int(r.ptr - buffer));
 }
 
+// Groups equal texts: an open-addressing table of group numbers keyed by a
+// cheap hash of the text's UTF-16 units. A reference column holds a few
+// hundred names over millions of points, so the table stays in cache.
+class MergeTextGroups {
+public:
+    // The group of `text` among `groups`, or -1 after noting that the next
+    // group (groups.size()) will be `text`.
+    int Find(const QString& text, const std::vector<QString>& groups)
+    {
+        const uint64_t h = Hash(text);
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        size_t i = size_t(h) & (m_slots.size() - 1);
+        while (m_slots[i] >= 0) {
+            const int g = m_slots[i];
+            if (m_hashes[size_t(g)] == h && groups[size_t(g)] == text)
+                return g;
+            i = (i + 1) & (m_slots.size() - 1);
+        }
+        m_slots[i] = int(groups.size());
+        m_hashes.push_back(h);
+        ++m_used;
+        return -1;
+    }
+
+private:
+    static uint64_t Hash(const QString& text)
+    {
+        uint64_t h = 1469598103934665603ull;
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype k = 0, n = text.size(); k < n; ++k)
+            h = (h ^ p[k]) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    void Grow()
+    {
+        std::vector<int> table(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
+        for (size_t g = 0; g < m_hashes.size(); ++g) {
+            size_t i = size_t(m_hashes[g]) & (table.size() - 1);
+            while (table[i] >= 0)
+                i = (i + 1) & (table.size() - 1);
+            table[i] = int(g);
+        }
+        m_slots.swap(table);
+    }
+
+    std::vector<int> m_slots;
+    std::vector<uint64_t> m_hashes;
+    size_t m_used = 0;
+};
+
 // A target line of the collation: an existing line (possibly the collated
 // line itself) or one to be created.
 struct CollateTarget {
@@ -285,15 +336,13 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
     std::vector<int> slotOfPoint(size_t(n), 0);
     std::vector<QString> groupText;
     {
-        QHash<QString, int> groupOfText;
+        MergeTextGroups groupOfText;
         const auto groupOf = [&](const QString& text) {
-            const auto it = groupOfText.constFind(text);
-            if (it != groupOfText.constEnd())
-                return it.value();
-            const int g = int(groupText.size());
-            groupOfText.insert(text, g);
+            const int g = groupOfText.Find(text, groupText);
+            if (g >= 0)
+                return g;
             groupText.push_back(text);
-            return g;
+            return int(groupText.size()) - 1;
         };
         if (MergeIsText(reference)) {
             const std::vector<QString> texts = reference->GetChannelTexts();
