@@ -29,6 +29,7 @@
 #include "tests/database/ToolTestSupport.h"
 #include "tests/database/columns/ColumnTestSupport.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
+#include "tools/ZrSampleSurvey.h"
 
 namespace {
 
@@ -827,4 +828,35 @@ TEST_F(LineMergeCommandTest, CommandsRunTheToolsOnTheActiveDatabase)
     EXPECT_TRUE(frame->OnCommand(zr::kCmdMergeLines));
     EXPECT_EQ(db->GetLineCount(), 1);
     EXPECT_EQ(db->GetIndex(), 0);
+}
+
+TEST(LineCollateSample, TheFlightGivesBackTheSurveyLines)
+{
+    zrtest::ScratchDir dir;
+    const QString surveyPath = dir.File(QStringLiteral("MagSurvey.zdb"));
+    const QString flightPath = dir.File(QStringLiteral("MagFlight.zdb"));
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleSurvey(surveyPath, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteSampleFlight(surveyPath, flightPath, error)) << error.toStdString();
+    ZrDataBase survey;
+    ZrDataBase flight;
+    ASSERT_TRUE(survey.ReadFile(surveyPath));
+    ASSERT_TRUE(flight.ReadFile(flightPath));
+    ASSERT_EQ(flight.GetLineCount(), 1);
+    const int names = flight.GetChannelIndex(QStringLiteral("LineName"));
+    ASSERT_EQ(names, survey.GetChannelCount());
+    DatabaseProcessor p(&flight);
+    ASSERT_EQ(p.NeatenLineChannel(0, names, 1), 1);
+    // The flight line is gone; the survey's lines come back in their order,
+    // each column bit for bit, with their own name in the added column.
+    ASSERT_EQ(LineNames(flight), LineNames(survey));
+    const MergeDbState a = StateOf(survey);
+    const MergeDbState b = StateOf(flight);
+    for (size_t l = 0; l < a.lines.size(); ++l) {
+        ASSERT_EQ(b.lines[l].columns.size(), a.lines[l].columns.size() + 1);
+        for (size_t c = 0; c < a.lines[l].columns.size(); ++c)
+            EXPECT_EQ(b.lines[l].columns[c], a.lines[l].columns[c]) << l << " " << c;
+        EXPECT_EQ(b.lines[l].columns.back(), std::vector<QString>(2000, a.lines[l].fullName));
+    }
+    EXPECT_EQ(flight.GetIndex(), 0);
 }
