@@ -164,7 +164,7 @@ private:
 
 // A target line of the collation: an existing line (possibly the collated
 // line itself) or one to be created.
-struct CollateTarget {
+struct MergeCollateTarget {
     int line = -1;        // existing line, or the new line once created
     bool created = false; // made by this run
     QString type;
@@ -374,7 +374,7 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
     // 2. The target of every group: the first line of that type (ignoring
     //    case) and number (exactly), else a new line, in order of first
     //    appearance.
-    std::vector<CollateTarget> targets;
+    std::vector<MergeCollateTarget> targets;
     std::vector<int> slotOfGroup(groupText.size(), -1);
     {
         using Key = std::pair<QString, QString>;
@@ -400,7 +400,7 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
             const Key key(type.toCaseFolded(), number);
             auto slot = slotOfName.constFind(key);
             if (slot == slotOfName.constEnd()) {
-                CollateTarget t;
+                MergeCollateTarget t;
                 const auto existing = lineOfName.constFind(key);
                 if (existing != lineOfName.constEnd()) {
                     t.line = existing.value();
@@ -428,7 +428,7 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
     {
         int offset = 0;
         for (size_t s = 0; s < targets.size(); ++s) {
-            CollateTarget& t = targets[s];
+            MergeCollateTarget& t = targets[s];
             t.offset = offset;
             offset += t.count;
             if (!t.created && t.line == lineIndex) {
@@ -449,7 +449,7 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
     int firstTarget = n > 0 ? slotOfPoint[0] : -1;
 
     // 4. The new lines, each with its final point count.
-    for (CollateTarget& t : targets) {
+    for (MergeCollateTarget& t : targets) {
         if (!t.created)
             continue;
         t.line = db.AddLine(t.count, QString(), QString());
@@ -477,7 +477,7 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
             continue;
         MergeReadColumn(in, n, from);
         for (size_t s = 0; s < targets.size(); ++s) {
-            const CollateTarget& t = targets[s];
+            const MergeCollateTarget& t = targets[s];
             ZrLine* line = db.GetLine(t.line);
             ZrChannel* out = line ? line->GetChannel(c) : nullptr;
             if (!out)
