@@ -15,6 +15,7 @@
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
+#include "database/tools/lines/merge/ZrLineMergeTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     zr::InstallStatisticsTools();
     zr::InstallColumnSearchTools();
     zr::InstallColumnSortTools();
+    zr::InstallLineMergeTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
