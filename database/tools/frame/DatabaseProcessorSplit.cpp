@@ -15,7 +15,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 
-using namespace zrsplit;
+namespace zrsplit {
 
 namespace {
 
@@ -72,11 +72,9 @@ int SplitScopeLines(ZrDataBase* db, zrtool::ZrStepper* stepper, int x, int y, in
     return kSplitDone;
 }
 
-} // namespace
-
-int DatabaseProcessor::SplitByReference(int lineIndex, int channel, int retain)
+int SplitByReferenceWork(ZrDataBase* db, zrtool::ZrStepper* stepper, int lineIndex, int channel, int retain)
 {
-    ZrLine* line = m_db ? m_db->GetLine(lineIndex) : nullptr;
+    ZrLine* line = db ? db->GetLine(lineIndex) : nullptr;
     ZrChannel* ref = line && channel >= 0 ? line->GetChannel(channel) : nullptr;
     if (!ref)
         return kSplitInvalid;
@@ -111,21 +109,21 @@ int DatabaseProcessor::SplitByReference(int lineIndex, int channel, int retain)
     }
     const int master = line->GetLineMasterSample();
     const bool selected = line->GetLineSelect();
-    ZrSplitProgress progress(m_stepper, WriteWork(points, m_db->GetChannelCount()));
+    ZrSplitProgress progress(stepper, WriteWork(points, db->GetChannelCount()));
     const ZrSplitResult r = WritePieces(
-        *m_db, lineIndex, plan,
+        *db, lineIndex, plan,
         [&](int piece, int newLine) {
             const ZrLineName name =
                 LineNameFromText(texts[static_cast<size_t>(piece)], rawType, ZrNameRule::ReferenceColumn);
-            m_db->SetLineFullName(newLine, name.type, name.number);
-            if (ZrLine* made = m_db->GetLine(newLine)) {
+            db->SetLineFullName(newLine, name.type, name.number);
+            if (ZrLine* made = db->GetLine(newLine)) {
                 made->SetLineMasterSample(master);
                 made->SetLineSelect(selected);
             }
         },
         &progress);
     if (r != kSplitDone) {
-        m_db->SetProgress(1.0);
+        db->SetProgress(1.0);
         return r;
     }
     if (!progress.Flush())
@@ -133,15 +131,16 @@ int DatabaseProcessor::SplitByReference(int lineIndex, int channel, int retain)
     // A column without samples makes no new line: the raw line then stays
     // even with "Not Retain", or its points would be lost.
     if (retain == 1 && plan.PieceCount() > 0)
-        m_db->DeleteLine(lineIndex, 1);
-    m_db->SetIndex(lineIndex);
-    m_db->SetProgress(1.0);
+        db->DeleteLine(lineIndex, 1);
+    db->SetIndex(lineIndex);
+    db->SetProgress(1.0);
     return kSplitDone;
 }
 
-int DatabaseProcessor::SplitAtFiducial(int lineIndex, const QString& name, int fiducial, int fiducialMode)
+int SplitAtFiducialWork(ZrDataBase* db, zrtool::ZrStepper* stepper, int lineIndex, const QString& name, int fiducial,
+                        int fiducialMode)
 {
-    ZrLine* line = m_db ? m_db->GetLine(lineIndex) : nullptr;
+    ZrLine* line = db ? db->GetLine(lineIndex) : nullptr;
     if (!line)
         return kSplitInvalid;
     const long long first = line->GetLineFidStart();
@@ -157,14 +156,14 @@ int DatabaseProcessor::SplitAtFiducial(int lineIndex, const QString& name, int f
     const int master = line->GetLineMasterSample();
     const bool selected = line->GetLineSelect();
     const int channels = line->GetChannelCount();
-    ZrSplitProgress progress(m_stepper, WriteWork(moved, channels));
+    ZrSplitProgress progress(stepper, WriteWork(moved, channels));
     std::vector<int> made;
     const ZrSplitResult r = WritePieces(
-        *m_db, lineIndex, plan,
+        *db, lineIndex, plan,
         [&](int, int newLine) {
             const ZrLineName n = LineNameFromText(name, QString(), ZrNameRule::Fiducial);
-            m_db->SetLineFullName(newLine, n.type, n.number);
-            if (ZrLine* out = m_db->GetLine(newLine)) {
+            db->SetLineFullName(newLine, n.type, n.number);
+            if (ZrLine* out = db->GetLine(newLine)) {
                 out->SetLineDate(date);
                 out->SetLineFlightNo(flight);
                 out->SetLineMasterSample(master);
@@ -174,7 +173,7 @@ int DatabaseProcessor::SplitAtFiducial(int lineIndex, const QString& name, int f
         &progress, &made);
     if (r != kSplitDone)
         return r;
-    ZrLine* out = made.empty() ? nullptr : m_db->GetLine(made.front());
+    ZrLine* out = made.empty() ? nullptr : db->GetLine(made.front());
     if (out) {
         for (int k = 0; k < channels; ++k) {
             ZrChannel* ch = out->GetChannel(k);
@@ -190,33 +189,47 @@ int DatabaseProcessor::SplitAtFiducial(int lineIndex, const QString& name, int f
             ch->SetChannelFidStart(static_cast<int>(start));
         }
     }
-    if (ZrLine* raw = m_db->GetLine(lineIndex))
+    if (ZrLine* raw = db->GetLine(lineIndex))
         raw->DeleteRow(cut, moved);
     if (!progress.Flush())
         return kSplitCancelled;
     return kSplitDone;
 }
 
+} // namespace
+
+} // namespace zrsplit
+
+int DatabaseProcessor::SplitByReference(int line, int channel, int retain)
+{
+    return zrsplit::SplitByReferenceWork(m_db, m_stepper, line, channel, retain);
+}
+
+int DatabaseProcessor::SplitAtFiducial(int line, const QString& name, int fiducial, int fiducialMode)
+{
+    return zrsplit::SplitAtFiducialWork(m_db, m_stepper, line, name, fiducial, fiducialMode);
+}
+
 int DatabaseProcessor::SplitOnDistance(int x, int y, int scope, double limit, int retain)
 {
-    return SplitScopeLines(m_db, m_stepper, x, y, scope, retain, true,
+    return zrsplit::SplitScopeLines(m_db, m_stepper, x, y, scope, retain, true,
                            [limit](const std::vector<double>& xs, const std::vector<double>& ys) {
-                               return DistancePieces(xs, ys, limit, ZrDistanceRule::PathLength);
+                               return zrsplit::DistancePieces(xs, ys, limit, zrsplit::ZrDistanceRule::PathLength);
                            });
 }
 
 int DatabaseProcessor::SplitPointDistance(int x, int y, int scope, double spacing, int retain)
 {
-    return SplitScopeLines(m_db, m_stepper, x, y, scope, retain, true,
+    return zrsplit::SplitScopeLines(m_db, m_stepper, x, y, scope, retain, true,
                            [spacing](const std::vector<double>& xs, const std::vector<double>& ys) {
-                               return DistancePieces(xs, ys, spacing, ZrDistanceRule::PointSpacing);
+                               return zrsplit::DistancePieces(xs, ys, spacing, zrsplit::ZrDistanceRule::PointSpacing);
                            });
 }
 
 int DatabaseProcessor::SplitXYBreaks(int x, int y, int scope, int direction, double distance, int retain)
 {
-    return SplitScopeLines(m_db, m_stepper, x, y, scope, retain, false,
+    return zrsplit::SplitScopeLines(m_db, m_stepper, x, y, scope, retain, false,
                            [direction, distance](const std::vector<double>& xs, const std::vector<double>& ys) {
-                               return AzimuthDistancePieces(xs, ys, direction, distance);
+                               return zrsplit::AzimuthDistancePieces(xs, ys, direction, distance);
                            });
 }

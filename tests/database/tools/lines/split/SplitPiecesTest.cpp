@@ -10,6 +10,9 @@
 #include "database/tools/lines/split/ZrSplitPieces.h"
 #include "libs/linedb/ZrRecords.h"
 
+// Everything in the namespace of the fixtures: nothing leaks into the
+// other test files of a unity build.
+namespace splittest {
 using namespace zrsplit;
 
 namespace {
@@ -145,3 +148,5 @@ TEST(SplitPieces, ReferenceBlocks)
             EXPECT_TRUE(plan.CoversInOrder(c.points)) << c.what;
     }
 }
+
+} // namespace splittest

@@ -13,7 +13,9 @@
 #include "tests/database/tools/lines/split/SplitTestSupport.h"
 #include "tools/ZrSampleSurvey.h"
 
-using namespace splittest;
+// Everything in the namespace of the fixtures: nothing leaks into the
+// other test files of a unity build.
+namespace splittest {
 
 TEST(SplitSampleSurvey, MergedSurveyFallsBackIntoItsLines)
 {
@@ -77,3 +79,5 @@ TEST(SplitSampleSurvey, MergedSurveyFallsBackIntoItsLines)
             EXPECT_EQ(Of(work, l), original[static_cast<size_t>(l)]) << spacing << " line " << l;
     }
 }
+
+} // namespace splittest

@@ -26,7 +26,9 @@
 #include "tests/common/TestSupport.h"
 #include "tests/database/tools/lines/split/SplitTestSupport.h"
 
-using namespace splittest;
+// Everything in the namespace of the fixtures: nothing leaks into the
+// other test files of a unity build.
+namespace splittest {
 
 namespace {
 
@@ -570,3 +572,5 @@ TEST_F(SplitToolTest, InstallerHooksInTheFiveCommands)
     EXPECT_EQ(run, 1);
     EXPECT_EQ(PointCounts(Db()), std::vector<int>(10, 1));
 }
+
+} // namespace splittest
