@@ -16,6 +16,7 @@
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
 #include "database/tools/lines/merge/ZrLineMergeTools.h"
+#include "database/tools/lines/split/ZrLineSplitTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     zr::InstallColumnSearchTools();
     zr::InstallColumnSortTools();
     zr::InstallLineMergeTools();
+    zr::InstallLineSplitTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();
