@@ -29,6 +29,32 @@ public:
     // nothing for that line.
     int InterpolateDummies(int input, int output, const QString& method, int edge);
 
+    // ---- line splitting ----
+    // The split tools' work (database/tools/lines/split/). Each returns a
+    // zrsplit::ZrSplitResult: 1 done, 0 cancelled (the caller returns to the
+    // checkpoint), -1 a new line refused by the database (its GetLastError
+    // says why; the caller returns to the checkpoint), -2 bad arguments with
+    // nothing changed. New lines are appended behind all lines.
+    //
+    // Cuts `line` wherever the text of column `channel` changes (blocks of
+    // the column's increment); each run becomes a line named by its text.
+    // `retain` 1 ("Not Retain") deletes the raw line, unless no new line came
+    // of it. The raw line's index (or the last line) becomes current.
+    int SplitByReference(int line, int channel, int retain);
+    // Moves the points from `fiducial` to the end of `line` into a new line
+    // named `name`, cut from the raw line. `fiducialMode` 0 "Retain Raw
+    // Fiducial" keeps the fiducials on, 1 starts the new columns at 0.
+    int SplitAtFiducial(int line, const QString& name, int fiducial, int fiducialMode);
+    // The lines of `scope` (zrtool::ZrLineScope) cut into pieces whose path
+    // length along the located points does not pass `limit`.
+    int SplitOnDistance(int x, int y, int scope, double limit, int retain);
+    // The lines of `scope` cut wherever two consecutive located points lie
+    // `spacing` or more apart.
+    int SplitPointDistance(int x, int y, int scope, double spacing, int retain);
+    // The lines of `scope` cut wherever X (direction 0), Y (1) or either (2)
+    // moved more than `distance` from the last cut.
+    int SplitXYBreaks(int x, int y, int scope, int direction, double distance, int retain);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;
