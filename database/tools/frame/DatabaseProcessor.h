@@ -80,6 +80,35 @@ public:
     // keeps an empty line "Defined" "0"). The first new line becomes current.
     int SplitByPolygon(int x, int y, int scope, int retain, int split, int location, const PolygonSet& polygons);
 
+    // ---- sorting of points and columns ----
+    // Each sort gives the arrangement of a selection sort (see
+    // database/tools/columns/sort/ZrSortOrder.h), texts compared with
+    // ZoralTools::StrCmpLogical, numbers as doubles (the null value an
+    // ordinary large number). Progress: the stepper gets the line index times
+    // n plus the positions done, of the line count times n, every 64k
+    // positions and at the end of a line. On a cancel they return false (0)
+    // at once; the caller returns the database to its checkpoint.
+    //
+    // Puts the points of every selected line in the order of column
+    // `channel` (data style 0 or 1; another style leaves the line as it is),
+    // moving every column, or every column but the protected ones when
+    // `skipProtected`.
+    bool SortLinesByChannel(int channel, bool ascending, bool skipProtected);
+    // The same by up to four key columns with their own directions, the first
+    // key deciding first (SortKeyLess). Lines of fewer than two points are
+    // skipped without a progress step.
+    bool SortLinesByChannels(const std::vector<int>& channels, const std::vector<bool>& ascending,
+                             bool skipProtected);
+    // Sorts the values of column `channel` alone on every selected line (its
+    // own point count); the other columns stay. 1 done, 0 cancelled.
+    int SortChannelValues(int channel, bool ascending);
+    // Moves the points of line `line`: position j of each column receives
+    // the value of point permutation[j]. A column shorter than the line is
+    // first filled up with missing values to the line's point count, so that
+    // its values stay with their points. False when the line does not exist,
+    // the permutation is not one of the line's points, or a column refused.
+    bool ApplyPointOrder(int line, const std::vector<int>& permutation, bool skipProtected);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;
