@@ -41,6 +41,8 @@ int DatabaseProcessor::SplitByAzimuth(int x, int y, int scope, int retain, int d
         return kSplitInvalid;
     std::vector<saLineAngle> list = entries;
     zrazimuth::FillAzimuthIntervals(list);
+    // The new lines reach the journal together at the end of the work.
+    ZrBulkChange bulk(*m_db);
     const std::vector<int> lines = zrtool::LinesOfScope(*m_db, scope);
     ZrSplitProgress progress(m_stepper, SplitAzPolyWork(*m_db, lines));
     for (int rawIndex : lines) {
@@ -94,6 +96,7 @@ int DatabaseProcessor::SplitByPolygon(int x, int y, int scope, int retain, int s
     using namespace zrsplit;
     if (!m_db || !SplitAzPolyColumnsValid(*m_db, x, y))
         return kSplitInvalid;
+    ZrBulkChange bulk(*m_db);
     const std::vector<int> lines = zrtool::LinesOfScope(*m_db, scope);
     const int before = m_db->GetLineCount();
     ZrSplitProgress progress(m_stepper, SplitAzPolyWork(*m_db, lines));

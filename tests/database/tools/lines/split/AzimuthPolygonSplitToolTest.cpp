@@ -502,3 +502,32 @@ TEST(AzimuthPolygonSplitCommands, InstalledForTheirCommands)
     EXPECT_TRUE(zr::HasDatabaseTool(zr::kCmdSplitByAzimuth));
     EXPECT_TRUE(zr::HasDatabaseTool(zr::kCmdSplitByPolygon));
 }
+
+TEST_F(AzimuthPolygonSplitTest, BulkChangeKeepsEveryLineAndColumn)
+{
+    // Many new lines in one bulk change reach the file like single changes.
+    ZrDataBase& db = Make({AzPolyTrack(0, 0, {{40, 1, 0}})});
+    const Content raw = Of(db, 0);
+    zrsplit::ZrSplitPlan plan;
+    for (int p = 0; p < 41; p += 3) {
+        plan.BeginPiece();
+        plan.AddRun(p, std::min(3, 41 - p));
+    }
+    {
+        ZrBulkChange outer(db);
+        {
+            ZrBulkChange inner(db);
+            ASSERT_EQ(zrsplit::WritePieces(db, 0, plan, {}, nullptr), zrsplit::kSplitDone);
+        }
+        EXPECT_TRUE(db.InBulkChange());
+        db.DeleteLine(0, 1);
+    }
+    EXPECT_FALSE(db.InBulkChange());
+    ASSERT_TRUE(db.SaveFile());
+    const QString path = db.GetDbPath();
+    m_db.reset();
+    ZrDataBase reread;
+    ASSERT_TRUE(reread.ReadFile(path));
+    ASSERT_EQ(reread.GetLineCount(), 14);
+    EXPECT_EQ(OfLines(reread, 0, 14), raw);
+}
