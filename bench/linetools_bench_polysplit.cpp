@@ -3,7 +3,11 @@
 // vectorized.contains of the same points in the same polygons. The polygons
 // are written as a ".ply" file that both sides read; our time covers the
 // whole tool run (checkpoint, reading the file, the work, the end of the
-// run), theirs only the containment tests after loading.
+// run: the polygon tests, ~55,000 new lines written to the journal, the raw
+// line deleted), theirs only the containment tests after loading. The points
+// are the harness's random values, so nearly every point inside starts a run
+// of its own: the database writes, not the tests, dominate our time (the
+// tests alone are printed as well).
 #include "bench/linetools_bench_parts.h"
 
 #include <QDir>
@@ -27,20 +31,22 @@ namespace {
 constexpr int kPolySplitBenchPolygons = 20;
 constexpr int kPolySplitBenchVertices = 5000;
 
-// 20 star-shaped rings with ragged edges on a 5 x 4 grid over the data's
-// square [-5000, 5000]^2, written in the ".ply" format.
+// 20 survey-block outlines on a 5 x 4 grid over the data's square
+// [-5000, 5000]^2: radius about 300 around the centre, bent by two slow waves
+// and roughened by a little noise at every vertex, written in the ".ply" format.
 bool WritePolySplitBenchPolygons(const QString& path)
 {
     std::mt19937_64 rng(114);
+    std::uniform_real_distribution<double> noise(-3.0, 3.0), phase(0.0, 2.0 * M_PI);
     QByteArray text;
     for (int k = 0; k < kPolySplitBenchPolygons; ++k) {
         const double cx = -4000.0 + 2000.0 * (k % 5);
         const double cy = -3750.0 + 2500.0 * (k / 5);
-        std::uniform_real_distribution<double> radius(150.0, 450.0);
+        const double p1 = phase(rng), p2 = phase(rng);
         text += "poly " + QByteArray::number(k + 1) + "\n";
         for (int i = 0; i < kPolySplitBenchVertices; ++i) {
             const double a = 2.0 * M_PI * i / kPolySplitBenchVertices;
-            const double r = radius(rng);
+            const double r = 300.0 * (1.0 + 0.25 * std::sin(3 * a + p1) + 0.15 * std::sin(7 * a + p2)) + noise(rng);
             text += QByteArray::number(cx + r * std::cos(a), 'g', 17) + " "
                     + QByteArray::number(cy + r * std::sin(a), 'g', 17) + "\n";
         }
@@ -88,6 +94,24 @@ double PolySplitVsShapely(const LineToolsBenchData& data)
                 kept += x[p] != ZR_NULL_VALUE && y[p] != ZR_NULL_VALUE;
         }
     }
+    // For the record: the containment tests alone, as the peer measures them.
+    double testsOnly = 1e300;
+    long long inside = 0;
+    {
+        PolygonSet polygons;
+        if (!polygons.Read(plyPath))
+            return -1.0;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto t0 = std::chrono::steady_clock::now();
+            inside = 0;
+            const std::vector<double>& x = data.numeric[0];
+            const std::vector<double>& y = data.numeric[1];
+            for (size_t p = 0; p < x.size(); ++p)
+                inside += x[p] != ZR_NULL_VALUE && y[p] != ZR_NULL_VALUE && polygons.ContainsAny(x[p], y[p]);
+            const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+            testsOnly = std::min(testsOnly, d.count());
+        }
+    }
     const double theirs = RunPythonSeconds(QStringLiteral(
         "import numpy as np, time\n"
         "from shapely.geometry import Polygon\n"
@@ -113,8 +137,9 @@ double PolySplitVsShapely(const LineToolsBenchData& data)
         "print('seconds=%.6f' % best)\n"));
     QFile count(QDir(data.folder).filePath(QStringLiteral("polysplit_count.txt")));
     const long long theirCount = count.open(QIODevice::ReadOnly) ? count.readAll().trimmed().toLongLong() : -1;
-    std::printf("polysplit: ours %.3f s (%d new lines, %lld points inside), shapely %.3f s (%lld points inside)\n",
-                ours, lines, kept, theirs, theirCount);
+    std::printf("polysplit: ours %.3f s (%d new lines, %lld points inside), shapely %.3f s (%lld points inside); "
+                "our containment tests alone %.3f s (%lld inside)\n",
+                ours, lines, kept, theirs, theirCount, testsOnly, inside);
     if (theirCount >= 0 && theirCount != kept)
         std::fprintf(stderr, "polysplit: the two sides disagree on the points inside\n");
     return theirs > 0 ? ours / theirs : -1.0;
