@@ -4,38 +4,64 @@
 
 #include "database/CDlgGridView.h"
 #include "database/commands/ZrDatabaseCommands.h"
+#include "database/tools/lines/split/CDlgSplitByPosition.h"
+#include "database/tools/lines/split/CDlgSplitFiducial.h"
+#include "database/tools/lines/split/CDlgSplitLineChannel.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
 
-int RunSplitByReferenceColumn(CDlgGridView&)
+namespace {
+
+template <typename Dialog>
+int RunLineSplitDialog(CDlgGridView& view)
 {
-    return QDialog::Rejected;
+    if (!view.GetDataBase())
+        return QDialog::Rejected;
+    Dialog dlg(&view);
+    return ZrModalDialog::Run(dlg);
 }
 
-int RunSplitByFiducialPoint(CDlgGridView&)
+template <typename Dialog>
+void InstallLineSplitDialog(int id)
 {
-    return QDialog::Rejected;
+    SetDatabaseTool(id, [](ZrDatabaseToolContext& c) { return RunLineSplitDialog<Dialog>(c.view) == QDialog::Accepted; });
 }
 
-int RunSplitByDistance(CDlgGridView&)
+} // namespace
+
+int RunSplitByReferenceColumn(CDlgGridView& view)
 {
-    return QDialog::Rejected;
+    return RunLineSplitDialog<CDlgSplitLineChannel>(view);
 }
 
-int RunSplitByPointSpacing(CDlgGridView&)
+int RunSplitByFiducialPoint(CDlgGridView& view)
 {
-    return QDialog::Rejected;
+    return RunLineSplitDialog<CDlgSplitFiducial>(view);
 }
 
-int RunSplitByAzimuthDistance(CDlgGridView&)
+int RunSplitByDistance(CDlgGridView& view)
 {
-    return QDialog::Rejected;
+    return RunLineSplitDialog<CDlgSplitOnDistance>(view);
+}
+
+int RunSplitByPointSpacing(CDlgGridView& view)
+{
+    return RunLineSplitDialog<CDlgSplitPointDistance>(view);
+}
+
+int RunSplitByAzimuthDistance(CDlgGridView& view)
+{
+    return RunLineSplitDialog<CDlgSplitXYBreaks>(view);
 }
 
 void InstallLineSplitTools()
 {
-    // The dialogs are hooked in as they are finished.
+    InstallLineSplitDialog<CDlgSplitLineChannel>(kCmdSplitByReferenceColumn);
+    InstallLineSplitDialog<CDlgSplitFiducial>(kCmdSplitByFiducialPoint);
+    InstallLineSplitDialog<CDlgSplitOnDistance>(kCmdSplitByDistance);
+    InstallLineSplitDialog<CDlgSplitPointDistance>(kCmdSplitByPointSpacing);
+    InstallLineSplitDialog<CDlgSplitXYBreaks>(kCmdSplitByAzimuthDistance);
 }
 
 } // namespace zr

@@ -6,9 +6,10 @@
 // command refreshes it afterwards, see ZrDatabaseCommands).
 //
 // InstallLineSplitTools() hooks in the reference-column, fiducial, distance,
-// point-spacing and azimuth-distance tools; the azimuth and polygon tools
-// hook themselves in through InstallLineSplitAzimuthPolygonTools() in their
-// own file, so each family keeps to its files.
+// point-spacing and azimuth-distance tools. The azimuth and polygon tools
+// (their command ids are below too) hook themselves in through an installer
+// in their own files, built on the same dialog frame (CDlgLineSplitBase) and
+// bulk writer (ZrLineSplit.h).
 class CDlgGridView;
 
 namespace zr {

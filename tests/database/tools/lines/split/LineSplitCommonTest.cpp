@@ -8,7 +8,9 @@
 #include "database/tools/lines/split/ZrLineSplit.h"
 #include "tests/database/tools/lines/split/SplitTestSupport.h"
 
-using namespace splittest;
+// Everything in the namespace of the fixtures: nothing leaks into the
+// other test files of a unity build.
+namespace splittest {
 using namespace zrsplit;
 
 TEST(LineSplitCommon, PlanMergesContinuingRunsAndChecksCover)
@@ -176,3 +178,5 @@ TEST(LineSplitCommon, InheritAndDeleteRawLines)
     DeleteRawLines(db, {2, 0, 0});
     EXPECT_EQ(PointCounts(db), (std::vector<int>{4, 1, 1}));
 }
+
+} // namespace splittest
