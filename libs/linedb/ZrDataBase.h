@@ -9,7 +9,8 @@
 // they are first used. Unsaved changes go to a journal beside the file (its
 // name ends in '~' instead of the last character) before they count as done:
 //   - every changing call except the cell writers below has reached the
-//     journal when it returns;
+//     journal when it returns (inside a bulk change, when the bulk ends: see
+//     BeginBulkChange);
 //   - cell writers (SetValue, SetData, AddPoint, AddRow and the like) reach it
 //     at once when nothing was written in the last 50 ms, else within 50 ms,
 //     and at once with ReplaceChannelBlockData, SaveTempIndex, any other
