@@ -16,6 +16,7 @@
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
 #include "database/tools/lines/merge/ZrLineMergeTools.h"
+#include "database/tools/lines/split/ZrLineSplitAzimuthPolygonTools.h"
 #include "database/tools/lines/split/ZrLineSplitTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     zr::InstallColumnSortTools();
     zr::InstallLineMergeTools();
     zr::InstallLineSplitTools();
+    zr::InstallLineSplitAzimuthPolygonTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -1039,15 +1039,38 @@ bool ZrDataBase::ensureJournal()
     return true;
 }
 
+void ZrDataBase::BeginBulkChange()
+{
+    auto l = lock();
+    ++m_bulkDepth;
+}
+
+void ZrDataBase::EndBulkChange()
+{
+    auto l = lock();
+    if (m_bulkDepth <= 0)
+        return;
+    if (--m_bulkDepth == 0)
+        commitOperation();
+}
+
+bool ZrDataBase::InBulkChange() const
+{
+    auto l = lock();
+    return m_bulkDepth > 0;
+}
+
 void ZrDataBase::commitOperation()
 {
+    if (m_bulkDepth > 0)
+        return;
     if (journalActive())
         flushPending(false);
 }
 
 void ZrDataBase::commitCellWrite()
 {
-    if (!journalActive())
+    if (!journalActive() || m_bulkDepth > 0)
         return;
     auto tick = [this] {
         {
@@ -1097,7 +1120,7 @@ void ZrDataBase::flusherLoop()
         fl.unlock();
         {
             auto l = lock();
-            if (m_pendingCells.load() && journalActive())
+            if (m_pendingCells.load() && journalActive() && m_bulkDepth == 0)
                 flushPending(false);
             m_recentCommit.store(false);
         }
@@ -1286,7 +1309,8 @@ bool ZrDataBase::flushPending(bool sync)
 
 bool ZrDataBase::writeChannelDirect(ZrChannel* ch, const double* values, int count)
 {
-    if (!journalActive() || !ensureJournal())
+    // In a bulk change the values wait in memory with everything else.
+    if (m_bulkDepth > 0 || !journalActive() || !ensureJournal())
         return false;
     // Everything written before goes first, so that this call is one step.
     if (!flushPending(false))

@@ -9,7 +9,8 @@
 // they are first used. Unsaved changes go to a journal beside the file (its
 // name ends in '~' instead of the last character) before they count as done:
 //   - every changing call except the cell writers below has reached the
-//     journal when it returns;
+//     journal when it returns (inside a bulk change, when the bulk ends: see
+//     BeginBulkChange);
 //   - cell writers (SetValue, SetData, AddPoint, AddRow and the like) reach it
 //     at once when nothing was written in the last 50 ms, else within 50 ms,
 //     and at once with ReplaceChannelBlockData, SaveTempIndex, any other
@@ -138,6 +139,16 @@ public:
     // Ends the tool run: its changes stay as ordinary unsaved changes.
     void ClearCheckpoint();
     bool HasCheckpoint() const;
+    // Bulk change, for work that makes many lines or columns in one go:
+    // between BeginBulkChange and the matching EndBulkChange (calls nest)
+    // changing calls collect in memory and reach the journal together, in one
+    // write, at the outermost EndBulkChange. Each AddLine would otherwise
+    // write the whole line order, so that n new lines cost n^2. A crash in
+    // between loses the bulk's changes only (a tool run drops them anyway).
+    // Values written whole (SetChannelData) stay in memory meanwhile.
+    void BeginBulkChange();
+    void EndBulkChange();
+    bool InBulkChange() const;
 
     bool IsModified() const;
     // Writes a copy to `path`: the last saved state when `savedStateOnly`, else
@@ -410,6 +421,8 @@ private:
     QStringList m_damageReport;
     std::unique_ptr<zrdb::LineStore> m_store;
     bool m_checkpoint = false;
+    // Depth of BeginBulkChange calls: while positive, commits wait.
+    int m_bulkDepth = 0;
     // SetCheckpoint could not keep the state (no room for its journal):
     // ResumeDB then keeps everything rather than drop the earlier edits.
     bool m_checkpointUnkept = false;
@@ -462,4 +475,16 @@ private:
     std::atomic<double> m_progress{0.0};
     std::atomic<int> m_cancel{0};
     std::atomic<int> m_finished{0};
+};
+
+// A bulk change for the life of the object (see ZrDataBase::BeginBulkChange).
+class ZrBulkChange {
+public:
+    explicit ZrBulkChange(ZrDataBase& db) : m_db(db) { m_db.BeginBulkChange(); }
+    ~ZrBulkChange() { m_db.EndBulkChange(); }
+    ZrBulkChange(const ZrBulkChange&) = delete;
+    ZrBulkChange& operator=(const ZrBulkChange&) = delete;
+
+private:
+    ZrDataBase& m_db;
 };

@@ -10,7 +10,9 @@
 
 #include "database/tools/frame/ZrToolFrame.h"
 
+class PolygonSet;
 class ZrDataBase;
+struct saLineAngle;
 
 class DatabaseProcessor {
 public:
@@ -82,6 +84,27 @@ public:
     int NeatenLineChannel(int line, int channel, int removeFlag);
     // Why the last of the calls above gave 0 without a cancel ("" otherwise).
     QString FailureText() const { return m_failure; }
+
+    // ---- line splitting by azimuth and polygon ----
+    // Results as for the splits above. Every piece is a new line bearing the
+    // raw line's name, appended behind all lines.
+    //
+    // The lines of `scope` cut where the class of their steps changes: each
+    // step of `decimate` points is classed by the entry of `list` its
+    // direction matches (-1 none; a step turning back within 45 degrees of
+    // the segment's direction counts apart), and the exact cut is found
+    // point by point. `deviate` 1 drops the segments matching no entry.
+    // `retain` 0 deselects the raw lines, 1 deletes them (a database left
+    // without lines gets its placeholder line and no X/Y columns). The new
+    // lines take the raw line's selection flag.
+    int SplitByAzimuth(int x, int y, int scope, int retain, int deviate, int decimate,
+                       const std::vector<saLineAngle>& list);
+    // The lines of `scope` copied, run by run, where their located points lie
+    // inside any of `polygons` (`location` 0) or outside all (1): each run a
+    // new line (`split` 0) or every run of a raw line in one (1). `retain` 1
+    // deletes the raw lines (a database that would be left without lines
+    // keeps an empty line "Defined" "0"). The first new line becomes current.
+    int SplitByPolygon(int x, int y, int scope, int retain, int split, int location, const PolygonSet& polygons);
 
     // ---- sorting of points and columns ----
     // Each sort gives the arrangement of a selection sort (see
