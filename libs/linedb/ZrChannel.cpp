@@ -468,8 +468,12 @@ int ZrChannel::GetValueRange(int first, int count, double* out) const
         // Damage: the whole channel is read below, which reports it.
     }
     ensureLoaded();
-    for (int64_t i = lo; i < hi; ++i)
-        out[i - first] = isText() ? textToValue(m_texts[size_t(i)]) : m_values[size_t(i)];
+    if (isText()) {
+        for (int64_t i = lo; i < hi; ++i)
+            out[i - first] = textToValue(m_texts[size_t(i)]);
+    } else {
+        std::copy(m_values.begin() + lo, m_values.begin() + hi, out + (lo - first));
+    }
     return count;
 }
 

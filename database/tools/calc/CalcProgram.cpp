@@ -1,8 +1,14 @@
 #include "database/tools/calc/CalcProgram.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "libs/linedb/ZrChannel.h"
 
 namespace zrcalc {
 
@@ -12,7 +18,12 @@ constexpr double kCalcNull = CALC_NULL;
 constexpr double kCalcPi = 3.141592653589793;
 // Values per block: the buffers of a whole program stay in the first cache
 // levels, while the per-block cost of walking the steps stays negligible.
-constexpr int kCalcBlock = 1024;
+constexpr int kCalcBlock = 1000;
+// Values read from a database column at once: a multiple of the block and of
+// the 8000-value chunks the database stores, so that no chunk is read twice.
+constexpr int kCalcSegment = 64000;
+// Threads of one run over a long line.
+constexpr int64_t kCalcMaxThreads = 4;
 
 inline double calcClamp(double v) { return (v <= 1e15 && v >= -1e15) ? v : kCalcNull; }
 
@@ -206,81 +217,244 @@ void calcBinaryBlock(BinOp op, const double* a, double ca, const double* b, doub
     }
 }
 
-template <class F>
-void calcRunUnary(const double* x, double* out, int n, F f)
+// One-argument kernels in three passes, so that the library call runs in a
+// tight loop of its own: inputs outside the function's domain (and nulls) are
+// replaced by a harmless value, the function is applied, and the null, domain,
+// clamp and 1e-8 rules are applied to the results in a vectorised pass.
+template <class Domain, class F>
+void calcRunUnary(const double* x, double* out, int n, Domain inDomain, F f)
 {
     const double N = kCalcNull;
-    for (int i = 0; i < n; ++i) {
-        const double v = x[i];
-        out[i] = v == N ? N : calcKeepNear(v, calcClamp(f(v)));
+    double safe[kCalcBlock];
+    for (int start = 0; start < n; start += kCalcBlock) {
+        const int m = std::min(kCalcBlock, n - start);
+        const double* xs = x + start;
+        double* os = out + start;
+        for (int i = 0; i < m; ++i)
+            safe[i] = inDomain(xs[i]) ? xs[i] : 0.5;
+        for (int i = 0; i < m; ++i)
+            os[i] = f(safe[i]);
+        for (int i = 0; i < m; ++i) {
+            const double v = xs[i];
+            const double r = inDomain(v) ? os[i] : N;
+            os[i] = v == N ? N : calcKeepNear(v, calcClamp(r));
+        }
     }
 }
 
 void calcUnaryBlock(UnFn fn, const double* x, double* out, int n)
 {
     const double N = kCalcNull;
+    auto any = [N](double v) { return v != N; };
+    auto positive = [N](double v) { return (v > 0) & (v != N); };
+    auto unit = [](double v) { return (v >= -1) & (v <= 1); };
+    const double toRad = kCalcPi / 180.0;
+    const double toDeg = 180.0 / kCalcPi;
     switch (fn) {
-    case UnFn::Abs: calcRunUnary(x, out, n, [](double v) { return std::fabs(v); }); break;
-    case UnFn::Sqrt: calcRunUnary(x, out, n, [N](double v) { return v < 0 ? N : std::sqrt(v); }); break;
-    case UnFn::Log: calcRunUnary(x, out, n, [N](double v) { return v <= 0 ? N : std::log10(v); }); break;
-    case UnFn::Ln: calcRunUnary(x, out, n, [N](double v) { return v <= 0 ? N : std::log(v); }); break;
-    default: calcRunUnary(x, out, n, [fn](double v) { return ApplyUnaryElement(fn, v); }); break;
+    case UnFn::Sin: calcRunUnary(x, out, n, any, [](double v) { return std::sin(v); }); break;
+    case UnFn::Cos: calcRunUnary(x, out, n, any, [](double v) { return std::cos(v); }); break;
+    case UnFn::Tan: calcRunUnary(x, out, n, any, [](double v) { return std::tan(v); }); break;
+    case UnFn::Asin: calcRunUnary(x, out, n, unit, [](double v) { return std::asin(v); }); break;
+    case UnFn::Acos: calcRunUnary(x, out, n, unit, [](double v) { return std::acos(v); }); break;
+    case UnFn::Atan: calcRunUnary(x, out, n, any, [](double v) { return std::atan(v); }); break;
+    case UnFn::Sinh: calcRunUnary(x, out, n, any, [](double v) { return std::sinh(v); }); break;
+    case UnFn::Cosh: calcRunUnary(x, out, n, any, [](double v) { return std::cosh(v); }); break;
+    case UnFn::Tanh: calcRunUnary(x, out, n, any, [](double v) { return std::tanh(v); }); break;
+    case UnFn::SinDeg: calcRunUnary(x, out, n, any, [toRad](double v) { return std::sin(v * toRad); }); break;
+    case UnFn::CosDeg: calcRunUnary(x, out, n, any, [toRad](double v) { return std::cos(v * toRad); }); break;
+    case UnFn::TanDeg: calcRunUnary(x, out, n, any, [toRad](double v) { return std::tan(v * toRad); }); break;
+    case UnFn::AsinDeg: calcRunUnary(x, out, n, unit, [toDeg](double v) { return std::asin(v) * toDeg; }); break;
+    case UnFn::AcosDeg: calcRunUnary(x, out, n, unit, [toDeg](double v) { return std::acos(v) * toDeg; }); break;
+    case UnFn::AtanDeg: calcRunUnary(x, out, n, any, [toDeg](double v) { return std::atan(v) * toDeg; }); break;
+    case UnFn::SinhDeg: calcRunUnary(x, out, n, any, [toRad](double v) { return std::sinh(v * toRad); }); break;
+    case UnFn::CoshDeg: calcRunUnary(x, out, n, any, [toRad](double v) { return std::cosh(v * toRad); }); break;
+    case UnFn::TanhDeg: calcRunUnary(x, out, n, any, [toRad](double v) { return std::tanh(v * toRad); }); break;
+    case UnFn::Ln: calcRunUnary(x, out, n, positive, [](double v) { return std::log(v); }); break;
+    case UnFn::Log: calcRunUnary(x, out, n, positive, [](double v) { return std::log10(v); }); break;
+    case UnFn::Abs: calcRunUnary(x, out, n, any, [](double v) { return std::fabs(v); }); break;
+    case UnFn::Floor: calcRunUnary(x, out, n, any, [](double v) { return std::floor(v); }); break;
+    case UnFn::Ceil: calcRunUnary(x, out, n, any, [](double v) { return std::ceil(v); }); break;
+    case UnFn::Round: calcRunUnary(x, out, n, any, [](double v) { return std::floor(v + 0.5); }); break;
+    case UnFn::Sign:
+        calcRunUnary(x, out, n, any, [](double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); });
+        break;
+    case UnFn::Sqrt:
+        calcRunUnary(x, out, n, [N](double v) { return (v >= 0) & (v != N); }, [](double v) { return std::sqrt(v); });
+        break;
+    case UnFn::Exp: calcRunUnary(x, out, n, any, [](double v) { return std::exp(v); }); break;
     }
 }
 
 } // namespace
 
-// Per-run state: the length and the current block of every node.
-struct Program::Runner {
-    Program& prog;
+// What a run shares between its threads: the length of every node and which
+// nodes the results need.
+struct Program::Shared {
     std::vector<int64_t> length;
     std::vector<char> needed;
-    std::vector<const double*> cur;
-    std::vector<std::vector<double>> scratch;
-    // Whole values of text nodes, and their numbers (ValueAt) for the others.
-    std::vector<CalcValue> textValue;
     int block = kCalcBlock;
-
-    explicit Runner(Program& p) : prog(p) {}
-
-    const double* operandBlock(const Operand& o) const { return o.node >= 0 ? cur[size_t(o.node)] : nullptr; }
 };
 
-std::vector<CalcValue> Program::Run(const std::vector<int>& results)
-{
-    const size_t count = m_nodes.size();
-    Runner r(*this);
-    r.length.assign(count, 0);
-    r.needed.assign(count, 0);
-    r.cur.assign(count, nullptr);
-    r.scratch.resize(count);
-    r.textValue.resize(count);
+// One thread's buffers: the current block of every node, and the segment of
+// every database column it reads.
+struct Program::Runner {
+    const Program& prog;
+    const Shared& shared;
+    std::vector<const double*> cur;
+    std::vector<std::vector<double>> scratch;
+    // Whole values of text nodes (single-block runs only).
+    std::vector<CalcValue> textValue;
+    std::vector<std::vector<double>> segment;
+    std::vector<int64_t> segmentBase;
 
+    Runner(const Program& p, const Shared& s) : prog(p), shared(s)
+    {
+        const size_t count = p.m_nodes.size();
+        cur.assign(count, nullptr);
+        scratch.resize(count);
+        textValue.resize(count);
+        segment.resize(count);
+        segmentBase.assign(count, -1);
+        for (size_t k = 0; k < count; ++k)
+            if (s.needed[k])
+                scratch[k].assign(size_t(s.block), kCalcNull);
+    }
+
+    const double* operandBlock(const Operand& o) const { return o.node >= 0 ? cur[size_t(o.node)] : nullptr; }
+
+    // Computes every needed node over the block starting at `base`.
+    void block(int64_t base);
+};
+
+void Program::Runner::block(int64_t base)
+{
+    const int B = shared.block;
+    const size_t count = prog.m_nodes.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (!shared.needed[k])
+            continue;
+        const Node& n = prog.m_nodes[k];
+        double* buf = scratch[k].data();
+        const int64_t len = shared.length[k];
+        const int valid = int(std::clamp<int64_t>(len - base, 0, B));
+        switch (n.kind) {
+        case CalcNodeKind::Leaf: {
+            const CalcValue& v = prog.m_leaves[size_t(n.leaf)];
+            if (v.source && B <= kCalcSegment) {
+                // Straight from the database, a segment at a time; slots past
+                // the column's end read as nulls.
+                std::vector<double>& seg = segment[k];
+                int64_t& segBase = segmentBase[k];
+                if (segBase < 0 || base < segBase || base + B > segBase + kCalcSegment) {
+                    seg.resize(size_t(kCalcSegment));
+                    segBase = base;
+                    if (base >= len)
+                        std::fill(seg.begin(), seg.end(), kCalcNull);
+                    else
+                        v.source->GetValueRange(int(base), kCalcSegment, seg.data());
+                }
+                cur[k] = seg.data() + (base - segBase);
+                continue;
+            }
+            if (v.source) {
+                v.source->GetValueRange(int(base), B, buf);
+                cur[k] = buf;
+                continue;
+            }
+            if (v.style == 0 && valid == B) {
+                cur[k] = v.numbers.data() + base;
+                continue;
+            }
+            for (int i = 0; i < valid; ++i)
+                buf[i] = v.style == 0 ? v.numbers[size_t(base + i)] : v.ValueAt(int(base + i));
+            if (v.style != 0)
+                textValue[k] = v;
+            break;
+        }
+        case CalcNodeKind::NullOf: std::fill(buf, buf + valid, kCalcNull); break;
+        case CalcNodeKind::Binary:
+            calcBinaryBlock(n.op, operandBlock(n.a), n.a.number, operandBlock(n.b), n.b.number, buf, valid);
+            break;
+        case CalcNodeKind::Unary: {
+            if (n.style == 0) {
+                calcUnaryBlock(n.fn, cur[size_t(n.a.node)], buf, valid);
+                break;
+            }
+            CalcValue v = textValue[size_t(n.a.node)];
+            const bool nulls = UnaryNullsNull(n.fn);
+            for (int i = 0; i < v.Count(); ++i) {
+                const double x = v.ValueAt(i);
+                if (x != kCalcNull)
+                    v.SetValueAt(i, ApplyUnaryElement(n.fn, x));
+                else if (nulls)
+                    v.SetValueAt(i, kCalcNull);
+            }
+            for (int i = 0; i < valid; ++i)
+                buf[i] = v.ValueAt(i);
+            textValue[k] = std::move(v);
+            break;
+        }
+        case CalcNodeKind::Conditional: {
+            const double* x = cur[size_t(n.a.node)];
+            const double* t = operandBlock(n.b);
+            const double* f = operandBlock(n.c);
+            if (n.style == 0) {
+                for (int i = 0; i < valid; ++i) {
+                    const bool yes = (x[i] != kCalcNull) & (x[i] > 0);
+                    const double v = yes ? (t ? t[i] : n.b.number) : (f ? f[i] : n.c.number);
+                    buf[i] = calcKeepNear(x[i], calcClamp(v));
+                }
+                break;
+            }
+            CalcValue v = textValue[size_t(n.a.node)];
+            for (int i = 0; i < v.Count(); ++i) {
+                const bool yes = x[i] != kCalcNull && x[i] > 0;
+                v.SetValueAt(i, yes ? (t ? t[i] : n.b.number) : (f ? f[i] : n.c.number));
+            }
+            for (int i = 0; i < valid; ++i)
+                buf[i] = v.ValueAt(i);
+            textValue[k] = std::move(v);
+            break;
+        }
+        }
+        // Past its end a node reads as nulls, as a shorter column does.
+        std::fill(buf + valid, buf + B, kCalcNull);
+        cur[k] = buf;
+    }
+}
+
+bool Program::Run(const std::vector<int>& results, std::vector<CalcValue>& out)
+{
+    out.clear();
+    const size_t count = m_nodes.size();
+    Shared sh;
+    sh.length.assign(count, 0);
+    sh.needed.assign(count, 0);
     for (int res : results)
         if (res >= 0 && size_t(res) < count)
-            r.needed[size_t(res)] = 1;
+            sh.needed[size_t(res)] = 1;
     // Operands are always made before their steps: walking back marks what is used.
     for (size_t k = count; k-- > 0;) {
-        if (!r.needed[k])
+        if (!sh.needed[k])
             continue;
         const Node& n = m_nodes[k];
         for (const Operand* o : {&n.a, &n.b, &n.c})
             if (n.kind != CalcNodeKind::Leaf && o->node >= 0)
-                r.needed[size_t(o->node)] = 1;
+                sh.needed[size_t(o->node)] = 1;
     }
     bool anyText = false;
     int64_t longest = 0;
     for (size_t k = 0; k < count; ++k) {
         const Node& n = m_nodes[k];
         switch (n.kind) {
-        case CalcNodeKind::Leaf: r.length[k] = m_leaves[size_t(n.leaf)].Count(); break;
+        case CalcNodeKind::Leaf: sh.length[k] = m_leaves[size_t(n.leaf)].Count(); break;
         case CalcNodeKind::Binary:
-            r.length[k] = n.a.node >= 0 ? r.length[size_t(n.a.node)] : (n.b.node >= 0 ? r.length[size_t(n.b.node)] : 0);
+            sh.length[k] = n.a.node >= 0 ? sh.length[size_t(n.a.node)] : (n.b.node >= 0 ? sh.length[size_t(n.b.node)] : 0);
             break;
-        default: r.length[k] = r.length[size_t(n.a.node)]; break;
+        default: sh.length[k] = sh.length[size_t(n.a.node)]; break;
         }
-        if (r.needed[k]) {
-            longest = std::max(longest, r.length[k]);
+        if (sh.needed[k]) {
+            longest = std::max(longest, sh.length[k]);
             if (n.style != 0)
                 anyText = true;
         }
@@ -288,112 +462,85 @@ std::vector<CalcValue> Program::Run(const std::vector<int>& results)
     // Text values are worked whole (they are rare and short); everything then
     // runs as one block.
     if (anyText)
-        r.block = int(std::max<int64_t>(1, longest));
-    const int B = r.block;
-    for (size_t k = 0; k < count; ++k)
-        if (r.needed[k])
-            r.scratch[k].assign(size_t(B), kCalcNull);
+        sh.block = int(std::max<int64_t>(1, longest));
 
-    std::vector<CalcValue> out(results.size());
-    for (size_t j = 0; j < results.size(); ++j) {
-        const int res = results[j];
-        if (res < 0 || size_t(res) >= count)
-            continue;
-        const Node& n = m_nodes[size_t(res)];
-        if (n.style != 0)
-            continue; // filled from the text value below
-        out[j].style = 0;
-        out[j].numbers.resize(size_t(r.length[size_t(res)]));
-    }
-
-    for (int64_t base = 0; base < std::max<int64_t>(longest, 1); base += B) {
-        for (size_t k = 0; k < count; ++k) {
-            if (!r.needed[k])
-                continue;
-            const Node& n = m_nodes[k];
-            double* buf = r.scratch[k].data();
-            const int64_t len = r.length[k];
-            const int valid = int(std::clamp<int64_t>(len - base, 0, B));
-            switch (n.kind) {
-            case CalcNodeKind::Leaf: {
-                const CalcValue& v = m_leaves[size_t(n.leaf)];
-                if (v.style == 0 && valid == B) {
-                    r.cur[k] = v.numbers.data() + base;
-                    continue;
-                }
-                for (int i = 0; i < valid; ++i)
-                    buf[i] = v.style == 0 ? v.numbers[size_t(base + i)] : v.ValueAt(int(base + i));
-                if (v.style != 0)
-                    r.textValue[k] = v;
-                break;
-            }
-            case CalcNodeKind::NullOf: std::fill(buf, buf + valid, kCalcNull); break;
-            case CalcNodeKind::Binary:
-                calcBinaryBlock(n.op, r.operandBlock(n.a), n.a.number, r.operandBlock(n.b), n.b.number, buf, valid);
-                break;
-            case CalcNodeKind::Unary: {
-                if (n.style == 0) {
-                    calcUnaryBlock(n.fn, r.cur[size_t(n.a.node)], buf, valid);
-                    break;
-                }
-                CalcValue v = r.textValue[size_t(n.a.node)];
-                const bool nulls = UnaryNullsNull(n.fn);
-                for (int i = 0; i < v.Count(); ++i) {
-                    const double x = v.ValueAt(i);
-                    if (x != kCalcNull)
-                        v.SetValueAt(i, ApplyUnaryElement(n.fn, x));
-                    else if (nulls)
-                        v.SetValueAt(i, kCalcNull);
-                }
-                for (int i = 0; i < valid; ++i)
-                    buf[i] = v.ValueAt(i);
-                r.textValue[k] = std::move(v);
-                break;
-            }
-            case CalcNodeKind::Conditional: {
-                const double* x = r.cur[size_t(n.a.node)];
-                const double* t = r.operandBlock(n.b);
-                const double* f = r.operandBlock(n.c);
-                if (n.style == 0) {
-                    for (int i = 0; i < valid; ++i) {
-                        const bool yes = x[i] != kCalcNull && x[i] > 0;
-                        const double v = yes ? (t ? t[i] : n.b.number) : (f ? f[i] : n.c.number);
-                        buf[i] = calcKeepNear(x[i], calcClamp(v));
-                    }
-                    break;
-                }
-                CalcValue v = r.textValue[size_t(n.a.node)];
-                for (int i = 0; i < v.Count(); ++i) {
-                    const bool yes = x[i] != kCalcNull && x[i] > 0;
-                    v.SetValueAt(i, yes ? (t ? t[i] : n.b.number) : (f ? f[i] : n.c.number));
-                }
-                for (int i = 0; i < valid; ++i)
-                    buf[i] = v.ValueAt(i);
-                r.textValue[k] = std::move(v);
-                break;
-            }
-            }
-            // Past its end a node reads as nulls, as a shorter column does.
-            std::fill(buf + valid, buf + B, kCalcNull);
-            r.cur[k] = buf;
-        }
+    try {
+        out.resize(results.size());
         for (size_t j = 0; j < results.size(); ++j) {
             const int res = results[j];
             if (res < 0 || size_t(res) >= count || m_nodes[size_t(res)].style != 0)
-                continue;
-            const int valid = int(std::clamp<int64_t>(r.length[size_t(res)] - base, 0, B));
-            if (valid > 0)
-                std::memcpy(out[j].numbers.data() + base, r.cur[size_t(res)], size_t(valid) * sizeof(double));
+                continue; // text results are taken from their text value below
+            out[j].style = 0;
+            out[j].numbers.resize(size_t(sh.length[size_t(res)]));
         }
-    }
-    for (size_t j = 0; j < results.size(); ++j) {
-        const int res = results[j];
-        if (res >= 0 && size_t(res) < count && m_nodes[size_t(res)].style != 0) {
-            const Node& n = m_nodes[size_t(res)];
-            out[j] = n.kind == CalcNodeKind::Leaf ? m_leaves[size_t(n.leaf)] : r.textValue[size_t(res)];
+        auto storeBlock = [&](const Runner& r, int64_t base) {
+            for (size_t j = 0; j < results.size(); ++j) {
+                const int res = results[j];
+                if (res < 0 || size_t(res) >= count || m_nodes[size_t(res)].style != 0)
+                    continue;
+                const int valid = int(std::clamp<int64_t>(sh.length[size_t(res)] - base, 0, sh.block));
+                if (valid > 0)
+                    std::memcpy(out[j].numbers.data() + base, r.cur[size_t(res)], size_t(valid) * sizeof(double));
+            }
+        };
+
+        const int64_t segments = (longest + kCalcSegment - 1) / kCalcSegment;
+        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+        int64_t maxThreads = kCalcMaxThreads;
+        if (const char* e = std::getenv("CALC_THREADS"))
+            maxThreads = std::atoi(e);
+        const int threads = anyText ? 1 : int(std::min<int64_t>({int64_t(hardware), maxThreads, segments}));
+        if (threads <= 1) {
+            Runner r(*this, sh);
+            for (int64_t base = 0; base < std::max<int64_t>(longest, 1); base += sh.block) {
+                r.block(base);
+                storeBlock(r, base);
+            }
+            for (size_t j = 0; j < results.size(); ++j) {
+                const int res = results[j];
+                if (res >= 0 && size_t(res) < count && m_nodes[size_t(res)].style != 0) {
+                    const Node& n = m_nodes[size_t(res)];
+                    out[j] = n.kind == CalcNodeKind::Leaf ? m_leaves[size_t(n.leaf)] : r.textValue[size_t(res)];
+                    out[j].Materialize();
+                }
+            }
+            return true;
         }
+        // Long lines: segments are shared out between threads, each with its
+        // own buffers. Blocks never depend on each other; the database reads
+        // take the database's lock and overlap with the other threads' work.
+        std::atomic<int64_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            try {
+                Runner r(*this, sh);
+                for (int64_t s = next++; s < segments && !failed; s = next++) {
+                    const int64_t from = s * kCalcSegment;
+                    const int64_t to = std::min(longest, from + kCalcSegment);
+                    for (int64_t base = from; base < to; base += sh.block) {
+                        r.block(base);
+                        storeBlock(r, base);
+                    }
+                }
+            } catch (...) {
+                failed = true;
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+        if (failed) {
+            out.clear();
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
     }
-    return out;
 }
 
 } // namespace zrcalc

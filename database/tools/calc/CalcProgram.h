@@ -55,11 +55,13 @@ public:
     // As many nulls as x has values.
     int NullOf(int x);
 
-    // Computes the nodes over the whole line, in one pass over the values.
-    std::vector<CalcValue> Run(const std::vector<int>& nodes);
+    // Computes the nodes over the whole line, in one pass over the values;
+    // false (and `out` empty) when memory ran out.
+    bool Run(const std::vector<int>& nodes, std::vector<CalcValue>& out);
 
 private:
     struct Node;
+    struct Shared;
     struct Runner;
     std::vector<Node> m_nodes;
     std::vector<CalcValue> m_leaves;

@@ -9,13 +9,28 @@
 
 int CalcValue::Count() const
 {
+    if (source)
+        return sourceCount;
     return style != 0 ? int(texts.size()) : int(numbers.size());
+}
+
+void CalcValue::Materialize()
+{
+    if (!source)
+        return;
+    numbers.resize(size_t(std::max(0, sourceCount)));
+    if (sourceCount > 0)
+        source->GetValueRange(0, sourceCount, numbers.data());
+    source = nullptr;
+    sourceCount = 0;
 }
 
 double CalcValue::ValueAt(int i) const
 {
     if (i < 0 || i >= Count())
         return CALC_NULL;
+    if (source)
+        return source->GetValue(i);
     if (style == 0)
         return numbers[size_t(i)];
     const QString& t = texts[size_t(i)];
@@ -29,6 +44,7 @@ void CalcValue::SetValueAt(int i, double v)
 {
     if (i < 0 || i >= Count())
         return;
+    Materialize();
     v = Clamp(v);
     if (style != 0) {
         texts[size_t(i)] = v == CALC_NULL ? QString() : QString::asprintf("%f", v);
@@ -41,6 +57,7 @@ void CalcValue::SetValueAt(int i, double v)
 
 int CalcValue::AppendValue(double v)
 {
+    Materialize();
     v = Clamp(v);
     if (style != 0) {
         texts.push_back(v == CALC_NULL ? QString() : QString::asprintf("%f", v));
@@ -55,19 +72,29 @@ void CalcValue::LoadChannel(const ZrChannel* channel)
     numbers.clear();
     texts.clear();
     style = 0;
+    source = nullptr;
+    sourceCount = 0;
     if (!channel)
         return;
     style = channel->GetChannelDataStyle();
-    if (style != 0)
+    if (style != 0) {
         texts = channel->GetChannelTexts();
-    else
-        numbers = channel->GetChannelValues();
+    } else {
+        source = channel;
+        sourceCount = channel->GetChannelPointCount();
+    }
 }
 
 void CalcValue::WriteChannel(ZrChannel* channel) const
 {
     if (!channel)
         return;
+    if (source) {
+        CalcValue copy = *this;
+        copy.Materialize();
+        copy.WriteChannel(channel);
+        return;
+    }
     const int points = channel->GetChannelPointCount();
     const int n = std::min(Count(), points);
     if (style != 0) {

@@ -18,6 +18,11 @@ struct CalcValue {
     std::vector<double> numbers;
     std::vector<QString> texts;
     int style = 0;
+    // A numeric column of the database not copied yet: its values are read
+    // from the channel when used (the evaluator reads them in blocks), and
+    // copied into `numbers` before the first change. Null for values held here.
+    const ZrChannel* source = nullptr;
+    int sourceCount = 0;
 
     // Number of values: of `texts` for a text value, else of `numbers`.
     int Count() const;
@@ -30,8 +35,11 @@ struct CalcValue {
     void SetValueAt(int i, double v);
     // Appends v (clamped); returns its index.
     int AppendValue(double v);
-    // Replaces the values by those of the channel (bulk read).
+    // Takes the values of the channel: texts are read at once, numbers are
+    // read from the channel when used (see `source`).
     void LoadChannel(const ZrChannel* channel);
+    // Copies the values of `source` into `numbers` (bulk read).
+    void Materialize();
     // Writes the values into the first Count() points of the channel (bulk
     // write); points past Count() keep theirs, values past the channel's end
     // are dropped.

@@ -788,7 +788,10 @@ struct CalcReducer {
         if (!calcIsOperand(head))
             return fail(head, QStringLiteral("The formula gives no value"), QStringLiteral("公式没有结果"));
         if (head->kind != CalcNumber) {
-            std::vector<CalcValue> values = prog.Run(nodes[head]);
+            std::vector<CalcValue> values;
+            if (!prog.Run(nodes[head], values))
+                return fail(head, QStringLiteral("Not enough memory for the result"),
+                            QStringLiteral("内存不足，无法保存结果"));
             head->values = std::move(values);
         }
         return true;
