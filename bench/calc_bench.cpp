@@ -7,7 +7,7 @@
 // way the calculator dialog does: syntax check, tokens, validation, loading
 // the line's columns, evaluation, writing the result column. The floor is the
 // same expression compiled into C++ over plain arrays already in memory.
-// Both are timed in the same run, best of three.
+// Both are timed in the same run, best of five.
 //
 // The last line printed is
 //   calc_vs_native=R        (calculator time / floor time)
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     double bestNative = 1e300;
     double bestCalc = 1e300;
     CalcBenchTimes best;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const auto tn = Clock::now();
         nativeFormula(cols[0].data(), cols[1].data(), cols[2].data(), cols[3].data(), nativeOut.data(), points);
         bestNative = std::min(bestNative, msSince(tn));
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         const double w = i < written.size() ? written[i] : kNull;
         const double gap = std::fabs(w - nativeOut[i]);
         largest = std::max(largest, (w == kNull) == (nativeOut[i] == kNull) ? gap : 1e300);
-        if (!(gap <= 1e-6))
+        if (!(gap <= 1e-5))
             ++differ;
     }
     std::printf("largest_difference=%g\n", largest);

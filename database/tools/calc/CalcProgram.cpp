@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -24,6 +23,13 @@ constexpr int kCalcBlock = 1000;
 constexpr int kCalcSegment = 64000;
 // Threads of one run over a long line.
 constexpr int64_t kCalcMaxThreads = 4;
+
+// The kernels are built for the wide vector units too and picked at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CALC_WIDE_KERNEL __attribute__((target_clones("arch=x86-64-v4","avx2","default")))
+#else
+#define CALC_WIDE_KERNEL
+#endif
 
 inline double calcClamp(double v) { return (v <= 1e15 && v >= -1e15) ? v : kCalcNull; }
 
@@ -180,7 +186,7 @@ namespace {
 
 // Two-operand kernels: one loop per operand shape, the element rule inlined.
 template <class F>
-void calcRunBinary(const double* a, double ca, const double* b, double cb, double* out, int n, F f)
+[[gnu::always_inline]] inline void calcRunBinary(const double* a, double ca, const double* b, double cb, double* out, int n, F f)
 {
     if (a && b) {
         for (int i = 0; i < n; ++i)
@@ -194,7 +200,7 @@ void calcRunBinary(const double* a, double ca, const double* b, double cb, doubl
     }
 }
 
-void calcBinaryBlock(BinOp op, const double* a, double ca, const double* b, double cb, double* out, int n)
+CALC_WIDE_KERNEL void calcBinaryBlock(BinOp op, const double* a, double ca, const double* b, double cb, double* out, int n)
 {
     const double N = kCalcNull;
     switch (op) {
@@ -222,7 +228,7 @@ void calcBinaryBlock(BinOp op, const double* a, double ca, const double* b, doub
 // replaced by a harmless value, the function is applied, and the null, domain,
 // clamp and 1e-8 rules are applied to the results in a vectorised pass.
 template <class Domain, class F>
-void calcRunUnary(const double* x, double* out, int n, Domain inDomain, F f)
+[[gnu::always_inline]] inline void calcRunUnary(const double* x, double* out, int n, Domain inDomain, F f)
 {
     const double N = kCalcNull;
     double safe[kCalcBlock];
@@ -242,7 +248,7 @@ void calcRunUnary(const double* x, double* out, int n, Domain inDomain, F f)
     }
 }
 
-void calcUnaryBlock(UnFn fn, const double* x, double* out, int n)
+CALC_WIDE_KERNEL void calcUnaryBlock(UnFn fn, const double* x, double* out, int n)
 {
     const double N = kCalcNull;
     auto any = [N](double v) { return v != N; };
@@ -306,6 +312,8 @@ struct Program::Runner {
     std::vector<CalcValue> textValue;
     std::vector<std::vector<double>> segment;
     std::vector<int64_t> segmentBase;
+    // Result nodes computed straight into the result's values (full blocks).
+    std::vector<double*> direct;
 
     Runner(const Program& p, const Shared& s) : prog(p), shared(s)
     {
@@ -315,6 +323,7 @@ struct Program::Runner {
         textValue.resize(count);
         segment.resize(count);
         segmentBase.assign(count, -1);
+        direct.assign(count, nullptr);
         for (size_t k = 0; k < count; ++k)
             if (s.needed[k])
                 scratch[k].assign(size_t(s.block), kCalcNull);
@@ -334,9 +343,9 @@ void Program::Runner::block(int64_t base)
         if (!shared.needed[k])
             continue;
         const Node& n = prog.m_nodes[k];
-        double* buf = scratch[k].data();
         const int64_t len = shared.length[k];
         const int valid = int(std::clamp<int64_t>(len - base, 0, B));
+        double* buf = (direct[k] && valid == B) ? direct[k] + base : scratch[k].data();
         switch (n.kind) {
         case CalcNodeKind::Leaf: {
             const CalcValue& v = prog.m_leaves[size_t(n.leaf)];
@@ -479,19 +488,25 @@ bool Program::Run(const std::vector<int>& results, std::vector<CalcValue>& out)
                 if (res < 0 || size_t(res) >= count || m_nodes[size_t(res)].style != 0)
                     continue;
                 const int valid = int(std::clamp<int64_t>(sh.length[size_t(res)] - base, 0, sh.block));
-                if (valid > 0)
+                if (valid > 0 && r.cur[size_t(res)] != out[j].numbers.data() + base)
                     std::memcpy(out[j].numbers.data() + base, r.cur[size_t(res)], size_t(valid) * sizeof(double));
             }
         };
 
         const int64_t segments = (longest + kCalcSegment - 1) / kCalcSegment;
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        int64_t maxThreads = kCalcMaxThreads;
-        if (const char* e = std::getenv("CALC_THREADS"))
-            maxThreads = std::atoi(e);
-        const int threads = anyText ? 1 : int(std::min<int64_t>({int64_t(hardware), maxThreads, segments}));
+        const int threads = anyText ? 1 : int(std::min<int64_t>({int64_t(hardware), kCalcMaxThreads, segments}));
+        auto aim = [&](Runner& r) {
+            for (size_t j = 0; j < results.size(); ++j) {
+                const int res = results[j];
+                if (res >= 0 && size_t(res) < count && m_nodes[size_t(res)].style == 0
+                    && m_nodes[size_t(res)].kind != CalcNodeKind::Leaf && !r.direct[size_t(res)])
+                    r.direct[size_t(res)] = out[j].numbers.data();
+            }
+        };
         if (threads <= 1) {
             Runner r(*this, sh);
+            aim(r);
             for (int64_t base = 0; base < std::max<int64_t>(longest, 1); base += sh.block) {
                 r.block(base);
                 storeBlock(r, base);
@@ -514,6 +529,7 @@ bool Program::Run(const std::vector<int>& results, std::vector<CalcValue>& out)
         auto work = [&] {
             try {
                 Runner r(*this, sh);
+                aim(r);
                 for (int64_t s = next++; s < segments && !failed; s = next++) {
                     const int64_t from = s * kCalcSegment;
                     const int64_t to = std::min(longest, from + kCalcSegment);

@@ -354,47 +354,88 @@ TEST_F(CalculatorTest, TokensAndPriorities)
     EXPECT_FALSE(calc.IsArrayColumnName(QStringLiteral("a")));
 }
 
-// Lines longer than a block, operands of different lengths, and the result
-// written into a column, against the rules computed element by element.
+// Lines longer than a block and than the share of one thread, operands of
+// different lengths, arrays, and the result written into a column, against
+// the rules computed element by element.
 TEST_F(CalculatorTest, LongLinesMatchElementRules)
 {
     ZrDataBase big;
     big.AddChannel(QStringLiteral("x"), ZR_STYLE_NUMERIC);
     big.AddChannel(QStringLiteral("y"), ZR_STYLE_NUMERIC);
     big.AddChannel(QStringLiteral("out"), ZR_STYLE_NUMERIC);
-    const int points = 5000;
-    ZrLine* l = big.GetLine(big.AddLine(points, QStringLiteral("Line"), QStringLiteral("1")));
-    std::vector<double> x(points), y(3001);
-    for (int i = 0; i < points; ++i)
-        x[size_t(i)] = i % 97 == 0 ? N : std::sin(i * 0.37) * 50;
-    for (int i = 0; i < 3001; ++i)
-        y[size_t(i)] = i % 89 == 0 ? N : std::cos(i * 0.11) * 3;
-    l->GetChannel(0)->SetChannelData(x.data(), points);
-    l->GetChannel(1)->SetChannelData(y.data(), 3001);
-    QString formula = QStringLiteral("('x' + 'y'*2.5) / sqrt('y'*'y' + 1) - log(abs('x') + 1)");
-    Calculator calc(&big, formula);
-    ASSERT_TRUE(calc.CheckFormulaSyntax(formula));
-    CalcToken* head = calc.TokenizeFormula(formula);
-    ASSERT_TRUE(calc.ValidateTokens(head));
-    calc.LoadLineValues(l, head);
-    ASSERT_TRUE(calc.EvaluateFormula(head)) << calc.GetErrorText().toStdString();
-    ASSERT_EQ(head->kind, uint32_t(CalcColumn));
-    head->values[0].WriteChannel(l->GetChannel(2));
-    Calculator::FreeTokens(head);
-    const std::vector<double> got = l->GetChannel(2)->GetChannelValues();
-    ASSERT_EQ(got.size(), size_t(points));
-    auto clamp = [](double v) { return std::fabs(v) <= 1e15 ? v : N; };
-    for (int i = 0; i < points; ++i) {
-        const double xi = x[size_t(i)];
-        const double yi = i < 3001 ? y[size_t(i)] : N;
-        double want = N;
-        if (xi != N && yi != N) {
-            const double num = clamp(xi + clamp(yi * 2.5));
-            const double den = std::sqrt(clamp(clamp(yi * yi) + 1));
-            const double lg = std::log10(std::fabs(xi) + 1);
-            want = clamp(num / den - lg);
+    std::vector<int> members;
+    big.AddArrayChannel(QStringLiteral("s"), 2, 1, members);
+    for (const int points : {5000, 300001}) {
+        ZrLine* l = big.GetLine(big.AddLine(points, QStringLiteral("Line"), QString::number(points)));
+        const int shortCount = points * 3 / 5 + 1;
+        std::vector<double> x(static_cast<size_t>(points)), y(static_cast<size_t>(shortCount));
+        std::vector<double> s0(static_cast<size_t>(points)), s1(static_cast<size_t>(shortCount));
+        for (int i = 0; i < points; ++i) {
+            x[size_t(i)] = i % 97 == 0 ? N : std::sin(i * 0.37) * 50;
+            s0[size_t(i)] = i % 7 == 0 ? N : i * 0.5;
         }
-        ASSERT_EQ(got[size_t(i)], want) << "element " << i;
+        for (int i = 0; i < shortCount; ++i) {
+            y[size_t(i)] = i % 89 == 0 ? N : std::cos(i * 0.11) * 3;
+            s1[size_t(i)] = i % 5 - 2.0;
+        }
+        l->GetChannel(0)->SetChannelData(x.data(), points);
+        l->GetChannel(1)->SetChannelData(y.data(), shortCount);
+        l->GetChannel(members[0])->SetChannelData(s0.data(), points);
+        l->GetChannel(members[1])->SetChannelData(s1.data(), shortCount);
+        l->GetChannel(members[1])->DeletePoint(shortCount, points);
+
+        auto run = [&](const QString& text) {
+            QString formula = text;
+            Calculator calc(&big, formula);
+            EXPECT_TRUE(calc.CheckFormulaSyntax(formula));
+            CalcToken* head = calc.TokenizeFormula(formula);
+            EXPECT_TRUE(calc.ValidateTokens(head));
+            calc.LoadLineValues(l, head);
+            EXPECT_TRUE(calc.EvaluateFormula(head)) << calc.GetErrorText().toStdString();
+            return head;
+        };
+        auto clamp = [](double v) { return std::fabs(v) <= 1e15 ? v : N; };
+
+        CalcToken* head = run(QStringLiteral("('x' + 'y'*2.5) / sqrt('y'*'y' + 1) - log(abs('x') + 1)"));
+        ASSERT_EQ(head->kind, uint32_t(CalcColumn));
+        head->values[0].WriteChannel(l->GetChannel(2));
+        Calculator::FreeTokens(head);
+        const std::vector<double> got = l->GetChannel(2)->GetChannelValues();
+        ASSERT_EQ(got.size(), size_t(points));
+        for (int i = 0; i < points; ++i) {
+            const double xi = x[size_t(i)];
+            const double yi = i < shortCount ? y[size_t(i)] : N;
+            double want = N;
+            if (xi != N && yi != N) {
+                const double num = clamp(xi + clamp(yi * 2.5));
+                const double inner = clamp(clamp(yi * yi) + 1);
+                const double root = std::sqrt(inner);
+                const double den = std::fabs(inner - root) < 1e-8 ? inner : root;
+                const double lg = std::log10(std::fabs(xi) + 1);
+                want = clamp(num / den - lg);
+            }
+            ASSERT_EQ(got[size_t(i)], want) << points << " points, element " << i;
+        }
+
+        // An array against a shorter column: one member per member, each as
+        // long as its member, the missing right values null.
+        head = run(QStringLiteral("'s[array]' > 1 ? 's[array]' * 'y' : -1"));
+        ASSERT_EQ(head->kind, uint32_t(CalcArray));
+        ASSERT_EQ(head->values.size(), 2u);
+        const std::vector<double>* member[2] = {&s0, &s1};
+        for (int m = 0; m < 2; ++m) {
+            const CalcValue& v = head->values[size_t(m)];
+            ASSERT_EQ(v.Count(), int(member[m]->size()));
+            for (int i = 0; i < v.Count(); ++i) {
+                const double si = (*member[m])[size_t(i)];
+                const double yi = i < shortCount ? y[size_t(i)] : N;
+                const double cond = (si != N && si > 1) ? 1.0 : N;
+                const double chosen = cond == 1.0 ? ((si == N || yi == N) ? N : clamp(si * yi)) : -1.0;
+                const double want = std::fabs(cond - chosen) < 1e-8 ? cond : chosen;
+                ASSERT_EQ(v.ValueAt(i), want) << points << " points, member " << m << ", element " << i;
+            }
+        }
+        Calculator::FreeTokens(head);
     }
 }
 
