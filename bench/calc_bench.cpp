@@ -7,7 +7,9 @@
 // way the calculator dialog does: syntax check, tokens, validation, loading
 // the line's columns, evaluation, writing the result column. The floor is the
 // same expression compiled into C++ over plain arrays already in memory.
-// Both are timed in the same run, best of five.
+// Both are timed in the same run, best of five. --small: 10^6 points;
+// --memory: the database is built in memory, without a file (the column reads
+// and the result write are then plain copies, which leaves the evaluation).
 //
 // The last line printed is
 //   calc_vs_native=R        (calculator time / floor time)
@@ -19,7 +21,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -97,9 +98,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     int points = 10000000;
-    for (int i = 1; i < argc; ++i)
+    bool memory = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0)
             points = 1000000;
+        else if (std::strcmp(argv[i], "--memory") == 0)
+            memory = true;
+    }
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -133,7 +138,7 @@ int main(int argc, char** argv)
     }
 
     ZrDataBase db;
-    if (std::getenv("CALC_BENCH_MEM")) {
+    if (memory) {
         for (const char* n : {"A", "B", "C", "D"})
             db.AddChannel(QString::fromLatin1(n), 0);
         ZrLine* l = db.GetLine(db.AddLine(points, QStringLiteral("Line"), QStringLiteral("1")));
