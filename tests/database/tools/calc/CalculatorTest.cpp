@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -352,6 +353,60 @@ TEST_F(CalculatorTest, TokensAndPriorities)
     EXPECT_FALSE(Calculator::IsFunctionName(QStringLiteral("log10")));
     EXPECT_TRUE(calc.IsArrayColumnName(QStringLiteral("arr")));
     EXPECT_FALSE(calc.IsArrayColumnName(QStringLiteral("a")));
+}
+
+TEST_F(CalculatorTest, ValuesStoreClampAndWrite)
+{
+    CalcValue v;
+    v.numbers = {1.0, 0.000000004, 5.0};
+    EXPECT_EQ(v.ValueAt(-1), N);
+    EXPECT_EQ(v.ValueAt(3), N);
+    v.SetValueAt(1, 0.0); // within 1e-8: the stored value stays
+    EXPECT_EQ(v.numbers[1], 0.000000004);
+    v.SetValueAt(0, 2e15); // beyond the clamp
+    EXPECT_EQ(v.numbers[0], N);
+    v.SetValueAt(2, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(v.numbers[2], N);
+    v.SetValueAt(7, 1.0); // outside: nothing
+    EXPECT_EQ(v.AppendValue(std::nan("")), 3);
+    EXPECT_EQ(v.numbers[3], N);
+
+    CalcValue t;
+    t.style = 1;
+    t.texts = {QStringLiteral(" 2.5 "), QStringLiteral("abc"), QString()};
+    EXPECT_EQ(t.ValueAt(0), 2.5);
+    EXPECT_EQ(t.ValueAt(1), N);
+    EXPECT_EQ(t.ValueAt(2), N);
+    t.SetValueAt(1, 1.0 / 3.0);
+    EXPECT_EQ(t.texts[1], QStringLiteral("0.333333"));
+    t.SetValueAt(0, N);
+    EXPECT_EQ(t.texts[0], QString());
+
+    // The loaded values of a column are those of the line, read when used.
+    Calculator calc(db.get(), QString());
+    CalcToken* head = calc.TokenizeFormula(QStringLiteral("'a'+'t'"));
+    ASSERT_TRUE(calc.ValidateTokens(head));
+    calc.LoadLineValues(line, head);
+    ASSERT_EQ(head->values.size(), 1u);
+    EXPECT_EQ(Numbers(head->values[0]), (std::vector<double>{1, -2, N, 10, 0.5}));
+    EXPECT_EQ(head->next->next->values[0].texts[1], QStringLiteral("abc"));
+    Calculator::FreeTokens(head);
+
+    // A result shorter than the column leaves the points past it alone.
+    const CalcOutcome r = Eval("'short'*10");
+    ASSERT_TRUE(r.ok);
+    r.values[0].WriteChannel(Ch("b"));
+    EXPECT_EQ(Numbers([&] {
+                  CalcValue back;
+                  back.LoadChannel(Ch("b"));
+                  return back;
+              }()),
+              (std::vector<double>{70, 80, 90, N, 4}));
+    // A longer one is cut at the column's end.
+    const CalcOutcome longer = Eval("'a'+1");
+    ASSERT_TRUE(longer.ok);
+    longer.values[0].WriteChannel(Ch("short"));
+    EXPECT_EQ(Ch("short")->GetChannelValues(), (std::vector<double>{2, -1, N}));
 }
 
 // Lines longer than a block and than the share of one thread, operands of
