@@ -12,7 +12,12 @@
 #include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
+#include "database/tools/columns/search/ZrColumnSearchTools.h"
+#include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
+#include "database/tools/lines/merge/ZrLineMergeTools.h"
+#include "database/tools/lines/split/ZrLineSplitTools.h"
+#include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
@@ -31,6 +36,11 @@ int main(int argc, char** argv)
     zr::InstallGridTools();
     zr::InstallGriddingTools();
     zr::InstallInterpolationTools();
+    zr::InstallStatisticsTools();
+    zr::InstallColumnSearchTools();
+    zr::InstallColumnSortTools();
+    zr::InstallLineMergeTools();
+    zr::InstallLineSplitTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -763,7 +763,8 @@ bool CDlgGridView::OnUpdateCommand(int id, zr::ZrCommandState& state)
         state.enabled = column && isSignalConnected(QMetaMethod::fromSignal(&CDlgGridView::ProfileCurveRequested));
         break;
     default:
-        state.enabled = false;
+        // A tool hooked in from elsewhere checks its own conditions.
+        state.enabled = HasViewTool(id);
         break;
     }
     return true;
@@ -901,7 +902,7 @@ bool CDlgGridView::OnCommand(int id)
         ShowNextLine();
         break;
     default:
-        return false;
+        return RunViewTool(id, *this);
     }
     return true;
 }

@@ -131,6 +131,91 @@ bool WriteSampleSurvey(const QString& path, QString& error)
     return true;
 }
 
+bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QString& error)
+{
+    ZrDataBase survey;
+    if (!survey.ReadFile(surveyPath)) {
+        error = survey.GetLastError();
+        return false;
+    }
+    for (const QString& old : {flightPath, zr::BackupPath(flightPath), flightPath + QStringLiteral(".xml")})
+        QFile::remove(old);
+
+    // The survey's columns, arrays and coordinate set-up.
+    ZrDataBase flight;
+    const int channels = survey.GetChannelCount();
+    for (int c = 0; c < channels; ++c) {
+        ChannelHead head;
+        survey.GetChannelHead(c, head);
+        if (head.arrayLabel.isEmpty()) {
+            if (flight.AddChannel(head.name, head.dataStyle) != c) {
+                error = flight.GetLastError();
+                return false;
+            }
+        } else if (flight.GetChannelIndex(head.name) < 0) {
+            std::vector<int> members;
+            survey.GetArChannelIndex(head.arrayLabel, members);
+            std::vector<int> made;
+            if (!flight.AddArrayChannel(head.arrayLabel, int(members.size()), 1, made) || made.empty()
+                || made.front() != c) {
+                error = flight.GetLastError();
+                return false;
+            }
+        }
+        flight.SetChannelHead(c, head);
+    }
+    const int lineName = flight.AddChannel(QStringLiteral("LineName"), ZR_STYLE_TEXT);
+    if (lineName != channels) {
+        error = flight.GetLastError();
+        return false;
+    }
+    flight.SetXIndex(survey.GetXIndex());
+    flight.SetYIndex(survey.GetYIndex());
+    flight.SetZIndex(survey.GetZIndex());
+    flight.SetProjName(survey.GetProjName());
+    flight.SetProjParam(survey.GetProjParam());
+
+    // The lines one after the other, as they were walked.
+    long long total = 0;
+    for (int l = 0; l < survey.GetLineCount(); ++l)
+        total += survey.GetLine(l)->GetPointCount();
+    const int index = total <= kLines * kPoints ? flight.AddLine(int(total), QStringLiteral("Defined"),
+                                                                 QStringLiteral("Flight1"))
+                                                : -1;
+    ZrLine* line = index < 0 ? nullptr : flight.GetLine(index);
+    if (!line) {
+        error = flight.GetLastError();
+        return false;
+    }
+    for (int c = 0; c < channels; ++c) {
+        std::vector<double> values;
+        values.reserve(size_t(total));
+        for (int l = 0; l < survey.GetLineCount(); ++l) {
+            ZrLine* from = survey.GetLine(l);
+            std::vector<double> part = from->GetChannel(c)->GetChannelValues();
+            part.resize(size_t(from->GetPointCount()), ZR_NULL_VALUE);
+            values.insert(values.end(), part.begin(), part.end());
+        }
+        if (!line->GetChannel(c)->SetChannelData(values.data(), int(values.size()))) {
+            error = flight.GetLastError();
+            return false;
+        }
+    }
+    std::vector<QString> names;
+    names.reserve(size_t(total));
+    for (int l = 0; l < survey.GetLineCount(); ++l)
+        names.insert(names.end(), size_t(survey.GetLine(l)->GetPointCount()), survey.GetLineFullName(l));
+    if (!line->GetChannel(lineName)->SetChannelTexts(names)) {
+        error = flight.GetLastError();
+        return false;
+    }
+    flight.SetIndex(0);
+    if (!flight.SaveAsFile(flightPath)) {
+        error = flight.GetLastError();
+        return false;
+    }
+    return true;
+}
 
 namespace {
 

@@ -6,7 +6,11 @@
 //                  field Mag (regional field, two buried dipoles, noise) and
 //                  the array Sensor[1..10] (the field seen by ten sensors
 //                  stacked 0.5 m apart above the first);
-//   Sample.zr      the project, listing the survey.
+//   MagFlight.zdb  the same readings recorded as one line (one flight, the
+//                  lines in the order they were walked) with the text
+//                  column LineName holding each reading's line name, for
+//                  trying out the tools that cut or gather lines by name;
+//   Sample.zr      the project, listing both.
 // The noise comes from a fixed seed: every build writes the same values.
 #include <QString>
 
@@ -14,6 +18,11 @@ namespace zr {
 
 // Writes the survey database at `path` (replacing one that is there).
 bool WriteSampleSurvey(const QString& path, QString& error);
+
+// Writes the survey at `surveyPath` again as one line "DFlight1" at
+// `flightPath` (replacing one that is there): the same columns, then the
+// text column "LineName" with each reading's line name ("L1000").
+bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QString& error);
 
 // Writes the survey at `databasePath` as comma-separated text: a header row
 // ("Line" and the channel names), then one row a reading, the line named by

@@ -1,7 +1,8 @@
 // Writes the sample survey (MagSurvey.zdb, and the same as MagSurvey.csv for
 // trying out the text import), MT soundings for the MT imports (MT/*.edi,
-// EH4/) and a project that lists the survey (Sample.zr) into the folder
-// named on the command line.
+// EH4/), the survey recorded as one flight line with each reading's line
+// name (MagFlight.zdb) and a project that lists both (Sample.zr) into the
+// folder named on the command line.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     QString error;
     if (!zr::WriteSampleSurvey(survey, error)
         || !zr::WriteSampleSurveyCsv(survey, folder + QStringLiteral("MagSurvey.csv"), error)
+        || !zr::WriteSampleFlight(survey, folder + QStringLiteral("MagFlight.zdb"), error)
         || !zr::WriteSampleMtSoundings(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
@@ -54,6 +56,12 @@ int main(int argc, char** argv)
     }
     db.groups = {mag, sensors};
     c.databases.push_back(db);
+    // The one-line flight, opened with the total field in the first pane.
+    zr::ZrProjectDatabase flight;
+    flight.path = folder + QStringLiteral("MagFlight.zdb");
+    flight.heights = {0, 230, 0, 0, 0, 0};
+    flight.groups = {mag};
+    c.databases.push_back(flight);
     c.selected = survey;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");

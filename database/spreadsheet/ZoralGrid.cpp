@@ -811,10 +811,13 @@ QMenu* ZoralGrid::CreateMenu(MenuKind kind, int section)
         break;
     }
     if (IsReadOnly()) {
-        // Nothing that changes the database is offered; copying still is.
+        // Nothing that changes the database is offered; copying and the
+        // statistics, which only read it, still are.
         for (QAction* a : menu->actions()) {
             const int id = a->data().toInt();
-            if (id != kLinesList && id != kCopy && id != kCopyRow && id != kDisplayColumn)
+            const bool reads = id == kStatCurrentLines || id == kStatSelectedLines || id == kStatAllLines
+                               || id == kStatistics || id == kDatabaseInformation;
+            if (id != kLinesList && id != kCopy && id != kCopyRow && id != kDisplayColumn && !reads)
                 a->setEnabled(false);
         }
     }

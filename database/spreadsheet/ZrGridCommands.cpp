@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "platform/text/ZrLanguage.h"
 
@@ -80,12 +81,46 @@ const GridCommandEntry* findGridCommand(int id)
     return nullptr;
 }
 
+std::map<int, ViewTool>& gridViewTools()
+{
+    static std::map<int, ViewTool> tools;
+    return tools;
+}
+
 } // namespace
 
 bool IsLaterTool(int id)
 {
     const GridCommandEntry* e = findGridCommand(id);
-    return e && e->later;
+    return e && e->later && !HasViewTool(id);
+}
+
+bool SetViewTool(int id, ViewTool tool)
+{
+    const GridCommandEntry* e = findGridCommand(id);
+    if (!e || !e->later)
+        return false;
+    if (tool)
+        gridViewTools()[id] = std::move(tool);
+    else
+        gridViewTools().erase(id);
+    return true;
+}
+
+bool HasViewTool(int id)
+{
+    return gridViewTools().count(id) != 0;
+}
+
+bool RunViewTool(int id, CDlgGridView& view)
+{
+    const auto it = gridViewTools().find(id);
+    if (it == gridViewTools().end())
+        return false;
+    // Copy: the tool may hook tools in or out while it runs.
+    const ViewTool tool = it->second;
+    tool(view);
+    return true;
 }
 
 bool IsSpreadsheetCommand(int id)

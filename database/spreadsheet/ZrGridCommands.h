@@ -3,6 +3,10 @@
 // the clipboard keys. The same ids run from the main menu through the view.
 #include <QString>
 
+#include <functional>
+
+class CDlgGridView;
+
 namespace zr::gridcmd {
 
 constexpr int kSave = 33076;
@@ -60,8 +64,17 @@ constexpr int kDeleteArrayUnit = 33461;
 
 // Commands whose tools (statistics, profile curves, reports, column copies,
 // masks, array deletion, point insertion) are not part of this window yet:
-// they are answered, and always disabled.
+// they are answered, and always disabled, until a tool is hooked in for them.
 bool IsLaterTool(int id);
+// A tool of another part of the program that answers one of those commands:
+// hooking it in enables the command in the view's menus and the main menu;
+// an empty function takes it out. Only ids of the spreadsheet's own tools
+// are taken (false otherwise).
+using ViewTool = std::function<void(CDlgGridView& view)>;
+bool SetViewTool(int id, ViewTool tool);
+bool HasViewTool(int id);
+// Runs the hooked tool of `id` on `view`; false when there is none.
+bool RunViewTool(int id, CDlgGridView& view);
 // Every id the spreadsheet view answers.
 bool IsSpreadsheetCommand(int id);
 // Menu text of an id, in the current language.

@@ -667,8 +667,10 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
                 if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return running.load() == 0; }))
                     break;
             }
-            if ((options.cancel && options.cancel->load()) ||
-                (options.progress && !options.progress(rowsDone.load(), g.rows))) {
+            // Once cancelled, the workers only finish their current row:
+            // the progress is not asked again.
+            if (!cancelled && ((options.cancel && options.cancel->load()) ||
+                               (options.progress && !options.progress(rowsDone.load(), g.rows)))) {
                 cancelled = true;
                 stop = true;
             }

@@ -247,6 +247,10 @@ public:
     D2DBox GetTextExtent(double scale) const;
 
 private:
+    // Draws the text `px` pixels high in `paint` (unless the feature has no colour) and stores
+    // the drawn box unless `keepBox`; both drawing paths share it.
+    void DrawAnnoteText(QPainter* p, MapDrawContext* ctx, int px, bool smooth, const QColor& paint, bool keepBox);
+
     QString m_text;
 };
 

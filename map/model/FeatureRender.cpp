@@ -672,31 +672,36 @@ D2DBox AnnoteBoxFromDevice(const MapDrawContext* ctx, bool pageUnits, const QPoi
 
 } // namespace
 
-bool D2AnnoteFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+void D2AnnoteFeature::DrawAnnoteText(QPainter* p, MapDrawContext* ctx, int px, bool smooth, const QColor& paint,
+                                     bool keepBox)
 {
-    if (!dc || !ctx)
-        return false;
-    const double a = ctx->PageLengthXToDevice(size * 0.1);
-    const int px = RenderTrunc(a);
-    if (px < 1)
-        return false;
     font.height = -px;
     const QFont qf = render_detail::AnnoteFont(font);
-    QPoint p = ctx->ToDevice(D2DPoint(x, y), pageUnits);
-    const QSize extent = render_detail::MeasureAnnoteText(qf, m_text);
+    const QPoint at = ctx->ToDevice(D2DPoint(x, y), pageUnits);
     int box[2] = {0, 0};
-    int origin[2] = {p.x(), p.y()};
-    QSize s = extent;
+    int origin[2] = {at.x(), at.y()};
+    QSize s = render_detail::MeasureAnnoteText(qf, m_text);
     ComputeTextBox(box, origin, s);
     const int dx = RenderTrunc(ctx->PageLengthXToDevice(offsetX * 0.1));
     const int dy = RenderTrunc(ctx->PageLengthYToDevice(offsetY * 0.1));
     if (!IsNoColor(color) && !m_text.isEmpty()) {
-        RenderStateGuard guard(dc);
-        dc->setRenderHint(QPainter::Antialiasing, false);
-        dc->setRenderHint(QPainter::TextAntialiasing, false);
-        PaintAnnoteText(dc, qf, m_text, ColorRefToQColor(color), origin[0] + dx, origin[1] + dy, font.escapement);
+        RenderStateGuard guard(p);
+        p->setRenderHint(QPainter::Antialiasing, smooth);
+        p->setRenderHint(QPainter::TextAntialiasing, smooth);
+        PaintAnnoteText(p, qf, m_text, paint, origin[0] + dx, origin[1] + dy, font.escapement);
     }
-    SetBoundRect(AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s));
+    if (!keepBox)
+        SetBoundRect(AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s));
+}
+
+bool D2AnnoteFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)
+{
+    if (!dc || !ctx)
+        return false;
+    const int px = RenderTrunc(ctx->PageLengthXToDevice(size * 0.1));
+    if (px < 1)
+        return false;
+    DrawAnnoteText(dc, ctx, px, false, ColorRefToQColor(color), false);
     return true;
 }
 
@@ -704,28 +709,9 @@ bool D2AnnoteFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
 {
     if (!g || !ctx)
         return true;
-    const double a = ctx->PageLengthXToDevice(size * 0.1);
-    const int h = std::max(1, RenderTrunc(a));
-    font.height = -h;
-    const QFont qf = render_detail::AnnoteFont(font);
-    QPoint p = ctx->ToDevice(D2DPoint(x, y), pageUnits);
-    const QSize extent = render_detail::MeasureAnnoteText(qf, m_text);
-    int box[2] = {0, 0};
-    int origin[2] = {p.x(), p.y()};
-    QSize s = extent;
-    ComputeTextBox(box, origin, s);
-    const int dx = RenderTrunc(ctx->PageLengthXToDevice(offsetX * 0.1));
-    const int dy = RenderTrunc(ctx->PageLengthYToDevice(offsetY * 0.1));
-    if (!IsNoColor(color) && !m_text.isEmpty()) {
-        RenderStateGuard guard(g);
-        g->setRenderHint(QPainter::Antialiasing, true);
-        g->setRenderHint(QPainter::TextAntialiasing, true);
-        PaintAnnoteText(g, qf, m_text, ColorRefToQColor(color, RenderOpacity(opacity)), origin[0] + dx,
-                        origin[1] + dy, font.escapement);
-    }
+    const int h = std::max(1, RenderTrunc(ctx->PageLengthXToDevice(size * 0.1)));
     // Text forced up to one pixel says nothing about where it would lie.
-    if (h > 1)
-        SetBoundRect(AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s));
+    DrawAnnoteText(g, ctx, h, true, ColorRefToQColor(color, RenderOpacity(opacity)), h <= 1);
     return true;
 }
 

@@ -185,6 +185,20 @@ void PaperRemoveRecord(std::vector<std::unique_ptr<T>>& records, T* record)
     throw std::invalid_argument("the record is not in the table");
 }
 
+// Writes a table's text when it holds records; an empty table leaves the file
+// alone. The written text becomes the one later saves compare against.
+template <typename MakeText>
+bool PaperSaveTable(bool empty, const MakeText& makeText, const QString& path, QByteArray& readText)
+{
+    if (empty)
+        return true;
+    const QByteArray t = makeText();
+    if (!PaperWriteFile(path, t))
+        return false;
+    readText = t;
+    return true;
+}
+
 } // namespace
 
 QString MapProgramFolder()
@@ -330,13 +344,7 @@ void PaperSizeTable::Remove(ZrPaperSize* paper)
 
 bool PaperSizeTable::Save()
 {
-    if (m_records.empty())
-        return true;
-    const QByteArray t = text();
-    if (!PaperWriteFile(WritePath(), t))
-        return false;
-    m_readText = t;
-    return true;
+    return PaperSaveTable(m_records.empty(), [this] { return text(); }, WritePath(), m_readText);
 }
 
 // ---- templates -------------------------------------------------------------
@@ -444,13 +452,7 @@ void PaperTemplateTable::Remove(ZrTemplate* tmpl)
 
 bool PaperTemplateTable::Save()
 {
-    if (m_records.empty())
-        return true;
-    const QByteArray t = text();
-    if (!PaperWriteFile(WritePath(), t))
-        return false;
-    m_readText = t;
-    return true;
+    return PaperSaveTable(m_records.empty(), [this] { return text(); }, WritePath(), m_readText);
 }
 
 bool PaperTemplateTable::Reload()

@@ -1,0 +1,103 @@
+#include "database/tools/columns/sort/ZrSortDialogParts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "database/columns/ZrDialogText.h"
+#include "database/tools/frame/DatabaseProcessor.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "libs/dialogex/CZoralDialogEx.h"
+#include "libs/linedb/ZrDataBase.h"
+
+using zr::Lang;
+
+namespace zrsortui {
+
+void FillSortColumns(QComboBox* combo, ZrDataBase* db, bool nullFirst)
+{
+    combo->clear();
+    if (nullFirst)
+        combo->addItem(QStringLiteral("(Null)"), QVariant(-1));
+    if (!db)
+        return;
+    const int count = db->GetChannelCount();
+    for (int i = 0; i < count; ++i)
+        combo->addItem(db->GetChannelName(i), QVariant(i));
+}
+
+void FillSortOrders(QComboBox* combo)
+{
+    combo->clear();
+    combo->addItem(Lang("Ascending Sort ", "升序排列 "));
+    combo->addItem(Lang("Descending Sort ", "降序排列 "));
+    combo->setCurrentIndex(0);
+}
+
+QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& label, int controlId,
+                      const QString& tip, int row, int column)
+{
+    auto* combo = new QComboBox(dialog);
+    combo->setMinimumContentsLength(16);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setToolTip(tip);
+    CZoralDialogEx::SetControlId(combo, controlId);
+    auto* text = new QLabel(label, dialog);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text->setBuddy(combo);
+    if (row < 0)
+        row = grid->rowCount();
+    grid->addWidget(text, row, column);
+    grid->addWidget(combo, row, column + 1);
+    return combo;
+}
+
+QDialogButtonBox* MakeSortButtons(CZoralDialogEx* dialog, const QString& okTip)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
+                                         dialog);
+    QStyle* style = dialog->style();
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(Lang("OK", "确定"));
+    ok->setToolTip(okTip);
+    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(Lang("Cancel", "取消"));
+    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
+    cancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
+    QPushButton* help = buttons->button(QDialogButtonBox::Help);
+    help->setText(Lang("Help", "帮助"));
+    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
+    help->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog, &CZoralDialogEx::ShowHelp);
+    return buttons;
+}
+
+bool RunSortWork(CZoralDialogEx* dialog, ZrDataBase& db, const void* busyKey, const zr::ZrToolProgress& progress,
+                 const std::function<bool(DatabaseProcessor&)>& work)
+{
+    zrtool::ZrToolRun run(db, busyKey);
+    dialog->hide();
+    zrtool::ZrStepper stepper(progress);
+    stepper.Begin(dialog->windowTitle(), 500);
+    stepper.Step(0, 100);
+    DatabaseProcessor processor(&db, &stepper);
+    const bool done = work(processor) && stepper.Step(100, 100);
+    stepper.End();
+    if (done) {
+        run.Commit();
+        return true;
+    }
+    run.Cancel();
+    if (!stepper.Cancelled())
+        zrtool::ToolMessage(db.GetLastError(), dialog);
+    return false;
+}
+
+} // namespace zrsortui

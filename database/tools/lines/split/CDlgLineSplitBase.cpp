@@ -1,0 +1,124 @@
+#include "database/tools/lines/split/CDlgLineSplitBase.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/controls/ZoralComboBox.h"
+#include "database/CDlgGridView.h"
+#include "database/columns/ZrDialogText.h"
+#include "database/tools/frame/DatabaseProcessor.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "libs/linedb/ZrDataBase.h"
+
+using zr::Lang;
+
+CDlgLineSplitBase::CDlgLineSplitBase(CDlgGridView* view, ZrDataBase* db, QWidget* parent)
+    : CZoralDialogEx(parent ? parent : view), m_view(view), m_db(db ? db : (view ? view->GetDataBase() : nullptr)),
+      m_progress(zr::FrameToolProgress())
+{
+    m_grid = new QGridLayout;
+    m_grid->setColumnStretch(1, 1);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(m_grid);
+}
+
+void CDlgLineSplitBase::addRow(const QString& label, QWidget* control, int id, const QString& tip)
+{
+    control->setToolTip(tip);
+    SetControlId(control, id);
+    auto* text = new QLabel(label, this);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text->setBuddy(control);
+    m_grid->addWidget(text, m_rows, 0);
+    m_grid->addWidget(control, m_rows, 1);
+    ++m_rows;
+}
+
+QComboBox* CDlgLineSplitBase::AddComboRow(const QString& label, int id, const QString& tip)
+{
+    auto* combo = new QComboBox(this);
+    combo->setMinimumContentsLength(20);
+    addRow(label, combo, id, tip);
+    return combo;
+}
+
+ZoralComboBox* CDlgLineSplitBase::AddLineComboRow(const QString& label, int id, const QString& tip, bool withEdit)
+{
+    auto* combo = new ZoralComboBox(withEdit, this);
+    combo->setMinimumContentsLength(20);
+    addRow(label, combo, id, tip);
+    return combo;
+}
+
+QLineEdit* CDlgLineSplitBase::AddEditRow(const QString& label, int id, const QString& tip)
+{
+    auto* edit = new QLineEdit(this);
+    addRow(label, edit, id, tip);
+    return edit;
+}
+
+void CDlgLineSplitBase::FinishLayout(const QString& okTip)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(Lang("OK", "确定"));
+    ok->setToolTip(okTip);
+    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(Lang("Cancel", "取消"));
+    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
+    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    QPushButton* help = buttons->button(QDialogButtonBox::Help);
+    help->setText(Lang("Help", "帮助"));
+    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
+    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgLineSplitBase::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgLineSplitBase::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgLineSplitBase::ShowHelp);
+    static_cast<QVBoxLayout*>(layout())->addWidget(buttons);
+}
+
+void CDlgLineSplitBase::accept()
+{
+    OnOK();
+}
+
+void CDlgLineSplitBase::Refresh()
+{
+    zrtool::RefreshAfterTool(m_view, m_db);
+}
+
+bool CDlgLineSplitBase::OnOK()
+{
+    if (!m_db || !Validate())
+        return false;
+
+    zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
+    hide();
+    zrtool::ZrStepper stepper(m_progress);
+    stepper.Begin(ProgressText(), 500);
+    stepper.Step(0, 100);
+    DatabaseProcessor processor(m_db, &stepper);
+    m_result = RunWork(processor);
+    // A refusal's reason, before the return to the checkpoint replaces it.
+    const QString refusal = m_result == zrsplit::kSplitRefused ? m_db->GetLastError() : QString();
+    stepper.End();
+    if (m_result == zrsplit::kSplitDone)
+        run.Commit();
+    else
+        run.Cancel();
+    if (m_result == zrsplit::kSplitRefused)
+        zrtool::ToolMessage(refusal.isEmpty() ? Lang("The database refused a new line.", "数据库拒绝添加新测线。")
+                                              : refusal,
+                            parentWidget());
+    Refresh();
+    SaveSettings();
+    done(QDialog::Accepted);
+    return true;
+}
