@@ -114,6 +114,7 @@ struct Program::Node {
     Operand b; // Binary: right; Conditional: value if true
     Operand c; // Conditional: value if false
     int leaf = -1;
+    int channel = -1; // Leaf: the database column, for sharing
     int style = 0;
 };
 
@@ -125,7 +126,7 @@ int Program::Leaf(CalcValue&& value, int channel)
     if (channel >= 0) {
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             const Node& n = m_nodes[i];
-            if (n.kind == CalcNodeKind::Leaf && n.a.node == channel)
+            if (n.kind == CalcNodeKind::Leaf && n.channel == channel)
                 return int(i);
         }
     }
@@ -133,7 +134,7 @@ int Program::Leaf(CalcValue&& value, int channel)
     n.kind = CalcNodeKind::Leaf;
     n.leaf = int(m_leaves.size());
     n.style = value.style != 0 ? 1 : 0;
-    n.a.node = channel; // remembered for sharing only
+    n.channel = channel;
     m_leaves.push_back(std::move(value));
     m_nodes.push_back(n);
     return int(m_nodes.size()) - 1;
@@ -448,7 +449,7 @@ bool Program::Run(const std::vector<int>& results, std::vector<CalcValue>& out)
             continue;
         const Node& n = m_nodes[k];
         for (const Operand* o : {&n.a, &n.b, &n.c})
-            if (n.kind != CalcNodeKind::Leaf && o->node >= 0)
+            if (o->node >= 0)
                 sh.needed[size_t(o->node)] = 1;
     }
     bool anyText = false;
