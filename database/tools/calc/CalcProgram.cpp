@@ -313,6 +313,7 @@ struct Program::Runner {
     std::vector<CalcValue> textValue;
     std::vector<std::vector<double>> segment;
     std::vector<int64_t> segmentBase;
+    std::vector<int64_t> segmentFill;
     // Result nodes computed straight into the result's values (full blocks).
     std::vector<double*> direct;
 
@@ -324,6 +325,7 @@ struct Program::Runner {
         textValue.resize(count);
         segment.resize(count);
         segmentBase.assign(count, -1);
+        segmentFill.assign(count, 0);
         direct.assign(count, nullptr);
         for (size_t k = 0; k < count; ++k)
             if (s.needed[k])
@@ -351,17 +353,21 @@ void Program::Runner::block(int64_t base)
         case CalcNodeKind::Leaf: {
             const CalcValue& v = prog.m_leaves[size_t(n.leaf)];
             if (v.source && B <= kCalcSegment) {
-                // Straight from the database, a segment at a time; slots past
-                // the column's end read as nulls.
+                // Straight from the database, a segment at a time (no more than
+                // the column holds); slots past the column's end read as nulls.
+                if (base >= len) {
+                    std::fill(buf, buf + B, kCalcNull);
+                    break;
+                }
                 std::vector<double>& seg = segment[k];
                 int64_t& segBase = segmentBase[k];
-                if (segBase < 0 || base < segBase || base + B > segBase + kCalcSegment) {
-                    seg.resize(size_t(kCalcSegment));
+                if (segBase < 0 || base < segBase || base + B > segBase + segmentFill[k]) {
+                    const int64_t want = std::min<int64_t>(kCalcSegment, (len - base + B - 1) / B * B);
+                    if (seg.size() < size_t(want))
+                        seg.resize(size_t(want));
                     segBase = base;
-                    if (base >= len)
-                        std::fill(seg.begin(), seg.end(), kCalcNull);
-                    else
-                        v.source->GetValueRange(int(base), kCalcSegment, seg.data());
+                    segmentFill[k] = want;
+                    v.source->GetValueRange(int(base), int(want), seg.data());
                 }
                 cur[k] = seg.data() + (base - segBase);
                 continue;
