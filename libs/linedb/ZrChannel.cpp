@@ -445,11 +445,15 @@ int ZrChannel::GetValueRange(int first, int count, double* out) const
     auto l = m_db->lock();
     if (!out || count <= 0)
         return 0;
-    std::fill(out, out + count, ZR_NULL_VALUE);
     const int64_t lo = std::max<int64_t>(first, 0);
     const int64_t hi = std::min<int64_t>(int64_t(first) + count, m_count);
-    if (lo >= hi)
+    if (lo >= hi) {
+        std::fill(out, out + count, ZR_NULL_VALUE);
         return count;
+    }
+    // Slots outside the channel; the rest is written below.
+    std::fill(out, out + (lo - first), ZR_NULL_VALUE);
+    std::fill(out + (hi - first), out + count, ZR_NULL_VALUE);
     if (!m_loaded && !isText() && m_db->m_store) {
         const int k0 = int(lo / kChunkValues);
         const int k1 = int((hi - 1) / kChunkValues);
@@ -458,18 +462,29 @@ int ZrChannel::GetValueRange(int first, int count, double* out) const
             part.push_back(size_t(k) < m_chunks.size() ? m_chunks[size_t(k)] : 0);
         const int64_t base = int64_t(k0) * kChunkValues;
         const int n = int(std::min<int64_t>(m_count - base, int64_t(k1 - k0 + 1) * kChunkValues));
-        std::vector<double> values(static_cast<size_t>(n));
         QString error;
         std::vector<int> damaged;
-        if (m_db->m_store->ReadNumeric(part, n, values.data(), damaged, error) && damaged.empty()) {
-            std::copy(values.begin() + (lo - base), values.begin() + (hi - base), out + (lo - first));
-            return count;
+        // A range that starts on a chunk and holds whole chunks (or runs to the
+        // end of the channel) is read straight into the caller's array.
+        if (base == lo && base + n <= int64_t(first) + count) {
+            if (m_db->m_store->ReadNumeric(part, n, out + (lo - first), damaged, error) && damaged.empty())
+                return count;
+        } else {
+            std::vector<double> values(static_cast<size_t>(n));
+            if (m_db->m_store->ReadNumeric(part, n, values.data(), damaged, error) && damaged.empty()) {
+                std::copy(values.begin() + (lo - base), values.begin() + (hi - base), out + (lo - first));
+                return count;
+            }
         }
         // Damage: the whole channel is read below, which reports it.
     }
     ensureLoaded();
-    for (int64_t i = lo; i < hi; ++i)
-        out[i - first] = isText() ? textToValue(m_texts[size_t(i)]) : m_values[size_t(i)];
+    if (isText()) {
+        for (int64_t i = lo; i < hi; ++i)
+            out[i - first] = textToValue(m_texts[size_t(i)]);
+    } else {
+        std::copy(m_values.begin() + lo, m_values.begin() + hi, out + (lo - first));
+    }
     return count;
 }
 

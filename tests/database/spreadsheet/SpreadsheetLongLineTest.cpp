@@ -53,8 +53,11 @@ TEST_F(SpreadsheetLongLineTest, RangeReadsMatchSingleValues)
         int count;
     };
     // Inside one chunk, across chunk ends, the last partial chunk, and ranges
-    // reaching outside the column on either side.
-    const Case cases[] = {{0, 10}, {7990, 20}, {15999, 2}, {19990, 30}, {-5, 10}, {kLongLinePoints, 3}, {-3, 2}};
+    // reaching outside the column on either side; then whole chunks, read
+    // straight into the caller's array, up to and past the column's end.
+    const Case cases[] = {{0, 10},     {7990, 20},    {15999, 2},    {19990, 30},           {-5, 10},
+                          {kLongLinePoints, 3}, {-3, 2}, {0, 8000},  {8000, 8000},          {8000, 8001},
+                          {16000, 4005}, {16000, 6000}, {0, kLongLinePoints}, {-8000, 30000}};
     for (const Case& c : cases) {
         std::vector<double> got(size_t(c.count), 0.0);
         ASSERT_EQ(a->GetValueRange(c.first, c.count, got.data()), c.count);
