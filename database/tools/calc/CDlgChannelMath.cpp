@@ -69,7 +69,7 @@ protected:
 
 QString CDlgChannelMath::NotEffectiveText()
 {
-    return Lang("Not an effective formula!", "无效的公式！");
+    return Calculator::NotEffectiveText();
 }
 
 QString CDlgChannelMath::FormulaCaption()
@@ -239,6 +239,7 @@ QString CDlgChannelMath::FormulaText() const
 void CDlgChannelMath::FillColumnLists()
 {
     m_output->clear();
+    m_output->clearEditText();
     m_list->clear();
     ZrLine* line = m_db ? m_db->GetCurLine() : nullptr;
     if (!line)
@@ -473,7 +474,6 @@ bool CDlgChannelMath::OnCompute()
         hide();
     zrtool::ZrStepper stepper(m_progress);
     stepper.Begin(Lang("Database Calculator", "数据库计算器"), 200);
-    stepper.Step(0, 100);
     const zrcalc::CalcRunResult run =
         zrcalc::ComputeSelectedLines(*m_db, calc, formula, output, stepper, zrtool::BusyKeyOf(m_view));
     stepper.End();

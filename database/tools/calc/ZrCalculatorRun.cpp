@@ -58,6 +58,9 @@ CalcRunResult ComputeSelectedLines(ZrDataBase& db, Calculator& calc, const QStri
         return result;
     };
     zrtool::ZrToolRun run(db, busyKey);
+    // The first step already lets events through: the document is busy by now.
+    if (!stepper.Step(0, 100))
+        return fail(CalcRunStatus::Cancelled);
     bool created = false;
     const int n = db.GetLineCount();
     for (int i = 0; i < n; ++i) {

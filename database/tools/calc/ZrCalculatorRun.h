@@ -37,8 +37,9 @@ struct CalcRunResult {
 // selected line, in line order. The output is made by the first line's
 // result: a column (ZrDataBase::AddChannel) for a number or a column, an
 // array (ZrDataBase::AddArrayChannel) with as many members as the result for
-// an array. After each line `stepper` is stepped with (line index, line
-// count); false stops the run.
+// an array. `stepper` (begun by the caller) is stepped with (0, 100) at the
+// start and with (line index, line count) after each line; false stops the
+// run.
 //
 // The database's checkpoint is taken before the first write: any status but
 // Completed returns the database to where it was at the call, earlier

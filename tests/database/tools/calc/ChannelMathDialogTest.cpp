@@ -207,14 +207,14 @@ TEST_F(ChannelMathTest, ButtonsInsertTheirPiecesWithTheCaretInPlace)
 TEST_F(ChannelMathTest, InsertionsReplaceTheSelectionAsOneUndoableEdit)
 {
     auto d = Dialog();
-    // Pow around a chosen column: pow('Mag',) with the caret after the comma.
+    // Pow, its exponent, then the base before the comma.
     d->SpecialPage()->OnButton(1672);
-    d->ColumnList()->setCurrentRow(kMathMag);
     EXPECT_EQ(Caret(*d), 5);
-    SetFormula(*d, QStringLiteral("pow(,)"), 4);
-    d->OnColumnListSelChange();
-    EXPECT_EQ(d->FormulaText(), QStringLiteral("pow('Mag',)"));
     d->OnKeypadButton(1560);
+    EXPECT_EQ(d->FormulaText(), QStringLiteral("pow(,2)"));
+    SetFormula(*d, d->FormulaText(), 4);
+    d->ColumnList()->setCurrentRow(kMathMag);
+    d->OnColumnListSelChange();
     EXPECT_EQ(d->FormulaText(), QStringLiteral("pow('Mag',2)"));
 
     SetFormula(*d, QStringLiteral("'Mag'+'Y'"), 6, 9);
@@ -549,12 +549,11 @@ TEST_F(ChannelMathTest, LabelsFitAndButtonsCarryTheirTips)
     for (int language : {1, 0}) {
         zr::SetLanguage(language);
         auto d = Dialog();
-        d->adjustSize();
-        d->ensurePolished();
+        d->show();
         for (QWidget* page : {static_cast<QWidget*>(d->RegularPage()), static_cast<QWidget*>(d->SpecialPage()),
                               static_cast<QWidget*>(d->TrigPage())}) {
             d->Tabs()->setCurrentWidget(page);
-            d->adjustSize();
+            QCoreApplication::processEvents();
             for (QPushButton* b : page->findChildren<QPushButton*>()) {
                 EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
                 EXPECT_FALSE(b->toolTip().isEmpty()) << b->text().toStdString();
