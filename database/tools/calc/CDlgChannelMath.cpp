@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -141,6 +142,9 @@ void CDlgChannelMath::build()
     m_formula->installEventFilter(this);
 
     m_tabs = new QTabWidget(this);
+    // Every tab title is read in full: the dialog grows rather than scroll them.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setExpanding(false);
     SetControlId(m_tabs, kChannelMathTabs);
     m_regular = new CDlgChannelMathTabRegular(m_tabs);
     m_special = new CDlgChannelMathTabSpecial(m_tabs);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 
@@ -561,6 +562,7 @@ TEST_F(ChannelMathTest, LabelsFitAndButtonsCarryTheirTips)
             for (QLabel* l : page->findChildren<QLabel*>())
                 EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
         }
+        EXPECT_GE(d->Tabs()->tabBar()->width(), d->Tabs()->tabBar()->sizeHint().width());
         for (QPushButton* b : d->findChildren<QPushButton*>())
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
         for (QRadioButton* b : d->findChildren<QRadioButton*>())
