@@ -328,6 +328,10 @@ TEST_F(ChannelMathTest, ComputesEverySelectedLineIntoANewColumn)
         {"('Mag'>2005)?('Mag'):(0)",
          [](int l, int p) { return coltest::Value(l, 2, p) > 2005 ? coltest::Value(l, 2, p) : 0.0; }},
         {"π*2", [](int, int) { return 3.14159265358979324 * 2; }},
+        {"ê", [](int, int) { return 2.71828182845904524; }},
+        // No infinity reaches a column.
+        {"pow(10,400)", [](int, int) { return kMathNull; }},
+        {"1/0", [](int, int) { return kMathNull; }},
     };
     int run = 0;
     for (const Case& c : cases) {
