@@ -377,6 +377,8 @@ CalcToken* Calculator::TokenizeFormula(const QString& formula)
         const int at = opened.empty() ? n - 1 : opened.back();
         return refuse(at, QStringLiteral("Bracket or negation not closed"), QStringLiteral("括号或负号未闭合"));
     }
+    if (!head)
+        setError(0, QStringLiteral("Empty formula"), QStringLiteral("公式为空"));
     return head;
 }
 

@@ -17,7 +17,15 @@ namespace {
 inline uint64_t xxh3(const void* p, size_t n, uint64_t seed)
 {
 #if defined(__x86_64__)
-    return XXH3_64bits_withSeed_dispatch(p, n, seed);
+    static const bool wideUnits = __builtin_cpu_supports("avx");
+    const uint64_t hash = XXH3_64bits_withSeed_dispatch(p, n, seed);
+    // The library's wide-vector code returns with the upper halves of the
+    // vector registers still in use; until they are cleared, every later
+    // scalar floating-point instruction of this thread (all of libm) runs
+    // many times slower on current processors.
+    if (wideUnits)
+        __asm__ __volatile__("vzeroupper" ::: "memory");
+    return hash;
 #else
     return XXH3_64bits_withSeed(p, n, seed);
 #endif
