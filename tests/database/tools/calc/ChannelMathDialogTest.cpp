@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -545,6 +546,32 @@ TEST_F(ChannelMathTest, TheDialogHidesForTheRunAndComesBackAfterAnUndoneRun)
     EXPECT_EQ(visibleDuringSteps, std::vector<bool>(visibleDuringSteps.size(), false));
     EXPECT_EQ(d->LastOutcome(), Outcome::Cancelled);
     EXPECT_EQ(d->FormulaText(), QStringLiteral("'Mag'*2"));
+}
+
+TEST_F(ChannelMathTest, AnUndoneRunShowsTheModalDialogAgain)
+{
+    zrtooltest::ScriptedUi ui;
+    zrtest::ModalCloser closer;
+    auto d = Dialog(CancelAt(1));
+    CDlgChannelMath* dialog = d.get();
+    SetFormula(*d, QStringLiteral("'Mag'*2"));
+    int runs = 0;
+    bool shownAgain = false;
+    zr::ZrModalDialog::SetRunner([&](QDialog& dlg) {
+        ++runs;
+        if (runs == 1)
+            QTimer::singleShot(0, dialog, [dialog] { dialog->OnCompute(); });
+        else
+            QTimer::singleShot(0, dialog, [&] {
+                shownAgain = dialog->isVisible() && dialog->isModal();
+                dialog->reject();
+            });
+        return dlg.exec();
+    });
+    EXPECT_EQ(d->RunModal(), QDialog::Rejected);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(shownAgain);
+    EXPECT_EQ(d->LastOutcome(), Outcome::Cancelled);
 }
 
 // ---- looks ----------------------------------------------------------------------------
