@@ -1,9 +1,13 @@
 #include "database/tools/calc/ZrFormulaBox.h"
 
+#include <QCursor>
+#include <QEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
+#include <QToolTip>
 
 #include "database/columns/ZrDialogText.h"
 #include "libs/dialogex/CZoralDialogEx.h"
@@ -48,6 +52,33 @@ FormulaPage::FormulaPage(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
+    m_tipTimer = new QTimer(this);
+    m_tipTimer->setSingleShot(true);
+    m_tipTimer->setInterval(kTipDelayMs);
+    connect(m_tipTimer, &QTimer::timeout, this, [this] {
+        if (m_tipButton && m_tipButton->underMouse())
+            QToolTip::showText(QCursor::pos(), m_tipButton->toolTip(), m_tipButton);
+    });
+}
+
+bool FormulaPage::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            m_tipButton = button;
+            m_tipTimer->start();
+            break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+            m_tipTimer->stop();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton* FormulaPage::Button(int id) const
@@ -64,6 +95,7 @@ QPushButton* FormulaPage::MakeButton(const FormulaPiece& piece)
     // A click leaves the focus in the formula box (the keyboard still reaches
     // the button with Tab).
     button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
     CZoralDialogEx::SetControlId(button, piece.id);
     const int id = piece.id;
     connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });

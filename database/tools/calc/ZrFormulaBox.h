@@ -6,10 +6,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <QPointer>
+
 #include <map>
 
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace zrcalc {
 
@@ -34,7 +37,9 @@ struct FormulaPiece {
 };
 
 // The base of the calculator's tab pages: a white page of buttons that write
-// into the dialog's formula box.
+// into the dialog's formula box. A button's tip shows after a short rest of
+// the mouse (kTipDelayMs), sooner than the desktop's usual tips: the tips say
+// what each symbol does.
 class FormulaPage : public QWidget {
 public:
     explicit FormulaPage(QWidget* parent = nullptr);
@@ -48,7 +53,11 @@ public:
     // that is not one of the page's buttons.
     virtual bool OnButton(int id) = 0;
 
+    static constexpr int kTipDelayMs = 150;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // A button for `piece`, wired to OnButton, with the piece's tip.
     QPushButton* MakeButton(const FormulaPiece& piece);
     // Inserts `piece` into the formula box.
@@ -57,6 +66,8 @@ protected:
 private:
     QPlainTextEdit* m_box = nullptr;
     std::map<int, QPushButton*> m_buttons;
+    QTimer* m_tipTimer = nullptr;
+    QPointer<QPushButton> m_tipButton;
 };
 
 } // namespace zrcalc

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
+#include <QElapsedTimer>
 
 #include <memory>
 #include <vector>
@@ -624,6 +626,27 @@ TEST_F(ChannelMathTest, LabelsFitAndButtonsCarryTheirTips)
     EXPECT_EQ(qobject_cast<QPushButton*>(d->GetDlgItem(1609))->text(), QStringLiteral("&&&&"));
     EXPECT_TRUE(d->TrigPage()->RadianButton()->isChecked());
     EXPECT_EQ(d->TrigPage()->Radian(), 1);
+}
+
+TEST_F(ChannelMathTest, ButtonTipsShowAfterAShortRest)
+{
+    auto d = Dialog();
+    d->show();
+    QPushButton* sqrt = d->RegularPage()->Button(1579);
+    ASSERT_NE(sqrt, nullptr);
+    sqrt->setAttribute(Qt::WA_UnderMouse, true);
+    // Only the page's own timer shows a tip on a bare Enter (the desktop's
+    // tips wait for mouse moves).
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(sqrt, &enter);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QToolTip::isVisible() && clock.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_GE(clock.elapsed(), CDlgChannelMathTabRegular::kTipDelayMs - 20);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Square Root"));
+    QToolTip::hideText();
 }
 
 // ---- the command ----------------------------------------------------------------------
