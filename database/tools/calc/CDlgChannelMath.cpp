@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -259,7 +260,8 @@ void CDlgChannelMath::FillColumnLists()
             m_list->addItem(name);
         }
     } else {
-        QStringList seen;
+        // Labels met so far, case-folded: one entry per array whatever the case.
+        QSet<QString> seen;
         for (int i = 0; i < count; ++i) {
             ZrChannel* ch = line->GetChannel(i);
             if (!ch)
@@ -271,11 +273,12 @@ void CDlgChannelMath::FillColumnLists()
                 m_list->addItem(name);
                 continue;
             }
-            if (seen.contains(label, Qt::CaseInsensitive))
+            const QString key = label.toCaseFolded();
+            if (seen.contains(key))
                 continue;
+            seen.insert(key);
             m_output->addItem(label);
             m_list->addItem(label + QStringLiteral("[array]"));
-            seen << label;
         }
     }
     m_output->setCurrentIndex(-1);
