@@ -12,6 +12,7 @@
 #include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
+#include "database/tools/calc/ZrCalculatorTools.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     zr::InstallGriddingTools();
     zr::InstallInterpolationTools();
     zr::InstallStatisticsTools();
+    zr::InstallCalculatorTools();
     zr::InstallColumnSearchTools();
     zr::InstallColumnSortTools();
     zr::InstallLineMergeTools();
