@@ -82,7 +82,7 @@ CDlgTimestampConver::CDlgTimestampConver(ZrDataBase* db, QWidget* parent) : CZor
                 "当地时间；数据库中的列，或输入新列名"));
     addRow(Lang("Time Zone", "时区"), m_zone, 2733,
            Lang("Whole hours east of UTC (negative: west)", "UTC以东的整小时数（西时区为负数）"));
-    auto* start = new QLabel(QStringLiteral("Start time of timestamp:1970/1/1 00:00:00"), this);
+    auto* start = new QLabel(Lang("Start time of timestamp:1970/1/1 00:00:00", "时间戳起始时间：1970/1/1 00:00:00"), this);
     grid->addWidget(start, row, 0, 1, 2);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
