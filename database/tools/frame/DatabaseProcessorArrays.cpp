@@ -47,10 +47,24 @@ int DatabaseProcessor::InterpolateArray(const std::vector<int>& members, bool by
             for (size_t k = 0; k < channels.size(); ++k) {
                 if (ZrChannel* ch = channels[k]) {
                     std::vector<double> values = ch->GetChannelValues();
-                    const std::vector<double> before = values;
-                    FillDummyGaps(method, values.data(), static_cast<int>(values.size()), edge, zrfill::kNoGapLimit);
-                    if (std::memcmp(values.data(), before.data(), values.size() * sizeof(double)) != 0)
-                        ch->SetChannelData(values.data(), static_cast<int>(values.size()));
+                    // Valid values never change: only the gaps are looked at
+                    // again, and a column without a filled gap is not written.
+                    std::vector<size_t> gaps;
+                    for (size_t p = 0; p < values.size(); ++p)
+                        if (!zrfill::IsValid(values[p]))
+                            gaps.push_back(p);
+                    if (!gaps.empty()) {
+                        std::vector<double> before(gaps.size());
+                        for (size_t g = 0; g < gaps.size(); ++g)
+                            before[g] = values[gaps[g]];
+                        FillDummyGaps(method, values.data(), static_cast<int>(values.size()), edge,
+                                      zrfill::kNoGapLimit);
+                        bool filled = false;
+                        for (size_t g = 0; g < gaps.size() && !filled; ++g)
+                            filled = ArrayValueChanged(before[g], values[gaps[g]]);
+                        if (filled)
+                            ch->SetChannelData(values.data(), static_cast<int>(values.size()));
+                    }
                 }
                 if (m_stepper && !m_stepper->Step(static_cast<long long>(i) * m + static_cast<long long>(k),
                                                   static_cast<long long>(lines) * m))
