@@ -23,6 +23,7 @@
 #include "libs/linedb/CZoralMath.h"
 #include "libs/linedb/ProcessTools.h"
 #include "tests/database/ToolTestSupport.h"
+#include "tools/ZrSampleSurvey.h"
 
 using namespace zrtooltest;
 
@@ -612,6 +613,49 @@ TEST_F(MaskToolsTest, RememberedInputsComeBack)
     EXPECT_EQ(dlg.MaskCombo()->currentIndex(), kMRef);
     EXPECT_EQ(dlg.ModeCombo()->currentIndex(), 1);
     EXPECT_EQ(dlg.FileEdit()->text(), QStringLiteral("area.ply"));
+}
+
+TEST(MaskSampleSurveyTest, TheSamplePolygonMasksTheStrongDipole)
+{
+    ScriptedUi ui;
+    zrtest::ScratchDir dir;
+    const QString survey = dir.File(QStringLiteral("MagSurvey.zdb"));
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleSurvey(survey, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteSampleDipolePolygon(dir.File(QStringLiteral("Dipole.ply")), error)) << error.toStdString();
+    std::vector<std::vector<Point2d>> polygons;
+    ASSERT_TRUE(CZoralMath::ReadPlyFile(dir.File(QStringLiteral("Dipole.ply")), polygons));
+    ASSERT_EQ(polygons.size(), 1u);
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(survey));
+    ProcessTools::m_strProjectDir = dir.Path();
+    CDlgApplyDataMask dlg(&db);
+    dlg.FileEdit()->setText(QStringLiteral("Dipole"));
+    dlg.MaskCombo()->setEditText(QStringLiteral("Dipole"));
+    ASSERT_TRUE(dlg.OnOK());
+    ASSERT_EQ(dlg.LastResult(), 1);
+    const int mask = db.GetChannelIndex(QStringLiteral("Dipole"));
+    const int mag = db.GetChannelIndex(QStringLiteral("Mag"));
+    long long inside = 0;
+    double peak = -1e300, peakMask = N;
+    for (int l = 0; l < db.GetLineCount(); ++l) {
+        const auto x = Column(db, l, db.GetXIndex()), y = Column(db, l, db.GetYIndex());
+        const auto m = Column(db, l, mask), f = Column(db, l, mag);
+        for (size_t j = 0; j < x.size(); ++j) {
+            const bool in = CZoralMath::IsPtInPoly(x[j], y[j], polygons[0]) != 0;
+            ASSERT_EQ(m[j], in ? 1.0 : N) << l << " " << j;
+            inside += in;
+            if (f[j] > peak) {
+                peak = f[j];
+                peakMask = m[j];
+            }
+        }
+    }
+    // The highest reading of the survey is the dipole's, inside the polygon.
+    EXPECT_EQ(peakMask, 1.0);
+    EXPECT_GT(inside, 300);
+    EXPECT_LT(inside, 1500);
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('|').toStdString();
 }
 
 } // namespace
