@@ -20,8 +20,6 @@ enum ZrMaskCode : int {
     kMaskBadXY = -2,         // the X or Y coordinate column is no column
     kMaskUnreadable = -3,    // the polygon file cannot be read
     kMaskCopyRefused = -4,   // a coordinate copy could not be added
-    kMaskDeclined = -5,      // the user kept the existing copies
-    kMaskNoCopy = -6,        // no saved copy to restore from
 };
 
 // The mode of the polygon masks: 0 blanks the points outside every polygon,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/selection/CDlgApplyDataMask.h"
@@ -613,6 +614,17 @@ TEST_F(MaskToolsTest, RememberedInputsComeBack)
     EXPECT_EQ(dlg.MaskCombo()->currentIndex(), kMRef);
     EXPECT_EQ(dlg.ModeCombo()->currentIndex(), 1);
     EXPECT_EQ(dlg.FileEdit()->text(), QStringLiteral("area.ply"));
+}
+
+TEST(MaskToolsInstallTest, TheFiveCommandsGetTheirTools)
+{
+    const int ids[] = {zr::kCmdMaskXYByReference, zr::kCmdMaskColumnByPolygon, zr::kCmdMaskXYByPolygon,
+                       zr::kCmdRestoreXY, zr::kCmdCreateMaskColumn};
+    for (int id : ids)
+        zr::SetDatabaseTool(id, {});
+    zr::InstallMaskTools();
+    for (int id : ids)
+        EXPECT_TRUE(zr::HasDatabaseTool(id)) << id;
 }
 
 TEST(MaskSampleSurveyTest, TheSamplePolygonMasksTheStrongDipole)
