@@ -7,6 +7,7 @@
 
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/PolygonSet.h"
+#include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrWorkerRun.h"
 #include "database/tools/selection/ZrMaskWork.h"
 #include "libs/linedb/ZrChannel.h"
@@ -281,6 +282,8 @@ int DatabaseProcessor::RestoreXY(QWidget* parent)
         zrmask::ShowMaskError(Lang("%1 don't exist!", "%1 不存在！").arg(yName), parent);
         return 0;
     }
+    if (zrtool::RefuseProtectedColumns(*m_db, {xy.x, xy.y}, parent))
+        return 0;
     ZrBulkChange bulk(*m_db);
     for (int i = 0, lines = m_db->GetLineCount(); i < lines; ++i) {
         if (ZrLine* line = m_db->GetLine(i)) {

@@ -498,6 +498,15 @@ TEST_F(MaskToolsTest, RestoreRefusesWithoutLinesXYOrCopies)
     zr::ZrUiScript::ClearRecords();
     EXPECT_FALSE(zr::RunRestoreXY(empty));
     EXPECT_TRUE(ui.Messages().isEmpty());
+    // A protected coordinate column is not written.
+    Db().SetYIndex(kMY);
+    DatabaseProcessor processor(&Db());
+    ASSERT_TRUE(processor.MaskXYByPolygon(m_ply, 1));
+    const auto masked = Snapshot(Db());
+    Db().SetChannelProtect(kMX, 1);
+    EXPECT_FALSE(zr::RunRestoreXY(Db()));
+    EXPECT_EQ(ui.Messages().last(), QStringLiteral("Data column is being protected!"));
+    EXPECT_EQ(Snapshot(Db()), masked);
 }
 
 TEST_F(MaskToolsTest, MaskColumnMarksInsideOrOutsideAndAppendNarrows)
