@@ -20,6 +20,7 @@
 #include "database/tools/lines/merge/ZrLineMergeTools.h"
 #include "database/tools/lines/split/ZrLineSplitAzimuthPolygonTools.h"
 #include "database/tools/lines/split/ZrLineSplitTools.h"
+#include "database/tools/selection/ZrMaskTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     zr::InstallLineSplitTools();
     zr::InstallLineSplitAzimuthPolygonTools();
     zr::InstallArrayTools();
+    zr::InstallMaskTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -12,7 +12,11 @@
 #include "database/tools/interp/ZrNullFill.h"
 
 class PolygonSet;
+class QWidget;
 class ZrDataBase;
+namespace zrmask {
+struct ZrXYCopies;
+}
 struct saLineAngle;
 
 class DatabaseProcessor {
@@ -186,6 +190,42 @@ public:
     // moment); points missing either keep what `stamp` holds. Returns the
     // number of points set to null that way.
     long long DateTimeToTimestamp(int date, int time, int stamp, int zoneHours);
+
+    // ---- polygon and reference masks ----
+    // Blanking sets values to the null value. Codes are zrmask::ZrMaskCode.
+    //
+    // On every selected line, the value of column `mask` at each point
+    // becomes null when X (column `x`) or Y is null, or when the point lies
+    // inside `polygons` (`mode` 1) or outside all of them (`mode` 0, only
+    // when there is a polygon). Worker thread (progress form B): shows
+    // nothing; 1 done, 0 cancelled (the caller returns to the checkpoint),
+    // kMaskBadXY for a column index out of range (nothing changed).
+    int MaskChannelByPolygon(int x, int y, int mask, const PolygonSet& polygons, int mode);
+    // The same for a polygon file: kMaskUnreadable (nothing changed) when it
+    // cannot be read.
+    int MaskChannelByPolygon(int x, int y, int mask, const QString& path, int mode);
+    // Saves the current X and Y columns into their copies ("_X", "_Y") on
+    // every line and blanks X and Y on the selected lines where the point
+    // lies inside the polygons of `path` (`mode` 1) or outside all (`mode` 0,
+    // only when there is a polygon), or where X or Y is null. The file is
+    // read before any copy is added. Existing copies are replaced only when
+    // the user agrees. UI thread (form A, the stepper once per line); tells
+    // the user about every refusal. False when refused, failed or cancelled
+    // (the caller returns to the checkpoint after a cancel).
+    bool MaskXYByPolygon(const QString& path, int mode, QWidget* parent = nullptr);
+    // The UI-thread half of MaskXYByZ: finds the current X and Y columns and
+    // their copies, adding the copies that are absent. kMaskDone, or the
+    // refusal (kMaskNoXY, kMaskBadXY, kMaskCopyRefused with `why`).
+    int PrepareXYCopies(zrmask::ZrXYCopies& copies, QString* why = nullptr);
+    // Fills the copies `copies` added (on every line) and blanks X and Y on
+    // the selected lines where the value of column `reference` is null,
+    // below `minimum` or above `maximum`. Worker thread (form B): 1 done,
+    // 0 cancelled.
+    int MaskXYByZ(int reference, double minimum, double maximum, const zrmask::ZrXYCopies& copies);
+    // Copies the saved copies back into the X and Y columns on every line
+    // (the copies stay). UI thread; tells the user why it cannot (no line: no
+    // message). 1 restored, 0 not.
+    int RestoreXY(QWidget* parent = nullptr);
 
 private:
     ZrDataBase* m_db = nullptr;
