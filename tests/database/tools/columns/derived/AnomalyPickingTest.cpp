@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "tests/database/columns/ColumnTestSupport.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 #include "tests/libs/linedb/DataBaseTestSupport.h"
+#include "tools/ZrSampleSurvey.h"
 
 namespace anomalytest {
 
@@ -246,6 +248,48 @@ TEST_F(AnomalyPickingTest, AResultColumnTheDatabaseRefusesEndsTheRunWithItsReaso
     // The earlier result is back and nothing else changed.
     EXPECT_EQ(zrdbtest::Dump(Db()), before);
     EXPECT_EQ(Column(0, QStringLiteral("Mag_Anomaly")), (std::vector<double>{N, N, N, N, 10, N}));
+}
+
+TEST(AnomalyPickingSample, TheSampleSurveysPositiveDipoleIsFound)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("MagSurvey.zdb"));
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleSurvey(path, error)) << error.toStdString();
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    db.SelectedAll(true);
+    zrtooltest::ScriptedUi ui;
+    CDlgPickAnomalies d(&db);
+    d.ColumnCombo()->setCurrentIndex(d.ColumnCombo()->findText(QStringLiteral("Mag")));
+    // The regional field lies near 50210 nT; the dipole buried 60 m deep
+    // raises it by up to about 2200 nT, the other one lowers it.
+    d.BaseEdit()->setText(QStringLiteral("50300"));
+    d.AmplitudeEdit()->setText(QStringLiteral("50"));
+    ASSERT_TRUE(d.OnOK());
+    ASSERT_GT(d.FoundCount(), 0);
+    EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("Found %1 abnormal points.").arg(d.FoundCount())});
+    // Every point picked lies within 300 m of the dipole, and the reading
+    // straight above it is among them.
+    const int result = db.GetChannelIndex(QStringLiteral("Mag_Anomaly"));
+    ASSERT_GE(result, 0);
+    long long picked = 0;
+    double nearest = 1e300;
+    for (int l = 0; l < db.GetLineCount(); ++l) {
+        const std::vector<double> r = db.GetLine(l)->GetChannel(result)->GetChannelValues();
+        const std::vector<double> x = db.GetLine(l)->GetChannel(db.GetXIndex())->GetChannelValues();
+        const std::vector<double> y = db.GetLine(l)->GetChannel(db.GetYIndex())->GetChannelValues();
+        for (size_t p = 0; p < r.size(); ++p) {
+            if (r[p] == N)
+                continue;
+            ++picked;
+            const double dist = std::hypot(x[p] - 504200.0, y[p] - 3500900.0);
+            EXPECT_LT(dist, 300.0) << l << " " << p;
+            nearest = std::min(nearest, dist);
+        }
+    }
+    EXPECT_EQ(picked, d.FoundCount());
+    EXPECT_LT(nearest, 5.0);
 }
 
 // In a database window: the profile panes keep their curves on their data
