@@ -15,8 +15,8 @@ using zr::Lang;
 
 namespace {
 
-const QString kRotFamily = QStringLiteral("ColumnTools");
-const QString kRotTool = QStringLiteral("CoordinateRotation");
+const QString kDerivedRotFamily = QStringLiteral("ColumnTools");
+const QString kDerivedRotTool = QStringLiteral("CoordinateRotation");
 
 } // namespace
 
@@ -69,7 +69,7 @@ void CDlgCoordinateRotation::build()
 
 void CDlgCoordinateRotation::loadSettings()
 {
-    const zrtool::ZrToolSettings settings(m_db, kRotFamily, kRotTool);
+    const zrtool::ZrToolSettings settings(m_db, kDerivedRotFamily, kDerivedRotTool);
     settings.RestoreIndex(m_x, QStringLiteral("XChannel"));
     settings.RestoreIndex(m_y, QStringLiteral("YChannel"));
     settings.RestoreText(m_midX, QStringLiteral("CoreX"));
@@ -81,7 +81,7 @@ void CDlgCoordinateRotation::loadSettings()
 
 void CDlgCoordinateRotation::saveSettings()
 {
-    zrtool::ZrToolSettings settings(m_db, kRotFamily, kRotTool);
+    zrtool::ZrToolSettings settings(m_db, kDerivedRotFamily, kDerivedRotTool);
     settings.WriteIndex(QStringLiteral("XChannel"), m_x->currentIndex());
     settings.WriteIndex(QStringLiteral("YChannel"), m_y->currentIndex());
     settings.Write(QStringLiteral("CoreX"), m_midX->text());

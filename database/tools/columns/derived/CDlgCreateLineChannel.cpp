@@ -13,8 +13,8 @@ using zr::Lang;
 
 namespace {
 
-const QString kLineColFamily = QStringLiteral("ColumnTools");
-const QString kLineColTool = QStringLiteral("CreateLineChannel");
+const QString kDerivedLineFamily = QStringLiteral("ColumnTools");
+const QString kDerivedLineTool = QStringLiteral("CreateLineChannel");
 
 } // namespace
 
@@ -66,14 +66,14 @@ void CDlgCreateLineChannel::loadSettings()
 {
     if (!m_db)
         return;
-    const zrtool::ZrToolSettings settings(m_db, kLineColFamily, kLineColTool);
+    const zrtool::ZrToolSettings settings(m_db, kDerivedLineFamily, kDerivedLineTool);
     settings.RestoreText(m_output, QStringLiteral("OutputChannel"));
     settings.RestoreIndex(m_format, QStringLiteral("Format"));
 }
 
 void CDlgCreateLineChannel::saveSettings()
 {
-    zrtool::ZrToolSettings settings(m_db, kLineColFamily, kLineColTool);
+    zrtool::ZrToolSettings settings(m_db, kDerivedLineFamily, kDerivedLineTool);
     settings.Write(QStringLiteral("OutputChannel"), m_output->currentText());
     settings.WriteIndex(QStringLiteral("Format"), m_format->currentIndex());
     settings.Save();

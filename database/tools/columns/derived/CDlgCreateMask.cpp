@@ -13,8 +13,8 @@ using zr::Lang;
 
 namespace {
 
-const QString kMaskFamily = QStringLiteral("DataSel");
-const QString kMaskTool = QStringLiteral("CreateMask");
+const QString kDerivedMaskFamily = QStringLiteral("DataSel");
+const QString kDerivedMaskTool = QStringLiteral("CreateMask");
 
 } // namespace
 
@@ -44,14 +44,14 @@ CDlgCreateMask::CDlgCreateMask(ZrDataBase* db, QWidget* parent) : CZoralDialogEx
 
 void CDlgCreateMask::loadSettings()
 {
-    const zrtool::ZrToolSettings settings(m_db, kMaskFamily, kMaskTool);
+    const zrtool::ZrToolSettings settings(m_db, kDerivedMaskFamily, kDerivedMaskTool);
     settings.RestoreIndex(m_reference, QStringLiteral("Channel"));
     settings.RestoreText(m_mask, QStringLiteral("Mask"));
 }
 
 void CDlgCreateMask::saveSettings()
 {
-    zrtool::ZrToolSettings settings(m_db, kMaskFamily, kMaskTool);
+    zrtool::ZrToolSettings settings(m_db, kDerivedMaskFamily, kDerivedMaskTool);
     settings.WriteIndex(QStringLiteral("Channel"), m_reference->currentIndex());
     settings.Write(QStringLiteral("Mask"), m_mask->currentText());
     settings.Save();

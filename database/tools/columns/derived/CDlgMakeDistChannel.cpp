@@ -13,8 +13,8 @@ using zr::Lang;
 
 namespace {
 
-const QString kDistFamily = QStringLiteral("ColumnTools");
-const QString kDistTool = QStringLiteral("MakeDistChannel");
+const QString kDerivedDistFamily = QStringLiteral("ColumnTools");
+const QString kDerivedDistTool = QStringLiteral("MakeDistChannel");
 
 } // namespace
 
@@ -63,7 +63,7 @@ void CDlgMakeDistChannel::loadSettings()
 {
     if (!m_db)
         return;
-    const zrtool::ZrToolSettings settings(m_db, kDistFamily, kDistTool);
+    const zrtool::ZrToolSettings settings(m_db, kDerivedDistFamily, kDerivedDistTool);
     settings.RestoreIndex(m_x, QStringLiteral("XChanel"));
     settings.RestoreIndex(m_y, QStringLiteral("YChanel"));
     settings.RestoreIndex(m_type, QStringLiteral("DisType"));
@@ -72,7 +72,7 @@ void CDlgMakeDistChannel::loadSettings()
 
 void CDlgMakeDistChannel::saveSettings()
 {
-    zrtool::ZrToolSettings settings(m_db, kDistFamily, kDistTool);
+    zrtool::ZrToolSettings settings(m_db, kDerivedDistFamily, kDerivedDistTool);
     settings.WriteIndex(QStringLiteral("XChanel"), m_x->currentIndex());
     settings.WriteIndex(QStringLiteral("YChanel"), m_y->currentIndex());
     settings.WriteIndex(QStringLiteral("DisType"), m_type->currentIndex());

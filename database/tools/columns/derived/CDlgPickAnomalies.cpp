@@ -22,8 +22,8 @@ using zr::Lang;
 
 namespace {
 
-const QString kPickFamily = QStringLiteral("ColumnTools");
-const QString kPickTool = QStringLiteral("PickAnomalies");
+const QString kDerivedPickFamily = QStringLiteral("ColumnTools");
+const QString kDerivedPickTool = QStringLiteral("PickAnomalies");
 
 } // namespace
 
@@ -69,7 +69,7 @@ void CDlgPickAnomalies::loadSettings()
     if (!m_db)
         return;
     using A = zrtool::ZrToolSettings::Apply;
-    const zrtool::ZrToolSettings settings(m_db, kPickFamily, kPickTool);
+    const zrtool::ZrToolSettings settings(m_db, kDerivedPickFamily, kDerivedPickTool);
     settings.RestoreIndex(m_column, QStringLiteral("Channel"), A::Always);
     settings.RestoreText(m_base, QStringLiteral("BaseLevel"), A::Always);
     settings.RestoreText(m_amplitude, QStringLiteral("MinAmplitude"), A::Always);
@@ -77,7 +77,7 @@ void CDlgPickAnomalies::loadSettings()
 
 void CDlgPickAnomalies::saveSettings()
 {
-    zrtool::ZrToolSettings settings(m_db, kPickFamily, kPickTool);
+    zrtool::ZrToolSettings settings(m_db, kDerivedPickFamily, kDerivedPickTool);
     settings.WriteIndex(QStringLiteral("Channel"), m_column->currentIndex());
     settings.Write(QStringLiteral("BaseLevel"), m_base->text());
     settings.Write(QStringLiteral("MinAmplitude"), m_amplitude->text());
