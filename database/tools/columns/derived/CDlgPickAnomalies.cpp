@@ -130,20 +130,26 @@ bool CDlgPickAnomalies::OnOK()
     // cancel brings the earlier result back and takes the new one away.
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
     zrtool::DeleteColumns(*m_db, earlier, m_view);
-    // Found by name after the deletion, which may have moved it.
+    // Found by name after the deletion, which may have moved it (a result
+    // name never names its own source, so the source is still there).
     const int source = m_db->GetChannelIndex(sourceName);
+    if (source < 0) {
+        run.Cancel();
+        zrtool::RefreshAfterTool(m_view, m_db);
+        return false;
+    }
     ChannelHead head;
-    const int style = source >= 0 && m_db->GetChannelHead(source, head) ? head.dataStyle : ZR_STYLE_NUMERIC;
-    const int result = source >= 0 ? m_db->AddChannel(resultName, style, 1) : -1;
+    const int style = m_db->GetChannelHead(source, head) ? head.dataStyle : ZR_STYLE_NUMERIC;
+    const int result = m_db->AddChannel(resultName, style, 1);
     if (result < 0) {
-        // Ended here with the database's reason: the worker never starts.
+        // Ended here with the database's reason: the worker never starts,
+        // and the earlier result comes back.
         QString why = m_db->GetLastError();
-        if (source >= 0 && why.isEmpty())
+        if (why.isEmpty())
             why = Lang("The result column cannot be added!", "无法添加结果列！");
         run.Cancel();
         zrtool::RefreshAfterTool(m_view, m_db);
-        if (!why.isEmpty())
-            zrtool::ToolMessage(why, this);
+        zrtool::ToolMessage(why, this);
         return false;
     }
 
