@@ -80,6 +80,7 @@ constexpr ZrDatabaseCommandInfo kDatabaseCommands[] = {
     {33357, R::None, 0},
     {33580, R::OnOk, 0},
     {32926, R::Always, 0},
+    {33237, R::OnOk, 0},       // rotate coordinates
     // Calculator, units and utilities.
     {32956, R::OnOk, 0},
     {33313, R::Always, 0},

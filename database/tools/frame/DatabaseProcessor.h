@@ -6,6 +6,7 @@
 // database, so that each keeps to its own files.
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "database/tools/frame/ZrToolFrame.h"
@@ -17,6 +18,8 @@ class ZrDataBase;
 namespace zrmask {
 struct ZrXYCopies;
 }
+
+class ZrLine;
 struct saLineAngle;
 
 class DatabaseProcessor {
@@ -226,6 +229,43 @@ public:
     // (the copies stay). UI thread; tells the user why it cannot (no line: no
     // message). 1 restored, 0 not.
     int RestoreXY(QWidget* parent = nullptr);
+
+    // ---- derived columns ----
+    // Distances between the located points of every selected line, from
+    // columns `x` and `y` into column `output` (a point is located when
+    // neither its X nor its Y is missing). `type` 0: the distance walked
+    // from the line's first located point (0 there); 1: the distance from
+    // the previous located point of the line (0 at the first). A point that
+    // is not located gets the missing value and is passed over; each line
+    // starts afresh. Progress goes to the stepper as the line index times
+    // the point count of the line count times it (type 0 over the database's
+    // lines, type 1 over the selected ones). False on a cancel, returning at
+    // once (the caller returns the database to its checkpoint); true else,
+    // also when a column is missing (nothing written).
+    bool MakeDistanceChannel(int x, int y, int output, int type);
+    // Writes `text(line)` into every point of column `output` on every
+    // selected line; steps as above. False on a cancel.
+    bool FillLineChannel(int output, const std::function<QString(ZrLine&)>& text);
+    // Mask column `mask` on every line: without a reference (-1) every point
+    // 1; else 1 where column `reference` holds a value (a non-empty text for
+    // a text column) and missing where it does not, over the reference's
+    // points (points past them keep their value).
+    void FillMaskChannel(int reference, int mask);
+    // Rotates the located points of every selected line about (cx, cy) by
+    // `degrees` (clockwise for a positive angle) from columns `x`, `y` into
+    // `outX`, `outY`; points with a missing X or Y keep the outputs' values.
+    // Every point is read before any is written, so outputs may be the
+    // inputs. False on a cancel (the caller restores the database).
+    bool RotateCoordinates(int x, int y, int outX, int outY, double cx, double cy, double degrees);
+    // Worker-thread work of anomaly picking: on every selected line, each
+    // value of column `source` (the j-th at point relative start + j times
+    // increment of column `result`) above `base` that rises at least
+    // `minAmplitude` above the lowest value met so far on the line is copied
+    // into `result`; every other point of `result` is left missing. Reports
+    // progress and reads the cancel flag through the database after every
+    // line. The number of points written; -1 once cancelled (the caller
+    // restores the database), -2 for a missing column (nothing written).
+    long long PickAnomalies(int source, int result, double base, double minAmplitude);
 
 private:
     ZrDataBase* m_db = nullptr;

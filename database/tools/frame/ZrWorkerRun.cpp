@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "database/tools/frame/CDlgProgressVastel.h"
@@ -26,7 +27,8 @@ bool WorkerStep(ZrDataBase& db, long long done, long long total)
 ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)>& work,
                            const ZrWorkerOptions& options)
 {
-    ZrToolRun run(db, options.busyKey);
+    std::optional<ZrToolRun> ownRun;
+    ZrToolRun& run = options.run ? *options.run : ownRun.emplace(db, options.busyKey);
     if (options.prepare && !options.prepare(db)) {
         run.Cancel();
         return ZrWorkerResult::Cancelled;
@@ -72,7 +74,8 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
         run.Cancel();
         return ZrWorkerResult::Cancelled;
     }
-    run.Commit();
+    if (!options.run)
+        run.Commit();
     return ZrWorkerResult::Completed;
 }
 

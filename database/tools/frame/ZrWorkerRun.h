@@ -21,6 +21,8 @@ class CDlgProgressVastel;
 
 namespace zrtool {
 
+class ZrToolRun;
+
 enum class ZrWorkerResult {
     Completed, // the work ran to its end; its changes stay (checkpoint ended)
     Cancelled  // the user cancelled; the database is as it was before the run
@@ -41,6 +43,12 @@ struct ZrWorkerOptions {
     // columns the work needs (undone with the run). False ends the run as
     // Cancelled (the database restored) without starting the worker.
     std::function<bool(ZrDataBase&)> prepare;
+
+    // A tool run the caller opened before it prepared the work on the UI
+    // thread (columns deleted or added there): the work then belongs to it,
+    // a cancel returns to its checkpoint and the caller commits it. Null: the
+    // run opens and ends a tool run of its own.
+    ZrToolRun* run = nullptr;
 };
 
 // Runs `work` on a worker thread over `db` with the progress dialog and waits

@@ -61,7 +61,7 @@ void InstallMaskTools()
     SetDatabaseTool(kCmdMaskXYByReference,
                     [](ZrDatabaseToolContext& c) { return RunMaskXYByReference(c.view) == QDialog::Accepted; });
     SetDatabaseTool(kCmdRestoreXY, [](ZrDatabaseToolContext& c) { return RunRestoreXY(c.db, &c.view); });
-    SetDatabaseTool(kCmdCreateMaskColumn, [](ZrDatabaseToolContext& c) {
+    SetDatabaseTool(kCmdCreateMaskColumnWithPolygon, [](ZrDatabaseToolContext& c) {
         return RunCreateMaskColumn(c.db, zrtool::BusyKeyOf(&c.view)) == QDialog::Accepted;
     });
 }

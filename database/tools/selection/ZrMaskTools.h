@@ -11,7 +11,7 @@ inline constexpr int kCmdMaskXYByReference = 32945;
 inline constexpr int kCmdMaskColumnByPolygon = 32946;
 inline constexpr int kCmdMaskXYByPolygon = 32947;
 inline constexpr int kCmdRestoreXY = 32949;
-inline constexpr int kCmdCreateMaskColumn = 32952;
+inline constexpr int kCmdCreateMaskColumnWithPolygon = 32952;
 
 // Each runs its dialog modally over the view's database; the dialogs refresh
 // the window themselves. Returns the dialog's result.

@@ -628,7 +628,7 @@ TEST_F(MaskToolsTest, RememberedInputsComeBack)
 TEST(MaskToolsInstallTest, TheFiveCommandsGetTheirTools)
 {
     const int ids[] = {zr::kCmdMaskXYByReference, zr::kCmdMaskColumnByPolygon, zr::kCmdMaskXYByPolygon,
-                       zr::kCmdRestoreXY, zr::kCmdCreateMaskColumn};
+                       zr::kCmdRestoreXY, zr::kCmdCreateMaskColumnWithPolygon};
     for (int id : ids)
         zr::SetDatabaseTool(id, {});
     zr::InstallMaskTools();
