@@ -34,6 +34,8 @@ CDlgDelArrayElement_SpaceSelect::CDlgDelArrayElement_SpaceSelect(int start, int 
     : CZoralDialogEx(parent), m_start(start), m_interval(interval)
 {
     setWindowTitle(Lang("Interval Selection", "间隔选择"));
+    // Wide enough for the caption to read.
+    setMinimumWidth(300);
     auto* grid = new QGridLayout;
     m_startEdit = new QLineEdit(QString::number((long long)start + 1), this);
     zrcoledit::AddRow(this, grid, Lang("Starting Number", "起始序号"), m_startEdit, 1171,
@@ -139,6 +141,8 @@ void CDlgDelArrayElement::build()
     zrcoledit::AddRow(this, top, Lang("Array Selection", "阵列选择"), m_array, 2063,
                       Lang("The array whose elements are listed; the chosen element numbers go in every array",
                            "列出其元素的阵列；所选元素号在所有阵列中删除"));
+    // The label stays beside the list; the list takes the width.
+    top->setColumnStretch(1, 1);
 
     const auto makeList = [this](int id, const QString& tip) {
         auto* list = new QListWidget(this);

@@ -15,6 +15,8 @@ using zr::Lang;
 CDlgGridInsertRow::CDlgGridInsertRow(QWidget* parent) : CZoralDialogEx(parent)
 {
     setWindowTitle(Lang("Number of Inserted Rows", "插入行数"));
+    // Wide enough for the caption to read.
+    setMinimumWidth(300);
     auto* grid = new QGridLayout;
     m_edit = new QLineEdit(QStringLiteral("1"), this);
     zrcoledit::AddRow(this, grid, Lang("Number of Rows:", "行数："), m_edit, 2225,
