@@ -12,6 +12,7 @@
 #include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
+#include "database/tools/arrays/ZrArrayTools.h"
 #include "database/tools/calc/ZrCalculatorTools.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
@@ -19,6 +20,7 @@
 #include "database/tools/lines/merge/ZrLineMergeTools.h"
 #include "database/tools/lines/split/ZrLineSplitAzimuthPolygonTools.h"
 #include "database/tools/lines/split/ZrLineSplitTools.h"
+#include "database/tools/selection/ZrMaskTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     zr::InstallLineMergeTools();
     zr::InstallLineSplitTools();
     zr::InstallLineSplitAzimuthPolygonTools();
+    zr::InstallArrayTools();
+    zr::InstallMaskTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -26,6 +26,14 @@ constexpr double kLineStep = 100.0;  // m between lines
 constexpr double kEast0 = 500000.0;
 constexpr double kNorth0 = 3500000.0;
 
+// The strong, shallow dipole of the survey: its centre, depth and moment.
+constexpr double kDipoleEast = kEast0 + 4200.0;
+constexpr double kDipoleNorth = kNorth0 + 900.0;
+constexpr double kDipoleDepth = 60.0;
+constexpr double kDipoleMoment = 2.4e8;
+// Radius of the polygon drawn around it: the anomaly has faded to a few nT.
+constexpr double kDipolePolygonRadius = 300.0;
+
 // A buried vertical magnetic dipole seen at the pole: the field at
 // horizontal distance r and height h above a source of moment m at depth d.
 double DipoleField(double m, double r2, double depth)
@@ -44,7 +52,7 @@ double TotalField(double east, double north, double lift)
         const double dn = north - cn;
         return DipoleField(moment, de * de + dn * dn, depth + lift);
     };
-    return regional + body(kEast0 + 4200.0, kNorth0 + 900.0, 60.0, 2.4e8)
+    return regional + body(kDipoleEast, kDipoleNorth, kDipoleDepth, kDipoleMoment)
            + body(kEast0 + 7100.0, kNorth0 + 1400.0, 120.0, -3.0e8);
 }
 
@@ -126,6 +134,24 @@ bool WriteSampleSurvey(const QString& path, QString& error)
     db.SetIndex(0);
     if (!db.SaveAsFile(path)) {
         error = db.GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool WriteSampleDipolePolygon(const QString& path, QString& error)
+{
+    // An octagon around the dipole, vertices on the circle, in ".ply" form.
+    QByteArray text = "poly 1 Dipole\r\n";
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * 3.14159265358979323846 / 4.0;
+        const double east = std::round(kDipoleEast + kDipolePolygonRadius * std::cos(a));
+        const double north = std::round(kDipoleNorth + kDipolePolygonRadius * std::sin(a));
+        text += QByteArray::number(east, 'f', 0) + '\t' + QByteArray::number(north, 'f', 0) + "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        error = QStringLiteral("Cannot write %1").arg(path);
         return false;
     }
     return true;

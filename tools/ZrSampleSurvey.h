@@ -10,7 +10,9 @@
 //                  lines in the order they were walked) with the text
 //                  column LineName holding each reading's line name, for
 //                  trying out the tools that cut or gather lines by name;
-//   Sample.zr      the project, listing both.
+//   Dipole.ply     a polygon around the strong, shallow dipole, for the
+//                  polygon masks;
+//   Sample.zr      the project, listing both databases.
 // The noise comes from a fixed seed: every build writes the same values.
 #include <QString>
 
@@ -18,6 +20,10 @@ namespace zr {
 
 // Writes the survey database at `path` (replacing one that is there).
 bool WriteSampleSurvey(const QString& path, QString& error);
+
+// Writes the polygon file around the survey's strong dipole at `path`: one
+// octagon of 300 m radius about its centre.
+bool WriteSampleDipolePolygon(const QString& path, QString& error);
 
 // Writes the survey at `surveyPath` again as one line "DFlight1" at
 // `flightPath` (replacing one that is there): the same columns, then the

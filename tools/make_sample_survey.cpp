@@ -1,7 +1,8 @@
 // Writes the sample survey (MagSurvey.zdb, and the same as MagSurvey.csv for
 // trying out the text import), MT soundings for the MT imports (MT/*.edi,
 // EH4/), the survey recorded as one flight line with each reading's line
-// name (MagFlight.zdb) and a project that lists both (Sample.zr) into the
+// name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply) and
+// a project that lists both (Sample.zr) into the
 // folder named on the command line.
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     if (!zr::WriteSampleSurvey(survey, error)
         || !zr::WriteSampleSurveyCsv(survey, folder + QStringLiteral("MagSurvey.csv"), error)
         || !zr::WriteSampleFlight(survey, folder + QStringLiteral("MagFlight.zdb"), error)
+        || !zr::WriteSampleDipolePolygon(folder + QStringLiteral("Dipole.ply"), error)
         || !zr::WriteSampleMtSoundings(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/interp/ZrNullFill.h"
 
 class PolygonSet;
+class QWidget;
 class ZrDataBase;
+namespace zrmask {
+struct ZrXYCopies;
+}
 struct saLineAngle;
 
 class DatabaseProcessor {
@@ -160,6 +165,67 @@ public:
     // The lines of `scope` cut wherever X (direction 0), Y (1) or either (2)
     // moved more than `distance` from the last cut.
     int SplitXYBreaks(int x, int y, int scope, int direction, double distance, int retain);
+
+    // ---- array columns and timestamps ----
+    // Fills the missing values of the array whose member columns are
+    // `members` (in element order) on every selected line, in place: across
+    // the members within each row (`byColumn` false; a value's position is
+    // its element number) or down each member's own samples (`byColumn`
+    // true), with `method` and `edge` as the array form of ZrNullFill.h and
+    // no gap limit. Each member is read once and written once per line, and
+    // only when a value changed. Rows past a shorter member's end count as
+    // missing there and do not lengthen it. Steps per member (by column) or
+    // every 64k rows (by row); 0 on a cancel (the caller returns to the
+    // checkpoint), 1 when done. Bad indices are skipped.
+    int InterpolateArray(const std::vector<int>& members, bool byColumn, ZrFillMethod method, int edge);
+    // On every line: each point whose `stamp` value (seconds since
+    // 1970-01-01 00:00:00 UTC) is not missing gets the local date and time
+    // `zoneHours` east of UTC in columns `date` and `time` (see
+    // ZrTimestamp.h); a point whose moment lies outside the years 0-9999 gets
+    // the null value in both. Points with a missing timestamp keep what the
+    // outputs hold. Returns the number of points set to null that way.
+    long long TimestampToDateTime(int stamp, int date, int time, int zoneHours);
+    // The inverse: each point with both date and time present gets its
+    // timestamp in `stamp` (null for a date or time that is no calendar
+    // moment); points missing either keep what `stamp` holds. Returns the
+    // number of points set to null that way.
+    long long DateTimeToTimestamp(int date, int time, int stamp, int zoneHours);
+
+    // ---- polygon and reference masks ----
+    // Blanking sets values to the null value. Codes are zrmask::ZrMaskCode.
+    //
+    // On every selected line, the value of column `mask` at each point
+    // becomes null when X (column `x`) or Y is null, or when the point lies
+    // inside `polygons` (`mode` 1) or outside all of them (`mode` 0, only
+    // when there is a polygon). Worker thread (progress form B): shows
+    // nothing; 1 done, 0 cancelled (the caller returns to the checkpoint),
+    // kMaskBadXY for a column index out of range (nothing changed).
+    int MaskChannelByPolygon(int x, int y, int mask, const PolygonSet& polygons, int mode);
+    // The same for a polygon file: kMaskUnreadable (nothing changed) when it
+    // cannot be read.
+    int MaskChannelByPolygon(int x, int y, int mask, const QString& path, int mode);
+    // Saves the current X and Y columns into their copies ("_X", "_Y") on
+    // every line and blanks X and Y on the selected lines where the point
+    // lies inside the polygons of `path` (`mode` 1) or outside all (`mode` 0,
+    // only when there is a polygon), or where X or Y is null. The file is
+    // read before any copy is added. Existing copies are replaced only when
+    // the user agrees. UI thread (form A, the stepper once per line); tells
+    // the user about every refusal. False when refused, failed or cancelled
+    // (the caller returns to the checkpoint after a cancel).
+    bool MaskXYByPolygon(const QString& path, int mode, QWidget* parent = nullptr);
+    // The UI-thread half of MaskXYByZ: finds the current X and Y columns and
+    // their copies, adding the copies that are absent. kMaskDone, or the
+    // refusal (kMaskNoXY, kMaskBadXY, kMaskCopyRefused with `why`).
+    int PrepareXYCopies(zrmask::ZrXYCopies& copies, QString* why = nullptr);
+    // Fills the copies `copies` added (on every line) and blanks X and Y on
+    // the selected lines where the value of column `reference` is null,
+    // below `minimum` or above `maximum`. Worker thread (form B): 1 done,
+    // 0 cancelled.
+    int MaskXYByZ(int reference, double minimum, double maximum, const zrmask::ZrXYCopies& copies);
+    // Copies the saved copies back into the X and Y columns on every line
+    // (the copies stay). UI thread; tells the user why it cannot (no line: no
+    // message). 1 restored, 0 not.
+    int RestoreXY(QWidget* parent = nullptr);
 
     // ---- fiducials, column deletion and row insertion ----
     // Gives every column of `channels` on every line of `lines` (each in its

@@ -27,6 +27,10 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
                            const ZrWorkerOptions& options)
 {
     ZrToolRun run(db, options.busyKey);
+    if (options.prepare && !options.prepare(db)) {
+        run.Cancel();
+        return ZrWorkerResult::Cancelled;
+    }
     CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
     db.SetProgress(0);
     std::atomic<bool> threw{false};

@@ -36,6 +36,11 @@ struct ZrWorkerOptions {
     int pollMs = 20;
     // The database window's document, busy for the run (null: none).
     const void* busyKey = nullptr;
+    // Called on the UI thread after the checkpoint, before the worker starts:
+    // the place for the checks that may tell the user something and for
+    // columns the work needs (undone with the run). False ends the run as
+    // Cancelled (the database restored) without starting the worker.
+    std::function<bool(ZrDataBase&)> prepare;
 };
 
 // Runs `work` on a worker thread over `db` with the progress dialog and waits
