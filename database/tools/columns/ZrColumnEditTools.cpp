@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <algorithm>
+
 #include "app/progress/ZrBusyGuard.h"
 #include "database/CDlgGridView.h"
 #include "database/commands/ZrDatabaseCommands.h"
