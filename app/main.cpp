@@ -14,6 +14,7 @@
 #include "database/profile/ZrProfileCommands.h"
 #include "database/tools/arrays/ZrArrayTools.h"
 #include "database/tools/calc/ZrCalculatorTools.h"
+#include "database/tools/columns/ZrColumnEditTools.h"
 #include "database/tools/columns/derived/ZrDerivedColumnTools.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     zr::InstallArrayTools();
     zr::InstallMaskTools();
     zr::InstallDerivedColumnTools();
+    zr::InstallColumnEditTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -21,6 +21,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -427,6 +428,28 @@ void CDlgChartView::OnChannelInserted(int position)
 int CDlgChartView::OnChannelDeleted(int index)
 {
     const int gone = zr::profile::OnChannelDeleted(m_groups, index, m_palette);
+    RememberColumns(m_host.database ? m_host.database() : nullptr);
+    if (m_built)
+        RebuildCurves();
+    if (gone > 0 && m_groups.empty() && m_host.layout)
+        m_host.layout(0);
+    return gone;
+}
+
+int CDlgChartView::OnChannelsDeleted(std::vector<int> indices)
+{
+    std::sort(indices.begin(), indices.end(), std::greater<int>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    int gone = 0;
+    for (int index : indices) {
+        if (index < 0)
+            continue;
+        gone += zr::profile::OnChannelDeleted(m_groups, index, m_palette);
+        if (m_xChannel == index)
+            m_xChannel = -1;
+        else if (m_xChannel > index)
+            --m_xChannel;
+    }
     RememberColumns(m_host.database ? m_host.database() : nullptr);
     if (m_built)
         RebuildCurves();

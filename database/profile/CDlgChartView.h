@@ -110,6 +110,11 @@ public:
     void OnChannelInserted(int position);
     // Returns the number of groups that lost their last channel and went.
     int OnChannelDeleted(int index);
+    // Several columns went at once (`indices` as they were before, in any
+    // order): the same as OnChannelDeleted for each, highest first, with one
+    // rebuild at the end. The X channel follows too (back to the point
+    // number when its column went).
+    int OnChannelsDeleted(std::vector<int> indices);
 
     void ApplyGroupColours();
     void ApplySettings();

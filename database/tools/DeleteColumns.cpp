@@ -10,49 +10,27 @@
 
 namespace zrtool {
 
-namespace {
-
-bool deleteColumnsPaneUses(const CDlgChartView& pane, int column)
-{
-    if (pane.XChannel() >= column)
-        return true;
-    for (const ProfileCurveGroup& g : pane.Groups())
-        for (int c : g.channels)
-            if (c >= column)
-                return true;
-    return false;
-}
-
-} // namespace
-
 int DeleteColumns(ZrDataBase& db, std::vector<int> columns, const std::vector<CDlgChartView*>& panes)
 {
     std::sort(columns.begin(), columns.end(), std::greater<int>());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-    int deleted = 0;
+    std::vector<int> deleted;
     for (int c : columns) {
         if (c < 0 || c >= db.GetChannelCount())
             continue;
-        // Only the panes that draw from this column or one above it need to
-        // hear of it; the others find their columns again by name.
-        std::vector<CDlgChartView*> touched;
-        for (CDlgChartView* pane : panes) {
-            if (!pane || !deleteColumnsPaneUses(*pane, c))
-                continue;
-            touched.push_back(pane);
-            if (pane->XChannel() == c)
-                pane->SetXChannel(-1);
-            pane->RemoveChannelCurve(c);
-        }
         db.DeleteChannel(c);
-        ++deleted;
-        for (CDlgChartView* pane : touched) {
-            if (pane->XChannel() > c)
-                pane->SetXChannel(pane->XChannel() - 1);
-            pane->OnChannelDeleted(c);
-        }
+        deleted.push_back(c);
     }
-    return deleted;
+    if (deleted.empty())
+        return 0;
+    // Nothing draws in between: each pane drops the curves of the deleted
+    // columns and lowers the indices above them, highest column first, as
+    // if after each deletion, and draws once (a redraw reads every curve's
+    // values, which on long lines is what costs).
+    for (CDlgChartView* pane : panes)
+        if (pane)
+            pane->OnChannelsDeleted(deleted);
+    return int(deleted.size());
 }
 
 std::vector<CDlgChartView*> ProfilePanesOf(CDlgGridView* view)

@@ -12,11 +12,11 @@ namespace zrtool {
 
 // Deletes `columns` of `db` (indices outside the database and repeats are
 // ignored), the highest index first so that the indices still to delete
-// keep meaning the columns they named. For each column every pane of
-// `panes` first drops the curves drawn from it, then the database deletes
-// it, then the pane lowers its channel indices above it (its X channel
-// included; a pane plotted against the deleted column goes back to the
-// point number). Returns the number of columns deleted.
+// keep meaning the columns they named. Every pane of `panes` then drops the
+// curves drawn from the deleted columns and lowers its channel indices
+// above them (its X channel included; a pane plotted against a deleted
+// column goes back to the point number), so that every other curve stays on
+// its data; it redraws once. Returns the number of columns deleted.
 int DeleteColumns(ZrDataBase& db, std::vector<int> columns, const std::vector<CDlgChartView*>& panes);
 
 // The profile panes of the database window around `view`; none when the

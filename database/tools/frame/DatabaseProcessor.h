@@ -267,6 +267,27 @@ public:
     // restores the database), -2 for a missing column (nothing written).
     long long PickAnomalies(int source, int result, double base, double minAmplitude);
 
+    // ---- fiducials, column deletion and row insertion ----
+    // Gives every column of `channels` on every line of `lines` (each in its
+    // order) the fiducial start `base` (zero-based) and the increment
+    // (ZrLine::ChangeFiducial). Indices that name no line or column are
+    // skipped.
+    void ChangeFiducial(const std::vector<int>& lines, const std::vector<int>& channels, int base, int increment);
+    // Worker work (progress form B): on every selected line, point j of
+    // column `output` becomes the line's fiducial start + j + 1, written in
+    // one piece, and the output takes the increment and fiducial start of
+    // column `base`; the output column gets `decimals` decimal places. Sets
+    // the database's progress after each line and returns at once when its
+    // cancel flag is set (the caller returns the database to its checkpoint).
+    void CreateFiducialChannel(int base, int output, int decimals);
+    // The most rows a tool lets a line grow to.
+    static constexpr long long kMaxToolRows = 100000000;
+    // Inserts `count` rows of missing values at row `at` of line `line`.
+    // Refused, with nothing changed, when the line would pass kMaxToolRows
+    // rows or the int range (the count worked out in 64 bits); FailureText
+    // then names the line. False also for a count below 1 or no such line.
+    bool InsertRows(int line, int at, long long count);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;

@@ -34,6 +34,7 @@ protected:
             panes.push_back(std::make_unique<CDlgChartView>());
             CDlgChartView::Host host;
             host.database = [this] { return db.get(); };
+            host.layout = [this, k](int mode) { layouts[k].push_back(mode); };
             panes.back()->SetHost(std::move(host));
             panes.back()->resize(400, 300);
         }
@@ -74,6 +75,7 @@ protected:
 
     std::unique_ptr<ZrDataBase> db;
     std::vector<std::unique_ptr<CDlgChartView>> panes;
+    std::vector<int> layouts[2];
 };
 
 TEST_F(DeleteColumnsTest, CurvesAboveStayOnTheirDataAndCurvesOfTheColumnGo)
@@ -127,6 +129,13 @@ TEST_F(DeleteColumnsTest, SeveralColumnsInAnyOrderWithRepeatsAndStrayIndices)
     // A pane plotted against a deleted column goes back to the point number.
     EXPECT_EQ(panes[1]->XChannel(), -1);
     EXPECT_EQ(ChannelsOf(*panes[1]), (std::vector<std::vector<int>>{{2}}));
+
+    // A pane whose last curve went collapses itself.
+    layouts[1].clear();
+    EXPECT_EQ(zrtool::DeleteColumns(*db, {2}, Panes()), 1);
+    EXPECT_TRUE(panes[1]->Groups().empty());
+    EXPECT_EQ(layouts[1], std::vector<int>{0});
+    EXPECT_EQ(ChannelsOf(a), (std::vector<std::vector<int>>{{4}, {0}}));
 
     // Without panes the columns still go.
     EXPECT_EQ(zrtool::DeleteColumns(*db, {0}, std::vector<CDlgChartView*>{}), 1);
