@@ -275,6 +275,8 @@ void CDlgHistogram::withProgress(F work)
 
 void CDlgHistogram::OnInitDialog()
 {
+    // The first column unless the combo was set before the dialog opened.
+    m_chosen = m_column->currentIndex();
     m_countEdit->setText(m_countText);
     withProgress([this] {
         if (CollectValues() == 1)
