@@ -447,7 +447,9 @@ int CDlgHistogram::DrawAutoRange()
     double start = 0.0, end = 1.0;
     // A column of nulls only has no extremes: the range 0 .. 1.
     if (lo != kHistNull && hi != kHistNull) {
-        start = std::trunc(lo);
+        // Rounded down, not toward zero: a negative minimum truncated toward
+        // zero would leave the lowest values outside every bin.
+        start = std::floor(lo);
         end = std::ceil(hi + 1.0);
     }
     const int bins = acceptedBinCount(m_countText);

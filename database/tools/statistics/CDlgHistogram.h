@@ -52,8 +52,8 @@ public:
     // The chosen column's values over the selected lines (nulls included) and
     // the ten statistics. 1 done; 0 without a column, or cancelled.
     int CollectValues();
-    // The range from the values' extremes (minimum truncated toward zero,
-    // ceil(maximum + 1)) binned with the accepted count. 1 when drawn.
+    // The range from the values' extremes (floor of the minimum, ceil of the
+    // maximum + 1) binned with the accepted count. 1 when drawn.
     int DrawAutoRange();
     // Bins the accepted range with the count in the count edit and scales the
     // count axis to the highest bar.

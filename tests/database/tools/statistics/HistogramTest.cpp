@@ -122,6 +122,16 @@ TEST(HistogramDialogTest, AutomaticRangeStatisticsAndPointer)
     d->DrawRange();
     EXPECT_EQ(d->BinCounts(), (std::vector<int>{1, 1, 0, 1, 0}));
 
+    // A negative minimum: the range starts below it, so every value is binned.
+    stattest::StatDb neg({"Mag"}, {{{-3.7, 0.5, 1.2}}});
+    auto g = OpenHistogram(neg.Db());
+    EXPECT_EQ(g->StartText(), QStringLiteral("-4.000"));
+    EXPECT_EQ(g->EndText(), QStringLiteral("3.000"));
+    long long binned = 0;
+    for (int c : g->BinCounts())
+        binned += c;
+    EXPECT_EQ(binned, 3);
+
     // The pointer: 4 values of which one null, a bar of 2 reads 50.00%.
     stattest::StatDb p({"Mag"}, {{{1.0, 1.5, N, 3.0}}});
     auto h = OpenHistogram(p.Db());
