@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -61,7 +62,8 @@ void CDlgTotalDistance::build()
     addRow(Lang("Total Distance", "总距离"), m_total);
     addRow(Lang("Unit", "单位"), m_unit);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* compute = buttons->addButton(Lang("Compute", "计算"), QDialogButtonBox::ActionRole);
+    // "Compute" stands apart from the closing buttons, on the left.
+    auto* compute = new QPushButton(Lang("Compute", "计算"), this);
     compute->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     compute->setToolTip(Lang("Sum the track length of the selected lines", "计算选中测线的总长度"));
     SetControlId(compute, 32776);
@@ -74,9 +76,13 @@ void CDlgTotalDistance::build()
     connect(compute, &QPushButton::clicked, this, [this] { OnCompute(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(compute);
+    row2->addStretch(1);
+    row2->addWidget(buttons);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(buttons);
+    box->addLayout(row2);
 
     zrtool::FillColumnCombo(m_x, m_db);
     zrtool::FillColumnCombo(m_y, m_db);
