@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
 #include "coords/ZrCoordCommands.h"
+#include "coords/tools/ZrDistanceProjection.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/datetime/ZrDateTimeCommands.h"
 #include "database/frame/ZrDatabaseWindows.h"
@@ -23,6 +24,7 @@
 #include "database/tools/lines/split/ZrLineSplitAzimuthPolygonTools.h"
 #include "database/tools/lines/split/ZrLineSplitTools.h"
 #include "database/tools/selection/ZrMaskTools.h"
+#include "database/tools/statistics/ZrSummaryStatisticsTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -53,6 +55,8 @@ int main(int argc, char** argv)
     zr::InstallMaskTools();
     zr::InstallDerivedColumnTools();
     zr::InstallColumnEditTools();
+    zr::InstallSummaryStatisticsTools();
+    zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -288,6 +288,23 @@ public:
     // then names the line. False also for a count below 1 or no such line.
     bool InsertRows(int line, int at, long long count);
 
+    // ---- statistics reports and track length ----
+    // Writes the line/column report of the selected lines to `path` as UTF-8:
+    // per line the X and Y extents, point count and track length with a total
+    // row; then, for a column other than "X" and "Y", per line its minimum,
+    // maximum, mean, standard deviation, point and null counts with an "ALL"
+    // row. 1 when written, 0 when the file could not be written.
+    int WriteColumnLineReport(const QString& path, const QString& column);
+    // The summed track length of the selected lines through the columns named
+    // `xName` and `yName` (ignoring case) of the current line; 0 when either
+    // is missing. When those are the database's X and Y columns and its
+    // coordinate system is geographic, asks whether to project first (through
+    // zrstat::ChooseProjectedSystem): `projected` becomes 1 when a system was
+    // chosen, 0 when declined or none chosen, and is left as it came
+    // otherwise. Null coordinates are left out of the projection and a step
+    // touching one does not count.
+    double TotalDistance(const QString& xName, const QString& yName, int& projected);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;

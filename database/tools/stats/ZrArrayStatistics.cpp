@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -211,6 +213,90 @@ double ArrayMode(const double* values, int count)
         i = j;
     }
     return best;
+}
+
+namespace {
+
+// Sorts doubles ascending by radix over their bit patterns (11-bit digits,
+// a pass skipped when every value shares its digit): several times faster
+// than a comparison sort on millions of values. Equal values stay equal; -0
+// sorts just before 0, which compares equal to it.
+void arrayStatRadixSort(std::vector<double>& v)
+{
+    const size_t n = v.size();
+    if (n < 2)
+        return;
+    std::vector<uint64_t> keys(n), spare(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t b;
+        std::memcpy(&b, &v[i], sizeof b);
+        keys[i] = (b >> 63) ? ~b : (b | (uint64_t(1) << 63));
+    }
+    constexpr int kBits = 11;
+    constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    std::vector<size_t> histogram(size_t(1) << kBits);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        std::fill(histogram.begin(), histogram.end(), 0);
+        for (uint64_t k : keys)
+            ++histogram[(k >> shift) & kMask];
+        if (histogram[(keys[0] >> shift) & kMask] == n)
+            continue;
+        size_t sum = 0;
+        for (size_t& h : histogram) {
+            const size_t c = h;
+            h = sum;
+            sum += c;
+        }
+        for (uint64_t k : keys)
+            spare[histogram[(k >> shift) & kMask]++] = k;
+        keys.swap(spare);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t k = keys[i];
+        const uint64_t b = (k >> 63) ? (k & ~(uint64_t(1) << 63)) : ~k;
+        std::memcpy(&v[i], &b, sizeof b);
+    }
+}
+
+// The most frequent value of an ascending array; the smallest among equally
+// frequent ones.
+double arrayStatSortedMode(const std::vector<double>& v)
+{
+    // Runs of equal values in ascending order; a later run wins only with a
+    // strictly higher frequency, so the smallest value wins a tie.
+    double best = v[0];
+    size_t bestRun = 0;
+    for (size_t i = 0; i < v.size();) {
+        size_t j = i + 1;
+        while (j < v.size() && v[j] == v[i])
+            ++j;
+        if (j - i > bestRun) {
+            bestRun = j - i;
+            best = v[i];
+        }
+        i = j;
+    }
+    return best;
+}
+
+} // namespace
+
+void ArrayMedianMode(const double* values, int count, double* median, double* mode)
+{
+    if (median)
+        *median = kArrayStatNull;
+    if (mode)
+        *mode = kArrayStatNull;
+    if (arrayStatEmpty(values, count))
+        return;
+    std::vector<double> v = arrayStatValid(values, count);
+    if (v.empty())
+        return;
+    arrayStatRadixSort(v);
+    if (median)
+        *median = v[(v.size() - 1) / 2];
+    if (mode)
+        *mode = arrayStatSortedMode(v);
 }
 
 double SumPointDistances(const double* x, const double* y, int count)

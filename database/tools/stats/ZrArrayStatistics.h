@@ -36,6 +36,11 @@ double ArrayMedian(const double* values, int count);
 // equally frequent, the smallest. The null value when all are null.
 double ArrayMode(const double* values, int count);
 
+// ArrayMedian and ArrayMode together, from one sorted copy of the non-null
+// values (the same answers as the two calls, for half the work). Either
+// pointer may be null.
+void ArrayMedianMode(const double* values, int count, double* median, double* mode);
+
 // Length of the polyline through (x[k], y[k]). A step between neighbours
 // counts only when none of its four coordinates is null, so a null point
 // breaks the line on both sides. 0 (not the null value) for an empty array
