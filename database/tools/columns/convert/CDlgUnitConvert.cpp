@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "database/columns/ZrDialogText.h"
+#include "database/pickers/CDlgDrawArraySelect.h"
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
@@ -225,5 +226,13 @@ bool CDlgUnitConvert::OnOK()
 
 bool CDlgUnitConvert::OnArrayChannel()
 {
-    return false;
+    if (!m_db || !isArrayEntry())
+        return false;
+    std::vector<int> chosen = m_inputs;
+    // Without a parent, as a picker of its own over the database.
+    if (!CDlgDrawArraySelect::Choose(m_db, m_input->currentText(), chosen))
+        return false;
+    std::sort(chosen.begin(), chosen.end());
+    m_inputs = chosen;
+    return true;
 }

@@ -6,12 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "database/pickers/CDlgDrawArraySelect.h"
 #include "database/tools/columns/convert/CDlgSetDecimal.h"
 #include "database/tools/columns/convert/CDlgUnitConvert.h"
 #include "database/tools/columns/convert/ZrDecimalRounding.h"
@@ -188,7 +190,27 @@ TEST_F(ColumnConvertToolsTest, UnitConversionOfChosenArrayElementsIntoANewArray)
     auto d = Convert(QStringLiteral("EM"), QStringLiteral("0.3048"), QStringLiteral("EMft"), true);
     EXPECT_TRUE(d->ArrayButton()->isEnabled());
     EXPECT_EQ(d->InputColumns(), (std::vector<int>{4, 5, 6, 7, 8}));
-    d->SetInputColumns({4, 6, 8});
+    // "Array Channel": the picker starts from every element; three stay.
+    std::vector<int> preset;
+    zr::ZrModalDialog::SetRunner([&preset](QDialog& dialog) {
+        auto* picker = dynamic_cast<CDlgDrawArraySelect*>(&dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        preset = picker->ColumnIndex();
+        QListWidget* list = picker->SelectedList();
+        list->clearSelection();
+        for (int r = 0; r < list->count(); ++r) {
+            const int column = list->item(r)->data(Qt::UserRole).toInt();
+            list->item(r)->setSelected(column == 5 || column == 7);
+        }
+        picker->OnRemove();
+        picker->OnOK();
+        return picker->result();
+    });
+    ASSERT_TRUE(d->OnArrayChannel());
+    zr::ZrModalDialog::SetRunner({});
+    EXPECT_EQ(preset, (std::vector<int>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(d->InputColumns(), (std::vector<int>{4, 6, 8}));
     ASSERT_TRUE(d->OnOK());
     std::vector<int> elements;
     Db().GetArChannelIndex(QStringLiteral("EMft"), elements);

@@ -13,6 +13,9 @@
 #include "database/tools/columns/copy/CDlgCopyChannel.h"
 #include "database/tools/columns/copy/CDlgCopyChannelMask.h"
 #include "database/tools/columns/copy/CDlgDecimate.h"
+#include "database/tools/columns/copy/ZrColumnCopyTools.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/spreadsheet/ZrGridCommands.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "tests/database/ToolTestSupport.h"
 #include "tests/database/columns/ColumnTestSupport.h"
@@ -292,4 +295,26 @@ TEST_F(ColumnCopyToolsTest, CancelsReturnToTheStartOfTheRun)
         EXPECT_EQ(Db().GetLine(1)->GetChannel(kCopyTail)->GetValue(2), -42);
     }
     EXPECT_TRUE(Db().IsModified());
+}
+
+TEST_F(ColumnCopyToolsTest, InstalledToolsAnswerTheMenuAndColumnHeaderCommands)
+{
+    using namespace zr::gridcmd;
+    zr::InstallColumnCopyTools();
+    EXPECT_TRUE(HasViewTool(kCopyColumn));
+    EXPECT_TRUE(HasViewTool(kReferenceCopyColumn));
+    for (int id : {zr::kCmdDecimate, zr::kCmdDecimalPlacesSetting, zr::kCmdUnitConversion})
+        EXPECT_TRUE(zr::HasDatabaseTool(id)) << id;
+    Answer<CDlgCopyChannel>([](CDlgCopyChannel& d) {
+        d.ColumnCombo()->setCurrentIndex(kCopyMag);
+        d.NewColumnCombo()->setEditText(QStringLiteral("FromMenu"));
+        d.OnOK();
+    });
+    EXPECT_TRUE(RunViewTool(kCopyColumn, View()));
+    EXPECT_EQ(DialogsRun(), 1);
+    EXPECT_EQ(Col(0, QStringLiteral("FromMenu")), Col(0, kCopyMag));
+    for (int id : {kCopyColumn, kReferenceCopyColumn})
+        SetViewTool(id, {});
+    for (int id : {zr::kCmdDecimate, zr::kCmdDecimalPlacesSetting, zr::kCmdUnitConversion})
+        zr::SetDatabaseTool(id, {});
 }
