@@ -242,6 +242,7 @@ int DatabaseProcessor::DecimateChannel(int source, int target)
         const size_t n = static_cast<size_t>(src->GetChannelPointCount());
         const size_t g = static_cast<size_t>(std::max(1, dst->GetChannelIncrement()));
         if (ColToolIsText(src)) {
+            // Texts (a numeric target reads them back exactly).
             const std::vector<QString> in = src->GetChannelTexts();
             std::vector<QString> out = source == target ? in : dst->GetChannelTexts();
             if (out.size() < n)
@@ -249,6 +250,14 @@ int DatabaseProcessor::DecimateChannel(int source, int target)
             for (size_t j = 0; j < n; ++j)
                 out[j] = j % g == 0 ? in[j] : QString();
             dst->SetChannelTexts(out);
+        } else if (ColToolIsText(dst)) {
+            // Numbers into a text column: its other texts stay as they are.
+            const std::vector<double> in = src->GetChannelValues();
+            ColToolWriter writer(dst);
+            writer.Reserve(n);
+            for (size_t j = 0; j < n; ++j)
+                writer.Set(j, j % g == 0 ? in[j] : ZR_NULL_VALUE);
+            writer.Write();
         } else {
             const std::vector<double> in = src->GetChannelValues();
             std::vector<double> out = source == target ? in : dst->GetChannelValues();

@@ -287,6 +287,15 @@ TEST_F(ColumnCopyToolsTest, CancelsReturnToTheStartOfTheRun)
         auto onto = Copy(kCopyMag, QStringLiteral("Mag"), "2", "", "", CancelAt(cancelAt));
         EXPECT_TRUE(onto->OnOK());
         EXPECT_EQ(zrtooltest::Snapshot(Db()), before) << cancelAt;
+        auto masked = std::make_unique<CDlgCopyChannelMask>(&Db(), &View());
+        masked->SetProgress(CancelAt(cancelAt));
+        masked->ColumnCombo()->setCurrentIndex(kCopyMag);
+        masked->NewColumnCombo()->setEditText(QStringLiteral("Masked"));
+        masked->MaskCombo()->setCurrentIndex(1 + kCopyTail);
+        EXPECT_TRUE(masked->OnOK());
+        EXPECT_TRUE(masked->WasCancelled()) << cancelAt;
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(zrtooltest::Snapshot(Db()), before) << cancelAt;
         auto dec = Decimate(kCopyMag, QStringLiteral("2"), QStringLiteral("Dec"), CancelAt(cancelAt));
         EXPECT_TRUE(dec->OnOK());
         EXPECT_TRUE(dec->WasCancelled()) << cancelAt;
