@@ -157,11 +157,17 @@ int DatabaseProcessor::CopyChannel(int source, const QString& name, int target, 
                     out[start + k * step] = in[k * factor];
                 dst->SetChannelTexts(out);
             } else {
-                const std::vector<double> in = src->GetChannelValues();
-                std::vector<double> out(length, ZR_NULL_VALUE);
-                for (size_t k = 0; k < kept; ++k)
-                    out[start + k * step] = in[k * factor];
-                dst->SetChannelData(out.data(), static_cast<int>(length));
+                std::vector<double> in = src->GetChannelValues();
+                if (factor == 1 && step == 1 && start == 0) {
+                    // A plain copy: the values as they are.
+                    in.resize(length, ZR_NULL_VALUE);
+                    dst->SetChannelData(in.data(), static_cast<int>(length));
+                } else {
+                    std::vector<double> out(length, ZR_NULL_VALUE);
+                    for (size_t k = 0; k < kept; ++k)
+                        out[start + k * step] = in[k * factor];
+                    dst->SetChannelData(out.data(), static_cast<int>(length));
+                }
             }
             dst->SetChannelFidStart(start);
             dst->SetChannelIncrement(static_cast<int>(step));
