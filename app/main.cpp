@@ -12,6 +12,7 @@
 #include "database/gridding/ZrGridCommands.h"
 #include "database/marking/ZrMarkingCommands.h"
 #include "database/profile/ZrProfileCommands.h"
+#include "database/tools/arrays/ZrArrayTools.h"
 #include "database/tools/calc/ZrCalculatorTools.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     zr::InstallLineMergeTools();
     zr::InstallLineSplitTools();
     zr::InstallLineSplitAzimuthPolygonTools();
+    zr::InstallArrayTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
     if (!theApp.InitInstance(app.arguments().mid(1))) {
         theApp.ExitInstance();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/interp/ZrNullFill.h"
 
 class PolygonSet;
 class ZrDataBase;
@@ -160,6 +161,31 @@ public:
     // The lines of `scope` cut wherever X (direction 0), Y (1) or either (2)
     // moved more than `distance` from the last cut.
     int SplitXYBreaks(int x, int y, int scope, int direction, double distance, int retain);
+
+    // ---- array columns and timestamps ----
+    // Fills the missing values of the array whose member columns are
+    // `members` (in element order) on every selected line, in place: across
+    // the members within each row (`byColumn` false; a value's position is
+    // its element number) or down each member's own samples (`byColumn`
+    // true), with `method` and `edge` as the array form of ZrNullFill.h and
+    // no gap limit. Each member is read once and written once per line, and
+    // only when a value changed. Rows past a shorter member's end count as
+    // missing there and do not lengthen it. Steps per member (by column) or
+    // every 64k rows (by row); 0 on a cancel (the caller returns to the
+    // checkpoint), 1 when done. Bad indices are skipped.
+    int InterpolateArray(const std::vector<int>& members, bool byColumn, ZrFillMethod method, int edge);
+    // On every line: each point whose `stamp` value (seconds since
+    // 1970-01-01 00:00:00 UTC) is not missing gets the local date and time
+    // `zoneHours` east of UTC in columns `date` and `time` (see
+    // ZrTimestamp.h); a point whose moment lies outside the years 0-9999 gets
+    // the null value in both. Points with a missing timestamp keep what the
+    // outputs hold. Returns the number of points set to null that way.
+    long long TimestampToDateTime(int stamp, int date, int time, int zoneHours);
+    // The inverse: each point with both date and time present gets its
+    // timestamp in `stamp` (null for a date or time that is no calendar
+    // moment); points missing either keep what `stamp` holds. Returns the
+    // number of points set to null that way.
+    long long DateTimeToTimestamp(int date, int time, int stamp, int zoneHours);
 
     // ---- column copy, decimation, unit conversion, decimal places ----
     // Lines never grow past this many rows through these tools.
