@@ -272,3 +272,20 @@ TEST_F(ColumnConvertToolsTest, DecimalPlacesCancelReturnsToTheStart)
     }
     EXPECT_TRUE(Db().IsModified());
 }
+
+TEST_F(ColumnConvertToolsTest, ArraysWhoseLabelsDifferInCaseAreOneEntry)
+{
+    for (int c = 9; c <= 11; ++c)
+        Db().SetChannelArrayLabel(c, QStringLiteral("em"));
+    auto d = Convert(QStringLiteral("EM"), QStringLiteral("1"), QStringLiteral("Both"));
+    QStringList entries;
+    for (int i = 0; i < d->InputCombo()->count(); ++i)
+        entries << d->InputCombo()->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"X", "Y", "Mag", "Note", "EM", "Tail"}));
+    EXPECT_EQ(d->InputColumns(), (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_TRUE(d->OnOK());
+    std::vector<int> elements;
+    Db().GetArChannelIndex(QStringLiteral("Both"), elements);
+    ASSERT_EQ(elements.size(), 8u);
+    EXPECT_EQ(Col(2, elements[7]), Col(2, 11));
+}
