@@ -16,6 +16,7 @@
 #include "database/tools/arrays/ZrArrayTools.h"
 #include "database/tools/calc/ZrCalculatorTools.h"
 #include "database/tools/columns/ZrColumnEditTools.h"
+#include "database/tools/columns/copy/ZrColumnCopyTools.h"
 #include "database/tools/columns/derived/ZrDerivedColumnTools.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     zr::InstallMaskTools();
     zr::InstallDerivedColumnTools();
     zr::InstallColumnEditTools();
+    zr::InstallColumnCopyTools();
     zr::InstallSummaryStatisticsTools();
     zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });

@@ -305,6 +305,42 @@ public:
     // touching one does not count.
     double TotalDistance(const QString& xName, const QString& yName, int& projected);
 
+    // ---- column copy, decimation, unit conversion, decimal places ----
+    // Lines never grow past this many rows through these tools.
+    static constexpr long long kColumnToolMaxRows = 100000000;
+    // Copies column `source` of every line into `target` (-1: a new column
+    // `name` of the source's data style): source points 0, f, 2f, ... land
+    // at points start + k * e, e being `increment`, or `factor` when the
+    // increment is 1 or less; the rest of the target is cleared, the line
+    // grows to the last point written, and the target takes the source's
+    // unit, format, decimals, protect and show flags and, per line, the
+    // fiducial start `start` and increment e. The source is read before the
+    // target is written, so a column copies onto itself. Before anything
+    // changes, a line that would pass kColumnToolMaxRows rows (or bad
+    // arguments) gives 0 with FailureText naming it. Steps once per line; 0
+    // on a cancel (the caller returns to its checkpoint). 1 when done.
+    int CopyChannel(int source, const QString& name, int target, int factor, int start, int increment);
+    // Copies column `source` with its fiducials into `target` (-1: a new
+    // column `name`) on every line, then makes the copy missing wherever the
+    // column named `mask` ("" for none) is missing. Results as CopyChannel.
+    int CopyChannelByMask(int source, const QString& name, int target, const QString& mask);
+    // On every selected line, column `target` gets column `source` at the
+    // points that are multiples of the target's increment on that line and
+    // missing values (empty texts) elsewhere; points past the source keep
+    // their values. Steps per line; 0 on a cancel, else 1.
+    int DecimateChannel(int source, int target);
+    // On every selected line, output column k gets input column k times
+    // `rate` (its magnitude with `absolute`) at each point of the line whose
+    // input is not missing; other points stay. Every input is read before
+    // it is overwritten. Steps per line; 0 on a cancel or unequal lists.
+    int ConvertUnits(const std::vector<int>& inputs, const std::vector<int>& outputs, double rate, bool absolute);
+    // On every selected line, column `output` gets column `input` rounded
+    // to `places` (0-9) decimals with `mode` (zrdecimal::RoundDecimalValue),
+    // for a column of data format type `formatType`, at each point of the
+    // line whose input is not missing. Steps per line; 0 on a cancel or bad
+    // arguments, else 1.
+    int SetDecimalPlaces(int input, int output, int places, int mode, int formatType);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;
