@@ -231,34 +231,68 @@ void WriteChanged(ZrChannel* column, const std::vector<double>& before, const st
             column->SetValue(static_cast<int>(i), after[i]);
 }
 
+// The channel form over columns held in memory: `x` the reference column's
+// values (null: positions are the indices), `y` the value column, `output`
+// the output column, changed in place and never grown.
+template <typename Interp>
+void FillColumnValues(const std::vector<double>* reference, const std::vector<double>& y, std::vector<double>& output,
+                      int edgeFlag, double maxGap)
+{
+    const int64_t n = static_cast<int64_t>(y.size());
+    if (n == 0)
+        return;
+    const auto positions = [reference](int64_t count) {
+        std::vector<double> x(static_cast<size_t>(count), kNullValue);
+        if (reference == nullptr) {
+            for (int64_t i = 0; i < count; ++i)
+                x[static_cast<size_t>(i)] = static_cast<double>(i);
+        } else {
+            const size_t copy = std::min(reference->size(), x.size());
+            std::copy(reference->begin(), reference->begin() + static_cast<std::ptrdiff_t>(copy), x.begin());
+        }
+        return x;
+    };
+    const std::vector<double> x = positions(n);
+    std::vector<double> result(static_cast<size_t>(n), kNullValue);
+    // Indices outside first..last keep the output's own values.
+    const size_t keep = std::min(output.size(), result.size());
+    std::copy(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(keep), result.begin());
+    FillAgainstPositions<Interp>(x.data(), y.data(), result.data(), n, maxGap, false, true, 0.0);
+    // The output column holds only its own points; cells past its end are
+    // not written.
+    std::copy(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(keep), output.begin());
+    if (edgeFlag == 1) {
+        const std::vector<double> xo = output.size() == x.size() ? x : positions(static_cast<int64_t>(output.size()));
+        ExtrapolateEdgesRaw(xo.data(), output.data(), static_cast<int64_t>(output.size()));
+    }
+}
+
 template <typename Interp>
 void FillChannel(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int edgeFlag, double maxGap)
 {
     if (value == nullptr || output == nullptr)
         return;
     const std::vector<double> y = value->GetChannelValues();
-    const int64_t n = static_cast<int64_t>(y.size());
-    if (n == 0)
+    if (y.empty())
         return;
-    const std::vector<double> x = PositionsFor(reference, n);
     const std::vector<double> before = output->GetChannelValues();
-    std::vector<double> result(static_cast<size_t>(n), kNullValue);
-    // Indices outside first..last keep the output's own values.
-    for (int64_t i = 0; i < n && i < static_cast<int64_t>(before.size()); ++i)
-        result[static_cast<size_t>(i)] = before[static_cast<size_t>(i)];
-    FillAgainstPositions<Interp>(x.data(), y.data(), result.data(), n, maxGap, false, true, 0.0);
-    // The output column holds only its own points; cells past its end are
-    // not written.
     std::vector<double> after = before;
-    const size_t common = std::min(after.size(), result.size());
-    std::copy(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(common), after.begin());
-    if (edgeFlag == 1) {
-        const std::vector<double> xo = PositionsFor(reference, static_cast<int64_t>(after.size()));
-        ExtrapolateEdgesRaw(xo.data(), after.data(), static_cast<int64_t>(after.size()));
+    if (reference != nullptr) {
+        const std::vector<double> x = reference->GetChannelValues();
+        FillColumnValues<Interp>(&x, y, after, edgeFlag, maxGap);
+    } else {
+        FillColumnValues<Interp>(nullptr, y, after, edgeFlag, maxGap);
     }
-    WriteChanged(output, before, after);
+    if (output->GetChannelDataStyle() == 0) {
+        // A numeric column is written whole, once: a fresh output column
+        // changes in nearly every cell.
+        if (!std::equal(before.begin(), before.end(), after.begin(), SameBits))
+            output->SetChannelData(after.data(), static_cast<int>(after.size()));
+    } else {
+        // A text column keeps the texts of the cells that do not change.
+        WriteChanged(output, before, after);
+    }
 }
-
 
 template <typename Interpolator>
 struct MethodTag {
@@ -385,6 +419,14 @@ void InterpolateChannelDummiesNearest(ZrChannel* reference, ZrChannel* value, Zr
                                       double maxGap)
 {
     InterpolateChannelDummies(ZrFillMethod::Nearest, reference, value, output, edgeFlag, maxGap);
+}
+
+void InterpolateColumnDummies(ZrFillMethod method, const std::vector<double>* reference, const std::vector<double>& value,
+                              std::vector<double>& output, int edgeFlag, double maxGap)
+{
+    WithInterpolator(method, [&](auto tag) {
+        FillColumnValues<typename decltype(tag)::type>(reference, value, output, edgeFlag, maxGap);
+    });
 }
 
 void ExtrapolateChannelDummyEdges(ZrChannel* reference, ZrChannel* column)
