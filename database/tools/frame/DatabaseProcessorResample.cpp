@@ -5,8 +5,13 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/columns/resample/ZrResampleGrid.h"
@@ -17,23 +22,78 @@
 
 using zr::Lang;
 
+namespace {
+
+bool ResampleSameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Inserts the grid rows into channel `ch` and writes it once; the reference
+// column's new rows get their grid values, the others stay missing.
+void ResampleRebuildChannel(ZrChannel* ch, const std::vector<zrresample::GridRun>& runs, bool isReference)
+{
+    if (!ch || zrresample::RowsAddedTo(runs, ch->GetChannelPointCount()) == 0)
+        return;
+    if (ch->GetChannelDataStyle() != 0) {
+        std::vector<QString> texts = ch->GetChannelTexts();
+        zrresample::InsertGridRows(texts, runs, [isReference](const zrresample::GridRun& r, int64_t k) {
+            return isReference ? QString::number(r.Value(k), 'g', QLocale::FloatingPointShortest) : QString();
+        });
+        ch->SetChannelTexts(texts);
+    } else {
+        std::vector<double> values = ch->GetChannelValues();
+        zrresample::InsertGridRows(values, runs, [isReference](const zrresample::GridRun& r, int64_t k) {
+            return isReference ? r.Value(k) : double(ZR_NULL_VALUE);
+        });
+        ch->SetChannelData(values.data(), static_cast<int>(values.size()));
+    }
+}
+
+// The reference as the fits see it: they want ascending positions, so a
+// reference that falls with the increment is mirrored (the same curve
+// through the same samples).
+std::vector<double> ResamplePositions(std::vector<double> x, bool mirrored)
+{
+    if (mirrored)
+        for (double& v : x)
+            if (zrfill::IsValid(v))
+                v = -v;
+    return x;
+}
+
+// Writes `after` into a column that held `before`: a numeric column whole,
+// a text column in the cells that changed.
+void ResampleWriteFilled(ZrChannel* ch, const std::vector<double>& before, const std::vector<double>& after)
+{
+    if (ch->GetChannelDataStyle() == 0) {
+        ch->SetChannelData(after.data(), static_cast<int>(after.size()));
+        return;
+    }
+    for (size_t p = 0; p < after.size() && p < before.size(); ++p)
+        if (std::memcmp(&after[p], &before[p], sizeof(double)) != 0)
+            ch->SetValue(static_cast<int>(p), after[p]);
+}
+
+} // namespace
+
 int DatabaseProcessor::ResampleChannels(int reference, long long start, double increment, double maxGap, int method,
                                         const std::vector<int>& sources, const std::vector<int>& outputs)
 {
     m_failure.clear();
     const ZrFillMethod methods[] = {ZrFillMethod::Linear, ZrFillMethod::CubicSpline, ZrFillMethod::Akima,
                                     ZrFillMethod::Nearest};
-    if (!m_db || reference < 0 || reference >= m_db->GetChannelCount() || sources.size() != outputs.size()
-        || method < 0 || method > 3 || !std::isfinite(increment) || increment == 0.0) {
+    const int channels = m_db ? m_db->GetChannelCount() : 0;
+    const auto badColumn = [channels](int c) { return c < 0 || c >= channels; };
+    if (!m_db || badColumn(reference) || sources.size() != outputs.size() || method < 0 || method > 3
+        || !std::isfinite(increment) || increment == 0.0
+        || std::any_of(sources.begin(), sources.end(), badColumn)
+        || std::any_of(outputs.begin(), outputs.end(), badColumn)) {
         m_failure = Lang("Invalid resampling parameters.", "重采样参数无效。");
         return -1;
     }
-    for (size_t k = 0; k < sources.size(); ++k)
-        if (sources[k] < 0 || sources[k] >= m_db->GetChannelCount() || outputs[k] < 0
-            || outputs[k] >= m_db->GetChannelCount()) {
-            m_failure = Lang("Invalid resampling parameters.", "重采样参数无效。");
-            return -1;
-        }
+    const ZrFillMethod fill = methods[method];
+    const bool mirrored = increment < 0;
 
     // Plans first: nothing changes unless every line fits.
     const std::vector<int> lines = zrtool::SelectedLines(*m_db);
@@ -56,6 +116,11 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
         }
     }
 
+    // The columns the fills read or write.
+    std::set<int> fillSet(sources.begin(), sources.end());
+    fillSet.insert(outputs.begin(), outputs.end());
+    fillSet.insert(reference);
+
     const long long units = static_cast<long long>(lines.size()) * static_cast<long long>(1 + sources.size());
     long long done = 0;
     const auto step = [&]() { return !m_stepper || m_stepper->Step(++done, units); };
@@ -64,60 +129,112 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
         if (!line)
             continue;
         const std::vector<zrresample::GridRun>& runs = plans[i];
-        if (!runs.empty()) {
-            // Every column once, with the grid rows it reaches.
-            const int columns = line->GetChannelCount();
-            for (int c = 0; c < columns; ++c) {
-                ZrChannel* ch = line->GetChannel(c);
-                if (!ch || zrresample::RowsAddedTo(runs, ch->GetChannelPointCount()) == 0)
-                    continue;
-                const bool isReference = c == reference;
-                if (ch->GetChannelDataStyle() != 0) {
-                    std::vector<QString> texts = ch->GetChannelTexts();
-                    zrresample::InsertGridRows(texts, runs, [isReference](const zrresample::GridRun& r, int64_t k) {
-                        return isReference ? QString::number(r.Value(k), 'g', QLocale::FloatingPointShortest)
-                                           : QString();
-                    });
-                    ch->SetChannelTexts(texts);
-                } else {
-                    std::vector<double> values = ch->GetChannelValues();
-                    zrresample::InsertGridRows(values, runs, [isReference](const zrresample::GridRun& r, int64_t k) {
-                        return isReference ? r.Value(k) : double(ZR_NULL_VALUE);
-                    });
-                    ch->SetChannelData(values.data(), static_cast<int>(values.size()));
+        const int64_t rows = int64_t(line->GetPointCount()) + zrresample::RowsAddedTo(runs, line->GetPointCount());
+        const bool inMemory = int64_t(fillSet.size()) * rows <= zrresample::HeldValuesBudget();
+        // Every column the fills do not touch (all of them when the line is
+        // too long to hold its filled columns), once, with its grid rows.
+        const int columns = line->GetChannelCount();
+        for (int c = 0; c < columns; ++c)
+            if (!inMemory || !fillSet.count(c) || line->GetChannel(c)->GetChannelDataStyle() != 0)
+                ResampleRebuildChannel(line->GetChannel(c), runs, c == reference);
+        if (!inMemory) {
+            if (!step())
+                return 0;
+            ZrChannel* ref = line->GetChannel(reference);
+            for (size_t k = 0; k < sources.size(); ++k) {
+                ZrChannel* output = line->GetChannel(outputs[k]);
+                if (!mirrored) {
+                    InterpolateChannelDummies(fill, ref, line->GetChannel(sources[k]), output, 1, maxGap);
+                } else if (ref && output && line->GetChannel(sources[k])) {
+                    const std::vector<double> x = ResamplePositions(ref->GetChannelValues(), true);
+                    const std::vector<double> y = line->GetChannel(sources[k])->GetChannelValues();
+                    const std::vector<double> before = output->GetChannelValues();
+                    std::vector<double> after = before;
+                    InterpolateColumnDummies(fill, &x, y, after, 1, maxGap);
+                    ResampleWriteFilled(output, before, after);
                 }
+                if (!step())
+                    return 0;
             }
+            continue;
+        }
+
+        // The filled columns held in memory with their grid rows, written
+        // once when the line's fills are done.
+        std::map<int, std::vector<double>> held;
+        std::map<int, std::vector<double>> heldBefore;
+        std::set<int> changed;
+        for (int c : fillSet) {
+            ZrChannel* ch = line->GetChannel(c);
+            const bool numeric = ch->GetChannelDataStyle() == 0;
+            const int count = ch->GetChannelPointCount();
+            const int64_t added = numeric ? zrresample::RowsAddedTo(runs, count) : 0;
+            std::vector<double>& values = held[c];
+            values.resize(static_cast<size_t>(count + added));
+            ch->GetChannelData(values.data(), count);
+            if (added > 0) {
+                const bool isReference = c == reference;
+                zrresample::ExpandGridRows(values, count, runs, [isReference](const zrresample::GridRun& r, int64_t k) {
+                    return isReference ? r.Value(k) : double(ZR_NULL_VALUE);
+                });
+                changed.insert(c);
+            }
+            if (!numeric)
+                heldBefore[c] = values;
         }
         if (!step())
             return 0;
-        ZrChannel* ref = line->GetChannel(reference);
-        for (size_t k = 0; k < sources.size(); ++k) {
-            ZrChannel* source = line->GetChannel(sources[k]);
-            ZrChannel* output = line->GetChannel(outputs[k]);
-            if (increment > 0) {
-                InterpolateChannelDummies(methods[method], ref, source, output, 1, maxGap);
-            } else if (ref && source && output) {
-                // The fits want ascending positions: a reference that falls
-                // with the increment is filled mirrored, which gives the same
-                // curve through the same samples.
-                std::vector<double> x = ref->GetChannelValues();
-                for (double& v : x)
-                    if (zrfill::IsValid(v))
-                        v = -v;
-                const std::vector<double> y = source->GetChannelValues();
-                const std::vector<double> before = output->GetChannelValues();
-                std::vector<double> after = before;
-                InterpolateColumnDummies(methods[method], &x, y, after, 1, maxGap);
-                if (output->GetChannelDataStyle() == 0) {
-                    output->SetChannelData(after.data(), static_cast<int>(after.size()));
-                } else {
-                    for (size_t p = 0; p < after.size(); ++p)
-                        if (std::memcmp(&after[p], &before[p], sizeof(double)) != 0)
-                            output->SetValue(static_cast<int>(p), after[p]);
-                }
+        std::vector<double> x = ResamplePositions(held[reference], mirrored);
+        // Fills that read nothing another one writes run side by side.
+        std::set<int> written(outputs.begin(), outputs.end());
+        bool independent = written.size() == outputs.size() && !written.count(reference);
+        for (int s : sources)
+            independent = independent && !written.count(s);
+        // One scratch per worker: the fits of a line reuse their memory.
+        std::vector<ZrFillScratch> scratch(std::max<size_t>(1, sources.size()));
+        const auto fillOne = [&](size_t k, ZrFillScratch& mine) {
+            std::vector<double>& out = held[outputs[k]];
+            if (sources[k] == outputs[k]) {
+                const std::vector<double> y = out;
+                InterpolateColumnDummies(fill, &x, y, out, 1, maxGap, &mine);
+            } else {
+                InterpolateColumnDummies(fill, &x, held[sources[k]], out, 1, maxGap, &mine);
             }
-            if (!step())
-                return 0;
+        };
+        if (independent && sources.size() > 1) {
+            // A few workers, each reusing its scratch over several columns.
+            const size_t workers = std::min<size_t>({sources.size(), 4, std::max<size_t>(1, std::thread::hardware_concurrency())});
+            std::atomic<size_t> nextFill{0};
+            std::vector<std::thread> pool;
+            for (size_t w = 1; w < workers; ++w)
+                pool.emplace_back([&, w]() {
+                    for (size_t k = nextFill++; k < sources.size(); k = nextFill++)
+                        fillOne(k, scratch[w]);
+                });
+            for (size_t k = nextFill++; k < sources.size(); k = nextFill++)
+                fillOne(k, scratch[0]);
+            for (std::thread& t : pool)
+                t.join();
+            changed.insert(outputs.begin(), outputs.end());
+            for (size_t k = 0; k < sources.size(); ++k)
+                if (!step())
+                    return 0;
+        } else {
+            for (size_t k = 0; k < sources.size(); ++k) {
+                fillOne(k, scratch[0]);
+                changed.insert(outputs[k]);
+                if (outputs[k] == reference)
+                    x = ResamplePositions(held[reference], mirrored);
+                if (!step())
+                    return 0;
+            }
+        }
+        for (int c : changed) {
+            ZrChannel* ch = line->GetChannel(c);
+            if (ch->GetChannelDataStyle() == 0)
+                ch->SetChannelData(held[c].data(), static_cast<int>(held[c].size()));
+            else if (!ResampleSameBits(heldBefore[c], held[c]))
+                ResampleWriteFilled(ch, heldBefore[c], held[c]);
         }
     }
     return 1;

@@ -18,6 +18,7 @@
 //
 // Cost: one pass to collect the valid samples, one fit (linear in their
 // number), one evaluation (a bisection) per filled sample.
+#include <cmath>
 #include <vector>
 
 class ZrChannel;
@@ -29,7 +30,10 @@ inline constexpr double kNullValue = 4294967295.0;
 // The array form's "no limit" gap.
 inline constexpr int kNoGapLimit = 2147483647;
 // Valid: finite and not the null value.
-bool IsValid(double value);
+inline bool IsValid(double value)
+{
+    return std::isfinite(value) && value != kNullValue;
+}
 } // namespace zrfill
 
 // ---- array form ------------------------------------------------------------
@@ -85,9 +89,15 @@ void InterpolateChannelDummiesAkima(ZrChannel* reference, ZrChannel* value, ZrCh
 void InterpolateChannelDummiesNearest(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int edgeFlag,
                                       double maxGap);
 void ExtrapolateChannelDummyEdges(ZrChannel* reference, ZrChannel* column);
+// Memory the fills of many columns may share (one per thread): the fitted
+// samples are collected into it instead of fresh arrays.
+struct ZrFillScratch {
+    std::vector<double> x;
+    std::vector<double> y;
+};
 // The channel form over columns held in memory: `reference` the reference
 // column's values (null: the index), `value` the value column, `output` the
 // output column's values, changed in place (never grown) exactly as the
 // channel form would change the column.
 void InterpolateColumnDummies(ZrFillMethod method, const std::vector<double>* reference, const std::vector<double>& value,
-                              std::vector<double>& output, int edgeFlag, double maxGap);
+                              std::vector<double>& output, int edgeFlag, double maxGap, ZrFillScratch* scratch = nullptr);

@@ -68,6 +68,12 @@ void PlanGridRows(const std::vector<double>& ref, long long start, double increm
     }
 }
 
+int64_t& HeldValuesBudget()
+{
+    static int64_t budget = int64_t(1) << 27;
+    return budget;
+}
+
 int64_t RowsAddedTo(const std::vector<GridRun>& runs, int64_t count)
 {
     int64_t added = 0;

@@ -8,6 +8,7 @@
 // inserted before v's row; a sample within 1e-9 * |increment| of the next
 // grid value lies on it and gets no twin. Missing values (the null value,
 // NaN, infinities) are skipped and start nothing.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -16,6 +17,10 @@ namespace zrresample {
 
 // Rows a line may reach through resampling.
 inline constexpr int64_t kMaxResampledRows = 100000000;
+
+// Values the fills of one line may hold in memory at once; a longer line is
+// filled column by column through its channels. Tests lower it.
+int64_t& HeldValuesBudget();
 
 // A run of grid rows inserted before row `before` of the line as it was:
 // the grid values v0 + k * increment for k in [firstK, endK).
@@ -66,6 +71,28 @@ void InsertGridRows(std::vector<T>& values, const std::vector<GridRun>& runs, Ne
     }
     out.insert(out.end(), std::make_move_iterator(from), std::make_move_iterator(values.end()));
     values.swap(out);
+}
+
+// The same in place: `values` holds the column's `count` values at its
+// front and is already as long as the column with its rows added.
+template <typename T, typename NewValue>
+void ExpandGridRows(std::vector<T>& values, int64_t count, const std::vector<GridRun>& runs, NewValue&& newValue)
+{
+    int64_t reached = 0;
+    while (reached < static_cast<int64_t>(runs.size()) && runs[static_cast<size_t>(reached)].before <= count)
+        ++reached;
+    // From the back: every old value moves up by the rows inserted before it.
+    int64_t to = static_cast<int64_t>(values.size());
+    int64_t from = count;
+    for (int64_t r = reached - 1; r >= 0; --r) {
+        const GridRun& run = runs[static_cast<size_t>(r)];
+        const int64_t keep = from - run.before;
+        std::move_backward(values.begin() + run.before, values.begin() + from, values.begin() + to);
+        to -= keep;
+        from = run.before;
+        for (int64_t k = run.endK - 1; k >= run.firstK; --k)
+            values[static_cast<size_t>(--to)] = newValue(run, k);
+    }
 }
 
 } // namespace zrresample

@@ -211,6 +211,53 @@ TEST_F(ResampleToolTest, SameLineAsInsertingRowByRow)
     }
 }
 
+// Several fills at once (side by side), fills that read an earlier fill's
+// output (one after the other), and a line too long to hold in memory
+// (through the channels) all give the same line.
+TEST_F(ResampleToolTest, FillsInMemorySideBySideAndThroughTheChannelsAgree)
+{
+    std::mt19937 rng(11);
+    for (double inc : {0.5, -0.5}) {
+        std::vector<double> ref, a, b;
+        double v = 1;
+        for (int p = 0; p < 80; ++p) {
+            ref.push_back(rng() % 11 == 0 ? N : v);
+            a.push_back(rng() % 7 == 0 ? N : double(rng() % 100));
+            b.push_back(double(p % 9));
+            v += inc * double(1 + rng() % 3);
+        }
+        struct Setup {
+            std::vector<int> sources;
+            std::vector<int> outputs; // 3, 4: new columns
+        };
+        const Setup setups[] = {{{1, 2}, {3, 4}}, {{1, 3}, {3, 4}}, {{2, 1}, {4, 0}}};
+        for (const Setup& s : setups) {
+            for (int method = 0; method < 4; ++method) {
+                std::vector<std::vector<std::vector<double>>> results;
+                for (int64_t budget : {int64_t(1) << 27, int64_t(0)}) {
+                    ZrDataBase& db = Make({{ref, a, b}});
+                    db.AddChannel(QStringLiteral("OutA"), 0);
+                    db.AddChannel(QStringLiteral("OutB"), 0);
+                    zrresample::HeldValuesBudget() = budget;
+                    DatabaseProcessor processor(&db);
+                    testing::internal::CaptureStderr();
+                    const int done = processor.ResampleChannels(0, 0, inc, 3, method, s.sources, s.outputs);
+                    testing::internal::GetCapturedStderr();
+                    zrresample::HeldValuesBudget() = int64_t(1) << 27;
+                    ASSERT_EQ(done, 1);
+                    std::vector<std::vector<double>> columns;
+                    for (int c = 0; c < 5; ++c)
+                        columns.push_back(db.GetLine(0)->GetChannel(c)->GetChannelValues());
+                    results.push_back(columns);
+                }
+                for (int c = 0; c < 5; ++c)
+                    EXPECT_EQ(results[0][c], results[1][c]) << inc << " method " << method << " column " << c;
+                EXPECT_GT(results[0][0].size(), ref.size());
+            }
+        }
+    }
+}
+
 TEST_F(ResampleToolTest, ALongReferenceWithATenthStepGetsNoTwinRows)
 {
     // 0, 0.1, ... 10^4 as read from text, every 50th sample missing.
