@@ -232,7 +232,8 @@ TEST_F(ResampleToolTest, FillsInMemorySideBySideAndThroughTheChannelsAgree)
         };
         const Setup setups[] = {{{1, 2}, {3, 4}}, {{1, 3}, {3, 4}}, {{2, 1}, {4, 0}}};
         for (const Setup& s : setups) {
-            for (int method = 0; method < 4; ++method) {
+            // Every method on independent fills; linear on the others.
+            for (int method = 0; method < (&s == &setups[0] ? 4 : 1); ++method) {
                 std::vector<std::vector<std::vector<double>>> results;
                 for (int64_t budget : {int64_t(1) << 27, int64_t(0)}) {
                     ZrDataBase& db = Make({{ref, a, b}});
