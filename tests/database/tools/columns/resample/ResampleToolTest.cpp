@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "database/CDlgGridView.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/columns/resample/CDlgResampleChannel.h"
 #include "database/tools/columns/resample/ZrResampleGrid.h"
@@ -21,6 +22,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "tests/database/ToolTestSupport.h"
+#include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 namespace {
 
@@ -415,4 +417,50 @@ TEST_F(ResampleToolTest, LabelsReadInEnglishAndChineseAndTheCommandIsInstalled)
     zr::SetLanguage(1);
     zr::InstallResampleTools();
     EXPECT_TRUE(zr::HasDatabaseTool(zr::kCmdResampleChannel));
+}
+
+namespace {
+
+class ResampleCommandTest : public dbwindowtest::DatabaseWindowTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseWindowTest::SetUp();
+        zr::InstallDatabaseCommands(*frame);
+        zr::InstallResampleTools();
+    }
+    void TearDown() override
+    {
+        zr::SetDatabaseTool(zr::kCmdResampleChannel, {});
+        zr::ZrModalDialog::SetRunner({});
+        DatabaseWindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ResampleCommandTest, CommandRunsTheToolOnTheActiveDatabase)
+{
+    EXPECT_FALSE(Enabled(zr::kCmdResampleChannel));
+    CChildFrame* window = Open(MakeDatabase(QStringLiteral("survey.zdb")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(Enabled(zr::kCmdResampleChannel));
+    ZrDataBase* db = window->GridView()->GetDataBase();
+    const QString first = db->GetChannelName(0);
+    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
+        auto* tool = dynamic_cast<CDlgResampleChannel*>(&d);
+        if (!tool)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Data Resampling"));
+        tool->SetProgress({});
+        tool->ResampleCombo()->setCurrentIndex(1);
+        tool->ReferenceCombo()->setCurrentIndex(0);
+        tool->IncrementEdit()->setText(QStringLiteral("1e9"));
+        testing::internal::CaptureStderr();
+        tool->OnOK();
+        testing::internal::GetCapturedStderr();
+        return d.result();
+    });
+    EXPECT_TRUE(frame->OnCommand(zr::kCmdResampleChannel));
+    EXPECT_GE(db->GetChannelIndex(first + QStringLiteral("_Resample")), 0);
 }
