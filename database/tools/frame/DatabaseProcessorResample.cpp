@@ -192,27 +192,45 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
             independent = independent && !written.count(s);
         // One scratch per worker: the fits of a line reuse their memory.
         std::vector<ZrFillScratch> scratch(std::max<size_t>(1, sources.size()));
+        // Looked up once: the workers only read the map.
+        std::vector<std::vector<double>*> sourceValues, outputValues;
+        for (size_t k = 0; k < sources.size(); ++k) {
+            sourceValues.push_back(&held[sources[k]]);
+            outputValues.push_back(&held[outputs[k]]);
+        }
         const auto fillOne = [&](size_t k, ZrFillScratch& mine) {
-            std::vector<double>& out = held[outputs[k]];
+            std::vector<double>& out = *outputValues[k];
             if (sources[k] == outputs[k]) {
                 const std::vector<double> y = out;
                 InterpolateColumnDummies(fill, &x, y, out, 1, maxGap, &mine);
             } else {
-                InterpolateColumnDummies(fill, &x, held[sources[k]], out, 1, maxGap, &mine);
+                InterpolateColumnDummies(fill, &x, *sourceValues[k], out, 1, maxGap, &mine);
             }
         };
+        std::set<int> stored;
+        const auto store = [&](int c) {
+            ZrChannel* ch = line->GetChannel(c);
+            if (ch->GetChannelDataStyle() == 0)
+                ch->SetChannelData(held[c].data(), static_cast<int>(held[c].size()));
+            else if (!ResampleSameBits(heldBefore[c], held[c]))
+                ResampleWriteFilled(ch, heldBefore[c], held[c]);
+            stored.insert(c);
+        };
         if (independent && sources.size() > 1) {
-            // A few workers, each reusing its scratch over several columns.
-            const size_t workers = std::min<size_t>({sources.size(), 4, std::max<size_t>(1, std::thread::hardware_concurrency())});
+            // A few workers, each reusing its scratch over several columns,
+            // while this thread writes the columns the fills only read.
+            const size_t workers = std::min<size_t>(
+                {sources.size(), 4, std::max<size_t>(1, std::thread::hardware_concurrency())});
             std::atomic<size_t> nextFill{0};
             std::vector<std::thread> pool;
-            for (size_t w = 1; w < workers; ++w)
+            for (size_t w = 0; w < workers; ++w)
                 pool.emplace_back([&, w]() {
                     for (size_t k = nextFill++; k < sources.size(); k = nextFill++)
                         fillOne(k, scratch[w]);
                 });
-            for (size_t k = nextFill++; k < sources.size(); k = nextFill++)
-                fillOne(k, scratch[0]);
+            for (int c : changed)
+                if (!written.count(c))
+                    store(c);
             for (std::thread& t : pool)
                 t.join();
             changed.insert(outputs.begin(), outputs.end());
@@ -229,13 +247,9 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
                     return 0;
             }
         }
-        for (int c : changed) {
-            ZrChannel* ch = line->GetChannel(c);
-            if (ch->GetChannelDataStyle() == 0)
-                ch->SetChannelData(held[c].data(), static_cast<int>(held[c].size()));
-            else if (!ResampleSameBits(heldBefore[c], held[c]))
-                ResampleWriteFilled(ch, heldBefore[c], held[c]);
-        }
+        for (int c : changed)
+            if (!stored.count(c))
+                store(c);
     }
     return 1;
 }
