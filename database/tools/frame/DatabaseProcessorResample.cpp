@@ -6,7 +6,8 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <cmath>
 #include <cstring>
@@ -164,7 +165,10 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
         std::map<int, std::vector<double>> held;
         std::map<int, std::vector<double>> heldBefore;
         std::set<int> changed;
-        for (int c : fillSet) {
+        const auto hold = [&](int c) -> std::vector<double>& {
+            const auto found = held.find(c);
+            if (found != held.end())
+                return found->second;
             ZrChannel* ch = line->GetChannel(c);
             const bool numeric = ch->GetChannelDataStyle() == 0;
             const int count = ch->GetChannelPointCount();
@@ -181,23 +185,18 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
             }
             if (!numeric)
                 heldBefore[c] = values;
-        }
-        if (!step())
-            return 0;
-        std::vector<double> x = ResamplePositions(held[reference], mirrored);
+            return values;
+        };
+        std::vector<double> x = ResamplePositions(hold(reference), mirrored);
         // Fills that read nothing another one writes run side by side.
-        std::set<int> written(outputs.begin(), outputs.end());
+        const std::set<int> written(outputs.begin(), outputs.end());
         bool independent = written.size() == outputs.size() && !written.count(reference);
         for (int s : sources)
             independent = independent && !written.count(s);
         // One scratch per worker: the fits of a line reuse their memory.
         std::vector<ZrFillScratch> scratch(std::max<size_t>(1, sources.size()));
-        // Looked up once: the workers only read the map.
-        std::vector<std::vector<double>*> sourceValues, outputValues;
-        for (size_t k = 0; k < sources.size(); ++k) {
-            sourceValues.push_back(&held[sources[k]]);
-            outputValues.push_back(&held[outputs[k]]);
-        }
+        // Looked up by this thread: the workers never touch the maps.
+        std::vector<std::vector<double>*> sourceValues(sources.size()), outputValues(sources.size());
         const auto fillOne = [&](size_t k, ZrFillScratch& mine) {
             std::vector<double>& out = *outputValues[k];
             if (sources[k] == outputs[k]) {
@@ -218,26 +217,54 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
         };
         if (independent && sources.size() > 1) {
             // A few workers, each reusing its scratch over several columns,
+            // fill a column as soon as this thread has read it, and go on
             // while this thread writes the columns the fills only read.
             const size_t workers = std::min<size_t>(
                 {sources.size(), 4, std::max<size_t>(1, std::thread::hardware_concurrency())});
-            std::atomic<size_t> nextFill{0};
+            std::mutex readyMutex;
+            std::condition_variable readyChanged;
+            size_t ready = 0;
+            size_t nextFill = 0;
             std::vector<std::thread> pool;
             for (size_t w = 0; w < workers; ++w)
                 pool.emplace_back([&, w]() {
-                    for (size_t k = nextFill++; k < sources.size(); k = nextFill++)
+                    for (;;) {
+                        size_t k = 0;
+                        {
+                            std::unique_lock<std::mutex> lock(readyMutex);
+                            readyChanged.wait(lock, [&]() { return nextFill < ready || nextFill >= sources.size(); });
+                            if (nextFill >= sources.size())
+                                return;
+                            k = nextFill++;
+                        }
                         fillOne(k, scratch[w]);
+                    }
                 });
+            for (size_t k = 0; k < sources.size(); ++k) {
+                sourceValues[k] = &hold(sources[k]);
+                outputValues[k] = &hold(outputs[k]);
+                {
+                    std::lock_guard<std::mutex> lock(readyMutex);
+                    ready = k + 1;
+                }
+                readyChanged.notify_all();
+            }
             for (int c : changed)
                 if (!written.count(c))
                     store(c);
             for (std::thread& t : pool)
                 t.join();
             changed.insert(outputs.begin(), outputs.end());
-            for (size_t k = 0; k < sources.size(); ++k)
+            for (size_t k = 0; k <= sources.size(); ++k)
                 if (!step())
                     return 0;
         } else {
+            for (size_t k = 0; k < sources.size(); ++k) {
+                sourceValues[k] = &hold(sources[k]);
+                outputValues[k] = &hold(outputs[k]);
+            }
+            if (!step())
+                return 0;
             for (size_t k = 0; k < sources.size(); ++k) {
                 fillOne(k, scratch[0]);
                 changed.insert(outputs[k]);
