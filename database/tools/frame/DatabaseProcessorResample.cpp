@@ -11,6 +11,7 @@
 #include <thread>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -225,6 +226,7 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
             std::condition_variable readyChanged;
             size_t ready = 0;
             size_t nextFill = 0;
+            std::exception_ptr failure;
             std::vector<std::thread> pool;
             for (size_t w = 0; w < workers; ++w)
                 pool.emplace_back([&, w]() {
@@ -237,23 +239,47 @@ int DatabaseProcessor::ResampleChannels(int reference, long long start, double i
                                 return;
                             k = nextFill++;
                         }
-                        fillOne(k, scratch[w]);
+                        try {
+                            fillOne(k, scratch[w]);
+                        } catch (...) {
+                            std::lock_guard<std::mutex> lock(readyMutex);
+                            if (!failure)
+                                failure = std::current_exception();
+                        }
                     }
                 });
-            for (size_t k = 0; k < sources.size(); ++k) {
-                sourceValues[k] = &hold(sources[k]);
-                outputValues[k] = &hold(outputs[k]);
+            // Whatever happens here, the workers are stopped and joined
+            // before the line's memory goes.
+            const auto stopWorkers = [&]() {
                 {
                     std::lock_guard<std::mutex> lock(readyMutex);
-                    ready = k + 1;
+                    nextFill = sources.size();
                 }
                 readyChanged.notify_all();
+                for (std::thread& t : pool)
+                    t.join();
+            };
+            try {
+                for (size_t k = 0; k < sources.size(); ++k) {
+                    sourceValues[k] = &hold(sources[k]);
+                    outputValues[k] = &hold(outputs[k]);
+                    {
+                        std::lock_guard<std::mutex> lock(readyMutex);
+                        ready = k + 1;
+                    }
+                    readyChanged.notify_all();
+                }
+                for (int c : changed)
+                    if (!written.count(c))
+                        store(c);
+            } catch (...) {
+                stopWorkers();
+                throw;
             }
-            for (int c : changed)
-                if (!written.count(c))
-                    store(c);
             for (std::thread& t : pool)
                 t.join();
+            if (failure)
+                std::rethrow_exception(failure);
             changed.insert(outputs.begin(), outputs.end());
             for (size_t k = 0; k <= sources.size(); ++k)
                 if (!step())
