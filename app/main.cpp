@@ -18,6 +18,7 @@
 #include "database/tools/columns/ZrColumnEditTools.h"
 #include "database/tools/columns/copy/ZrColumnCopyTools.h"
 #include "database/tools/columns/derived/ZrDerivedColumnTools.h"
+#include "database/tools/columns/resample/ZrResampleTools.h"
 #include "database/tools/columns/search/ZrColumnSearchTools.h"
 #include "database/tools/columns/sort/ZrColumnSortTools.h"
 #include "database/tools/interp/ZrInterpolationTools.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     zr::InstallDerivedColumnTools();
     zr::InstallColumnEditTools();
     zr::InstallColumnCopyTools();
+    zr::InstallResampleTools();
     zr::InstallSummaryStatisticsTools();
     zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });

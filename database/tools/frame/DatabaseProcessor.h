@@ -341,6 +341,22 @@ public:
     // arguments, else 1.
     int SetDecimalPlaces(int input, int output, int places, int mode, int formatType);
 
+    // ---- column resampling ----
+    // Completes every selected line on the grid of reference column
+    // `reference` (see database/tools/columns/resample/ZrResampleGrid.h),
+    // walked from row `start` with `increment`: each line is built anew in
+    // one pass, every column written once with its grid rows missing (the
+    // reference gets the grid values), then for each k column outputs[k] is
+    // filled from sources[k] against the reference by `method` (0 linear,
+    // 1 cubic spline, 2 Akima, 3 nearest neighbour), bridging reference
+    // distances up to `maxGap`, ends extrapolated. Before anything changes,
+    // a line that would pass 10^8 rows is refused: -1 with FailureText
+    // naming it (also for bad arguments). 0 on a cancel (the caller returns
+    // to the checkpoint), 1 when done. Steps once per line built and once
+    // per column filled.
+    int ResampleChannels(int reference, long long start, double increment, double maxGap, int method,
+                         const std::vector<int>& sources, const std::vector<int>& outputs);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;

@@ -81,6 +81,15 @@ public:
 
     static constexpr int kMaxCount = 0x7fffffff;
 
+    // Hands the stored samples back (so a caller filling many columns can
+    // reuse their memory) and leaves the object empty.
+    void ReleaseSamples(std::vector<T>& x, std::vector<T>& y)
+    {
+        x = std::move(m_x);
+        y = std::move(m_y);
+        Clear();
+    }
+
     // The smallest number of samples a fit accepts.
     virtual int MinimumCount() const { return 1; }
 

@@ -8,13 +8,6 @@
 #include "CProcUnidimInterpolation.h"
 #include "libs/linedb/ZrChannel.h"
 
-namespace zrfill {
-bool IsValid(double value)
-{
-    return std::isfinite(value) && value != kNullValue;
-}
-} // namespace zrfill
-
 namespace {
 
 using zrfill::IsValid;
@@ -40,7 +33,7 @@ double EdgeSlope(double x0, double y0, double x1, double y1)
 // Fits `ip` on the samples at `positions` (the index when null) whose y and
 // position are valid. Returns the fit's result.
 template <typename Interp>
-int FitValid(Interp& ip, const double* positions, const double* y, int64_t n)
+int FitValid(Interp& ip, const double* positions, const double* y, int64_t n, ZrFillScratch* scratch = nullptr)
 {
     int64_t usable = 0;
     for (int64_t i = 0; i < n; ++i)
@@ -50,6 +43,12 @@ int FitValid(Interp& ip, const double* positions, const double* y, int64_t n)
         return 0;
     std::vector<double> xs;
     std::vector<double> ys;
+    if (scratch != nullptr) {
+        xs = std::move(scratch->x);
+        ys = std::move(scratch->y);
+        xs.clear();
+        ys.clear();
+    }
     xs.reserve(static_cast<size_t>(usable));
     ys.reserve(static_cast<size_t>(usable));
     for (int64_t i = 0; i < n; ++i) {
@@ -125,7 +124,8 @@ void FillArray(double* values, int count, int edgeFlag, int maxGap)
 // becomes the null value when `nullForUnfilled`, else keeps what `out` holds.
 template <typename Interp>
 void FillAgainstPositions(const double* x, const double* y, double* out, int64_t n, double maxGap,
-                          bool nullMeansNoLimit, bool nullForUnfilled, double rememberedStart)
+                          bool nullMeansNoLimit, bool nullForUnfilled, double rememberedStart,
+                          ZrFillScratch* scratch = nullptr)
 {
     int64_t first = 0;
     int64_t last = 0;
@@ -133,7 +133,17 @@ void FillAgainstPositions(const double* x, const double* y, double* out, int64_t
     if (first < 0)
         return;
     Interp ip;
-    const bool fitted = FitValid(ip, x, y, n) != 0;
+    const bool fitted = FitValid(ip, x, y, n, scratch) != 0;
+    // The samples go back to the scratch once the gaps are filled.
+    struct GiveBack {
+        Interp& ip;
+        ZrFillScratch* scratch;
+        ~GiveBack()
+        {
+            if (scratch != nullptr)
+                ip.ReleaseSamples(scratch->x, scratch->y);
+        }
+    } giveBack{ip, scratch};
     const bool noLimit = nullMeansNoLimit && maxGap == kNullValue;
     double remembered = rememberedStart;
     bool haveRemembered = IsPosition(remembered);
@@ -231,34 +241,78 @@ void WriteChanged(ZrChannel* column, const std::vector<double>& before, const st
             column->SetValue(static_cast<int>(i), after[i]);
 }
 
+// The channel form over columns held in memory: `x` the reference column's
+// values (null: positions are the indices), `y` the value column, `output`
+// the output column, changed in place and never grown.
+template <typename Interp>
+void FillColumnValues(const std::vector<double>* reference, const std::vector<double>& y, std::vector<double>& output,
+                      int edgeFlag, double maxGap, ZrFillScratch* scratch = nullptr)
+{
+    const int64_t n = static_cast<int64_t>(y.size());
+    if (n == 0)
+        return;
+    // The positions: the reference as it is when it is long enough (no
+    // copy), else padded with the null value (the index without one).
+    const auto positions = [reference](int64_t count, std::vector<double>& storage) -> const double* {
+        if (reference != nullptr && static_cast<int64_t>(reference->size()) >= count)
+            return reference->data();
+        storage.assign(static_cast<size_t>(count), kNullValue);
+        if (reference == nullptr) {
+            for (int64_t i = 0; i < count; ++i)
+                storage[static_cast<size_t>(i)] = static_cast<double>(i);
+        } else {
+            std::copy(reference->begin(), reference->end(), storage.begin());
+        }
+        return storage.data();
+    };
+    std::vector<double> xStorage;
+    const double* x = positions(n, xStorage);
+    if (static_cast<int64_t>(output.size()) >= n && &output != &y && reference != &output) {
+        // Indices outside first..last keep the output's own values: filled
+        // in place.
+        FillAgainstPositions<Interp>(x, y.data(), output.data(), n, maxGap, false, true, 0.0, scratch);
+    } else {
+        std::vector<double> result(static_cast<size_t>(n), kNullValue);
+        const size_t keep = std::min(output.size(), result.size());
+        std::copy(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(keep), result.begin());
+        FillAgainstPositions<Interp>(x, y.data(), result.data(), n, maxGap, false, true, 0.0, scratch);
+        // The output column holds only its own points; cells past its end
+        // are not written.
+        std::copy(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(keep), output.begin());
+    }
+    if (edgeFlag == 1) {
+        std::vector<double> xoStorage;
+        const double* xo = positions(static_cast<int64_t>(output.size()), xoStorage);
+        ExtrapolateEdgesRaw(xo, output.data(), static_cast<int64_t>(output.size()));
+    }
+}
+
 template <typename Interp>
 void FillChannel(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int edgeFlag, double maxGap)
 {
     if (value == nullptr || output == nullptr)
         return;
     const std::vector<double> y = value->GetChannelValues();
-    const int64_t n = static_cast<int64_t>(y.size());
-    if (n == 0)
+    if (y.empty())
         return;
-    const std::vector<double> x = PositionsFor(reference, n);
     const std::vector<double> before = output->GetChannelValues();
-    std::vector<double> result(static_cast<size_t>(n), kNullValue);
-    // Indices outside first..last keep the output's own values.
-    for (int64_t i = 0; i < n && i < static_cast<int64_t>(before.size()); ++i)
-        result[static_cast<size_t>(i)] = before[static_cast<size_t>(i)];
-    FillAgainstPositions<Interp>(x.data(), y.data(), result.data(), n, maxGap, false, true, 0.0);
-    // The output column holds only its own points; cells past its end are
-    // not written.
     std::vector<double> after = before;
-    const size_t common = std::min(after.size(), result.size());
-    std::copy(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(common), after.begin());
-    if (edgeFlag == 1) {
-        const std::vector<double> xo = PositionsFor(reference, static_cast<int64_t>(after.size()));
-        ExtrapolateEdgesRaw(xo.data(), after.data(), static_cast<int64_t>(after.size()));
+    if (reference != nullptr) {
+        const std::vector<double> x = reference->GetChannelValues();
+        FillColumnValues<Interp>(&x, y, after, edgeFlag, maxGap);
+    } else {
+        FillColumnValues<Interp>(nullptr, y, after, edgeFlag, maxGap);
     }
-    WriteChanged(output, before, after);
+    if (output->GetChannelDataStyle() == 0) {
+        // A numeric column is written whole, once: a fresh output column
+        // changes in nearly every cell.
+        if (!std::equal(before.begin(), before.end(), after.begin(), SameBits))
+            output->SetChannelData(after.data(), static_cast<int>(after.size()));
+    } else {
+        // A text column keeps the texts of the cells that do not change.
+        WriteChanged(output, before, after);
+    }
 }
-
 
 template <typename Interpolator>
 struct MethodTag {
@@ -385,6 +439,14 @@ void InterpolateChannelDummiesNearest(ZrChannel* reference, ZrChannel* value, Zr
                                       double maxGap)
 {
     InterpolateChannelDummies(ZrFillMethod::Nearest, reference, value, output, edgeFlag, maxGap);
+}
+
+void InterpolateColumnDummies(ZrFillMethod method, const std::vector<double>* reference, const std::vector<double>& value,
+                              std::vector<double>& output, int edgeFlag, double maxGap, ZrFillScratch* scratch)
+{
+    WithInterpolator(method, [&](auto tag) {
+        FillColumnValues<typename decltype(tag)::type>(reference, value, output, edgeFlag, maxGap, scratch);
+    });
 }
 
 void ExtrapolateChannelDummyEdges(ZrChannel* reference, ZrChannel* column)

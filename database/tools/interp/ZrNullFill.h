@@ -18,6 +18,7 @@
 //
 // Cost: one pass to collect the valid samples, one fit (linear in their
 // number), one evaluation (a bisection) per filled sample.
+#include <cmath>
 #include <vector>
 
 class ZrChannel;
@@ -29,7 +30,10 @@ inline constexpr double kNullValue = 4294967295.0;
 // The array form's "no limit" gap.
 inline constexpr int kNoGapLimit = 2147483647;
 // Valid: finite and not the null value.
-bool IsValid(double value);
+inline bool IsValid(double value)
+{
+    return std::isfinite(value) && value != kNullValue;
+}
 } // namespace zrfill
 
 // ---- array form ------------------------------------------------------------
@@ -71,8 +75,9 @@ void ExtrapolateDummyEdges(const std::vector<double>& x, std::vector<double>& y)
 // Reads x from `reference` (the index when it is null) and y from `value`,
 // and writes `output` at every index from the first to the last valid value
 // (valid values copied, gaps filled or null), then extrapolates the output
-// column's edges when `edgeFlag` is 1. Only cells whose value changes are
-// written. Null `value` or `output` does nothing.
+// column's edges when `edgeFlag` is 1. A numeric output column is written
+// whole, once, when anything changed; a text one only in the cells whose
+// value changes. Null `value` or `output` does nothing.
 void InterpolateChannelDummies(ZrFillMethod method, ZrChannel* reference, ZrChannel* value, ZrChannel* output,
                                int edgeFlag, double maxGap);
 void InterpolateChannelDummiesLinear(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int edgeFlag,
@@ -84,3 +89,15 @@ void InterpolateChannelDummiesAkima(ZrChannel* reference, ZrChannel* value, ZrCh
 void InterpolateChannelDummiesNearest(ZrChannel* reference, ZrChannel* value, ZrChannel* output, int edgeFlag,
                                       double maxGap);
 void ExtrapolateChannelDummyEdges(ZrChannel* reference, ZrChannel* column);
+// Memory the fills of many columns may share (one per thread): the fitted
+// samples are collected into it instead of fresh arrays.
+struct ZrFillScratch {
+    std::vector<double> x;
+    std::vector<double> y;
+};
+// The channel form over columns held in memory: `reference` the reference
+// column's values (null: the index), `value` the value column, `output` the
+// output column's values, changed in place (never grown) exactly as the
+// channel form would change the column.
+void InterpolateColumnDummies(ZrFillMethod method, const std::vector<double>* reference, const std::vector<double>& value,
+                              std::vector<double>& output, int edgeFlag, double maxGap, ZrFillScratch* scratch = nullptr);
