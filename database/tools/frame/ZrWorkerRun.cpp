@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <thread>
 
+#include "app/progress/ZrBusyGuard.h"
 #include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -26,7 +28,17 @@ bool WorkerStep(ZrDataBase& db, long long done, long long total)
 ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)>& work,
                            const ZrWorkerOptions& options)
 {
-    ZrToolRun run(db, options.busyKey);
+    std::optional<ZrToolRun> run;
+    std::optional<ZrBusyGuard> busy;
+    if (options.changesDatabase) {
+        run.emplace(db, options.busyKey);
+        for (const auto& [other, key] : options.alsoChanges)
+            if (other)
+                run->Include(*other, key);
+    } else if (options.busyKey) {
+        busy.emplace(options.busyKey);
+    }
+    const double scale = options.progressInPercent ? 0.01 : 1.0;
     CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
     db.SetProgress(0);
     std::atomic<bool> threw{false};
@@ -44,12 +56,13 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
     } catch (...) {
         // No thread could be started: nothing ran.
         CDlgProgressVastel::Close(dlg, 0);
-        run.Cancel();
+        if (run)
+            run->Cancel();
         return ZrWorkerResult::Cancelled;
     }
     // The UI thread only reads the three shared values until the worker ends.
     while (db.ProgressFinished() == 0) {
-        const double p = db.GetProgress();
+        const double p = db.GetProgress() * scale;
         const int percent = std::isfinite(p) ? static_cast<int>(std::clamp(p, 0.0, 1.0) * 100.0) : 0;
         dlg->SetPos(percent);
         if (options.onPoll)
@@ -65,10 +78,12 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
     CDlgProgressVastel::Close(dlg, cancelled ? 0 : 100);
     db.ProgressCancel(0);
     if (cancelled) {
-        run.Cancel();
+        if (run)
+            run->Cancel();
         return ZrWorkerResult::Cancelled;
     }
-    run.Commit();
+    if (run)
+        run->Commit();
     return ZrWorkerResult::Completed;
 }
 
