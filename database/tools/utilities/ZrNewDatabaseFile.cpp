@@ -32,6 +32,30 @@ QString NewFileSettings(const QString& path)
 
 } // namespace
 
+QString WithDatabaseExtension(const QString& name)
+{
+    if (name.endsWith(QLatin1String(".zdb"), Qt::CaseInsensitive))
+        return name;
+    return name + QStringLiteral(".zdb");
+}
+
+bool IsFitDatabaseFileName(const QString& name)
+{
+    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+    if (name.trimmed().isEmpty() || name.compare(QLatin1String(".zdb"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (const QChar c : name)
+        if (kForbidden.contains(c) || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString ForbiddenFileNameText()
+{
+    return NewFileMsg("File name cannot contains any of the following characters:\\ / : * ? < > |",
+                      "文件名不能包含下列任何字符：\\ / : * ? < > |");
+}
+
 ZrNewDatabaseFile::ZrNewDatabaseFile(CMainFrame* frame, const QString& target) : m_frame(frame)
 {
     // The file itself: renaming over a symbolic link would replace the link.

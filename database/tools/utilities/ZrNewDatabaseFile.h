@@ -25,6 +25,19 @@ class ZrDataBase;
 
 namespace zrtool {
 
+// ---- names typed for new databases -------------------------------------------
+
+// The name with ".zdb" added unless it ends in it (in any case).
+QString WithDatabaseExtension(const QString& name);
+// Whether a file name (already with its extension) may name a new database:
+// none of \ / : * ? " < > | nor a control character, and more than the
+// extension alone.
+bool IsFitDatabaseFileName(const QString& name);
+// "File name cannot contains any of the following characters:\ / : * ? < > |"
+QString ForbiddenFileNameText();
+
+// ---- the new file --------------------------------------------------------------
+
 class ZrNewDatabaseFile {
 public:
     // `frame` (may be null) holds the windows that may show the target.
