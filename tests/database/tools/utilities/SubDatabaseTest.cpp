@@ -11,6 +11,7 @@
 #include "database/tools/utilities/ZrUtilityTools.h"
 #include "libs/linedb/ProcessTools.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
+#include "tools/ZrSampleSurvey.h"
 
 namespace subdb_test {
 
@@ -276,6 +277,39 @@ TEST_F(SubDatabaseTest, ADatabaseWithoutCurrentLineGivesEmptyCombos)
     zr::ZrUiScript::ClearRecords();
     EXPECT_FALSE(dlg.OnOK());
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+}
+
+TEST_F(SubDatabaseTest, TheSelectedLinesOfTheSampleSurveyOpenAsANewDatabase)
+{
+    const QString path = folder + QStringLiteral("sample.zdb");
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleSurvey(path, error)) << error.toStdString();
+    CChildFrame* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    ZrDataBase* sample = w->GetDataBase();
+    ASSERT_GE(sample->GetLineCount(), 3);
+    for (int i = 0; i < sample->GetLineCount(); ++i)
+        sample->SelectLine(i, i == 0 || i == 2);
+    zr::InstallDatabaseCommands(*frame);
+    zr::InstallDatabaseUtilityTools();
+    zr::ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* dlg = qobject_cast<CDlgSubsetDatabase*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->NameEdit()->setText(QStringLiteral("selected"));
+        dlg->LineCombo()->setCurrentIndex(1);
+        dlg->MaskCombo()->setCurrentIndex(0);
+        return dlg->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(frame->OnCommand(zr::kCmdCreateSubDatabase));
+    CChildFrame* opened = WindowOf(folder + QStringLiteral("selected.zdb"));
+    ASSERT_NE(opened, nullptr);
+    ZrDataBase* sub = opened->GetDataBase();
+    ASSERT_EQ(sub->GetLineCount(), 2);
+    EXPECT_EQ(sub->GetLine(0)->GetLineFullName(), sample->GetLine(0)->GetLineFullName());
+    EXPECT_EQ(sub->GetLine(1)->GetLineFullName(), sample->GetLine(2)->GetLineFullName());
+    EXPECT_EQ(sub->GetLine(1)->GetPointCount(), sample->GetLine(2)->GetPointCount());
+    EXPECT_EQ(sub->GetChannelCount(), sample->GetChannelCount());
 }
 
 } // namespace subdb_test
