@@ -16,6 +16,10 @@
 // file and its window as they were, and no file of the run behind. A commit
 // that fails removes the new file and shows why.
 //
+// A work that builds the new database in a ZrDataBase of its own (SetDbPath
+// with TempPath(), then SaveFile) deletes that object before Commit: a
+// database still bound to the temporary name would keep a journal under it.
+//
 // UI thread only, except TempPath() which the work may read on its thread.
 #include <QString>
 
