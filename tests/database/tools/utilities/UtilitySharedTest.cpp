@@ -175,6 +175,31 @@ TEST_F(UtilitySharedTest, ANewFileReplacesTheTargetOnlyWhenCommitted)
     EXPECT_TRUE(FilesLike(QStringLiteral(".writing")).isEmpty());
 }
 
+TEST_F(UtilitySharedTest, ADatabaseBuiltInMemoryIsSavedUnderTheTemporaryNameAndSwappedIn)
+{
+    const QString target = folder + QStringLiteral("built.zdb");
+    {
+        zrtool::ZrNewDatabaseFile file(frame.get(), target);
+        EXPECT_TRUE(file.ConfirmReplace(QStringLiteral("q"), QStringLiteral("c")));
+        {
+            ZrDataBase built;
+            built.SetDbPath(file.TempPath());
+            built.SetCreateDateTime();
+            built.AddChannel(QStringLiteral("Z"), 0);
+            const int line = built.AddLine(4, QStringLiteral("Line"), QStringLiteral("1"));
+            const double z[4] = {1, 2, 3, 4};
+            built.GetLine(line)->GetChannel(0)->SetChannelData(z, 4);
+            ASSERT_TRUE(built.SaveFile());
+        }
+        EXPECT_FALSE(QFileInfo::exists(target));
+        ASSERT_TRUE(file.CommitQuietly()) << file.Error().toStdString();
+    }
+    EXPECT_TRUE(FilesLike(QStringLiteral(".writing")).isEmpty()) << FilesLike(QStringLiteral(".writing")).join(' ').toStdString();
+    CChildFrame* w = Open(target);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetDataBase()->GetLine(0)->GetPointCount(), 4);
+}
+
 TEST_F(UtilitySharedTest, AFailedCommitIsReportedAndLeavesTheOldFile)
 {
     const QString source = MakeDatabase(QStringLiteral("survey.zdb"));
