@@ -28,6 +28,7 @@
 #include "database/tools/selection/ZrMaskTools.h"
 #include "database/tools/statistics/ZrSummaryStatisticsTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
+#include "database/tools/utilities/ZrUtilityTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     zr::InstallColumnEditTools();
     zr::InstallColumnCopyTools();
     zr::InstallResampleTools();
+    zr::InstallDatabaseUtilityTools();
     zr::InstallSummaryStatisticsTools();
     zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });

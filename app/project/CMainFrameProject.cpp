@@ -69,7 +69,14 @@ bool CMainFrame::WriteProjectFile(const QString& path)
     const QString folder = ProjectDir().isEmpty() ? zr::FolderOf(path) : ProjectDir();
     QByteArray bytes;
     QString error;
-    if (!zr::ZrProjectFile::Compose(content, folder, bytes, error) || !zr::ZrProjectFile::Save(path, bytes, error)) {
+    if (!zr::ZrProjectFile::Compose(content, folder, bytes, error)) {
+        zr::ZrMessageBox::Warning(error, AppTitle(), this);
+        return false;
+    }
+    // Records that dialogs appended past the block of the open project file
+    // (the name last given to a new database) outlive the rewrite.
+    bytes += zr::ZrProjectFile::RecordsAfterBlock(m_projectPath.isEmpty() ? path : m_projectPath);
+    if (!zr::ZrProjectFile::Save(path, bytes, error)) {
         zr::ZrMessageBox::Warning(error, AppTitle(), this);
         return false;
     }

@@ -525,4 +525,24 @@ void ZrProjectFile::AppendMissing(const std::vector<ZrFileParam>& missing, ZrPro
     }
 }
 
+QByteArray ZrProjectFile::RecordsAfterBlock(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() <= kBlockSize
+        || file.size() > kMaxProjectBytes)
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    // The project text must end inside the block: its "[END]" line, then
+    // blanks only up to the block's end.
+    const QByteArray block = bytes.left(kBlockSize);
+    const qsizetype end = block.lastIndexOf("[END]");
+    if (end < 0)
+        return QByteArray();
+    for (qsizetype i = end + 5; i < block.size(); ++i)
+        if (block[i] != ' ' && block[i] != '\r' && block[i] != '\n')
+            return QByteArray();
+    const qsizetype first = bytes.indexOf('[', kBlockSize);
+    return first < 0 ? QByteArray() : bytes.mid(first);
+}
+
 } // namespace zr

@@ -146,6 +146,12 @@ public:
     // failure leaves the previous file as it was.
     static bool Save(const QString& path, const QByteArray& bytes, QString& error);
 
+    // The records appended past the block of the project file at `path`
+    // (from its first '[' past byte kBlockSize to its end), to be written
+    // after a new block; empty when there are none, the file cannot be read,
+    // or its project text itself runs past the block (it had no room).
+    static QByteArray RecordsAfterBlock(const QString& path);
+
     // Reads the project file at `path`, relative paths resolved against
     // `folder`. False, with a message naming the file, when it cannot be
     // opened or is damaged (binary, a line too long, too large, cut short

@@ -18,7 +18,8 @@
 #include "database/CDlgGridView.h"
 #include "database/frame/CChildFrame.h"
 #include "database/profile/CDlgChartView.h"
-#include "database/frame/CDlgDataBaseNew.h"
+#include "database/tools/utilities/CDlgDataBaseNew.h"
+#include "database/tools/utilities/ZrSecondDatabase.h"
 #include "database/lines/CDlgLineList.h"
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -490,8 +491,10 @@ int ZrDatabaseWindows::NewDatabase()
 
     // A window that has the file open is closed first (hidden ones too: the
     // file must not be replaced under an open database).
+    // Compared as files: another spelling of the same file is that file, and
+    // a name differing only in case is another file here.
     for (CChildFrame* w : CChildFrame::DatabaseFrames(*m_frame)) {
-        if (AbsolutePath(w->GetFilePath()).compare(path, Qt::CaseInsensitive) != 0)
+        if (!zrtool::IsSameFile(w->GetFilePath(), path))
             continue;
         if (ZrMessageBox::Show(overwrite, WindowsMsg("New Database", "新建数据库"), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::Warning, m_frame)

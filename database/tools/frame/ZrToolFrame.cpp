@@ -331,8 +331,25 @@ int OutputColumn(ZrDataBase& db, const QString& name, int dataStyle)
 ZrToolRun::ZrToolRun(ZrDataBase& db, const void* busyKey) : m_db(db)
 {
     if (busyKey)
-        m_busy = std::make_unique<ZrBusyGuard>(busyKey);
+        m_busy.push_back(std::make_unique<ZrBusyGuard>(busyKey));
     m_db.SetCheckpoint();
+}
+
+void ZrToolRun::Include(ZrDataBase& other, const void* busyKey)
+{
+    if (!m_open || &other == &m_db || std::find(m_others.begin(), m_others.end(), &other) != m_others.end())
+        return;
+    if (busyKey)
+        m_busy.push_back(std::make_unique<ZrBusyGuard>(busyKey));
+    other.SetCheckpoint();
+    m_others.push_back(&other);
+}
+
+std::vector<ZrDataBase*> ZrToolRun::Databases() const
+{
+    std::vector<ZrDataBase*> all{&m_db};
+    all.insert(all.end(), m_others.begin(), m_others.end());
+    return all;
 }
 
 ZrToolRun::~ZrToolRun()
@@ -370,7 +387,8 @@ void ZrToolRun::Commit()
     if (!m_open)
         return;
     m_open = false;
-    m_db.ClearCheckpoint();
+    for (ZrDataBase* db : Databases())
+        db->ClearCheckpoint();
 }
 
 void ZrToolRun::Cancel()
@@ -378,8 +396,10 @@ void ZrToolRun::Cancel()
     if (!m_open)
         return;
     m_open = false;
-    m_db.ResumeDB();
-    m_db.ClearCheckpoint();
+    for (ZrDataBase* db : Databases()) {
+        db->ResumeDB();
+        db->ClearCheckpoint();
+    }
 }
 
 void ZrStepper::Begin(const QString& caption, int delayMs)

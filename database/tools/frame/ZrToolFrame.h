@@ -176,6 +176,12 @@ int OutputColumn(ZrDataBase& db, const QString& name, int dataStyle = 0);
 // With a busy key (the database window's document) the document counts as
 // busy for the life of the run, so that no command of the window runs on it
 // while a progress step lets events through.
+//
+// A tool that also changes another database (one open in another window)
+// adds it with Include before writing to it: that database gets its own
+// checkpoint (and busy key), and Commit / Cancel end or resume it together
+// with the first one, so a cancel there keeps that window's earlier unsaved
+// edits too.
 class ZrToolRun {
 public:
     explicit ZrToolRun(ZrDataBase& db, const void* busyKey = nullptr);
@@ -183,13 +189,19 @@ public:
     ZrToolRun(const ZrToolRun&) = delete;
     ZrToolRun& operator=(const ZrToolRun&) = delete;
 
+    // Takes a checkpoint on `other` too (nothing when it is the run's own
+    // database or already included, or the run has ended).
+    void Include(ZrDataBase& other, const void* busyKey = nullptr);
     void Commit();
     void Cancel();
     bool IsOpen() const { return m_open; }
+    // The run's databases, its own first.
+    std::vector<ZrDataBase*> Databases() const;
 
 private:
     ZrDataBase& m_db;
-    std::unique_ptr<ZrBusyGuard> m_busy;
+    std::vector<ZrDataBase*> m_others;
+    std::vector<std::unique_ptr<ZrBusyGuard>> m_busy;
     bool m_open = true;
 };
 

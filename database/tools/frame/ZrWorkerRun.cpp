@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/progress/ZrBusyGuard.h"
 #include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -28,9 +29,20 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
                            const ZrWorkerOptions& options)
 {
     std::optional<ZrToolRun> ownRun;
-    ZrToolRun& run = options.run ? *options.run : ownRun.emplace(db, options.busyKey);
+    std::optional<ZrBusyGuard> busy;
+    ZrToolRun* run = options.run;
+    if (!run && options.changesDatabase)
+        run = &ownRun.emplace(db, options.busyKey);
+    else if (!run && options.busyKey)
+        busy.emplace(options.busyKey);
+    if (run)
+        for (const auto& [other, key] : options.alsoChanges)
+            if (other)
+                run->Include(*other, key);
+    const double scale = options.progressInPercent ? 0.01 : 1.0;
     if (options.prepare && !options.prepare(db)) {
-        run.Cancel();
+        if (run)
+            run->Cancel();
         return ZrWorkerResult::Cancelled;
     }
     CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
@@ -50,12 +62,13 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
     } catch (...) {
         // No thread could be started: nothing ran.
         CDlgProgressVastel::Close(dlg, 0);
-        run.Cancel();
+        if (run)
+            run->Cancel();
         return ZrWorkerResult::Cancelled;
     }
     // The UI thread only reads the three shared values until the worker ends.
     while (db.ProgressFinished() == 0) {
-        const double p = db.GetProgress();
+        const double p = db.GetProgress() * scale;
         const int percent = std::isfinite(p) ? static_cast<int>(std::clamp(p, 0.0, 1.0) * 100.0) : 0;
         dlg->SetPos(percent);
         if (options.onPoll)
@@ -71,11 +84,12 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
     CDlgProgressVastel::Close(dlg, cancelled ? 0 : 100);
     db.ProgressCancel(0);
     if (cancelled) {
-        run.Cancel();
+        if (run)
+            run->Cancel();
         return ZrWorkerResult::Cancelled;
     }
-    if (!options.run)
-        run.Commit();
+    if (run && !options.run)
+        run->Commit();
     return ZrWorkerResult::Completed;
 }
 

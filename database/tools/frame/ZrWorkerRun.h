@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 class ZrDataBase;
@@ -49,6 +51,16 @@ struct ZrWorkerOptions {
     // a cancel returns to its checkpoint and the caller commits it. Null: the
     // run opens and ends a tool run of its own.
     ZrToolRun* run = nullptr;
+
+    // False for work that only reads the database (writing a new file from
+    // it): no checkpoint is taken and a cancel resumes nothing.
+    bool changesDatabase = true;
+    // The work reports progress in percent (0..100) instead of a fraction.
+    bool progressInPercent = false;
+    // Other databases the work changes (with their windows' documents, may
+    // be null): each gets a checkpoint of the run and is resumed with the
+    // first on a cancel (see ZrToolRun::Include).
+    std::vector<std::pair<ZrDataBase*, const void*>> alsoChanges;
 };
 
 // Runs `work` on a worker thread over `db` with the progress dialog and waits

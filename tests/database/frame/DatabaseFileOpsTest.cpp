@@ -4,7 +4,7 @@
 
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/progress/ZrBusyGuard.h"
-#include "database/frame/CDlgDataBaseNew.h"
+#include "database/tools/utilities/CDlgDataBaseNew.h"
 
 #include <QLineEdit>
 

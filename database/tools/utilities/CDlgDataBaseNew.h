@@ -2,7 +2,10 @@
 // CDlgDataBaseNew: the "New Database" dialog. It asks for the new database's
 // file name and folder (the project folder unless "Browse" picks another),
 // makes sure the name ends in ".zdb" and holds no character a file name
-// cannot hold. It creates nothing: the caller creates the database at Path().
+// cannot hold, and records the accepted name in the project file (a
+// "[DataBaseCreate]" record past the project block) so that the next run
+// proposes it again. It creates nothing: the caller creates the database at
+// Path().
 #include <QString>
 
 #include "libs/dialogex/CZoralDialogEx.h"
@@ -29,11 +32,16 @@ public:
     // The name as it will be used: ".zdb" added unless it ends with it.
     static QString WithExtension(const QString& name);
 
-    // The name last accepted for a new database in a project, kept in the
-    // program's settings, so the next run proposes it again; empty when
-    // none. An empty project path means no project.
-    static QString RememberedName(const QString& projectPath);
-    static void RememberName(const QString& projectPath, const QString& name);
+    // The project file the record goes to: the open project's file, "" when
+    // no project is open.
+    static QString ProjectFilePath();
+    // The name of the last "[DataBaseCreate]" record past the project block
+    // of `projectFile`; "" when there is none (or no such file).
+    static QString ReadCreateRecord(const QString& projectFile);
+    // Appends a "[DataBaseCreate]" record naming `name` to `projectFile`
+    // (padding a file shorter than the project block first, so the record
+    // lies past it). False when the file cannot be written.
+    static bool AppendCreateRecord(const QString& projectFile, const QString& name);
 
 public slots:
     // Checks the name; closes with OK when it is fit. False (the dialog
