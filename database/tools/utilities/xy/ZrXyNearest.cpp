@@ -1,0 +1,191 @@
+#include "database/tools/utilities/xy/ZrXyNearest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "libs/linedb/ZrRecords.h"
+
+namespace zrtool {
+
+namespace {
+
+constexpr int kXyLeafSize = 8;
+// The scan's starting best distance: a point this far never counts.
+constexpr double kXyFarthest = 3.4e38;
+
+struct XyBuildPoint {
+    double x;
+    double y;
+    std::int64_t rank;
+    std::int64_t index;
+};
+
+bool XyUsable(double v)
+{
+    return v != ZR_NULL_VALUE && std::isfinite(v);
+}
+
+// A cell number computed in double and brought into [0, count - 1] before it
+// becomes an integer, so a far coordinate or a zero cell size cannot overflow.
+int XyCellOf(double offset, double cell, int count)
+{
+    if (!(cell > 0))
+        return 0;
+    double c = std::floor(offset / cell);
+    if (!(c >= 0))
+        c = 0;
+    if (c > count - 1)
+        c = count - 1;
+    return static_cast<int>(c);
+}
+
+} // namespace
+
+void ZrXyNearest::CellGrid(double minX, double maxX, double minY, double maxY, bool hasRange, double range,
+                           int& nx, int& ny, double& cellW, double& cellH)
+{
+    nx = ny = 100;
+    cellW = (maxX - minX) / 100;
+    cellH = (maxY - minY) / 100;
+    if (hasRange && range > cellW && cellW > cellH) {
+        cellW = cellH = range;
+        // range > width / 100 and range > height / 100: both below 100.
+        const double cx = std::trunc((maxX - minX) / range);
+        const double cy = std::trunc((maxY - minY) / range);
+        nx = cx >= 1 && cx < 100 ? static_cast<int>(cx) : (cx >= 100 ? 100 : 1);
+        ny = cy >= 1 && cy < 100 ? static_cast<int>(cy) : (cy >= 100 ? 100 : 1);
+    }
+}
+
+ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double>& ys, double range)
+{
+    m_hasRange = range >= 0 && range != ZR_NULL_VALUE && !std::isnan(range);
+    m_range = m_hasRange ? range : 0;
+    const std::size_t n = std::min(xs.size(), ys.size());
+    double minX = kXyFarthest, maxX = -kXyFarthest, minY = kXyFarthest, maxY = -kXyFarthest;
+    std::size_t usable = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!XyUsable(xs[i]) || !XyUsable(ys[i]))
+            continue;
+        ++usable;
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    if (usable == 0)
+        return;
+    int nx = 0, ny = 0;
+    double cellW = 0, cellH = 0;
+    CellGrid(minX, maxX, minY, maxY, m_hasRange, m_range, nx, ny, cellW, cellH);
+
+    std::vector<XyBuildPoint> pts;
+    pts.reserve(usable);
+    const auto total = static_cast<std::int64_t>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!XyUsable(xs[i]) || !XyUsable(ys[i]))
+            continue;
+        const int col = XyCellOf(std::fabs(xs[i] - minX), cellW, nx);
+        const int row = XyCellOf(std::fabs(ys[i] - minY), cellH, ny);
+        const std::int64_t cell = static_cast<std::int64_t>(row) * nx + col;
+        pts.push_back({xs[i], ys[i], cell * total + static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)});
+    }
+
+    // Build over the points, then keep them in tree order as plain arrays.
+    m_nodes.reserve(2 * (pts.size() / kXyLeafSize + 1));
+    // The recursive build reorders `pts` in place; copied afterwards.
+    struct Builder {
+        std::vector<XyBuildPoint>& p;
+        std::vector<Node>& nodes;
+        std::int32_t Build(std::int32_t first, std::int32_t last)
+        {
+            const auto id = static_cast<std::int32_t>(nodes.size());
+            nodes.push_back({0, -1, first, last});
+            if (last - first <= kXyLeafSize)
+                return id;
+            double lx = p[first].x, hx = lx, ly = p[first].y, hy = ly;
+            for (std::int32_t i = first + 1; i < last; ++i) {
+                lx = std::min(lx, p[i].x);
+                hx = std::max(hx, p[i].x);
+                ly = std::min(ly, p[i].y);
+                hy = std::max(hy, p[i].y);
+            }
+            if (hx - lx <= 0 && hy - ly <= 0)
+                return id; // all at one position: a leaf
+            const int axis = hx - lx >= hy - ly ? 0 : 1;
+            const std::int32_t mid = first + (last - first) / 2;
+            auto less = [axis](const XyBuildPoint& a, const XyBuildPoint& b) {
+                return axis == 0 ? a.x < b.x : a.y < b.y;
+            };
+            std::nth_element(p.begin() + first, p.begin() + mid, p.begin() + last, less);
+            const double split = axis == 0 ? p[mid].x : p[mid].y;
+            const std::int32_t left = Build(first, mid);
+            const std::int32_t right = Build(mid, last);
+            nodes[id] = {split, axis, left, right};
+            return id;
+        }
+    };
+    Builder builder{pts, m_nodes};
+    builder.Build(0, static_cast<std::int32_t>(pts.size()));
+    m_x.resize(pts.size());
+    m_y.resize(pts.size());
+    m_rank.resize(pts.size());
+    m_index.resize(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        m_x[i] = pts[i].x;
+        m_y[i] = pts[i].y;
+        m_rank[i] = pts[i].rank;
+        m_index[i] = pts[i].index;
+    }
+}
+
+void ZrXyNearest::search(std::int32_t nodeId, double qx, double qy, double gapX, double gapY, double& bestD,
+                         std::int64_t& bestRank, std::int32_t& bestPos) const
+{
+    // Every point below lies at least this far (the rounding of the
+    // differences is monotonic, so the bound holds in double too); equal is
+    // kept for the ties.
+    const double bound = std::sqrt(gapX * gapX + gapY * gapY);
+    if (bound > bestD || (m_hasRange && bound > m_range))
+        return;
+    const Node& node = m_nodes[static_cast<std::size_t>(nodeId)];
+    if (node.axis < 0) {
+        for (std::int32_t i = node.left; i < node.right; ++i) {
+            const double dx = m_x[i] - qx;
+            const double dy = m_y[i] - qy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (m_hasRange && d > m_range)
+                continue;
+            if (d < bestD || (d == bestD && bestPos >= 0 && m_rank[i] < bestRank)) {
+                bestD = d;
+                bestRank = m_rank[i];
+                bestPos = i;
+            }
+        }
+        return;
+    }
+    const double q = node.axis == 0 ? qx : qy;
+    const bool goLeft = q < node.split;
+    const std::int32_t nearChild = goLeft ? node.left : node.right;
+    const std::int32_t farChild = goLeft ? node.right : node.left;
+    const double farGap = goLeft ? node.split - q : q - node.split;
+    search(nearChild, qx, qy, gapX, gapY, bestD, bestRank, bestPos);
+    if (node.axis == 0)
+        search(farChild, qx, qy, std::max(gapX, farGap), gapY, bestD, bestRank, bestPos);
+    else
+        search(farChild, qx, qy, gapX, std::max(gapY, farGap), bestD, bestRank, bestPos);
+}
+
+std::int64_t ZrXyNearest::Find(double x, double y) const
+{
+    if (m_nodes.empty() || !XyUsable(x) || !XyUsable(y))
+        return -1;
+    double bestD = kXyFarthest;
+    std::int64_t bestRank = std::numeric_limits<std::int64_t>::max();
+    std::int32_t bestPos = -1;
+    search(0, x, y, 0, 0, bestD, bestRank, bestPos);
+    return bestPos < 0 ? -1 : m_index[static_cast<std::size_t>(bestPos)];
+}
+
+} // namespace zrtool
