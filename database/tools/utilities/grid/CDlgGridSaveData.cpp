@@ -103,6 +103,8 @@ CDlgGridSaveData::CDlgGridSaveData(CMainFrame* frame, const QStringList& grids, 
     m_direction->addItems({Lang("Horizontal (extracted from bottom to top)", "水平（自下而上提取）"),
                            Lang("Vertical (extracted from left to right)", "垂直（自左向右提取）"),
                            Lang("Custom Direction", "自定义方向")});
+    // Every direction's text reads in full.
+    m_direction->setMinimumContentsLength(40);
     m_angle = edit("LineAngle", 2317, Lang("Azimuth of the lines in degrees, clockwise from north",
                                            "测线方位角（度），自北顺时针"));
     addRow(Lang("Line Derection", "测线方向"), m_direction, m_angle);

@@ -100,3 +100,19 @@ TEST_F(XyDialog, BrowseOffersTheReferenceColumnsAndOkFillsTheNewColumn)
 }
 
 } // namespace xydialog_test
+
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/tools/utilities/xy/ZrXyGridTools.h"
+
+namespace xydialog_test {
+
+TEST(XyGridInstaller, HooksBothCommands)
+{
+    zr::InstallDatabaseXyGridTools();
+    EXPECT_TRUE(zr::HasDatabaseTool(zr::kCmdExtractByCoordinates));
+    EXPECT_TRUE(zr::HasFrameTool(zr::kCmdGridSaveAsData));
+    zr::SetDatabaseTool(zr::kCmdExtractByCoordinates, {});
+    zr::SetFrameTool(zr::kCmdGridSaveAsData, {});
+}
+
+} // namespace xydialog_test
