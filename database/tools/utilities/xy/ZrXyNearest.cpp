@@ -40,6 +40,23 @@ int XyCellOf(double offset, double cell, int count)
     return static_cast<int>(c);
 }
 
+// The largest squared distance whose square root does not exceed `d`: a
+// squared bound above it means a distance above `d` (sqrt is monotonic and
+// correctly rounded), so the search compares squares and takes a root only
+// for the points that may count.
+double XySquaredLimit(double d)
+{
+    if (!(d < kXyFarthest))
+        return std::numeric_limits<double>::infinity();
+    double t = d * d;
+    while (std::sqrt(t) > d)
+        t = std::nextafter(t, 0.0);
+    for (double up = std::nextafter(t, std::numeric_limits<double>::infinity()); std::sqrt(up) <= d;
+         up = std::nextafter(t, std::numeric_limits<double>::infinity()))
+        t = up;
+    return t;
+}
+
 } // namespace
 
 void ZrXyNearest::CellGrid(double minX, double maxX, double minY, double maxY, bool hasRange, double range,
@@ -62,6 +79,7 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
 {
     m_hasRange = range >= 0 && range != ZR_NULL_VALUE && !std::isnan(range);
     m_range = m_hasRange ? range : 0;
+    m_rangeLimit2 = m_hasRange ? XySquaredLimit(m_range) : std::numeric_limits<double>::infinity();
     const std::size_t n = std::min(xs.size(), ys.size());
     double minX = kXyFarthest, maxX = -kXyFarthest, minY = kXyFarthest, maxY = -kXyFarthest;
     std::size_t usable = 0;
@@ -98,14 +116,14 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
     struct Builder {
         std::vector<XyBuildPoint>& p;
         std::vector<Node>& nodes;
-        std::int32_t Build(std::int32_t first, std::int32_t last)
+        std::int64_t Build(std::int64_t first, std::int64_t last)
         {
-            const auto id = static_cast<std::int32_t>(nodes.size());
+            const auto id = static_cast<std::int64_t>(nodes.size());
             nodes.push_back({0, -1, first, last});
             if (last - first <= kXyLeafSize)
                 return id;
             double lx = p[first].x, hx = lx, ly = p[first].y, hy = ly;
-            for (std::int32_t i = first + 1; i < last; ++i) {
+            for (std::int64_t i = first + 1; i < last; ++i) {
                 lx = std::min(lx, p[i].x);
                 hx = std::max(hx, p[i].x);
                 ly = std::min(ly, p[i].y);
@@ -114,20 +132,20 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
             if (hx - lx <= 0 && hy - ly <= 0)
                 return id; // all at one position: a leaf
             const int axis = hx - lx >= hy - ly ? 0 : 1;
-            const std::int32_t mid = first + (last - first) / 2;
+            const std::int64_t mid = first + (last - first) / 2;
             auto less = [axis](const XyBuildPoint& a, const XyBuildPoint& b) {
                 return axis == 0 ? a.x < b.x : a.y < b.y;
             };
             std::nth_element(p.begin() + first, p.begin() + mid, p.begin() + last, less);
             const double split = axis == 0 ? p[mid].x : p[mid].y;
-            const std::int32_t left = Build(first, mid);
-            const std::int32_t right = Build(mid, last);
+            const std::int64_t left = Build(first, mid);
+            const std::int64_t right = Build(mid, last);
             nodes[id] = {split, axis, left, right};
             return id;
         }
     };
     Builder builder{pts, m_nodes};
-    builder.Build(0, static_cast<std::int32_t>(pts.size()));
+    builder.Build(0, static_cast<std::int64_t>(pts.size()));
     m_x.resize(pts.size());
     m_y.resize(pts.size());
     m_rank.resize(pts.size());
@@ -140,52 +158,58 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
     }
 }
 
-void ZrXyNearest::search(std::int32_t nodeId, double qx, double qy, double gapX, double gapY, double& bestD,
-                         std::int64_t& bestRank, std::int32_t& bestPos) const
+void ZrXyNearest::search(std::int64_t nodeId, double qx, double qy, double gapX, double gapY, XyBest& best) const
 {
     // Every point below lies at least this far (the rounding of the
     // differences is monotonic, so the bound holds in double too); equal is
     // kept for the ties.
-    const double bound = std::sqrt(gapX * gapX + gapY * gapY);
-    if (bound > bestD || (m_hasRange && bound > m_range))
+    if (gapX * gapX + gapY * gapY > best.limit2)
         return;
     const Node& node = m_nodes[static_cast<std::size_t>(nodeId)];
     if (node.axis < 0) {
-        for (std::int32_t i = node.left; i < node.right; ++i) {
+        for (std::int64_t i = node.left; i < node.right; ++i) {
             const double dx = m_x[i] - qx;
             const double dy = m_y[i] - qy;
-            const double d = std::sqrt(dx * dx + dy * dy);
+            const double d2 = dx * dx + dy * dy;
+            if (d2 > best.limit2)
+                continue;
+            const double d = std::sqrt(d2);
             if (m_hasRange && d > m_range)
                 continue;
-            if (d < bestD || (d == bestD && bestPos >= 0 && m_rank[i] < bestRank)) {
-                bestD = d;
-                bestRank = m_rank[i];
-                bestPos = i;
+            if (d < best.d || (d == best.d && best.pos >= 0 && m_rank[i] < best.rank)) {
+                const bool closer = d < best.d;
+                best.d = d;
+                best.rank = m_rank[i];
+                best.pos = i;
+                if (closer)
+                    best.limit2 = std::min(XySquaredLimit(d), m_rangeLimit2);
             }
         }
         return;
     }
     const double q = node.axis == 0 ? qx : qy;
     const bool goLeft = q < node.split;
-    const std::int32_t nearChild = goLeft ? node.left : node.right;
-    const std::int32_t farChild = goLeft ? node.right : node.left;
+    const std::int64_t nearChild = goLeft ? node.left : node.right;
+    const std::int64_t farChild = goLeft ? node.right : node.left;
     const double farGap = goLeft ? node.split - q : q - node.split;
-    search(nearChild, qx, qy, gapX, gapY, bestD, bestRank, bestPos);
+    search(nearChild, qx, qy, gapX, gapY, best);
     if (node.axis == 0)
-        search(farChild, qx, qy, std::max(gapX, farGap), gapY, bestD, bestRank, bestPos);
+        search(farChild, qx, qy, std::max(gapX, farGap), gapY, best);
     else
-        search(farChild, qx, qy, gapX, std::max(gapY, farGap), bestD, bestRank, bestPos);
+        search(farChild, qx, qy, gapX, std::max(gapY, farGap), best);
 }
 
 std::int64_t ZrXyNearest::Find(double x, double y) const
 {
     if (m_nodes.empty() || !XyUsable(x) || !XyUsable(y))
         return -1;
-    double bestD = kXyFarthest;
-    std::int64_t bestRank = std::numeric_limits<std::int64_t>::max();
-    std::int32_t bestPos = -1;
-    search(0, x, y, 0, 0, bestD, bestRank, bestPos);
-    return bestPos < 0 ? -1 : m_index[static_cast<std::size_t>(bestPos)];
+    XyBest best;
+    best.d = kXyFarthest;
+    best.rank = std::numeric_limits<std::int64_t>::max();
+    best.pos = -1;
+    best.limit2 = m_rangeLimit2;
+    search(0, x, y, 0, 0, best);
+    return best.pos < 0 ? -1 : m_index[static_cast<std::size_t>(best.pos)];
 }
 
 } // namespace zrtool

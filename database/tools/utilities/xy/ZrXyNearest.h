@@ -43,12 +43,17 @@ public:
 private:
     struct Node {
         double split;
-        std::int32_t axis;  // 0 x, 1 y, -1 leaf
-        std::int32_t left;  // child nodes, or for a leaf: first point
-        std::int32_t right; // for a leaf: end of its points
+        std::int64_t axis;  // 0 x, 1 y, -1 leaf
+        std::int64_t left;  // child nodes, or for a leaf: first point
+        std::int64_t right; // for a leaf: end of its points
     };
-    void search(std::int32_t node, double qx, double qy, double gapX, double gapY, double& bestD,
-                std::int64_t& bestRank, std::int32_t& bestPos) const;
+    struct XyBest {
+        double d;
+        std::int64_t rank;
+        std::int64_t pos;
+        double limit2; // squared distances above it cannot count
+    };
+    void search(std::int64_t node, double qx, double qy, double gapX, double gapY, XyBest& best) const;
 
     // Tree order.
     std::vector<double> m_x, m_y;
@@ -57,6 +62,7 @@ private:
     std::vector<Node> m_nodes;
     bool m_hasRange = false;
     double m_range = 0;
+    double m_rangeLimit2 = 0;
 };
 
 } // namespace zrtool
