@@ -1,7 +1,9 @@
 #include "database/tools/utilities/xy/ZrXyExtract.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "database/tools/interp/ZrNullFill.h"
@@ -12,6 +14,37 @@
 #include "libs/linedb/ZrRecords.h"
 
 namespace zrtool {
+
+namespace {
+
+// The chosen reference point of every position of a line; long lines are
+// shared among threads (the lookups are independent and read-only).
+std::vector<std::int64_t> XyFindAll(const ZrXyNearest& nearest, const std::vector<double>& xs,
+                                    const std::vector<double>& ys, int count)
+{
+    std::vector<std::int64_t> found(static_cast<std::size_t>(count), -1);
+    auto range = [&](int from, int to) {
+        for (int m = from; m < to; ++m)
+            found[static_cast<std::size_t>(m)] = nearest.Find(xs[m], ys[m]);
+    };
+    constexpr int kXyChunk = 4096;
+    const unsigned hardware = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const int threads = static_cast<int>(std::min<long long>(hardware, count / kXyChunk));
+    if (threads <= 1) {
+        range(0, count);
+        return found;
+    }
+    std::vector<std::thread> pool;
+    const int per = (count + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(range, std::min(count, t * per), std::min(count, (t + 1) * per));
+    range(0, std::min(count, per));
+    for (std::thread& th : pool)
+        th.join();
+    return found;
+}
+
+} // namespace
 
 QString XyOutputColumnName(const ZrDataBase& reference, const QString& columnName)
 {
@@ -92,10 +125,11 @@ int ExtractByCoordinates(ZrDataBase& target, ZrDataBase& reference, const ZrXyEx
         std::vector<double> ly = cy ? cy->GetChannelValues() : std::vector<double>{};
         lx.resize(static_cast<std::size_t>(p), ZR_NULL_VALUE);
         ly.resize(static_cast<std::size_t>(p), ZR_NULL_VALUE);
+        const std::vector<std::int64_t> found = XyFindAll(nearest, lx, ly, p);
         if (text) {
             std::vector<QString> result(static_cast<std::size_t>(p));
             for (int m = 0; m < p; ++m) {
-                const std::int64_t k = nearest.Find(lx[m], ly[m]);
+                const std::int64_t k = found[static_cast<std::size_t>(m)];
                 if (k >= 0)
                     result[m] = texts[static_cast<std::size_t>(k)];
             }
@@ -103,7 +137,7 @@ int ExtractByCoordinates(ZrDataBase& target, ZrDataBase& reference, const ZrXyEx
         } else {
             std::vector<double> result(static_cast<std::size_t>(p), ZR_NULL_VALUE);
             for (int m = 0; m < p; ++m) {
-                const std::int64_t k = nearest.Find(lx[m], ly[m]);
+                const std::int64_t k = found[static_cast<std::size_t>(m)];
                 if (k >= 0)
                     result[m] = values[static_cast<std::size_t>(k)];
             }

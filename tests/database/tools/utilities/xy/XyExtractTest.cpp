@@ -247,4 +247,50 @@ TEST_F(XyExtractWork, ReferenceMayBeTheTargetAndCancelStops)
     EXPECT_EQ(zrtool::ExtractByCoordinates(target, empty, p), -1);
 }
 
+// A long line is looked up in parallel: every point still gets the value
+// of its own nearest reference point.
+TEST(XyExtractLongLine, ParallelLookupsKeepEveryPointsOwnAnswer)
+{
+    ZrDataBase ref, target;
+    for (ZrDataBase* db : {&ref, &target}) {
+        db->AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
+        db->AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
+        db->AddChannel(QStringLiteral("V"), ZR_STYLE_NUMERIC);
+        db->SetXIndex(0);
+        db->SetYIndex(1);
+    }
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> lattice(0, 40);
+    auto fill = [&](ZrDataBase& db, int n, std::vector<double>& x, std::vector<double>& y) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            x.push_back(lattice(rng) * 0.5);
+            y.push_back(lattice(rng) * 0.25);
+            v[static_cast<size_t>(i)] = i;
+        }
+        const int l = db.AddLine(n, QStringLiteral("Line"), QStringLiteral("1"));
+        db.GetLine(l)->GetChannel(0)->SetChannelData(x.data(), n);
+        db.GetLine(l)->GetChannel(1)->SetChannelData(y.data(), n);
+        db.GetLine(l)->GetChannel(2)->SetChannelData(v.data(), n);
+        db.SelectLine(l, true);
+        db.SetIndex(0);
+    };
+    std::vector<double> rx, ry, tx, ty;
+    fill(ref, 600, rx, ry);
+    fill(target, 40000, tx, ty);
+    zrtool::ZrXyExtractParams p;
+    p.xColumn = 0;
+    p.yColumn = 1;
+    p.valueColumn = 2;
+    p.range = 0.3;
+    const int out = zrtool::ExtractByCoordinates(target, ref, p);
+    ASSERT_GE(out, 0);
+    const std::vector<double> got = target.GetLine(0)->GetChannel(out)->GetChannelValues();
+    ASSERT_EQ(got.size(), tx.size());
+    for (size_t i = 0; i < tx.size(); i += 7) {
+        const long long k = SlowNearest(rx, ry, 0.3, tx[i], ty[i]);
+        ASSERT_EQ(got[i], k < 0 ? kNull : static_cast<double>(k)) << i;
+    }
+}
+
 } // namespace xyextract_test
