@@ -111,6 +111,12 @@ int ExtractByCoordinates(ZrDataBase& target, ZrDataBase& reference, const ZrXyEx
     const int tx = target.GetXIndex();
     const int ty = target.GetYIndex();
     const int lines = target.GetLineCount();
+    // The lines' new values reach the journal together.
+    struct XyBulk {
+        ZrDataBase& db;
+        explicit XyBulk(ZrDataBase& d) : db(d) { db.BeginBulkChange(); }
+        ~XyBulk() { db.EndBulkChange(); }
+    } bulk(target);
     for (int l = 0; l < lines; ++l) {
         ZrLine* line = target.GetLine(l);
         if (line == nullptr || !line->GetLineSelect())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "libs/linedb/ZrRecords.h"
 
@@ -20,6 +21,15 @@ struct XyBuildPoint {
     std::int64_t rank;
     std::int64_t index;
 };
+
+// Nodes of a tree over `n` points: a leaf up to kXyLeafSize points, else a
+// node over the two halves.
+std::int64_t XyNodeCount(std::int64_t n)
+{
+    if (n <= kXyLeafSize)
+        return 1;
+    return 1 + XyNodeCount(n / 2) + XyNodeCount(n - n / 2);
+}
 
 bool XyUsable(double v)
 {
@@ -111,17 +121,19 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
     }
 
     // Build over the points, then keep them in tree order as plain arrays.
-    m_nodes.reserve(2 * (pts.size() / kXyLeafSize + 1));
-    // The recursive build reorders `pts` in place; copied afterwards.
+    // The tree's shape depends on the point count only (median splits down
+    // to leaves of at most kXyLeafSize), so every subtree's node range is
+    // known beforehand and the top subtrees are built side by side.
+    m_nodes.assign(static_cast<std::size_t>(XyNodeCount(static_cast<std::int64_t>(pts.size()))), Node{});
     struct Builder {
         std::vector<XyBuildPoint>& p;
         std::vector<Node>& nodes;
-        std::int64_t Build(std::int64_t first, std::int64_t last)
+        void Build(std::int64_t id, std::int64_t first, std::int64_t last, int parallelDepth)
         {
-            const auto id = static_cast<std::int64_t>(nodes.size());
-            nodes.push_back({0, -1, first, last});
-            if (last - first <= kXyLeafSize)
-                return id;
+            if (last - first <= kXyLeafSize) {
+                nodes[static_cast<std::size_t>(id)] = {0, -1, first, last};
+                return;
+            }
             double lx = p[first].x, hx = lx, ly = p[first].y, hy = ly;
             for (std::int64_t i = first + 1; i < last; ++i) {
                 lx = std::min(lx, p[i].x);
@@ -129,8 +141,6 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
                 ly = std::min(ly, p[i].y);
                 hy = std::max(hy, p[i].y);
             }
-            if (hx - lx <= 0 && hy - ly <= 0)
-                return id; // all at one position: a leaf
             const int axis = hx - lx >= hy - ly ? 0 : 1;
             const std::int64_t mid = first + (last - first) / 2;
             auto less = [axis](const XyBuildPoint& a, const XyBuildPoint& b) {
@@ -138,14 +148,21 @@ ZrXyNearest::ZrXyNearest(const std::vector<double>& xs, const std::vector<double
             };
             std::nth_element(p.begin() + first, p.begin() + mid, p.begin() + last, less);
             const double split = axis == 0 ? p[mid].x : p[mid].y;
-            const std::int64_t left = Build(first, mid);
-            const std::int64_t right = Build(mid, last);
-            nodes[id] = {split, axis, left, right};
-            return id;
+            const std::int64_t left = id + 1;
+            const std::int64_t right = left + XyNodeCount(mid - first);
+            nodes[static_cast<std::size_t>(id)] = {split, axis, left, right};
+            if (parallelDepth > 0 && last - first > 65536) {
+                std::thread side([&] { Build(left, first, mid, parallelDepth - 1); });
+                Build(right, mid, last, parallelDepth - 1);
+                side.join();
+            } else {
+                Build(left, first, mid, 0);
+                Build(right, mid, last, 0);
+            }
         }
     };
     Builder builder{pts, m_nodes};
-    builder.Build(0, static_cast<std::int64_t>(pts.size()));
+    builder.Build(0, 0, static_cast<std::int64_t>(pts.size()), 3);
     m_x.resize(pts.size());
     m_y.resize(pts.size());
     m_rank.resize(pts.size());

@@ -123,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(
                       XyFixtureCase{"allEqualXRange", 300, 30, 2.0, true, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A reference large enough that the tree is built on several threads.
+TEST(XyNearest, LargeReferenceAgreesWithTheCellScan)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> lattice(0, 600);
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 70000; ++i) { // above the parallel build threshold
+        xs.push_back(lattice(rng));
+        ys.push_back(lattice(rng) * 0.7);
+    }
+    for (double range : {-1.0, 2.0}) {
+        const zrtool::ZrXyNearest nearest(xs, ys, range);
+        for (int t = 0; t < 150; ++t) {
+            const double x = lattice(rng) + (t % 2 ? 0.5 : 0.0);
+            const double y = lattice(rng) * 0.7;
+            ASSERT_EQ(nearest.Find(x, y), SlowNearest(xs, ys, range, x, y)) << x << ", " << y;
+        }
+    }
+}
+
 // Where the old 100 x 100 cell search failed: a point two cells away within
 // the range is found, and the true nearest beats a farther one in the 3 x 3
 // block.
