@@ -1217,9 +1217,12 @@ bool ZrDataBase::flushPending(bool sync)
             ok = store.WriteLine(row);
         }
     }
+    // Rows and chunks are queued: they reach the journal by multi-row
+    // statements (a bulk change of many new lines writes hundreds of
+    // thousands of them), all before the transaction ends.
     for (const auto& row : m_pendingRows)
         if (ok)
-            ok = store.WriteSeries(*row);
+            ok = store.QueueSeries(*row);
     for (ZrChannel* ch : m_dirtyChannels) {
         if (!ok)
             break;
@@ -1234,17 +1237,14 @@ bool ZrDataBase::flushPending(bool sync)
                 const int n = std::min(kChunkValues, ch->m_count - begin);
                 int64_t id = -1;
                 if (ch->isText()) {
-                    if (!zrdb::TextChunkIsNull(ch->m_texts.data() + begin, n)) {
-                        const QByteArray utf8 = zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n);
-                        id = store.WriteChunk(utf8.constData(), utf8.size(), true);
-                    }
+                    if (!zrdb::TextChunkIsNull(ch->m_texts.data() + begin, n))
+                        id = store.QueueChunk(zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n), true);
                 } else if (!zrdb::NumericChunkIsNull(ch->m_values.data() + begin, n)) {
-                    if constexpr (std::endian::native == std::endian::little) {
-                        id = store.WriteChunk(ch->m_values.data() + begin, n * 8, false);
-                    } else {
-                        const QByteArray bytes = zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n);
-                        id = store.WriteChunk(bytes.constData(), bytes.size(), false);
-                    }
+                    // The values stay where they are until the write ends.
+                    if constexpr (std::endian::native == std::endian::little)
+                        id = store.QueueChunk(ch->m_values.data() + begin, n * 8, false);
+                    else
+                        id = store.QueueChunk(zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n), false);
                 }
                 if (id == 0) {
                     ok = false;
@@ -1266,9 +1266,10 @@ bool ZrDataBase::flushPending(bool sync)
             row.increment = ch->m_increment;
             row.count = ch->m_count;
             row.chunks = ch->m_chunks;
-            ok = store.WriteSeries(row);
+            ok = store.QueueSeries(row);
         }
     }
+    ok = ok && store.FlushQueued();
     if (ok) {
         for (int64_t id : m_releaseIds)
             store.ReleaseChunk(id);

@@ -30,6 +30,13 @@ bool RegisterRowSum(sqlite3* db);
 // as zr_rowsum(kind, ...) computed it when they were written.
 uint64_t RowSum(sqlite3_stmt* st, RowKind kind, int first, int count);
 
+// What zr_rowsum gives for a value chunk (bound as a text or a blob) and for
+// a series row (five integers and the chunk-id blob), computed without SQLite
+// for statements that bind the hash with the row.
+uint64_t DataRowSum(int64_t id, const void* data, int size, bool text);
+uint64_t SeriesRowSum(int64_t lineId, int64_t channelId, int fidStart, int increment, int count, const void* chunks,
+                      int size);
+
 // True when column `hcol` holds the hash of columns [first, first + count).
 bool RowSumMatches(sqlite3_stmt* st, RowKind kind, int first, int count, int hcol);
 

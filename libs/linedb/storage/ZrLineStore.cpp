@@ -15,6 +15,8 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <iterator>
+#include <string>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -1685,6 +1687,7 @@ bool LineStore::BeginWrite(bool sync)
         return false;
     if (m_inWrite)
         return true;
+    dropQueued();
     // The safety level can only change outside a transaction.
     m_syncWrite = sync;
     if (sync)
@@ -1708,6 +1711,14 @@ bool LineStore::EndWrite()
 {
     if (!m_inWrite)
         return false;
+    if (!FlushQueued()) {
+        setError(m_journal.LastError());
+        dropQueued();
+        m_journal.Exec("ROLLBACK");
+        m_inWrite = false;
+        endSync();
+        return false;
+    }
     const bool ok = m_journal.Exec("COMMIT");
     if (!ok) {
         setError(m_journal.LastError());
@@ -1726,6 +1737,7 @@ bool LineStore::EndWrite()
 
 void LineStore::AbortWrite()
 {
+    dropQueued();
     if (m_inWrite)
         m_journal.Exec("ROLLBACK");
     m_inWrite = false;
@@ -1756,9 +1768,206 @@ int64_t LineStore::WriteChunk(const void* data, int size, bool text)
     if (!st.Run())
         return 0;
     m_nextDataId = next;
-    m_sessionIds.insert(id);
+    noteSessionId(id);
     m_unsyncedBytes += size;
     return id;
+}
+
+// ---- queued writes -------------------------------------------------------------
+
+namespace {
+
+// Rows per multi-row statement: a full group, then smaller ones for the rest.
+constexpr int kQueueGroups[] = {64, 16, 4, 1};
+constexpr int kQueueRows = kQueueGroups[0];
+
+// "<head>(?,?,?),(?,?,?),..." for `rows` rows of `columns` values each.
+std::string queuedInsertSql(const char* head, int rows, int columns)
+{
+    std::string row = "(";
+    for (int c = 0; c < columns; ++c)
+        row += c ? ",?" : "?";
+    row += ")";
+    std::string sql = head;
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += ',';
+        sql += row;
+    }
+    return sql;
+}
+
+// The statement texts of one table, one per group size (built once).
+struct QueuedInsertTexts {
+    std::string text[std::size(kQueueGroups)];
+    QueuedInsertTexts(const char* head, int columns)
+    {
+        for (size_t g = 0; g < std::size(kQueueGroups); ++g)
+            text[g] = queuedInsertSql(head, kQueueGroups[g], columns);
+    }
+};
+
+const QueuedInsertTexts& queuedChunkSql()
+{
+    static const QueuedInsertTexts texts("INSERT INTO data(id, v, h) VALUES", 3);
+    return texts;
+}
+
+const QueuedInsertTexts& queuedSeriesSql()
+{
+    static const QueuedInsertTexts texts(
+        "INSERT OR REPLACE INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks, h) VALUES", 8);
+    return texts;
+}
+
+} // namespace
+
+int64_t LineStore::QueueChunk(const void* data, int size, bool text)
+{
+    if (!m_inWrite || m_queueFailed || size < 0)
+        return 0;
+    int64_t id = 0;
+    if (!TakeId(m_nextDataId, id)) {
+        setError(QStringLiteral("no value block ids are left"));
+        return 0;
+    }
+    m_queuedChunks.push_back({id, data, size, text, -1});
+    m_unsyncedBytes += size;
+    if (int(m_queuedChunks.size()) >= kQueueRows && !storeQueuedChunks())
+        return 0;
+    return id;
+}
+
+int64_t LineStore::QueueChunk(QByteArray payload, bool text)
+{
+    if (!m_inWrite || m_queueFailed)
+        return 0;
+    int64_t id = 0;
+    if (!TakeId(m_nextDataId, id)) {
+        setError(QStringLiteral("no value block ids are left"));
+        return 0;
+    }
+    const int size = int(payload.size());
+    m_queuedPayloads.push_back(std::move(payload));
+    m_queuedChunks.push_back({id, nullptr, size, text, int(m_queuedPayloads.size()) - 1});
+    m_unsyncedBytes += size;
+    if (int(m_queuedChunks.size()) >= kQueueRows && !storeQueuedChunks())
+        return 0;
+    return id;
+}
+
+bool LineStore::QueueSeries(const SeriesRow& s)
+{
+    if (!m_inWrite || m_queueFailed)
+        return false;
+    m_queuedSeries.push_back({s.lineId, s.channelId, s.fidStart, s.increment, s.count, m_queuedIds.size(),
+                              s.chunks.size()});
+    m_queuedIds.insert(m_queuedIds.end(), s.chunks.begin(), s.chunks.end());
+    if (int(m_queuedSeries.size()) >= kQueueRows)
+        return storeQueuedSeries();
+    return true;
+}
+
+bool LineStore::FlushQueued()
+{
+    if (m_queueFailed)
+        return false;
+    return storeQueuedChunks() && storeQueuedSeries();
+}
+
+void LineStore::dropQueued()
+{
+    m_queuedChunks.clear();
+    m_queuedPayloads.clear();
+    m_queuedSeries.clear();
+    m_queuedIds.clear();
+    m_queueFailed = false;
+}
+
+bool LineStore::storeQueuedChunks()
+{
+    if (m_queueFailed)
+        return false;
+    const QueuedInsertTexts& sql = queuedChunkSql();
+    const size_t n = m_queuedChunks.size();
+    size_t done = 0;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(m_journal, sql.text[g].c_str());
+            if (!st.IsValid()) {
+                m_queueFailed = true;
+                return false;
+            }
+            for (size_t r = 0; r < rows; ++r) {
+                const QueuedChunk& c = m_queuedChunks[done + r];
+                const void* data = c.owned >= 0 ? m_queuedPayloads[size_t(c.owned)].constData() : c.data;
+                const int pos = int(3 * r);
+                st.BindInt(pos + 1, c.id);
+                if (c.text)
+                    st.BindTextUtf8(pos + 2, static_cast<const char*>(data), c.size);
+                else
+                    st.BindBlob(pos + 2, data, c.size);
+                st.BindInt(pos + 3, static_cast<int64_t>(DataRowSum(c.id, data, c.size, c.text)));
+            }
+            if (!st.Run()) {
+                m_queueFailed = true;
+                return false;
+            }
+            for (size_t r = 0; r < rows; ++r)
+                noteSessionId(m_queuedChunks[done + r].id);
+            done += rows;
+        }
+    }
+    m_queuedChunks.clear();
+    m_queuedPayloads.clear();
+    return true;
+}
+
+bool LineStore::storeQueuedSeries()
+{
+    if (m_queueFailed)
+        return false;
+    const QueuedInsertTexts& sql = queuedSeriesSql();
+    const size_t n = m_queuedSeries.size();
+    // The chunk lists of every queued row, encoded as EncodeIds does.
+    std::vector<char> ids(m_queuedIds.size() * 8);
+    for (size_t i = 0; i < m_queuedIds.size(); ++i)
+        putLe64(ids.data() + 8 * i, static_cast<uint64_t>(m_queuedIds[i]));
+    size_t done = 0;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(m_journal, sql.text[g].c_str());
+            if (!st.IsValid()) {
+                m_queueFailed = true;
+                return false;
+            }
+            for (size_t r = 0; r < rows; ++r) {
+                const QueuedSeries& s = m_queuedSeries[done + r];
+                const char* blob = ids.data() + 8 * s.idsFirst;
+                const int bytes = int(8 * s.idsCount);
+                const int pos = int(8 * r);
+                st.BindInt(pos + 1, s.lineId);
+                st.BindInt(pos + 2, s.channelId);
+                st.BindInt(pos + 3, m_gen);
+                st.BindInt(pos + 4, s.fidStart);
+                st.BindInt(pos + 5, s.increment);
+                st.BindInt(pos + 6, s.count);
+                st.BindBlob(pos + 7, blob, bytes);
+                st.BindInt(pos + 8, static_cast<int64_t>(SeriesRowSum(s.lineId, s.channelId, s.fidStart,
+                                                                      s.increment, s.count, blob, bytes)));
+            }
+            if (!st.Run()) {
+                m_queueFailed = true;
+                return false;
+            }
+            done += rows;
+        }
+    }
+    m_queuedSeries.clear();
+    m_queuedIds.clear();
+    return true;
 }
 
 void LineStore::ReleaseChunk(int64_t id)
