@@ -210,6 +210,18 @@ uint64_t SeriesRowSum(int64_t lineId, int64_t channelId, int fidStart, int incre
     return rowSum(int(RowKind::Series), PlainValues{types, ints, ptrs, sizes}, 6);
 }
 
+uint64_t LineRowSum(int64_t id, const QByteArray& type, const QByteArray& number, int version, int flight,
+                    const QByteArray& date, int selected, int fidStart, int64_t master, int points)
+{
+    const int types[10] = {SQLITE_INTEGER, SQLITE_TEXT,    SQLITE_TEXT,    SQLITE_INTEGER, SQLITE_INTEGER,
+                           SQLITE_TEXT,    SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER};
+    const int64_t ints[10] = {id, 0, 0, version, flight, 0, selected, fidStart, master, points};
+    const void* const ptrs[10] = {nullptr, type.constData(), number.constData(), nullptr, nullptr,
+                                  date.constData(), nullptr, nullptr, nullptr, nullptr};
+    const int sizes[10] = {0, int(type.size()), int(number.size()), 0, 0, int(date.size()), 0, 0, 0, 0};
+    return rowSum(int(RowKind::Line), PlainValues{types, ints, ptrs, sizes}, 10);
+}
+
 bool RowSumMatches(sqlite3_stmt* st, RowKind kind, int first, int count, int hcol)
 {
     if (sqlite3_column_type(st, hcol) != SQLITE_INTEGER)

@@ -1813,6 +1813,14 @@ const QueuedInsertTexts& queuedChunkSql()
     return texts;
 }
 
+const QueuedInsertTexts& queuedLineSql()
+{
+    static const QueuedInsertTexts texts("INSERT OR REPLACE INTO lines(id, gen, type, number, version, flight, date, "
+                                         "selected, fid_start, master, points, h) VALUES",
+                                         12);
+    return texts;
+}
+
 const QueuedInsertTexts& queuedSeriesSql()
 {
     static const QueuedInsertTexts texts(
@@ -1858,13 +1866,28 @@ int64_t LineStore::QueueChunk(QByteArray payload, bool text)
 
 bool LineStore::QueueSeries(const SeriesRow& s)
 {
+    return QueueSeries(s.lineId, s.channelId, s.fidStart, s.increment, s.count, s.chunks);
+}
+
+bool LineStore::QueueSeries(int64_t lineId, int64_t channelId, int fidStart, int increment, int count,
+                            const std::vector<int64_t>& chunks)
+{
     if (!m_inWrite || m_queueFailed)
         return false;
-    m_queuedSeries.push_back({s.lineId, s.channelId, s.fidStart, s.increment, s.count, m_queuedIds.size(),
-                              s.chunks.size()});
-    m_queuedIds.insert(m_queuedIds.end(), s.chunks.begin(), s.chunks.end());
+    m_queuedSeries.push_back({lineId, channelId, fidStart, increment, count, m_queuedIds.size(), chunks.size()});
+    m_queuedIds.insert(m_queuedIds.end(), chunks.begin(), chunks.end());
     if (int(m_queuedSeries.size()) >= kQueueRows)
         return storeQueuedSeries();
+    return true;
+}
+
+bool LineStore::QueueLine(const LineRow& line)
+{
+    if (!m_inWrite || m_queueFailed)
+        return false;
+    m_queuedLines.push_back(line);
+    if (int(m_queuedLines.size()) >= kQueueRows)
+        return storeQueuedLines();
     return true;
 }
 
@@ -1872,11 +1895,12 @@ bool LineStore::FlushQueued()
 {
     if (m_queueFailed)
         return false;
-    return storeQueuedChunks() && storeQueuedSeries();
+    return storeQueuedChunks() && storeQueuedSeries() && storeQueuedLines();
 }
 
 void LineStore::dropQueued()
 {
+    m_queuedLines.clear();
     m_queuedChunks.clear();
     m_queuedPayloads.clear();
     m_queuedSeries.clear();
@@ -1967,6 +1991,59 @@ bool LineStore::storeQueuedSeries()
     }
     m_queuedSeries.clear();
     m_queuedIds.clear();
+    return true;
+}
+
+bool LineStore::storeQueuedLines()
+{
+    if (m_queueFailed)
+        return false;
+    const QueuedInsertTexts& sql = queuedLineSql();
+    const size_t n = m_queuedLines.size();
+    size_t done = 0;
+    std::vector<QByteArray> texts;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(m_journal, sql.text[g].c_str());
+            if (!st.IsValid()) {
+                m_queueFailed = true;
+                return false;
+            }
+            // The texts stay alive until the statement has run.
+            texts.clear();
+            texts.reserve(3 * rows);
+            for (size_t r = 0; r < rows; ++r) {
+                const LineRow& l = m_queuedLines[done + r];
+                texts.push_back(l.type.toUtf8());
+                texts.push_back(l.number.toUtf8());
+                texts.push_back(l.date.toUtf8());
+                const QByteArray& type = texts[texts.size() - 3];
+                const QByteArray& number = texts[texts.size() - 2];
+                const QByteArray& date = texts.back();
+                const int pos = int(12 * r);
+                st.BindInt(pos + 1, l.id);
+                st.BindInt(pos + 2, m_gen);
+                st.BindTextUtf8(pos + 3, type.constData(), int(type.size()));
+                st.BindTextUtf8(pos + 4, number.constData(), int(number.size()));
+                st.BindInt(pos + 5, l.version);
+                st.BindInt(pos + 6, l.flight);
+                st.BindTextUtf8(pos + 7, date.constData(), int(date.size()));
+                st.BindInt(pos + 8, l.selected);
+                st.BindInt(pos + 9, l.fidStart);
+                st.BindInt(pos + 10, l.master);
+                st.BindInt(pos + 11, l.points);
+                st.BindInt(pos + 12, static_cast<int64_t>(LineRowSum(l.id, type, number, l.version, l.flight, date,
+                                                                     l.selected, l.fidStart, l.master, l.points)));
+            }
+            if (!st.Run()) {
+                m_queueFailed = true;
+                return false;
+            }
+            done += rows;
+        }
+    }
+    m_queuedLines.clear();
     return true;
 }
 

@@ -300,6 +300,9 @@ public:
     int64_t QueueChunk(const void* data, int size, bool text);
     int64_t QueueChunk(QByteArray payload, bool text);
     bool QueueSeries(const SeriesRow& series);
+    bool QueueSeries(int64_t lineId, int64_t channelId, int fidStart, int increment, int count,
+                     const std::vector<int64_t>& chunks);
+    bool QueueLine(const LineRow& line);
     bool FlushQueued();
     int64_t NextDataId() const { return m_nextDataId; }
     void SetNextDataId(int64_t id) { m_nextDataId = id; }
@@ -385,11 +388,13 @@ private:
     };
     bool storeQueuedChunks();
     bool storeQueuedSeries();
+    bool storeQueuedLines();
     void dropQueued();
     std::vector<QueuedChunk> m_queuedChunks;
     std::vector<QByteArray> m_queuedPayloads;
     std::vector<QueuedSeries> m_queuedSeries;
     std::vector<int64_t> m_queuedIds;
+    std::vector<LineRow> m_queuedLines;
     bool m_queueFailed = false;
 
     QString m_error;

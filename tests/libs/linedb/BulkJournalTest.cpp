@@ -2,6 +2,8 @@
 // equal those SQLite computes, and a bulk change of many new lines reads back
 // from the journal exactly, whatever the number of rows per statement.
 #include <QFileInfo>
+#include <cstring>
+#include <span>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -61,6 +63,33 @@ TEST(BulkJournal, BoundHashesEqualSqlHashes)
                                                                blob.constData(), int(blob.size())))
             << s.line;
     }
+    struct Line {
+        int64_t id;
+        QString type, number, date;
+        int version, flight, selected, fid;
+        int64_t master;
+        int points;
+    };
+    for (const Line& l : {Line{1, QStringLiteral("Line"), QStringLiteral("10010"), QStringLiteral("2024/5/1"), 2, 7, 1,
+                               -3, 4, 100},
+                          Line{(int64_t(1) << 55), QString(), QString(), QString::fromUtf8("\xE6\xB5\x8B"), 0, 0, 0, 0, 0, 0}}) {
+        zrdb::SqlCached st(db, "SELECT zr_rowsum(3, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        st.BindInt(1, l.id);
+        st.BindText(2, l.type);
+        st.BindText(3, l.number);
+        st.BindInt(4, l.version);
+        st.BindInt(5, l.flight);
+        st.BindText(6, l.date);
+        st.BindInt(7, l.selected);
+        st.BindInt(8, l.fid);
+        st.BindInt(9, l.master);
+        st.BindInt(10, l.points);
+        ASSERT_EQ(st.Step(), SQLITE_ROW);
+        EXPECT_EQ(uint64_t(st.ColumnInt(0)),
+                  zrdb::LineRowSum(l.id, l.type.toUtf8(), l.number.toUtf8(), l.version, l.flight, l.date.toUtf8(),
+                                   l.selected, l.fid, l.master, l.points))
+            << l.id;
+    }
 }
 
 // Lines made in one bulk change, then read back from the journal (ResumeDB
@@ -111,6 +140,90 @@ TEST(BulkJournal, ManyNewLinesReadBackFromTheJournal)
         ASSERT_TRUE(reread.ReadFile(path));
         EXPECT_EQ(Dump(reread), written);
     }
+}
+
+} // namespace bulkjournal_test
+
+namespace bulkjournal_test {
+
+// Lines gathered from runs of a source line: every column, values and texts
+// unchanged, slots past a short column missing; steps per line and column;
+// refusals; the new lines reach the journal.
+TEST(BulkJournal, LinesOfPointsGatherEveryColumn)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("points.zdb"));
+    MakeSample(path, {2, 12});
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    // Column 1 of line 1 is shorter than its line; a value of -0.0 must keep its sign.
+    std::vector<double> shortColumn = {-0.0, 1.0 / 3.0, ZR_NULL_VALUE, 7.5};
+    ASSERT_TRUE(db.GetLine(1)->GetChannel(1)->SetChannelData(shortColumn.data(), 4));
+    const int columns = db.GetChannelCount();
+    using Runs = std::vector<LinePointRun>;
+    const std::vector<Runs> pieces = {{{2, 3}}, {{0, 1}, {10, 2}, {5, 1}}, {}, {{3, 3}}};
+    std::vector<std::span<const LinePointRun>> spans(pieces.begin(), pieces.end());
+    std::vector<std::pair<int, int>> steps;
+    std::vector<int> made;
+    const int before = db.GetLineCount();
+    ASSERT_EQ(db.AddLinesOfPoints(1, spans, made, [&](int p, int k) {
+        steps.emplace_back(p, k);
+        return true;
+    }), 1);
+    ASSERT_EQ(made, (std::vector<int>{before, before + 1, before + 2, before + 3}));
+    ASSERT_EQ(steps.size(), pieces.size() * size_t(columns));
+    EXPECT_EQ(steps[1], (std::pair<int, int>{1, 0}));
+    EXPECT_EQ(steps[pieces.size()], (std::pair<int, int>{0, 1}));
+    ZrLine* raw = db.GetLine(1);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        ZrLine* line = db.GetLine(made[p]);
+        EXPECT_TRUE(line->GetLineNo().isEmpty());
+        std::vector<int> points;
+        for (const LinePointRun& r : pieces[p])
+            for (int i = 0; i < r.count; ++i)
+                points.push_back(r.first + i);
+        ASSERT_EQ(line->GetPointCount(), int(points.size()));
+        for (int k = 0; k < columns; ++k) {
+            ZrChannel* from = raw->GetChannel(k);
+            ZrChannel* to = line->GetChannel(k);
+            ASSERT_EQ(to->GetChannelPointCount(), int(points.size()));
+            for (size_t i = 0; i < points.size(); ++i) {
+                if (from->GetChannelDataStyle() == ZR_STYLE_TEXT) {
+                    EXPECT_EQ(to->GetData(int(i)), from->GetData(points[i]));
+                } else {
+                    const double a = to->GetValue(int(i)), b = from->GetValue(points[i]);
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << p << " " << k << " " << i;
+                }
+            }
+        }
+    }
+    // From the journal again (a checkpoint set after the call, then resumed).
+    const QString written = Dump(db);
+    db.SetCheckpoint();
+    db.ResumeDB();
+    EXPECT_EQ(Dump(db), written);
+
+    // A step answering false stops the filling: the lines stay, the rest missing.
+    made.clear();
+    int calls = 0;
+    EXPECT_EQ(db.AddLinesOfPoints(0, spans, made, [&](int, int) { return ++calls < 3; }), 0);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(made.size(), pieces.size());
+    EXPECT_EQ(db.GetLine(made[3])->GetChannel(0)->GetValue(0), ZR_NULL_VALUE);
+
+    // Refusals: a bad source, a negative run, more points than a line holds.
+    const Runs negative = {{-1, 2}};
+    const Runs huge = {{0, 1 << 30}, {0, 1}};
+    const int count = db.GetLineCount();
+    EXPECT_EQ(db.AddLinesOfPoints(99, spans, made), -1);
+    EXPECT_TRUE(made.empty());
+    std::vector<std::span<const LinePointRun>> bad = {spans[0], negative};
+    EXPECT_EQ(db.AddLinesOfPoints(0, bad, made), -1);
+    EXPECT_EQ(made.size(), 1u);
+    bad = {huge};
+    EXPECT_EQ(db.AddLinesOfPoints(0, bad, made), -1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_EQ(db.GetLineCount(), count + 1);
 }
 
 } // namespace bulkjournal_test
