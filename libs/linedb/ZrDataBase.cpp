@@ -2158,9 +2158,17 @@ int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const L
     if (!made.empty())
         markLineOrderDirty();
     // Column by column, so that one source column at a time is read whole:
-    // a numeric column not in memory is read for this call only.
+    // a numeric column not in memory is read for this call only. The new
+    // channels are listed column by column first: the loops below then walk
+    // the list instead of every line's objects.
     std::vector<double> readValues;
     const size_t columns = std::min(raw->m_channels.size(), m_columns.size());
+    std::vector<ZrChannel*> outs(made.size() * columns);
+    for (size_t p = 0; p < made.size(); ++p) {
+        const ZrLine* line = m_lines[static_cast<size_t>(made[p])].get();
+        for (size_t k = 0; k < columns; ++k)
+            outs[k * made.size() + p] = line->m_channels[k].get();
+    }
     for (size_t k = 0; result == 1 && k < columns; ++k) {
         const ZrChannel* src = raw->m_channels[k].get();
         const bool text = src->isText();
@@ -2178,7 +2186,7 @@ int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const L
             values = readValues.data();
         }
         for (size_t p = 0; p < made.size(); ++p) {
-            ZrChannel* out = m_lines[static_cast<size_t>(made[p])]->m_channels[k].get();
+            ZrChannel* out = outs[k * made.size() + p];
             const int n = counts[p];
             size_t at = 0;
             if (text)
