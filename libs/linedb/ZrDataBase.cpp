@@ -2117,6 +2117,9 @@ int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const L
     std::vector<int> counts;
     made.reserve(pieces.size());
     counts.reserve(pieces.size());
+    m_lines.reserve(m_lines.size() + pieces.size());
+    m_dirtyLines.reserve(m_dirtyLines.size() + pieces.size());
+    m_dirtyChannels.reserve(m_dirtyChannels.size() + pieces.size() * m_columns.size());
     for (const std::span<const LinePointRun>& runs : pieces) {
         long long points = 0;
         bool valid = true;
