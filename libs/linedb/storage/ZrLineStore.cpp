@@ -1781,8 +1781,8 @@ namespace {
 constexpr int kQueueGroups[] = {64, 16, 4, 1};
 constexpr int kQueueRows = kQueueGroups[0];
 
-// "<head>(?,?,?),(?,?,?),..." for `rows` rows of `columns` values each.
-std::string queuedInsertSql(const char* head, int rows, int columns)
+// "<head>(?,?,?),(?,?,?),...<tail>" for `rows` rows of `columns` values each.
+std::string queuedInsertSql(const char* head, int rows, int columns, const char* tail)
 {
     std::string row = "(";
     for (int c = 0; c < columns; ++c)
@@ -1794,37 +1794,50 @@ std::string queuedInsertSql(const char* head, int rows, int columns)
             sql += ',';
         sql += row;
     }
-    return sql;
+    return sql + tail;
 }
 
 // The statement texts of one table, one per group size (built once).
+// A statement of many rows that may stop half-way ("OR ABORT", also what
+// "OR REPLACE" does for a NOT NULL column) keeps a copy of every page it
+// changes; with 64 KiB pages that copy would cost more than the rows. So
+// the statements fail without undoing their own rows ("OR FAIL": the whole
+// write is then rolled back anyway), and an existing key is overwritten by
+// "ON CONFLICT ... DO UPDATE" of every other column, which stores the same
+// row as "OR REPLACE" does.
 struct QueuedInsertTexts {
     std::string text[std::size(kQueueGroups)];
-    QueuedInsertTexts(const char* head, int columns)
+    QueuedInsertTexts(const char* head, int columns, const char* tail)
     {
         for (size_t g = 0; g < std::size(kQueueGroups); ++g)
-            text[g] = queuedInsertSql(head, kQueueGroups[g], columns);
+            text[g] = queuedInsertSql(head, kQueueGroups[g], columns, tail);
     }
 };
 
 const QueuedInsertTexts& queuedChunkSql()
 {
-    static const QueuedInsertTexts texts("INSERT INTO data(id, v, h) VALUES", 3);
+    static const QueuedInsertTexts texts("INSERT OR FAIL INTO data(id, v, h) VALUES", 3, "");
     return texts;
 }
 
 const QueuedInsertTexts& queuedLineSql()
 {
-    static const QueuedInsertTexts texts("INSERT OR REPLACE INTO lines(id, gen, type, number, version, flight, date, "
-                                         "selected, fid_start, master, points, h) VALUES",
-                                         12);
+    static const QueuedInsertTexts texts(
+        "INSERT OR FAIL INTO lines(id, gen, type, number, version, flight, date, selected, fid_start, master, "
+        "points, h) VALUES",
+        12,
+        " ON CONFLICT(id, gen) DO UPDATE SET type=excluded.type, number=excluded.number, "
+        "version=excluded.version, flight=excluded.flight, date=excluded.date, selected=excluded.selected, "
+        "fid_start=excluded.fid_start, master=excluded.master, points=excluded.points, h=excluded.h");
     return texts;
 }
 
 const QueuedInsertTexts& queuedSeriesSql()
 {
     static const QueuedInsertTexts texts(
-        "INSERT OR REPLACE INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks, h) VALUES", 8);
+        "INSERT OR FAIL INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks, h) VALUES", 8,
+        " ON CONFLICT(line_id, channel_id, gen) DO UPDATE SET fid_start=excluded.fid_start, "
+        "increment=excluded.increment, count=excluded.count, chunks=excluded.chunks, h=excluded.h");
     return texts;
 }
 
