@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -79,10 +80,13 @@ CDlgRefidDatabase::CDlgRefidDatabase(ZrDataBase* db, CDlgGridView* view, QWidget
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
+    buttons->button(QDialogButtonBox::Ok)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Renumber every line", "对所有测线重新编号"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
+    buttons->button(QDialogButtonBox::Cancel)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
     buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
+    buttons->button(QDialogButtonBox::Help)->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRefidDatabase::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgRefidDatabase::reject);

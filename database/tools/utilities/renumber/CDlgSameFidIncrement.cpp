@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "database/columns/ZrDialogText.h"
@@ -33,10 +34,13 @@ CDlgSameFidIncrement::CDlgSameFidIncrement(ZrDataBase* db, CDlgGridView* view, Q
     grid->addWidget(m_reference, 0, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
+    buttons->button(QDialogButtonBox::Ok)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Align every line to the reference column", "按参考列对齐所有测线"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
+    buttons->button(QDialogButtonBox::Cancel)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
     buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
+    buttons->button(QDialogButtonBox::Help)->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSameFidIncrement::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSameFidIncrement::reject);
@@ -44,6 +48,8 @@ CDlgSameFidIncrement::CDlgSameFidIncrement(ZrDataBase* db, CDlgGridView* view, Q
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
+    // The long caption reads whole in the title bar.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
     if (!m_db || !m_db->GetCurLine())
         return;
     zrtool::FillColumnCombo(m_reference, m_db);

@@ -216,6 +216,17 @@ TEST_F(ResampleDatabaseTest, CompletedRunReplacesTheOldFileAndNamesItForOpening)
     EXPECT_EQ(zrtooltest::Column(result, 0, "Val"), (std::vector<double>{0, 10, 20}));
     EXPECT_EQ(result.GetLineFullName(0), db.GetLineFullName(0));
     EXPECT_TRUE(Leftovers().isEmpty());
+
+    // A file that cannot be saved is a failure with its reason, not a result.
+    zrresdb::ResampleSpec spec;
+    spec.first = 0;
+    spec.second = 1;
+    spec.interval = 10;
+    QString failure;
+    const QString nowhere = folder + QStringLiteral("missing/x.zdb");
+    EXPECT_EQ(zrresdb::WriteResampledDatabase(db, spec, nowhere, nullptr, failure), -1);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 } // namespace resampledb_test
