@@ -12,7 +12,11 @@
 
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrRowLimit.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/utilities/renumber/CDlgRefidDatabase.h"
+#include "database/tools/utilities/renumber/CDlgSameFidIncrement.h"
+#include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
 #include "tests/database/ToolTestSupport.h"
 
 namespace renumber_test {
@@ -143,6 +147,42 @@ TEST_F(RenumberTest, CommonFiducialsTrimToTheReferenceAndSkipAnEmptyReference)
     EXPECT_EQ(db.GetLine(0)->GetChannel(1)->GetChannelIncrement(), 2);
     EXPECT_EQ(db.GetLine(1)->GetChannel(1)->GetChannelValues(), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(db.GetProgress(), 1.0);
+}
+
+TEST_F(RenumberTest, CancelledCommonFiducialsKeepTheEarlierEditAndCompletedOnesAreRemembered)
+{
+    ZrDataBase& db = Make({{{1, 2, 3}, {7, 8, 9}}, {{1, 2}, {3, 4}}}, {});
+    db.GetLine(0)->GetChannel(0)->SetChannelFidStart(1); // trims when it runs
+    db.GetLine(1)->GetChannel(1)->SetValue(0, 30);       // an unsaved edit kept
+    const auto before = zrtooltest::Snapshot(db);
+    {
+        CDlgSameFidIncrement dlg(&db);
+        dlg.SetProgressPoll([](CDlgProgressVastel& p) { p.OnCancel(); });
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_TRUE(dlg.WasCancelled());
+        EXPECT_EQ(zrtooltest::Snapshot(db), before);
+    }
+    CDlgSameFidIncrement dlg(&db);
+    dlg.ReferenceCombo()->setCurrentIndex(1);
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_FALSE(dlg.WasCancelled());
+    EXPECT_EQ(zrtool::ZrToolSettings(&db, QStringLiteral("DBCommonTools"), QStringLiteral("SameFidIncrement"))
+                  .Read(QStringLiteral("Reference")),
+              QStringLiteral("1"));
+    CDlgSameFidIncrement empty(nullptr);
+    EXPECT_FALSE(empty.OnOK());
+    EXPECT_TRUE(m_ui.Messages().contains(QStringLiteral("Please input the reference column!")));
+}
+
+TEST(ResampleDatabaseCommands, TheInstallerEnablesTheThreeCommands)
+{
+    for (int id : {33507, 32940, 32941})
+        zr::SetDatabaseTool(id, {});
+    zr::InstallResampleDatabaseTools();
+    for (int id : {33507, 32940, 32941})
+        EXPECT_TRUE(zr::HasDatabaseTool(id)) << id;
+    for (int id : {33507, 32940, 32941})
+        zr::SetDatabaseTool(id, {});
 }
 
 } // namespace renumber_test
