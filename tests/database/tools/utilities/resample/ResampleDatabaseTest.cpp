@@ -13,7 +13,9 @@
 #include <map>
 #include <vector>
 
+#include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/frame/ZrRowLimit.h"
+#include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
 #include "database/tools/utilities/resample/CDlgChannelReSample.h"
 #include "database/tools/utilities/resample/ZrResampleDatabase.h"
 #include "libs/linedb/ProcessTools.h"
@@ -83,6 +85,8 @@ protected:
     }
     void TearDown() override
     {
+        zr::SetDatabaseTool(33507, {});
+        zr::ZrModalDialog::SetRunner({});
         zr::ZrUiScript::ClearRecords();
         zr::ZrUiScript::SetScripted(false);
         DatabaseWindowTest::TearDown();
@@ -227,6 +231,33 @@ TEST_F(ResampleDatabaseTest, CompletedRunReplacesTheOldFileAndNamesItForOpening)
     EXPECT_EQ(zrresdb::WriteResampledDatabase(db, spec, nowhere, nullptr, failure), -1);
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST_F(ResampleDatabaseTest, TheCommandOpensTheNewDatabase)
+{
+    zr::InstallDatabaseCommands(*frame);
+    zr::InstallResampleDatabaseTools();
+    const QString source = folder + QStringLiteral("track.zdb");
+    zrtooltest::Build(source, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Val")},
+                      {{{0, 4, 12, 25}, {0, 0, 0, 0}, {0, 4, 12, 25}}});
+    CChildFrame* window = Open(source);
+    ASSERT_NE(window, nullptr);
+    frame->ActivateChildFrame(window);
+    zr::ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* dlg = qobject_cast<CDlgChannelReSample*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->SetProgress({});
+        dlg->XCombo()->setCurrentIndex(0);
+        dlg->YCombo()->setCurrentIndex(1);
+        dlg->ResampleCombo()->setCurrentIndex(3);
+        dlg->DistanceEdit()->setText(QStringLiteral("5"));
+        return dlg->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(frame->OnCommand(33507));
+    CChildFrame* opened = WindowOf(folder + QStringLiteral("track_Resample.zdb"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(zrtooltest::Column(*opened->GetDataBase(), 0, "Val"), (std::vector<double>{0, 5, 10, 15, 20, 25}));
 }
 
 } // namespace resampledb_test
