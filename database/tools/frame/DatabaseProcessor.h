@@ -357,6 +357,27 @@ public:
     int ResampleChannels(int reference, long long start, double increment, double maxGap, int method,
                          const std::vector<int>& sources, const std::vector<int>& outputs);
 
+    // ---- renumbering and common fiducials ----
+    // Renumbers every line on column `reference`, whose values (truncated
+    // toward zero) are sample numbers: every other column's samples move to
+    // the position of their number (of several with one number the one that
+    // sorts last by value, then fiducial, wins), numeric gaps are filled by
+    // `method` (0 linear, 1 cubic spline, 2 Akima, 3 nearest) up to `maxGap`
+    // samples, text columns move their texts (empty in the gaps); the
+    // reference becomes start, start + 1, ..., N - 1 and every column gets
+    // fiducial start `start` and increment `increment`. A line whose
+    // reference holds no number stays as it is. Every line is checked first:
+    // a negative number or a line past the row limit gives -1 with
+    // FailureText and nothing changed. Steps once per column written; 0 on a
+    // cancel (the caller returns to its checkpoint), else 1.
+    int RefidDatabase(int reference, int start, int increment, int maxGap, int method);
+    // Trims every column of each line to the fiducial range of column
+    // `reference` and gives it that column's fiducial start and increment.
+    // A line whose reference column holds no sample stays as it is. Runs on
+    // a worker: progress through SetProgress, stops (returning false) once
+    // ProgressCancel is set; true when every line was done.
+    bool SameFidIncrement(int reference);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;
