@@ -29,6 +29,7 @@
 #include "database/tools/statistics/ZrSummaryStatisticsTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "database/tools/utilities/ZrUtilityTools.h"
+#include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     zr::InstallColumnCopyTools();
     zr::InstallResampleTools();
     zr::InstallDatabaseUtilityTools();
+    zr::InstallResampleDatabaseTools();
     zr::InstallSummaryStatisticsTools();
     zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
