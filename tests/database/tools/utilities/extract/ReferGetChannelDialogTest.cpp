@@ -134,4 +134,34 @@ TEST_F(ReferGetChannelDialogTest, OnePairAndOneColumnTakeTheNearestValueElseTheE
     EXPECT_EQ(again.ExtractCombo()->currentIndex(), 0);
 }
 
+TEST_F(ReferGetChannelDialogTest, CancelAndAnInvalidReferenceLeaveTheDatabaseAsItWas)
+{
+    {
+        // The user cancels in the progress window.
+        CDlgReferGetChannel dlg(&active, nullptr, nullptr);
+        zr::ZrToolProgress progress;
+        progress.step = [](long long done, long long) { return done == 0; };
+        dlg.SetProgress(progress);
+        ChooseReference(dlg);
+        dlg.ExtractCombo()->setCurrentIndex(0);
+        dlg.SetExtractList({1, 2});
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_TRUE(dlg.WasCancelled());
+        EXPECT_EQ(active.GetChannelIndex(QStringLiteral("Survey2_Mag")), -1);
+        EXPECT_EQ(active.GetChannelIndex(QStringLiteral("Survey2_Name")), -1);
+    }
+    {
+        // Nearest value against a reference column without a valid value
+        // (the text column Name read as numbers).
+        CDlgReferGetChannel dlg(&active, nullptr, nullptr);
+        ChooseReference(dlg);
+        dlg.NewOneCombo()->setCurrentIndex(3);
+        dlg.ExtractCombo()->setCurrentIndex(2);
+        zr::ZrUiScript::ClearRecords();
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages().value(0), QStringLiteral("The reference column data is invalid!"));
+        EXPECT_EQ(active.GetChannelIndex(QStringLiteral("Survey2_Mag")), -1);
+    }
+}
+
 } // namespace refergetdlg_test
