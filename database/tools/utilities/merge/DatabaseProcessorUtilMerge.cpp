@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
@@ -72,16 +73,20 @@ bool MergeColumnRows(ZrChannel* target, const ZrChannel* source, long long from,
     // A target column still empty needs no read.
     const bool keepTarget = target->GetChannelPointCount() > 0;
     if (numeric) {
-        const std::vector<double> src = source->GetChannelValues();
-        std::vector<double> out = keepTarget ? target->GetChannelValues() : std::vector<double>();
-        if (static_cast<long long>(out.size()) < end)
-            out.resize(size_t(end), ZR_NULL_VALUE);
-        const long long have = std::min<long long>(n, static_cast<long long>(src.size()));
-        if (from < have)
-            std::copy(src.begin() + from, src.begin() + have, out.begin() + (from + offset));
-        for (long long r = std::max(from, have); r < n; ++r)
-            out[size_t(r + offset)] = ZR_NULL_VALUE;
-        return target->SetChannelData(out.data(), int(out.size()));
+        // One buffer filled in place, left uninitialised where it is
+        // written: the target's rows before the copied ones, the source's
+        // rows, then the target's rows after them (rows past either
+        // channel's end read missing).
+        const long long size = std::max(end, static_cast<long long>(target->GetChannelPointCount()));
+        auto out = std::make_unique_for_overwrite<double[]>(size_t(size));
+        const long long start = from + offset;
+        if (start > 0 && target->GetValueRange(0, int(start), out.get()) != int(start))
+            return false;
+        if (source->GetValueRange(int(from), int(n - from), out.get() + start) != int(n - from))
+            return false;
+        if (size > end && target->GetValueRange(int(end), int(size - end), out.get() + end) != int(size - end))
+            return false;
+        return target->SetChannelData(out.get(), int(size));
     }
     const std::vector<QString> src = source->GetChannelTexts();
     std::vector<QString> out = keepTarget ? target->GetChannelTexts() : std::vector<QString>();
@@ -142,12 +147,17 @@ int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, un
     if (!m_db || mode < kMergeKeep || mode > kMergeAppendMerge)
         return 0;
     ZrDataBase& raw = *m_db;
-    // Many lines and columns are made: they reach the journal together.
-    struct BulkScope {
+    // The lines and columns a source needs are made first, reaching the
+    // journal together (each AddLine would otherwise write the whole line
+    // order); the values are written afterwards, outside the bulk, where
+    // whole columns stay in memory without a second copy at its end.
+    struct MergeBulkScope {
         ZrDataBase& db;
-        explicit BulkScope(ZrDataBase& d) : db(d) { db.BeginBulkChange(); }
-        ~BulkScope() { db.EndBulkChange(); }
-    } bulk(raw);
+        explicit MergeBulkScope(ZrDataBase& d) : db(d) { db.BeginBulkChange(); }
+        ~MergeBulkScope() { db.EndBulkChange(); }
+        MergeBulkScope(const MergeBulkScope&) = delete;
+        MergeBulkScope& operator=(const MergeBulkScope&) = delete;
+    };
 
     if (raw.IsEmptyDb() && raw.GetLineCount() > 0)
         raw.DeleteLine(0, 1);
@@ -171,6 +181,7 @@ int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, un
                     channels.push_back(c);
         }
 
+        auto bulk = std::make_unique<MergeBulkScope>(raw);
         // Column pass.
         ZrLine* sourceLine = src->GetCurLine();
         if (!sourceLine && src->GetLineCount() > 0)
@@ -239,6 +250,7 @@ int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, un
         for (int i = raw.GetLineCount() - 1; i >= 0; --i)
             lineOf[raw.GetLineFullName(i)] = i;
         const long long total = static_cast<long long>(lines.size());
+        std::vector<int> targets(size_t(total), -1);
         for (long long k = 0; k < total; ++k) {
             const int j = lines[size_t(k)];
             ZrLine* from = src->GetLine(j);
@@ -280,7 +292,17 @@ int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, un
             const QString targetName = raw.GetLineFullName(target);
             if (!lineOf.contains(targetName))
                 lineOf.insert(targetName, target);
-            if (!MergeLineData(raw.GetLine(target), from, columnMap, channels, mode))
+            targets[size_t(k)] = target;
+        }
+        bulk.reset();
+
+        // Value pass, in the same order: a later source line of an earlier
+        // one's name lands on the rows that one left.
+        for (long long k = 0; k < total; ++k) {
+            if (targets[size_t(k)] < 0)
+                continue;
+            if (!MergeLineData(raw.GetLine(targets[size_t(k)]), src->GetLine(lines[size_t(k)]), columnMap, channels,
+                               mode))
                 return 0;
             if (m_stepper && !m_stepper->Step(v * total + k + 1, total * sourceCount))
                 return 0;
