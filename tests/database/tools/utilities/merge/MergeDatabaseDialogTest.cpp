@@ -5,11 +5,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "database/tools/utilities/merge/CDlgMergeDatabase.h"
 #include "database/tools/utilities/merge/CDlgMergeDatabase_List.h"
 #include "database/tools/utilities/merge/ZrMergeDatabaseRun.h"
+#include "database/tools/utilities/merge/ZrMergeDatabaseTool.h"
+#include "database/commands/ZrDatabaseCommands.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 namespace mergedlg_test {
@@ -182,6 +186,58 @@ TEST_F(MergeDatabaseDialogTest, DialogRefusesTheRawDatabaseUnderAnySpellingAndMe
     EXPECT_EQ(again.RawFolder(), folder);
     EXPECT_EQ(again.MergeList(), QStringList{srcPath});
     EXPECT_EQ(again.LineCombo()->currentIndex(), 1);
+}
+
+TEST_F(MergeDatabaseDialogTest, UnreadableSourceIsToldAndTheOthersMerge)
+{
+    const QString rawPath = MakeDatabase(QStringLiteral("raw.zdb"));
+    const QString srcPath = MakeSource(QStringLiteral("src.zdb"));
+    const QString junk = folder + QStringLiteral("junk.zdb");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    CChildFrame* launching = Open(srcPath);
+    ASSERT_NE(launching, nullptr);
+    zrmergedb::MergeRequest request{rawPath, {junk, srcPath}, 1, 1, 2};
+    EXPECT_EQ(zrmergedb::RunDatabaseMerge(frame.get(), *launching->GetDataBase(), nullptr, request, {}, nullptr),
+              zrmergedb::MergeEnd::Merged);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{QStringLiteral("Unsupported data file!")});
+    ZrDataBase saved;
+    ASSERT_TRUE(saved.ReadFile(rawPath));
+    EXPECT_EQ(saved.GetLineCount(), 6);
+
+    zr::InstallDatabaseMergeTool();
+    EXPECT_TRUE(zr::HasDatabaseTool(zr::kCmdMergeDatabases));
+}
+
+// Every label and button reads whole in English and Chinese (the window
+// pictures go to ZR_GRAB_DIR when it is set).
+TEST_F(MergeDatabaseDialogTest, EveryTextFitsInBothLanguages)
+{
+    CChildFrame* launching = Open(MakeSource(QStringLiteral("src.zdb")));
+    ASSERT_NE(launching, nullptr);
+    for (int language : {1, 0}) {
+        zr::SetLanguage(language);
+        CDlgMergeDatabase dlg(launching->GridView(), launching->GetDataBase(), frame.get());
+        CDlgMergeDatabase_List list(dlg.OpenPaths(), {});
+        for (QDialog* d : {static_cast<QDialog*>(&dlg), static_cast<QDialog*>(&list)}) {
+            d->adjustSize();
+            d->show();
+            QCoreApplication::processEvents();
+            for (QLabel* label : d->findChildren<QLabel*>())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            for (QPushButton* button : d->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            const QString dir = qEnvironmentVariable("ZR_GRAB_DIR");
+            if (!dir.isEmpty())
+                d->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, d->metaObject()->className()).arg(language));
+            d->hide();
+        }
+    }
+    zr::SetLanguage(1);
 }
 
 } // namespace mergedlg_test
