@@ -98,38 +98,31 @@ bool MergeColumnRows(ZrChannel* target, const ZrChannel* source, long long from,
     return target->SetChannelTexts(out);
 }
 
-} // namespace
-
-int DatabaseProcessor::MergeLineData(ZrLine* target, ZrLine* source, const std::vector<int>& columnMap,
-                                     const std::vector<int>& channels, int mode)
+// The rows of one line: column i of `channels` goes into raw column
+// targets[i] (-1: none), rows P.. only where `kept[i]` in mode "Merge".
+int MergeLineColumns(ZrLine* target, ZrLine* source, const std::vector<int>& targets, const std::vector<char>& kept,
+                     const std::vector<int>& channels, int mode, QString& failure, ZrDataBase* db)
 {
-    m_failure.clear();
-    if (!target || !source || columnMap.size() != channels.size() || mode < kMergeKeep || mode > kMergeAppendMerge)
-        return 0;
     const long long p = target->GetPointCount();
     const long long n = source->GetPointCount();
-    const long long rows = mode == kMergeAppendMerge ? p + n : std::max(p, n);
+    const long long rows = mode == DatabaseProcessor::kMergeAppendMerge ? p + n : std::max(p, n);
     if (!zrtool::RowsWithinLimit(rows)) {
-        m_failure = zrtool::RowLimitText(target->GetLineFullName());
+        failure = zrtool::RowLimitText(target->GetLineFullName());
         return 0;
     }
     for (size_t i = 0; i < channels.size(); ++i) {
         ZrChannel* from = source->GetChannel(channels[i]);
-        if (!from)
-            continue;
-        const bool kept = columnMap[i] < 0;
-        const int column = kept ? target->GetChannelIndex(from->GetChannelName()) : columnMap[i];
-        ZrChannel* to = target->GetChannel(column);
-        if (!to)
+        ZrChannel* to = target->GetChannel(targets[i]);
+        if (!from || !to)
             continue;
         long long first = 0;
         long long offset = 0;
-        if (mode == kMergeKeep && kept)
+        if (mode == DatabaseProcessor::kMergeKeep && kept[i])
             first = p;
-        else if (mode == kMergeAppendMerge)
+        else if (mode == DatabaseProcessor::kMergeAppendMerge)
             offset = p;
         if (!MergeColumnRows(to, from, first, n, offset)) {
-            m_failure = m_db ? m_db->GetLastError() : QString();
+            failure = db ? db->GetLastError() : QString();
             return 0;
         }
     }
@@ -138,6 +131,26 @@ int DatabaseProcessor::MergeLineData(ZrLine* target, ZrLine* source, const std::
     if (now < rows)
         target->InsertRow(int(now), int(rows - now));
     return 1;
+}
+
+} // namespace
+
+int DatabaseProcessor::MergeLineData(ZrLine* target, ZrLine* source, const std::vector<int>& columnMap,
+                                     const std::vector<int>& channels, int mode)
+{
+    m_failure.clear();
+    if (!target || !source || columnMap.size() != channels.size() || mode < kMergeKeep || mode > kMergeAppendMerge)
+        return 0;
+    std::vector<int> targets(columnMap);
+    std::vector<char> kept(columnMap.size(), 0);
+    for (size_t i = 0; i < channels.size(); ++i) {
+        if (columnMap[i] >= 0)
+            continue;
+        kept[i] = 1;
+        ZrChannel* from = source->GetChannel(channels[i]);
+        targets[i] = from ? target->GetChannelIndex(from->GetChannelName()) : -1;
+    }
+    return MergeLineColumns(target, source, targets, kept, channels, mode, m_failure, m_db);
 }
 
 int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, unsigned lineChoice,
@@ -244,6 +257,16 @@ int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, un
             names = MergeColumnTable(raw);
         }
 
+        // The raw column of every transferred column, found once.
+        std::vector<int> rawColumns(columnMap);
+        std::vector<char> kept(columnMap.size(), 0);
+        for (size_t i = 0; i < channels.size(); ++i) {
+            if (columnMap[i] >= 0)
+                continue;
+            kept[i] = 1;
+            rawColumns[i] = names.value(src->GetChannelName(channels[i]).toLower(), -1);
+        }
+
         // Line pass: full name -> first raw line of that name.
         QHash<QString, int> lineOf;
         lineOf.reserve(raw.GetLineCount() + int(lines.size()));
@@ -301,8 +324,8 @@ int DatabaseProcessor::MergeDatabase(const std::vector<ZrDataBase*>& sources, un
         for (long long k = 0; k < total; ++k) {
             if (targets[size_t(k)] < 0)
                 continue;
-            if (!MergeLineData(raw.GetLine(targets[size_t(k)]), src->GetLine(lines[size_t(k)]), columnMap, channels,
-                               mode))
+            if (!MergeLineColumns(raw.GetLine(targets[size_t(k)]), src->GetLine(lines[size_t(k)]), rawColumns, kept,
+                                  channels, mode, m_failure, m_db))
                 return 0;
             if (m_stepper && !m_stepper->Step(v * total + k + 1, total * sourceCount))
                 return 0;

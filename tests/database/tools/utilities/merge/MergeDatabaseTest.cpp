@@ -149,6 +149,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, MergeModes,
                          ::testing::Values(ModeCase{0, 15}, ModeCase{0, 8}, ModeCase{1, 15}, ModeCase{1, 8},
                                            ModeCase{2, 15}, ModeCase{3, 15}, ModeCase{3, 8}));
 
+TEST(MergeDatabase, LineDataFindsKeptColumnsByName)
+{
+    auto raw = MakeRaw();
+    auto src = MakeSource(15);
+    DatabaseProcessor processor(raw.get());
+    // "MAG" of the source is "Mag" of the raw database: rows 10..14 only.
+    ASSERT_EQ(processor.MergeLineData(raw->GetLine(0), src->GetLine(0), {-1}, {0}, 0), 1);
+    EXPECT_EQ(Column(*raw, 0, QStringLiteral("Mag")), Model(0, 10, 15, Numbers(0.5, 10), true, Numbers(100, 15)));
+    EXPECT_EQ(processor.MergeLineData(raw->GetLine(0), src->GetLine(0), {-1, 0}, {0}, 0), 0);
+}
+
 TEST(MergeDatabase, ArrayElementsGoBesideTheirArrayByNumber)
 {
     ZrDataBase raw;
