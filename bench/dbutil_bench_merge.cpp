@@ -4,7 +4,8 @@
 // points each; the merge runs as the tool runs it (checkpoint, merge,
 // commit). The floor is the engine's own bulk copy in the same run: every
 // source column read whole (GetChannelValues) and written whole into the
-// matching raw line (SetChannelData). Best of two runs each.
+// matching raw line (SetChannelData). Best of three runs each (ZR_BENCH_VERBOSE
+// prints every run).
 #include <QDir>
 #include <QFile>
 
@@ -90,7 +91,7 @@ double MergeVsBulk()
 
     double bestMerge = 1e300;
     double bestFloor = 1e300;
-    for (int rep = 0; rep < 2; ++rep) {
+    for (int rep = 0; rep < 3; ++rep) {
         {
             const double t0 = MergeBenchNow();
             zrtool::ZrToolRun run(*raw);
@@ -103,6 +104,8 @@ double MergeVsBulk()
                 return -1.0;
             }
             bestMerge = std::min(bestMerge, t1 - t0);
+            if (qEnvironmentVariableIsSet("ZR_BENCH_VERBOSE"))
+                std::printf("merge: run %d append merge %.3f s\n", rep, t1 - t0);
             // Back to the saved raw database for the next run (not timed).
             raw->ResumeDB();
         }
@@ -118,6 +121,8 @@ double MergeVsBulk()
             }
             const double t1 = MergeBenchNow();
             bestFloor = std::min(bestFloor, t1 - t0);
+            if (qEnvironmentVariableIsSet("ZR_BENCH_VERBOSE"))
+                std::printf("merge: run %d bulk floor %.3f s\n", rep, t1 - t0);
             floorRaw->ResumeDB();
         }
     }
