@@ -378,6 +378,32 @@ public:
     // ProgressCancel is set; true when every line was done.
     bool SameFidIncrement(int reference);
 
+    // ---- database merge ----
+    // Merge modes: "Merge" keeps the values the database already had and
+    // only extends them; "Replace" overwrites the first rows; "Append" adds
+    // a second line of the same name; "Append Merge" appends the rows.
+    enum MergeMode : int { kMergeKeep = 0, kMergeReplace = 1, kMergeAppend = 2, kMergeAppendMerge = 3 };
+    // Merges every database of `sources` in order (null entries and empty
+    // databases are skipped) into this processor's database: lines match by
+    // full name (letter case counts), columns by name (letter case does not);
+    // missing columns are made with the source's head, array elements next
+    // to their array's other elements by element number. `lineChoice` 0
+    // takes each source's selected lines, 1 all, any other none;
+    // `columnChoice` 0 the shown columns, 1 all, any other none. Steps once
+    // per line. 1 when done; 0 on a cancel or a failure (FailureText says
+    // why): the database is then partly changed and the caller returns it to
+    // its checkpoint.
+    int MergeDatabase(const std::vector<ZrDataBase*>& sources, unsigned lineChoice, unsigned columnChoice,
+                      int mode);
+    // Copies the columns `channels` (source indices) of line `source` into
+    // line `target` of this database by `mode`; `columnMap` holds per column
+    // the target column, or -1 in mode "Merge" for a column the database
+    // already had (found by name). Numeric columns move as numbers, others
+    // as texts the target reads. 1 when done, 0 for bad arguments or a line
+    // that would pass the row limit (FailureText).
+    int MergeLineData(ZrLine* target, ZrLine* source, const std::vector<int>& columnMap,
+                      const std::vector<int>& channels, int mode);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;
