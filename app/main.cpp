@@ -29,6 +29,9 @@
 #include "database/tools/statistics/ZrSummaryStatisticsTools.h"
 #include "database/tools/stats/ZrStatisticsTools.h"
 #include "database/tools/utilities/ZrUtilityTools.h"
+#include "database/tools/utilities/extract/ZrExtractTools.h"
+#include "database/tools/utilities/merge/ZrMergeDatabaseTool.h"
+#include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
@@ -61,6 +64,9 @@ int main(int argc, char** argv)
     zr::InstallColumnCopyTools();
     zr::InstallResampleTools();
     zr::InstallDatabaseUtilityTools();
+    zr::InstallResampleDatabaseTools();
+    zr::InstallDatabaseExtractTools();
+    zr::InstallDatabaseMergeTool();
     zr::InstallSummaryStatisticsTools();
     zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });

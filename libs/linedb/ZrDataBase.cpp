@@ -1198,6 +1198,7 @@ bool ZrDataBase::flushPending(bool sync)
         int64_t id;
     };
     std::vector<Undo> undo;
+    undo.reserve(m_dirtyChannels.size());
     std::vector<int64_t> released;
     const int64_t nextIdBefore = store.NextDataId();
     bool ok = true;
@@ -1214,12 +1215,15 @@ bool ZrDataBase::flushPending(bool sync)
             zrdb::LineRow row = lineRowOf(*line, line->GetPointCount());
             row.id = line->m_id;
             row.master = line->m_masterId;
-            ok = store.WriteLine(row);
+            ok = store.QueueLine(row);
         }
     }
+    // Rows and chunks are queued: they reach the journal by multi-row
+    // statements (a bulk change of many new lines writes hundreds of
+    // thousands of them), all before the transaction ends.
     for (const auto& row : m_pendingRows)
         if (ok)
-            ok = store.WriteSeries(*row);
+            ok = store.QueueSeries(*row);
     for (ZrChannel* ch : m_dirtyChannels) {
         if (!ok)
             break;
@@ -1234,17 +1238,14 @@ bool ZrDataBase::flushPending(bool sync)
                 const int n = std::min(kChunkValues, ch->m_count - begin);
                 int64_t id = -1;
                 if (ch->isText()) {
-                    if (!zrdb::TextChunkIsNull(ch->m_texts.data() + begin, n)) {
-                        const QByteArray utf8 = zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n);
-                        id = store.WriteChunk(utf8.constData(), utf8.size(), true);
-                    }
+                    if (!zrdb::TextChunkIsNull(ch->m_texts.data() + begin, n))
+                        id = store.QueueChunk(zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n), true);
                 } else if (!zrdb::NumericChunkIsNull(ch->m_values.data() + begin, n)) {
-                    if constexpr (std::endian::native == std::endian::little) {
-                        id = store.WriteChunk(ch->m_values.data() + begin, n * 8, false);
-                    } else {
-                        const QByteArray bytes = zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n);
-                        id = store.WriteChunk(bytes.constData(), bytes.size(), false);
-                    }
+                    // The values stay where they are until the write ends.
+                    if constexpr (std::endian::native == std::endian::little)
+                        id = store.QueueChunk(ch->m_values.data() + begin, n * 8, false);
+                    else
+                        id = store.QueueChunk(zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n), false);
                 }
                 if (id == 0) {
                     ok = false;
@@ -1258,17 +1259,11 @@ bool ZrDataBase::flushPending(bool sync)
                 ch->m_chunks[k] = id;
             }
         }
-        if (ok) {
-            zrdb::SeriesRow row;
-            row.lineId = ch->m_line->m_id;
-            row.channelId = ch->m_column->id;
-            row.fidStart = ch->m_fidStart;
-            row.increment = ch->m_increment;
-            row.count = ch->m_count;
-            row.chunks = ch->m_chunks;
-            ok = store.WriteSeries(row);
-        }
+        if (ok)
+            ok = store.QueueSeries(ch->m_line->m_id, ch->m_column->id, ch->m_fidStart, ch->m_increment, ch->m_count,
+                                   ch->m_chunks);
     }
+    ok = ok && store.FlushQueued();
     if (ok) {
         for (int64_t id : m_releaseIds)
             store.ReleaseChunk(id);
@@ -2105,6 +2100,130 @@ int ZrDataBase::AddLine(int points, const QString& type, const QString& number)
     markLineOrderDirty();
     commitOperation();
     return static_cast<int>(m_lines.size()) - 1;
+}
+
+int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const LinePointRun>>& pieces,
+                                 std::vector<int>& made, const std::function<bool(int piece, int column)>& step)
+{
+    auto l = lock();
+    made.clear();
+    ZrLine* raw = lineAt(source);
+    if (!raw) {
+        setError(QStringLiteral("There is no line %1.").arg(source), QStringLiteral("没有第%1条测线。").arg(source));
+        return -1;
+    }
+    raw->ensureSeries();
+    int result = 1;
+    std::vector<int> counts;
+    made.reserve(pieces.size());
+    counts.reserve(pieces.size());
+    m_lines.reserve(m_lines.size() + pieces.size());
+    m_dirtyLines.reserve(m_dirtyLines.size() + pieces.size());
+    m_dirtyChannels.reserve(m_dirtyChannels.size() + pieces.size() * m_columns.size());
+    for (const std::span<const LinePointRun>& runs : pieces) {
+        long long points = 0;
+        bool valid = true;
+        for (const LinePointRun& run : runs) {
+            valid = valid && run.first >= 0 && run.count >= 0;
+            points += run.count;
+            if (points > kMaxPoints)
+                break;
+        }
+        if (!valid) {
+            setError(QStringLiteral("A line cannot be made of points before its start."),
+                     QStringLiteral("测线不能由起点之前的点组成。"));
+            result = -1;
+            break;
+        }
+        if (points > kMaxPoints) {
+            setError(QStringLiteral("A line cannot hold %1 points.").arg(points),
+                     QStringLiteral("测线不能包含%1个点。").arg(points));
+            result = -1;
+            break;
+        }
+        std::unique_ptr<ZrLine> line = newLine();
+        if (!line) {
+            result = -1;
+            break;
+        }
+        const int n = static_cast<int>(points);
+        line->m_info.lineStyle = storedLineType(QString());
+        for (auto& ch : line->m_channels) {
+            ch->m_count = n;
+            ch->m_chunks.assign(ChunkCount(n), 0);
+        }
+        line->m_pointCount = n;
+        line->m_storedPoints = n;
+        m_lines.push_back(std::move(line));
+        made.push_back(static_cast<int>(m_lines.size()) - 1);
+        counts.push_back(n);
+    }
+    if (!made.empty())
+        markLineOrderDirty();
+    // Column by column, so that one source column at a time is read whole:
+    // a numeric column not in memory is read for this call only. The new
+    // channels are listed column by column first: the loops below then walk
+    // the list instead of every line's objects.
+    std::vector<double> readValues;
+    const size_t columns = std::min(raw->m_channels.size(), m_columns.size());
+    std::vector<ZrChannel*> outs(made.size() * columns);
+    for (size_t p = 0; p < made.size(); ++p) {
+        const ZrLine* line = m_lines[static_cast<size_t>(made[p])].get();
+        for (size_t k = 0; k < columns; ++k)
+            outs[k * made.size() + p] = line->m_channels[k].get();
+    }
+    for (size_t k = 0; result == 1 && k < columns; ++k) {
+        const ZrChannel* src = raw->m_channels[k].get();
+        const bool text = src->isText();
+        const int have = src->m_count;
+        const double* values = nullptr;
+        const QString* texts = nullptr;
+        if (text) {
+            src->ensureLoaded();
+            texts = src->m_texts.data();
+        } else if (src->m_loaded) {
+            values = src->m_values.data();
+        } else {
+            readValues.resize(static_cast<size_t>(have));
+            src->GetChannelData(readValues.data(), have);
+            values = readValues.data();
+        }
+        for (size_t p = 0; p < made.size(); ++p) {
+            ZrChannel* out = outs[k * made.size() + p];
+            const int n = counts[p];
+            size_t at = 0;
+            if (text)
+                out->m_texts.resize(static_cast<size_t>(n));
+            else
+                out->m_values.resize(static_cast<size_t>(n));
+            for (const LinePointRun& run : pieces[p]) {
+                const long long first = run.first;
+                const long long end = first + run.count;
+                const long long inEnd = std::min<long long>(end, have);
+                if (text) {
+                    QString* to = out->m_texts.data() + at;
+                    for (long long i = first; i < inEnd; ++i)
+                        *to++ = texts[i];
+                    // Slots past the source's end keep the empty texts resize made.
+                } else {
+                    double* to = out->m_values.data() + at;
+                    if (first < inEnd)
+                        to = std::copy(values + first, values + inEnd, to);
+                    std::fill(to, to + (end - std::max(first, inEnd)), ZR_NULL_VALUE);
+                }
+                at += static_cast<size_t>(run.count);
+            }
+            out->m_loaded = true;
+            out->markAllDirty();
+            if (step && !step(static_cast<int>(p), static_cast<int>(k))) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    markModified();
+    commitOperation();
+    return result;
 }
 
 bool ZrDataBase::AddLine(const CreateLineInfo& info)

@@ -58,6 +58,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -237,6 +238,21 @@ public:
     // Appends a line with every column and `points` missing rows; the texts are
     // type and number. Returns its index, -1 on failure.
     int AddLine(int points, const QString& type, const QString& number);
+    // Appends one line per piece, behind all lines, each made of the points of
+    // line `source` its runs list (in that order), in every column: a column
+    // of the new line is gathered from the same column of the source, values
+    // and texts unchanged; slots a source column does not reach are missing
+    // values (empty texts). Each new line is what AddLine(points, "", "")
+    // makes; `made` receives their indices in piece order. The lines are
+    // made first, then filled column by column, line by line: after line p
+    // got column k, `step(p, k)` (when given) is called, and false stops the
+    // filling (the lines made so far stay, the rest of their columns
+    // missing). Returns 1 when done, 0 when stopped by `step`, -1 when a
+    // piece is refused (a run with a negative index or count, or more points
+    // than a line may hold; GetLastError says why): the lines made before it
+    // stay, without values. One change: one write to the journal at the end.
+    int AddLinesOfPoints(int source, const std::vector<std::span<const LinePointRun>>& pieces, std::vector<int>& made,
+                         const std::function<bool(int piece, int column)>& step = {});
     // Appends a line from a record; false when a line with the same type,
     // number and version exists.
     bool AddLine(const CreateLineInfo& info);

@@ -40,6 +40,13 @@ struct LineIndex {
     int fidStart = 0;    // the line's fiducial start (the record's further number)
 };
 
+// A run of consecutive points of a line: `count` points from index `first`
+// (ZrDataBase::AddLinesOfPoints).
+struct LinePointRun {
+    int first = 0;
+    int count = 0;
+};
+
 // What a caller passes to ZrDataBase::InsertChannel.
 struct CreateChannelInfo {
     QString name;

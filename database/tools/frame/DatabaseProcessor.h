@@ -357,6 +357,53 @@ public:
     int ResampleChannels(int reference, long long start, double increment, double maxGap, int method,
                          const std::vector<int>& sources, const std::vector<int>& outputs);
 
+    // ---- renumbering and common fiducials ----
+    // Renumbers every line on column `reference`, whose values (truncated
+    // toward zero) are sample numbers: every other column's samples move to
+    // the position of their number (of several with one number the one that
+    // sorts last by value, then fiducial, wins), numeric gaps are filled by
+    // `method` (0 linear, 1 cubic spline, 2 Akima, 3 nearest) up to `maxGap`
+    // samples, text columns move their texts (empty in the gaps); the
+    // reference becomes start, start + 1, ..., N - 1 and every column gets
+    // fiducial start `start` and increment `increment`. A line whose
+    // reference holds no number stays as it is. Every line is checked first:
+    // a negative number or a line past the row limit gives -1 with
+    // FailureText and nothing changed. Steps once per column written; 0 on a
+    // cancel (the caller returns to its checkpoint), else 1.
+    int RefidDatabase(int reference, int start, int increment, int maxGap, int method);
+    // Trims every column of each line to the fiducial range of column
+    // `reference` and gives it that column's fiducial start and increment.
+    // A line whose reference column holds no sample stays as it is. Runs on
+    // a worker: progress through SetProgress, stops (returning false) once
+    // ProgressCancel is set; true when every line was done.
+    bool SameFidIncrement(int reference);
+
+    // ---- database merge ----
+    // Merge modes: "Merge" keeps the values the database already had and
+    // only extends them; "Replace" overwrites the first rows; "Append" adds
+    // a second line of the same name; "Append Merge" appends the rows.
+    enum MergeMode : int { kMergeKeep = 0, kMergeReplace = 1, kMergeAppend = 2, kMergeAppendMerge = 3 };
+    // Merges every database of `sources` in order (null entries and empty
+    // databases are skipped) into this processor's database: lines match by
+    // full name (letter case counts), columns by name (letter case does not);
+    // missing columns are made with the source's head, array elements next
+    // to their array's other elements by element number. `lineChoice` 0
+    // takes each source's selected lines, 1 all, any other none;
+    // `columnChoice` 0 the shown columns, 1 all, any other none. Steps once
+    // per line. 1 when done; 0 on a cancel or a failure (FailureText says
+    // why): the database is then partly changed and the caller returns it to
+    // its checkpoint.
+    int MergeDatabase(const std::vector<ZrDataBase*>& sources, unsigned lineChoice, unsigned columnChoice,
+                      int mode);
+    // Copies the columns `channels` (source indices) of line `source` into
+    // line `target` of this database by `mode`; `columnMap` holds per column
+    // the target column, or -1 in mode "Merge" for a column the database
+    // already had (found by name). Numeric columns move as numbers, others
+    // as texts the target reads. 1 when done, 0 for bad arguments or a line
+    // that would pass the row limit (FailureText).
+    int MergeLineData(ZrLine* target, ZrLine* source, const std::vector<int>& columnMap,
+                      const std::vector<int>& channels, int mode);
+
 private:
     ZrDataBase* m_db = nullptr;
     zrtool::ZrStepper* m_stepper = nullptr;

@@ -237,6 +237,8 @@ int DatabaseProcessor::MergeLines(int firstLine, std::vector<int>& lines, int ex
         rows[e] = line ? line->GetPointCount() : 0;
         total += rows[e];
     }
+    // The new line, the deletions and every column reach the journal together.
+    ZrBulkChange bulk(db);
     const int merged = db.AddLine(total > INT_MAX ? INT_MAX : int(total), QString(), QString());
     if (merged < 0) {
         m_failure = db.GetLastError();
@@ -448,7 +450,10 @@ int DatabaseProcessor::NeatenLineChannel(int lineIndex, int channel, int removeF
     }
     int firstTarget = n > 0 ? slotOfPoint[0] : -1;
 
-    // 4. The new lines, each with its final point count.
+    // 4. The new lines, each with its final point count. They and every
+    //    column written reach the journal together at the end: n new lines
+    //    would otherwise write the line order n times.
+    ZrBulkChange bulk(db);
     for (MergeCollateTarget& t : targets) {
         if (!t.created)
             continue;

@@ -42,6 +42,8 @@ int SplitScopeLines(ZrDataBase* db, zrtool::ZrStepper* stepper, int x, int y, in
     const int channels = db->GetChannelCount();
     if (x < 0 || y < 0 || x >= channels || y >= channels)
         return kSplitInvalid;
+    // The new lines reach the journal together at the end of the work.
+    ZrBulkChange bulk(*db);
     const std::vector<int> lines = zrtool::LinesOfScope(*db, scope);
     long long total = 0;
     for (int index : lines)
@@ -109,6 +111,7 @@ int SplitByReferenceWork(ZrDataBase* db, zrtool::ZrStepper* stepper, int lineInd
     }
     const int master = line->GetLineMasterSample();
     const bool selected = line->GetLineSelect();
+    ZrBulkChange bulk(*db);
     ZrSplitProgress progress(stepper, WriteWork(points, db->GetChannelCount()));
     const ZrSplitResult r = WritePieces(
         *db, lineIndex, plan,
@@ -156,6 +159,7 @@ int SplitAtFiducialWork(ZrDataBase* db, zrtool::ZrStepper* stepper, int lineInde
     const int master = line->GetLineMasterSample();
     const bool selected = line->GetLineSelect();
     const int channels = line->GetChannelCount();
+    ZrBulkChange bulk(*db);
     ZrSplitProgress progress(stepper, WriteWork(moved, channels));
     std::vector<int> made;
     const ZrSplitResult r = WritePieces(

@@ -1,7 +1,9 @@
 #include "libs/linedb/storage/ZrChecksum.h"
 
 #include <sqlite3.h>
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <xxhash.h>
 #if defined(__x86_64__)
 #include <xxh_x86dispatch.h>
@@ -44,6 +46,20 @@ struct ArgValues {
     int bytes(int i) const { return sqlite3_value_bytes(v[i]); }
 };
 
+// Values given by the caller, as SQLite would hand them to zr_rowsum.
+struct PlainValues {
+    const int* types;
+    const int64_t* ints;
+    const void* const* ptrs;
+    const int* sizes;
+    int type(int i) const { return types[i]; }
+    int64_t integer(int i) const { return ints[i]; }
+    double real(int) const { return 0.0; }
+    const void* blob(int i) const { return ptrs[i]; }
+    const void* text(int i) const { return ptrs[i]; }
+    int bytes(int i) const { return sizes[i]; }
+};
+
 struct RowValues {
     sqlite3_stmt* st;
     int first;
@@ -55,14 +71,51 @@ struct RowValues {
     int bytes(int i) const { return sqlite3_column_bytes(st, first + i); }
 };
 
-void putU64(std::string& out, uint64_t v)
+// The bytes a row is hashed over: a few hundred on the stack, more on the heap.
+class SumBuffer {
+public:
+    void push_back(char c)
+    {
+        reserveMore(1);
+        m_data[m_size++] = c;
+    }
+    void append(const char* p, size_t n)
+    {
+        reserveMore(n);
+        std::memcpy(m_data + m_size, p, n);
+        m_size += n;
+    }
+    const char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    void reserveMore(size_t n)
+    {
+        if (m_size + n <= m_capacity)
+            return;
+        const size_t capacity = std::max(2 * m_capacity, m_size + n);
+        m_heap.reset(new char[capacity]);
+        std::memcpy(m_heap.get(), m_data, m_size);
+        m_data = m_heap.get();
+        m_capacity = capacity;
+    }
+    char m_inline[256];
+    std::unique_ptr<char[]> m_heap;
+    char* m_data = m_inline;
+    size_t m_size = 0;
+    size_t m_capacity = sizeof m_inline;
+};
+
+void putU64(SumBuffer& out, uint64_t v)
 {
+    char b[8];
     for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+        b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    out.append(b, 8);
 }
 
 template <class Values>
-void append(std::string& out, const Values& vals, int i)
+void append(SumBuffer& out, const Values& vals, int i)
 {
     const int type = vals.type(i);
     out.push_back(static_cast<char>(type));
@@ -109,8 +162,7 @@ uint64_t rowSum(int kind, const Values& vals, int count)
         const int n = (type == SQLITE_TEXT || type == SQLITE_BLOB) ? vals.bytes(1) : 0;
         return xxh3(p && n > 0 ? p : "", p && n > 0 ? size_t(n) : 0, seed);
     }
-    std::string buf;
-    buf.reserve(128);
+    SumBuffer buf;
     for (int i = 0; i < count; ++i)
         append(buf, vals, i);
     return xxh3(buf.data(), buf.size(), kSeedBase + uint64_t(kind));
@@ -137,6 +189,37 @@ bool RegisterRowSum(sqlite3* db)
 uint64_t RowSum(sqlite3_stmt* st, RowKind kind, int first, int count)
 {
     return rowSum(int(kind), RowValues{st, first}, count);
+}
+
+uint64_t DataRowSum(int64_t id, const void* data, int size, bool text)
+{
+    const int types[2] = {SQLITE_INTEGER, text ? SQLITE_TEXT : SQLITE_BLOB};
+    const int64_t ints[2] = {id, 0};
+    const void* const ptrs[2] = {nullptr, data};
+    const int sizes[2] = {0, size};
+    return rowSum(int(RowKind::Data), PlainValues{types, ints, ptrs, sizes}, 2);
+}
+
+uint64_t SeriesRowSum(int64_t lineId, int64_t channelId, int fidStart, int increment, int count, const void* chunks,
+                      int size)
+{
+    const int types[6] = {SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_BLOB};
+    const int64_t ints[6] = {lineId, channelId, fidStart, increment, count, 0};
+    const void* const ptrs[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, chunks};
+    const int sizes[6] = {0, 0, 0, 0, 0, size};
+    return rowSum(int(RowKind::Series), PlainValues{types, ints, ptrs, sizes}, 6);
+}
+
+uint64_t LineRowSum(int64_t id, const QByteArray& type, const QByteArray& number, int version, int flight,
+                    const QByteArray& date, int selected, int fidStart, int64_t master, int points)
+{
+    const int types[10] = {SQLITE_INTEGER, SQLITE_TEXT,    SQLITE_TEXT,    SQLITE_INTEGER, SQLITE_INTEGER,
+                           SQLITE_TEXT,    SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER};
+    const int64_t ints[10] = {id, 0, 0, version, flight, 0, selected, fidStart, master, points};
+    const void* const ptrs[10] = {nullptr, type.constData(), number.constData(), nullptr, nullptr,
+                                  date.constData(), nullptr, nullptr, nullptr, nullptr};
+    const int sizes[10] = {0, int(type.size()), int(number.size()), 0, 0, int(date.size()), 0, 0, 0, 0};
+    return rowSum(int(RowKind::Line), PlainValues{types, ints, ptrs, sizes}, 10);
 }
 
 bool RowSumMatches(sqlite3_stmt* st, RowKind kind, int first, int count, int hcol)

@@ -15,6 +15,8 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <iterator>
+#include <string>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -1685,6 +1687,7 @@ bool LineStore::BeginWrite(bool sync)
         return false;
     if (m_inWrite)
         return true;
+    dropQueued();
     // The safety level can only change outside a transaction.
     m_syncWrite = sync;
     if (sync)
@@ -1708,6 +1711,14 @@ bool LineStore::EndWrite()
 {
     if (!m_inWrite)
         return false;
+    if (!FlushQueued()) {
+        setError(m_journal.LastError());
+        dropQueued();
+        m_journal.Exec("ROLLBACK");
+        m_inWrite = false;
+        endSync();
+        return false;
+    }
     const bool ok = m_journal.Exec("COMMIT");
     if (!ok) {
         setError(m_journal.LastError());
@@ -1726,6 +1737,7 @@ bool LineStore::EndWrite()
 
 void LineStore::AbortWrite()
 {
+    dropQueued();
     if (m_inWrite)
         m_journal.Exec("ROLLBACK");
     m_inWrite = false;
@@ -1756,9 +1768,296 @@ int64_t LineStore::WriteChunk(const void* data, int size, bool text)
     if (!st.Run())
         return 0;
     m_nextDataId = next;
-    m_sessionIds.insert(id);
+    noteSessionId(id);
     m_unsyncedBytes += size;
     return id;
+}
+
+// ---- queued writes -------------------------------------------------------------
+
+namespace {
+
+// Rows per multi-row statement: a full group, then smaller ones for the rest.
+constexpr int kQueueGroups[] = {64, 16, 4, 1};
+constexpr int kQueueRows = kQueueGroups[0];
+
+// "<head>(?,?,?),(?,?,?),...<tail>" for `rows` rows of `columns` values each.
+std::string queuedInsertSql(const char* head, int rows, int columns, const char* tail)
+{
+    std::string row = "(";
+    for (int c = 0; c < columns; ++c)
+        row += c ? ",?" : "?";
+    row += ")";
+    std::string sql = head;
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += ',';
+        sql += row;
+    }
+    return sql + tail;
+}
+
+// The statement texts of one table, one per group size (built once).
+// A statement of many rows that may stop half-way ("OR ABORT", also what
+// "OR REPLACE" does for a NOT NULL column) keeps a copy of every page it
+// changes; with 64 KiB pages that copy would cost more than the rows. So
+// the statements fail without undoing their own rows ("OR FAIL": the whole
+// write is then rolled back anyway), and an existing key is overwritten by
+// "ON CONFLICT ... DO UPDATE" of every other column, which stores the same
+// row as "OR REPLACE" does.
+struct QueuedInsertTexts {
+    std::string text[std::size(kQueueGroups)];
+    QueuedInsertTexts(const char* head, int columns, const char* tail)
+    {
+        for (size_t g = 0; g < std::size(kQueueGroups); ++g)
+            text[g] = queuedInsertSql(head, kQueueGroups[g], columns, tail);
+    }
+};
+
+const QueuedInsertTexts& queuedChunkSql()
+{
+    static const QueuedInsertTexts texts("INSERT OR FAIL INTO data(id, v, h) VALUES", 3, "");
+    return texts;
+}
+
+const QueuedInsertTexts& queuedLineSql()
+{
+    static const QueuedInsertTexts texts(
+        "INSERT OR FAIL INTO lines(id, gen, type, number, version, flight, date, selected, fid_start, master, "
+        "points, h) VALUES",
+        12,
+        " ON CONFLICT(id, gen) DO UPDATE SET type=excluded.type, number=excluded.number, "
+        "version=excluded.version, flight=excluded.flight, date=excluded.date, selected=excluded.selected, "
+        "fid_start=excluded.fid_start, master=excluded.master, points=excluded.points, h=excluded.h");
+    return texts;
+}
+
+const QueuedInsertTexts& queuedSeriesSql()
+{
+    static const QueuedInsertTexts texts(
+        "INSERT OR FAIL INTO series(line_id, channel_id, gen, fid_start, increment, count, chunks, h) VALUES", 8,
+        " ON CONFLICT(line_id, channel_id, gen) DO UPDATE SET fid_start=excluded.fid_start, "
+        "increment=excluded.increment, count=excluded.count, chunks=excluded.chunks, h=excluded.h");
+    return texts;
+}
+
+} // namespace
+
+int64_t LineStore::QueueChunk(const void* data, int size, bool text)
+{
+    if (!m_inWrite || m_queueFailed || size < 0)
+        return 0;
+    int64_t id = 0;
+    if (!TakeId(m_nextDataId, id)) {
+        setError(QStringLiteral("no value block ids are left"));
+        return 0;
+    }
+    m_queuedChunks.push_back({id, data, size, text, -1});
+    m_unsyncedBytes += size;
+    if (int(m_queuedChunks.size()) >= kQueueRows && !storeQueuedChunks())
+        return 0;
+    return id;
+}
+
+int64_t LineStore::QueueChunk(QByteArray payload, bool text)
+{
+    if (!m_inWrite || m_queueFailed)
+        return 0;
+    int64_t id = 0;
+    if (!TakeId(m_nextDataId, id)) {
+        setError(QStringLiteral("no value block ids are left"));
+        return 0;
+    }
+    const int size = int(payload.size());
+    m_queuedPayloads.push_back(std::move(payload));
+    m_queuedChunks.push_back({id, nullptr, size, text, int(m_queuedPayloads.size()) - 1});
+    m_unsyncedBytes += size;
+    if (int(m_queuedChunks.size()) >= kQueueRows && !storeQueuedChunks())
+        return 0;
+    return id;
+}
+
+bool LineStore::QueueSeries(const SeriesRow& s)
+{
+    return QueueSeries(s.lineId, s.channelId, s.fidStart, s.increment, s.count, s.chunks);
+}
+
+bool LineStore::QueueSeries(int64_t lineId, int64_t channelId, int fidStart, int increment, int count,
+                            const std::vector<int64_t>& chunks)
+{
+    if (!m_inWrite || m_queueFailed)
+        return false;
+    m_queuedSeries.push_back({lineId, channelId, fidStart, increment, count, m_queuedIds.size(), chunks.size()});
+    m_queuedIds.insert(m_queuedIds.end(), chunks.begin(), chunks.end());
+    if (int(m_queuedSeries.size()) >= kQueueRows)
+        return storeQueuedSeries();
+    return true;
+}
+
+bool LineStore::QueueLine(const LineRow& line)
+{
+    if (!m_inWrite || m_queueFailed)
+        return false;
+    m_queuedLines.push_back(line);
+    if (int(m_queuedLines.size()) >= kQueueRows)
+        return storeQueuedLines();
+    return true;
+}
+
+bool LineStore::FlushQueued()
+{
+    if (m_queueFailed)
+        return false;
+    return storeQueuedChunks() && storeQueuedSeries() && storeQueuedLines();
+}
+
+void LineStore::dropQueued()
+{
+    m_queuedLines.clear();
+    m_queuedChunks.clear();
+    m_queuedPayloads.clear();
+    m_queuedSeries.clear();
+    m_queuedIds.clear();
+    m_queueFailed = false;
+}
+
+bool LineStore::storeQueuedChunks()
+{
+    if (m_queueFailed)
+        return false;
+    const QueuedInsertTexts& sql = queuedChunkSql();
+    const size_t n = m_queuedChunks.size();
+    size_t done = 0;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(m_journal, sql.text[g].c_str());
+            if (!st.IsValid()) {
+                m_queueFailed = true;
+                return false;
+            }
+            for (size_t r = 0; r < rows; ++r) {
+                const QueuedChunk& c = m_queuedChunks[done + r];
+                const void* data = c.owned >= 0 ? m_queuedPayloads[size_t(c.owned)].constData() : c.data;
+                const int pos = int(3 * r);
+                st.BindInt(pos + 1, c.id);
+                if (c.text)
+                    st.BindTextUtf8(pos + 2, static_cast<const char*>(data), c.size);
+                else
+                    st.BindBlob(pos + 2, data, c.size);
+                st.BindInt(pos + 3, static_cast<int64_t>(DataRowSum(c.id, data, c.size, c.text)));
+            }
+            if (!st.Run()) {
+                m_queueFailed = true;
+                return false;
+            }
+            for (size_t r = 0; r < rows; ++r)
+                noteSessionId(m_queuedChunks[done + r].id);
+            done += rows;
+        }
+    }
+    m_queuedChunks.clear();
+    m_queuedPayloads.clear();
+    return true;
+}
+
+bool LineStore::storeQueuedSeries()
+{
+    if (m_queueFailed)
+        return false;
+    const QueuedInsertTexts& sql = queuedSeriesSql();
+    const size_t n = m_queuedSeries.size();
+    // The chunk lists of every queued row, encoded as EncodeIds does.
+    std::vector<char> ids(m_queuedIds.size() * 8);
+    for (size_t i = 0; i < m_queuedIds.size(); ++i)
+        putLe64(ids.data() + 8 * i, static_cast<uint64_t>(m_queuedIds[i]));
+    size_t done = 0;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(m_journal, sql.text[g].c_str());
+            if (!st.IsValid()) {
+                m_queueFailed = true;
+                return false;
+            }
+            for (size_t r = 0; r < rows; ++r) {
+                const QueuedSeries& s = m_queuedSeries[done + r];
+                const char* blob = ids.data() + 8 * s.idsFirst;
+                const int bytes = int(8 * s.idsCount);
+                const int pos = int(8 * r);
+                st.BindInt(pos + 1, s.lineId);
+                st.BindInt(pos + 2, s.channelId);
+                st.BindInt(pos + 3, m_gen);
+                st.BindInt(pos + 4, s.fidStart);
+                st.BindInt(pos + 5, s.increment);
+                st.BindInt(pos + 6, s.count);
+                st.BindBlob(pos + 7, blob, bytes);
+                st.BindInt(pos + 8, static_cast<int64_t>(SeriesRowSum(s.lineId, s.channelId, s.fidStart,
+                                                                      s.increment, s.count, blob, bytes)));
+            }
+            if (!st.Run()) {
+                m_queueFailed = true;
+                return false;
+            }
+            done += rows;
+        }
+    }
+    m_queuedSeries.clear();
+    m_queuedIds.clear();
+    return true;
+}
+
+bool LineStore::storeQueuedLines()
+{
+    if (m_queueFailed)
+        return false;
+    const QueuedInsertTexts& sql = queuedLineSql();
+    const size_t n = m_queuedLines.size();
+    size_t done = 0;
+    std::vector<QByteArray> texts;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(m_journal, sql.text[g].c_str());
+            if (!st.IsValid()) {
+                m_queueFailed = true;
+                return false;
+            }
+            // The texts stay alive until the statement has run.
+            texts.clear();
+            texts.reserve(3 * rows);
+            for (size_t r = 0; r < rows; ++r) {
+                const LineRow& l = m_queuedLines[done + r];
+                texts.push_back(l.type.toUtf8());
+                texts.push_back(l.number.toUtf8());
+                texts.push_back(l.date.toUtf8());
+                const QByteArray& type = texts[texts.size() - 3];
+                const QByteArray& number = texts[texts.size() - 2];
+                const QByteArray& date = texts.back();
+                const int pos = int(12 * r);
+                st.BindInt(pos + 1, l.id);
+                st.BindInt(pos + 2, m_gen);
+                st.BindTextUtf8(pos + 3, type.constData(), int(type.size()));
+                st.BindTextUtf8(pos + 4, number.constData(), int(number.size()));
+                st.BindInt(pos + 5, l.version);
+                st.BindInt(pos + 6, l.flight);
+                st.BindTextUtf8(pos + 7, date.constData(), int(date.size()));
+                st.BindInt(pos + 8, l.selected);
+                st.BindInt(pos + 9, l.fidStart);
+                st.BindInt(pos + 10, l.master);
+                st.BindInt(pos + 11, l.points);
+                st.BindInt(pos + 12, static_cast<int64_t>(LineRowSum(l.id, type, number, l.version, l.flight, date,
+                                                                     l.selected, l.fidStart, l.master, l.points)));
+            }
+            if (!st.Run()) {
+                m_queueFailed = true;
+                return false;
+            }
+            done += rows;
+        }
+    }
+    m_queuedLines.clear();
+    return true;
 }
 
 void LineStore::ReleaseChunk(int64_t id)

@@ -289,6 +289,21 @@ public:
     // Forgets a chunk that the current state no longer uses: deleted at once
     // when nothing older can refer to it.
     void ReleaseChunk(int64_t id);
+    // Queued writes, for many rows in one write: the rows are stored in
+    // groups by multi-row statements, each table's rows in the order they
+    // were queued, at the latest by FlushQueued or EndWrite (AbortWrite drops
+    // them). QueueChunk hands out the chunk's id at once (0 when no id is
+    // left or storing an earlier group failed); its payload is not copied and
+    // must stay valid until the transaction ends, except with the overload
+    // that takes the payload over. Stored rows are the same as those of
+    // WriteChunk / WriteSeries.
+    int64_t QueueChunk(const void* data, int size, bool text);
+    int64_t QueueChunk(QByteArray payload, bool text);
+    bool QueueSeries(const SeriesRow& series);
+    bool QueueSeries(int64_t lineId, int64_t channelId, int fidStart, int increment, int count,
+                     const std::vector<int64_t>& chunks);
+    bool QueueLine(const LineRow& line);
+    bool FlushQueued();
     int64_t NextDataId() const { return m_nextDataId; }
     void SetNextDataId(int64_t id) { m_nextDataId = id; }
 
@@ -352,6 +367,35 @@ private:
     int64_t m_nextDataId = 1;
     // Chunks this journal holds beyond the saved file's (ids from m_sessionFirst on).
     std::set<int64_t> m_sessionIds;
+    void noteSessionId(int64_t id) { m_sessionIds.insert(m_sessionIds.end(), id); }
+
+    // Rows queued for multi-row statements (see QueueChunk).
+    struct QueuedChunk {
+        int64_t id;
+        const void* data;
+        int size;
+        bool text;
+        int owned; // index into m_queuedPayloads, or -1
+    };
+    struct QueuedSeries {
+        int64_t lineId;
+        int64_t channelId;
+        int fidStart;
+        int increment;
+        int count;
+        size_t idsFirst; // into m_queuedIds
+        size_t idsCount;
+    };
+    bool storeQueuedChunks();
+    bool storeQueuedSeries();
+    bool storeQueuedLines();
+    void dropQueued();
+    std::vector<QueuedChunk> m_queuedChunks;
+    std::vector<QByteArray> m_queuedPayloads;
+    std::vector<QueuedSeries> m_queuedSeries;
+    std::vector<int64_t> m_queuedIds;
+    std::vector<LineRow> m_queuedLines;
+    bool m_queueFailed = false;
 
     QString m_error;
     std::vector<QString> m_openProblems;

@@ -109,85 +109,30 @@ bool ZrSplitProgress::Flush()
 
 // ---- writing pieces --------------------------------------------------------------
 
-namespace {
-
-// Gathers the runs of a piece from a column read whole; slots past the
-// column's end get `missing`.
-template <typename T>
-void SplitGatherRuns(const std::vector<T>& source, std::span<const ZrPointRun> runs, const T& missing,
-                     std::vector<T>& out)
-{
-    out.clear();
-    const long long have = static_cast<long long>(source.size());
-    for (const ZrPointRun& run : runs) {
-        const long long first = run.first;
-        const long long end = first + run.count;
-        const long long inEnd = std::min(end, have);
-        if (first < inEnd)
-            out.insert(out.end(), source.begin() + first, source.begin() + inEnd);
-        out.resize(out.size() + static_cast<size_t>(end - std::max(first, inEnd)), missing);
-    }
-}
-
-} // namespace
-
 ZrSplitResult WritePieces(ZrDataBase& db, int rawLine, const ZrSplitPlan& plan, const ZrPieceSetup& setup,
                           ZrSplitProgress* progress, std::vector<int>* newLines)
 {
-    ZrLine* raw = db.GetLine(rawLine);
-    if (!raw)
+    if (!db.GetLine(rawLine))
         return kSplitInvalid;
     const int pieces = plan.PieceCount();
+    std::vector<std::span<const ZrPointRun>> runs(static_cast<size_t>(pieces));
+    for (int p = 0; p < pieces; ++p)
+        runs[static_cast<size_t>(p)] = plan.PieceRuns(p);
+    // The database makes the lines and gathers every column of the raw line
+    // (read once) into them; progress advances per new line and column.
     std::vector<int> created;
-    created.reserve(static_cast<size_t>(pieces));
-    for (int p = 0; p < pieces; ++p) {
-        const int index = db.AddLine(plan.PiecePointCount(p), QString(), QString());
-        if (index < 0)
-            return kSplitRefused;
-        created.push_back(index);
-        if (setup)
-            setup(p, index);
-    }
+    std::function<bool(int, int)> step;
+    if (progress)
+        step = [&](int piece, int) { return progress->Advance(plan.PiecePointCount(piece)); };
+    const int made = db.AddLinesOfPoints(rawLine, runs, created, step);
+    if (setup)
+        for (size_t p = 0; p < created.size(); ++p)
+            setup(static_cast<int>(p), created[p]);
+    if (made < 0)
+        return kSplitRefused;
     if (newLines)
         *newLines = created;
-    // Adding lines may have moved the line objects: fetch the raw line again.
-    raw = db.GetLine(rawLine);
-    if (!raw)
-        return kSplitInvalid;
-    const int channels = raw->GetChannelCount();
-    std::vector<double> values;
-    std::vector<QString> texts;
-    std::vector<double> slice;
-    std::vector<QString> textSlice;
-    for (int k = 0; k < channels; ++k) {
-        ZrChannel* source = raw->GetChannel(k);
-        if (!source)
-            continue;
-        const bool text = source->GetChannelDataStyle() != ZR_STYLE_NUMERIC;
-        if (text)
-            texts = source->GetChannelTexts();
-        else
-            values = source->GetChannelValues();
-        for (int p = 0; p < pieces; ++p) {
-            ZrLine* target = db.GetLine(created[static_cast<size_t>(p)]);
-            ZrChannel* out = target ? target->GetChannel(k) : nullptr;
-            if (!out)
-                continue;
-            if (text) {
-                SplitGatherRuns(texts, plan.PieceRuns(p), QString(), textSlice);
-                out->SetChannelTexts(textSlice);
-            } else {
-                SplitGatherRuns(values, plan.PieceRuns(p), ZR_NULL_VALUE, slice);
-                out->SetChannelData(slice.data(), static_cast<int>(slice.size()));
-            }
-            if (progress && !progress->Advance(plan.PiecePointCount(p)))
-                return kSplitCancelled;
-        }
-        // The raw column is not needed any more: keep one column in memory.
-        std::vector<double>().swap(values);
-        std::vector<QString>().swap(texts);
-    }
-    return kSplitDone;
+    return made == 0 ? kSplitCancelled : kSplitDone;
 }
 
 void InheritRawLine(ZrDataBase& db, int rawLine, int newLine, bool copySelect)

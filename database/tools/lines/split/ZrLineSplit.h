@@ -46,10 +46,7 @@ enum ZrSplitResult : int {
 };
 
 // A run of consecutive point indices of a raw line.
-struct ZrPointRun {
-    int first = 0;
-    int count = 0;
-};
+using ZrPointRun = LinePointRun;
 
 // The pieces of one raw line in the order their new lines are written. Each
 // piece is one or more runs; a run that continues the piece's last run is
@@ -103,19 +100,23 @@ private:
     bool m_cancelled = false;
 };
 
-// Called for each new line right after it was created, before any column is
-// written: names it and gives it its properties.
+// Called for each new line once the pieces were written (also after a
+// cancel or a refusal, for the lines made): names it and gives it its
+// properties.
 using ZrPieceSetup = std::function<void(int piece, int newLine)>;
 
 // Writes each piece of `plan` (point indices of raw line `rawLine`) as a new
-// line appended behind all lines: AddLine with the piece's point count and
-// two empty texts, `setup` (may be empty), then every column k of the raw
-// line, read once, into column k of every new line, written once. Points a
-// raw column does not reach (a column shorter than its line) become nulls
-// (empty texts). Progress advances by one unit per point and column written.
-// `newLines` (optional) receives the new lines' indices in piece order. An
-// empty plan writes nothing. kSplitRefused when AddLine gave -1; the lines
-// made before stay (the caller returns to the checkpoint).
+// line appended behind all lines, in one database call
+// (ZrDataBase::AddLinesOfPoints): the lines are made with their pieces'
+// point counts and two empty texts, then every column k of the raw line,
+// read once, is gathered into column k of every new line. Points a raw
+// column does not reach (a column shorter than its line) become nulls
+// (empty texts). Then `setup` (may be empty) runs for each new line.
+// Progress advances by one unit per point and column written.
+// `newLines` (optional) receives the new lines' indices in piece order
+// (not on a refusal). An empty plan writes nothing. kSplitRefused when the
+// database refused a piece; the lines made before stay (the caller returns
+// to the checkpoint).
 ZrSplitResult WritePieces(ZrDataBase& db, int rawLine, const ZrSplitPlan& plan, const ZrPieceSetup& setup,
                           ZrSplitProgress* progress, std::vector<int>* newLines = nullptr);
 
