@@ -31,6 +31,7 @@
 #include "database/tools/utilities/ZrUtilityTools.h"
 #include "database/tools/utilities/extract/ZrExtractTools.h"
 #include "database/tools/utilities/merge/ZrMergeDatabaseTool.h"
+#include "database/tools/utilities/xy/ZrXyGridTools.h"
 #include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     zr::InstallResampleDatabaseTools();
     zr::InstallDatabaseExtractTools();
     zr::InstallDatabaseMergeTool();
+    zr::InstallDatabaseXyGridTools();
     zr::InstallSummaryStatisticsTools();
     zr::InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
