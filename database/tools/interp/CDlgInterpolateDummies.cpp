@@ -11,6 +11,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -74,16 +75,8 @@ void CDlgInterpolateDummies::build()
     m_output->setEditable(true);
     m_output->setInsertPolicy(QComboBox::NoInsert);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Fill the missing values of the selected lines", "填补选中测线的空值"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgInterpolateDummies::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgInterpolateDummies::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgInterpolateDummies::ShowHelp);
+    auto* buttons =
+        zrtool::MakeToolButtons(this, Lang("Fill the missing values of the selected lines", "填补选中测线的空值"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

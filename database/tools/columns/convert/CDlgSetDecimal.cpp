@@ -13,6 +13,7 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -53,7 +54,7 @@ void CDlgSetDecimal::build()
     m_mode->setCurrentIndex(0);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Round the column on the selected lines",
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Round the column on the selected lines",
                                                     "在选中测线上取舍数据列")));
 
     if (zrtool::FillColumnCombo(m_input, m_db) > 0)

@@ -13,6 +13,7 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -55,7 +56,7 @@ void CDlgCopyChannel::build()
     m_start->setPlaceholderText(QStringLiteral("0"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Copy the column on every line", "在每条测线上复制数据列")));
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Copy the column on every line", "在每条测线上复制数据列")));
 
     if (zrtool::FillColumnCombo(m_column, m_db) > 0)
         m_column->setCurrentIndex(0);

@@ -12,6 +12,7 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -40,7 +41,7 @@ void CDlgDecimate::build()
                           Lang("The column that receives the thinned values", "接收抽稀结果的数据列"), 2334);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Decimate the column on the selected lines",
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Decimate the column on the selected lines",
                                                     "在选中测线上抽稀数据列")));
 
     if (zrtool::FillColumnCombo(m_column, m_db) > 0)

@@ -1,4 +1,5 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -46,30 +47,6 @@ QLineEdit* NewNumberEdit(QWidget* parent, const QString& text)
     auto* edit = new QLineEdit(text, parent);
     edit->setMaxLength(32);
     return edit;
-}
-
-QDialogButtonBox* NewButtons(QDialog* dialog, const QString& okTip)
-{
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, dialog);
-    QStyle* style = dialog->style();
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help topic of this tool", "显示本工具的帮助"));
-    help->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    if (auto* ex = qobject_cast<CZoralDialogEx*>(dialog))
-        QObject::connect(buttons, &QDialogButtonBox::helpRequested, ex, &CZoralDialogEx::ShowHelp);
-    return buttons;
 }
 
 long long LeadingInteger(const QString& text)

@@ -20,9 +20,6 @@ void AddFormRow(QGridLayout* grid, const QString& label, QWidget* field, const Q
 QComboBox* NewColumnCombo(QWidget* parent, bool editable);
 // A line edit of a dozen characters.
 QLineEdit* NewNumberEdit(QWidget* parent, const QString& text = QString());
-// OK (with `okTip`), Cancel and Help wired to the dialog's accept, reject
-// and `help`.
-QDialogButtonBox* NewButtons(QDialog* dialog, const QString& okTip);
 
 // The leading whole number of a typed text as a C library would read it
 // (blanks, a sign, digits; nothing read gives 0), in 64 bits and clamped to

@@ -11,6 +11,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -51,16 +52,8 @@ void CDlgRepeatChannelNeaten::build()
     m_method->addItem(Lang("Retain the Middle Value", "保留中间值"));
     m_method->setCurrentIndex(0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Mask the repeated values of the selected lines", "将选中测线的重复值置空"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRepeatChannelNeaten::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgRepeatChannelNeaten::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgRepeatChannelNeaten::ShowHelp);
+    auto* buttons =
+        zrtool::MakeToolButtons(this, Lang("Mask the repeated values of the selected lines", "将选中测线的重复值置空"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

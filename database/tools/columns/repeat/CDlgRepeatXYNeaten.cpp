@@ -14,6 +14,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -71,16 +72,8 @@ void CDlgRepeatXYNeaten::build()
     m_method->addItem(Lang("Keep First Value", "保留第一个值"));
     m_method->setCurrentIndex(0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Merge the repeated locations of the selected lines", "整理选中测线上的重复位置"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRepeatXYNeaten::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgRepeatXYNeaten::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgRepeatXYNeaten::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(
+        this, Lang("Merge the repeated locations of the selected lines", "整理选中测线上的重复位置"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

@@ -13,6 +13,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -76,17 +77,8 @@ void CDlgResampleChannel::build()
     m_method->addItem(Lang("Adjacent Interpolation", "邻近插值"));
     m_method->setCurrentIndex(0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Resample the selected lines against the reference column", "按参考列对选中测线重采样"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgResampleChannel::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgResampleChannel::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgResampleChannel::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(
+        this, Lang("Resample the selected lines against the reference column", "按参考列对选中测线重采样"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

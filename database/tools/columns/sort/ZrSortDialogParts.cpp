@@ -11,6 +11,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -54,29 +55,6 @@ QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& 
     grid->addWidget(text, row, column);
     grid->addWidget(combo, row, column + 1);
     return combo;
-}
-
-QDialogButtonBox* MakeSortButtons(CZoralDialogEx* dialog, const QString& okTip)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                                         dialog);
-    QStyle* style = dialog->style();
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog, &CZoralDialogEx::ShowHelp);
-    return buttons;
 }
 
 bool RunSortWork(CZoralDialogEx* dialog, ZrDataBase& db, const void* busyKey, const zr::ZrToolProgress& progress,

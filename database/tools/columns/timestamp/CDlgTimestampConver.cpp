@@ -11,6 +11,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -85,16 +86,7 @@ CDlgTimestampConver::CDlgTimestampConver(ZrDataBase* db, QWidget* parent) : CZor
     auto* start = new QLabel(Lang("Start time of timestamp:1970/1/1 00:00:00", "时间戳起始时间：1970/1/1 00:00:00"), this);
     grid->addWidget(start, row, 0, 1, 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Convert on every line", "在所有测线上转换"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help topic of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTimestampConver::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTimestampConver::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgTimestampConver::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Convert on every line", "在所有测线上转换"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
