@@ -13,6 +13,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -35,16 +36,7 @@ CDlgArrayInterpolate::CDlgArrayInterpolate(ZrDataBase* db, QWidget* parent)
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QComboBox*& combo, int id, const QString& tip) {
-        combo = new QComboBox(this);
-        combo->setMinimumContentsLength(20);
-        combo->setToolTip(tip);
-        SetControlId(combo, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row, 1);
-        ++row;
+        combo = zrtool::AddComboRow(this, grid, row++, text, id, tip, 20);
     };
     addRow(Lang("Interpolation Array", "插值阵列"), m_array, 2063,
            Lang("The array column whose missing values are filled", "要填补空值的阵列数据列"));

@@ -12,6 +12,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -53,16 +54,7 @@ void CDlgInterpolateDummies::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QComboBox*& combo, int id, const QString& tip) {
-        combo = new QComboBox(this);
-        combo->setMinimumContentsLength(18);
-        combo->setToolTip(tip);
-        SetControlId(combo, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row, 1);
-        ++row;
+        combo = zrtool::AddComboRow(this, grid, row++, text, id, tip, 18);
     };
     addRow(Lang("Interpolation Column", "插值数据列"), m_input, 1373,
            Lang("The column whose missing values are filled", "要填补空值的数据列"));

@@ -16,6 +16,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -45,14 +46,7 @@ CDlgMaskToolBase::CDlgMaskToolBase(CDlgGridView* view, ZrDataBase* db, QWidget* 
 
 void CDlgMaskToolBase::addRow(const QString& label, QWidget* control, int id, const QString& tip)
 {
-    control->setToolTip(tip);
-    SetControlId(control, id);
-    auto* text = new QLabel(label, this);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    m_grid->addWidget(text, m_rows, 0);
-    m_grid->addWidget(control, m_rows, 1);
-    ++m_rows;
+    zrtool::AddFormRow(m_grid, m_rows++, label, control, id, tip, this);
 }
 
 QComboBox* CDlgMaskToolBase::AddComboRow(const QString& label, int id, const QString& tip)

@@ -88,27 +88,11 @@ bool CDlgCopyChannelMask::OnOK()
     m_cancelled = false;
     if (!m_db)
         return false;
-    const int source = zrtool::CurrentColumn(m_column);
-    if (source < 0) {
-        zrtool::ToolMessage(Lang("Please specify the copy column!", "请指定复制数据列！"), this);
-        return false;
-    }
-    const QString name = m_newColumn->currentText();
-    if (name.isEmpty()) {
-        zrtool::ToolMessage(Lang("Please fill in the new channel!", "请填写新数据列！"), this);
-        return false;
-    }
+    int source = -1;
     int target = -1;
-    if (m_db->ExistChannelName(name)) {
-        if (!zr::ZrMessageBox::AskYesNo(
-                Lang("The channel already exists, whether to overwrite it!", "数据列已存在，是否覆盖！"),
-                Lang("Reference Copy Channel", "参考复制数据列"), this))
-            return false;
-        ZrLine* line = m_db->GetCurLine();
-        target = line ? line->GetChannelIndex(name) : -1;
-        if (target >= 0 && zrtool::RefuseProtectedColumns(*m_db, {target}, this))
-            return false;
-    }
+    QString name;
+    if (!zrcolcopy::CheckCopyTarget(this, *m_db, m_column, m_newColumn, Lang("Reference Copy Channel", "参考复制数据列"), &source, &name, &target))
+        return false;
     if (m_mask->currentIndex() >= 0 && m_mask->currentText() == name) {
         zrtool::ToolMessage(
             Lang("The new Channel cannot be the same as the mask channel!", "新数据列不能与掩码数据列相同！"), this);

@@ -13,6 +13,11 @@
 #include <QStyle>
 
 #include "database/columns/ZrDialogText.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/ui/ZrUiSeams.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
 using zr::Lang;
@@ -21,14 +26,7 @@ namespace zrcolcopy {
 
 void AddFormRow(QGridLayout* grid, const QString& label, QWidget* field, const QString& tip, int controlId)
 {
-    const int row = grid->rowCount();
-    auto* text = new QLabel(label, field->parentWidget());
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(field);
-    field->setToolTip(tip);
-    CZoralDialogEx::SetControlId(field, controlId);
-    grid->addWidget(text, row, 0);
-    grid->addWidget(field, row, 1);
+    zrtool::AddFormRow(grid, grid->rowCount(), label, field, controlId, tip);
 }
 
 QComboBox* NewColumnCombo(QWidget* parent, bool editable)
@@ -40,6 +38,30 @@ QComboBox* NewColumnCombo(QWidget* parent, bool editable)
     if (editable)
         combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
+}
+
+bool CheckCopyTarget(QWidget* dialog, ZrDataBase& db, QComboBox* column, QComboBox* newColumn,
+                     const QString& askTitle, int* source, QString* name, int* target)
+{
+    *target = -1;
+    *source = zrtool::CurrentColumn(column);
+    if (*source < 0) {
+        zrtool::ToolMessage(Lang("Please specify the copy column!", "请指定复制数据列！"), dialog);
+        return false;
+    }
+    *name = newColumn->currentText();
+    if (name->isEmpty()) {
+        zrtool::ToolMessage(Lang("Please fill in the new channel!", "请填写新数据列！"), dialog);
+        return false;
+    }
+    if (!db.ExistChannelName(*name))
+        return true;
+    if (!zr::ZrMessageBox::AskYesNo(
+            Lang("The channel already exists, whether to overwrite it!", "数据列已存在，是否覆盖！"), askTitle, dialog))
+        return false;
+    ZrLine* line = db.GetCurLine();
+    *target = line ? line->GetChannelIndex(*name) : -1;
+    return !(*target >= 0 && zrtool::RefuseProtectedColumns(db, {*target}, dialog));
 }
 
 QLineEdit* NewNumberEdit(QWidget* parent, const QString& text)

@@ -11,6 +11,7 @@ class QDialogButtonBox;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
+class ZrDataBase;
 
 namespace zrcolcopy {
 
@@ -20,6 +21,15 @@ void AddFormRow(QGridLayout* grid, const QString& label, QWidget* field, const Q
 QComboBox* NewColumnCombo(QWidget* parent, bool editable);
 // A line edit of a dozen characters.
 QLineEdit* NewNumberEdit(QWidget* parent, const QString& text = QString());
+
+// The source and target of a copy dialog: the column chosen in `column`
+// (`*source`) and the name typed in `newColumn` (`*name`). When that name is
+// taken, asks (titled `askTitle`) whether to overwrite it, and `*target` is
+// that column; otherwise -1. False, after saying why, when no source is
+// chosen, no name is typed, the overwrite is declined or the column is
+// protected.
+bool CheckCopyTarget(QWidget* dialog, ZrDataBase& db, QComboBox* column, QComboBox* newColumn,
+                     const QString& askTitle, int* source, QString* name, int* target);
 
 // The leading whole number of a typed text as a C library would read it
 // (blanks, a sign, digits; nothing read gives 0), in 64 bits and clamped to

@@ -1,5 +1,6 @@
 #include "database/tools/columns/delete/ZrColumnEditUi.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -23,14 +24,7 @@ QDialogButtonBox* MakeButtons(CZoralDialogEx* dialog, const QString& okTip, bool
 void AddRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& label, QWidget* control, int id,
             const QString& tip)
 {
-    CZoralDialogEx::SetControlId(control, id);
-    control->setToolTip(tip);
-    auto* text = new QLabel(label, dialog);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    const int row = grid->rowCount();
-    grid->addWidget(text, row, 0);
-    grid->addWidget(control, row, 1);
+    zrtool::AddFormRow(grid, grid->rowCount(), label, control, id, tip, dialog);
 }
 
 } // namespace zrcoledit

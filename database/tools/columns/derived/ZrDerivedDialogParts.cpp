@@ -1,5 +1,6 @@
 #include "database/tools/columns/derived/ZrDerivedDialogParts.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,14 +25,7 @@ ZrDerivedForm::ZrDerivedForm(CZoralDialogEx* dialog) : m_dialog(dialog), m_grid(
 
 void ZrDerivedForm::addRow(const QString& label, QWidget* control, int controlId, const QString& tip)
 {
-    control->setToolTip(tip);
-    CZoralDialogEx::SetControlId(control, controlId);
-    auto* text = new QLabel(label, m_dialog);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    m_grid->addWidget(text, m_row, 0);
-    m_grid->addWidget(control, m_row, 1);
-    ++m_row;
+    zrtool::AddFormRow(m_grid, m_row++, label, control, controlId, tip, m_dialog);
 }
 
 QComboBox* ZrDerivedForm::Combo(const QString& label, int controlId, const QString& tip, bool editable)

@@ -12,6 +12,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -32,16 +33,7 @@ void CDlgRepeatChannelNeaten::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QComboBox*& combo, int id, const QString& tip) {
-        combo = new QComboBox(this);
-        combo->setMinimumContentsLength(18);
-        combo->setToolTip(tip);
-        SetControlId(combo, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row, 1);
-        ++row;
+        combo = zrtool::AddComboRow(this, grid, row++, text, id, tip, 18);
     };
     addRow(Lang("Target Column", "目标数据列"), m_column, 1373,
            Lang("The column whose repeated values are masked", "要将重复值置空的数据列"));

@@ -15,6 +15,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -42,14 +43,7 @@ void CDlgRepeatXYNeaten::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_x = new QComboBox(this);
     m_y = new QComboBox(this);

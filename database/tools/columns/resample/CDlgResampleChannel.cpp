@@ -13,6 +13,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -40,14 +41,7 @@ void CDlgResampleChannel::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_resample = new QComboBox(this);
     m_reference = new QComboBox(this);

@@ -20,6 +20,7 @@
 #include "database/tools/columns/search/ZrColumnSearch.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -115,14 +116,7 @@ void CDlgSearchReplace::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_range = new QComboBox(this);
     m_column = new QComboBox(this);

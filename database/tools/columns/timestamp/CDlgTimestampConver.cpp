@@ -12,6 +12,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -49,14 +50,7 @@ CDlgTimestampConver::CDlgTimestampConver(ZrDataBase* db, QWidget* parent) : CZor
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* control, int id, const QString& tip) {
-        control->setToolTip(tip);
-        SetControlId(control, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, control, id, tip);
     };
     const auto columnCombo = [this] {
         auto* c = new QComboBox(this);

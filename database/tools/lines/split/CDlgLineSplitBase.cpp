@@ -15,6 +15,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -31,14 +32,7 @@ CDlgLineSplitBase::CDlgLineSplitBase(CDlgGridView* view, ZrDataBase* db, QWidget
 
 void CDlgLineSplitBase::addRow(const QString& label, QWidget* control, int id, const QString& tip)
 {
-    control->setToolTip(tip);
-    SetControlId(control, id);
-    auto* text = new QLabel(label, this);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    m_grid->addWidget(text, m_rows, 0);
-    m_grid->addWidget(control, m_rows, 1);
-    ++m_rows;
+    zrtool::AddFormRow(m_grid, m_rows++, label, control, id, tip, this);
 }
 
 QComboBox* CDlgLineSplitBase::AddComboRow(const QString& label, int id, const QString& tip)
