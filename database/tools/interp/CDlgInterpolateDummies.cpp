@@ -13,6 +13,7 @@
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -149,19 +150,14 @@ bool CDlgInterpolateDummies::OnOK()
     // The remembered text is the trimmed name.
     m_output->setEditText(outputName);
 
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Data Interpolation...", "数据插值..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Data Interpolation...", "数据插值..."));
     DatabaseProcessor processor(m_db, &stepper);
     processor.InterpolateDummies(input, output, m_method->currentText(), m_edge->currentIndex() == 1 ? 1 : 0);
-    const bool completed = stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, true);
     if (completed) {
-        run.Commit();
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     // Also after a cancel: the restored database has lost the new column,

@@ -14,6 +14,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -129,9 +130,7 @@ bool CDlgCopyChannel::OnOK()
     zrtool::ZrStepper stepper(m_progress);
     DatabaseProcessor processor(m_db, &stepper);
     const bool wasVisible = isVisible();
-    hide();
-    stepper.Begin(Lang("Copy Channel...", "复制数据列..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Copy Channel...", "复制数据列..."));
     const int result = processor.CopyChannel(source, name, target, static_cast<int>(factor), static_cast<int>(start),
                                              static_cast<int>(increment));
     if (result == 0 && !processor.FailureText().isEmpty()) {
@@ -142,14 +141,11 @@ bool CDlgCopyChannel::OnOK()
         zrtool::ToolMessage(processor.FailureText(), this);
         return false;
     }
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
     if (completed) {
-        run.Commit();
         zrtool::RefreshAfterTool(m_view, m_db);
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     done(QDialog::Accepted);

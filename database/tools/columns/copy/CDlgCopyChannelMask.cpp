@@ -11,6 +11,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -105,9 +106,7 @@ bool CDlgCopyChannelMask::OnOK()
     zrtool::ZrStepper stepper(m_progress);
     DatabaseProcessor processor(m_db, &stepper);
     const bool wasVisible = isVisible();
-    hide();
-    stepper.Begin(Lang("Reference Copy Channel...", "参考复制数据列..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Reference Copy Channel...", "参考复制数据列..."));
     const int result = processor.CopyChannelByMask(source, name, target, maskName);
     if (result == 0 && !processor.FailureText().isEmpty()) {
         stepper.End();
@@ -116,14 +115,11 @@ bool CDlgCopyChannelMask::OnOK()
         zrtool::ToolMessage(processor.FailureText(), this);
         return false;
     }
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
     if (completed) {
-        run.Commit();
         zrtool::RefreshAfterTool(m_view, m_db);
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     done(QDialog::Accepted);

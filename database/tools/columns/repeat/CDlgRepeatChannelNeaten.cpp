@@ -13,6 +13,7 @@
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -97,20 +98,13 @@ bool CDlgRepeatChannelNeaten::OnOK()
         return false;
     }
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(windowTitle(), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, windowTitle());
     DatabaseProcessor processor(m_db, &stepper);
     const int result = processor.MaskRepeats(channel, m_method->currentIndex());
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
-    if (completed) {
-        run.Commit();
-    } else {
-        run.Cancel();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
+    if (!completed)
         m_cancelled = true;
-    }
     saveSettings();
     done(QDialog::Accepted);
     return true;

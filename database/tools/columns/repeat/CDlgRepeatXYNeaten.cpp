@@ -16,6 +16,7 @@
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -154,10 +155,8 @@ bool CDlgRepeatXYNeaten::OnOK()
         return true;
     }
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(windowTitle(), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, windowTitle());
     DatabaseProcessor processor(m_db, &stepper);
     const bool finished = processor.CollateSameLocation(x, y, target, method, range);
     const bool completed = finished && stepper.Step(100, 100);

@@ -15,6 +15,7 @@
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -185,10 +186,8 @@ bool CDlgResampleChannel::OnOK()
         outputs.push_back(index);
     }
 
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Data Resampling...", "数据重采样..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Data Resampling...", "数据重采样..."));
     m_stepper = &stepper;
     const int result = ResampleChannel(reference, start, increment, maxGap, m_method->currentIndex(), sources, outputs);
     m_stepper = nullptr;
@@ -201,14 +200,9 @@ bool CDlgResampleChannel::OnOK()
         zrtool::ToolMessage(m_failure, this);
         return false;
     }
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
-    if (completed) {
-        run.Commit();
-    } else {
-        run.Cancel();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
+    if (!completed)
         m_cancelled = true;
-    }
     saveSettings();
     zrtool::RefreshAfterTool(m_view, m_db);
     done(QDialog::Accepted);
