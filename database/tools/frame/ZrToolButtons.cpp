@@ -39,4 +39,23 @@ QDialogButtonBox* MakeToolButtons(QDialog* dialog, const QString& okTip, QDialog
     return buttons;
 }
 
+QDialogButtonBox* MakeCloseSaveButtons(QDialog* dialog, const QString& okTip, int okId, const QString& saveTip,
+                                       int saveId, std::function<void()> onSave)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    QStyle* style = dialog->style();
+    QPushButton* ok = buttons->addButton(Lang("OK", "确定"), QDialogButtonBox::AcceptRole);
+    ok->setToolTip(okTip);
+    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
+    ok->setDefault(true);
+    CZoralDialogEx::SetControlId(ok, okId);
+    QPushButton* save = buttons->addButton(Lang("Save", "保存"), QDialogButtonBox::ActionRole);
+    save->setToolTip(saveTip);
+    save->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+    CZoralDialogEx::SetControlId(save, saveId);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(save, &QPushButton::clicked, dialog, std::move(onSave));
+    return buttons;
+}
+
 } // namespace zrtool

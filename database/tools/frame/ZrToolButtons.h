@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 
 namespace zrtool {
@@ -19,5 +21,11 @@ inline constexpr QDialogButtonBox::StandardButtons kToolOkCancelHelp =
 QDialogButtonBox* MakeToolButtons(QDialog* dialog, const QString& okTip,
                                   QDialogButtonBox::StandardButtons which = kToolOkCancelHelp,
                                   const QString& cancelTip = QString());
+
+// The row of a result window: OK (the default, tooltip `okTip`, control id
+// `okId`) closing it as accepted, and Save (tooltip `saveTip`, control id
+// `saveId`) calling `onSave`; both with their standard icons.
+QDialogButtonBox* MakeCloseSaveButtons(QDialog* dialog, const QString& okTip, int okId, const QString& saveTip,
+                                       int saveId, std::function<void()> onSave);
 
 } // namespace zrtool
