@@ -35,6 +35,16 @@ void CDlgLineSplitBase::addRow(const QString& label, QWidget* control, int id, c
     zrtool::AddFormRow(m_grid, m_rows++, label, control, id, tip, this);
 }
 
+void CDlgLineSplitBase::AddBeside(QWidget* control, QWidget* extra)
+{
+    const int at = m_grid->indexOf(control);
+    if (at < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    m_grid->getItemPosition(at, &row, &column, &rows, &columns);
+    m_grid->addWidget(extra, row, column + 1);
+}
+
 QComboBox* CDlgLineSplitBase::AddComboRow(const QString& label, int id, const QString& tip)
 {
     auto* combo = new QComboBox(this);

@@ -32,18 +32,6 @@ QString SplitPlyFolderText(QString folder)
     return folder;
 }
 
-void SplitPlyBeside(QWidget* dialog, QWidget* control, QWidget* extra)
-{
-    QLayout* top = dialog->layout();
-    auto* grid = top && top->count() > 0 ? qobject_cast<QGridLayout*>(top->itemAt(0)->layout()) : nullptr;
-    const int at = grid ? grid->indexOf(control) : -1;
-    if (at < 0)
-        return;
-    int row = 0, column = 0, rows = 0, columns = 0;
-    grid->getItemPosition(at, &row, &column, &rows, &columns);
-    grid->addWidget(extra, row, column + 1);
-}
-
 } // namespace
 
 CDlgSplitPlyFile::CDlgSplitPlyFile(CDlgGridView* view, ZrDataBase* db, QWidget* parent)
@@ -65,7 +53,7 @@ CDlgSplitPlyFile::CDlgSplitPlyFile(CDlgGridView* view, ZrDataBase* db, QWidget* 
     SetControlId(m_browse, 1511);
     m_browse->setToolTip(Lang("Choose the polygon file", "选择多边形文件"));
     m_browse->setAutoDefault(false);
-    SplitPlyBeside(this, m_file, m_browse);
+    AddBeside(m_file, m_browse);
     connect(m_browse, &QPushButton::clicked, this, &CDlgSplitPlyFile::OnBrowse);
     m_split = AddComboRow(Lang("Whether to Split?", "是否分割？"), 1347,
                           Lang("Each run of kept points as a line of its own, or all kept points of a line in one",
