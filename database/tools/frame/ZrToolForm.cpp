@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "database/tools/frame/ZrToolFrame.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
 namespace zrtool {
@@ -28,6 +29,16 @@ QComboBox* AddComboRow(QWidget* parent, QGridLayout* grid, int row, const QStrin
     combo->setMinimumContentsLength(minChars);
     AddFormRow(grid, row, text, combo, id, tip, parent);
     return combo;
+}
+
+void FillXYCombos(QComboBox* x, QComboBox* y, ZrDataBase* db)
+{
+    FillColumnCombo(x, db);
+    FillColumnCombo(y, db);
+    x->setCurrentIndex(-1);
+    y->setCurrentIndex(-1);
+    PreselectX(x, db);
+    PreselectY(y, db);
 }
 
 } // namespace zrtool

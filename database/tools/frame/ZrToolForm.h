@@ -6,6 +6,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QWidget;
+class ZrDataBase;
 
 namespace zrtool {
 
@@ -20,5 +21,9 @@ QLabel* AddFormRow(QGridLayout* grid, int row, const QString& text, QWidget* fie
 // as a row as AddFormRow does.
 QComboBox* AddComboRow(QWidget* parent, QGridLayout* grid, int row, const QString& text, int id, const QString& tip,
                        int minChars);
+
+// Fills `x` and `y` with the columns of `db`, then selects in each the
+// database's X and Y columns when it has them (nothing selected otherwise).
+void FillXYCombos(QComboBox* x, QComboBox* y, ZrDataBase* db);
 
 } // namespace zrtool

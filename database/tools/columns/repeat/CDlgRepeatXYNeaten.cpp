@@ -75,13 +75,8 @@ void CDlgRepeatXYNeaten::build()
 
     if (!m_db || !m_db->GetCurLine())
         return;
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     const int count = zrtool::FillColumnCombo(m_target, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
     const int xIndex = m_db->GetXIndex();
     const int yIndex = m_db->GetYIndex();
     m_target->setCurrentIndex(-1);

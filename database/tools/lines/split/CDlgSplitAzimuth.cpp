@@ -10,6 +10,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/lines/split/CDlgSplitAzimuth_SelectAngle.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -53,12 +54,7 @@ CDlgSplitAzimuth::CDlgSplitAzimuth(CDlgGridView* view, ZrDataBase* db, QWidget* 
                             Lang("Directions are measured over this many points", "按此点数间隔计算方向"));
     FinishLayout(Lang("Split the lines where their heading changes", "在测线方向改变处分割测线"));
 
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     zrtool::FillScopeCombo(m_scope, false, zrtool::kCurrentLine);
     m_retain->addItems(zrsplit::RetainTexts());
     m_retain->setCurrentIndex(1);

@@ -13,6 +13,7 @@
 #include "database/tools/PolygonSet.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -66,12 +67,7 @@ CDlgSplitPlyFile::CDlgSplitPlyFile(CDlgGridView* view, ZrDataBase* db, QWidget* 
     // Without a current line the controls stay empty and OK fails its checks.
     if (!m_db || !m_db->GetCurLine())
         return;
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     zrtool::FillScopeCombo(m_scope, false, zrtool::kCurrentLine);
     m_retain->addItems(zrsplit::RetainTexts());
     m_retain->setCurrentIndex(1);
