@@ -126,23 +126,15 @@ bool CDlgCopyChannel::OnOK()
         return false;
     }
 
-    zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    zrtool::ZrStepper stepper(m_progress);
-    DatabaseProcessor processor(m_db, &stepper);
-    const bool wasVisible = isVisible();
-    zrtool::BeginToolSteps(this, stepper, Lang("Copy Channel...", "复制数据列..."));
-    const int result = processor.CopyChannel(source, name, target, static_cast<int>(factor), static_cast<int>(start),
-                                             static_cast<int>(increment));
-    if (result == 0 && !processor.FailureText().isEmpty()) {
-        // Refused before anything was written: the dialog stays open.
-        stepper.End();
-        run.Cancel();
-        setVisible(wasVisible);
-        zrtool::ToolMessage(processor.FailureText(), this);
+    const int ran = zrcolcopy::RunCopyWork(
+        this, *m_db, zrtool::BusyKeyOf(m_view), m_progress, Lang("Copy Channel...", "复制数据列..."),
+        [&](DatabaseProcessor& processor) {
+            return processor.CopyChannel(source, name, target, static_cast<int>(factor), static_cast<int>(start),
+                                         static_cast<int>(increment));
+        });
+    if (ran < 0)
         return false;
-    }
-    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
-    if (completed) {
+    if (ran == 1) {
         zrtool::RefreshAfterTool(m_view, m_db);
         saveSettings();
     } else {

@@ -102,21 +102,12 @@ bool CDlgCopyChannelMask::OnOK()
     const int maskColumn = zrtool::CurrentColumn(m_mask);
     const QString maskName = maskColumn >= 0 ? m_db->GetChannelName(maskColumn) : QString();
 
-    zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    zrtool::ZrStepper stepper(m_progress);
-    DatabaseProcessor processor(m_db, &stepper);
-    const bool wasVisible = isVisible();
-    zrtool::BeginToolSteps(this, stepper, Lang("Reference Copy Channel...", "参考复制数据列..."));
-    const int result = processor.CopyChannelByMask(source, name, target, maskName);
-    if (result == 0 && !processor.FailureText().isEmpty()) {
-        stepper.End();
-        run.Cancel();
-        setVisible(wasVisible);
-        zrtool::ToolMessage(processor.FailureText(), this);
+    const int ran = zrcolcopy::RunCopyWork(
+        this, *m_db, zrtool::BusyKeyOf(m_view), m_progress, Lang("Reference Copy Channel...", "参考复制数据列..."),
+        [&](DatabaseProcessor& processor) { return processor.CopyChannelByMask(source, name, target, maskName); });
+    if (ran < 0)
         return false;
-    }
-    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
-    if (completed) {
+    if (ran == 1) {
         zrtool::RefreshAfterTool(m_view, m_db);
         saveSettings();
     } else {

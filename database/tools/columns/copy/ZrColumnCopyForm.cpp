@@ -13,8 +13,10 @@
 #include <QStyle>
 
 #include "database/columns/ZrDialogText.h"
+#include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -62,6 +64,26 @@ bool CheckCopyTarget(QWidget* dialog, ZrDataBase& db, QComboBox* column, QComboB
     ZrLine* line = db.GetCurLine();
     *target = line ? line->GetChannelIndex(*name) : -1;
     return !(*target >= 0 && zrtool::RefuseProtectedColumns(db, {*target}, dialog));
+}
+
+int RunCopyWork(QWidget* dialog, ZrDataBase& db, const void* busyKey, const zr::ZrToolProgress& progress,
+                const QString& caption, const std::function<int(DatabaseProcessor&)>& work)
+{
+    zrtool::ZrToolRun run(db, busyKey);
+    zrtool::ZrStepper stepper(progress);
+    DatabaseProcessor processor(&db, &stepper);
+    const bool wasVisible = dialog->isVisible();
+    zrtool::BeginToolSteps(dialog, stepper, caption);
+    const int result = work(processor);
+    if (result == 0 && !processor.FailureText().isEmpty()) {
+        // Refused before anything was written: the dialog stays open.
+        stepper.End();
+        run.Cancel();
+        dialog->setVisible(wasVisible);
+        zrtool::ToolMessage(processor.FailureText(), dialog);
+        return -1;
+    }
+    return zrtool::EndToolSteps(run, stepper, result == 1) ? 1 : 0;
 }
 
 QLineEdit* NewNumberEdit(QWidget* parent, const QString& text)

@@ -3,6 +3,7 @@
 // the OK / Cancel / Help buttons, and the reading of typed whole numbers.
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -11,7 +12,11 @@ class QDialogButtonBox;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
+class DatabaseProcessor;
 class ZrDataBase;
+namespace zr {
+struct ZrToolProgress;
+}
 
 namespace zrcolcopy {
 
@@ -30,6 +35,15 @@ QLineEdit* NewNumberEdit(QWidget* parent, const QString& text = QString());
 // protected.
 bool CheckCopyTarget(QWidget* dialog, ZrDataBase& db, QComboBox* column, QComboBox* newColumn,
                      const QString& askTitle, int* source, QString* name, int* target);
+
+// Runs `work` (1 done, anything else failed or cancelled) as one tool run of
+// `dialog`, hidden meanwhile, with a progress titled `caption`. When the work
+// returns 0 with a failure text, nothing was written: the run goes back to its
+// checkpoint, the dialog shows again as it was, the text is shown and the
+// result is -1. Otherwise 1 when the run was committed, 0 when it went back
+// to its checkpoint.
+int RunCopyWork(QWidget* dialog, ZrDataBase& db, const void* busyKey, const zr::ZrToolProgress& progress,
+                const QString& caption, const std::function<int(DatabaseProcessor&)>& work);
 
 // The leading whole number of a typed text as a C library would read it
 // (blanks, a sign, digits; nothing read gives 0), in 64 bits and clamped to
