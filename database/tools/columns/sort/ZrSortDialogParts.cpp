@@ -12,6 +12,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -61,18 +62,11 @@ bool RunSortWork(CZoralDialogEx* dialog, ZrDataBase& db, const void* busyKey, co
                  const std::function<bool(DatabaseProcessor&)>& work)
 {
     zrtool::ZrToolRun run(db, busyKey);
-    dialog->hide();
     zrtool::ZrStepper stepper(progress);
-    stepper.Begin(dialog->windowTitle(), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(dialog, stepper, dialog->windowTitle());
     DatabaseProcessor processor(&db, &stepper);
-    const bool done = work(processor) && stepper.Step(100, 100);
-    stepper.End();
-    if (done) {
-        run.Commit();
+    if (zrtool::EndToolSteps(run, stepper, work(processor)))
         return true;
-    }
-    run.Cancel();
     if (!stepper.Cancelled())
         zrtool::ToolMessage(db.GetLastError(), dialog);
     return false;
