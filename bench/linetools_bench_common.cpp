@@ -1,19 +1,99 @@
-// Helpers shared by the line-tools benchmark parts: the benchmark database
-// and the Python peer runner.
+// Helpers shared by the benchmarks: the headless start, .npy and polygon
+// files, the line-tools benchmark database and the Python peer runner.
+#include "bench/linetools_bench_common.h"
 #include "bench/linetools_bench_parts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
+#include "platform/ui/ZrUiSeams.h"
 
 #ifndef ZR_SOURCE_DIR
 #define ZR_SOURCE_DIR "."
 #endif
+
+void BenchPreferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+std::unique_ptr<QTemporaryDir> BenchStart(int argc, char** argv, const char* name, bool* small)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    zr::ZrUiScript::SetScripted(true);
+    QString parent = QDir::tempPath();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0)
+            *small = true;
+        else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
+            parent = QString::fromLocal8Bit(argv[++i]);
+    }
+    auto temp = std::make_unique<QTemporaryDir>(parent + QLatin1Char('/') + QString::fromLatin1(name)
+                                                + QStringLiteral("-XXXXXX"));
+    if (!temp->isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return nullptr;
+    }
+    QDir::setCurrent(temp->path());
+    return temp;
+}
+
+bool BenchWriteNpy(const QString& path, const char* descr, int64_t count, const char* payload, int64_t bytes)
+{
+    if (count < 0 || bytes < 0)
+        return false;
+    QByteArray header = QByteArray("{'descr': '") + descr + "', 'fortran_order': False, 'shape': ("
+                        + QByteArray::number(qlonglong(count)) + ",), }";
+    // Magic (6) + version (2) + length (2) + header, padded to 64 bytes, ending in '\n'.
+    const qsizetype total = ((10 + header.size() + 1 + 63) / 64) * 64;
+    header.append(QByteArray(total - 10 - header.size() - 1, ' '));
+    header.append('\n');
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray head("\x93NUMPY\x01\x00", 8);
+    const uint16_t len = uint16_t(header.size());
+    head.append(char(len & 0xFF));
+    head.append(char(len >> 8));
+    head.append(header);
+    return f.write(head) == head.size() && f.write(payload, bytes) == bytes;
+}
+
+bool BenchWriteBlockPolygons(const QString& path)
+{
+    constexpr int kPolygons = 20;
+    constexpr int kVertices = 5000;
+    std::mt19937_64 rng(114);
+    std::uniform_real_distribution<double> noise(-3.0, 3.0), phase(0.0, 2.0 * M_PI);
+    QByteArray text;
+    for (int k = 0; k < kPolygons; ++k) {
+        const double cx = -4000.0 + 2000.0 * (k % 5);
+        const double cy = -3750.0 + 2500.0 * (k / 5);
+        const double p1 = phase(rng), p2 = phase(rng);
+        text += "poly " + QByteArray::number(k + 1) + "\n";
+        for (int i = 0; i < kVertices; ++i) {
+            const double a = 2.0 * M_PI * i / kVertices;
+            const double r = 300.0 * (1.0 + 0.25 * std::sin(3 * a + p1) + 0.15 * std::sin(7 * a + p2)) + noise(rng);
+            text += QByteArray::number(cx + r * std::cos(a), 'g', 17) + " "
+                    + QByteArray::number(cy + r * std::sin(a), 'g', 17) + "\n";
+        }
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
 
 std::unique_ptr<ZrDataBase> MakeLineToolsDatabase(const LineToolsBenchData& data, const QString& path)
 {

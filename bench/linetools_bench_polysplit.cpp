@@ -8,6 +8,7 @@
 // are the harness's random values, so nearly every point inside starts a run
 // of its own: the database writes, not the tests, dominate our time (the
 // tests alone are printed as well).
+#include "bench/linetools_bench_common.h"
 #include "bench/linetools_bench_parts.h"
 
 #include <QDir>
@@ -26,41 +27,10 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 
-namespace {
-
-constexpr int kPolySplitBenchPolygons = 20;
-constexpr int kPolySplitBenchVertices = 5000;
-
-// 20 survey-block outlines on a 5 x 4 grid over the data's square
-// [-5000, 5000]^2: radius about 300 around the centre, bent by two slow waves
-// and roughened by a little noise at every vertex, written in the ".ply" format.
-bool WritePolySplitBenchPolygons(const QString& path)
-{
-    std::mt19937_64 rng(114);
-    std::uniform_real_distribution<double> noise(-3.0, 3.0), phase(0.0, 2.0 * M_PI);
-    QByteArray text;
-    for (int k = 0; k < kPolySplitBenchPolygons; ++k) {
-        const double cx = -4000.0 + 2000.0 * (k % 5);
-        const double cy = -3750.0 + 2500.0 * (k / 5);
-        const double p1 = phase(rng), p2 = phase(rng);
-        text += "poly " + QByteArray::number(k + 1) + "\n";
-        for (int i = 0; i < kPolySplitBenchVertices; ++i) {
-            const double a = 2.0 * M_PI * i / kPolySplitBenchVertices;
-            const double r = 300.0 * (1.0 + 0.25 * std::sin(3 * a + p1) + 0.15 * std::sin(7 * a + p2)) + noise(rng);
-            text += QByteArray::number(cx + r * std::cos(a), 'g', 17) + " "
-                    + QByteArray::number(cy + r * std::sin(a), 'g', 17) + "\n";
-        }
-    }
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-} // namespace
-
 double PolySplitVsShapely(const LineToolsBenchData& data)
 {
     const QString plyPath = QDir(data.folder).filePath(QStringLiteral("polysplit.ply"));
-    if (!WritePolySplitBenchPolygons(plyPath))
+    if (!BenchWriteBlockPolygons(plyPath))
         return -1.0;
     constexpr int kRuns = 3;
     double ours = 1e300;

@@ -5,16 +5,12 @@
 //   histogram_vs_numpy=H polymask_vs_shapely=P
 // (our time over the peer's; -1 for a part that is missing or failed).
 #include "bench/stats_bench_parts.h"
+#include "bench/linetools_bench_common.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
-
-#include "platform/ui/ZrUiSeams.h"
 
 namespace {
 QString g_statsBenchFolder;
@@ -26,26 +22,12 @@ bool StatsBenchSmall() { return g_statsBenchSmall; }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchPreferOffscreen();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    zr::ZrUiScript::SetScripted(true);
-    QString parent = QDir::tempPath();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--small") == 0)
-            g_statsBenchSmall = true;
-        else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
-            parent = QString::fromLocal8Bit(argv[++i]);
-    }
-    QTemporaryDir temp(parent + QStringLiteral("/stats_bench-XXXXXX"));
-    if (!temp.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    const std::unique_ptr<QTemporaryDir> temp = BenchStart(argc, argv, "stats_bench", &g_statsBenchSmall);
+    if (!temp)
         return 1;
-    }
-    g_statsBenchFolder = temp.path();
-    // The Python peers run here and find their files by name.
-    QDir::setCurrent(temp.path());
+    g_statsBenchFolder = temp->path();
 
     const double histogram = HistogramVsNumpy();
     std::printf("histogram: %.3f\n", histogram);

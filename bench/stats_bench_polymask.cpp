@@ -6,6 +6,7 @@
 // covers the tool run through its work method: checkpoint, reading and
 // indexing the polygon file, the masking, the end of the run. Shapely's
 // covers only the containment tests after loading.
+#include "bench/linetools_bench_common.h"
 #include "bench/stats_bench_parts.h"
 
 #include <QDir>
@@ -27,32 +28,6 @@
 #include "libs/linedb/ZrRecords.h"
 
 namespace {
-
-constexpr int kPolymaskBenchPolygons = 20;
-constexpr int kPolymaskBenchVertices = 5000;
-
-// 20 outlines on a 5 x 4 grid over [-5000, 5000]^2: radius about 300 around
-// each centre, bent by two slow waves, roughened by noise at every vertex.
-bool WritePolymaskBenchPolygons(const QString& path)
-{
-    std::mt19937_64 rng(114);
-    std::uniform_real_distribution<double> noise(-3.0, 3.0), phase(0.0, 2.0 * M_PI);
-    QByteArray text;
-    for (int k = 0; k < kPolymaskBenchPolygons; ++k) {
-        const double cx = -4000.0 + 2000.0 * (k % 5);
-        const double cy = -3750.0 + 2500.0 * (k / 5);
-        const double p1 = phase(rng), p2 = phase(rng);
-        text += "poly " + QByteArray::number(k + 1) + "\n";
-        for (int i = 0; i < kPolymaskBenchVertices; ++i) {
-            const double a = 2.0 * M_PI * i / kPolymaskBenchVertices;
-            const double r = 300.0 * (1.0 + 0.25 * std::sin(3 * a + p1) + 0.15 * std::sin(7 * a + p2)) + noise(rng);
-            text += QByteArray::number(cx + r * std::cos(a), 'g', 17) + " "
-                    + QByteArray::number(cy + r * std::sin(a), 'g', 17) + "\n";
-        }
-    }
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
 
 bool WritePolymaskBenchRaw(const QString& path, const std::vector<double>& v)
 {
@@ -106,7 +81,7 @@ double PolymaskVsShapely()
         y[size_t(i)] = percent(rng) == 0 ? ZR_NULL_VALUE : value(rng);
     }
     const QString plyPath = folder.filePath(QStringLiteral("polymask.ply"));
-    if (!WritePolymaskBenchPolygons(plyPath) || !WritePolymaskBenchRaw(folder.filePath(QStringLiteral("polymask_x.f8")), x)
+    if (!BenchWriteBlockPolygons(plyPath) || !WritePolymaskBenchRaw(folder.filePath(QStringLiteral("polymask_x.f8")), x)
         || !WritePolymaskBenchRaw(folder.filePath(QStringLiteral("polymask_y.f8")), y))
         return -1.0;
 

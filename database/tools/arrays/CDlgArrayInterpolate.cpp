@@ -12,6 +12,8 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -34,16 +36,7 @@ CDlgArrayInterpolate::CDlgArrayInterpolate(ZrDataBase* db, QWidget* parent)
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QComboBox*& combo, int id, const QString& tip) {
-        combo = new QComboBox(this);
-        combo->setMinimumContentsLength(20);
-        combo->setToolTip(tip);
-        SetControlId(combo, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row, 1);
-        ++row;
+        combo = zrtool::AddComboRow(this, grid, row++, text, id, tip, 20);
     };
     addRow(Lang("Interpolation Array", "插值阵列"), m_array, 2063,
            Lang("The array column whose missing values are filled", "要填补空值的阵列数据列"));
@@ -56,14 +49,8 @@ CDlgArrayInterpolate::CDlgArrayInterpolate(ZrDataBase* db, QWidget* parent)
            Lang("Also extrapolate the missing values before the first and after the last valid value",
                 "同时外推第一个有效值之前和最后一个有效值之后的空值"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Fill the missing values of the array on the selected lines", "填补选中测线上阵列的空值"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgArrayInterpolate::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgArrayInterpolate::reject);
+    auto* buttons = zrtool::MakeToolButtons(
+        this, Lang("Fill the missing values of the array on the selected lines", "填补选中测线上阵列的空值"), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

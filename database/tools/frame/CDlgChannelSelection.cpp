@@ -14,6 +14,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -117,15 +118,8 @@ CDlgChannelSelection::CDlgChannelSelection(ZrDataBase* db, QWidget* parent) : CZ
     grid->addLayout(middle, 1, 1);
     grid->addWidget(m_selected, 1, 2);
 
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    box->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    box->button(QDialogButtonBox::Ok)->setToolTip(Lang("Use the columns of the selected list", "使用已选列表中的列"));
-    box->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    box->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without choosing", "不做选择并关闭"));
-    box->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(box, &QDialogButtonBox::accepted, this, &CDlgChannelSelection::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &CDlgChannelSelection::reject);
-    connect(box, &QDialogButtonBox::helpRequested, this, &CDlgChannelSelection::ShowHelp);
+    auto* box = zrtool::MakeToolButtons(this, Lang("Use the columns of the selected list", "使用已选列表中的列"),
+                                        zrtool::kToolOkCancelHelp, Lang("Close without choosing", "不做选择并关闭"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -11,6 +11,9 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -52,16 +55,7 @@ void CDlgInterpolateDummies::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QComboBox*& combo, int id, const QString& tip) {
-        combo = new QComboBox(this);
-        combo->setMinimumContentsLength(18);
-        combo->setToolTip(tip);
-        SetControlId(combo, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row, 1);
-        ++row;
+        combo = zrtool::AddComboRow(this, grid, row++, text, id, tip, 18);
     };
     addRow(Lang("Interpolation Column", "插值数据列"), m_input, 1373,
            Lang("The column whose missing values are filled", "要填补空值的数据列"));
@@ -74,16 +68,8 @@ void CDlgInterpolateDummies::build()
     m_output->setEditable(true);
     m_output->setInsertPolicy(QComboBox::NoInsert);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Fill the missing values of the selected lines", "填补选中测线的空值"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgInterpolateDummies::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgInterpolateDummies::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgInterpolateDummies::ShowHelp);
+    auto* buttons =
+        zrtool::MakeToolButtons(this, Lang("Fill the missing values of the selected lines", "填补选中测线的空值"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
@@ -164,19 +150,14 @@ bool CDlgInterpolateDummies::OnOK()
     // The remembered text is the trimmed name.
     m_output->setEditText(outputName);
 
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Data Interpolation...", "数据插值..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Data Interpolation...", "数据插值..."));
     DatabaseProcessor processor(m_db, &stepper);
     processor.InterpolateDummies(input, output, m_method->currentText(), m_edge->currentIndex() == 1 ? 1 : 0);
-    const bool completed = stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, true);
     if (completed) {
-        run.Commit();
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     // Also after a cancel: the restored database has lost the new column,

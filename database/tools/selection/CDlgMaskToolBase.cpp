@@ -15,6 +15,8 @@
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -44,14 +46,7 @@ CDlgMaskToolBase::CDlgMaskToolBase(CDlgGridView* view, ZrDataBase* db, QWidget* 
 
 void CDlgMaskToolBase::addRow(const QString& label, QWidget* control, int id, const QString& tip)
 {
-    control->setToolTip(tip);
-    SetControlId(control, id);
-    auto* text = new QLabel(label, this);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    m_grid->addWidget(text, m_rows, 0);
-    m_grid->addWidget(control, m_rows, 1);
-    ++m_rows;
+    zrtool::AddFormRow(m_grid, m_rows++, label, control, id, tip, this);
 }
 
 QComboBox* CDlgMaskToolBase::AddComboRow(const QString& label, int id, const QString& tip)
@@ -89,22 +84,7 @@ void CDlgMaskToolBase::AddFileRow(const QString& label, int id, const QString& t
 
 void CDlgMaskToolBase::FinishLayout(const QString& okTip)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgMaskToolBase::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgMaskToolBase::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgMaskToolBase::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, okTip);
     static_cast<QVBoxLayout*>(layout())->addWidget(buttons);
 }
 

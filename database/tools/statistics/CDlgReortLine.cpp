@@ -14,6 +14,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/statistics/ZrStatisticsSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -52,13 +53,8 @@ void CDlgReortLine::build()
     grid->addWidget(m_column, 0, 1);
     grid->addWidget(l2, 1, 0, Qt::AlignRight);
     grid->addWidget(m_file, 1, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Write the report and open it", "生成报告并打开"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close", "关闭"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgReortLine::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Write the report and open it", "生成报告并打开"),
+                                            QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Lang("Close", "关闭"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

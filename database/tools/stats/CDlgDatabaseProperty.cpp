@@ -11,6 +11,7 @@
 
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/stats/ZrStatisticsFile.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
@@ -49,18 +50,9 @@ CDlgDatabaseProperty::CDlgDatabaseProperty(ZrDataBase* db, QWidget* parent) : CZ
     add(Lang("Coordinate System", "坐标系"), kIdSystem);
     add(Lang("Unit", "单位"), kIdUnit);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(Lang("OK", "确定"), QDialogButtonBox::AcceptRole);
-    ok->setToolTip(Lang("Close the database information", "关闭数据库信息"));
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ok->setDefault(true);
-    SetControlId(ok, kIdOk);
-    QPushButton* save = buttons->addButton(Lang("Save", "保存"), QDialogButtonBox::ActionRole);
-    save->setToolTip(Lang("Save the database information as a text file", "将数据库信息保存为文本文件"));
-    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    SetControlId(save, kIdSave);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(save, &QPushButton::clicked, this, [this] { OnSave(); });
+    auto* buttons = zrtool::MakeCloseSaveButtons(
+        this, Lang("Close the database information", "关闭数据库信息"), kIdOk,
+        Lang("Save the database information as a text file", "将数据库信息保存为文本文件"), kIdSave, [this] { OnSave(); });
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

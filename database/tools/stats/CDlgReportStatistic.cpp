@@ -10,6 +10,7 @@
 
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/stats/ZrStatisticsFile.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -36,18 +37,9 @@ CDlgReportStatistic::CDlgReportStatistic(QWidget* parent)
     addField(grid, row++, Lang("Standard Deviation", "标准差"), kIdStdDev);
     addField(grid, row++, Lang("Arithmetic Sum", "算术和"), kIdSum);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(Lang("OK", "确定"), QDialogButtonBox::AcceptRole);
-    ok->setToolTip(Lang("Close the statistics", "关闭统计结果"));
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ok->setDefault(true);
-    SetControlId(ok, kIdOk);
-    QPushButton* save = buttons->addButton(Lang("Save", "保存"), QDialogButtonBox::ActionRole);
-    save->setToolTip(Lang("Save the statistics as a text file", "将统计结果保存为文本文件"));
-    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    SetControlId(save, kIdSave);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(save, &QPushButton::clicked, this, [this] { OnSave(); });
+    auto* buttons = zrtool::MakeCloseSaveButtons(this, Lang("Close the statistics", "关闭统计结果"), kIdOk,
+                                                 Lang("Save the statistics as a text file", "将统计结果保存为文本文件"),
+                                                 kIdSave, [this] { OnSave(); });
 
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);

@@ -10,6 +10,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/stats/ZrReportStatistics.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -38,14 +39,9 @@ CDlgSelectArray::CDlgSelectArray(ZrDataBase* db, QWidget* parent) : CZoralDialog
     addRow(1, Lang("Line Selection", "测线选择"), m_lines, kIdLineSelection,
            Lang("The lines the statistics run over", "参与统计的测线"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Gather the statistics of the array", "统计所选阵列"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without statistics", "不统计并关闭"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSelectArray::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSelectArray::reject);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Gather the statistics of the array", "统计所选阵列"),
+                                            QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                            Lang("Close without statistics", "不统计并关闭"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

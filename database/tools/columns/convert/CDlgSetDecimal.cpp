@@ -13,6 +13,8 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -53,7 +55,7 @@ void CDlgSetDecimal::build()
     m_mode->setCurrentIndex(0);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Round the column on the selected lines",
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Round the column on the selected lines",
                                                     "在选中测线上取舍数据列")));
 
     if (zrtool::FillColumnCombo(m_input, m_db) > 0)
@@ -153,20 +155,15 @@ bool CDlgSetDecimal::OnOK()
         }
     }
     m_db->SetChannelFormat(output, format);
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Set the number of decimal places...", "设置小数位数..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Set the number of decimal places...", "设置小数位数..."));
     DatabaseProcessor processor(m_db, &stepper);
     const int result = processor.SetDecimalPlaces(input, output, static_cast<int>(places), mode, type);
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
     if (completed) {
-        run.Commit();
         saveSettings();
         zrtool::RefreshAfterTool(m_view, m_db);
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     done(QDialog::Accepted);

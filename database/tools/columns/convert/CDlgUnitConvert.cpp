@@ -16,6 +16,7 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -54,7 +55,7 @@ void CDlgUnitConvert::build()
     grid->addWidget(m_absolute, grid->rowCount(), 1);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Convert the values of the selected lines",
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Convert the values of the selected lines",
                                                     "转换选中测线的数值")));
 
     fillEntries(m_input);

@@ -10,6 +10,8 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -43,7 +45,7 @@ void CDlgCopyChannelMask::build()
                           1427);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Copy the column on every line", "在每条测线上复制数据列")));
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Copy the column on every line", "在每条测线上复制数据列")));
 
     if (zrtool::FillColumnCombo(m_column, m_db) > 0)
         m_column->setCurrentIndex(0);
@@ -87,27 +89,11 @@ bool CDlgCopyChannelMask::OnOK()
     m_cancelled = false;
     if (!m_db)
         return false;
-    const int source = zrtool::CurrentColumn(m_column);
-    if (source < 0) {
-        zrtool::ToolMessage(Lang("Please specify the copy column!", "请指定复制数据列！"), this);
-        return false;
-    }
-    const QString name = m_newColumn->currentText();
-    if (name.isEmpty()) {
-        zrtool::ToolMessage(Lang("Please fill in the new channel!", "请填写新数据列！"), this);
-        return false;
-    }
+    int source = -1;
     int target = -1;
-    if (m_db->ExistChannelName(name)) {
-        if (!zr::ZrMessageBox::AskYesNo(
-                Lang("The channel already exists, whether to overwrite it!", "数据列已存在，是否覆盖！"),
-                Lang("Reference Copy Channel", "参考复制数据列"), this))
-            return false;
-        ZrLine* line = m_db->GetCurLine();
-        target = line ? line->GetChannelIndex(name) : -1;
-        if (target >= 0 && zrtool::RefuseProtectedColumns(*m_db, {target}, this))
-            return false;
-    }
+    QString name;
+    if (!zrcolcopy::CheckCopyTarget(this, *m_db, m_column, m_newColumn, Lang("Reference Copy Channel", "参考复制数据列"), &source, &name, &target))
+        return false;
     if (m_mask->currentIndex() >= 0 && m_mask->currentText() == name) {
         zrtool::ToolMessage(
             Lang("The new Channel cannot be the same as the mask channel!", "新数据列不能与掩码数据列相同！"), this);
@@ -116,29 +102,15 @@ bool CDlgCopyChannelMask::OnOK()
     const int maskColumn = zrtool::CurrentColumn(m_mask);
     const QString maskName = maskColumn >= 0 ? m_db->GetChannelName(maskColumn) : QString();
 
-    zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    zrtool::ZrStepper stepper(m_progress);
-    DatabaseProcessor processor(m_db, &stepper);
-    const bool wasVisible = isVisible();
-    hide();
-    stepper.Begin(Lang("Reference Copy Channel...", "参考复制数据列..."), 500);
-    stepper.Step(0, 100);
-    const int result = processor.CopyChannelByMask(source, name, target, maskName);
-    if (result == 0 && !processor.FailureText().isEmpty()) {
-        stepper.End();
-        run.Cancel();
-        setVisible(wasVisible);
-        zrtool::ToolMessage(processor.FailureText(), this);
+    const int ran = zrcolcopy::RunCopyWork(
+        this, *m_db, zrtool::BusyKeyOf(m_view), m_progress, Lang("Reference Copy Channel...", "参考复制数据列..."),
+        [&](DatabaseProcessor& processor) { return processor.CopyChannelByMask(source, name, target, maskName); });
+    if (ran < 0)
         return false;
-    }
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
-    if (completed) {
-        run.Commit();
+    if (ran == 1) {
         zrtool::RefreshAfterTool(m_view, m_db);
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     done(QDialog::Accepted);

@@ -12,6 +12,8 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -40,7 +42,7 @@ void CDlgDecimate::build()
                           Lang("The column that receives the thinned values", "接收抽稀结果的数据列"), 2334);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrcolcopy::NewButtons(this, Lang("Decimate the column on the selected lines",
+    box->addWidget(zrtool::MakeToolButtons(this, Lang("Decimate the column on the selected lines",
                                                     "在选中测线上抽稀数据列")));
 
     if (zrtool::FillColumnCombo(m_column, m_db) > 0)
@@ -116,20 +118,15 @@ bool CDlgDecimate::OnOK()
         return false;
     }
     m_db->SetChannelIncrement(target, static_cast<int>(increment));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Decimate Column...", "抽稀数据列..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Decimate Column...", "抽稀数据列..."));
     DatabaseProcessor processor(m_db, &stepper);
     const int result = processor.DecimateChannel(source, target);
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
     if (completed) {
-        run.Commit();
         zrtool::RefreshAfterTool(m_view, m_db);
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     done(QDialog::Accepted);

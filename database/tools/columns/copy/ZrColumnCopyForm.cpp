@@ -1,4 +1,5 @@
 #include "database/tools/columns/copy/ZrColumnCopyForm.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,13 @@
 #include <QStyle>
 
 #include "database/columns/ZrDialogText.h"
+#include "database/tools/frame/DatabaseProcessor.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolSteps.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/ui/ZrUiSeams.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
 using zr::Lang;
@@ -20,14 +28,7 @@ namespace zrcolcopy {
 
 void AddFormRow(QGridLayout* grid, const QString& label, QWidget* field, const QString& tip, int controlId)
 {
-    const int row = grid->rowCount();
-    auto* text = new QLabel(label, field->parentWidget());
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(field);
-    field->setToolTip(tip);
-    CZoralDialogEx::SetControlId(field, controlId);
-    grid->addWidget(text, row, 0);
-    grid->addWidget(field, row, 1);
+    zrtool::AddFormRow(grid, grid->rowCount(), label, field, controlId, tip);
 }
 
 QComboBox* NewColumnCombo(QWidget* parent, bool editable)
@@ -41,35 +42,55 @@ QComboBox* NewColumnCombo(QWidget* parent, bool editable)
     return combo;
 }
 
+bool CheckCopyTarget(QWidget* dialog, ZrDataBase& db, QComboBox* column, QComboBox* newColumn,
+                     const QString& askTitle, int* source, QString* name, int* target)
+{
+    *target = -1;
+    *source = zrtool::CurrentColumn(column);
+    if (*source < 0) {
+        zrtool::ToolMessage(Lang("Please specify the copy column!", "请指定复制数据列！"), dialog);
+        return false;
+    }
+    *name = newColumn->currentText();
+    if (name->isEmpty()) {
+        zrtool::ToolMessage(Lang("Please fill in the new channel!", "请填写新数据列！"), dialog);
+        return false;
+    }
+    if (!db.ExistChannelName(*name))
+        return true;
+    if (!zr::ZrMessageBox::AskYesNo(
+            Lang("The channel already exists, whether to overwrite it!", "数据列已存在，是否覆盖！"), askTitle, dialog))
+        return false;
+    ZrLine* line = db.GetCurLine();
+    *target = line ? line->GetChannelIndex(*name) : -1;
+    return !(*target >= 0 && zrtool::RefuseProtectedColumns(db, {*target}, dialog));
+}
+
+int RunCopyWork(QWidget* dialog, ZrDataBase& db, const void* busyKey, const zr::ZrToolProgress& progress,
+                const QString& caption, const std::function<int(DatabaseProcessor&)>& work)
+{
+    zrtool::ZrToolRun run(db, busyKey);
+    zrtool::ZrStepper stepper(progress);
+    DatabaseProcessor processor(&db, &stepper);
+    const bool wasVisible = dialog->isVisible();
+    zrtool::BeginToolSteps(dialog, stepper, caption);
+    const int result = work(processor);
+    if (result == 0 && !processor.FailureText().isEmpty()) {
+        // Refused before anything was written: the dialog stays open.
+        stepper.End();
+        run.Cancel();
+        dialog->setVisible(wasVisible);
+        zrtool::ToolMessage(processor.FailureText(), dialog);
+        return -1;
+    }
+    return zrtool::EndToolSteps(run, stepper, result == 1) ? 1 : 0;
+}
+
 QLineEdit* NewNumberEdit(QWidget* parent, const QString& text)
 {
     auto* edit = new QLineEdit(text, parent);
     edit->setMaxLength(32);
     return edit;
-}
-
-QDialogButtonBox* NewButtons(QDialog* dialog, const QString& okTip)
-{
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, dialog);
-    QStyle* style = dialog->style();
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help topic of this tool", "显示本工具的帮助"));
-    help->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    if (auto* ex = qobject_cast<CZoralDialogEx*>(dialog))
-        QObject::connect(buttons, &QDialogButtonBox::helpRequested, ex, &CZoralDialogEx::ShowHelp);
-    return buttons;
 }
 
 long long LeadingInteger(const QString& text)

@@ -8,6 +8,7 @@
 #include "database/tools/columns/derived/ZrDerivedDialogParts.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/text/ZrText.h"
 
@@ -52,14 +53,9 @@ void CDlgCoordinateRotation::build()
     // Without a current line the lists stay empty and OK asks for a column.
     if (!m_db || !m_db->GetCurLine())
         return;
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     zrtool::FillColumnCombo(m_newX, m_db);
     zrtool::FillColumnCombo(m_newY, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
     for (QComboBox* out : {m_newX, m_newY}) {
         out->setCurrentIndex(-1);
         out->setEditText(QString());

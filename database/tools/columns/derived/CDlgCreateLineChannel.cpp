@@ -6,6 +6,7 @@
 #include "database/tools/columns/derived/ZrDerivedDialogParts.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 
@@ -107,20 +108,15 @@ bool CDlgCreateLineChannel::OnOK()
     }
     m_output->setEditText(outputName);
 
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Copy Channel...", "复制列..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Copy Channel...", "复制列..."));
     const int format = m_format->currentIndex();
     DatabaseProcessor processor(m_db, &stepper);
     processor.FillLineChannel(output, [format](ZrLine& line) { return LineText(line, format); });
-    const bool completed = stepper.Step(100, 100);
-    stepper.End();
+    const bool completed = zrtool::EndToolSteps(run, stepper, true);
     if (completed) {
-        run.Commit();
         saveSettings();
     } else {
-        run.Cancel();
         m_cancelled = true;
     }
     done(QDialog::Accepted);

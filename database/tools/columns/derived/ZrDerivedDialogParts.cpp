@@ -1,4 +1,6 @@
 #include "database/tools/columns/derived/ZrDerivedDialogParts.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,14 +25,7 @@ ZrDerivedForm::ZrDerivedForm(CZoralDialogEx* dialog) : m_dialog(dialog), m_grid(
 
 void ZrDerivedForm::addRow(const QString& label, QWidget* control, int controlId, const QString& tip)
 {
-    control->setToolTip(tip);
-    CZoralDialogEx::SetControlId(control, controlId);
-    auto* text = new QLabel(label, m_dialog);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    m_grid->addWidget(text, m_row, 0);
-    m_grid->addWidget(control, m_row, 1);
-    ++m_row;
+    zrtool::AddFormRow(m_grid, m_row++, label, control, controlId, tip, m_dialog);
 }
 
 QComboBox* ZrDerivedForm::Combo(const QString& label, int controlId, const QString& tip, bool editable)
@@ -55,24 +50,7 @@ QLineEdit* ZrDerivedForm::Edit(const QString& label, int controlId, const QStrin
 
 QDialogButtonBox* ZrDerivedForm::Finish(const QString& okTip)
 {
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, m_dialog);
-    QStyle* style = m_dialog->style();
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, m_dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, m_dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, m_dialog, &CZoralDialogEx::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(m_dialog, okTip);
     auto* box = new QVBoxLayout(m_dialog);
     box->addLayout(m_grid);
     box->addStretch(1);

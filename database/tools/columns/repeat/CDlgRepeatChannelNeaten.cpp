@@ -11,6 +11,9 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -31,16 +34,7 @@ void CDlgRepeatChannelNeaten::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QComboBox*& combo, int id, const QString& tip) {
-        combo = new QComboBox(this);
-        combo->setMinimumContentsLength(18);
-        combo->setToolTip(tip);
-        SetControlId(combo, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(combo);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(combo, row, 1);
-        ++row;
+        combo = zrtool::AddComboRow(this, grid, row++, text, id, tip, 18);
     };
     addRow(Lang("Target Column", "目标数据列"), m_column, 1373,
            Lang("The column whose repeated values are masked", "要将重复值置空的数据列"));
@@ -51,16 +45,8 @@ void CDlgRepeatChannelNeaten::build()
     m_method->addItem(Lang("Retain the Middle Value", "保留中间值"));
     m_method->setCurrentIndex(0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Mask the repeated values of the selected lines", "将选中测线的重复值置空"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRepeatChannelNeaten::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgRepeatChannelNeaten::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgRepeatChannelNeaten::ShowHelp);
+    auto* buttons =
+        zrtool::MakeToolButtons(this, Lang("Mask the repeated values of the selected lines", "将选中测线的重复值置空"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
@@ -112,20 +98,13 @@ bool CDlgRepeatChannelNeaten::OnOK()
         return false;
     }
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(windowTitle(), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, windowTitle());
     DatabaseProcessor processor(m_db, &stepper);
     const int result = processor.MaskRepeats(channel, m_method->currentIndex());
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
-    if (completed) {
-        run.Commit();
-    } else {
-        run.Cancel();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
+    if (!completed)
         m_cancelled = true;
-    }
     saveSettings();
     done(QDialog::Accepted);
     return true;

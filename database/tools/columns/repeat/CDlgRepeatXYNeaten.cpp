@@ -14,6 +14,9 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -41,14 +44,7 @@ void CDlgRepeatXYNeaten::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_x = new QComboBox(this);
     m_y = new QComboBox(this);
@@ -71,29 +67,16 @@ void CDlgRepeatXYNeaten::build()
     m_method->addItem(Lang("Keep First Value", "保留第一个值"));
     m_method->setCurrentIndex(0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Merge the repeated locations of the selected lines", "整理选中测线上的重复位置"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRepeatXYNeaten::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgRepeatXYNeaten::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgRepeatXYNeaten::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(
+        this, Lang("Merge the repeated locations of the selected lines", "整理选中测线上的重复位置"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
 
     if (!m_db || !m_db->GetCurLine())
         return;
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     const int count = zrtool::FillColumnCombo(m_target, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
     const int xIndex = m_db->GetXIndex();
     const int yIndex = m_db->GetYIndex();
     m_target->setCurrentIndex(-1);
@@ -167,10 +150,8 @@ bool CDlgRepeatXYNeaten::OnOK()
         return true;
     }
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(windowTitle(), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, windowTitle());
     DatabaseProcessor processor(m_db, &stepper);
     const bool finished = processor.CollateSameLocation(x, y, target, method, range);
     const bool completed = finished && stepper.Step(100, 100);

@@ -13,6 +13,9 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -39,14 +42,7 @@ void CDlgResampleChannel::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_resample = new QComboBox(this);
     m_reference = new QComboBox(this);
@@ -76,17 +72,8 @@ void CDlgResampleChannel::build()
     m_method->addItem(Lang("Adjacent Interpolation", "邻近插值"));
     m_method->setCurrentIndex(0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Resample the selected lines against the reference column", "按参考列对选中测线重采样"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgResampleChannel::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgResampleChannel::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgResampleChannel::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(
+        this, Lang("Resample the selected lines against the reference column", "按参考列对选中测线重采样"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
@@ -199,10 +186,8 @@ bool CDlgResampleChannel::OnOK()
         outputs.push_back(index);
     }
 
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Data Resampling...", "数据重采样..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Data Resampling...", "数据重采样..."));
     m_stepper = &stepper;
     const int result = ResampleChannel(reference, start, increment, maxGap, m_method->currentIndex(), sources, outputs);
     m_stepper = nullptr;
@@ -215,14 +200,9 @@ bool CDlgResampleChannel::OnOK()
         zrtool::ToolMessage(m_failure, this);
         return false;
     }
-    const bool completed = result == 1 && stepper.Step(100, 100);
-    stepper.End();
-    if (completed) {
-        run.Commit();
-    } else {
-        run.Cancel();
+    const bool completed = zrtool::EndToolSteps(run, stepper, result == 1);
+    if (!completed)
         m_cancelled = true;
-    }
     saveSettings();
     zrtool::RefreshAfterTool(m_view, m_db);
     done(QDialog::Accepted);

@@ -18,6 +18,8 @@
 #include "database/spreadsheet/ZoralGrid.h"
 #include "database/tools/columns/search/ZrColumnSearch.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -55,14 +57,7 @@ void CDlgSearch::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_value = new QLineEdit(this);
     m_column = new QComboBox(this);
@@ -95,16 +90,12 @@ void CDlgSearch::build()
     connect(m_previous, &QPushButton::clicked, this, [this] { FindPrevious(); });
     connect(m_next, &QPushButton::clicked, this, [this] { FindNext(); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Remember the inputs and close", "保存输入并关闭"),
+                                            QDialogButtonBox::Ok | QDialogButtonBox::Help);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(Lang("Remember the inputs and close", "保存输入并关闭"));
     ok->setAutoDefault(false);
     ok->setDefault(false);
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
     buttons->button(QDialogButtonBox::Help)->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSearch::accept);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgSearch::ShowHelp);
 
     auto* steps = new QHBoxLayout;
     steps->addStretch(1);

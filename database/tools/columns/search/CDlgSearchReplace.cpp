@@ -20,6 +20,8 @@
 #include "database/tools/columns/search/ZrColumnSearch.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -115,14 +117,7 @@ void CDlgSearchReplace::build()
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* field, int id, const QString& tip) {
-        field->setToolTip(tip);
-        SetControlId(field, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(field);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, field, id, tip);
     };
     m_range = new QComboBox(this);
     m_column = new QComboBox(this);
@@ -374,10 +369,8 @@ bool CDlgSearchReplace::ReplaceAll()
     m_cancelled = false;
     const std::vector<int> order = zrsearch::SearchLineOrder(*m_db, m_range->currentIndex());
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Data Column Find/Replace...", "数据列查找/替换..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Data Column Find/Replace...", "数据列查找/替换..."));
     DatabaseProcessor processor(m_db, &stepper);
     long long count = 0;
     const int result = processor.ReplaceColumnData(order, column, value, replacement, m_matchCase->isChecked(),

@@ -9,6 +9,7 @@
 #include "database/tools/columns/sort/ZrSortDialogParts.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -71,7 +72,7 @@ CDlgSortAllbyMultipleChannels::CDlgSortAllbyMultipleChannels(ZrDataBase* db, QWi
     m_protected->setCurrentIndex(0);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrsortui::MakeSortButtons(
+    box->addWidget(zrtool::MakeToolButtons(
         this, Lang("Sort the points of the selected lines", "对选中测线的测点排序")));
     loadSettings();
 }

@@ -9,6 +9,7 @@
 #include "database/tools/columns/sort/ZrSortDialogParts.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -34,7 +35,7 @@ CDlgSortAllbyOneChannel::CDlgSortAllbyOneChannel(ZrDataBase* db, QWidget* parent
                                        Lang("No: protected columns keep their order", "否：保护列保持原顺序"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrsortui::MakeSortButtons(
+    box->addWidget(zrtool::MakeToolButtons(
         this, Lang("Sort the points of the selected lines", "对选中测线的测点排序")));
 
     zrsortui::FillSortColumns(m_channel, m_db, false);

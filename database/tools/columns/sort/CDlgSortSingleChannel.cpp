@@ -9,6 +9,7 @@
 #include "database/tools/columns/sort/ZrSortDialogParts.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -33,7 +34,7 @@ CDlgSortSingleChannel::CDlgSortSingleChannel(ZrDataBase* db, QWidget* parent)
                                    Lang("Smallest value first, or greatest value first", "从小到大，或从大到小"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addWidget(zrsortui::MakeSortButtons(
+    box->addWidget(zrtool::MakeToolButtons(
         this, Lang("Sort the values of the column on the selected lines", "对选中测线上该列的数值排序")));
 
     zrsortui::FillSortColumns(m_channel, m_db, false);

@@ -11,6 +11,8 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -56,45 +58,15 @@ QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& 
     return combo;
 }
 
-QDialogButtonBox* MakeSortButtons(CZoralDialogEx* dialog, const QString& okTip)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                                         dialog);
-    QStyle* style = dialog->style();
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog, &CZoralDialogEx::ShowHelp);
-    return buttons;
-}
-
 bool RunSortWork(CZoralDialogEx* dialog, ZrDataBase& db, const void* busyKey, const zr::ZrToolProgress& progress,
                  const std::function<bool(DatabaseProcessor&)>& work)
 {
     zrtool::ZrToolRun run(db, busyKey);
-    dialog->hide();
     zrtool::ZrStepper stepper(progress);
-    stepper.Begin(dialog->windowTitle(), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(dialog, stepper, dialog->windowTitle());
     DatabaseProcessor processor(&db, &stepper);
-    const bool done = work(processor) && stepper.Step(100, 100);
-    stepper.End();
-    if (done) {
-        run.Commit();
+    if (zrtool::EndToolSteps(run, stepper, work(processor)))
         return true;
-    }
-    run.Cancel();
     if (!stepper.Cancelled())
         zrtool::ToolMessage(db.GetLastError(), dialog);
     return false;

@@ -25,8 +25,6 @@ void FillSortOrders(QComboBox* combo);
 // grid columns `column` and `column` + 1 of `row`.
 QComboBox* AddSortRow(CZoralDialogEx* dialog, QGridLayout* grid, const QString& label, int controlId,
                       const QString& tip, int row = -1, int column = 0);
-// OK, Cancel and Help, wired to accept, reject and the dialog's help.
-QDialogButtonBox* MakeSortButtons(CZoralDialogEx* dialog, const QString& okTip);
 
 // Runs `work` as one tool run: the checkpoint first, the dialog hidden while
 // the progress (captioned with the dialog's title) shows, and the database

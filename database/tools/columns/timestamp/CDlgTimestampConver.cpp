@@ -11,6 +11,8 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -48,14 +50,7 @@ CDlgTimestampConver::CDlgTimestampConver(ZrDataBase* db, QWidget* parent) : CZor
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& text, QWidget* control, int id, const QString& tip) {
-        control->setToolTip(tip);
-        SetControlId(control, id);
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
+        zrtool::AddFormRow(grid, row++, text, control, id, tip);
     };
     const auto columnCombo = [this] {
         auto* c = new QComboBox(this);
@@ -85,16 +80,7 @@ CDlgTimestampConver::CDlgTimestampConver(ZrDataBase* db, QWidget* parent) : CZor
     auto* start = new QLabel(Lang("Start time of timestamp:1970/1/1 00:00:00", "时间戳起始时间：1970/1/1 00:00:00"), this);
     grid->addWidget(start, row, 0, 1, 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Convert on every line", "在所有测线上转换"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help topic of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTimestampConver::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTimestampConver::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgTimestampConver::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Convert on every line", "在所有测线上转换"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

@@ -8,6 +8,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "database/tools/lines/merge/ZrLineMergeUi.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -121,10 +122,8 @@ bool CDlgCopyLine::OnOK()
         number = number.mid(1).trimmed();
 
     zrtool::ZrToolRun run(*m_db, m_busyKey);
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Copy Lines...", "复制测线..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Copy Lines...", "复制测线..."));
     DatabaseProcessor processor(m_db, &stepper);
     const int copied = processor.CopyLine(source, target, type, number);
     const bool completed = copied == 1 && stepper.Step(100, 100);

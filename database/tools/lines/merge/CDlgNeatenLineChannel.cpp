@@ -12,6 +12,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolSteps.h"
 #include "database/tools/lines/merge/ZrLineMergeUi.h"
 #include "libs/linedb/ZrDataBase.h"
 
@@ -121,10 +122,8 @@ bool CDlgNeatenLineChannel::OnOK()
     const int remove = m_retain->currentIndex() == 1 ? 1 : 0;
 
     zrtool::ZrToolRun run(*m_db, zrtool::BusyKeyOf(m_view));
-    hide();
     zrtool::ZrStepper stepper(m_progress);
-    stepper.Begin(Lang("Arrange lines by reference channel...", "按参考列整理测线..."), 500);
-    stepper.Step(0, 100);
+    zrtool::BeginToolSteps(this, stepper, Lang("Arrange lines by reference channel...", "按参考列整理测线..."));
     DatabaseProcessor processor(m_db, &stepper);
     const int collated = processor.NeatenLineChannel(line, column, remove);
     const bool completed = collated == 1 && stepper.Step(100, 100);

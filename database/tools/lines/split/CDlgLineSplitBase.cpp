@@ -14,6 +14,8 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolButtons.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -30,14 +32,17 @@ CDlgLineSplitBase::CDlgLineSplitBase(CDlgGridView* view, ZrDataBase* db, QWidget
 
 void CDlgLineSplitBase::addRow(const QString& label, QWidget* control, int id, const QString& tip)
 {
-    control->setToolTip(tip);
-    SetControlId(control, id);
-    auto* text = new QLabel(label, this);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setBuddy(control);
-    m_grid->addWidget(text, m_rows, 0);
-    m_grid->addWidget(control, m_rows, 1);
-    ++m_rows;
+    zrtool::AddFormRow(m_grid, m_rows++, label, control, id, tip, this);
+}
+
+void CDlgLineSplitBase::AddBeside(QWidget* control, QWidget* extra)
+{
+    const int at = m_grid->indexOf(control);
+    if (at < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    m_grid->getItemPosition(at, &row, &column, &rows, &columns);
+    m_grid->addWidget(extra, row, column + 1);
 }
 
 QComboBox* CDlgLineSplitBase::AddComboRow(const QString& label, int id, const QString& tip)
@@ -65,22 +70,7 @@ QLineEdit* CDlgLineSplitBase::AddEditRow(const QString& label, int id, const QSt
 
 void CDlgLineSplitBase::FinishLayout(const QString& okTip)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(okTip);
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgLineSplitBase::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgLineSplitBase::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgLineSplitBase::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, okTip);
     static_cast<QVBoxLayout*>(layout())->addWidget(buttons);
 }
 

@@ -52,6 +52,9 @@ public:
 
 protected:
     void accept() override;
+    // Puts `extra` beside `control` on the row of the grid holding it
+    // (nothing when `control` is not in the grid).
+    void AddBeside(QWidget* control, QWidget* extra);
 
     // Checks and the tool's own validations, telling the user on failure.
     virtual bool Validate() = 0;

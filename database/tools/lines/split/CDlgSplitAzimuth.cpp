@@ -10,6 +10,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/lines/split/CDlgSplitAzimuth_SelectAngle.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -19,20 +20,6 @@ using zr::Lang;
 namespace {
 
 const QString kSplitAzTool = QStringLiteral("SplitAzimuth");
-
-// Puts `extra` beside the control of the row holding `control` in the
-// dialog's grid of rows.
-void SplitAzBeside(QWidget* dialog, QWidget* control, QWidget* extra)
-{
-    QLayout* top = dialog->layout();
-    auto* grid = top && top->count() > 0 ? qobject_cast<QGridLayout*>(top->itemAt(0)->layout()) : nullptr;
-    const int at = grid ? grid->indexOf(control) : -1;
-    if (at < 0)
-        return;
-    int row = 0, column = 0, rows = 0, columns = 0;
-    grid->getItemPosition(at, &row, &column, &rows, &columns);
-    grid->addWidget(extra, row, column + 1);
-}
 
 } // namespace
 
@@ -61,18 +48,13 @@ CDlgSplitAzimuth::CDlgSplitAzimuth(CDlgGridView* view, ZrDataBase* db, QWidget* 
     m_setAzimuth->setToolTip(Lang("Edit the list of line azimuths and their allowable errors",
                                   "编辑测线方位角及其允许误差的列表"));
     m_setAzimuth->setAutoDefault(false);
-    SplitAzBeside(this, m_azimuthText, m_setAzimuth);
+    AddBeside(m_azimuthText, m_setAzimuth);
     connect(m_setAzimuth, &QPushButton::clicked, this, &CDlgSplitAzimuth::OnSetAzimuth);
     m_decimate = AddEditRow(Lang("Decimating Factor", "抽稀因子"), 1126,
                             Lang("Directions are measured over this many points", "按此点数间隔计算方向"));
     FinishLayout(Lang("Split the lines where their heading changes", "在测线方向改变处分割测线"));
 
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     zrtool::FillScopeCombo(m_scope, false, zrtool::kCurrentLine);
     m_retain->addItems(zrsplit::RetainTexts());
     m_retain->setCurrentIndex(1);

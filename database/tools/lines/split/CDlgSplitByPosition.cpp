@@ -6,6 +6,7 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ZrDataBase.h"
 
 using zr::Lang;
@@ -62,12 +63,7 @@ CDlgSplitByPosition::CDlgSplitByPosition(Kind kind, CDlgGridView* view, ZrDataBa
 
     if (!m_db || !m_db->GetCurLine())
         return;
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     if (m_direction) {
         m_direction->addItem(Lang("X Direction", "X方向"));
         m_direction->addItem(Lang("Y Direction", "Y方向"));

@@ -13,6 +13,7 @@
 #include "database/tools/PolygonSet.h"
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/frame/ZrToolForm.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -30,18 +31,6 @@ QString SplitPlyFolderText(QString folder)
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-void SplitPlyBeside(QWidget* dialog, QWidget* control, QWidget* extra)
-{
-    QLayout* top = dialog->layout();
-    auto* grid = top && top->count() > 0 ? qobject_cast<QGridLayout*>(top->itemAt(0)->layout()) : nullptr;
-    const int at = grid ? grid->indexOf(control) : -1;
-    if (at < 0)
-        return;
-    int row = 0, column = 0, rows = 0, columns = 0;
-    grid->getItemPosition(at, &row, &column, &rows, &columns);
-    grid->addWidget(extra, row, column + 1);
 }
 
 } // namespace
@@ -65,7 +54,7 @@ CDlgSplitPlyFile::CDlgSplitPlyFile(CDlgGridView* view, ZrDataBase* db, QWidget* 
     SetControlId(m_browse, 1511);
     m_browse->setToolTip(Lang("Choose the polygon file", "选择多边形文件"));
     m_browse->setAutoDefault(false);
-    SplitPlyBeside(this, m_file, m_browse);
+    AddBeside(m_file, m_browse);
     connect(m_browse, &QPushButton::clicked, this, &CDlgSplitPlyFile::OnBrowse);
     m_split = AddComboRow(Lang("Whether to Split?", "是否分割？"), 1347,
                           Lang("Each run of kept points as a line of its own, or all kept points of a line in one",
@@ -78,12 +67,7 @@ CDlgSplitPlyFile::CDlgSplitPlyFile(CDlgGridView* view, ZrDataBase* db, QWidget* 
     // Without a current line the controls stay empty and OK fails its checks.
     if (!m_db || !m_db->GetCurLine())
         return;
-    zrtool::FillColumnCombo(m_x, m_db);
-    zrtool::FillColumnCombo(m_y, m_db);
-    m_x->setCurrentIndex(-1);
-    m_y->setCurrentIndex(-1);
-    zrtool::PreselectX(m_x, m_db);
-    zrtool::PreselectY(m_y, m_db);
+    zrtool::FillXYCombos(m_x, m_y, m_db);
     zrtool::FillScopeCombo(m_scope, false, zrtool::kCurrentLine);
     m_retain->addItems(zrsplit::RetainTexts());
     m_retain->setCurrentIndex(1);
