@@ -1,0 +1,245 @@
+#include "map/view/CMapDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "map/model/ZrBasemap.h"
+#include "platform/archive/CArchive.h"
+#include "platform/archive/VersionTag.h"
+#include "platform/ui/ZrUiSeams.h"
+
+namespace zr {
+
+namespace {
+
+const char* const kMapDocTagName = "ZoralMap";
+
+std::function<bool(const QString&)>& MapDocBeforeRenameHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+QString MapDocErrno()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool MapDocFsyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString MapDocUserName()
+{
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString MapDocCreationTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char buffer[128];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%YYear%mMonth%dDay %X", &local);
+    return n == 0 ? QString() : QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
+}
+
+} // namespace
+
+CMapDoc::CMapDoc(QObject* parent) : ZrDocument(parent) {}
+
+CMapDoc::~CMapDoc() = default;
+
+void CMapDoc::SetBasemap(std::unique_ptr<ZrBasemap> page)
+{
+    if (!page)
+        return;
+    m_basemap = std::move(page);
+}
+
+void CMapDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (!m_basemap)
+            throw CArchiveException(CArchiveException::genericException, QStringLiteral("the map has no page"));
+        ar << QStringLiteral("ZoralMap_1.1.0") << m_userName << m_creationTime;
+        m_basemap->Serialize(ar);
+        return;
+    }
+    QString tag;
+    ar >> tag;
+    QString name;
+    int version = 0;
+    ParseVersionTag(tag, name, version);
+    // A tag without "_" has no name part and fails here too.
+    if (name.compare(QLatin1String(kMapDocTagName), Qt::CaseInsensitive) != 0)
+        throw CArchiveException(CArchiveException::badSchema, QStringLiteral("\"%1\" is not a map file").arg(tag));
+    if (version > kMapFileVersion)
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    QString userName;
+    QString creationTime;
+    ar >> userName >> creationTime;
+    if (version < kMapFileVersion) {
+        QString legacy;
+        ar >> legacy >> legacy;
+    }
+    std::unique_ptr<ZrBasemap> page = ZrBasemap::Load(ar, GetPathName());
+    // Everything was read: only now does the document change.
+    m_userName = userName;
+    m_creationTime = creationTime;
+    m_basemap = std::move(page);
+}
+
+bool CMapDoc::OnNewDocument()
+{
+    if (!ZrDocument::OnNewDocument())
+        return false;
+    m_creationTime = MapDocCreationTime();
+    m_userName = MapDocUserName();
+    return true;
+}
+
+bool CMapDoc::OnOpenDocument(const QString& path)
+{
+    m_lastError.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    if (file.size() == 0) {
+        m_lastError = QStringLiteral("The opened file is empty!");
+        ZrMessageBox::Warning(m_lastError);
+        return false;
+    }
+    // The page keeps its layers' files relative to the map's folder, so the
+    // loader is given the path it will have; on failure the old one returns.
+    const QString oldPath = GetPathName();
+    const QString oldLock = LockedPath();
+    try {
+        CArchive ar(&file, CArchive::load);
+        SetPathName(path);
+        Serialize(ar);
+    } catch (const CArchiveException& e) {
+        SetPathName(oldPath);
+        m_lastError = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (oldLock != path && !ZrDocument::OnOpenDocument(path)) {
+        m_lastError = QStringLiteral("The map is in use by another window or program.");
+        return true;
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CMapDoc::OnSaveDocument(const QString& path)
+{
+    m_lastError.clear();
+    if (path.isEmpty()) {
+        m_lastError = QStringLiteral("The map has no file name.");
+        return false;
+    }
+    if (!WriteFileAtomically(path, [this](CArchive& ar) { Serialize(ar); }, &m_lastError))
+        return false;
+    // The new file is safely in place: the backup is no longer needed.
+    QFile::remove(BackupPath(path));
+    return ZrDocument::OnSaveDocument(path);
+}
+
+bool CMapDoc::WriteBackup()
+{
+    if (GetPathName().isEmpty() || !m_basemap || IsBusy())
+        return false;
+    m_lastError.clear();
+    return WriteFileAtomically(BackupPath(GetPathName()), [this](CArchive& ar) { Serialize(ar); }, &m_lastError);
+}
+
+QString CMapDoc::BackupPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString backup = path;
+    backup[backup.size() - 1] = QLatin1Char('~');
+    return backup;
+}
+
+bool CMapDoc::RecoverFromBackup(const QString& mapPath, QString* error)
+{
+    const QString backup = BackupPath(mapPath);
+    if (backup.isEmpty() || !QFileInfo::exists(backup)) {
+        if (error)
+            *error = QStringLiteral("There is no backup of %1.").arg(mapPath);
+        return false;
+    }
+    if (::rename(QFile::encodeName(backup).constData(), QFile::encodeName(mapPath).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot replace %1 by its backup: %2").arg(mapPath, MapDocErrno());
+        return false;
+    }
+    MapDocFsyncFolder(QFileInfo(mapPath).absolutePath());
+    return true;
+}
+
+bool CMapDoc::WriteFileAtomically(const QString& path, const std::function<void(CArchive&)>& write, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return fail(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
+    try {
+        CArchive ar(&temp, CArchive::store);
+        write(ar);
+    } catch (const CArchiveException& e) {
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    if (!temp.flush())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, temp.errorString()));
+    if (::fsync(temp.handle()) != 0)
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, MapDocErrno()));
+    // The replacement keeps the permissions of the file it replaces; a new
+    // file gets the usual ones rather than the temporary file's private mode.
+    if (target.exists())
+        temp.setPermissions(QFile::permissions(path));
+    else
+        temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+    if (const auto& hook = MapDocBeforeRenameHook(); hook && !hook(temp.fileName()))
+        return fail(QStringLiteral("Cannot write %1.").arg(path));
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, MapDocErrno()));
+    temp.setAutoRemove(false);
+    MapDocFsyncFolder(target.absolutePath());
+    return true;
+}
+
+void CMapDoc::SetBeforeRenameHook(std::function<bool(const QString&)> hook)
+{
+    MapDocBeforeRenameHook() = std::move(hook);
+}
+
+} // namespace zr

@@ -1,0 +1,84 @@
+#pragma once
+// The document of a map window: one map page and the map file it comes from.
+// The file is one archive: the tag "ZoralMap_1.1.0", the creator's user name,
+// the creation time, then the page record. Files are never rewritten in
+// place: a save or a backup goes to a temporary file beside the target, is
+// flushed to disk and renamed over it, so an interrupted or failed write
+// leaves the previous file as it was.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/ZrDocument.h"
+
+class CArchive;
+
+namespace zr::model {
+class ZrBasemap;
+}
+
+namespace zr {
+using model::ZrBasemap;
+
+class CMapDoc : public ZrDocument {
+    Q_OBJECT
+public:
+    static constexpr int kMapFileVersion = 10100;
+
+    explicit CMapDoc(QObject* parent = nullptr);
+    ~CMapDoc() override;
+
+    ZrBasemap* GetBasemap() const { return m_basemap.get(); }
+    // Takes the page over; null keeps the current one.
+    void SetBasemap(std::unique_ptr<ZrBasemap> page);
+
+    QString GetUserName() const { return m_userName; }
+    QString GetCreationTime() const { return m_creationTime; }
+
+    // Reads or writes the whole map file. Loading reads a complete new page
+    // and replaces the current one only when everything was read; it throws
+    // CArchiveException (bad schema for a foreign or newer file, end of file
+    // for a short one) and then the document is unchanged.
+    void Serialize(CArchive& ar);
+
+    // Stamps the creation time and the user; no page is made here.
+    bool OnNewDocument() override;
+    // Opens a map file: false when it cannot be read ("The opened file is
+    // empty!" for an empty one), with the document left as it was. The
+    // file's permissions are not touched.
+    bool OnOpenDocument(const QString& path) override;
+    // Writes the map to `path` through a temporary file and a rename; the
+    // backup is deleted only after that succeeded. False (the old file and
+    // the backup kept, the document still modified) when the write failed.
+    bool OnSaveDocument(const QString& path) override;
+
+    // Writes the backup of the document's file. Skipped (false) for a
+    // document without a path or page, and while the document is busy (a
+    // tool may be changing the page between its progress steps).
+    bool WriteBackup();
+
+    // The last failure of open, save or backup, for the caller's message.
+    QString LastError() const { return m_lastError; }
+
+    // "dir/a.map" -> "dir/a.ma~".
+    static QString BackupPath(const QString& path);
+    // Replaces the map by its backup in one atomic rename.
+    static bool RecoverFromBackup(const QString& mapPath, QString* error = nullptr);
+    // Writes `path` through a temporary file beside it: `write` fills the
+    // archive, the file is flushed and fsynced, takes the permissions of the
+    // file it replaces and is renamed over it. False (with `error`) when any
+    // step failed; the target is then untouched and no temporary file stays.
+    static bool WriteFileAtomically(const QString& path, const std::function<void(CArchive&)>& write,
+                                    QString* error = nullptr);
+    // Test seam: called before the rename with the temporary file's path;
+    // returning false makes the write fail there.
+    static void SetBeforeRenameHook(std::function<bool(const QString&)> hook);
+
+private:
+    std::unique_ptr<ZrBasemap> m_basemap;
+    QString m_userName;
+    QString m_creationTime;
+    QString m_lastError;
+};
+
+} // namespace zr

@@ -1,0 +1,277 @@
+#include "map/view/CMapDoc.h"
+
+#include "map/model/CBaseGroup.h"
+#include "map/model/ZrBasemap.h"
+#include "platform/archive/CArchive.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zr;
+using zr::model::CBaseGroup;
+
+namespace map_doc_file_tests {
+
+void AddNamed(ZrBasemap& page, const char* n)
+{
+    auto g = std::make_unique<CBaseGroup>();
+    g->name = QString::fromLatin1(n);
+    g->SetViewName(QStringLiteral("Data"));
+    page.AddGroup(std::move(g));
+}
+
+std::unique_ptr<ZrBasemap> MakePage(std::initializer_list<const char*> names)
+{
+    auto page = std::make_unique<ZrBasemap>();
+    page->SetUnitName("m");
+    page->SetScaleDenominator(50000);
+    for (const char* n : names)
+        AddNamed(*page, n);
+    return page;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList GroupNames(const ZrBasemap* page)
+{
+    QStringList names;
+    for (int i = 0; page && i < page->GetGroupCount(); ++i)
+        names << page->GetGroupAt(i)->name;
+    names.sort();
+    return names;
+}
+
+// Bytes of a map file with the given tag; legacy adds the two strings of old files.
+QByteArray MapFileBytes(const QString& tag, bool legacy)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    ar << tag << QStringLiteral("surveyor") << QStringLiteral("today");
+    if (legacy)
+        ar << QStringLiteral("old one") << QStringLiteral("old two");
+    MakePage({"Tagged"})->Serialize(ar);
+    return bytes;
+}
+
+class MapDocFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        mapPath = dir.filePath("a.map");
+        ZrUiScript::SetScripted(true);
+    }
+    void TearDown() override
+    {
+        CMapDoc::SetBeforeRenameHook({});
+        ZrDocument::SetBusyHooks({}, {});
+        ZrUiScript::SetScripted(false);
+    }
+    // Only the map, its backup and lock files: no temporary file left behind.
+    QStringList VisibleFiles() const
+    {
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".lock")); });
+        files.sort();
+        return files;
+    }
+    QTemporaryDir dir;
+    QString mapPath;
+};
+
+TEST_F(MapDocFile, SaveAndOpenRoundTripByteForByte)
+{
+    CMapDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetBasemap(MakePage({"Grid", "Contour", "Title"}));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath)) << doc.LastError().toStdString();
+    const QByteArray saved = ReadAll(mapPath);
+    ASSERT_GT(saved.size(), 15);
+    EXPECT_EQ(saved.left(15), QByteArray("\x0e" "ZoralMap_1.1.0"));
+
+    CMapDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(mapPath)) << reopened.LastError().toStdString();
+    EXPECT_EQ(GroupNames(reopened.GetBasemap()), QStringList({"Contour", "Grid", "Title"}));
+    EXPECT_EQ(reopened.GetUserName(), doc.GetUserName());
+    EXPECT_EQ(reopened.GetCreationTime(), doc.GetCreationTime());
+    EXPECT_EQ(reopened.GetBasemap()->GetFilePath(), mapPath);
+    EXPECT_FALSE(reopened.IsModified());
+
+    const QString again = dir.filePath("b.map");
+    ASSERT_TRUE(reopened.OnSaveDocument(again));
+    EXPECT_EQ(ReadAll(again), saved);
+    EXPECT_EQ(VisibleFiles(), QStringList({"a.map", "b.map"}));
+}
+
+TEST_F(MapDocFile, TagsAreCheckedByNameAndVersion)
+{
+    struct Case {
+        const char* tag;
+        bool legacy;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"ZoralMap_1.1.0", false, true},  {"zoralmap_1.1.0", false, true}, {"ZoralMap_1.1.1", false, false},
+        {"ZoralMap_2.0.0", false, false}, {"ZoralMap_1.0.9", true, true},  {"ZoralMap110", false, false},
+        {"OtherMap_1.1.0", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        WriteAll(mapPath, MapFileBytes(QString::fromLatin1(c.tag), c.legacy));
+        CMapDoc doc;
+        doc.SetBasemap(MakePage({"Before"}));
+        const ZrBasemap* before = doc.GetBasemap();
+        EXPECT_EQ(doc.OnOpenDocument(mapPath), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Tagged"}));
+            EXPECT_EQ(doc.GetUserName(), QStringLiteral("surveyor"));
+        } else {
+            EXPECT_EQ(doc.GetBasemap(), before);
+            EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Before"}));
+            EXPECT_TRUE(doc.GetPathName().isEmpty());
+            EXPECT_FALSE(doc.LastError().isEmpty());
+        }
+    }
+}
+
+TEST_F(MapDocFile, EmptyOrShortFilesFailAndChangeNothing)
+{
+    WriteAll(mapPath, QByteArray());
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"Keep"}));
+    EXPECT_FALSE(doc.OnOpenDocument(mapPath));
+    EXPECT_EQ(ZrUiScript::ShownMessages(), QStringList({"The opened file is empty!"}));
+
+    const QByteArray full = MapFileBytes(QStringLiteral("ZoralMap_1.1.0"), false);
+    for (qsizetype cut : {qsizetype(1), qsizetype(16), full.size() / 2, full.size() - 1}) {
+        SCOPED_TRACE(cut);
+        WriteAll(mapPath, full.left(cut));
+        EXPECT_FALSE(doc.OnOpenDocument(mapPath));
+        EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Keep"}));
+        EXPECT_TRUE(doc.GetPathName().isEmpty());
+    }
+    EXPECT_FALSE(doc.OnOpenDocument(dir.filePath("missing.map")));
+}
+
+TEST_F(MapDocFile, BackupIsWrittenBesideAndRemovedOnlyBySuccessfulSave)
+{
+    EXPECT_EQ(CMapDoc::BackupPath("/p/a.map"), QStringLiteral("/p/a.ma~"));
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"One"}));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    const QByteArray first = ReadAll(mapPath);
+
+    AddNamed(*doc.GetBasemap(), "Two");
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.WriteBackup());
+    const QString backup = dir.filePath("a.ma~");
+    const QByteArray backupBytes = ReadAll(backup);
+    EXPECT_NE(backupBytes, first);
+    EXPECT_EQ(ReadAll(mapPath), first);
+
+    // A write that fails just before the rename keeps the old map, the
+    // backup, the modified state and leaves no temporary file.
+    CMapDoc::SetBeforeRenameHook([](const QString&) { return false; });
+    EXPECT_FALSE(doc.OnSaveDocument(mapPath));
+    EXPECT_FALSE(doc.LastError().isEmpty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadAll(mapPath), first);
+    EXPECT_EQ(ReadAll(backup), backupBytes);
+    EXPECT_FALSE(doc.WriteBackup());
+    EXPECT_EQ(ReadAll(backup), backupBytes);
+    EXPECT_EQ(VisibleFiles(), QStringList({"a.map", "a.ma~"}));
+
+    CMapDoc::SetBeforeRenameHook({});
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    EXPECT_EQ(ReadAll(mapPath), backupBytes);
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(MapDocFile, FolderThatRefusesWritesKeepsEverything)
+{
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"One"}));
+    const QString missing = dir.filePath("gone/a.map");
+    EXPECT_FALSE(doc.OnSaveDocument(missing));
+    EXPECT_FALSE(QFile::exists(missing));
+    // A path whose folder is a file cannot be written either.
+    WriteAll(dir.filePath("plain"), "x");
+    EXPECT_FALSE(doc.OnSaveDocument(dir.filePath("plain/a.map")));
+    EXPECT_EQ(ReadAll(dir.filePath("plain")), QByteArray("x"));
+}
+
+TEST_F(MapDocFile, BackupTickIsSkippedWhileBusyOrWithoutAFile)
+{
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"One"}));
+    EXPECT_FALSE(doc.WriteBackup());
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    ZrDocument::SetBusyHooks([](const void*) { return true; }, {});
+    EXPECT_FALSE(doc.WriteBackup());
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.ma~")));
+    ZrDocument::SetBusyHooks({}, {});
+    EXPECT_TRUE(doc.WriteBackup());
+    EXPECT_TRUE(QFile::exists(dir.filePath("a.ma~")));
+}
+
+TEST_F(MapDocFile, RecoveryRenamesTheBackupOverTheMap)
+{
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"Saved"}));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    AddNamed(*doc.GetBasemap(), "Unsaved");
+    ASSERT_TRUE(doc.WriteBackup());
+    const QByteArray backupBytes = ReadAll(dir.filePath("a.ma~"));
+
+    QString error;
+    ASSERT_TRUE(CMapDoc::RecoverFromBackup(mapPath, &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(mapPath), backupBytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.ma~")));
+    EXPECT_FALSE(CMapDoc::RecoverFromBackup(mapPath, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    CMapDoc recovered;
+    ASSERT_TRUE(recovered.OnOpenDocument(mapPath));
+    EXPECT_EQ(GroupNames(recovered.GetBasemap()), QStringList({"Saved", "Unsaved"}));
+}
+
+TEST_F(MapDocFile, PermissionsAreLeftAloneOnOpenAndKeptBySave)
+{
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"One"}));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(mapPath, readOnly));
+    CMapDoc reader;
+    ASSERT_TRUE(reader.OnOpenDocument(mapPath));
+    EXPECT_EQ(QFile::permissions(mapPath) & 0x7077, readOnly);
+
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(mapPath, shared));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    EXPECT_EQ(QFile::permissions(mapPath) & 0x7077, shared);
+}
+
+} // namespace map_doc_file_tests
