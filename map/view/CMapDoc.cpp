@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
@@ -76,6 +77,9 @@ void CMapDoc::SetBasemap(std::unique_ptr<ZrBasemap> page)
 
 void CMapDoc::Serialize(CArchive& ar)
 {
+    // Ends the display also when the load throws.
+    model::ScopedGlobalProgress progress(0);
+    model::SetGlobalProgressTitle(QStringLiteral("Load File") + GetPathName() + QStringLiteral(" ..."));
     if (ar.IsStoring()) {
         if (!m_basemap)
             throw CArchiveException(CArchiveException::genericException, QStringLiteral("the map has no page"));
@@ -143,10 +147,11 @@ bool CMapDoc::OnOpenDocument(const QString& path)
         m_lastError = QString::fromUtf8(e.what());
         return false;
     }
-    if (oldLock != path && !ZrDocument::OnOpenDocument(path)) {
-        m_lastError = QStringLiteral("The map is in use by another window or program.");
-        return true;
-    }
+    // A map another window or program holds is shown but never written
+    // from here, so the two cannot overwrite each other.
+    m_readOnly = oldLock != path && !LockFile(path);
+    if (m_readOnly)
+        m_lastError = QStringLiteral("%1 is in use by another program; it is opened read-only.").arg(path);
     SetPathName(path);
     SetModifiedFlag(false);
     return true;
@@ -159,16 +164,23 @@ bool CMapDoc::OnSaveDocument(const QString& path)
         m_lastError = QStringLiteral("The map has no file name.");
         return false;
     }
+    if (m_readOnly && path == GetPathName()) {
+        m_lastError = QStringLiteral("%1 is in use by another program; it is opened read-only.").arg(path);
+        return false;
+    }
     if (!WriteFileAtomically(path, [this](CArchive& ar) { Serialize(ar); }, &m_lastError))
         return false;
     // The new file is safely in place: the backup is no longer needed.
     QFile::remove(BackupPath(path));
+    // The document now shows the file it wrote, and holds it.
+    if (LockedPath() != path)
+        m_readOnly = !LockFile(path);
     return ZrDocument::OnSaveDocument(path);
 }
 
 bool CMapDoc::WriteBackup()
 {
-    if (GetPathName().isEmpty() || !m_basemap || IsBusy())
+    if (GetPathName().isEmpty() || !m_basemap || m_readOnly || IsBusy())
         return false;
     m_lastError.clear();
     return WriteFileAtomically(BackupPath(GetPathName()), [this](CArchive& ar) { Serialize(ar); }, &m_lastError);

@@ -45,7 +45,9 @@ public:
     bool OnNewDocument() override;
     // Opens a map file: false when it cannot be read ("The opened file is
     // empty!" for an empty one), with the document left as it was. The
-    // file's permissions are not touched.
+    // file's permissions are not touched. A map held by another window or
+    // program opens read-only (LastError says so): it is then neither saved
+    // over nor backed up.
     bool OnOpenDocument(const QString& path) override;
     // Writes the map to `path` through a temporary file and a rename; the
     // backup is deleted only after that succeeded. False (the old file and
@@ -56,6 +58,8 @@ public:
     // document without a path or page, and while the document is busy (a
     // tool may be changing the page between its progress steps).
     bool WriteBackup();
+
+    bool IsReadOnly() const { return m_readOnly; }
 
     // The last failure of open, save or backup, for the caller's message.
     QString LastError() const { return m_lastError; }
@@ -79,6 +83,7 @@ private:
     QString m_userName;
     QString m_creationTime;
     QString m_lastError;
+    bool m_readOnly = false;
 };
 
 } // namespace zr

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace zr;
@@ -272,6 +276,76 @@ TEST_F(MapDocFile, PermissionsAreLeftAloneOnOpenAndKeptBySave)
     ASSERT_TRUE(QFile::setPermissions(mapPath, shared));
     ASSERT_TRUE(doc.OnSaveDocument(mapPath));
     EXPECT_EQ(QFile::permissions(mapPath) & 0x7077, shared);
+}
+
+} // namespace map_doc_file_tests
+
+namespace map_doc_file_tests {
+
+TEST_F(MapDocFile, MapHeldElsewhereOpensReadOnlyAndIsNeverWritten)
+{
+    CMapDoc owner;
+    owner.SetBasemap(MakePage({"Owner"}));
+    ASSERT_TRUE(owner.OnSaveDocument(mapPath));
+    ASSERT_TRUE(owner.IsFileLocked());
+    const QByteArray bytes = ReadAll(mapPath);
+
+    CMapDoc second;
+    ASSERT_TRUE(second.OnOpenDocument(mapPath));
+    EXPECT_TRUE(second.IsReadOnly());
+    EXPECT_FALSE(second.LastError().isEmpty());
+    AddNamed(*second.GetBasemap(), "Other");
+    EXPECT_FALSE(second.OnSaveDocument(mapPath));
+    EXPECT_FALSE(second.WriteBackup());
+    EXPECT_EQ(ReadAll(mapPath), bytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.ma~")));
+
+    // Saved under another name it becomes an ordinary, writable map.
+    ASSERT_TRUE(second.OnSaveDocument(dir.filePath("b.map")));
+    EXPECT_FALSE(second.IsReadOnly());
+    EXPECT_TRUE(second.WriteBackup());
+}
+
+// A save killed at any point leaves the previous map readable and unchanged.
+TEST_F(MapDocFile, SaveKilledMidwayKeepsThePreviousMap)
+{
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"Before"}));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    doc.UnlockFile();
+    const QByteArray before = ReadAll(mapPath);
+
+    enum class KillAt { whileWriting, beforeRename };
+    for (KillAt at : {KillAt::whileWriting, KillAt::beforeRename}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto page = MakePage({"After", "More"});
+            if (at == KillAt::beforeRename)
+                CMapDoc::SetBeforeRenameHook([](const QString&) {
+                    ::raise(SIGKILL);
+                    return true;
+                });
+            CMapDoc::WriteFileAtomically(mapPath, [&](CArchive& ar) {
+                ar << QStringLiteral("ZoralMap_1.1.0");
+                if (at == KillAt::whileWriting) {
+                    ar.GetFile()->waitForBytesWritten(0);
+                    ::raise(SIGKILL);
+                }
+                page->Serialize(ar);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_EQ(ReadAll(mapPath), before);
+        CMapDoc reader;
+        ASSERT_TRUE(reader.OnOpenDocument(mapPath));
+        EXPECT_EQ(GroupNames(reader.GetBasemap()), QStringList({"Before"}));
+    }
 }
 
 } // namespace map_doc_file_tests
