@@ -16,6 +16,9 @@
 #include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
+#include "platform/ini/ZrIni.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
@@ -58,8 +61,9 @@ QString MapDocCreationTime()
     std::tm local{};
     ::localtime_r(&now, &local);
     char buffer[128];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, "%YYear%mMonth%dDay %X", &local);
-    return n == 0 ? QString() : QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
+    const char* format = IsEnglish() ? "%YYear%mMonth%dDay %X" : "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5 %X";
+    const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+    return n == 0 ? QString() : QString::fromUtf8(buffer, static_cast<qsizetype>(n));
 }
 
 } // namespace
@@ -247,6 +251,31 @@ bool CMapDoc::WriteFileAtomically(const QString& path, const std::function<void(
     temp.setAutoRemove(false);
     MapDocFsyncFolder(target.absolutePath());
     return true;
+}
+
+void CMapDoc::LoadMapLabelInfo(MapLabelInfo& info, const QString& settingsPath)
+{
+    info = MapLabelInfo();
+    const QString section = QStringLiteral("MAP_LABEL");
+    auto text = [&](const char* key) {
+        return GetPrivateProfileString(section, QString::fromLatin1(key), QString(), settingsPath).left(255);
+    };
+    info.company = text("Company");
+    info.mapName = text("MapName");
+    info.cartographer = text("Cartographer");
+    info.examiner = text("Examinator");
+    info.mapper = text("Mapper");
+    info.principal = text("Pincipal");
+    info.engineer = text("Engineer");
+    info.mapId = text("MapID");
+    info.subId = text("SubID");
+    info.scale = text("Scale");
+    info.date = text("Date");
+    info.dataSource = text("DataSource");
+    const QString x = text("X");
+    const QString y = text("Y");
+    info.x = x.isEmpty() ? MapLabelInfo::kUnplaced : Atof(x);
+    info.y = y.isEmpty() ? MapLabelInfo::kUnplaced : Atof(y);
 }
 
 void CMapDoc::SetBeforeRenameHook(std::function<bool(const QString&)> hook)

@@ -20,6 +20,26 @@ class ZrBasemap;
 namespace zr {
 using model::ZrBasemap;
 
+// The title-block texts the map commands hand to a map label.
+struct MapLabelInfo {
+    // The map items' value for a position not chosen yet.
+    static constexpr double kUnplaced = 9999.9;
+    QString company;
+    QString mapName;
+    QString cartographer;
+    QString examiner;
+    QString mapper;
+    QString principal;
+    QString engineer;
+    QString mapId;
+    QString subId;
+    QString scale;
+    QString date;
+    QString dataSource;
+    double x = 0;
+    double y = 0;
+};
+
 class CMapDoc : public ZrDocument {
     Q_OBJECT
 public:
@@ -74,6 +94,10 @@ public:
     // step failed; the target is then untouched and no temporary file stays.
     static bool WriteFileAtomically(const QString& path, const std::function<void(CArchive&)>& write,
                                     QString* error = nullptr);
+    // The title-block defaults from section "MAP_LABEL" of the project's
+    // map settings file; an empty "X" or "Y" gives kUnplaced.
+    static void LoadMapLabelInfo(MapLabelInfo& info, const QString& settingsPath);
+
     // Test seam: called before the rename with the temporary file's path;
     // returning false makes the write fail there.
     static void SetBeforeRenameHook(std::function<bool(const QString&)> hook);

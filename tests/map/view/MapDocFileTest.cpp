@@ -3,6 +3,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QBuffer>
@@ -346,6 +347,41 @@ TEST_F(MapDocFile, SaveKilledMidwayKeepsThePreviousMap)
         ASSERT_TRUE(reader.OnOpenDocument(mapPath));
         EXPECT_EQ(GroupNames(reader.GetBasemap()), QStringList({"Before"}));
     }
+}
+
+} // namespace map_doc_file_tests
+
+namespace map_doc_file_tests {
+
+TEST_F(MapDocFile, TitleBlockDefaultsComeFromTheMapSettings)
+{
+    const QString ini = dir.filePath("MapSetting.ini");
+    WriteAll(ini, "[MAP_LABEL]\r\nCompany=Survey Co\r\nPincipal=Chief\r\nExaminator=Checker\r\nX=12.5\r\nY=\r\n");
+    MapLabelInfo info;
+    info.mapName = QStringLiteral("stale");
+    CMapDoc::LoadMapLabelInfo(info, ini);
+    EXPECT_EQ(info.company, QStringLiteral("Survey Co"));
+    EXPECT_EQ(info.principal, QStringLiteral("Chief"));
+    EXPECT_EQ(info.examiner, QStringLiteral("Checker"));
+    EXPECT_TRUE(info.mapName.isEmpty());
+    EXPECT_DOUBLE_EQ(info.x, 12.5);
+    EXPECT_DOUBLE_EQ(info.y, MapLabelInfo::kUnplaced);
+}
+
+TEST_F(MapDocFile, NewDocumentStampsTimeInTheCurrentLanguage)
+{
+    const int language = GetLanguage();
+    SetLanguage(1);
+    CMapDoc english;
+    ASSERT_TRUE(english.OnNewDocument());
+    EXPECT_TRUE(english.GetCreationTime().contains(QStringLiteral("Year")));
+    EXPECT_FALSE(english.GetUserName().isEmpty());
+    SetLanguage(0);
+    CMapDoc chinese;
+    ASSERT_TRUE(chinese.OnNewDocument());
+    EXPECT_TRUE(chinese.GetCreationTime().contains(QString::fromUtf8("\xe5\xb9\xb4")));
+    SetLanguage(language);
+    EXPECT_EQ(english.GetBasemap(), nullptr);
 }
 
 } // namespace map_doc_file_tests
