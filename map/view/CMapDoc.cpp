@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <map>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,6 +16,7 @@
 
 #include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrLayerTree.h"
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
 #include "platform/ini/ZrIni.h"
@@ -31,6 +34,13 @@ std::function<bool(const QString&)>& MapDocBeforeRenameHook()
 {
     static std::function<bool(const QString&)> hook;
     return hook;
+}
+
+// Which page each layer tree shows: one tree, one page at a time.
+std::map<const model::ZrLayerTree*, model::ZrBasemap*>& MapDocTreePages()
+{
+    static std::map<const model::ZrLayerTree*, model::ZrBasemap*> pages;
+    return pages;
 }
 
 QString MapDocErrno()
@@ -70,13 +80,53 @@ QString MapDocCreationTime()
 
 CMapDoc::CMapDoc(QObject* parent) : ZrDocument(parent) {}
 
-CMapDoc::~CMapDoc() = default;
+CMapDoc::~CMapDoc()
+{
+    DetachPageFromTree();
+}
 
 void CMapDoc::SetBasemap(std::unique_ptr<ZrBasemap> page)
 {
     if (!page)
         return;
+    DetachPageFromTree();
     m_basemap = std::move(page);
+    AttachLayerTree();
+}
+
+ZrBasemap* CMapDoc::AttachedPage(const ZrLayerTree* tree)
+{
+    const auto& pages = MapDocTreePages();
+    const auto it = pages.find(tree);
+    return it == pages.end() ? nullptr : it->second;
+}
+
+void CMapDoc::AttachLayerTree()
+{
+    if (!m_layerTree || !m_basemap)
+        return;
+    ZrBasemap*& shown = MapDocTreePages()[m_layerTree];
+    if (shown == m_basemap.get())
+        return;
+    m_layerTree->DeleteAllItems();
+    if (shown)
+        shown->SetLayerTree(nullptr);
+    m_basemap->SetLayerTree(m_layerTree);
+    shown = m_basemap.get();
+    m_basemap->RebuildLayerTree(true);
+}
+
+void CMapDoc::DetachPageFromTree()
+{
+    if (!m_layerTree || !m_basemap)
+        return;
+    auto& pages = MapDocTreePages();
+    const auto it = pages.find(m_layerTree);
+    if (it == pages.end() || it->second != m_basemap.get())
+        return;
+    m_layerTree->DeleteAllItems();
+    m_basemap->SetLayerTree(nullptr);
+    pages.erase(it);
 }
 
 void CMapDoc::Serialize(CArchive& ar)
@@ -113,7 +163,9 @@ void CMapDoc::Serialize(CArchive& ar)
     // Everything was read: only now does the document change.
     m_userName = userName;
     m_creationTime = creationTime;
+    DetachPageFromTree();
     m_basemap = std::move(page);
+    AttachLayerTree();
 }
 
 bool CMapDoc::OnNewDocument()

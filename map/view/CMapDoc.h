@@ -15,10 +15,12 @@ class CArchive;
 
 namespace zr::model {
 class ZrBasemap;
-}
+class ZrLayerTree;
+} // namespace zr::model
 
 namespace zr {
 using model::ZrBasemap;
+using model::ZrLayerTree;
 
 // The title-block texts the map commands hand to a map label.
 struct MapLabelInfo {
@@ -49,8 +51,19 @@ public:
     ~CMapDoc() override;
 
     ZrBasemap* GetBasemap() const { return m_basemap.get(); }
-    // Takes the page over; null keeps the current one.
+    // Takes the page over and shows it in the layer tree; null keeps the
+    // current one.
     void SetBasemap(std::unique_ptr<ZrBasemap> page);
+
+    // The tree of the layer manager pane (not owned; the main frame's,
+    // given when the document is made).
+    void SetLayerTree(ZrLayerTree* tree) { m_layerTree = tree; }
+    ZrLayerTree* GetLayerTree() const { return m_layerTree; }
+    // Shows this document's page in the layer tree; nothing when the tree
+    // already shows it. The page shown before is detached from the tree.
+    void AttachLayerTree();
+    // The page a tree shows (null: none).
+    static ZrBasemap* AttachedPage(const ZrLayerTree* tree);
 
     QString GetUserName() const { return m_userName; }
     QString GetCreationTime() const { return m_creationTime; }
@@ -103,7 +116,11 @@ public:
     static void SetBeforeRenameHook(std::function<bool(const QString&)> hook);
 
 private:
+    // Lets the tree forget the page before it goes away.
+    void DetachPageFromTree();
+
     std::unique_ptr<ZrBasemap> m_basemap;
+    ZrLayerTree* m_layerTree = nullptr;
     QString m_userName;
     QString m_creationTime;
     QString m_lastError;

@@ -2,6 +2,7 @@
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrLayerTree.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -382,6 +383,50 @@ TEST_F(MapDocFile, NewDocumentStampsTimeInTheCurrentLanguage)
     EXPECT_TRUE(chinese.GetCreationTime().contains(QString::fromUtf8("\xe5\xb9\xb4")));
     SetLanguage(language);
     EXPECT_EQ(english.GetBasemap(), nullptr);
+}
+
+} // namespace map_doc_file_tests
+
+namespace map_doc_file_tests {
+
+TEST_F(MapDocFile, LayerTreeShowsOnePageAtATime)
+{
+    model::ZrMemoryLayerTree tree;
+    CMapDoc first;
+    first.SetLayerTree(&tree);
+    first.SetBasemap(MakePage({"A", "B"}));
+    EXPECT_EQ(CMapDoc::AttachedPage(&tree), first.GetBasemap());
+    const int firstItems = tree.ItemCount();
+    EXPECT_GT(firstItems, 2);
+    first.SetBasemap(nullptr);
+    EXPECT_EQ(CMapDoc::AttachedPage(&tree), first.GetBasemap());
+
+    ASSERT_TRUE(first.OnSaveDocument(mapPath));
+    {
+        CMapDoc second;
+        second.SetLayerTree(&tree);
+        second.SetBasemap(MakePage({"C"}));
+        EXPECT_EQ(CMapDoc::AttachedPage(&tree), second.GetBasemap());
+        EXPECT_EQ(first.GetBasemap()->GetLayerTree(), nullptr);
+        EXPECT_LT(tree.ItemCount(), firstItems);
+        // Attaching again is a no-op; the first map takes the tree back.
+        const int redraws = tree.RedrawCount();
+        second.AttachLayerTree();
+        EXPECT_EQ(tree.RedrawCount(), redraws);
+        first.AttachLayerTree();
+        EXPECT_EQ(CMapDoc::AttachedPage(&tree), first.GetBasemap());
+        EXPECT_EQ(tree.ItemCount(), firstItems);
+        second.AttachLayerTree();
+    }
+    // The closed document's page is no longer listed.
+    EXPECT_EQ(CMapDoc::AttachedPage(&tree), nullptr);
+    EXPECT_EQ(tree.ItemCount(), 0);
+
+    // A page read from the file replaces the shown one in the tree.
+    first.UnlockFile();
+    ASSERT_TRUE(first.OnOpenDocument(mapPath));
+    EXPECT_EQ(CMapDoc::AttachedPage(&tree), first.GetBasemap());
+    EXPECT_EQ(tree.ItemCount(), firstItems);
 }
 
 } // namespace map_doc_file_tests
