@@ -14,8 +14,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "libs/raster/image/CmImage.h"
+#include "map/model/MapGroupType.h"
 #include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
 #include "map/model/ZrLayerTree.h"
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
@@ -41,6 +44,20 @@ std::map<const model::ZrLayerTree*, model::ZrBasemap*>& MapDocTreePages()
 {
     static std::map<const model::ZrLayerTree*, model::ZrBasemap*> pages;
     return pages;
+}
+
+template <typename Fn>
+void MapDocForEachGridImage(model::ZrBasemap* page, Fn&& fn)
+{
+    if (!page)
+        return;
+    for (const auto& [key, group] : page->Groups()) {
+        if (group->type != model::kGroupTypeGrid)
+            continue;
+        if (auto* grid = dynamic_cast<model::ZrGrid*>(group.get()))
+            if (CmImage* image = grid->GetImage())
+                fn(*image);
+    }
 }
 
 QString MapDocErrno()
@@ -92,6 +109,30 @@ void CMapDoc::SetBasemap(std::unique_ptr<ZrBasemap> page)
     DetachPageFromTree();
     m_basemap = std::move(page);
     AttachLayerTree();
+}
+
+CmImage* CMapDoc::GetGridImage() const
+{
+    model::ZrGrid* grid = m_basemap ? m_basemap->FindFirstGrid() : nullptr;
+    return grid ? grid->GetImage() : nullptr;
+}
+
+void CMapDoc::SaveGridProperties()
+{
+    MapDocForEachGridImage(m_basemap.get(), [](CmImage& image) { image.SaveGridProperty(); });
+}
+
+void CMapDoc::LoadGridProperties()
+{
+    MapDocForEachGridImage(m_basemap.get(), [](CmImage& image) { image.LoadGridProperty(); });
+}
+
+void CMapDoc::OnCloseDocument()
+{
+    if (m_gridWindow)
+        if (CmImage* image = GetGridImage())
+            image->SaveGridProperty();
+    ZrDocument::OnCloseDocument();
 }
 
 ZrBasemap* CMapDoc::AttachedPage(const ZrLayerTree* tree)
@@ -166,6 +207,7 @@ void CMapDoc::Serialize(CArchive& ar)
     DetachPageFromTree();
     m_basemap = std::move(page);
     AttachLayerTree();
+    LoadGridProperties();
 }
 
 bool CMapDoc::OnNewDocument()
@@ -224,6 +266,11 @@ bool CMapDoc::OnSaveDocument(const QString& path)
         m_lastError = QStringLiteral("%1 is in use by another program; it is opened read-only.").arg(path);
         return false;
     }
+    if (m_gridWindow) {
+        m_lastError = QStringLiteral("A grid window is not saved as a map.");
+        return false;
+    }
+    SaveGridProperties();
     if (!WriteFileAtomically(path, [this](CArchive& ar) { Serialize(ar); }, &m_lastError))
         return false;
     // The new file is safely in place: the backup is no longer needed.
@@ -236,7 +283,7 @@ bool CMapDoc::OnSaveDocument(const QString& path)
 
 bool CMapDoc::WriteBackup()
 {
-    if (GetPathName().isEmpty() || !m_basemap || m_readOnly || IsBusy())
+    if (GetPathName().isEmpty() || !m_basemap || m_readOnly || m_gridWindow || IsBusy())
         return false;
     m_lastError.clear();
     return WriteFileAtomically(BackupPath(GetPathName()), [this](CArchive& ar) { Serialize(ar); }, &m_lastError);

@@ -12,6 +12,7 @@
 #include "platform/ui/ZrDocument.h"
 
 class CArchive;
+class CmImage;
 
 namespace zr::model {
 class ZrBasemap;
@@ -65,6 +66,14 @@ public:
     // The page a tree shows (null: none).
     static ZrBasemap* AttachedPage(const ZrLayerTree* tree);
 
+    // The image of the page's first grid layer; null without one.
+    CmImage* GetGridImage() const;
+
+    // A grid window shows a grid file through this document: it is never
+    // saved as a map nor backed up, and keeps its grid's properties on close.
+    void SetGridWindow(bool grid) { m_gridWindow = grid; }
+    bool IsGridWindow() const { return m_gridWindow; }
+
     QString GetUserName() const { return m_userName; }
     QString GetCreationTime() const { return m_creationTime; }
 
@@ -86,6 +95,8 @@ public:
     // backup is deleted only after that succeeded. False (the old file and
     // the backup kept, the document still modified) when the write failed.
     bool OnSaveDocument(const QString& path) override;
+    // A grid window writes its grid's property file, then the file is let go.
+    void OnCloseDocument() override;
 
     // Writes the backup of the document's file. Skipped (false) for a
     // document without a path or page, and while the document is busy (a
@@ -118,6 +129,9 @@ public:
 private:
     // Lets the tree forget the page before it goes away.
     void DetachPageFromTree();
+    // Property files of the page's grid layers, written or read back.
+    void SaveGridProperties();
+    void LoadGridProperties();
 
     std::unique_ptr<ZrBasemap> m_basemap;
     ZrLayerTree* m_layerTree = nullptr;
@@ -125,6 +139,7 @@ private:
     QString m_creationTime;
     QString m_lastError;
     bool m_readOnly = false;
+    bool m_gridWindow = false;
 };
 
 } // namespace zr

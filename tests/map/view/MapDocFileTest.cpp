@@ -2,6 +2,9 @@
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
+#include "map/model/MapGroupType.h"
+#include "libs/raster/image/CmImage.h"
 #include "map/model/ZrLayerTree.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
@@ -427,6 +430,43 @@ TEST_F(MapDocFile, LayerTreeShowsOnePageAtATime)
     ASSERT_TRUE(first.OnOpenDocument(mapPath));
     EXPECT_EQ(CMapDoc::AttachedPage(&tree), first.GetBasemap());
     EXPECT_EQ(tree.ItemCount(), firstItems);
+}
+
+} // namespace map_doc_file_tests
+
+namespace map_doc_file_tests {
+
+TEST_F(MapDocFile, GridPropertiesGoWithTheMapAndGridWindowsAreNeverSaved)
+{
+    auto page = MakePage({"Plain"});
+    auto grid = std::make_unique<model::ZrGrid>();
+    grid->name = QStringLiteral("Magnetics");
+    grid->type = model::kGroupTypeGrid;
+    auto image = std::make_unique<CmImage>();
+    const QString property = dir.filePath("mag.pro");
+    image->SetPropertyPath(property);
+    grid->SetImage(std::move(image));
+    model::ZrGrid* placed = grid.get();
+    page->AddGroup(std::move(grid));
+
+    CMapDoc doc;
+    EXPECT_EQ(doc.GetGridImage(), nullptr);
+    doc.SetBasemap(std::move(page));
+    EXPECT_EQ(doc.GetGridImage(), placed->GetImage());
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    EXPECT_TRUE(QFile::exists(property));
+    ASSERT_TRUE(QFile::remove(property));
+
+    // A grid window: no map file, no backup; its properties are kept on close.
+    doc.SetGridWindow(true);
+    const QByteArray bytes = ReadAll(mapPath);
+    EXPECT_FALSE(doc.OnSaveDocument(mapPath));
+    EXPECT_FALSE(doc.WriteBackup());
+    EXPECT_EQ(ReadAll(mapPath), bytes);
+    EXPECT_FALSE(QFile::exists(property));
+    doc.OnCloseDocument();
+    EXPECT_TRUE(QFile::exists(property));
+    EXPECT_FALSE(doc.IsFileLocked());
 }
 
 } // namespace map_doc_file_tests
