@@ -142,4 +142,16 @@ private:
     bool m_gridWindow = false;
 };
 
+// Writes any object with Serialize(CArchive&) to `path` the way a map is
+// saved (temporary file, fsync, rename): the backups of the map, section and
+// model windows. An empty path writes nothing; false when the write failed,
+// the previous file then stays as it was.
+template <typename T>
+bool SaveObjectToFile(T& object, const QString& path, QString* error = nullptr)
+{
+    if (path.isEmpty())
+        return false;
+    return CMapDoc::WriteFileAtomically(path, [&object](CArchive& ar) { object.Serialize(ar); }, error);
+}
+
 } // namespace zr

@@ -470,3 +470,24 @@ TEST_F(MapDocFile, GridPropertiesGoWithTheMapAndGridWindowsAreNeverSaved)
 }
 
 } // namespace map_doc_file_tests
+
+namespace map_doc_file_tests {
+
+TEST_F(MapDocFile, AnyObjectIsWrittenLikeAMap)
+{
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"Object"}));
+    EXPECT_FALSE(SaveObjectToFile(doc, QString()));
+    const QString target = dir.filePath("copy.ma~");
+    ASSERT_TRUE(SaveObjectToFile(doc, target));
+    ASSERT_TRUE(doc.OnSaveDocument(mapPath));
+    EXPECT_EQ(ReadAll(target), ReadAll(mapPath));
+    // A page-less document cannot be written and leaves the old file.
+    CMapDoc empty;
+    QString error;
+    EXPECT_FALSE(SaveObjectToFile(empty, target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadAll(target), ReadAll(mapPath));
+}
+
+} // namespace map_doc_file_tests
