@@ -4,6 +4,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/ZrLayerTree.h"
 #include "platform/archive/CArchive.h"
@@ -488,6 +489,57 @@ TEST_F(MapDocFile, AnyObjectIsWrittenLikeAMap)
     EXPECT_FALSE(SaveObjectToFile(empty, target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadAll(target), ReadAll(mapPath));
+}
+
+} // namespace map_doc_file_tests
+
+namespace map_doc_file_tests {
+
+class MapDocCancellingSink : public model::ProgressSink {
+public:
+    void Begin(int) override { ++begun; }
+    bool Step(qint64, qint64) override
+    {
+        cancelled = cancelled || cancel;
+        return !cancelled;
+    }
+    bool Cancelled() const override { return cancelled; }
+    void End() override
+    {
+        ++ended;
+        cancelled = false;
+    }
+    void SetTitle(const QString& t) override { title = t; }
+    bool cancel = false;
+    bool cancelled = false;
+    int begun = 0;
+    int ended = 0;
+    QString title;
+};
+
+TEST_F(MapDocFile, CancelledLoadChangesNothingAndClosesTheProgress)
+{
+    {
+        CMapDoc writer;
+        writer.SetBasemap(MakePage({"On", "Disk"}));
+        ASSERT_TRUE(writer.OnSaveDocument(mapPath));
+    }
+    MapDocCancellingSink sink;
+    model::SetGlobalProgressSink(&sink);
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"Open"}));
+    sink.cancel = true;
+    EXPECT_FALSE(doc.OnOpenDocument(mapPath));
+    EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Open"}));
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_EQ(sink.begun, sink.ended);
+
+    sink.cancel = false;
+    EXPECT_TRUE(doc.OnOpenDocument(mapPath));
+    EXPECT_EQ(sink.title, QStringLiteral("Load File") + mapPath + QStringLiteral(" ..."));
+    EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Disk", "On"}));
+    EXPECT_EQ(sink.begun, sink.ended);
+    model::SetGlobalProgressSink(nullptr);
 }
 
 } // namespace map_doc_file_tests
