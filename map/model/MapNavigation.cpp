@@ -383,6 +383,25 @@ std::vector<NavigationEffect> ZoomToRectFScoped(std::span<NavigationView> views,
     });
 }
 
+std::vector<NavigationEffect> FitAllMapsFullPage(std::span<NavigationView> views, std::size_t current,
+                                                 MapOperateScope scope)
+{
+    std::vector<NavigationEffect> effects(views.size(), NavigationEffect::None);
+    if (current >= views.size() || scope == MapOperateScope::Current)
+        return effects;
+    auto fit = [&](std::size_t i) {
+        NavigationView& v = views[i];
+        if (v.dc && v.pageExtent && FitFullPageWholeClient(*v.dc, *v.pageExtent, v.client))
+            effects[i] = NavigationEffect::Changed;
+    };
+    for (std::size_t i = 0; i < views.size(); ++i)
+        if (i != current)
+            fit(i);
+    if (scope == MapOperateScope::All)
+        fit(current);
+    return effects;
+}
+
 namespace {
 
 ScrollBarNumbers NavBar(bool enabled, std::int64_t size, int page, std::int64_t position)
@@ -441,6 +460,23 @@ std::optional<ZrRect> MarqueeRect(QPoint anchor, QPoint current)
         return std::nullopt;
     return ZrRect{std::min(anchor.x(), current.x()), std::min(anchor.y(), current.y()),
                   std::max(anchor.x(), current.x()), std::max(anchor.y(), current.y())};
+}
+
+ZoomPreview ZoomPreviewFor(int W, int H, double f)
+{
+    ZoomPreview p;
+    if (!(f > 0.0) || !std::isfinite(f))
+        f = 1.0;
+    const double w = W, h = H;
+    if (f > 1.0) {
+        p.enlarge = true;
+        p.source = QRectF(w * (f - 1.0) / (2.0 * f), h * (f - 1.0) / (2.0 * f), w / f, h / f);
+        p.destination = QRectF(0.0, 0.0, w, h);
+    } else {
+        p.source = QRectF(0.0, 0.0, w, h);
+        p.destination = QRectF((1.0 - f) * w * 0.5, (1.0 - f) * h * 0.5, w * f, h * f);
+    }
+    return p;
 }
 
 } // namespace zr::model::nav

@@ -7,6 +7,7 @@
 #include "MapDrawContext.h"
 
 #include <QPoint>
+#include <QRectF>
 
 #include <cstddef>
 #include <functional>
@@ -128,6 +129,12 @@ std::vector<NavigationEffect> ZoomToRectFScoped(std::span<NavigationView> views,
                                                 MapOperateScope scope, const D2DBox& deviceRect,
                                                 const AlignRectFn& alignRect);
 
+// "All maps full page": nothing with scope current; every other window is
+// fitted to its whole client by FitFullPageWholeClient with its own page
+// extent (a view without one is left alone), and with scope all this view too.
+std::vector<NavigationEffect> FitAllMapsFullPage(std::span<NavigationView> views, std::size_t current,
+                                                 MapOperateScope scope);
+
 // Scroll-bar numbers for one bar, as a QScrollBar takes them.
 struct ScrollBarNumbers {
     bool enabled = false;
@@ -157,6 +164,17 @@ double InteractiveZoomFactor(int dx);
 // The marquee from anchor to current, normalised; nothing when it is smaller
 // than kMarqueeMinPx in either direction.
 std::optional<ZrRect> MarqueeRect(QPoint anchor, QPoint current);
+
+// Preview of a pending zoom factor f from the cached image on a W x H
+// client: for f > 1 the part of the image to stretch over the whole client,
+// otherwise the client rectangle the whole image shrinks into (the margins
+// around it are filled white).
+struct ZoomPreview {
+    bool enlarge = false;
+    QRectF source;      // enlarge: part of the image shown
+    QRectF destination; // reduce: where the whole image goes
+};
+ZoomPreview ZoomPreviewFor(int W, int H, double f);
 
 } // namespace nav
 } // namespace zr::model

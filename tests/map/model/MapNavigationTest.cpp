@@ -362,3 +362,41 @@ TEST(MapNavigation, ScrollBarNumbers)
     EXPECT_GE(far->horizontal.position, 0);
     EXPECT_LE(far->horizontal.position, far->horizontal.maximum);
 }
+
+TEST(MapNavigation, AllMapsFullPageByScope)
+{
+    const D2DBox pageA(0, 20, 0, 30), pageB(0, 40, 0, 10);
+    MapDrawContext a = NavContext({9, 9}, 3.0), b = NavContext({1, 1}, 0.5), c = NavContext({2, 2});
+    std::vector<NavigationView> views{{&a, {0, 0, 800, 600}, &pageA},
+                                      {&b, {0, 0, 800, 600}, &pageB},
+                                      {&c, {0, 0, 800, 600}, nullptr}};
+    auto fx = FitAllMapsFullPage(views, 0, MapOperateScope::Current);
+    EXPECT_EQ(fx, std::vector<NavigationEffect>(3, NavigationEffect::None));
+    EXPECT_EQ(b.GetZoom(), 0.5);
+
+    fx = FitAllMapsFullPage(views, 0, MapOperateScope::Other);
+    EXPECT_EQ(fx, (std::vector<NavigationEffect>{NavigationEffect::None, NavigationEffect::Changed,
+                                                 NavigationEffect::None}));
+    EXPECT_EQ(a.GetZoom(), 3.0);
+    // 400 x 100 into 800 x 600: width limits, s = 2, x offset 5, y centred.
+    EXPECT_DOUBLE_EQ(b.GetZoom(), 2.0);
+    EXPECT_EQ(b.GetDeviceOrigin(), QPoint(5, 200));
+
+    fx = FitAllMapsFullPage(views, 0, MapOperateScope::All);
+    EXPECT_EQ(fx[0], NavigationEffect::Changed);
+    EXPECT_EQ(a.GetDeviceOrigin(), QPoint(200, 5));
+    EXPECT_EQ(c.GetDeviceOrigin(), QPoint(2, 2));
+}
+
+TEST(MapNavigation, ZoomPreviewRectangles)
+{
+    const ZoomPreview in = ZoomPreviewFor(800, 600, 2.0);
+    EXPECT_TRUE(in.enlarge);
+    EXPECT_EQ(in.source, QRectF(200, 150, 400, 300));
+    const ZoomPreview out = ZoomPreviewFor(800, 600, 0.5);
+    EXPECT_FALSE(out.enlarge);
+    EXPECT_EQ(out.destination, QRectF(200, 150, 400, 300));
+    const ZoomPreview one = ZoomPreviewFor(800, 600, 1.0);
+    EXPECT_FALSE(one.enlarge);
+    EXPECT_EQ(one.destination, QRectF(0, 0, 800, 600));
+}
