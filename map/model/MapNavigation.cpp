@@ -51,6 +51,11 @@ bool NavHasResolution(const MapDrawContext& dc)
     return dc.GetPixelsPerCmX() > 0.0 && dc.GetPixelsPerCmY() > 0.0;
 }
 
+bool NavUsableZoom(const MapDrawContext& dc)
+{
+    return dc.GetZoom() > 0.0 && std::isfinite(dc.GetZoom());
+}
+
 // Scale and centring offsets of fitting rw x rh into W x H. The axis that
 // limits the scale starts at the inset edge; the other is centred in the
 // spare room. When the scale had to be limited both axes are centred.
@@ -137,7 +142,7 @@ void PanBy(MapDrawContext& dc, int dx, int dy)
 
 bool ZoomAbout(MapDrawContext& dc, QPoint c, double factor, const D2DBox* pageExtent)
 {
-    if (!(factor > 0.0) || !std::isfinite(factor) || !NavHasResolution(dc))
+    if (!(factor > 0.0) || !std::isfinite(factor) || !NavHasResolution(dc) || !NavUsableZoom(dc))
         return false;
     const D2DPoint p = dc.DeviceToPage(c);
     const D2DBox reach = NavUnion(D2DBox(p.x, p.x, p.y, p.y), pageExtent);
@@ -153,7 +158,7 @@ bool ZoomToRect(MapDrawContext& dc, const ZrRect& rect, const ZrRect& client, co
 {
     const double W = static_cast<double>(client.right - client.left) - 2.0 * kFitInset;
     const double H = static_cast<double>(client.bottom - client.top) - 2.0 * kFitInset;
-    if (!(W > 0.0) || !(H > 0.0) || !NavHasResolution(dc))
+    if (!(W > 0.0) || !(H > 0.0) || !NavHasResolution(dc) || !NavUsableZoom(dc))
         return false;
     const double rw = static_cast<double>(rect.right) - rect.left;
     const double rh = static_cast<double>(rect.bottom) - rect.top;
@@ -173,7 +178,7 @@ bool ZoomToRectF(MapDrawContext& dc, const D2DBox& deviceRect, const ZrRect& cli
 {
     const double W = static_cast<double>(client.right - client.left) - 2.0 * kFitInset;
     const double H = static_cast<double>(client.bottom - client.top) - 2.0 * kFitInset;
-    if (!(W > 0.0) || !(H > 0.0) || !NavHasResolution(dc) || !std::isfinite(deviceRect.xmin) ||
+    if (!(W > 0.0) || !(H > 0.0) || !NavHasResolution(dc) || !NavUsableZoom(dc) || !std::isfinite(deviceRect.xmin) ||
         !std::isfinite(deviceRect.xmax) || !std::isfinite(deviceRect.ymin) || !std::isfinite(deviceRect.ymax))
         return false;
     const double rw = std::fabs(deviceRect.xmax - deviceRect.xmin);

@@ -49,7 +49,8 @@ inline constexpr double kMaxZoom = 1e9;
 QPoint ClientCentre(const ZrRect& client);
 
 // The largest zoom at which every point of reach (page centimetres) lies
-// within half the device reach of the origin; kMaxZoom without a usable box.
+// within a quarter of the device reach of the origin, so the origin and the
+// page both stay inside it; kMaxZoom without a usable box.
 double MaxZoomFor(const MapDrawContext& dc, const D2DBox& reach);
 // zoom limited to [kMinZoom, MaxZoomFor(reach)]; a non-finite or non-positive
 // zoom becomes kMinZoom.
@@ -65,7 +66,9 @@ void PanBy(MapDrawContext& dc, int dx, int dy);
 bool ZoomAbout(MapDrawContext& dc, QPoint c, double factor, const D2DBox* pageExtent = nullptr);
 
 // The fits return false (context unchanged) when the client, inset by
-// kFitInset, has no area.
+// kFitInset, has no area. ZoomAbout, ZoomToRect and ZoomToRectF also refuse
+// a context whose zoom is not a positive number (a damaged page); the page
+// fits start again from zoom 1 and repair it.
 // Fits a normalised device rectangle (marquee, page at zoom 1) into client:
 // origin and zoom of the context are set, the zoom multiplied by the scale.
 // limitExtent (page centimetres), when given, also stays within the device

@@ -400,3 +400,16 @@ TEST(MapNavigation, ZoomPreviewRectangles)
     EXPECT_FALSE(one.enlarge);
     EXPECT_EQ(one.destination, QRectF(0, 0, 800, 600));
 }
+
+TEST(MapNavigation, DamagedZoomIsRefusedAndFullPageRepairsIt)
+{
+    for (double bad : {0.0, -1.0, static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
+        MapDrawContext dc = NavContext({3, 4}, bad);
+        EXPECT_FALSE(ZoomAbout(dc, {400, 300}, 1.2));
+        EXPECT_FALSE(ZoomToRect(dc, {0, 0, 100, 100}, kClient));
+        EXPECT_EQ(dc.GetDeviceOrigin(), QPoint(3, 4));
+        ASSERT_TRUE(FitFullPage(dc, D2DBox(0, 20, 0, 30), kClient));
+        EXPECT_GT(dc.GetZoom(), 0.0);
+        EXPECT_TRUE(std::isfinite(dc.GetZoom()));
+    }
+}
