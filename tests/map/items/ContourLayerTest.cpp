@@ -1,6 +1,8 @@
 #include "map/items/CContour.h"
 #include "map/items/ItemsFeedback.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrBase.h"
 #include "TestSupport.h"
 
 #include "platform/archive/CArchive.h"
@@ -9,6 +11,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -330,4 +334,82 @@ TEST_F(ContourLayer, ReadsTheOldLayoutsPastTheirSettings)
                      CArchiveException)
             << k.tag;
     }
+}
+
+namespace {
+
+// Map (0..20, 0..20) on the page rectangle (1..3, 1..3) cm at 10 map units
+// per centimetre and 10 pixels per centimetre: map x lands on device 10 + x
+// and map y on device 30 - y.
+struct ContourTestPage : zr::model::ZrBase {
+    ContourTestPage()
+    {
+        m_scaleX = m_scaleY = 10.0;
+        SetPageRect(zr::model::D2DBox(1, 3, 1, 3));
+        SetMapDataRect(zr::model::D2DBox(0, 20, 0, 20));
+        GetDrawContext()->SetPixelsPerCm(10.0, 10.0);
+        GetDrawContext()->SetDeviceRect(zr::model::ZrRect{0, 0, 60, 40});
+    }
+};
+
+QImage renderContour(CContour& layer, zr::model::MapDrawContext& ctx, bool* result)
+{
+    QImage canvas(60, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    ctx.AttachDC(&painter);
+    *result = layer.DrawClipped(&painter, &ctx);
+    painter.end();
+    ctx.AttachDC(nullptr);
+    return canvas;
+}
+
+} // namespace
+
+TEST_F(ContourLayer, FirstDrawTakesTheFrameOutlineAndKeepsIt)
+{
+    ContourTestPage page;
+    CContour layer;
+    layer.SetOwner(&page);
+    // A line at map y 10 running from x 0 to 40: half of it outside the frame.
+    auto line = std::make_unique<D2CurveFeature>(lineFeature(2.0, {{0, 10}, {40, 10}}));
+    line->lineWidth = 0.3;
+    line->color = 0x0000FF;
+    layer.AddCurve(std::move(line));
+    zr::model::D2DBox extent;
+    layer.GetDataExtent(&extent);
+
+    bool drawn = false;
+    const QImage canvas = renderContour(layer, *page.GetDrawContext(), &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_NE(canvas.pixelColor(20, 20), QColor(Qt::white)); // map x 10: inside the frame
+    EXPECT_EQ(canvas.pixelColor(45, 20), QColor(Qt::white)); // map x 35: clipped away
+    ASSERT_EQ(layer.ClipOutline.size(), 4u);
+    const double east = std::max({layer.ClipOutline[0].x, layer.ClipOutline[1].x, layer.ClipOutline[2].x,
+                                  layer.ClipOutline[3].x});
+
+    // The outline is part of the layer now: a larger frame changes nothing.
+    page.SetPageRect(zr::model::D2DBox(1, 5, 1, 3));
+    renderContour(layer, *page.GetDrawContext(), &drawn);
+    ASSERT_EQ(layer.ClipOutline.size(), 4u);
+    EXPECT_DOUBLE_EQ(std::max({layer.ClipOutline[0].x, layer.ClipOutline[1].x, layer.ClipOutline[2].x,
+                               layer.ClipOutline[3].x}),
+                     east);
+}
+
+TEST_F(ContourLayer, ALayerOutsideTheVisiblePageDrawsNothing)
+{
+    ContourTestPage page;
+    CContour layer;
+    layer.SetOwner(&page);
+    layer.AddCurve(std::make_unique<D2CurveFeature>(lineFeature(2.0, {{500, 500}, {600, 600}})));
+    zr::model::D2DBox extent;
+    layer.GetDataExtent(&extent);
+    bool drawn = false;
+    const QImage canvas = renderContour(layer, *page.GetDrawContext(), &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(layer.ClipOutline.empty());
+    QImage white(canvas.size(), canvas.format());
+    white.fill(Qt::white);
+    EXPECT_EQ(canvas, white);
 }
