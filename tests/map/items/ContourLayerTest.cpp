@@ -2,6 +2,7 @@
 #include "map/items/ItemsFeedback.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/MaskPolygons.h"
 #include "map/model/ZrBase.h"
 #include "TestSupport.h"
 
@@ -412,4 +413,43 @@ TEST_F(ContourLayer, ALayerOutsideTheVisiblePageDrawsNothing)
     QImage white(canvas.size(), canvas.format());
     white.fill(Qt::white);
     EXPECT_EQ(canvas, white);
+}
+
+TEST_F(ContourLayer, AMaskedLayerDrawsByItsMaskOnly)
+{
+    ContourTestPage page;
+    CContour layer;
+    layer.SetOwner(&page);
+    auto line = std::make_unique<D2CurveFeature>(lineFeature(2.0, {{0, 10}, {40, 10}}));
+    line->lineWidth = 0.3;
+    layer.AddCurve(std::move(line));
+    zr::model::D2DBox extent;
+    layer.GetDataExtent(&extent);
+    auto mask = std::make_unique<zr::model::MaskPolygons>();
+    mask->polygons.push_back({{25, 0}, {40, 0}, {40, 20}, {25, 20}}); // beyond the frame
+    layer.SetMask(std::move(mask));
+
+    bool drawn = false;
+    const QImage canvas = renderContour(layer, *page.GetDrawContext(), &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(canvas.pixelColor(20, 20), QColor(Qt::white));
+    EXPECT_NE(canvas.pixelColor(45, 20), QColor(Qt::white));
+    EXPECT_TRUE(layer.ClipOutline.empty());
+}
+
+TEST_F(ContourLayer, AGridThatCannotBeReadClosesTheProgressDisplay)
+{
+    int begins = 0;
+    int ends = 0;
+    ProgressHooks hooks;
+    hooks.begin = [&](int) { ++begins; };
+    hooks.end = [&] { ++ends; };
+    SetProgressHooks(hooks);
+    CContour layer;
+    setConeSettings(layer, dir.File(QStringLiteral("missing.grd")));
+    EXPECT_FALSE(layer.BuildContour());
+    SetProgressHooks({});
+    EXPECT_GE(ends, 1);
+    EXPECT_GE(ends, begins);
+    EXPECT_EQ(layer.GetCurveCount(), 0);
 }
