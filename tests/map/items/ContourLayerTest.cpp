@@ -453,3 +453,20 @@ TEST_F(ContourLayer, AGridThatCannotBeReadClosesTheProgressDisplay)
     EXPECT_GE(ends, begins);
     EXPECT_EQ(layer.GetCurveCount(), 0);
 }
+
+TEST_F(ContourLayer, AGeographicGridIsTracedIntoThePagesProjection)
+{
+    ContourTestPage page;
+    page.SetCoordinateSystem(QStringLiteral("Mercator"), QStringLiteral("+proj=merc +datum=WGS84 +units=m"));
+    CContour layer;
+    layer.SetOwner(&page);
+    setConeSettings(layer, writeConeGrid(dir));
+    layer.GridProj4 = QStringLiteral("+proj=longlat +datum=WGS84");
+    ASSERT_TRUE(layer.BuildContour());
+    ASSERT_GT(layer.GetCurveCount(), 0);
+    // The 2-unit ring about (10.5, 10.5) degrees lies some 830 km out in metres.
+    const zr::model::D2DBox box = layer.CachedDataExtent();
+    EXPECT_GT(box.xmin, 1.0e5);
+    EXPECT_LT(box.xmax, 2.4e6);
+    EXPECT_GT(box.xmax - box.xmin, 1.0e6);
+}
