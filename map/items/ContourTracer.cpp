@@ -413,12 +413,45 @@ bool TraceContours(const GridMatrix& grid, ContourLayerTarget& layer)
     const bool makeLines = p.lineColorMode != 0 || p.levelMode == 2;
     const auto reproject = layer.Reprojection();
     const int perSegment = pointsPerSegment(p.smoothing);
-    const auto finish = [&](std::vector<QPointF>& points) {
-        if (reproject)
-            for (QPointF& pt : points)
-                reproject(pt.rx(), pt.ry());
+    const auto smooth = [&](std::vector<QPointF>& points) {
         if (perSegment > 0)
             layer.Smooth(points, perSegment);
+    };
+    const auto isFinitePoint = [](const QPointF& pt) { return std::isfinite(pt.x()) && std::isfinite(pt.y()); };
+    // A ring loses the vertices the reprojection cannot place (an infinite
+    // vertex would poison every box and path the ring takes part in).
+    const auto finishRing = [&](std::vector<QPointF>& points) {
+        if (reproject) {
+            for (QPointF& pt : points)
+                reproject(pt.rx(), pt.ry());
+            std::erase_if(points, [&](const QPointF& pt) { return !isFinitePoint(pt); });
+        }
+        smooth(points);
+    };
+    // A line is broken where a vertex cannot be placed: the runs of placed
+    // vertices (two at least) come back as lines of their own.
+    const auto finishLine = [&](std::vector<QPointF>& points) {
+        std::vector<std::vector<QPointF>> runs;
+        if (!reproject) {
+            runs.push_back(std::move(points));
+        } else {
+            std::vector<QPointF> run;
+            for (QPointF pt : points) {
+                reproject(pt.rx(), pt.ry());
+                if (isFinitePoint(pt)) {
+                    run.push_back(pt);
+                    continue;
+                }
+                if (run.size() >= 2)
+                    runs.push_back(std::move(run));
+                run.clear();
+            }
+            if (run.size() >= 2)
+                runs.push_back(std::move(run));
+        }
+        for (auto& run : runs)
+            smooth(run);
+        return runs;
     };
 
     bool ran = false;
@@ -438,7 +471,9 @@ bool TraceContours(const GridMatrix& grid, ContourLayerTarget& layer)
                 polygon.value = level;
                 polygon.fillColor = p.GetLevelFillColor(level);
                 polygon.ring = std::move(ring);
-                finish(polygon.ring);
+                finishRing(polygon.ring);
+                if (polygon.ring.size() < 3)
+                    continue;
                 polygon.area = ringArea(polygon.ring);
                 made.push_back(std::move(polygon));
             }
@@ -457,9 +492,11 @@ bool TraceContours(const GridMatrix& grid, ContourLayerTarget& layer)
             curve.lineColor = p.GetLevelLineColor(level);
             curve.lineWidth = p.GetLevelLineWidth(level);
             curve.lineStyle = p.GetLevelLineStyle(level);
-            curve.points = std::move(points);
-            finish(curve.points);
-            layer.AddCurve(std::move(curve));
+            for (std::vector<QPointF>& run : finishLine(points)) {
+                ContourCurve piece = curve;
+                piece.points = std::move(run);
+                layer.AddCurve(std::move(piece));
+            }
         };
         result = runGenerator(grid, levels, false, grid.NullValue(), sink);
     }

@@ -1,0 +1,122 @@
+#pragma once
+// The contour layer of a plan map: the settings a contour dialog gives it,
+// the lines and filled bands traced from one grid file with those settings,
+// the lines as traced (kept to undo labels) and the outline that clips the
+// layer when it is drawn.
+//
+// The map file keeps the features, the traced lines and the outline; the
+// settings live only as long as the layer object (a layer read from a map
+// cannot be rebuilt from the file alone).
+#include "map/model/CBaseGroup.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zr::items {
+
+class CContour : public zr::model::CBaseGroup {
+public:
+    // Written as "MapContour_2.0.0".
+    static constexpr int kArchiveVersion = 20000;
+    // The traced lines are written in this feature layout.
+    static constexpr int kLabelCurveFeatureVersion = 20001;
+    // 1.x records: the label curves from above 1.0.0, the outline from 1.1.0.
+    static constexpr int kVersionFirst = 10000;
+    static constexpr int kVersionOutline = 10100;
+    // Size of the old settings block after its string.
+    static constexpr int kLegacySettingsBytes = 296;
+    static constexpr int kMaxOutlinePoints = 1 << 24;
+    static constexpr int kMaxLabelCurves = 1 << 26;
+
+    // Type code 2, data coordinates, editable, empty strings and lists.
+    CContour();
+    ~CContour() override;
+    // The base part (CBaseGroup::Copy) and every field below, the traced
+    // lines as deep copies. Assigning a layer to itself does nothing.
+    CContour& operator=(const CContour& other);
+
+    // ---- settings ----
+    QString GridName;
+    std::int32_t LevelMethod = 0;
+    double MinimumLevel = 0.0;
+    double MaximumLevel = 0.0;
+    double ContourInterval = 1.0;
+    std::int32_t MajorContours = 0;
+    bool Polygon = false;
+    std::int32_t ColorModePolygon = 0;
+    std::int32_t ColorModeLine = 1;
+    QString ClrTblName;
+    std::int32_t SmoothType = 0;
+    double MajorLineWidth = 0.2;
+    std::int32_t MajorLineID = -1;
+    std::int32_t MajorLineColor = 0;
+    bool MajorLabel = true;
+    double MinorLineWidth = 0.1;
+    std::int32_t MinorLineID = -1;
+    std::int32_t MinorLineColor = 0;
+    bool MinorLabel = false;
+    double LabelSize = 1.0;
+    QString LabelFont;
+    std::int32_t LabelColor = 0;
+    bool LabelBold = false;
+    std::int32_t LabelDecimal = 1;
+    std::int32_t LabelType = 1;
+    std::vector<double> LevelValues;
+    std::vector<std::int32_t> LevelFillColors;
+    std::vector<std::int32_t> LevelLineColors;
+    std::vector<double> LevelLineWidths;
+    std::vector<std::int32_t> LevelLineStyles;
+    std::vector<bool> LevelLabels;
+    QString GridProj4;
+    std::vector<std::int32_t> LineBandColors;
+    std::vector<double> LineBandLevels;
+    std::vector<std::int32_t> FillBandColors;
+    std::vector<double> FillBandLevels;
+    // Deep copies of the lines as traced; neither drawn nor hit-tested.
+    std::vector<zr::model::D2CurveFeature> LabelCurves;
+    // Clip polygon in the layer's coordinates.
+    std::vector<zr::model::D2DPoint> ClipOutline;
+
+    // Base record, then the layer's record. Storing always writes 2.0.0.
+    // Loading reads 2.0.0 and the 1.x layouts (their settings block is
+    // skipped); a wrong name, a newer version or a damaged record throws
+    // CArchiveException and leaves the layer's own fields as they were.
+    void Serialize(CArchive& ar) override;
+
+    // Traces the grid file with the settings. The new lines and bands (and
+    // the grid's coordinate system and colour bands) replace the layer's
+    // only when the whole build succeeded: on any failure (grid unreadable,
+    // levels refused, cancel) the layer keeps everything it held and the
+    // answer is false. Labels are not placed.
+    bool BuildContour();
+    // Empties LabelCurves and appends a deep copy of every curve, in order.
+    void SaveLabelCurves();
+
+    // Takes the owner page's frame outline as the clip outline when the
+    // layer is in data coordinates and has none yet; once taken it stays
+    // (and is stored with the map).
+    void PrepareForDraw();
+    // Culls against the visible page; a masked layer draws clipped by its
+    // mask only; otherwise by ClipOutline (taken through PrepareForDraw when
+    // still missing) when it has three points, else unclipped.
+    bool DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx) override;
+
+    // The vertex conversion the build uses for a geographic grid on a
+    // projected page; false for a vertex that cannot be converted. Empty
+    // (the default) takes the page's system through the coordinate library.
+    using VertexTransform = std::function<bool(double& x, double& y)>;
+    void SetVertexTransformForBuild(VertexTransform transform) { m_transform = std::move(transform); }
+
+private:
+    VertexTransform m_transform;
+};
+
+// Registers the map-item group classes (the contour layer, code 2) with the
+// model's type table. Call once at start-up, before a map is read; calling
+// it again does nothing.
+void RegisterMapItemGroupTypes();
+
+} // namespace zr::items
