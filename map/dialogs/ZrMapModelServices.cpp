@@ -2,6 +2,7 @@
 
 #include "app/ZrAppPaths.h"
 #include "app/progress/ZrGlobalProgress.h"
+#include "map/items/CContour.h"
 #include "map/model/MapProgress.h"
 #include "map/model/PaperTables.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -53,6 +54,8 @@ void InstallMapModelServices()
     });
     static GlobalProgressBridge bridge;
     model::SetGlobalProgressSink(&bridge);
+    // Layers of the item library must be known before the first map is read.
+    items::RegisterMapItemGroupTypes();
 }
 
 } // namespace zr
