@@ -22,7 +22,7 @@
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/calc/CDlgChannelMathTabRegular.h"
-#include "database/tools/calc/CDlgChannelMathTabSpecial.h"
+#include "database/tools/calc/CDlgChannelMathTabFunctions.h"
 #include "database/tools/calc/CDlgChannelMathTabTrig.h"
 #include "database/tools/calc/Calculator.h"
 #include "database/tools/calc/ZrCalculatorRun.h"

@@ -174,28 +174,28 @@ bool WalkByTime(const std::vector<double>& date, const std::vector<double>& time
     return true;
 }
 
-int WriteResampledDatabase(ZrDataBase& source, const ResampleSpec& spec, const QString& path,
+int WriteResampledDatabase(ZrDataBase& source, const ResamplePlan& plan, const QString& path,
                            zrtool::ZrStepper* stepper, QString& failure)
 {
     failure.clear();
     const int channels = source.GetChannelCount();
     const auto bad = [channels](int c) { return c < 0 || c >= channels; };
-    if (bad(spec.first) || bad(spec.second) || std::any_of(spec.values.begin(), spec.values.end(), bad)
-        || !std::isfinite(spec.interval) || spec.interval <= 0 || spec.method < 0 || spec.method > 3) {
+    if (bad(plan.first) || bad(plan.second) || std::any_of(plan.values.begin(), plan.values.end(), bad)
+        || !std::isfinite(plan.interval) || plan.interval <= 0 || plan.method < 0 || plan.method > 3) {
         failure = Lang("Invalid resampling parameters.", "重采样参数无效。");
         return -1;
     }
     const ZrFillMethod methods[] = {ZrFillMethod::Linear, ZrFillMethod::CubicSpline, ZrFillMethod::Akima,
                                     ZrFillMethod::Nearest};
-    const ZrFillMethod fill = methods[spec.method];
-    const bool byTime = spec.mode == ResampleMode::Time;
+    const ZrFillMethod fill = methods[plan.method];
+    const bool byTime = plan.mode == ResampleMode::Time;
     const auto walkLine = [&](ZrLine* line, ResampleWalk& walk) {
-        ZrChannel* a = line->GetChannel(spec.first);
-        ZrChannel* b = line->GetChannel(spec.second);
+        ZrChannel* a = line->GetChannel(plan.first);
+        ZrChannel* b = line->GetChannel(plan.second);
         const std::vector<double> av = a ? a->GetChannelValues() : std::vector<double>();
         const std::vector<double> bv = b ? b->GetChannelValues() : std::vector<double>();
-        return byTime ? WalkByTime(av, bv, spec.interval, spec.retain, walk)
-                      : WalkByDistance(av, bv, spec.interval, spec.retain, walk);
+        return byTime ? WalkByTime(av, bv, plan.interval, plan.retain, walk)
+                      : WalkByDistance(av, bv, plan.interval, plan.retain, walk);
     };
 
     // Every line within the row limit before anything is written.
@@ -216,8 +216,8 @@ int WriteResampledDatabase(ZrDataBase& source, const ResampleSpec& spec, const Q
         failure = out.GetLastError();
         return -1;
     }
-    std::vector<int> columns = {spec.first, spec.second};
-    columns.insert(columns.end(), spec.values.begin(), spec.values.end());
+    std::vector<int> columns = {plan.first, plan.second};
+    columns.insert(columns.end(), plan.values.begin(), plan.values.end());
     for (int c : columns) {
         ChannelHead head;
         source.GetChannelHead(c, head);
@@ -227,7 +227,7 @@ int WriteResampledDatabase(ZrDataBase& source, const ResampleSpec& spec, const Q
             return -1;
         }
     }
-    const long long units = static_cast<long long>(lines.size()) * static_cast<long long>(1 + spec.values.size());
+    const long long units = static_cast<long long>(lines.size()) * static_cast<long long>(1 + plan.values.size());
     long long done = 0;
     const auto step = [&]() { return !stepper || stepper->Step(++done, units); };
     out.BeginBulkChange();
@@ -254,15 +254,15 @@ int WriteResampledDatabase(ZrDataBase& source, const ResampleSpec& spec, const Q
         }
         std::vector<double> y(walk.position.size());
         std::vector<double> column(walk.rows.size());
-        for (size_t k = 0; k < spec.values.size(); ++k) {
-            ZrChannel* ch = line->GetChannel(spec.values[k]);
+        for (size_t k = 0; k < plan.values.size(); ++k) {
+            ZrChannel* ch = line->GetChannel(plan.values[k]);
             const std::vector<double> values = ch ? ch->GetChannelValues() : std::vector<double>();
             for (size_t node = 0; node < y.size(); ++node) {
                 const long long row = walk.source[node];
                 y[node] = row >= 0 && row < static_cast<long long>(values.size()) ? values[static_cast<size_t>(row)]
                                                                                     : ZR_NULL_VALUE;
             }
-            InterpolateDummies(fill, walk.position, y, 1, spec.maxGap);
+            InterpolateDummies(fill, walk.position, y, 1, plan.maxGap);
             for (size_t r = 0; r < column.size(); ++r)
                 column[r] = y[static_cast<size_t>(walk.rows[r])];
             target->GetChannel(static_cast<int>(2 + k))->SetChannelData(column.data(), rows);

@@ -21,7 +21,7 @@ namespace zrresdb {
 
 enum class ResampleMode { Distance = 0, Time = 1 };
 
-struct ResampleSpec {
+struct ResamplePlan {
     ResampleMode mode = ResampleMode::Distance;
     // X and Y, or date and time (hours).
     int first = -1;
@@ -56,7 +56,7 @@ bool WalkByTime(const std::vector<double>& date, const std::vector<double>& time
 // in). 1 written and saved; 0 cancelled through `stepper`; -1 refused or
 // failed with `failure` (the row limit, bad arguments, a save that failed).
 // The source database is only read.
-int WriteResampledDatabase(ZrDataBase& source, const ResampleSpec& spec, const QString& path,
+int WriteResampledDatabase(ZrDataBase& source, const ResamplePlan& plan, const QString& path,
                            zrtool::ZrStepper* stepper, QString& failure);
 
 } // namespace zrresdb

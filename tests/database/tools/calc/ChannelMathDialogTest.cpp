@@ -26,7 +26,7 @@
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/calc/CDlgChannelMath.h"
 #include "database/tools/calc/CDlgChannelMathTabRegular.h"
-#include "database/tools/calc/CDlgChannelMathTabSpecial.h"
+#include "database/tools/calc/CDlgChannelMathTabFunctions.h"
 #include "database/tools/calc/CDlgChannelMathTabTrig.h"
 #include "database/tools/calc/ZrCalculatorTools.h"
 #include "tests/database/ToolTestSupport.h"

@@ -190,10 +190,10 @@ void BuildCollateFixture(ZrDataBase& db, unsigned seed, int flightPoints)
         int points;
     } lines[] = {{"Line", "1", 3}, {"Defined", "0", flightPoints}, {"Defined", "7", 2}, {"Tie", "5", 0},
                  {"Line", "1", 4}, {"Defined", "Null", 1}};
-    for (const auto& spec : lines) {
-        const int index = db.AddLine(spec.points, QString::fromLatin1(spec.type), QString::fromLatin1(spec.number));
+    for (const auto& want : lines) {
+        const int index = db.AddLine(want.points, QString::fromLatin1(want.type), QString::fromLatin1(want.number));
         ZrLine* line = db.GetLine(index);
-        const int p = spec.points;
+        const int p = want.points;
         const size_t count = static_cast<size_t>(p);
         std::vector<double> x(count), code(count), shortValues;
         std::vector<QString> name(count), note(count);

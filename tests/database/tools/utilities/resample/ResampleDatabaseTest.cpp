@@ -121,15 +121,15 @@ TEST_F(ResampleDatabaseTest, TimeAcrossTheEndOfFebruaryGivesWholeDaysAndNoPhanto
                       {{date, hours, value}});
     ZrDataBase db;
     ASSERT_TRUE(db.ReadFile(source));
-    zrresdb::ResampleSpec spec;
-    spec.mode = zrresdb::ResampleMode::Time;
-    spec.first = 0;
-    spec.second = 1;
-    spec.interval = 60;
-    spec.values = {2};
+    zrresdb::ResamplePlan plan;
+    plan.mode = zrresdb::ResampleMode::Time;
+    plan.first = 0;
+    plan.second = 1;
+    plan.interval = 60;
+    plan.values = {2};
     QString failure;
     const QString out = folder + QStringLiteral("timed_Resample.zdb");
-    ASSERT_EQ(zrresdb::WriteResampledDatabase(db, spec, out, nullptr, failure), 1) << failure.toStdString();
+    ASSERT_EQ(zrresdb::WriteResampledDatabase(db, plan, out, nullptr, failure), 1) << failure.toStdString();
     ZrDataBase result;
     ASSERT_TRUE(result.ReadFile(out));
     ASSERT_EQ(result.GetLineCount(), 1);
@@ -222,13 +222,13 @@ TEST_F(ResampleDatabaseTest, CompletedRunReplacesTheOldFileAndNamesItForOpening)
     EXPECT_TRUE(Leftovers().isEmpty());
 
     // A file that cannot be saved is a failure with its reason, not a result.
-    zrresdb::ResampleSpec spec;
-    spec.first = 0;
-    spec.second = 1;
-    spec.interval = 10;
+    zrresdb::ResamplePlan plan;
+    plan.first = 0;
+    plan.second = 1;
+    plan.interval = 10;
     QString failure;
     const QString nowhere = folder + QStringLiteral("missing/x.zdb");
-    EXPECT_EQ(zrresdb::WriteResampledDatabase(db, spec, nowhere, nullptr, failure), -1);
+    EXPECT_EQ(zrresdb::WriteResampledDatabase(db, plan, nowhere, nullptr, failure), -1);
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }

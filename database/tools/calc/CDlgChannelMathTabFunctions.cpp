@@ -1,4 +1,4 @@
-#include "database/tools/calc/CDlgChannelMathTabSpecial.h"
+#include "database/tools/calc/CDlgChannelMathTabFunctions.h"
 
 #include <QGridLayout>
 #include <QLabel>
