@@ -18,6 +18,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -100,22 +101,8 @@ void CDlgSubDatabaseBase::AddMaskRow()
 
 void CDlgSubDatabaseBase::FinishLayout()
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(Lang("Write the sub-database and open it", "写入子数据库并打开"));
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without writing", "不写入并关闭"));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this]() { accept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CZoralDialogEx::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Write the sub-database and open it", "写入子数据库并打开"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without writing", "不写入并关闭"));
     static_cast<QVBoxLayout*>(layout())->addWidget(buttons);
 }
 

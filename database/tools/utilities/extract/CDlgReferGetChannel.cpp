@@ -21,6 +21,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -134,20 +135,8 @@ void CDlgReferGetChannel::build()
     addRow(Lang("Interpolation Method", "插值方法"), m_method, 2255,
            Lang("How the nulls are filled", "空值的填充方法"), nullptr);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Extract the columns into the selected lines", "将数据列提取到选中测线"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgReferGetChannel::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgReferGetChannel::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgReferGetChannel::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Extract the columns into the selected lines", "将数据列提取到选中测线"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without changes", "不做修改并关闭"));
     connect(browse, &QPushButton::clicked, this, &CDlgReferGetChannel::OnBrowse);
     connect(m_listButton, &QPushButton::clicked, this, &CDlgReferGetChannel::OnList);
     auto* box = new QVBoxLayout(this);

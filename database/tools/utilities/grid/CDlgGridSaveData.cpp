@@ -22,6 +22,7 @@
 #include "libs/raster/CGrdData.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -120,22 +121,8 @@ CDlgGridSaveData::CDlgGridSaveData(CMainFrame* frame, const QStringList& grids, 
     m_index->addItems({Lang("Yes", "是"), Lang("No", "否")});
     addRow(Lang("Create Index Column", "创建索引列"), m_index);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(Lang("Write the new database and open it", "写入新数据库并打开"));
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without writing", "不写入并关闭"));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this]() { accept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CZoralDialogEx::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Write the new database and open it", "写入新数据库并打开"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without writing", "不写入并关闭"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

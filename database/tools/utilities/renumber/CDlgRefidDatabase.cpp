@@ -15,6 +15,7 @@
 #include "database/tools/frame/DatabaseProcessor.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -78,19 +79,8 @@ CDlgRefidDatabase::CDlgRefidDatabase(ZrDataBase* db, CDlgGridView* view, QWidget
     addRow(Lang("Interpolation Method", "插值方法"), m_method, 1473,
            Lang("How the gaps between the numbers are filled", "编号之间空缺的填补方法"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Renumber every line", "对所有测线重新编号"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRefidDatabase::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgRefidDatabase::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgRefidDatabase::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Renumber every line", "对所有测线重新编号"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without changes", "不做修改并关闭"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

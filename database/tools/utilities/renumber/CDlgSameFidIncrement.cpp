@@ -13,6 +13,7 @@
 #include "database/tools/frame/ZrToolFrame.h"
 #include "database/tools/frame/ZrWorkerRun.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -32,19 +33,8 @@ CDlgSameFidIncrement::CDlgSameFidIncrement(ZrDataBase* db, CDlgGridView* view, Q
     label->setBuddy(m_reference);
     grid->addWidget(label, 0, 0);
     grid->addWidget(m_reference, 0, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(Lang("Align every line to the reference column", "按参考列对齐所有测线"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without changes", "不做修改并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSameFidIncrement::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSameFidIncrement::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgSameFidIncrement::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Align every line to the reference column", "按参考列对齐所有测线"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without changes", "不做修改并关闭"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);

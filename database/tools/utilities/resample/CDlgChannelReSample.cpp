@@ -22,6 +22,7 @@
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -117,20 +118,8 @@ CDlgChannelReSample::CDlgChannelReSample(ZrDataBase* db, QWidget* parent)
     bottom->addWidget(m_name, row, 1);
     bottom->addWidget(m_browse, row++, 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Lang("OK", "确定"));
-    buttons->button(QDialogButtonBox::Ok)->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        Lang("Write the resampled lines into the new database", "将重采样的测线写入新数据库"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Lang("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(Lang("Close without writing", "不写入并关闭"));
-    buttons->button(QDialogButtonBox::Help)->setText(Lang("Help", "帮助"));
-    buttons->button(QDialogButtonBox::Help)->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    buttons->button(QDialogButtonBox::Help)->setToolTip(Lang("Show the help page of this tool", "显示本工具的帮助"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgChannelReSample::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgChannelReSample::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CDlgChannelReSample::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Write the resampled lines into the new database", "将重采样的测线写入新数据库"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without writing", "不写入并关闭"));
     connect(m_list, &QPushButton::clicked, this, &CDlgChannelReSample::OnList);
     connect(m_browse, &QPushButton::clicked, this, &CDlgChannelReSample::OnBrowse);
     auto* box = new QVBoxLayout(this);
@@ -344,21 +333,21 @@ void CDlgChannelReSample::run(int mode, int a, int b, double interval, const std
     if (!file.ConfirmReplace(QFileInfo(path).fileName() + Lang("already exists, whether to replace?", "已存在，是否替换？"),
                              ChanReCaption(), this))
         return;
-    zrresdb::ResampleSpec spec;
-    spec.mode = mode == 1 ? zrresdb::ResampleMode::Time : zrresdb::ResampleMode::Distance;
-    spec.first = a;
-    spec.second = b;
-    spec.interval = interval;
-    spec.values = values;
-    spec.retain = retain == 0;
-    spec.method = method;
-    spec.maxGap = maxGap;
+    zrresdb::ResamplePlan plan;
+    plan.mode = mode == 1 ? zrresdb::ResampleMode::Time : zrresdb::ResampleMode::Distance;
+    plan.first = a;
+    plan.second = b;
+    plan.interval = interval;
+    plan.values = values;
+    plan.retain = retain == 0;
+    plan.method = method;
+    plan.maxGap = maxGap;
     hide();
     zrtool::ZrStepper stepper(m_progress);
     stepper.Begin(Lang("Column Data Resample", "列数据重采样"), 500);
     stepper.Step(0, 100);
     QString failure;
-    const int result = zrresdb::WriteResampledDatabase(*m_db, spec, file.TempPath(), &stepper, failure);
+    const int result = zrresdb::WriteResampledDatabase(*m_db, plan, file.TempPath(), &stepper, failure);
     stepper.End();
     if (result < 0) {
         file.Discard();

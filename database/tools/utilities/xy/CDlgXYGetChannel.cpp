@@ -23,6 +23,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "database/tools/frame/ZrToolButtons.h"
 
 using zr::Lang;
 
@@ -96,22 +97,8 @@ CDlgXYGetChannel::CDlgXYGetChannel(ZrDataBase* db, CMainFrame* frame, QWidget* p
     m_method->addItems({Lang("Akima", "Akima"), Lang("Cubic Spline", "三次样条")});
     addRow(Lang("Interpolation Method", "插值方法"), m_method);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(Lang("Add the column and fill it", "添加数据列并填充"));
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close without changes", "不做更改并关闭"));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    QPushButton* help = buttons->button(QDialogButtonBox::Help);
-    help->setText(Lang("Help", "帮助"));
-    help->setToolTip(Lang("Show the help of this tool", "显示本工具的帮助"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this]() { accept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &CZoralDialogEx::ShowHelp);
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Add the column and fill it", "添加数据列并填充"), zrtool::kToolOkCancelHelp,
+                                            Lang("Close without changes", "不做更改并关闭"));
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
