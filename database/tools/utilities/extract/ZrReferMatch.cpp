@@ -651,14 +651,15 @@ void ReferWriteOutput(ZrLine* line, int column, const std::vector<double>& value
     out->SetChannelData(all.data(), count);
 }
 
-} // namespace
-
-ZrReferStatus ExtractByNearestValue(ZrDataBase& active, ZrDataBase& reference, int raw, int newColumn, int extract,
-                                    const ZrReferOptions& options, zrtool::ZrStepper* stepper, int* output)
+// What the two single-column matchers share before they read the reference:
+// a current reference line, the output column (its index in *output), and
+// the first progress stage. Done when the matcher may go on.
+ZrReferStatus ReferBeginSingle(ZrDataBase& active, ZrDataBase& reference, int extract, zrtool::ZrStepper* stepper,
+                               int* output, int& out)
 {
     if (!reference.GetCurLine())
         return ZrReferStatus::NoReferenceLine;
-    const int out = ReferAddOutput(active, reference, extract);
+    out = ReferAddOutput(active, reference, extract);
     if (out < 0)
         return ZrReferStatus::ColumnFailed;
     if (output)
@@ -667,6 +668,53 @@ ZrReferStatus ExtractByNearestValue(ZrDataBase& active, ZrDataBase& reference, i
         stepper->Begin(QStringLiteral("Statistical Data..."), 500);
         stepper->Step(0, 100);
     }
+    return ZrReferStatus::Done;
+}
+
+// The second stage of the single-column matchers: for every selected active
+// line, `prepare(line, count)` reads what the lookups need and `lookup(j, v)`
+// gives point j's value (false: the point is left as it is); the results are
+// written once per line, then nulls filled when asked.
+template <typename Prepare, typename Lookup>
+ZrReferStatus ReferFillSelectedLines(ZrDataBase& active, int out, const ZrReferOptions& options,
+                                     zrtool::ZrStepper* stepper, Prepare prepare, Lookup lookup)
+{
+    if (stepper) {
+        stepper->Begin(ReferExtractCaption(), 0);
+        stepper->Step(0, 100);
+    }
+    const long long activeCount = active.GetLineCount();
+    for (int i = 0; i < active.GetLineCount(); ++i) {
+        ZrLine* line = active.GetLine(i);
+        if (!line || !line->GetLineSelect())
+            continue;
+        const int count = line->GetPointCount();
+        prepare(line, count);
+        std::vector<double> found(size_t(count), kReferNull);
+        std::vector<char> written(size_t(count), 0);
+        for (int j = 0; j < count; ++j) {
+            if ((j & 0xFFFF) == 0 && !ReferStep(stepper, j + (long long)count * i, (long long)count * activeCount))
+                return ZrReferStatus::Cancelled;
+            written[size_t(j)] = lookup(j, found[size_t(j)]) ? 1 : 0;
+        }
+        ReferWriteOutput(line, out, found, written);
+        if (!ReferStep(stepper, (long long)count * (i + 1) - 1, (long long)count * activeCount))
+            return ZrReferStatus::Cancelled;
+        if (options.nullProcessing == 1)
+            ReferFillNulls(line, out, options);
+    }
+    return ZrReferStatus::Done;
+}
+
+} // namespace
+
+ZrReferStatus ExtractByNearestValue(ZrDataBase& active, ZrDataBase& reference, int raw, int newColumn, int extract,
+                                    const ZrReferOptions& options, zrtool::ZrStepper* stepper, int* output)
+{
+    int out = -1;
+    if (const ZrReferStatus begun = ReferBeginSingle(active, reference, extract, stepper, output, out);
+        begun != ZrReferStatus::Done)
+        return begun;
     const std::vector<int> refLines = ReferSelectedLines(reference);
     std::vector<double> xs, ys;
     long long k = 0;
@@ -686,50 +734,24 @@ ZrReferStatus ExtractByNearestValue(ZrDataBase& active, ZrDataBase& reference, i
     ys = {};
     if (!valid)
         return ZrReferStatus::InvalidReference;
-    if (stepper) {
-        stepper->Begin(ReferExtractCaption(), 0);
-        stepper->Step(0, 100);
-    }
-    const long long activeCount = active.GetLineCount();
-    for (int i = 0; i < active.GetLineCount(); ++i) {
-        ZrLine* line = active.GetLine(i);
-        if (!line || !line->GetLineSelect())
-            continue;
-        const int count = line->GetPointCount();
-        const std::vector<double> v = ReferValues(line, raw, count);
-        std::vector<double> found(size_t(count), kReferNull);
-        std::vector<char> written(size_t(count), 0);
-        for (int j = 0; j < count; ++j) {
-            if ((j & 0xFFFF) == 0 && !ReferStep(stepper, j + (long long)count * i, (long long)count * activeCount))
-                return ZrReferStatus::Cancelled;
+    std::vector<double> v;
+    return ReferFillSelectedLines(
+        active, out, options, stepper, [&](ZrLine* line, int count) { v = ReferValues(line, raw, count); },
+        [&](int j, double& value) {
             if (v[size_t(j)] == kReferNull)
-                continue;
-            found[size_t(j)] = index.Find(v[size_t(j)]);
-            written[size_t(j)] = 1;
-        }
-        ReferWriteOutput(line, out, found, written);
-        if (!ReferStep(stepper, (long long)count * (i + 1) - 1, (long long)count * activeCount))
-            return ZrReferStatus::Cancelled;
-        if (options.nullProcessing == 1)
-            ReferFillNulls(line, out, options);
-    }
-    return ZrReferStatus::Done;
+                return false;
+            value = index.Find(v[size_t(j)]);
+            return true;
+        });
 }
 
 ZrReferStatus ExtractByTextKey(ZrDataBase& active, ZrDataBase& reference, int raw, int newColumn, int extract,
                                const ZrReferOptions& options, zrtool::ZrStepper* stepper, int* output)
 {
-    if (!reference.GetCurLine())
-        return ZrReferStatus::NoReferenceLine;
-    const int out = ReferAddOutput(active, reference, extract);
-    if (out < 0)
-        return ZrReferStatus::ColumnFailed;
-    if (output)
-        *output = out;
-    if (stepper) {
-        stepper->Begin(QStringLiteral("Statistical Data..."), 500);
-        stepper->Step(0, 100);
-    }
+    int out = -1;
+    if (const ZrReferStatus begun = ReferBeginSingle(active, reference, extract, stepper, output, out);
+        begun != ZrReferStatus::Done)
+        return begun;
     const std::vector<int> refLines = ReferSelectedLines(reference);
     ZrTextKeyIndex index;
     long long k = 0;
@@ -743,30 +765,13 @@ ZrReferStatus ExtractByTextKey(ZrDataBase& active, ZrDataBase& reference, int ra
         if (!ReferStep(stepper, ++k, 2LL * (long long)refLines.size()))
             return ZrReferStatus::Cancelled;
     }
-    if (stepper) {
-        stepper->Begin(ReferExtractCaption(), 0);
-        stepper->Step(0, 100);
-    }
-    const long long activeCount = active.GetLineCount();
-    for (int i = 0; i < active.GetLineCount(); ++i) {
-        ZrLine* line = active.GetLine(i);
-        if (!line || !line->GetLineSelect())
-            continue;
-        const int count = line->GetPointCount();
-        const std::vector<QString> t = ReferTexts(line, raw, count);
-        std::vector<double> found(size_t(count), kReferNull);
-        for (int j = 0; j < count; ++j) {
-            if ((j & 0xFFFF) == 0 && !ReferStep(stepper, j + (long long)count * i, (long long)count * activeCount))
-                return ZrReferStatus::Cancelled;
-            found[size_t(j)] = index.Find(t[size_t(j)]);
-        }
-        ReferWriteOutput(line, out, found, {});
-        if (!ReferStep(stepper, (long long)count * (i + 1) - 1, (long long)count * activeCount))
-            return ZrReferStatus::Cancelled;
-        if (options.nullProcessing == 1)
-            ReferFillNulls(line, out, options);
-    }
-    return ZrReferStatus::Done;
+    std::vector<QString> t;
+    return ReferFillSelectedLines(
+        active, out, options, stepper, [&](ZrLine* line, int count) { t = ReferTexts(line, raw, count); },
+        [&](int j, double& value) {
+            value = index.Find(t[size_t(j)]);
+            return true;
+        });
 }
 
 } // namespace zrextract
