@@ -1,0 +1,119 @@
+#include "map/dialogs/open/ZrGridLoad.h"
+
+#include <QCoreApplication>
+
+#include "app/progress/ZrDelayedProgress.h"
+#include "libs/raster/CProgressInterface.h"
+#include "libs/raster/image/CmImage.h"
+#include "map/dialogs/MapDialogText.h"
+
+namespace zr {
+
+namespace {
+
+struct GridLoadState {
+    CProgressInterface display;
+    CmImage* target = nullptr;
+    std::function<qint64()> clock;
+    std::function<void()> pump;
+    qint64 lastPump = 0;
+    bool pumped = false;
+};
+
+GridLoadState& LoadState()
+{
+    static GridLoadState state;
+    return state;
+}
+
+qint64 GridLoadNow()
+{
+    const GridLoadState& s = LoadState();
+    return s.clock ? s.clock() : ZrProgressTick();
+}
+
+// A distinct address for the busy guard of the load itself, so the program
+// and the project refuse to close while any grid load runs.
+const char kGridLoadBusyKey = 0;
+
+} // namespace
+
+CProgressInterface& GridLoadProgress()
+{
+    return LoadState().display;
+}
+
+CmImage* GridLoadTarget()
+{
+    return LoadState().target;
+}
+
+int OnGridLoadProgress(unsigned count, unsigned index)
+{
+    GridLoadState& s = LoadState();
+    if (count > 0 && index == count - 1)
+        s.display.ShowWindow(false);
+    // The display takes ints; a count past their range is shown scaled.
+    const unsigned high = count > 0 ? count - 1 : 0;
+    constexpr unsigned kIntMax = 0x7fffffffu;
+    const double scale = high > kIntMax ? double(kIntMax) / double(high) : 1.0;
+    s.display.SetProRange(0, int(double(high) * scale));
+    s.display.SetPos(int(double(std::min(index, high)) * scale));
+    const qint64 now = GridLoadNow();
+    if (!s.pumped || now - s.lastPump >= kPumpIntervalMs) {
+        s.pumped = true;
+        s.lastPump = now;
+        if (s.pump)
+            s.pump();
+        else if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    return 1;
+}
+
+void OnGridLoadCancel()
+{
+    if (CmImage* image = LoadState().target)
+        image->SetCancel(1);
+}
+
+void SetGridLoadClock(std::function<qint64()> clock)
+{
+    LoadState().clock = std::move(clock);
+}
+
+void SetGridLoadPump(std::function<void()> pump)
+{
+    LoadState().pump = std::move(pump);
+}
+
+GridLoadScope::GridLoadScope(CmImage* image, const void* busyDocument)
+    : m_image(image), m_outer(LoadState().target), m_loadGuard(&kGridLoadBusyKey)
+{
+    if (busyDocument)
+        m_documentGuard.emplace(busyDocument);
+    GridLoadState& s = LoadState();
+    s.target = image;
+    s.pumped = false;
+    s.display.SetCancelHandler(&OnGridLoadCancel);
+    s.display.SetTitle(mapdlg::Tr("Open Data...", "打开数据..."));
+    s.display.ShowWindow(true);
+}
+
+GridLoadScope::~GridLoadScope()
+{
+    GridLoadState& s = LoadState();
+    s.display.ShowWindow(false);
+    s.target = m_outer;
+}
+
+int GridLoadScope::Load(const QString& path, const QString& projection)
+{
+    if (!m_image)
+        return 0;
+    return m_image->LoadImageA(
+        path, [](int count, int index) { return OnGridLoadProgress(unsigned(count), unsigned(index)); },
+        projection);
+}
+
+} // namespace zr

@@ -1,0 +1,167 @@
+#include "map/dialogs/open/ZrGridPlacement.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "libs/geodesy/CProj4ParamAnalysis.h"
+#include "libs/geodesy/ZrTransform.h"
+#include "libs/raster/GridFile.h"
+#include "libs/raster/image/CComUtil.h"
+#include "libs/raster/image/CmImage.h"
+#include "libs/raster/image/GridProperty.h"
+#include "map/dialogs/MapDialogText.h"
+#include "map/model/PaperTables.h"
+
+namespace zr::gridplace {
+
+using mapdlg::Tr;
+
+D2DBox GridExtent(const CmImage& image)
+{
+    const CGrdData& g = image.GetGrdData();
+    D2DBox box;
+    box.xmin = g.GetXllCorner();
+    box.xmax = box.xmin + g.GetXCellSize() * image.GetRealWidth();
+    box.ymin = g.GetYllCorner();
+    box.ymax = box.ymin + g.GetYCellSize() * image.GetRealHeight();
+    return box;
+}
+
+D2DBox FitGridInRect(const D2DBox& rect, const D2DBox& extent)
+{
+    const double rw = rect.xmax - rect.xmin;
+    const double rh = rect.ymax - rect.ymin;
+    const double ew = extent.xmax - extent.xmin;
+    const double eh = extent.ymax - extent.ymin;
+    if (!(rw > 0) || !(rh > 0) || !(ew > 0) || !(eh > 0))
+        return rect;
+    D2DBox out = rect;
+    if (rh / rw > eh / ew)
+        out.ymax = rect.ymin + rw / ew * eh;
+    else
+        out.xmax = rect.xmin + rh / eh * ew;
+    return out;
+}
+
+const model::ZrTemplate* GridWindowTemplate(const model::PaperTemplateTable& table)
+{
+    if (const model::ZrTemplate* t = table.FindTemplate(QStringLiteral("Portrait A4")))
+        return t;
+    constexpr int kFallbackIndex = 3;
+    if (table.GetCount() > kFallbackIndex)
+        return table.GetAt(kFallbackIndex);
+    return table.GetCount() > 0 ? table.GetAt(0) : nullptr;
+}
+
+QString GridLayerName(const QString& gridPath)
+{
+    return CComUtil::GetFileNameNotExt(gridPath) + QStringLiteral("_GRD");
+}
+
+QString MapNameForGrid(const QString& gridName)
+{
+    QString base = gridName;
+    if (base.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base + QStringLiteral(".map");
+}
+
+QString WithGridSuffix(const QString& name)
+{
+    return name.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".grd");
+}
+
+QString WithTemplateSuffix(const QString& name)
+{
+    return name.endsWith(QLatin1String(".tbl"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".tbl");
+}
+
+QString FolderForSettings(const QString& folder, const QString& projectDir)
+{
+    if (projectDir.isEmpty() || !folder.startsWith(projectDir))
+        return folder;
+    return folder.mid(projectDir.size());
+}
+
+QString FolderFromSettings(const QString& stored, const QString& projectDir)
+{
+    if (stored.isEmpty() || QDir::isAbsolutePath(stored))
+        return stored;
+    return projectDir + stored;
+}
+
+bool ReadGridExtent(const QString& gridPath, D2DBox& extent, QString& message)
+{
+    message.clear();
+    const GridFileType kind = SniffGridFileType(gridPath);
+    if (kind == GridFileUnknown) {
+        message = QFileInfo(gridPath).isReadable() ? Tr("Unsupported Format!", "不支持的格式！")
+                                                   : Tr("Failed to open the grid!", "打开网格失败！");
+        return false;
+    }
+    GridFileHeader header;
+    if (!ReadGridFileHeader(gridPath, header).Ok())
+        return false;
+    if (header.columns <= 0 || header.rows <= 0 || !std::isfinite(header.originX) ||
+        !std::isfinite(header.originY) || !std::isfinite(header.cellWidth) || !std::isfinite(header.cellHeight))
+        return false;
+    extent.xmin = header.originX;
+    extent.xmax = header.originX + header.columns * header.cellWidth;
+    extent.ymin = header.originY;
+    extent.ymax = header.originY + header.rows * header.cellHeight;
+    return std::isfinite(extent.xmax) && std::isfinite(extent.ymax);
+}
+
+bool ReadGridCoordinateSystem(const QString& gridPath, QString& name, QString& proj4)
+{
+    name.clear();
+    proj4.clear();
+    GridProperty property;
+    if (!ReadGridProperty(CmImage::CreatePropertyFilePath(gridPath), property).ok)
+        return false;
+    name = property.coordSystemName;
+    proj4 = property.projParams;
+    return true;
+}
+
+int ProjMethodOf(const QString& proj4)
+{
+    CProj4ParamAnalysis analysis;
+    analysis.SetProj4String(proj4);
+    return analysis.GetProjMethod();
+}
+
+D2DBox MapRangeFromSource(const D2DBox& range, const QString& sourceProj4, const QString& mapProj4)
+{
+    if (ProjMethodOf(sourceProj4) != 1 || ProjMethodOf(mapProj4) != 2)
+        return range;
+    ZrTransform transform;
+    constexpr int kLonLatToXY = 1;
+    if (!transform.SetProjSingle(mapProj4, kLonLatToXY))
+        return range;
+    constexpr int kSteps = 100;
+    const double dx = (range.xmax - range.xmin) / kSteps;
+    const double dy = (range.ymax - range.ymin) / kSteps;
+    D2DBox out;
+    bool any = false;
+    auto add = [&](double x, double y) {
+        // A point the transformation cannot carry would spoil the box.
+        if (transform.ExecTransform(x, y) && std::isfinite(x) && std::isfinite(y)) {
+            out.AddPoint(x, y);
+            any = true;
+        }
+    };
+    for (int i = 0; i <= kSteps; ++i) {
+        add(range.xmin, range.ymin + i * dy);
+        add(range.xmax, range.ymin + i * dy);
+    }
+    for (int j = 0; j <= kSteps; ++j) {
+        add(range.xmin + j * dx, range.ymin);
+        add(range.xmin + j * dx, range.ymax);
+    }
+    return any ? out : range;
+}
+
+} // namespace zr::gridplace
