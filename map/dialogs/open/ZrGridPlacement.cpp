@@ -45,9 +45,21 @@ D2DBox FitGridInRect(const D2DBox& rect, const D2DBox& extent)
     return out;
 }
 
-const model::ZrTemplate* GridWindowTemplate(const model::PaperTemplateTable& table)
+const model::ZrTemplate* PortraitA4Template(const model::PaperTemplateTable& table)
 {
     if (const model::ZrTemplate* t = table.FindTemplate(QStringLiteral("Portrait A4")))
+        return t;
+    for (int i = 0; i < table.GetCount(); ++i) {
+        const model::ZrTemplate* t = table.GetAt(i);
+        if (t && t->Rotation == 0 && t->paperName.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return nullptr;
+}
+
+const model::ZrTemplate* GridWindowTemplate(const model::PaperTemplateTable& table)
+{
+    if (const model::ZrTemplate* t = PortraitA4Template(table))
         return t;
     constexpr int kFallbackIndex = 3;
     if (table.GetCount() > kFallbackIndex)

@@ -25,6 +25,10 @@ D2DBox GridExtent(const CmImage& image);
 // ratio. A degenerate rectangle or extent is returned unchanged.
 D2DBox FitGridInRect(const D2DBox& rect, const D2DBox& extent);
 
+// The template "Portrait A4" (name ignoring case); failing that, as tables
+// name it by language, the first template laying paper "A4" upright.
+const model::ZrTemplate* PortraitA4Template(const model::PaperTemplateTable& table);
+
 // The page template of a grid window: "Portrait A4" (ignoring case); failing
 // that the fourth template of the table, or its first when it holds fewer;
 // null for an empty table.

@@ -27,12 +27,12 @@ inline constexpr int kMapRecoveryKeep = 0;  // leave both files alone
 inline constexpr int kMapRecoveryRestore = 1;  // restore without asking
 
 // Command ids of the ways in.
-inline constexpr int kCmdOpenMap = 2321;
-inline constexpr int kCmdOpenGrid = 33322;
-inline constexpr int kCmdLoadGrid = 32998;
-inline constexpr int kTreeNewMap = 10400;
-inline constexpr int kTreeOpenMap = 10401;
-inline constexpr int kTreeOpenGrid = 10451;
+inline constexpr int kMapCmdOpenMap = 2321;
+inline constexpr int kMapCmdOpenGrid = 33322;
+inline constexpr int kMapCmdLoadGrid = 32998;
+inline constexpr int kMapTreeNewMap = 10400;
+inline constexpr int kMapTreeOpenMap = 10401;
+inline constexpr int kMapTreeOpenGrid = 10451;
 
 // Opens a map file in a new map window. When a window already shows the file
 // (its path equal ignoring case) it is activated and false is returned. With

@@ -16,5 +16,11 @@ namespace openers {
 // window titled `name`; null when no window could be made.
 CChildFrameMap* ShowNewMapWindow(CMainFrame& frame, std::unique_ptr<CMapDoc> doc, const QString& name);
 
+// Forgets the batch answer about backups once control is back in the event
+// loop (the end of a project's or a drop's batch of opens).
+void EndMapBatchSoon(CMainFrame& frame);
+// A new main frame starts without a batch.
+void ForgetMapBatch();
+
 } // namespace openers
 } // namespace zr

@@ -131,12 +131,8 @@ void CDlgTemplateUnit::OnInitDialog()
     m_template->clear();
     m_template->addItems(names);
     int selected = names.isEmpty() ? -1 : 0;
-    for (int i = 0; i < names.size(); ++i) {
-        if (names[i].compare(QLatin1String("Portrait A4"), Qt::CaseInsensitive) == 0) {
-            selected = i;
-            break;
-        }
-    }
+    if (const zr::model::ZrTemplate* a4 = zr::gridplace::PortraitA4Template(table))
+        selected = std::max(0, int(names.indexOf(a4->name)));
     m_template->setCurrentIndex(selected);
 
     FollowMapSystem();
