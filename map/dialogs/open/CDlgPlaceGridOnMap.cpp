@@ -21,6 +21,7 @@
 #include "map/dialogs/params/CDlgTemplateUnit.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
+#include "map/view/CChildFrameMap.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrChildFrame.h"
@@ -304,7 +305,8 @@ bool CDlgPlaceGridOnMap::OnNewMap()
             return false;
         // The open map goes without saving; its file is replaced when the new
         // map is saved, so nothing is lost before then.
-        if (!f->CloseFrame(true))
+        zr::CChildFrameMap* map = zr::CChildFrameMap::From(f);
+        if (!(map ? map->CloseWithoutSaving() : f->CloseFrame(true)))
             return false;
     }
     if (!asked && QFileInfo::exists(mapPath) &&

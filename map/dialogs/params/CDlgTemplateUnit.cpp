@@ -167,8 +167,15 @@ void CDlgTemplateUnit::SelectUnitByPrefix(const QString& name)
     const int n = m_unit->count();
     if (name.isEmpty() || n == 0)
         return;
-    // As a list box's prefix search from the first entry: the second entry
-    // is looked at first, the first one last.
+    // The unit of that very name first: a prefix search alone would take
+    // "mm" for "m".
+    const int exact = m_unit->findText(name, Qt::MatchFixedString);
+    if (exact >= 0) {
+        m_unit->setCurrentIndex(exact);
+        return;
+    }
+    // Else as a list box's prefix search from the first entry: the second
+    // entry is looked at first, the first one last.
     for (int k = 1; k <= n; ++k) {
         const int i = k % n;
         if (m_unit->itemText(i).startsWith(name, Qt::CaseInsensitive)) {
