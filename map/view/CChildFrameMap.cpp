@@ -18,6 +18,13 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zr {
 
 namespace {
@@ -47,6 +54,26 @@ QString MapFrameFolder(const QString& path, const QString& name)
 bool MapFrameFileHeld(const QString& path)
 {
     return ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path);
+}
+
+// Renames without ever replacing what lies at `to` (a file that appeared
+// since the name was checked, a link): false with the reason otherwise.
+bool MapFrameRenameNoReplace(const QString& from, const QString& to, QString* error)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    int rc = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: check, then rename.
+        struct stat st {};
+        if (::lstat(b.constData(), &st) == 0)
+            errno = EEXIST;
+        else
+            rc = ::rename(a.constData(), b.constData());
+    }
+    if (rc != 0 && error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return rc == 0;
 }
 
 } // namespace
@@ -406,21 +433,22 @@ bool CChildFrameMap::RenameMap(QString& newName)
     if (!IsGridWindow())
         UnlockMapFile();
     if (QFileInfo::exists(oldPath)) {
-        QFile file(oldPath);
-        if (!file.rename(newPath)) {
+        QString why;
+        if (!MapFrameRenameNoReplace(oldPath, newPath, &why)) {
             // Nothing moved: the window keeps its name, its path and its lock.
             if (wasLocked)
                 LockMapFile(oldPath);
             ShowError(MapFrameMsg("%1 could not be renamed to %2:\n%3", "%1 无法重命名为 %2：\n%3")
-                          .arg(QDir::toNativeSeparators(oldPath), finalName, file.errorString()),
+                          .arg(QDir::toNativeSeparators(oldPath), finalName, why),
                       caption);
             return false;
         }
     }
     if (!IsGridWindow() && QFileInfo::exists(oldBackup)) {
+        // The backup follows the map; a stale one under the new name goes.
         const QString newBackup = CMapDoc::BackupPath(newPath);
         QFile::remove(newBackup);
-        QFile::rename(oldBackup, newBackup);
+        MapFrameRenameNoReplace(oldBackup, newBackup, nullptr);
     }
     if (doc) {
         doc->SetTitle(finalName);
