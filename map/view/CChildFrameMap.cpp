@@ -1,5 +1,6 @@
 #include "map/view/CChildFrameMap.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -144,6 +145,16 @@ CChildFrameMap* CChildFrameMap::Create(CMainFrame& main, std::unique_ptr<CMapDoc
         ZrMessageBox::Show(why, CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Information, &main);
     }
     return frame;
+}
+
+void CChildFrameMap::closeEvent(QCloseEvent* event)
+{
+    const bool wasActive = m_main && m_main->ActiveChildFrame() == this;
+    ZrChildFrame* next = wasActive ? m_main->NextVisibleChildFrame(this) : nullptr;
+    ZrChildFrame::closeEvent(event);
+    if (event->isAccepted() || !isHidden() || !next)
+        return;
+    m_main->ActivateChildFrame(next);
 }
 
 CChildFrameMap* CChildFrameMap::From(ZrChildFrame* frame)

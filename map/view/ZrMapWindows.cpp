@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "app/CMainFrame.h"
+#include "app/ZrDocTemplates.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/ZrBasemap.h"
@@ -93,6 +94,14 @@ void MapWindowsFollowGridRename(CMainFrame& main, CChildFrameMap* window, const 
 ZrMapWindows::ZrMapWindows(CMainFrame& frame) : QObject(&frame), m_frame(&frame)
 {
     setObjectName(QLatin1String(kMapWindowsObjectName));
+    // The shell makes map windows through the map template.
+    ZrDocTemplates::SetFrameMaker(ZrDocKind::Map, [](CMainFrame& main, std::unique_ptr<ZrDocument> document,
+                                                     int frameKind) -> ZrChildFrame* {
+        if (!qobject_cast<CMapDoc*>(document.get()))
+            return nullptr;
+        std::unique_ptr<CMapDoc> doc(static_cast<CMapDoc*>(document.release()));
+        return CChildFrameMap::Create(main, std::move(doc), frameKind);
+    });
     RegisterCommands();
     connect(frame.MdiArea(), &QMdiArea::subWindowActivated, this, &ZrMapWindows::OnSubWindowActivated);
     EnsureWorkspaceHooks();

@@ -3,6 +3,7 @@
 // and maps held elsewhere.
 #include "../../app/frame/FrameTestSupport.h"
 
+#include "app/ZrDocTemplates.h"
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "map/model/ZrBasemap.h"
@@ -485,6 +486,36 @@ TEST_F(MapWindowFlows, MapCommandsNeedAnActiveMapWindow)
         EXPECT_TRUE(frame->OnUpdateCommand(id, state)) << id;
         EXPECT_TRUE(state.enabled) << id;
     }
+}
+
+TEST_F(MapWindowFlows, TheMapTemplateMakesMapWindowsOnly)
+{
+    ASSERT_TRUE(ZrDocTemplates::HasFrameMaker(ZrDocKind::Map));
+    auto plain = std::make_unique<ZrDocument>();
+    EXPECT_EQ(ZrDocTemplates::CreateFrame(ZrDocKind::Map, *frame, std::move(plain), kMapFrameMap), nullptr);
+    auto doc = std::make_unique<CMapDoc>();
+    doc->SetBasemap(MapWindowPage());
+    ASSERT_TRUE(doc->OnSaveDocument(File(QStringLiteral("a.map"))));
+    ZrChildFrame* made = ZrDocTemplates::CreateFrame(ZrDocKind::Map, *frame, std::move(doc), kMapFrameMap);
+    ASSERT_NE(CChildFrameMap::From(made), nullptr);
+    EXPECT_EQ(frame->ActiveChildFrame(), made);
+    EXPECT_EQ(made->GetFilePath(), File(QStringLiteral("a.map")));
+}
+
+TEST_F(MapWindowFlows, CloseBoxHidesTheWindowAndKeepsTheMapOpen)
+{
+    CChildFrameMap* a = NewMap(QStringLiteral("a.map"));
+    CChildFrameMap* b = NewMap(QStringLiteral("b.map"));
+    Edit(b);
+    EXPECT_FALSE(b->close());
+    Settle();
+    EXPECT_TRUE(ZrUiScript::ShownMessages().isEmpty());
+    ASSERT_EQ(MapWindows(*frame).size(), 2u);
+    EXPECT_TRUE(b->isHidden());
+    EXPECT_EQ(b->TreeImage(), kTreeImageHidden);
+    EXPECT_TRUE(b->GetMapDoc()->IsModified());
+    EXPECT_TRUE(Held(File(QStringLiteral("b.map"))));
+    EXPECT_EQ(frame->ActiveChildFrame(), a);
 }
 
 } // namespace map_window_flow_tests
