@@ -419,6 +419,14 @@ bool CChildFrameMap::RenameMap(QString& newName)
         return false;
     }
     const QString caption = MapFrameMsg("Rename", "重命名");
+    // A map another program holds keeps its name: it is that program's file.
+    if (!IsGridWindow() && doc && doc->IsReadOnly() && QFileInfo::exists(m_path)) {
+        ShowError(MapFrameMsg("%1 is in use by another program and cannot be renamed.",
+                              "%1 正被其他程序使用，无法重命名。")
+                      .arg(QDir::toNativeSeparators(m_path)),
+                  caption);
+        return false;
+    }
     const QString folder = MapFrameFolder(m_path, m_name);
     QString finalName = newName;
     if (QFileInfo::exists(folder + newName)) {

@@ -448,6 +448,9 @@ TEST_F(MapWindowFlows, MapHeldElsewhereOpensReadOnlyWithAMessageAndKeepsItsOwner
     w->OnBackupTimer();
     EXPECT_FALSE(w->SaveMap());
     EXPECT_FALSE(w->DeleteMapFile());
+    QString name = QStringLiteral("b.map");
+    EXPECT_FALSE(w->RenameMap(name));
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("b.map"))));
     EXPECT_EQ(MapWindowRead(path), bytes);
     ZrUiScript::PushMessageAnswer(QMessageBox::No);
     EXPECT_TRUE(w->CloseMap());
