@@ -7,6 +7,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/ZrDocTemplates.h"
+#include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/ZrBasemap.h"
@@ -219,6 +220,15 @@ void ZrMapWindows::EnsureWorkspaceHooks()
     if (!host)
         return;
     m_workspaceHooked = true;
+    // A map or grid the project lists opens through the frame's opener of its type.
+    host->SetOpener(QStringLiteral("Map"), [this](const QString& path) {
+        constexpr int kRecoveryAsk = -1;
+        return m_frame->OpenDocumentOfType(kProjectMap, path, kRecoveryAsk);
+    });
+    host->SetOpener(QStringLiteral("Grid"), [this](const QString& path) {
+        constexpr int kRecoveryAsk = -1;
+        return m_frame->OpenDocumentOfType(kProjectGrid, path, kRecoveryAsk);
+    });
     for (const QString& category : {QStringLiteral("Map"), QStringLiteral("Grid")}) {
         host->SetRenamer(category, [this](ZrChildFrame* f, const QString& name, QString& finalName) {
             CChildFrameMap* w = CChildFrameMap::From(f);

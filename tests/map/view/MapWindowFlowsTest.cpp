@@ -14,6 +14,7 @@
 #include "platform/lock/ZrDocumentLock.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMdiArea>
 
@@ -368,6 +369,18 @@ TEST_F(MapWindowFlows, TreeRenameGoesThroughTheWindow)
     EXPECT_TRUE(tree->CommitRename(item, QStringLiteral("b")));
     EXPECT_EQ(item->text(0), QStringLiteral("b(2).map"));
     EXPECT_EQ(w->MapPath(), File(QStringLiteral("b(2).map")));
+
+    // A map the project lists without a window opens from the tree.
+    QTreeWidgetItem* listed = tree->AddListedDocument(QStringLiteral("Map"), File(QStringLiteral("b.map")));
+    ASSERT_NE(listed, nullptr);
+    MapWindowWrite(File(QStringLiteral("b.map")), QByteArray());
+    {
+        CMapDoc writer;
+        writer.SetBasemap(MapWindowPage());
+        ASSERT_TRUE(writer.OnSaveDocument(File(QStringLiteral("b.map"))));
+    }
+    tree->ActivateItem(listed);
+    EXPECT_NE(FindMapWindowByPath(*frame, File(QStringLiteral("b.map"))), nullptr);
 }
 
 TEST_F(MapWindowFlows, DeleteSendsTheMapToTheTrashWithItsBackup)
@@ -519,6 +532,28 @@ TEST_F(MapWindowFlows, CloseBoxHidesTheWindowAndKeepsTheMapOpen)
     EXPECT_TRUE(b->GetMapDoc()->IsModified());
     EXPECT_TRUE(Held(File(QStringLiteral("b.map"))));
     EXPECT_EQ(frame->ActiveChildFrame(), a);
+}
+
+TEST_F(MapWindowFlows, AMaximisedMapWindowShowsOnlyThePlanMapLayerPane)
+{
+    ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+    QDockWidget* plan = frame->Pane(33052);
+    QDockWidget* section = frame->Pane(32775);
+    ASSERT_TRUE(plan && section);
+    plan->hide();
+    section->show();
+    CChildFrameMap* a = NewMap(QStringLiteral("a.map"));
+    ASSERT_TRUE(a->isMaximized());
+    EXPECT_TRUE(plan->isVisible());
+    EXPECT_FALSE(section->isVisible());
+
+    // A window that is not maximised leaves the panes as they are.
+    a->showNormal();
+    plan->hide();
+    section->show();
+    a->OnChildActivate();
+    EXPECT_FALSE(plan->isVisible());
+    EXPECT_TRUE(section->isVisible());
 }
 
 } // namespace map_window_flow_tests
