@@ -121,9 +121,6 @@ CChildFrameMap* CChildFrameMap::Create(CMainFrame& main, std::unique_ptr<CMapDoc
     } else if (!mapDoc->IsReadOnly() && !mapDoc->IsFileLocked() && QFileInfo(path).isFile()) {
         frame->LockMapFile(path);
     }
-    connect(mapDoc, &ZrDocument::modifiedChanged, frame, [frame](bool modified) {
-        frame->setWindowModified(modified);
-    });
     frame->ConnectView();
     main.AddChildFrame(frame);
     frame->SetTreeImage(kind == kMapFrameGrid ? kTreeImageGrid : kTreeImageMap);
@@ -208,7 +205,7 @@ void CChildFrameMap::SetMapFile(const QString& name, const QString& path)
     m_name = name;
     m_path = path;
     m_backupPath = CMapDoc::BackupPath(path);
-    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowTitle(name);
     if (m_main && m_main->WorkspaceBar()) {
         CZrProTreeCtrl* tree = m_main->WorkspaceBar()->Tree();
         tree->RefreshItem(tree->ItemOf(this));

@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QMdiArea>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace zr;
@@ -59,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        ZrDocument::SetBusyHooks({}, {});
         CMapDoc::SetBeforeRenameHook({});
         frametest::FrameTest::TearDown();
     }
@@ -306,6 +310,7 @@ TEST_F(MapWindowFlows, RenameOntoATakenNameOffersTheNextFreeOneAndTheBackupFollo
     EXPECT_TRUE(w->RenameMap(name));
     EXPECT_EQ(name, QStringLiteral("b(2).map"));
     EXPECT_EQ(w->MapName(), name);
+    EXPECT_EQ(w->windowTitle(), name);
     EXPECT_EQ(w->MapPath(), File(name));
     EXPECT_EQ(w->GetFilePath(), File(name));
     EXPECT_EQ(w->GetMapDoc()->GetPathName(), File(name));
@@ -554,6 +559,43 @@ TEST_F(MapWindowFlows, AMaximisedMapWindowShowsOnlyThePlanMapLayerPane)
     a->OnChildActivate();
     EXPECT_FALSE(plan->isVisible());
     EXPECT_TRUE(section->isVisible());
+}
+
+TEST_F(MapWindowFlows, ABusyMapRefusesEveryWindowOperation)
+{
+    CChildFrameMap* w = NewMap(QStringLiteral("a.map"));
+    Edit(w);
+    const QByteArray bytes = MapWindowRead(File(QStringLiteral("a.map")));
+    const std::pair<const char*, std::function<bool()>> actions[] = {
+        {"close", [w] { return w->CloseMap(); }},
+        {"close without saving", [w] { return w->CloseWithoutSaving(); }},
+        {"delete", [w] { return w->DeleteMapFile(); }},
+        {"clone", [w] { return !w->CloneMap().isEmpty(); }},
+        {"rename", [w] {
+             QString name = QStringLiteral("b.map");
+             return w->RenameMap(name);
+         }},
+        {"save", [w] { return w->SaveMap(); }},
+        {"save as", [w, this] { return w->SaveMapAs(File(QStringLiteral("c.map"))); }},
+    };
+    int refusals = 0;
+    ZrDocument::SetBusyHooks([](const void*) { return true; }, [&refusals](const void*, QWidget*) {
+        ++refusals;
+        return true;
+    });
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        const int before = refusals;
+        EXPECT_FALSE(action());
+        EXPECT_EQ(refusals, before + 1);
+    }
+    ZrDocument::SetBusyHooks({}, {});
+    Settle();
+    EXPECT_TRUE(ZrUiScript::ShownMessages().isEmpty());
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"a.map"});
+    EXPECT_EQ(MapWindowRead(File(QStringLiteral("a.map"))), bytes);
+    EXPECT_EQ(FindMapWindowByPath(*frame, File(QStringLiteral("a.map"))), w);
+    EXPECT_TRUE(w->GetMapDoc()->IsModified());
 }
 
 } // namespace map_window_flow_tests
