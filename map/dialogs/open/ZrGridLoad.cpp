@@ -14,6 +14,7 @@ namespace {
 struct GridLoadState {
     CProgressInterface display;
     CmImage* target = nullptr;
+    bool cancelled = false;  // the user asked the current load to stop
     std::function<qint64()> clock;
     std::function<void()> pump;
     qint64 lastPump = 0;
@@ -73,8 +74,11 @@ int OnGridLoadProgress(unsigned count, unsigned index)
 
 void OnGridLoadCancel()
 {
-    if (CmImage* image = LoadState().target)
-        image->SetCancel(1);
+    GridLoadState& s = LoadState();
+    if (s.target) {
+        s.cancelled = true;
+        s.target->SetCancel(1);
+    }
 }
 
 void SetGridLoadClock(std::function<qint64()> clock)
@@ -88,12 +92,14 @@ void SetGridLoadPump(std::function<void()> pump)
 }
 
 GridLoadScope::GridLoadScope(CmImage* image, const void* busyDocument)
-    : m_image(image), m_outer(LoadState().target), m_loadGuard(&kGridLoadBusyKey)
+    : m_image(image), m_outer(LoadState().target), m_outerCancelled(LoadState().cancelled),
+      m_loadGuard(&kGridLoadBusyKey)
 {
     if (busyDocument)
         m_documentGuard.emplace(busyDocument);
     GridLoadState& s = LoadState();
     s.target = image;
+    s.cancelled = false;
     s.pumped = false;
     s.display.SetCancelHandler(&OnGridLoadCancel);
     s.display.SetTitle(mapdlg::Tr("Open Data...", "打开数据..."));
@@ -105,6 +111,12 @@ GridLoadScope::~GridLoadScope()
     GridLoadState& s = LoadState();
     s.display.ShowWindow(false);
     s.target = m_outer;
+    s.cancelled = m_outerCancelled;
+}
+
+bool GridLoadScope::Cancelled() const
+{
+    return LoadState().cancelled;
 }
 
 int GridLoadScope::Load(const QString& path, const QString& projection)

@@ -52,10 +52,13 @@ public:
 
     // CmImage::LoadImageA with OnGridLoadProgress. Non-zero on success.
     int Load(const QString& path, const QString& projection = {});
+    // True when the user asked this load to stop.
+    bool Cancelled() const;
 
 private:
     CmImage* m_image;
     CmImage* m_outer;
+    bool m_outerCancelled;
     ZrBusyGuard m_loadGuard;
     std::optional<ZrBusyGuard> m_documentGuard;
 };

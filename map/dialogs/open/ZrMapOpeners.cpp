@@ -283,10 +283,15 @@ CChildFrameMap* OpenGridAsMap(CMainFrame& frame, const QString& gridPath, const 
     image->SetPropertyPath(CmImage::CreatePropertyFilePath(gridPath));
     const QString projectBefore = frame.ProjectDir();
     int loaded = 0;
+    bool cancelled = false;
     {
         GridLoadScope load(image.get());
         loaded = load.Load(gridPath);
+        cancelled = load.Cancelled();
     }
+    // A load the user stopped needs no message.
+    if (!loaded && cancelled)
+        return nullptr;
     if (!loaded) {
         ZrMessageBox::Warning(Tr("Failed to load %1!", "加载 %1 失败！").arg(QDir::toNativeSeparators(gridPath)),
                               OpenersCaption(), &frame);
@@ -412,11 +417,15 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
     }
     image->SetPropertyPath(propertyPath);
     int loaded = 0;
+    bool cancelled = false;
     {
         // The map cannot be closed while its grid loads.
         GridLoadScope load(image.get(), doc);
         loaded = load.Load(gridPath, page->GetProj4String());
+        cancelled = load.Cancelled();
     }
+    if (!loaded && cancelled)
+        return 0;
     if (!loaded || !window) {
         ZrMessageBox::Show(Tr("Failed to load %1!", "加载 %1 失败！").arg(QDir::toNativeSeparators(gridPath)),
                            OpenersCaption(), QMessageBox::Ok, QMessageBox::Warning, &frame);
