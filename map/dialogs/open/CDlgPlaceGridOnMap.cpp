@@ -294,7 +294,10 @@ bool CDlgPlaceGridOnMap::OnNewMap()
     m_location = m_position->currentIndex();
 
     const QString mapName = gp::MapNameForGrid(m_gridName);
-    const QString mapPath = m_frame.ProjectDir() + mapName;
+    // Without a project the map goes beside its grid, never into whatever
+    // folder the program happens to run in.
+    const QString mapFolder = m_frame.ProjectDir().isEmpty() ? m_gridFolder : m_frame.ProjectDir();
+    const QString mapPath = mapFolder + mapName;
     const QString overwrite = Tr("The file %1 already exists. Do you want to overwrite it?", "文件 %1 已存在，是否覆盖？");
     bool asked = false;
     for (zr::ZrChildFrame* f : m_frame.ChildFramesInZOrder()) {

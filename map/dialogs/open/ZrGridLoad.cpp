@@ -21,7 +21,7 @@ struct GridLoadState {
     bool pumped = false;
 };
 
-GridLoadState& LoadState()
+GridLoadState& GridLoadStateOf()
 {
     static GridLoadState state;
     return state;
@@ -29,7 +29,7 @@ GridLoadState& LoadState()
 
 qint64 GridLoadNow()
 {
-    const GridLoadState& s = LoadState();
+    const GridLoadState& s = GridLoadStateOf();
     return s.clock ? s.clock() : ZrProgressTick();
 }
 
@@ -41,17 +41,17 @@ const char kGridLoadBusyKey = 0;
 
 CProgressInterface& GridLoadProgress()
 {
-    return LoadState().display;
+    return GridLoadStateOf().display;
 }
 
 CmImage* GridLoadTarget()
 {
-    return LoadState().target;
+    return GridLoadStateOf().target;
 }
 
 int OnGridLoadProgress(unsigned count, unsigned index)
 {
-    GridLoadState& s = LoadState();
+    GridLoadState& s = GridLoadStateOf();
     if (count > 0 && index == count - 1)
         s.display.ShowWindow(false);
     // The display takes ints; a count past their range is shown scaled.
@@ -74,7 +74,7 @@ int OnGridLoadProgress(unsigned count, unsigned index)
 
 void OnGridLoadCancel()
 {
-    GridLoadState& s = LoadState();
+    GridLoadState& s = GridLoadStateOf();
     if (s.target) {
         s.cancelled = true;
         s.target->SetCancel(1);
@@ -83,21 +83,21 @@ void OnGridLoadCancel()
 
 void SetGridLoadClock(std::function<qint64()> clock)
 {
-    LoadState().clock = std::move(clock);
+    GridLoadStateOf().clock = std::move(clock);
 }
 
 void SetGridLoadPump(std::function<void()> pump)
 {
-    LoadState().pump = std::move(pump);
+    GridLoadStateOf().pump = std::move(pump);
 }
 
 GridLoadScope::GridLoadScope(CmImage* image, const void* busyDocument)
-    : m_image(image), m_outer(LoadState().target), m_outerCancelled(LoadState().cancelled),
+    : m_image(image), m_outer(GridLoadStateOf().target), m_outerCancelled(GridLoadStateOf().cancelled),
       m_loadGuard(&kGridLoadBusyKey)
 {
     if (busyDocument)
         m_documentGuard.emplace(busyDocument);
-    GridLoadState& s = LoadState();
+    GridLoadState& s = GridLoadStateOf();
     s.target = image;
     s.cancelled = false;
     s.pumped = false;
@@ -108,7 +108,7 @@ GridLoadScope::GridLoadScope(CmImage* image, const void* busyDocument)
 
 GridLoadScope::~GridLoadScope()
 {
-    GridLoadState& s = LoadState();
+    GridLoadState& s = GridLoadStateOf();
     s.display.ShowWindow(false);
     s.target = m_outer;
     s.cancelled = m_outerCancelled;
@@ -116,7 +116,7 @@ GridLoadScope::~GridLoadScope()
 
 bool GridLoadScope::Cancelled() const
 {
-    return LoadState().cancelled;
+    return GridLoadStateOf().cancelled;
 }
 
 int GridLoadScope::Load(const QString& path, const QString& projection)

@@ -65,13 +65,13 @@ QString OpenersCaption()
     return CMainFrame::AppTitle();
 }
 
-bool SamePathIgnoringCase(const QString& a, const QString& b)
+bool OpenersSamePath(const QString& a, const QString& b)
 {
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Brings a window that was hidden from the tree back before activating it.
-void RevealAndActivate(CMainFrame& frame, CChildFrameMap* window)
+void OpenersRevealAndActivate(CMainFrame& frame, CChildFrameMap* window)
 {
     if (!frame.IsFrameVisible(window)) {
         window->showNormal();
@@ -80,10 +80,10 @@ void RevealAndActivate(CMainFrame& frame, CChildFrameMap* window)
     frame.ActivateChildFrame(window);
 }
 
-CChildFrameMap* FindOpenGridWindow(CMainFrame& frame, const QString& gridPath)
+CChildFrameMap* OpenersFindGridWindow(CMainFrame& frame, const QString& gridPath)
 {
     for (CChildFrameMap* w : MapWindows(frame, kMapFrameGrid)) {
-        if (SamePathIgnoringCase(w->GetFilePath(), gridPath) &&
+        if (OpenersSamePath(w->GetFilePath(), gridPath) &&
             (frame.IsFrameVisible(w) || frame.ActiveChildFrame() == w))
             return w;
     }
@@ -91,7 +91,7 @@ CChildFrameMap* FindOpenGridWindow(CMainFrame& frame, const QString& gridPath)
 }
 
 // The first visible map-class window satisfying `test`, activated.
-CChildFrameMap* FirstVisibleMapWindow(CMainFrame& frame, int kind)
+CChildFrameMap* OpenersFirstVisibleMap(CMainFrame& frame, int kind)
 {
     for (ZrChildFrame* f : frame.ChildFramesInZOrder()) {
         CChildFrameMap* w = CChildFrameMap::From(f);
@@ -104,7 +104,7 @@ CChildFrameMap* FirstVisibleMapWindow(CMainFrame& frame, int kind)
 }
 
 // A page for a grid laid out on a template at the scale that fits it.
-std::unique_ptr<model::ZrBasemap> GridPage(const QString& path, const model::D2DBox& extent,
+std::unique_ptr<model::ZrBasemap> OpenersGridPage(const QString& path, const model::D2DBox& extent,
                                            const model::ZrTemplate& tmpl, const QString& unit)
 {
     auto page = std::make_unique<model::ZrBasemap>();
@@ -114,7 +114,7 @@ std::unique_ptr<model::ZrBasemap> GridPage(const QString& path, const model::D2D
     return page;
 }
 
-std::unique_ptr<model::ZrGrid> GridLayer(const QString& gridPath, const QString& templatePath,
+std::unique_ptr<model::ZrGrid> OpenersGridLayer(const QString& gridPath, const QString& templatePath,
                                          const model::D2DBox& extent, std::unique_ptr<CmImage> image)
 {
     auto layer = std::make_unique<model::ZrGrid>();
@@ -127,7 +127,7 @@ std::unique_ptr<model::ZrGrid> GridLayer(const QString& gridPath, const QString&
 }
 
 // The leading decimal number of a text, as the C library reads it; 0 for none.
-double LeadingNumber(const QString& text)
+double OpenersLeadingNumber(const QString& text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
     return std::strtod(bytes.constData(), nullptr);
@@ -166,8 +166,8 @@ bool OpenMapFile(CMainFrame& frame, const QString& path, int recoveryMode)
     if (path.isEmpty())
         return false;
     for (CChildFrameMap* w : MapWindows(frame, -1)) {
-        if (SamePathIgnoringCase(w->GetFilePath(), path)) {
-            RevealAndActivate(frame, w);
+        if (OpenersSamePath(w->GetFilePath(), path)) {
+            OpenersRevealAndActivate(frame, w);
             return false;
         }
     }
@@ -233,7 +233,7 @@ CMapDoc* NewMapForImport(CMainFrame& frame, const QString& path, const model::D2
         return nullptr;
     auto page = std::make_unique<model::ZrBasemap>();
     page->SetFilePath(path);
-    double scale = scaleText.trimmed().isEmpty() ? 0.0 : LeadingNumber(scaleText);
+    double scale = scaleText.trimmed().isEmpty() ? 0.0 : OpenersLeadingNumber(scaleText);
     // A scale text that is no positive number would give a page of no size.
     if (!(scale > 0) || !std::isfinite(scale))
         scale = model::CalcScaleForTemplate(extent, *tmpl, 1.0);
@@ -261,7 +261,7 @@ int OnOpenGrid(CMainFrame& frame)
     for (const QString& path : paths) {
         if (!path.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive))
             continue;
-        if (CChildFrameMap* open = FindOpenGridWindow(frame, path)) {
+        if (CChildFrameMap* open = OpenersFindGridWindow(frame, path)) {
             frame.ActivateChildFrame(open);
             continue;
         }
@@ -315,11 +315,11 @@ CChildFrameMap* OpenGridAsMap(CMainFrame& frame, const QString& gridPath, const 
     }
     const model::D2DBox extent = gp::GridExtent(*image);
     const QString unit = gp::ProjMethodOf(image->m_strProjParam) == 1 ? QStringLiteral("Degree") : QStringLiteral("m");
-    std::unique_ptr<model::ZrBasemap> page = GridPage(gridPath, extent, *tmpl, unit);
+    std::unique_ptr<model::ZrBasemap> page = OpenersGridPage(gridPath, extent, *tmpl, unit);
     page->SetCoordinateSystem(image->m_strCoordName, image->m_strProjParam);
     image->SaveGridProperty();
     page->AddGroupToView(gp::GridLayerName(gridPath),
-                         GridLayer(gridPath, defaultTemplate, extent, std::move(image)), false);
+                         OpenersGridLayer(gridPath, defaultTemplate, extent, std::move(image)), false);
 
     auto doc = std::make_unique<CMapDoc>();
     doc->OnNewDocument();
@@ -336,7 +336,7 @@ CChildFrameMap* ReopenGridMap(CMainFrame& frame, const QString& gridPath, bool d
     if (gridPath.isEmpty())
         return nullptr;
     for (CChildFrameMap* w : MapWindows(frame, kMapFrameGrid)) {
-        if (frame.IsFrameVisible(w) && SamePathIgnoringCase(w->GetFilePath(), gridPath)) {
+        if (frame.IsFrameVisible(w) && OpenersSamePath(w->GetFilePath(), gridPath)) {
             w->CloseWithoutSaving();
             break;
         }
@@ -374,10 +374,10 @@ bool OpenGridImageAsMap(CMainFrame& frame, std::unique_ptr<CmImage> image)
     if (!tmpl)
         return false;
     const model::D2DBox extent = gp::GridExtent(*image);
-    std::unique_ptr<model::ZrBasemap> page = GridPage(path, extent, *tmpl, QStringLiteral("m"));
+    std::unique_ptr<model::ZrBasemap> page = OpenersGridPage(path, extent, *tmpl, QStringLiteral("m"));
     const QString templatePath = image->GetColorTemplatePath();
     page->AddGroupToView(name.left(std::max<qsizetype>(0, name.size() - 4)) + QStringLiteral("_GRD"),
-                         GridLayer(path, templatePath, extent, std::move(image)), false);
+                         OpenersGridLayer(path, templatePath, extent, std::move(image)), false);
     auto doc = std::make_unique<CMapDoc>();
     doc->OnNewDocument();
     doc->SetBasemap(std::move(page));
@@ -437,7 +437,7 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
                                                  : renderModeIndex;
     image->OpenDefaultColorTemplate();
     const model::D2DBox extent = gp::GridExtent(*image);
-    std::unique_ptr<model::ZrGrid> layer = GridLayer(gridPath, templatePath, extent, std::move(image));
+    std::unique_ptr<model::ZrGrid> layer = OpenersGridLayer(gridPath, templatePath, extent, std::move(image));
     if (rect) {
         layer->SetCoordKind(16);
         layer->SetDataExtent(gp::FitGridInRect(*rect, extent));
@@ -469,20 +469,20 @@ bool LoadGridOnMap(CMainFrame& frame)
 
 CChildFrameMap* FindAnyMapWindow(CMainFrame& frame)
 {
-    if (CChildFrameMap* w = FirstVisibleMapWindow(frame, -1))
+    if (CChildFrameMap* w = OpenersFirstVisibleMap(frame, -1))
         return w;
     OnOpenMap(frame);
-    return FirstVisibleMapWindow(frame, -1);
+    return OpenersFirstVisibleMap(frame, -1);
 }
 
 CChildFrameMap* FindMapOrGridWindow(CMainFrame& frame)
 {
-    CChildFrameMap* w = FirstVisibleMapWindow(frame, kMapFrameMap);
+    CChildFrameMap* w = OpenersFirstVisibleMap(frame, kMapFrameMap);
     if (!w)
-        w = FirstVisibleMapWindow(frame, kMapFrameGrid);
+        w = OpenersFirstVisibleMap(frame, kMapFrameGrid);
     if (!w) {
         OnOpenMap(frame);
-        w = FirstVisibleMapWindow(frame, kMapFrameMap);
+        w = OpenersFirstVisibleMap(frame, kMapFrameMap);
     }
     return w && w->GetMapDoc() ? w : nullptr;
 }

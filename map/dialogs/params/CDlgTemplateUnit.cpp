@@ -30,7 +30,7 @@ QString TemplateUnitFormatF(double v)
     return QString::asprintf("%f", v);
 }
 
-bool IsAdaptiveTemplate(const QString& name)
+bool TemplateUnitIsAdaptive(const QString& name)
 {
     return name.compare(QLatin1String("Adaptive(Horizontal)"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("Adaptive(Vertical)"), Qt::CaseInsensitive) == 0;
@@ -211,7 +211,7 @@ void CDlgTemplateUnit::OnEstimateScale()
 
 bool CDlgTemplateUnit::CheckScale(const D2DBox& range) const
 {
-    if (IsAdaptiveTemplate(m_templateName))
+    if (TemplateUnitIsAdaptive(m_templateName))
         return true;
     const zr::model::PaperTemplateTable templates;
     const zr::model::ZrTemplate* tmpl = templates.FindTemplate(m_templateName);
