@@ -301,7 +301,7 @@ bool CDlgPlaceGridOnMap::OnNewMap()
     const QString overwrite = Tr("The file %1 already exists. Do you want to overwrite it?", "文件 %1 已存在，是否覆盖？");
     bool asked = false;
     for (zr::ZrChildFrame* f : m_frame.ChildFramesInZOrder()) {
-        if (f->DocKind() != zr::ZrDocKind::Map || f->GetFilePath().compare(mapPath, Qt::CaseInsensitive) != 0)
+        if (f->DocKind() != zr::ZrDocKind::Map || !gp::SameFile(f->GetFilePath(), mapPath))
             continue;
         asked = true;
         if (!zr::ZrMessageBox::AskYesNo(overwrite.arg(mapPath), PlaceGridCaption(), this))

@@ -1,9 +1,12 @@
 #include "map/dialogs/open/ZrGridPlacement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/ZrTransform.h"
@@ -65,6 +68,19 @@ const model::ZrTemplate* GridWindowTemplate(const model::PaperTemplateTable& tab
     if (table.GetCount() > kFallbackIndex)
         return table.GetAt(kFallbackIndex);
     return table.GetCount() > 0 ? table.GetAt(0) : nullptr;
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 QString GridLayerName(const QString& gridPath)

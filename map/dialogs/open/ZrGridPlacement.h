@@ -34,6 +34,12 @@ const model::ZrTemplate* PortraitA4Template(const model::PaperTemplateTable& tab
 // null for an empty table.
 const model::ZrTemplate* GridWindowTemplate(const model::PaperTemplateTable& table);
 
+// True when two paths name one file: the same file on disk (links and
+// case-insensitive volumes included) when both exist; otherwise, as the
+// paths a project written elsewhere may carry, equal ignoring case. Two
+// existing files that differ only in case are two files.
+bool SameFile(const QString& a, const QString& b);
+
 // "D:/survey/mag.grd" -> "mag_GRD".
 QString GridLayerName(const QString& gridPath);
 // The map a grid's "New Map" makes: the grid name without a final ".grd"

@@ -9,6 +9,7 @@
 #include "libs/raster/image/CComUtil.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/open/ZrGridLoad.h"
+#include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/dialogs/open/ZrMapOpenersInternal.h"
 #include "map/dialogs/params/CDlgMapProperty.h"
@@ -61,7 +62,7 @@ void InstallMapOpenCommands(CMainFrame& frame)
     });
     frame.SetDocumentOpener(kProjectGrid, [&frame](const QString& path, int) {
         for (CChildFrameMap* w : MapWindows(frame, kMapFrameGrid)) {
-            if (w->GetFilePath().compare(path, Qt::CaseInsensitive) == 0) {
+            if (gridplace::SameFile(w->GetFilePath(), path)) {
                 frame.ActivateChildFrame(w);
                 return true;
             }

@@ -67,7 +67,7 @@ QString OpenersCaption()
 
 bool OpenersSamePath(const QString& a, const QString& b)
 {
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return gp::SameFile(a, b);
 }
 
 // Brings a window that was hidden from the tree back before activating it.
@@ -364,7 +364,7 @@ bool OpenGridImageAsMap(CMainFrame& frame, std::unique_ptr<CmImage> image)
     const QString path = image->GetFilePath();
     const QString name = CComUtil::GetFileName(path);
     for (CChildFrameMap* w : MapWindows(frame, kMapFrameGrid)) {
-        if (!path.isEmpty() && w->GetFilePath() == path) {
+        if (OpenersSamePath(w->GetFilePath(), path)) {
             w->CloseWithoutSaving();
             break;
         }

@@ -31,6 +31,17 @@ TEST_F(MapOpenFile, OpensTheMapInAWindowAndActivatesItWhenAskedAgainInOtherCase)
     EXPECT_FALSE(OpenMapFile(*frame, File(QStringLiteral("A.MAP"))));
     EXPECT_EQ(Windows().size(), 1u);
 
+    // A file of its own that differs only in case is another map.
+    const QString upper = SaveMap(QStringLiteral("A.map"), 999);
+    EXPECT_TRUE(OpenMapFile(*frame, upper));
+    EXPECT_EQ(Windows().size(), 2u);
+    EXPECT_EQ(Page(FindMapWindowByPath(*frame, upper))->GetScaleDenominator(), 999);
+    // A link to the open map is the open map.
+    const QString link = File(QStringLiteral("link.map"));
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_FALSE(OpenMapFile(*frame, link));
+    EXPECT_EQ(Windows().size(), 2u);
+
     // Saved again unchanged, the file is the same bytes.
     ASSERT_TRUE(w->SaveMap());
     EXPECT_EQ(opentest::ReadBytes(path), before);
