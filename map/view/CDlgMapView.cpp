@@ -314,11 +314,14 @@ bool CDlgMapView::WaitForIdle(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Sleeps in the event loop (the worker's hand-back wakes it); the tick
+    // only bounds each wait.
+    QTimer tick;
+    tick.start(5);
     while (HasPendingWork()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // A dirty view renders inline at its next paint.
         if (m_renderDirty && m_jobs.empty() && RenderAllowed() && CanRenderInline())
             m_viewport->repaint();
@@ -435,10 +438,15 @@ void CDlgMapView::StartRender()
     m_renderDirty = false;
     // The view outlives every job it started (its end waits for them), so
     // the worker may post to it.
-    CDlgMapView* self = this;
-    StartMapRenderJob(std::move(request), state, [self](std::shared_ptr<MapRenderJobState> done) {
-        QMetaObject::invokeMethod(self, [self, done]() { self->OnRenderFinished(done); }, Qt::QueuedConnection);
-    });
+    StartMapRenderJob(std::move(request), state, this, "OnJobsFinished");
+}
+
+void CDlgMapView::OnJobsFinished()
+{
+    const std::vector<std::shared_ptr<MapRenderJobState>> jobs = m_jobs;
+    for (const auto& job : jobs)
+        if (job->IsFinished())
+            OnRenderFinished(job);
 }
 
 bool CDlgMapView::RenderInline()

@@ -230,6 +230,9 @@ public slots:
     void OnScopeAll() { SetScope(MapOperateScope::All); }
     void OnScopeOther() { SetScope(MapOperateScope::Other); }
 
+    // The worker's hand-back: takes the images of the finished jobs.
+    Q_INVOKABLE void OnJobsFinished();
+
 signals:
     // The read-out for the status bar.
     void cursorTextChanged(const QString& text);
