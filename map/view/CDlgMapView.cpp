@@ -275,11 +275,31 @@ void CDlgMapView::BindDrawContext()
     // The page's device pixels are the viewport's logical pixels.
     dc->SetPixelsPerCm(m_viewport->logicalDpiX() / 2.54, m_viewport->logicalDpiY() / 2.54);
     dc->SetDeviceRect(ClientRect());
+    m_boundContext = dc;
     m_bound = true;
+}
+
+void CDlgMapView::DetachDocument()
+{
+    CancelRender(true);
+    m_wheelTimer->stop();
+    m_renderKick->stop();
+    m_bound = false;
+    m_boundContext = nullptr;
+    SetDocument(nullptr);
+    m_image = QImage();
+    m_imageTransform = MapImageTransform();
+    m_viewport->update();
 }
 
 void CDlgMapView::RefreshView(bool render)
 {
+    // A document that took a new page: bind its context to this window.
+    if (Context() && Context() != m_boundContext) {
+        BindDrawContext();
+        UpdateScrollBars();
+        render = true;
+    }
     if (render) {
         // The page may have changed outside an edit scope: let every job on
         // it stop before its caches are brought up to date.

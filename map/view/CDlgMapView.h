@@ -122,6 +122,10 @@ public:
     // render.
     void OnInitialUpdate() override;
     void OnUpdate() override;
+    // Lets the document go: every render of its page is stopped and waited
+    // for. A window whose document is about to be deleted calls it first
+    // (deleting the view does the same).
+    void DetachDocument();
 
     // Repaints; with render the page is rendered anew first.
     void RefreshView(bool render);
@@ -310,6 +314,7 @@ private:
     std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back
 
     bool m_bound = false;
+    model::MapDrawContext* m_boundContext = nullptr;
 
     // Modes.
     MapViewOperation m_operation = MapViewOperation::None;
