@@ -679,9 +679,12 @@ void CDlgMapView::PaintOverlays(QPainter& p)
         p.restore();
     }
 
-    // Marker: a black cross with a white halo and an empty centre.
+    // Marker: a black cross with a white halo and an empty centre. (-1, -1)
+    // means "no marker": on a map whose coordinates start near 0 it would
+    // otherwise show before anything was marked.
     const QPoint m = dc->MapToDevice(m_marker);
-    if (m.x() >= 0 && m.y() >= 0) {
+    const bool unset = m_marker.x == -1.0 && m_marker.y == -1.0;
+    if (!unset && m.x() >= 0 && m.y() >= 0) {
         const int x = m.x();
         const int y = m.y();
         p.save();
@@ -1265,6 +1268,7 @@ bool CDlgMapView::OnCommand(int id)
         AllMapsFullPage();
         return true;
     case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
         TogglePaperBorder();
         return true;
     case kCmdSetXYZoomScale:
@@ -1310,6 +1314,7 @@ bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
     case kCmdLayerCentred:
     case kCmdFullPage:
     case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
     case kCmdSetXYZoomScale:
         state.enabled = GetPage() != nullptr;
         return true;

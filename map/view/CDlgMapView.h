@@ -109,7 +109,8 @@ public:
     static constexpr int kCmdLayerCentred = 32996;
     static constexpr int kCmdFullPage = 32994;
     static constexpr int kCmdAllMapsFullPage = 33219;
-    static constexpr int kCmdPaperBorder = 16960; // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorder = 16960;        // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
     static constexpr int kCmdSetXYZoomScale = 2326;
 
     explicit CDlgMapView(QWidget* parent = nullptr);
