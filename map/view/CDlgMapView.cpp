@@ -275,11 +275,31 @@ void CDlgMapView::BindDrawContext()
     // The page's device pixels are the viewport's logical pixels.
     dc->SetPixelsPerCm(m_viewport->logicalDpiX() / 2.54, m_viewport->logicalDpiY() / 2.54);
     dc->SetDeviceRect(ClientRect());
+    m_boundContext = dc;
     m_bound = true;
+}
+
+void CDlgMapView::DetachDocument()
+{
+    CancelRender(true);
+    m_wheelTimer->stop();
+    m_renderKick->stop();
+    m_bound = false;
+    m_boundContext = nullptr;
+    SetDocument(nullptr);
+    m_image = QImage();
+    m_imageTransform = MapImageTransform();
+    m_viewport->update();
 }
 
 void CDlgMapView::RefreshView(bool render)
 {
+    // A document that took a new page: bind its context to this window.
+    if (Context() && Context() != m_boundContext) {
+        BindDrawContext();
+        UpdateScrollBars();
+        render = true;
+    }
     if (render) {
         // The page may have changed outside an edit scope: let every job on
         // it stop before its caches are brought up to date.
@@ -314,11 +334,14 @@ bool CDlgMapView::WaitForIdle(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Sleeps in the event loop (the worker's hand-back wakes it); the tick
+    // only bounds each wait.
+    QTimer tick;
+    tick.start(5);
     while (HasPendingWork()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // A dirty view renders inline at its next paint.
         if (m_renderDirty && m_jobs.empty() && RenderAllowed() && CanRenderInline())
             m_viewport->repaint();
@@ -435,10 +458,15 @@ void CDlgMapView::StartRender()
     m_renderDirty = false;
     // The view outlives every job it started (its end waits for them), so
     // the worker may post to it.
-    CDlgMapView* self = this;
-    StartMapRenderJob(std::move(request), state, [self](std::shared_ptr<MapRenderJobState> done) {
-        QMetaObject::invokeMethod(self, [self, done]() { self->OnRenderFinished(done); }, Qt::QueuedConnection);
-    });
+    StartMapRenderJob(std::move(request), state, this, "OnJobsFinished");
+}
+
+void CDlgMapView::OnJobsFinished()
+{
+    const std::vector<std::shared_ptr<MapRenderJobState>> jobs = m_jobs;
+    for (const auto& job : jobs)
+        if (job->IsFinished())
+            OnRenderFinished(job);
 }
 
 bool CDlgMapView::RenderInline()
@@ -651,9 +679,12 @@ void CDlgMapView::PaintOverlays(QPainter& p)
         p.restore();
     }
 
-    // Marker: a black cross with a white halo and an empty centre.
+    // Marker: a black cross with a white halo and an empty centre. (-1, -1)
+    // means "no marker": on a map whose coordinates start near 0 it would
+    // otherwise show before anything was marked.
     const QPoint m = dc->MapToDevice(m_marker);
-    if (m.x() >= 0 && m.y() >= 0) {
+    const bool unset = m_marker.x == -1.0 && m_marker.y == -1.0;
+    if (!unset && m.x() >= 0 && m.y() >= 0) {
         const int x = m.x();
         const int y = m.y();
         p.save();
@@ -1237,6 +1268,7 @@ bool CDlgMapView::OnCommand(int id)
         AllMapsFullPage();
         return true;
     case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
         TogglePaperBorder();
         return true;
     case kCmdSetXYZoomScale:
@@ -1282,6 +1314,7 @@ bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
     case kCmdLayerCentred:
     case kCmdFullPage:
     case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
     case kCmdSetXYZoomScale:
         state.enabled = GetPage() != nullptr;
         return true;

@@ -109,7 +109,8 @@ public:
     static constexpr int kCmdLayerCentred = 32996;
     static constexpr int kCmdFullPage = 32994;
     static constexpr int kCmdAllMapsFullPage = 33219;
-    static constexpr int kCmdPaperBorder = 16960; // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorder = 16960;        // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
     static constexpr int kCmdSetXYZoomScale = 2326;
 
     explicit CDlgMapView(QWidget* parent = nullptr);
@@ -122,6 +123,10 @@ public:
     // render.
     void OnInitialUpdate() override;
     void OnUpdate() override;
+    // Lets the document go: every render of its page is stopped and waited
+    // for. A window whose document is about to be deleted calls it first
+    // (deleting the view does the same).
+    void DetachDocument();
 
     // Repaints; with render the page is rendered anew first.
     void RefreshView(bool render);
@@ -230,6 +235,9 @@ public slots:
     void OnScopeAll() { SetScope(MapOperateScope::All); }
     void OnScopeOther() { SetScope(MapOperateScope::Other); }
 
+    // The worker's hand-back: takes the images of the finished jobs.
+    Q_INVOKABLE void OnJobsFinished();
+
 signals:
     // The read-out for the status bar.
     void cursorTextChanged(const QString& text);
@@ -307,6 +315,7 @@ private:
     std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back
 
     bool m_bound = false;
+    model::MapDrawContext* m_boundContext = nullptr;
 
     // Modes.
     MapViewOperation m_operation = MapViewOperation::None;

@@ -3,6 +3,8 @@
 #include "map/model/ZrBasemap.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
 #include <QPainter>
 #include <QRunnable>
 #include <QThread>
@@ -30,29 +32,56 @@ QThreadPool& MapRenderPool()
 
 class MapRenderRunnable final : public QRunnable {
 public:
-    MapRenderRunnable(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state,
-                      std::function<void(std::shared_ptr<MapRenderJobState>)> deliver)
-        : m_request(std::move(request)), m_state(std::move(state)), m_deliver(std::move(deliver))
+    MapRenderRunnable(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
+                      const char* method)
+        : m_request(std::move(request)), m_state(std::move(state)), m_receiver(receiver), m_method(method)
     {
         setAutoDelete(true);
     }
 
     void run() override
     {
+        m_state->Acquire();
         if (!m_state->feedback.IsCancelled())
             RenderMapPage(m_request, *m_state);
-        if (m_deliver)
-            m_deliver(m_state);
+        m_state->MarkFinished();
+        // The receiver waits for MarkDone before it goes away: it is alive here.
+        QMetaObject::invokeMethod(m_receiver, m_method, Qt::QueuedConnection);
         m_state->MarkDone();
     }
 
 private:
     MapRenderRequest m_request;
     std::shared_ptr<MapRenderJobState> m_state;
-    std::function<void(std::shared_ptr<MapRenderJobState>)> m_deliver;
+    QObject* m_receiver;
+    const char* m_method;
 };
 
 } // namespace
+
+void MapRenderJobState::Publish()
+{
+    std::lock_guard lock(m_mutex);
+    m_published = true;
+}
+
+void MapRenderJobState::Acquire()
+{
+    std::lock_guard lock(m_mutex);
+    (void)m_published;
+}
+
+void MapRenderJobState::MarkFinished()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+}
+
+bool MapRenderJobState::IsFinished()
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
 
 bool MapRenderJobState::WaitDone(int timeoutMs)
 {
@@ -122,10 +151,13 @@ void RenderMapPage(MapRenderRequest& request, MapRenderJobState& state)
     state.elapsedMs = timer.nsecsElapsed() / 1.0e6;
 }
 
-void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state,
-                       std::function<void(std::shared_ptr<MapRenderJobState>)> deliver)
+void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
+                       const char* method)
 {
-    MapRenderPool().start(new MapRenderRunnable(std::move(request), std::move(state), std::move(deliver)));
+    MapRenderJobState* published = state.get();
+    auto* job = new MapRenderRunnable(std::move(request), std::move(state), receiver, method);
+    published->Publish();
+    MapRenderPool().start(job);
 }
 
 std::shared_ptr<std::mutex> MapPageDrawLock(const model::ZrBasemap* page)

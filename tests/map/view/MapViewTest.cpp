@@ -494,6 +494,24 @@ TEST_F(MapView, ClosingTheViewDuringARenderStopsIt)
     QApplication::processEvents(); // the cancelled job's hand-back finds no view
 }
 
+TEST_F(MapView, ANewPageOfTheDocumentIsBoundAndShown)
+{
+    auto h = MakeView();
+    ViewTestGroup* second = nullptr;
+    {
+        MapEditScope scope(h->doc.get());
+        h->doc->SetBasemap(MakeViewPage(&second));
+    }
+    second->colour = Qt::green;
+    h->view->RefreshView(true);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    MapDrawContext* dc = h->doc->GetBasemap()->GetDrawContext();
+    EXPECT_GT(dc->GetPixelsPerCmX(), 0.0);
+    const QImage image = h->view->CachedImage();
+    const QPoint centre = dc->MapToDevice(D2DPoint(500, 400));
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::green));
+}
+
 TEST_F(MapView, CursorReadOutNamesTheGridValueUnderThePointer)
 {
     auto h = MakeView();
