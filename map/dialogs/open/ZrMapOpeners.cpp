@@ -29,6 +29,7 @@
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/ZrMapWindows.h"
+#include "platform/lock/ZrDocumentLock.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
@@ -171,7 +172,11 @@ bool OpenMapFile(CMainFrame& frame, const QString& path, int recoveryMode)
             return false;
         }
     }
-    if (QFileInfo::exists(CMapDoc::BackupPath(path))) {
+    // The backup of a map that another program (or document) holds is that
+    // session's live backup, not the remains of a crash: restoring it would
+    // replace the file under the program using it.
+    const bool heldElsewhere = ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path);
+    if (!heldElsewhere && QFileInfo::exists(CMapDoc::BackupPath(path))) {
         bool restore = recoveryMode == kMapRecoveryRestore;
         if (recoveryMode == kMapRecoveryAsk) {
             restore = g_mapBatchAnswer == 1 ||

@@ -55,12 +55,16 @@ TEST_F(MapOpenFile, BackupIsRestoredByRenameOnlyWhenAgreed)
         int mode;
         QMessageBox::StandardButton answer;  // NoButton: no question expected
         bool restored;
+        // The pid in a lock file left beside the map: 0 none, else one of a
+        // program that has died (a crash).
+        qint64 lockPid = 0;
     };
     const Case cases[] = {
         {"ask, Yes", kMapRecoveryAsk, QMessageBox::Yes, true},
         {"ask, No", kMapRecoveryAsk, QMessageBox::No, false},
         {"restore", kMapRecoveryRestore, QMessageBox::NoButton, true},
         {"keep", kMapRecoveryKeep, QMessageBox::NoButton, false},
+        {"ask after a crash, Yes", kMapRecoveryAsk, QMessageBox::Yes, true, 999999999},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -69,6 +73,8 @@ TEST_F(MapOpenFile, BackupIsRestoredByRenameOnlyWhenAgreed)
         const QString path = SaveMap(name, 1000);
         const QString backup = CMapDoc::BackupPath(path);
         QFile::copy(SaveMap(QStringLiteral("other.map"), 7777), backup);
+        if (c.lockPid)
+            opentest::WriteText(ZrDocumentLock::LockFilePath(path), QByteArray::number(c.lockPid) + "\nzoral\n\n");
         ZrUiScript::ClearRecords();
         if (c.answer != QMessageBox::NoButton)
             ZrUiScript::PushMessageAnswer(c.answer);
@@ -79,6 +85,7 @@ TEST_F(MapOpenFile, BackupIsRestoredByRenameOnlyWhenAgreed)
         EXPECT_EQ(Page(w)->GetScaleDenominator(), c.restored ? 7777 : 1000);
         EXPECT_EQ(QFileInfo::exists(backup), !c.restored);
         QFile::remove(backup);
+        QFile::remove(ZrDocumentLock::LockFilePath(path));
         w->CloseWithoutSaving();
         // Each case is a batch of its own.
         QCoreApplication::processEvents();
@@ -132,13 +139,17 @@ TEST_F(MapOpenFile, EmptyOrDamagedFileOpensNoWindowAndSaysWhy)
 
 TEST_F(MapOpenFile, MapHeldElsewhereOpensReadOnlyWithAMessage)
 {
-    const QString path = SaveMap(QStringLiteral("held.map"));
+    const QString path = SaveMap(QStringLiteral("held.map"), 1000);
+    // The holder's live backup is not offered as a leftover.
+    QFile::copy(SaveMap(QStringLiteral("live.map"), 7777), CMapDoc::BackupPath(path));
     ZrDocumentLock other;
     ASSERT_TRUE(other.Acquire(path));
     EXPECT_TRUE(OpenMapFile(*frame, path));
+    EXPECT_TRUE(QFileInfo::exists(CMapDoc::BackupPath(path)));
     CChildFrameMap* w = FindMapWindowByPath(*frame, path);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->GetMapDoc()->IsReadOnly());
+    EXPECT_EQ(Page(w)->GetScaleDenominator(), 1000);
     EXPECT_EQ(Shown(), 1);
     EXPECT_TRUE(LastMessage().contains(QStringLiteral("read-only"))) << LastMessage().toStdString();
     // It is never written from here.
