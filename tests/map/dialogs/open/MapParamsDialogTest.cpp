@@ -3,6 +3,8 @@
 
 #include "map/dialogs/params/CDlgMapProperty.h"
 #include "map/dialogs/params/CDlgTemplateUnit.h"
+#include "coords/chooser/CDlgSetProjection.h"
+#include "coords/chooser/CoordSystemParam.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -95,6 +97,33 @@ TEST_F(MapParamsDialog, GeographicGridOnAProjectedMapUsesTheProjectedExtent)
     same.SetMapCoordinateSystem(QStringLiteral("WGS 84"), QLatin1String(kLonLat));
     same.OnInitDialog();
     EXPECT_DOUBLE_EQ(same.GetMapRange().xmax, 117.0);
+}
+
+TEST_F(MapParamsDialog, ChosenProjectionBecomesTheMapSystemAndTheUnitFollows)
+{
+    CDlgTemplateUnit dlg;
+    dlg.SetInputRange(model::D2DBox(0, 10000, 0, 20000));
+    dlg.SetMapCoordinateSystem(QStringLiteral("UTM 50"), QLatin1String(kUtm50));
+    dlg.SetSourceProj4(QLatin1String(kUtm50));
+    dlg.OnInitDialog();
+    ASSERT_EQ(dlg.UnitCombo()->currentText(), QStringLiteral("m"));
+    // Cancelled: nothing changes.
+    ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(dlg.OnProjection());
+    EXPECT_EQ(dlg.MapProj4(), QLatin1String(kUtm50));
+    // A geographic system chosen: the map system and the unit follow it, the
+    // source stays.
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* chooser = qobject_cast<CDlgSetProjection*>(&d);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->SetSystemKind(CoordSystemParam::kGeographic);
+        return chooser->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(dlg.OnProjection());
+    EXPECT_TRUE(dlg.MapProj4().contains(QStringLiteral("longlat"))) << dlg.MapProj4().toStdString();
+    EXPECT_EQ(dlg.UnitCombo()->currentText(), QStringLiteral("Degree"));
+    EXPECT_EQ(dlg.ProjectionEdit()->text(), dlg.MapCoordinateSystemName());
 }
 
 TEST_F(MapParamsDialog, MapPropertiesShowThePageAsStored)
