@@ -35,11 +35,12 @@ inline constexpr int kMapTreeOpenMap = 10401;
 inline constexpr int kMapTreeOpenGrid = 10451;
 
 // Opens a map file in a new map window. When a window already shows the file
-// (its path equal ignoring case) it is activated and false is returned. With
-// a backup beside the file, `recoveryMode` decides whether it replaces the
-// map first (one rename). An empty or unreadable file opens no window; a map
-// another program holds opens read-only, with a message. True when a new
-// window shows the map.
+// (the same file on disk; a path that names no file matches ignoring case)
+// it is activated and false is returned. With a backup beside the file,
+// `recoveryMode` decides whether it replaces the map first (one rename); the
+// backup of a map another program holds is that program's and is left alone.
+// An empty or unreadable file opens no window; a map another program holds
+// opens read-only, with a message. True when a new window shows the map.
 bool OpenMapFile(CMainFrame& frame, const QString& path, int recoveryMode = kMapRecoveryAsk);
 
 // The "Open Map" command: a multiple-selection file question in the project
