@@ -127,6 +127,15 @@ std::unique_ptr<model::ZrGrid> OpenersGridLayer(const QString& gridPath, const Q
     return layer;
 }
 
+// A layer added to a view the page has no flag for yet is shown with its
+// view: a view's flag made by anything else (drawing looks views up) would
+// start hidden and the new layer would never appear.
+void OpenersShowNewView(model::ZrBasemap& page, const model::CBaseGroup* layer)
+{
+    if (layer && !page.ViewVisibleFlags().count(layer->GetViewName()))
+        page.ViewVisible(layer->GetViewName()) = true;
+}
+
 // The leading decimal number of a text, as the C library reads it; 0 for none.
 double OpenersLeadingNumber(const QString& text)
 {
@@ -323,8 +332,9 @@ CChildFrameMap* OpenGridAsMap(CMainFrame& frame, const QString& gridPath, const 
     std::unique_ptr<model::ZrBasemap> page = OpenersGridPage(gridPath, extent, *tmpl, unit);
     page->SetCoordinateSystem(image->m_strCoordName, image->m_strProjParam);
     image->SaveGridProperty();
-    page->AddGroupToView(gp::GridLayerName(gridPath),
-                         OpenersGridLayer(gridPath, defaultTemplate, extent, std::move(image)), false);
+    OpenersShowNewView(*page, page->AddGroupToView(gp::GridLayerName(gridPath),
+                                                   OpenersGridLayer(gridPath, defaultTemplate, extent, std::move(image)),
+                                                   false));
 
     auto doc = std::make_unique<CMapDoc>();
     doc->OnNewDocument();
@@ -381,8 +391,9 @@ bool OpenGridImageAsMap(CMainFrame& frame, std::unique_ptr<CmImage> image)
     const model::D2DBox extent = gp::GridExtent(*image);
     std::unique_ptr<model::ZrBasemap> page = OpenersGridPage(path, extent, *tmpl, QStringLiteral("m"));
     const QString templatePath = image->GetColorTemplatePath();
-    page->AddGroupToView(name.left(std::max<qsizetype>(0, name.size() - 4)) + QStringLiteral("_GRD"),
-                         OpenersGridLayer(path, templatePath, extent, std::move(image)), false);
+    OpenersShowNewView(*page,
+                       page->AddGroupToView(name.left(std::max<qsizetype>(0, name.size() - 4)) + QStringLiteral("_GRD"),
+                                            OpenersGridLayer(path, templatePath, extent, std::move(image)), false));
     auto doc = std::make_unique<CMapDoc>();
     doc->OnNewDocument();
     doc->SetBasemap(std::move(page));
@@ -450,6 +461,7 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
     {
         MapEditScope scope(doc);
         model::CBaseGroup* added = page->AddGroupToView(layerName, std::move(layer), false);
+        OpenersShowNewView(*page, added);
         if (model::ZrHtyStack* history = page->GetHistory())
             history->RecordAddGroup(added);
         // A layer added and not saved would be lost without a question at close.
