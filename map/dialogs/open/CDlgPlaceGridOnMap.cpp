@@ -349,6 +349,8 @@ bool CDlgPlaceGridOnMap::OnNewMap()
     page->ApplyPaperTemplate(params.OutputRange(), *tmpl, params.Scale() / ratio / 100.0, params.Scale(),
                              params.UnitName());
     page->SetCoordinateSystem(params.MapCoordinateSystemName(), params.MapProj4());
+    // The grid goes to the data view; it is shown from the start.
+    page->ViewVisible(zr::model::kViewData) = true;
 
     auto doc = std::make_unique<zr::CMapDoc>();
     doc->SetBasemap(std::move(page));

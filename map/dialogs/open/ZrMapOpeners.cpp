@@ -252,6 +252,8 @@ CMapDoc* NewMapForImport(CMainFrame& frame, const QString& path, const model::D2
     if (!(scale > 0) || !std::isfinite(scale))
         scale = model::CalcScaleForTemplate(extent, *tmpl, 1.0);
     page->ApplyPaperTemplate(extent, *tmpl, scale / 100.0, scale, QStringLiteral("m"));
+    // The imported layers go to the data view; it is shown from the start.
+    page->ViewVisible(model::kViewData) = true;
     auto doc = std::make_unique<CMapDoc>();
     doc->SetBasemap(std::move(page));
     doc->OnNewDocument();

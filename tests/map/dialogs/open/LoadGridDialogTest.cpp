@@ -69,6 +69,7 @@ TEST_F(LoadGridDialog, NewMapMakesASecondMapWindowAroundTheGrid)
     EXPECT_DOUBLE_EQ(range->xmax, 1400);
     EXPECT_DOUBLE_EQ(range->ymax, 2250);
     EXPECT_GT(Page(made)->GetScaleDenominator(), 0);
+    EXPECT_TRUE(Page(made)->IsViewShown(model::kViewData));
 }
 
 // A map of the new map's name, open or only on disk, is replaced only after
