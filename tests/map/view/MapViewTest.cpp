@@ -8,6 +8,7 @@
 
 #include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
 #include "map/model/ZrBasemap.h"
@@ -510,6 +511,69 @@ TEST_F(MapView, ANewPageOfTheDocumentIsBoundAndShown)
     const QImage image = h->view->CachedImage();
     const QPoint centre = dc->MapToDevice(D2DPoint(500, 400));
     EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::green));
+}
+
+TEST_F(MapView, APanRenderKeepsWhatItShowsAndMatchesAFullRender)
+{
+    auto h = MakeView();
+    ZrBasemap* page = h->doc->GetBasemap();
+    {
+        MapEditScope scope(h->doc.get());
+        // Antialiased rings across the whole page, and a grid layer.
+        auto rings = std::make_unique<CBaseGroup>();
+        rings->name = QStringLiteral("Rings");
+        rings->SetViewName(QStringLiteral("Data"));
+        for (int k = 1; k <= 12; ++k) {
+            auto curve = std::make_unique<model::D2CurveFeature>();
+            auto part = std::make_unique<model::D2Polyline>();
+            for (int i = 0; i <= 90; ++i) {
+                const double a = i * 2.0 * M_PI / 90.0;
+                part->AddPoint(500 + 37.0 * k * std::cos(a), 400 + 31.0 * k * std::sin(a));
+            }
+            curve->AddPart(std::move(part));
+            curve->color = 0x2040C0;
+            rings->AddCurve(std::move(curve));
+        }
+        page->AddGroup(std::move(rings));
+        CGrdData grid;
+        grid.SetCols(37);
+        grid.SetRows(29);
+        grid.SetXCellSize(13.0);
+        grid.SetYCellSize(11.0);
+        grid.SetXllCorner(120.0);
+        grid.SetYllCorner(90.0);
+        grid.SetNodataValue(-99999.0);
+        std::vector<double> values(37 * 29);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = std::sin(double(i % 37) * 0.3) + std::cos(double(i / 37) * 0.2);
+        ASSERT_TRUE(grid.SetGrdData(std::move(values)));
+        auto image = std::make_unique<CmImage>();
+        image->SetGrid(std::move(grid));
+        image->SetColorTemplate({0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00});
+        auto layer = std::make_unique<model::ZrGrid>();
+        layer->name = QStringLiteral("Field");
+        layer->SetViewName(QStringLiteral("Data"));
+        layer->SetImage(std::move(image));
+        page->AddGroup(std::move(layer));
+    }
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    h->view->ApplyNavigation(0, 0, 2.3, model::MapNavigationKind::Zoom);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    for (const QPoint& d : {QPoint(37, -21), QPoint(-90, 55), QPoint(3, 0)}) {
+        SCOPED_TRACE(d.x());
+        h->view->ApplyNavigation(d.x(), d.y(), 1.0, model::MapNavigationKind::Pan);
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage panned = h->view->CachedImage();
+        h->view->RefreshView(true); // the same transform drawn from scratch
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage full = h->view->CachedImage();
+        ASSERT_EQ(panned.size(), full.size());
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differing += panned.pixel(x, y) != full.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(MapView, CursorReadOutNamesTheGridValueUnderThePointer)
