@@ -674,8 +674,19 @@ TEST_F(MapView, ToolCommandsToggleAndShowTheirCursor)
     }
     v.OnCommand(CDlgMapView::kCmdPan);
     EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::OpenHandCursor);
-    v.OnCommand(CDlgMapView::kCmdZoomIn);
-    EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::BitmapCursor);
+    // The magnifiers and the marquee are drawn cursors of our own.
+    for (int command : {CDlgMapView::kCmdZoomIn, CDlgMapView::kCmdZoomOut, CDlgMapView::kCmdInteractiveZoom,
+                        CDlgMapView::kCmdMarqueeZoom}) {
+        v.OnCommand(command);
+        const QCursor cursor = v.Viewport()->cursor();
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        const QImage pixels = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                opaque += qAlpha(pixels.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 20) << command;
+    }
     // A pick mode returns the tools to idle.
     v.SetPickMode(MapPickMode::Polyline);
     EXPECT_EQ(v.Operation(), MapViewOperation::None);
