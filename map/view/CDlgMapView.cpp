@@ -446,7 +446,10 @@ MapRenderRequest CDlgMapView::MakeRequest() const
             p.save();
             p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::SolidLine));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(a, b).normalized());
+            // Outlined inside its right and bottom edges, as window
+            // rectangles are.
+            const QRect r = QRect(a, b).normalized();
+            p.drawRect(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
             p.restore();
         };
     }
