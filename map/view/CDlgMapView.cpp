@@ -1080,9 +1080,9 @@ void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
     case MapViewOperation::Pan:
     case MapViewOperation::MarqueeZoom:
     case MapViewOperation::InteractiveZoom:
+        // The press grabs the pointer for the viewport until the release.
         m_anchor = m_current = p;
         m_pendingFactor = 1.0;
-        m_viewport->grabMouse();
         break;
     case MapViewOperation::ZoomIn:
         ZoomIn();
@@ -1130,8 +1130,6 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
     const bool wasDown = m_leftDown;
     m_leftDown = false;
     m_thumbDrag = false;
-    if (QWidget::mouseGrabber() == m_viewport)
-        m_viewport->releaseMouse();
     if (!wasDown)
         return;
     switch (m_operation) {
