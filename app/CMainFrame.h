@@ -106,6 +106,9 @@ public:
     // Position", 3 "Display Scale Bar".
     void SetPaneText(int pane, const QString& text);
     QString PaneText(int pane) const;
+    // The tooltip of panes 1 to 3 (the full text where the pane cuts it).
+    void SetPaneTip(int pane, const QString& tip);
+    QString PaneTip(int pane) const;
 
     // ---- Commands --------------------------------------------------------
     // Registers the handler of a command answered by the main frame; an
@@ -239,6 +242,9 @@ public:
     // installed by the subsystem of each document type (ZrProjectEntryType).
     // A document whose type has no opener stays listed in the project.
     void SetDocumentOpener(int type, std::function<bool(const QString&, int)> open);
+    // Opens a document through the opener of its type (`recoveryMode` as the
+    // opener takes it); false when there is none or it failed.
+    bool OpenDocumentOfType(int type, const QString& path, int recoveryMode);
     // The new-project dialog: false when cancelled, else the path and the
     // parameters. Without one, a file picker asks for the path.
     void SetNewProjectDialog(std::function<bool(QString&, zr::ZrProjectParams&)> dialog)

@@ -132,6 +132,12 @@ void CMainFrame::SetDocumentOpener(int type, std::function<bool(const QString&, 
         m_documentOpeners.erase(type);
 }
 
+bool CMainFrame::OpenDocumentOfType(int type, const QString& path, int recoveryMode)
+{
+    const auto it = m_documentOpeners.find(type);
+    return it != m_documentOpeners.end() && it->second && it->second(path, recoveryMode);
+}
+
 std::vector<ZrChildFrame*> CMainFrame::CollectProjectFrames() const
 {
     std::vector<ZrChildFrame*> frames;

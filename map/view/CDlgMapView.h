@@ -1,0 +1,335 @@
+#pragma once
+// The view of a map window. It shows its document's page through one cached
+// image of the page: a paint copies that image (mapped from the transform it
+// was drawn at to the current one) and draws the light overlays on top; the
+// page itself is rendered only when it or its transform changed, in the
+// background on a copy of the page's draw context, cancelled as soon as a
+// newer change, an edit or the window's end makes it useless. Every gesture
+// preview (pan drag, wheel burst, interactive zoom, scroll-bar thumb) is a
+// mapping of that image, so it costs one copy whatever the map holds.
+//
+// Navigation moves only the page's zoom and device origin (the arithmetic is
+// model::nav); a committed change marks the document modified.
+#include "platform/ui/ZrView.h"
+
+#include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapNavigation.h"
+#include "map/view/MapRenderJob.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CmImage;
+class QScrollBar;
+class QTimer;
+
+namespace zr::model {
+class CBaseGroup;
+class ZrBasemap;
+} // namespace zr::model
+
+namespace zr {
+
+class CMapDoc;
+class MapEditScope;
+
+// What a drag with the left button does.
+enum class MapViewOperation : int {
+    None = 0x11300,
+    Pan = 0x11301,
+    ZoomOut = 0x11302,
+    ZoomIn = 0x11303,
+    MarqueeZoom = 0x11304,
+    InteractiveZoom = 0x11306,
+    DragLayer = 0x11307,
+    DragView = 0x11308,
+    ResizeHandle0 = 0x11500, // + handle 0..7
+};
+
+// What a click does while the operation is none.
+enum class MapSelectMode : int {
+    ViewSelection = 0x11001,
+    LayerSelection = 0x11002,
+    Cursor = 0x11003,
+    CadEditing = 0x11005,
+    Linkage = 0x11006,
+    GridTool = 0x11007,
+};
+
+enum class MapMeasureMode : int {
+    None = 0x11400,
+    Distance = 33159,
+    Angle = 33160,
+};
+
+enum class MapGridTool : int {
+    None = 0x20000,
+    PointValue = 0x20001,
+    ClipRectangles = 0x20002,
+    ProfileLines = 0x20003,
+};
+
+enum class MapPickMode : int {
+    None = 0x30000,
+    OnePoint = 0x30001,
+    Segments = 0x30002,
+    Polyline = 0x30003,
+    Rectangle = 0x30004,
+};
+
+using model::MapOperateScope;
+
+// Cursor keys that no single mode value names.
+inline constexpr int kMapCursorPointInput = 0x11311;
+inline constexpr int kMapCursorArrow = 0x11312;
+
+// The value of a grid where it has none.
+inline constexpr double kMapGridNullValue = 4294967295.0;
+
+class CDlgMapView : public ZrView {
+    Q_OBJECT
+public:
+    // Command ids the view answers itself (OnCommand / OnUpdateCommand).
+    static constexpr int kCmdPan = 32997;
+    static constexpr int kCmdMarqueeZoom = 32990;
+    static constexpr int kCmdZoomIn = 32993;
+    static constexpr int kCmdZoomOut = 32991;
+    static constexpr int kCmdInteractiveZoom = 32988;
+    static constexpr int kCmdScopeCurrent = 33072;
+    static constexpr int kCmdScopeAll = 33073;
+    static constexpr int kCmdScopeOther = 33074;
+    static constexpr int kCmdLayerCentred = 32996;
+    static constexpr int kCmdFullPage = 32994;
+    static constexpr int kCmdAllMapsFullPage = 33219;
+    static constexpr int kCmdPaperBorder = 16960; // 1000000 as a menu delivers it
+    static constexpr int kCmdSetXYZoomScale = 2326;
+
+    explicit CDlgMapView(QWidget* parent = nullptr);
+    ~CDlgMapView() override;
+
+    CMapDoc* GetMapDoc() const;
+    model::ZrBasemap* GetPage() const;
+    // Binds the page's draw context to this window (client rectangle,
+    // resolution, page and map rectangles, scales) and schedules the first
+    // render.
+    void OnInitialUpdate() override;
+    void OnUpdate() override;
+
+    // Repaints; with render the page is rendered anew first.
+    void RefreshView(bool render);
+    // Marks the cached image stale (a render follows) or current.
+    void SetRenderDirty(bool dirty);
+    bool IsRenderDirty() const { return m_renderDirty; }
+
+    // Renders finished and shown since the view was made (tests, benchmarks).
+    int RenderCount() const { return m_renderCount; }
+    // Runs the event loop until no render job runs and none is pending;
+    // false when that did not happen within timeoutMs.
+    bool WaitForIdle(int timeoutMs);
+    // The image the paints copy from (device pixels, white where nothing is).
+    QImage CachedImage() const { return m_image; }
+    // Milliseconds the last finished render took.
+    double LastRenderMs() const { return m_lastRenderMs; }
+    // Renders that took less than this run on the user-interface thread at
+    // the next paint instead of in the background; a negative value always
+    // renders in the background (tests, benchmarks).
+    static void SetInlineRenderLimitMs(double ms);
+    static double InlineRenderLimitMs();
+
+    // The viewport the page is painted on (mouse input goes here) and the bars.
+    QWidget* Viewport() const { return m_viewport; }
+    QScrollBar* HorizontalBar() const { return m_hbar; }
+    QScrollBar* VerticalBar() const { return m_vbar; }
+    // The client rectangle in device pixels (the viewport's).
+    model::ZrRect ClientRect() const;
+
+    // Mode fields.
+    MapViewOperation Operation() const { return m_operation; }
+    void SetOperation(MapViewOperation op);
+    // Chooses a navigation tool; choosing the active one again returns to none.
+    void ToggleOperation(MapViewOperation op);
+    MapSelectMode SelectMode() const { return m_selectMode; }
+    void SetSelectMode(MapSelectMode mode);
+    MapMeasureMode MeasureMode() const { return m_measureMode; }
+    MapGridTool GridTool() const { return m_gridTool; }
+    MapPickMode PickMode() const { return m_pickMode; }
+    // Operation, measuring, grid tool none and selection mode cursor, then the pick mode.
+    void SetPickMode(MapPickMode mode);
+    // Operation, measuring and pick mode none, selection mode grid tool, then the tool.
+    void SetGridToolMode(MapGridTool tool);
+    MapOperateScope Scope() const { return m_scope; }
+    void SetScope(MapOperateScope scope);
+    bool IsCadEditing() const { return m_cadEditing; }
+    // The cursor key of the current modes (see the cursor table); 0 when none.
+    int CursorKey() const;
+    bool PaperBorderShown() const { return m_paperBorder; }
+    void SetPaperBorderShown(bool shown);
+    void TogglePaperBorder();
+
+    // Overlay state.
+    model::D2DPoint MarkerPoint() const { return m_marker; }
+    void SetMarkerPoint(const model::D2DPoint& p);
+    std::vector<model::D2DPoint>& PickedPoints() { return m_picked; }
+    model::CBaseGroup* GetCurrentGroup() const;
+
+    // Navigation (all apply the scope and mark changed documents modified).
+    // kind Pan moves by (dx, dy); kind Zoom scales by factor about the client centre.
+    void ApplyNavigation(int dx, int dy, double factor, model::MapNavigationKind kind);
+    // Fits a normalised device rectangle into the window.
+    bool ZoomToRect(const model::ZrRect& rect);
+    // Fits a rectangle of device doubles measured at zoom 1.
+    bool ZoomToRectF(const model::D2DBox& deviceRect);
+    void FullPage();
+    void LayerCentred();
+    void AllMapsFullPage();
+    void ZoomIn();   // one step about the client centre
+    void ZoomOut();
+    void UpdateScrollBars();
+
+    // The read-out for a pointer at device point p (empty without a page).
+    QString CursorText(QPoint p) const;
+    // The grid image's value at map point (x, y); kMapGridNullValue without one.
+    static double GetGridValueAt(double x, double y, const CmImage* image);
+
+    // Set XY Zoom Scale on this view's page (the dialog).
+    void SetXYZoomScale();
+
+    // Commands of the view (ids above).
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, ZrCommandState& state) override;
+
+    // Every live map view of the process; the ones showing doc.
+    static std::vector<CDlgMapView*> AllViews();
+    static std::vector<CDlgMapView*> ViewsOf(const CMapDoc* doc);
+
+    // Input, forwarded from the viewport (tests may call them directly).
+    void HandleMousePress(QPoint p, Qt::MouseButton button);
+    void HandleMouseMove(QPoint p, Qt::MouseButtons buttons);
+    void HandleMouseRelease(QPoint p, Qt::MouseButton button);
+    void HandleWheel(int delta);
+    // Fires the wheel burst's zoom now (the 400 ms timer's work).
+    void FlushWheel();
+    bool WheelPreviewRunning() const { return m_wheelPreview; }
+    double PendingZoomFactor() const { return m_pendingFactor; }
+
+public slots:
+    void OnPan() { ToggleOperation(MapViewOperation::Pan); }
+    void OnMarqueeZoom() { ToggleOperation(MapViewOperation::MarqueeZoom); }
+    void OnZoomInTool() { ToggleOperation(MapViewOperation::ZoomIn); }
+    void OnZoomOutTool() { ToggleOperation(MapViewOperation::ZoomOut); }
+    void OnInteractiveZoom() { ToggleOperation(MapViewOperation::InteractiveZoom); }
+    void OnScopeCurrent() { SetScope(MapOperateScope::Current); }
+    void OnScopeAll() { SetScope(MapOperateScope::All); }
+    void OnScopeOther() { SetScope(MapOperateScope::Other); }
+
+signals:
+    // The read-out for the status bar.
+    void cursorTextChanged(const QString& text);
+    // Zoom or origin committed (the frame refreshes its scale pane).
+    void transformChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    friend class MapEditScope;
+    friend class CDlgMapViewViewport;
+
+    model::MapDrawContext* Context() const;
+    bool IsGridWindowView() const;
+    bool IsNavigable() const;
+
+    void PaintViewport(QPainter& painter, const QRect& exposed);
+    void PaintOverlays(QPainter& painter);
+    void PaintRubber(QPainter& painter);
+    // The mapping of the cached image onto the viewport for the current
+    // transform and any gesture preview.
+    QTransform ImageToViewport() const;
+    QTransform PreviewTransform() const;
+    MapImageTransform CurrentTransform() const;
+
+    void BindDrawContext();
+    void ScheduleRender();
+    void OnRenderKick();
+    void StartRender();
+    bool RenderInline();
+    // Cancels every job of this view; with wait, returns once none draws.
+    void CancelRender(bool wait);
+    void OnRenderFinished(const std::shared_ptr<MapRenderJobState>& state);
+    void AcceptImage(MapRenderJobState& state);
+    MapRenderRequest MakeRequest() const;
+    bool CanRenderInline() const;
+    bool RenderAllowed() const;
+    bool HasPendingWork() const;
+    void OnViewportResized();
+
+    // A committed change of this view's transform.
+    void TransformCommitted();
+    std::vector<CDlgMapView*> ScopeViews();
+    static std::vector<model::nav::NavigationView> NavigationViews(const std::vector<CDlgMapView*>& views,
+                                                                   std::vector<model::D2DBox>& extents);
+    static void ApplyEffects(const std::vector<CDlgMapView*>& views,
+                             const std::vector<model::nav::NavigationEffect>& effects);
+    std::optional<model::D2DBox> AlignRectFor(CDlgMapView* other) const;
+
+    void ApplyCursor();
+    void UpdateCursorText(QPoint p);
+    void OnScrollAction(QScrollBar* bar, int action);
+    void OnThumbPressed();
+    void OnThumbMoved();
+    void OnThumbReleased();
+
+    QWidget* m_viewport = nullptr;
+    QScrollBar* m_hbar = nullptr;
+    QScrollBar* m_vbar = nullptr;
+    QTimer* m_wheelTimer = nullptr;
+    QTimer* m_renderKick = nullptr;
+    model::nav::ScrollBarsState m_scrollState;
+    bool m_settingBars = false;
+
+    // Cached page image and the transform it was drawn at.
+    QImage m_image;
+    MapImageTransform m_imageTransform;
+    bool m_renderDirty = true;
+    int m_renderCount = 0;
+    double m_lastRenderMs = -1.0;
+    std::shared_ptr<MapRenderJobState> m_job;               // the job whose image is wanted
+    std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back
+
+    bool m_bound = false;
+
+    // Modes.
+    MapViewOperation m_operation = MapViewOperation::None;
+    MapSelectMode m_selectMode = MapSelectMode::Cursor;
+    MapMeasureMode m_measureMode = MapMeasureMode::None;
+    MapGridTool m_gridTool = MapGridTool::None;
+    MapPickMode m_pickMode = MapPickMode::None;
+    MapOperateScope m_scope = MapOperateScope::Current;
+    bool m_cadEditing = false;
+    bool m_paperBorder = false;
+
+    // Gestures.
+    bool m_leftDown = false;
+    QPoint m_anchor;
+    QPoint m_current;
+    bool m_wheelPreview = false;
+    double m_pendingFactor = 1.0;
+    bool m_thumbDrag = false;
+    QPoint m_thumbBefore; // (horizontal, vertical) positions at the press
+    QPoint m_thumbNow;
+
+    model::D2DPoint m_marker{-1.0, -1.0};
+    std::vector<model::D2DPoint> m_picked;
+};
+
+} // namespace zr
