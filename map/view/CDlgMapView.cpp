@@ -301,6 +301,8 @@ void CDlgMapView::RefreshView(bool render)
         render = true;
     }
     if (render) {
+        // The page (or how it is drawn) changed: the image shows old contents.
+        ++m_pageGeneration;
         // The page may have changed outside an edit scope: let every job on
         // it stop before its caches are brought up to date.
         CMapDoc* doc = GetMapDoc();
@@ -429,6 +431,10 @@ MapRenderRequest CDlgMapView::MakeRequest() const
     r.context.AttachDC(nullptr);
     r.context.SetFeedback(nullptr);
     r.pageLock = MapPageDrawLock(page);
+    if (m_imageGeneration == m_pageGeneration && m_imageTransform.valid) {
+        r.base = m_image;
+        r.baseTransform = m_imageTransform;
+    }
     if (m_paperBorder && !IsGridWindowView() && page->GetPaperSize()) {
         double w = page->GetPaperSize()->Width;
         double h = page->GetPaperSize()->Height;
@@ -440,7 +446,10 @@ MapRenderRequest CDlgMapView::MakeRequest() const
             p.save();
             p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::SolidLine));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(a, b).normalized());
+            // Outlined inside its right and bottom edges, as window
+            // rectangles are.
+            const QRect r = QRect(a, b).normalized();
+            p.drawRect(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
             p.restore();
         };
     }
@@ -452,6 +461,7 @@ void CDlgMapView::StartRender()
     CancelRender(false);
     auto state = std::make_shared<MapRenderJobState>();
     state->transform = CurrentTransform();
+    state->generation = m_pageGeneration;
     MapRenderRequest request = MakeRequest();
     m_job = state;
     m_jobs.push_back(state);
@@ -473,6 +483,7 @@ bool CDlgMapView::RenderInline()
 {
     MapRenderJobState state;
     state.transform = CurrentTransform();
+    state.generation = m_pageGeneration;
     MapRenderRequest request = MakeRequest();
     m_renderDirty = false;
     RenderMapPage(request, state);
@@ -513,6 +524,7 @@ void CDlgMapView::OnRenderFinished(const std::shared_ptr<MapRenderJobState>& sta
 void CDlgMapView::AcceptImage(MapRenderJobState& state)
 {
     m_image = std::move(state.image);
+    m_imageGeneration = state.generation;
     m_imageTransform = state.transform;
     m_imageTransform.valid = true;
     m_lastRenderMs = state.elapsedMs;
@@ -770,6 +782,7 @@ void CDlgMapView::SetPaperBorderShown(bool shown)
     if (m_paperBorder == shown)
         return;
     m_paperBorder = shown;
+    ++m_pageGeneration;
     UpdateScrollBars();
     ScheduleRender();
 }
@@ -1067,9 +1080,9 @@ void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
     case MapViewOperation::Pan:
     case MapViewOperation::MarqueeZoom:
     case MapViewOperation::InteractiveZoom:
+        // The press grabs the pointer for the viewport until the release.
         m_anchor = m_current = p;
         m_pendingFactor = 1.0;
-        m_viewport->grabMouse();
         break;
     case MapViewOperation::ZoomIn:
         ZoomIn();
@@ -1117,8 +1130,6 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
     const bool wasDown = m_leftDown;
     m_leftDown = false;
     m_thumbDrag = false;
-    if (QWidget::mouseGrabber() == m_viewport)
-        m_viewport->releaseMouse();
     if (!wasDown)
         return;
     switch (m_operation) {
@@ -1362,6 +1373,7 @@ MapEditScope::~MapEditScope()
     if (model::ZrBasemap* page = m_doc->GetBasemap())
         page->PrepareForDraw();
     for (CDlgMapView* v : CDlgMapView::ViewsOf(m_doc)) {
+        ++v->m_pageGeneration;
         v->UpdateScrollBars();
         v->ScheduleRender();
     }

@@ -309,6 +309,10 @@ private:
     QImage m_image;
     MapImageTransform m_imageTransform;
     bool m_renderDirty = true;
+    // Bumped by every change of what the page shows; an image of the current
+    // generation may be shifted for a pan instead of drawn anew.
+    quint64 m_pageGeneration = 1;
+    quint64 m_imageGeneration = 0;
     int m_renderCount = 0;
     double m_lastRenderMs = -1.0;
     std::shared_ptr<MapRenderJobState> m_job;               // the job whose image is wanted

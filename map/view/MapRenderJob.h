@@ -40,6 +40,7 @@ class MapRenderJobState {
 public:
     model::MapRenderFeedback feedback;
     MapImageTransform transform;
+    quint64 generation = 0; // of the page contents drawn
     // Set by the worker before it hands the state back.
     QImage image;
     bool completed = false; // drawn to the end (not cancelled, not failed)
@@ -76,6 +77,10 @@ struct MapRenderRequest {
     model::MapDrawContext context; // a copy; its painter is the job's own
     std::function<void(QPainter&, const model::MapDrawContext&)> drawBorder;
     std::shared_ptr<std::mutex> pageLock; // one drawing of a page at a time
+    // The last image of the same page contents at the same zoom: after a pan
+    // it is shifted and only the strips it does not cover are drawn.
+    QImage base;
+    MapImageTransform baseTransform;
 };
 
 // Draws the request into state (image, completed, elapsed) on this thread.
