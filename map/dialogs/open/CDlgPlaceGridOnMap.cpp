@@ -21,7 +21,7 @@
 #include "map/dialogs/params/CDlgTemplateUnit.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
-#include "map/view/CChildFrameMap.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrChildFrame.h"

@@ -13,8 +13,8 @@
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/dialogs/open/ZrMapOpenersInternal.h"
 #include "map/dialogs/params/CDlgMapProperty.h"
-#include "map/view/CChildFrameMap.h"
-#include "map/view/ZrMapWindows.h"
+#include "map/frame/CChildFrameMap.h"
+#include "map/frame/ZrMapWindows.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {

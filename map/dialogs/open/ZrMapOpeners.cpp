@@ -24,11 +24,11 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrHtyStack.h"
-#include "map/view/CChildFrameMap.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
-#include "map/view/ZrMapWindows.h"
+#include "map/frame/ZrMapWindows.h"
 #include "platform/lock/ZrDocumentLock.h"
 #include "platform/ui/ZrUiSeams.h"
 
