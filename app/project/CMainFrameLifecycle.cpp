@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "app/CMainFrame.h"
+#include "app/progress/ZrBusyGuard.h"
 #include "app/commands/ZrCommandTable.h"
 #include "app/project/ZrProjectDialogs.h"
 #include "app/project/ZrProjectFile.h"
@@ -505,6 +506,10 @@ int CMainFrame::CloseProject()
 {
     if (!m_projectOpen)
         return 1;
+    // A long operation (a grid load, a tool run) still works on a project
+    // document: closing now would pull the document from under it.
+    if (ZrBusyGuard::RefuseIfAnyBusy(this))
+        return 0;
     if (!AskSaveBeforeClose())
         return 0;
     SetProjectLocation(QString(), QString());

@@ -17,6 +17,7 @@
 #include "ProjectFrameTest.h"
 #include "ProjectTestSupport.h"
 #include "app/ZoralMenuBar.h"
+#include "app/progress/ZrBusyGuard.h"
 #include "app/project/ZrProjectDialogs.h"
 #include "app/commands/ZrCommandTable.h"
 #include "app/project/ZrProjectFile.h"
@@ -220,6 +221,24 @@ TEST_F(ProjectLifecycleTest, YesWithAFailedSaveKeepsTheProjectAndItsChanges)
     ASSERT_EQ(OpenedMap(), map);
     EXPECT_TRUE(map->GetDocument()->IsModified());
     EXPECT_FALSE(frame->SaveProject());
+}
+
+TEST_F(ProjectLifecycleTest, ABusyDocumentKeepsTheProjectOpen)
+{
+    const QString second = folder + QStringLiteral("q.zr");
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(WriteAll(second, ProjectBytes({})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    {
+        ZrBusyGuard busy(OpenedMap()->GetDocument());
+        zr::ZrUiScript::ClearRecords();
+        EXPECT_EQ(frame->CloseProject(), 0);
+        EXPECT_FALSE(frame->OpenProject(second));
+        EXPECT_EQ(frame->ProjectPath(), projectPath);
+        EXPECT_NE(OpenedMap(), nullptr);
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList(2, ZrBusyGuard::BusyMessage()));
+    }
+    EXPECT_EQ(frame->CloseProject(), 1);
 }
 
 TEST_F(ProjectLifecycleTest, ExitWritesAnUnmodifiedProjectSilently)
