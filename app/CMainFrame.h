@@ -350,6 +350,17 @@ public:
     void SetupImageAssistDirectory();
     QString ImageAssistDirectory() const { return m_imageAssistDir; }
     void SetAssistDirectoryHandler(std::function<void(const QString&)> handler) { m_assistHandler = std::move(handler); }
+    // Shows a grid a tool has just written: the window of that grid (if one
+    // is open) is closed and the grid opened again, its image caches dropped
+    // first. csName/proj4 name the grid's coordinate system when the tool
+    // knows it. Installed by the grid windows; false without them or when
+    // the grid cannot be shown.
+    using GridReopener = std::function<bool(const QString& path, const QString& csName, const QString& proj4)>;
+    void SetGridReopener(GridReopener reopen) { m_gridReopener = std::move(reopen); }
+    bool ReopenWrittenGrid(const QString& path, const QString& csName = {}, const QString& proj4 = {})
+    {
+        return m_gridReopener && !path.isEmpty() && m_gridReopener(path, csName, proj4);
+    }
     // The stem of a project file name: up to its last '.', empty without one.
     static QString ProjectStem(const QString& projectName);
 
@@ -437,6 +448,7 @@ private:
     QString m_lastProjectRequest;
     QString m_imageAssistDir;
     std::function<void(const QString&)> m_assistHandler;
+    GridReopener m_gridReopener;
 
     LayerClipboard m_clipboard;
 

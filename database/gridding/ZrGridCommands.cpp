@@ -1,5 +1,6 @@
 #include "database/gridding/ZrGridCommands.h"
 
+#include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/gridding/CDlgGridMath.h"
 #include "database/gridding/CDlgGriding.h"
@@ -14,15 +15,16 @@ void InstallGriddingTools()
     SetDatabaseTool(kCmdDrawGrid, [](ZrDatabaseToolContext& c) {
         QString path = ProcessTools::m_strProjectDir;
         const int result = GridingDlgEx(&c.db, path);
-        // The new grid is not opened as a grid map here: the frame offers no
-        // call yet that opens a grid window and lists it in the project. The
-        // file is written; opening it stays with the user until that exists.
-        return result != 0 && result != -1;
+        if (result == 0 || result == -1)
+            return false;
+        c.frame.ReopenWrittenGrid(path, c.db.GetProjName(), c.db.GetProjParam());
+        return true;
     });
     SetFrameTool(kCmdGridMath, [](ZrFrameToolContext& c) {
         QString path;
-        GridMathDlg(c.grids, path);
-        // As above: the result is written, not yet opened as a grid window.
+        const int result = GridMathDlg(c.grids, path);
+        if (result != 0 && result != -1)
+            c.frame.ReopenWrittenGrid(path);
     });
 }
 

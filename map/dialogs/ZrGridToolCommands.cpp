@@ -16,9 +16,7 @@ void InstallGridTools()
         dlg.SetGridList(c.grids, c.activeGrid);
         if (ZrModalDialog::Run(dlg) != QDialog::Accepted || dlg.OutputPath().isEmpty())
             return;
-        // The new grid goes to the grid document's opener, as a dropped
-        // file would; until grid windows exist nothing opens it.
-        frame->OnDropFiles(QStringList{dlg.OutputPath()});
+        frame->ReopenWrittenGrid(dlg.OutputPath());
     });
 }
 

@@ -70,6 +70,10 @@ void InstallMapOpenCommands(CMainFrame& frame)
         return OpenGridAsMap(frame, path) != nullptr;
     });
 
+    frame.SetGridReopener([&frame](const QString& path, const QString& csName, const QString& proj4) {
+        return ReopenGridMap(frame, path, true, csName, proj4) != nullptr;
+    });
+
     // Grid images keep their caches in the project's image-assist folder.
     frame.SetAssistDirectoryHandler([](const QString& folder) { SetAssistDirectory(folder); });
 

@@ -54,7 +54,7 @@ protected:
     QString oldProjectDir;
 };
 
-TEST_F(GridToolWiring, ResamplingRunsOverTheOpenGridsAndOpensItsOutput)
+TEST_F(GridToolWiring, ResamplingRunsOverTheOpenGridsAndShowsItsOutputAfresh)
 {
     EXPECT_FALSE(Enabled(zr::kCmdGridResampling)) << "no tool yet";
     zr::InstallGridTools();
@@ -62,8 +62,12 @@ TEST_F(GridToolWiring, ResamplingRunsOverTheOpenGridsAndOpensItsOutput)
 
     int dialogs = 0;
     QStringList opened;
-    frame->SetDocumentOpener(zr::kProjectGrid, [&](const QString& path, int) {
+    // The written grid is shown afresh: a window already showing that file
+    // would keep the old picture.
+    frame->SetGridReopener([&](const QString& path, const QString& csName, const QString& proj4) {
         opened << path;
+        EXPECT_TRUE(csName.isEmpty());
+        EXPECT_TRUE(proj4.isEmpty());
         return true;
     });
     zr::ZrModalDialog::SetRunner([&](QDialog& d) {

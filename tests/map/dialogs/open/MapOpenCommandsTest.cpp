@@ -86,3 +86,21 @@ TEST_F(MapOpenCommands, FrameProgressCancelStopsTheGridLoad)
 }
 
 } // namespace map_open_commands_tests
+
+namespace map_open_commands_tests {
+
+TEST_F(MapOpenCommands, AGridAToolRewroteIsShownAfresh)
+{
+    const QString grid = File(QStringLiteral("tool.grd"));
+    opentest::WriteGrid(grid, 4, 4);
+    InstallMapOpenCommands(*frame);
+    ASSERT_TRUE(frame->ReopenWrittenGrid(grid));
+    ASSERT_EQ(Windows(kMapFrameGrid).size(), 1u);
+    opentest::WriteGrid(grid, 7, 4);
+    ASSERT_TRUE(frame->ReopenWrittenGrid(grid));
+    ASSERT_EQ(Windows(kMapFrameGrid).size(), 1u);
+    ASSERT_NE(Windows(kMapFrameGrid).front()->GetGridData(), nullptr);
+    EXPECT_EQ(Windows(kMapFrameGrid).front()->GetGridData()->GetCols(), 7);
+}
+
+} // namespace map_open_commands_tests
