@@ -44,8 +44,8 @@ public:
 private:
     void ShowColor(bool major);
 
-    LineStyle m_major;
-    LineStyle m_minor;
+    LineStyle m_major{0.2, -1, 0, true};
+    LineStyle m_minor{0.1, -1, 0, false};
     QLineEdit* m_majorWidth = nullptr;
     QLineEdit* m_minorWidth = nullptr;
     QComboBox* m_majorType = nullptr;
