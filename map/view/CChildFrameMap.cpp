@@ -1,5 +1,6 @@
 #include "map/view/CChildFrameMap.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -17,6 +18,13 @@
 #include "platform/lock/ZrDocumentLock.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zr {
 
@@ -47,6 +55,26 @@ QString MapFrameFolder(const QString& path, const QString& name)
 bool MapFrameFileHeld(const QString& path)
 {
     return ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path);
+}
+
+// Renames without ever replacing what lies at `to` (a file that appeared
+// since the name was checked, a link): false with the reason otherwise.
+bool MapFrameRenameNoReplace(const QString& from, const QString& to, QString* error)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    int rc = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: check, then rename.
+        struct stat st {};
+        if (::lstat(b.constData(), &st) == 0)
+            errno = EEXIST;
+        else
+            rc = ::rename(a.constData(), b.constData());
+    }
+    if (rc != 0 && error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return rc == 0;
 }
 
 } // namespace
@@ -93,9 +121,6 @@ CChildFrameMap* CChildFrameMap::Create(CMainFrame& main, std::unique_ptr<CMapDoc
     } else if (!mapDoc->IsReadOnly() && !mapDoc->IsFileLocked() && QFileInfo(path).isFile()) {
         frame->LockMapFile(path);
     }
-    connect(mapDoc, &ZrDocument::modifiedChanged, frame, [frame](bool modified) {
-        frame->setWindowModified(modified);
-    });
     frame->ConnectView();
     main.AddChildFrame(frame);
     frame->SetTreeImage(kind == kMapFrameGrid ? kTreeImageGrid : kTreeImageMap);
@@ -117,6 +142,16 @@ CChildFrameMap* CChildFrameMap::Create(CMainFrame& main, std::unique_ptr<CMapDoc
         ZrMessageBox::Show(why, CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Information, &main);
     }
     return frame;
+}
+
+void CChildFrameMap::closeEvent(QCloseEvent* event)
+{
+    const bool wasActive = m_main && m_main->ActiveChildFrame() == this;
+    ZrChildFrame* next = wasActive ? m_main->NextVisibleChildFrame(this) : nullptr;
+    ZrChildFrame::closeEvent(event);
+    if (event->isAccepted() || !isHidden() || !next)
+        return;
+    m_main->ActivateChildFrame(next);
 }
 
 CChildFrameMap* CChildFrameMap::From(ZrChildFrame* frame)
@@ -170,7 +205,7 @@ void CChildFrameMap::SetMapFile(const QString& name, const QString& path)
     m_name = name;
     m_path = path;
     m_backupPath = CMapDoc::BackupPath(path);
-    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowTitle(name);
     if (m_main && m_main->WorkspaceBar()) {
         CZrProTreeCtrl* tree = m_main->WorkspaceBar()->Tree();
         tree->RefreshItem(tree->ItemOf(this));
@@ -381,6 +416,14 @@ bool CChildFrameMap::RenameMap(QString& newName)
         return false;
     }
     const QString caption = MapFrameMsg("Rename", "重命名");
+    // A map another program holds keeps its name: it is that program's file.
+    if (!IsGridWindow() && doc && doc->IsReadOnly() && QFileInfo::exists(m_path)) {
+        ShowError(MapFrameMsg("%1 is in use by another program and cannot be renamed.",
+                              "%1 正被其他程序使用，无法重命名。")
+                      .arg(QDir::toNativeSeparators(m_path)),
+                  caption);
+        return false;
+    }
     const QString folder = MapFrameFolder(m_path, m_name);
     QString finalName = newName;
     if (QFileInfo::exists(folder + newName)) {
@@ -406,21 +449,22 @@ bool CChildFrameMap::RenameMap(QString& newName)
     if (!IsGridWindow())
         UnlockMapFile();
     if (QFileInfo::exists(oldPath)) {
-        QFile file(oldPath);
-        if (!file.rename(newPath)) {
+        QString why;
+        if (!MapFrameRenameNoReplace(oldPath, newPath, &why)) {
             // Nothing moved: the window keeps its name, its path and its lock.
             if (wasLocked)
                 LockMapFile(oldPath);
             ShowError(MapFrameMsg("%1 could not be renamed to %2:\n%3", "%1 无法重命名为 %2：\n%3")
-                          .arg(QDir::toNativeSeparators(oldPath), finalName, file.errorString()),
+                          .arg(QDir::toNativeSeparators(oldPath), finalName, why),
                       caption);
             return false;
         }
     }
     if (!IsGridWindow() && QFileInfo::exists(oldBackup)) {
+        // The backup follows the map; a stale one under the new name goes.
         const QString newBackup = CMapDoc::BackupPath(newPath);
         QFile::remove(newBackup);
-        QFile::rename(oldBackup, newBackup);
+        MapFrameRenameNoReplace(oldBackup, newBackup, nullptr);
     }
     if (doc) {
         doc->SetTitle(finalName);

@@ -109,6 +109,11 @@ public:
     // True when a file name contains a character no file name may hold.
     static bool HasForbiddenCharacter(const QString& name);
 
+protected:
+    // The close box hides the window (its document stays open) and brings
+    // the next shown window forward.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     CChildFrameMap(CMainFrame& main, int mapFrameKind);
     // The window to activate once this one is gone.

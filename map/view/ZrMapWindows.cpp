@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include "app/CMainFrame.h"
+#include "app/ZrDocTemplates.h"
+#include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/ZrBasemap.h"
@@ -93,6 +95,14 @@ void MapWindowsFollowGridRename(CMainFrame& main, CChildFrameMap* window, const 
 ZrMapWindows::ZrMapWindows(CMainFrame& frame) : QObject(&frame), m_frame(&frame)
 {
     setObjectName(QLatin1String(kMapWindowsObjectName));
+    // The shell makes map windows through the map template.
+    ZrDocTemplates::SetFrameMaker(ZrDocKind::Map, [](CMainFrame& main, std::unique_ptr<ZrDocument> document,
+                                                     int frameKind) -> ZrChildFrame* {
+        if (!qobject_cast<CMapDoc*>(document.get()))
+            return nullptr;
+        std::unique_ptr<CMapDoc> doc(static_cast<CMapDoc*>(document.release()));
+        return CChildFrameMap::Create(main, std::move(doc), frameKind);
+    });
     RegisterCommands();
     connect(frame.MdiArea(), &QMdiArea::subWindowActivated, this, &ZrMapWindows::OnSubWindowActivated);
     EnsureWorkspaceHooks();
@@ -210,6 +220,15 @@ void ZrMapWindows::EnsureWorkspaceHooks()
     if (!host)
         return;
     m_workspaceHooked = true;
+    // A map or grid the project lists opens through the frame's opener of its type.
+    host->SetOpener(QStringLiteral("Map"), [this](const QString& path) {
+        constexpr int kRecoveryAsk = -1;
+        return m_frame->OpenDocumentOfType(kProjectMap, path, kRecoveryAsk);
+    });
+    host->SetOpener(QStringLiteral("Grid"), [this](const QString& path) {
+        constexpr int kRecoveryAsk = -1;
+        return m_frame->OpenDocumentOfType(kProjectGrid, path, kRecoveryAsk);
+    });
     for (const QString& category : {QStringLiteral("Map"), QStringLiteral("Grid")}) {
         host->SetRenamer(category, [this](ZrChildFrame* f, const QString& name, QString& finalName) {
             CChildFrameMap* w = CChildFrameMap::From(f);
