@@ -218,7 +218,8 @@ public:
     // Opens the project at `path`: false, with a message and no project
     // left open, when the file is missing, cannot be written or is damaged.
     bool OpenProjectFile(const QString& path);
-    // 33081: saves every document of the project and the project file.
+    // 33081: saves every document of the project and the project file;
+    // false when any of them could not be written.
     bool SaveProject();
     // 33077: writes the project into a new file chosen by the user.
     bool SaveProjectAs();
@@ -389,7 +390,9 @@ private:
     void RegisterOwnCommands();
     void RegisterProjectCommands();
     bool AskSaveBeforeClose();
-    void SaveProjectDocuments();
+    // Saves every project document; false (after telling the user which
+    // files failed) when any save failed.
+    bool SaveProjectDocuments();
     void StartProjectUi(const QString& title);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ForgetFrame(QObject* frame);

@@ -360,9 +360,10 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
     return true;
 }
 
-void CMainFrame::SaveProjectDocuments()
+bool CMainFrame::SaveProjectDocuments()
 {
     WaitCursor wait;
+    QStringList failed;
     for (ZrChildFrame* f : CollectProjectFrames()) {
         zr::ZrDocument* doc = f->GetDocument();
         if (!doc || f->DocKind() == ZrDocKind::None || IsGridMap(f))
@@ -373,19 +374,27 @@ void CMainFrame::SaveProjectDocuments()
         const bool locked = doc->IsFileLocked();
         if (locked)
             doc->UnlockFile();
-        doc->OnSaveDocument(path);
+        if (!doc->OnSaveDocument(path))
+            failed << QDir::toNativeSeparators(path);
         if (locked)
             doc->LockFile(path);
     }
+    if (failed.isEmpty())
+        return true;
+    zr::ZrMessageBox::Warning(Msg("These files could not be saved; their windows stay open with the changes:\n%1",
+                                  "以下文件未能保存，其窗口保持打开，修改仍在：\n%1")
+                                  .arg(failed.join(QLatin1Char('\n'))),
+                              AppTitle(), this);
+    return false;
 }
 
 bool CMainFrame::SaveProject()
 {
     if (!m_projectOpen)
         return false;
-    SaveProjectDocuments();
+    const bool documentsSaved = SaveProjectDocuments();
     WaitCursor wait;
-    return WriteProjectFile(m_projectPath);
+    return WriteProjectFile(m_projectPath) && documentsSaved;
 }
 
 bool CMainFrame::SaveProjectAs()
@@ -485,8 +494,10 @@ bool CMainFrame::AskSaveBeforeClose()
                                                QMessageBox::Question, this);
     if (answer == QMessageBox::Cancel)
         return false;
+    // A document that could not be saved keeps the project open, so the
+    // user's changes are not closed away with it.
     if (answer == QMessageBox::Yes)
-        SaveProject();
+        return SaveProject();
     return true;
 }
 

@@ -322,7 +322,10 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             if (zoomX <= kGridMaxShownNodePixels && zoomY <= kGridMaxShownNodePixels) {
                 const int width = static_cast<int>(std::ceil(dest.right - originX));
                 const int height = static_cast<int>(std::ceil(dest.bottom - originY));
-                if (m_image->CreateShowImage(nodeX, nodeY, width, height, 1) && m_image->GetShowImage())
+                // A cancelled background drawing stops before the display
+                // image is built and again before it is put on the device.
+                if (!DrawCancelled(ctx) && m_image->CreateShowImage(nodeX, nodeY, width, height, 1) &&
+                    m_image->GetShowImage() && !DrawCancelled(ctx))
                     m_image->TransparentDraw(*dc, QRectF(originX, originY, width, height));
             } else {
                 // Zoomed in so far that a display image from a node's corner
@@ -338,7 +341,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
                     return static_cast<int>(std::clamp(std::ceil(origin + k * zoom), double(low), double(high)));
                 };
                 dc->setOpacity(std::clamp(1.0 - m_image->m_fTransparency, 0.0, 1.0));
-                for (int r = nodeY; r <= lastY; ++r) {
+                for (int r = nodeY; r <= lastY && !DrawCancelled(ctx); ++r) {
                     const int y0 = edge(originY, zoomY, r - nodeY, dest.top, dest.bottom);
                     const int y1 = edge(originY, zoomY, r - nodeY + 1, dest.top, dest.bottom);
                     for (int c = nodeX; c <= lastX; ++c) {

@@ -275,12 +275,34 @@ void CDlgMapView::BindDrawContext()
     // The page's device pixels are the viewport's logical pixels.
     dc->SetPixelsPerCm(m_viewport->logicalDpiX() / 2.54, m_viewport->logicalDpiY() / 2.54);
     dc->SetDeviceRect(ClientRect());
+    m_boundContext = dc;
     m_bound = true;
+}
+
+void CDlgMapView::DetachDocument()
+{
+    CancelRender(true);
+    m_wheelTimer->stop();
+    m_renderKick->stop();
+    m_bound = false;
+    m_boundContext = nullptr;
+    SetDocument(nullptr);
+    m_image = QImage();
+    m_imageTransform = MapImageTransform();
+    m_viewport->update();
 }
 
 void CDlgMapView::RefreshView(bool render)
 {
+    // A document that took a new page: bind its context to this window.
+    if (Context() && Context() != m_boundContext) {
+        BindDrawContext();
+        UpdateScrollBars();
+        render = true;
+    }
     if (render) {
+        // The page (or how it is drawn) changed: the image shows old contents.
+        ++m_pageGeneration;
         // The page may have changed outside an edit scope: let every job on
         // it stop before its caches are brought up to date.
         CMapDoc* doc = GetMapDoc();
@@ -314,11 +336,14 @@ bool CDlgMapView::WaitForIdle(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Sleeps in the event loop (the worker's hand-back wakes it); the tick
+    // only bounds each wait.
+    QTimer tick;
+    tick.start(5);
     while (HasPendingWork()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // A dirty view renders inline at its next paint.
         if (m_renderDirty && m_jobs.empty() && RenderAllowed() && CanRenderInline())
             m_viewport->repaint();
@@ -406,6 +431,10 @@ MapRenderRequest CDlgMapView::MakeRequest() const
     r.context.AttachDC(nullptr);
     r.context.SetFeedback(nullptr);
     r.pageLock = MapPageDrawLock(page);
+    if (m_imageGeneration == m_pageGeneration && m_imageTransform.valid) {
+        r.base = m_image;
+        r.baseTransform = m_imageTransform;
+    }
     if (m_paperBorder && !IsGridWindowView() && page->GetPaperSize()) {
         double w = page->GetPaperSize()->Width;
         double h = page->GetPaperSize()->Height;
@@ -417,7 +446,10 @@ MapRenderRequest CDlgMapView::MakeRequest() const
             p.save();
             p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::SolidLine));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(a, b).normalized());
+            // Outlined inside its right and bottom edges, as window
+            // rectangles are.
+            const QRect r = QRect(a, b).normalized();
+            p.drawRect(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
             p.restore();
         };
     }
@@ -429,22 +461,29 @@ void CDlgMapView::StartRender()
     CancelRender(false);
     auto state = std::make_shared<MapRenderJobState>();
     state->transform = CurrentTransform();
+    state->generation = m_pageGeneration;
     MapRenderRequest request = MakeRequest();
     m_job = state;
     m_jobs.push_back(state);
     m_renderDirty = false;
     // The view outlives every job it started (its end waits for them), so
     // the worker may post to it.
-    CDlgMapView* self = this;
-    StartMapRenderJob(std::move(request), state, [self](std::shared_ptr<MapRenderJobState> done) {
-        QMetaObject::invokeMethod(self, [self, done]() { self->OnRenderFinished(done); }, Qt::QueuedConnection);
-    });
+    StartMapRenderJob(std::move(request), state, this, "OnJobsFinished");
+}
+
+void CDlgMapView::OnJobsFinished()
+{
+    const std::vector<std::shared_ptr<MapRenderJobState>> jobs = m_jobs;
+    for (const auto& job : jobs)
+        if (job->IsFinished())
+            OnRenderFinished(job);
 }
 
 bool CDlgMapView::RenderInline()
 {
     MapRenderJobState state;
     state.transform = CurrentTransform();
+    state.generation = m_pageGeneration;
     MapRenderRequest request = MakeRequest();
     m_renderDirty = false;
     RenderMapPage(request, state);
@@ -485,6 +524,7 @@ void CDlgMapView::OnRenderFinished(const std::shared_ptr<MapRenderJobState>& sta
 void CDlgMapView::AcceptImage(MapRenderJobState& state)
 {
     m_image = std::move(state.image);
+    m_imageGeneration = state.generation;
     m_imageTransform = state.transform;
     m_imageTransform.valid = true;
     m_lastRenderMs = state.elapsedMs;
@@ -508,16 +548,12 @@ void CDlgMapView::OnViewportResized()
         ScheduleRender();
 }
 
-void CDlgMapView::resizeEvent(QResizeEvent* event) { ZrView::resizeEvent(event); }
-
 void CDlgMapView::showEvent(QShowEvent* event)
 {
     ZrView::showEvent(event);
     if (m_bound && m_renderDirty)
         ScheduleRender();
 }
-
-void CDlgMapView::hideEvent(QHideEvent* event) { ZrView::hideEvent(event); }
 
 // ---- paint ----------------------------------------------------------------
 
@@ -651,9 +687,12 @@ void CDlgMapView::PaintOverlays(QPainter& p)
         p.restore();
     }
 
-    // Marker: a black cross with a white halo and an empty centre.
+    // Marker: a black cross with a white halo and an empty centre. (-1, -1)
+    // means "no marker": on a map whose coordinates start near 0 it would
+    // otherwise show before anything was marked.
     const QPoint m = dc->MapToDevice(m_marker);
-    if (m.x() >= 0 && m.y() >= 0) {
+    const bool unset = m_marker.x == -1.0 && m_marker.y == -1.0;
+    if (!unset && m.x() >= 0 && m.y() >= 0) {
         const int x = m.x();
         const int y = m.y();
         p.save();
@@ -739,6 +778,7 @@ void CDlgMapView::SetPaperBorderShown(bool shown)
     if (m_paperBorder == shown)
         return;
     m_paperBorder = shown;
+    ++m_pageGeneration;
     UpdateScrollBars();
     ScheduleRender();
 }
@@ -972,7 +1012,6 @@ void CDlgMapView::UpdateScrollBars()
     const auto state = model::nav::ComputeScrollBars(model::ZrRect{a.x(), a.y(), b.x(), b.y()}, ClientRect());
     if (!state)
         return;
-    m_scrollState = *state;
     m_settingBars = true;
     const auto apply = [](QScrollBar* bar, const model::nav::ScrollBarNumbers& n) {
         bar->setRange(n.minimum, n.maximum);
@@ -1036,9 +1075,9 @@ void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
     case MapViewOperation::Pan:
     case MapViewOperation::MarqueeZoom:
     case MapViewOperation::InteractiveZoom:
+        // The press grabs the pointer for the viewport until the release.
         m_anchor = m_current = p;
         m_pendingFactor = 1.0;
-        m_viewport->grabMouse();
         break;
     case MapViewOperation::ZoomIn:
         ZoomIn();
@@ -1086,8 +1125,6 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
     const bool wasDown = m_leftDown;
     m_leftDown = false;
     m_thumbDrag = false;
-    if (QWidget::mouseGrabber() == m_viewport)
-        m_viewport->releaseMouse();
     if (!wasDown)
         return;
     switch (m_operation) {
@@ -1237,6 +1274,7 @@ bool CDlgMapView::OnCommand(int id)
         AllMapsFullPage();
         return true;
     case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
         TogglePaperBorder();
         return true;
     case kCmdSetXYZoomScale:
@@ -1282,6 +1320,7 @@ bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
     case kCmdLayerCentred:
     case kCmdFullPage:
     case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
     case kCmdSetXYZoomScale:
         state.enabled = GetPage() != nullptr;
         return true;
@@ -1329,6 +1368,7 @@ MapEditScope::~MapEditScope()
     if (model::ZrBasemap* page = m_doc->GetBasemap())
         page->PrepareForDraw();
     for (CDlgMapView* v : CDlgMapView::ViewsOf(m_doc)) {
+        ++v->m_pageGeneration;
         v->UpdateScrollBars();
         v->ScheduleRender();
     }

@@ -109,7 +109,8 @@ public:
     static constexpr int kCmdLayerCentred = 32996;
     static constexpr int kCmdFullPage = 32994;
     static constexpr int kCmdAllMapsFullPage = 33219;
-    static constexpr int kCmdPaperBorder = 16960; // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorder = 16960;        // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
     static constexpr int kCmdSetXYZoomScale = 2326;
 
     explicit CDlgMapView(QWidget* parent = nullptr);
@@ -122,6 +123,10 @@ public:
     // render.
     void OnInitialUpdate() override;
     void OnUpdate() override;
+    // Lets the document go: every render of its page is stopped and waited
+    // for. A window whose document is about to be deleted calls it first
+    // (deleting the view does the same).
+    void DetachDocument();
 
     // Repaints; with render the page is rendered anew first.
     void RefreshView(bool render);
@@ -168,7 +173,7 @@ public:
     MapOperateScope Scope() const { return m_scope; }
     void SetScope(MapOperateScope scope);
     bool IsCadEditing() const { return m_cadEditing; }
-    // The cursor key of the current modes (see the cursor table); 0 when none.
+    // The cursor key of the current modes (see the cursor table).
     int CursorKey() const;
     bool PaperBorderShown() const { return m_paperBorder; }
     void SetPaperBorderShown(bool shown);
@@ -230,6 +235,9 @@ public slots:
     void OnScopeAll() { SetScope(MapOperateScope::All); }
     void OnScopeOther() { SetScope(MapOperateScope::Other); }
 
+    // The worker's hand-back: takes the images of the finished jobs.
+    Q_INVOKABLE void OnJobsFinished();
+
 signals:
     // The read-out for the status bar.
     void cursorTextChanged(const QString& text);
@@ -237,9 +245,7 @@ signals:
     void transformChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class MapEditScope;
@@ -294,19 +300,23 @@ private:
     QScrollBar* m_vbar = nullptr;
     QTimer* m_wheelTimer = nullptr;
     QTimer* m_renderKick = nullptr;
-    model::nav::ScrollBarsState m_scrollState;
     bool m_settingBars = false;
 
     // Cached page image and the transform it was drawn at.
     QImage m_image;
     MapImageTransform m_imageTransform;
     bool m_renderDirty = true;
+    // Bumped by every change of what the page shows; an image of the current
+    // generation may be shifted for a pan instead of drawn anew.
+    quint64 m_pageGeneration = 1;
+    quint64 m_imageGeneration = 0;
     int m_renderCount = 0;
     double m_lastRenderMs = -1.0;
     std::shared_ptr<MapRenderJobState> m_job;               // the job whose image is wanted
     std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back
 
     bool m_bound = false;
+    model::MapDrawContext* m_boundContext = nullptr;
 
     // Modes.
     MapViewOperation m_operation = MapViewOperation::None;

@@ -1,14 +1,19 @@
 #include "map/view/MapRenderJob.h"
 
+#include "map/model/PageRegionDraw.h"
 #include "map/model/ZrBasemap.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
 #include <QPainter>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 
 #include <chrono>
+#include <cstdlib>
+#include <vector>
 #include <map>
 
 namespace zr {
@@ -28,31 +33,71 @@ QThreadPool& MapRenderPool()
     return *pool;
 }
 
+// The runnable is built on the user-interface thread and read on a worker;
+// the pool's own queue hands it over, but that hand-over cannot be seen by a
+// race detector. Passing this lock (which needs no field of the runnable to
+// find) makes the order explicit.
+std::mutex& MapRenderHandOver()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 class MapRenderRunnable final : public QRunnable {
 public:
-    MapRenderRunnable(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state,
-                      std::function<void(std::shared_ptr<MapRenderJobState>)> deliver)
-        : m_request(std::move(request)), m_state(std::move(state)), m_deliver(std::move(deliver))
+    MapRenderRunnable(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
+                      const char* method)
+        : m_request(std::move(request)), m_state(std::move(state)), m_receiver(receiver), m_method(method)
     {
         setAutoDelete(true);
     }
 
     void run() override
     {
+        {
+            std::lock_guard lock(MapRenderHandOver());
+        }
+        m_state->Acquire();
         if (!m_state->feedback.IsCancelled())
             RenderMapPage(m_request, *m_state);
-        if (m_deliver)
-            m_deliver(m_state);
+        m_state->MarkFinished();
+        // The receiver waits for MarkDone before it goes away: it is alive here.
+        QMetaObject::invokeMethod(m_receiver, m_method, Qt::QueuedConnection);
         m_state->MarkDone();
     }
 
 private:
     MapRenderRequest m_request;
     std::shared_ptr<MapRenderJobState> m_state;
-    std::function<void(std::shared_ptr<MapRenderJobState>)> m_deliver;
+    QObject* m_receiver;
+    const char* m_method;
 };
 
 } // namespace
+
+void MapRenderJobState::Publish()
+{
+    std::lock_guard lock(m_mutex);
+    m_published = true;
+}
+
+void MapRenderJobState::Acquire()
+{
+    std::lock_guard lock(m_mutex);
+    (void)m_published;
+}
+
+void MapRenderJobState::MarkFinished()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+}
+
+bool MapRenderJobState::IsFinished()
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
 
 bool MapRenderJobState::WaitDone(int timeoutMs)
 {
@@ -87,11 +132,31 @@ void RenderMapPage(MapRenderRequest& request, MapRenderJobState& state)
     const MapImageTransform& t = state.transform;
     const int w = qMax(1, qRound(t.client.Width() * t.dpr));
     const int h = qMax(1, qRound(t.client.Height() * t.dpr));
-    QImage image(w, h, QImage::Format_RGB32);
+    // A pure pan of an image drawn at the same zoom, size and resolution
+    // keeps what it already shows; whole-pixel resolutions only, so the
+    // shift is whole device pixels.
+    const MapImageTransform& b = request.baseTransform;
+    const int dx = t.origin.x() - b.origin.x();
+    const int dy = t.origin.y() - b.origin.y();
+    const bool reuse = !request.base.isNull() && b.valid && b.zoom == t.zoom && b.dpr == t.dpr && t.dpr == 1.0 &&
+                       b.client.left == t.client.left && b.client.top == t.client.top &&
+                       b.client.right == t.client.right && b.client.bottom == t.client.bottom &&
+                       request.base.size() == QSize(w, h) && request.base.format() == QImage::Format_RGB32 &&
+                       std::abs(dx) < w && std::abs(dy) < h;
+    QImage image;
+    std::vector<QRect> strips;
+    if (reuse) {
+        image = request.base.copy();
+        strips = model::ScrollPageImage(image, dx, dy);
+    } else {
+        image = QImage(w, h, QImage::Format_RGB32);
+    }
+    request.base = QImage();
     if (image.isNull() || !request.page)
         return;
     image.setDevicePixelRatio(t.dpr);
-    image.fill(Qt::white);
+    if (!reuse)
+        image.fill(Qt::white);
     std::unique_lock<std::mutex> pageLock;
     if (request.pageLock)
         pageLock = std::unique_lock<std::mutex>(*request.pageLock);
@@ -106,9 +171,24 @@ void RenderMapPage(MapRenderRequest& request, MapRenderJobState& state)
     ctx.SetDeviceRect(t.client);
     ctx.SetZoom(t.zoom);
     ctx.GetDeviceOrigin() = t.origin;
-    if (request.drawBorder)
-        request.drawBorder(painter, ctx);
-    const bool ok = request.page->Draw(&painter, &ctx);
+    bool ok = true;
+    if (reuse) {
+        for (const QRect& strip : strips) {
+            if (state.feedback.IsCancelled())
+                break;
+            if (request.drawBorder) {
+                painter.save();
+                painter.setClipRect(strip);
+                request.drawBorder(painter, ctx);
+                painter.restore();
+            }
+            ok = model::DrawPageRegion(*request.page, &painter, &ctx, strip) && ok;
+        }
+    } else {
+        if (request.drawBorder)
+            request.drawBorder(painter, ctx);
+        ok = request.page->Draw(&painter, &ctx);
+    }
     painter.end();
     ctx.AttachDC(nullptr);
     ctx.SetFeedback(nullptr);
@@ -122,10 +202,16 @@ void RenderMapPage(MapRenderRequest& request, MapRenderJobState& state)
     state.elapsedMs = timer.nsecsElapsed() / 1.0e6;
 }
 
-void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state,
-                       std::function<void(std::shared_ptr<MapRenderJobState>)> deliver)
+void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
+                       const char* method)
 {
-    MapRenderPool().start(new MapRenderRunnable(std::move(request), std::move(state), std::move(deliver)));
+    MapRenderJobState* published = state.get();
+    auto* job = new MapRenderRunnable(std::move(request), std::move(state), receiver, method);
+    published->Publish();
+    {
+        std::lock_guard lock(MapRenderHandOver());
+    }
+    MapRenderPool().start(job);
 }
 
 std::shared_ptr<std::mutex> MapPageDrawLock(const model::ZrBasemap* page)

@@ -40,13 +40,25 @@ class MapRenderJobState {
 public:
     model::MapRenderFeedback feedback;
     MapImageTransform transform;
+    quint64 generation = 0; // of the page contents drawn
     // Set by the worker before it hands the state back.
     QImage image;
     bool completed = false; // drawn to the end (not cancelled, not failed)
     double elapsedMs = 0.0;
 
-    // Blocks until the worker has finished with the page; false on timeout
-    // (a negative timeout waits for ever).
+    // Every hand-over between the threads goes through this state's mutex,
+    // so the results are seen whole (and a race detector sees why):
+    // - Publish (user-interface thread) after the job is set up, Acquire
+    //   (worker) before it reads the job;
+    // - MarkFinished (worker) once the results are stored, IsFinished
+    //   (user-interface thread) before it reads them;
+    // - MarkDone (worker) once it touches neither the page nor the view.
+    void Publish();
+    void Acquire();
+    void MarkFinished();
+    bool IsFinished();
+    // Blocks until the worker is done; false on timeout (a negative timeout
+    // waits for ever).
     bool WaitDone(int timeoutMs);
     bool IsDone();
     void MarkDone();
@@ -54,6 +66,8 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
+    bool m_published = false;
+    bool m_finished = false;
     bool m_done = false;
 };
 
@@ -63,17 +77,21 @@ struct MapRenderRequest {
     model::MapDrawContext context; // a copy; its painter is the job's own
     std::function<void(QPainter&, const model::MapDrawContext&)> drawBorder;
     std::shared_ptr<std::mutex> pageLock; // one drawing of a page at a time
+    // The last image of the same page contents at the same zoom: after a pan
+    // it is shifted and only the strips it does not cover are drawn.
+    QImage base;
+    MapImageTransform baseTransform;
 };
 
 // Draws the request into state (image, completed, elapsed) on this thread.
 // Used by the worker and by the inline render of a fast page.
 void RenderMapPage(MapRenderRequest& request, MapRenderJobState& state);
 
-// Starts the job on the map render pool. deliver is called on the worker
-// once the image is ready (it posts to the view); the state is marked done
-// right after.
-void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state,
-                       std::function<void(std::shared_ptr<MapRenderJobState>)> deliver);
+// Starts the job on the map render pool. Once the results are stored the
+// worker posts a queued call of receiver's method (no arguments); the
+// receiver must wait for the job to be done before it goes away.
+void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
+                       const char* method);
 
 // The lock that keeps two drawings of one page apart (their grid layers'
 // display images are shared).

@@ -8,8 +8,10 @@
 
 #include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
+#include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -151,6 +153,7 @@ protected:
     void TearDown() override
     {
         CDlgMapView::SetInlineRenderLimitMs(15.0);
+        ZrDocument::SetBusyHooks({}, {});
         ZrModalDialog::SetRunner({});
         ZrUiScript::SetScripted(false);
     }
@@ -461,6 +464,22 @@ TEST_F(MapView, EditWaitsForTheRunningRenderAndRendersOnceAfter)
     EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::red));
 }
 
+TEST_F(MapView, ABusyDocumentHoldsRendersOffUntilItIsFree)
+{
+    auto h = MakeView();
+    const int renders = h->view->RenderCount();
+    std::atomic<bool> busy{true};
+    const void* key = h->doc.get();
+    ZrDocument::SetBusyHooks([&](const void* k) { return busy && k == key; },
+                             [&](const void* k, QWidget*) { return busy && k == key; });
+    h->view->RefreshView(true);
+    QTest::qWait(250);
+    EXPECT_EQ(h->view->RenderCount(), renders);
+    EXPECT_EQ(h->group->draws.load(), 1); // only the opening's
+    busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->view->RenderCount() == renders + 1; }, 5000));
+}
+
 TEST_F(MapView, NavigationDuringABackgroundRenderConverges)
 {
     CDlgMapView::SetInlineRenderLimitMs(-1.0);
@@ -492,6 +511,150 @@ TEST_F(MapView, ClosingTheViewDuringARenderStopsIt)
     EXPECT_FALSE(h->group->drawing.load());
     EXPECT_LT(timer.elapsed(), 5000);
     QApplication::processEvents(); // the cancelled job's hand-back finds no view
+}
+
+TEST_F(MapView, ANewPageOfTheDocumentIsBoundAndShown)
+{
+    auto h = MakeView();
+    ViewTestGroup* second = nullptr;
+    {
+        MapEditScope scope(h->doc.get());
+        h->doc->SetBasemap(MakeViewPage(&second));
+    }
+    second->colour = Qt::green;
+    h->view->RefreshView(true);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    MapDrawContext* dc = h->doc->GetBasemap()->GetDrawContext();
+    EXPECT_GT(dc->GetPixelsPerCmX(), 0.0);
+    const QImage image = h->view->CachedImage();
+    const QPoint centre = dc->MapToDevice(D2DPoint(500, 400));
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::green));
+}
+
+TEST_F(MapView, APanRenderKeepsWhatItShowsAndMatchesAFullRender)
+{
+    auto h = MakeView();
+    ZrBasemap* page = h->doc->GetBasemap();
+    {
+        MapEditScope scope(h->doc.get());
+        // Antialiased rings across the whole page, and a grid layer.
+        auto rings = std::make_unique<CBaseGroup>();
+        rings->name = QStringLiteral("Rings");
+        rings->SetViewName(QStringLiteral("Data"));
+        for (int k = 1; k <= 12; ++k) {
+            auto curve = std::make_unique<model::D2CurveFeature>();
+            auto part = std::make_unique<model::D2Polyline>();
+            for (int i = 0; i <= 90; ++i) {
+                const double a = i * 2.0 * M_PI / 90.0;
+                part->AddPoint(500 + 37.0 * k * std::cos(a), 400 + 31.0 * k * std::sin(a));
+            }
+            curve->AddPart(std::move(part));
+            curve->color = 0x2040C0;
+            rings->AddCurve(std::move(curve));
+        }
+        page->AddGroup(std::move(rings));
+        CGrdData grid;
+        grid.SetCols(37);
+        grid.SetRows(29);
+        grid.SetXCellSize(13.0);
+        grid.SetYCellSize(11.0);
+        grid.SetXllCorner(120.0);
+        grid.SetYllCorner(90.0);
+        grid.SetNodataValue(-99999.0);
+        std::vector<double> values(37 * 29);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = std::sin(double(i % 37) * 0.3) + std::cos(double(i / 37) * 0.2);
+        ASSERT_TRUE(grid.SetGrdData(std::move(values)));
+        auto image = std::make_unique<CmImage>();
+        image->SetGrid(std::move(grid));
+        image->SetColorTemplate({0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00});
+        auto layer = std::make_unique<model::ZrGrid>();
+        layer->name = QStringLiteral("Field");
+        layer->SetViewName(QStringLiteral("Data"));
+        layer->SetImage(std::move(image));
+        page->AddGroup(std::move(layer));
+    }
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    h->view->ApplyNavigation(0, 0, 2.3, model::MapNavigationKind::Zoom);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    for (const QPoint& d : {QPoint(37, -21), QPoint(-90, 55), QPoint(3, 0)}) {
+        SCOPED_TRACE(d.x());
+        h->view->ApplyNavigation(d.x(), d.y(), 1.0, model::MapNavigationKind::Pan);
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage panned = h->view->CachedImage();
+        h->view->RefreshView(true); // the same transform drawn from scratch
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage full = h->view->CachedImage();
+        ASSERT_EQ(panned.size(), full.size());
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differing += panned.pixel(x, y) != full.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(MapView, PaperBorderShowsInMapWindowsOnlyAndTurnsWithTheTemplate)
+{
+    struct Case {
+        bool gridWindow;
+        int rotation;
+        bool drawn;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{false, 1, true}, Case{true, 0, false}}) {
+        SCOPED_TRACE(c.rotation + (c.gridWindow ? 10 : 0));
+        auto h = MakeView(QSize(600, 600));
+        ZrBasemap* page = h->doc->GetBasemap();
+        {
+            MapEditScope scope(h->doc.get());
+            model::ZrPaperSize paper;
+            paper.Width = 14.0;
+            paper.Height = 12.0;
+            page->SetPaperSize(paper);
+            model::ZrTemplate tmpl;
+            tmpl.Rotation = c.rotation;
+            page->SetTemplate(tmpl);
+        }
+        h->doc->SetGridWindow(c.gridWindow);
+        h->view->SetPaperBorderShown(true);
+        h->view->FullPage();
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage image = h->view->CachedImage();
+        int grey = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                grey += image.pixelColor(x, y) == QColor(0x90, 0x90, 0x90);
+        if (!c.drawn) {
+            EXPECT_EQ(grey, 0);
+            continue;
+        }
+        EXPECT_GT(grey, 200);
+        const double w = c.rotation ? 12.0 : 14.0;
+        const double ht = c.rotation ? 14.0 : 12.0;
+        // The paper's right edge (inside the rectangle's last column), half way down.
+        const QPoint edge = h->dc()->PageToDevice(D2DPoint(w, ht / 2)) - QPoint(1, 0);
+        ASSERT_TRUE(image.rect().contains(edge));
+        EXPECT_EQ(image.pixelColor(edge), QColor(0x90, 0x90, 0x90));
+    }
+}
+
+TEST_F(MapView, MarkerShowsOnlyOncePlaced)
+{
+    auto h = MakeView();
+    h->view->FullPage();
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    // Map (-1, -1) lies on this map's client area: "not placed" must still show nothing.
+    const QPoint unset = h->dc()->MapToDevice(D2DPoint(-1, -1));
+    ASSERT_TRUE(QRect(QPoint(0, 0), h->view->Viewport()->size()).contains(unset + QPoint(0, -5)));
+    QImage shown = h->view->Viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(unset + QPoint(0, -5)), h->view->CachedImage().pixelColor(unset + QPoint(0, -5)));
+
+    h->view->SetMarkerPoint(D2DPoint(500, 400));
+    const QPoint m = h->dc()->MapToDevice(D2DPoint(500, 400));
+    shown = h->view->Viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(m + QPoint(0, -5)), QColor(Qt::black)); // the cross
+    EXPECT_EQ(shown.pixelColor(m + QPoint(1, -5)), QColor(Qt::white)); // its halo
+    EXPECT_EQ(shown.pixelColor(m), QColor(Qt::blue));                  // the empty centre
 }
 
 TEST_F(MapView, CursorReadOutNamesTheGridValueUnderThePointer)
@@ -592,8 +755,19 @@ TEST_F(MapView, ToolCommandsToggleAndShowTheirCursor)
     }
     v.OnCommand(CDlgMapView::kCmdPan);
     EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::OpenHandCursor);
-    v.OnCommand(CDlgMapView::kCmdZoomIn);
-    EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::BitmapCursor);
+    // The magnifiers and the marquee are drawn cursors of our own.
+    for (int command : {CDlgMapView::kCmdZoomIn, CDlgMapView::kCmdZoomOut, CDlgMapView::kCmdInteractiveZoom,
+                        CDlgMapView::kCmdMarqueeZoom}) {
+        v.OnCommand(command);
+        const QCursor cursor = v.Viewport()->cursor();
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        const QImage pixels = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                opaque += qAlpha(pixels.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 20) << command;
+    }
     // A pick mode returns the tools to idle.
     v.SetPickMode(MapPickMode::Polyline);
     EXPECT_EQ(v.Operation(), MapViewOperation::None);

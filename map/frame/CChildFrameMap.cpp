@@ -1,4 +1,4 @@
-#include "map/view/CChildFrameMap.h"
+#include "map/frame/CChildFrameMap.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -7,10 +7,11 @@
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "map/model/ZrBasemap.h"
-#include "map/view/CChildFrameMap.h"
+#include "map/model/ZrGrid.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
-#include "map/view/ZrMapWindows.h"
+#include "map/frame/ZrMapWindows.h"
 #include "platform/lock/ZrDocumentLock.h"
 
 #include <QDir>
@@ -596,6 +597,46 @@ TEST_F(MapWindowFlows, ABusyMapRefusesEveryWindowOperation)
     EXPECT_EQ(MapWindowRead(File(QStringLiteral("a.map"))), bytes);
     EXPECT_EQ(FindMapWindowByPath(*frame, File(QStringLiteral("a.map"))), w);
     EXPECT_TRUE(w->GetMapDoc()->IsModified());
+}
+
+TEST_F(MapWindowFlows, RenamingAGridCarriesItsLayerAndTheMapsThatShowIt)
+{
+    ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+    MapWindowsOf(*frame)->EnsureWorkspaceHooks();
+    const QString grd = File(QStringLiteral("g.grd"));
+    MapWindowWrite(grd, "grid bytes");
+    const auto addGridLayer = [&grd](CChildFrameMap* w, const char* name) {
+        auto layer = std::make_unique<model::ZrGrid>();
+        layer->name = QString::fromLatin1(name);
+        layer->SetViewName(model::kViewData);
+        layer->SetGridPath(grd);
+        w->GetMapDoc()->GetBasemap()->AddGroup(std::move(layer));
+    };
+    CChildFrameMap* map1 = NewMap(QStringLiteral("one.map"));
+    CChildFrameMap* map2 = NewMap(QStringLiteral("two.map"));
+    addGridLayer(map1, "g_GRD");
+    addGridLayer(map2, "g_GRD");
+    CChildFrameMap* grid = OpenGrid(grd);
+    addGridLayer(grid, "g_GRD");
+
+    CZrProTreeCtrl* tree = frame->WorkspaceBar()->Tree();
+    QTreeWidgetItem* item = tree->ItemOf(grid);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(CZrProTreeCtrl::CategoryOf(item), QStringLiteral("Grid"));
+    ASSERT_TRUE(tree->CommitRename(item, QStringLiteral("h")));
+    const QString renamed = File(QStringLiteral("h.grd"));
+    EXPECT_EQ(MapWindowRead(renamed), QByteArray("grid bytes"));
+    EXPECT_FALSE(QFile::exists(grd));
+    model::ZrGrid* own = grid->GetMapDoc()->GetBasemap()->FindFirstGrid();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetGridPath(), renamed);
+    EXPECT_EQ(own->name, QStringLiteral("h_GRD"));
+    EXPECT_EQ(grid->GetMapDoc()->GetBasemap()->GetFilePath(), renamed);
+    for (CChildFrameMap* map : {map1, map2}) {
+        EXPECT_EQ(map->GetMapDoc()->GetBasemap()->FindFirstGrid()->GetGridPath(), renamed);
+        // The saved map must learn the grid's new name.
+        EXPECT_TRUE(map->GetMapDoc()->IsModified());
+    }
 }
 
 } // namespace map_window_flow_tests

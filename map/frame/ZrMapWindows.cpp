@@ -1,4 +1,4 @@
-#include "map/view/ZrMapWindows.h"
+#include "map/frame/ZrMapWindows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +12,7 @@
 #include "libs/raster/image/CmImage.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
-#include "map/view/CChildFrameMap.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
