@@ -3,7 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/contour/CDlgContour.h"
-#include "map/view/CChildFrameMap.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
 

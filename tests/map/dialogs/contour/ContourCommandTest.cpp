@@ -5,7 +5,7 @@
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/items/CContour.h"
 #include "map/model/ZrBasemap.h"
-#include "map/view/CChildFrameMap.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "tests/app/frame/FrameTestSupport.h"
