@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -269,12 +270,45 @@ void CContour::Serialize(CArchive& ar)
     ClipOutline = std::move(outline);
 }
 
+double CContour::LevelCount(double zMin, double zMax) const
+{
+    if (LevelMethod == 2)
+        return static_cast<double>(LevelValues.size());
+    if (!(zMax >= zMin))
+        return 0.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    if (LevelMethod == 1) {
+        // Levels 1, b, b², ... up to the largest value.
+        if (!(std::isfinite(ContourInterval) && ContourInterval > 1.0))
+            return inf;
+        if (!(zMax > 1.0))
+            return 0.0;
+        const double count = std::floor(std::log(zMax) / std::log(ContourInterval)) + 1.0;
+        return std::isfinite(count) ? count : inf;
+    }
+    if (!(std::isfinite(ContourInterval) && ContourInterval > 0.0 && std::isfinite(MinimumLevel)))
+        return inf;
+    const double lo = std::ceil((zMin - MinimumLevel) / ContourInterval);
+    const double hi = std::floor((zMax - MinimumLevel) / ContourInterval);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return inf;
+    return std::max(0.0, hi - lo + 1.0);
+}
+
 bool CContour::BuildContour()
 {
+    m_declined = false;
     GridMatrix grid;
     if (grid.LoadGridFile(GridName, 0) != 1 || grid.IsEmpty()) {
         EndProgress();
         return false;
+    }
+    if (m_levelCheck) {
+        EndProgress();
+        if (!m_levelCheck(LevelCount(grid.ZMinimum(), grid.ZMaximum()))) {
+            m_declined = true;
+            return false;
+        }
     }
 
     // Colour bands, into copies: the layer changes only on success.

@@ -92,6 +92,20 @@ public:
     // levels refused, cancel) the layer keeps everything it held and the
     // answer is false. Labels are not placed.
     bool BuildContour();
+    // True when the last BuildContour stopped because the level check below
+    // refused the levels (nothing was traced, the layer is unchanged).
+    bool LastBuildDeclined() const { return m_declined; }
+    // Asked by BuildContour once the grid is read, before tracing, with the
+    // number of levels the settings give over the grid's values; false stops
+    // the build. The progress display is closed before it is asked, so the
+    // check may put a question to the user. Empty: no check.
+    using LevelCountCheck = std::function<bool(double levels)>;
+    void SetLevelCountCheck(LevelCountCheck check) { m_levelCheck = std::move(check); }
+    // The number of levels the settings give between `zMin` and `zMax`
+    // (interval and exponential levels as the tracer makes them, the custom
+    // list as it is); infinity when the settings give no finite count, 0
+    // for an empty range.
+    double LevelCount(double zMin, double zMax) const;
     // Empties LabelCurves and appends a deep copy of every curve, in order.
     void SaveLabelCurves();
 
@@ -112,6 +126,8 @@ public:
 
 private:
     VertexTransform m_transform;
+    LevelCountCheck m_levelCheck;
+    bool m_declined = false;
 };
 
 // Registers the map-item group classes (the contour layer, code 2) with the
