@@ -36,6 +36,7 @@
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
+#include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
     zr::InstallDateTimeTools();

@@ -419,7 +419,10 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
         return true;
     }
     if (GetCoordKind() == zr::model::kCoordData || ClipOutline.size() >= 3) {
-        PrepareForDraw();
+        // A background render draws a page prepared beforehand and must not
+        // write the outline while the user interface may read it.
+        if (!zr::model::DrawsInBackground(ctx))
+            PrepareForDraw();
         if (ClipOutline.size() >= 3) {
             QPolygonF polygon;
             polygon.reserve(static_cast<qsizetype>(ClipOutline.size()));

@@ -112,7 +112,7 @@ public:
     // Takes the owner page's frame outline as the clip outline when the
     // layer is in data coordinates and has none yet; once taken it stays
     // (and is stored with the map).
-    void PrepareForDraw();
+    void PrepareForDraw() override;
     // Culls against the visible page; a masked layer draws clipped by its
     // mask only; otherwise by ClipOutline (taken through PrepareForDraw when
     // still missing) when it has three points, else unclipped.

@@ -5,10 +5,12 @@
 
 #include "app/progress/CDlgZrProgress.h"
 #include "app/progress/ZrDelayedProgress.h"
+#include "libs/raster/CGrdData.h"
 #include "libs/raster/CProgressInterface.h"
 #include "map/dialogs/open/ZrGridLoad.h"
 #include "map/dialogs/params/CDlgMapProperty.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace zr;
