@@ -16,6 +16,8 @@
 //      shapefile;
 //  (f) saving the map (temporary file, fsync, rename), over fwrite + fsync
 //      of the same bytes.
+// Parts named on the command line ("e f") run alone. MAP_VIEW_BENCH_FRAME
+// names a PNG file for the view's first frame.
 // Ratios are our time over the peer's. Best of several runs each; the last
 // line is the summary the tooling reads. The peers come from
 // scripts/install-bench-deps.
@@ -24,14 +26,11 @@
 #include <QColor>
 
 #include "map/items/CContour.h"
-#include "map/model/MapDrawContext.h"
 #include "map/model/PaperTables.h"
-#include "map/model/ZrBasemap.h"
-#include "map/model/ZrGrid.h"
 #include "map/view/CMapDoc.h"
 #include "libs/raster/GridFile.h"
-#include "libs/raster/image/CmImage.h"
 #include "platform/archive/CArchive.h"
+#include "tools/ZrSampleMap.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -63,12 +62,15 @@ struct Dipole {
     double peak;   // nT, roughly the anomaly's largest value
 };
 
-// Induced magnetisation along an inclination of 60 degrees, declination 0.
-constexpr double kInclination = 60.0 * 3.14159265358979323846 / 180.0;
+// Induced magnetisation along an inclination of 60 degrees, declination 0:
+// the field's direction cosines east, north and up.
+constexpr double kFieldX = 0.0;
+constexpr double kFieldY = 0.5;                 // cos 60
+constexpr double kFieldZ = -0.8660254037844386; // -sin 60
 
 double DipoleAnomaly(const Dipole& d, double x, double y)
 {
-    const double fx = 0.0, fy = std::cos(kInclination), fz = -std::sin(kInclination);
+    const double fx = kFieldX, fy = kFieldY, fz = kFieldZ;
     const double rx = x - d.x, ry = y - d.y, rz = d.depth;
     const double r2 = rx * rx + ry * ry + rz * rz;
     const double r = std::sqrt(r2);
@@ -131,34 +133,6 @@ bool WriteGeoTiff(const QString& path, const std::vector<double>& values, int si
     return err == CE_None;
 }
 
-namespace {
-
-// The page: the grid's node extent at 1:50,000 with a 2 cm margin on paper
-// of just that size.
-void LayOutPage(zr::model::ZrBasemap& page, const zr::model::D2DBox& range)
-{
-    const double margin = 2.0;
-    const double dw = (range.xmax - range.xmin) / kMetresPerCm;
-    const double dh = (range.ymax - range.ymin) / kMetresPerCm;
-    zr::model::ZrTemplate tmpl;
-    tmpl.name = QStringLiteral("Adaptive(Horizontal)");
-    tmpl.paperName = QStringLiteral("Adaptive");
-    tmpl.in_Top = tmpl.in_Bottom = tmpl.in_Left = tmpl.in_Right = margin;
-    zr::model::ZrPaperSize paper;
-    paper.Media = tmpl.paperName;
-    paper.Width = dw + 2 * margin;
-    paper.Height = dh + 2 * margin;
-    page.SetTemplate(tmpl);
-    page.SetPaperSize(paper);
-    page.SetScale(kMetresPerCm, kMetresPerCm);
-    page.SetScaleDenominator(kScaleDenominator);
-    page.SetPageRect(zr::model::D2DBox(margin, margin + dw, margin, margin + dh));
-    page.SetMapDataRect(range);
-    page.SetUnitName(QStringLiteral("m"));
-}
-
-} // namespace
-
 MapFixture BuildMapFixture(const QString& folder)
 {
     MapFixture m;
@@ -190,55 +164,23 @@ MapFixture BuildMapFixture(const QString& folder)
     m.interval = (m.zMax - m.zMin) / kLevels;
     m.base = m.zMin + m.interval / 2.0;
 
-    const zr::model::D2DBox range(kOriginX, kOriginX + (kSide - 1) * kCell, kOriginY,
-                                  kOriginY + (kSide - 1) * kCell);
-    auto page = std::make_unique<zr::model::ZrBasemap>();
-    page->SetFilePath(m.mapPath);
-    LayOutPage(*page, range);
-
-    auto image = std::make_unique<CmImage>();
-    if (!image->LoadImage(m.gridPath)) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(m.gridPath));
+    // The same map the samples carry, larger: written by the sample map's
+    // writer and saved by the map document.
+    zr::GridMapSpec spec;
+    spec.gridPath = m.gridPath;
+    spec.mapPath = m.mapPath;
+    spec.gridLayer = QStringLiteral("Field");
+    spec.scaleDenominator = kScaleDenominator;
+    spec.contourBase = m.base;
+    spec.contourInterval = m.interval;
+    spec.majorEvery = 5;
+    zr::GridMapResult made;
+    if (!zr::WriteGridContourMap(spec, &made, error)) {
+        std::fprintf(stderr, "map: %s\n", qPrintable(error));
         return m;
     }
-    auto grid = std::make_unique<zr::model::ZrGrid>();
-    grid->name = QStringLiteral("Field");
-    grid->SetViewName(zr::model::kViewData);
-    grid->SetImage(std::move(image));
-    grid->SetGridPath(m.gridPath);
-    grid->SetDataExtent(range);
-
-    auto contour = std::make_unique<zr::items::CContour>();
-    contour->name = QStringLiteral("Contour_Field");
-    contour->SetViewName(zr::model::kViewData);
-    contour->GridName = m.gridPath;
-    contour->LevelMethod = 0;
-    contour->MinimumLevel = m.base;
-    contour->MaximumLevel = m.zMax;
-    contour->ContourInterval = m.interval;
-    contour->MajorContours = 5;
-    contour->ColorModeLine = 1;
-    contour->Polygon = false;
-    if (!contour->BuildContour()) {
-        std::fprintf(stderr, "contour build failed\n");
-        return m;
-    }
-    m.contourLines = contour->GetCurveCount();
-    for (int i = 0; i < contour->GetCurveCount(); ++i)
-        for (const auto& part : contour->GetCurve(i)->parts)
-            m.contourVertices += part->GetCount();
-
-    page->AddGroup(std::move(grid));
-    page->AddGroupToView(QStringLiteral("Contour_Field"), std::move(contour), true);
-    page->ViewVisible(zr::model::kViewData) = true;
-
-    zr::CMapDoc doc;
-    doc.OnNewDocument();
-    doc.SetBasemap(std::move(page));
-    if (!doc.OnSaveDocument(m.mapPath)) {
-        std::fprintf(stderr, "map save failed: %s\n", qPrintable(doc.LastError()));
-        return m;
-    }
+    m.contourLines = made.contourLines;
+    m.contourVertices = made.contourVertices;
     m.ok = true;
     return m;
 }
@@ -467,8 +409,11 @@ int main(int argc, char** argv)
 
     const double saveRatio = wanted('f') ? SaveVsFsync(map) : -1.0;
 
-    const bool viewParts = wanted('a') || wanted('b') || wanted('c') || wanted('d');
-    const ViewResults view = viewParts ? RunViewParts(map) : ViewResults();
+    QString viewParts;
+    for (char part : {'a', 'b', 'c', 'd'})
+        if (wanted(part))
+            viewParts += QLatin1Char(part);
+    const ViewResults view = viewParts.isEmpty() ? ViewResults() : RunViewParts(map, viewParts);
     const double gmtSeconds = wanted('a') ? GmtDrawSeconds(map, 3) : -1.0;
     if (gmtSeconds > 0)
         std::printf("(a) gmt: grid and %d levels into a PNG in %.2f s\n", kLevels, gmtSeconds);

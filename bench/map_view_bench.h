@@ -64,7 +64,8 @@ double ContourBuildVsGdal(const QString& folder);
 // (f) saving the map against writing its bytes with fwrite and fsync.
 double SaveVsFsync(const MapFixture& map);
 
-// The view parts (a) to (d), in one window.
+// The view parts (a) to (d), in one window; `parts` names those to run
+// ("abcd"; opening the map always comes first).
 struct ViewResults {
     double firstFrameSeconds = -1.0;
     double panFrameMs = -1.0;
@@ -72,6 +73,6 @@ struct ViewResults {
     double zoomRenderMs = -1.0;
     double cancelMs = -1.0;
 };
-ViewResults RunViewParts(const MapFixture& map);
+ViewResults RunViewParts(const MapFixture& map, const QString& parts);
 
 } // namespace mapbench

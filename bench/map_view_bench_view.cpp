@@ -105,10 +105,11 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-ViewResults RunViewParts(const MapFixture& map)
+ViewResults RunViewParts(const MapFixture& map, const QString& parts)
 {
     ViewResults r;
-    constexpr int kTimeoutMs = 120000;
+    constexpr int kTimeoutMs = 60000;
+    const auto wanted = [&parts](char part) { return parts.contains(QLatin1Char(part)); };
 
     // The saved map opens at the whole page: fit it once and save that.
     {
@@ -140,6 +141,12 @@ ViewResults RunViewParts(const MapFixture& map)
     view.WaitForIdle(kTimeoutMs);
     std::printf("(a) open to first frame: %.3f s (that render %.1f ms)\n", best, view.LastRenderMs());
     const double fullRenderMs = view.LastRenderMs();
+    // For a look at what was drawn.
+    if (const QString frame = qEnvironmentVariable("MAP_VIEW_BENCH_FRAME"); !frame.isEmpty())
+        view.CachedImage().save(frame);
+
+    if (!wanted('a'))
+        r.firstFrameSeconds = -1.0;
 
     // (b) One frame of a pan drag: the move and the paint it asks for,
     // against a bare drawImage of the same image in the same widget.
@@ -168,7 +175,7 @@ ViewResults RunViewParts(const MapFixture& map)
         return total / kFrames * 1e3;
     };
     double panMs = 1e300, blitMs = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; wanted('b') && run < 3; ++run) {
         panMs = std::min(panMs, dragFrames(nullptr));
         BlitFilter filter;
         filter.image = view.CachedImage();
@@ -176,27 +183,32 @@ ViewResults RunViewParts(const MapFixture& map)
         blitMs = std::min(blitMs, dragFrames(&filter));
         viewport->removeEventFilter(&filter);
     }
-    r.panFrameMs = panMs;
-    r.blitMs = blitMs;
-    std::printf("(b) pan drag frame %.3f ms, bare drawImage %.3f ms\n", panMs, blitMs);
+    if (wanted('b')) {
+        r.panFrameMs = panMs;
+        r.blitMs = blitMs;
+        std::printf("(b) pan drag frame %.3f ms, bare drawImage %.3f ms\n", panMs, blitMs);
+    }
 
     // From here on every render runs in the background.
     zr::CDlgMapView::SetInlineRenderLimitMs(-1.0);
 
     // (c) x4 about the centre: the time until the new frame is shown.
     std::vector<double> zooms;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; wanted('c') && run < 3; ++run) {
         view.FullPage();
         view.WaitForIdle(kTimeoutMs);
         const int count = view.RenderCount();
         const auto t0 = Clock::now();
         view.ApplyNavigation(0, 0, 4.0, zr::model::MapNavigationKind::Zoom);
-        if (!WaitForFrame(view, count + 1, kTimeoutMs))
-            return r;
+        if (!WaitForFrame(view, count + 1, kTimeoutMs)) {
+            std::printf("(c) no frame came after the zoom\n");
+            break;
+        }
         zooms.push_back(SecondsSince(t0) * 1e3);
         std::printf("(c) x4 zoom: frame after %.1f ms (its render %.1f ms)\n", zooms.back(), view.LastRenderMs());
     }
-    r.zoomRenderMs = *std::min_element(zooms.begin(), zooms.end());
+    if (!zooms.empty())
+        r.zoomRenderMs = *std::min_element(zooms.begin(), zooms.end());
 
     // (d) A full render under way, then a pan: the time until that render
     // has stopped (an edit scope waits for it to stop).
@@ -204,7 +216,7 @@ ViewResults RunViewParts(const MapFixture& map)
     view.WaitForIdle(kTimeoutMs);
     std::vector<double> cancels;
     const double settleMs = std::clamp(fullRenderMs / 4.0, 2.0, 40.0);
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; wanted('d') && run < 7; ++run) {
         const int count = view.RenderCount();
         view.RefreshView(true);
         QElapsedTimer settle;
@@ -221,6 +233,8 @@ ViewResults RunViewParts(const MapFixture& map)
         scope.reset();
         view.WaitForIdle(kTimeoutMs);
     }
+    if (cancels.empty())
+        return r;
     r.cancelMs = Median(cancels);
     std::printf("(d) stop of a running full render (%.0f ms in): median %.2f ms of %zu\n", settleMs, r.cancelMs,
                 cancels.size());
