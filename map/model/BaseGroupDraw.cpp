@@ -43,16 +43,18 @@ bool GroupAnchorIn(double x, double y, const D2DBox& v)
 
 // The candidate test: the cached box when there is one; points and
 // annotations whose box is still empty (half size 0, text not yet measured)
-// by their anchor.
-bool GroupIsCandidate(D2PointFeature& p, const D2DBox& v)
+// by their anchor. A background drawing reads the boxes PrepareDrawCaches
+// left (prepared) instead of recomputing them into the features.
+bool GroupIsCandidate(D2PointFeature& p, const D2DBox& v, bool prepared = false)
 {
     if (p.halfSize <= 0.0f)
         return GroupAnchorIn(p.x, p.y, v);
-    return GroupBoxMeets(*p.GetBoundRect(), v);
+    return GroupBoxMeets(prepared ? p.CachedBoundRect() : *p.GetBoundRect(), v);
 }
 
-bool GroupIsCandidate(D2AnnoteFeature& a, const D2DBox& v)
+bool GroupIsCandidate(D2AnnoteFeature& a, const D2DBox& v, bool prepared = false)
 {
+    (void)prepared;
     const D2DBox& box = a.CachedBoundRect();
     if (box.IsEmpty())
         return GroupAnchorIn(a.x, a.y, v);
@@ -60,10 +62,19 @@ bool GroupIsCandidate(D2AnnoteFeature& a, const D2DBox& v)
 }
 
 template <class T>
-bool GroupIsCandidate(T& f, const D2DBox& v)
+bool GroupIsCandidate(T& f, const D2DBox& v, bool prepared = false)
 {
-    const D2DBox* box = f.GetBoundRect();
+    const D2DBox* box = prepared ? &f.CachedBoundRect() : f.GetBoundRect();
     return box && !box->IsEmpty() && GroupBoxMeets(*box, v);
+}
+
+// The flag is written only when it changes, so that a background drawing
+// of a prepared group writes nothing.
+template <class T>
+void GroupSetPageUnits(T& f, bool pageUnits)
+{
+    if (f.pageUnits != pageUnits)
+        f.pageUnits = pageUnits;
 }
 
 // The painter state the renderers may change (pen, brush, hints, font) is
@@ -112,22 +123,25 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
         return true; // no known coordinates: nothing can be placed
     }
 
-    SetGlobalProgressTitle(QStringLiteral("Draw %1 Layer...").arg(GetName()));
+    if (!DrawsInBackground(ctx))
+        DrawProgressTitle(ctx, QStringLiteral("Draw %1 Layer...").arg(GetName()));
+    const bool prepared = DrawsInBackground(ctx);
     const qint64 total = static_cast<qint64>(m_points.size()) + static_cast<qint64>(m_curves.size())
                          + static_cast<qint64>(m_polygons.size()) + static_cast<qint64>(m_annotes.size());
-    StepGlobalProgress(0, total);
+    if (!DrawProgressStep(ctx, 0, total))
+        return false;
     qint64 n = 0;
     const auto step = [&](int every) {
         ++n;
-        return n % every != 0 || StepGlobalProgress(n, total);
+        return n % every != 0 || DrawProgressStep(ctx, n, total);
     };
 
     GroupPainterGuard guard(g);
     for (auto& p : m_polygons) {
         if (!step(kGroupDrawEveryCurve))
             return false;
-        if (p && GroupIsCandidate(*p, v)) {
-            p->pageUnits = pageUnits;
+        if (p && GroupIsCandidate(*p, v, prepared)) {
+            GroupSetPageUnits(*p, pageUnits);
             p->DrawGdiPlus(g, ctx, alpha);
         }
     }
@@ -150,24 +164,24 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
         if (!step(kGroupDrawEveryCurve))
             return false;
         D2CurveFeature* c = m_curves[i].get();
-        if (c && i % thin == 0 && GroupIsCandidate(*c, v)) {
-            c->pageUnits = pageUnits;
+        if (c && i % thin == 0 && GroupIsCandidate(*c, v, prepared)) {
+            GroupSetPageUnits(*c, pageUnits);
             c->DrawGdiPlus(g, ctx, alpha);
         }
     }
     for (auto& a : m_annotes) {
         if (!step(kGroupDrawEveryPoint))
             return false;
-        if (a && GroupIsCandidate(*a, v)) {
-            a->pageUnits = pageUnits;
+        if (a && GroupIsCandidate(*a, v, prepared)) {
+            GroupSetPageUnits(*a, pageUnits);
             a->DrawGdiPlus(g, ctx, alpha);
         }
     }
     for (auto& p : m_points) {
         if (!step(kGroupDrawEveryPoint))
             return false;
-        if (p && GroupIsCandidate(*p, v)) {
-            p->pageUnits = pageUnits;
+        if (p && GroupIsCandidate(*p, v, prepared)) {
+            GroupSetPageUnits(*p, pageUnits);
             p->DrawGdiPlus(g, ctx, alpha);
         }
     }
@@ -237,6 +251,29 @@ bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
     DrawGdiPlus(dc, ctx, m_opacity);
     // A cancel inside a masked group does not stop the page.
     return true;
+}
+
+void CBaseGroup::PrepareDrawCaches()
+{
+    GetMapExtent();
+    D2DBox data;
+    GetDataExtent(&data);
+    const bool known = m_coordKind == kCoordPageUnits || m_coordKind == kCoordData;
+    const bool pageUnits = m_coordKind == kCoordPageUnits;
+    const auto prepare = [&](auto& list) {
+        for (auto& f : list) {
+            if (!f)
+                continue;
+            if (known)
+                GroupSetPageUnits(*f, pageUnits);
+            f->GetBoundRect();
+        }
+    };
+    prepare(m_polygons);
+    prepare(m_curves);
+    prepare(m_annotes);
+    prepare(m_points);
+    PrepareForDraw();
 }
 
 FEATURE* CBaseGroup::PickFeature(QPoint point, const ZrRect& client, QPainter* dc, MapDrawContext* ctx)

@@ -329,13 +329,14 @@ double CBaseGroup::GetTotalPolygonArea() const
 
 D2DBox* CBaseGroup::GetDataExtent(D2DBox* out)
 {
-    m_dataExtent.SetEmpty();
-    GroupUnionBoxes(m_points, m_dataExtent);
-    GroupUnionBoxes(m_curves, m_dataExtent);
-    GroupUnionBoxes(m_polygons, m_dataExtent);
-    GroupUnionBoxes(m_annotes, m_dataExtent);
-    if (m_dataExtent.IsEmpty() && m_owner)
-        m_dataExtent = OwnerMapDataRect(m_owner);
+    D2DBox box;
+    GroupUnionBoxes(m_points, box);
+    GroupUnionBoxes(m_curves, box);
+    GroupUnionBoxes(m_polygons, box);
+    GroupUnionBoxes(m_annotes, box);
+    if (box.IsEmpty() && m_owner)
+        box = OwnerMapDataRect(m_owner);
+    StoreBoxIfChanged(m_dataExtent, box);
     if (out)
         *out = m_dataExtent;
     return out;
@@ -354,20 +355,21 @@ D2DBox* CBaseGroup::GetMapExtent()
         if (data.IsEmpty()) {
             // Nothing to place: transforming the sentinels would give a huge
             // but non-empty box.
-            pageExtent.SetEmpty();
+            StoreBoxIfChanged(pageExtent, D2DBox());
             return &pageExtent;
         }
         const D2DPoint p1 = ctx->MapToPage(D2DPoint(data.xmin, data.ymin));
         const D2DPoint p2 = ctx->MapToPage(D2DPoint(data.xmax, data.ymax));
-        pageExtent = D2DBox(p1.x, p2.x, p2.y, p1.y);
+        StoreBoxIfChanged(pageExtent, D2DBox(p1.x, p2.x, p2.y, p1.y));
     } else if (m_coordKind == kCoordPageUnits) {
-        pageExtent.SetEmpty();
-        GroupUnionBoxes(m_points, pageExtent);
-        GroupUnionBoxes(m_curves, pageExtent);
-        GroupUnionBoxes(m_polygons, pageExtent);
-        GroupUnionBoxes(m_annotes, pageExtent);
-        if (pageExtent.IsEmpty() && m_owner)
-            pageExtent = OwnerPageRect(m_owner);
+        D2DBox box;
+        GroupUnionBoxes(m_points, box);
+        GroupUnionBoxes(m_curves, box);
+        GroupUnionBoxes(m_polygons, box);
+        GroupUnionBoxes(m_annotes, box);
+        if (box.IsEmpty() && m_owner)
+            box = OwnerPageRect(m_owner);
+        StoreBoxIfChanged(pageExtent, box);
     }
     return &pageExtent;
 }

@@ -91,6 +91,13 @@ public:
     // to the mask and draws through DrawGdiPlus with the group's opacity.
     // False asks the page to stop drawing (cancelled, unmasked groups only).
     virtual bool DrawClipped(QPainter* dc, MapDrawContext* ctx);
+    // Brings every cache the drawing reads up to date (the page extent, the
+    // features' boxes and page-units flags), then PrepareForDraw. Called on
+    // the user-interface thread after a change, so that a background drawing
+    // (a context with feedback) reads them without writing.
+    void PrepareDrawCaches();
+    // The group's own caches (a layer's frame outline, ...); nothing here.
+    virtual void PrepareForDraw() {}
 
     // ---- moving, scaling, snapping (BaseGroupEdit.cpp) ----
     // Does nothing unless force is true or the group is movable.

@@ -586,7 +586,7 @@ void D2PointFeature::Scale(const double* factor, int handle)
 D2DBox* D2PointFeature::GetBoundRect()
 {
     const double h = halfSize;
-    m_box = D2DBox(x - h, x + h, y - h, y + h);
+    StoreBoxIfChanged(m_box, D2DBox(x - h, x + h, y - h, y + h));
     return &m_box;
 }
 
@@ -705,7 +705,7 @@ void D2CurveFeature::Scale(const double* factor, int handle)
 
 D2DBox* D2CurveFeature::GetBoundRect()
 {
-    m_box = FeaturePartsBox(parts);
+    StoreBoxIfChanged(m_box, FeaturePartsBox(parts));
     return &m_box;
 }
 
@@ -861,7 +861,7 @@ void D2PolygonFeature::Scale(const double* factor, int handle)
 
 D2DBox* D2PolygonFeature::GetBoundRect()
 {
-    m_box = FeaturePartsBox(rings);
+    StoreBoxIfChanged(m_box, FeaturePartsBox(rings));
     return &m_box;
 }
 

@@ -675,7 +675,10 @@ D2DBox AnnoteBoxFromDevice(const MapDrawContext* ctx, bool pageUnits, const QPoi
 void D2AnnoteFeature::DrawAnnoteText(QPainter* p, MapDrawContext* ctx, int px, bool smooth, const QColor& paint,
                                      bool keepBox)
 {
-    font.height = -px;
+    // Written only when it changes: a background drawing of a prepared page
+    // at an unchanged zoom leaves the feature as it was.
+    if (font.height != -px)
+        font.height = -px;
     const QFont qf = render_detail::AnnoteFont(font);
     const QPoint at = ctx->ToDevice(D2DPoint(x, y), pageUnits);
     int box[2] = {0, 0};
@@ -690,8 +693,11 @@ void D2AnnoteFeature::DrawAnnoteText(QPainter* p, MapDrawContext* ctx, int px, b
         p->setRenderHint(QPainter::TextAntialiasing, smooth);
         PaintAnnoteText(p, qf, m_text, paint, origin[0] + dx, origin[1] + dy, font.escapement);
     }
-    if (!keepBox)
-        SetBoundRect(AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s));
+    if (!keepBox) {
+        const D2DBox measured = AnnoteBoxFromDevice(ctx, pageUnits, QPoint(box[0] + dx, box[1] + dy), s);
+        if (!SameBox(CachedBoundRect(), measured))
+            SetBoundRect(measured);
+    }
 }
 
 bool D2AnnoteFeature::DrawGdi(QPainter* dc, MapDrawContext* ctx)

@@ -52,6 +52,18 @@ struct D2DBox {
     void Intersect(const D2DBox& other);
 };
 
+// Stores box into a cache only when it differs, so that recomputing an
+// unchanged cache writes nothing (a drawing thread may be reading it).
+inline bool SameBox(const D2DBox& a, const D2DBox& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+inline void StoreBoxIfChanged(D2DBox& cache, const D2DBox& box)
+{
+    if (!SameBox(cache, box))
+        cache = box;
+}
+
 // Frees a vertex as the kind it was made as, whatever the polyline's has-Z
 // flag says: a plain vertex added to a has-Z polyline is never read or freed
 // as a four-value one. A pooled vertex lives in one of its polyline's vertex

@@ -228,4 +228,18 @@ ZrRect MapDrawContext::GetMapRectOnDevice() const
     return r;
 }
 
+bool DrawProgressStep(const MapDrawContext* ctx, qint64 step, qint64 total)
+{
+    if (ctx && ctx->GetFeedback())
+        return ctx->GetFeedback()->Step(step, total);
+    return StepGlobalProgress(step, total);
+}
+
+void DrawProgressTitle(const MapDrawContext* ctx, const QString& title)
+{
+    if (ctx && ctx->GetFeedback())
+        return;
+    SetGlobalProgressTitle(title);
+}
+
 } // namespace zr::model

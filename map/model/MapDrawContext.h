@@ -4,6 +4,7 @@
 // device pixels (y down). One per page; the views attach their painter and
 // move the zoom and origin; every renderer converts through it.
 #include "Geometry.h"
+#include "MapProgress.h"
 
 #include <QColor>
 #include <QPoint>
@@ -48,6 +49,13 @@ public:
     // Keeps the painter; null detaches. Does not re-measure the resolution.
     void AttachDC(QPainter* painter);
     QPainter* GetDC() const { return m_painter; }
+    // A drawing with feedback reports its progress there and stops when it is
+    // cancelled; it also touches none of the page's lazy caches (they were
+    // brought up to date by ZrBasemap::PrepareForDraw), so it may run off the
+    // user-interface thread. Without feedback the global display is used.
+    void SetFeedback(MapRenderFeedback* feedback) { m_feedback = feedback; }
+    MapRenderFeedback* GetFeedback() const { return m_feedback; }
+
     // Reads the logical resolution of the painter's device (or of a device
     // given directly, for measuring without drawing). A device that reports
     // 0 dots per inch leaves the pixels per centimetre at 0.
@@ -123,6 +131,7 @@ private:
     void EnsureMeasured() const;
 
     QPainter* m_painter = nullptr;
+    MapRenderFeedback* m_feedback = nullptr;
     double m_zoom = 1.0;
     double* m_scaleX = nullptr;
     double* m_scaleY = nullptr;
@@ -133,5 +142,17 @@ private:
     D2DBox* m_mapRect = nullptr;
     D2DBox* m_pageRect = nullptr;
 };
+
+// Progress of a drawing: to the context's feedback when it has one, else to
+// the global display. False when the drawing should stop.
+bool DrawProgressStep(const MapDrawContext* ctx, qint64 step, qint64 total);
+void DrawProgressTitle(const MapDrawContext* ctx, const QString& title);
+// True when the context's feedback was cancelled (never for the global display).
+inline bool DrawCancelled(const MapDrawContext* ctx)
+{
+    return ctx && ctx->GetFeedback() && ctx->GetFeedback()->IsCancelled();
+}
+// True for a drawing that must leave the page's caches alone.
+inline bool DrawsInBackground(const MapDrawContext* ctx) { return ctx && ctx->GetFeedback(); }
 
 } // namespace zr::model

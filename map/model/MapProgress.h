@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace zr::model {
 
 class ProgressSink {
@@ -35,6 +37,30 @@ bool StepGlobalProgress(qint64 step, qint64 total);
 bool GlobalProgressCancelled();
 void EndGlobalProgress();
 void SetGlobalProgressTitle(const QString& title);
+
+// Progress and cancel of one drawing that runs away from the global display:
+// a background render gives one to its own copy of the page's draw context.
+// Cancel may be called from any thread; the drawing thread polls it at its
+// progress points and stops there.
+class MapRenderFeedback {
+public:
+    void Cancel() { m_cancel.store(true, std::memory_order_relaxed); }
+    bool IsCancelled() const { return m_cancel.load(std::memory_order_relaxed); }
+    // Records the step; false once cancelled.
+    bool Step(qint64 step, qint64 total)
+    {
+        m_step.store(step, std::memory_order_relaxed);
+        m_total.store(total, std::memory_order_relaxed);
+        return !IsCancelled();
+    }
+    qint64 StepReached() const { return m_step.load(std::memory_order_relaxed); }
+    qint64 StepTotal() const { return m_total.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_cancel{false};
+    std::atomic<qint64> m_step{0};
+    std::atomic<qint64> m_total{0};
+};
 
 // Ends the display when it goes out of scope, also on an exception.
 class ScopedGlobalProgress {

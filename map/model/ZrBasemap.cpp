@@ -11,6 +11,7 @@
 #include "platform/paths/ZrPath.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zr::model {
 
@@ -131,22 +132,52 @@ void ZrBasemap::RebuildLayerTree(bool redraw)
 
 bool ZrBasemap::Draw(QPainter* painter, MapDrawContext* context)
 {
-    ScopedGlobalProgress progress(1000);
+    // A background drawing reports to its own feedback, never to the
+    // global display (which belongs to the user-interface thread).
+    const bool background = DrawsInBackground(context);
+    std::optional<ScopedGlobalProgress> progress;
+    if (!background)
+        progress.emplace(1000);
     const std::vector<CBaseGroup*> list = GroupsInDrawOrder();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         CBaseGroup* g = *it;
         if (g->GetName() == m_currentGroupName)
             continue;
-        if (!ViewVisible(g->GetViewName()) || !g->visible)
+        const bool shown = background ? IsViewShown(g->GetViewName()) : ViewVisible(g->GetViewName());
+        if (!shown || !g->visible)
             continue;
-        if (!g->DrawClipped(painter, context))
+        if (DrawCancelled(context) || !g->DrawClipped(painter, context))
             return false;
     }
     // The current group stays on top, even while it or its view is hidden.
-    if (CBaseGroup* current = FindGroup(m_currentGroupName))
+    if (CBaseGroup* current = FindGroup(m_currentGroupName)) {
+        if (DrawCancelled(context))
+            return false;
         current->DrawClipped(painter, context);
-    StepGlobalProgress(100, 100);
+    }
+    if (DrawCancelled(context))
+        return false;
+    if (!DrawsInBackground(context))
+        StepGlobalProgress(100, 100);
     return true;
+}
+
+void ZrBasemap::PrepareForDraw()
+{
+    for (const auto& [key, g] : m_groups) {
+        if (!g)
+            continue;
+        // Looking a view up makes its entry (hidden) as drawing always did;
+        // done here so that drawing itself only reads the flags.
+        ViewVisible(g->GetViewName());
+        g->PrepareDrawCaches();
+    }
+}
+
+bool ZrBasemap::IsViewShown(const QString& view) const
+{
+    const auto it = m_viewVisible.find(view);
+    return it != m_viewVisible.end() && it->second;
 }
 
 bool ZrBasemap::CountsForFullExtent(const CBaseGroup& group) const

@@ -91,6 +91,11 @@ public:
     // Draws the groups from the highest draw order to 0, the current group
     // last. False when a group reports a cancel (drawing stops there).
     bool Draw(QPainter* painter, MapDrawContext* context);
+    // Brings the caches drawing reads up to date on this (the user-interface)
+    // thread: every group's PrepareDrawCaches. After it, and until the next
+    // change, a background drawing (a context with feedback) writes nothing
+    // of the page's but the display image of the grid layers it draws.
+    void PrepareForDraw();
 
     D2DBox* GetFullExtent(bool withPaper) override;
     D2DBox GetViewExtent(const QString& view) const;
@@ -106,6 +111,8 @@ public:
     bool IsViewMovable(const QString& view) { return m_viewMovable[view]; }
     const std::map<QString, bool>& ViewVisibleFlags() const { return m_viewVisible; }
     const std::map<QString, bool>& ViewMovableFlags() const { return m_viewMovable; }
+    // A view's visible flag, read without creating an entry.
+    bool IsViewShown(const QString& view) const;
     void OffsetView(const QString& view, double dx, double dy);
     bool RenameGroup(CBaseGroup* group, const QString& newName);
     bool RenameView(const QString& oldName, const QString& newName);

@@ -139,15 +139,15 @@ D2DBox* ZrGrid::GetMapExtent()
             return nullptr;
         if (m_dataExtent.IsEmpty()) {
             // Transforming the sentinels would give a huge box that is not empty.
-            pageExtent.SetEmpty();
+            StoreBoxIfChanged(pageExtent, D2DBox());
             return &pageExtent;
         }
         const D2DPoint low = ctx->MapToPage(D2DPoint(m_dataExtent.xmin, m_dataExtent.ymin));
         const D2DPoint high = ctx->MapToPage(D2DPoint(m_dataExtent.xmax, m_dataExtent.ymax));
         // Page y grows downwards: the map's lower edge is the page's ymax.
-        pageExtent = D2DBox(low.x, high.x, high.y, low.y);
+        StoreBoxIfChanged(pageExtent, D2DBox(low.x, high.x, high.y, low.y));
     } else if (GetCoordKind() == kCoordPageUnits) {
-        pageExtent = m_dataExtent;
+        StoreBoxIfChanged(pageExtent, m_dataExtent);
     }
     return &pageExtent;
 }
@@ -180,6 +180,23 @@ bool ZrGrid::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
     return DrawImage(g, ctx);
 }
 
+void ZrGrid::PrepareForDraw()
+{
+    if (!m_image)
+        return;
+    if (m_image->IsGrdImg() == 0) {
+        const double transparency = 1.0 - GetOpacity() / 255.0;
+        if (m_image->m_fTransparency != transparency)
+            m_image->m_fTransparency = transparency;
+        return;
+    }
+    if (GetCoordKind() == kCoordData && m_outline.size() < 3 && GetOwner()) {
+        ZrBase* page = GetOwner();
+        page->BuildDataOutline();
+        m_outline = page->GetDataOutline();
+    }
+}
+
 bool ZrGrid::DrawImage(QPainter* dc, MapDrawContext* ctx)
 {
     return drawImage(dc, ctx, false);
@@ -205,8 +222,11 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
     const bool hasMask = maskPolygons && maskPolygons->MakeRegion(ctx, mask);
     const bool hideInside = hasMask && maskPolygons->GetMode() != MaskPolygons::kShowInside;
 
-    if (!isGrid)
-        m_image->m_fTransparency = 1.0 - GetOpacity() / 255.0;
+    if (!isGrid) {
+        const double transparency = 1.0 - GetOpacity() / 255.0;
+        if (m_image->m_fTransparency != transparency)
+            m_image->m_fTransparency = transparency;
+    }
 
     // The mask alone: its inside, or for a hiding mask everything visible
     // but its inside. Grids without an outline use it too, so that a hiding
@@ -220,7 +240,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
         // Pictures are never clipped by the outline.
         clip = maskClip;
     } else if (kind == kCoordData || m_outline.size() > 2) {
-        if (!inOutline && m_outline.size() < 3 && GetOwner()) {
+        if (!inOutline && m_outline.size() < 3 && GetOwner() && !DrawsInBackground(ctx)) {
             // A plan grid takes the page's data outline once and keeps it.
             ZrBase* page = GetOwner();
             page->BuildDataOutline();
@@ -302,7 +322,10 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             if (zoomX <= kGridMaxShownNodePixels && zoomY <= kGridMaxShownNodePixels) {
                 const int width = static_cast<int>(std::ceil(dest.right - originX));
                 const int height = static_cast<int>(std::ceil(dest.bottom - originY));
-                if (m_image->CreateShowImage(nodeX, nodeY, width, height, 1) && m_image->GetShowImage())
+                // A cancelled background drawing stops before the display
+                // image is built and again before it is put on the device.
+                if (!DrawCancelled(ctx) && m_image->CreateShowImage(nodeX, nodeY, width, height, 1) &&
+                    m_image->GetShowImage() && !DrawCancelled(ctx))
                     m_image->TransparentDraw(*dc, QRectF(originX, originY, width, height));
             } else {
                 // Zoomed in so far that a display image from a node's corner
@@ -318,7 +341,7 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
                     return static_cast<int>(std::clamp(std::ceil(origin + k * zoom), double(low), double(high)));
                 };
                 dc->setOpacity(std::clamp(1.0 - m_image->m_fTransparency, 0.0, 1.0));
-                for (int r = nodeY; r <= lastY; ++r) {
+                for (int r = nodeY; r <= lastY && !DrawCancelled(ctx); ++r) {
                     const int y0 = edge(originY, zoomY, r - nodeY, dest.top, dest.bottom);
                     const int y1 = edge(originY, zoomY, r - nodeY + 1, dest.top, dest.bottom);
                     for (int c = nodeX; c <= lastX; ++c) {

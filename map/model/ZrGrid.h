@@ -65,6 +65,9 @@ public:
     // Draws through DrawImage; the opacity argument is not used (a picture
     // takes the group's opacity as its transparency).
     bool DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha) override;
+    // Takes the page's data outline when a plan grid has none yet and sets a
+    // picture's transparency: what the first drawing would otherwise write.
+    void PrepareForDraw() override;
     // Puts the raster on the device: the visible part of the image rectangle,
     // clipped by the mask and, for a grid image, by the outline (a plan grid
     // with no outline takes the page's data outline at its first drawing).

@@ -15,6 +15,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
+#include "map/view/MapRenderJob.h"
 
 #include <QImage>
 #include <QPoint>
@@ -38,7 +39,6 @@ class ZrBasemap;
 namespace zr {
 
 class CMapDoc;
-class MapRenderJobState;
 class MapEditScope;
 
 // What a drag with the left button does.
@@ -109,7 +109,8 @@ public:
     static constexpr int kCmdLayerCentred = 32996;
     static constexpr int kCmdFullPage = 32994;
     static constexpr int kCmdAllMapsFullPage = 33219;
-    static constexpr int kCmdPaperBorder = 16960; // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorder = 16960;        // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
     static constexpr int kCmdSetXYZoomScale = 2326;
 
     explicit CDlgMapView(QWidget* parent = nullptr);
@@ -122,6 +123,10 @@ public:
     // render.
     void OnInitialUpdate() override;
     void OnUpdate() override;
+    // Lets the document go: every render of its page is stopped and waited
+    // for. A window whose document is about to be deleted calls it first
+    // (deleting the view does the same).
+    void DetachDocument();
 
     // Repaints; with render the page is rendered anew first.
     void RefreshView(bool render);
@@ -230,6 +235,9 @@ public slots:
     void OnScopeAll() { SetScope(MapOperateScope::All); }
     void OnScopeOther() { SetScope(MapOperateScope::Other); }
 
+    // The worker's hand-back: takes the images of the finished jobs.
+    Q_INVOKABLE void OnJobsFinished();
+
 signals:
     // The read-out for the status bar.
     void cursorTextChanged(const QString& text);
@@ -245,70 +253,73 @@ private:
     friend class MapEditScope;
     friend class CDlgMapViewViewport;
 
-    struct ImageTransform {
-        double zoom = 1.0;
-        QPoint origin;
-        model::ZrRect client;
-        qreal dpr = 1.0;
-        bool valid = false;
-    };
+    model::MapDrawContext* Context() const;
+    bool IsGridWindowView() const;
+    bool IsNavigable() const;
 
     void PaintViewport(QPainter& painter, const QRect& exposed);
     void PaintOverlays(QPainter& painter);
+    void PaintRubber(QPainter& painter);
     // The mapping of the cached image onto the viewport for the current
     // transform and any gesture preview.
     QTransform ImageToViewport() const;
     QTransform PreviewTransform() const;
-    ImageTransform CurrentTransform() const;
+    MapImageTransform CurrentTransform() const;
 
     void BindDrawContext();
     void ScheduleRender();
+    void OnRenderKick();
     void StartRender();
     bool RenderInline();
+    // Cancels every job of this view; with wait, returns once none draws.
     void CancelRender(bool wait);
     void OnRenderFinished(const std::shared_ptr<MapRenderJobState>& state);
+    void AcceptImage(MapRenderJobState& state);
+    MapRenderRequest MakeRequest() const;
     bool CanRenderInline() const;
     bool RenderAllowed() const;
-    bool ImageCovers() const;
-    void DrawPaperBorder(QPainter& painter, const model::MapDrawContext& ctx) const;
+    bool HasPendingWork() const;
+    void OnViewportResized();
 
     // A committed change of this view's transform.
     void TransformCommitted();
-    void ApplyEffects(const std::vector<CDlgMapView*>& views,
-                      const std::vector<model::nav::NavigationEffect>& effects);
-    std::vector<CDlgMapView*> ScopeViews() const;
-    std::vector<model::nav::NavigationView> NavigationViews(const std::vector<CDlgMapView*>& views,
-                                                       std::vector<model::D2DBox>& extents) const;
+    std::vector<CDlgMapView*> ScopeViews();
+    static std::vector<model::nav::NavigationView> NavigationViews(const std::vector<CDlgMapView*>& views,
+                                                                   std::vector<model::D2DBox>& extents);
+    static void ApplyEffects(const std::vector<CDlgMapView*>& views,
+                             const std::vector<model::nav::NavigationEffect>& effects);
     std::optional<model::D2DBox> AlignRectFor(CDlgMapView* other) const;
-    const model::D2DBox* PageExtent(model::D2DBox& storage) const;
 
     void ApplyCursor();
     void UpdateCursorText(QPoint p);
-    void ReleasePointer();
     void OnScrollAction(QScrollBar* bar, int action);
     void OnThumbPressed();
     void OnThumbMoved();
     void OnThumbReleased();
-
-    // Edit scopes hold renders of a document off while they live.
-    static int& HoldCount(const CMapDoc* doc);
-    static void EndEditHold(const CMapDoc* doc);
 
     QWidget* m_viewport = nullptr;
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;
     QTimer* m_wheelTimer = nullptr;
     QTimer* m_renderKick = nullptr;
+    model::nav::ScrollBarsState m_scrollState;
+    bool m_settingBars = false;
 
     // Cached page image and the transform it was drawn at.
     QImage m_image;
-    ImageTransform m_imageTransform;
+    MapImageTransform m_imageTransform;
     bool m_renderDirty = true;
+    // Bumped by every change of what the page shows; an image of the current
+    // generation may be shifted for a pan instead of drawn anew.
+    quint64 m_pageGeneration = 1;
+    quint64 m_imageGeneration = 0;
     int m_renderCount = 0;
     double m_lastRenderMs = -1.0;
-    std::shared_ptr<MapRenderJobState> m_job; // the running job, if any
+    std::shared_ptr<MapRenderJobState> m_job;               // the job whose image is wanted
+    std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back
 
     bool m_bound = false;
+    model::MapDrawContext* m_boundContext = nullptr;
 
     // Modes.
     MapViewOperation m_operation = MapViewOperation::None;
@@ -326,11 +337,9 @@ private:
     QPoint m_current;
     bool m_wheelPreview = false;
     double m_pendingFactor = 1.0;
-    bool m_interactiveRunning = false;
     bool m_thumbDrag = false;
     QPoint m_thumbBefore; // (horizontal, vertical) positions at the press
     QPoint m_thumbNow;
-    bool m_settingBars = false;
 
     model::D2DPoint m_marker{-1.0, -1.0};
     std::vector<model::D2DPoint> m_picked;

@@ -1,0 +1,725 @@
+// The map view: renders only on change, in the background with cancel, and
+// moves the page exactly as the navigation arithmetic says for every gesture
+// and scope.
+#include "map/view/CDlgMapView.h"
+#include "map/view/CDlgSetXAndYScaling.h"
+#include "map/view/CMapDoc.h"
+#include "map/view/MapEditScope.h"
+
+#include "libs/raster/image/CmImage.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapNavigation.h"
+#include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+using namespace zr;
+using zr::model::CBaseGroup;
+using zr::model::D2DBox;
+using zr::model::D2DPoint;
+using zr::model::MapDrawContext;
+
+namespace map_view_tests {
+
+// A layer that fills its box blue; a slow one keeps drawing (reporting its
+// progress) until it is cancelled or a long time has passed.
+class ViewTestGroup : public CBaseGroup {
+public:
+    D2DBox box;
+    QColor colour = Qt::blue;
+    std::atomic<bool> slow{false};
+    std::atomic<bool> drawing{false};
+    std::atomic<int> draws{0};
+
+    D2DBox* GetDataExtent(D2DBox* out) override
+    {
+        if (out) {
+            *out = box;
+            return out;
+        }
+        return &box;
+    }
+
+    bool DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int) override
+    {
+        ++draws;
+        const QPoint a = ctx->MapToDevice(D2DPoint(box.xmin, box.ymax));
+        const QPoint b = ctx->MapToDevice(D2DPoint(box.xmax, box.ymin));
+        g->fillRect(QRect(a, b).normalized(), colour);
+        if (!slow)
+            return true;
+        drawing = true;
+        QElapsedTimer t;
+        t.start();
+        for (qint64 i = 0; t.elapsed() < 20000; ++i) {
+            if (!zr::model::DrawProgressStep(ctx, i, qint64(1) << 40)) {
+                drawing = false;
+                return false;
+            }
+            QThread::usleep(200);
+        }
+        drawing = false;
+        return true;
+    }
+};
+
+// Map (0..1000, 0..800) on the page rectangle (1..11, 1..9) cm: 100 map
+// units per centimetre.
+std::unique_ptr<ZrBasemap> MakeViewPage(ViewTestGroup** group)
+{
+    auto page = std::make_unique<ZrBasemap>();
+    page->SetUnitName(QStringLiteral("m"));
+    page->SetMapDataRect(D2DBox(0, 1000, 0, 800));
+    page->SetPageRect(D2DBox(1, 11, 1, 9));
+    page->SetScale(100, 100);
+    page->SetScaleDenominator(10000);
+    page->ViewVisible(QStringLiteral("Data")) = true;
+    auto g = std::make_unique<ViewTestGroup>();
+    g->name = QStringLiteral("Box");
+    g->SetViewName(QStringLiteral("Data"));
+    g->box = D2DBox(0, 1000, 0, 800);
+    *group = g.get();
+    page->AddGroup(std::move(g));
+    return page;
+}
+
+struct ViewHarness {
+    std::unique_ptr<CMapDoc> doc; // outlives the view, which may still draw its page
+    std::unique_ptr<CDlgMapView> view;
+    ViewTestGroup* group = nullptr;
+
+    MapDrawContext* dc() const { return doc->GetBasemap()->GetDrawContext(); }
+    QPoint origin() const { return dc()->GetDeviceOrigin(); }
+};
+
+std::unique_ptr<ViewHarness> MakeView(QSize size = QSize(420, 320), bool shown = true)
+{
+    auto h = std::make_unique<ViewHarness>();
+    h->doc = std::make_unique<CMapDoc>();
+    h->doc->OnNewDocument();
+    h->doc->SetBasemap(MakeViewPage(&h->group));
+    h->view = std::make_unique<CDlgMapView>();
+    h->view->SetDocument(h->doc.get());
+    h->view->resize(size);
+    if (shown) {
+        h->view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(h->view.get()));
+    }
+    h->view->OnInitialUpdate();
+    EXPECT_TRUE(h->view->WaitForIdle(10000));
+    h->doc->SetModifiedFlag(false);
+    return h;
+}
+
+void Drag(CDlgMapView& v, QPoint from, QPoint to)
+{
+    v.HandleMousePress(from, Qt::LeftButton);
+    v.HandleMouseMove((from + to) / 2, Qt::LeftButton);
+    v.HandleMouseMove(to, Qt::LeftButton);
+    v.HandleMouseRelease(to, Qt::LeftButton);
+}
+
+void SendWheel(QWidget* w, int delta)
+{
+    const QPointF at(w->width() / 3.0, w->height() / 4.0); // not the centre: the centre is the anchor
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+class MapView : public ::testing::Test {
+protected:
+    void SetUp() override { ZrUiScript::SetScripted(true); }
+    void TearDown() override
+    {
+        CDlgMapView::SetInlineRenderLimitMs(15.0);
+        ZrModalDialog::SetRunner({});
+        ZrUiScript::SetScripted(false);
+    }
+};
+
+TEST_F(MapView, OpeningRendersOnceAndRepaintsRenderNothing)
+{
+    auto h = MakeView();
+    EXPECT_EQ(h->view->RenderCount(), 1);
+    const QImage image = h->view->CachedImage();
+    ASSERT_FALSE(image.isNull());
+    // The page shows: the layer's blue lies under the page centre.
+    const QPoint centre = h->dc()->MapToDevice(D2DPoint(500, 400));
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::blue));
+
+    for (int i = 0; i < 3; ++i) {
+        h->view->Viewport()->repaint();
+        h->view->RefreshView(false);
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+    }
+    EXPECT_EQ(h->view->RenderCount(), 1);
+    EXPECT_FALSE(h->doc->IsModified());
+
+    // A change does render, once.
+    h->view->RefreshView(true);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_EQ(h->view->RenderCount(), 2);
+}
+
+TEST_F(MapView, GrowingTheWindowRendersShrinkingDoesNot)
+{
+    auto h = MakeView(QSize(300, 200));
+    h->view->resize(260, 180);
+    QApplication::processEvents();
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_EQ(h->view->RenderCount(), 1);
+    h->view->resize(500, 400);
+    QApplication::processEvents();
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_EQ(h->view->RenderCount(), 2);
+    EXPECT_GE(h->view->CachedImage().deviceIndependentSize().width(), h->view->Viewport()->width());
+}
+
+TEST_F(MapView, WheelBurstZoomsOnceAboutTheClientCentre)
+{
+    auto h = MakeView();
+    const double zoom = h->dc()->GetZoom();
+    const QPoint c = model::nav::ClientCentre(h->view->ClientRect());
+    const D2DPoint underCentre = h->dc()->DeviceToPage(c);
+    QSignalSpy committed(h->view.get(), &CDlgMapView::transformChanged);
+
+    for (int i = 0; i < 3; ++i)
+        SendWheel(h->view->Viewport(), 120);
+    // The preview is a mapping of the image: nothing moved, nothing rendered.
+    EXPECT_TRUE(h->view->WheelPreviewRunning());
+    EXPECT_DOUBLE_EQ(h->dc()->GetZoom(), zoom);
+    EXPECT_NEAR(h->view->PendingZoomFactor(), 1.728, 1e-12);
+    h->view->Viewport()->repaint();
+    EXPECT_EQ(h->view->RenderCount(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h->view->WheelPreviewRunning(); }, 5000));
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_NEAR(h->dc()->GetZoom() / zoom, 1.728, 1e-9);
+    const QPoint back = h->dc()->PageToDevice(underCentre);
+    EXPECT_LE(std::abs(back.x() - c.x()), 1);
+    EXPECT_LE(std::abs(back.y() - c.y()), 1);
+    EXPECT_EQ(h->view->RenderCount(), 2);
+    EXPECT_EQ(committed.count(), 1);
+    EXPECT_TRUE(h->doc->IsModified());
+}
+
+TEST_F(MapView, WheelForwardAndBackMarksModifiedWithoutMoving)
+{
+    auto h = MakeView();
+    const QPoint origin = h->origin();
+    const double zoom = h->dc()->GetZoom();
+    h->view->HandleWheel(120);
+    h->view->HandleWheel(-120);
+    h->view->FlushWheel();
+    EXPECT_NEAR(h->dc()->GetZoom(), zoom, zoom * 1e-12);
+    EXPECT_LE((h->origin() - origin).manhattanLength(), 1);
+    EXPECT_TRUE(h->doc->IsModified());
+}
+
+TEST_F(MapView, PanMovesTheWindowsOfTheScope)
+{
+    struct Case {
+        MapOperateScope scope;
+        bool currentMoves;
+        bool othersMove;
+    };
+    const Case cases[] = {
+        {MapOperateScope::Current, true, false},
+        {MapOperateScope::All, true, true},
+        {MapOperateScope::Other, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.scope));
+        auto a = MakeView();
+        auto b = MakeView(QSize(300, 240));
+        auto other = MakeView(QSize(360, 200));
+        auto hidden = MakeView(QSize(300, 200), false);
+        std::vector<ViewHarness*> all{a.get(), b.get(), other.get(), hidden.get()};
+        std::vector<QPoint> before;
+        for (ViewHarness* h : all)
+            before.push_back(h->origin());
+        const int rendersOfA = a->view->RenderCount();
+
+        a->view->SetScope(c.scope);
+        a->view->SetOperation(MapViewOperation::Pan);
+        Drag(*a->view, QPoint(100, 100), QPoint(130, 88));
+        for (ViewHarness* h : all)
+            ASSERT_TRUE(h->view->WaitForIdle(5000));
+
+        const QPoint moved(30, -12);
+        EXPECT_EQ(a->origin() - before[0], c.currentMoves ? moved : QPoint());
+        EXPECT_EQ(a->doc->IsModified(), c.currentMoves);
+        EXPECT_EQ(a->view->RenderCount(), rendersOfA + (c.currentMoves ? 1 : 0));
+        for (size_t i : {size_t(1), size_t(2)}) {
+            EXPECT_EQ(all[i]->origin() - before[i], c.othersMove ? moved : QPoint());
+            EXPECT_EQ(all[i]->doc->IsModified(), c.othersMove);
+        }
+        // A window that is not shown takes no part.
+        EXPECT_EQ(hidden->origin(), before[3]);
+        EXPECT_FALSE(hidden->doc->IsModified());
+    }
+}
+
+TEST_F(MapView, MarqueeEitherWayFitsTheSameAndATinyOneDoesNothing)
+{
+    struct Case {
+        QPoint from;
+        QPoint to;
+        bool fits;
+    };
+    const Case cases[] = {
+        {QPoint(40, 50), QPoint(200, 130), true},
+        {QPoint(200, 130), QPoint(40, 50), true},
+        {QPoint(200, 50), QPoint(40, 130), true},
+        {QPoint(40, 50), QPoint(200, 52), false}, // 2 pixels high
+        {QPoint(40, 50), QPoint(42, 130), false}, // 2 pixels wide
+    };
+    std::optional<std::pair<QPoint, double>> fitted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.x() * 1000 + c.to.y());
+        auto h = MakeView();
+        const QPoint origin = h->origin();
+        const double zoom = h->dc()->GetZoom();
+        h->view->SetOperation(MapViewOperation::MarqueeZoom);
+        Drag(*h->view, c.from, c.to);
+        if (!c.fits) {
+            EXPECT_EQ(h->origin(), origin);
+            EXPECT_EQ(h->dc()->GetZoom(), zoom);
+            EXPECT_FALSE(h->doc->IsModified());
+            continue;
+        }
+        EXPECT_TRUE(h->doc->IsModified());
+        EXPECT_GT(h->dc()->GetZoom(), zoom);
+        if (!fitted)
+            fitted = std::make_pair(h->origin(), h->dc()->GetZoom());
+        EXPECT_EQ(h->origin(), fitted->first);
+        EXPECT_DOUBLE_EQ(h->dc()->GetZoom(), fitted->second);
+        // The tool stays for the next drag.
+        EXPECT_EQ(h->view->Operation(), MapViewOperation::MarqueeZoom);
+    }
+}
+
+TEST_F(MapView, InteractiveZoomFollowsTheHorizontalDrag)
+{
+    struct Case {
+        int dx;
+        int dy;
+        double factor;
+    };
+    const Case cases[] = {{50, 0, 1.1025}, {-50, 0, 0.9025}, {0, 80, 1.0}, {74, -30, 1.1025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        auto h = MakeView();
+        const double zoom = h->dc()->GetZoom();
+        h->view->SetOperation(MapViewOperation::InteractiveZoom);
+        h->view->HandleMousePress(QPoint(150, 150), Qt::LeftButton);
+        h->view->HandleMouseMove(QPoint(150 + c.dx, 150 + c.dy), Qt::LeftButton);
+        EXPECT_NEAR(h->view->PendingZoomFactor(), c.factor, 1e-12);
+        EXPECT_EQ(h->dc()->GetZoom(), zoom); // only previewed
+        h->view->HandleMouseRelease(QPoint(150 + c.dx, 150 + c.dy), Qt::LeftButton);
+        EXPECT_NEAR(h->dc()->GetZoom() / zoom, c.factor, 1e-9);
+        EXPECT_EQ(h->view->PendingZoomFactor(), 1.0);
+        EXPECT_TRUE(h->doc->IsModified());
+    }
+}
+
+TEST_F(MapView, ZoomToolsZoomAboutTheCentreWhereverClicked)
+{
+    auto h = MakeView();
+    const QPoint c = model::nav::ClientCentre(h->view->ClientRect());
+    const D2DPoint underCentre = h->dc()->DeviceToPage(c);
+    const double zoom = h->dc()->GetZoom();
+    h->view->SetOperation(MapViewOperation::ZoomIn);
+    h->view->HandleMousePress(QPoint(3, 4), Qt::LeftButton);
+    h->view->HandleMouseRelease(QPoint(3, 4), Qt::LeftButton);
+    EXPECT_NEAR(h->dc()->GetZoom() / zoom, 1.2, 1e-12);
+    const QPoint back = h->dc()->PageToDevice(underCentre);
+    EXPECT_LE((back - c).manhattanLength(), 2);
+    h->view->SetOperation(MapViewOperation::ZoomOut);
+    h->view->HandleMousePress(QPoint(400, 300), Qt::LeftButton);
+    EXPECT_NEAR(h->dc()->GetZoom() / zoom, 1.0, 1e-12);
+}
+
+TEST_F(MapView, FullPageCentresTheNarrowSideAndScrollSizesCarryTheSlack)
+{
+    auto h = MakeView(QSize(700, 260));
+    h->view->FullPage();
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    const model::ZrRect client = h->view->ClientRect();
+    const D2DBox e = *h->doc->GetBasemap()->GetFullExtent(false);
+    const QPoint a = h->dc()->PageToDevice(D2DPoint(e.xmin, e.ymin));
+    const QPoint b = h->dc()->PageToDevice(D2DPoint(e.xmax, e.ymax));
+    // Height limits the fit: 5 pixels from the top, the sides balanced.
+    EXPECT_NEAR(a.y(), 5, 1);
+    EXPECT_NEAR(b.y(), client.Height() - 5, 2);
+    // The spare width is halved inside the 5-pixel inset: the page sits 5
+    // pixels left of the middle.
+    EXPECT_NEAR((client.right - b.x()) - (a.x() - client.left), 10, 2);
+    EXPECT_TRUE(h->doc->IsModified());
+
+    // The page lies inside the window: both bars off, 200 pixels of slack.
+    QScrollBar* hb = h->view->HorizontalBar();
+    QScrollBar* vb = h->view->VerticalBar();
+    EXPECT_FALSE(hb->isEnabled());
+    EXPECT_FALSE(vb->isEnabled());
+    EXPECT_EQ(hb->maximum(), 200);
+    EXPECT_EQ(vb->maximum(), 200);
+
+    // Zoomed in, the page overflows: the bars span the union exactly.
+    h->view->ApplyNavigation(0, 0, 4.0, model::MapNavigationKind::Zoom);
+    const QPoint a2 = h->dc()->PageToDevice(D2DPoint(e.xmin, e.ymin));
+    const QPoint b2 = h->dc()->PageToDevice(D2DPoint(e.xmax, e.ymax));
+    const int w = std::max(b2.x(), client.right) - std::min(a2.x(), client.left);
+    const int hh = std::max(b2.y(), client.bottom) - std::min(a2.y(), client.top);
+    EXPECT_TRUE(hb->isEnabled());
+    EXPECT_TRUE(vb->isEnabled());
+    EXPECT_EQ(hb->maximum(), w - client.Width());
+    EXPECT_EQ(vb->maximum(), hh - client.Height());
+    EXPECT_EQ(hb->value(), client.left - std::min(a2.x(), client.left));
+}
+
+TEST_F(MapView, ScrollBarStepsAndThumbPanThePage)
+{
+    auto h = MakeView();
+    h->view->ApplyNavigation(0, 0, 4.0, model::MapNavigationKind::Zoom);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    QScrollBar* hb = h->view->HorizontalBar();
+    ASSERT_TRUE(hb->isEnabled());
+    h->doc->SetModifiedFlag(false);
+
+    const QPoint origin = h->origin();
+    const int step = hb->singleStep();
+    hb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(h->origin() - origin, QPoint(-step, 0));
+    EXPECT_TRUE(h->doc->IsModified());
+
+    // The thumb only previews while it moves and pans on release, even
+    // when a render finishes meanwhile.
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    h->view->RefreshView(true);
+    const QPoint beforeThumb = h->origin();
+    const int renders = h->view->RenderCount();
+    hb->setSliderDown(true);
+    hb->setSliderPosition(hb->value() + 37);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_EQ(h->origin(), beforeThumb);
+    EXPECT_EQ(h->view->RenderCount(), renders + 1); // the refresh, not the thumb
+    hb->setSliderDown(false);
+    EXPECT_EQ(h->origin() - beforeThumb, QPoint(-37, 0));
+}
+
+TEST_F(MapView, EditWaitsForTheRunningRenderAndRendersOnceAfter)
+{
+    CDlgMapView::SetInlineRenderLimitMs(-1.0); // always in the background
+    auto h = MakeView();
+    const int renders = h->view->RenderCount();
+    h->group->slow = true;
+    h->view->RefreshView(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->group->drawing.load(); }, 10000));
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        MapEditScope scope(h->doc.get());
+        // The scope returned only once the drawing had stopped, long before
+        // the slow layer would have finished.
+        EXPECT_FALSE(h->group->drawing.load());
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(MapEditScope::IsEditing(h->doc.get()));
+        // While the scope lives no render starts.
+        h->view->RefreshView(true);
+        QTest::qWait(50);
+        EXPECT_FALSE(h->group->drawing.load());
+        h->group->slow = false;
+        h->group->colour = Qt::red;
+    }
+    EXPECT_FALSE(MapEditScope::IsEditing(h->doc.get()));
+    ASSERT_TRUE(h->view->WaitForIdle(10000));
+    // The cancelled image was never shown; the edit's was, once.
+    EXPECT_EQ(h->view->RenderCount(), renders + 1);
+    const QImage image = h->view->CachedImage();
+    const QPoint centre = h->dc()->MapToDevice(D2DPoint(500, 400));
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::red));
+}
+
+TEST_F(MapView, NavigationDuringABackgroundRenderConverges)
+{
+    CDlgMapView::SetInlineRenderLimitMs(-1.0);
+    auto h = MakeView();
+    h->group->slow = true;
+    h->view->RefreshView(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->group->drawing.load(); }, 10000));
+    const int renders = h->view->RenderCount();
+    h->group->slow = false;
+    // The new transform cancels the running job; only the new one is shown.
+    h->view->ApplyNavigation(25, 10, 1.0, model::MapNavigationKind::Pan);
+    ASSERT_TRUE(h->view->WaitForIdle(10000));
+    EXPECT_EQ(h->view->RenderCount(), renders + 1);
+    const QPoint centre = h->dc()->MapToDevice(D2DPoint(500, 400));
+    const QImage image = h->view->CachedImage();
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::blue));
+}
+
+TEST_F(MapView, ClosingTheViewDuringARenderStopsIt)
+{
+    CDlgMapView::SetInlineRenderLimitMs(-1.0);
+    auto h = MakeView();
+    h->group->slow = true;
+    h->view->RefreshView(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->group->drawing.load(); }, 10000));
+    QElapsedTimer timer;
+    timer.start();
+    h->view.reset();
+    EXPECT_FALSE(h->group->drawing.load());
+    EXPECT_LT(timer.elapsed(), 5000);
+    QApplication::processEvents(); // the cancelled job's hand-back finds no view
+}
+
+TEST_F(MapView, ANewPageOfTheDocumentIsBoundAndShown)
+{
+    auto h = MakeView();
+    ViewTestGroup* second = nullptr;
+    {
+        MapEditScope scope(h->doc.get());
+        h->doc->SetBasemap(MakeViewPage(&second));
+    }
+    second->colour = Qt::green;
+    h->view->RefreshView(true);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    MapDrawContext* dc = h->doc->GetBasemap()->GetDrawContext();
+    EXPECT_GT(dc->GetPixelsPerCmX(), 0.0);
+    const QImage image = h->view->CachedImage();
+    const QPoint centre = dc->MapToDevice(D2DPoint(500, 400));
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::green));
+}
+
+TEST_F(MapView, APanRenderKeepsWhatItShowsAndMatchesAFullRender)
+{
+    auto h = MakeView();
+    ZrBasemap* page = h->doc->GetBasemap();
+    {
+        MapEditScope scope(h->doc.get());
+        // Antialiased rings across the whole page, and a grid layer.
+        auto rings = std::make_unique<CBaseGroup>();
+        rings->name = QStringLiteral("Rings");
+        rings->SetViewName(QStringLiteral("Data"));
+        for (int k = 1; k <= 12; ++k) {
+            auto curve = std::make_unique<model::D2CurveFeature>();
+            auto part = std::make_unique<model::D2Polyline>();
+            for (int i = 0; i <= 90; ++i) {
+                const double a = i * 2.0 * M_PI / 90.0;
+                part->AddPoint(500 + 37.0 * k * std::cos(a), 400 + 31.0 * k * std::sin(a));
+            }
+            curve->AddPart(std::move(part));
+            curve->color = 0x2040C0;
+            rings->AddCurve(std::move(curve));
+        }
+        page->AddGroup(std::move(rings));
+        CGrdData grid;
+        grid.SetCols(37);
+        grid.SetRows(29);
+        grid.SetXCellSize(13.0);
+        grid.SetYCellSize(11.0);
+        grid.SetXllCorner(120.0);
+        grid.SetYllCorner(90.0);
+        grid.SetNodataValue(-99999.0);
+        std::vector<double> values(37 * 29);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = std::sin(double(i % 37) * 0.3) + std::cos(double(i / 37) * 0.2);
+        ASSERT_TRUE(grid.SetGrdData(std::move(values)));
+        auto image = std::make_unique<CmImage>();
+        image->SetGrid(std::move(grid));
+        image->SetColorTemplate({0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00});
+        auto layer = std::make_unique<model::ZrGrid>();
+        layer->name = QStringLiteral("Field");
+        layer->SetViewName(QStringLiteral("Data"));
+        layer->SetImage(std::move(image));
+        page->AddGroup(std::move(layer));
+    }
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    h->view->ApplyNavigation(0, 0, 2.3, model::MapNavigationKind::Zoom);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    for (const QPoint& d : {QPoint(37, -21), QPoint(-90, 55), QPoint(3, 0)}) {
+        SCOPED_TRACE(d.x());
+        h->view->ApplyNavigation(d.x(), d.y(), 1.0, model::MapNavigationKind::Pan);
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage panned = h->view->CachedImage();
+        h->view->RefreshView(true); // the same transform drawn from scratch
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage full = h->view->CachedImage();
+        ASSERT_EQ(panned.size(), full.size());
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differing += panned.pixel(x, y) != full.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(MapView, CursorReadOutNamesTheGridValueUnderThePointer)
+{
+    auto h = MakeView();
+    ZrBasemap* page = h->doc->GetBasemap();
+    // A 4 x 2 grid of 100-unit cells at the map's lower-left corner.
+    CGrdData grid;
+    grid.SetCols(4);
+    grid.SetRows(2);
+    grid.SetXCellSize(100.0);
+    grid.SetYCellSize(100.0);
+    grid.SetNodataValue(-99999.0);
+    std::vector<double> values(8);
+    std::iota(values.begin(), values.end(), 1.0);
+    ASSERT_TRUE(grid.SetGrdData(std::move(values)));
+    auto image = std::make_unique<CmImage>();
+    image->SetGrid(std::move(grid));
+    const CmImage* raw = image.get();
+    {
+        MapEditScope scope(h->doc.get());
+        auto layer = std::make_unique<model::ZrGrid>();
+        layer->name = QStringLiteral("Magnetic");
+        layer->SetViewName(QStringLiteral("Data"));
+        layer->SetImage(std::move(image));
+        page->AddGroup(std::move(layer));
+    }
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+
+    QSignalSpy texts(h->view.get(), &CDlgMapView::cursorTextChanged);
+    struct Case {
+        D2DPoint at;
+        bool onGrid;
+    };
+    for (const Case& c : {Case{D2DPoint(150, 50), true}, Case{D2DPoint(900, 700), false}}) {
+        const QPoint p = h->dc()->MapToDevice(c.at);
+        const D2DPoint m = h->dc()->DeviceToMap(p);
+        h->view->HandleMouseMove(p, Qt::NoButton);
+        ASSERT_FALSE(texts.isEmpty());
+        const QString text = texts.takeLast().at(0).toString();
+        const QString where = QString::asprintf("(%0.2f , %0.2f)m", m.x, m.y);
+        const double v = raw->GetGrdZFromXY_Distance(m.x, m.y);
+        if (c.onGrid) {
+            ASSERT_NE(v, CmImage::kNoValue);
+            EXPECT_EQ(text, where + QString::asprintf(" Magnetic z:%0.2f", v));
+        } else {
+            EXPECT_EQ(text, where + QStringLiteral(" *"));
+        }
+    }
+    // A grid window leaves the unit out.
+    h->doc->SetGridWindow(true);
+    const QPoint p = h->dc()->MapToDevice(D2DPoint(900, 700));
+    const D2DPoint m = h->dc()->DeviceToMap(p);
+    EXPECT_EQ(h->view->CursorText(p), QString::asprintf("(%0.2f , %0.2f) *", m.x, m.y));
+}
+
+TEST_F(MapView, CommittedNavigationMarksModifiedAndReportsTheTransform)
+{
+    const std::vector<std::pair<const char*, std::function<void(CDlgMapView&)>>> actions = {
+        {"pan", [](CDlgMapView& v) { v.SetOperation(MapViewOperation::Pan); Drag(v, {50, 50}, {80, 60}); }},
+        {"zoom in", [](CDlgMapView& v) { v.ZoomIn(); }},
+        {"wheel", [](CDlgMapView& v) { v.HandleWheel(120); v.FlushWheel(); }},
+        {"full page", [](CDlgMapView& v) { v.FullPage(); }},
+        {"command", [](CDlgMapView& v) { v.OnCommand(CDlgMapView::kCmdFullPage); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        auto h = MakeView();
+        QSignalSpy committed(h->view.get(), &CDlgMapView::transformChanged);
+        act(*h->view);
+        EXPECT_TRUE(h->doc->IsModified());
+        EXPECT_GE(committed.count(), 1);
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+    }
+}
+
+TEST_F(MapView, ToolCommandsToggleAndShowTheirCursor)
+{
+    auto h = MakeView();
+    CDlgMapView& v = *h->view;
+    EXPECT_EQ(v.CursorKey(), int(MapSelectMode::Cursor));
+    EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::CrossCursor);
+    struct Case {
+        int command;
+        MapViewOperation op;
+    };
+    for (const Case& c : {Case{CDlgMapView::kCmdPan, MapViewOperation::Pan},
+                          Case{CDlgMapView::kCmdZoomIn, MapViewOperation::ZoomIn},
+                          Case{CDlgMapView::kCmdMarqueeZoom, MapViewOperation::MarqueeZoom}}) {
+        ASSERT_TRUE(v.OnCommand(c.command));
+        EXPECT_EQ(v.Operation(), c.op);
+        ZrCommandState state;
+        ASSERT_TRUE(v.OnUpdateCommand(c.command, state));
+        EXPECT_TRUE(state.checked);
+        EXPECT_EQ(v.CursorKey(), int(c.op));
+        ASSERT_TRUE(v.OnCommand(c.command)); // the same tool again: none
+        EXPECT_EQ(v.Operation(), MapViewOperation::None);
+    }
+    v.OnCommand(CDlgMapView::kCmdPan);
+    EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::OpenHandCursor);
+    v.OnCommand(CDlgMapView::kCmdZoomIn);
+    EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::BitmapCursor);
+    // A pick mode returns the tools to idle.
+    v.SetPickMode(MapPickMode::Polyline);
+    EXPECT_EQ(v.Operation(), MapViewOperation::None);
+    EXPECT_EQ(v.CursorKey(), kMapCursorPointInput);
+
+    ZrCommandState all;
+    ASSERT_TRUE(v.OnUpdateCommand(CDlgMapView::kCmdAllMapsFullPage, all));
+    EXPECT_FALSE(all.enabled);
+    v.OnCommand(CDlgMapView::kCmdScopeAll);
+    ASSERT_TRUE(v.OnUpdateCommand(CDlgMapView::kCmdAllMapsFullPage, all));
+    EXPECT_TRUE(all.enabled);
+}
+
+TEST_F(MapView, SetXYZoomScaleShowsAndSetsTheScalesAndMarksModified)
+{
+    auto h = MakeView();
+    ZrBasemap* page = h->doc->GetBasemap();
+    page->SetScale(1000, 1000);
+    page->SetScaleDenominator(1000);
+    {
+        CDlgSetXAndYScaling dialog(page);
+        EXPECT_EQ(dialog.XEdit()->text(), QStringLiteral("1000"));
+        EXPECT_EQ(dialog.YEdit()->text(), QStringLiteral("1000"));
+        for (const char* bad : {"0", "", "-3", "abc"}) {
+            dialog.XEdit()->setText(QString::fromLatin1(bad));
+            EXPECT_FALSE(dialog.Check()) << bad;
+        }
+    }
+    EXPECT_EQ(CDlgSetXAndYScaling::FormatScale(2500.5), QStringLiteral("2500.5"));
+    EXPECT_EQ(CDlgSetXAndYScaling::FormatScale(0.000001), QStringLiteral("0.000001"));
+
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        auto& dialog = static_cast<CDlgSetXAndYScaling&>(d);
+        dialog.XEdit()->setText(QStringLiteral("2000"));
+        dialog.YEdit()->setText(QStringLiteral("3000"));
+        dialog.accept();
+        return dialog.result();
+    });
+    ASSERT_TRUE(h->view->OnCommand(CDlgMapView::kCmdSetXYZoomScale));
+    EXPECT_DOUBLE_EQ(page->GetScaleDenominator(), 2000);
+    EXPECT_DOUBLE_EQ(page->GetScaleX(), 2000);
+    EXPECT_DOUBLE_EQ(page->GetScaleY(), 3000);
+    EXPECT_TRUE(h->doc->IsModified());
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+}
+
+} // namespace map_view_tests
