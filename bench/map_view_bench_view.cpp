@@ -211,12 +211,14 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
         r.zoomRenderMs = *std::min_element(zooms.begin(), zooms.end());
 
     // (d) A full render under way, then a pan: the time until that render
-    // has stopped (an edit scope waits for it to stop).
+    // has stopped (an edit scope waits for it to stop). The pan comes at
+    // seven points spread over the render's length.
     view.FullPage();
     view.WaitForIdle(kTimeoutMs);
+    const double renderMs = std::max(view.LastRenderMs(), fullRenderMs);
     std::vector<double> cancels;
-    const double settleMs = std::clamp(fullRenderMs / 4.0, 2.0, 40.0);
     for (int run = 0; wanted('d') && run < 7; ++run) {
+        const double settleMs = renderMs * (run + 0.5) / 7.0;
         const int count = view.RenderCount();
         view.RefreshView(true);
         QElapsedTimer settle;
@@ -228,16 +230,19 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
         }
         const auto t0 = Clock::now();
         view.ApplyNavigation(run % 2 ? -7 : 7, 0, 1.0, zr::model::MapNavigationKind::Pan);
+        const double navigationMs = SecondsSince(t0) * 1e3;
         std::optional<zr::MapEditScope> scope(std::in_place, view.GetMapDoc());
         cancels.push_back(SecondsSince(t0) * 1e3);
         scope.reset();
+        std::printf("(d) pan %.0f ms into a %.0f ms render: stopped after %.2f ms (the pan call itself %.2f ms)\n",
+                    settleMs, renderMs, cancels.back(), navigationMs);
         view.WaitForIdle(kTimeoutMs);
     }
     if (cancels.empty())
         return r;
     r.cancelMs = Median(cancels);
-    std::printf("(d) stop of a running full render (%.0f ms in): median %.2f ms of %zu\n", settleMs, r.cancelMs,
-                cancels.size());
+    std::printf("(d) stop of a running full render: median %.2f ms, longest %.2f ms\n", r.cancelMs,
+                *std::max_element(cancels.begin(), cancels.end()));
     return r;
 }
 

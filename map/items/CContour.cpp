@@ -153,6 +153,16 @@ void ContourReadOutline(CArchive& ar, std::vector<D2DPoint>& out)
         ar >> p.x >> p.y;
 }
 
+// The lines draw antialiased: switching it on once for the whole layer keeps
+// every line from switching it on and back off, which under a clip path makes
+// the paint engine rasterise the clip again each time (a layer of 10^5 lines
+// would spend nearly all its drawing time on that).
+void ContourAntialiasBeforeClip(QPainter* dc)
+{
+    if (!dc->testRenderHint(QPainter::Antialiasing))
+        dc->setRenderHint(QPainter::Antialiasing, true);
+}
+
 void ConvertContourOutlineToPage(zr::model::CBaseGroup& clone, const zr::model::MapDrawContext& ctx)
 {
     auto& contour = static_cast<CContour&>(clone);
@@ -379,6 +389,7 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
         region.addRect(QRectF(-1e9, -1e9, 2e9, 2e9));
         mask->ApplyToRegion(ctx, region);
         dc->save();
+        ContourAntialiasBeforeClip(dc);
         dc->setClipPath(region, dc->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         DrawGdiPlus(dc, ctx, GetOpacity());
         dc->restore();
@@ -395,6 +406,7 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
             path.addPolygon(polygon);
             path.closeSubpath();
             dc->save();
+            ContourAntialiasBeforeClip(dc);
             dc->setClipPath(path, dc->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             const bool result = DrawGdiPlus(dc, ctx, GetOpacity());
             dc->restore();
