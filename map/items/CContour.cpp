@@ -3,6 +3,7 @@
 #include "map/items/ContourTracer.h"
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
+#include "map/model/ArchiveBlocks.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MaskPolygons.h"
 #include "map/model/ZrBase.h"
@@ -234,8 +235,9 @@ void CContour::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << QStringLiteral("MapContour_2.0.0");
         ar << static_cast<std::int32_t>(LabelCurves.size());
-        for (D2CurveFeature& curve : LabelCurves)
-            curve.SerializeVersion(ar, kLabelCurveFeatureVersion);
+        zr::model::WriteRecordsInBlocks(ar, LabelCurves.size(), [this](CArchive& part, std::size_t i) {
+            LabelCurves[i].SerializeVersion(part, kLabelCurveFeatureVersion);
+        });
         ar << static_cast<std::int32_t>(ClipOutline.size());
         for (const D2DPoint& p : ClipOutline)
             ar << p.x << p.y;
