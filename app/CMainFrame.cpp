@@ -619,6 +619,19 @@ void CMainFrame::SetPaneText(int pane, const QString& text)
         m_statusPanes[pane - 1]->setText(text);
 }
 
+void CMainFrame::SetPaneTip(int pane, const QString& tip)
+{
+    if (pane >= 1 && pane <= 3 && m_statusPanes[pane - 1])
+        m_statusPanes[pane - 1]->setToolTip(tip);
+}
+
+QString CMainFrame::PaneTip(int pane) const
+{
+    if (pane >= 1 && pane <= 3 && m_statusPanes[pane - 1])
+        return m_statusPanes[pane - 1]->toolTip();
+    return QString();
+}
+
 QString CMainFrame::PaneText(int pane) const
 {
     if (pane == 0)

@@ -106,6 +106,9 @@ public:
     // Position", 3 "Display Scale Bar".
     void SetPaneText(int pane, const QString& text);
     QString PaneText(int pane) const;
+    // The tooltip of panes 1 to 3 (the full text where the pane cuts it).
+    void SetPaneTip(int pane, const QString& tip);
+    QString PaneTip(int pane) const;
 
     // ---- Commands --------------------------------------------------------
     // Registers the handler of a command answered by the main frame; an
@@ -215,7 +218,8 @@ public:
     // Opens the project at `path`: false, with a message and no project
     // left open, when the file is missing, cannot be written or is damaged.
     bool OpenProjectFile(const QString& path);
-    // 33081: saves every document of the project and the project file.
+    // 33081: saves every document of the project and the project file;
+    // false when any of them could not be written.
     bool SaveProject();
     // 33077: writes the project into a new file chosen by the user.
     bool SaveProjectAs();
@@ -238,6 +242,9 @@ public:
     // installed by the subsystem of each document type (ZrProjectEntryType).
     // A document whose type has no opener stays listed in the project.
     void SetDocumentOpener(int type, std::function<bool(const QString&, int)> open);
+    // Opens a document through the opener of its type (`recoveryMode` as the
+    // opener takes it); false when there is none or it failed.
+    bool OpenDocumentOfType(int type, const QString& path, int recoveryMode);
     // The new-project dialog: false when cancelled, else the path and the
     // parameters. Without one, a file picker asks for the path.
     void SetNewProjectDialog(std::function<bool(QString&, zr::ZrProjectParams&)> dialog)
@@ -383,7 +390,9 @@ private:
     void RegisterOwnCommands();
     void RegisterProjectCommands();
     bool AskSaveBeforeClose();
-    void SaveProjectDocuments();
+    // Saves every project document; false (after telling the user which
+    // files failed) when any save failed.
+    bool SaveProjectDocuments();
     void StartProjectUi(const QString& title);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ForgetFrame(QObject* frame);

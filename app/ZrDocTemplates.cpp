@@ -2,7 +2,43 @@
 
 #include <QStringList>
 
+#include <map>
+
+#include "platform/ui/ZrDocument.h"
+
 namespace zr {
+
+namespace {
+
+std::map<ZrDocKind, ZrDocTemplates::FrameMaker>& DocTemplateFrameMakers()
+{
+    static std::map<ZrDocKind, ZrDocTemplates::FrameMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void ZrDocTemplates::SetFrameMaker(ZrDocKind kind, FrameMaker maker)
+{
+    if (maker)
+        DocTemplateFrameMakers()[kind] = std::move(maker);
+    else
+        DocTemplateFrameMakers().erase(kind);
+}
+
+bool ZrDocTemplates::HasFrameMaker(ZrDocKind kind)
+{
+    return DocTemplateFrameMakers().count(kind) != 0;
+}
+
+ZrChildFrame* ZrDocTemplates::CreateFrame(ZrDocKind kind, CMainFrame& main, std::unique_ptr<ZrDocument> document,
+                                          int frameKind)
+{
+    const auto it = DocTemplateFrameMakers().find(kind);
+    if (it == DocTemplateFrameMakers().end() || !document)
+        return nullptr;
+    return it->second(main, std::move(document), frameKind);
+}
 
 QString ZrDocTemplate::DocStringField(int index) const
 {

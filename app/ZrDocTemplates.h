@@ -3,11 +3,17 @@
 // fixed order: database, map, section map, 3-D map, geological model. They
 // share one document string (name, file filter and extension).
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/ZrChildFrame.h"
 
+class CMainFrame;
+
 namespace zr {
+
+class ZrDocument;
 
 struct ZrDocTemplate {
     ZrDocKind kind;
@@ -28,6 +34,18 @@ struct ZrDocTemplate {
 
 class ZrDocTemplates {
 public:
+    // Makes the window of a kind for a document it is given (`frameKind`
+    // tells the windows of one kind apart, e.g. kMapFrameMap and
+    // kMapFrameGrid); null when the document is not of the kind.
+    using FrameMaker = std::function<ZrChildFrame*(CMainFrame&, std::unique_ptr<ZrDocument>, int frameKind)>;
+    // The windows of a kind install their maker once per process.
+    static void SetFrameMaker(ZrDocKind kind, FrameMaker maker);
+    static bool HasFrameMaker(ZrDocKind kind);
+    // The window of `kind` for `document`, shown and activated; null
+    // without a maker or when the maker refused the document.
+    static ZrChildFrame* CreateFrame(ZrDocKind kind, CMainFrame& main, std::unique_ptr<ZrDocument> document,
+                                     int frameKind);
+
     // The shared document string of the five kinds.
     static QString SharedDocString();
 

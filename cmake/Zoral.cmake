@@ -11,10 +11,16 @@
 # ZR_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # (any undefined behaviour stops the test) and keeps only the platform and
 # library tests; ZR_FUZZ=ON (clang) instruments the libraries for libFuzzer.
+# ZR_TSAN=ON builds with ThreadSanitizer and keeps only the map view tests,
+# the ones whose code hands pages to background render threads.
 
 set(ZR_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-if(ZR_SANITIZE AND ZR_FUZZ)
-  message(FATAL_ERROR "ZR_SANITIZE and ZR_FUZZ need build folders of their own")
+if((ZR_SANITIZE AND ZR_FUZZ) OR (ZR_TSAN AND (ZR_SANITIZE OR ZR_FUZZ)))
+  message(FATAL_ERROR "ZR_SANITIZE, ZR_TSAN and ZR_FUZZ need build folders of their own")
+endif()
+if(ZR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 if(ZR_SANITIZE)
   add_compile_options(${ZR_SANITIZE_FLAGS})
@@ -75,6 +81,9 @@ function(zr_test)
   if(ZR_SANITIZE AND NOT _rel MATCHES "^tests/(platform|libs)(/|$)")
     return()
   endif()
+  if(ZR_TSAN AND NOT _rel MATCHES "^tests/map/view(/|$)")
+    return()
+  endif()
   zr_collect_sources(_src)
   add_executable(${A_NAME} ${_src})
   # QtTest is linked without its interface definitions: they carry absolute
@@ -94,6 +103,9 @@ function(zr_test)
   if(ZR_SANITIZE)
     # Built in, so that test discovery and a test run by hand behave as under CTest.
     target_sources(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  endif()
+  if(ZR_TSAN)
+    target_sources(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/tsan_defaults.cpp)
   endif()
   # One value per property: the discovery module splits a list value into
   # separate arguments, so a second variable would be lost.

@@ -132,6 +132,12 @@ void CMainFrame::SetDocumentOpener(int type, std::function<bool(const QString&, 
         m_documentOpeners.erase(type);
 }
 
+bool CMainFrame::OpenDocumentOfType(int type, const QString& path, int recoveryMode)
+{
+    const auto it = m_documentOpeners.find(type);
+    return it != m_documentOpeners.end() && it->second && it->second(path, recoveryMode);
+}
+
 std::vector<ZrChildFrame*> CMainFrame::CollectProjectFrames() const
 {
     std::vector<ZrChildFrame*> frames;
@@ -354,9 +360,10 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
     return true;
 }
 
-void CMainFrame::SaveProjectDocuments()
+bool CMainFrame::SaveProjectDocuments()
 {
     WaitCursor wait;
+    QStringList failed;
     for (ZrChildFrame* f : CollectProjectFrames()) {
         zr::ZrDocument* doc = f->GetDocument();
         if (!doc || f->DocKind() == ZrDocKind::None || IsGridMap(f))
@@ -367,19 +374,27 @@ void CMainFrame::SaveProjectDocuments()
         const bool locked = doc->IsFileLocked();
         if (locked)
             doc->UnlockFile();
-        doc->OnSaveDocument(path);
+        if (!doc->OnSaveDocument(path))
+            failed << QDir::toNativeSeparators(path);
         if (locked)
             doc->LockFile(path);
     }
+    if (failed.isEmpty())
+        return true;
+    zr::ZrMessageBox::Warning(Msg("These files could not be saved; their windows stay open with the changes:\n%1",
+                                  "以下文件未能保存，其窗口保持打开，修改仍在：\n%1")
+                                  .arg(failed.join(QLatin1Char('\n'))),
+                              AppTitle(), this);
+    return false;
 }
 
 bool CMainFrame::SaveProject()
 {
     if (!m_projectOpen)
         return false;
-    SaveProjectDocuments();
+    const bool documentsSaved = SaveProjectDocuments();
     WaitCursor wait;
-    return WriteProjectFile(m_projectPath);
+    return WriteProjectFile(m_projectPath) && documentsSaved;
 }
 
 bool CMainFrame::SaveProjectAs()
@@ -479,8 +494,10 @@ bool CMainFrame::AskSaveBeforeClose()
                                                QMessageBox::Question, this);
     if (answer == QMessageBox::Cancel)
         return false;
+    // A document that could not be saved keeps the project open, so the
+    // user's changes are not closed away with it.
     if (answer == QMessageBox::Yes)
-        SaveProject();
+        return SaveProject();
     return true;
 }
 

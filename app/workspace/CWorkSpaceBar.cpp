@@ -134,7 +134,10 @@ void RegisterWorkspaceCommands(CMainFrame* frame)
         frame->RegisterCommand(k.showAll, [frame, kind, image] { frame->ShowMapWindows(kind, image); },
                                [hasMaps, kind] { return hasMaps(kind); });
         frame->RegisterCommand(k.hide, [frame] { frame->HideSelectedMapWindow(); });
-        frame->RegisterCommand(k.close, [frame] { frame->CloseSelectedMapWindow(); });
+        // The map windows install their own close (with its save question)
+        // before the tree exists; it is not replaced here.
+        if (!frame->HasCommand(k.close))
+            frame->RegisterCommand(k.close, [frame] { frame->CloseSelectedMapWindow(); });
     }
 }
 

@@ -446,7 +446,10 @@ MapRenderRequest CDlgMapView::MakeRequest() const
             p.save();
             p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::SolidLine));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(a, b).normalized());
+            // Outlined inside its right and bottom edges, as window
+            // rectangles are.
+            const QRect r = QRect(a, b).normalized();
+            p.drawRect(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
             p.restore();
         };
     }
@@ -1077,9 +1080,9 @@ void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
     case MapViewOperation::Pan:
     case MapViewOperation::MarqueeZoom:
     case MapViewOperation::InteractiveZoom:
+        // The press grabs the pointer for the viewport until the release.
         m_anchor = m_current = p;
         m_pendingFactor = 1.0;
-        m_viewport->grabMouse();
         break;
     case MapViewOperation::ZoomIn:
         ZoomIn();
@@ -1127,8 +1130,6 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
     const bool wasDown = m_leftDown;
     m_leftDown = false;
     m_thumbDrag = false;
-    if (QWidget::mouseGrabber() == m_viewport)
-        m_viewport->releaseMouse();
     if (!wasDown)
         return;
     switch (m_operation) {

@@ -67,7 +67,9 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
         return ZrWorkerResult::Cancelled;
     }
     // The UI thread only reads the three shared values until the worker ends.
-    while (db.ProgressFinished() == 0) {
+    // The display is polled at least once, also when the work ended before
+    // the first look, so a cancel pressed meanwhile is never missed.
+    for (;;) {
         const double p = db.GetProgress() * scale;
         const int percent = std::isfinite(p) ? static_cast<int>(std::clamp(p, 0.0, 1.0) * 100.0) : 0;
         dlg->SetPos(percent);

@@ -194,6 +194,34 @@ TEST_F(ProjectLifecycleTest, CloseQuestionAnswers)
     EXPECT_EQ(ReadAll(projectPath), QByteArray("marker"));
 }
 
+namespace {
+// A document whose file cannot be written.
+class UnwritableDoc : public zr::ZrDocument {
+public:
+    bool OnSaveDocument(const QString&) override { return false; }
+};
+} // namespace
+
+TEST_F(ProjectLifecycleTest, YesWithAFailedSaveKeepsTheProjectAndItsChanges)
+{
+    ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));
+    ASSERT_TRUE(frame->OpenProject(projectPath));
+    FakeFrame* map = OpenedMap();
+    ASSERT_NE(map, nullptr);
+    auto doc = std::make_unique<UnwritableDoc>();
+    doc->SetPathName(mapPath);
+    doc->SetModifiedFlag(true);
+    map->SetDocument(std::move(doc));
+
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);  // save all files?
+    ZrUiScript::PushMessageAnswer(QMessageBox::Ok);   // which files failed
+    EXPECT_EQ(frame->CloseProject(), 0);
+    EXPECT_TRUE(frame->IsProjectOpen());
+    ASSERT_EQ(OpenedMap(), map);
+    EXPECT_TRUE(map->GetDocument()->IsModified());
+    EXPECT_FALSE(frame->SaveProject());
+}
+
 TEST_F(ProjectLifecycleTest, ExitWritesAnUnmodifiedProjectSilently)
 {
     ASSERT_TRUE(WriteAll(projectPath, ProjectBytes({mapPath})));

@@ -11,6 +11,7 @@
 #include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
+#include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -576,6 +577,69 @@ TEST_F(MapView, APanRenderKeepsWhatItShowsAndMatchesAFullRender)
     }
 }
 
+TEST_F(MapView, PaperBorderShowsInMapWindowsOnlyAndTurnsWithTheTemplate)
+{
+    struct Case {
+        bool gridWindow;
+        int rotation;
+        bool drawn;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{false, 1, true}, Case{true, 0, false}}) {
+        SCOPED_TRACE(c.rotation + (c.gridWindow ? 10 : 0));
+        auto h = MakeView(QSize(600, 600));
+        ZrBasemap* page = h->doc->GetBasemap();
+        {
+            MapEditScope scope(h->doc.get());
+            model::ZrPaperSize paper;
+            paper.Width = 14.0;
+            paper.Height = 12.0;
+            page->SetPaperSize(paper);
+            model::ZrTemplate tmpl;
+            tmpl.Rotation = c.rotation;
+            page->SetTemplate(tmpl);
+        }
+        h->doc->SetGridWindow(c.gridWindow);
+        h->view->SetPaperBorderShown(true);
+        h->view->FullPage();
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QImage image = h->view->CachedImage();
+        int grey = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                grey += image.pixelColor(x, y) == QColor(0x90, 0x90, 0x90);
+        if (!c.drawn) {
+            EXPECT_EQ(grey, 0);
+            continue;
+        }
+        EXPECT_GT(grey, 200);
+        const double w = c.rotation ? 12.0 : 14.0;
+        const double ht = c.rotation ? 14.0 : 12.0;
+        // The paper's right edge (inside the rectangle's last column), half way down.
+        const QPoint edge = h->dc()->PageToDevice(D2DPoint(w, ht / 2)) - QPoint(1, 0);
+        ASSERT_TRUE(image.rect().contains(edge));
+        EXPECT_EQ(image.pixelColor(edge), QColor(0x90, 0x90, 0x90));
+    }
+}
+
+TEST_F(MapView, MarkerShowsOnlyOncePlaced)
+{
+    auto h = MakeView();
+    h->view->FullPage();
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    // Map (-1, -1) lies on this map's client area: "not placed" must still show nothing.
+    const QPoint unset = h->dc()->MapToDevice(D2DPoint(-1, -1));
+    ASSERT_TRUE(QRect(QPoint(0, 0), h->view->Viewport()->size()).contains(unset + QPoint(0, -5)));
+    QImage shown = h->view->Viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(unset + QPoint(0, -5)), h->view->CachedImage().pixelColor(unset + QPoint(0, -5)));
+
+    h->view->SetMarkerPoint(D2DPoint(500, 400));
+    const QPoint m = h->dc()->MapToDevice(D2DPoint(500, 400));
+    shown = h->view->Viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(m + QPoint(0, -5)), QColor(Qt::black)); // the cross
+    EXPECT_EQ(shown.pixelColor(m + QPoint(1, -5)), QColor(Qt::white)); // its halo
+    EXPECT_EQ(shown.pixelColor(m), QColor(Qt::blue));                  // the empty centre
+}
+
 TEST_F(MapView, CursorReadOutNamesTheGridValueUnderThePointer)
 {
     auto h = MakeView();
@@ -674,8 +738,19 @@ TEST_F(MapView, ToolCommandsToggleAndShowTheirCursor)
     }
     v.OnCommand(CDlgMapView::kCmdPan);
     EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::OpenHandCursor);
-    v.OnCommand(CDlgMapView::kCmdZoomIn);
-    EXPECT_EQ(v.Viewport()->cursor().shape(), Qt::BitmapCursor);
+    // The magnifiers and the marquee are drawn cursors of our own.
+    for (int command : {CDlgMapView::kCmdZoomIn, CDlgMapView::kCmdZoomOut, CDlgMapView::kCmdInteractiveZoom,
+                        CDlgMapView::kCmdMarqueeZoom}) {
+        v.OnCommand(command);
+        const QCursor cursor = v.Viewport()->cursor();
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        const QImage pixels = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                opaque += qAlpha(pixels.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 20) << command;
+    }
     // A pick mode returns the tools to idle.
     v.SetPickMode(MapPickMode::Polyline);
     EXPECT_EQ(v.Operation(), MapViewOperation::None);
