@@ -133,8 +133,10 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
         if (!OpenAndShow(m, map.mapPath) || !WaitForFrame(*m.view, 1, kTimeoutMs))
             return r;
         best = std::min(best, SecondsSince(t0));
-        if (run == 2)
-            std::swap(shown.doc, m.doc), std::swap(shown.view, m.view);
+        if (run == 2) {
+            std::swap(shown.doc, m.doc);
+            std::swap(shown.view, m.view);
+        }
     }
     r.firstFrameSeconds = best;
     zr::CDlgMapView& view = *shown.view;
