@@ -548,16 +548,12 @@ void CDlgMapView::OnViewportResized()
         ScheduleRender();
 }
 
-void CDlgMapView::resizeEvent(QResizeEvent* event) { ZrView::resizeEvent(event); }
-
 void CDlgMapView::showEvent(QShowEvent* event)
 {
     ZrView::showEvent(event);
     if (m_bound && m_renderDirty)
         ScheduleRender();
 }
-
-void CDlgMapView::hideEvent(QHideEvent* event) { ZrView::hideEvent(event); }
 
 // ---- paint ----------------------------------------------------------------
 
@@ -1016,7 +1012,6 @@ void CDlgMapView::UpdateScrollBars()
     const auto state = model::nav::ComputeScrollBars(model::ZrRect{a.x(), a.y(), b.x(), b.y()}, ClientRect());
     if (!state)
         return;
-    m_scrollState = *state;
     m_settingBars = true;
     const auto apply = [](QScrollBar* bar, const model::nav::ScrollBarNumbers& n) {
         bar->setRange(n.minimum, n.maximum);

@@ -173,7 +173,7 @@ public:
     MapOperateScope Scope() const { return m_scope; }
     void SetScope(MapOperateScope scope);
     bool IsCadEditing() const { return m_cadEditing; }
-    // The cursor key of the current modes (see the cursor table); 0 when none.
+    // The cursor key of the current modes (see the cursor table).
     int CursorKey() const;
     bool PaperBorderShown() const { return m_paperBorder; }
     void SetPaperBorderShown(bool shown);
@@ -245,9 +245,7 @@ signals:
     void transformChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class MapEditScope;
@@ -302,7 +300,6 @@ private:
     QScrollBar* m_vbar = nullptr;
     QTimer* m_wheelTimer = nullptr;
     QTimer* m_renderKick = nullptr;
-    model::nav::ScrollBarsState m_scrollState;
     bool m_settingBars = false;
 
     // Cached page image and the transform it was drawn at.

@@ -33,6 +33,16 @@ QThreadPool& MapRenderPool()
     return *pool;
 }
 
+// The runnable is built on the user-interface thread and read on a worker;
+// the pool's own queue hands it over, but that hand-over cannot be seen by a
+// race detector. Passing this lock (which needs no field of the runnable to
+// find) makes the order explicit.
+std::mutex& MapRenderHandOver()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 class MapRenderRunnable final : public QRunnable {
 public:
     MapRenderRunnable(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
@@ -44,6 +54,9 @@ public:
 
     void run() override
     {
+        {
+            std::lock_guard lock(MapRenderHandOver());
+        }
         m_state->Acquire();
         if (!m_state->feedback.IsCancelled())
             RenderMapPage(m_request, *m_state);
@@ -195,6 +208,9 @@ void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobSta
     MapRenderJobState* published = state.get();
     auto* job = new MapRenderRunnable(std::move(request), std::move(state), receiver, method);
     published->Publish();
+    {
+        std::lock_guard lock(MapRenderHandOver());
+    }
     MapRenderPool().start(job);
 }
 

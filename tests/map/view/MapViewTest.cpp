@@ -153,6 +153,7 @@ protected:
     void TearDown() override
     {
         CDlgMapView::SetInlineRenderLimitMs(15.0);
+        ZrDocument::SetBusyHooks({}, {});
         ZrModalDialog::SetRunner({});
         ZrUiScript::SetScripted(false);
     }
@@ -461,6 +462,22 @@ TEST_F(MapView, EditWaitsForTheRunningRenderAndRendersOnceAfter)
     const QImage image = h->view->CachedImage();
     const QPoint centre = h->dc()->MapToDevice(D2DPoint(500, 400));
     EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::red));
+}
+
+TEST_F(MapView, ABusyDocumentHoldsRendersOffUntilItIsFree)
+{
+    auto h = MakeView();
+    const int renders = h->view->RenderCount();
+    std::atomic<bool> busy{true};
+    const void* key = h->doc.get();
+    ZrDocument::SetBusyHooks([&](const void* k) { return busy && k == key; },
+                             [&](const void* k, QWidget*) { return busy && k == key; });
+    h->view->RefreshView(true);
+    QTest::qWait(250);
+    EXPECT_EQ(h->view->RenderCount(), renders);
+    EXPECT_EQ(h->group->draws.load(), 1); // only the opening's
+    busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->view->RenderCount() == renders + 1; }, 5000));
 }
 
 TEST_F(MapView, NavigationDuringABackgroundRenderConverges)
