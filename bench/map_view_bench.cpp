@@ -166,16 +166,16 @@ MapFixture BuildMapFixture(const QString& folder)
 
     // The same map the samples carry, larger: written by the sample map's
     // writer and saved by the map document.
-    zr::GridMapSpec spec;
-    spec.gridPath = m.gridPath;
-    spec.mapPath = m.mapPath;
-    spec.gridLayer = QStringLiteral("Field");
-    spec.scaleDenominator = kScaleDenominator;
-    spec.contourBase = m.base;
-    spec.contourInterval = m.interval;
-    spec.majorEvery = 5;
+    zr::GridMapLayout layout;
+    layout.gridPath = m.gridPath;
+    layout.mapPath = m.mapPath;
+    layout.gridLayer = QStringLiteral("Field");
+    layout.scaleDenominator = kScaleDenominator;
+    layout.contourBase = m.base;
+    layout.contourInterval = m.interval;
+    layout.majorEvery = 5;
     zr::GridMapResult made;
-    if (!zr::WriteGridContourMap(spec, &made, error)) {
+    if (!zr::WriteGridContourMap(layout, &made, error)) {
         std::fprintf(stderr, "map: %s\n", qPrintable(error));
         return m;
     }

@@ -99,15 +99,15 @@ bool WriteSampleFieldGrid(const QString& surveyPath, const QString& gridPath, do
     return true;
 }
 
-bool WriteGridContourMap(const GridMapSpec& spec, GridMapResult* result, QString& error)
+bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QString& error)
 {
     auto image = std::make_unique<CmImage>();
     // The colours live in the grid's property file, so the map, the grid
     // window and the legend all show them; a stale file must not win.
-    const QString property = CmImage::CreatePropertyFilePath(spec.gridPath);
+    const QString property = CmImage::CreatePropertyFilePath(layout.gridPath);
     QFile::remove(property);
-    if (!image->LoadImage(spec.gridPath)) {
-        error = image->GetLastError().isEmpty() ? QStringLiteral("Failed to load %1!").arg(spec.gridPath)
+    if (!image->LoadImage(layout.gridPath)) {
+        error = image->GetLastError().isEmpty() ? QStringLiteral("Failed to load %1!").arg(layout.gridPath)
                                                 : image->GetLastError();
         return false;
     }
@@ -116,8 +116,8 @@ bool WriteGridContourMap(const GridMapSpec& spec, GridMapResult* result, QString
     image->SetPropertyPath(property);
 
     GridRaster raster;
-    if (!ReadGridFile(spec.gridPath, raster).Ok() || raster.geometry.IsEmpty()) {
-        error = QStringLiteral("Failed to load %1!").arg(spec.gridPath);
+    if (!ReadGridFile(layout.gridPath, raster).Ok() || raster.geometry.IsEmpty()) {
+        error = QStringLiteral("Failed to load %1!").arg(layout.gridPath);
         return false;
     }
     const GridGeometry& g = raster.geometry;
@@ -127,28 +127,28 @@ bool WriteGridContourMap(const GridMapSpec& spec, GridMapResult* result, QString
     raster.values.shrink_to_fit();
 
     auto page = std::make_unique<model::ZrBasemap>();
-    page->SetFilePath(spec.mapPath);
-    LayOutSamplePage(*page, range, spec.scaleDenominator);
+    page->SetFilePath(layout.mapPath);
+    LayOutSamplePage(*page, range, layout.scaleDenominator);
 
     auto grid = std::make_unique<model::ZrGrid>();
     grid->SetViewName(model::kViewData);
     grid->SetImage(std::move(image));
-    grid->SetGridPath(spec.gridPath);
+    grid->SetGridPath(layout.gridPath);
     grid->SetDataExtent(range);
 
     auto contour = std::make_unique<items::CContour>();
     contour->SetViewName(model::kViewData);
-    contour->GridName = spec.gridPath;
+    contour->GridName = layout.gridPath;
     contour->LevelMethod = 0;
-    contour->MinimumLevel = spec.contourBase;
-    contour->ContourInterval = spec.contourInterval;
-    contour->MajorContours = spec.majorEvery;
+    contour->MinimumLevel = layout.contourBase;
+    contour->ContourInterval = layout.contourInterval;
+    contour->MajorContours = layout.majorEvery;
     contour->ColorModeLine = 1;
     contour->Polygon = false;
     contour->MajorLineWidth = 0.3;
     contour->MinorLineWidth = 0.15;
     if (!contour->BuildContour()) {
-        error = QStringLiteral("The contours of %1 could not be built.").arg(spec.gridPath);
+        error = QStringLiteral("The contours of %1 could not be built.").arg(layout.gridPath);
         return false;
     }
     if (result) {
@@ -163,8 +163,8 @@ bool WriteGridContourMap(const GridMapSpec& spec, GridMapResult* result, QString
     contour->MaximumLevel = raster.zMax;
 
     // Draw order 0 is drawn last: the contours over the grid.
-    model::CBaseGroup* contours = page->AddGroupToView(QStringLiteral("Contour_") + spec.gridLayer, std::move(contour), true);
-    model::CBaseGroup* gridLayer = page->AddGroupToView(spec.gridLayer, std::move(grid), false);
+    model::CBaseGroup* contours = page->AddGroupToView(QStringLiteral("Contour_") + layout.gridLayer, std::move(contour), true);
+    model::CBaseGroup* gridLayer = page->AddGroupToView(layout.gridLayer, std::move(grid), false);
     contours->drawOrder = 0;
     gridLayer->drawOrder = 1;
     page->ViewVisible(model::kViewData) = true;
@@ -172,7 +172,7 @@ bool WriteGridContourMap(const GridMapSpec& spec, GridMapResult* result, QString
     CMapDoc doc;
     doc.OnNewDocument();
     doc.SetBasemap(std::move(page));
-    if (!doc.OnSaveDocument(spec.mapPath)) {
+    if (!doc.OnSaveDocument(layout.mapPath)) {
         error = doc.LastError();
         return false;
     }

@@ -18,7 +18,7 @@ namespace zr {
 bool WriteSampleFieldGrid(const QString& surveyPath, const QString& gridPath, double cellSize, double searchRadius,
                           QString& error);
 
-struct GridMapSpec {
+struct GridMapLayout {
     QString gridPath;      // a grid file the grid layer and the contours read
     QString mapPath;       // the map file to write
     QString gridLayer;     // the grid layer's name; the contours are "Contour_" + it
@@ -41,6 +41,6 @@ struct GridMapResult {
 // size. The grid's colours go to its property file beside the grid; the map
 // is saved by the map document (temporary file, fsync, rename). Needs the map item types
 // registered (zr::items::RegisterMapItemGroupTypes).
-bool WriteGridContourMap(const GridMapSpec& spec, GridMapResult* result, QString& error);
+bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QString& error);
 
 } // namespace zr

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     // The total field on 25 m cells (the lines are 100 m apart), contoured
     // every 5 nT with every fifth line major, on a page at 1:25,000.
     zr::items::RegisterMapItemGroupTypes();
-    zr::GridMapSpec map;
+    zr::GridMapLayout map;
     map.gridPath = folder + QStringLiteral("MagSurvey.grd");
     map.mapPath = folder + QStringLiteral("Sample.map");
     map.gridLayer = QStringLiteral("MagSurvey");

@@ -66,26 +66,26 @@ protected:
         survey = dir.filePath(QStringLiteral("MagSurvey.zdb"));
         QString error;
         ASSERT_TRUE(zr::WriteSampleSurvey(survey, error)) << error.toStdString();
-        spec.gridPath = dir.filePath(QStringLiteral("MagSurvey.grd"));
-        spec.mapPath = dir.filePath(QStringLiteral("Sample.map"));
-        spec.gridLayer = QStringLiteral("MagSurvey");
-        spec.scaleDenominator = 25000.0;
-        spec.contourBase = 0.0;
-        spec.contourInterval = 5.0;
-        spec.majorEvery = 5;
+        layout.gridPath = dir.filePath(QStringLiteral("MagSurvey.grd"));
+        layout.mapPath = dir.filePath(QStringLiteral("Sample.map"));
+        layout.gridLayer = QStringLiteral("MagSurvey");
+        layout.scaleDenominator = 25000.0;
+        layout.contourBase = 0.0;
+        layout.contourInterval = 5.0;
+        layout.majorEvery = 5;
     }
 
     QTemporaryDir dir;
     QString survey;
-    zr::GridMapSpec spec;
+    zr::GridMapLayout layout;
 };
 
 TEST_F(SampleMap, TheGridHoldsTheSurveyField)
 {
     QString error;
-    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, spec.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
     zr::GridRaster grid;
-    ASSERT_TRUE(zr::ReadGridFile(spec.gridPath, grid).Ok());
+    ASSERT_TRUE(zr::ReadGridFile(layout.gridPath, grid).Ok());
     // 20 lines of 2,000 readings 5 m apart, 100 m between lines, from
     // (500000, 3500000): 10 km by 1.9 km on 25 m cells.
     const zr::GridGeometry& g = grid.geometry;
@@ -110,13 +110,13 @@ TEST_F(SampleMap, TheGridHoldsTheSurveyField)
 TEST_F(SampleMap, TheMapOpensAsTheColouredGridUnderItsContours)
 {
     QString error;
-    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, spec.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
     zr::GridMapResult made;
-    ASSERT_TRUE(zr::WriteGridContourMap(spec, &made, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteGridContourMap(layout, &made, error)) << error.toStdString();
     EXPECT_GT(made.contourLines, 20);
 
     zr::CMapDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(spec.mapPath)) << doc.LastError().toStdString();
+    ASSERT_TRUE(doc.OnOpenDocument(layout.mapPath)) << doc.LastError().toStdString();
     ZrBasemap* page = doc.GetBasemap();
     ASSERT_NE(page, nullptr);
     EXPECT_DOUBLE_EQ(page->GetScaleDenominator(), 25000.0);
@@ -154,13 +154,13 @@ TEST_F(SampleMap, TheMapOpensAsTheColouredGridUnderItsContours)
 TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
 {
     QString error;
-    EXPECT_FALSE(zr::WriteSampleFieldGrid(dir.filePath(QStringLiteral("none.zdb")), spec.gridPath, 25.0, 250.0, error));
+    EXPECT_FALSE(zr::WriteSampleFieldGrid(dir.filePath(QStringLiteral("none.zdb")), layout.gridPath, 25.0, 250.0, error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(spec.gridPath));
+    EXPECT_FALSE(QFile::exists(layout.gridPath));
     error.clear();
-    EXPECT_FALSE(zr::WriteGridContourMap(spec, nullptr, error));
+    EXPECT_FALSE(zr::WriteGridContourMap(layout, nullptr, error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(spec.mapPath));
+    EXPECT_FALSE(QFile::exists(layout.mapPath));
 }
 
 } // namespace sample_map_tests
