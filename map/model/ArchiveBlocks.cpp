@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,7 +60,12 @@ void WriteRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<v
     std::size_t started = 0;
     const auto startNext = [&] {
         const std::size_t r = started++;
-        pending[r] = std::async(std::launch::async, WriteRun, runStart(r), runStart(r + 1), std::cref(writeOne));
+        try {
+            pending[r] = std::async(std::launch::async, WriteRun, runStart(r), runStart(r + 1), std::cref(writeOne));
+        } catch (const std::system_error&) {
+            // No thread to be had: the run is written here when its turn comes.
+            pending[r] = std::async(std::launch::deferred, WriteRun, runStart(r), runStart(r + 1), std::cref(writeOne));
+        }
     };
     while (started < std::min<std::size_t>(runs, threads))
         startNext();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,10 +16,15 @@ constexpr size_t kMapWriterQueuedBlocks = 8;
 
 } // namespace
 
-MapFileWriter::MapFileWriter(int fd, QObject* parent) : QIODevice(parent), m_fd(fd)
+MapFileWriter::MapFileWriter(int fd, QObject* parent)
+    : QIODevice(parent), m_fd(fd), m_written(::lseek(fd, 0, SEEK_CUR))
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    m_thread = std::thread([this] { Run(); });
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        m_direct = true; // no thread to be had: blocks are written as they come
+    }
 }
 
 MapFileWriter::~MapFileWriter()
@@ -35,6 +41,15 @@ qint64 MapFileWriter::writeData(const char* data, qint64 size)
 {
     if (size <= 0)
         return 0;
+    if (m_direct) {
+        if (m_errno == 0)
+            m_errno = WriteBlock(data, size_t(size));
+        if (m_errno != 0) {
+            setErrorString(QString::fromLocal8Bit(std::strerror(m_errno)));
+            return -1;
+        }
+        return size;
+    }
     std::vector<char> block(data, data + size);
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_errno != 0 || m_blocks.size() < kMapWriterQueuedBlocks; });
@@ -47,9 +62,34 @@ qint64 MapFileWriter::writeData(const char* data, qint64 size)
     return size;
 }
 
+int MapFileWriter::WriteBlock(const char* data, size_t size)
+{
+    const char* p = data;
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= size_t(n);
+    }
+    if (m_written >= 0) {
+        // Start the disk on this block now; the final fsync waits for it.
+#ifdef SYNC_FILE_RANGE_WRITE
+        ::sync_file_range(m_fd, m_written, off_t(size), SYNC_FILE_RANGE_WRITE);
+#endif
+        m_written += off_t(size);
+    }
+    return 0;
+}
+
 void MapFileWriter::Run()
 {
-    off_t written = ::lseek(m_fd, 0, SEEK_CUR);
     for (;;) {
         std::vector<char> block;
         {
@@ -63,31 +103,7 @@ void MapFileWriter::Run()
             if (m_errno != 0)
                 continue; // a write failed: the rest is dropped
         }
-        const char* p = block.data();
-        size_t left = block.size();
-        int failure = 0;
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, p, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                failure = errno;
-                break;
-            }
-            if (n == 0) {
-                failure = EIO;
-                break;
-            }
-            p += n;
-            left -= size_t(n);
-        }
-        if (failure == 0 && written >= 0) {
-            // Start the disk on this block now; the final fsync waits for it.
-#ifdef SYNC_FILE_RANGE_WRITE
-            ::sync_file_range(m_fd, written, off_t(block.size()), SYNC_FILE_RANGE_WRITE);
-#endif
-            written += off_t(block.size());
-        }
+        const int failure = WriteBlock(block.data(), block.size());
         if (failure != 0) {
             std::lock_guard lock(m_mutex);
             m_errno = failure;

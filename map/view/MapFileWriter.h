@@ -11,6 +11,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -37,8 +39,12 @@ protected:
 
 private:
     void Run();
+    // Writes the whole block at the descriptor's position; 0 or the errno.
+    int WriteBlock(const char* data, size_t size);
 
     int m_fd;
+    off_t m_written; // where the next block starts (for the early disk writes)
+    bool m_direct = false;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
