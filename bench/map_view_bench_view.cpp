@@ -6,6 +6,10 @@
 
 #include <QColor>
 
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/FeatureRenderSupport.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
@@ -16,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPainter>
+#include <QPen>
 #include <QThread>
 
 #include <algorithm>
@@ -104,6 +109,67 @@ double Median(std::vector<double> v)
 }
 
 } // namespace
+
+// For reference: the contour lines the zoomed view shows, cut to the device
+// and drawn with plain painter calls (antialiased, the layer's pens, round
+// caps and joins) from device points prepared beforehand, on this thread:
+// the floor of a render that draws them one after another on one thread.
+// Milliseconds, best of three.
+double ContourPainterFloorMs(zr::CDlgMapView& view)
+{
+    zr::model::ZrBasemap* page = view.GetPage();
+    zr::model::CBaseGroup* layer = page ? page->FindGroup(QStringLiteral("Contour_Field")) : nullptr;
+    if (!layer || !page->GetDrawContext())
+        return -1.0;
+    const zr::model::MapDrawContext& ctx = *page->GetDrawContext();
+    const zr::model::D2DBox visible = ctx.GetVisibleMapRect();
+    struct Line {
+        std::vector<QPointF> points;
+        QPen pen;
+    };
+    std::vector<Line> lines;
+    const zr::model::ZrRect client = view.ClientRect();
+    std::vector<QPoint> device;
+    std::vector<QPointF> cut;
+    std::vector<int> runs;
+    for (int i = 0; i < layer->GetCurveCount(); ++i) {
+        const zr::model::D2CurveFeature* c = layer->GetCurve(i);
+        const zr::model::D2DBox& b = c->CachedBoundRect();
+        if (b.xmax < visible.xmin || b.xmin > visible.xmax || b.ymax < visible.ymin || b.ymin > visible.ymax)
+            continue;
+        device.clear();
+        for (const auto& part : c->parts)
+            for (int k = 0; k < part->GetCount(); ++k)
+                device.push_back(ctx.MapToDevice(*part->GetPoint(k)));
+        const double width = std::max(ctx.PageLengthXToDevice(c->lineWidth * 0.1), 1.0);
+        const QPen pen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        // Only what lies on the device (grown by the pen), as the layer's
+        // renderer cuts it.
+        const int margin = int(width) + 2;
+        const QRectF grown(-margin, -margin, client.Width() + 2 * margin, client.Height() + 2 * margin);
+        zr::model::render_detail::ClipPolyline(device.data(), int(device.size()), grown, cut, runs);
+        int from = 0;
+        for (int len : runs) {
+            lines.push_back({std::vector<QPointF>(cut.begin() + from, cut.begin() + from + len), pen});
+            from += len;
+        }
+    }
+    QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        image.fill(Qt::white);
+        const auto t0 = Clock::now();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (const Line& line : lines) {
+            painter.setPen(line.pen);
+            painter.drawPolyline(line.points.data(), int(line.points.size()));
+        }
+        painter.end();
+        best = std::min(best, SecondsSince(t0) * 1e3);
+    }
+    return best;
+}
 
 ViewResults RunViewParts(const MapFixture& map, const QString& parts)
 {
@@ -209,8 +275,11 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
         zooms.push_back(SecondsSince(t0) * 1e3);
         std::printf("(c) x4 zoom: frame after %.1f ms (its render %.1f ms)\n", zooms.back(), view.LastRenderMs());
     }
-    if (!zooms.empty())
+    if (!zooms.empty()) {
         r.zoomRenderMs = *std::min_element(zooms.begin(), zooms.end());
+        std::printf("(c) for reference, the contour lines of that view with plain painter calls: %.1f ms\n",
+                    ContourPainterFloorMs(view));
+    }
 
     // (d) A full render under way, then a pan: the time until that render
     // has stopped (an edit scope waits for it to stop). The pan comes at
