@@ -206,20 +206,11 @@ double RunPeer(const QString& program, const QStringList& arguments, const QStri
 
 double SaveVsFsync(const MapFixture& map)
 {
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 7;
     zr::CMapDoc doc;
     if (!doc.OnOpenDocument(map.mapPath)) {
         std::fprintf(stderr, "save: cannot open %s: %s\n", qPrintable(map.mapPath), qPrintable(doc.LastError()));
         return -1.0;
-    }
-    double ours = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        if (!doc.OnSaveDocument(map.mapPath)) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(doc.LastError()));
-            return -1.0;
-        }
-        ours = std::min(ours, SecondsSince(t0));
     }
     {
         // Where a save's time goes: the archive into memory, then the file.
@@ -235,15 +226,30 @@ double SaveVsFsync(const MapFixture& map)
         }
         std::printf("(f) the map's archive into memory: %.1f ms\n", memory * 1e3);
     }
+    const auto save = [&] {
+        const auto t0 = Clock::now();
+        if (!doc.OnSaveDocument(map.mapPath)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(doc.LastError()));
+            return -1.0;
+        }
+        return SecondsSince(t0);
+    };
+    if (save() < 0)
+        return -1.0;
     QFile saved(map.mapPath);
     if (!saved.open(QIODevice::ReadOnly))
         return -1.0;
     const QByteArray bytes = saved.readAll();
     saved.close();
 
+    // The two take turns, so both meet the disk in the same moods.
     const QByteArray plain = QFile::encodeName(map.folder + QStringLiteral("/plain.bin"));
-    double theirs = 1e300;
+    double ours = 1e300, theirs = 1e300;
     for (int i = 0; i < kRuns; ++i) {
+        const double t = save();
+        if (t < 0)
+            return -1.0;
+        ours = std::min(ours, t);
         const auto t0 = Clock::now();
         FILE* f = std::fopen(plain.constData(), "wb");
         if (!f)
