@@ -11,7 +11,9 @@
 #include <cstdio>
 
 #include "app/project/ZrProjectFile.h"
+#include "map/items/CContour.h"
 #include "platform/paths/ZrPath.h"
+#include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
 
@@ -34,6 +36,22 @@ int main(int argc, char** argv)
         || !zr::WriteSampleFlight(survey, folder + QStringLiteral("MagFlight.zdb"), error)
         || !zr::WriteSampleDipolePolygon(folder + QStringLiteral("Dipole.ply"), error)
         || !zr::WriteSampleMtSoundings(folder, error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    // The total field on 25 m cells (the lines are 100 m apart), contoured
+    // every 5 nT with every fifth line major, on a page at 1:25,000.
+    zr::items::RegisterMapItemGroupTypes();
+    zr::GridMapLayout map;
+    map.gridPath = folder + QStringLiteral("MagSurvey.grd");
+    map.mapPath = folder + QStringLiteral("Sample.map");
+    map.gridLayer = QStringLiteral("MagSurvey");
+    map.scaleDenominator = 25000.0;
+    map.contourBase = 0.0;
+    map.contourInterval = 5.0;
+    map.majorEvery = 5;
+    if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
+        || !zr::WriteGridContourMap(map, nullptr, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -64,6 +82,7 @@ int main(int argc, char** argv)
     flight.heights = {0, 230, 0, 0, 0, 0};
     flight.groups = {mag};
     c.databases.push_back(flight);
+    c.maps.push_back(map.mapPath);
     c.selected = survey;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");

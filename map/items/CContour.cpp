@@ -3,6 +3,7 @@
 #include "map/items/ContourTracer.h"
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
+#include "map/model/ArchiveBlocks.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MaskPolygons.h"
 #include "map/model/ZrBase.h"
@@ -154,6 +155,16 @@ void ContourReadOutline(CArchive& ar, std::vector<D2DPoint>& out)
         ar >> p.x >> p.y;
 }
 
+// The lines draw antialiased: switching it on once for the whole layer keeps
+// every line from switching it on and back off, which under a clip path makes
+// the paint engine rasterise the clip again each time (a layer of 10^5 lines
+// would spend nearly all its drawing time on that).
+void ContourAntialiasBeforeClip(QPainter* dc)
+{
+    if (!dc->testRenderHint(QPainter::Antialiasing))
+        dc->setRenderHint(QPainter::Antialiasing, true);
+}
+
 void ConvertContourOutlineToPage(zr::model::CBaseGroup& clone, const zr::model::MapDrawContext& ctx)
 {
     auto& contour = static_cast<CContour&>(clone);
@@ -225,8 +236,9 @@ void CContour::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << QStringLiteral("MapContour_2.0.0");
         ar << static_cast<std::int32_t>(LabelCurves.size());
-        for (D2CurveFeature& curve : LabelCurves)
-            curve.SerializeVersion(ar, kLabelCurveFeatureVersion);
+        zr::model::WriteRecordsInBlocks(ar, LabelCurves.size(), [this](CArchive& part, std::size_t i) {
+            LabelCurves[i].SerializeVersion(part, kLabelCurveFeatureVersion);
+        });
         ar << static_cast<std::int32_t>(ClipOutline.size());
         for (const D2DPoint& p : ClipOutline)
             ar << p.x << p.y;
@@ -413,6 +425,7 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
         region.addRect(QRectF(-1e9, -1e9, 2e9, 2e9));
         mask->ApplyToRegion(ctx, region);
         dc->save();
+        ContourAntialiasBeforeClip(dc);
         dc->setClipPath(region, dc->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         DrawGdiPlus(dc, ctx, GetOpacity());
         dc->restore();
@@ -432,6 +445,7 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
             path.addPolygon(polygon);
             path.closeSubpath();
             dc->save();
+            ContourAntialiasBeforeClip(dc);
             dc->setClipPath(path, dc->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             const bool result = DrawGdiPlus(dc, ctx, GetOpacity());
             dc->restore();

@@ -9,9 +9,11 @@
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
+#include <ogrsf_frmts.h>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -231,6 +233,102 @@ struct DatasetCloser {
 };
 using DatasetPtr = std::unique_ptr<void, DatasetCloser>;
 
+// The layer the generator writes into: lines (level in field 1) or bands
+// (upper level in field 2, outer rings of its polygons), handed to the sink
+// as they come, in the generator's order, so that whatever was finished
+// before a cancel has been handed on.
+class TracerSinkLayer final : public OGRLayer {
+public:
+    TracerSinkLayer(bool polygons, const RunSink& sink)
+        : m_polygons(polygons), m_sink(sink),
+          m_defn(new OGRFeatureDefn("contours"))
+    {
+        m_defn->Reference();
+        m_defn->SetGeomType(polygons ? wkbMultiPolygon : wkbLineString);
+        const char* names[] = {"ID", polygons ? "ELEV_MIN" : "ELEV", "ELEV_MAX"};
+        for (int i = 0; i < (polygons ? 3 : 2); ++i) {
+            OGRFieldDefn field(names[i], i == 0 ? OFTInteger : OFTReal);
+            m_defn->AddFieldDefn(&field);
+        }
+    }
+    ~TracerSinkLayer() override { m_defn->Release(); }
+
+    OGRFeatureDefn* GetLayerDefn() override { return m_defn; }
+    void ResetReading() override {}
+    OGRFeature* GetNextFeature() override { return nullptr; }
+    int TestCapability(const char* capability) override
+    {
+        return EQUAL(capability, OLCSequentialWrite) ? TRUE : FALSE;
+    }
+
+protected:
+    OGRErr ICreateFeature(OGRFeature* feature) override
+    {
+        // Nothing may be thrown through the generator: a failure stops it
+        // and is thrown again once it has returned.
+        try {
+            take(feature);
+        } catch (...) {
+            m_failure = std::current_exception();
+            return OGRERR_FAILURE;
+        }
+        return OGRERR_NONE;
+    }
+
+public:
+    void RethrowFailure() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    void take(OGRFeature* feature)
+    {
+        OGRGeometry* g = feature ? feature->GetGeometryRef() : nullptr;
+        if (!g)
+            return;
+        OGRGeometryH h = OGRGeometry::ToHandle(g);
+        if (!m_polygons) {
+            if (m_sink.line) {
+                readPoints(h);
+                m_sink.line(feature->GetFieldAsDouble(1), m_points);
+            }
+        } else if (m_sink.band) {
+            std::vector<std::vector<QPointF>> rings;
+            const int parts = OGR_G_GetGeometryCount(h);
+            for (int i = 0; i < parts; ++i) {
+                OGRGeometryH polygon = OGR_G_GetGeometryRef(h, i);
+                if (!polygon || OGR_G_GetGeometryCount(polygon) < 1)
+                    continue;
+                readPoints(OGR_G_GetGeometryRef(polygon, 0));
+                rings.push_back(m_points);
+            }
+            m_sink.band(feature->GetFieldAsDouble(2), rings);
+        }
+    }
+
+    void readPoints(OGRGeometryH g)
+    {
+        const int n = std::max(OGR_G_GetPointCount(g), 0);
+        m_xs.resize(size_t(n));
+        m_ys.resize(size_t(n));
+        if (n > 0)
+            OGR_G_GetPoints(g, m_xs.data(), sizeof(double), m_ys.data(), sizeof(double), nullptr, 0);
+        m_points.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_points[size_t(i)] = QPointF(m_xs[size_t(i)], m_ys[size_t(i)]);
+    }
+
+    bool m_polygons;
+    const RunSink& m_sink;
+    OGRFeatureDefn* m_defn;
+    std::vector<double> m_xs;
+    std::vector<double> m_ys;
+    std::vector<QPointF> m_points;
+    std::exception_ptr m_failure;
+};
+
 // One run of GDAL's generator over `grid`. The raster dataset wraps the
 // grid's buffer (northernmost row first, as GDAL reads rasters); its
 // transform puts every node half a cell north-east of its sampling position.
@@ -250,8 +348,7 @@ RunResult runGenerator(const GridMatrix& grid, const Levels& levels, bool polygo
     } pop;
 
     GDALDriverH rasterDriver = GDALGetDriverByName("MEM");
-    GDALDriverH vectorDriver = GDALGetDriverByName("Memory");
-    if (!rasterDriver || !vectorDriver)
+    if (!rasterDriver)
         return RunResult::Refused;
     DatasetPtr raster(GDALCreate(rasterDriver, "", grid.Columns(), grid.Rows(), 0, GDT_Float64, nullptr));
     if (!raster)
@@ -268,22 +365,10 @@ RunResult runGenerator(const GridMatrix& grid, const Levels& levels, bool polygo
                            grid.OriginY() + grid.CellHeight() * grid.Rows(), 0.0, -grid.CellHeight()};
     GDALSetGeoTransform(raster.get(), transform);
 
-    DatasetPtr vectors(GDALCreate(vectorDriver, "", 0, 0, 0, GDT_Unknown, nullptr));
-    if (!vectors)
-        return RunResult::Refused;
-    OGRLayerH layer = GDALDatasetCreateLayer(vectors.get(), "contours", nullptr,
-                                             polygons ? wkbMultiPolygon : wkbLineString, nullptr);
-    if (!layer)
-        return RunResult::Refused;
-    const char* fieldNames[] = {"ID", polygons ? "ELEV_MIN" : "ELEV", "ELEV_MAX"};
-    const int fieldCount = polygons ? 3 : 2;
-    for (int i = 0; i < fieldCount; ++i) {
-        OGRFieldDefnH field = OGR_Fld_Create(fieldNames[i], i == 0 ? OFTInteger : OFTReal);
-        const OGRErr err = OGR_L_CreateField(layer, field, TRUE);
-        OGR_Fld_Destroy(field);
-        if (err != OGRERR_NONE)
-            return RunResult::Refused;
-    }
+    // The generator hands each finished line or band to this layer, which
+    // passes it straight on: nothing is stored or copied on the way.
+    TracerSinkLayer sinkLayer(polygons, sink);
+    OGRLayerH layer = OGRLayer::ToHandle(&sinkLayer);
 
     QList<QByteArray> options{"ID_FIELD=0", "NODATA=" + number(missingValue)};
     if (polygons)
@@ -318,40 +403,7 @@ RunResult runGenerator(const GridMatrix& grid, const Levels& levels, bool polygo
     const CPLErr err = GDALContourGenerateEx(GDALGetRasterBand(raster.get(), 1), layer,
                                              const_cast<char**>(optionPointers.data()), progressStep, &progress);
 
-    // Whatever was finished before a cancel is handed on.
-    OGR_L_ResetReading(layer);
-    std::vector<QPointF> points;
-    std::vector<double> xs;
-    std::vector<double> ys;
-    const auto readPoints = [&](OGRGeometryH g) {
-        const int n = std::max(OGR_G_GetPointCount(g), 0);
-        xs.resize(size_t(n));
-        ys.resize(size_t(n));
-        if (n > 0)
-            OGR_G_GetPoints(g, xs.data(), sizeof(double), ys.data(), sizeof(double), nullptr, 0);
-        points.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            points[size_t(i)] = QPointF(xs[size_t(i)], ys[size_t(i)]);
-    };
-    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-        OGRGeometryH g = OGR_F_GetGeometryRef(feature);
-        if (g && !polygons && sink.line) {
-            readPoints(g);
-            sink.line(OGR_F_GetFieldAsDouble(feature, 1), points);
-        } else if (g && polygons && sink.band) {
-            std::vector<std::vector<QPointF>> rings;
-            const int parts = OGR_G_GetGeometryCount(g);
-            for (int i = 0; i < parts; ++i) {
-                OGRGeometryH polygon = OGR_G_GetGeometryRef(g, i);
-                if (!polygon || OGR_G_GetGeometryCount(polygon) < 1)
-                    continue;
-                readPoints(OGR_G_GetGeometryRef(polygon, 0));
-                rings.push_back(points);
-            }
-            sink.band(OGR_F_GetFieldAsDouble(feature, 2), rings);
-        }
-        OGR_F_Destroy(feature);
-    }
+    sinkLayer.RethrowFailure();
     if (progress.cancelled)
         return RunResult::Cancelled;
     return err == CE_None ? RunResult::Done : RunResult::Refused;

@@ -1,6 +1,7 @@
 // The group record every group class begins its archive with.
 #include "CBaseGroup.h"
 
+#include "ArchiveBlocks.h"
 #include "BaseGroupOwner.h"
 #include "MapProgress.h"
 #include "MaskPolygons.h"
@@ -76,6 +77,25 @@ void GroupWriteFeatures(CArchive& ar, const std::vector<std::unique_ptr<T>>& fea
     }
 }
 
+// Curves and polygons only read their own fields when stored, so long lists
+// of them are written on several threads (same bytes, see ArchiveBlocks.h).
+template <class T>
+void GroupWriteShapes(CArchive& ar, const std::vector<std::unique_ptr<T>>& features, int every, qint64& n,
+                      qint64 total)
+{
+    ar << static_cast<std::int32_t>(features.size());
+    const qint64 before = n;
+    WriteRecordsInBlocks(
+        ar, features.size(),
+        [&features](CArchive& part, std::size_t i) { features[i]->SerializeVersion(part, kFeatureVersionCurrent); },
+        [&](std::size_t written) {
+            const qint64 now = before + static_cast<qint64>(written);
+            if (now / every != n / every)
+                StepGlobalProgress(now, total); // saving cannot be cancelled here
+            n = now;
+        });
+}
+
 void GroupWriteBox(CArchive& ar, const D2DBox& box)
 {
     ar << box.xmin << box.xmax << box.ymin << box.ymax;
@@ -114,8 +134,8 @@ void CBaseGroup::Serialize(CArchive& ar)
                              + static_cast<qint64>(m_polygons.size()) + static_cast<qint64>(m_annotes.size());
         qint64 n = 0;
         GroupWriteFeatures(ar, m_points, kGroupArchiveEveryPoint, n, total);
-        GroupWriteFeatures(ar, m_curves, kGroupArchiveEveryCurve, n, total);
-        GroupWriteFeatures(ar, m_polygons, kGroupArchiveEveryCurve, n, total);
+        GroupWriteShapes(ar, m_curves, kGroupArchiveEveryCurve, n, total);
+        GroupWriteShapes(ar, m_polygons, kGroupArchiveEveryCurve, n, total);
         GroupWriteFeatures(ar, m_annotes, kGroupArchiveEveryPoint, n, total);
         ar << static_cast<std::uint8_t>(visible ? 1 : 0);
         ar << static_cast<std::uint8_t>(editable ? 1 : 0);

@@ -20,6 +20,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrLayerTree.h"
+#include "map/view/MapFileWriter.h"
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
 #include "platform/ini/ZrIni.h"
@@ -31,6 +32,7 @@ namespace zr {
 
 namespace {
 
+constexpr qint64 kMapDocWriteBlock = qint64(1) << 20;
 const char* const kMapDocTagName = "ZoralMap";
 
 std::function<bool(const QString&)>& MapDocBeforeRenameHook()
@@ -326,11 +328,21 @@ bool CMapDoc::WriteFileAtomically(const QString& path, const std::function<void(
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return fail(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
-    try {
-        CArchive ar(&temp, CArchive::store);
-        write(ar);
-    } catch (const CArchiveException& e) {
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(e.what())));
+    {
+        // A map is mostly small records: the archive gathers them into large
+        // blocks, which the writer puts on the disk while the next are made.
+        MapFileWriter writer(temp.handle());
+        QString writeError;
+        try {
+            CArchive ar(&writer, CArchive::store, kMapDocWriteBlock);
+            write(ar);
+            ar.Flush();
+        } catch (const CArchiveException& e) {
+            writer.Finish();
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(e.what())));
+        }
+        if (!writer.Finish(&writeError))
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, writeError));
     }
     if (!temp.flush())
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, temp.errorString()));

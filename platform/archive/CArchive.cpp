@@ -135,7 +135,33 @@ CArchiveException::CArchiveException(Cause cause, const QString& detail)
 
 CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode) {}
 
-CArchive::~CArchive() = default;
+CArchive::CArchive(QIODevice* device, Mode mode, qint64 bufferBytes) : m_device(device), m_mode(mode)
+{
+    if (mode == store && bufferBytes > 0) {
+        m_bufferSize = bufferBytes;
+        m_buffer = std::make_unique<char[]>(size_t(bufferBytes));
+    }
+}
+
+CArchive::~CArchive()
+{
+    if (m_buffered <= 0 || !m_device)
+        return;
+    try {
+        Flush();
+    } catch (const CArchiveException&) {
+        m_device->close();
+    }
+}
+
+void CArchive::WriteToDevice(const char* data, qint64 n)
+{
+    if (!m_device)
+        throw CArchiveException(CArchiveException::genericException, QStringLiteral("no file"));
+    const qint64 written = m_device->write(data, n);
+    if (written != n)
+        throw CArchiveException(CArchiveException::genericException, m_device->errorString());
+}
 
 void CArchive::Write(const void* data, qint64 n)
 {
@@ -143,11 +169,30 @@ void CArchive::Write(const void* data, qint64 n)
         throw CArchiveException(CArchiveException::readOnly);
     if (n <= 0)
         return;
-    if (!m_device)
-        throw CArchiveException(CArchiveException::genericException, QStringLiteral("no file"));
-    const qint64 written = m_device->write(static_cast<const char*>(data), n);
-    if (written != n)
-        throw CArchiveException(CArchiveException::genericException, m_device->errorString());
+    if (!m_buffer) {
+        WriteToDevice(static_cast<const char*>(data), n);
+        return;
+    }
+    if (n > m_bufferSize - m_buffered) {
+        Flush();
+        // A block at least as large as the buffer goes straight through.
+        if (n >= m_bufferSize) {
+            WriteToDevice(static_cast<const char*>(data), n);
+            return;
+        }
+    }
+    std::memcpy(m_buffer.get() + m_buffered, data, size_t(n));
+    m_buffered += n;
+}
+
+void CArchive::Flush()
+{
+    if (m_buffered <= 0)
+        return;
+    // Emptied first: a failed write is not tried again by the destructor.
+    const qint64 n = m_buffered;
+    m_buffered = 0;
+    WriteToDevice(m_buffer.get(), n);
 }
 
 void CArchive::Read(void* data, qint64 n)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QByteArray>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 class QIODevice;
@@ -30,6 +31,16 @@ public:
 
     // Borrows an open device (a QFile, a QBuffer); the device must outlive the archive.
     CArchive(QIODevice* device, Mode mode);
+    // A storing archive that gathers writes in a block of `bufferBytes` and
+    // hands the device whole blocks: large files of many small records are
+    // written at the speed of the disk rather than of one device call per
+    // field. The device sees the bytes only at Flush (or when a block is
+    // full), so its position and contents lag behind until then.
+    CArchive(QIODevice* device, Mode mode, qint64 bufferBytes);
+    // A buffered archive flushes what it still holds; when that fails it
+    // closes the device, so that the owner's own flush or close reports the
+    // failure instead of a short file passing as written. Call Flush first
+    // to get the failure as an exception.
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
@@ -40,6 +51,9 @@ public:
 
     // Raw bytes. Read throws endOfFile when fewer than n bytes remain.
     void Write(const void* data, qint64 n);
+    // Hands the bytes a buffered archive holds to the device; throws as
+    // Write does. Nothing to do for an unbuffered archive.
+    void Flush();
     void Read(void* data, qint64 n);
     // Bytes left to read (for size checks before allocating); -1 when unknown.
     qint64 BytesLeft() const;
@@ -80,6 +94,11 @@ public:
     int ReadVersionTag(const QString& expectedName, int newestVersion);
 
 private:
+    void WriteToDevice(const char* data, qint64 n);
+
     QIODevice* m_device;
     Mode m_mode;
+    std::unique_ptr<char[]> m_buffer;
+    qint64 m_bufferSize = 0;
+    qint64 m_buffered = 0;
 };

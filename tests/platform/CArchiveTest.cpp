@@ -304,6 +304,96 @@ TEST(CArchiveDamaged, WrongModeAndFailedWrite)
     }
 }
 
+// ---------------------------------------------------------------- buffered storing
+
+// A device that takes `room` bytes and then refuses every write.
+class FillingDevice : public QIODevice {
+public:
+    explicit FillingDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray taken;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (taken.size() + size > m_room)
+            return -1;
+        taken.append(data, size);
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+// Scalars, text and raw blocks smaller than, as large as and larger than the
+// buffer, in a mixed order.
+void WriteMixedRecords(CArchive& ar)
+{
+    QByteArray raw;
+    for (int i = 0; i < 300; ++i)
+        raw.append(char(i * 7));
+    for (int round = 0; round < 5; ++round) {
+        ar << std::int32_t(round) << 2.5 * round << true << QStringLiteral("layer %1").arg(round);
+        for (int n : {0, 1, 7, 8, 63, 64, 65, 300})
+            ar.Write(raw.constData(), n);
+        ar << std::uint16_t(0xBEEF) << float(round);
+    }
+}
+
+TEST(CArchiveBuffered, SameBytesAsUnbufferedWhateverTheBlockSize)
+{
+    const QByteArray expected = Store(WriteMixedRecords);
+    for (qint64 block : {1, 7, 64, 4096}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            CArchive ar(&buffer, CArchive::store, block);
+            WriteMixedRecords(ar);
+            ar.Flush();
+            EXPECT_EQ(bytes, expected) << "flushed, block " << block;
+            ar << std::int32_t(42);
+        }
+        // The destructor hands over what was written after the flush.
+        EXPECT_EQ(bytes.size(), expected.size() + 4) << "block " << block;
+        EXPECT_TRUE(bytes.startsWith(expected));
+    }
+}
+
+TEST(CArchiveBuffered, AFailedLastBlockIsNeverSilent)
+{
+    // Through Flush: the failure comes back as an exception.
+    {
+        FillingDevice device(8);
+        CArchive ar(&device, CArchive::store, 64);
+        ar << 1.0 << 2.0; // 16 bytes: held, not yet refused
+        try {
+            ar.Flush();
+            ADD_FAILURE() << "a refused flush went unnoticed";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::genericException);
+        }
+    }
+    // Left to the destructor: the device is closed, so its owner's own
+    // checks (flush, write) fail instead of a short file passing as written.
+    FillingDevice device(8);
+    {
+        CArchive ar(&device, CArchive::store, 64);
+        ar << 1.0 << 2.0;
+    }
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_TRUE(device.taken.isEmpty());
+    // A block that fits is written through untouched.
+    FillingDevice roomy(64);
+    {
+        CArchive ar(&roomy, CArchive::store, 64);
+        ar << 1.0 << 2.0;
+    }
+    EXPECT_TRUE(roomy.isOpen());
+    EXPECT_EQ(roomy.taken.size(), 16);
+}
+
 // ---------------------------------------------------------------- counts and tags
 
 struct CountCase { const char* label; std::int32_t stored; std::int32_t max; qint64 minBytes; int payload; bool ok; };

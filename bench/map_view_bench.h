@@ -1,0 +1,78 @@
+#pragma once
+// Shared by the parts of the map view benchmark: the synthetic survey field,
+// the map made from it and the peer programs' runner.
+#include <QString>
+
+#include <chrono>
+#include <vector>
+
+namespace mapbench {
+
+// The field of the map: 2000 x 2000 nodes 10 m apart.
+constexpr int kSide = 2000;
+constexpr double kCell = 10.0;
+constexpr double kOriginX = 500000.0;
+constexpr double kOriginY = 3000000.0;
+// The page is printed at 1:50,000: 500 m to the centimetre.
+constexpr double kScaleDenominator = 50000.0;
+constexpr double kMetresPerCm = kScaleDenominator / 100.0;
+constexpr int kLevels = 100;
+constexpr int kViewWidth = 1600;
+constexpr int kViewHeight = 1000;
+
+using Clock = std::chrono::steady_clock;
+inline double SecondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// A total-field survey over a few buried dipoles on a regional gradient,
+// with reading noise from a fixed seed; `side` x `side` nodes `cell` apart,
+// northernmost row first. The same seed gives the same values on every run.
+std::vector<double> MakeField(int side, double cell);
+
+// Writes the values as a one-band GeoTIFF whose pixel centres lie on the
+// nodes the contour tracer places (half a cell north-east of the grid's own).
+bool WriteGeoTiff(const QString& path, const std::vector<double>& values, int side, double cell, double nullValue);
+
+// The map the view parts open: the grid as a coloured grid layer and a
+// contour layer of kLevels levels traced from it, saved by the map document.
+struct MapFixture {
+    QString folder;
+    QString gridPath;
+    QString tifPath;
+    QString mapPath;
+    double zMin = 0.0;
+    double zMax = 0.0;
+    double base = 0.0;
+    double interval = 0.0;
+    long long contourLines = 0;
+    long long contourVertices = 0;
+    bool ok = false;
+};
+MapFixture BuildMapFixture(const QString& folder);
+
+// Runs a peer program to the end; its wall time in seconds, -1 when it
+// could not be started or failed.
+double RunPeer(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
+
+// (a) the peer's side: the grid and the same levels drawn into a
+// 1600 x 1000 PNG by the mapping tools; best of `runs`, -1 when missing.
+double GmtDrawSeconds(const MapFixture& map, int runs);
+// (e) the contour build against the contour program on a 4000 x 4000 grid.
+double ContourBuildVsGdal(const QString& folder);
+// (f) saving the map against writing its bytes with fwrite and fsync.
+double SaveVsFsync(const MapFixture& map);
+
+// The view parts (a) to (d), in one window; `parts` names those to run
+// ("abcd"; opening the map always comes first).
+struct ViewResults {
+    double firstFrameSeconds = -1.0;
+    double panFrameMs = -1.0;
+    double blitMs = -1.0;
+    double zoomRenderMs = -1.0;
+    double cancelMs = -1.0;
+};
+ViewResults RunViewParts(const MapFixture& map, const QString& parts);
+
+} // namespace mapbench

@@ -1,0 +1,166 @@
+#include "tools/ZrSampleMap.h"
+#include "tools/ZrSampleSurvey.h"
+
+#include "libs/raster/GridFile.h"
+#include "libs/raster/image/CmImage.h"
+#include "map/items/CContour.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
+#include "map/view/CMapDoc.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace sample_map_tests {
+
+using zr::model::CBaseGroup;
+using zr::model::ZrBasemap;
+
+QImage DrawPage(ZrBasemap& page)
+{
+    QImage image(1200, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    zr::model::MapDrawContext* ctx = page.GetDrawContext();
+    ctx->SetPixelsPerCm(25.0, 25.0);
+    ctx->SetDeviceRect(zr::model::ZrRect{0, 0, image.width(), image.height()});
+    QPainter painter(&image);
+    ctx->AttachDC(&painter);
+    page.Draw(&painter, ctx);
+    ctx->AttachDC(nullptr);
+    return image;
+}
+
+// The grid's colours cover most of the page's data area, and the contours
+// change what shows there.
+void CheckPageDraws(ZrBasemap& page, CBaseGroup& contours)
+{
+    contours.visible = false;
+    const QImage grid = DrawPage(page);
+    contours.visible = true;
+    const QImage both = DrawPage(page);
+    int coloured = 0, lined = 0;
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x) {
+            coloured += grid.pixelColor(x, y).saturation() > 100;
+            lined += grid.pixel(x, y) != both.pixel(x, y);
+        }
+    EXPECT_GT(coloured, grid.width() * grid.height() / 4);
+    EXPECT_GT(lined, 500);
+}
+
+class SampleMap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zr::items::RegisterMapItemGroupTypes();
+        ASSERT_TRUE(dir.isValid());
+        survey = dir.filePath(QStringLiteral("MagSurvey.zdb"));
+        QString error;
+        ASSERT_TRUE(zr::WriteSampleSurvey(survey, error)) << error.toStdString();
+        layout.gridPath = dir.filePath(QStringLiteral("MagSurvey.grd"));
+        layout.mapPath = dir.filePath(QStringLiteral("Sample.map"));
+        layout.gridLayer = QStringLiteral("MagSurvey");
+        layout.scaleDenominator = 25000.0;
+        layout.contourBase = 0.0;
+        layout.contourInterval = 5.0;
+        layout.majorEvery = 5;
+    }
+
+    QTemporaryDir dir;
+    QString survey;
+    zr::GridMapLayout layout;
+};
+
+TEST_F(SampleMap, TheGridHoldsTheSurveyField)
+{
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    zr::GridRaster grid;
+    ASSERT_TRUE(zr::ReadGridFile(layout.gridPath, grid).Ok());
+    // 20 lines of 2,000 readings 5 m apart, 100 m between lines, from
+    // (500000, 3500000): 10 km by 1.9 km on 25 m cells.
+    const zr::GridGeometry& g = grid.geometry;
+    EXPECT_EQ(g.columns, 401);
+    EXPECT_EQ(g.rows, 78);
+    EXPECT_NEAR(g.originX, 500000.0, 1e-6);
+    EXPECT_NEAR(g.originY, 3500000.0, 2.0); // lines wander by 1.5 m
+    EXPECT_DOUBLE_EQ(g.cellWidth, 25.0);
+    // The regional field far from both bodies, the strong body's peak (at
+    // 4200 m east, 900 m north, on a line) and the reversed body's trough.
+    const auto at = [&](double east, double north) {
+        const int c = int(std::lround((east - g.originX) / g.cellWidth));
+        const int r = g.rows - 1 - int(std::lround((north - g.originY) / g.cellHeight));
+        return grid.values[size_t(r) * size_t(g.columns) + size_t(c)];
+    };
+    EXPECT_NEAR(at(500500.0, 3500000.0), 50210.75, 3.0);
+    EXPECT_GT(at(504200.0, 3500900.0), 50210.0 + 500.0);
+    EXPECT_LT(at(507100.0, 3501400.0), 50210.0 - 50.0);
+    EXPECT_GT(grid.validCount, qsizetype(g.columns) * g.rows * 9 / 10);
+}
+
+TEST_F(SampleMap, TheMapOpensAsTheColouredGridUnderItsContours)
+{
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    zr::GridMapResult made;
+    ASSERT_TRUE(zr::WriteGridContourMap(layout, &made, error)) << error.toStdString();
+    EXPECT_GT(made.contourLines, 20);
+
+    zr::CMapDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(layout.mapPath)) << doc.LastError().toStdString();
+    ZrBasemap* page = doc.GetBasemap();
+    ASSERT_NE(page, nullptr);
+    EXPECT_DOUBLE_EQ(page->GetScaleDenominator(), 25000.0);
+    auto* grid = dynamic_cast<zr::model::ZrGrid*>(page->FindGroup(QStringLiteral("MagSurvey")));
+    auto* contours = dynamic_cast<zr::items::CContour*>(page->FindGroup(QStringLiteral("Contour_MagSurvey")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(contours, nullptr);
+    EXPECT_EQ(grid->type, zr::model::kGroupTypeGrid);
+    EXPECT_LT(contours->drawOrder, grid->drawOrder); // drawn after it, on top
+
+    // The grid came back from its file with the map's colours.
+    ASSERT_NE(grid->GetImage(), nullptr);
+    EXPECT_EQ(grid->GetImage()->GetRealWidth(), 401);
+    EXPECT_EQ(grid->GetImage()->GetColors().size(), 24u);
+    EXPECT_TRUE(grid->GetLoadError().isEmpty()) << grid->GetLoadError().toStdString();
+
+    // The contours: every line on a multiple of 5 nT, the multiples of 25
+    // drawn wider.
+    ASSERT_EQ(contours->GetCurveCount(), made.contourLines);
+    int major = 0;
+    for (int i = 0; i < contours->GetCurveCount(); ++i) {
+        const auto* curve = contours->GetCurve(i);
+        const double level = curve->value;
+        EXPECT_NEAR(level / 5.0, std::round(level / 5.0), 1e-9) << level;
+        const bool isMajor = std::fmod(std::round(level / 5.0), 5.0) == 0.0;
+        EXPECT_DOUBLE_EQ(curve->lineWidth, isMajor ? 0.3 : 0.15) << level;
+        major += isMajor;
+    }
+    EXPECT_GT(major, 0);
+
+    // Drawn: grid colours over most of the data area and black lines.
+    CheckPageDraws(*page, *contours);
+}
+
+TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
+{
+    QString error;
+    EXPECT_FALSE(zr::WriteSampleFieldGrid(dir.filePath(QStringLiteral("none.zdb")), layout.gridPath, 25.0, 250.0, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(layout.gridPath));
+    error.clear();
+    EXPECT_FALSE(zr::WriteGridContourMap(layout, nullptr, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(layout.mapPath));
+}
+
+} // namespace sample_map_tests

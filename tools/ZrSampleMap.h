@@ -1,0 +1,46 @@
+#pragma once
+// The sample plan map, written with the program's own gridder, contour
+// builder and map document:
+//   MagSurvey.grd  the survey's total field (column "Mag") gridded by
+//                  inverse distance, as the Gridding command does;
+//   Sample.map     that grid as a coloured grid layer under its contour
+//                  lines, on a page at a survey scale.
+// The map benchmark makes its own, larger map of the same kind through
+// WriteGridContourMap.
+#include <QString>
+
+namespace zr {
+
+// Grids the "Mag" column of every line of the survey at `surveyPath` onto
+// square cells of `cellSize` metres covering the readings, by inverse
+// distance (power 2) within `searchRadius` metres, and writes a native grid
+// at `gridPath` (replacing one that is there).
+bool WriteSampleFieldGrid(const QString& surveyPath, const QString& gridPath, double cellSize, double searchRadius,
+                          QString& error);
+
+struct GridMapLayout {
+    QString gridPath;      // a grid file the grid layer and the contours read
+    QString mapPath;       // the map file to write
+    QString gridLayer;     // the grid layer's name; the contours are "Contour_" + it
+    double scaleDenominator = 10000.0; // the page at 1:n, in metres
+    double contourBase = 0.0;          // contour levels: base + k interval
+    double contourInterval = 1.0;
+    int majorEvery = 5;                // every n-th level is major
+};
+
+struct GridMapResult {
+    double zMin = 0.0;
+    double zMax = 0.0;
+    long long contourLines = 0;
+    long long contourVertices = 0;
+};
+
+// Writes a map of one page: the grid at its node extent, coloured from blue
+// to magenta over its histogram, under its contour lines (black, major ones
+// 0.3 mm wide, minor ones 0.15 mm), with a 2 cm margin on paper of just that
+// size. The grid's colours go to its property file beside the grid; the map
+// is saved by the map document (temporary file, fsync, rename). Needs the map item types
+// registered (zr::items::RegisterMapItemGroupTypes).
+bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QString& error);
+
+} // namespace zr
