@@ -15,6 +15,7 @@
 #include "libs/raster/GridFile.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/items/CContour.h"
+#include "map/model/MapNavigation.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
@@ -112,6 +113,8 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
         return false;
     }
     image->m_nTransform = CmImage::kTransformEqualize;
+    image->m_strCoordName = layout.coordName;
+    image->m_strProjParam = layout.proj4;
     image->SetColorTemplate(SampleMapColours());
     image->SetPropertyPath(property);
 
@@ -129,6 +132,7 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
     auto page = std::make_unique<model::ZrBasemap>();
     page->SetFilePath(layout.mapPath);
     LayOutSamplePage(*page, range, layout.scaleDenominator);
+    page->SetCoordinateSystem(layout.coordName, layout.proj4);
 
     auto grid = std::make_unique<model::ZrGrid>();
     grid->SetViewName(model::kViewData);
@@ -168,6 +172,13 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
     contours->drawOrder = 0;
     gridLayer->drawOrder = 1;
     page->ViewVisible(model::kViewData) = true;
+    // Saved as a user would leave it: the whole page fitted into a window of
+    // the size the workstation opens on a small screen, at 96 dots per inch.
+    if (model::MapDrawContext* dc = page->GetDrawContext()) {
+        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
+        if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
+            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, layout.windowWidth, layout.windowHeight});
+    }
 
     CMapDoc doc;
     doc.OnNewDocument();

@@ -26,6 +26,10 @@ struct GridMapLayout {
     double contourBase = 0.0;          // contour levels: base + k interval
     double contourInterval = 1.0;
     int majorEvery = 5;                // every n-th level is major
+    QString coordName;                 // the coordinate system of the grid's
+    QString proj4;                     // coordinates (empty: not set)
+    int windowWidth = 800;             // the page is saved fitted into a window
+    int windowHeight = 540;            // of this many pixels (96 dots per inch)
 };
 
 struct GridMapResult {

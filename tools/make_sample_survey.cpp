@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/project/ZrProjectFile.h"
+#include "libs/linedb/ZrDataBase.h"
 #include "map/items/CContour.h"
 #include "platform/paths/ZrPath.h"
 #include "tools/ZrSampleMap.h"
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // The total field on 25 m cells (the lines are 100 m apart), contoured
-    // every 5 nT with every fifth line major, on a page at 1:25,000.
+    // every 10 nT with every fifth line major, on a page at 1:25,000; the
+    // project opens with the map in front.
     zr::items::RegisterMapItemGroupTypes();
     zr::GridMapLayout map;
     map.gridPath = folder + QStringLiteral("MagSurvey.grd");
@@ -48,8 +50,15 @@ int main(int argc, char** argv)
     map.gridLayer = QStringLiteral("MagSurvey");
     map.scaleDenominator = 25000.0;
     map.contourBase = 0.0;
-    map.contourInterval = 5.0;
+    map.contourInterval = 10.0;
     map.majorEvery = 5;
+    {
+        ZrDataBase surveyDb;
+        if (surveyDb.ReadFile(survey)) {
+            map.coordName = surveyDb.GetProjName();
+            map.proj4 = surveyDb.GetProjParam();
+        }
+    }
     if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
         || !zr::WriteGridContourMap(map, nullptr, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
@@ -83,7 +92,7 @@ int main(int argc, char** argv)
     flight.groups = {mag};
     c.databases.push_back(flight);
     c.maps.push_back(map.mapPath);
-    c.selected = survey;
+    c.selected = map.mapPath;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");
     c.params.handler = QStringLiteral("Zoral");

@@ -50,7 +50,8 @@ private:
 ColorTemplateResult ReadColorTemplateFile(const QString& path, std::vector<ColorRef>& colours)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // No name at all is answered without asking Qt, which would warn on the console.
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {ColorTemplateStatus::CannotOpen, QStringLiteral("Cannot open the color template %1!").arg(path),
                 QStringLiteral("无法打开颜色模板 %1！").arg(path)};
     // Templates are a few hundred rows; a file far beyond that is read only

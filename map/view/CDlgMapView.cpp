@@ -529,6 +529,7 @@ void CDlgMapView::AcceptImage(MapRenderJobState& state)
     m_imageTransform.valid = true;
     m_lastRenderMs = state.elapsedMs;
     ++m_renderCount;
+    m_fitPending = false;
     UpdateScrollBars();
     m_viewport->update();
 }
@@ -539,6 +540,10 @@ void CDlgMapView::OnViewportResized()
         dc->SetDeviceRect(ClientRect());
     if (!m_bound)
         return;
+    if (FitPendingPage()) {
+        ScheduleRender();
+        return;
+    }
     UpdateScrollBars();
     // Growing beyond the image needs a render; shrinking shows a part of it.
     const qreal dpr = m_viewport->devicePixelRatioF();
@@ -978,6 +983,30 @@ void CDlgMapView::LayerCentred()
     if (effects.empty() || effects[0] == model::nav::NavigationEffect::None)
         dc->SetZoom(oldZoom);
     ApplyEffects(views, effects);
+}
+
+void CDlgMapView::FitPageWhenShown()
+{
+    m_fitPending = true;
+    if (FitPendingPage())
+        ScheduleRender();
+}
+
+bool CDlgMapView::FitPendingPage()
+{
+    model::MapDrawContext* dc = Context();
+    model::ZrBasemap* page = GetPage();
+    if (!m_fitPending || !m_bound || !dc || !page || m_viewport->width() <= 0 || m_viewport->height() <= 0)
+        return false;
+    const model::D2DBox* e = page->GetFullExtent(m_paperBorder);
+    if (!e || e->IsEmpty())
+        return false;
+    const model::D2DBox extent = *e;
+    if (!model::nav::FitFullPage(*dc, extent, ClientRect()))
+        return false;
+    UpdateScrollBars();
+    emit transformChanged();
+    return true;
 }
 
 void CDlgMapView::AllMapsFullPage()

@@ -193,6 +193,10 @@ public:
     // Fits a rectangle of device doubles measured at zoom 1.
     bool ZoomToRectF(const model::D2DBox& deviceRect);
     void FullPage();
+    // A page that was never placed in a window (a new map, a grid window):
+    // fitted into this view now and again on every resize until its first
+    // picture is shown, without marking the document modified.
+    void FitPageWhenShown();
     void LayerCentred();
     void AllMapsFullPage();
     void ZoomIn();   // one step about the client centre
@@ -266,6 +270,8 @@ private:
 
     void BindDrawContext();
     void ScheduleRender();
+    // FitPageWhenShown's fit of this view alone; false while it cannot be done.
+    bool FitPendingPage();
     void OnRenderKick();
     void StartRender();
     bool RenderInline();
@@ -311,6 +317,7 @@ private:
     quint64 m_pageGeneration = 1;
     quint64 m_imageGeneration = 0;
     int m_renderCount = 0;
+    bool m_fitPending = false;
     double m_lastRenderMs = -1.0;
     std::shared_ptr<MapRenderJobState> m_job;               // the job whose image is wanted
     std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back

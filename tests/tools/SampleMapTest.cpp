@@ -6,6 +6,7 @@
 #include "map/items/CContour.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/MapNavigation.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/view/CMapDoc.h"
@@ -31,7 +32,10 @@ QImage DrawPage(ZrBasemap& page)
     image.fill(Qt::white);
     zr::model::MapDrawContext* ctx = page.GetDrawContext();
     ctx->SetPixelsPerCm(25.0, 25.0);
-    ctx->SetDeviceRect(zr::model::ZrRect{0, 0, image.width(), image.height()});
+    const zr::model::ZrRect client{0, 0, image.width(), image.height()};
+    ctx->SetDeviceRect(client);
+    // Whatever view the map was saved at, the whole page is looked at.
+    EXPECT_TRUE(zr::model::nav::FitFullPage(*ctx, *page.GetFullExtent(false), client));
     QPainter painter(&image);
     ctx->AttachDC(&painter);
     page.Draw(&painter, ctx);

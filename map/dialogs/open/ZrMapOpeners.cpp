@@ -137,6 +137,14 @@ void OpenersShowNewView(model::ZrBasemap& page, const model::CBaseGroup* layer)
 }
 
 // The leading decimal number of a text, as the C library reads it; 0 for none.
+// A page made here was never shown: it opens fitted into its window rather
+// than at the page corner at zoom 1.
+void OpenersFitNewPage(CChildFrameMap* window)
+{
+    if (window && window->GetMapView())
+        window->GetMapView()->FitPageWhenShown();
+}
+
 double OpenersLeadingNumber(const QString& text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
@@ -152,6 +160,7 @@ CChildFrameMap* ShowNewMapWindow(CMainFrame& frame, std::unique_ptr<CMapDoc> doc
     CChildFrameMap* window = CChildFrameMap::Create(frame, std::move(doc), kMapFrameMap);
     if (window && !name.isEmpty())
         window->setWindowTitle(name);
+    OpenersFitNewPage(window);
     return window;
 }
 
@@ -344,7 +353,9 @@ CChildFrameMap* OpenGridAsMap(CMainFrame& frame, const QString& gridPath, const 
     doc->SetGridWindow(true);
     doc->SetPathName(gridPath);
     doc->SetModifiedFlag(false);
-    return CChildFrameMap::Create(frame, std::move(doc), kMapFrameGrid);
+    CChildFrameMap* window = CChildFrameMap::Create(frame, std::move(doc), kMapFrameGrid);
+    OpenersFitNewPage(window);
+    return window;
 }
 
 CChildFrameMap* ReopenGridMap(CMainFrame& frame, const QString& gridPath, bool deleteCache, const QString& csName,
@@ -403,6 +414,7 @@ bool OpenGridImageAsMap(CMainFrame& frame, std::unique_ptr<CmImage> image)
     doc->SetPathName(path);
     doc->SetModifiedFlag(false);
     CChildFrameMap* window = CChildFrameMap::Create(frame, std::move(doc), kMapFrameGrid);
+    OpenersFitNewPage(window);
     if (window)
         frame.ActivateChildFrame(window);
     return window != nullptr;

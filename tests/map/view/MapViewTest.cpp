@@ -362,6 +362,28 @@ TEST_F(MapView, ZoomToolsZoomAboutTheCentreWhereverClicked)
     EXPECT_NEAR(h->dc()->GetZoom() / zoom, 1.0, 1e-12);
 }
 
+TEST_F(MapView, ANewPageIsFittedOnceWithoutBecomingModified)
+{
+    auto h = MakeView(QSize(700, 260));
+    const int renders = h->view->RenderCount();
+    h->view->FitPageWhenShown();
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_EQ(h->view->RenderCount(), renders + 1);
+    const model::ZrRect client = h->view->ClientRect();
+    const D2DBox e = *h->doc->GetBasemap()->GetFullExtent(false);
+    EXPECT_NEAR(h->dc()->PageToDevice(D2DPoint(e.xmin, e.ymin)).y(), 5, 1);
+    EXPECT_NEAR(h->dc()->PageToDevice(D2DPoint(e.xmax, e.ymax)).y(), client.Height() - 5, 2);
+    EXPECT_FALSE(h->doc->IsModified()) << "placing a page nobody placed yet is not an edit";
+
+    // Once its picture is shown the page stays where the user sees it.
+    const double zoom = h->dc()->GetZoom();
+    const QPoint origin = h->origin();
+    h->view->resize(900, 500);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    EXPECT_EQ(h->dc()->GetZoom(), zoom);
+    EXPECT_EQ(h->origin(), origin);
+}
+
 TEST_F(MapView, FullPageCentresTheNarrowSideAndScrollSizesCarryTheSlack)
 {
     auto h = MakeView(QSize(700, 260));
