@@ -4,6 +4,7 @@
 // GeoTIFF. The ratio is our time over the program's; the trace starts from
 // the grid in memory. Loading our own grid file first is timed as well and
 // printed for reference (when the grid reader can read it back).
+#include "bench/bench_geotiff.h"
 #include "bench/grid_bench_parts.h"
 
 #include "libs/raster/GridFile.h"
@@ -51,25 +52,6 @@ std::vector<double> makeField()
     return v;
 }
 
-bool writeGeoTiff(const QString& path, const std::vector<double>& values, double ox, double oy, double cell)
-{
-    GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    if (!driver)
-        return false;
-    GDALDatasetH ds = GDALCreate(driver, path.toUtf8().constData(), kSide, kSide, 1, GDT_Float64, nullptr);
-    if (!ds)
-        return false;
-    // Pixel centres on the tracer's nodes: the same lines from both.
-    double transform[6] = {ox, cell, 0, oy + cell * kSide, 0, -cell};
-    GDALSetGeoTransform(ds, transform);
-    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-    GDALSetRasterNoDataValue(band, kContourNull);
-    const CPLErr err = GDALRasterIO(band, GF_Write, 0, 0, kSide, kSide, const_cast<double*>(values.data()), kSide,
-                                    kSide, GDT_Float64, 0, 0);
-    GDALClose(ds);
-    return err == CE_None;
-}
 
 } // namespace
 
@@ -92,7 +74,7 @@ double ContourVsGdal()
     const double base = grid.ZMinimum() + interval / 2;
 
     const QString tif = dir.filePath(QStringLiteral("field.tif"));
-    if (!writeGeoTiff(tif, values, ox, oy, cell)) {
+    if (!WriteBenchGeoTiff(tif, values, kSide, ox, oy, cell, kContourNull)) {
         std::printf("contour: cannot write %s\n", qPrintable(tif));
         return -1.0;
     }

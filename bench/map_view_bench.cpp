@@ -22,6 +22,7 @@
 // line is the summary the tooling reads. The peers come from
 // scripts/install-bench-deps.
 #include "bench/map_view_bench.h"
+#include "bench/bench_geotiff.h"
 
 #include <QColor>
 
@@ -114,24 +115,6 @@ std::vector<double> MakeField(int side, double cell)
     return values;
 }
 
-bool WriteGeoTiff(const QString& path, const std::vector<double>& values, int side, double cell, double nullValue)
-{
-    GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    if (!driver)
-        return false;
-    GDALDatasetH ds = GDALCreate(driver, path.toUtf8().constData(), side, side, 1, GDT_Float64, nullptr);
-    if (!ds)
-        return false;
-    double transform[6] = {kOriginX, cell, 0, kOriginY + cell * side, 0, -cell};
-    GDALSetGeoTransform(ds, transform);
-    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-    GDALSetRasterNoDataValue(band, nullValue);
-    const CPLErr err = GDALRasterIO(band, GF_Write, 0, 0, side, side, const_cast<double*>(values.data()), side, side,
-                                    GDT_Float64, 0, 0);
-    GDALClose(ds);
-    return err == CE_None;
-}
 
 MapFixture BuildMapFixture(const QString& folder)
 {
@@ -156,7 +139,7 @@ MapFixture BuildMapFixture(const QString& folder)
         std::fprintf(stderr, "grid file: %s\n", qPrintable(error));
         return m;
     }
-    if (!WriteGeoTiff(m.tifPath, values, kSide, kCell, geometry.nullValue)) {
+    if (!WriteBenchGeoTiff(m.tifPath, values, kSide, kOriginX, kOriginY, kCell, geometry.nullValue)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(m.tifPath));
         return m;
     }
@@ -294,7 +277,7 @@ double ContourBuildVsGdal(const QString& folder)
     geometry.cellHeight = cell;
     const QString native = folder + QStringLiteral("/Big.grd");
     const QString tif = folder + QStringLiteral("/Big.tif");
-    if (!zr::WriteNativeGrid(native, geometry, values) || !WriteGeoTiff(tif, values, kBigSide, cell, geometry.nullValue))
+    if (!zr::WriteNativeGrid(native, geometry, values) || !WriteBenchGeoTiff(tif, values, kBigSide, kOriginX, kOriginY, cell, geometry.nullValue))
         return -1.0;
     std::vector<double>().swap(values);
 
