@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -142,6 +143,12 @@ CDlgContour::CDlgContour(QWidget* parent) : CZoralDialogEx(parent)
     SetControlId(m_template, 1893);
     SetControlId(m_browseTemplate, 1826);
     SetControlId(m_smoothing, 1898);
+    m_browseGrid->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_browseTemplate->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_statistics->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    m_default->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_lineSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_labelSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SetControlId(m_lineSettings, 1953);
     SetControlId(m_labelSettings, 1952);
 
