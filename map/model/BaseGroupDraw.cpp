@@ -216,12 +216,13 @@ bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
         return true;
     // The group's page extent: through the owner's context when there is
     // one, else through the context drawn on (a group not yet on a page).
-    D2DBox extent;
-    if (const D2DBox* e = GetMapExtent()) {
-        extent = *e;
-    } else if (m_coordKind == kCoordData) {
+    D2DBox extent = DrawnPageExtent(ctx);
+    if (extent.IsEmpty() && m_coordKind == kCoordData && !(m_owner && OwnerDrawContext(m_owner))) {
         D2DBox data;
-        GetDataExtent(&data);
+        if (DrawsInBackground(ctx))
+            data = m_dataExtent;
+        else
+            GetDataExtent(&data);
         if (!data.IsEmpty()) {
             const D2DPoint p1 = ctx->MapToPage(D2DPoint(data.xmin, data.ymin));
             const D2DPoint p2 = ctx->MapToPage(D2DPoint(data.xmax, data.ymax));
@@ -253,8 +254,19 @@ bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
     return true;
 }
 
+D2DBox CBaseGroup::DrawnPageExtent(const MapDrawContext* ctx)
+{
+    // A background drawing reads what PrepareDrawCaches left.
+    if (DrawsInBackground(ctx))
+        return (m_coordKind == kCoordData && !(m_owner && OwnerDrawContext(m_owner))) ? D2DBox() : pageExtent;
+    const D2DBox* e = GetMapExtent();
+    return e ? *e : D2DBox();
+}
+
 void CBaseGroup::PrepareDrawCaches()
 {
+    // Features may have been changed in place since: walk them again.
+    FeaturesChanged();
     GetMapExtent();
     D2DBox data;
     GetDataExtent(&data);

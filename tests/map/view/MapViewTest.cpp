@@ -464,6 +464,94 @@ TEST_F(MapView, EditWaitsForTheRunningRenderAndRendersOnceAfter)
     EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::red));
 }
 
+// A curve layer of one line through the map points given.
+std::unique_ptr<CBaseGroup> LineLayer(std::initializer_list<D2DPoint> points)
+{
+    auto layer = std::make_unique<CBaseGroup>();
+    layer->name = QStringLiteral("Lines");
+    layer->SetViewName(QStringLiteral("Data"));
+    auto line = std::make_unique<model::D2Polyline>();
+    for (const D2DPoint& p : points)
+        line->AddPoint(p.x, p.y);
+    auto curve = std::make_unique<model::D2CurveFeature>();
+    curve->AddPart(std::move(line));
+    layer->AddCurve(std::move(curve));
+    return layer;
+}
+
+// The full extent a navigation uses is kept between changes of the page; an
+// edit made after it, by a group's own call or in place inside an edit,
+// is what the next navigation and the page's own answer go by.
+TEST_F(MapView, EditsAfterANavigationChangeTheFullExtent)
+{
+    auto h = MakeView(QSize(500, 400));
+    ZrBasemap* page = h->doc->GetBasemap();
+    CBaseGroup* lines = nullptr;
+    {
+        MapEditScope scope(h->doc.get());
+        h->group->visible = false; // the box would cover the whole map
+        lines = page->AddGroup(LineLayer({{100, 100}, {900, 700}}));
+    }
+    const MapDrawContext& dc = *h->dc();
+    const auto expectExtent = [&](double x0, double x1, double y0, double y1, const char* what) {
+        const D2DBox e = *page->GetFullExtent(false);
+        const D2DPoint low = dc.MapToPage(D2DPoint(x0, y0));
+        const D2DPoint high = dc.MapToPage(D2DPoint(x1, y1));
+        EXPECT_DOUBLE_EQ(e.xmin, low.x) << what;
+        EXPECT_DOUBLE_EQ(e.xmax, high.x) << what;
+        EXPECT_DOUBLE_EQ(e.ymin, high.y) << what;
+        EXPECT_DOUBLE_EQ(e.ymax, low.y) << what;
+    };
+    // Full page fits what the window shows now.
+    const auto expectFits = [&](double x0, double x1, double y0, double y1, const char* what) {
+        h->view->FullPage();
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QPoint a = dc.MapToDevice(D2DPoint(x0, y1));
+        const QPoint b = dc.MapToDevice(D2DPoint(x1, y0));
+        const model::ZrRect client = h->view->ClientRect();
+        EXPECT_GE(a.x(), client.left) << what;
+        EXPECT_GE(a.y(), client.top) << what;
+        EXPECT_LE(b.x(), client.right) << what;
+        EXPECT_LE(b.y(), client.bottom) << what;
+        // Fitted, not merely inside: one side spans most of the window.
+        EXPECT_TRUE(b.x() - a.x() > client.Width() * 0.9 || b.y() - a.y() > client.Height() * 0.9) << what;
+    };
+    expectExtent(100, 900, 100, 700, "first");
+    expectFits(100, 900, 100, 700, "first");
+
+    // A curve added by the group's own call (the pan before it has the
+    // extent kept).
+    h->view->ApplyNavigation(5, 0, 1.0, model::MapNavigationKind::Pan);
+    {
+        MapEditScope scope(h->doc.get());
+        auto line = std::make_unique<model::D2Polyline>();
+        line->AddPoint(300, 200);
+        line->AddPoint(1500, 300);
+        auto curve = std::make_unique<model::D2CurveFeature>();
+        curve->AddPart(std::move(line));
+        lines->AddCurve(std::move(curve));
+    }
+    expectExtent(100, 1500, 100, 700, "added");
+    expectFits(100, 1500, 100, 700, "added");
+
+    // A vertex moved in place: seen inside the edit already, and after it.
+    h->view->ApplyNavigation(0, 5, 1.0, model::MapNavigationKind::Pan);
+    {
+        MapEditScope scope(h->doc.get());
+        lines->GetCurve(0)->GetVertex(0, 0)->x = -700;
+        lines->GetCurve(0)->GetPart(0)->MarkDirty(); // the line's own box
+        expectExtent(-700, 1500, 100, 700, "moved, inside the edit");
+    }
+    expectExtent(-700, 1500, 100, 700, "moved");
+    expectFits(-700, 1500, 100, 700, "moved");
+
+    // Moving the layer and deleting a curve go by the group's calls too.
+    lines->Offset(0, 1000, true);
+    expectExtent(-700, 1500, 1100, 1700, "offset");
+    ASSERT_TRUE(lines->DeleteFeature(lines->GetCurve(1)));
+    expectExtent(-700, 900, 1100, 1700, "deleted");
+}
+
 TEST_F(MapView, ABusyDocumentHoldsRendersOffUntilItIsFree)
 {
     auto h = MakeView();
