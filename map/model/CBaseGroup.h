@@ -100,6 +100,10 @@ public:
     // drawing the one PrepareDrawCaches left (empty for a data group off a
     // page), else GetMapExtent.
     D2DBox DrawnPageExtent(const MapDrawContext* ctx);
+    // True when a background drawing of the group may run in bands of rows
+    // on several threads (RowBandDraw.h): its drawing reads only its
+    // prepared features and fields. A class that draws more overrides it.
+    virtual bool CanDrawInBands() const;
     // The group's own caches (a layer's frame outline, ...); nothing here.
     virtual void PrepareForDraw() {}
 
