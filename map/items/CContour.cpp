@@ -411,9 +411,7 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
 {
     if (!dc || !ctx)
         return true;
-    D2DBox extent;
-    if (const D2DBox* e = GetMapExtent())
-        extent = *e;
+    const D2DBox extent = DrawnPageExtent(ctx);
     D2DBox visible = ctx->GetVisiblePageRect();
     visible.Intersect(extent);
     if (visible.IsEmpty())

@@ -117,6 +117,8 @@ public:
     // mask only; otherwise by ClipOutline (taken through PrepareForDraw when
     // still missing) when it has three points, else unclipped.
     bool DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx) override;
+    // Its drawing reads the prepared outline and features only.
+    bool CanDrawInBands() const override { return true; }
 
     // The vertex conversion the build uses for a geographic grid on a
     // projected page; false for a vertex that cannot be converted. Empty

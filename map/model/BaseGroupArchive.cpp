@@ -212,6 +212,7 @@ void CBaseGroup::Serialize(CArchive& ar)
     append(m_curves, curves);
     append(m_polygons, polygons);
     append(m_annotes, annotes);
+    FeaturesChanged();
     visible = flags[0] != 0;
     editable = flags[1] != 0;
     movable = flags[2] != 0;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace zr::model {
 
@@ -108,6 +109,46 @@ double GroupBoxArea(const D2DBox* box)
 
 } // namespace
 
+bool CBaseGroup::CanDrawInBands() const { return typeid(*this) == typeid(CBaseGroup); }
+
+namespace {
+
+// Whether a line or area feature can reach the band's rows: its box on the
+// device grown by how far its stroke reaches (a decorated line's symbols
+// have no bound here: it is drawn in every band).
+bool GroupReachesBand(const D2DBox& box, const MapDrawContext& ctx, bool pageUnits, double reach)
+{
+    if (!ctx.HasBandRows())
+        return true;
+    if (!std::isfinite(reach))
+        return true;
+    const QPoint a = ctx.ToDevice(D2DPoint(box.xmin, box.ymin), pageUnits);
+    const QPoint b = ctx.ToDevice(D2DPoint(box.xmax, box.ymax), pageUnits);
+    const double grow = reach + 2.0;
+    const double top = std::min(a.y(), b.y()) - grow;
+    const double bottom = std::max(a.y(), b.y()) + grow;
+    return bottom >= ctx.GetBandTop() && top < ctx.GetBandBottom();
+}
+
+double GroupCurveReach(const D2CurveFeature& c, const MapDrawContext& ctx)
+{
+    if (c.lineType >= 0 || c.tension != 0.0f)
+        return std::numeric_limits<double>::infinity();
+    const double w = std::abs(ctx.PageLengthXToDevice(c.lineWidth * 0.1));
+    return std::isfinite(w) ? 2.0 * std::max(w, 1.0) : w;
+}
+
+double GroupPolygonReach(const D2PolygonFeature& p, const MapDrawContext& ctx)
+{
+    // Patterns and decorated borders are laid out beyond the ring.
+    if (p.fillStyle >= 0)
+        return std::numeric_limits<double>::infinity();
+    const double w = std::abs(ctx.PageLengthXToDevice(p.lineWidth * 0.1));
+    return std::isfinite(w) ? 2.0 * std::max(w, 1.0) : w;
+}
+
+} // namespace
+
 bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
 {
     if (!g || !ctx)
@@ -136,11 +177,16 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
         return n % every != 0 || DrawProgressStep(ctx, n, total);
     };
 
+    const MapDrawContext::FeaturePass pass = ctx->GetFeaturePass();
+    const bool linesAndAreas = pass != MapDrawContext::FeaturePass::PointsAndTexts;
+    const bool pointsAndTexts = pass != MapDrawContext::FeaturePass::LinesAndAreas;
     GroupPainterGuard guard(g);
-    for (auto& p : m_polygons) {
+    for (size_t i = 0; linesAndAreas && i < m_polygons.size(); ++i) {
+        D2PolygonFeature* p = m_polygons[i].get();
         if (!step(kGroupDrawEveryCurve))
             return false;
-        if (p && GroupIsCandidate(*p, v, prepared)) {
+        if (p && GroupIsCandidate(*p, v, prepared) &&
+            GroupReachesBand(p->CachedBoundRect(), *ctx, pageUnits, GroupPolygonReach(*p, *ctx))) {
             GroupSetPageUnits(*p, pageUnits);
             p->DrawGdiPlus(g, ctx, alpha);
         }
@@ -160,15 +206,18 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
                 ++thin;
         }
     }
-    for (size_t i = 0; i < m_curves.size(); ++i) {
+    for (size_t i = 0; linesAndAreas && i < m_curves.size(); ++i) {
         if (!step(kGroupDrawEveryCurve))
             return false;
         D2CurveFeature* c = m_curves[i].get();
-        if (c && i % thin == 0 && GroupIsCandidate(*c, v, prepared)) {
+        if (c && i % thin == 0 && GroupIsCandidate(*c, v, prepared) &&
+            GroupReachesBand(c->CachedBoundRect(), *ctx, pageUnits, GroupCurveReach(*c, *ctx))) {
             GroupSetPageUnits(*c, pageUnits);
             c->DrawGdiPlus(g, ctx, alpha);
         }
     }
+    if (!pointsAndTexts)
+        return true;
     for (auto& a : m_annotes) {
         if (!step(kGroupDrawEveryPoint))
             return false;
@@ -216,12 +265,13 @@ bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
         return true;
     // The group's page extent: through the owner's context when there is
     // one, else through the context drawn on (a group not yet on a page).
-    D2DBox extent;
-    if (const D2DBox* e = GetMapExtent()) {
-        extent = *e;
-    } else if (m_coordKind == kCoordData) {
+    D2DBox extent = DrawnPageExtent(ctx);
+    if (extent.IsEmpty() && m_coordKind == kCoordData && !(m_owner && OwnerDrawContext(m_owner))) {
         D2DBox data;
-        GetDataExtent(&data);
+        if (DrawsInBackground(ctx))
+            data = m_dataExtent;
+        else
+            GetDataExtent(&data);
         if (!data.IsEmpty()) {
             const D2DPoint p1 = ctx->MapToPage(D2DPoint(data.xmin, data.ymin));
             const D2DPoint p2 = ctx->MapToPage(D2DPoint(data.xmax, data.ymax));
@@ -253,8 +303,19 @@ bool CBaseGroup::DrawClipped(QPainter* dc, MapDrawContext* ctx)
     return true;
 }
 
+D2DBox CBaseGroup::DrawnPageExtent(const MapDrawContext* ctx)
+{
+    // A background drawing reads what PrepareDrawCaches left.
+    if (DrawsInBackground(ctx))
+        return (m_coordKind == kCoordData && !(m_owner && OwnerDrawContext(m_owner))) ? D2DBox() : pageExtent;
+    const D2DBox* e = GetMapExtent();
+    return e ? *e : D2DBox();
+}
+
 void CBaseGroup::PrepareDrawCaches()
 {
+    // Features may have been changed in place since: walk them again.
+    FeaturesChanged();
     GetMapExtent();
     D2DBox data;
     GetDataExtent(&data);

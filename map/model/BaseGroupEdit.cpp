@@ -79,6 +79,7 @@ void CBaseGroup::Offset(double dx, double dy, bool force)
     for (auto& p : m_points)
         if (p)
             p->Offset(dx, dy);
+    FeaturesChanged();
     OffsetOwnGeometry(dx, dy);
 }
 
@@ -89,6 +90,7 @@ void CBaseGroup::ScaleByHandle(double factor, int handle)
     const double f = factor;
     const double af = std::fabs(factor);
     const auto fa = static_cast<float>(af);
+    FeaturesChanged();
 
     for (auto& p : m_points) {
         if (!p)
@@ -142,6 +144,7 @@ void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, do
     const auto ty = [&](double y) { return (y - y0) * sy + y1; };
     const double asy = std::fabs(sy);
     const auto fsy = static_cast<float>(asy);
+    FeaturesChanged();
 
     for (auto& p : m_points) {
         if (!p)

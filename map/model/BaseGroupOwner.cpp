@@ -21,6 +21,8 @@ D2DBox OwnerMapDataRect(ZrBase* page)
     return page ? *page->GetMapDataRect() : D2DBox();
 }
 
+bool OwnerIsChanging(const ZrBase* page) { return page && page->IsChanging(); }
+
 D2DBox OwnerPageRect(ZrBase* page)
 {
     return page ? *page->GetPageRect() : D2DBox();

@@ -14,6 +14,8 @@ double OwnerScaleX(ZrBase* page);
 // The page's map data rectangle (map units) and page rectangle (centimetres).
 D2DBox OwnerMapDataRect(ZrBase* page);
 D2DBox OwnerPageRect(ZrBase* page);
+// True while the page is being changed (see ZrBase::BeginChange).
+bool OwnerIsChanging(const ZrBase* page);
 // Null when the page does not draw.
 MapDrawContext* OwnerDrawContext(ZrBase* page);
 // Shows the group's visibility in the page's layer tree, when it has one.

@@ -219,24 +219,28 @@ void CBaseGroup::AddPoint(std::unique_ptr<D2PointFeature> point, ZrBase* page)
         return;
     GroupSizeBuiltInSymbol(*point, m_coordKind, page ? page : m_owner);
     m_points.push_back(std::move(point));
+    FeaturesChanged();
 }
 
 void CBaseGroup::AddCurve(std::unique_ptr<D2CurveFeature> curve)
 {
     if (curve)
         m_curves.push_back(std::move(curve));
+    FeaturesChanged();
 }
 
 void CBaseGroup::AddPolygon(std::unique_ptr<D2PolygonFeature> polygon)
 {
     if (polygon)
         m_polygons.push_back(std::move(polygon));
+    FeaturesChanged();
 }
 
 void CBaseGroup::AddAnnote(std::unique_ptr<D2AnnoteFeature> annote)
 {
     if (annote)
         m_annotes.push_back(std::move(annote));
+    FeaturesChanged();
 }
 
 void CBaseGroup::InsertPoint(std::unique_ptr<D2PointFeature> point, int index, ZrBase* page)
@@ -245,21 +249,25 @@ void CBaseGroup::InsertPoint(std::unique_ptr<D2PointFeature> point, int index, Z
         return;
     GroupSizeBuiltInSymbol(*point, m_coordKind, page ? page : m_owner);
     GroupInsertAt(m_points, std::move(point), index);
+    FeaturesChanged();
 }
 
 void CBaseGroup::InsertCurve(std::unique_ptr<D2CurveFeature> curve, int index)
 {
     GroupInsertAt(m_curves, std::move(curve), index);
+    FeaturesChanged();
 }
 
 void CBaseGroup::InsertPolygon(std::unique_ptr<D2PolygonFeature> polygon, int index)
 {
     GroupInsertAt(m_polygons, std::move(polygon), index);
+    FeaturesChanged();
 }
 
 void CBaseGroup::InsertAnnote(std::unique_ptr<D2AnnoteFeature> annote, int index)
 {
     GroupInsertAt(m_annotes, std::move(annote), index);
+    FeaturesChanged();
 }
 
 void CBaseGroup::AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curves)
@@ -268,12 +276,13 @@ void CBaseGroup::AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curve
     for (std::unique_ptr<D2CurveFeature>& c : curves)
         if (c)
             m_curves.push_back(std::move(c));
+    FeaturesChanged();
 }
 
-bool CBaseGroup::RemovePoint(const FEATURE* feature) { return GroupTakeFrom(m_points, feature) != nullptr; }
-bool CBaseGroup::RemoveCurve(const FEATURE* feature) { return GroupTakeFrom(m_curves, feature) != nullptr; }
-bool CBaseGroup::RemovePolygon(const FEATURE* feature) { return GroupTakeFrom(m_polygons, feature) != nullptr; }
-bool CBaseGroup::RemoveAnnote(const FEATURE* feature) { return GroupTakeFrom(m_annotes, feature) != nullptr; }
+bool CBaseGroup::RemovePoint(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_points, feature) != nullptr; }
+bool CBaseGroup::RemoveCurve(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_curves, feature) != nullptr; }
+bool CBaseGroup::RemovePolygon(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_polygons, feature) != nullptr; }
+bool CBaseGroup::RemoveAnnote(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_annotes, feature) != nullptr; }
 
 bool CBaseGroup::DeleteFeature(const FEATURE* feature)
 {
@@ -284,6 +293,7 @@ std::unique_ptr<FEATURE> CBaseGroup::TakeFeature(const FEATURE* feature)
 {
     if (!feature)
         return nullptr;
+    FeaturesChanged();
     switch (feature->type) {
     case kFeaturePoint: return GroupTakeFrom(m_points, feature);
     case kFeatureCurve: return GroupTakeFrom(m_curves, feature);
@@ -296,10 +306,12 @@ std::unique_ptr<FEATURE> CBaseGroup::TakeFeature(const FEATURE* feature)
 void CBaseGroup::ClearCurves()
 {
     m_curves.clear();
+    FeaturesChanged();
 }
 
 void CBaseGroup::ClearFeatures()
 {
+    FeaturesChanged();
     auto bundle = std::make_unique<GroupFeatureBundle>();
     bundle->points.swap(m_points);
     bundle->curves.swap(m_curves);
@@ -327,13 +339,29 @@ double CBaseGroup::GetTotalPolygonArea() const
     return total;
 }
 
+D2DBox CBaseGroup::FeatureUnion()
+{
+    // While the page changes, features may be edited in place: walk them.
+    const bool changing = OwnerIsChanging(m_owner);
+    if (!m_featureUnionValid || changing) {
+        D2DBox box;
+        GroupUnionBoxes(m_points, box);
+        GroupUnionBoxes(m_curves, box);
+        GroupUnionBoxes(m_polygons, box);
+        StoreBoxIfChanged(m_featureUnion, box);
+        if (m_featureUnionValid == changing)
+            m_featureUnionValid = !changing;
+    }
+    // An annotation's box is the text as last drawn, which a drawing at
+    // another zoom measures anew: always read.
+    D2DBox box = m_featureUnion;
+    GroupUnionBoxes(m_annotes, box);
+    return box;
+}
+
 D2DBox* CBaseGroup::GetDataExtent(D2DBox* out)
 {
-    D2DBox box;
-    GroupUnionBoxes(m_points, box);
-    GroupUnionBoxes(m_curves, box);
-    GroupUnionBoxes(m_polygons, box);
-    GroupUnionBoxes(m_annotes, box);
+    D2DBox box = FeatureUnion();
     if (box.IsEmpty() && m_owner)
         box = OwnerMapDataRect(m_owner);
     StoreBoxIfChanged(m_dataExtent, box);
@@ -362,11 +390,7 @@ D2DBox* CBaseGroup::GetMapExtent()
         const D2DPoint p2 = ctx->MapToPage(D2DPoint(data.xmax, data.ymax));
         StoreBoxIfChanged(pageExtent, D2DBox(p1.x, p2.x, p2.y, p1.y));
     } else if (m_coordKind == kCoordPageUnits) {
-        D2DBox box;
-        GroupUnionBoxes(m_points, box);
-        GroupUnionBoxes(m_curves, box);
-        GroupUnionBoxes(m_polygons, box);
-        GroupUnionBoxes(m_annotes, box);
+        D2DBox box = FeatureUnion();
         if (box.IsEmpty() && m_owner)
             box = OwnerPageRect(m_owner);
         StoreBoxIfChanged(pageExtent, box);
@@ -395,6 +419,7 @@ CBaseGroup* CBaseGroup::Copy(const CBaseGroup* source)
     m_owner = source->m_owner;
 
     ClearFeatures();
+    FeaturesChanged();
     GroupAppendClones(m_points, source->m_points);
     GroupAppendClones(m_curves, source->m_curves);
     GroupAppendClones(m_polygons, source->m_polygons);

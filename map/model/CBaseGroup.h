@@ -96,6 +96,14 @@ public:
     // the user-interface thread after a change, so that a background drawing
     // (a context with feedback) reads them without writing.
     void PrepareDrawCaches();
+    // The page extent a drawing culls the group with: for a background
+    // drawing the one PrepareDrawCaches left (empty for a data group off a
+    // page), else GetMapExtent.
+    D2DBox DrawnPageExtent(const MapDrawContext* ctx);
+    // True when a background drawing of the group may run in bands of rows
+    // on several threads (RowBandDraw.h): its drawing reads only its
+    // prepared features and fields. A class that draws more overrides it.
+    virtual bool CanDrawInBands() const;
     // The group's own caches (a layer's frame outline, ...); nothing here.
     virtual void PrepareForDraw() {}
 
@@ -141,6 +149,11 @@ public:
     void SetOwner(ZrBase* owner) { m_owner = owner; }
     // The cached data extent as last computed (or stored by a subclass).
     const D2DBox& CachedDataExtent() const { return m_dataExtent; }
+    // Forgets the union of the feature boxes that the extents are made from.
+    // The group's own mutators call it; code that changes a feature it got
+    // from the group calls it too (or works inside a change of the page,
+    // see ZrBase::BeginChange, after which the page is prepared anew).
+    void FeaturesChanged() { m_featureUnionValid = false; }
     void SetDataExtent(const D2DBox& box) { m_dataExtent = box; }
 
     // ---- features ----
@@ -209,6 +222,12 @@ protected:
     D2DBox m_dataExtent;
 
 private:
+    // The union of the feature boxes, walked again only after a change:
+    // finding it means reading every vertex of the group.
+    D2DBox FeatureUnion();
+
+    D2DBox m_featureUnion;
+    bool m_featureUnionValid = false;
     QString m_viewName = QStringLiteral("Data");
     int m_viewId = 0;
     int m_coordKind = kCoordData;

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <QPainterPath>
 #include <QPen>
 #include <QScreen>
@@ -449,19 +450,45 @@ bool D2CurveFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
     // out of sight. Dashed lines keep every point: the painter's dash phase
     // along a polyline does not follow the arc length exactly enough for
     // pieces restarted at an offset to line up with it.
+    // A band of a banded drawing paints rows of the image through a shift
+    // by whole rows: the device is cut where it lies in the image.
     const QPaintDevice* device = g->device();
-    if (pen.style() == Qt::SolidLine && device && g->deviceTransform().isIdentity()) {
+    const QTransform& toDevice = g->deviceTransform();
+    const bool shifted = toDevice.type() == QTransform::TxTranslate && toDevice.dx() == std::trunc(toDevice.dx()) &&
+                         toDevice.dy() == std::trunc(toDevice.dy()) && std::abs(toDevice.dx()) < 1e9 &&
+                         std::abs(toDevice.dy()) < 1e9;
+    if (pen.style() == Qt::SolidLine && device && (toDevice.isIdentity() || shifted)) {
         const int margin = static_cast<int>(w) + 2;
-        const QRect grown = QRect(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
+        // A band of a banded drawing cuts a line the painter draws in one
+        // pixel steps (1 pixel or thinner) where the whole device cuts it:
+        // such a line is stepped from where it starts, so it must start in
+        // the same place. Wider lines are outlined, which no cut changes.
+        const bool wholeDevice = ctx && ctx->HasBandRows() && w <= 1.0;
+        const QRect onDevice = wholeDevice
+                                   ? QRect(0, 0, device->width(), ctx->GetBandDeviceHeight())
+                                   : QRect(0, 0, device->width(), device->height())
+                                         .translated(-static_cast<int>(toDevice.dx()), -static_cast<int>(toDevice.dy()));
+        const QRect grown = onDevice.adjusted(-margin, -margin, margin, margin);
         if (!render_detail::AllInside(pts.data(), n, grown)) {
             thread_local std::vector<QPointF> clipped;
             thread_local std::vector<int> runs;
             render_detail::ClipPolyline(pts.data(), n, QRectF(grown), clipped, runs);
+            if (runs.size() == 1) {
+                g->drawPolyline(clipped.data(), runs.front());
+                return true;
+            }
+            // The pieces of a line that leaves and comes back are stroked as
+            // one shape, as the whole line would be: where they overlap, a
+            // translucent line is not laid on twice.
+            QPainterPath path;
             int from = 0;
             for (int len : runs) {
-                g->drawPolyline(clipped.data() + from, len);
+                path.moveTo(clipped[static_cast<size_t>(from)]);
+                for (int k = 1; k < len; ++k)
+                    path.lineTo(clipped[static_cast<size_t>(from + k)]);
                 from += len;
             }
+            g->drawPath(path);
             return true;
         }
     }

@@ -122,6 +122,24 @@ public:
         return pageUnits ? PageToDevice(p) : MapToDevice(p);
     }
 
+    // A drawing split into bands of device rows (see RowBandDraw.h): which
+    // features a group draws in this pass, and the rows this band fills
+    // (top inclusive, bottom exclusive; none: the whole device).
+    enum class FeaturePass { All, LinesAndAreas, PointsAndTexts };
+    FeaturePass GetFeaturePass() const { return m_featurePass; }
+    void SetFeaturePass(FeaturePass pass) { m_featurePass = pass; }
+    void SetBandRows(int top, int bottom, int deviceHeight)
+    {
+        m_bandTop = top;
+        m_bandBottom = bottom;
+        m_bandDeviceHeight = deviceHeight;
+    }
+    // The height of the whole device a band is part of.
+    int GetBandDeviceHeight() const { return m_bandDeviceHeight; }
+    bool HasBandRows() const { return m_bandBottom > m_bandTop; }
+    int GetBandTop() const { return m_bandTop; }
+    int GetBandBottom() const { return m_bandBottom; }
+
     // Rectangles.
     D2DBox GetVisibleMapRect() const;
     D2DBox GetVisiblePageRect() const;
@@ -141,6 +159,10 @@ private:
     ZrRect m_clientRect;
     D2DBox* m_mapRect = nullptr;
     D2DBox* m_pageRect = nullptr;
+    FeaturePass m_featurePass = FeaturePass::All;
+    int m_bandTop = 0;
+    int m_bandBottom = 0;
+    int m_bandDeviceHeight = 0;
 };
 
 // Progress of a drawing: to the context's feedback when it has one, else to

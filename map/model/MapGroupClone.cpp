@@ -68,6 +68,7 @@ void ConvertFeaturesToPage(CBaseGroup& group, const MapDrawContext& ctx)
         g->pageUnits = true;
         g->ResetBoundRect();
     }
+    group.FeaturesChanged();
 }
 
 } // namespace group_clone_detail

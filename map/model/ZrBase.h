@@ -111,6 +111,18 @@ public:
     const D2DBox& CachedFullExtent() const { return m_fullExtent; }
     void SetCachedFullExtent(const D2DBox& box) { m_fullExtent = box; }
 
+    // Brackets a change of the page made through features taken from its
+    // groups (nested calls count). Meanwhile the groups find their extents
+    // by walking their features every time; after it, PrepareForDraw (or a
+    // group mutator) gives them extents they may keep until the next change.
+    void BeginChange() { ++m_changing; }
+    void EndChange()
+    {
+        if (m_changing > 0)
+            --m_changing;
+    }
+    bool IsChanging() const { return m_changing > 0; }
+
     // The outline of the data on the map (map coordinates).
     void BuildDataOutline();
     const std::vector<D2DPoint>& GetDataOutline() const { return m_dataOutline; }
@@ -145,6 +157,7 @@ protected:
     QString m_filePath;
     std::vector<D2DPoint> m_dataOutline;
     CBaseGroup* m_selectedGroup = nullptr;
+    int m_changing = 0;
 };
 
 } // namespace zr::model

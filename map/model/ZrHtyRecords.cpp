@@ -156,6 +156,7 @@ void ZrHtyFeatureObject::SwapWithGroupFeature(CBaseGroup* group)
     std::unique_ptr<FEATURE> before = current->Clone();
     if (AssignFeature(*current, *m_stored))
         AssignFeature(*m_stored, *before);
+    group->FeaturesChanged();
 }
 
 void ZrHtyFeatureObject::Undo(ZrBase* page)
@@ -422,6 +423,8 @@ void ZrHtyStack::RecordModifyFeatureAt(int index, const FEATURE* previous, CBase
 {
     if (!previous || !group)
         return;
+    // The feature was changed in place: the group's extents follow it.
+    group->FeaturesChanged();
     auto record = std::make_unique<ZrHtyFeatureObject>(kHtyModifyFeature);
     record->SetFeatureCopy(previous);
     record->index = index;

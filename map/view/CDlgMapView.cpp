@@ -876,9 +876,19 @@ void CDlgMapView::ApplyNavigation(int dx, int dy, double factor, model::MapNavig
     if (!m_bound || !Context())
         return;
     const std::vector<CDlgMapView*> views = ScopeViews();
+    // A running render most likely shows what is about to move: it is
+    // stopped before anything else is worked out.
+    for (CDlgMapView* v : views)
+        v->CancelRender(false);
     std::vector<model::D2DBox> extents;
     std::vector<model::nav::NavigationView> nv = NavigationViews(views, extents);
-    ApplyEffects(views, model::nav::ApplyNavigation(nv, 0, m_scope, kind, dx, dy, factor));
+    const std::vector<model::nav::NavigationEffect> effects =
+        model::nav::ApplyNavigation(nv, 0, m_scope, kind, dx, dy, factor);
+    ApplyEffects(views, effects);
+    // A view that did not move draws again what was stopped.
+    for (std::size_t i = 0; i < views.size(); ++i)
+        if ((i >= effects.size() || effects[i] != model::nav::NavigationEffect::Changed) && views[i]->m_renderDirty)
+            views[i]->ScheduleRender();
 }
 
 std::optional<model::D2DBox> CDlgMapView::AlignRectFor(CDlgMapView* other) const
@@ -1381,12 +1391,17 @@ MapEditScope::MapEditScope(CMapDoc* doc) : m_doc(doc)
     // The page is about to change: no drawing may read it meanwhile.
     for (CDlgMapView* v : CDlgMapView::ViewsOf(m_doc))
         v->CancelRender(true);
+    // Features may be edited in place meanwhile: no extent is kept.
+    if (model::ZrBasemap* page = m_doc->GetBasemap())
+        page->BeginChange();
 }
 
 MapEditScope::~MapEditScope()
 {
     if (!m_doc)
         return;
+    if (model::ZrBasemap* page = m_doc->GetBasemap())
+        page->EndChange();
     auto& holds = MapViewHolds();
     auto it = holds.find(m_doc);
     if (it == holds.end())

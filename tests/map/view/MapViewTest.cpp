@@ -12,6 +12,7 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
 #include "map/model/PaperTables.h"
+#include "map/model/RowBandDraw.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -30,6 +31,8 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -484,6 +487,263 @@ TEST_F(MapView, EditWaitsForTheRunningRenderAndRendersOnceAfter)
     const QImage image = h->view->CachedImage();
     const QPoint centre = h->dc()->MapToDevice(D2DPoint(500, 400));
     EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor(Qt::red));
+}
+
+// A curve layer of one line through the map points given.
+std::unique_ptr<CBaseGroup> LineLayer(std::initializer_list<D2DPoint> points)
+{
+    auto layer = std::make_unique<CBaseGroup>();
+    layer->name = QStringLiteral("Lines");
+    layer->SetViewName(QStringLiteral("Data"));
+    auto line = std::make_unique<model::D2Polyline>();
+    for (const D2DPoint& p : points)
+        line->AddPoint(p.x, p.y);
+    auto curve = std::make_unique<model::D2CurveFeature>();
+    curve->AddPart(std::move(line));
+    layer->AddCurve(std::move(curve));
+    return layer;
+}
+
+// The full extent a navigation uses is kept between changes of the page; an
+// edit made after it, by a group's own call or in place inside an edit,
+// is what the next navigation and the page's own answer go by.
+TEST_F(MapView, EditsAfterANavigationChangeTheFullExtent)
+{
+    auto h = MakeView(QSize(500, 400));
+    ZrBasemap* page = h->doc->GetBasemap();
+    CBaseGroup* lines = nullptr;
+    {
+        MapEditScope scope(h->doc.get());
+        h->group->visible = false; // the box would cover the whole map
+        lines = page->AddGroup(LineLayer({{100, 100}, {900, 700}}));
+    }
+    const MapDrawContext& dc = *h->dc();
+    const auto expectExtent = [&](double x0, double x1, double y0, double y1, const char* what) {
+        const D2DBox e = *page->GetFullExtent(false);
+        const D2DPoint low = dc.MapToPage(D2DPoint(x0, y0));
+        const D2DPoint high = dc.MapToPage(D2DPoint(x1, y1));
+        EXPECT_DOUBLE_EQ(e.xmin, low.x) << what;
+        EXPECT_DOUBLE_EQ(e.xmax, high.x) << what;
+        EXPECT_DOUBLE_EQ(e.ymin, high.y) << what;
+        EXPECT_DOUBLE_EQ(e.ymax, low.y) << what;
+    };
+    // Full page fits what the window shows now.
+    const auto expectFits = [&](double x0, double x1, double y0, double y1, const char* what) {
+        h->view->FullPage();
+        ASSERT_TRUE(h->view->WaitForIdle(5000));
+        const QPoint a = dc.MapToDevice(D2DPoint(x0, y1));
+        const QPoint b = dc.MapToDevice(D2DPoint(x1, y0));
+        const model::ZrRect client = h->view->ClientRect();
+        EXPECT_GE(a.x(), client.left) << what;
+        EXPECT_GE(a.y(), client.top) << what;
+        EXPECT_LE(b.x(), client.right) << what;
+        EXPECT_LE(b.y(), client.bottom) << what;
+        // Fitted, not merely inside: one side spans most of the window.
+        EXPECT_TRUE(b.x() - a.x() > client.Width() * 0.9 || b.y() - a.y() > client.Height() * 0.9) << what;
+    };
+    expectExtent(100, 900, 100, 700, "first");
+    expectFits(100, 900, 100, 700, "first");
+
+    // A curve added by the group's own call (the pan before it has the
+    // extent kept).
+    h->view->ApplyNavigation(5, 0, 1.0, model::MapNavigationKind::Pan);
+    {
+        MapEditScope scope(h->doc.get());
+        auto line = std::make_unique<model::D2Polyline>();
+        line->AddPoint(300, 200);
+        line->AddPoint(1500, 300);
+        auto curve = std::make_unique<model::D2CurveFeature>();
+        curve->AddPart(std::move(line));
+        lines->AddCurve(std::move(curve));
+    }
+    expectExtent(100, 1500, 100, 700, "added");
+    expectFits(100, 1500, 100, 700, "added");
+
+    // A vertex moved in place: seen inside the edit already, and after it.
+    h->view->ApplyNavigation(0, 5, 1.0, model::MapNavigationKind::Pan);
+    {
+        MapEditScope scope(h->doc.get());
+        lines->GetCurve(0)->GetVertex(0, 0)->x = -700;
+        lines->GetCurve(0)->GetPart(0)->MarkDirty(); // the line's own box
+        expectExtent(-700, 1500, 100, 700, "moved, inside the edit");
+    }
+    expectExtent(-700, 1500, 100, 700, "moved");
+    expectFits(-700, 1500, 100, 700, "moved");
+
+    // Moving the layer and deleting a curve go by the group's calls too.
+    lines->Offset(0, 1000, true);
+    expectExtent(-700, 1500, 1100, 1700, "offset");
+    ASSERT_TRUE(lines->DeleteFeature(lines->GetCurve(1)));
+    expectExtent(-700, 900, 1100, 1700, "deleted");
+}
+
+// A layer big enough to be drawn in bands: solid lines from hairlines to
+// broad strokes running across the map and far beyond it (so that they are
+// cut), areas with holes and patterns, texts and symbols, at an opacity so
+// that overlaps blend.
+std::unique_ptr<CBaseGroup> BusyLayer()
+{
+    auto layer = std::make_unique<CBaseGroup>();
+    layer->name = QStringLiteral("Busy");
+    layer->SetViewName(QStringLiteral("Data"));
+    layer->SetOpacity(200);
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> x(-300.0, 1300.0), y(-300.0, 1100.0), step(-60.0, 60.0);
+    const double widths[] = {0.05, 0.2, 0.45, 1.2, 3.0};
+    for (int i = 0; i < 2400; ++i) {
+        auto line = std::make_unique<model::D2Polyline>();
+        double px = x(rng), py = y(rng);
+        const int n = 2 + int(rng() % 14);
+        for (int k = 0; k < n; ++k, px += step(rng) * (i % 7 == 0 ? 20 : 1), py += step(rng))
+            line->AddPoint(px, py);
+        auto curve = std::make_unique<model::D2CurveFeature>();
+        curve->AddPart(std::move(line));
+        curve->lineWidth = widths[rng() % 5];
+        curve->color = std::int32_t(rng() % 0xFFFFFF);
+        layer->AddCurve(std::move(curve));
+    }
+    for (int i = 0; i < 40; ++i) {
+        auto polygon = std::make_unique<model::D2PolygonFeature>();
+        const double cx = x(rng), cy = y(rng), r = 40 + rng() % 200;
+        for (int ring = 0; ring < 1 + i % 2; ++ring) {
+            auto part = std::make_unique<model::D2Polyline>();
+            const double rr = ring ? r / 3 : r;
+            for (int k = 0; k < 7; ++k)
+                part->AddPoint(cx + rr * std::cos(k * 0.9), cy + rr * std::sin(k * 0.9));
+            polygon->AddPart(std::move(part));
+        }
+        polygon->fillColor = std::int32_t(rng() % 0xFFFFFF);
+        polygon->lineColor = std::int32_t(rng() % 0xFFFFFF);
+        polygon->lineWidth = widths[rng() % 5];
+        if (i % 5 == 0)
+            polygon->SetFillStyle(int(rng() % 6));
+        layer->AddPolygon(std::move(polygon));
+    }
+    for (int i = 0; i < 30; ++i) {
+        auto text = std::make_unique<model::D2AnnoteFeature>();
+        text->x = x(rng);
+        text->y = y(rng);
+        text->SetText(QStringLiteral("%1 nT").arg(i * 7));
+        text->size = 2.0 + i % 4;
+        text->font.escapement = (i % 3) * 300;
+        layer->AddAnnote(std::move(text));
+        auto point = std::make_unique<model::D2PointFeature>();
+        point->SetPoint(x(rng), y(rng));
+        point->symbolCode = -1 - int(rng() % 10);
+        point->size = 4.0f;
+        layer->AddPoint(std::move(point), nullptr);
+    }
+    return layer;
+}
+
+struct BandCompare {
+    int differing = 0;
+    int unexplained = 0; // differing beyond an edge's shade, see below
+    QPoint first{-1, -1};
+};
+
+// Pixels of b that differ from a; a difference is explained when every
+// channel lies within the range a shows in the 3 x 3 pixels around it (an
+// edge a fraction of a pixel away), and unexplained otherwise (a colour a
+// has nowhere near, give or take 16 levels where two translucent edges
+// meet: a missing, doubled or misplaced feature).
+BandCompare CompareImages(const QImage& a, const QImage& b)
+{
+    BandCompare out;
+    for (int r = 0; r < a.height(); ++r)
+        for (int c = 0; c < a.width(); ++c) {
+            const QRgb q = b.pixel(c, r);
+            if (a.pixel(c, r) == q)
+                continue;
+            ++out.differing;
+            int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int rr = std::clamp(r + dr, 0, a.height() - 1), cc = std::clamp(c + dc, 0, a.width() - 1);
+                    const QRgb p = a.pixel(cc, rr);
+                    const int v[3] = {qRed(p), qGreen(p), qBlue(p)};
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], v[k]);
+                        high[k] = std::max(high[k], v[k]);
+                    }
+                }
+            const int w[3] = {qRed(q), qGreen(q), qBlue(q)};
+            bool explained = true;
+            for (int k = 0; k < 3; ++k)
+                explained = explained && w[k] >= low[k] - 16 && w[k] <= high[k] + 16;
+            if (!explained && out.unexplained++ == 0)
+                out.first = QPoint(c, r);
+        }
+    return out;
+}
+
+// A big layer drawn in bands of rows on several threads gives the picture
+// of one pass (zoomed so that lines cross the band edges and run off the
+// window) but for the shade of a few line edge pixels: the painter outlines
+// and steps a line cut at a band's edge from another starting point. A
+// render cancelled in the middle of the bands converges to the same banded
+// picture, and a layer with a dashed line is drawn in one pass.
+TEST_F(MapView, ABandedRenderEqualsTheSinglePass)
+{
+    CDlgMapView::SetInlineRenderLimitMs(-1.0); // always in the background
+    const int threadsBefore = model::RowBandThreads();
+    auto h = MakeView(QSize(430, 330));
+    CBaseGroup* busy = nullptr;
+    {
+        MapEditScope scope(h->doc.get());
+        h->group->colour = QColor(0xE0, 0xF0, 0xD0); // a backdrop to blend on
+        h->group->drawOrder = 1;                       // drawn first
+        busy = h->doc->GetBasemap()->AddGroup(BusyLayer());
+        busy->drawOrder = 0;
+    }
+    ASSERT_TRUE(h->view->WaitForIdle(20000));
+    h->view->ApplyNavigation(0, 0, 2.5, model::MapNavigationKind::Zoom);
+    h->view->ApplyNavigation(37, -23, 1.0, model::MapNavigationKind::Pan);
+    const auto render = [&](int threads) {
+        model::SetRowBandThreads(threads);
+        h->view->RefreshView(true);
+        EXPECT_TRUE(h->view->WaitForIdle(20000));
+        return h->view->CachedImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto expectClose = [](const QImage& a, const QImage& b, const char* what) {
+        ASSERT_EQ(a.size(), b.size()) << what;
+        const BandCompare d = CompareImages(a, b);
+        EXPECT_EQ(d.unexplained, 0) << what << ": first at " << d.first.x() << "," << d.first.y();
+        EXPECT_LT(d.differing, a.width() * a.height() / 50) << what;
+    };
+
+    const QImage single = render(1);
+    const long long bandedBefore = model::RowBandDrawings();
+    const QImage banded = render(4);
+    EXPECT_GT(model::RowBandDrawings(), bandedBefore) << "the layer was not drawn in bands";
+    // Not a blank picture: the layer shows in many colours.
+    std::set<QRgb> colours;
+    for (int r = 0; r < single.height(); r += 7)
+        for (int c = 0; c < single.width(); c += 7)
+            colours.insert(single.pixel(c, r));
+    EXPECT_GT(colours.size(), 50u);
+    expectClose(single, banded, "banded");
+
+    // Cancelled while the bands run, then drawn to the end: the banded
+    // picture again, to the pixel.
+    h->view->RefreshView(true);
+    QTest::qWait(3);
+    h->view->ApplyNavigation(0, 0, 1.0, model::MapNavigationKind::Pan);
+    h->view->RefreshView(true);
+    ASSERT_TRUE(h->view->WaitForIdle(20000));
+    EXPECT_EQ(CompareImages(banded, h->view->CachedImage().convertToFormat(QImage::Format_RGB32)).differing, 0);
+
+    // One dashed line: the whole layer in one pass, the same picture.
+    {
+        MapEditScope scope(h->doc.get());
+        busy->GetCurve(5)->lineType = -2;
+    }
+    const QImage dashedSingle = render(1);
+    const long long before = model::RowBandDrawings();
+    const QImage dashed = render(4);
+    EXPECT_EQ(model::RowBandDrawings(), before);
+    EXPECT_EQ(CompareImages(dashedSingle, dashed).differing, 0);
+    model::SetRowBandThreads(threadsBefore);
 }
 
 TEST_F(MapView, ABusyDocumentHoldsRendersOffUntilItIsFree)
