@@ -111,13 +111,7 @@ double ContourVsGdal()
 
     // Reference: our own file read back, then traced.
     const QString native = dir.filePath(QStringLiteral("field.grd"));
-    zr::GridGeometry geometry;
-    geometry.columns = kSide;
-    geometry.rows = kSide;
-    geometry.originX = ox;
-    geometry.originY = oy;
-    geometry.cellWidth = cell;
-    geometry.cellHeight = cell;
+    zr::GridGeometry geometry = BenchSquareGeometry(kSide, ox, oy, cell);
     geometry.nullValue = kContourNull;
     double loadAndTrace = -1.0;
     if (zr::WriteNativeGrid(native, geometry, values)) {

@@ -124,13 +124,7 @@ MapFixture BuildMapFixture(const QString& folder)
     m.tifPath = folder + QStringLiteral("/Field.tif");
     m.mapPath = folder + QStringLiteral("/Field.map");
 
-    zr::GridGeometry geometry;
-    geometry.columns = kSide;
-    geometry.rows = kSide;
-    geometry.originX = kOriginX;
-    geometry.originY = kOriginY;
-    geometry.cellWidth = kCell;
-    geometry.cellHeight = kCell;
+    zr::GridGeometry geometry = BenchSquareGeometry(kSide, kOriginX, kOriginY, kCell);
     std::vector<double> values = MakeField(kSide, kCell);
     m.zMin = *std::min_element(values.begin(), values.end());
     m.zMax = *std::max_element(values.begin(), values.end());
@@ -268,13 +262,7 @@ double ContourBuildVsGdal(const QString& folder)
     const double interval = (zMax - zMin) / kBigLevels;
     const double base = zMin + interval / 2.0;
 
-    zr::GridGeometry geometry;
-    geometry.columns = kBigSide;
-    geometry.rows = kBigSide;
-    geometry.originX = kOriginX;
-    geometry.originY = kOriginY;
-    geometry.cellWidth = cell;
-    geometry.cellHeight = cell;
+    const zr::GridGeometry geometry = BenchSquareGeometry(kBigSide, kOriginX, kOriginY, cell);
     const QString native = folder + QStringLiteral("/Big.grd");
     const QString tif = folder + QStringLiteral("/Big.tif");
     if (!zr::WriteNativeGrid(native, geometry, values) || !WriteBenchGeoTiff(tif, values, kBigSide, kOriginX, kOriginY, cell, geometry.nullValue))
