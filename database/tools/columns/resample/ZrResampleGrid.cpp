@@ -4,16 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "database/tools/interp/ZrNullFill.h"
+
 namespace zrresample {
-
-namespace {
-
-bool ResampleIsValid(double v)
-{
-    return std::isfinite(v) && v != 4294967295.0;
-}
-
-} // namespace
 
 void PlanGridRows(const std::vector<double>& ref, long long start, double increment, int64_t limit, int64_t& total,
                   std::vector<GridRun>* runs)
@@ -35,7 +28,7 @@ void PlanGridRows(const std::vector<double>& ref, long long start, double increm
     };
     for (int64_t j = std::max<long long>(start, 0); j < n; ++j) {
         const double v = ref[static_cast<size_t>(j)];
-        if (!ResampleIsValid(v))
+        if (!zrfill::IsValid(v))
             continue;
         if (!started) {
             started = true;
