@@ -12,11 +12,14 @@ QStringList ArrayLabels(ZrDataBase& db, bool ignoreCase)
     ZrLine* line = db.GetCurLine();
     if (!line)
         return labels;
-    const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (ignoreCase) {
+        db.GetChannelArrayLabel(labels);
+        return labels;
+    }
     for (int c = 0; c < line->GetChannelCount(); ++c) {
         ZrChannel* ch = line->GetChannel(c);
         const QString label = ch ? ch->GetChannelArrayLabel() : QString();
-        if (!label.isEmpty() && !labels.contains(label, cs))
+        if (!label.isEmpty() && !labels.contains(label, Qt::CaseSensitive))
             labels.push_back(label);
     }
     return labels;
@@ -25,14 +28,8 @@ QStringList ArrayLabels(ZrDataBase& db, bool ignoreCase)
 std::vector<int> ArrayMembers(ZrDataBase& db, const QString& label)
 {
     std::vector<int> members;
-    ZrLine* line = db.GetCurLine();
-    if (!line || label.isEmpty())
-        return members;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        ZrChannel* ch = line->GetChannel(c);
-        if (ch && ch->GetChannelArrayLabel().compare(label, Qt::CaseInsensitive) == 0)
-            members.push_back(c);
-    }
+    if (db.GetCurLine())
+        db.GetArChannelIndex(label, members);
     return members;
 }
 
