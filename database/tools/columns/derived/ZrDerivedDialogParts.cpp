@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "database/columns/ZrDialogText.h"
+#include "database/tools/columns/copy/ZrColumnCopyForm.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
 using zr::Lang;
@@ -30,13 +31,7 @@ void ZrDerivedForm::addRow(const QString& label, QWidget* control, int controlId
 
 QComboBox* ZrDerivedForm::Combo(const QString& label, int controlId, const QString& tip, bool editable)
 {
-    auto* combo = new QComboBox(m_dialog);
-    combo->setMinimumContentsLength(20);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (editable) {
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-    }
+    QComboBox* combo = zrcolcopy::NewColumnCombo(m_dialog, editable);
     addRow(label, combo, controlId, tip);
     return combo;
 }
