@@ -35,6 +35,15 @@ QString ColToolNumberText(double value)
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 
+// The rows up to the last one, among the first `rows`, holding a value (0 when none does).
+size_t ColToolValuedRows(const std::vector<double>& values, size_t rows)
+{
+    for (size_t j = std::min(rows, values.size()); j > 0; --j)
+        if (values[j - 1] != ZR_NULL_VALUE)
+            return j;
+    return 0;
+}
+
 // The points of the line a column tool writes: the line's rows, or the
 // column's own points when it is longer.
 long long ColToolTotalPoints(ZrDataBase& db, const std::vector<int>& lines)
@@ -310,13 +319,7 @@ int DatabaseProcessor::ConvertUnits(const std::vector<int>& inputs, const std::v
             for (size_t m = k + 1; m < inputs.size(); ++m)
                 if (inputs[m] == outputs[k] && !kept.count(outputs[k]))
                     kept.emplace(outputs[k], out->GetChannelValues());
-            const size_t shared = std::min(rows, values.size());
-            size_t last = 0;
-            for (size_t j = shared; j > 0; --j)
-                if (values[j - 1] != ZR_NULL_VALUE) {
-                    last = j;
-                    break;
-                }
+            const size_t last = ColToolValuedRows(values, rows);
             if (last == 0)
                 continue;
             if (!ColToolIsText(out)) {
@@ -366,13 +369,7 @@ int DatabaseProcessor::SetDecimalPlaces(int input, int output, int places, int m
         const size_t rows = static_cast<size_t>(line->GetPointCount());
         done += static_cast<long long>(rows);
         const std::vector<double> values = in->GetChannelValues();
-        const size_t shared = std::min(rows, values.size());
-        size_t last = 0;
-        for (size_t j = shared; j > 0; --j)
-            if (values[j - 1] != ZR_NULL_VALUE) {
-                last = j;
-                break;
-            }
+        const size_t last = ColToolValuedRows(values, rows);
         if (last == 0)
             continue;
         if (!ColToolIsText(out) && formatType == ZR_FMT_NORMAL) {

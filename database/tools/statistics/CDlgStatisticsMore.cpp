@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "database/columns/ZrDialogText.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/statistics/CDlgSummaryStat.h"
 #include "database/tools/stats/ZrStatisticsFile.h"
 #include "libs/linedb/ProcessTools.h"
@@ -65,20 +66,14 @@ CDlgStatisticsMore::CDlgStatisticsMore(QWidget* parent) : CZoralDialogEx(parent)
         form->addRow(Lang(kStatsMoreRows[i].english, kStatsMoreRows[i].chinese), edit);
         m_fields[i] = edit;
     }
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = zrtool::MakeToolButtons(this, Lang("Close", "关闭"),
+                                                        QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                                        Lang("Close", "关闭"));
     QPushButton* save = buttons->addButton(Lang("Save Statistics", "保存统计结果"), QDialogButtonBox::ActionRole);
     save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     save->setToolTip(Lang("Save the figures as a text file", "将统计结果保存为文本文件"));
     SetControlId(save, 1541);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(Lang("Close", "关闭"));
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close", "关闭"));
     connect(save, &QPushButton::clicked, this, [this] { OnSaveStatistics(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* box = new QVBoxLayout(this);
     box->addLayout(form);
     box->addWidget(buttons);

@@ -12,6 +12,7 @@
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/DatabaseProcessor.h"
+#include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -61,21 +62,15 @@ void CDlgTotalDistance::build()
     addRow(Lang("Y Column", "Y 坐标列"), m_y);
     addRow(Lang("Total Distance", "总距离"), m_total);
     addRow(Lang("Unit", "单位"), m_unit);
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = zrtool::MakeToolButtons(this, Lang("Close", "关闭"),
+                                                        QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                                        Lang("Close", "关闭"));
     // "Compute" stands apart from the closing buttons, on the left.
     auto* compute = new QPushButton(Lang("Compute", "计算"), this);
     compute->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     compute->setToolTip(Lang("Sum the track length of the selected lines", "计算选中测线的总长度"));
     SetControlId(compute, 32776);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setText(Lang("OK", "确定"));
-    ok->setToolTip(Lang("Close", "关闭"));
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setText(Lang("Cancel", "取消"));
-    cancel->setToolTip(Lang("Close", "关闭"));
     connect(compute, &QPushButton::clicked, this, [this] { OnCompute(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* row2 = new QHBoxLayout;
     row2->addWidget(compute);
     row2->addStretch(1);

@@ -190,14 +190,12 @@ double ArrayMedian(const double* values, int count)
     return *middle;
 }
 
-double ArrayMode(const double* values, int count)
+namespace {
+
+// The most frequent value of an ascending array; the smallest among equally
+// frequent ones.
+double arrayStatSortedMode(const std::vector<double>& v)
 {
-    if (arrayStatEmpty(values, count))
-        return kArrayStatNull;
-    std::vector<double> v = arrayStatValid(values, count);
-    if (v.empty())
-        return kArrayStatNull;
-    std::sort(v.begin(), v.end());
     // Runs of equal values in ascending order; a later run wins only with a
     // strictly higher frequency, so the smallest value wins a tie.
     double best = v[0];
@@ -213,6 +211,19 @@ double ArrayMode(const double* values, int count)
         i = j;
     }
     return best;
+}
+
+} // namespace
+
+double ArrayMode(const double* values, int count)
+{
+    if (arrayStatEmpty(values, count))
+        return kArrayStatNull;
+    std::vector<double> v = arrayStatValid(values, count);
+    if (v.empty())
+        return kArrayStatNull;
+    std::sort(v.begin(), v.end());
+    return arrayStatSortedMode(v);
 }
 
 namespace {
@@ -256,27 +267,6 @@ void arrayStatRadixSort(std::vector<double>& v)
         const uint64_t b = (k >> 63) ? (k & ~(uint64_t(1) << 63)) : ~k;
         std::memcpy(&v[i], &b, sizeof b);
     }
-}
-
-// The most frequent value of an ascending array; the smallest among equally
-// frequent ones.
-double arrayStatSortedMode(const std::vector<double>& v)
-{
-    // Runs of equal values in ascending order; a later run wins only with a
-    // strictly higher frequency, so the smallest value wins a tie.
-    double best = v[0];
-    size_t bestRun = 0;
-    for (size_t i = 0; i < v.size();) {
-        size_t j = i + 1;
-        while (j < v.size() && v[j] == v[i])
-            ++j;
-        if (j - i > bestRun) {
-            bestRun = j - i;
-            best = v[i];
-        }
-        i = j;
-    }
-    return best;
 }
 
 } // namespace

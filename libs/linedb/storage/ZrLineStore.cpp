@@ -1841,6 +1841,29 @@ const QueuedInsertTexts& queuedSeriesSql()
     return texts;
 }
 
+// Writes `n` queued rows, the largest groups first. `bindRows(st, first, rows)` binds rows
+// [first, first + rows) into one statement; `ranRows(first, rows)` hears which rows went in.
+template <class BindRows, class RanRows>
+bool queuedStoreGroups(SqlConnection& journal, const QueuedInsertTexts& sql, size_t n, BindRows bindRows,
+                       RanRows ranRows)
+{
+    size_t done = 0;
+    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
+        const size_t rows = size_t(kQueueGroups[g]);
+        while (n - done >= rows) {
+            SqlCached st(journal, sql.text[g].c_str());
+            if (!st.IsValid())
+                return false;
+            bindRows(st, done, rows);
+            if (!st.Run())
+                return false;
+            ranRows(done, rows);
+            done += rows;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int64_t LineStore::QueueChunk(const void* data, int size, bool text)
@@ -1925,36 +1948,26 @@ bool LineStore::storeQueuedChunks()
 {
     if (m_queueFailed)
         return false;
-    const QueuedInsertTexts& sql = queuedChunkSql();
-    const size_t n = m_queuedChunks.size();
-    size_t done = 0;
-    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
-        const size_t rows = size_t(kQueueGroups[g]);
-        while (n - done >= rows) {
-            SqlCached st(m_journal, sql.text[g].c_str());
-            if (!st.IsValid()) {
-                m_queueFailed = true;
-                return false;
-            }
-            for (size_t r = 0; r < rows; ++r) {
-                const QueuedChunk& c = m_queuedChunks[done + r];
-                const void* data = c.owned >= 0 ? m_queuedPayloads[size_t(c.owned)].constData() : c.data;
-                const int pos = int(3 * r);
-                st.BindInt(pos + 1, c.id);
-                if (c.text)
-                    st.BindTextUtf8(pos + 2, static_cast<const char*>(data), c.size);
-                else
-                    st.BindBlob(pos + 2, data, c.size);
-                st.BindInt(pos + 3, static_cast<int64_t>(DataRowSum(c.id, data, c.size, c.text)));
-            }
-            if (!st.Run()) {
-                m_queueFailed = true;
-                return false;
-            }
-            for (size_t r = 0; r < rows; ++r)
-                noteSessionId(m_queuedChunks[done + r].id);
-            done += rows;
+    const auto bind = [this](SqlCached& st, size_t first, size_t rows) {
+        for (size_t r = 0; r < rows; ++r) {
+            const QueuedChunk& c = m_queuedChunks[first + r];
+            const void* data = c.owned >= 0 ? m_queuedPayloads[size_t(c.owned)].constData() : c.data;
+            const int pos = int(3 * r);
+            st.BindInt(pos + 1, c.id);
+            if (c.text)
+                st.BindTextUtf8(pos + 2, static_cast<const char*>(data), c.size);
+            else
+                st.BindBlob(pos + 2, data, c.size);
+            st.BindInt(pos + 3, static_cast<int64_t>(DataRowSum(c.id, data, c.size, c.text)));
         }
+    };
+    const auto ran = [this](size_t first, size_t rows) {
+        for (size_t r = 0; r < rows; ++r)
+            noteSessionId(m_queuedChunks[first + r].id);
+    };
+    if (!queuedStoreGroups(m_journal, queuedChunkSql(), m_queuedChunks.size(), bind, ran)) {
+        m_queueFailed = true;
+        return false;
     }
     m_queuedChunks.clear();
     m_queuedPayloads.clear();
@@ -1965,42 +1978,30 @@ bool LineStore::storeQueuedSeries()
 {
     if (m_queueFailed)
         return false;
-    const QueuedInsertTexts& sql = queuedSeriesSql();
-    const size_t n = m_queuedSeries.size();
     // The chunk lists of every queued row, encoded as EncodeIds does.
     std::vector<char> ids(m_queuedIds.size() * 8);
     for (size_t i = 0; i < m_queuedIds.size(); ++i)
         putLe64(ids.data() + 8 * i, static_cast<uint64_t>(m_queuedIds[i]));
-    size_t done = 0;
-    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
-        const size_t rows = size_t(kQueueGroups[g]);
-        while (n - done >= rows) {
-            SqlCached st(m_journal, sql.text[g].c_str());
-            if (!st.IsValid()) {
-                m_queueFailed = true;
-                return false;
-            }
-            for (size_t r = 0; r < rows; ++r) {
-                const QueuedSeries& s = m_queuedSeries[done + r];
-                const char* blob = ids.data() + 8 * s.idsFirst;
-                const int bytes = int(8 * s.idsCount);
-                const int pos = int(8 * r);
-                st.BindInt(pos + 1, s.lineId);
-                st.BindInt(pos + 2, s.channelId);
-                st.BindInt(pos + 3, m_gen);
-                st.BindInt(pos + 4, s.fidStart);
-                st.BindInt(pos + 5, s.increment);
-                st.BindInt(pos + 6, s.count);
-                st.BindBlob(pos + 7, blob, bytes);
-                st.BindInt(pos + 8, static_cast<int64_t>(SeriesRowSum(s.lineId, s.channelId, s.fidStart,
-                                                                      s.increment, s.count, blob, bytes)));
-            }
-            if (!st.Run()) {
-                m_queueFailed = true;
-                return false;
-            }
-            done += rows;
+    const auto bind = [this, &ids](SqlCached& st, size_t first, size_t rows) {
+        for (size_t r = 0; r < rows; ++r) {
+            const QueuedSeries& s = m_queuedSeries[first + r];
+            const char* blob = ids.data() + 8 * s.idsFirst;
+            const int bytes = int(8 * s.idsCount);
+            const int pos = int(8 * r);
+            st.BindInt(pos + 1, s.lineId);
+            st.BindInt(pos + 2, s.channelId);
+            st.BindInt(pos + 3, m_gen);
+            st.BindInt(pos + 4, s.fidStart);
+            st.BindInt(pos + 5, s.increment);
+            st.BindInt(pos + 6, s.count);
+            st.BindBlob(pos + 7, blob, bytes);
+            st.BindInt(pos + 8, static_cast<int64_t>(SeriesRowSum(s.lineId, s.channelId, s.fidStart,
+                                                                  s.increment, s.count, blob, bytes)));
         }
+    };
+    if (!queuedStoreGroups(m_journal, queuedSeriesSql(), m_queuedSeries.size(), bind, [](size_t, size_t) {})) {
+        m_queueFailed = true;
+        return false;
     }
     m_queuedSeries.clear();
     m_queuedIds.clear();
@@ -2011,50 +2012,38 @@ bool LineStore::storeQueuedLines()
 {
     if (m_queueFailed)
         return false;
-    const QueuedInsertTexts& sql = queuedLineSql();
-    const size_t n = m_queuedLines.size();
-    size_t done = 0;
     std::vector<QByteArray> texts;
-    for (size_t g = 0; g < std::size(kQueueGroups) && done < n; ++g) {
-        const size_t rows = size_t(kQueueGroups[g]);
-        while (n - done >= rows) {
-            SqlCached st(m_journal, sql.text[g].c_str());
-            if (!st.IsValid()) {
-                m_queueFailed = true;
-                return false;
-            }
-            // The texts stay alive until the statement has run.
-            texts.clear();
-            texts.reserve(3 * rows);
-            for (size_t r = 0; r < rows; ++r) {
-                const LineRow& l = m_queuedLines[done + r];
-                texts.push_back(l.type.toUtf8());
-                texts.push_back(l.number.toUtf8());
-                texts.push_back(l.date.toUtf8());
-                const QByteArray& type = texts[texts.size() - 3];
-                const QByteArray& number = texts[texts.size() - 2];
-                const QByteArray& date = texts.back();
-                const int pos = int(12 * r);
-                st.BindInt(pos + 1, l.id);
-                st.BindInt(pos + 2, m_gen);
-                st.BindTextUtf8(pos + 3, type.constData(), int(type.size()));
-                st.BindTextUtf8(pos + 4, number.constData(), int(number.size()));
-                st.BindInt(pos + 5, l.version);
-                st.BindInt(pos + 6, l.flight);
-                st.BindTextUtf8(pos + 7, date.constData(), int(date.size()));
-                st.BindInt(pos + 8, l.selected);
-                st.BindInt(pos + 9, l.fidStart);
-                st.BindInt(pos + 10, l.master);
-                st.BindInt(pos + 11, l.points);
-                st.BindInt(pos + 12, static_cast<int64_t>(LineRowSum(l.id, type, number, l.version, l.flight, date,
-                                                                     l.selected, l.fidStart, l.master, l.points)));
-            }
-            if (!st.Run()) {
-                m_queueFailed = true;
-                return false;
-            }
-            done += rows;
+    const auto bind = [this, &texts](SqlCached& st, size_t first, size_t rows) {
+        // The texts stay alive until the statement has run.
+        texts.clear();
+        texts.reserve(3 * rows);
+        for (size_t r = 0; r < rows; ++r) {
+            const LineRow& l = m_queuedLines[first + r];
+            texts.push_back(l.type.toUtf8());
+            texts.push_back(l.number.toUtf8());
+            texts.push_back(l.date.toUtf8());
+            const QByteArray& type = texts[texts.size() - 3];
+            const QByteArray& number = texts[texts.size() - 2];
+            const QByteArray& date = texts.back();
+            const int pos = int(12 * r);
+            st.BindInt(pos + 1, l.id);
+            st.BindInt(pos + 2, m_gen);
+            st.BindTextUtf8(pos + 3, type.constData(), int(type.size()));
+            st.BindTextUtf8(pos + 4, number.constData(), int(number.size()));
+            st.BindInt(pos + 5, l.version);
+            st.BindInt(pos + 6, l.flight);
+            st.BindTextUtf8(pos + 7, date.constData(), int(date.size()));
+            st.BindInt(pos + 8, l.selected);
+            st.BindInt(pos + 9, l.fidStart);
+            st.BindInt(pos + 10, l.master);
+            st.BindInt(pos + 11, l.points);
+            st.BindInt(pos + 12, static_cast<int64_t>(LineRowSum(l.id, type, number, l.version, l.flight, date,
+                                                                 l.selected, l.fidStart, l.master, l.points)));
         }
+    };
+    if (!queuedStoreGroups(m_journal, queuedLineSql(), m_queuedLines.size(), bind, [](size_t, size_t) {})) {
+        m_queueFailed = true;
+        return false;
     }
     m_queuedLines.clear();
     return true;

@@ -533,15 +533,21 @@ ZrReferStatus ExtractByExactMatch(ZrDataBase& active, ZrDataBase& reference, int
         copyNumbers[c] = !ReferIsText(reference, extract[c]) && !ReferIsText(active, outs[c]);
     std::vector<std::vector<std::vector<double>>> refNumbers(q, std::vector<std::vector<double>>(size_t(refLines)));
     std::vector<std::vector<std::vector<QString>>> refTexts(q, std::vector<std::vector<QString>>(size_t(refLines)));
+    // The key columns of one line: the raw columns of an active line, the new
+    // columns of a reference line.
+    const auto lineKeys = [&pairs, &asText](ZrLine* line, bool raw, int count, std::vector<ZrKeyColumn>& keys,
+                                            std::vector<const ZrKeyColumn*>& keyPtrs) {
+        for (size_t p = 0; p < pairs.size(); ++p)
+            keys.push_back(ReferKeyColumn(line, raw ? pairs[p].first : pairs[p].second, asText[p], count));
+        for (const auto& key : keys)
+            keyPtrs.push_back(&key);
+    };
     for (int k = 0; k < refLines; ++k) {
         ZrLine* line = reference.GetLine(k);
         const int count = line ? line->GetPointCount() : 0;
         std::vector<ZrKeyColumn> keys;
-        for (size_t p = 0; p < pairs.size(); ++p)
-            keys.push_back(ReferKeyColumn(line, pairs[p].second, asText[p], count));
         std::vector<const ZrKeyColumn*> keyPtrs;
-        for (const auto& key : keys)
-            keyPtrs.push_back(&key);
+        lineKeys(line, false, count, keys, keyPtrs);
         index.AddLine(k, keyPtrs, count);
     }
 
@@ -554,11 +560,8 @@ ZrReferStatus ExtractByExactMatch(ZrDataBase& active, ZrDataBase& reference, int
         ZrLine* line = active.GetLine(i);
         const int count = line ? line->GetPointCount() : 0;
         std::vector<ZrKeyColumn> keys;
-        for (size_t p = 0; p < pairs.size(); ++p)
-            keys.push_back(ReferKeyColumn(line, pairs[p].first, asText[p], count));
         std::vector<const ZrKeyColumn*> keyPtrs;
-        for (const auto& key : keys)
-            keyPtrs.push_back(&key);
+        lineKeys(line, true, count, keys, keyPtrs);
         std::vector<int> matchLine(size_t(count), -1), matchPoint(size_t(count), -1);
         bool any = false;
         for (int j = 0; j < count; ++j) {
