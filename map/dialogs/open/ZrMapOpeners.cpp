@@ -475,8 +475,8 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
         // A layer added and not saved would be lost without a question at close.
         doc->SetModifiedFlag(true);
     }
-    if (CDlgMapView* view = window->GetMapView())
-        view->RefreshView(true);
+    // The scope's end has prepared the page and asked every view of it for
+    // a new picture.
     return 1;
 }
 
