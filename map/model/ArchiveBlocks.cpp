@@ -71,6 +71,9 @@ void WriteRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<v
         startNext();
     std::exception_ptr failure;
     for (std::size_t r = 0; r < runs; ++r) {
+        // After a failure no further run is started: there is nothing to wait for.
+        if (!pending[r].valid())
+            continue;
         QByteArray bytes;
         try {
             bytes = pending[r].get();

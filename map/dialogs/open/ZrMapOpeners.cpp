@@ -30,6 +30,7 @@
 #include "map/view/MapEditScope.h"
 #include "map/frame/ZrMapWindows.h"
 #include "platform/lock/ZrDocumentLock.h"
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
@@ -136,19 +137,12 @@ void OpenersShowNewView(model::ZrBasemap& page, const model::CBaseGroup* layer)
         page.ViewVisible(layer->GetViewName()) = true;
 }
 
-// The leading decimal number of a text, as the C library reads it; 0 for none.
 // A page made here was never shown: it opens fitted into its window rather
 // than at the page corner at zoom 1.
 void OpenersFitNewPage(CChildFrameMap* window)
 {
     if (window && window->GetMapView())
         window->GetMapView()->FitPageWhenShown();
-}
-
-double OpenersLeadingNumber(const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
 }
 
 } // namespace
@@ -256,7 +250,7 @@ CMapDoc* NewMapForImport(CMainFrame& frame, const QString& path, const model::D2
         return nullptr;
     auto page = std::make_unique<model::ZrBasemap>();
     page->SetFilePath(path);
-    double scale = scaleText.trimmed().isEmpty() ? 0.0 : OpenersLeadingNumber(scaleText);
+    double scale = scaleText.trimmed().isEmpty() ? 0.0 : Atof(scaleText);
     // A scale text that is no positive number would give a page of no size.
     if (!(scale > 0) || !std::isfinite(scale))
         scale = model::CalcScaleForTemplate(extent, *tmpl, 1.0);
@@ -481,8 +475,8 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
         // A layer added and not saved would be lost without a question at close.
         doc->SetModifiedFlag(true);
     }
-    if (CDlgMapView* view = window->GetMapView())
-        view->RefreshView(true);
+    // The scope's end has prepared the page and asked every view of it for
+    // a new picture.
     return 1;
 }
 

@@ -802,8 +802,9 @@ TEST_F(MapView, ANewPageOfTheDocumentIsBoundAndShown)
     {
         MapEditScope scope(h->doc.get());
         h->doc->SetBasemap(MakeViewPage(&second));
+        // Set while no render may run: a worker reads the colour.
+        second->colour = Qt::green;
     }
-    second->colour = Qt::green;
     h->view->RefreshView(true);
     ASSERT_TRUE(h->view->WaitForIdle(5000));
     MapDrawContext* dc = h->doc->GetBasemap()->GetDrawContext();
