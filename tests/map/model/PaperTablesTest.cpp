@@ -368,6 +368,9 @@ TEST_F(PaperTables, ShippedTablesAreWellFormed)
         EXPECT_GE(templates.GetCount(), 10) << language;
         EXPECT_NE(templates.FindTemplate("Adaptive(Horizontal)"), nullptr);
         EXPECT_NE(templates.FindTemplate("Adaptive(Vertical)"), nullptr);
+        // The openers of grids and imported data lay pages out on it by name.
+        if (language == 1)
+            EXPECT_NE(templates.FindTemplate("Portrait A4"), nullptr);
         for (int i = 0; i < templates.GetCount(); ++i) {
             const ZrTemplate* t = templates.GetAt(i);
             const ZrPaperSize* p = papers.FindPaper(t->paperName);
