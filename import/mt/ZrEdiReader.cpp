@@ -87,19 +87,47 @@ bool EdiContains(const std::string& s, const char* what)
     return s.find(what) != std::string::npos;
 }
 
-// Where the value of `key` starts: the key directly followed by "=" or
-// followed by " =", whichever lies further right; only after the first
-// character. npos when absent.
+// First white space (blank or tab: files written by other programs separate
+// with either) at or after `from`; npos when none.
+std::size_t EdiFindBlank(const std::string& s, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (EdiIsSpace(s[i]))
+            return i;
+    return std::string::npos;
+}
+
+// Where the value of `key` starts: the key directly followed by "=", or
+// followed by white space and "=", whichever first occurrence lies further
+// right; only after the first character. npos when absent.
 std::size_t EdiFindKeyValue(const std::string& text, const std::string& key)
 {
-    const std::size_t p1 = text.find(key + "=");
-    const std::size_t p2 = text.find(key + " =");
-    const bool has1 = p1 != std::string::npos && p1 > 0;
-    const bool has2 = p2 != std::string::npos && p2 > 0;
-    if (has2 && (!has1 || p2 + 1 > p1))
-        return p2 + key.size() + 2;
-    if (has1)
-        return p1 + key.size() + 1;
+    std::size_t direct = std::string::npos;
+    std::size_t directValue = 0;
+    std::size_t spaced = std::string::npos;
+    std::size_t spacedValue = 0;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        std::size_t p = at + key.size();
+        if (p < text.size() && text[p] == '=') {
+            if (direct == std::string::npos && at > 0) {
+                direct = at;
+                directValue = p + 1;
+            }
+        } else {
+            while (p < text.size() && EdiIsSpace(text[p]))
+                ++p;
+            if (p > at + key.size() && p < text.size() && text[p] == '=' && spaced == std::string::npos && at > 0) {
+                spaced = at;
+                spacedValue = p + 1;
+            }
+        }
+        if (direct != std::string::npos && spaced != std::string::npos)
+            break;
+    }
+    if (spaced != std::string::npos && (direct == std::string::npos || spaced + 1 > direct))
+        return spacedValue;
+    if (direct != std::string::npos)
+        return directValue;
     return std::string::npos;
 }
 
@@ -125,17 +153,28 @@ std::size_t EdiCountTokens(const std::string& text)
     std::size_t n = 0;
     bool inToken = false;
     for (char c : text) {
-        if (c == ' ') {
+        if (EdiIsSpace(c)) {
             inToken = false;
         } else if (!inToken) {
-            // A token that is only white space is trimmed away by SplitTokens.
-            if (!EdiIsSpace(c)) {
-                inToken = true;
-                ++n;
-            }
+            inToken = true;
+            ++n;
         }
     }
     return n;
+}
+
+// The whole token is one number (what a data block holds); false for text
+// such as "n/a", "1.0,", "abc" or an empty token.
+bool EdiWholeNumber(const std::string& token, double& value)
+{
+    if (token.empty())
+        return false;
+    char* end = nullptr;
+    const double v = strtod_l(token.c_str(), &end, EdiCLocale());
+    if (end == token.c_str() || *end != '\0')
+        return false;
+    value = v;
+    return true;
 }
 
 // Exchange sort of `order` by frequency (the order the files have always
@@ -218,7 +257,7 @@ EdiBlockName EdiFileReader::ParseBlockName(const std::string& name)
 {
     EdiBlockName out;
     std::string n = name;
-    const std::size_t blank = n.find(' ');
+    const std::size_t blank = EdiFindBlank(n);
     if (blank != std::string::npos)
         n.resize(blank);
     std::string base = n;
@@ -285,15 +324,15 @@ EdiBlockName EdiFileReader::ParseBlockName(const std::string& name)
 std::vector<std::string> EdiFileReader::SplitTokens(const std::string& text)
 {
     std::vector<std::string> tokens;
-    std::string rest = EdiTrim(text);
-    while (!rest.empty()) {
-        const std::size_t blank = rest.find(' ');
-        if (blank == std::string::npos) {
-            tokens.push_back(rest);
-            break;
-        }
-        tokens.push_back(rest.substr(0, blank));
-        rest = EdiTrim(rest.substr(blank + 1));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && EdiIsSpace(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !EdiIsSpace(text[i]))
+            ++i;
+        if (i > start)
+            tokens.push_back(text.substr(start, i - start));
     }
     return tokens;
 }
@@ -371,21 +410,34 @@ bool EdiFileReader::ReadLine(std::string& line)
         m_eof = true;
         return false;
     }
+    // Line numbers for messages: a line longer than the buffer arrives in
+    // pieces that all belong to one line.
+    const std::string raw(m_lineBuffer);
+    if (m_atLineStart)
+        ++m_lineNumber;
+    m_atLineStart = !raw.empty() && raw.back() == '\n';
     // A last line without a line end is still a line: the file's last
     // block must not be lost to it.
-    line = EdiTrim(CutComment(std::string(m_lineBuffer)));
+    line = EdiTrim(CutComment(raw));
     return true;
 }
 
-void EdiFileReader::SeekTo(long long position)
+void EdiFileReader::SeekTo(const FileMark& mark)
 {
-    if (m_file && std::fseek(m_file, static_cast<long>(position), SEEK_SET) == 0)
+    if (m_file && std::fseek(m_file, static_cast<long>(mark.position), SEEK_SET) == 0) {
         m_eof = false;
+        m_lineNumber = mark.lineNumber;
+        m_atLineStart = mark.atLineStart;
+    }
 }
 
-long long EdiFileReader::Tell() const
+EdiFileReader::FileMark EdiFileReader::Tell() const
 {
-    return m_file ? static_cast<long long>(std::ftell(m_file)) : 0;
+    FileMark mark;
+    mark.position = m_file ? static_cast<long long>(std::ftell(m_file)) : 0;
+    mark.lineNumber = m_lineNumber;
+    mark.atLineStart = m_atLineStart;
+    return mark;
 }
 
 void EdiFileReader::SplitLine(const std::string& rawLine, std::string& key, std::string& value)
@@ -409,7 +461,7 @@ void EdiFileReader::SplitLine(const std::string& rawLine, std::string& key, std:
     }
     if (c1 == '>') {
         m_isBlockLine = true;
-        const std::size_t blank = line.find(' ', 1);
+        const std::size_t blank = EdiFindBlank(line, 1);
         m_blockName = EdiTrim(blank == std::string::npos ? line.substr(1) : line.substr(1, blank - 1));
         key = "BLOCK";
         value = line.substr(1);
@@ -443,7 +495,7 @@ void EdiFileReader::ReadHead()
     SplitLine(line, key, value);
     std::string units = "M";
     for (;;) {
-        const long long pos = Tell();
+        const FileMark pos = Tell();
         if (!ReadLine(line) || m_blockName == "END")
             break;
         SplitLine(line, key, value);
@@ -463,6 +515,7 @@ void EdiFileReader::ReadHead()
             units = value;
         } else if (key == "EMPTY") {
             m_emptyValue = value;
+            m_hasEmptyNumber = EdiWholeNumber(EdiTrim(value), m_emptyNumber);
         }
     }
     if (EdiUpper(EdiTrim(units)) == "FT")
@@ -474,7 +527,7 @@ void EdiFileReader::ReadHead()
 void EdiFileReader::ReadInfo()
 {
     std::string line, key, value;
-    const long long start = Tell();
+    const FileMark start = Tell();
     if (!ReadLine(line))
         return;
     SplitLine(line, key, value);
@@ -656,7 +709,7 @@ void EdiFileReader::ClipCounts()
     long long freqBlock = -1;     // tokens of the first FREQ block
     long long blocks = 0;         // data blocks (spectra: one per frequency)
     if (!m_eof && m_blockName != "END" && m_isBlockLine) {
-        const long long start = Tell();
+        const FileMark start = Tell();
         std::string name = m_blockName;
         long long tokens = 0;
         blocks = 1;
@@ -673,7 +726,7 @@ void EdiFileReader::ClipCounts()
             if (line[0] == '>') {
                 if (line.size() > 1 && (line[1] == '=' || line[1] == '!'))
                     continue;
-                const std::size_t blank = line.find(' ', 1);
+                const std::size_t blank = EdiFindBlank(line, 1);
                 const std::string next = EdiTrim(blank == std::string::npos ? line.substr(1) : line.substr(1, blank - 1));
                 closeBlock();
                 if (next == "END") {
@@ -731,9 +784,41 @@ void EdiFileReader::ClipCounts()
     }
 }
 
+bool EdiFileReader::IsEmptyMarker(const std::string& token, double value, bool isNumber) const
+{
+    // The marker is a number: 1.000000e+32 under EMPTY=1.0E32 is the same
+    // marker written another way.
+    if (isNumber && m_hasEmptyNumber) {
+        const double e = m_emptyNumber;
+        if (value == e || value == -e)
+            return true;
+        const double tolerance = 1e-6 * std::fabs(e);
+        if (std::isfinite(e) && (std::fabs(value - e) <= tolerance || std::fabs(value + e) <= tolerance))
+            return true;
+    }
+    const std::string marker = EdiTrim(m_emptyValue);
+    return !marker.empty() && (token == marker || token == "-" + marker);
+}
+
+void EdiFileReader::NoteBadToken(const std::string& token, long long lineNumber)
+{
+    ++m_badTokenCount;
+    if (m_badTokenCount > kMaxBadTokenNotes)
+        return;
+    m_notes << QStringLiteral("Line %1: \"%2\" in block %3 is not a number; it was read as missing.")
+                   .arg(lineNumber)
+                   .arg(zr::DecodeLocalText(QByteArray::fromStdString(token.substr(0, 40))),
+                        zr::DecodeLocalText(QByteArray::fromStdString(m_valuesBlock)));
+}
+
 bool EdiFileReader::ReadBlockValues(std::vector<double>& values, std::vector<int>& missing, std::size_t count)
 {
-    std::string text;
+    // The block whose values these are (its line has been read already).
+    m_valuesBlock = m_blockName;
+    std::vector<std::string> tokens;
+    // Where each line's tokens start, with the line's number, so that a value
+    // that is not a number can be reported where it stands.
+    std::vector<std::pair<std::size_t, long long>> lineStarts;
     std::string line, key, value;
     for (;;) {
         if (!ReadLine(line))
@@ -742,21 +827,33 @@ bool EdiFileReader::ReadBlockValues(std::vector<double>& values, std::vector<int
         if (m_isBlockLine)
             break;
         if (key == "DATA" || key == "INFO") {
-            text += ' ';
-            text += line;
+            std::vector<std::string> more = SplitTokens(line);
+            if (more.empty())
+                continue;
+            lineStarts.emplace_back(tokens.size(), m_lineNumber);
+            for (std::string& t : more)
+                tokens.push_back(std::move(t));
         }
     }
-    const std::vector<std::string> tokens = SplitTokens(text);
     if (tokens.size() < count)
         return false;
     values.assign(count, 0.0);
     missing.assign(count, 0);
-    const std::string negEmpty = "-" + m_emptyValue;
+    std::size_t lineAt = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        values[i] = EdiAtof(tokens[i]);
-        if (tokens[i] == m_emptyValue || tokens[i] == negEmpty) {
+        while (lineAt + 1 < lineStarts.size() && lineStarts[lineAt + 1].first <= i)
+            ++lineAt;
+        double v = 0.0;
+        const bool isNumber = EdiWholeNumber(tokens[i], v);
+        if (IsEmptyMarker(tokens[i], v, isNumber)) {
+            values[i] = isNumber ? v : EdiAtof(tokens[i]);
             missing[i] = 1;
             ++m_emptyCount;
+        } else if (isNumber) {
+            values[i] = v;
+        } else {
+            missing[i] = 1;
+            NoteBadToken(tokens[i], lineStarts.empty() ? 0 : lineStarts[lineAt].second);
         }
     }
     return true;
@@ -775,6 +872,10 @@ void EdiFileReader::ReadDataBlocks()
     const std::size_t n = m_frequencyList.size();
     std::vector<double> values;
     std::vector<int> missing;
+    // Components that have had a value block: the real and the imaginary
+    // block of one component build one value, which is missing when either
+    // block marks it so.
+    bool built[2][2][2] = {};
     for (int b = 0; b < m_maxBlocks; ++b) {
         if (m_eof || m_blockName == "END")
             break;
@@ -799,20 +900,23 @@ void EdiFileReader::ReadDataBlocks()
         if (part.row >= slot.outputCount || part.column >= slot.inputCount || static_cast<int>(n) > slot.frequencyCount)
             continue;
         if (part.suffix.empty()) {
+            bool& seen = built[slotIndex][part.row][part.column];
             for (std::size_t i = 0; i < n; ++i) {
                 const double v = EdiToSingle(values[i]);
                 const int f = static_cast<int>(i);
                 slot.Value(f, part.row, part.column) += part.imaginary ? EdiComplex(0.0, v) : EdiComplex(v, 0.0);
-                slot.Missing(f, part.row, part.column) = missing[i];
+                int& mark = slot.Missing(f, part.row, part.column);
+                mark = (seen && mark) || missing[i] ? 1 : 0;
             }
-            const std::size_t rotAt = option.find("ROT=");
+            seen = true;
+            const std::size_t rotAt = EdiFindKeyValue(option, "ROT");
             if (rotAt != std::string::npos && !EdiContains(option, "NONE")) {
                 if (EdiContains(option, "NORTH")) {
                     std::fill(slot.rotation.begin(), slot.rotation.end(), 0.0);
                     slot.hasRotation = true;
                 } else {
                     double angle = 0.0;
-                    if (EdiScanDouble(option.c_str() + rotAt + 4, angle)) {
+                    if (EdiScanDouble(option.c_str() + std::min(rotAt, option.size()), angle)) {
                         std::fill(slot.rotation.begin(), slot.rotation.end(), angle);
                         slot.hasRotation = true;
                     }
@@ -846,24 +950,24 @@ void EdiFileReader::ParseSpectraHeader(const std::string& text)
     if (freqAt == std::string::npos)
         return;
     EdiScanDouble(w.c_str() + std::min(freqAt, w.size()), m_spectraFrequency);
-    // A missing key reads from as far into the text as the key is long, as
-    // the files have always been read; for a header that starts with its
-    // block name that finds no number.
+    // A key may stand with blanks or tabs before its "=". A missing key reads
+    // from as far into the text as the key and its "=" are long, as the files
+    // have always been read; for a header that starts with its block name
+    // that finds no number.
     auto from = [&](const char* key) {
-        const std::size_t at = w.find(key);
-        const std::size_t len = std::strlen(key);
-        const std::size_t pos = at == std::string::npos ? len : at + len;
+        const std::size_t at = EdiFindKeyValue(w, key);
+        const std::size_t pos = at == std::string::npos ? std::strlen(key) + 1 : at;
         return w.c_str() + std::min(pos, w.size());
     };
-    const char* rot = from("ROTSPEC=");
+    const char* rot = from("ROTSPEC");
     EdiScanDouble(rot, m_spectraRotation);
     const char* p = rot;
     while (*p && EdiIsSpace(*p))
         ++p;
     if (*p)
         m_spectraHasRotation = true;
-    EdiScanDouble(from("BW="), m_spectraBandwidth);
-    EdiScanDouble(from("AVGT="), m_spectraAverages);
+    EdiScanDouble(from("BW"), m_spectraBandwidth);
+    EdiScanDouble(from("AVGT"), m_spectraAverages);
 }
 
 void EdiFileReader::ReadSpectra()
@@ -883,6 +987,7 @@ void EdiFileReader::ReadSpectra()
             break;
         ParseSpectraHeader(m_spectraHeader);
         m_frequencyList[static_cast<std::size_t>(i)].frequency = m_spectraFrequency;
+        const int emptyBefore = m_emptyCount;
         const bool stored = ReadBlockValues(values, missing, cells);
         if (m_isBlockLine)
             m_spectraHeader = m_blockText;
@@ -898,7 +1003,9 @@ void EdiFileReader::ReadSpectra()
             allEmpty = allEmpty && flags[c] == 1;
         }
         if (allEmpty) {
-            m_emptyCount -= static_cast<int>(std::min<std::size_t>(cells, INT_MAX));
+            // A matrix with nothing in it counts as a missing frequency, not
+            // as so many missing values.
+            m_emptyCount = emptyBefore;
             ++m_emptySpectraCount;
             m_frequencyList[static_cast<std::size_t>(i)].missing = true;
             continue;
@@ -1043,6 +1150,12 @@ void EdiFileReader::Reset()
     m_spectraFrequency = m_spectraRotation = m_spectraBandwidth = m_spectraAverages = 0.0;
     m_spectraHasRotation = false;
     m_notes.clear();
+    m_hasEmptyNumber = false;
+    m_emptyNumber = 0.0;
+    m_lineNumber = 0;
+    m_atLineStart = true;
+    m_badTokenCount = 0;
+    m_valuesBlock.clear();
 }
 
 int EdiFileReader::ReadFile(const QString& path, EdiReadMode mode)
@@ -1079,6 +1192,9 @@ int EdiFileReader::ReadFile(const QString& path, EdiReadMode mode)
 
     std::fclose(m_file);
     m_file = nullptr;
+    if (m_badTokenCount > kMaxBadTokenNotes)
+        m_notes << QStringLiteral("%1 more values were not numbers and were read as missing.")
+                       .arg(m_badTokenCount - kMaxBadTokenNotes);
 
     if (m_crossSpectra) {
         const EdiMeasurement none;

@@ -7,8 +7,10 @@
 // Returns: ReadFile gives 1 when the file opened (whatever its content) and
 // 0 when it did not (the site record then stays as constructed: no
 // frequencies, every presence flag 0). Values the file marks missing (its
-// EMPTY text) and values that cannot be computed arrive as
-// EDI_MISSING_VALUE, the database's null value. Counts written in the file
+// EMPTY marker, compared as a number: within a relative 1e-6, either sign),
+// data values that are not numbers and values that cannot be computed arrive
+// as EDI_MISSING_VALUE, the database's null value; Notes() names the line of
+// each value that was not a number. Blanks and tabs separate alike. Counts written in the file
 // (NFREQ, NCHAN) are checked against the data present: NFREQ larger than the
 // values there is clipped, NCHAN whose matrices are not there refuses the
 // cross-spectra, a missing NFREQ is counted from the data; Notes() says so.
@@ -98,7 +100,7 @@ public:
     // "d:m:s" (missing fields 0) in decimal degrees; the sign of d applies.
     static double ParseDegrees(const std::string& text);
     static EdiBlockName ParseBlockName(const std::string& name);
-    // Tokens separated by blanks.
+    // Tokens separated by white space (blanks, tabs).
     static std::vector<std::string> SplitTokens(const std::string& text);
     // One HMEAS/EMEAS line into `m`; false when the last key present gave no
     // number (the line may continue on the next one). `hadAzimuth` tells
@@ -106,10 +108,16 @@ public:
     static bool ParseMeasurement(const std::string& text, EdiMeasurement& m, bool* hadAzimuth = nullptr);
 
 private:
-    // Line reading and splitting.
+    // Line reading and splitting. A mark is a place in the file with the
+    // number of the line read last there.
+    struct FileMark {
+        long long position = 0;
+        long long lineNumber = 0;
+        bool atLineStart = true;
+    };
     bool ReadLine(std::string& line);
-    void SeekTo(long long position);
-    long long Tell() const;
+    void SeekTo(const FileMark& mark);
+    FileMark Tell() const;
     void SplitLine(const std::string& line, std::string& key, std::string& value);
     // Sections in file order.
     void ReadHead();
@@ -119,6 +127,8 @@ private:
     void ReadDataBlocks();
     void ReadSpectra();
     bool ReadBlockValues(std::vector<double>& values, std::vector<int>& missing, std::size_t count);
+    bool IsEmptyMarker(const std::string& token, double value, bool isNumber) const;
+    void NoteBadToken(const std::string& token, long long lineNumber);
     void ParseSpectraHeader(const std::string& text);
     int FindTransferFunction(const std::string& quantity) const;
     void ClipCounts();
@@ -136,6 +146,8 @@ private:
     std::string m_blockName;
     std::string m_sectionName;
     std::string m_emptyValue;
+    bool m_hasEmptyNumber = false; // EMPTY is a number: compared as one
+    double m_emptyNumber = 0.0;
     int m_emptyCount = 0;
     int m_emptySpectraCount = 0;
     int m_maxBlocks = 100;
@@ -143,6 +155,11 @@ private:
     double m_referenceAzimuth = 0.0;
     std::string m_layout;
     char m_lineBuffer[2048] = {};
+    long long m_lineNumber = 0;  // 1-based number of the line read last
+    bool m_atLineStart = true;   // the next read starts a new line
+    std::string m_valuesBlock;   // name of the block whose values are read
+    int m_badTokenCount = 0;     // data values that were not numbers
+    static constexpr int kMaxBadTokenNotes = 10;
 
     // One read.
     EdiHeaderInfo m_header;

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -360,11 +363,19 @@ TEST_F(EdiReaderTest, ValueRoundingEmptyMarksAndRotationOption)
         double rotation;
         bool rotated;
     };
+    // The empty marker is a number: any way of writing it, of either sign,
+    // and anything within a relative 1e-6 of it, marks a missing value.
     const Case cases[] = {
         {"1.0E32", "1.23456789 1.0E32", ">ZXXI ROT=30", {1.2345678806304932, EDI_MISSING_VALUE}, 30.0, true},
-        {"1.0E32", "-1.0E32 1.00E+32", ">ZXXI ROT=ZROT", {EDI_MISSING_VALUE, Single(1e32)}, 0.0, false},
+        {"1.0E32", "-1.0E32 1.00E+32", ">ZXXI ROT=ZROT", {EDI_MISSING_VALUE, EDI_MISSING_VALUE}, 0.0, false},
+        {"1.0E32", "1.000000e+32 5", ">ZXXI", {EDI_MISSING_VALUE, 5}, 0.0, false},
+        {"1.0e+32", "-1E32 100000000000000000000000000000000", ">ZXXI", {EDI_MISSING_VALUE, EDI_MISSING_VALUE}, 0.0,
+         false},
+        {"1.0E32", "1.0000005E32 1.00001E32", ">ZXXI", {EDI_MISSING_VALUE, Single(1.00001e32)}, 0.0, false},
         {"1.0E32", "1 2", ">ZXXI ROT=NONE", {1, 2}, 0.0, false},
         {"-999", "-999 --999", ">ZXXI ROT=NORTH", {EDI_MISSING_VALUE, EDI_MISSING_VALUE}, 0.0, true},
+        {" -999.0", "999 -999.00000", ">ZXXI", {EDI_MISSING_VALUE, EDI_MISSING_VALUE}, 0.0, false},
+        {"-999", "-998.999 7", ">ZXXI", {Single(-998.999), 7}, 0.0, false},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(">HEAD\nEMPTY=") + c.empty + "\n" + kDefineMeas5 +
@@ -678,6 +689,142 @@ TEST_F(EdiReaderTest, ZeroFrequencyGivesNullResistivityWithoutHanging)
     EXPECT_EQ(EDI_MISSING_VALUE, r.rhoXY[1]);
     EXPECT_NEAR(0.5, r.rhoXY[2], 1e-12);
     EXPECT_NEAR(53.13010235415598, r.phaseXY[1], 1e-12);
+}
+
+// ---------------------------------------------------------------- separators
+
+// The file as a program that separates with tabs writes it: every run of
+// blanks outside quotes becomes one tab, and a few keys get tabs around
+// their "=".
+std::string WithTabs(const std::string& text)
+{
+    std::string out;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ' ' && !quoted) {
+            if (out.empty() || out.back() != '\t')
+                out += '\t';
+            continue;
+        }
+        out += c;
+    }
+    const std::pair<const char*, const char*> keys[] = {
+        {"NFREQ=", "NFREQ\t=\t"}, {"EMPTY=", "EMPTY\t=\t"}, {"AZM=90", "AZM\t=\t90"}, {"AVGT=", "AVGT\t=\t"}};
+    for (const auto& [from, to] : keys)
+        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + 1))
+            out.replace(at, std::strlen(from), to);
+    return out;
+}
+
+void ExpectSameSite(const EdiFileReader& a, const EdiFileReader& b)
+{
+    EXPECT_EQ(a.siteId, b.siteId);
+    EXPECT_EQ(a.latitude, b.latitude);
+    EXPECT_EQ(a.longitude, b.longitude);
+    EXPECT_EQ(a.elevation, b.elevation);
+    EXPECT_EQ(a.frequencies, b.frequencies);
+    const int EdiSiteData::*flags[] = {&EdiSiteData::hasZXX, &EdiSiteData::hasZXY, &EdiSiteData::hasZYX,
+                                       &EdiSiteData::hasZYY, &EdiSiteData::hasTX,  &EdiSiteData::hasTY};
+    for (auto f : flags)
+        EXPECT_EQ(a.*f, b.*f);
+    const std::vector<double> EdiSiteData::*vectors[] = {
+        &EdiSiteData::rhoXY,      &EdiSiteData::phaseXY,    &EdiSiteData::rhoYX,      &EdiSiteData::phaseYX,
+        &EdiSiteData::rhoXYMax,   &EdiSiteData::rhoXYMin,   &EdiSiteData::phaseXYMax, &EdiSiteData::phaseXYMin,
+        &EdiSiteData::rhoYXMax,   &EdiSiteData::rhoYXMin,   &EdiSiteData::phaseYXMax, &EdiSiteData::phaseYXMin,
+        &EdiSiteData::zxxReal,    &EdiSiteData::zxxImag,    &EdiSiteData::zxxVar,     &EdiSiteData::zxyReal,
+        &EdiSiteData::zxyImag,    &EdiSiteData::zxyVar,     &EdiSiteData::zyxReal,    &EdiSiteData::zyxImag,
+        &EdiSiteData::zyxVar,     &EdiSiteData::zyyReal,    &EdiSiteData::zyyImag,    &EdiSiteData::zyyVar,
+        &EdiSiteData::txReal,     &EdiSiteData::txImag,     &EdiSiteData::txVar,      &EdiSiteData::tyReal,
+        &EdiSiteData::tyImag,     &EdiSiteData::tyVar};
+    for (std::size_t i = 0; i < std::size(vectors); ++i)
+        EXPECT_EQ(a.*vectors[i], b.*vectors[i]) << "vector " << i;
+}
+
+TEST_F(EdiReaderTest, TabSeparatedFileReadsAsItsBlankSeparatedTwin)
+{
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"impedance", ImpedanceFile(true)},
+        {"cross-spectra", SpectraFile(kDefineMeas7, Remote7(), 0.0, true)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string tabbed = WithTabs(f.text);
+        ASSERT_NE(tabbed.find('\t'), std::string::npos);
+        ASSERT_EQ(tabbed.find("  "), std::string::npos);
+        for (EdiReadMode mode : {ResistivityPhase, ImpedanceTipper}) {
+            EdiFileReader blanks;
+            EdiFileReader tabs;
+            ASSERT_EQ(1, blanks.ReadFile(Write("blanks.edi", f.text), mode));
+            ASSERT_EQ(1, tabs.ReadFile(Write("tabs.edi", tabbed), mode));
+            EXPECT_EQ((std::vector<double>{1, 10, 100}), tabs.frequencies);
+            EXPECT_EQ(1, tabs.hasZXY);
+            EXPECT_TRUE(tabs.Notes().isEmpty()) << tabs.Notes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(blanks.EmptyCount(), tabs.EmptyCount());
+            EXPECT_EQ(blanks.Impedance().rotation, tabs.Impedance().rotation);
+            ExpectSameSite(blanks, tabs);
+        }
+    }
+    // A rotation option after a tab, and a block name ended by a tab.
+    const std::string text = std::string(">HEAD\n") + kDefineMeas5 +
+                             ">=MTSECT\nNFREQ=2\n>FREQ\t//\t2\n1\t2\n>ZXYR\n3\t4\n>ZXXI\tROT=30\n0\t0\n>END\n";
+    EdiFileReader r;
+    ASSERT_EQ(1, r.ReadFile(Write("rot.edi", text), ImpedanceTipper));
+    EXPECT_EQ((std::vector<double>{1, 2}), r.frequencies);
+    EXPECT_EQ((std::vector<double>{3, 4}), r.zxyReal);
+    EXPECT_TRUE(r.Impedance().hasRotation);
+    EXPECT_EQ(30.0, r.Impedance().rotation[0]);
+}
+
+TEST_F(EdiReaderTest, ValuesThatAreNotNumbersAreReportedWithTheirLine)
+{
+    // Line numbers count from 1 over the whole file; HEAD and DEFINEMEAS
+    // take lines 1 to 12.
+    const std::string text = std::string(">HEAD\nEMPTY=1.0E32\n") + kDefineMeas5 + // lines 1-12
+                             ">=MTSECT\n"                                        // 13
+                             "NFREQ=3\n"                                         // 14
+                             ">FREQ\n"                                           // 15
+                             "1 10 100\n"                                        // 16
+                             ">ZXYR\n"                                           // 17
+                             "3 10\n"                                            // 18
+                             "n/a\n"                                             // 19
+                             ">ZXYI\n"                                           // 20
+                             "4,\t10 -0.7\n"                                     // 21
+                             ">END\n";
+    EdiFileReader r;
+    ASSERT_EQ(1, r.ReadFile(Write("bad.edi", text), ImpedanceTipper));
+    ASSERT_EQ(2, r.Notes().size()) << r.Notes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.Notes()[0].contains(QStringLiteral("Line 19"))) << r.Notes()[0].toStdString();
+    EXPECT_TRUE(r.Notes()[0].contains(QStringLiteral("\"n/a\""))) << r.Notes()[0].toStdString();
+    EXPECT_TRUE(r.Notes()[0].contains(QStringLiteral("ZXYR"))) << r.Notes()[0].toStdString();
+    EXPECT_TRUE(r.Notes()[1].contains(QStringLiteral("Line 21"))) << r.Notes()[1].toStdString();
+    EXPECT_TRUE(r.Notes()[1].contains(QStringLiteral("\"4,\""))) << r.Notes()[1].toStdString();
+    EXPECT_TRUE(r.Notes()[1].contains(QStringLiteral("ZXYI"))) << r.Notes()[1].toStdString();
+    // A value that is not a number makes its impedance missing, whichever
+    // part it stood in; the others are read.
+    EXPECT_EQ((std::vector<double>{1, 10, 100}), r.frequencies);
+    EXPECT_EQ((std::vector<double>{EDI_MISSING_VALUE, 10, EDI_MISSING_VALUE}), r.zxyReal);
+    EXPECT_EQ((std::vector<double>{EDI_MISSING_VALUE, 10, EDI_MISSING_VALUE}), r.zxyImag);
+
+    // Many of them: a note for each of the first ten, then one for the rest.
+    std::string many = std::string(">HEAD\n") + kDefineMeas5 + ">=MTSECT\nNFREQ=25\n>FREQ\n";
+    for (int i = 1; i <= 25; ++i)
+        many += std::to_string(i) + "\n";
+    many += ">ZXYR\n";
+    for (int i = 1; i <= 25; ++i)
+        many += "x" + std::to_string(i) + "\n";
+    many += ">END\n";
+    EdiFileReader r2;
+    ASSERT_EQ(1, r2.ReadFile(Write("many.edi", many), ImpedanceTipper));
+    ASSERT_EQ(11, r2.Notes().size());
+    EXPECT_TRUE(r2.Notes()[9].contains(QStringLiteral("\"x10\""))) << r2.Notes()[9].toStdString();
+    EXPECT_TRUE(r2.Notes()[10].contains(QStringLiteral("15 more"))) << r2.Notes()[10].toStdString();
+    EXPECT_EQ(0, r2.hasZXY);
 }
 
 } // namespace edireadertest
