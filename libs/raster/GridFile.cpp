@@ -129,12 +129,21 @@ public:
     // "%s": a run of non-blank characters after any blanks.
     bool Word()
     {
+        QByteArray ignored;
+        return Word(ignored);
+    }
+    bool Word(QByteArray& word)
+    {
         SkipSpace();
         const qsizetype start = m_pos;
         while (m_pos < m_data.size() && !IsSpace(m_data[m_pos]))
             ++m_pos;
+        word = m_data.mid(start, m_pos - start);
         return m_pos > start;
     }
+    // Where the scan stands, to look ahead and come back.
+    qsizetype Pos() const { return m_pos; }
+    void SetPos(qsizetype pos) { m_pos = pos; }
     bool Int(int32_t& value)
     {
         SkipSpace();
@@ -525,8 +534,10 @@ GridFileType ClassifyGridFileStart(const char* data, qsizetype size)
         return GridFileUnknown;
     if (StartsWithNoCase(data, size, "zoral"))
         return GridFileNative;
-    if (StartsWithNoCase(data, size, "ncols"))
-        return GridFileArcAscii;
+    // An Arc ASCII header may open with any of its keywords.
+    for (const char* key : {"ncols", "nrows", "xllcorner", "yllcorner", "xllcenter", "yllcenter", "cellsize"})
+        if (StartsWithNoCase(data, size, key))
+            return GridFileArcAscii;
     if (StartsWithNoCase(data, size, "model") || StartsWithNoCase(data, size, "encom")
         || StartsWithNoCase(data, size, "etquick"))
         return GridFileEncom;
@@ -603,20 +614,67 @@ bool ReadArcAsciiGridHeader(QIODevice* file, GridFileHeader& h)
 {
     if (!file)
         return false;
+    // Keyword and value pairs in any order and letter case, up to the first
+    // word that is a number: that is the first value. The position keys give
+    // either the outer corner of the lower-left cell (xllcorner, yllcorner),
+    // whose node lies half a cell inside, or that node itself (xllcenter,
+    // yllcenter). The cell size is one "cellsize" or a "dx" and a "dy".
+    // NODATA_value may be left out: the grid then has no nulls. A keyword said
+    // twice counts the first time, one of no meaning here is passed over with
+    // its value, and where both forms are given the corner and the cell size
+    // win (as GDAL reads such files).
     HeaderScanner s(file);
+    enum Key { Cols, Rows, XCorner, YCorner, XCenter, YCenter, CellSize, Dx, Dy, NoData, KeyCount };
+    static const char* const names[KeyCount] = {"ncols",     "nrows",    "xllcorner", "yllcorner",
+                                                "xllcenter", "yllcenter", "cellsize", "dx",
+                                                "dy",        "nodata_value"};
+    bool seen[KeyCount] = {};
+    double values[KeyCount] = {};
+    int32_t cols = 0;
+    int32_t rows = 0;
+    for (;;) {
+        const qsizetype before = s.Pos();
+        QByteArray word;
+        if (!s.Word(word))
+            break;  // nothing after the header
+        double number = 0.0;
+        const char* wb = word.constData();
+        const char* we = wb + word.size();
+        if (ParseDouble(wb, we, number) == we) {
+            s.SetPos(before);  // the first value: the header has ended
+            break;
+        }
+        const QByteArray key = word.toLower();
+        int k = 0;
+        while (k < KeyCount && key != names[k])
+            ++k;
+        if (k == KeyCount || seen[k]) {
+            if (!s.Word())
+                return false;
+            continue;
+        }
+        seen[k] = true;
+        const bool ok = k == Cols ? s.Int(cols) : k == Rows ? s.Int(rows) : s.Double(values[k]);
+        if (!ok)
+            return false;
+    }
+    const bool hasX = seen[XCorner] || seen[XCenter];
+    const bool hasY = seen[YCorner] || seen[YCenter];
+    const bool hasCell = seen[CellSize] || (seen[Dx] && seen[Dy]);
+    if (!seen[Cols] || !seen[Rows] || !hasX || !hasY || !hasCell)
+        return false;
     GridFileHeader r = h;
-    if (!(s.Word() && s.Int(r.columns)))
-        return false;
-    if (!(s.Word() && s.Int(r.rows)))
-        return false;
-    if (!(s.Word() && s.Double(r.originX)))
-        return false;
-    if (!(s.Word() && s.Double(r.originY)))
-        return false;
-    if (!(s.Word() && s.Double(r.cellWidth)))
-        return false;
-    r.cellHeight = r.cellWidth;
-    if (!(s.Word() && s.Double(r.nullValue)))
+    r.columns = cols;
+    r.rows = rows;
+    r.cellWidth = seen[CellSize] ? values[CellSize] : values[Dx];
+    r.cellHeight = seen[CellSize] ? values[CellSize] : values[Dy];
+    r.originX = seen[XCorner] ? values[XCorner] + 0.5 * r.cellWidth : values[XCenter];
+    r.originY = seen[YCorner] ? values[YCorner] + 0.5 * r.cellHeight : values[YCenter];
+    // Without a NODATA_value no node is null: the default null lies beyond
+    // the magnitude any valid value may have.
+    r.nullValue = seen[NoData] ? values[NoData] : kSurferNullValue;
+    if (!std::isfinite(r.originX) || !std::isfinite(r.originY) || !std::isfinite(r.cellWidth)
+        || !std::isfinite(r.cellHeight))
         return false;
     if (!s.Commit())
         return false;

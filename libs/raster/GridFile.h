@@ -30,7 +30,7 @@ namespace zr {
 enum GridFileType {
     GridFileUnknown = 0,        // none of the below, or the file cannot be opened
     GridFileNative = 1,         // "zoral"
-    GridFileArcAscii = 2,       // "ncols"
+    GridFileArcAscii = 2,       // "ncols" (or another of its header keywords)
     GridFileEncom = 3,          // "model", "encom" or "etquick"
     GridFileSurfer7 = 4,        // "dsrb"
     GridFileSurferText = 5,     // "dsaa"

@@ -28,6 +28,9 @@ TEST(GridFileSniff, KindFromFirstBytesIgnoringCase)
         {"native old tag", "Zoral", GridFileNative},
         {"arc ascii capitals", "NCOLS 4\n", GridFileArcAscii},
         {"arc ascii", "ncols         4\n", GridFileArcAscii},
+        {"arc ascii opening with its row count", "nrows 4\n", GridFileArcAscii},
+        {"arc ascii opening with its position", "XLLCENTER 0\n", GridFileArcAscii},
+        {"arc ascii opening with its cell size", "cellsize 2\n", GridFileArcAscii},
         {"encom model", "MODEL    ", GridFileEncom},
         {"word that starts with model", "modelling grid", GridFileEncom},
         {"encom", "Encom grid", GridFileEncom},
@@ -148,12 +151,16 @@ TEST(GridFileRead, TextHeadersThatDoNotConvertFail)
         const char* text;
         bool (*read)(QIODevice*, GridFileHeader&);
     } cases[] = {
-        // Without the NODATA line the first values are taken for it and the
-        // header is misread, not refused: only a header short of numbers fails.
         {"arc: column count not a number", "ncols x\nnrows 2\n", ReadArcAsciiGridHeader},
         {"arc: count beyond int", "ncols 99999999999\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nnodata_value 0\n",
          ReadArcAsciiGridHeader},
-        {"arc: cut after the cell size", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n",
+        {"arc: keyword without its value", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize", ReadArcAsciiGridHeader},
+        {"arc: no row count", "ncols 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n", ReadArcAsciiGridHeader},
+        {"arc: no position", "ncols 3\nnrows 1\ncellsize 1\n1 2 3\n", ReadArcAsciiGridHeader},
+        {"arc: no y position", "ncols 3\nnrows 1\nxllcenter 0\ncellsize 1\n1 2 3\n", ReadArcAsciiGridHeader},
+        {"arc: no cell size", "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\n1 2 3\n", ReadArcAsciiGridHeader},
+        {"arc: dx without dy", "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ndx 1\n1 2 3\n", ReadArcAsciiGridHeader},
+        {"arc: position not a number", "ncols 3\nnrows 1\nxllcorner east\nyllcorner 0\ncellsize 1\n1 2 3\n",
          ReadArcAsciiGridHeader},
         {"surfer text: one count", "DSAA\n3\n0 1\n0 1\n0 1\n", ReadSurferAsciiGridHeader},
         {"surfer text: range not a number", "DSAA\n3 2\n0 one\n0 1\n0 1\n", ReadSurferAsciiGridHeader},
@@ -170,15 +177,63 @@ TEST(GridFileRead, TextHeadersThatDoNotConvertFail)
     }
 }
 
-TEST(GridFileRead, ArcAsciiWithoutNodataLineIsMisreadAsDocumented)
+TEST(GridFileRead, ArcAsciiWithoutNodataLineHasNoNulls)
 {
-    // Its first value becomes the null value's keyword and the second the null.
-    QByteArray data("ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n7 8 9 10\n");
+    // The header ends at the first number; every value, the caller's null
+    // value included, is a value.
+    QByteArray data("ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n7 8 -9999 10\n");
     QBuffer buf(&data);
     ASSERT_TRUE(buf.open(QIODevice::ReadOnly));
     GridFileHeader h;
+    h.nullValue = -9999;
     ASSERT_TRUE(ReadArcAsciiGridHeader(&buf, h));
-    EXPECT_EQ(h.nullValue, 8);
+    EXPECT_EQ(h.nullValue, kSurferNullValue);
+    EXPECT_TRUE(buf.readAll().startsWith("\n7 8"));
+
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("nonull.asc"));
+    ASSERT_TRUE(gridtest::WriteFile(path, data));
+    GridRaster g;
+    ASSERT_TRUE(ReadGridFile(path, g).Ok());
+    EXPECT_EQ(g.values, (std::vector<double>{7, 8, -9999, 10}));
+    EXPECT_EQ(g.validCount, 4);
+}
+
+TEST(GridFileRead, ArcAsciiHeaderKeywordsAsOtherProgramsWriteThem)
+{
+    // Node (0, 0) is the south-west node; a corner lies half a cell outside it.
+    const struct {
+        const char* name;
+        const char* header;
+        double x0, y0, width, height;
+    } cases[] = {
+        {"corner", "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\n", 105, 205, 10, 10},
+        {"centre", "ncols 3\nnrows 2\nxllcenter 100\nyllcenter 200\ncellsize 10\n", 100, 200, 10, 10},
+        {"upper case, other order", "CELLSIZE 10\nYLLCORNER 200\nNROWS 2\nXLLCORNER 100\nNCOLS 3\n", 105, 205, 10, 10},
+        {"cells not square", "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ndx 10\ndy 4\n", 105, 202, 10, 4},
+        {"both forms: the corner and the cell size win",
+         "ncols 3\nnrows 2\nxllcenter 0\nxllcorner 100\nyllcorner 200\nyllcenter 0\ndx 1\ndy 1\ncellsize 10\n",
+         105, 205, 10, 10},
+        {"said twice: the first holds", "ncols 3\nnrows 2\nxllcorner 100\nxllcorner 0\nyllcorner 200\ncellsize 10\n",
+         105, 205, 10, 10},
+        {"a keyword of no meaning here", "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\nbyteorder lsb\n",
+         105, 205, 10, 10},
+    };
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("keys.asc"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gridtest::WriteFile(path, QByteArray(c.header) + "1 2 3\n4 5 6\n"));
+        GridRaster g;
+        const GridReadResult r = ReadGridFile(path, g);
+        ASSERT_TRUE(r.Ok()) << r.english.toStdString();
+        EXPECT_EQ(g.kind, GridFileArcAscii);
+        EXPECT_DOUBLE_EQ(g.geometry.originX, c.x0);
+        EXPECT_DOUBLE_EQ(g.geometry.originY, c.y0);
+        EXPECT_DOUBLE_EQ(g.geometry.cellWidth, c.width);
+        EXPECT_DOUBLE_EQ(g.geometry.cellHeight, c.height);
+        EXPECT_EQ(g.values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    }
 }
 
 // The null rule on a one-row grid of the given values.

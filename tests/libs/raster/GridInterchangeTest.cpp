@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/GridFile.h"
+#include <QFile>
 #include <gdal_priv.h>
 #include <cmath>
 #include <memory>
@@ -71,8 +72,8 @@ struct DriverCase {
     // Where our node lies inside GDAL's pixel, in pixel units from its
     // top-left corner. The Surfer kinds store node positions, which GDAL
     // turns into pixels centred on the nodes; an Arc ASCII header gives the
-    // grid's lower-left corner, which the readers here take as the
-    // south-west node itself, i.e. the lower-left corner of GDAL's pixel.
+    // outer corner of the lower-left cell, whose node is that cell's centre:
+    // every kind puts the node in the middle of GDAL's pixel.
     double inPixelX;
     double inPixelY;
 };
@@ -84,7 +85,7 @@ TEST(GridInterchange, GdalWrittenGridsReadAsGdalReadsThem)
         {"GSAG", GridFileSurferText, false, 0.5, 0.5},
         {"GSBG", GridFileSurfer6Binary, false, 0.5, 0.5},
         {"GS7BG", GridFileSurfer7, false, 0.5, 0.5},
-        {"AAIGrid", GridFileArcAscii, true, 0.0, 1.0},
+        {"AAIGrid", GridFileArcAscii, true, 0.5, 0.5},
     };
     zrtest::ScratchDir dir;
     for (const DriverCase& c : cases) {
@@ -142,6 +143,63 @@ TEST(GridInterchange, GdalWrittenGridsReadAsGdalReadsThem)
         const double x = theirs.gt[0] + (2 + c.inPixelX) * theirs.gt[1];
         const double y = theirs.gt[3] + (3 + c.inPixelY) * theirs.gt[5];
         EXPECT_DOUBLE_EQ(grid.Interpolation_Near(x, y), theirs.values[3 * 9 + 2]);
+    }
+}
+
+TEST(GridInterchange, HandWrittenArcAsciiGridsLandWhereGdalPutsThem)
+{
+    // Headers as other programs write them: corner or centre, any order and
+    // letter case, tabs, no NODATA_value, separate cell width and height.
+    const struct {
+        const char* name;
+        const char* header;
+        double gdalGt[6];  // what gdalinfo reports for the file
+    } cases[] = {
+        {"corner with nodata",
+         "ncols 4\nnrows 3\nxllcorner 500000\nyllcorner 4100000\ncellsize 25\nNODATA_value -9999\n",
+         {500000, 25, 0, 4100075, 0, -25}},
+        {"centre, upper case, another order",
+         "NROWS 3\nCELLSIZE 25\nNCOLS 4\nYLLCENTER 4100012.5\nXLLCENTER 500012.5\n",
+         {500000, 25, 0, 4100075, 0, -25}},
+        {"tabs, no nodata", "ncols\t4\nnrows\t3\nxllcorner\t-120.5\nyllcorner\t35.25\ncellsize\t0.25\n",
+         {-120.5, 0.25, 0, 36.0, 0, -0.25}},
+        {"cells not square", "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ndx 2\ndy 5\n", {0, 2, 0, 15, 0, -5}},
+    };
+    GDALAllRegister();
+    zrtest::ScratchDir dir;
+    int fileNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.File(QStringLiteral("hand%1.asc").arg(++fileNumber));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.header);
+        f.write("1 2 3 4\n5 6 7 8\n9 10 11 12\n");
+        f.close();
+
+        GdalGrid theirs;
+        ASSERT_TRUE(ReadWithGdal(path, theirs));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(theirs.gt[i], c.gdalGt[i], 1e-9) << "geotransform " << i;
+
+        GridRaster ours;
+        const GridReadResult r = ReadGridFile(path, ours);
+        ASSERT_TRUE(r.Ok()) << r.english.toStdString();
+        ASSERT_EQ(ours.geometry.columns, 4);
+        ASSERT_EQ(ours.geometry.rows, 3);
+        // Our nodes sit at the centres of GDAL's pixels, with GDAL's values.
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_NEAR(ours.geometry.RowY(row), theirs.gt[3] + (row + 0.5) * theirs.gt[5], 1e-9) << "row " << row;
+            for (int col = 0; col < 4; ++col) {
+                if (row == 0) {
+                    EXPECT_NEAR(ours.geometry.NodeX(col), theirs.gt[0] + (col + 0.5) * theirs.gt[1], 1e-9)
+                        << "column " << col;
+                }
+                EXPECT_EQ(ours.Row(row)[size_t(col)], theirs.values[size_t(row) * 4 + col]);
+            }
+        }
+        EXPECT_EQ(ours.validCount, 12);
+        EXPECT_EQ(theirs.hasNodata, QByteArray(c.header).contains("NODATA"));
     }
 }
 

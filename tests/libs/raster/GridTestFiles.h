@@ -123,14 +123,19 @@ inline std::vector<KindCase> KindCases()
             b.f64(v);
         cases.push_back({"native 2.0 uses the 1.0 layout", b.data(), zr::GridFileNative, 7, -1e30});
     }
+    // Arc ASCII corners are the outer corner of the lower-left cell, half a
+    // cell south-west of its node.
     cases.push_back({"arc ascii",
-                     "ncols 3\r\nnrows 2\r\nxllcorner 10\r\nyllcorner 20\r\ncellsize 5\r\nNODATA_value -9999\r\n"
+                     "ncols 3\r\nnrows 2\r\nxllcorner 7.5\r\nyllcorner 17.5\r\ncellsize 5\r\nNODATA_value -9999\r\n"
                      "1 2 3\r\n4 5 6\r\n",
                      zr::GridFileArcAscii, 5, -9999});
     cases.push_back({"arc ascii, values over lines as they come",
-                     "NCOLS 3 NROWS 2\nXLLCORNER 1.0e1\nYLLCORNER +20\nCELLSIZE 5.0\nNODATA_VALUE -9999\n"
+                     "NCOLS 3 NROWS 2\nXLLCORNER 0.75e1\nYLLCORNER +17.5\nCELLSIZE 5.0\nNODATA_VALUE -9999\n"
                      "1\n2\n3 4\n\n5 6 trailing text is never read",
                      zr::GridFileArcAscii, 5, -9999});
+    cases.push_back({"arc ascii, node centre, keys in another order, tabs, no nodata",
+                     "nrows\t2\nXllCenter\t10\nCellSize  5\nyllcenter 20\nncols 3\n1\t2\t3\n4\t5\t6\n",
+                     zr::GridFileArcAscii, 5, zr::kSurferNullValue});
     cases.push_back({"encom", EncomFile(-1e30), zr::GridFileEncom, 7, double(float(-1e30))});
     {
         Bytes b;

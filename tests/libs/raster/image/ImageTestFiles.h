@@ -25,7 +25,8 @@ inline QString WriteGrid(const QString& path, const std::vector<std::vector<doub
     QByteArray t;
     t += "ncols " + QByteArray::number(qsizetype(rows.front().size())) + "\n";
     t += "nrows " + QByteArray::number(qsizetype(rows.size())) + "\n";
-    t += "xllcorner 100\nyllcorner 200\ncellsize 10\nNODATA_value -9999\n";
+    // The south-west node at (100, 200).
+    t += "xllcenter 100\nyllcenter 200\ncellsize 10\nNODATA_value -9999\n";
     for (const auto& r : rows) {
         for (double v : r)
             t += QByteArray::number(v, 'g', 17) + " ";
