@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "import/ZrFrequencyDecimals.h"
 #include "import/eh4/ZrEh4StationReader.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
@@ -34,16 +35,7 @@ const std::vector<double>& Eh4Quantity(const Eh4Station& s, int dataType, int q)
 
 int ZrEh4ImportWriter::FrequencyDecimals(double smallest)
 {
-    if (!(smallest > 0.0) || !std::isfinite(smallest) || smallest > 0.01)
-        return 2;
-    int decimals = 1;
-    // The bound only matters for absurdly small values; the loop ends anyway
-    // once the value reaches 1.
-    while (smallest < 1.0 && decimals < kEh4MaxFrequencyDecimals) {
-        smallest *= 10.0;
-        ++decimals;
-    }
-    return decimals;
+    return zr::FourDigitDecimals(smallest, kEh4MaxFrequencyDecimals);
 }
 
 void ZrEh4ImportWriter::SplitLineName(const QString& name, QString& type, QString& number)
@@ -116,7 +108,15 @@ Eh4ImportResult ZrEh4ImportWriter::Write(const Eh4StationReader& set, int dataTy
     std::vector<int> freqElements;
     if (!m_db.AddArrayChannel(names.frequency, n, 0, freqElements, true) || int(freqElements.size()) != n)
         return channelFailed(names.frequency);
-    const int decimals = FrequencyDecimals(set.Frequencies().front());
+    // The smallest frequency that has digits to show (the list is ascending;
+    // a zero or negative one may lead it).
+    double smallest = 0.0;
+    for (double f : set.Frequencies())
+        if (std::isfinite(f) && f > 0.0) {
+            smallest = f;
+            break;
+        }
+    const int decimals = FrequencyDecimals(smallest);
     if (decimals > 2)
         for (int e : freqElements)
             m_db.SetChannelDecimals(e, decimals);

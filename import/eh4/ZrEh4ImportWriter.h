@@ -56,10 +56,10 @@ public:
     // `names.arrays` must hold 4 names for data type 0 and 8 for data type 1.
     Eh4ImportResult Write(const Eh4StationReader& set, int dataType, const Eh4ImportNames& names);
 
-    // Decimal places of the frequency elements for the smallest frequency:
-    // 2, or, when it is at most 0.01, one more than the number of times it
-    // must be multiplied by 10 to reach 1 (0.01 gives 3, 0.005 gives 4).
-    // Zero, negative and non-finite frequencies keep 2.
+    // Decimal places of the frequency elements for the smallest positive
+    // frequency: enough to show its four significant digits, at least 2
+    // (0.0101 gives 5, 0.005 gives 6, 1000 gives 2). Zero, negative and
+    // non-finite frequencies give 2.
     static int FrequencyDecimals(double smallest);
     // The line's type and number from the proposed name: "L1" is type
     // "Line" number "1"; a name of no known type keeps the whole name as the

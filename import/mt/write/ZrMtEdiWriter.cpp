@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "import/ZrFrequencyDecimals.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -73,22 +75,12 @@ QString MtEdiFileTitle(const QString& path)
 
 int MtEdiFrequencyDecimals(const std::vector<double>& frequencies)
 {
-    double smallest = 3.4e38;
+    // Zero, negative and non-finite frequencies have no digits to show.
+    double smallest = std::numeric_limits<double>::infinity();
     for (double f : frequencies)
-        if (f < smallest)
+        if (std::isfinite(f) && f > 0.0 && f < smallest)
             smallest = f;
-    int places = 2;
-    // A zero, negative or non-finite frequency would never reach 1 by
-    // multiplying: such a file keeps the default places.
-    if (std::isfinite(smallest) && smallest > 0.0 && smallest <= 0.01) {
-        places = 1;
-        double v = smallest;
-        while (v < 1.0 && places < kMaxFrequencyDecimals) {
-            v *= 10.0;
-            ++places;
-        }
-    }
-    return places;
+    return zr::FourDigitDecimals(smallest, kMaxFrequencyDecimals);
 }
 
 void MtEdiLineName(const QString& name, QString& type, QString& number)
@@ -139,6 +131,17 @@ public:
     }
 
     MtEdiLayout& Layout() { return m_layout; }
+
+    // A later site with smaller frequencies gets the frequency elements the
+    // decimals its smallest one needs.
+    void WidenDecimals(int places)
+    {
+        if (places <= m_places)
+            return;
+        m_places = places;
+        for (int element : m_layout.frequency)
+            m_db.SetChannelDecimals(element, m_places);
+    }
     const std::vector<MtEdiGroup>& Groups() const { return m_groups; }
 
     // Scalar columns; false with the reason in `error`.
@@ -313,7 +316,7 @@ MtEdiImportResult ZrMtEdiWriter::Write(const QStringList& files, const MtEdiColu
         result.unreadable.append(QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), why));
     };
 
-    // The first site decides the first layout and the decimal places.
+    // The first site decides the first layout and the first decimal places.
     MtEdiSite first;
     QString why;
     const bool firstRead = MtEdiReadSite(reader, files.front(), type, first, why);
@@ -371,6 +374,7 @@ MtEdiImportResult ZrMtEdiWriter::Write(const QStringList& files, const MtEdiColu
                 run.Back(result, MtEdiImportResult::Failed, error);
                 return result;
             }
+            run.WidenDecimals(MtEdiFrequencyDecimals(site->frequencies));
             const int row = line->AddRow();
             if (row < 0) {
                 end();

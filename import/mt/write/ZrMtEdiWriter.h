@@ -107,10 +107,11 @@ MtEdiSiteReader EdiFileSiteReader();
 // "a.b"); empty for a name without a full stop.
 QString MtEdiFileTitle(const QString& path);
 
-// Decimal places of the frequency elements from the smallest frequency of
-// the first site: 2, or more for frequencies at or below 0.01 Hz (0.01 -> 3,
-// 0.005 -> 4, 0.0001 -> 5). Frequencies that are not positive and finite
-// give 2; the result is at most kMaxFrequencyDecimals.
+// Decimal places of the frequency elements: enough to show four significant
+// digits of the smallest positive frequency, and at least 2 (0.0101 -> 5,
+// 1.5 -> 3, 100 -> 2). The import widens them when a later site has smaller
+// frequencies. Frequencies that are not positive and finite are passed over;
+// with none left the result is 2; it is at most kMaxFrequencyDecimals.
 inline constexpr int kMaxFrequencyDecimals = 15;
 int MtEdiFrequencyDecimals(const std::vector<double>& frequencies);
 

@@ -114,18 +114,19 @@ TEST(Eh4ImportWriter, FrequencyDecimals)
     const struct {
         double f;
         int decimals;
-    } cases[] = {{0.01, 3},  {0.005, 4}, {0.001, 4}, {0.0099, 4},  {0.02, 2},  {1, 2},
-                 {1000, 2},  {0, 2},     {-0.5, 2},  {-1e-300, 2}, {std::numeric_limits<double>::quiet_NaN(), 2},
+    } cases[] = {{0.0101, 5}, {0.01, 5},   {0.005, 6}, {0.001, 6},  {0.0099, 6},  {0.02, 5},
+                 {1, 3},      {1.5, 3},    {12.5, 2},  {1000, 2},   {0, 2},       {-0.5, 2},
+                 {-1e-300, 2}, {std::numeric_limits<double>::quiet_NaN(), 2},
                  {-std::numeric_limits<double>::infinity(), 2}};
     for (const auto& c : cases)
         EXPECT_EQ(ZrEh4ImportWriter::FrequencyDecimals(c.f), c.decimals) << c.f;
     const int tiny = ZrEh4ImportWriter::FrequencyDecimals(1e-300);
-    EXPECT_GT(tiny, 4);
+    EXPECT_GT(tiny, 6);
     EXPECT_LE(tiny, 12);
 
-    // In the database: 0.005 gives 4 places to every frequency element and
-    // to nothing else; 0.02 leaves the library's default.
-    for (const double smallest : {0.005, 0.02}) {
+    // In the database: 0.005 gives 6 places to every frequency element and
+    // to nothing else; 20 leaves the library's default.
+    for (const double smallest : {0.005, 20.0}) {
         eh4test::Survey survey;
         survey.WriteIndex("h\nA RX=1\n");
         survey.WriteStation(QStringLiteral("A"), Pair(1000) + Pair(smallest));
@@ -139,7 +140,7 @@ TEST(Eh4ImportWriter, FrequencyDecimals)
             ChannelHead h;
             db.GetChannelHead(c, h);
             const bool freq = h.name.startsWith(QStringLiteral("Frequency["));
-            EXPECT_EQ(h.decimals, freq && smallest < 0.01 ? 4 : fresh.decimals) << h.name.toStdString();
+            EXPECT_EQ(h.decimals, freq && smallest < 0.01 ? 6 : fresh.decimals) << h.name.toStdString();
         }
     }
 }

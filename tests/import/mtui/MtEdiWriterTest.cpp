@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "import/mt/write/ZrMtEdiWriter.h"
+#include "TestSupport.h"
 #include "tests/import/core/ImportCoreTestSupport.h"
 
 using namespace zr::mt;
@@ -281,17 +282,19 @@ TEST_F(MtEdiWriterTest, FileTitles)
         EXPECT_EQ(MtEdiFileTitle(QString::fromLatin1(c.path)), QString::fromLatin1(c.title)) << c.path;
 }
 
-TEST_F(MtEdiWriterTest, DecimalPlacesComeFromTheFirstSitesSmallestFrequency)
+TEST_F(MtEdiWriterTest, DecimalPlacesShowFourSignificantDigitsOfTheSmallestFrequency)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         std::vector<double> frequencies;
         int places;
     } cases[] = {
-        {{100, 0.02}, 2}, {{0.01, 5}, 3}, {{0.005}, 4}, {{0.001, 1}, 4}, {{0.0001}, 5}, {{}, 2},
-        // Neither zero nor a negative or a non-number frequency may keep the
-        // count going for ever.
-        {{0.0, 1.0}, 2}, {{-0.5}, 2}, {{nan}, 2}, {{1e-300}, kMaxFrequencyDecimals},
+        {{0.0101, 1}, 5},  {{100, 0.02}, 5},   {{0.01, 5}, 5},   {{0.005}, 6}, {{0.001, 1}, 6},
+        {{0.0001}, 7},     {{1.5, 320}, 3},    {{12.5}, 2},      {{100, 250}, 2}, {{}, 2},
+        // Rounded to four digits 0.0099996 shows as 0.01000.
+        {{0.0099996}, 5},
+        // Zero, negative and non-number frequencies have no digits to show.
+        {{0.0, 1.0}, 3},   {{-0.5}, 2},        {{nan}, 2},       {{1e-300}, kMaxFrequencyDecimals},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MtEdiFrequencyDecimals(c.frequencies), c.places) << ::testing::PrintToString(c.frequencies);
@@ -306,10 +309,67 @@ TEST_F(MtEdiWriterTest, DecimalPlacesComeFromTheFirstSitesSmallestFrequency)
     ChannelHead head;
     for (int element : Array("Frequency")) {
         ASSERT_TRUE(db.GetChannelHead(element, head));
-        EXPECT_EQ(head.decimals, 4) << head.name.toStdString();
+        EXPECT_EQ(head.decimals, 6) << head.name.toStdString();
     }
     ASSERT_TRUE(db.GetChannelHead(Array(N(kResXY)).back(), head));
     EXPECT_EQ(head.decimals, 2);
+}
+
+TEST_F(MtEdiWriterTest, LaterSiteWithSmallerFrequenciesWidensTheDecimals)
+{
+    // The first site's frequencies need 2 places, the second's 0.0101 Hz
+    // needs 5: the smallest value of the column decides, whichever site
+    // holds it.
+    sites["a.edi"] = MakeSite(MtEdiDataType::ResistivityPhase, 2, {kCompZXY});
+    MtEdiSite b = MakeSite(MtEdiDataType::ResistivityPhase, 3, {kCompZXY});
+    b.frequencies = {0.0101, 1, 10};
+    sites["b.edi"] = b;
+    ASSERT_EQ(Run({"a.edi", "b.edi"}, MtEdiDataType::ResistivityPhase).outcome, MtEdiImportResult::Written);
+    const std::vector<int> elements = Array("Frequency");
+    ASSERT_EQ(elements.size(), 3u);
+    ChannelHead head;
+    for (int element : elements) {
+        ASSERT_TRUE(db.GetChannelHead(element, head));
+        EXPECT_EQ(head.decimals, 5) << head.name.toStdString();
+    }
+}
+
+TEST_F(MtEdiWriterTest, FileReadHereNamesItsValuesThatAreNotNumbersByFileAndLine)
+{
+    // A tab-separated file with one value that is not a number, read by the
+    // EDI reader itself.
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("tabbed.edi"));
+    const QByteArray text = ">HEAD\n\tDATAID=\"T1\"\n\tEMPTY=1.0E32\n"                         // 1-3
+                            ">=DEFINEMEAS\n"                                                      // 4
+                            ">HMEAS\tID=1\tCHTYPE=HX\tX=0\tY=0\tAZM=0\n"                       // 5
+                            ">HMEAS\tID=2\tCHTYPE=HY\tX=0\tY=0\tAZM=90\n"                      // 6
+                            ">EMEAS\tID=3\tCHTYPE=EX\tX=-50\tY=0\tX2=50\tY2=0\n"              // 7
+                            ">EMEAS\tID=4\tCHTYPE=EY\tX=0\tY=-50\tX2=0\tY2=50\n"              // 8
+                            ">=MTSECT\n\tNFREQ=3\n"                                              // 9-10
+                            ">FREQ\t//3\n\t0.0101\t0.1\t1\n"                                   // 11-12
+                            ">ZXYR\t//3\n\t3\t3\t3\n"                                          // 13-14
+                            ">ZXYI\t//3\n\t4\t4\t1.000000e+32\n"                               // 15-16
+                            ">ZYXR\t//3\n\t-3\t***\t-3\n"                                      // 17-18
+                            ">ZYXI\t//3\n\t-4\t-4\t-4\n"                                       // 19-20
+                            ">END\n";
+    ASSERT_TRUE(zrimporttest::WriteBytes(path, text));
+    ZrMtEdiWriter w(db);
+    const MtEdiImportResult r = w.Write({path}, {}, MtEdiDataType::ImpedanceTipper);
+    ASSERT_EQ(r.outcome, MtEdiImportResult::Written) << r.message.toStdString();
+    ASSERT_EQ(r.notes.size(), 1) << r.notes.join(u'\n').toStdString();
+    EXPECT_TRUE(r.notes[0].startsWith(QStringLiteral("tabbed.edi: Line 18: \"***\""))) << r.notes[0].toStdString();
+    // The frequencies are read (and shown with four significant digits), the
+    // empty marker written another way and the value that is not a number
+    // are nulls.
+    EXPECT_EQ(Element(0, QStringLiteral("Frequency"), 0), std::vector<double>{0.0101});
+    ChannelHead head;
+    ASSERT_TRUE(db.GetChannelHead(Array(QStringLiteral("Frequency")).front(), head));
+    EXPECT_EQ(head.decimals, 5);
+    EXPECT_EQ(Element(0, N(kZXYReal), 2), std::vector<double>{kMtNull});
+    EXPECT_EQ(Element(0, N(kZXYReal), 0), std::vector<double>{3});
+    EXPECT_EQ(Element(0, N(kZYXReal), 1), std::vector<double>{kMtNull});
+    EXPECT_EQ(Element(0, N(kZYXImag), 2), std::vector<double>{-4});
 }
 
 // ---------------------------------------------------------------- going back
