@@ -184,8 +184,14 @@ bool TimeKey(double date, double time, double& key)
 {
     if (!Usable(date) || !Usable(time))
         return false;
-    key = date * 366.0 * 24.0 * 3600.0 + time * 3600.0;
-    return std::isfinite(key);
+    // Real seconds from the calendar day: the date encoding's 366 slots a
+    // year would put a day's gap between 28 February and 1 March of a
+    // common year.
+    double seconds = 0.0;
+    if (!ProcessTools::GetDateTimeKey(date, time, seconds) || !std::isfinite(seconds))
+        return false;
+    key = seconds;
+    return true;
 }
 
 void TimeIndex::Finish()

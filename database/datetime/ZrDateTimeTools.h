@@ -72,8 +72,11 @@ inline constexpr int kTimeFormatPosition = 2;
 void DeleteColumns(ZrDataBase& db, int first, int second, int third);
 
 // ---- nearest time ----------------------------------------------------------
-// Key of a sample: date * 366 * 24 * 3600 + time * 3600. False when the date
-// or the time is null or not finite (the sample takes no part).
+// Key of a sample in seconds: calendar days since 1970-01-01 * 86400 + time
+// (decimal hours) * 3600, so that samples either side of a month, leap-day
+// or year end lie as far apart as the clock says. False when the date or the
+// time is null or not finite, or the date is no calendar day (the sample
+// takes no part).
 bool TimeKey(double date, double time, double& key);
 
 // Reference samples sorted by key for binary search. Equal keys keep the

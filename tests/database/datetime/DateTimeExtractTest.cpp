@@ -12,13 +12,24 @@
 #include "database/datetime/CDlgDateTimeTools.h"
 #include "database/datetime/ZrDateTimeTools.h"
 #include "database/tools/interp/ZrNullFill.h"
+#include "libs/linedb/ProcessTools.h"
 #include "tests/database/datetime/DateTimeTestSupport.h"
 
 using namespace dttest;
 
 namespace {
 
-constexpr double kDaySeconds = 366.0 * 24 * 3600; // one date unit in key seconds
+double Day(int year, int month, int day)
+{
+    double date = 0.0;
+    EXPECT_TRUE(ProcessTools::SetYYMMDD(year, month, day, date));
+    return date;
+}
+
+double Hours(int h, int m, double s = 0.0)
+{
+    return h + m / 60.0 + s / 3600.0;
+}
 
 // Nearest by looking at every sample: smallest distance; equal distances go
 // to the lower key, equal keys to the sample added first.
@@ -91,14 +102,37 @@ TEST(DateTimeIndex, EmptyAndNonFiniteQueries)
 TEST(DateTimeIndex, KeysAndColumnNames)
 {
     double key = 0;
-    ASSERT_TRUE(zrdt::TimeKey(2.0, 1.5, key));
-    EXPECT_EQ(key, 2.0 * kDaySeconds + 1.5 * 3600);
     EXPECT_FALSE(zrdt::TimeKey(N, 1.0, key));
     EXPECT_FALSE(zrdt::TimeKey(1.0, N, key));
     EXPECT_FALSE(zrdt::TimeKey(std::numeric_limits<double>::infinity(), 1.0, key));
     EXPECT_EQ(zrdt::ExtractColumnName(QStringLiteral("base.station.zdb"), QStringLiteral("Mag")),
               QStringLiteral("base.station_Mag"));
     EXPECT_EQ(zrdt::ExtractColumnName(QStringLiteral("base"), QStringLiteral("Mag")), QStringLiteral("_Mag"));
+}
+
+TEST(DateTimeIndex, KeysCountClockSecondsAcrossMonthLeapDayAndYearEnds)
+{
+    struct Case {
+        const char* name;
+        double date0, hours0, date1, hours1;
+        double seconds; // second key minus first
+    };
+    const Case cases[] = {
+        {"February to March, common year", Day(2019, 2, 28), Hours(23, 59), Day(2019, 3, 1), Hours(0, 1), 120.0},
+        {"into the leap day", Day(2020, 2, 28), Hours(23, 59), Day(2020, 2, 29), Hours(0, 1), 120.0},
+        {"out of the leap day", Day(2020, 2, 29), Hours(23, 59), Day(2020, 3, 1), Hours(0, 1), 120.0},
+        {"year end", Day(2018, 12, 31), Hours(23, 59, 30), Day(2019, 1, 1), Hours(0, 0, 30), 60.0},
+        {"a year over a leap day", Day(2019, 3, 1), 0.0, Day(2020, 3, 1), 0.0, 366.0 * 86400.0},
+        {"a year over a common February", Day(2018, 6, 1), 12.0, Day(2019, 6, 1), 12.0, 365.0 * 86400.0},
+        {"same day", Day(2019, 7, 4), 1.5, Day(2019, 7, 4), 2.25, 2700.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double k0 = 0.0, k1 = 0.0;
+        ASSERT_TRUE(zrdt::TimeKey(c.date0, c.hours0, k0));
+        ASSERT_TRUE(zrdt::TimeKey(c.date1, c.hours1, k1));
+        EXPECT_NEAR(k1 - k0, c.seconds, 1e-3);
+    }
 }
 
 // Reference: columns Date, Time, Mag. Target: columns Date, Time, X.
@@ -154,6 +188,25 @@ TEST_F(DateTimeExtract, UnsortedReferenceAcrossLinesAndTimesOutsideItsRange)
     // With a tolerance of 30 minutes, only points that near a sample match.
     ASSERT_EQ(zrdt::ExtractByTime(m_target, m_ref, Request(1800.0), {}, &column), zrdt::RunResult::Done);
     EXPECT_EQ(Column(m_target, 0, column), std::vector<double>({N, 15, 20, N, N, N}));
+}
+
+TEST_F(DateTimeExtract, SamplesEitherSideOfMidnightMatchAcrossMonthAndYearEnds)
+{
+    // Each target time lies two minutes (or thirty seconds) before a
+    // reference sample on the next calendar day, and hours after the last
+    // sample of its own day.
+    BuildReference({{{Day(2019, 2, 28), Day(2019, 3, 1), Day(2019, 12, 31), Day(2020, 1, 1), Day(2020, 2, 28),
+                      Day(2020, 2, 29)},
+                     {Hours(20, 0), Hours(0, 1), Hours(12, 0), Hours(0, 0), Hours(12, 0), Hours(0, 1)},
+                     {1, 2, 3, 4, 5, 6}}});
+    BuildTarget({{{Day(2019, 2, 28), Day(2019, 12, 31), Day(2020, 2, 28)},
+                  {Hours(23, 59), Hours(23, 59, 30), Hours(23, 59)},
+                  {0, 0, 0}}});
+    int column = -1;
+    ASSERT_EQ(zrdt::ExtractByTime(m_target, m_ref, Request(), {}, &column), zrdt::RunResult::Done);
+    EXPECT_EQ(Column(m_target, 0, column), std::vector<double>({2, 4, 6}));
+    ASSERT_EQ(zrdt::ExtractByTime(m_target, m_ref, Request(300.0), {}, &column), zrdt::RunResult::Done);
+    EXPECT_EQ(Column(m_target, 0, column), std::vector<double>({2, 4, 6}));
 }
 
 TEST_F(DateTimeExtract, TiesAndExactMatchesAndNullValuesThatWin)
