@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -1053,6 +1054,71 @@ TEST_F(DamageTest, JournalOfChangesWithForeignSchemaIsNotRestored)
         EXPECT_EQ(ReadAll(path), s_bytes);
         EXPECT_EQ(QDir(dir.Path()).entryList({QStringLiteral("j.zd~.broken-*")}, QDir::Files).size(), 1);
     }
+}
+
+// ---- files that are sound but written another way ------------------------------------------
+
+TEST_F(DamageTest, SchemaSpeltDifferentlyTakesEditsAndSaves)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("spelt.zdb"));
+    MakeEdited(path, s_bytes,
+               "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='CREATE TABLE [Lines] ( ID INTEGER NOT NULL,"
+               " gen INTEGER NOT NULL, type TEXT, number TEXT, version INTEGER, flight INTEGER, date TEXT, "
+               "selected INTEGER, fid_start INTEGER, master INTEGER, points INTEGER, h INTEGER, "
+               "PRIMARY KEY ( id , gen ) ) WITHOUT ROWID' WHERE name='lines'",
+               false);
+    for (double value : {3.5, -8.25}) {
+        ZrDataBase db;
+        ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+        EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+        db.GetLine(1)->GetChannel(0)->SetValue(11, value);
+        ASSERT_GE(db.AddLine(3, QStringLiteral("Line"), QString::number(value)), 0);
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+        ZrDataBase back;
+        ASSERT_TRUE(back.ReadFile(path));
+        EXPECT_EQ(back.GetLine(1)->GetChannel(0)->GetValue(11), value);
+        EXPECT_EQ(back.GetLineCount(), db.GetLineCount());
+        EXPECT_FALSE(back.IsDamaged());
+    }
+}
+
+TEST_F(DamageTest, SettingsNestedTooDeepAreSetAsideAndTheDatabaseSaves)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("deep.zdb"));
+    WriteAll(path, s_bytes);
+    const int levels = 2000000;
+    const QByteArray deep = "<Settings><Root name=\"LineTools\"><Element name=\"LineTools:Split\"><Item "
+                            "key=\"Split:Step\">" +
+                            QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels) +
+                            "</Item></Element></Root></Settings>";
+    const QString xmlPath = path + QStringLiteral(".xml");
+    WriteAll(xmlPath, deep);
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged());
+    CXMLSetting* xml = db.GetXmlDBSetting();
+    EXPECT_TRUE(xml->IsDamaged());
+    EXPECT_TRUE(xml->GetLastError().contains(QStringLiteral("256"))) << xml->GetLastError().toStdString();
+    const CXMLElement el =
+        xml->GetElement(xml->GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
+    EXPECT_EQ(xml->ReadElement(el, QStringLiteral("Split:Step")), QString());
+    xml->WriteElement(el, QStringLiteral("Split:Step"), QStringLiteral("9"));
+    db.GetLine(0)->GetChannel(2)->SetValue(4, 1.25);
+    ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    ASSERT_TRUE(xml->Save());
+    EXPECT_TRUE(ReadAll(xmlPath + QStringLiteral(".bad")) == deep);
+
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.GetLine(0)->GetChannel(2)->GetValue(4), 1.25);
+    CXMLSetting* again = back.GetXmlDBSetting();
+    EXPECT_FALSE(again->IsDamaged());
+    EXPECT_EQ(again->ReadElement(again->GetElement(again->GetRootElement(QStringLiteral("LineTools")),
+                                                   QStringLiteral("LineTools:Split")),
+                                 QStringLiteral("Split:Step")),
+              QStringLiteral("9"));
 }
 
 } // namespace
