@@ -1,5 +1,6 @@
 #include "libs/linedb/CXMLSetting.h"
 
+#include "platform/text/ZrLanguage.h"
 #include "platform/text/ZrText.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace zr_xmlsetting {
@@ -23,6 +25,9 @@ const char* const kKeyAttr = "key";
 
 // Values must come back exactly: no line-end folding, and a value made only of
 // blanks is kept.
+// Deepest nesting of elements a settings file may have.
+constexpr int kMaxDepth = 256;
+
 constexpr unsigned kParseFlags = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
 
 struct StringWriter : pugi::xml_writer {
@@ -47,6 +52,81 @@ pugi::xml_node FindChild(pugi::xml_node parent, const char* tag, const char* att
     return n;
 }
 
+// True when the elements of `bytes` nest deeper than `limit`, as far as a
+// scan of the tags tells (comments, CDATA, declarations and quoted attribute
+// values skipped). It stops a deep file before it is parsed into nodes; the
+// parsed document is checked exactly as well.
+bool TagsNestDeeperThan(const QByteArray& bytes, int limit)
+{
+    const qsizetype n = bytes.size();
+    const char* b = bytes.constData();
+    auto skipTo = [&](qsizetype from, const char* end) {
+        const qsizetype at = bytes.indexOf(end, from);
+        return at < 0 ? n : at + qsizetype(std::strlen(end));
+    };
+    int depth = 0;
+    qsizetype i = 0;
+    while ((i = bytes.indexOf('<', i)) >= 0) {
+        if (bytes.mid(i, 4) == "<!--") {
+            i = skipTo(i + 4, "-->");
+        } else if (bytes.mid(i, 9) == "<![CDATA[") {
+            i = skipTo(i + 9, "]]>");
+        } else if (i + 1 < n && b[i + 1] == '?') {
+            i = skipTo(i + 2, "?>");
+        } else if (i + 1 < n && b[i + 1] == '!') {
+            i = skipTo(i + 2, ">");
+        } else if (i + 1 < n && b[i + 1] == '/') {
+            --depth;
+            i = skipTo(i + 2, ">");
+        } else {
+            qsizetype j = i + 1;
+            char quote = 0;
+            for (; j < n; ++j) {
+                const char c = b[j];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j >= n)
+                break;
+            if (b[j - 1] != '/' && ++depth > limit)
+                return true;
+            i = j + 1;
+        }
+    }
+    return false;
+}
+
+// True when the elements of `doc` nest deeper than `limit` (walked without recursion).
+bool NodesNestDeeperThan(const pugi::xml_document& doc, int limit)
+{
+    pugi::xml_node node = doc.first_child();
+    int depth = 1;
+    while (node) {
+        if (depth > limit && node.type() == pugi::node_element)
+            return true;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == doc)
+                return false;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return false;
+}
+
 // Stamps of documents; 0 is never given out, so a default handle matches none.
 unsigned long long NewStamp()
 {
@@ -66,6 +146,12 @@ void CXMLSetting::reset()
     m_doc->reset();
     m_stamp = zr_xmlsetting::NewStamp();
     m_damaged = false;
+    m_error.clear();
+}
+
+void CXMLSetting::setError(const QString& english, const QString& chinese)
+{
+    m_error = zr::IsEnglish() ? english : chinese;
 }
 
 bool CXMLSetting::IsCurrent(const CXMLElement& element) const
@@ -88,6 +174,8 @@ bool CXMLSetting::OpenXml(const QString& path)
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
         m_damaged = true;
+        setError(QStringLiteral("The settings file %1 cannot be opened.").arg(path),
+                 QStringLiteral("无法打开设置文件%1。").arg(path));
         return false;
     }
     QByteArray bytes = file.readAll();
@@ -104,8 +192,25 @@ bool CXMLSetting::OpenXml(const QString& path)
             bytes = head.toUtf8() + bytes.mid(end);
         }
     }
-    const pugi::xml_parse_result result =
-        m_doc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseFlags, pugi::encoding_utf8);
+    // Settings nest four levels; a file nested far deeper is not ours, and
+    // handling its nodes one level inside another would exhaust the stack.
+    const bool tooDeep = TagsNestDeeperThan(bytes, kMaxDepth);
+    pugi::xml_parse_result result;
+    if (!tooDeep)
+        result = m_doc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseFlags,
+                                    pugi::encoding_utf8);
+    if (tooDeep || NodesNestDeeperThan(*m_doc, kMaxDepth)) {
+        m_doc->reset();
+        m_damaged = true;
+        setError(QStringLiteral("The settings file %1 nests its items deeper than %2 levels and was not read; it is "
+                                "kept as %1.bad when the settings are next saved.")
+                     .arg(path)
+                     .arg(kMaxDepth),
+                 QStringLiteral("设置文件%1的嵌套层数超过%2层，未读取；下次保存设置时原文件保留为%1.bad。")
+                     .arg(path)
+                     .arg(kMaxDepth));
+        return false;
+    }
     const pugi::xml_node top = m_doc->document_element();
     const bool empty = bytes.trimmed().isEmpty();
     if (empty || (result && top && std::string(top.name()) == kDocRoot)) {
@@ -117,6 +222,10 @@ bool CXMLSetting::OpenXml(const QString& path)
     // the store is first saved.
     m_doc->reset();
     m_damaged = true;
+    setError(QStringLiteral("The settings file %1 cannot be read and was ignored; it is kept as %1.bad when the "
+                            "settings are next saved.")
+                 .arg(path),
+             QStringLiteral("无法读取设置文件%1，已忽略；下次保存设置时原文件保留为%1.bad。").arg(path));
     return false;
 }
 

@@ -17,7 +17,8 @@
 //   </Settings>
 //
 // Values are text of any content (quotes, '<', '&', line breaks, Chinese):
-// they round-trip exactly. A file that cannot be parsed opens as an empty
+// they round-trip exactly. A file that cannot be parsed, or whose elements
+// nest deeper than 256 levels, opens as an empty
 // store; the damaged file is kept as "<path>.bad" when the store is first
 // saved over it. Saving writes a temporary file and renames it into place.
 #include <QString>
@@ -71,6 +72,8 @@ public:
     void SetPath(const QString& path) { m_path = path; }
     // True when the attached file existed but was not a readable settings file.
     bool IsDamaged() const { return m_damaged; }
+    // Why the last OpenXml failed, for the user; "" after a good one.
+    QString GetLastError() const { return m_error; }
 
     // The family's root element, created when absent.
     CXMLElement GetRootElement(const QString& name);
@@ -93,6 +96,7 @@ public:
 
 private:
     void reset();
+    void setError(const QString& english, const QString& chinese);
     // The node of a current handle; null for a null or stale one.
     pugi::xml_node_struct* nodeOf(const CXMLElement& element) const;
 
@@ -102,4 +106,5 @@ private:
     unsigned long long m_stamp = 0;
     QString m_path;
     bool m_damaged = false;
+    QString m_error;
 };

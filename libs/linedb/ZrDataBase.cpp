@@ -110,8 +110,15 @@ QString ZrDataBase::TakeJournalNotice()
     return out;
 }
 
-void ZrDataBase::noteMovedAside(const QString& abs, const QString& moved)
+void ZrDataBase::noteMovedAside(const QString& abs, const QString& moved, const QString& why)
 {
+    if (!why.isEmpty()) {
+        setError(QStringLiteral("A journal of unsaved changes of %1 could not be used (%3). It was moved to %2.")
+                     .arg(abs, moved, why),
+                 QStringLiteral("数据库%1的未保存修改日志无法使用（%3），已移至%2。").arg(abs, moved, why));
+        m_journalNotice = m_lastError;
+        return;
+    }
     setError(QStringLiteral("A journal of unsaved changes of %1 could not be used (damaged, incomplete, of another "
                             "saved state, or not of this program). It was moved to %2.")
                  .arg(abs, moved),
@@ -352,14 +359,15 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
         // that cannot be restored is moved out of the way now, so that it is
         // neither offered nor in the way of this session's journal.
         LineStore::RemoveLeftoverParts(abs);
-        const LineStore::Leftover left = LineStore::InspectJournal(journal, store->MainStamp());
+        QString why;
+        const LineStore::Leftover left = LineStore::InspectJournal(journal, store->MainStamp(), &why);
         if (left == LineStore::Leftover::Folded)
             LineStore::RemoveJournalFiles(journal);
         else if (left == LineStore::Leftover::Unusable || left == LineStore::Leftover::OtherState) {
             QString moveError;
             const QString moved = LineStore::MoveJournalAside(journal, moveError);
             if (!moved.isEmpty())
-                noteMovedAside(abs, moved);
+                noteMovedAside(abs, moved, why);
         }
     }
     if (withJournal) {
@@ -374,6 +382,7 @@ bool ZrDataBase::openFile(const QString& path, bool withJournal)
             if (!store->FinishInterruptedSave(error)) {
                 setError(QStringLiteral("The interrupted save of %1 cannot be completed: %2.").arg(abs, error),
                          QStringLiteral("无法完成数据库%1被中断的保存：%2。").arg(abs, error));
+                m_journalNotice = m_lastError;
                 return false;
             }
             withJournal = false;

@@ -410,7 +410,8 @@ private:
     bool journalActive() const;
     bool ensureJournal();
     // A leftover journal of `abs` was moved aside to `moved`: tell the user.
-    void noteMovedAside(const QString& abs, const QString& moved);
+    // `why`: what made the journal unusable, "" when not known.
+    void noteMovedAside(const QString& abs, const QString& moved, const QString& why = QString());
     // Gives a database without a journal beside its file one in the
     // temporary folder holding its current state, for a checkpoint.
     bool startScratchJournal();

@@ -17,6 +17,7 @@
 #include <set>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -428,6 +429,207 @@ bool CreateSchema(SqlConnection& db)
                    "CREATE TABLE data(id INTEGER PRIMARY KEY, v, h INTEGER);");
 }
 
+namespace {
+
+bool isWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           uint8_t(c) >= 0x80;
+}
+
+bool isPlainName(std::string_view s)
+{
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
+        return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+std::string asciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+// A canonical form of a CREATE statement that keeps its meaning: comments
+// and blanks go (one blank stays between two words), keywords and plain
+// names are lower-cased and lose their quotes; string literals and quoted
+// names that are not plain stay as written.
+std::string normaliseSql(std::string_view sql)
+{
+    std::string out;
+    out.reserve(sql.size());
+    auto put = [&out](std::string_view token) {
+        if (!out.empty() && isWordChar(out.back()) && isWordChar(token.front()))
+            out += ' ';
+        out += token;
+    };
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const size_t end = sql.find('\n', i);
+            i = end == std::string_view::npos ? n : end + 1;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? n : end + 2;
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            size_t j = i + 1;
+            std::string inner;
+            while (j < n) {
+                if (sql[j] == close) {
+                    // A doubled quote stands for itself (not inside brackets).
+                    if (close != ']' && j + 1 < n && sql[j + 1] == close) {
+                        inner += close;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                inner += sql[j++];
+            }
+            const size_t end = std::min(j + 1, n);
+            if (c != '\'' && isPlainName(inner))
+                put(asciiLower(inner));
+            else
+                put(sql.substr(i, end - i));
+            i = end;
+        } else if (isWordChar(c)) {
+            size_t j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            put(asciiLower(sql.substr(i, j - i)));
+            i = j;
+        } else {
+            put(sql.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+struct SchemaEntry {
+    std::string type;
+    std::string name;
+    std::string table;
+    std::string sql; // normalised
+};
+
+// What CreateSchema makes, read back from a database it built.
+const std::vector<SchemaEntry>& ownSchema()
+{
+    static const std::vector<SchemaEntry> entries = [] {
+        std::vector<SchemaEntry> out;
+        SqlConnection db;
+        if (!db.Open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !CreateSchema(db))
+            return out;
+        SqlStatement st = db.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name");
+        while (st.IsValid() && st.Step() == SQLITE_ROW) {
+            const QByteArray sql = st.ColumnText(3).toUtf8();
+            out.push_back({st.ColumnText(0).toStdString(), st.ColumnText(1).toStdString(),
+                           st.ColumnText(2).toStdString(), normaliseSql(std::string_view(sql.constData(), sql.size()))});
+        }
+        return out;
+    }();
+    return entries;
+}
+
+// A name read from a file, fit for a message.
+QString shownName(const QString& name)
+{
+    QString out = name.left(60);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    if (name.size() > out.size())
+        out += QStringLiteral("...");
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+} // namespace
+
+bool CheckSchema(SqlConnection& db, QString& detail)
+{
+    const std::vector<SchemaEntry>& own = ownSchema();
+    if (own.empty()) {
+        detail = QStringLiteral("the layout of a line database cannot be built");
+        return false;
+    }
+    size_t longest = 0;
+    for (const SchemaEntry& e : own)
+        longest = std::max(longest, e.sql.size());
+    std::set<std::string> seen;
+    SqlStatement st = db.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (!st.IsValid()) {
+        detail = db.LastError();
+        return false;
+    }
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+        const QString type = st.ColumnText(0);
+        const QString name = st.ColumnText(1);
+        // Names are compared as SQLite does: without regard to case.
+        const std::string nameUtf8 = asciiLower(name.toStdString());
+        if (type == QLatin1String("trigger")) {
+            detail = QStringLiteral("it holds a stored trigger %1, which a line database never has").arg(shownName(name));
+            return false;
+        }
+        if (type == QLatin1String("view")) {
+            detail = QStringLiteral("it holds a view %1, which a line database never has").arg(shownName(name));
+            return false;
+        }
+        const SchemaEntry* want = nullptr;
+        for (const SchemaEntry& e : own)
+            if (e.name == nameUtf8 && QLatin1String(e.type.c_str()) == type)
+                want = &e;
+        if (!want) {
+            if (type == QLatin1String("table"))
+                detail = QStringLiteral("it holds a table %1 that a line database does not have").arg(shownName(name));
+            else if (type == QLatin1String("index"))
+                detail = QStringLiteral("it holds an index %1 that a line database does not have").arg(shownName(name));
+            else
+                detail = QStringLiteral("it holds a schema entry %1 of unknown kind").arg(shownName(name));
+            return false;
+        }
+        const void* text = sqlite3_column_text(st.Handle(), 3);
+        const int size = sqlite3_column_bytes(st.Handle(), 3);
+        // A definition far longer than ours cannot be ours: not worth reading.
+        const bool same = text && asciiLower(st.ColumnText(2).toStdString()) == want->table &&
+                          size_t(size) <= 4 * longest + 4096 &&
+                          normaliseSql(std::string_view(static_cast<const char*>(text), size_t(size))) == want->sql;
+        if (!same) {
+            detail = QStringLiteral("the definition of %1 %2 differs from that of a line database")
+                         .arg(type, shownName(name));
+            return false;
+        }
+        if (!seen.insert(nameUtf8).second) {
+            detail = QStringLiteral("%1 is defined twice").arg(shownName(name));
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        db.SetError(rc);
+        detail = db.LastError();
+        return false;
+    }
+    for (const SchemaEntry& e : own) {
+        if (!seen.count(e.name)) {
+            detail = QStringLiteral("%1 %2 is missing").arg(QString::fromStdString(e.type), QString::fromStdString(e.name));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vector<SeriesRow>& series)
 {
     if (!db.Exec("DELETE FROM meta; DELETE FROM channels; DELETE FROM lines; DELETE FROM series"))
@@ -624,6 +826,9 @@ FileCheck InspectFile(const QString& path, QString& detail)
         detail = QStringLiteral("written in format %1, which this program no longer reads").arg(version);
         return FileCheck::Older;
     }
+    // SQL stored in the file would run inside our own statements.
+    if (!CheckSchema(db, detail))
+        return FileCheck::Damaged;
     // Every column the reader uses must be there (a prepared query fails otherwise).
     for (const char* sql : {"SELECT key, gen, value, h FROM meta LIMIT 0",
                             "SELECT id, gen, name, unit, style, array_label, format, decimals, protect, show, h "
@@ -671,6 +876,14 @@ bool LineStore::OpenMain(const QString& path, QString& error)
     if (!m_main.Open(path, m_mainWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY)) {
         error = m_main.LastError();
         return false;
+    }
+    {
+        QString detail;
+        if (!CheckSchema(m_main, detail)) {
+            error = detail;
+            m_main.Close();
+            return false;
+        }
     }
     m_mainPath = fi.absoluteFilePath();
     m_journalPath = zr::BackupPath(m_mainPath);
@@ -788,32 +1001,43 @@ bool busyCode(int code)
 }
 } // namespace
 
-LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const QString& mainStamp)
+LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const QString& mainStamp, QString* why)
 {
+    auto unusable = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return Leftover::Unusable;
+    };
+    const QString notOurs = QStringLiteral("not a journal of this program");
+    // SQLite's word for a file it cannot read; a file cut short says so.
+    auto unreadable = [&](const QString& sqlError) {
+        return unusable(cutShort(journalPath) ? QStringLiteral("it is cut short") : sqlError);
+    };
     const QFileInfo fi(journalPath);
     if (!fi.exists() && !fi.isSymLink())
         return Leftover::None;
     if (!fi.isFile())
-        return Leftover::Unusable;
+        return unusable(QStringLiteral("not a file"));
     {
         // Not opened by SQLite unless it is a database: SQLite would delete
         // the "-journal" beside an empty file, and that is not ours to delete.
         QFile f(journalPath);
         if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
-            return Leftover::Unusable;
+            return unusable(notOurs);
     }
     QString app, kind, base, folded;
-    int64_t sessionFirst = -1, nextId = -1, maxId = 0;
+    int64_t sessionFirst = -1, nextId = -1, maxId = 0, version = -1;
     {
         SqlConnection db;
         if (!db.Open(journalPath, SQLITE_OPEN_READWRITE))
-            return busyCode(db.LastCode()) ? Leftover::Held : Leftover::Unusable;
+            return busyCode(db.LastCode()) ? Leftover::Held : unreadable(db.LastError());
         // A journal held by a live database answers at once.
         sqlite3_busy_timeout(db.Handle(), 0);
         SqlStatement st = db.Prepare("SELECT key, value FROM meta WHERE gen=0 AND key IN "
-                                     "('app','kind','base_stamp','folded_stamp','session_first','next_data_id')");
+                                     "('app','kind','base_stamp','folded_stamp','session_first','next_data_id',"
+                                     "'schema_version')");
         if (!st.IsValid())
-            return busyCode(db.LastCode()) ? Leftover::Held : Leftover::Unusable;
+            return busyCode(db.LastCode()) ? Leftover::Held : unreadable(db.LastError());
         int rc;
         while ((rc = st.Step()) == SQLITE_ROW) {
             const QString key = st.ColumnText(0);
@@ -827,34 +1051,46 @@ LineStore::Leftover LineStore::InspectJournal(const QString& journalPath, const 
                 folded = st.ColumnText(1);
             else if (key == QLatin1String("session_first"))
                 sessionFirst = st.ColumnInt(1);
+            else if (key == QLatin1String("schema_version"))
+                version = st.ColumnInt(1);
             else
                 nextId = st.ColumnInt(1);
         }
-        if (rc != SQLITE_DONE)
-            return busyCode(rc) ? Leftover::Held : Leftover::Unusable;
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            return busyCode(rc) ? Leftover::Held : unreadable(db.LastError());
+        }
         if (app != QLatin1String(kAppTag))
-            return Leftover::Unusable;
-        const int64_t tables = db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                                           "('meta','channels','lines','series','data')",
-                                           -1);
-        if (tables != 5)
-            return Leftover::Unusable;
+            return unusable(notOurs);
+        if (version != kSchemaVersion)
+            return unusable(QStringLiteral("written in format %1; this program reads format %2")
+                                .arg(version)
+                                .arg(kSchemaVersion));
+        // Its rows are rewritten when it is restored: no SQL of its own may run then.
+        if (QString detail; !CheckSchema(db, detail))
+            return busyCode(db.LastCode()) ? Leftover::Held : unreadable(detail);
         maxId = db.QueryInt("SELECT max(id) FROM data", 0);
     }
     // Checked after SQLite had its chance to roll back an interrupted commit.
     if (cutShort(journalPath))
-        return Leftover::Unusable;
+        return unusable(QStringLiteral("it is cut short"));
     const bool stampOk = mainStamp.isNull() || base == mainStamp;
-    if (kind == QLatin1String("main") && !base.isEmpty())
-        return stampOk ? Leftover::FinishedSave : Leftover::OtherState;
+    if (kind == QLatin1String("main") && !base.isEmpty()) {
+        if (!stampOk)
+            return Leftover::OtherState;
+        // It would replace the saved file: only a whole, sound database of ours will.
+        if (QString detail; !CheckFinishedSave(journalPath, detail))
+            return unusable(QStringLiteral("a finished save that is not sound: %1").arg(detail));
+        return Leftover::FinishedSave;
+    }
     if (kind != QLatin1String("journal"))
-        return Leftover::Unusable;
+        return unusable(notOurs);
     // A save wrote these changes into the saved file and was cut off before
     // it removed the journal: nothing is left to restore.
     if (!mainStamp.isNull() && !folded.isEmpty() && folded == mainStamp)
         return Leftover::Folded;
     if (!IsValidId(sessionFirst) || !IsValidCounter(nextId) || maxId < 0 || maxId >= kMaxId)
-        return Leftover::Unusable;
+        return unusable(QStringLiteral("its ids are damaged"));
     return stampOk ? Leftover::Usable : Leftover::OtherState;
 }
 
@@ -983,7 +1219,13 @@ QString LineStore::ReadStamp(const QString& path)
 bool LineStore::Vacuum(const QString& path, QString& error)
 {
     SqlConnection db;
-    if (!db.Open(path, SQLITE_OPEN_READWRITE) || !db.Exec("VACUUM")) {
+    if (!db.Open(path, SQLITE_OPEN_READWRITE)) {
+        error = db.LastError();
+        return false;
+    }
+    if (!CheckSchema(db, error))
+        return false;
+    if (!db.Exec("VACUUM")) {
         error = db.LastError();
         return false;
     }
@@ -1076,6 +1318,11 @@ bool LineStore::AttachLeftoverJournal(QString& error)
     }
     if (!openJournal(SQLITE_OPEN_READWRITE) || !configureJournal(m_journal)) {
         error = m_journal.LastError();
+        closeJournal();
+        return false;
+    }
+    if (QString detail; !CheckSchema(m_journal, detail)) {
+        error = QStringLiteral("the journal is damaged: %1").arg(detail);
         closeJournal();
         return false;
     }
@@ -1187,7 +1434,7 @@ bool LineStore::StartJournal(QString& error)
         SqlConnection build;
         // No syncs and no rollback journal while building: an unfinished
         // build is thrown away, and ReplaceFile syncs the finished one once.
-        ok = build.Open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && build.Exec("PRAGMA journal_mode=OFF") &&
+        ok = build.Open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && build.SetJournalOff() &&
              build.Exec("PRAGMA synchronous=OFF");
         if (ok && complete) {
             sqlite3_backup* b = sqlite3_backup_init(build.Handle(), "main", m_main.Handle(), "main");
@@ -2269,9 +2516,109 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
     return true;
 }
 
+bool CheckFinishedSave(const QString& path, QString& detail)
+{
+    switch (InspectFile(path, detail)) {
+    case FileCheck::Ok:
+        break;
+    case FileCheck::Journal:
+        detail = QStringLiteral("it is a journal of changes, not a finished database");
+        return false;
+    default:
+        return false;
+    }
+    SqlConnection db;
+    if (!db.Open(path, SQLITE_OPEN_READONLY)) {
+        detail = db.LastError();
+        return false;
+    }
+    if (!CheckSchema(db, detail))
+        return false;
+    {
+        SqlStatement st = db.Prepare("PRAGMA quick_check(1)");
+        const int rc = st.IsValid() ? st.Step() : SQLITE_ERROR;
+        if (rc != SQLITE_ROW || st.ColumnText(0) != QLatin1String("ok")) {
+            detail = rc == SQLITE_ROW ? st.ColumnText(0) : db.LastError();
+            return false;
+        }
+    }
+    // A saved file holds its own state only (generation 0), and every row
+    // its checksum.
+    struct Table {
+        const char* sql;
+        RowKind kind;
+        int values;
+        const char* what;
+    };
+    static const Table tables[] = {
+        {"SELECT key, value, h, gen FROM meta", RowKind::Meta, 2, "a header value"},
+        {"SELECT id, name, unit, style, array_label, format, decimals, protect, show, h, gen FROM channels",
+         RowKind::Column, 9, "a column definition"},
+        {"SELECT id, type, number, version, flight, date, selected, fid_start, master, points, h, gen FROM lines",
+         RowKind::Line, 10, "a line"},
+        {"SELECT line_id, channel_id, fid_start, increment, count, chunks, h, gen FROM series", RowKind::Series, 6,
+         "a line's list of value blocks"},
+        {"SELECT id, v, h, 0 FROM data", RowKind::Data, 2, "a value block"},
+    };
+    std::unordered_set<int64_t> stored;
+    std::vector<int64_t> listed, ids;
+    for (const Table& t : tables) {
+        SqlStatement st = db.Prepare(t.sql);
+        if (!st.IsValid()) {
+            detail = db.LastError();
+            return false;
+        }
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            if (!RowSumMatches(st.Handle(), t.kind, 0, t.values, t.values) || st.ColumnInt(t.values + 1) != 0 ||
+                st.ColumnType(t.values + 1) != SQLITE_INTEGER) {
+                detail = QStringLiteral("%1 is damaged").arg(QLatin1String(t.what));
+                return false;
+            }
+            if (t.kind == RowKind::Data) {
+                stored.insert(st.ColumnInt(0));
+            } else if (t.kind == RowKind::Series) {
+                int size = 0;
+                const void* p = st.ColumnBlob(5, size);
+                if (!DecodeIds(p, size, ids)) {
+                    detail = QStringLiteral("a line's list of value blocks is damaged");
+                    return false;
+                }
+                for (int64_t id : ids)
+                    if (id != 0)
+                        listed.push_back(id);
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            db.SetError(rc);
+            detail = db.LastError();
+            return false;
+        }
+    }
+    for (int64_t id : listed) {
+        if (!stored.count(id)) {
+            detail = QStringLiteral("a value block is missing");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LineStore::FinishInterruptedSave(QString& error)
 {
     const QString main = m_mainPath;
+    // Checked right before it replaces the saved file, not only when it was found.
+    if (QString detail; !CheckFinishedSave(m_journalPath, detail)) {
+        QString moveError;
+        const QString moved = MoveJournalAside(m_journalPath, moveError);
+        error = moved.isEmpty()
+                    ? QStringLiteral("the finished save is not sound (%1); the database file was left as it was")
+                          .arg(detail)
+                    : QStringLiteral("the finished save is not sound (%1) and was moved to %2; the database file was "
+                                     "left as it was")
+                          .arg(detail, moved);
+        return false;
+    }
     CloseAll();
     if (!ReplaceFile(m_journalPath, main, error))
         return false;
@@ -2289,7 +2636,7 @@ bool ImageWriter::Begin(const QString& finalPath, QString& error)
     m_tempPath = LineStore::PartPathFor(m_finalPath);
     QFile::remove(m_tempPath);
     if (!m_db.Open(m_tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !CreateSchema(m_db) ||
-        !m_db.Exec("PRAGMA journal_mode=OFF") || !m_db.Exec("PRAGMA synchronous=OFF") || !m_db.Exec("BEGIN")) {
+        !m_db.SetJournalOff() || !m_db.Exec("PRAGMA synchronous=OFF") || !m_db.Exec("BEGIN")) {
         error = m_db.LastError();
         m_db.Close();
         QFile::remove(m_tempPath);

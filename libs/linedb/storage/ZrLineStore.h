@@ -210,7 +210,10 @@ public:
         Folded,        // a journal a save has already written into the saved file
         Unusable,      // empty, cut short, damaged, ours but inconsistent, or not ours
     };
-    static Leftover InspectJournal(const QString& journalPath, const QString& mainStamp);
+    // `why`, when given, receives what makes an Unusable one unusable. A
+    // finished save counts only when it is a sound database of ours
+    // (CheckFinishedSave); a journal only when its schema and format are ours.
+    static Leftover InspectJournal(const QString& journalPath, const QString& mainStamp, QString* why = nullptr);
     // Moves a leftover that cannot be used (and its "-journal") aside to
     // "<journal>.broken-<time>"; returns where it went, "" when it could not be moved.
     static QString MoveJournalAside(const QString& journalPath, QString& error);
@@ -428,6 +431,16 @@ private:
 
 // Creates the tables in an empty database (page size first).
 bool CreateSchema(SqlConnection& db);
+// True when `db` holds exactly the tables CreateSchema makes: no other table
+// or index, no trigger, no view, each definition the same in meaning (blanks,
+// comments, case and quotes of plain names aside). Otherwise `detail` names
+// the first difference.
+bool CheckSchema(SqlConnection& db, QString& detail);
+// True when the file at `path` is a save finished in a journal that may
+// replace the saved file: a whole database of ours in this format (schema,
+// SQLite's quick check, generation 0 only, every row's checksum, every listed
+// value block present). Otherwise `detail` says what is wrong.
+bool CheckFinishedSave(const QString& path, QString& detail);
 // Replaces every metadata row of `db` by the state `snap` (generation 0).
 bool WriteSnapshotRows(SqlConnection& db, const Snapshot& snap, const std::vector<SeriesRow>& series);
 // Copies one chunk row between connections, keeping id, type and checksum:

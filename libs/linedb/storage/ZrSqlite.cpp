@@ -32,6 +32,28 @@ void bindBlob(sqlite3_stmt* stmt, int pos, const void* data, int size)
 
 } // namespace
 
+bool HardenConnection(sqlite3* db)
+{
+    struct Setting {
+        int op;
+        int value;
+    };
+    // A database file is data: SQL stored in its schema (triggers, views,
+    // functions in defaults or index expressions) must never run with our
+    // writes, and plain SQL must not be able to corrupt the file.
+    static const Setting settings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+    };
+    for (const Setting& s : settings) {
+        int now = -1;
+        if (sqlite3_db_config(db, s.op, s.value, &now) != SQLITE_OK || now != s.value)
+            return false;
+    }
+    return true;
+}
+
 // ---- SqlStatement -----------------------------------------------------------
 
 SqlStatement::~SqlStatement()
@@ -113,6 +135,12 @@ bool SqlConnection::Open(const QString& path, int flags)
             sqlite3_close_v2(db);
         return false;
     }
+    if (!HardenConnection(db)) {
+        m_lastCode = SQLITE_ERROR;
+        m_lastError = QStringLiteral("the database connection cannot be secured");
+        sqlite3_close_v2(db);
+        return false;
+    }
     sqlite3_extended_result_codes(db, 1);
     // Another connection of ours may hold a short write lock (a save); wait a little.
     sqlite3_busy_timeout(db, 2000);
@@ -120,6 +148,18 @@ bool SqlConnection::Open(const QString& path, int flags)
     RegisterRowSum(db);
     m_db = db;
     return true;
+}
+
+bool SqlConnection::SetJournalOff()
+{
+    if (!m_db)
+        return false;
+    // Defensive mode silently keeps the rollback journal; it is lifted for
+    // this one statement, on files we build ourselves from scratch.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    const bool ok = Exec("PRAGMA journal_mode=OFF");
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return ok;
 }
 
 void SqlConnection::Close()

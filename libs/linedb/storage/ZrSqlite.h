@@ -15,6 +15,11 @@ struct sqlite3_stmt;
 
 namespace zrdb {
 
+// Settings every connection runs with (applied by SqlConnection::Open):
+// defensive mode, an untrusted schema, triggers and views off. False when
+// SQLite refuses one of them.
+bool HardenConnection(sqlite3* db);
+
 class SqlStatement {
 public:
     SqlStatement() = default;
@@ -71,6 +76,9 @@ public:
     QString Path() const { return m_path; }
 
     void SetBusyTimeout(int ms);
+    // No rollback journal: only for files built from scratch and thrown away
+    // when the build does not finish.
+    bool SetJournalOff();
     bool Exec(const char* sql);
     // A statement prepared once per text and reset before it is handed out.
     sqlite3_stmt* Cached(const char* sql);

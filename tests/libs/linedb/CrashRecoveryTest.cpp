@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "libs/linedb/storage/ZrChecksum.h"
 #include "libs/linedb/storage/ZrLineStore.h"
 #include "platform/paths/ZrPath.h"
 #include "tests/common/TestSupport.h"
@@ -356,8 +357,10 @@ TEST(CrashRecovery, SaveCutOffBeforeReplacingFileIsCompleted)
         ASSERT_TRUE(QFile::copy(newer, journal));
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(journal.toUtf8().constData(), &raw), SQLITE_OK);
-        const QByteArray sql = "INSERT OR REPLACE INTO meta(key, gen, value) VALUES('base_stamp', 0, '" +
-                               stamp.toUtf8() + "')";
+        ASSERT_TRUE(zrdb::RegisterRowSum(raw));
+        // Written with its checksum, as a save writes it.
+        const QByteArray sql = "INSERT OR REPLACE INTO meta(key, gen, value, h) VALUES('base_stamp', 0, '" +
+                               stamp.toUtf8() + "', zr_rowsum(1, 'base_stamp', '" + stamp.toUtf8() + "'))";
         ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
     };

@@ -191,9 +191,10 @@ TEST_F(JournalLeftoverTest, UnusableLeftoversAreMovedAsideNeverDeletedNorInTheWa
 
 TEST_F(JournalLeftoverTest, JournalFailingOnRestoreIsMovedAsideAndReported)
 {
-    // It looks whole, but its tables do not hold what a journal holds.
+    // It looks whole, but a checkpoint row of its header (which only a restore
+    // reads) holds an impossible id.
     WriteFile(journal, UsableJournal());
-    Sql(journal, "DROP TABLE series; CREATE TABLE series(x)");
+    Sql(journal, "INSERT INTO meta(key, gen, value) VALUES('session_first', 1, -5)");
     ZrDataBase probe;
     ASSERT_TRUE(probe.IsExistTempIndex(path));
     ZrDataBase db;

@@ -102,16 +102,31 @@ TEST(XmlSettingTest, ElementsAreCreatedOnceAndAbsentKeysReadEmpty)
     EXPECT_FALSE(store.Save()) << "no file attached";
 }
 
+// A store whose one item holds elements nested to `depth` levels in all
+// (the item itself at level 4), `inner` in the deepest.
+QByteArray Nested(int depth, const QByteArray& inner = QByteArray())
+{
+    const int extra = depth - 4;
+    return "<Settings><Root name=\"LineTools\"><Element name=\"LineTools:Split\"><Item key=\"Split:Step\">" +
+           QByteArray("<x>").repeated(extra) + inner + QByteArray("</x>").repeated(extra) +
+           "</Item></Element></Root></Settings>";
+}
+
 TEST(XmlSettingTest, DamagedFileOpensEmptyAndIsKeptAsideOnSave)
 {
     struct Case {
         const char* name;
         QByteArray bytes;
+        // What the message must name.
+        const char* says = "";
     };
     const Case cases[] = {
         {"truncated", "<?xml version=\"1.0\"?>\n<Settings><Root name=\"LineTools\"><Element name=\"LineTools:"},
         {"binary", QByteArray("\x00\x01\x02garbage\xff", 11)},
         {"foreign root", "<Other><Root name=\"LineTools\"/></Other>"},
+        // Handling such a tree one level inside another would exhaust the stack.
+        {"nested two million deep", Nested(2000000), "256"},
+        {"nested one level too deep", Nested(257, "7"), "256"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +136,8 @@ TEST(XmlSettingTest, DamagedFileOpensEmptyAndIsKeptAsideOnSave)
         CXMLSetting store;
         EXPECT_FALSE(store.OpenXml(path));
         EXPECT_TRUE(store.IsDamaged());
+        EXPECT_TRUE(store.GetLastError().contains(path)) << store.GetLastError().toStdString();
+        EXPECT_TRUE(store.GetLastError().contains(QLatin1String(c.says))) << store.GetLastError().toStdString();
         CXMLElement el = store.GetElement(store.GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
         EXPECT_EQ(store.ReadElement(el, QStringLiteral("Split:Step")), QString());
         EXPECT_EQ(ReadAll(path), c.bytes) << "nothing changes before a save";
@@ -135,6 +152,32 @@ TEST(XmlSettingTest, DamagedFileOpensEmptyAndIsKeptAsideOnSave)
         ASSERT_TRUE(again.Save());
         EXPECT_EQ(ReadAll(path + QStringLiteral(".bad")), c.bytes);
     }
+}
+
+TEST(XmlSettingTest, NestingUpToTheLimitIsReadAndRewritten)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("n.zdb.xml"));
+    // Tags in comments, character data and attribute values do not nest.
+    const QByteArray noise = "<!--" + QByteArray("<y>").repeated(1000) + "--><![CDATA[" +
+                             QByteArray("<z>").repeated(1000) + "]]><w a=\"&lt;/>>\" b='>'/>";
+    // The empty element <w/> is the 256th level.
+    WriteAll(path, Nested(255, noise));
+    CXMLSetting store;
+    ASSERT_TRUE(store.OpenXml(path)) << store.GetLastError().toStdString();
+    EXPECT_FALSE(store.IsDamaged());
+    EXPECT_TRUE(store.GetLastError().isEmpty());
+    const CXMLElement el =
+        store.GetElement(store.GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
+    // The nested elements give way to the value written.
+    store.WriteElement(el, QStringLiteral("Split:Step"), QStringLiteral("5"));
+    ASSERT_TRUE(store.Save());
+    CXMLSetting again;
+    ASSERT_TRUE(again.OpenXml(path));
+    EXPECT_EQ(again.ReadElement(again.GetElement(again.GetRootElement(QStringLiteral("LineTools")),
+                                                 QStringLiteral("LineTools:Split")),
+                                QStringLiteral("Split:Step")),
+              QStringLiteral("5"));
 }
 
 TEST(XmlSettingTest, EmptyFileIsAnEmptyStoreNotDamage)

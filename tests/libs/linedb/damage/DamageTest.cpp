@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -239,6 +240,7 @@ protected:
         {
             AllocWindow window;
             if (!db.ReadFile(path)) {
+                m_refusal = db.GetLastError();
                 EXPECT_TRUE(expect == Expect::Any || expect == Expect::Refuse) << "refused: "
                                                                                  << db.GetLastError().toStdString();
                 EXPECT_TRUE(db.GetLastError().contains(QFileInfo(path).fileName())) << db.GetLastError().toStdString();
@@ -371,6 +373,9 @@ protected:
         back.ReadFile(QString());
         QFile::remove(copy);
     }
+
+    // Why the last file Check opened was refused.
+    QString m_refusal;
 
     static zrtest::ScratchDir* s_dir;
     static QString s_good;
@@ -543,6 +548,8 @@ struct SqlCase {
     // rule the edit breaks is left to be found.
     bool rehash;
     Expect expect;
+    // A word the message of a refusal must hold.
+    const char* says = nullptr;
 };
 
 void PrintTo(const SqlCase& c, std::ostream* os) { *os << c.name; }
@@ -654,6 +661,31 @@ const SqlCase kSqlCases[] = {
     {"FormatOne", Sql("UPDATE meta SET value=1 WHERE key='schema_version'"), true, Expect::Refuse},
     {"AppTagChanged", Sql("UPDATE meta SET value='ZoralLineDC' WHERE key='app'"), false, Expect::Refuse},
     {"ChecksumColumnDropped", Sql("ALTER TABLE series DROP COLUMN h"), false, Expect::Refuse},
+    // SQL stored in the file: it would run inside our own writes.
+    {"TriggerReforgesSavedChunks",
+     Sql("CREATE TRIGGER forge AFTER INSERT ON data BEGIN UPDATE data SET v=zeroblob(length(NEW.v)), "
+         "h=zr_rowsum(0, NEW.id, zeroblob(length(NEW.v))) WHERE id=NEW.id; END"),
+     false, Expect::Refuse, "forge"},
+    {"TriggerLoopsForever",
+     Sql("CREATE TRIGGER spin BEFORE INSERT ON meta BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS "
+         "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END"),
+     false, Expect::Refuse, "spin"},
+    {"TriggerOnDelete", Sql("CREATE TRIGGER keep BEFORE DELETE ON data BEGIN SELECT RAISE(IGNORE); END"), false,
+     Expect::Refuse, "trigger"},
+    {"View", Sql("CREATE VIEW everything AS SELECT * FROM data"), false, Expect::Refuse, "view"},
+    {"HugeColumnDefault",
+     Sql("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql, 'h INTEGER)', "
+         "'h INTEGER DEFAULT (randomblob(900000000)))') WHERE name='data'"),
+     false, Expect::Refuse, "data"},
+    {"ColumnAdded", Sql("ALTER TABLE lines ADD COLUMN note TEXT DEFAULT 'x'"), false, Expect::Refuse, "lines"},
+    {"ExtraTable", Sql("CREATE TABLE notes(x)"), false, Expect::Refuse, "notes"},
+    {"ExtraIndex", Sql("CREATE INDEX by_count ON series(count)"), false, Expect::Refuse, "by_count"},
+    {"ExpressionIndex", Sql("CREATE INDEX by_sum ON data(zr_rowsum(0, id, v))"), false, Expect::Refuse, "by_sum"},
+    // The same tables spelt another way are the same tables.
+    {"SchemaSpeltDifferently",
+     Sql("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='create   table \"DATA\" ( -- value chunks\n"
+         "  ID integer Primary Key,\n  [v] ,\n  h /* checksum */ INTEGER )' WHERE name='data'"),
+     false, Expect::Sound},
 };
 
 class DamageSqlTest : public DamageTest, public ::testing::WithParamInterface<SqlCase> {};
@@ -679,7 +711,11 @@ TEST_P(DamageSqlTest, IsRefusedOrReported)
     }
     if (HasFatalFailure())
         return;
+    m_refusal.clear();
     Check(path, GetParam().expect);
+    if (GetParam().says) {
+        EXPECT_TRUE(m_refusal.contains(QLatin1String(GetParam().says))) << m_refusal.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, DamageSqlTest, ::testing::ValuesIn(kSqlCases),
@@ -821,6 +857,268 @@ TEST_F(DamageTest, IdsRunOutWithoutOverflow)
     EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
     EXPECT_EQ(back.GetLineCount(), 5);
     EXPECT_EQ(back.GetChannelCount(), 4);
+}
+
+// ---- a save cut off before it replaced the file ----------------------------------------
+
+// What a save of a small database leaves when it is cut off between finishing
+// the journal and renaming it over the saved file: a whole database under the
+// journal's name that remembers the saved state it replaces. Its projection
+// name tells it from the saved file. `damage` then changes it (checksums
+// recomputed when `rehash`); `cut` drops its last pages.
+void MakeFinishedSave(const QString& journal, const QByteArray& bytes, const QString& mainStamp, const char* damage,
+                      bool rehash, bool cut)
+{
+    WriteAll(journal, bytes);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(journal.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_TRUE(zrdb::RegisterRowSum(db));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO meta(key, gen, value, h) VALUES('base_stamp', 0, ?1, "
+                                     "zr_rowsum(1, 'base_stamp', ?1))",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    const QByteArray stamp = mainStamp.toUtf8();
+    sqlite3_bind_text(st, 1, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    Exec(db, "UPDATE meta SET value='finished' WHERE key='proj_name';"
+             "UPDATE meta SET value='finished-stamp' WHERE key='stamp';"
+             "UPDATE meta SET h=zr_rowsum(1, key, value)");
+    if (damage)
+        Exec(db, damage);
+    if (rehash)
+        Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value)");
+    sqlite3_close(db);
+    if (cut) {
+        const QByteArray whole = ReadAll(journal);
+        WriteAll(journal, whole.left(whole.size() - 3 * kPage));
+    }
+}
+
+struct FinishedCase {
+    const char* name;
+    const char* damage;
+    bool rehash;
+    bool cut;
+    // A word of the notice that reports the journal moved aside.
+    const char* says;
+};
+
+void PrintTo(const FinishedCase& c, std::ostream* os) { *os << c.name; }
+
+const FinishedCase kFinishedCases[] = {
+    {"ChunkChanged", "UPDATE data SET v=zeroblob(64000) WHERE id=(SELECT min(id) FROM data)", false, false,
+     "a value block is damaged"},
+    {"ChunkMissing", "DELETE FROM data WHERE id=(SELECT max(id) FROM data)", false, false, "a value block is missing"},
+    {"SeriesChanged", "UPDATE series SET count=count-1 WHERE line_id=(SELECT min(line_id) FROM series)", false, false,
+     "list of value blocks"},
+    {"RowOfAnotherGeneration", "UPDATE lines SET gen=1 WHERE id=(SELECT min(id) FROM lines)", false, false, "line"},
+    {"HeaderChanged", "UPDATE meta SET value='elsewhere' WHERE key='proj_name'", false, false, "header"},
+    {"NewerFormat", "UPDATE meta SET value=3 WHERE key='schema_version'", true, false, "format 3"},
+    {"StoredTrigger", "CREATE TRIGGER t AFTER INSERT ON data BEGIN DELETE FROM data; END", false, false, "trigger"},
+    {"CutShort", nullptr, false, true, "cut short"},
+    {"NotOurs", "UPDATE meta SET value='SomethingElse' WHERE key='app'", true, false, "not a journal"},
+};
+
+class FinishedSaveTest : public DamageTest, public ::testing::WithParamInterface<FinishedCase> {};
+
+TEST_P(FinishedSaveTest, UnsoundOneIsMovedAsideAndTheFileKept)
+{
+    const FinishedCase& c = GetParam();
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("f.zdb"));
+    const QString journal = zr::BackupPath(QFileInfo(path).absoluteFilePath());
+    WriteAll(path, s_bytes);
+    MakeFinishedSave(journal, s_bytes, zrdb::LineStore::ReadStamp(path), c.damage, c.rehash, c.cut);
+    if (HasFatalFailure())
+        return;
+    const QByteArray journalBytes = ReadAll(journal);
+
+    // Not offered, and not taken when asked for.
+    ZrDataBase probe;
+    EXPECT_FALSE(probe.IsExistTempIndex(path));
+    ZrDataBase restore;
+    EXPECT_FALSE(restore.LoadTempIndex(path));
+    EXPECT_FALSE(restore.GetLastError().isEmpty());
+    const QString notice = restore.TakeJournalNotice();
+    EXPECT_TRUE(notice.contains(QLatin1String(c.says))) << notice.toStdString();
+    EXPECT_EQ(ReadAll(path), s_bytes) << "the saved file was replaced";
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    const QStringList moved = QDir(dir.Path()).entryList({QStringLiteral("f.zd~.broken-*")}, QDir::Files);
+    ASSERT_EQ(moved.size(), 1) << moved.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(notice.contains(moved.front())) << notice.toStdString();
+    EXPECT_EQ(ReadAll(dir.File(moved.front())), journalBytes);
+
+    // The saved file opens as it was, and takes edits and saves.
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+    EXPECT_NE(db.GetProjName(), QStringLiteral("finished"));
+    EXPECT_TRUE(ReadEverything(db) == s_original);
+    db.GetLine(2)->GetChannel(2)->SetValue(7, 12.5);
+    ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.GetLine(2)->GetChannel(2)->GetValue(7), 12.5);
+    EXPECT_FALSE(back.IsDamaged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, FinishedSaveTest, ::testing::ValuesIn(kFinishedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DamageTest, SoundFinishedSaveIsCompleted)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("f.zdb"));
+    const QString journal = zr::BackupPath(QFileInfo(path).absoluteFilePath());
+    WriteAll(path, s_bytes);
+    MakeFinishedSave(journal, s_bytes, zrdb::LineStore::ReadStamp(path), nullptr, false, false);
+    ZrDataBase probe;
+    ASSERT_TRUE(probe.IsExistTempIndex(path));
+    ZrDataBase db;
+    ASSERT_TRUE(db.LoadTempIndex(path)) << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetProjName(), QStringLiteral("finished"));
+    EXPECT_TRUE(ReadEverything(db) == s_original);
+    EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// The finished save is checked again right before it replaces the file: one
+// that changed after it was found is moved aside instead.
+TEST_F(DamageTest, FinishedSaveDamagedAfterItWasFoundIsNotUsed)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("f.zdb"));
+    const QString journal = zr::BackupPath(QFileInfo(path).absoluteFilePath());
+    WriteAll(path, s_bytes);
+    const QString stamp = zrdb::LineStore::ReadStamp(path);
+    MakeFinishedSave(journal, s_bytes, stamp, nullptr, false, false);
+    zrdb::LineStore store;
+    QString error;
+    ASSERT_TRUE(store.OpenMain(path, error)) << error.toStdString();
+    ASSERT_EQ(zrdb::LineStore::ProbeJournal(journal, store.MainStamp()), 2);
+    MakeFinishedSave(journal, s_bytes, stamp, "UPDATE data SET v=zeroblob(100) WHERE id=(SELECT max(id) FROM data)",
+                     false, false);
+    EXPECT_FALSE(store.FinishInterruptedSave(error));
+    EXPECT_TRUE(error.contains(QStringLiteral(".broken-"))) << error.toStdString();
+    EXPECT_TRUE(store.HasMain());
+    store.CloseAll();
+    EXPECT_EQ(ReadAll(path), s_bytes);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(QDir(dir.Path()).entryList({QStringLiteral("f.zd~.broken-*")}, QDir::Files).size(), 1);
+}
+
+// A journal of changes (not a finished save) of a newer format, or with SQL
+// of its own, is not restored either.
+TEST_F(DamageTest, JournalOfChangesWithForeignSchemaIsNotRestored)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"newer", "UPDATE meta SET value=3, h=zr_rowsum(1, key, 3) WHERE key='schema_version'", "format 3"},
+        {"trigger", "CREATE TRIGGER t AFTER UPDATE ON meta BEGIN DELETE FROM data; END", "trigger"},
+        {"view", "CREATE VIEW v AS SELECT 1", "view"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zrtest::ScratchDir dir;
+        const QString path = dir.File(QStringLiteral("j.zdb"));
+        const QString journal = zr::BackupPath(QFileInfo(path).absoluteFilePath());
+        WriteAll(path, s_bytes);
+        {
+            // A journal left by an unclean close.
+            ZrDataBase db;
+            ASSERT_TRUE(db.ReadFile(path));
+            db.GetLine(0)->GetChannel(0)->SetValue(1, -4.0);
+            db.SaveTempIndex();
+            ASSERT_TRUE(QFile::copy(journal, journal + QStringLiteral(".keep")));
+        }
+        QFile::remove(journal);
+        ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".keep"), journal));
+        ASSERT_TRUE(ZrDataBase().IsExistTempIndex(path)) << "the journal is expected to be offered before it is changed";
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(journal.toUtf8().constData(), &db), SQLITE_OK);
+            ASSERT_TRUE(zrdb::RegisterRowSum(db));
+            Exec(db, c.sql);
+            sqlite3_close(db);
+        }
+        EXPECT_FALSE(ZrDataBase().IsExistTempIndex(path));
+        ZrDataBase restore;
+        EXPECT_FALSE(restore.LoadTempIndex(path));
+        const QString notice = restore.TakeJournalNotice();
+        EXPECT_TRUE(notice.contains(QLatin1String(c.says))) << notice.toStdString();
+        EXPECT_EQ(ReadAll(path), s_bytes);
+        EXPECT_EQ(QDir(dir.Path()).entryList({QStringLiteral("j.zd~.broken-*")}, QDir::Files).size(), 1);
+    }
+}
+
+// ---- files that are sound but written another way ------------------------------------------
+
+TEST_F(DamageTest, SchemaSpeltDifferentlyTakesEditsAndSaves)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("spelt.zdb"));
+    MakeEdited(path, s_bytes,
+               "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='CREATE TABLE [Lines] ( ID INTEGER NOT NULL,"
+               " gen INTEGER NOT NULL, type TEXT, number TEXT, version INTEGER, flight INTEGER, date TEXT, "
+               "selected INTEGER, fid_start INTEGER, master INTEGER, points INTEGER, h INTEGER, "
+               "PRIMARY KEY ( id , gen ) ) WITHOUT ROWID' WHERE name='lines'",
+               false);
+    for (double value : {3.5, -8.25}) {
+        ZrDataBase db;
+        ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+        EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+        db.GetLine(1)->GetChannel(0)->SetValue(11, value);
+        ASSERT_GE(db.AddLine(3, QStringLiteral("Line"), QString::number(value)), 0);
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+        ZrDataBase back;
+        ASSERT_TRUE(back.ReadFile(path));
+        EXPECT_EQ(back.GetLine(1)->GetChannel(0)->GetValue(11), value);
+        EXPECT_EQ(back.GetLineCount(), db.GetLineCount());
+        EXPECT_FALSE(back.IsDamaged());
+    }
+}
+
+TEST_F(DamageTest, SettingsNestedTooDeepAreSetAsideAndTheDatabaseSaves)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("deep.zdb"));
+    WriteAll(path, s_bytes);
+    const int levels = 2000000;
+    const QByteArray deep = "<Settings><Root name=\"LineTools\"><Element name=\"LineTools:Split\"><Item "
+                            "key=\"Split:Step\">" +
+                            QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels) +
+                            "</Item></Element></Root></Settings>";
+    const QString xmlPath = path + QStringLiteral(".xml");
+    WriteAll(xmlPath, deep);
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged());
+    CXMLSetting* xml = db.GetXmlDBSetting();
+    EXPECT_TRUE(xml->IsDamaged());
+    EXPECT_TRUE(xml->GetLastError().contains(QStringLiteral("256"))) << xml->GetLastError().toStdString();
+    const CXMLElement el =
+        xml->GetElement(xml->GetRootElement(QStringLiteral("LineTools")), QStringLiteral("LineTools:Split"));
+    EXPECT_EQ(xml->ReadElement(el, QStringLiteral("Split:Step")), QString());
+    xml->WriteElement(el, QStringLiteral("Split:Step"), QStringLiteral("9"));
+    db.GetLine(0)->GetChannel(2)->SetValue(4, 1.25);
+    ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    ASSERT_TRUE(xml->Save());
+    EXPECT_TRUE(ReadAll(xmlPath + QStringLiteral(".bad")) == deep);
+
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.GetLine(0)->GetChannel(2)->GetValue(4), 1.25);
+    CXMLSetting* again = back.GetXmlDBSetting();
+    EXPECT_FALSE(again->IsDamaged());
+    EXPECT_EQ(again->ReadElement(again->GetElement(again->GetRootElement(QStringLiteral("LineTools")),
+                                                   QStringLiteral("LineTools:Split")),
+                                 QStringLiteral("Split:Step")),
+              QStringLiteral("9"));
 }
 
 } // namespace
