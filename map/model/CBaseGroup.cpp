@@ -1,6 +1,7 @@
 #include "CBaseGroup.h"
 
 #include "BaseGroupOwner.h"
+#include "MapDrawContext.h"
 #include "MaskPolygons.h"
 
 #include <algorithm>

@@ -41,11 +41,11 @@ std::function<bool(const QString&)>& MapDocBeforeRenameHook()
     return hook;
 }
 
-// Which page each layer tree shows: one tree, one page at a time.
-std::map<const model::ZrLayerTree*, model::ZrBasemap*>& MapDocTreePages()
+// Which document's page each pane tree shows: one tree, one page at a time.
+std::map<const model::ZrLayerTree*, CMapDoc*>& MapDocTreeOwners()
 {
-    static std::map<const model::ZrLayerTree*, model::ZrBasemap*> pages;
-    return pages;
+    static std::map<const model::ZrLayerTree*, CMapDoc*> owners;
+    return owners;
 }
 
 template <typename Fn>
@@ -97,7 +97,7 @@ QString MapDocCreationTime()
 
 } // namespace
 
-CMapDoc::CMapDoc(QObject* parent) : ZrDocument(parent) {}
+CMapDoc::CMapDoc(QObject* parent) : ZrDocument(parent), m_ownTree(std::make_unique<model::ZrMemoryLayerTree>()) {}
 
 CMapDoc::~CMapDoc()
 {
@@ -139,37 +139,66 @@ void CMapDoc::OnCloseDocument()
 
 ZrBasemap* CMapDoc::AttachedPage(const ZrLayerTree* tree)
 {
-    const auto& pages = MapDocTreePages();
-    const auto it = pages.find(tree);
-    return it == pages.end() ? nullptr : it->second;
+    const auto& owners = MapDocTreeOwners();
+    const auto it = owners.find(tree);
+    return it == owners.end() ? nullptr : it->second->GetBasemap();
+}
+
+void CMapDoc::SetLayerTree(ZrLayerTree* tree)
+{
+    if (tree == m_layerTree)
+        return;
+    DetachPageFromTree();
+    m_layerTree = tree;
+    AttachLayerTree();
 }
 
 void CMapDoc::AttachLayerTree()
 {
-    if (!m_layerTree || !m_basemap)
+    if (!m_basemap)
         return;
-    ZrBasemap*& shown = MapDocTreePages()[m_layerTree];
-    if (shown == m_basemap.get())
+    if (!m_layerTree) {
+        if (m_basemap->GetLayerTree() != m_ownTree.get())
+            AttachOwnTree();
+        return;
+    }
+    CMapDoc*& shown = MapDocTreeOwners()[m_layerTree];
+    if (shown == this)
         return;
     m_layerTree->DeleteAllItems();
+    // The page shown before keeps an order of its own to add layers to.
     if (shown)
-        shown->SetLayerTree(nullptr);
+        shown->AttachOwnTree();
+    m_ownTree->DeleteAllItems();
     m_basemap->SetLayerTree(m_layerTree);
-    shown = m_basemap.get();
+    shown = this;
     m_basemap->RebuildLayerTree(true);
+}
+
+void CMapDoc::AttachOwnTree()
+{
+    if (!m_basemap)
+        return;
+    m_ownTree->DeleteAllItems();
+    m_basemap->SetLayerTree(m_ownTree.get());
+    m_basemap->RebuildLayerTree(false);
 }
 
 void CMapDoc::DetachPageFromTree()
 {
-    if (!m_layerTree || !m_basemap)
+    if (!m_basemap)
         return;
-    auto& pages = MapDocTreePages();
-    const auto it = pages.find(m_layerTree);
-    if (it == pages.end() || it->second != m_basemap.get())
-        return;
-    m_layerTree->DeleteAllItems();
-    m_basemap->SetLayerTree(nullptr);
-    pages.erase(it);
+    auto& owners = MapDocTreeOwners();
+    const auto it = m_layerTree ? owners.find(m_layerTree) : owners.end();
+    if (it != owners.end() && it->second == this) {
+        m_layerTree->DeleteAllItems();
+        owners.erase(it);
+        m_basemap->SetLayerTree(nullptr);
+    }
+    if (m_basemap->GetLayerTree() == m_ownTree.get()) {
+        m_ownTree->DeleteAllItems();
+        m_basemap->SetLayerTree(nullptr);
+    }
 }
 
 void CMapDoc::Serialize(CArchive& ar)

@@ -57,13 +57,18 @@ public:
     void SetBasemap(std::unique_ptr<ZrBasemap> page);
 
     // The tree of the layer manager pane (not owned; the main frame's,
-    // given when the document is made).
-    void SetLayerTree(ZrLayerTree* tree) { m_layerTree = tree; }
+    // given when the document is made). The page is never without a tree:
+    // the tree's order is the drawing order, so a layer added on top of it
+    // is drawn over the others. While the pane's tree shows another page,
+    // or when there is no pane, the page keeps a tree the document holds
+    // in memory. Changing the tree detaches the page from the old one.
+    void SetLayerTree(ZrLayerTree* tree);
     ZrLayerTree* GetLayerTree() const { return m_layerTree; }
-    // Shows this document's page in the layer tree; nothing when the tree
-    // already shows it. The page shown before is detached from the tree.
+    // Shows this document's page in the pane's tree; nothing when the tree
+    // already shows it. The page shown there before goes back to its own
+    // document's tree. Without a pane tree the page is on the document's.
     void AttachLayerTree();
-    // The page a tree shows (null: none).
+    // The page a pane tree shows (null: none).
     static ZrBasemap* AttachedPage(const ZrLayerTree* tree);
 
     // The image of the page's first grid layer; null without one.
@@ -127,12 +132,16 @@ public:
     static void SetBeforeRenameHook(std::function<bool(const QString&)> hook);
 
 private:
-    // Lets the tree forget the page before it goes away.
+    // Lets the tree forget the page before it goes away or is replaced.
     void DetachPageFromTree();
+    // Puts the page on the document's own tree, rebuilt from its groups.
+    void AttachOwnTree();
     // Property files of the page's grid layers, written or read back.
     void SaveGridProperties();
     void LoadGridProperties();
 
+    // Declared before the page: the page lets go of it before either dies.
+    std::unique_ptr<ZrLayerTree> m_ownTree;
     std::unique_ptr<ZrBasemap> m_basemap;
     ZrLayerTree* m_layerTree = nullptr;
     QString m_userName;

@@ -5,12 +5,19 @@
 #include "map/dialogs/contour/CDlgContour.h"
 #include "map/frame/CChildFrameMap.h"
 #include "map/view/CMapDoc.h"
+#include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
 
 CChildFrameMap* FindContourWindow(CMainFrame& frame)
 {
+    // The map or grid window in front is the one the user contours; another
+    // map is not brought forward over it.
+    if (ZrChildFrame* active = frame.ActiveChildFrame();
+        active && frame.IsFrameVisible(active) && active->DocKind() == ZrDocKind::Map)
+        if (CChildFrameMap* window = CChildFrameMap::From(active))
+            return window;
     ZrChildFrame* window = frame.FindMapFrame(1);
     if (!window)
         window = frame.FindGridFrame(1);

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -411,7 +414,10 @@ TEST_F(MapDocFile, LayerTreeShowsOnePageAtATime)
         second.SetLayerTree(&tree);
         second.SetBasemap(MakePage({"C"}));
         EXPECT_EQ(CMapDoc::AttachedPage(&tree), second.GetBasemap());
-        EXPECT_EQ(first.GetBasemap()->GetLayerTree(), nullptr);
+        // The first page is off the shared tree but still on a tree, so a
+        // layer added to it still takes its place in the drawing order.
+        ASSERT_NE(first.GetBasemap()->GetLayerTree(), nullptr);
+        EXPECT_NE(first.GetBasemap()->GetLayerTree(), &tree);
         EXPECT_LT(tree.ItemCount(), firstItems);
         // Attaching again is a no-op; the first map takes the tree back.
         const int redraws = tree.RedrawCount();
@@ -431,6 +437,60 @@ TEST_F(MapDocFile, LayerTreeShowsOnePageAtATime)
     ASSERT_TRUE(first.OnOpenDocument(mapPath));
     EXPECT_EQ(CMapDoc::AttachedPage(&tree), first.GetBasemap());
     EXPECT_EQ(tree.ItemCount(), firstItems);
+}
+
+// The page's groups from the one drawn last (the lowest draw order) to the
+// one drawn first.
+std::vector<CBaseGroup*> TopFirst(const ZrBasemap& page)
+{
+    std::vector<CBaseGroup*> order;
+    for (int i = 0; i < page.GetGroupCount(); ++i)
+        order.push_back(page.GetGroupAt(i));
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CBaseGroup* a, const CBaseGroup* b) { return a->drawOrder < b->drawOrder; });
+    return order;
+}
+
+// A layer added at the top of the tree is drawn over the others on every
+// page a document holds: one made in memory, one read from a file, and one
+// whose document has no layer pane or has lost the pane to another map.
+TEST_F(MapDocFile, ALayerAddedOnTopIsDrawnLastOnEveryPage)
+{
+    const auto topLayerDrawnLast = [](CMapDoc& doc, const char* name) {
+        ZrBasemap* page = doc.GetBasemap();
+        if (!page || !page->GetLayerTree())
+            return false;
+        auto g = std::make_unique<CBaseGroup>();
+        g->SetViewName(QStringLiteral("Data"));
+        CBaseGroup* added = page->AddGroupToView(QString::fromLatin1(name), std::move(g), true);
+        const std::vector<CBaseGroup*> order = TopFirst(*page);
+        return !order.empty() && order.front() == added && order.back() != added;
+    };
+
+    CMapDoc made;
+    made.SetBasemap(MakePage({"A", "B"}));
+    EXPECT_TRUE(topLayerDrawnLast(made, "new"));
+    ASSERT_TRUE(made.OnSaveDocument(mapPath));
+
+    CMapDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(mapPath));
+    EXPECT_TRUE(topLayerDrawnLast(read, "newer"));
+    // The order read back is the order that was saved.
+    const std::vector<CBaseGroup*> order = TopFirst(*read.GetBasemap());
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[1]->name, QStringLiteral("new"));
+
+    model::ZrMemoryLayerTree pane;
+    read.SetLayerTree(&pane);
+    EXPECT_EQ(CMapDoc::AttachedPage(&pane), read.GetBasemap());
+    made.SetLayerTree(&pane);
+    EXPECT_EQ(CMapDoc::AttachedPage(&pane), made.GetBasemap());
+    EXPECT_TRUE(topLayerDrawnLast(read, "newest")) << "off the pane";
+    EXPECT_TRUE(topLayerDrawnLast(made, "on the pane"));
+    made.SetLayerTree(nullptr);
+    EXPECT_EQ(CMapDoc::AttachedPage(&pane), nullptr);
+    EXPECT_EQ(pane.ItemCount(), 0);
+    EXPECT_TRUE(topLayerDrawnLast(made, "pane gone"));
 }
 
 } // namespace map_doc_file_tests

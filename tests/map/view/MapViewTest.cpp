@@ -692,8 +692,8 @@ TEST_F(MapView, ABandedRenderEqualsTheSinglePass)
     {
         MapEditScope scope(h->doc.get());
         h->group->colour = QColor(0xE0, 0xF0, 0xD0); // a backdrop to blend on
-        h->group->drawOrder = 1;                       // drawn first
         busy = h->doc->GetBasemap()->AddGroup(BusyLayer());
+        h->group->drawOrder = 1; // drawn first
         busy->drawOrder = 0;
     }
     ASSERT_TRUE(h->view->WaitForIdle(20000));
