@@ -86,6 +86,24 @@ bool IsEndLine(const QByteArray& trimmed)
     return trimmed.size() == 5 && trimmed.toUpper() == "[END]";
 }
 
+// The next line of `file` with its '\n', read in small blocks so that what
+// is held grows with the line itself; reading stops once the line is longer
+// than `limit`. Empty on a read error.
+QByteArray ReadLineUpTo(QFile& file, qint64 limit)
+{
+    QByteArray line;
+    char block[4096];
+    while (line.size() <= limit) {
+        const qint64 n = file.readLine(block, qint64(sizeof block));
+        if (n <= 0)
+            break;
+        line.append(block, qsizetype(n));
+        if (line.endsWith('\n') || file.atEnd())
+            break;
+    }
+    return line;
+}
+
 // Feeds one raw line (with or without its '\n'); false on damage.
 ScanError Feed(BodyScan& scan, const QByteArray& raw)
 {
@@ -386,7 +404,7 @@ bool ZrProjectFile::Load(const QString& path, const QString& folder, const ZrPro
     BodyScan scan;
     while (!scan.foundEnd && !file.atEnd()) {
         // One byte more than a line may hold tells a long line from a full one.
-        const QByteArray raw = file.readLine(kMaxLineBytes + 2);
+        const QByteArray raw = ReadLineUpTo(file, kMaxLineBytes + 1);
         if (raw.isEmpty()) {  // not at the end, yet nothing read: a read error
             error = Msg(QStringLiteral("Failed to read the project file \"%1\": %2").arg(path, file.errorString()),
                         QStringLiteral("读取项目文件“%1”失败：%2").arg(path, file.errorString()));

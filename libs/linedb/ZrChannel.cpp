@@ -1,6 +1,9 @@
 #include "libs/linedb/ZrChannel.h"
 
+#include <QByteArray>
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -11,6 +14,135 @@
 using zrdb::ChunkCount;
 using zrdb::kChunkValues;
 using zrdb::kMaxPoints;
+
+namespace {
+
+bool isMissing(double v) { return v == ZR_NULL_VALUE; }
+bool isMissing(const QString& t) { return t.isEmpty(); }
+
+// Missing values at a chunk's end take no room.
+template <class T>
+void trimChunk(std::vector<T>& chunk)
+{
+    while (!chunk.empty() && isMissing(chunk.back()))
+        chunk.pop_back();
+    if (chunk.empty())
+        std::vector<T>().swap(chunk);
+}
+
+template <class T>
+void trimTable(std::vector<std::vector<T>>& table)
+{
+    while (!table.empty() && table.back().empty())
+        table.pop_back();
+}
+
+template <class T>
+const T* sampleIn(const std::vector<std::vector<T>>& table, int64_t index)
+{
+    const size_t k = size_t(index / kChunkValues);
+    const size_t o = size_t(index % kChunkValues);
+    return k < table.size() && o < table[k].size() ? &table[k][o] : nullptr;
+}
+
+template <class T>
+void storeIn(std::vector<std::vector<T>>& table, int index, const T& value, const T& missing)
+{
+    const size_t k = size_t(index / kChunkValues);
+    const size_t o = size_t(index % kChunkValues);
+    if (k >= table.size() || o >= table[k].size()) {
+        if (isMissing(value))
+            return;
+        if (k >= table.size())
+            table.resize(k + 1);
+        table[k].resize(o + 1, missing);
+    }
+    table[k][o] = value;
+}
+
+// Points from `at` on move by `delta` (see ZrChannel::shiftSamples). Only
+// chunks that receive held samples are built: a run of missing values costs
+// one step per chunk and no memory.
+template <class T>
+void shiftTable(std::vector<std::vector<T>>& table, int64_t at, int64_t delta, const T& missing)
+{
+    trimTable(table);
+    if (table.empty() || delta == 0)
+        return;
+    const int64_t C = kChunkValues;
+    const int64_t oldEnd = int64_t(table.size() - 1) * C + int64_t(table.back().size());
+    if (oldEnd <= at)
+        return;
+    const int64_t newEnd = delta > 0 ? oldEnd + delta : std::max(at, oldEnd + delta);
+    // True when the old points [lo, hi) hold nothing.
+    auto holdsNothing = [&](int64_t lo, int64_t hi) {
+        if (lo >= hi)
+            return true;
+        for (int64_t k = lo / C; k <= (hi - 1) / C && k < int64_t(table.size()); ++k)
+            if (!table[size_t(k)].empty())
+                return false;
+        return true;
+    };
+    std::vector<std::vector<T>> out(size_t((newEnd + C - 1) / C));
+    const int64_t kAt = at / C;
+    // Chunks wholly before `at` stay; every later point comes from old points
+    // at or after kAt * C.
+    for (int64_t k = 0; k < kAt && k < int64_t(table.size()); ++k)
+        out[size_t(k)] = std::move(table[size_t(k)]);
+    const int64_t gapEnd = at + std::max<int64_t>(delta, 0);
+    for (int64_t k = kAt; k < int64_t(out.size()); ++k) {
+        const int64_t lo = k * C;
+        const int64_t hi = std::min(lo + C, newEnd);
+        const int64_t movedLo = std::max(lo, gapEnd);
+        if (holdsNothing(lo, std::min(hi, at)) && (movedLo >= hi || holdsNothing(movedLo - delta, hi - delta)))
+            continue;
+        std::vector<T> chunk(size_t(hi - lo), missing);
+        for (int64_t i = lo; i < hi; ++i) {
+            const int64_t from = i < at ? i : (i < gapEnd ? -1 : i - delta);
+            if (from < 0)
+                continue;
+            if (const T* v = sampleIn(table, from))
+                chunk[size_t(i - lo)] = *v;
+        }
+        trimChunk(chunk);
+        out[size_t(k)] = std::move(chunk);
+    }
+    trimTable(out);
+    table = std::move(out);
+}
+
+template <class T>
+void truncateTable(std::vector<std::vector<T>>& table, int count)
+{
+    const size_t chunks = size_t(ChunkCount(count));
+    if (table.size() > chunks)
+        table.resize(chunks);
+    if (!table.empty() && count > 0) {
+        const size_t keep = size_t(count - int64_t(table.size() - 1) * kChunkValues);
+        if (table.back().size() > keep) {
+            table.back().resize(keep);
+            trimChunk(table.back());
+        }
+    }
+    trimTable(table);
+}
+
+template <class T>
+void assignTable(std::vector<std::vector<T>>& table, const T* values, int n)
+{
+    table.clear();
+    table.resize(size_t(ChunkCount(n)));
+    for (size_t k = 0; k < table.size(); ++k) {
+        const int begin = int(k) * kChunkValues;
+        const int len = std::min(kChunkValues, n - begin);
+        std::vector<T> chunk(values + begin, values + begin + len);
+        trimChunk(chunk);
+        table[k] = std::move(chunk);
+    }
+    trimTable(table);
+}
+
+} // namespace
 
 ZrChannel::ZrChannel(ZrDataBase* db, ZrLine* line, zrdb::ColumnDef* column)
     : m_db(db), m_line(line), m_column(column)
@@ -136,28 +268,180 @@ bool ZrChannel::ensureLoaded() const
     if (m_loaded)
         return true;
     m_loaded = true;
+    dropSamples();
     bool anyStored = false;
     for (int64_t id : m_chunks)
         anyStored = anyStored || id != 0;
+    if (!anyStored || !m_db->m_store)
+        return true;
+    // Each chunk keeps what its stored row holds, never more than the row's
+    // bytes can give: a count read from the file allocates nothing by itself.
+    const bool text = isText();
+    const int count = m_count;
+    auto sink = [&](int k, const void* data, int size, bool storedText) {
+        const int64_t begin = int64_t(k) * kChunkValues;
+        if (begin >= count || size < 0)
+            return true;
+        const int n = int(std::min<int64_t>(kChunkValues, count - begin));
+        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), size);
+        if (text) {
+            std::vector<QString> chunk;
+            if (storedText) {
+                // A text of `size` bytes holds at most size + 1 samples.
+                chunk.resize(size_t(std::min(n, size + 1)));
+                zrdb::DecodeTextChunk(bytes, chunk.data(), int(chunk.size()));
+            } else {
+                std::vector<double> values(size_t(std::min(n, size / 8)));
+                if (!zrdb::DecodeNumericChunk(data, size, values.data(), int(values.size())))
+                    return false;
+                chunk.resize(values.size());
+                for (size_t i = 0; i < values.size(); ++i)
+                    chunk[i] = valueToStoredText(values[i]);
+            }
+            trimChunk(chunk);
+            if (!chunk.empty()) {
+                if (m_texts.size() <= size_t(k))
+                    m_texts.resize(size_t(k) + 1);
+                m_texts[size_t(k)] = std::move(chunk);
+            }
+            return true;
+        }
+        std::vector<double> chunk;
+        if (storedText) {
+            // A column whose style changed: the texts read as numbers.
+            std::vector<QString> texts(size_t(std::min(n, size + 1)));
+            zrdb::DecodeTextChunk(bytes, texts.data(), int(texts.size()));
+            chunk.resize(texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                double v = 0;
+                chunk[i] = zr::ParseDouble(texts[i], v) ? v : ZR_NULL_VALUE;
+            }
+        } else {
+            chunk.resize(size_t(std::min(n, size / 8)));
+            if (!zrdb::DecodeNumericChunk(data, size, chunk.data(), int(chunk.size())))
+                return false;
+        }
+        trimChunk(chunk);
+        if (!chunk.empty()) {
+            if (m_values.size() <= size_t(k))
+                m_values.resize(size_t(k) + 1);
+            m_values[size_t(k)] = std::move(chunk);
+        }
+        return true;
+    };
     QString error;
-    bool ok = true;
     // Damaged or missing chunks read as missing values and are reported.
     std::vector<int> damaged;
-    if (isText()) {
-        m_texts.assign(m_count, QString());
-        if (anyStored && m_db->m_store)
-            ok = m_db->m_store->ReadText(m_chunks, m_count, m_texts.data(), damaged, error);
-    } else if (anyStored && m_db->m_store) {
-        m_values.resize(m_count);
-        ok = m_db->m_store->ReadNumeric(m_chunks, m_count, m_values.data(), damaged, error);
-    } else {
-        m_values.assign(m_count, ZR_NULL_VALUE);
-    }
-    if (!ok)
+    const bool ok = m_db->m_store->ReadChunks(m_chunks, sink, damaged, error);
+    if (!ok) {
+        dropSamples();
         m_db->reportChannelDamage(this, {}, error);
-    else if (!damaged.empty())
+        return false;
+    }
+    for (int k : damaged) {
+        if (text && size_t(k) < m_texts.size())
+            std::vector<QString>().swap(m_texts[size_t(k)]);
+        if (!text && size_t(k) < m_values.size())
+            std::vector<double>().swap(m_values[size_t(k)]);
+    }
+    trimTable(m_values);
+    trimTable(m_texts);
+    if (!damaged.empty())
         m_db->reportChannelDamage(this, damaged, QStringLiteral("checksum"));
-    return ok;
+    return true;
+}
+
+double ZrChannel::valueAt(int index) const
+{
+    const double* v = sampleIn(m_values, index);
+    return v ? *v : ZR_NULL_VALUE;
+}
+
+const QString& ZrChannel::textAt(int index) const
+{
+    static const QString missing;
+    const QString* t = sampleIn(m_texts, index);
+    return t ? *t : missing;
+}
+
+void ZrChannel::storeValue(int index, double value) { storeIn(m_values, index, value, ZR_NULL_VALUE); }
+
+void ZrChannel::storeText(int index, const QString& text) { storeIn(m_texts, index, text, QString()); }
+
+const double* ZrChannel::chunkValues(int k, int& n) const
+{
+    n = 0;
+    if (k < 0 || size_t(k) >= m_values.size())
+        return nullptr;
+    const int64_t room = int64_t(m_count) - int64_t(k) * kChunkValues;
+    n = int(std::clamp<int64_t>(int64_t(m_values[size_t(k)].size()), 0, std::max<int64_t>(room, 0)));
+    return m_values[size_t(k)].data();
+}
+
+const QString* ZrChannel::chunkTexts(int k, int& n) const
+{
+    n = 0;
+    if (k < 0 || size_t(k) >= m_texts.size())
+        return nullptr;
+    const int64_t room = int64_t(m_count) - int64_t(k) * kChunkValues;
+    n = int(std::clamp<int64_t>(int64_t(m_texts[size_t(k)].size()), 0, std::max<int64_t>(room, 0)));
+    return m_texts[size_t(k)].data();
+}
+
+void ZrChannel::dropSamples() const
+{
+    std::vector<std::vector<double>>().swap(m_values);
+    std::vector<std::vector<QString>>().swap(m_texts);
+}
+
+void ZrChannel::truncateSamples(int count)
+{
+    truncateTable(m_values, std::max(count, 0));
+    truncateTable(m_texts, std::max(count, 0));
+}
+
+void ZrChannel::shiftSamples(int at, int delta)
+{
+    if (isText())
+        shiftTable(m_texts, at, delta, QString());
+    else
+        shiftTable(m_values, at, delta, double(ZR_NULL_VALUE));
+}
+
+void ZrChannel::assignValues(const double* values, int n)
+{
+    std::vector<std::vector<QString>>().swap(m_texts);
+    assignTable(m_values, values, n);
+}
+
+void ZrChannel::assignTexts(const QString* texts, int n)
+{
+    std::vector<std::vector<double>>().swap(m_values);
+    assignTable(m_texts, texts, n);
+}
+
+std::vector<double> ZrChannel::denseValues() const
+{
+    std::vector<double> out(size_t(std::max(m_count, 0)), ZR_NULL_VALUE);
+    for (size_t k = 0; k < m_values.size(); ++k) {
+        int n = 0;
+        const double* p = chunkValues(int(k), n);
+        if (n > 0)
+            std::copy(p, p + n, out.begin() + ptrdiff_t(k) * kChunkValues);
+    }
+    return out;
+}
+
+std::vector<QString> ZrChannel::denseTexts() const
+{
+    std::vector<QString> out(size_t(std::max(m_count, 0)));
+    for (size_t k = 0; k < m_texts.size(); ++k) {
+        int n = 0;
+        const QString* p = chunkTexts(int(k), n);
+        if (n > 0)
+            std::copy(p, p + n, out.begin() + ptrdiff_t(k) * kChunkValues);
+    }
+    return out;
 }
 
 void ZrChannel::markChunksDirty(int firstIndex, int lastIndex)
@@ -210,12 +494,8 @@ void ZrChannel::resizeLoaded(int count)
     }
     if (int(m_dirtyChunks.size()) > chunks)
         m_dirtyChunks.resize(chunks);
-    if (m_loaded) {
-        if (isText())
-            m_texts.resize(count);
-        else
-            m_values.resize(count, ZR_NULL_VALUE);
-    }
+    if (m_loaded)
+        truncateSamples(count);
     const bool shrank = count < m_count;
     m_count = count;
     markMetaDirty();
@@ -254,9 +534,9 @@ QString ZrChannel::valueToStoredText(double value) const
 void ZrChannel::setTextAt(int index, const QString& text)
 {
     if (isText())
-        m_texts[index] = text;
+        storeText(index, text);
     else
-        m_values[index] = textToValue(text);
+        storeValue(index, textToValue(text));
 }
 
 // ---- samples --------------------------------------------------------------------
@@ -268,8 +548,8 @@ double ZrChannel::GetValue(int index) const
         return ZR_NULL_VALUE;
     ensureLoaded();
     if (isText())
-        return textToValue(m_texts[index]);
-    return m_values[index];
+        return textToValue(textAt(index));
+    return valueAt(index);
 }
 
 void ZrChannel::SetValue(int index, double value)
@@ -279,9 +559,9 @@ void ZrChannel::SetValue(int index, double value)
         return;
     ensureLoaded();
     if (isText())
-        m_texts[index] = valueToStoredText(value);
+        storeText(index, valueToStoredText(value));
     else
-        m_values[index] = value;
+        storeValue(index, value);
     markChunksDirty(index, index);
     cellChanged();
 }
@@ -293,8 +573,8 @@ QString ZrChannel::GetData(int index, bool shown) const
         return QString();
     ensureLoaded();
     if (isText())
-        return m_texts[index];
-    const double v = m_values[index];
+        return textAt(index);
+    const double v = valueAt(index);
     if (v == ZR_NULL_VALUE)
         return QString();
     if (shown)
@@ -320,8 +600,8 @@ QString ZrChannel::GetExportData(int index, int decimals) const
         return QString();
     ensureLoaded();
     if (isText())
-        return m_texts[index];
-    const double v = m_values[index];
+        return textAt(index);
+    const double v = valueAt(index);
     if (v == ZR_NULL_VALUE)
         return QString();
     return ProcessTools::FormatVal2Str(m_column->format, decimals < 0 ? m_column->decimals : decimals, v);
@@ -365,11 +645,7 @@ void ZrChannel::DeletePoint(int first, int count)
         return;
     count = std::min(count, m_count - first);
     ensureLoaded();
-    if (isText())
-        m_texts.erase(m_texts.begin() + first, m_texts.begin() + first + count);
-    else
-        m_values.erase(m_values.begin() + first, m_values.begin() + first + count);
-    // resizeLoaded trims the vectors only when they are longer: they are exact now.
+    shiftSamples(first, -count);
     resizeLoaded(m_count - count);
     markChunksDirty(first, m_count - 1);
     m_db->markModified();
@@ -382,8 +658,7 @@ void ZrChannel::DeleteAllPoint()
     if (m_count == 0)
         return;
     m_loaded = true;
-    m_values.clear();
-    m_texts.clear();
+    dropSamples();
     resizeLoaded(0);
     m_db->markModified();
     m_db->commitOperation();
@@ -400,10 +675,7 @@ void ZrChannel::ClearAll()
     }
     std::fill(m_dirtyChunks.begin(), m_dirtyChunks.end(), 0);
     m_loaded = true;
-    if (isText())
-        m_texts.assign(m_count, QString());
-    else
-        m_values.assign(m_count, ZR_NULL_VALUE);
+    dropSamples();
     markMetaDirty();
     m_db->markModified();
     m_db->commitOperation();
@@ -424,13 +696,15 @@ bool ZrChannel::ResetSortData(const std::vector<int>& permutation)
     if (isText()) {
         std::vector<QString> sorted(n);
         for (int j = 0; j < n; ++j)
-            sorted[j] = m_texts[permutation[j]];
-        std::move(sorted.begin(), sorted.end(), m_texts.begin());
+            sorted[j] = textAt(permutation[j]);
+        for (int j = 0; j < n; ++j)
+            storeText(j, sorted[j]);
     } else {
         std::vector<double> sorted(n);
         for (int j = 0; j < n; ++j)
-            sorted[j] = m_values[permutation[j]];
-        std::copy(sorted.begin(), sorted.end(), m_values.begin());
+            sorted[j] = valueAt(permutation[j]);
+        for (int j = 0; j < n; ++j)
+            storeValue(j, sorted[j]);
     }
     markChunksDirty(0, n - 1);
     m_db->markModified();
@@ -481,9 +755,10 @@ int ZrChannel::GetValueRange(int first, int count, double* out) const
     ensureLoaded();
     if (isText()) {
         for (int64_t i = lo; i < hi; ++i)
-            out[i - first] = textToValue(m_texts[size_t(i)]);
+            out[i - first] = textToValue(textAt(int(i)));
     } else {
-        std::copy(m_values.begin() + lo, m_values.begin() + hi, out + (lo - first));
+        for (int64_t i = lo; i < hi; ++i)
+            out[i - first] = valueAt(int(i));
     }
     return count;
 }
@@ -508,9 +783,18 @@ int ZrChannel::GetChannelData(double* out, int capacity) const
     ensureLoaded();
     if (isText()) {
         for (int i = 0; i < n; ++i)
-            out[i] = textToValue(m_texts[i]);
-    } else {
-        std::copy(m_values.begin(), m_values.begin() + n, out);
+            out[i] = textToValue(textAt(i));
+        return n;
+    }
+    // Chunk by chunk: what a chunk does not hold is missing.
+    std::fill(out, out + n, ZR_NULL_VALUE);
+    for (size_t k = 0; k < m_values.size() && int64_t(k) * kChunkValues < n; ++k) {
+        int held = 0;
+        const double* p = chunkValues(int(k), held);
+        const int begin = int(k) * kChunkValues;
+        held = std::min(held, n - begin);
+        if (held > 0)
+            std::copy(p, p + held, out + begin);
     }
     return n;
 }
@@ -534,11 +818,12 @@ bool ZrChannel::SetChannelData(const double* values, int count)
         return true;
     m_loaded = true;
     if (isText()) {
-        m_texts.resize(count);
+        std::vector<QString> texts(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            m_texts[i] = valueToStoredText(values[i]);
+            texts[size_t(i)] = valueToStoredText(values[i]);
+        assignTexts(texts.data(), count);
     } else {
-        m_values.assign(values, values + count);
+        assignValues(values, count);
     }
     resizeLoaded(count);
     markAllDirty();
@@ -564,11 +849,12 @@ bool ZrChannel::SetChannelTexts(const std::vector<QString>& texts)
     const int count = static_cast<int>(texts.size());
     m_loaded = true;
     if (isText()) {
-        m_texts = texts;
+        assignTexts(texts.data(), count);
     } else {
-        m_values.resize(count);
+        std::vector<double> values(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            m_values[i] = textToValue(texts[i]);
+            values[size_t(i)] = textToValue(texts[size_t(i)]);
+        assignValues(values.data(), count);
     }
     resizeLoaded(count);
     markAllDirty();

@@ -7,8 +7,10 @@
 // its line (AddPoint/DeletePoint work on one channel only); slots past its end
 // read as missing.
 //
-// Values are loaded from the file on first access and then kept in memory;
-// every call is safe against a worker thread using the same database (calls
+// Values are loaded from the file on first access and then kept in memory,
+// chunk by chunk: a chunk holds the samples its stored row held or that were
+// written since, so a long run of missing values takes no memory whatever
+// point count the file gives. Every call is safe against a worker thread using the same database (calls
 // take the database's lock). Out-of-range indices never fail hard: reads give
 // the null value or "", writes are ignored.
 #include <QString>
@@ -117,6 +119,32 @@ private:
     bool isText() const;
     // Loads the samples from storage when they are not in memory yet.
     bool ensureLoaded() const;
+
+    // ---- samples in memory (after ensureLoaded) -----------------------------
+    // Chunk k of m_values / m_texts holds the first samples of the point
+    // range [k * kChunkValues, (k + 1) * kChunkValues); the samples past its
+    // end, and chunks past the table, are missing values.
+    double valueAt(int index) const;
+    const QString& textAt(int index) const;
+    // Stores one sample; a missing value takes no room where none is held.
+    void storeValue(int index, double value);
+    void storeText(int index, const QString& text);
+    // The samples held for chunk k (clipped to the point count) and their number.
+    const double* chunkValues(int k, int& n) const;
+    const QString* chunkTexts(int k, int& n) const;
+    // Forgets every sample in memory.
+    void dropSamples() const;
+    // Forgets the samples from `count` on.
+    void truncateSamples(int count);
+    // Points from `at` on move by `delta`: a gap of missing values when
+    // positive, samples [at, at - delta) removed when negative.
+    void shiftSamples(int at, int delta);
+    // Replaces every sample by `n` values or texts (in memory only).
+    void assignValues(const double* values, int n);
+    void assignTexts(const QString* texts, int n);
+    // Every sample as one array, for the few callers that want a whole column.
+    std::vector<double> denseValues() const;
+    std::vector<QString> denseTexts() const;
     void markChunksDirty(int firstIndex, int lastIndex);
     void markAllDirty();
     void markMetaDirty();
@@ -139,8 +167,8 @@ private:
     bool m_damaged = false;
 
     mutable bool m_loaded = false;
-    mutable std::vector<double> m_values;
-    mutable std::vector<QString> m_texts;
+    mutable std::vector<std::vector<double>> m_values;
+    mutable std::vector<std::vector<QString>> m_texts;
 
     std::vector<uint8_t> m_dirtyChunks;
     bool m_anyChunkDirty = false;

@@ -31,6 +31,30 @@ namespace {
 
 constexpr auto kCellBatchDelay = std::chrono::milliseconds(50);
 
+// Every (line, column) pair has a record of its own in a file, and no record
+// of an SQLite table takes fewer bytes than this (cell pointer, size and a
+// header of eight columns).
+constexpr uint64_t kMinSeriesRecordBytes = 12;
+
+// Bytes of the files that can hold the records of a store.
+uint64_t StoredBytes(const zrdb::LineStore& store)
+{
+    uint64_t bytes = 0;
+    auto add = [&](const QString& path) {
+        if (!path.isEmpty())
+            bytes += uint64_t(std::max<qint64>(0, QFileInfo(path).size()));
+    };
+    if (store.HasMain()) {
+        add(store.MainPath());
+        add(store.MainPath() + QStringLiteral("-wal"));
+    }
+    if (store.HasJournal()) {
+        add(store.JournalPath());
+        add(store.JournalPath() + QStringLiteral("-wal"));
+    }
+    return bytes;
+}
+
 QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QString absolutePath(const QString& path)
@@ -234,6 +258,25 @@ bool ZrDataBase::loadFromStore()
     if (!m_store || !m_store->ReadSnapshot(snap, error)) {
         setError(QStringLiteral("The database %1 could not be read: %2").arg(m_path, error),
                  QStringLiteral("无法读取数据库%1：%2").arg(m_path, error));
+        return false;
+    }
+    // Lines times columns that the files cannot hold records for: reading
+    // them would make a channel for every pair out of nothing.
+    const uint64_t pairs = uint64_t(snap.lines.size()) * uint64_t(snap.columns.size());
+    const uint64_t bytes = StoredBytes(*m_store);
+    if (pairs > bytes / kMinSeriesRecordBytes) {
+        setError(QStringLiteral("The database %1 is damaged: it lists %2 lines of %3 columns, more than its %4 bytes "
+                                "can hold. It cannot be opened.")
+                     .arg(m_path)
+                     .arg(snap.lines.size())
+                     .arg(snap.columns.size())
+                     .arg(bytes),
+                 QStringLiteral("数据库%1已损坏：它列出%2条测线、每条%3个数据列，超出其%4字节所能容纳的数量，"
+                                "无法打开。")
+                     .arg(m_path)
+                     .arg(snap.lines.size())
+                     .arg(snap.columns.size())
+                     .arg(bytes));
         return false;
     }
     resetState();
@@ -1243,18 +1286,21 @@ bool ZrDataBase::flushPending(bool sync)
             for (int k = 0; ok && k < dirtyChunks; ++k) {
                 if (!ch->m_dirtyChunks[k])
                     continue;
-                const int begin = k * kChunkValues;
-                const int n = std::min(kChunkValues, ch->m_count - begin);
+                // A chunk row holds the samples the chunk holds in memory;
+                // the rest of its slot reads as missing.
+                int n = 0;
                 int64_t id = -1;
                 if (ch->isText()) {
-                    if (!zrdb::TextChunkIsNull(ch->m_texts.data() + begin, n))
-                        id = store.QueueChunk(zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n), true);
-                } else if (!zrdb::NumericChunkIsNull(ch->m_values.data() + begin, n)) {
+                    const QString* texts = ch->chunkTexts(k, n);
+                    if (n > 0 && !zrdb::TextChunkIsNull(texts, n))
+                        id = store.QueueChunk(zrdb::EncodeTextChunk(texts, n), true);
+                } else if (const double* values = ch->chunkValues(k, n);
+                           n > 0 && !zrdb::NumericChunkIsNull(values, n)) {
                     // The values stay where they are until the write ends.
                     if constexpr (std::endian::native == std::endian::little)
-                        id = store.QueueChunk(ch->m_values.data() + begin, n * 8, false);
+                        id = store.QueueChunk(values, n * 8, false);
                     else
-                        id = store.QueueChunk(zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n), false);
+                        id = store.QueueChunk(zrdb::EncodeNumericChunk(values, n), false);
                 }
                 if (id == 0) {
                     ok = false;
@@ -1377,7 +1423,7 @@ bool ZrDataBase::writeChannelDirect(ZrChannel* ch, const double* values, int cou
     ch->m_count = count;
     ch->m_chunks = std::move(ids);
     ch->m_loaded = false;
-    std::vector<double>().swap(ch->m_values);
+    ch->dropSamples();
     ch->m_dirtyChunks.clear();
     ch->m_anyChunkDirty = false;
     line->m_pointCount = newPoints;
@@ -1450,6 +1496,12 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
     std::vector<zrdb::SeriesRow> series;
     collectState(snap, series);
     int64_t nextId = std::max<int64_t>(1, m_store ? m_store->NextDataId() : 1);
+    // Chunk ids only grow; once they are used up nothing more can be stored.
+    bool idsUsedUp = false;
+    auto takeId = [&](int64_t& id) {
+        idsUsedUp = idsUsedUp || !zrdb::TakeId(nextId, id);
+        return !idsUsedUp;
+    };
     const bool sameFile = m_store && m_store->HasMain() && m_store->MainPath() == abs;
     std::map<std::pair<int64_t, int64_t>, ZrChannel*> channels;
     for (const auto& line : m_lines)
@@ -1483,27 +1535,31 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
                 auto found = channels.find({s.lineId, s.channelId});
                 if (ok && !damaged.empty() && found != channels.end()) {
                     ZrChannel* ch = found->second;
-                    std::vector<double> values;
-                    std::vector<QString> texts;
-                    readChannel(ch, values, texts);
-                    const bool text = ch->isText();
                     std::vector<int> bad;
-                    for (size_t k = 0; ok && k < s.chunks.size(); ++k) {
+                    // The column is read again as a reader reads it; the rows
+                    // of the chunks that failed are kept as stored.
+                    std::map<int, std::pair<QByteArray, bool>> rows;
+                    const std::vector<int64_t> stored = s.chunks;
+                    for (size_t k = 0; k < s.chunks.size(); ++k) {
                         if (std::find(damaged.begin(), damaged.end(), s.chunks[k]) == damaged.end())
                             continue;
                         bad.push_back(int(k));
                         s.chunks[k] = 0;
-                        const int begin = int(k) * kChunkValues;
-                        const int n = std::min(kChunkValues, ch->m_count - begin);
-                        if (n <= 0)
-                            continue;
-                        const bool isNull = text ? zrdb::TextChunkIsNull(texts.data() + begin, n)
-                                                 : zrdb::NumericChunkIsNull(values.data() + begin, n);
-                        if (isNull)
-                            continue;
-                        const QByteArray payload = text ? zrdb::EncodeTextChunk(texts.data() + begin, n)
-                                                        : zrdb::EncodeNumericChunk(values.data() + begin, n);
-                        ok = zrdb::TakeId(nextId, s.chunks[k]) && writer.WriteChunk(s.chunks[k], payload, text);
+                    }
+                    std::vector<int> failed;
+                    QString readError;
+                    m_store->ReadChunks(
+                        stored,
+                        [&](int k, const void* data, int size, bool isText) {
+                            if (std::binary_search(bad.begin(), bad.end(), k))
+                                rows[k] = {QByteArray(static_cast<const char*>(data), size), isText};
+                            return true;
+                        },
+                        failed, readError);
+                    for (const auto& [k, row] : rows) {
+                        if (!ok)
+                            break;
+                        ok = takeId(s.chunks[size_t(k)]) && writer.WriteChunk(s.chunks[size_t(k)], row.first, row.second);
                     }
                     reportChannelDamage(ch, bad, QStringLiteral("checksum"));
                 } else if (!damaged.empty()) {
@@ -1519,17 +1575,18 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
         ZrChannel* ch = it->second;
         const bool text = ch->isText();
         for (int k = 0; ok && k < int(s.chunks.size()); ++k) {
-            const int begin = k * kChunkValues;
-            const int n = std::min(kChunkValues, ch->m_count - begin);
-            const bool isNull = text ? zrdb::TextChunkIsNull(ch->m_texts.data() + begin, n)
-                                     : zrdb::NumericChunkIsNull(ch->m_values.data() + begin, n);
+            int n = 0;
+            const QString* texts = text ? ch->chunkTexts(k, n) : nullptr;
+            const double* values = text ? nullptr : ch->chunkValues(k, n);
+            const bool isNull =
+                n <= 0 || (text ? zrdb::TextChunkIsNull(texts, n) : zrdb::NumericChunkIsNull(values, n));
             if (isNull) {
                 s.chunks[k] = 0;
                 continue;
             }
-            const QByteArray payload = text ? zrdb::EncodeTextChunk(ch->m_texts.data() + begin, n)
-                                            : zrdb::EncodeNumericChunk(ch->m_values.data() + begin, n);
-            ok = zrdb::TakeId(nextId, s.chunks[k]) && writer.WriteChunk(s.chunks[k], payload, text);
+            const QByteArray payload =
+                text ? zrdb::EncodeTextChunk(texts, n) : zrdb::EncodeNumericChunk(values, n);
+            ok = takeId(s.chunks[k]) && writer.WriteChunk(s.chunks[k], payload, text);
         }
         if (rebind)
             assigned.push_back({ch, s.chunks});
@@ -1541,7 +1598,9 @@ bool ZrDataBase::writeImage(const QString& path, bool rebind)
     ok = ok && !refuse && writer.WriteSnapshot(snap, series);
     if (!ok) {
         error = refuse ? QStringLiteral("the file is damaged; save the database under a new name")
-                       : writer.Db().LastError();
+                : idsUsedUp ? QStringLiteral("the database has used up the numbers of its value blocks, so the "
+                                             "changed values cannot be stored")
+                            : writer.Db().LastError();
         writer.Abort();
     } else {
         ok = writer.Finish(error);
@@ -1598,9 +1657,9 @@ bool ZrDataBase::readChannel(ZrChannel* ch, std::vector<double>& values, std::ve
 {
     if (ch->m_loaded) {
         if (ch->isText())
-            texts = ch->m_texts;
+            texts = ch->denseTexts();
         else
-            values = ch->m_values;
+            values = ch->denseValues();
         return true;
     }
     QString error;
@@ -2173,7 +2232,6 @@ int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const L
     // a numeric column not in memory is read for this call only. The new
     // channels are listed column by column first: the loops below then walk
     // the list instead of every line's objects.
-    std::vector<double> readValues;
     const size_t columns = std::min(raw->m_channels.size(), m_columns.size());
     std::vector<ZrChannel*> outs(made.size() * columns);
     for (size_t p = 0; p < made.size(); ++p) {
@@ -2185,42 +2243,26 @@ int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const L
         const ZrChannel* src = raw->m_channels[k].get();
         const bool text = src->isText();
         const int have = src->m_count;
-        const double* values = nullptr;
-        const QString* texts = nullptr;
-        if (text) {
-            src->ensureLoaded();
-            texts = src->m_texts.data();
-        } else if (src->m_loaded) {
-            values = src->m_values.data();
-        } else {
-            readValues.resize(static_cast<size_t>(have));
-            src->GetChannelData(readValues.data(), have);
-            values = readValues.data();
-        }
+        // A column not in memory is read for this call only.
+        const bool wasLoaded = src->m_loaded;
+        src->ensureLoaded();
         for (size_t p = 0; p < made.size(); ++p) {
             ZrChannel* out = outs[k * made.size() + p];
-            const int n = counts[p];
-            size_t at = 0;
-            if (text)
-                out->m_texts.resize(static_cast<size_t>(n));
-            else
-                out->m_values.resize(static_cast<size_t>(n));
+            out->dropSamples();
+            int at = 0;
             for (const LinePointRun& run : pieces[p]) {
                 const long long first = run.first;
                 const long long end = first + run.count;
                 const long long inEnd = std::min<long long>(end, have);
-                if (text) {
-                    QString* to = out->m_texts.data() + at;
-                    for (long long i = first; i < inEnd; ++i)
-                        *to++ = texts[i];
-                    // Slots past the source's end keep the empty texts resize made.
-                } else {
-                    double* to = out->m_values.data() + at;
-                    if (first < inEnd)
-                        to = std::copy(values + first, values + inEnd, to);
-                    std::fill(to, to + (end - std::max(first, inEnd)), ZR_NULL_VALUE);
+                // Slots past the source's end stay missing.
+                for (long long i = first; i < inEnd; ++i) {
+                    const int to = at + int(i - first);
+                    if (text)
+                        out->storeText(to, src->textAt(int(i)));
+                    else
+                        out->storeValue(to, src->valueAt(int(i)));
                 }
-                at += static_cast<size_t>(run.count);
+                at += run.count;
             }
             out->m_loaded = true;
             out->markAllDirty();
@@ -2228,6 +2270,10 @@ int ZrDataBase::AddLinesOfPoints(int source, const std::vector<std::span<const L
                 result = 0;
                 break;
             }
+        }
+        if (!wasLoaded) {
+            src->dropSamples();
+            src->m_loaded = false;
         }
     }
     markModified();

@@ -168,10 +168,7 @@ void ZrLine::InsertRow(int at, int count)
         if (ch->m_count < at)
             continue;
         ch->ensureLoaded();
-        if (ch->isText())
-            ch->m_texts.insert(ch->m_texts.begin() + at, count, QString());
-        else
-            ch->m_values.insert(ch->m_values.begin() + at, count, ZR_NULL_VALUE);
+        ch->shiftSamples(at, count);
         ch->resizeLoaded(ch->m_count + count);
         ch->markChunksDirty(at, ch->m_count - 1);
     }
@@ -197,10 +194,7 @@ void ZrLine::DeleteRow(int first, int count)
             continue;
         const int n = std::min(count, ch->m_count - first);
         ch->ensureLoaded();
-        if (ch->isText())
-            ch->m_texts.erase(ch->m_texts.begin() + first, ch->m_texts.begin() + first + n);
-        else
-            ch->m_values.erase(ch->m_values.begin() + first, ch->m_values.begin() + first + n);
+        ch->shiftSamples(first, -n);
         ch->resizeLoaded(ch->m_count - n);
         ch->markChunksDirty(first, ch->m_count - 1);
         changed = true;
@@ -393,19 +387,25 @@ void ZrLine::CopyChannelDataAndInfo(int source, int target)
         return;
     src->ensureLoaded();
     dst->m_loaded = true;
+    dst->dropSamples();
     if (src->isText() == dst->isText()) {
-        if (dst->isText())
-            dst->m_texts = src->m_texts;
-        else
-            dst->m_values = src->m_values;
+        dst->m_texts = src->m_texts;
+        dst->m_values = src->m_values;
     } else if (dst->isText()) {
-        dst->m_texts.resize(src->m_count);
-        for (int i = 0; i < src->m_count; ++i)
-            dst->m_texts[i] = dst->valueToStoredText(src->m_values[i]);
+        // Only the chunks that hold samples are converted.
+        for (size_t k = 0; k < src->m_values.size(); ++k) {
+            int n = 0;
+            const double* p = src->chunkValues(int(k), n);
+            for (int i = 0; i < n; ++i)
+                dst->storeText(int(k) * zrdb::kChunkValues + i, dst->valueToStoredText(p[i]));
+        }
     } else {
-        dst->m_values.resize(src->m_count);
-        for (int i = 0; i < src->m_count; ++i)
-            dst->m_values[i] = dst->textToValue(src->m_texts[i]);
+        for (size_t k = 0; k < src->m_texts.size(); ++k) {
+            int n = 0;
+            const QString* p = src->chunkTexts(int(k), n);
+            for (int i = 0; i < n; ++i)
+                dst->storeValue(int(k) * zrdb::kChunkValues + i, dst->textToValue(p[i]));
+        }
     }
     dst->m_fidStart = src->m_fidStart;
     dst->m_increment = src->m_increment;

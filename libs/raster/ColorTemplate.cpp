@@ -57,7 +57,17 @@ ColorTemplateResult ReadColorTemplateFile(const QString& path, std::vector<Color
     // Templates are a few hundred rows; a file far beyond that is read only
     // up to this size, which still holds millions of colours.
     constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
-    const QByteArray text = file.read(kMaxBytes);
+    // Read in blocks: what is held grows with what the file holds.
+    QByteArray text;
+    if (!file.isSequential())
+        text.reserve(qsizetype(std::clamp<qint64>(file.size(), 0, kMaxBytes)));
+    char block[16384];
+    while (text.size() < kMaxBytes) {
+        const qint64 n = file.read(block, std::min<qint64>(qint64(sizeof block), kMaxBytes - text.size()));
+        if (n <= 0)
+            break;
+        text.append(block, qsizetype(n));
+    }
 
     qsizetype lineEnd = text.indexOf('\n');
     if (lineEnd < 0)

@@ -94,8 +94,11 @@ private:
         if (m_size + n <= m_capacity)
             return;
         const size_t capacity = std::max(2 * m_capacity, m_size + n);
-        m_heap.reset(new char[capacity]);
-        std::memcpy(m_heap.get(), m_data, m_size);
+        // The bytes so far may live in the old heap block: copy them before
+        // that block goes.
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        std::memcpy(grown.get(), m_data, m_size);
+        m_heap = std::move(grown);
         m_data = m_heap.get();
         m_capacity = capacity;
     }

@@ -271,6 +271,16 @@ public:
                      QString& error);
     bool ReadText(const std::vector<int64_t>& chunks, int count, QString* out, std::vector<int>& damaged,
                   QString& error);
+    // Hands every stored chunk of the list (0 entries skipped) to `sink` with
+    // its index in the list once its checksum holds; a chunk that fails, is
+    // missing or that the sink refuses goes to `damaged`. For readers that
+    // keep only what the chunks hold.
+    bool ReadChunks(const std::vector<int64_t>& chunks,
+                    const std::function<bool(int chunk, const void* data, int size, bool isText)>& sink,
+                    std::vector<int>& damaged, QString& error)
+    {
+        return readChunkRuns(chunks, sink, damaged, error);
+    }
     // SQLite's quick_check of the saved file; false with its first complaint.
     bool QuickCheck(QString& detail);
     // Problems OpenMain found in the file's id counters (English details).

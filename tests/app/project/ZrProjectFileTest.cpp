@@ -407,6 +407,30 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithAMessage)
     EXPECT_TRUE(error.contains(QStringLiteral("已损坏")));
 }
 
+TEST_F(ProjectFileTest, LoadReadsLinesOfAnyLengthUpToTheLimit)
+{
+    zrtest::ScratchDir scratch;
+    const QString path = scratch.File(QStringLiteral("long.zr"));
+    const qint64 limit = ZrProjectFile::kMaxLineBytes;
+    // Lines spanning many read blocks, one of exactly the limit, the last
+    // without its line end; one byte more is refused.
+    const QByteArray atLimit = "Unknown=" + QByteArray(limit - 8, 'y');
+    for (const qint64 extra : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(extra);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[GRD]\r\nUnknown=" + QByteArray(10000, 'x') + "\r\n");
+        f.write(atLimit + QByteArray(extra, 'z') + "\n");
+        f.write("[END]");
+        f.close();
+        zr::ZrProjectReadResult r;
+        QString error;
+        EXPECT_EQ(ZrProjectFile::Load(path, scratch.Path(), {}, r, error), extra == 0) << error.toStdString();
+        if (extra)
+            EXPECT_TRUE(error.contains(QStringLiteral("too long"))) << error.toStdString();
+    }
+}
+
 TEST_F(ProjectFileTest, LoadRefusesDamagedFilesOnDisk)
 {
     zrtest::ScratchDir scratch;

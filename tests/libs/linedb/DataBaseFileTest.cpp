@@ -117,6 +117,39 @@ TEST_F(DataBaseFileTest, SavedDatabaseReadsBackWhole)
     EXPECT_EQ(back.GetDbDir(), QDir(dir.Path()).absolutePath() + QLatin1Char('/'));
 }
 
+// Rows are hashed over their values laid end to end: long heads and line
+// texts (past a few hundred bytes, in any script) save and read back whole.
+TEST_F(DataBaseFileTest, LongHeadsAndLineTextsReadBackWhole)
+{
+    const QString cases[] = {
+        QString(431, QLatin1Char('n')),
+        QString(432, QLatin1Char('n')),
+        QString(500, QLatin1Char('m')),
+        QString(3000, QChar(0x78C1)),  // three bytes each in UTF-8
+    };
+    ZrDataBase db;
+    db.SetDbPath(path);
+    for (const QString& name : cases) {
+        const int index = db.AddChannel(name, ZR_STYLE_NUMERIC);
+        ASSERT_GE(index, 0) << name.size();
+        db.SetChannelUnit(index, name + QStringLiteral("/u"));
+        const int line = db.AddLine(3, QStringLiteral("Line"), name.left(400) + QString::number(index));
+        ASSERT_GE(line, 0);
+        db.GetLine(line)->SetLineDate(name);
+        db.GetLine(line)->GetChannel(index)->SetValue(2, index + 0.5);
+    }
+    ASSERT_TRUE(db.SaveAsFile(path)) << db.GetLastError().toStdString();
+    ZrDataBase back;
+    ASSERT_TRUE(back.ReadFile(path)) << back.GetLastError().toStdString();
+    EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+    ExpectSameContent(db, back);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(back.GetChannelName(i), cases[i]);
+        EXPECT_EQ(back.GetLine(i)->GetLineDate(), cases[i]);
+        EXPECT_EQ(back.GetLine(i)->GetChannel(i)->GetValue(2), i + 0.5);
+    }
+}
+
 TEST_F(DataBaseFileTest, ChunkBoundariesSurviveSaveAndPartialRewrite)
 {
     // Columns of lengths around the chunk size, one chunk changed after a save.

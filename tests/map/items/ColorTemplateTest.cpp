@@ -61,6 +61,22 @@ TEST(ColorTemplate, ReadsRowsOfBothKindsAndStopsAtDamage)
     }
 }
 
+TEST(ColorTemplate, LongTemplateIsReadWhole)
+{
+    // Many read blocks long; every row arrives in order.
+    QByteArray text = "red green blue\r\n";
+    std::vector<ColorRef> want;
+    for (int i = 0; i < 9000; ++i) {
+        text += QByteArray::number(i % 256) + " " + QByteArray::number((i / 256) % 256) + " 7\r\n";
+        want.push_back(MakeColorRef(i % 256, (i / 256) % 256, 7));
+    }
+    ASSERT_GT(text.size(), 4 * 16384);
+    zrtest::ScratchDir dir;
+    std::vector<ColorRef> colours;
+    ReadColorTemplate(writeFile(dir, text), colours);
+    EXPECT_EQ(colours, want);
+}
+
 TEST(ColorTemplate, MissingFileLeavesTheListAsItWas)
 {
     std::vector<ColorRef> colours{1, 2, 3};

@@ -406,34 +406,56 @@ TEST_F(DamageTest, IntactFileIsSound)
     EXPECT_LE(s_sqlPeak, int64_t(s_bytes.size()) + kMargin);
 }
 
-TEST_F(DamageTest, ByteFlipInEveryPage)
+// One flipped byte at the same offset of every page. Each test takes one
+// offset and every other page (the even or the odd ones), so that each stays
+// short under the sanitizers.
+struct FlipCase {
+    int offset;
+    int parity;
+};
+
+void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.offset << (c.parity ? " odd" : " even"); }
+
+class ByteFlipTest : public DamageTest, public ::testing::WithParamInterface<FlipCase> {};
+
+TEST_P(ByteFlipTest, InEveryPage)
 {
+    const int offset = GetParam().offset;
     const QString path = s_dir->File(QStringLiteral("flip.zdb"));
     const int pages = int(s_bytes.size() / kPage);
     int cases = 0;
     std::map<Outcome, int> outcomes;
-    for (int page = 0; page < pages; ++page) {
-        for (int offset : {20, 101, 30000, 65000}) {
-            const int at = page * kPage + offset;
-            if (at >= s_bytes.size())
-                continue;
-            SCOPED_TRACE(::testing::Message() << "page " << page << " offset " << offset);
-            QByteArray bytes = s_bytes;
-            bytes[at] = char(bytes[at] ^ ((page + offset) % 2 ? 0x01 : 0xff));
-            WriteAll(path, bytes);
-            // Saving under a new name writes the whole file: every third case.
-            ++outcomes[Check(path, Expect::Any, cases++ % 3 == 0)];
-            if (HasFatalFailure())
-                return;
-        }
+    for (int page = GetParam().parity; page < pages; page += 2) {
+        const int at = page * kPage + offset;
+        if (at >= s_bytes.size())
+            continue;
+        SCOPED_TRACE(::testing::Message() << "page " << page << " offset " << offset);
+        QByteArray bytes = s_bytes;
+        bytes[at] = char(bytes[at] ^ ((page + offset) % 2 ? 0x01 : 0xff));
+        WriteAll(path, bytes);
+        // Saving under a new name writes the whole file: every third case.
+        ++outcomes[Check(path, Expect::Any, (cases++ + offset) % 3 == 0)];
+        if (HasFatalFailure())
+            return;
     }
     // Flips deep in a page land in values and are found as they are read;
     // those near a value page's start land in its unused space.
-    EXPECT_GT(outcomes[Outcome::Damaged], cases / 3);
+    EXPECT_GT(outcomes[Outcome::Damaged], 0);
     EXPECT_GT(outcomes[Outcome::Sound], 0);
-    std::printf("flips: %d refused, %d damaged, %d sound\n", outcomes[Outcome::Refused], outcomes[Outcome::Damaged],
-                outcomes[Outcome::Sound]);
+    if (offset >= 30000)
+        EXPECT_GT(outcomes[Outcome::Damaged], cases / 3);
+    else
+        EXPECT_GT(outcomes[Outcome::Sound], cases / 3);
+    std::printf("flips at %d: %d refused, %d damaged, %d sound\n", offset, outcomes[Outcome::Refused],
+                outcomes[Outcome::Damaged], outcomes[Outcome::Sound]);
 }
+
+const FlipCase kFlipCases[] = {{20, 0},    {20, 1},    {101, 0},   {101, 1},
+                               {30000, 0}, {30000, 1}, {65000, 0}, {65000, 1}};
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ByteFlipTest, ::testing::ValuesIn(kFlipCases), [](const auto& info) {
+    return std::to_string(info.param.offset) + (info.param.parity ? "Odd" : "Even");
+});
 
 TEST_F(DamageTest, TruncatedAtEveryPage)
 {
@@ -1119,6 +1141,310 @@ TEST_F(DamageTest, SettingsNestedTooDeepAreSetAsideAndTheDatabaseSaves)
                                                    QStringLiteral("LineTools:Split")),
                                  QStringLiteral("Split:Step")),
               QStringLiteral("9"));
+}
+
+// ---- counts that the chunks do not hold -------------------------------------------
+
+constexpr int kHugeCount = 1 << 30;
+// What handling one such column may take: its list of chunk ids as the file
+// holds it (8 bytes per chunk slot, about 1 MiB here) a few times over, and
+// never anything that grows with the samples it claims.
+constexpr int64_t kHugeColumnMargin = 16 << 20;
+
+// Rehashes every row of a database file edited by hand.
+void Rehash(sqlite3* db)
+{
+    Exec(db, "UPDATE meta SET h=zr_rowsum(1, key, value);"
+             "UPDATE channels SET h=zr_rowsum(2, id, name, unit, style, array_label, format, decimals, protect, show);"
+             "UPDATE lines SET h=zr_rowsum(3, id, type, number, version, flight, date, selected, fid_start, master, "
+             "points);"
+             "UPDATE series SET h=zr_rowsum(4, line_id, channel_id, fid_start, increment, count, chunks);");
+}
+
+// Gives the series rows of one column on the first line `count` points: the
+// chunk list keeps its ids and gets empty slots up to the count.
+void ClaimCount(sqlite3* db, int64_t column, int count)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray select = "SELECT line_id, channel_id, gen, chunks FROM series WHERE channel_id=" +
+                              QByteArray::number(qint64(column)) + " AND line_id=(SELECT min(line_id) FROM series)";
+    ASSERT_EQ(sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr), SQLITE_OK);
+    struct Row {
+        int64_t line, channel, gen;
+        std::vector<int64_t> ids;
+    };
+    std::vector<Row> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row r{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2), {}};
+        ASSERT_TRUE(zrdb::DecodeIds(sqlite3_column_blob(st, 3), sqlite3_column_bytes(st, 3), r.ids));
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    ASSERT_FALSE(rows.empty()) << column;
+    for (Row& r : rows) {
+        r.ids.resize(size_t(zrdb::ChunkCount(count)), 0);
+        const QByteArray blob = zrdb::EncodeIds(r.ids);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE series SET count=?1, chunks=?2 WHERE line_id=?3 AND channel_id=?4 AND gen=?5",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_int64(st, 1, count);
+        sqlite3_bind_blob(st, 2, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, r.line);
+        sqlite3_bind_int64(st, 4, r.channel);
+        sqlite3_bind_int64(st, 5, r.gen);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+}
+
+struct HugeCase {
+    const char* name;
+    const char* column;  // a numeric or a text column of the intact file
+    bool inJournal;      // the claim is made by a journal left behind, not by the file
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+
+class HugeCountTest : public DamageTest, public ::testing::WithParamInterface<HugeCase> {};
+
+// A column of 2^30 points whose chunk slots past the stored ones are empty:
+// reading, editing and saving it takes memory for what its chunks hold.
+TEST_P(HugeCountTest, TakesMemoryForWhatItsChunksHold)
+{
+    const HugeCase& c = GetParam();
+    const QString path = QFileInfo(s_dir->File(QStringLiteral("huge-%1.zdb").arg(QLatin1String(c.name))))
+                             .absoluteFilePath();
+    const QString journal = zr::BackupPath(path);
+    WriteAll(path, s_bytes);
+    int64_t columnId = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        columnId = FirstId(db, (QByteArray("SELECT id FROM channels WHERE name='") + c.column + "'").constData());
+        sqlite3_close(db);
+    }
+    ASSERT_GT(columnId, 0);
+    auto edit = [&](const QString& file) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(zrdb::RegisterRowSum(db));
+        ClaimCount(db, columnId, kHugeCount);
+        Rehash(db);
+        sqlite3_close(db);
+    };
+    if (c.inJournal) {
+        // A session that changed the column and was cut off: its journal holds the column's row.
+        QByteArray left;
+        {
+            ZrDataBase db;
+            ASSERT_TRUE(db.ReadFile(path));
+            db.GetLine(0)->GetChannel(db.GetChannelIndex(QLatin1String(c.column)))->SetData(1, QStringLiteral("5"));
+            db.SaveTempIndex();
+            left = ReadAll(journal);
+        }
+        ASSERT_FALSE(left.isEmpty());
+        WriteAll(journal, left);
+        edit(journal);
+    } else {
+        edit(path);
+    }
+    if (HasFatalFailure())
+        return;
+    const Column& orig = s_original.at(QStringLiteral("L10")).at(QLatin1String(c.column));
+    const bool numeric = !orig.numbers.empty();
+    const int last = kHugeCount - 1;
+    AllocWindow window;
+    {
+        ZrDataBase db;
+        ASSERT_TRUE(c.inJournal ? db.LoadTempIndex(path) : db.ReadFile(path)) << db.GetLastError().toStdString();
+        EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+        ZrLine* line = db.GetLine(0);
+        ASSERT_EQ(line->GetLineFullName(), QStringLiteral("L10"));
+        const int index = db.GetChannelIndex(QLatin1String(c.column));
+        ZrChannel* ch = line->GetChannel(index);
+        ASSERT_EQ(ch->GetChannelPointCount(), kHugeCount);
+        EXPECT_EQ(line->GetPointCount(), kHugeCount);
+        // The stored samples read as written, the empty slots as missing.
+        EXPECT_EQ(ch->GetData(0), numeric ? zr::FormatShortest(orig.numbers[0]) : orig.texts[0]);
+        EXPECT_EQ(ch->GetData(1), c.inJournal ? QStringLiteral("5")
+                                              : (numeric ? zr::FormatShortest(orig.numbers[1]) : orig.texts[1]));
+        EXPECT_EQ(ch->GetData(orig.Size()), QString());
+        EXPECT_EQ(ch->GetData(last), QString());
+        EXPECT_EQ(ch->GetValue(last), ZR_NULL_VALUE);
+        double range[3] = {0, 0, 0};
+        EXPECT_EQ(ch->GetValueRange(last - 1, 3, range), 3);
+        EXPECT_EQ(range[1], ZR_NULL_VALUE);
+        // Edits near the end, rows inserted and deleted at the start.
+        ch->SetData(last, QStringLiteral("42"));
+        ch->SetData(last - 20000, QStringLiteral("41"));
+        line->DeleteRow(0, 3);
+        EXPECT_EQ(ch->GetData(last - 3), QStringLiteral("42"));
+        EXPECT_EQ(ch->GetData(0), numeric ? zr::FormatShortest(orig.numbers[3]) : orig.texts[3]);
+        line->InsertRow(0, 3);
+        EXPECT_EQ(ch->GetChannelPointCount(), kHugeCount);
+        EXPECT_EQ(ch->GetData(last), QStringLiteral("42"));
+        EXPECT_EQ(ch->GetData(last - 20000), QStringLiteral("41"));
+        EXPECT_EQ(ch->GetData(0), QString());
+        EXPECT_EQ(ch->GetData(3), numeric ? zr::FormatShortest(orig.numbers[3]) : orig.texts[3]);
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    }
+    {
+        ZrDataBase back;
+        ASSERT_TRUE(back.ReadFile(path)) << back.GetLastError().toStdString();
+        EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+        ZrChannel* ch = back.GetLine(0)->GetChannel(back.GetChannelIndex(QLatin1String(c.column)));
+        ASSERT_EQ(ch->GetChannelPointCount(), kHugeCount);
+        EXPECT_EQ(ch->GetData(last), QStringLiteral("42"));
+        EXPECT_EQ(ch->GetData(last - 20000), QStringLiteral("41"));
+        EXPECT_EQ(ch->GetData(last - 1), QString());
+    }
+    EXPECT_LE(window.Cxx(), s_cxxPeak + kHugeColumnMargin);
+    EXPECT_LE(window.Sqlite(), s_sqlPeak + kHugeColumnMargin);
+}
+
+const HugeCase kHugeCases[] = {
+    {"Numeric", "Mag", false},
+    {"Text", "Note", false},
+    {"NumericInJournal", "X", true},
+    {"TextInJournal", "Note", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, HugeCountTest, ::testing::ValuesIn(kHugeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lines of a database without columns keep their length in their own record:
+// a column added to a line whose record claims 2^30 points holds nothing yet.
+TEST_F(DamageTest, ColumnAddedToLineClaimingHugeCount)
+{
+    const QString path = s_dir->File(QStringLiteral("bare.zdb"));
+    QFile::remove(path);
+    {
+        ZrDataBase db;
+        db.SetDbPath(path);
+        for (int l = 0; l < 3; ++l)
+            ASSERT_GE(db.AddLine(4, QStringLiteral("Line"), QString::number(l + 1)), 0);
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(zrdb::RegisterRowSum(db));
+        Exec(db, QByteArray("UPDATE lines SET points=" + QByteArray::number(kHugeCount)).constData());
+        Rehash(db);
+        sqlite3_close(db);
+    }
+    AllocWindow window;
+    {
+        ZrDataBase db;
+        ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+        EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+        ASSERT_EQ(db.GetLineCount(), 3);
+        EXPECT_EQ(db.GetLine(0)->GetPointCount(), kHugeCount);
+        ASSERT_EQ(db.AddChannel(QStringLiteral("Added"), ZR_STYLE_NUMERIC), 0);
+        ASSERT_EQ(db.AddChannel(QStringLiteral("Words"), ZR_STYLE_TEXT), 1);
+        ZrChannel* added = db.GetLine(2)->GetChannel(0);
+        ASSERT_EQ(added->GetChannelPointCount(), kHugeCount);
+        EXPECT_EQ(added->GetValue(kHugeCount - 1), ZR_NULL_VALUE);
+        EXPECT_EQ(db.GetLine(2)->GetChannel(1)->GetData(kHugeCount / 2), QString());
+        added->SetValue(kHugeCount - 1, 2.5);
+        db.GetLine(2)->GetChannel(1)->SetData(7, QStringLiteral("seven"));
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    }
+    {
+        ZrDataBase back;
+        ASSERT_TRUE(back.ReadFile(path)) << back.GetLastError().toStdString();
+        EXPECT_FALSE(back.IsDamaged()) << back.GetDamageReport().toStdString();
+        EXPECT_EQ(back.GetLine(2)->GetChannel(0)->GetValue(kHugeCount - 1), 2.5);
+        EXPECT_EQ(back.GetLine(2)->GetChannel(1)->GetData(7), QStringLiteral("seven"));
+        EXPECT_EQ(back.GetLine(0)->GetChannel(0)->GetValue(0), ZR_NULL_VALUE);
+    }
+    // Three lines, two columns: six chunk lists of 2^30 points, nothing more.
+    EXPECT_LE(window.Cxx(), 6 * (int64_t(zrdb::ChunkCount(kHugeCount)) * 8) + kHugeColumnMargin);
+}
+
+// A small file listing thousands of lines and thousands of columns and no
+// record for their pairs cannot back them: refused at once, with a message,
+// before a channel is made for each pair.
+TEST_F(DamageTest, LinesTimesColumnsBeyondTheFileAreRefused)
+{
+    constexpr int kLines = 5000;
+    constexpr int kColumns = 5000;
+    const QString path = s_dir->File(QStringLiteral("wide.zdb"));
+    QFile::remove(path);
+    {
+        ZrDataBase db;
+        db.SetDbPath(path);
+        ASSERT_EQ(db.AddChannel(QStringLiteral("C1"), ZR_STYLE_NUMERIC), 0);
+        ASSERT_GE(db.AddLine(2, QStringLiteral("Line"), QStringLiteral("1")), 0);
+        ASSERT_TRUE(db.SaveFile()) << db.GetLastError().toStdString();
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(zrdb::RegisterRowSum(db));
+        ASSERT_EQ(FirstId(db, "SELECT max(id) FROM lines"), 1);
+        ASSERT_EQ(FirstId(db, "SELECT max(id) FROM channels"), 1);
+        Exec(db, QStringLiteral("BEGIN;"
+                                "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO lines(id, gen, type, number, version, flight, date, selected, fid_start, "
+                                "master, points) SELECT i, 0, 'Line', CAST(i AS TEXT), 0, 0, '', 0, 0, 0, 2 FROM n;"
+                                "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                "INSERT INTO channels(id, gen, name, unit, style, array_label, format, decimals, "
+                                "protect, show) SELECT i, 0, 'C' || i, '', 0, '', 0, 2, 0, 1 FROM n;"
+                                "UPDATE meta SET value=%1 + 1 WHERE key='next_line_id';"
+                                "UPDATE meta SET value=%2 + 1 WHERE key='next_channel_id';")
+                     .arg(kLines)
+                     .arg(kColumns)
+                     .toUtf8()
+                     .constData());
+        std::vector<int64_t> lines(kLines), columns(kColumns);
+        for (int i = 0; i < kLines; ++i)
+            lines[size_t(i)] = i + 1;
+        for (int i = 0; i < kColumns; ++i)
+            columns[size_t(i)] = i + 1;
+        SetOrder(db, "line_order", zrdb::EncodeIds(lines));
+        SetOrder(db, "channel_order", zrdb::EncodeIds(columns));
+        Rehash(db);
+        Exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    ASSERT_LT(QFileInfo(path).size(), 2 << 20);
+    const QByteArray before = ReadAll(path);
+    AllocWindow window;
+    ZrDataBase db;
+    EXPECT_FALSE(db.ReadFile(path));
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("wide.zdb"))) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("5000 lines of 5000 columns")))
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetLineCount(), 0);
+    EXPECT_EQ(ReadAll(path), before);
+    // The file's records read once, a few times their size at most.
+    EXPECT_LE(window.Cxx(), 8 * int64_t(before.size()) + kMargin);
+}
+
+// Chunk ids handed out up to the last one: saving says why it cannot store
+// the changed values, and the file stays as it was.
+TEST_F(DamageTest, SaveWithoutChunkIdsLeftSaysWhy)
+{
+    const QString path = s_dir->File(QStringLiteral("noids.zdb"));
+    const QByteArray limit = QByteArray::number(qint64(zrdb::kMaxId));
+    MakeEdited(path, s_bytes, ("UPDATE meta SET value=" + limit + " WHERE key='next_data_id'").constData(), true);
+    const QByteArray before = ReadAll(path);
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsDamaged()) << db.GetDamageReport().toStdString();
+    db.GetLine(0)->GetChannel(2)->SetValue(3, 12.5);
+    EXPECT_FALSE(db.SaveFile());
+    const QString saveError = db.GetLastError();
+    EXPECT_TRUE(saveError.contains(QStringLiteral("value block"))) << saveError.toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+    const QString copy = s_dir->File(QStringLiteral("noids-copy.zdb"));
+    QFile::remove(copy);
+    EXPECT_FALSE(db.SaveAsFile(copy));
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("value block"))) << db.GetLastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    // The edit is still there to be kept some other way.
+    EXPECT_EQ(db.GetLine(0)->GetChannel(2)->GetValue(3), 12.5);
 }
 
 } // namespace
