@@ -5,7 +5,9 @@
 // tenth of the points, `--dir D` puts the temporary folder under D. The last
 // line printed is
 //   resample_vs_numpy=R columns_vs_bulk=C
-// (our time over the peer's; -1 for a part that is missing or failed).
+// (our time over the peer's; "unmeasured" for a part that is missing or
+// failed, with the reason on stderr).
+#include "bench/bench_summary.h"
 #include "bench/coltools_bench_parts.h"
 #include "bench/linetools_bench_common.h"
 
@@ -44,6 +46,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const double columns = ColumnsVsBulk();
     std::printf("columns: %.3f\n", columns);
-    std::printf("resample_vs_numpy=%.2f columns_vs_bulk=%.2f\n", resample, columns);
+    BenchSummary().Add("resample_vs_numpy", resample, 2).Add("columns_vs_bulk", columns, 2).Print();
     return 0;
 }

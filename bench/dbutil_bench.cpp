@@ -5,7 +5,9 @@
 // engine's own bulk floor in the same run. `--small` uses a tenth of the
 // points, `--dir D` puts the temporary folder under D. The last line printed is
 //   exact_vs_pandas=E nearest_vs_numpy=N xy_vs_scipy=K merge_vs_bulk=M
-// (our time over the peer's; -1 for a part that is missing or failed).
+// (our time over the peer's; "unmeasured" for a part that is missing or
+// failed, with the reason on stderr).
+#include "bench/bench_summary.h"
 #include "bench/dbutil_bench_parts.h"
 
 #include <QApplication>
@@ -197,7 +199,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const double merge = MergeVsBulk();
     std::printf("merge: %.3f\n", merge);
-    std::printf("exact_vs_pandas=%.2f nearest_vs_numpy=%.2f xy_vs_scipy=%.2f merge_vs_bulk=%.2f\n", exact, nearest,
-                xy, merge);
+    BenchSummary()
+        .Add("exact_vs_pandas", exact, 2)
+        .Add("nearest_vs_numpy", nearest, 2)
+        .Add("xy_vs_scipy", xy, 2)
+        .Add("merge_vs_bulk", merge, 2)
+        .Print();
     return 0;
 }

@@ -3,6 +3,7 @@
 // inverse-distance comparisons of the other parts. Each ratio is our time
 // over the peer's, best of several runs on a warm file cache. The last line
 // is the summary the tooling reads.
+#include "bench/bench_summary.h"
 #include "bench/grid_bench_parts.h"
 #include "libs/raster/GridFile.h"
 #include <QCoreApplication>
@@ -168,6 +169,6 @@ int main(int argc, char** argv)
         TextReadVsGdal(dir.filePath(QStringLiteral("bench_text.grd")));
     const double c = ContourVsGdal();
     const double i = IdwVsGdalGrid();
-    std::printf("read_vs_gdal=%.3f contour_vs_gdal=%.3f idw_vs_gdal_grid=%.3f\n", r, c, i);
+    BenchSummary().Add("read_vs_gdal", r, 3).Add("contour_vs_gdal", c, 3).Add("idw_vs_gdal_grid", i, 3).Print();
     return 0;
 }

@@ -12,7 +12,9 @@
 // `--keep PATH` writes the CSV at PATH, or uses the file there when it
 // exists (repeated runs); `--no-sqlite` leaves the comparison out.
 // Last line: import_vs_floor=F import_vs_sqlite=S (our time over theirs; S is
-// nan when sqlite3 is not installed).
+// "unmeasured" when sqlite3 is left out, not installed or failed).
+#include "bench/bench_summary.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -227,12 +229,16 @@ int main(int argc, char** argv)
         const bool done = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         theirs = SecondsSince(t0);
         if (!done) {
-            std::printf("sqlite3 failed: %s\n", p.readAllStandardError().constData());
+            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
             theirs = NAN;
         } else {
             Report("sqlite3 .import", theirs, bytes);
         }
     }
-    std::printf("import_vs_floor=%.2f import_vs_sqlite=%.2f\n", ours / floor, ours / theirs);
+    BenchSummary()
+        .Add("import_vs_floor", ours / floor, 2)
+        .Add("import_vs_sqlite", ours / theirs, 2,
+             !withSqlite ? "left out (--no-sqlite)" : sqlite.isEmpty() ? "sqlite3 is not installed" : "sqlite3 failed")
+        .Print();
     return 0;
 }

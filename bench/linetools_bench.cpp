@@ -6,7 +6,9 @@
 // loading). `--small` uses a tenth of the points, `--dir D` puts the
 // temporary folder under D. The last line printed is
 //   sort_vs_pandas=S collate_vs_pandas=C polysplit_vs_shapely=P
-// (our time over the peer's; -1 for a part that is missing or failed).
+// (our time over the peer's; "unmeasured" for a part that is missing or
+// failed, with the reason on stderr).
+#include "bench/bench_summary.h"
 #include "bench/linetools_bench_common.h"
 #include "bench/linetools_bench_parts.h"
 
@@ -95,6 +97,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const double poly = PolySplitVsShapely(data);
     std::printf("polysplit: %.3f\n", poly);
-    std::printf("sort_vs_pandas=%.2f collate_vs_pandas=%.2f polysplit_vs_shapely=%.2f\n", sort, collate, poly);
+    BenchSummary()
+        .Add("sort_vs_pandas", sort, 2)
+        .Add("collate_vs_pandas", collate, 2)
+        .Add("polysplit_vs_shapely", poly, 2)
+        .Print();
     return 0;
 }

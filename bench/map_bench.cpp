@@ -17,6 +17,7 @@
 //      file).
 // Best of several runs each. The last line is the summary the tooling
 // reads; later benchmarks append their fields to it.
+#include "bench/bench_summary.h"
 #include "libs/raster/GridFile.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
@@ -503,14 +504,17 @@ PageResult RunPageBench(Map& map)
     return result;
 }
 
-std::string SummaryLine(double drawRatio, double zoomMs, double archiveMBs, const PageResult& page)
+void PrintSummary(double drawRatio, double zoomMs, double archiveMBs, const PageResult& page, bool archiveOk)
 {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "draw_vs_qpainter=%.3f zoom_draw_ms=%.2f archive_read_mb_s=%.0f page_draw_ms=%.1f "
-                  "pan_draw_ms=%.2f page_read_mb_s=%.0f",
-                  drawRatio, zoomMs, archiveMBs, page.drawMs, page.panMs, page.ok ? page.readMBs : 0.0);
-    return buf;
+    const char* pageFailed = "the page could not be saved, read or drawn; see above";
+    BenchSummary()
+        .Add("draw_vs_qpainter", drawRatio, 3)
+        .Add("zoom_draw_ms", zoomMs, 2)
+        .Add("archive_read_mb_s", archiveOk ? archiveMBs : -1.0, 0, "the archive did not read back; see above")
+        .Add("page_draw_ms", page.ok ? page.drawMs : -1.0, 1, pageFailed)
+        .Add("pan_draw_ms", page.ok ? page.panMs : -1.0, 2, pageFailed)
+        .Add("page_read_mb_s", page.ok ? page.readMBs : -1.0, 0, pageFailed)
+        .Print();
 }
 
 } // namespace
@@ -584,6 +588,6 @@ int main(int argc, char** argv)
 
     const PageResult pageResult = RunPageBench(map);
 
-    std::printf("%s\n", SummaryLine(ours / base, zoomSeconds * 1e3, ar.ok ? ar.readMBs : 0.0, pageResult).c_str());
+    PrintSummary(ours / base, zoomSeconds * 1e3, ar.readMBs, pageResult, ar.ok);
     return ar.ok && pageResult.ok ? 0 : 1;
 }

@@ -19,9 +19,11 @@
 // Parts named on the command line ("e f") run alone. MAP_VIEW_BENCH_FRAME
 // names a PNG file for the view's first frame.
 // Ratios are our time over the peer's. Best of several runs each; the last
-// line is the summary the tooling reads. The peers come from
-// scripts/install-bench-deps.
+// line is the summary the tooling reads; a figure whose part was not run or
+// whose peer is missing or failed reads "unmeasured" there, and stderr says
+// why. The peers come from scripts/install-bench-deps.
 #include "bench/map_view_bench.h"
+#include "bench/bench_summary.h"
 #include "bench/bench_geotiff.h"
 
 #include <QColor>
@@ -312,7 +314,7 @@ double GmtDrawSeconds(const MapFixture& map, int runs)
 {
     const QString gmt = QStandardPaths::findExecutable(QStringLiteral("gmt"));
     if (gmt.isEmpty()) {
-        std::printf("(a) gmt not installed (scripts/install-bench-deps)\n");
+        std::fprintf(stderr, "(a) gmt is not installed (scripts/install-bench-deps)\n");
         return -1.0;
     }
     // The same 100 levels, drawn as plain lines.
@@ -344,8 +346,13 @@ double GmtDrawSeconds(const MapFixture& map, int runs)
                     folder) >= 0 &&
             RunPeer(gmt, {QStringLiteral("end")}, folder) >= 0;
         const double t = SecondsSince(t0);
-        if (!ok || !QFile::exists(folder + QStringLiteral("/m.png")))
+        if (!ok || !QFile::exists(folder + QStringLiteral("/m.png"))) {
+            // Its PNG output goes through Ghostscript, which a minimal
+            // install of gmt leaves out.
+            std::fprintf(stderr, "(a) gmt did not draw the PNG (does `gs` run? scripts/install-bench-deps "
+                                 "installs ghostscript)\n");
             return -1.0;
+        }
         best = std::min(best, t);
     }
     return best;
@@ -398,8 +405,15 @@ int main(int argc, char** argv)
         view.firstFrameSeconds > 0 && gmtSeconds > 0 ? view.firstFrameSeconds / gmtSeconds : -1.0;
     const double panRatio = view.panFrameMs > 0 && view.blitMs > 0 ? view.panFrameMs / view.blitMs : -1.0;
 
-    std::printf("first_frame_vs_gmt=%.3f pan_frame_vs_blit=%.3f zoom_render_ms=%.1f cancel_ms=%.2f "
-                "contour_build_vs_gdal=%.3f save_vs_fsync=%.3f\n",
-                firstFrameRatio, panRatio, view.zoomRenderMs, view.cancelMs, contourRatio, saveRatio);
+    const auto why = [&](char part, const char* failed) { return wanted(part) ? failed : "its part was not run"; };
+    BenchSummary()
+        .Add("first_frame_vs_gmt", firstFrameRatio, 3,
+             why('a', view.firstFrameSeconds > 0 ? "gmt is missing or failed; see above" : "the first frame failed"))
+        .Add("pan_frame_vs_blit", panRatio, 3, why('b', "the pan frame or the blit failed"))
+        .Add("zoom_render_ms", view.zoomRenderMs, 1, why('c', "the zoomed render failed"))
+        .Add("cancel_ms", view.cancelMs, 2, why('d', "the cancelled render failed"))
+        .Add("contour_build_vs_gdal", contourRatio, 3, why('e', "the build or gdal_contour failed; see above"))
+        .Add("save_vs_fsync", saveRatio, 3, why('f', "the save failed; see above"))
+        .Print();
     return 0;
 }

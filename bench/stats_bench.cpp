@@ -3,7 +3,9 @@
 // peer is timed inside Python after loading). `--small` uses a tenth of the
 // points, `--dir D` puts the temporary folder under D. The last line printed is
 //   histogram_vs_numpy=H polymask_vs_shapely=P
-// (our time over the peer's; -1 for a part that is missing or failed).
+// (our time over the peer's; "unmeasured" for a part that is missing or
+// failed, with the reason on stderr).
+#include "bench/bench_summary.h"
 #include "bench/stats_bench_parts.h"
 #include "bench/linetools_bench_common.h"
 
@@ -34,6 +36,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const double polymask = PolymaskVsShapely();
     std::printf("polymask: %.3f\n", polymask);
-    std::printf("histogram_vs_numpy=%.2f polymask_vs_shapely=%.2f\n", histogram, polymask);
+    BenchSummary().Add("histogram_vs_numpy", histogram, 2).Add("polymask_vs_shapely", polymask, 2).Print();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "libs/linedb/storage/ZrChecksum.h"
+#include "libs/linedb/storage/ZrReadAheadVfs.h"
 
 namespace zrdb {
 
@@ -127,7 +128,9 @@ bool SqlConnection::Open(const QString& path, int flags)
     Close();
     m_path = path;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Scans of value chunks read the file in blocks (see ZrReadAheadVfs.h).
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, ReadAheadVfsName());
     if (rc != SQLITE_OK) {
         m_lastCode = rc;
         m_lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -142,6 +145,7 @@ bool SqlConnection::Open(const QString& path, int flags)
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
+    EnablePageHandouts(db);
     // Another connection of ours may hold a short write lock (a save); wait a little.
     sqlite3_busy_timeout(db, 2000);
     // Rows are hashed by SQLite while they are written (see ZrChecksum.h).
