@@ -106,6 +106,30 @@ TEST_F(GridingDialog, StartsOnTheDatabaseCoordinatesAndProjectFolder)
     EXPECT_TRUE(dlg.OutputEdit()->text().endsWith(".grd"));
 }
 
+TEST_F(GridingDialog, ProposesCoordinatesByNameAndAValueColumnThatIsNoCoordinate)
+{
+    const struct {
+        int currentX, currentY;
+        const char* x;
+        const char* y;
+        const char* value;
+    } cases[] = {
+        {-1, -1, "Easting", "Northing", "Grav"},  // no current pair: the names tell
+        {3, 1, "Elevation", "Northing", "Grav"},  // the current pair, whatever its names
+    };
+    for (const auto& c : cases) {
+        ZrDataBase db;
+        for (const char* name : {"Station", "Northing", "Easting", "Elevation", "Grav"})
+            db.AddChannel(QString::fromLatin1(name), ZR_STYLE_NUMERIC);
+        db.SetXIndex(c.currentX);
+        db.SetYIndex(c.currentY);
+        CDlgGriding dlg(&db, m_dir.Path());
+        EXPECT_EQ(dlg.XCombo()->currentText(), c.x);
+        EXPECT_EQ(dlg.YCombo()->currentText(), c.y);
+        EXPECT_EQ(dlg.ValueCombo()->currentText(), c.value);
+    }
+}
+
 TEST_F(GridingDialog, GridEqualsTheGridderOnTheSamePoints)
 {
     struct Case {
