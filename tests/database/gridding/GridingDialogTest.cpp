@@ -31,6 +31,8 @@ namespace griddlgtest {
 std::unique_ptr<ZrDataBase> MakeSurveyDb(const QString& path)
 {
     auto db = zrdbtest::MakeSample(QString(), {4, 30});
+    // The current Z is an elevation, never the values to grid: this survey has none.
+    db->SetZIndex(-1);
     for (int l = 0; l < db->GetLineCount(); ++l) {
         ZrLine* line = db->GetLine(l);
         std::vector<double> x(30), y(30), mag = line->GetChannel(2)->GetChannelValues();
