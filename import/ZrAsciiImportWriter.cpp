@@ -128,6 +128,7 @@ AsciiImportResult ZrAsciiImportWriter::Write(const AsciiImportSource& source, co
     m_db.ReplaceChannelBlockData();
     result.firstLine = placer.FirstLine();
     m_db.SetIndex(result.firstLine);
+    m_db.AdoptNamedCoordinatePair(ImportedChannels(plan));
     m_db.ClearCheckpoint();
     m_db.SaveTempIndex();
     result.outcome = AsciiImportResult::Written;

@@ -163,6 +163,16 @@ bool MakeImportChannels(ZrDataBase& db, ImportPlan& plan, const std::function<bo
     return true;
 }
 
+std::vector<int> ImportedChannels(const ImportPlan& plan)
+{
+    std::vector<int> channels;
+    channels.reserve(plan.columns.size());
+    for (const ImportColumn& c : plan.columns)
+        if (c.channel >= 0)
+            channels.push_back(c.channel);
+    return channels;
+}
+
 // ---------------------------------------------------------------- splitting
 
 ImportRunStart::ImportRunStart(ZrDataBase& db, unsigned& counter)

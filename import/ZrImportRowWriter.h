@@ -57,6 +57,8 @@ struct ImportPlan {
 // message that refuses the columns ("No data was imported.", a name clash).
 QString BuildImportPlan(const ColumnParamList& columns, bool lastLineColumn, bool numericNullRule,
                         ImportPlan& plan);
+// The database columns the plan wrote, in plan order.
+std::vector<int> ImportedChannels(const ImportPlan& plan);
 
 // Makes the missing channels, in column order; `poll` is asked after each
 // channel made and stops the making when it returns false (`cancelled`).

@@ -76,12 +76,12 @@ CDlgGriding::CDlgGriding(ZrDataBase* db, const QString& projectDir, QWidget* par
 
     auto* data = new QGroupBox(Lang("Data", "数据"), this);
     auto* dform = new QFormLayout(data);
-    const int xIndex = db ? db->GetXIndex() : -1;
-    const int yIndex = db ? db->GetYIndex() : -1;
-    int zIndex = -1;
-    for (int i = 0, n = db ? db->GetChannelCount() : 0; i < n && zIndex < 0; ++i)
-        if (i != xIndex && i != yIndex)
-            zIndex = i;
+    // The current pair (or the one its names tell) and a column of
+    // measured values, never a coordinate.
+    int xIndex = -1, yIndex = -1;
+    if (db)
+        db->ProposedCoordinateColumns(xIndex, yIndex);
+    const int zIndex = db ? db->ProposedValueColumn(xIndex, yIndex) : -1;
     m_x = ColumnCombo(data, db, xIndex, Lang("Column of the x coordinates", "X 坐标列"));
     m_y = ColumnCombo(data, db, yIndex, Lang("Column of the y coordinates", "Y 坐标列"));
     m_z = ColumnCombo(data, db, zIndex, Lang("Column of the values to grid", "要网格化的数据列"));

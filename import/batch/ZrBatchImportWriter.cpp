@@ -180,6 +180,7 @@ BatchImportResult ZrBatchImportWriter::Write(const std::vector<BatchImportFile>&
     m_db.ReplaceChannelBlockData();
     result.firstLine = placer.FirstLine();
     m_db.SetIndex(result.firstLine);
+    m_db.AdoptNamedCoordinatePair(ImportedChannels(plan));
     m_db.ClearCheckpoint();
     m_db.SaveTempIndex();
     result.outcome = AsciiImportResult::Written;

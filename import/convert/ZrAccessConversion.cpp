@@ -5,6 +5,7 @@
 
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,11 +42,20 @@ QString BinaryValueText(const QByteArray& bytes)
     return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-bool WriteAccessText(AccessTableSource& source, const QString& target, QString* message)
+bool WriteAccessText(AccessTableSource& source, const QString& target, QString* message,
+                     const ConvertProgress& progress)
 {
     if (message)
         message->clear();
     const QStringList tables = source.Tables();
+    // Rows written of rows in all tables; opening the tables for their
+    // columns counts as nothing done yet.
+    qint64 total = 0;
+    qint64 done = 0;
+    const auto goOn = [&] { return !progress || progress(done, std::max(total, done)); };
+    const auto cancelled = [&] {
+        return FailWith(message, ConversionCancelledText(QString()));
+    };
 
     // The union of the columns, before anything is written: a table that
     // cannot be opened here fails the conversion.
@@ -58,7 +68,10 @@ bool WriteAccessText(AccessTableSource& source, const QString& target, QString* 
                 text += u'\n' + source.Error();
             return FailWith(message, text);
         }
+        total += std::max<qint64>(source.RowCount(), 0);
         source.CloseTable();
+        if (!goOn())
+            return cancelled();
         for (const QString& c : std::as_const(columns)) {
             const QString name = c.trimmed();
             if (FindColumn(header, name) < 0)
@@ -100,6 +113,11 @@ bool WriteAccessText(AccessTableSource& source, const QString& target, QString* 
             }
             if (!out.WriteRecord(row))
                 break;
+            ++done;
+            if (!goOn()) {
+                source.CloseTable();
+                return cancelled();
+            }
         }
         source.CloseTable();
     }
@@ -266,6 +284,8 @@ public:
 
     QString Error() const override { return m_error; }
 
+    qint64 RowCount() const override { return m_table ? qint64(m_table->num_rows) : -1; }
+
 private:
     // The stored bytes of column `i` of the row just fetched, which the
     // reader leaves on its current page; empty for null.
@@ -386,7 +406,8 @@ std::unique_ptr<AccessTableSource> OpenAccessFile(const QString& path, QString* 
     return source;
 }
 
-bool ConvertAccessToText(const QString& source, const QString& target, QString* message)
+bool ConvertAccessToText(const QString& source, const QString& target, QString* message,
+                         const ConvertProgress& progress)
 {
     QString why;
     std::unique_ptr<AccessTableSource> tables = OpenAccessFile(source, &why);
@@ -395,7 +416,15 @@ bool ConvertAccessToText(const QString& source, const QString& target, QString* 
             *message = why;
         return false;
     }
-    return WriteAccessText(*tables, target, message);
+    bool stopped = false;
+    ConvertProgress watched;
+    if (progress)
+        watched = [&](qint64 done, qint64 total) { return progress(done, total) || (stopped = true, false); };
+    if (WriteAccessText(*tables, target, message, watched))
+        return true;
+    if (stopped && message)
+        *message = ConversionCancelledText(source);
+    return false;
 }
 
 } // namespace zr::convert

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "import/convert/ZrConvertedText.h"
+
 namespace zr::convert {
 
 // What the conversion reads: the tables of one database. The file reader
@@ -25,16 +27,21 @@ public:
     // The next row of the open table, one text per column (empty for null);
     // false at its end.
     virtual bool NextRow(QStringList& values) = 0;
+    // The number of rows of the open table as its definition gives it; -1
+    // when not known. Only the progress shown rests on it.
+    virtual qint64 RowCount() const { return -1; }
     virtual void CloseTable() = 0;
     // The reason of the last failure, for messages.
     virtual QString Error() const = 0;
 };
 
 // Writes `target` from `source`. False with `message` set when a table
-// cannot even be opened for its columns or the text cannot be written
-// (`target` is then untouched). True with `message` naming the tables left
+// cannot even be opened for its columns, the text cannot be written or
+// `progress` (asked after every table opened and every row) stopped it;
+// `target` is then untouched. True with `message` naming the tables left
 // out when one could not be read again for its rows.
-bool WriteAccessText(AccessTableSource& source, const QString& target, QString* message);
+bool WriteAccessText(AccessTableSource& source, const QString& target, QString* message,
+                     const ConvertProgress& progress = {});
 
 // A value of a binary column as text: "0x" followed by two hexadecimal
 // digits per byte; empty for no bytes.
@@ -46,6 +53,7 @@ QString BinaryValueText(const QByteArray& bytes);
 std::unique_ptr<AccessTableSource> OpenAccessFile(const QString& path, QString* message);
 
 // OpenAccessFile then WriteAccessText.
-bool ConvertAccessToText(const QString& source, const QString& target, QString* message = nullptr);
+bool ConvertAccessToText(const QString& source, const QString& target, QString* message = nullptr,
+                         const ConvertProgress& progress = {});
 
 } // namespace zr::convert

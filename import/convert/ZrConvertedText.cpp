@@ -42,6 +42,13 @@ QString NumberText(float v)
     return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
 }
 
+QString ConversionCancelledText(const QString& source)
+{
+    if (source.isEmpty())
+        return QStringLiteral("The conversion was cancelled.");
+    return QStringLiteral("The conversion of %1 was cancelled.").arg(source);
+}
+
 ConvertedTextFile::ConvertedTextFile(const QString& path) : m_file(path) {}
 
 bool ConvertedTextFile::Open(QString* message)

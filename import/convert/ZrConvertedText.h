@@ -9,7 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zr::convert {
+
+// The progress of a conversion: `done` of `total` rows (a total of 0 when it
+// is not known). Answering false stops the conversion, which then leaves
+// nothing at its target.
+using ConvertProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// "The conversion of <source> was cancelled." ("The conversion was
+// cancelled." without a source).
+QString ConversionCancelledText(const QString& source);
 
 // `value` as one field of a record.
 QString TextField(const QString& value);

@@ -1,8 +1,10 @@
 #include "import/convert/ZrSheetConverters.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 #include "import/convert/ZrAccessConversion.h"
@@ -14,15 +16,16 @@ namespace zr::convert {
 
 namespace {
 
-using Convert = bool (*)(const QString&, const QString&, QString*);
+using Convert = bool (*)(const QString&, const QString&, QString*, const ConvertProgress&);
 
-// The wait cursor while a conversion holds the user interface.
+// The busy cursor while a conversion holds the user interface (the
+// progress window's Cancel stays at hand).
 class ConvertingCursor {
 public:
     ConvertingCursor()
     {
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         else
             m_set = false;
     }
@@ -39,14 +42,29 @@ private:
 };
 
 CDlgImportAsciiSheet::Converter Reporting(Convert convert, CDlgImportAsciiSheet& sheet,
-                                          const std::shared_ptr<QSet<QString>>& told)
+                                          const std::shared_ptr<QSet<QString>>& told, const ZrToolProgress& progress)
 {
-    return [convert, &sheet, told](const QString& source, const QString& target) {
+    return [convert, &sheet, told, progress](const QString& source, const QString& target) {
         QString message;
         bool ok = false;
+        bool stopped = false;
         {
             const ConvertingCursor wait;
-            ok = convert(source, target, &message);
+            if (progress.begin)
+                progress.begin(QStringLiteral("Converting %1 to text...").arg(QFileInfo(source).fileName()), 500);
+            ok = convert(source, target, &message, [&](qint64 done, qint64 total) {
+                if (!progress.step || progress.step(done, std::max<qint64>(total, 1)))
+                    return true;
+                stopped = true;
+                return false;
+            });
+            if (progress.end)
+                progress.end();
+        }
+        if (stopped) {
+            // The user's own choice: nothing to report.
+            sheet.NoteConversionCancelled();
+            return false;
         }
         if (!message.isEmpty() && !told->contains(source)) {
             told->insert(source);
@@ -58,11 +76,11 @@ CDlgImportAsciiSheet::Converter Reporting(Convert convert, CDlgImportAsciiSheet&
 
 } // namespace
 
-void InstallSourceConverters(CDlgImportAsciiSheet& sheet)
+void InstallSourceConverters(CDlgImportAsciiSheet& sheet, ZrToolProgress progress)
 {
     auto told = std::make_shared<QSet<QString>>();
-    sheet.SetSpreadsheetConverter(Reporting(&ConvertSpreadsheetToText, sheet, told));
-    sheet.SetAccessConverter(Reporting(&ConvertAccessToText, sheet, told));
+    sheet.SetSpreadsheetConverter(Reporting(&ConvertSpreadsheetToText, sheet, told, progress));
+    sheet.SetAccessConverter(Reporting(&ConvertAccessToText, sheet, told, progress));
 }
 
 } // namespace zr::convert

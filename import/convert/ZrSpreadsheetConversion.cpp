@@ -13,6 +13,7 @@
 #include <freexl.h>
 
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -189,7 +190,8 @@ using XlsHandle = std::unique_ptr<const void, XlsCloser>;
 
 // The active sheet of a binary workbook (.xls), once the sizes it declares
 // are known to fit the file.
-bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const QString& target, QString* message)
+bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const QString& target, QString* message,
+                           const ConvertProgress& progress)
 {
     // Larger binary workbooks do not exist: the format holds 65536 rows of
     // 256 columns.
@@ -257,13 +259,16 @@ bool ConvertBinaryWorkbook(const QString& source, const std::string& path, const
         }
         if (!out.WriteRecord(fields))
             break;
+        if (progress && !progress(qint64(r) + 1, qint64(rows)))
+            return Fail(message, ConversionCancelledText(source));
     }
     return out.Commit(message);
 }
 
 } // namespace
 
-bool ConvertSpreadsheetToText(const QString& source, const QString& target, QString* message)
+bool ConvertSpreadsheetToText(const QString& source, const QString& target, QString* message,
+                              const ConvertProgress& progress)
 {
     if (message)
         message->clear();
@@ -282,7 +287,7 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
     // workbook, else an Office Open XML workbook (.xlsx, and .xlsm, the same
     // container) or a spreadsheet document (.ods).
     if (IsCompoundFile(source))
-        return ConvertBinaryWorkbook(source, path, target, message);
+        return ConvertBinaryWorkbook(source, path, target, message, progress);
 
     RegisterSheetDrivers();
     const ScopedCLocale cLocale;
@@ -326,6 +331,9 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
     if (!out.Open(message))
         return false;
     QStringList fields;
+    // The sheet is in memory by now: counting its rows costs little.
+    const qint64 rows = progress ? std::max<qint64>(OGR_L_GetFeatureCount(layer, TRUE), 0) : 0;
+    qint64 done = 0;
     OGR_L_ResetReading(layer);
     while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
         fields.clear();
@@ -335,6 +343,9 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
         OGR_F_Destroy(f);
         if (!out.WriteRecord(fields))
             break;
+        ++done;
+        if (progress && !progress(done, std::max(rows, done)))
+            return Fail(message, ConversionCancelledText(source));
     }
     if (CPLGetLastErrorType() >= CE_Failure) {
         QString text = Damaged(source);

@@ -9,10 +9,14 @@
 // (.xls).
 #include <QString>
 
+#include "import/convert/ZrConvertedText.h"
+
 namespace zr::convert {
 
 // Writes `target` from the workbook `source`; false with `message` set (and
-// `target` untouched) when the workbook cannot be read.
-bool ConvertSpreadsheetToText(const QString& source, const QString& target, QString* message = nullptr);
+// `target` untouched) when the workbook cannot be read or `progress`
+// stopped the conversion (it is asked after every row).
+bool ConvertSpreadsheetToText(const QString& source, const QString& target, QString* message = nullptr,
+                              const ConvertProgress& progress = {});
 
 } // namespace zr::convert

@@ -208,6 +208,7 @@ Eh4ImportResult ZrEh4ImportWriter::Write(const Eh4StationReader& set, int dataTy
 
     m_db.ReplaceChannelBlockData();
     m_db.SetIndex(lineIndex);
+    m_db.AdoptNamedCoordinatePair({coord[0], coord[1]});
     m_db.ClearCheckpoint();
     m_db.SaveTempIndex();
     if (m_progress.end)

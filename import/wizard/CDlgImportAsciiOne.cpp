@@ -90,6 +90,8 @@ void CDlgImportAsciiOne::OnInitPage()
     m_read = true;
     QString message;
     const QString path = Sheet().GetFilePath(0);
+    if (Sheet().ConversionCancelled())
+        return;  // the wizard closes: nothing to read, nothing to say
     const auto& reader = Sheet().PreviewReader();
     if (!reader || !reader(path, m_fixedRows, message)) {
         m_fixedRows.clear();

@@ -96,6 +96,7 @@ QString CDlgImportAsciiSheet::GetFileName(int index) const
 
 QString CDlgImportAsciiSheet::GetFilePath(int index)
 {
+    m_conversionCancelled = false;
     const QString path = GetFileName(index);
     const QString ext = QFileInfo(path).suffix().toLower();
     Converter* convert = nullptr;
@@ -118,8 +119,11 @@ QString CDlgImportAsciiSheet::GetFilePath(int index)
     if (!QDir().mkpath(folder))
         return path;
     const QString target = QDir(folder).filePath(QFileInfo(path).fileName() + QStringLiteral(".csv"));
-    if (!(*convert)(path, target))
-        return path;
+    if (!(*convert)(path, target)) {
+        // Whatever the converter left goes with its folder.
+        QDir(folder).removeRecursively();
+        return m_conversionCancelled ? QString() : path;
+    }
     m_arrTempFiles.append(target);
     return target;
 }
@@ -325,6 +329,11 @@ void CDlgImportAsciiSheet::reject()
 int CDlgImportAsciiSheet::exec()
 {
     Start();
+    // Cancelling the conversion of the chosen file cancels the import.
+    if (m_conversionCancelled) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     if (zr::ZrUiScript::IsUnattended())
         return result();
     return CZoralDialogEx::exec();

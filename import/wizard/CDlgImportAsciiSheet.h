@@ -86,10 +86,19 @@ public:
     QString GetFileName(int index) const;
     // The file to read for file `index`: a spreadsheet or Access source is
     // converted to text in the sheet's temporary folder first (each call
-    // converts again); when that fails, or for any other file, the chosen path.
+    // converts again); when that fails, or for any other file, the chosen
+    // path. Empty when the user cancelled the conversion: there is nothing
+    // to read then, and nothing of the conversion is left behind.
     QString GetFilePath(int index);
+    // A converter tells the sheet that the user cancelled it.
+    void NoteConversionCancelled() { m_conversionCancelled = true; }
+    // Whether the last GetFilePath ended in a cancelled conversion.
+    bool ConversionCancelled() const { return m_conversionCancelled; }
     qsizetype FileCount() const { return m_arrFiles.size(); }
     const QStringList& TempFiles() const { return m_arrTempFiles; }
+    // The folder the conversions write in ("" before the first); it goes
+    // with the sheet.
+    QString TempFolder() const { return m_tempDir ? m_tempDir->path() : QString(); }
     // Conversions of spreadsheet and Access sources: write `target` (text)
     // from `source`; false when it failed.
     using Converter = std::function<bool(const QString& source, const QString& target)>;
@@ -183,6 +192,7 @@ private:
     int m_buttons = 0;
     bool m_finished = false;
     bool m_busy = false;  // a page is moving on or writing: the buttons wait
+    bool m_conversionCancelled = false;
     unsigned m_ownCounter = 0;
     std::unique_ptr<QTemporaryDir> m_tempDir;
     int m_tempSerial = 0;

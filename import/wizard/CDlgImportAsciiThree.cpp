@@ -600,6 +600,9 @@ bool CDlgImportAsciiThree::FinishSingle()
 {
     AsciiImportSource source;
     source.path = Sheet().GetFilePath(0);
+    // A conversion cancelled here keeps the wizard open, the database untouched.
+    if (Sheet().ConversionCancelled())
+        return false;
     source.dataStartRow = m_nDataStartRow;
     source.options = m_sepOptions;
     source.split.fixedWidth = m_nSplitByWidth != 0;
@@ -639,8 +642,11 @@ bool CDlgImportAsciiThree::FinishBatch()
     std::vector<BatchImportFile> files;
     const qsizetype count = Sheet().FileCount();
     files.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         files.push_back({Sheet().GetFilePath(i), Sheet().GetFileName(i)});
+        if (Sheet().ConversionCancelled())
+            return false;
+    }
     BatchImportSettings settings;
     settings.dataStartRow = m_nDataStartRow;
     settings.options = m_sepOptions;

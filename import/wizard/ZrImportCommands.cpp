@@ -48,6 +48,40 @@ CDlgGridView* ViewOf(ZrChildFrame* frame)
 
 } // namespace
 
+QString ImportFileCaption(ImportSourceKind kind)
+{
+    switch (kind) {
+    case ImportSourceKind::Workbook:
+        return QStringLiteral("Excel Format Import");
+    case ImportSourceKind::Access:
+        return QStringLiteral("Access Format Import");
+    case ImportSourceKind::Text:
+        break;
+    }
+    return QStringLiteral("Ascii Format Import");
+}
+
+QString ImportFileFilter(ImportSourceKind kind)
+{
+    const QString workbook = QStringLiteral("Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Spreadsheet (*.ods)");
+    const QString access = QStringLiteral("Access File (*.mdb *.accdb)");
+    const QString text = QStringLiteral("File (*.*);;Text (*.txt);;CSV (*.csv)");
+    QStringList entries;
+    switch (kind) {
+    case ImportSourceKind::Workbook:
+        // Both workbook kinds under one entry first, so every workbook shows.
+        entries = {QStringLiteral("Workbook (*.xls *.xlsx *.xlsb *.xlsm *.ods)"), workbook, text, access};
+        break;
+    case ImportSourceKind::Access:
+        entries = {access, text, workbook};
+        break;
+    case ImportSourceKind::Text:
+        entries = {text, workbook, access};
+        break;
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
 QStringList CheckImportFiles(const QStringList& chosen, QString& message)
 {
     message.clear();
@@ -79,7 +113,7 @@ CDlgGridView* ActiveDatabaseView(CMainFrame& frame)
     return ViewOf(active);
 }
 
-bool RunAsciiImportCommand(CMainFrame& frame)
+bool RunAsciiImportCommand(CMainFrame& frame, ImportSourceKind kind)
 {
     if (!frame.RequireActiveDatabase())
         return false;
@@ -88,11 +122,8 @@ bool RunAsciiImportCommand(CMainFrame& frame)
     if (!db)
         return false;
 
-    const QString filter = QStringLiteral(
-        "File (*.*);;Text (*.txt);;CSV (*.csv);;Excel File (*.xls *.xlsx *.xlsb *.xlsm);;Spreadsheet (*.ods);;"
-        "Access File (*.mdb *.accdb)");
     const QStringList chosen =
-        ZrFilePicker::GetOpenFileNames(QStringLiteral("Ascii Format Import"), frame.ProjectDir(), filter, &frame);
+        ZrFilePicker::GetOpenFileNames(ImportFileCaption(kind), frame.ProjectDir(), ImportFileFilter(kind), &frame);
     if (chosen.isEmpty())
         return false;
     QString message;
@@ -102,7 +133,7 @@ bool RunAsciiImportCommand(CMainFrame& frame)
         return false;
     }
 
-    CDlgImportAsciiSheet sheet(QStringLiteral("Ascii Format Import"), &frame, view, files);
+    CDlgImportAsciiSheet sheet(ImportFileCaption(kind), &frame, view, files);
     sheet.AddStandardPages();
     convert::InstallSourceConverters(sheet);
     // The frame's delayed progress over each write.
@@ -138,9 +169,12 @@ bool RunAsciiImportCommand(CMainFrame& frame)
 
 void InstallImportCommands(CMainFrame& frame)
 {
-    frame.RegisterCommand(
-        kCmdAsciiImport, [&frame] { RunAsciiImportCommand(frame); },
-        [&frame] { return frame.FindDatabaseFrame(0) != nullptr; });
+    const auto offered = [&frame] { return frame.FindDatabaseFrame(0) != nullptr; };
+    frame.RegisterCommand(kCmdAsciiImport, [&frame] { RunAsciiImportCommand(frame, ImportSourceKind::Text); }, offered);
+    frame.RegisterCommand(kCmdExcelImport, [&frame] { RunAsciiImportCommand(frame, ImportSourceKind::Workbook); },
+                          offered);
+    frame.RegisterCommand(kCmdAccessImport, [&frame] { RunAsciiImportCommand(frame, ImportSourceKind::Access); },
+                          offered);
     InstallEh4ImportCommand(frame);
     InstallMtEdiImportCommand(frame);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The main frame's text import command ("Ascii" in the Database menu's
-// Import entries): choose the files, check them, run the import wizard on
-// the active database window, then show the window's current line again.
+// The main frame's text import commands ("Ascii", "Excel" and "Access" in
+// the Database menu's Import entries): choose the files, check them, run
+// the import wizard on the active database window, then show the window's
+// current line again. "Excel" and "Access" are the same wizard, its file
+// question starting on workbooks or on Access databases.
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,18 @@ class CMainFrame;
 
 namespace zr {
 
-// The command's id in the command table.
+// The commands' ids in the command table.
 inline constexpr int kCmdAsciiImport = 32962;
+inline constexpr int kCmdExcelImport = 33148;
+inline constexpr int kCmdAccessImport = 33420;
+
+// What the file question offers first.
+enum class ImportSourceKind { Text, Workbook, Access };
+
+// The file question's caption and its filter (Qt's form); the filter's
+// first entry, the one the question starts on, is that of `kind`.
+QString ImportFileCaption(ImportSourceKind kind);
+QString ImportFileFilter(ImportSourceKind kind);
 
 // The files to import from a multi-selection: in the chosen order, each
 // path once, leaving out files that cannot be opened or are empty. `message`
@@ -25,9 +37,9 @@ QStringList CheckImportFiles(const QStringList& chosen, QString& message);
 CDlgGridView* ActiveDatabaseView(CMainFrame& frame);
 
 // The whole command. True when the wizard finished (and the view was refreshed).
-bool RunAsciiImportCommand(CMainFrame& frame);
+bool RunAsciiImportCommand(CMainFrame& frame, ImportSourceKind kind = ImportSourceKind::Text);
 
-// Registers the command; it is offered while a database window is open.
+// Registers the commands; they are offered while a database window is open.
 void InstallImportCommands(CMainFrame& frame);
 
 } // namespace zr

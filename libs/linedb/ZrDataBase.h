@@ -334,6 +334,26 @@ public:
     void SetYIndex(int index);
     int GetZIndex() const;
     void SetZIndex(int index);
+    // Horizontal coordinate columns told by their names, any case: "X" and
+    // "Y", "Easting" and "Northing", "Lon"/"Longitude" and "Lat"/"Latitude".
+    // 1 for an x-like name, 2 for a y-like one, 0 for any other.
+    static int CoordinateNameAxis(const QString& name);
+    // The first numeric pair of such columns among `columns` (every column
+    // when empty), the pairs tried in the order above; false when none of
+    // them is complete.
+    bool FindNamedCoordinatePair(int& x, int& y, const std::vector<int>& columns = {}) const;
+    // Every import ends with this: when the database has no current X/Y
+    // pair, the named pair among the columns it wrote becomes current. True
+    // when it did.
+    bool AdoptNamedCoordinatePair(const std::vector<int>& columns = {});
+    // The columns a tool proposes for its X and Y: the current pair, else
+    // the named pair, else the first two numeric columns (-1 when missing).
+    void ProposedCoordinateColumns(int& x, int& y) const;
+    // The column a tool proposes for its values: the first numeric column
+    // that is neither `x`, `y` nor a current X/Y/Z column, whose name is no
+    // coordinate, elevation, time, fiducial or line name; failing that the
+    // first numeric column other than `x` and `y`; -1 when there is none.
+    int ProposedValueColumn(int x, int y) const;
     QString GetProjName() const;
     void SetProjName(const QString& name);
     QString GetProjParam() const;

@@ -21,17 +21,6 @@ namespace {
 const QString kMaskChannelFamily = QStringLiteral("DataSel");
 const QString kMaskChannelTool = QStringLiteral("MaskChannelPolygon");
 
-// Selects the first entry whose text begins with `prefix`, ignoring case.
-void MaskChannelSelectPrefix(QComboBox* combo, const QString& prefix)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 CDlgMaskChannelPolygon::CDlgMaskChannelPolygon(CDlgGridView* view, ZrDataBase* db, QWidget* parent)
@@ -58,16 +47,21 @@ CDlgMaskChannelPolygon::CDlgMaskChannelPolygon(CDlgGridView* view, ZrDataBase* d
     zrtool::FillColumnCombo(m_x, m_db);
     zrtool::FillColumnCombo(m_y, m_db);
     zrtool::FillColumnCombo(m_mask, m_db);
-    MaskChannelSelectPrefix(m_x, QStringLiteral("X"));
-    MaskChannelSelectPrefix(m_y, QStringLiteral("Y"));
     SetFolder(ProcessTools::m_strProjectDir);
     if (!m_db)
         return;
+    // The current pair and a column of measured values, unless this tool
+    // was run on the database before: then its last choices.
+    int x = -1, y = -1;
+    m_db->ProposedCoordinateColumns(x, y);
+    zrtool::SelectColumn(m_x, x);
+    zrtool::SelectColumn(m_y, y);
+    zrtool::SelectColumn(m_mask, m_db->ProposedValueColumn(x, y));
     const zrtool::ZrToolSettings s(m_db, kMaskChannelFamily, kMaskChannelTool);
     using A = zrtool::ZrToolSettings::Apply;
-    s.RestoreIndex(m_x, QStringLiteral("X"), A::Always);
-    s.RestoreIndex(m_y, QStringLiteral("Y"), A::Always);
-    s.RestoreIndex(m_mask, QStringLiteral("Z"), A::Always);
+    s.RestoreIndex(m_x, QStringLiteral("X"), A::SkipEmpty);
+    s.RestoreIndex(m_y, QStringLiteral("Y"), A::SkipEmpty);
+    s.RestoreIndex(m_mask, QStringLiteral("Z"), A::SkipEmpty);
     s.RestoreText(FileEdit(), QStringLiteral("PLYFile"), A::Always);
     s.RestoreIndex(m_mode, QStringLiteral("Mode"), A::Always);
 }

@@ -1,6 +1,7 @@
 #include "database/tools/utilities/CDlgDataBaseNew.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -79,7 +80,10 @@ CDlgDataBaseNew::CDlgDataBaseNew(QWidget* parent) : CZoralDialogEx(parent)
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CZoralDialogEx::ShowHelp);
 
     SetFolder(ProcessTools::m_strProjectDir);
-    m_nameEdit->setText(ReadCreateRecord(ProjectFilePath()));
+    m_nameEdit->installEventFilter(this);
+    connect(m_nameEdit, &QLineEdit::textEdited, this, [this] { m_proposalUntouched = false; });
+    SetName(ReadCreateRecord(ProjectFilePath()));
+    m_nameEdit->setFocus();
 }
 
 QString CDlgDataBaseNew::ProjectFilePath()
@@ -152,6 +156,31 @@ void CDlgDataBaseNew::SetFolder(const QString& folder)
 void CDlgDataBaseNew::SetName(const QString& name)
 {
     m_nameEdit->setText(name);
+    m_proposalUntouched = !name.isEmpty();
+    selectProposal();
+}
+
+void CDlgDataBaseNew::selectProposal()
+{
+    const QString text = m_nameEdit->text();
+    const qsizetype ext = QStringLiteral(".zdb").size();
+    const bool hasExt = text.size() > ext && text.endsWith(QLatin1String(".zdb"), Qt::CaseInsensitive);
+    m_nameEdit->setSelection(0, int(hasExt ? text.size() - ext : text.size()));
+}
+
+bool CDlgDataBaseNew::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first click into the proposal would put the caret somewhere in
+    // it, and what is typed then lands next to the old name: that click
+    // selects the name's base instead. Later clicks place the caret.
+    if (watched == m_nameEdit && event->type() == QEvent::MouseButtonRelease && m_proposalUntouched) {
+        m_nameEdit->event(event);
+        m_proposalUntouched = false;
+        if (!m_nameEdit->hasSelectedText())
+            selectProposal();
+        return true;
+    }
+    return CZoralDialogEx::eventFilter(watched, event);
 }
 
 QString CDlgDataBaseNew::WithExtension(const QString& name)
@@ -197,4 +226,5 @@ void CDlgDataBaseNew::OnBrowse()
     const QFileInfo info(chosen);
     SetFolder(info.absolutePath());
     m_nameEdit->setText(info.fileName());
+    m_proposalUntouched = false;
 }

@@ -22,8 +22,13 @@ public:
     // The folder the name is joined to (ending with '/').
     QString Folder() const { return m_folder; }
     void SetFolder(const QString& folder);
+    // Shows `name` as the proposal: its base name selected, so that typing
+    // replaces it and the extension stays.
     void SetName(const QString& name);
     QLineEdit* NameEdit() const { return m_nameEdit; }
+    // Whether the name shown is still the proposal, neither typed over nor
+    // clicked into yet.
+    bool IsProposalUntouched() const { return m_proposalUntouched; }
 
     // Results after OK: the file name (with ".zdb") and the full path.
     QString Name() const { return m_name; }
@@ -50,8 +55,14 @@ public slots:
     // Picks folder and name with a save-file question.
     void OnBrowse();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void selectProposal();
+
     QLineEdit* m_nameEdit = nullptr;
+    bool m_proposalUntouched = false;
     QLabel* m_folderLabel = nullptr;
     QString m_folder;
     QString m_name;

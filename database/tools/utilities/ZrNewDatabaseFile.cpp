@@ -34,9 +34,15 @@ QString NewFileSettings(const QString& path)
 
 QString WithDatabaseExtension(const QString& name)
 {
-    if (name.endsWith(QLatin1String(".zdb"), Qt::CaseInsensitive))
-        return name;
-    return name + QStringLiteral(".zdb");
+    const QLatin1String ext(".zdb");
+    if (!name.endsWith(ext, Qt::CaseInsensitive))
+        return name + QStringLiteral(".zdb");
+    // A name typed over a proposal that kept its extension ("a.zdb.zdb")
+    // keeps one.
+    QString out = name;
+    while (out.size() > 2 * ext.size() && out.chopped(ext.size()).endsWith(ext, Qt::CaseInsensitive))
+        out.chop(ext.size());
+    return out;
 }
 
 bool IsFitDatabaseFileName(const QString& name)

@@ -31,7 +31,8 @@ namespace zrtool {
 
 // ---- names typed for new databases -------------------------------------------
 
-// The name with ".zdb" added unless it ends in it (in any case).
+// The name with ".zdb" added unless it ends in it (in any case); an
+// extension written twice or more ("a.zdb.ZDB") is kept once.
 QString WithDatabaseExtension(const QString& name);
 // Whether a file name (already with its extension) may name a new database:
 // none of \ / : * ? " < > | nor a control character, and more than the

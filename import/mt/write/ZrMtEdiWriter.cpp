@@ -403,6 +403,7 @@ MtEdiImportResult ZrMtEdiWriter::Write(const QStringList& files, const MtEdiColu
     }
     m_db.ReplaceChannelBlockData();
     m_db.SetIndex(lineIndex);
+    m_db.AdoptNamedCoordinatePair({run.Layout().scalars[2], run.Layout().scalars[3]});
     end();
     run.Done();
     m_db.SaveTempIndex();

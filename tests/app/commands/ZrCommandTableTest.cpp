@@ -54,7 +54,7 @@ QStringList TopLevel(int menuId)
 TEST(ZrCommandTable, FrameTableHasItsEntriesInTheirKinds)
 {
     const auto entries = ZrCommandTable::FrameEntries();
-    ASSERT_EQ(entries.size(), 389u);
+    ASSERT_EQ(entries.size(), 391u);
     EXPECT_STREQ(entries[0].message, "WM_CREATE");
     EXPECT_STREQ(entries[1].message, "WM_CLOSE");
 
@@ -84,7 +84,7 @@ TEST(ZrCommandTable, FrameTableHasItsEntriesInTheirKinds)
         EXPECT_STRNE(e.handler, "") << e.message << " " << e.firstId;
     }
     EXPECT_EQ(messages, 10);   // WM_CREATE, WM_CLOSE and 8 further window messages
-    EXPECT_EQ(singles, 369);
+    EXPECT_EQ(singles, 371);
     EXPECT_EQ(help, 3);
     EXPECT_EQ(ranges, 1);
     const std::set<std::pair<int, int>> expectedUpdates{
@@ -108,8 +108,8 @@ TEST(ZrCommandTable, NoTwoFrameEntriesMatchTheSameCommand)
     }
     for (const auto& [id, hits] : commandHits) EXPECT_EQ(hits, 1) << id;
     for (const auto& [id, hits] : updateHits) EXPECT_EQ(hits, 1) << id;
-    // 57669..57671 help, the 369 single ids and 11 ids of the range.
-    EXPECT_EQ(commandHits.size(), 3u + 369u + 11u);
+    // 57669..57671 help, the 371 single ids and 11 ids of the range.
+    EXPECT_EQ(commandHits.size(), 3u + 371u + 11u);
 }
 
 TEST(ZrCommandTable, CommandListAgreesWithTheFrameTable)
@@ -234,6 +234,8 @@ TEST(ZrCommandTable, AreasOfCommands)
         {33262, ZrCommandArea::NewMaps, 1},
         {33252, ZrCommandArea::NewMaps, 1},
         {32962, ZrCommandArea::DatabaseTools, 1},
+        {33148, ZrCommandArea::DatabaseTools, 1},  // Import > Excel and Import > Access: the text wizard
+        {33420, ZrCommandArea::DatabaseTools, 1},
         {33325, ZrCommandArea::DatabaseTools, 1},  // no menu entry
         {33663, ZrCommandArea::Scene3D, 1},        // no menu entry
         {33137, ZrCommandArea::Processing, 22},    // menu removed when a project opens
@@ -267,7 +269,7 @@ TEST(ZrCommandTable, EntriesWithoutHandlerAreNotInTheFrameTable)
 {
     // The entries every menu shows disabled: add/delete module, exports,
     // printing, "&Title", the no-project "&Close".
-    for (int id : {33117, 33119, 32957, 32961, 32960, 33148, 33420, 33142, 33294, 33406, 57607, 57609,
+    for (int id : {33117, 33119, 32957, 32961, 32960, 33142, 33294, 33406, 57607, 57609,
                    57606, 32867, 33086, 33006, 33007, 33008, 33054, 33156, 33545, 33409, 33221, 33062, 57602}) {
         const ZrCommandInfo* info = ZrCommandTable::Find(id);
         ASSERT_NE(info, nullptr) << id;

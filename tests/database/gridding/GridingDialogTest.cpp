@@ -31,6 +31,8 @@ namespace griddlgtest {
 std::unique_ptr<ZrDataBase> MakeSurveyDb(const QString& path)
 {
     auto db = zrdbtest::MakeSample(QString(), {4, 30});
+    // The current Z is an elevation, never the values to grid: this survey has none.
+    db->SetZIndex(-1);
     for (int l = 0; l < db->GetLineCount(); ++l) {
         ZrLine* line = db->GetLine(l);
         std::vector<double> x(30), y(30), mag = line->GetChannel(2)->GetChannelValues();
@@ -104,6 +106,30 @@ TEST_F(GridingDialog, StartsOnTheDatabaseCoordinatesAndProjectFolder)
     EXPECT_EQ(dlg.ValueCombo()->currentText(), "Mag");
     EXPECT_EQ(QFileInfo(dlg.OutputEdit()->text()).absolutePath(), QFileInfo(m_dir.Path()).absoluteFilePath());
     EXPECT_TRUE(dlg.OutputEdit()->text().endsWith(".grd"));
+}
+
+TEST_F(GridingDialog, ProposesCoordinatesByNameAndAValueColumnThatIsNoCoordinate)
+{
+    const struct {
+        int currentX, currentY;
+        const char* x;
+        const char* y;
+        const char* value;
+    } cases[] = {
+        {-1, -1, "Easting", "Northing", "Grav"},  // no current pair: the names tell
+        {3, 1, "Elevation", "Northing", "Grav"},  // the current pair, whatever its names
+    };
+    for (const auto& c : cases) {
+        ZrDataBase db;
+        for (const char* name : {"Station", "Northing", "Easting", "Elevation", "Grav"})
+            db.AddChannel(QString::fromLatin1(name), ZR_STYLE_NUMERIC);
+        db.SetXIndex(c.currentX);
+        db.SetYIndex(c.currentY);
+        CDlgGriding dlg(&db, m_dir.Path());
+        EXPECT_EQ(dlg.XCombo()->currentText(), c.x);
+        EXPECT_EQ(dlg.YCombo()->currentText(), c.y);
+        EXPECT_EQ(dlg.ValueCombo()->currentText(), c.value);
+    }
 }
 
 TEST_F(GridingDialog, GridEqualsTheGridderOnTheSamePoints)

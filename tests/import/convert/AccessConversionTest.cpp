@@ -3,6 +3,7 @@
 // reader's answer to files that are not Access databases.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "TestSupport.h"
@@ -203,4 +204,38 @@ TEST_F(AccessConversion, FilesThatAreNotAccessDatabasesSayWhyAndWriteNothing)
     QString message;
     EXPECT_FALSE(zr::convert::ConvertAccessToText(Path("missing.mdb"), Path("missing.csv"), &message));
     EXPECT_TRUE(message.contains(QStringLiteral("cannot be opened"))) << message.toStdString();
+}
+
+// The tables' rows are counted as they are written; a cancel, while the
+// columns are gathered or while rows are written, leaves nothing behind and
+// an earlier text as it was.
+TEST_F(AccessConversion, ProgressCountsTheRowsAndACancelLeavesNothing)
+{
+    using namespace zrjettest;
+    const QString mdb = Path("rows.mdb");
+    ASSERT_TRUE(zrimporttest::WriteBytes(
+        mdb, JetDatabase({{"Stations", {{"X", kJetDouble}}, {{JetValue(1.0)}, {JetValue(2.0)}}},
+                          {"Readings", {{"Value", kJetDouble}}, {{JetValue(3.0)}}}})));
+    const QString target = Path("rows.mdb.csv");
+    std::vector<std::pair<qint64, qint64>> seen;
+    QString message;
+    ASSERT_TRUE(zr::convert::ConvertAccessToText(mdb, target, &message, [&](qint64 done, qint64 total) {
+        seen.emplace_back(done, total);
+        return true;
+    })) << message.toStdString();
+    // Each table opened for its columns adds its rows to the total.
+    EXPECT_EQ(seen, (std::vector<std::pair<qint64, qint64>>{{0, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+
+    for (int stopAt : {1, 4}) {
+        SCOPED_TRACE(stopAt);
+        ASSERT_TRUE(zrimporttest::WriteBytes(target, "earlier text\r\n"));
+        const QStringList before = QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden);
+        int calls = 0;
+        EXPECT_FALSE(zr::convert::ConvertAccessToText(mdb, target, &message,
+                                                      [&](qint64, qint64) { return ++calls < stopAt; }));
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_EQ(message, QStringLiteral("The conversion of %1 was cancelled.").arg(mdb));
+        EXPECT_EQ(ReadAll(target), QByteArray("earlier text\r\n"));
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), before) << "no file of the run left";
+    }
 }

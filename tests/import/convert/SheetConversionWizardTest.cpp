@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
@@ -162,5 +164,75 @@ TEST_F(SheetConversionWizard, DamagedSourcesAreNamedOnceAndImportNothing)
         EXPECT_FALSE(sheet->Next()) << "nothing was read";
         EXPECT_EQ(zrimporttest::Dump(db), before);
         sheet.reset();
+    }
+}
+
+// A conversion shows its progress; cancelling it while the wizard opens
+// closes the wizard, cancelling it at Finish keeps the wizard open with the
+// database untouched. Either way no text of the cancelled run is left, and
+// everything goes with the wizard.
+TEST_F(SheetConversionWizard, ACancelledConversionLeavesNothingBehind)
+{
+    QByteArray rows = Row(1, S("A1", "X") + S("B1", "Y"));
+    for (int r = 2; r <= 40; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += Row(r, N(("A" + n).constData(), n.constData()) + N(("B" + n).constData(), n.constData()));
+    }
+    const QString xlsx = dir.File(QStringLiteral("survey.xlsx"));
+    ASSERT_TRUE(zrsheettest::WriteXlsx(xlsx, {{"Survey", rows}}));
+    const auto filesUnder = [](const QString& folder) {
+        QStringList files;
+        if (folder.isEmpty())
+            return files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    };
+
+    for (int allowedConversions : {0, 1}) {
+        SCOPED_TRACE(allowedConversions);
+        QStringList captions;
+        int ends = 0;
+        int conversions = 0;
+        zr::ZrToolProgress progress;
+        progress.begin = [&](const QString& caption, int) {
+            captions.append(caption);
+            ++conversions;
+        };
+        progress.step = [&](long long, long long) { return conversions <= allowedConversions; };
+        progress.end = [&] { ++ends; };
+        sheet = std::make_unique<CDlgImportAsciiSheet>(QStringLiteral("Ascii Format Import"), nullptr, nullptr,
+                                                       QStringList{xlsx});
+        sheet->SetDataBase(&db);
+        sheet->AddStandardPages();
+        zr::convert::InstallSourceConverters(*sheet, progress);
+        zr::ZrUiScript::ClearRecords();
+        sheet->Start();
+        auto* one = dynamic_cast<CDlgImportAsciiOne*>(sheet->GetPage(0));
+        ASSERT_TRUE(one);
+        if (allowedConversions == 0) {
+            EXPECT_TRUE(sheet->ConversionCancelled());
+            EXPECT_TRUE(one->PreviewRows().isEmpty());
+            EXPECT_EQ(sheet->exec(), int(QDialog::Rejected));
+            EXPECT_TRUE(sheet->TempFiles().isEmpty());
+        } else {
+            ASSERT_EQ(one->RowCountEdit()->text(), QStringLiteral("40"));
+            ASSERT_TRUE(sheet->Next());
+            ASSERT_TRUE(sheet->Next());
+            EXPECT_FALSE(sheet->Finish());
+            EXPECT_TRUE(sheet->ConversionCancelled());
+            EXPECT_FALSE(sheet->IsFinished());
+            EXPECT_EQ(db.GetChannelCount(), 0) << "nothing written";
+            EXPECT_EQ(sheet->TempFiles().size(), 1) << "only the text page 1 read";
+        }
+        EXPECT_EQ(captions, QStringList(qsizetype(allowedConversions + 1), QStringLiteral("Converting survey.xlsx to text...")));
+        EXPECT_EQ(ends, allowedConversions + 1) << "each progress display was closed";
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty()) << zr::ZrUiScript::ShownMessages().join('\n').toStdString();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(filesUnder(sheet->TempFolder()), sheet->TempFiles());
+        const QString folder = sheet->TempFolder();
+        sheet.reset();
+        EXPECT_FALSE(!folder.isEmpty() && QFileInfo::exists(folder)) << folder.toStdString();
     }
 }

@@ -235,3 +235,47 @@ TEST_F(SpreadsheetConversion, DamagedOrUnsupportedWorkbooksSayWhyAndWriteNothing
         EXPECT_EQ(ReadAll(kept), "earlier") << c.name;
     }
 }
+
+// Every workbook kind reports its rows as it writes them, and a cancel
+// leaves nothing: no text, no half-written file, an earlier text as it was.
+TEST_F(SpreadsheetConversion, ProgressCountsTheRowsAndACancelLeavesNothing)
+{
+    QByteArray rows;
+    std::vector<zrsheettest::XlsCell> cells;
+    std::vector<QByteArrayList> table;
+    for (int r = 1; r <= 5; ++r) {
+        const QByteArray ref = "A" + QByteArray::number(r);
+        rows += Row(r, N(ref.constData(), QByteArray::number(r * 10).constData()));
+        cells.push_back({quint16(r - 1), 0, nullptr, double(r * 10)});
+        table.push_back({QByteArray::number(r * 10)});
+    }
+    const QString xlsx = Path("rows.xlsx");
+    ASSERT_TRUE(zrsheettest::WriteXlsx(xlsx, {{"S", rows}}));
+    const QString ods = Path("rows.ods");
+    ASSERT_TRUE(zrsheettest::WriteOds(ods, {{"S", table}}));
+    const QString xls = Path("rows.xls");
+    ASSERT_TRUE(zrimporttest::WriteBytes(xls, zrsheettest::XlsWorkbook(cells)));
+    for (const QString& source : {xlsx, ods, xls}) {
+        SCOPED_TRACE(source.toStdString());
+        const QString target = Path("out.csv");
+        QFile::remove(target);
+        std::vector<std::pair<qint64, qint64>> seen;
+        QString message;
+        ASSERT_TRUE(zr::convert::ConvertSpreadsheetToText(source, target, &message, [&](qint64 done, qint64 total) {
+            seen.emplace_back(done, total);
+            return true;
+        })) << message.toStdString();
+        EXPECT_EQ(seen, (std::vector<std::pair<qint64, qint64>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+        EXPECT_EQ(ReadAll(target), kBom + "10\r\n20\r\n30\r\n40\r\n50\r\n");
+
+        const QStringList before = QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(zrimporttest::WriteBytes(target, "earlier text\r\n"));
+        int calls = 0;
+        EXPECT_FALSE(zr::convert::ConvertSpreadsheetToText(source, target, &message,
+                                                           [&](qint64, qint64) { return ++calls < 3; }));
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(message, QStringLiteral("The conversion of %1 was cancelled.").arg(source));
+        EXPECT_EQ(ReadAll(target), QByteArray("earlier text\r\n"));
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), before) << "no file of the run left";
+    }
+}

@@ -474,3 +474,54 @@ TEST_F(AsciiImportWriterTest, StrangeFilesEndInAnOrderlyWay)
         }
     }
 }
+
+// An import into a database without a current X/Y pair makes the columns
+// it wrote under coordinate names the pair; a pair already there stays, and
+// a cancelled import leaves none.
+TEST_F(AsciiImportWriterTest, ImportedCoordinateColumnsBecomeTheCurrentPair)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        ColumnParamList cols;
+        bool earlierPair;  // the database has a pair ("E0", "N0") before
+        const char* x;     // "-" when none
+        const char* y;
+    } cases[] = {
+        {"x and y", "L1,1,2,3\n", {Col("L", Lines), Col("X"), Col("Y"), Col("Mag")}, false, "X", "Y"},
+        {"y before x, any case", "2,1,3\n", {Col("y"), Col("x"), Col("Mag")}, false, "x", "y"},
+        {"easting and northing", "1,2,3\n", {Col("Mag"), Col("EASTING"), Col("Northing")}, false, "EASTING", "Northing"},
+        {"longitude and latitude", "1,2\n", {Col("Latitude"), Col("Longitude")}, false, "Longitude", "Latitude"},
+        {"lon and lat", "1,2\n", {Col("Lon"), Col("Lat")}, false, "Lon", "Lat"},
+        {"half a pair", "1,2\n", {Col("X"), Col("Mag")}, false, "-", "-"},
+        {"a pair as text", "a,b\n", {Col("X", Data, "", 1), Col("Y", Data, "", 1)}, false, "-", "-"},
+        {"a pair already there", "1,2\n", {Col("X"), Col("Y")}, true, "E0", "N0"},
+    };
+    for (const auto& c : cases) {
+        ZrDataBase fresh;
+        fresh.AddDefaultDB();
+        if (c.earlierPair) {
+            // A database with data: an empty one starts afresh.
+            fresh.SetXIndex(fresh.AddChannel(QStringLiteral("E0"), 0));
+            fresh.SetYIndex(fresh.AddChannel(QStringLiteral("N0"), 0));
+            fresh.AddLine(2, QStringLiteral("Line"), QStringLiteral("9"));
+        }
+        unsigned n = 0;
+        ZrAsciiImportWriter w(fresh, n);
+        const AsciiImportResult r = w.Write(Comma(File(c.bytes)), c.cols, kModeAppend);
+        ASSERT_EQ(r.outcome, AsciiImportResult::Written) << c.what << r.message.toStdString();
+        const auto name = [&](int column) { return column < 0 ? QStringLiteral("-") : fresh.GetChannelName(column); };
+        EXPECT_EQ(name(fresh.GetXIndex()), QLatin1String(c.x)) << c.what;
+        EXPECT_EQ(name(fresh.GetYIndex()), QLatin1String(c.y)) << c.what;
+    }
+
+    // Cancelled: no pair, as before.
+    unsigned n = 0;
+    ZrAsciiImportWriter w(db, n);
+    w.SetProgressInterval(0);
+    w.SetProgress([](qint64 done, qint64) { return done == 0; });
+    const AsciiImportResult r = w.Write(Comma(File("1,2\n3,4\n")), {Col("X"), Col("Y")}, kModeAppend);
+    EXPECT_EQ(r.outcome, AsciiImportResult::Cancelled);
+    EXPECT_EQ(db.GetXIndex(), -1);
+    EXPECT_EQ(db.GetYIndex(), -1);
+}

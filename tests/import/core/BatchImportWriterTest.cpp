@@ -168,3 +168,16 @@ TEST_F(BatchImportWriterTest, CancelRestoresTheDatabase)
         }
     }
 }
+
+// The batch import gives a database without a current pair the columns it
+// wrote under coordinate names, as the single-file import does.
+TEST_F(BatchImportWriterTest, ImportedCoordinateColumnsBecomeTheCurrentPair)
+{
+    const BatchImportResult r =
+        Run({File("a.txt", "1,2,5\n"), File("b.txt", "3,4,6\n")}, {Col("Northing"), Col("Easting"), Col("G")},
+            kNameFromFile);
+    ASSERT_EQ(r.outcome, AsciiImportResult::Written) << r.message.toStdString();
+    EXPECT_EQ(db.GetXIndex(), db.GetChannelIndex(QStringLiteral("Easting")));
+    EXPECT_EQ(db.GetYIndex(), db.GetChannelIndex(QStringLiteral("Northing")));
+    EXPECT_GE(db.GetXIndex(), 0);
+}

@@ -1,9 +1,12 @@
 // The sample survey written as comma-separated text and imported again
-// gives back every value of the sample database exactly.
+// gives back every value of the sample database exactly, and the gridding
+// dialog opened on the import starts on its coordinates and its field.
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "ImportCoreTestSupport.h"
+#include "database/gridding/CDlgGriding.h"
 #include "import/ZrAsciiImportWriter.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -60,4 +63,13 @@ TEST(SampleSurveyImportTest, CsvOfTheSampleImportsToTheSameValues)
                 ASSERT_EQ(got[p], want[p]) << name.toStdString() << " point " << p;
         }
     }
+
+    // The import's X and Y are the current pair; gridding proposes them and
+    // the field, not a coordinate, the elevation or the time.
+    EXPECT_EQ(imported.GetXIndex(), imported.GetChannelIndex(QStringLiteral("X")));
+    EXPECT_EQ(imported.GetYIndex(), imported.GetChannelIndex(QStringLiteral("Y")));
+    CDlgGriding grid(&imported, dir.path());
+    EXPECT_EQ(grid.XCombo()->currentText(), QStringLiteral("X"));
+    EXPECT_EQ(grid.YCombo()->currentText(), QStringLiteral("Y"));
+    EXPECT_EQ(grid.ValueCombo()->currentText(), QStringLiteral("Mag"));
 }

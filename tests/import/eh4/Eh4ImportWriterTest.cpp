@@ -92,6 +92,9 @@ TEST(Eh4ImportWriter, LayoutAndValuesForBothDataTypes)
         EXPECT_EQ(Values(db, 0, "X"), (std::vector<double>{100, 110}));
         EXPECT_EQ(Values(db, 0, "Y"), (std::vector<double>{200, 210}));
         EXPECT_EQ(Values(db, 0, "Elevation"), (std::vector<double>{5, 6}));
+        // The stations' places are the current pair of the database.
+        EXPECT_EQ(db.GetXIndex(), 1);
+        EXPECT_EQ(db.GetYIndex(), 2);
         const double freqs[] = {1, 10, 100, 1000};
         for (int k = 0; k < 4; ++k) {
             const double f = freqs[k];

@@ -152,6 +152,9 @@ TEST_F(MtEdiWriterTest, TwoSitesMakeOneLineWithTheLayoutOfTheirGroups)
     EXPECT_EQ(zrimporttest::Values(db, 0, "Longitude"), (std::vector<double>{100.5, 100.5}));
     EXPECT_EQ(zrimporttest::Values(db, 0, "Latitude"), (std::vector<double>{-20.25, -20.25}));
     EXPECT_EQ(zrimporttest::Values(db, 0, "Elevation"), (std::vector<double>{1234.5, 1234.5}));
+    // The sites' places are the current pair of the database.
+    EXPECT_EQ(db.GetXIndex(), 2);
+    EXPECT_EQ(db.GetYIndex(), 3);
 
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);

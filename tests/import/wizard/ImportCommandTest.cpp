@@ -126,3 +126,57 @@ TEST(ImportCommand, AsksForFilesOnTheActiveDatabaseAndChecksThem)
     }
     EXPECT_EQ(view->GetDataBase()->GetLineCount(), lines);
 }
+
+// Import > Excel and Import > Access are the text wizard, its file question
+// starting on workbooks or Access databases; offered as "Ascii" is.
+TEST(ImportCommand, ExcelAndAccessOpenTheWizardOnTheirFiles)
+{
+    zrimporttest::SettingsSandbox sandbox;
+    zr::ZrScriptedUi scripted;
+    zrtest::ScratchDir dir;
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->OnCreate());
+    frame->show();
+    zr::InstallImportCommands(*frame);
+    const struct {
+        int id;
+        zr::ImportSourceKind kind;
+        const char* caption;
+        QStringList firstFilterFiles;  // what the filter the question starts on shows
+    } cases[] = {
+        {zr::kCmdAsciiImport, zr::ImportSourceKind::Text, "Ascii Format Import", {"*.*"}},
+        {zr::kCmdExcelImport, zr::ImportSourceKind::Workbook, "Excel Format Import",
+         {"*.xls", "*.xlsx", "*.xlsb", "*.xlsm", "*.ods"}},
+        {zr::kCmdAccessImport, zr::ImportSourceKind::Access, "Access Format Import", {"*.mdb", "*.accdb"}},
+    };
+    for (const auto& c : cases) {
+        zr::ZrCommandState state;
+        ASSERT_TRUE(frame->OnUpdateCommand(c.id, state)) << c.id;
+        EXPECT_FALSE(state.enabled) << c.id << " without a database window";
+
+        const QStringList filters = zr::ImportFileFilter(c.kind).split(QStringLiteral(";;"));
+        const QString first = filters.front();
+        const QString inside = first.mid(first.indexOf(u'(') + 1).chopped(1);
+        EXPECT_EQ(inside.split(u' '), c.firstFilterFiles) << c.id;
+        // Every kind of file stays at hand under the other entries.
+        for (const char* pattern : {"*.*", "*.xlsx", "*.ods", "*.mdb", "*.accdb"})
+            EXPECT_TRUE(filters.join(u' ').contains(QLatin1String(pattern))) << c.id << pattern;
+    }
+
+    auto* window = new zr::ZrChildFrame(zr::ZrDocKind::Database);
+    auto* view = new CDlgGridView;
+    view->SetDatabaseFile(dir.File(QStringLiteral("survey.zdb")), QStringLiteral("survey"), true);
+    window->SetView(view);
+    frame->AddChildFrame(window);
+    window->show();
+    view->OnInitialUpdate();
+    for (const auto& c : cases) {
+        zr::ZrCommandState state;
+        ASSERT_TRUE(frame->OnUpdateCommand(c.id, state));
+        EXPECT_TRUE(state.enabled) << c.id;
+        zr::ZrUiScript::ClearRecords();
+        zr::ZrUiScript::PushFileAnswer(QStringList{});
+        EXPECT_TRUE(frame->OnCommand(c.id));
+        EXPECT_EQ(zr::ZrUiScript::AskedPickers(), QStringList{QString::fromLatin1(c.caption)});
+    }
+}

@@ -183,6 +183,29 @@ TEST_F(MaskToolsTest, DataColumnIsBlankedInsideOrOutsideAsThePolygonTestSays)
     }
 }
 
+TEST_F(MaskToolsTest, DataMaskProposesTheCurrentPairThenKeepsTheLastChoices)
+{
+    ScriptedUi ui;
+    // The current pair in the database's own order, the values after them.
+    Db().SetXIndex(kMY);
+    Db().SetYIndex(kMX);
+    {
+        CDlgMaskChannelPolygon dlg(nullptr, &Db());
+        EXPECT_EQ(dlg.XCombo()->currentText(), QStringLiteral("Y"));
+        EXPECT_EQ(dlg.YCombo()->currentText(), QStringLiteral("X"));
+        EXPECT_EQ(dlg.MaskCombo()->currentText(), QStringLiteral("Mag"));
+        dlg.XCombo()->setCurrentIndex(kMX);
+        dlg.YCombo()->setCurrentIndex(kMY);
+        dlg.MaskCombo()->setCurrentIndex(kMRef);
+        dlg.FileEdit()->setText(QStringLiteral("area"));
+        ASSERT_TRUE(dlg.OnOK());
+    }
+    CDlgMaskChannelPolygon again(nullptr, &Db());
+    EXPECT_EQ(again.XCombo()->currentText(), QStringLiteral("X"));
+    EXPECT_EQ(again.YCombo()->currentText(), QStringLiteral("Y"));
+    EXPECT_EQ(again.MaskCombo()->currentText(), QStringLiteral("Ref"));
+}
+
 TEST_F(MaskToolsTest, AFileWithoutPolygonsBlanksOnlyPointsWithoutCoordinates)
 {
     ScriptedUi ui;

@@ -2,6 +2,7 @@
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 #include "database/tools/utilities/CDlgDataBaseNew.h"
 #include "libs/linedb/ProcessTools.h"
@@ -41,6 +42,9 @@ TEST_F(NewDatabaseDialogTest, OkCompletesTheNameOrRefusesIt)
         {"  survey  ", "survey.zdb"},
         {"SURVEY.ZDB", "SURVEY.ZDB"},
         {"a.b", "a.b.zdb"},
+        // Typed over a proposal that kept its extension: one extension.
+        {"x.zdb.zdb", "x.zdb"},
+        {"x.Zdb.ZDB", "x.Zdb"},
         {"", nullptr},
         {"   ", nullptr},
         {"say\"hi\"", nullptr},
@@ -94,6 +98,42 @@ TEST_F(NewDatabaseDialogTest, BrowseChoosesTheFolderAndTheNextRunProposesTheLast
     ProcessTools::m_strProjectName = QStringLiteral("q.zr");
     CDlgDataBaseNew other;
     EXPECT_TRUE(other.NameEdit()->text().isEmpty());
+}
+
+TEST_F(NewDatabaseDialogTest, TheProposalIsSelectedSoWhatIsTypedReplacesIt)
+{
+    const struct {
+        const char* what;
+        int clicks;         // clicks into the name before typing
+        const char* typed;
+        const char* shown;  // the name field after typing
+        const char* name;   // after OK
+    } cases[] = {
+        {"typed at once", 0, "MTSites", "MTSites.zdb", "MTSites.zdb"},
+        {"typed after a click", 1, "MTSites", "MTSites.zdb", "MTSites.zdb"},
+        {"the extension typed too", 1, "MTSites.zdb", "MTSites.zdb.zdb", "MTSites.zdb"},
+        // The second click places the caret where it lands (the end here).
+        {"typed after two clicks", 2, "2", "MagImport.zdb2", "MagImport.zdb2.zdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The name last accepted is the proposal.
+        ASSERT_TRUE(CDlgDataBaseNew::AppendCreateRecord(ProjectFile(), QStringLiteral("MagImport.zdb")));
+        CDlgDataBaseNew dlg;
+        dlg.show();
+        QLineEdit* edit = dlg.NameEdit();
+        EXPECT_EQ(edit->text(), QStringLiteral("MagImport.zdb"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("MagImport"));
+        EXPECT_TRUE(dlg.IsProposalUntouched());
+        const QPoint end(edit->width() - 3, edit->height() / 2);
+        for (int i = 0; i < c.clicks; ++i)
+            QTest::mouseClick(edit, Qt::LeftButton, {}, end);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_FALSE(dlg.IsProposalUntouched());
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown));
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_EQ(dlg.Name(), QLatin1String(c.name));
+    }
 }
 
 TEST_F(NewDatabaseDialogTest, OnlyRecordsPastTheBlockAreRead)
