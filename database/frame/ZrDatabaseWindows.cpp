@@ -255,7 +255,8 @@ int ZrDatabaseWindows::OpenDatabaseFile(QString path, int recoveryMode)
 {
     EnsureWorkspaceHooks();
     CMainFrame& f = *m_frame;
-    f.CloseLineList(f.ActiveChildFrame());
+    // The active window's lines list stays: it hides while the new window
+    // is in front and comes back with its own window.
     path = AbsolutePath(path);
     if (path.isEmpty())
         return 0;
