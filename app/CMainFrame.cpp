@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -61,24 +63,53 @@ void LayerClipboard::Clear()
 namespace zr_frame_detail {
 
 // A status-bar pane that asks for its width but gives way on a narrow
-// window, down to the width of its name.
+// window. How far it gives way is its own: the coordinate-system pane down to
+// the width of its name (a long system name is then shortened with "…", the
+// tooltip holding it whole), the position and scale panes never below their
+// whole text, so a read-out is never cut.
 class StatusPane : public QLabel {
 public:
-    StatusPane(int width, const QString& name, QWidget* parent)
-        : QLabel(parent), m_width(width), m_name(name)
+    // No text squeezes the other panes beyond this: a longer one is shortened.
+    static constexpr int kMaxKeptWidth = 420;
+
+    StatusPane(int width, const QString& name, bool keepsText, QWidget* parent)
+        : QLabel(parent), m_width(width), m_name(name), m_keepsText(keepsText)
     {
         setFrameShape(QFrame::StyledPanel);
+        setTextFormat(Qt::PlainText);
     }
-    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QString Name() const { return m_name; }
+    // The width the whole of `text` takes in the pane, frame and margins included.
+    int WidthFor(const QString& text) const
+    {
+        return fontMetrics().horizontalAdvance(text) + 2 * frameWidth() + 2 * margin() + 8;
+    }
+    QSize sizeHint() const override
+    {
+        return {std::max(m_width, std::min(WidthFor(text()), kMaxKeptWidth)), QLabel::sizeHint().height()};
+    }
     QSize minimumSizeHint() const override
     {
-        const int named = fontMetrics().horizontalAdvance(m_name) + 2 * frameWidth() + 8;
-        return {std::min(m_width, named), QLabel::minimumSizeHint().height()};
+        const int named = WidthFor(m_name);
+        const int kept = m_keepsText ? std::max(named, WidthFor(text())) : named;
+        return {std::min(kept, kMaxKeptWidth), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect r = contentsRect().adjusted(4 + margin(), 0, -4 - margin(), 0);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        style()->drawItemText(&p, r, int(alignment()) | Qt::AlignVCenter, palette(), isEnabled(), shown,
+                              foregroundRole());
     }
 
 private:
     int m_width;
     QString m_name;
+    bool m_keepsText;
 };
 
 // The message pane: menu prompts and the windows' messages. It keeps its
@@ -106,12 +137,13 @@ struct StatusPaneLayout {
     int width;
     const char* english;
     const char* chinese;
+    bool keepsText;  // never narrower than its text
 };
 
 const StatusPaneLayout kStatusPaneLayouts[] = {
-    {33276, 600, "Coordinate System", "坐标系"},
-    {33277, 580, "Coordinate Position", "坐标位置"},
-    {33278, 150, "Display Scale Bar", "显示比例尺"},
+    {33276, 600, "Coordinate System", "坐标系", false},
+    {33277, 580, "Coordinate Position", "坐标位置", true},
+    {33278, 150, "Display Scale Bar", "显示比例尺", true},
 };
 
 struct ToolButton {
@@ -384,6 +416,7 @@ bool CMainFrame::OnCreate()
     // The menus show in as many rows as the width needs: none of them may
     // end up behind an overflow button.
     setMenuWidget(new ZrMenuRows(m_menuBar, this));
+    connect(m_menuBar, &ZoralMenuBar::menusReset, this, &CMainFrame::HookWindowMenu);
     m_menuBar->ResetToMenu(zr::ZrCommandTable::kMenuNoProject);
 
     QStatusBar* bar = statusBar();
@@ -398,7 +431,7 @@ bool CMainFrame::OnCreate()
         const StatusPaneLayout& layout = kStatusPaneLayouts[i];
         // Until a document window writes into it, a pane names what it shows.
         const QString name = Caption(layout.english, layout.chinese);
-        m_statusPanes[i] = new StatusPane(layout.width, name, bar);
+        m_statusPanes[i] = new StatusPane(layout.width, name, layout.keepsText, bar);
         m_statusPanes[i]->setObjectName(QStringLiteral("StatusPane%1").arg(layout.id));
         m_statusPanes[i]->setText(name);
         m_statusPanes[i]->setToolTip(name);
@@ -527,6 +560,13 @@ bool CMainFrame::CreateToolbarsAndPanes()
         addDockWidget(Qt::LeftDockWidgetArea, pane);
         m_panes[layout.controlId] = pane;
         pane->setVisible(layout.controlId == kWorkspacePane);
+        // Panes shown or hidden change the tabs that share a column.
+        connect(pane, &QDockWidget::visibilityChanged, this, [this] {
+            if (!m_dockTabFitPending) {
+                m_dockTabFitPending = true;
+                QTimer::singleShot(0, this, &CMainFrame::FitDockTabs);
+            }
+        });
     }
     // The layer panes share the space of the workspace pane as tabs.
     if (QDockWidget* ws = Pane(kWorkspacePane)) {
@@ -540,6 +580,33 @@ bool CMainFrame::CreateToolbarsAndPanes()
     }
     m_panesPending = false;
     return true;
+}
+
+void CMainFrame::FitDockTabs()
+{
+    m_dockTabFitPending = false;
+    // The tab bars the frame puts under panes that share a place.
+    for (QTabBar* tabs : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        // A caption is never shortened: with too little room the bar scrolls.
+        tabs->setElideMode(Qt::ElideNone);
+        tabs->setUsesScrollButtons(true);
+        if (!tabs->isVisible() || tabs->count() < 2)
+            continue;
+        // The width of every tab at its whole caption.
+        const int needed = tabs->sizeHint().width();
+        if (needed <= tabs->width())
+            continue;
+        // The column grows to show every caption whole, up to half the frame.
+        for (const auto& [id, pane] : m_panes) {
+            const QRect r = pane->geometry();
+            const bool above = r.left() < tabs->geometry().right() && tabs->geometry().left() < r.right();
+            if (!pane->isVisible() || pane->isFloating() || !above || tabifiedDockWidgets(pane).isEmpty())
+                continue;
+            const int width = std::min(needed + std::max(0, pane->width() - tabs->width()), this->width() / 2);
+            resizeDocks({pane}, {width}, Qt::Horizontal);
+            break;
+        }
+    }
 }
 
 void CMainFrame::HideToolbarsAndPanes()
@@ -593,6 +660,91 @@ void CMainFrame::TileChildFrames(bool horizontal)
     }
 }
 
+namespace zr_frame_detail {
+// Marks the menu that lists the windows, and the entries it lists.
+const char* const kWindowMenuProperty = "zrWindowMenu";
+const char* const kWindowEntryProperty = "zrWindowEntry";
+
+// A window's caption as the menu shows it: '&' is a letter, not a mark.
+QString WindowEntryText(int number, const QString& title)
+{
+    QString shown = title;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(shown) : shown;
+}
+} // namespace zr_frame_detail
+
+void CMainFrame::HookWindowMenu()
+{
+    if (!m_menuBar)
+        return;
+    for (QAction* top : m_menuBar->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu || menu->property(kWindowMenuProperty).toBool())
+            continue;
+        const QList<QAction*> items = menu->actions();
+        const bool arranges = std::any_of(items.begin(), items.end(), [](const QAction* a) {
+            return zr::ZrCommandDispatcher::CommandIdOf(a) == zr::ZrCmd::kWindowCascade;
+        });
+        if (!arranges)
+            continue;
+        menu->setProperty(kWindowMenuProperty, true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+    }
+}
+
+std::vector<ZrChildFrame*> CMainFrame::WindowListFrames() const
+{
+    std::vector<ZrChildFrame*> frames;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        auto* f = qobject_cast<ZrChildFrame*>(w);
+        if (f && f->DocKind() != ZrDocKind::None && IsFrameVisible(f))
+            frames.push_back(f);
+    }
+    return frames;
+}
+
+void CMainFrame::FillWindowList(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (QAction* a : menu->actions()) {
+        if (a->property(kWindowEntryProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const std::vector<ZrChildFrame*> frames = WindowListFrames();
+    if (frames.empty())
+        return;
+    const ZrChildFrame* active = ActiveChildFrame();
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    separator->setProperty(kWindowEntryProperty, true);
+    menu->addAction(separator);
+    int number = 0;
+    for (ZrChildFrame* f : frames) {
+        QString title = f->windowTitle();
+        title.replace(QStringLiteral("[*]"), f->isWindowModified() ? QStringLiteral("*") : QString());
+        auto* entry = new QAction(WindowEntryText(++number, title), menu);
+        entry->setProperty(kWindowEntryProperty, true);
+        entry->setCheckable(true);
+        entry->setChecked(f == active);
+        entry->setStatusTip(QDir::toNativeSeparators(f->GetFilePath()));
+        QPointer<ZrChildFrame> target(f);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            ActivateChildFrame(target);
+            // A minimised window comes back as it was before.
+            if (target->isMinimized())
+                target->showNormal();
+            target->setFocus();
+        });
+        menu->addAction(entry);
+    }
+}
+
 void CMainFrame::ResetToNoProjectMenu()
 {
     if (m_menuBar)
@@ -623,6 +775,23 @@ void CMainFrame::SetPaneTip(int pane, const QString& tip)
 {
     if (pane >= 1 && pane <= 3 && m_statusPanes[pane - 1])
         m_statusPanes[pane - 1]->setToolTip(tip);
+}
+
+QString CMainFrame::CoordinateSystemPaneText(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return Caption("Coordinate System: Not Set", "坐标系：未设置");
+    return Caption("Coordinate System: %1", "坐标系：%1").arg(name);
+}
+
+void CMainFrame::ResetDocumentPanes()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (auto* pane = static_cast<StatusPane*>(m_statusPanes[i])) {
+            pane->setText(pane->Name());
+            pane->setToolTip(pane->Name());
+        }
+    }
 }
 
 QString CMainFrame::PaneTip(int pane) const
@@ -935,6 +1104,26 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------
 // Child-window lookups
 
+QRect CMainFrame::NewChildGeometry(const QRect& area, const QRect& after, const QSize& minimum, int step)
+{
+    // Before the frame is laid out its area has no real size: the size of
+    // the frame's first opening stands in.
+    const QSize room = area.width() >= 320 && area.height() >= 240 ? area.size() : QSize(1200, 640);
+    const QSize usable(std::min(room.width(), kUsableChildSize.width()),
+                       std::min(room.height(), kUsableChildSize.height()));
+    QSize size(std::max(room.width() * 3 / 4, usable.width()), std::max(room.height() * 3 / 4, usable.height()));
+    size = size.expandedTo(minimum).boundedTo(room);
+    const QPoint origin = area.width() >= 320 && area.height() >= 240 ? area.topLeft() : QPoint(0, 0);
+    QRect r(origin, size);
+    if (after.isValid()) {
+        r.moveTopLeft(after.topLeft() + QPoint(step, step));
+        // Past the area's edge the steps start again at its corner.
+        if (r.right() > origin.x() + room.width() - 1 || r.bottom() > origin.y() + room.height() - 1)
+            r.moveTopLeft(origin);
+    }
+    return r;
+}
+
 ZrChildFrame* CMainFrame::ActiveChildFrame() const
 {
     return qobject_cast<ZrChildFrame*>(m_mdi->currentSubWindow());
@@ -949,8 +1138,25 @@ void CMainFrame::AddChildFrame(ZrChildFrame* frame)
     if (const zr::ZrWorkspaceCategoryInfo* category = zr::FindWorkspaceCategory(frame->WorkspaceCategory()))
         frame->setWindowIcon(zr::CZrProTreeCtrl::Image(category->image));
     connect(frame, &QObject::destroyed, this, &CMainFrame::ForgetFrame);
+    frame->installEventFilter(this);
+    // Its normal place and size come first, so that it never comes up, or
+    // back from maximised or hidden, at the few pixels of its title bar.
+    ZrChildFrame* active = ActiveChildFrame();
+    if (active && (!IsFrameVisible(active) || active == frame))
+        active = nullptr;
+    QRect after;
+    if (active && !active->isMaximized() && !active->isMinimized())
+        after = active->geometry();
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    frame->setGeometry(NewChildGeometry(m_mdi->viewport()->rect(), after, frame->minimumSizeHint(), step));
     m_activation.insert(m_activation.begin(), QPointer<ZrChildFrame>(frame));
-    frame->show();
+    // Maximised like the window in front of it; beside windows the user has
+    // arranged (cascaded, tiled) it opens normal, one step down from the
+    // active one.
+    if (!active || active->isMaximized())
+        frame->showMaximized();
+    else
+        frame->show();
     if (m_workspaceBar)
         m_workspaceBar->Tree()->AddDocument(frame);
     m_mdi->setActiveSubWindow(frame);
@@ -958,6 +1164,16 @@ void CMainFrame::AddChildFrame(ZrChildFrame* frame)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
 {
+    // The frame itself losing the focus to a tool window or a dialog leaves
+    // the current window as it is; only a change of window clears the panes
+    // (the window that takes over writes its own texts after this).
+    ZrChildFrame* current = ActiveChildFrame();
+    if (current && !IsFrameVisible(current))
+        current = nullptr;
+    if (!current || current != m_paneOwner) {
+        m_paneOwner = current;
+        ResetDocumentPanes();
+    }
     auto* frame = qobject_cast<ZrChildFrame*>(window);
     if (!frame)
         return;
@@ -965,8 +1181,26 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
     m_activation.insert(m_activation.begin(), QPointer<ZrChildFrame>(frame));
 }
 
-void CMainFrame::ForgetFrame(QObject*)
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window hidden while in front (the tree's Hide, the close box) may
+    // stay the area's current one; what it wrote goes with it.
+    if (event->type() == QEvent::Hide && watched == m_paneOwner) {
+        m_paneOwner = nullptr;
+        ResetDocumentPanes();
+    } else if (event->type() == QEvent::Show && !m_paneOwner && watched == ActiveChildFrame()) {
+        // Shown again while still the current one: its texts are welcome.
+        m_paneOwner = watched;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::ForgetFrame(QObject* frame)
+{
+    if (frame && frame == m_paneOwner) {
+        m_paneOwner = nullptr;
+        ResetDocumentPanes();
+    }
     std::erase_if(m_activation, [](const QPointer<ZrChildFrame>& p) { return p.isNull(); });
 }
 
@@ -1027,11 +1261,10 @@ void CMainFrame::ActivateChildFrame(ZrChildFrame* target)
         return;
     if (!m_mdi->subWindowList().contains(target))
         return;
-    if (active) {
-        CloseLineList(active);
-        if (active->DocKind() == ZrDocKind::GeoModel)
-            active->CloseDisplaySettingsDialog();
-    }
+    // A database window's lines list is not closed: it hides while another
+    // window is active and comes back with its own.
+    if (active && active->DocKind() == ZrDocKind::GeoModel)
+        active->CloseDisplaySettingsDialog();
     // One redraw for the switch.
     setUpdatesEnabled(false);
     m_mdi->setActiveSubWindow(target);

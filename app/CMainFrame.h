@@ -6,6 +6,8 @@
 // indicator.
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,7 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QMenuBar;
 class QTimer;
 class QToolBar;
@@ -85,6 +88,10 @@ public:
     bool PanesPending() const { return m_panesPending; }
     // Hides the toolbars, the workspace pane and the layer panes (project closed).
     void HideToolbarsAndPanes();
+    // Panes sharing a place show their captions whole on their tabs: the
+    // tabs never shorten a caption, and the panes' column widens (up to half
+    // the frame) until every caption fits. Run after panes show or hide.
+    void FitDockTabs();
     // Resets the menu bar to menu 152 without the "Conventional Electrical"
     // and "TEM" menus (a project opened).
     void ResetModuleMenus();
@@ -93,6 +100,12 @@ public:
     // Arranges the shown document windows one above the other
     // (`horizontal`) or side by side.
     void TileChildFrames(bool horizontal);
+    // The Window menu's list of the shown document windows, put at its end
+    // each time it opens: in the order they were opened, the first nine
+    // numbered, the active one checked; choosing one activates it.
+    void FillWindowList(QMenu* menu);
+    // The frames that list names, in that order.
+    std::vector<zr::ZrChildFrame*> WindowListFrames() const;
 
     ZoralMenuBar* MenuBar() const { return m_menuBar; }
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -109,6 +122,14 @@ public:
     // The tooltip of panes 1 to 3 (the full text where the pane cuts it).
     void SetPaneTip(int pane, const QString& tip);
     QString PaneTip(int pane) const;
+    // Puts panes 1 to 3 back to the names of what they show: what a window
+    // wrote there (a map's position and scale) says nothing about the next
+    // one. Done whenever another window becomes the active one, when the
+    // last one goes and when the project closes.
+    void ResetDocumentPanes();
+    // The text of pane 1 for a window's coordinate system: "Coordinate
+    // System: <name>", or "Coordinate System: Not Set" without one.
+    static QString CoordinateSystemPaneText(const QString& name);
 
     // ---- Commands --------------------------------------------------------
     // Registers the handler of a command answered by the main frame; an
@@ -264,8 +285,19 @@ public:
     // ---- Child-window lookups --------------------------------------------
     // The active document window, or null when there is none.
     zr::ZrChildFrame* ActiveChildFrame() const;
-    // Adds a document window to the area, in front, and activates it.
+    // Adds a document window to the area, in front, and activates it. It
+    // opens maximised when the window in front is (or there is none), else
+    // normal, one title bar down and right from the active window; either way
+    // its normal size is a usable one (NewChildGeometry).
     void AddChildFrame(zr::ZrChildFrame* frame);
+    // The smallest normal size a new document window gets when the area has
+    // room for it: a spreadsheet with its profiles or a map is usable there.
+    static constexpr QSize kUsableChildSize{720, 480};
+    // The normal place of a new document window in an area: three quarters
+    // of the area but at least the usable size and `minimum` (never more
+    // than the area), at the area's corner, or `step` pixels down and right
+    // from `after` (when valid) while that still fits.
+    static QRect NewChildGeometry(const QRect& area, const QRect& after, const QSize& minimum, int step);
     // All document windows, the active first, then from the most recently
     // activated to the least.
     std::vector<zr::ZrChildFrame*> ChildFramesInZOrder() const;
@@ -387,6 +419,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Watches the document windows: one hidden takes its pane texts along.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -399,6 +433,8 @@ private:
         std::function<void(zr::ZrCommandState&)> update;
     };
     void RegisterOwnCommands();
+    // Gives the menu holding Window > Cascade its window list.
+    void HookWindowMenu();
     void RegisterProjectCommands();
     bool AskSaveBeforeClose();
     // Saves every project document; false (after telling the user which
@@ -425,7 +461,11 @@ private:
     std::map<int, QToolBar*> m_toolbars;
     std::map<int, QDockWidget*> m_panes;
     QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};
+    // The window whose texts panes 1 to 3 may hold; only compared, and
+    // cleared when that window is destroyed.
+    const QObject* m_paneOwner = nullptr;
     bool m_panesPending = true;
+    bool m_dockTabFitPending = false;
 
     QTimer* m_timer0 = nullptr;  // auto-save
     QTimer* m_timer1 = nullptr;

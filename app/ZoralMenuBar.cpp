@@ -60,6 +60,7 @@ void ZoralMenuBar::ResetToMenu(int menuId)
     if (m_dispatcher)
         m_dispatcher->FillMenuBar(this, menuId);
     m_menuId = menuId;
+    emit menusReset();
 }
 
 bool ZoralMenuBar::DeleteMenuByName(const QString& name)

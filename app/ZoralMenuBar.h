@@ -26,6 +26,10 @@ public:
     // The texts of the top-level menus, without '&' marks.
     QStringList TopLevelTitles() const;
 
+signals:
+    // The bar holds a new set of menus (after ResetToMenu).
+    void menusReset();
+
 private:
     zr::ZrCommandDispatcher* m_dispatcher;
     int m_menuId = 0;

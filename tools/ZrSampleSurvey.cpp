@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <system_error>
 #include <vector>
 
+#include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -33,6 +35,45 @@ constexpr double kDipoleDepth = 60.0;
 constexpr double kDipoleMoment = 2.4e8;
 // Radius of the polygon drawn around it: the anomaly has faded to a few nT.
 constexpr double kDipolePolygonRadius = 300.0;
+
+// The field days: five lines a day from 08:00, a reading every 3 s, ten
+// minutes between lines, from 10 December 2024.
+constexpr int kLinesPerDay = 5;
+constexpr int kDayStartSeconds = 8 * 3600;
+constexpr int kReadingSeconds = 3;
+constexpr int kBreakSeconds = 600;
+constexpr int kFirstYear = 2024;
+constexpr int kFirstMonth = 12;
+constexpr int kFirstDay = 10;
+static_assert(kDayStartSeconds + kLinesPerDay * (kPoints * kReadingSeconds + kBreakSeconds) < 24 * 3600,
+              "a field day ends before midnight");
+
+// Decimals the columns are measured to (and written with).
+constexpr int kCoordinateDecimals = 2;
+constexpr int kFieldDecimals = 2;
+// Positions of the built-in "yyyy/mm/dd" and "hh:mm:ss" data formats.
+constexpr int kDateFormat = 5;
+constexpr int kTimeFormat = 2;
+
+// `v` as a reading holds it: the double its text with `decimals` decimals
+// reads back as, so the text written for it gives it back exactly.
+double Fixed(double v, int decimals)
+{
+    char buf[64];
+    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    double back = v;
+    if (w.ec == std::errc())
+        std::from_chars(buf, w.ptr, back);
+    return back;
+}
+
+// The time of day (decimal hours) of a whole second, as the time format
+// reads its "hh:mm:ss" text.
+double TimeOfDay(int seconds)
+{
+    const QString text = QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return ProcessTools::FormatStr2Val(kTimeFormat, text);
+}
 
 // A buried vertical magnetic dipole seen at the pole: the field at
 // horizontal distance r and height h above a source of moment m at depth d.
@@ -68,10 +109,11 @@ bool WriteSampleSurvey(const QString& path, QString& error)
     const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
     const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
     const int z = db.AddChannel(QStringLiteral("Z"), ZR_STYLE_NUMERIC);
+    const int date = db.AddChannel(QStringLiteral("Date"), ZR_STYLE_NUMERIC);
     const int time = db.AddChannel(QStringLiteral("Time"), ZR_STYLE_NUMERIC);
     const int mag = db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
     std::vector<int> sensors;
-    if (x < 0 || y < 0 || z < 0 || time < 0 || mag < 0
+    if (x < 0 || y < 0 || z < 0 || date < 0 || time < 0 || mag < 0
         || !db.AddArrayChannel(QStringLiteral("Sensor"), kSensors, 1, sensors) || int(sensors.size()) != kSensors) {
         error = db.GetLastError();
         return false;
@@ -81,11 +123,15 @@ bool WriteSampleSurvey(const QString& path, QString& error)
     db.SetChannelUnit(mag, QStringLiteral("nT"));
     for (int c : sensors) {
         db.SetChannelUnit(c, QStringLiteral("nT"));
-        db.SetChannelDecimals(c, 2);
+        db.SetChannelDecimals(c, kFieldDecimals);
     }
-    db.SetChannelDecimals(mag, 2);
+    for (int c : {x, y, z})
+        db.SetChannelDecimals(c, kCoordinateDecimals);
+    db.SetChannelDecimals(mag, kFieldDecimals);
+    db.SetChannelFormat(date, kDateFormat);
     // Time of day in decimal hours, shown as a time.
-    db.SetChannelFormat(time, 2);
+    db.SetChannelFormat(time, kTimeFormat);
+    db.SetChannelDecimals(time, 0);
     db.SetXIndex(x);
     db.SetYIndex(y);
     db.SetZIndex(z);
@@ -94,14 +140,22 @@ bool WriteSampleSurvey(const QString& path, QString& error)
 
     std::mt19937 random(20241214u);
     std::normal_distribution<double> noise(0.0, 0.35);
-    std::vector<double> xs(kPoints), ys(kPoints), zs(kPoints), ts(kPoints), fs(kPoints);
+    std::vector<double> xs(kPoints), ys(kPoints), zs(kPoints), ds(kPoints), ts(kPoints), fs(kPoints);
     std::vector<std::vector<double>> sensorValues(kSensors, std::vector<double>(kPoints));
-    double clock = 8.0;  // hours: the crew starts at eight
     for (int l = 0; l < kLines; ++l) {
         const int index = db.AddLine(kPoints, QStringLiteral("Line"), QString::number(1000 + 10 * l));
         ZrLine* line = index < 0 ? nullptr : db.GetLine(index);
         if (!line) {
             error = db.GetLastError();
+            return false;
+        }
+        // The crew walks five lines a day from eight in the morning, with a
+        // break between lines: the survey takes four days.
+        const int day = l / kLinesPerDay;
+        const int lineStart = kDayStartSeconds + (l % kLinesPerDay) * (kPoints * kReadingSeconds + kBreakSeconds);
+        double dayValue = 0.0;
+        if (!ProcessTools::SetYYMMDD(kFirstYear, kFirstMonth, kFirstDay + day, dayValue)) {
+            error = QStringLiteral("The survey's day %1 is no calendar day.").arg(day + 1);
             return false;
         }
         const double north = kNorth0 + kLineStep * l;
@@ -110,18 +164,22 @@ bool WriteSampleSurvey(const QString& path, QString& error)
         for (int p = 0; p < kPoints; ++p) {
             const int station = westward ? kPoints - 1 - p : p;
             const double east = kEast0 + kStation * station;
-            xs[size_t(p)] = east;
-            ys[size_t(p)] = north + 1.5 * std::sin(east / 700.0);
-            zs[size_t(p)] = 320.0 + 25.0 * std::sin((east - kEast0) / 1900.0) + 12.0 * std::cos((north - kNorth0) / 800.0);
-            ts[size_t(p)] = clock + p * 3.0 / 3600.0;  // a reading every 3 s
-            fs[size_t(p)] = TotalField(east, north, 0.0) + noise(random);
+            xs[size_t(p)] = Fixed(east, kCoordinateDecimals);
+            ys[size_t(p)] = Fixed(north + 1.5 * std::sin(east / 700.0), kCoordinateDecimals);
+            zs[size_t(p)] = Fixed(320.0 + 25.0 * std::sin((east - kEast0) / 1900.0)
+                                      + 12.0 * std::cos((north - kNorth0) / 800.0),
+                                  kCoordinateDecimals);
+            ds[size_t(p)] = dayValue;
+            ts[size_t(p)] = TimeOfDay(lineStart + p * kReadingSeconds);
+            fs[size_t(p)] = Fixed(TotalField(east, north, 0.0) + noise(random), kFieldDecimals);
             for (int s = 0; s < kSensors; ++s)
-                sensorValues[size_t(s)][size_t(p)] = TotalField(east, north, 0.5 * s) + noise(random);
+                sensorValues[size_t(s)][size_t(p)] =
+                    Fixed(TotalField(east, north, 0.5 * s) + noise(random), kFieldDecimals);
         }
-        clock += (kPoints * 3.0 + 600.0) / 3600.0;
         bool ok = line->GetChannel(x)->SetChannelData(xs.data(), kPoints)
                   && line->GetChannel(y)->SetChannelData(ys.data(), kPoints)
                   && line->GetChannel(z)->SetChannelData(zs.data(), kPoints)
+                  && line->GetChannel(date)->SetChannelData(ds.data(), kPoints)
                   && line->GetChannel(time)->SetChannelData(ts.data(), kPoints)
                   && line->GetChannel(mag)->SetChannelData(fs.data(), kPoints);
         for (int s = 0; s < kSensors && ok; ++s)
@@ -132,6 +190,7 @@ bool WriteSampleSurvey(const QString& path, QString& error)
         }
     }
     db.SetIndex(0);
+    db.SetCreateDateTime();
     if (!db.SaveAsFile(path)) {
         error = db.GetLastError();
         return false;
@@ -236,6 +295,7 @@ bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QSt
         return false;
     }
     flight.SetIndex(0);
+    flight.SetCreateDateTime();
     if (!flight.SaveAsFile(flightPath)) {
         error = flight.GetLastError();
         return false;
@@ -245,12 +305,20 @@ bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QSt
 
 namespace {
 
-// The shortest text that reads back as exactly the same double.
-void AppendNumber(QByteArray& out, double v)
+// A value as the column shows it: a date or time in the column's format,
+// a number with the column's decimals and never an exponent.
+void AppendValue(QByteArray& out, const ChannelHead& head, double v)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, int(r.ptr - buf));
+    if (v == ZR_NULL_VALUE || !std::isfinite(v))
+        return;
+    if (head.format != 0) {
+        out += ProcessTools::FormatVal2Str(head.format, head.decimals, v).toUtf8();
+        return;
+    }
+    char buf[400];
+    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(head.decimals, 0, 12));
+    if (w.ec == std::errc())
+        out.append(buf, int(w.ptr - buf));
 }
 
 } // namespace
@@ -263,9 +331,12 @@ bool WriteSampleSurveyCsv(const QString& databasePath, const QString& csvPath, Q
         return false;
     }
     const int channels = db.GetChannelCount();
+    std::vector<ChannelHead> heads(static_cast<size_t>(channels));
     QByteArray text = "Line";
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < channels; ++c) {
+        db.GetChannelHead(c, heads[size_t(c)]);
         text += ',' + db.GetChannelName(c).toUtf8();
+    }
     text += "\r\n";
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -287,7 +358,7 @@ bool WriteSampleSurveyCsv(const QString& databasePath, const QString& csvPath, Q
             for (int c = 0; c < channels; ++c) {
                 text += ',';
                 if (size_t(p) < values[size_t(c)].size())
-                    AppendNumber(text, values[size_t(c)][size_t(p)]);
+                    AppendValue(text, heads[size_t(c)], values[size_t(c)][size_t(p)]);
             }
             text += "\r\n";
         }

@@ -2,10 +2,13 @@
 // The synthetic ground magnetic survey of the samples, written with the
 // program's own database writer:
 //   MagSurvey.zdb  20 east-west lines of 2,000 readings 5 m apart, 100 m
-//                  between lines: X, Y, elevation Z, time of day, total
-//                  field Mag (regional field, two buried dipoles, noise) and
-//                  the array Sensor[1..10] (the field seen by ten sensors
-//                  stacked 0.5 m apart above the first);
+//                  between lines, walked over four days (five lines a day
+//                  from 08:00, a reading every 3 s): X, Y, elevation Z, the
+//                  day (Date), the time of day (Time), total field Mag
+//                  (regional field, two buried dipoles, noise) and the array
+//                  Sensor[1..10] (the field seen by ten sensors stacked
+//                  0.5 m apart above the first), each value as measured to
+//                  its column's decimals;
 //   MagFlight.zdb  the same readings recorded as one line (one flight, the
 //                  lines in the order they were walked) with the text
 //                  column LineName holding each reading's line name, for
@@ -32,8 +35,9 @@ bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QSt
 
 // Writes the survey at `databasePath` as comma-separated text: a header row
 // ("Line" and the channel names), then one row a reading, the line named by
-// its type letter and number, every value as the shortest text that reads
-// back exactly; CR LF line ends.
+// its type letter and number, dates and times in their columns' formats
+// ("2024/12/10", "08:00:03"), numbers with their columns' decimals and no
+// exponent ("500000.00"); CR LF line ends.
 bool WriteSampleSurveyCsv(const QString& databasePath, const QString& csvPath, QString& error);
 
 } // namespace zr

@@ -52,12 +52,19 @@ int main(int argc, char** argv)
     map.contourBase = 0.0;
     map.contourInterval = 10.0;
     map.majorEvery = 5;
+    // The profile groups name their columns by position.
+    int magColumn = -1;
     {
         ZrDataBase surveyDb;
         if (surveyDb.ReadFile(survey)) {
             map.coordName = surveyDb.GetProjName();
             map.proj4 = surveyDb.GetProjParam();
+            magColumn = surveyDb.GetChannelIndex(QStringLiteral("Mag"));
         }
+    }
+    if (magColumn < 0) {
+        std::fprintf(stderr, "%s holds no column Mag\n", survey.toLocal8Bit().constData());
+        return 1;
     }
     if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
         || !zr::WriteGridContourMap(map, nullptr, error)) {
@@ -72,7 +79,7 @@ int main(int argc, char** argv)
     // array, each group on its own Y axis, in the panes' first colours.
     db.heights = {0, 230, 0, 0, 0, 0};
     zr::ZrProjectChartGroup mag;
-    mag.channels = {4};
+    mag.channels = {magColumn};
     mag.colors = {0xFF0000};
     mag.yAxisLink = 0;
     zr::ZrProjectChartGroup sensors;
@@ -80,7 +87,7 @@ int main(int argc, char** argv)
     const std::int32_t colours[] = {0x0000FF, 0x00FF00, 0x0035FF, 0xDA0BFF, 0x00AAFF,
                                     0xC8FF00, 0x0015FF, 0xFF79FF, 0xFF5500, 0x0094FF};
     for (int k = 0; k < 10; ++k) {
-        sensors.channels.push_back(5 + k);
+        sensors.channels.push_back(magColumn + 1 + k);  // the array follows the total field
         sensors.colors.push_back(colours[k]);
     }
     db.groups = {mag, sensors};

@@ -133,6 +133,11 @@ QAction* ZrCommandDispatcher::AliasAction(int id, const QString& text, QObject* 
     return alias;
 }
 
+int ZrCommandDispatcher::CommandIdOf(const QAction* action)
+{
+    return action ? cmddispatch::IdOf(action) : 0;
+}
+
 void ZrCommandDispatcher::FillMenuBar(QMenuBar* bar, int menuId)
 {
     if (!bar)

@@ -44,6 +44,8 @@ public:
     // first use, also for ids outside the table (its text is then empty and
     // the caller sets it). Owned by the dispatcher.
     QAction* Action(int id);
+    // The command an action of the menus or toolbars runs; 0 for any other.
+    static int CommandIdOf(const QAction* action);
 
     // Clears `bar` and fills it with menu 150 or 152. Entries whose text
     // differs from their action's text get an action of their own that runs

@@ -542,6 +542,9 @@ void CMainFrame::CloseProjectDocuments()
     if (!m_autoSavePath.isEmpty() && QFileInfo::exists(m_autoSavePath))
         QFile::remove(m_autoSavePath);
     m_projectLock.Release();
+    // No window is left to speak for the position and scale shown.
+    m_paneOwner = nullptr;
+    ResetDocumentPanes();
 }
 
 void CMainFrame::OnAutoSaveTimer()

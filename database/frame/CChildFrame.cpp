@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QLabel>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -30,8 +28,6 @@ QString FrameMsg(const char* english, const char* chinese)
 constexpr int kCmdCloseDatabase = 32889;
 constexpr int kCmdCloseAllDatabases = 32890;
 constexpr int kDatabaseImage = 1;
-// The object name of status-bar pane 1 ("Coordinate System").
-const char* const kCoordinatePane = "StatusPane33276";
 
 // The document of a database window: its changed state and its save are the
 // database's, so the project's save and close questions see the edits.
@@ -236,6 +232,17 @@ void CChildFrame::CloseLineList()
         return;
     if (CDlgLineList* list = m_view->GetLineList())
         list->close();
+}
+
+void CChildFrame::FollowActivation(bool active)
+{
+    CDlgLineList* list = m_view ? m_view->GetLineList() : nullptr;
+    if (!list || list->isVisible() == active)
+        return;
+    // Showing it again must not take the focus from the window the user
+    // has just activated.
+    list->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    list->setVisible(active);
 }
 
 QString CChildFrame::GetFilePath() const
@@ -635,9 +642,7 @@ bool CChildFrame::FlushTimerActive() const
 
 QString CChildFrame::CoordinateSystemText(const QString& projectionName)
 {
-    if (projectionName.isEmpty())
-        return FrameMsg("Coordinate System: Not Set", "坐标系：未设置");
-    return FrameMsg("Coordinate System: %1", "坐标系：%1").arg(projectionName);
+    return CMainFrame::CoordinateSystemPaneText(projectionName);
 }
 
 void CChildFrame::ShowCoordinateSystem()
@@ -645,20 +650,9 @@ void CChildFrame::ShowCoordinateSystem()
     ZrDataBase* db = GetDataBase();
     if (!m_mainFrame || !db)
         return;
-    const QString name = db->GetProjName();
-    const QString text = CoordinateSystemText(name);
+    const QString text = CoordinateSystemText(db->GetProjName());
     m_mainFrame->SetPaneText(1, text);
-    if (auto* pane = m_mainFrame->findChild<QLabel*>(QLatin1String(kCoordinatePane))) {
-        pane->setToolTip(text);
-        if (name.isEmpty()) {
-            // A narrow pane, but never narrower than its text.
-            const int width = std::max(150, pane->fontMetrics().horizontalAdvance(text) + 16);
-            pane->setFixedWidth(width);
-        } else {
-            pane->setMinimumWidth(0);
-            pane->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-    }
+    m_mainFrame->SetPaneTip(1, text);
 }
 
 void CChildFrame::OnChildActivate()

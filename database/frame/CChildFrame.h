@@ -49,6 +49,9 @@ public:
     zr::ZrView* GetActiveView() const override;
     ZrDataBase* GetDataBase() const override;
     void CloseLineList() override;
+    // The lines list follows its window: shown while the window is the
+    // active one, hidden (not closed) while another window is.
+    void FollowActivation(bool active);
     // The database's file as the database knows it now (it follows a save
     // under another name and a rename).
     QString GetFilePath() const override;

@@ -255,7 +255,8 @@ int ZrDatabaseWindows::OpenDatabaseFile(QString path, int recoveryMode)
 {
     EnsureWorkspaceHooks();
     CMainFrame& f = *m_frame;
-    f.CloseLineList(f.ActiveChildFrame());
+    // The active window's lines list stays: it hides while the new window
+    // is in front and comes back with its own window.
     path = AbsolutePath(path);
     if (path.isEmpty())
         return 0;
@@ -350,7 +351,6 @@ CChildFrame* ZrDatabaseWindows::CreateWindow(const QString& path, const QString&
     ZrDataBase* db = window->GetDataBase();
     f.AddChildFrame(window);
     window->SetTreeImage(kTreeImageDatabase);
-    window->showMaximized();
     f.ActivateChildFrame(window);
     window->OnChildActivate();
     EnsureWorkspaceHooks();
@@ -665,8 +665,14 @@ void ZrDatabaseWindows::ShowAllDatabases()
 void ZrDatabaseWindows::OnSubWindowActivated()
 {
     EnsureWorkspaceHooks();
-    if (auto* w = qobject_cast<CChildFrame*>(m_frame->MdiArea()->currentSubWindow()))
-        w->OnChildActivate();
+    auto* active = qobject_cast<CChildFrame*>(m_frame->ActiveChildFrame());
+    if (active && !m_frame->IsFrameVisible(active))
+        active = nullptr;
+    // Each lines list is seen with its own window only.
+    for (CChildFrame* w : CChildFrame::DatabaseFrames(*m_frame))
+        w->FollowActivation(w == active);
+    if (active)
+        active->OnChildActivate();
 }
 
 ZrDatabaseWindows* InstallDatabaseWindows(CMainFrame& frame)

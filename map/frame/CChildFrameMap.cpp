@@ -12,6 +12,7 @@
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "libs/raster/image/CmImage.h"
+#include "map/model/MapHelpers.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
@@ -124,7 +125,6 @@ CChildFrameMap* CChildFrameMap::Create(CMainFrame& main, std::unique_ptr<CMapDoc
     frame->ConnectView();
     main.AddChildFrame(frame);
     frame->SetTreeImage(kind == kMapFrameGrid ? kTreeImageGrid : kTreeImageMap);
-    frame->showMaximized();
     main.ActivateChildFrame(frame);
     if (CDlgMapView* view = frame->GetMapView())
         view->OnInitialUpdate();
@@ -553,6 +553,11 @@ int CChildFrameMap::BackupTimerInterval() const
     return m_backupTimer->interval();
 }
 
+QString CChildFrameMap::ScalePaneText(double denominator)
+{
+    return MapFrameMsg("Scale %1", "比例尺 %1").arg(model::MapScaleText(denominator));
+}
+
 void CChildFrameMap::UpdateStatusPanes()
 {
     if (!m_main)
@@ -561,12 +566,10 @@ void CChildFrameMap::UpdateStatusPanes()
     const model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
     if (!page)
         return;
-    QString cs = page->GetCoordinateSystemName();
-    if (cs.isEmpty())
-        cs = QStringLiteral("Coordinate System: Not Set");
+    const QString cs = CMainFrame::CoordinateSystemPaneText(page->GetCoordinateSystemName());
     m_main->SetPaneText(1, cs);
     m_main->SetPaneTip(1, cs);
-    const QString scale = QString::asprintf("Scale Bar:%f", page->GetScaleDenominator());
+    const QString scale = ScalePaneText(page->GetScaleDenominator());
     m_main->SetPaneText(3, scale);
     m_main->SetPaneTip(3, scale);
 }

@@ -100,6 +100,8 @@ public:
     void OnChildActivate();
     // Status-bar panes 1 (coordinate system) and 3 (map scale).
     void UpdateStatusPanes();
+    // The text of the scale pane: "Scale 1:25000".
+    static QString ScalePaneText(double denominator);
 
     // The first free name beside an existing file: "base_N.ext" (clone) and
     // "base(N).ext" (rename, `ext` being the last four characters). `name`

@@ -66,4 +66,25 @@ QString FormatSignificantDigits(double value, int digits)
     return digits > 0 ? zr::Format("%0.11lf", value) : zr::Format("%lf", value);
 }
 
+QString ScaleDenominatorText(double denominator)
+{
+    if (!std::isfinite(denominator))
+        return QStringLiteral("0");
+    QString s = zr::Format("%.6f", denominator);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+QString MapScaleText(double denominator)
+{
+    return QStringLiteral("1:") + ScaleDenominatorText(denominator);
+}
+
 } // namespace zr::model

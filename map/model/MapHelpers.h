@@ -1,7 +1,7 @@
 #pragma once
 // Free-standing helpers the map commands and dialogs share: the scale at which
-// a data extent fills a page template, numbers with a count of significant
-// digits, and the device pixels a feature really covers when drawn.
+// a data extent fills a page template, the text of a map scale, numbers with
+// a count of significant digits, and the device pixels a feature really covers when drawn.
 #include "Geometry.h"
 #include "MapDrawContext.h"
 
@@ -29,6 +29,13 @@ double CalcScaleForTemplate(const D2DBox& extent, const ZrTemplate& tmpl, double
 // "12.35". Otherwise eleven decimals ("%0.11lf") for digits > 0 and "%lf" for
 // digits <= 0.
 QString FormatSignificantDigits(double value, int digits);
+
+// The denominator N of a map scale 1:N as every window and dialog shows it:
+// six decimals at most, without trailing zeros ("25000", "2500.5"); never an
+// exponent. The one place the map scale is turned into text.
+QString ScaleDenominatorText(double denominator);
+// The map scale as a ratio: "1:25000".
+QString MapScaleText(double denominator);
 
 // Draws the feature, antialiased and fully opaque, into a white bitmap of
 // rect's size whose origin is device (0, 0), with the context placing it as

@@ -2,6 +2,7 @@
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/MapHelpers.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/text/ZrLanguage.h"
 
@@ -70,14 +71,7 @@ CDlgSetXAndYScaling::CDlgSetXAndYScaling(model::ZrBasemap* page, QWidget* parent
 
 QString CDlgSetXAndYScaling::FormatScale(double value)
 {
-    QString s = QString::asprintf("%f", value);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
+    return model::ScaleDenominatorText(value);
 }
 
 bool CDlgSetXAndYScaling::Check()

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "map/dialogs/MapDialogText.h"
+#include "map/model/MapHelpers.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CMapDoc.h"
@@ -72,7 +73,7 @@ QString CDlgMapProperty::TrimmedNumber(double value)
 
 QString CDlgMapProperty::ScaleText(double denominator)
 {
-    return QStringLiteral("1:") + TrimmedNumber(denominator) + QStringLiteral(" (cm)");
+    return zr::model::MapScaleText(denominator);
 }
 
 CDlgMapProperty::Texts CDlgMapProperty::ComputeTexts(const zr::CMapDoc* doc)

@@ -40,7 +40,7 @@ public:
     static Texts ComputeTexts(const zr::CMapDoc* doc);
     // "%lf" without trailing zeros and point: 100 -> "100", -0.25 -> "-0.25".
     static QString TrimmedNumber(double value);
-    // "1:50000 (cm)" for a scale denominator of 50000.
+    // The map scale as everywhere else: "1:50000" for a denominator of 50000.
     static QString ScaleText(double denominator);
 
     QLineEdit* FieldEdit(Field f) const { return m_edits[f]; }

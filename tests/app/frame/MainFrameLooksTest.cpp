@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 
 #include "FrameTestSupport.h"
@@ -227,6 +228,69 @@ TEST_F(MainFrameLooksTest, MessagePaneKeepsRoomAndFixedPanesGiveWayFirst)
     EXPECT_EQ(MessagePane()->text(), "Create a new database");
     frame->SetPaneText(0, "Ready");
     EXPECT_EQ(MessagePane()->text(), "Ready");
+}
+
+TEST_F(MainFrameLooksTest, ReadOutsShowWholeAndEveryPaneStaysInsideTheWindow)
+{
+    const struct {
+        int language;
+        const char* position;
+        const char* scale;
+    } languages[] = {{1, "(503712.50 , 3501234.75)m *", "Scale 1:25000"},
+                     {2, "(503712.50 , 3501234.75)m *", "比例尺 1:25000"}};
+    const QString longSystem = QStringLiteral("WGS 84 / UTM zone 50N + EGM2008 height, a very long system name");
+    for (const auto& l : languages) {
+        for (int width : {800, 1280, 1920}) {
+            SCOPED_TRACE(width);
+            SCOPED_TRACE(l.language);
+            Remake(l.language, width, 800);
+            const QString system = CMainFrame::CoordinateSystemPaneText(longSystem);
+            frame->SetPaneText(1, system);
+            frame->SetPaneTip(1, system);
+            frame->SetPaneText(2, QString::fromUtf8(l.position));
+            frame->SetPaneText(3, QString::fromUtf8(l.scale));
+            Settle();
+            QStatusBar* bar = frame->statusBar();
+            // Nothing is pushed past the window's edge.
+            EXPECT_LE(bar->width(), frame->width());
+            for (int id : {33276, 33277, 33278}) {
+                QLabel* pane = StatusPane(id);
+                EXPECT_LE(pane->mapTo(bar, QPoint(pane->width(), 0)).x(), bar->width()) << id;
+            }
+            // The position and the scale are read whole.
+            for (int id : {33277, 33278}) {
+                QLabel* pane = StatusPane(id);
+                EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text())) << id;
+            }
+            // A long system name may be shortened; its tooltip holds it whole.
+            EXPECT_EQ(frame->PaneTip(1), system);
+            EXPECT_GT(MessagePane()->width(), 200);
+        }
+    }
+}
+
+TEST_F(MainFrameLooksTest, PanesSharingAPlaceShowTheirWholeCaptionsOnTheirTabs)
+{
+    for (int language : {1, 2}) {
+        for (int width : {1280, 1920}) {
+            SCOPED_TRACE(width);
+            SCOPED_TRACE(language);
+            Remake(language, width, 800);
+            // The workspace with the plan-map layers, as a maximised map shows them.
+            frame->Pane(33052)->show();
+            Settle();
+            QTabBar* tabs = nullptr;
+            for (QTabBar* bar : frame->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+                if (bar->isVisible() && bar->count() == 2)
+                    tabs = bar;
+            ASSERT_NE(tabs, nullptr);
+            for (int i = 0; i < tabs->count(); ++i) {
+                const int text = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
+                EXPECT_GE(tabs->tabRect(i).width(), text) << tabs->tabText(i).toStdString();
+                EXPECT_LE(tabs->tabRect(i).right(), tabs->width()) << tabs->tabText(i).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MainFrameLooksTest, StatusPanesNameWhatTheyShowUntilAWindowWritesThem)

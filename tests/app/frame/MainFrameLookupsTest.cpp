@@ -262,7 +262,7 @@ TEST_F(LookupsTest, ActivationDoesNothingForActiveHiddenOrForeignWindows)
     EXPECT_EQ(db->lineListsClosed, before);
 }
 
-TEST_F(LookupsTest, SwitchingAwayClosesLineListAndModelDialog)
+TEST_F(LookupsTest, SwitchingAwayClosesTheModelDialogButLeavesTheLinesListToItsWindow)
 {
     FakeFrame* db = Add(ZrDocKind::Database, "/p/a.zdb");
     FakeFrame* map = Add(ZrDocKind::Map, "/p/m.map");
@@ -270,8 +270,10 @@ TEST_F(LookupsTest, SwitchingAwayClosesLineListAndModelDialog)
     Activate(db);
     db->lineListOpen = true;
     Activate(map);
-    EXPECT_FALSE(db->lineListOpen);
-    EXPECT_EQ(db->lineListsClosed, 1);
+    // The database window hides its list while another window is active and
+    // shows it again when it returns: the frame does not close it.
+    EXPECT_TRUE(db->lineListOpen);
+    EXPECT_EQ(db->lineListsClosed, 0);
     EXPECT_EQ(frame->ActiveChildFrame(), map);
 
     Activate(geo);

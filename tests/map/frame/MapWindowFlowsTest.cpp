@@ -6,6 +6,7 @@
 #include "app/ZrDocTemplates.h"
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
+#include "map/model/MapHelpers.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/frame/CChildFrameMap.h"
@@ -484,15 +485,41 @@ TEST_F(MapWindowFlows, ActivationShowsCoordinateSystemAndScaleInTheStatusBar)
     CChildFrameMap* b = NewMap(QStringLiteral("b.map"), 25000);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(frame->PaneText(1), QStringLiteral("Coordinate System: Not Set"));
-    EXPECT_EQ(frame->PaneText(3), QStringLiteral("Scale Bar:25000.000000"));
-    EXPECT_EQ(frame->PaneTip(3), QStringLiteral("Scale Bar:25000.000000"));
+    EXPECT_EQ(frame->PaneText(3), QStringLiteral("Scale 1:25000"));
+    EXPECT_EQ(frame->PaneTip(3), QStringLiteral("Scale 1:25000"));
     frame->ActivateChildFrame(a);
-    EXPECT_EQ(frame->PaneText(3), QStringLiteral("Scale Bar:50000.000000"));
+    EXPECT_EQ(frame->PaneText(3), QStringLiteral("Scale 1:50000"));
     // The view's read-out goes to the position pane of the active window only.
     emit b->GetMapView()->cursorTextChanged(QStringLiteral("X=1 Y=2"));
     EXPECT_NE(frame->PaneText(2), QStringLiteral("X=1 Y=2"));
     emit a->GetMapView()->cursorTextChanged(QStringLiteral("X=3 Y=4"));
     EXPECT_EQ(frame->PaneText(2), QStringLiteral("X=3 Y=4"));
+
+    // Another kind of window in front: the map's read-out and scale go.
+    auto* other = new frametest::FakeFrame(ZrDocKind::Database, File(QStringLiteral("d.zdb")));
+    frame->AddChildFrame(other);
+    EXPECT_EQ(frame->PaneText(2), QStringLiteral("Coordinate Position"));
+    EXPECT_EQ(frame->PaneText(3), QStringLiteral("Display Scale Bar"));
+    emit a->GetMapView()->cursorTextChanged(QStringLiteral("X=5 Y=6"));
+    EXPECT_EQ(frame->PaneText(2), QStringLiteral("Coordinate Position")) << "a map behind writes nothing";
+    // The map back in front shows its own again.
+    frame->ActivateChildFrame(a);
+    EXPECT_EQ(frame->PaneText(3), QStringLiteral("Scale 1:50000"));
+}
+
+TEST_F(MapWindowFlows, TheScaleReadsAlikeWhereverItIsShown)
+{
+    const struct {
+        double denominator;
+        const char* text;
+    } cases[] = {{25000, "1:25000"}, {2500.5, "1:2500.5"}, {1e6, "1:1000000"}, {12345.678901, "1:12345.678901"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(model::MapScaleText(c.denominator), QString::fromLatin1(c.text));
+        EXPECT_EQ(CChildFrameMap::ScalePaneText(c.denominator), QStringLiteral("Scale ") + QString::fromLatin1(c.text));
+    }
+    zr::SetLanguage(0);
+    EXPECT_EQ(CChildFrameMap::ScalePaneText(25000), QString::fromUtf8("比例尺 1:25000"));
 }
 
 TEST_F(MapWindowFlows, MapCommandsNeedAnActiveMapWindow)

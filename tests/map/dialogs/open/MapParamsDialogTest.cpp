@@ -128,8 +128,8 @@ TEST_F(MapParamsDialog, ChosenProjectionBecomesTheMapSystemAndTheUnitFollows)
 
 TEST_F(MapParamsDialog, MapPropertiesShowThePageAsStored)
 {
-    EXPECT_EQ(CDlgMapProperty::ScaleText(50000), QStringLiteral("1:50000 (cm)"));
-    EXPECT_EQ(CDlgMapProperty::ScaleText(2500.5), QStringLiteral("1:2500.5 (cm)"));
+    EXPECT_EQ(CDlgMapProperty::ScaleText(50000), QStringLiteral("1:50000"));
+    EXPECT_EQ(CDlgMapProperty::ScaleText(2500.5), QStringLiteral("1:2500.5"));
     EXPECT_EQ(CDlgMapProperty::TrimmedNumber(100), QStringLiteral("100"));
     EXPECT_EQ(CDlgMapProperty::TrimmedNumber(-0.25), QStringLiteral("-0.25"));
     for (const QString& t : CDlgMapProperty::ComputeTexts(nullptr))
@@ -165,7 +165,7 @@ TEST_F(MapParamsDialog, MapPropertiesShowThePageAsStored)
         EXPECT_EQ(text(CDlgMapProperty::kXMinimum), QStringLiteral("100"));
         EXPECT_EQ(text(CDlgMapProperty::kXMaximum), QStringLiteral("250.5"));
         EXPECT_EQ(text(CDlgMapProperty::kYMinimum), QStringLiteral("-0.25"));
-        EXPECT_EQ(text(CDlgMapProperty::kScaleBar), QStringLiteral("1:50000 (cm)"));
+        EXPECT_EQ(text(CDlgMapProperty::kScaleBar), QStringLiteral("1:50000"));
         EXPECT_TRUE(dlg.FieldEdit(CDlgMapProperty::kPath)->isReadOnly());
     }
 }
