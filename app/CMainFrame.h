@@ -365,11 +365,12 @@ public:
     static QString ProjectStem(const QString& projectName);
 
     // ---- Help --------------------------------------------------------------
-    // F1: the user manual in the current language.
+    // F1: the HTML help's home page (a dialog's F1 opens its own topic).
     void OnHelpF1();
     // 33273: the HTML help's home page.
     void OnHelpOnline();
-    // 57667, 33416, 33417, 33418: the documents named by "Zoral.ini".
+    // 57667, 33416, 33417, 33418: the documents named by "Zoral.ini"; the
+    // HTML help's home page when the document named is not installed.
     void OnHelpDocument(int id);
     // Opens a local file or folder with the desktop's program for it; false
     // when none is associated. Replaceable for tests.
@@ -413,7 +414,6 @@ private:
     zr::ZrChildFrame* FindByPath(const std::function<bool(const zr::ZrChildFrame*)>& test,
                                  const QString& path, bool activeMayBeHidden) const;
     void ApplyLookStyle(int id);
-    void OpenHelpFile(const QString& path, const QString& notFoundMessage);
 
     QMdiArea* m_mdi = nullptr;
     ZoralMenuBar* m_menuBar = nullptr;
