@@ -650,6 +650,13 @@ void CMainFrame::RegisterCommand(int id, std::function<void()> run, std::functio
     Handler& h = m_handlers[id];
     h.run = std::move(run);
     h.enabled = std::move(enabled);
+    m_pending.erase(id);
+}
+
+void CMainFrame::RegisterPendingCommand(int id)
+{
+    RegisterCommand(id, [] {}, [] { return false; });
+    m_pending.insert(id);
 }
 
 void CMainFrame::RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)> update)
@@ -660,6 +667,7 @@ void CMainFrame::RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)>
 void CMainFrame::UnregisterCommand(int id)
 {
     m_handlers.erase(id);
+    m_pending.erase(id);
 }
 
 bool CMainFrame::HasCommand(int id) const

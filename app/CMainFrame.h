@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <set>
 #include <map>
 #include <memory>
 #include <vector>
@@ -119,6 +120,10 @@ public:
     void RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)> update);
     void UnregisterCommand(int id);
     bool HasCommand(int id) const;
+    // A command whose dialog is not part of the program yet: listed, shown
+    // disabled, and named as not built in the help's command reference.
+    void RegisterPendingCommand(int id);
+    bool IsPendingCommand(int id) const { return m_pending.count(id) != 0; }
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, zr::ZrCommandState& state) override;
     // The last target of the routing chain (the application object).
@@ -464,6 +469,7 @@ private:
     // program cannot open the same project.
     zr::ZrDocumentLock m_projectLock;
     std::map<int, std::function<bool(const QString&, int)>> m_documentOpeners;
+    std::set<int> m_pending;
     std::function<bool(QString&, zr::ZrProjectParams&)> m_newProjectDialog;
     std::function<bool(std::vector<ZrFileParam>&)> m_openFileManageDialog;
 };

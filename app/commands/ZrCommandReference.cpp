@@ -64,9 +64,12 @@ struct Status {
 Status StatusOf(const ZrCommandInfo& c, const std::function<bool(int)>& answered)
 {
     const Status notBuilt{"no", QStringLiteral("Not built yet")};
+    // An entry whose handler does nothing is not built either.
+    if (c.area == ZrCommandArea::EmptyHandler)
+        return notBuilt;
     if (answered && answered(c.id))
         return {"yes", QStringLiteral("Available")};
-    if (c.area == ZrCommandArea::NoHandler || c.area == ZrCommandArea::EmptyHandler)
+    if (c.area == ZrCommandArea::NoHandler)
         return notBuilt;
     const Window window = WindowOf(c.area);
     if (window.name.isEmpty())

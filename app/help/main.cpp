@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     const CMainFrame* frame = theApp.MainFrame();
     const QString html = zr::ZrCommandReferenceHtml([&](int id) {
         zr::ZrCommandState state;
-        return frame->HasCommand(id) || theApp.OnUpdateCommand(id, state);
+        return (frame->HasCommand(id) && !frame->IsPendingCommand(id)) || theApp.OnUpdateCommand(id, state);
     });
 
     QSaveFile file(output);

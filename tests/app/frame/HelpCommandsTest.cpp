@@ -208,6 +208,29 @@ TEST_F(HelpTest, DialogHelpOpensTheBestPageThereIs)
     EXPECT_EQ(opened, (QStringList{program + kHome, program + kHome}));
 }
 
+// Commands whose dialogs are still to come: known to the frame (so no window
+// answers them instead), never run, and replaced by a real handler later.
+TEST_F(HelpTest, PendingCommandsStayDisabledUntilRegistered)
+{
+    const int kNewMap = 32976;
+    frame->RegisterPendingCommand(kNewMap);
+    EXPECT_TRUE(frame->HasCommand(kNewMap));
+    EXPECT_TRUE(frame->IsPendingCommand(kNewMap));
+    EXPECT_FALSE(frame->Dispatcher()->QueryState(kNewMap).enabled);
+    EXPECT_FALSE(frame->Dispatcher()->Execute(kNewMap));
+
+    bool ran = false;
+    frame->RegisterCommand(kNewMap, [&] { ran = true; });
+    EXPECT_FALSE(frame->IsPendingCommand(kNewMap));
+    EXPECT_TRUE(frame->Dispatcher()->Execute(kNewMap));
+    EXPECT_TRUE(ran);
+
+    frame->RegisterPendingCommand(kNewMap);
+    frame->UnregisterCommand(kNewMap);
+    EXPECT_FALSE(frame->HasCommand(kNewMap));
+    EXPECT_FALSE(frame->IsPendingCommand(kNewMap));
+}
+
 TEST_F(HelpTest, CommandScopesNestAndRestore)
 {
     {
