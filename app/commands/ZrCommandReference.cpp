@@ -77,7 +77,8 @@ Status StatusOf(const ZrCommandInfo& c, const std::function<bool(int)>& answered
     // A kind of document the program cannot show yet has no window to run it.
     if (window.kind != ZrDocKind::None && !ZrDocTemplates::HasFrameMaker(window.kind))
         return notBuilt;
-    return {"window", QStringLiteral("In %1, when it is active").arg(window.name)};
+    // Whether that window answers it is only known once such a window is open.
+    return {"window", QStringLiteral("Belongs to %1").arg(window.name)};
 }
 
 // The menu paths of every id, menu by menu in the order of the menus: the
@@ -179,8 +180,9 @@ QString ZrCommandReferenceHtml(const std::function<bool(int)>& answered)
         "<h1>Command reference</h1>\n"
         "<p>Every command of the menus, in menu order, with the menu paths that reach it. "
         "<em>Available</em> commands run from the main window (some only once a project or a "
-        "database is open); commands of a document window run when that window is active; "
-        "commands <em>not built yet</em> are shown disabled.</p>\n");
+        "database is open); a command that <em>belongs to</em> a document window is enabled "
+        "there when that window carries it out; commands <em>not built yet</em> are shown "
+        "disabled.</p>\n");
     out += QStringLiteral("<ul class=\"toc\">\n");
     int n = 0;
     for (const auto& section : walk.sections) {

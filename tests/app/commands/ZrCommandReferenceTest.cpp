@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"nobody_answers", 57609, false, false, "status no\">Not built yet<"},
         StatusCase{"handler_does_nothing", 32886, true, false, "status no\">Not built yet<"},
         StatusCase{"window_kind_not_built", 2330, false, false, "status no\">Not built yet<"},
-        StatusCase{"window_kind_built", 2330, false, true, "In the 3-D map window, when it is active"},
+        StatusCase{"window_kind_built", 2330, false, true, "Belongs to the 3-D map window"},
         StatusCase{"window_command_answered_by_the_frame", 2330, true, false, "status yes\">Available<"}),
     [](const auto& info) { return std::string(info.param.name); });
 
