@@ -34,6 +34,7 @@
 #include "app/ZrMenuRows.h"
 #include "app/ZrAppPaths.h"
 #include "app/commands/ZrCommandDispatcher.h"
+#include "app/commands/ZrCommandReference.h"
 #include "app/commands/ZrCommandTable.h"
 #include "app/resources/ZrIcons.h"
 #include "app/progress/ZrBusyGuard.h"
@@ -818,6 +819,13 @@ void CMainFrame::RegisterCommand(int id, std::function<void()> run, std::functio
     Handler& h = m_handlers[id];
     h.run = std::move(run);
     h.enabled = std::move(enabled);
+    m_pending.erase(id);
+}
+
+void CMainFrame::RegisterPendingCommand(int id)
+{
+    RegisterCommand(id, [] {}, [] { return false; });
+    m_pending.insert(id);
 }
 
 void CMainFrame::RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)> update)
@@ -828,6 +836,7 @@ void CMainFrame::RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)>
 void CMainFrame::UnregisterCommand(int id)
 {
     m_handlers.erase(id);
+    m_pending.erase(id);
 }
 
 bool CMainFrame::HasCommand(int id) const
@@ -1640,21 +1649,6 @@ void CMainFrame::SetUrlOpener(std::function<bool(const QUrl&)> opener)
 }
 
 namespace zr_frame_detail {
-QString HelpUserGuideMissing()
-{
-    return QStringLiteral("Help document not found (Zoral geophysical software tutorials).pdf)!");
-}
-QString HelpTutorialsMissing()
-{
-    return QStringLiteral("Help document not found (Zoral Electromagnetic operation tutorials.pdf)!");
-}
-QString HelpUpgradeMissing()
-{
-    return QStringLiteral("Help document not found (Zoral Version Upgrade Instructions V3.8.0.pdf)!");
-}
-} // namespace zr_frame_detail
-
-namespace zr_frame_detail {
 // The program's folder as the database library knows it (set at creation).
 QString HelpProgramFolder()
 {
@@ -1662,57 +1656,78 @@ QString HelpProgramFolder()
                                                 : zr::WithTrailingSlash(ProcessTools::m_strExePATH);
 }
 
-// A dialog's topic, or the help's home page when the topic is missing or the
-// dialog names none.
-void OpenDialogHelp(const QString& helpPath, QWidget* dialog)
+// The folder of the HTML help shipped with the program, below its folder.
+QString HelpFolder()
 {
-    const QString file = CZoralDialogEx::ResolveHelpFile(HelpProgramFolder(), helpPath);
+    return HelpProgramFolder() + QStringLiteral("help/Zoral Help/");
+}
+
+// The help's home page; empty when the help is not installed.
+QUrl HelpHomePage()
+{
+    const QString home = HelpFolder() + QStringLiteral("HomePage.htm");
+    return QFileInfo(home).isFile() ? QUrl::fromLocalFile(home) : QUrl();
+}
+
+// A command's entry in the command reference; empty for an id the table
+// does not know or when the reference is not installed.
+QUrl CommandHelpTopic(int id)
+{
+    const QString reference = HelpFolder() + zr::ZrCommandReferenceFile();
+    if (id <= 0 || !zr::ZrCommandTable::Find(id) || !QFileInfo(reference).isFile())
+        return QUrl();
+    QUrl url = QUrl::fromLocalFile(reference);
+    url.setFragment(zr::ZrCommandAnchor(id));
+    return url;
+}
+
+// Opens a help page; tells the user when the help is missing or nothing on
+// the desktop can show it.
+void OpenHelpUrl(const QUrl& url, QWidget* parent)
+{
     QString problem;
-    if (file.isEmpty())
+    if (url.isEmpty())
         problem = QStringLiteral("Help document not found (%1)!").arg(QStringLiteral("Zoral Help/HomePage.htm"));
-    else if (!OpenUrl(QUrl::fromLocalFile(file)))
+    else if (!OpenUrl(url))
         problem = QStringLiteral("There is no associated application!");
     if (!problem.isEmpty())
-        zr::ZrMessageBox::Show(problem, CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Information, dialog);
+        zr::ZrMessageBox::Show(problem, CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Information, parent);
+}
+
+// A dialog's help: its own topic page when the help has one, else the entry
+// of the command that opened the dialog, else the home page.
+void OpenDialogHelp(const QString& helpPath, QWidget* dialog)
+{
+    const QString topic = CZoralDialogEx::ResolveHelpTopic(HelpProgramFolder(), helpPath);
+    QUrl url = topic.isEmpty() ? QUrl() : QUrl::fromLocalFile(topic);
+    if (url.isEmpty()) {
+        if (const auto* ex = qobject_cast<const CZoralDialogEx*>(dialog))
+            url = CommandHelpTopic(ex->CommandId());
+    }
+    if (url.isEmpty())
+        url = HelpHomePage();
+    OpenHelpUrl(url, dialog);
 }
 } // namespace zr_frame_detail
 
-void CMainFrame::OpenHelpFile(const QString& path, const QString& notFoundMessage)
-{
-    if (!QFileInfo::exists(path)) {
-        zr::ZrMessageBox::Show(notFoundMessage, AppTitle(), QMessageBox::Ok, QMessageBox::Information, this);
-        return;
-    }
-    if (!OpenUrl(QUrl::fromLocalFile(path))) {
-        zr::ZrMessageBox::Show(QStringLiteral("There is no associated application!"), AppTitle(),
-                               QMessageBox::Ok, QMessageBox::Information, this);
-    }
-}
-
 void CMainFrame::OnHelpF1()
 {
-    const QString manual = zr::IsEnglish() ? QStringLiteral("help/Zoral Help.pdf")
-                                           : QStringLiteral("help/Zoral 用户手册.pdf");
-    OpenHelpFile(HelpProgramFolder() + manual, HelpUserGuideMissing());
+    OpenHelpUrl(HelpHomePage(), this);
 }
 
 void CMainFrame::OnHelpOnline()
 {
-    // The compiled help's topics are kept as an HTML folder named after it:
-    // "help/Zoral Help.chm::/HomePage.htm" is "help/Zoral Help/HomePage.htm".
-    const QString page = HelpProgramFolder() + QStringLiteral("help/Zoral Help/HomePage.htm");
-    OpenHelpFile(page, QStringLiteral("Help document not found (%1)!").arg(QStringLiteral("Zoral Help/HomePage.htm")));
+    OpenHelpUrl(HelpHomePage(), this);
 }
 
 void CMainFrame::OnHelpDocument(int id)
 {
     QString key;
-    QString missing;
     switch (id) {
-    case 57667: key = QStringLiteral("UserPath"); missing = HelpUserGuideMissing(); break;
-    case 33416: key = QStringLiteral("ElectricalPath"); missing = HelpTutorialsMissing(); break;
-    case 33417: key = QStringLiteral("TutorialsPath"); missing = HelpTutorialsMissing(); break;
-    case 33418: key = QStringLiteral("VersionUpdate"); missing = HelpUpgradeMissing(); break;
+    case 57667: key = QStringLiteral("UserPath"); break;
+    case 33416: key = QStringLiteral("ElectricalPath"); break;
+    case 33417: key = QStringLiteral("TutorialsPath"); break;
+    case 33418: key = QStringLiteral("VersionUpdate"); break;
     default: return;
     }
     const QString section = QStringLiteral("HelpFile");
@@ -1726,7 +1741,11 @@ void CMainFrame::OnHelpDocument(int id)
         value = zr::GetPrivateProfileString(section, key, QString(), userIni);
     else
         value = zr::GetPrivateProfileString(section, key, QString(), installIni);
-    OpenHelpFile(program + zr::NormalizeSeparators(value), missing);
+    // A document named there that is not installed (the program ships its
+    // help as HTML) gives the help's home page.
+    const QString path = program + zr::NormalizeSeparators(value);
+    const bool named = !value.trimmed().isEmpty() && QFileInfo(path).isFile();
+    OpenHelpUrl(named ? QUrl::fromLocalFile(path) : HelpHomePage(), this);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <set>
 #include <map>
 #include <memory>
 #include <vector>
@@ -140,6 +141,10 @@ public:
     void RegisterUpdate(int id, std::function<void(zr::ZrCommandState&)> update);
     void UnregisterCommand(int id);
     bool HasCommand(int id) const;
+    // A command whose dialog is not part of the program yet: listed, shown
+    // disabled, and named as not built in the help's command reference.
+    void RegisterPendingCommand(int id);
+    bool IsPendingCommand(int id) const { return m_pending.count(id) != 0; }
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, zr::ZrCommandState& state) override;
     // The last target of the routing chain (the application object).
@@ -397,11 +402,12 @@ public:
     static QString ProjectStem(const QString& projectName);
 
     // ---- Help --------------------------------------------------------------
-    // F1: the user manual in the current language.
+    // F1: the HTML help's home page (a dialog's F1 opens its own topic).
     void OnHelpF1();
     // 33273: the HTML help's home page.
     void OnHelpOnline();
-    // 57667, 33416, 33417, 33418: the documents named by "Zoral.ini".
+    // 57667, 33416, 33417, 33418: the documents named by "Zoral.ini"; the
+    // HTML help's home page when the document named is not installed.
     void OnHelpDocument(int id);
     // Opens a local file or folder with the desktop's program for it; false
     // when none is associated. Replaceable for tests.
@@ -449,7 +455,6 @@ private:
     zr::ZrChildFrame* FindByPath(const std::function<bool(const zr::ZrChildFrame*)>& test,
                                  const QString& path, bool activeMayBeHidden) const;
     void ApplyLookStyle(int id);
-    void OpenHelpFile(const QString& path, const QString& notFoundMessage);
 
     QMdiArea* m_mdi = nullptr;
     ZoralMenuBar* m_menuBar = nullptr;
@@ -504,6 +509,7 @@ private:
     // program cannot open the same project.
     zr::ZrDocumentLock m_projectLock;
     std::map<int, std::function<bool(const QString&, int)>> m_documentOpeners;
+    std::set<int> m_pending;
     std::function<bool(QString&, zr::ZrProjectParams&)> m_newProjectDialog;
     std::function<bool(std::vector<ZrFileParam>&)> m_openFileManageDialog;
 };

@@ -3,10 +3,14 @@
 # zr_library(NAME <target> [QT <Qt components>] [LINK <libs>])
 #   A static library of every .cpp/.h under the calling folder (not recursing
 #   into sub-folders that have their own CMakeLists.txt).
-# zr_test(NAME <target> [LINK <libs>] [GL])
+# zr_test(NAME <target> [LINK <libs>] [GL] [COST <regex> <seconds> ...])
 #   One GoogleTest executable of every .cpp under the calling folder; each test
 #   is registered with CTest. GL tests run under the Xvfb of scripts/test, the
-#   others on Qt's offscreen platform.
+#   others on Qt's offscreen platform. COST pairs mark the long tests: every
+#   test whose full name ("Suite.Test", "Cases/Suite.Test/param") matches a
+#   regex gets that CTest COST (about its seconds under the sanitizers), so a
+#   parallel run starts it first instead of ending on it. CTest learns the
+#   costs of the other tests from the runs themselves.
 #
 # ZR_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # (any undefined behaviour stops the test) and keeps only the platform and
@@ -76,7 +80,7 @@ function(zr_library)
 endfunction()
 
 function(zr_test)
-  cmake_parse_arguments(A "GL" "NAME" "LINK" ${ARGN})
+  cmake_parse_arguments(A "GL" "NAME" "LINK;COST" ${ARGN})
   file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(ZR_SANITIZE AND NOT _rel MATCHES "^tests/(platform|libs)(/|$)")
     return()
@@ -118,4 +122,36 @@ function(zr_test)
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                                     ENVIRONMENT_MODIFICATION "${_data}" TIMEOUT 300)
   endif()
+  zr_test_costs(${A_NAME} ${A_COST})
+endfunction()
+
+# The COST pairs of zr_test. The tests are only known when CTest runs (the
+# discovery lists them then, into the variable <target>_TESTS), so the costs
+# are set by a script CTest includes after the discovery's own.
+function(zr_test_costs target)
+  if(NOT ARGN)
+    return()
+  endif()
+  list(LENGTH ARGN _n)
+  math(EXPR _odd "${_n} % 2")
+  if(_odd)
+    message(FATAL_ERROR "zr_test(${target}): COST takes pairs of a regex and seconds")
+  endif()
+  set(_script "foreach(_t IN LISTS ${target}_TESTS)\n")
+  math(EXPR _last "${_n} - 1")
+  foreach(_i RANGE 0 ${_last} 2)
+    math(EXPR _j "${_i} + 1")
+    list(GET ARGN ${_i} _regex)
+    list(GET ARGN ${_j} _seconds)
+    if(NOT _seconds MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "zr_test(${target}): COST of \"${_regex}\" is not a number of seconds")
+    endif()
+    string(APPEND _script "  if(_t MATCHES [=[${_regex}]=])\n"
+                          "    set_tests_properties(\"\${_t}\" PROPERTIES COST ${_seconds})\n"
+                          "  endif()\n")
+  endforeach()
+  string(APPEND _script "endforeach()\n")
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake)
+  file(WRITE ${_file} "${_script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()

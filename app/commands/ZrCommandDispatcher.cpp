@@ -2,6 +2,7 @@
 
 #include "app/commands/ZrCommandTable.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "libs/dialogex/CZoralDialogEx.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -248,6 +249,8 @@ bool ZrCommandDispatcher::Execute(int id)
             return false;
         // The command may close the frame that owns this dispatcher.
         const QPointer<ZrCommandDispatcher> self(this);
+        // Dialogs the command opens know it, for their help.
+        const CZoralDialogEx::CommandScope scope(id);
         if (!target->OnCommand(id))
             return false;
         if (self)

@@ -251,7 +251,7 @@ CDlgOpenFileManage::CDlgOpenFileManage(const std::vector<ZrFileParam>& list, QWi
          "从已保存的文件打开所选文档", 1592, &CDlgOpenFileManage::OnReadRawFile},
         {"Read Unsaved File", "读未保存文件", "Open the selected document with its unsaved changes",
          "打开所选文档及其未保存的修改", 2280, &CDlgOpenFileManage::OnReadUnsavedFile},
-        {"All Readraw Files", "全部读原始文件", "Open every document from its saved file",
+        {"All Read Raw Files", "全部读原始文件", "Open every document from its saved file",
          "从已保存的文件打开所有文档", 2281, &CDlgOpenFileManage::OnAllReadRaw},
         {"All Read Unsaved Files", "全部读未保存文件", "Open every document that has unsaved changes with them",
          "打开所有有未保存修改的文档及其修改", 2282, &CDlgOpenFileManage::OnAllReadUnsaved},

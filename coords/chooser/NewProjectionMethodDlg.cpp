@@ -258,7 +258,7 @@ bool NewProjectionMethodDlg::OnOK()
     Srs existing;
     if (Table().systems().selectByFieldDescription(name, existing)) {
         if (existing.marker != QLatin1String("0")) {
-            zr::ZrMessageBox::Warning(ChooserText("The projection name is the system default parameter name, please reinput the name!",
+            zr::ZrMessageBox::Warning(ChooserText("The projection name is the system default parameter name, please enter another name!",
                                            "投影名称是系统默认参数名称，请重新输入名称！"),
                                       caption, this);
             return false;

@@ -156,7 +156,7 @@ bool CDlgLineNew::OnOK()
     info.version = zr::lines::ParseIntOrZero(m_version->text()).value_or(0);
     info.select = m_select->isChecked();
     if (FindLine(*db, type, number, info.version, -1) >= 0) {
-        Refuse(this, Tx("The new test line already exists, please reinput", "新测线已存在，请重新输入"));
+        Refuse(this, Tx("The new test line already exists, please enter another one", "新测线已存在，请重新输入"));
         return false;
     }
     if (!db->AddLine(info)) {

@@ -120,7 +120,7 @@ void CDlgImportEH4::OnInitDialog()
     m_points->setText(QStringLiteral("%1 points will be imported").arg(m_stationCount));
     m_dataType->clear();
     m_dataType->addItem(tr("Resistivity Phase Data"));
-    m_dataType->addItem(tr("Impedance Dipper Data"));
+    m_dataType->addItem(tr("Impedance Tipper Data"));
     m_dataType->setCurrentIndex(1);
     const int lines = m_db ? m_db->GetLineCount() : 0;
     m_line->setText(!m_db || m_db->IsEmptyDb() ? QStringLiteral("L1") : QStringLiteral("L%1").arg(qint64(lines) + 1));

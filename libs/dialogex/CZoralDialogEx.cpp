@@ -36,6 +36,9 @@ CZoralDialogEx::HelpHandler& Handler()
     return handler;
 }
 
+// The id of the innermost command being run (UI thread only).
+int g_runningCommand = 0;
+
 QString Lang(const QString& english, const QString& chinese)
 {
     return zr::IsEnglish() ? english : chinese;
@@ -120,6 +123,7 @@ bool IsKnownKind(int kind)
 
 CZoralDialogEx::CZoralDialogEx(QWidget* parent)
     : QDialog(parent)
+    , m_commandId(g_runningCommand)
 {
 }
 
@@ -127,6 +131,17 @@ CZoralDialogEx::~CZoralDialogEx() = default;
 
 // ---------------------------------------------------------------------------
 // Help
+
+CZoralDialogEx::CommandScope::CommandScope(int id)
+    : m_previous(g_runningCommand)
+{
+    g_runningCommand = id;
+}
+
+CZoralDialogEx::CommandScope::~CommandScope()
+{
+    g_runningCommand = m_previous;
+}
 
 void CZoralDialogEx::SetHelpHandler(HelpHandler handler)
 {
@@ -231,17 +246,20 @@ QString FindIgnoringCase(const QString& base, const QString& relative)
 
 } // namespace
 
-QString CZoralDialogEx::ResolveHelpFile(const QString& programFolder, const QString& helpPath)
+QString CZoralDialogEx::ResolveHelpTopic(const QString& programFolder, const QString& helpPath)
 {
     if (programFolder.isEmpty())
         return QString();
     const HelpTopic parsed = ParseHelpTopic(helpPath);
-    if (!parsed.topic.isEmpty()) {
-        const QString found = FindIgnoringCase(programFolder, parsed.topic);
-        if (!found.isEmpty())
-            return found;
-    }
-    return FindIgnoringCase(programFolder, parsed.home);
+    return parsed.topic.isEmpty() ? QString() : FindIgnoringCase(programFolder, parsed.topic);
+}
+
+QString CZoralDialogEx::ResolveHelpFile(const QString& programFolder, const QString& helpPath)
+{
+    if (programFolder.isEmpty())
+        return QString();
+    const QString topic = ResolveHelpTopic(programFolder, helpPath);
+    return topic.isEmpty() ? FindIgnoringCase(programFolder, ParseHelpTopic(helpPath).home) : topic;
 }
 
 bool CZoralDialogEx::event(QEvent* e)

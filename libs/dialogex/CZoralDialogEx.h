@@ -78,6 +78,22 @@ public:
     void SetHelpPath(const QString& path) { m_helpPath = path; }
     QString HelpPath() const { return m_helpPath; }
 
+    // The command whose run made this dialog (0 when none is known), so that
+    // its help can open that command's entry in the command reference. The
+    // application marks the command it runs with a CommandScope; a dialog
+    // made meanwhile keeps the innermost one's id.
+    int CommandId() const { return m_commandId; }
+    class CommandScope {
+    public:
+        explicit CommandScope(int id);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        int m_previous;
+    };
+
     // Where a help path points, as a path relative to the program folder with
     // '/' separators: "help\Zoral Help.chm::A\B.htm" gives
     // "help/Zoral Help/A/B.htm" (a compiled help's topics are kept as an HTML
@@ -98,6 +114,9 @@ public:
     // spelt both "DataBaseToolsFolder" and "DatabaseToolsFolder"); else the
     // home page when it exists; else an empty text.
     static QString ResolveHelpFile(const QString& programFolder, const QString& helpPath);
+    // Only the topic's own file, matched the same way; empty when the path
+    // names no topic or its file is missing.
+    static QString ResolveHelpTopic(const QString& programFolder, const QString& helpPath);
 
 public slots:
     // F1 and "Help" buttons: hands the help path to the installed handler.
@@ -198,6 +217,7 @@ private:
     void FocusControl(QWidget* control);
 
     QString m_helpPath;
+    int m_commandId = 0;
     std::vector<Check> m_checks;
     PageRange m_range;
     bool m_hasRange = false;

@@ -92,7 +92,7 @@ bool CDlgColorSaveAs::OnOK()
     const QString path = m_folder.isEmpty() ? name : QDir(m_folder).filePath(name);
     const zr::ColorFileFormat format = zr::ColorFileFormatOf(name);
     if (format == zr::ColorFileFormat::Unknown) {
-        zr::ZrMessageBox::Show(Tr("The corresponding format was not found, please reinput!",
+        zr::ZrMessageBox::Show(Tr("The corresponding format was not found, please enter it again!",
                                   "未找到对应的格式，请重新输入！"),
                                CMainFrame::AppTitle(), QMessageBox::Ok, QMessageBox::Warning, this);
         return false;

@@ -7,6 +7,7 @@
 // kNoColor and above meaning "not drawn".
 #include "Geometry.h"
 
+#include <QColor>
 #include <QSize>
 #include <QString>
 

@@ -45,7 +45,7 @@ CDlgArrayInterpolate::CDlgArrayInterpolate(ZrDataBase* db, QWidget* parent)
                 "在每行的阵列元素之间插值，或沿每个元素列插值"));
     addRow(Lang("Method", "插值方法"), m_method, 1473,
            Lang("How the missing values are computed from their neighbours", "由相邻有效值计算空值的方法"));
-    addRow(Lang("Edge Null Interprolation?", "边缘空值插值？"), m_edge, 1474,
+    addRow(Lang("Edge Null Interpolation?", "边缘空值插值？"), m_edge, 1474,
            Lang("Also extrapolate the missing values before the first and after the last valid value",
                 "同时外推第一个有效值之前和最后一个有效值之后的空值"));
 

@@ -260,6 +260,15 @@ int DatabaseProcessor::MaskXYByZ(int reference, double minimum, double maximum, 
     return zrmask::kMaskDone;
 }
 
+namespace {
+// Restoring needs the copy that masking saved of a coordinate column.
+QString SavedCopyMissing(const QString& column)
+{
+    return Lang("The saved copy of %1 (%2) does not exist!", "%1 的备份列（%2）不存在！")
+        .arg(column, zrmask::CopyName(column));
+}
+} // namespace
+
 int DatabaseProcessor::RestoreXY(QWidget* parent)
 {
     if (!m_db || m_db->GetLineCount() == 0)
@@ -274,12 +283,12 @@ int DatabaseProcessor::RestoreXY(QWidget* parent)
     const QString yName = m_db->GetChannelName(xy.y);
     xy.xCopy = zrmask::ExactColumn(*m_db, zrmask::CopyName(xName));
     if (xy.xCopy < 0) {
-        zrmask::ShowMaskError(Lang("%1 don't exist!", "%1 不存在！").arg(xName), parent);
+        zrmask::ShowMaskError(SavedCopyMissing(xName), parent);
         return 0;
     }
     xy.yCopy = zrmask::ExactColumn(*m_db, zrmask::CopyName(yName));
     if (xy.yCopy < 0) {
-        zrmask::ShowMaskError(Lang("%1 don't exist!", "%1 不存在！").arg(yName), parent);
+        zrmask::ShowMaskError(SavedCopyMissing(yName), parent);
         return 0;
     }
     if (zrtool::RefuseProtectedColumns(*m_db, {xy.x, xy.y}, parent))

@@ -45,7 +45,7 @@ QComboBox* SubsetComboRow(QWidget* owner, QGridLayout* grid, int row, const QStr
 } // namespace
 
 CDlgSubsetDatabase::CDlgSubsetDatabase(ZrDataBase* db, QWidget* parent)
-    : CDlgSubDatabaseBase(db, Lang("Creat Sub-database", "创建子数据库"), parent)
+    : CDlgSubDatabaseBase(db, Lang("Create Sub-database", "创建子数据库"), parent)
 {
     setObjectName(QStringLiteral("CDlgSubsetDatabase"));
     SetHelpPath(QStringLiteral(

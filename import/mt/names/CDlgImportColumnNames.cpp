@@ -239,7 +239,7 @@ CDlgImportMTEDI_Imp::CDlgImportMTEDI_Imp(QWidget* parent) : CDlgImportColumnName
     m_fields = {&m_ZXXReal, &m_ZXXImag, &m_ZXXError, &m_ZXYReal, &m_ZXYImag, &m_ZXYError,
                 &m_ZYXReal, &m_ZYXImag, &m_ZYXError, &m_ZYYReal, &m_ZYYImag, &m_ZYYError,
                 &m_TXReal,  &m_TXImag,  &m_TXError,  &m_TYReal,  &m_TYImag,  &m_TYError};
-    setWindowTitle(tr("Impedance Dipper Data_Detail Settings"));
+    setWindowTitle(tr("Impedance Tipper Data Detail Settings"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::DatabaseFolder\\ImportFolder\\V8MT_EDIFileImport.htm"));
     auto* top = new QVBoxLayout(this);
     // Three bands of two elements side by side (ZXX|ZXY, ZYX|ZYY, TX|TY),

@@ -99,7 +99,7 @@ public:
     QString m_ResYX, m_ResYXMax, m_ResYXMin, m_PhaseYX, m_PhaseYXMax, m_PhaseYXMin;
 };
 
-// "Impedance Dipper Data" of the MT EDI import: 18 names.
+// "Impedance Tipper Data" of the MT EDI import: 18 names.
 class CDlgImportMTEDI_Imp : public CDlgImportColumnNames {
     Q_OBJECT
 public:

@@ -169,7 +169,7 @@ bool CDlgImportMTEDI::OnInitDialog()
     m_elevation->setText(QStringLiteral("Elevation"));
     m_frequency->setText(QStringLiteral("Frequency"));
     m_dataType->clear();
-    m_dataType->addItems({QStringLiteral("Resistivity Phase Data"), QStringLiteral("Impedance Dipper Data")});
+    m_dataType->addItems({QStringLiteral("Resistivity Phase Data"), QStringLiteral("Impedance Tipper Data")});
     m_dataType->setCurrentIndex(1);
     for (int i = 0; i < zr::mt::kMtEdiNameCount; ++i)
         m_names[size_t(i)] = QString::fromLatin1(zr::mt::MtEdiNames()[size_t(i)].defaultName);

@@ -54,7 +54,7 @@ void InstallMapOpenCommands(CMainFrame& frame)
     frame.RegisterCommand(kMapCmdLoadGrid, [&frame] { LoadGridOnMap(frame); }, always);
     for (int id : kMapOpenPendingCommands) {
         if (!frame.HasCommand(id))
-            frame.RegisterCommand(id, [] {}, [] { return false; });
+            frame.RegisterPendingCommand(id);
     }
 
     frame.SetDocumentOpener(kProjectMap, [&frame](const QString& path, int mode) {

@@ -227,7 +227,7 @@ bool CDlgTemplateUnit::CheckScale(const D2DBox& range) const
     const double vertical = tmpl->Rotation == 0 ? paper->Height : paper->Width;
     if ((range.ymax - range.ymin) / k > 1.2 * vertical || (range.xmax - range.xmin) / k > 1.2 * horizontal) {
         zr::ZrMessageBox::Warning(
-            Tr("The scale bar value entered is too small, please reinput!", "输入的比例尺值太小，请重新输入！"),
+            Tr("The scale bar value entered is too small, please enter it again!", "输入的比例尺值太小，请重新输入！"),
             QStringLiteral("Tip!"), const_cast<CDlgTemplateUnit*>(this));
         return false;
     }

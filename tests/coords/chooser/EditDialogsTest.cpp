@@ -149,7 +149,7 @@ TEST_F(ChooserEditDialogsTest, ProjectionMethodRefusesALibrarySystemName)
     EXPECT_FALSE(d->OnOK());
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(),
-              QStringLiteral("The projection name is the system default parameter name, please reinput the name!"));
+              QStringLiteral("The projection name is the system default parameter name, please enter another name!"));
 }
 
 // Damaged factors in the datum-shift dialog.

@@ -41,7 +41,7 @@ ZrEh4ImportWriter::Progress Quiet(int cancelAt = 0)
 }
 
 // Opening: the count includes the station whose file is missing (reported
-// once), "Impedance Dipper Data" is proposed, the line name follows the
+// once), "Impedance Tipper Data" is proposed, the line name follows the
 // database, and the names take their defaults.
 TEST(Eh4ImportDialog, OpeningProposesCountLineNameAndDefaults)
 {

@@ -257,7 +257,7 @@ TEST_F(MtEdiImportDialogTest, OpeningProposesCountLineNameAndDefaults)
         EXPECT_TRUE(dlg.PointsEdit()->isReadOnly());
         EXPECT_EQ(dlg.LineNameEdit()->text(), QString::fromLatin1(c.lineName));
         EXPECT_EQ(dlg.DataTypeCombo()->count(), 2);
-        EXPECT_EQ(dlg.DataTypeCombo()->currentText(), QStringLiteral("Impedance Dipper Data"));
+        EXPECT_EQ(dlg.DataTypeCombo()->currentText(), QStringLiteral("Impedance Tipper Data"));
         EXPECT_EQ(dlg.FileColumnEdit()->text(), QStringLiteral("File Name"));
         EXPECT_EQ(dlg.IdColumnEdit()->text(), QStringLiteral("Serial ID"));
         EXPECT_EQ(dlg.LongitudeEdit()->text(), QStringLiteral("Longitude"));

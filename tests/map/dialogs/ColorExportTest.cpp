@@ -301,8 +301,8 @@ TEST_F(ColorSaveAsDialog, RefusalsKeepTheDialogOpenAndWriteNothing)
         const char* message;
     } cases[] = {
         {"", 0, nullptr},
-        {"out.txt", 0, "The corresponding format was not found, please reinput!"},
-        {"out", 0, "The corresponding format was not found, please reinput!"},
+        {"out.txt", 0, "The corresponding format was not found, please enter it again!"},
+        {"out", 0, "The corresponding format was not found, please enter it again!"},
         {"out.tbl", 1, "Version upgrade, please redraw the color bar of grid!"},
         {"keep.tbl", 0, "The file already exists, Whether to replace it?"},  // answered No
     };

@@ -44,7 +44,7 @@ QString CDlgCreateFiducialChannel::NoOutputText()
 
 QString CDlgCreateFiducialChannel::DecimalsText()
 {
-    return Lang("Please enter a mumber from 0 to 10 as the decimate factor!", "请输入0到10之间的数作为小数位数！");
+    return Lang("Please enter a number from 0 to 10 as the decimate factor!", "请输入0到10之间的数作为小数位数！");
 }
 
 void CDlgCreateFiducialChannel::build()

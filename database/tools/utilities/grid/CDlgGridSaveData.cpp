@@ -108,7 +108,7 @@ CDlgGridSaveData::CDlgGridSaveData(CMainFrame* frame, const QStringList& grids, 
     m_direction->setMinimumContentsLength(40);
     m_angle = edit("LineAngle", 2317, Lang("Azimuth of the lines in degrees, clockwise from north",
                                            "测线方位角（度），自北顺时针"));
-    addRow(Lang("Line Derection", "测线方向"), m_direction, m_angle);
+    addRow(Lang("Line Direction", "测线方向"), m_direction, m_angle);
     m_lineSpacing = edit("LineSpacing", 1111, Lang("Distance between two sampling lines", "两条采样测线的间距"));
     addRow(Lang("Line Spacing", "线距"), m_lineSpacing);
     m_pointSpacing = edit("PointSpacing", 1122, Lang("Distance between two samples of a line", "测线上两个采样点的间距"));
@@ -221,9 +221,9 @@ bool CDlgGridSaveData::OnOK()
     ClearCheckSet();
     AddCheckComboBox(m_grid, kTextNotEmpty, true, Lang("Grid File", "网格文件"));
     AddCheckEditBox(m_name, kTextNotEmpty, true, Lang("New Database", "新数据库"));
-    AddCheckComboBox(m_direction, kTextNotEmpty, true, Lang("Line Derection", "测线方向"));
+    AddCheckComboBox(m_direction, kTextNotEmpty, true, Lang("Line Direction", "测线方向"));
     if (m_direction->currentIndex() == 2)
-        AddCheckEditBox(m_angle, kTextNotEmpty, true, Lang("Line Derection", "测线方向"));
+        AddCheckEditBox(m_angle, kTextNotEmpty, true, Lang("Line Direction", "测线方向"));
     AddCheckEditBox(m_lineSpacing, kTextNotEmpty, true, Lang("Line Spacing", "线距"));
     AddCheckEditBox(m_pointSpacing, kTextNotEmpty, true, Lang("Point Spacing", "点距"));
     AddCheckComboBox(m_null, kTextNotEmpty, true, Lang("Null Processing", "空值处理"));

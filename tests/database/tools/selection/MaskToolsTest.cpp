@@ -366,7 +366,7 @@ TEST_F(MaskToolsTest, UnreadableFileAddsNoCopiesAndRestoreKeepsTheCoordinates)
     EXPECT_EQ(Db().GetChannelCount(), 4);
     zr::ZrUiScript::ClearRecords();
     EXPECT_FALSE(zr::RunRestoreXY(Db()));
-    EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("X don't exist!")});
+    EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("The saved copy of X (_X) does not exist!")});
     EXPECT_EQ(Snapshot(Db()), before);
 }
 
@@ -516,7 +516,8 @@ TEST_F(MaskToolsTest, RestoreRefusesWithoutLinesXYOrCopies)
     EXPECT_FALSE(zr::RunRestoreXY(Db()));
     Db().SetYIndex(-1);
     EXPECT_FALSE(zr::RunRestoreXY(Db()));
-    EXPECT_EQ(ui.Messages(), (QStringList{"X don't exist!", "Please specify the X and Y columns!"}));
+    EXPECT_EQ(ui.Messages(),
+              (QStringList{"The saved copy of X (_X) does not exist!", "Please specify the X and Y columns!"}));
     ZrDataBase empty;
     zr::ZrUiScript::ClearRecords();
     EXPECT_FALSE(zr::RunRestoreXY(empty));

@@ -4,6 +4,7 @@
 // and the saved picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>

@@ -56,9 +56,11 @@ TEST_F(CmImageProperty, WrittenFieldsSitAtTheirPositions)
     EXPECT_EQ(b.mid(53, 9), QByteArray("\xff\x00\x00\x00\xff\x00\x00\x00\xff", 9));
     EXPECT_EQ(qFromLittleEndian<double>(b.constData() + 53 + 3 * n), 0.0);      // grid minimum
     EXPECT_EQ(qFromLittleEndian<double>(b.constData() + 61 + 3 * n), 5.0);      // grid maximum
-    EXPECT_EQ(QString::fromUtf8(b.constData() + 173 + 3 * n), image.m_strCoordName);
-    EXPECT_EQ(QByteArray(b.constData() + 429 + 3 * n), "+proj=tmerc +lon_0=117");
-    EXPECT_EQ(QByteArray(b.constData() + 941 + 3 * n), "+proj=longlat");
+    // The texts are zero-terminated within their fields.
+    const auto text = [&b](int at) { return QByteArray(b.mid(at).constData()); };
+    EXPECT_EQ(QString::fromUtf8(text(173 + 3 * n)), image.m_strCoordName);
+    EXPECT_EQ(text(429 + 3 * n), "+proj=tmerc +lon_0=117");
+    EXPECT_EQ(text(941 + 3 * n), "+proj=longlat");
 }
 
 // Reopening a grid with its property path brings back its colours (over the

@@ -1,0 +1,80 @@
+#include "app/parts/ZrProgramParts.h"
+
+#include "app/CMainFrame.h"
+#include "app/CZoralApp.h"
+#include "coords/ZrCoordCommands.h"
+#include "coords/tools/ZrDistanceProjection.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/datetime/ZrDateTimeCommands.h"
+#include "database/frame/ZrDatabaseWindows.h"
+#include "database/gridding/ZrGridCommands.h"
+#include "database/marking/ZrMarkingCommands.h"
+#include "database/profile/ZrProfileCommands.h"
+#include "database/tools/arrays/ZrArrayTools.h"
+#include "database/tools/calc/ZrCalculatorTools.h"
+#include "database/tools/columns/ZrColumnEditTools.h"
+#include "database/tools/columns/copy/ZrColumnCopyTools.h"
+#include "database/tools/columns/derived/ZrDerivedColumnTools.h"
+#include "database/tools/columns/resample/ZrResampleTools.h"
+#include "database/tools/columns/search/ZrColumnSearchTools.h"
+#include "database/tools/columns/sort/ZrColumnSortTools.h"
+#include "database/tools/interp/ZrInterpolationTools.h"
+#include "database/tools/lines/merge/ZrLineMergeTools.h"
+#include "database/tools/lines/split/ZrLineSplitAzimuthPolygonTools.h"
+#include "database/tools/lines/split/ZrLineSplitTools.h"
+#include "database/tools/selection/ZrMaskTools.h"
+#include "database/tools/statistics/ZrSummaryStatisticsTools.h"
+#include "database/tools/stats/ZrStatisticsTools.h"
+#include "database/tools/utilities/ZrUtilityTools.h"
+#include "database/tools/utilities/extract/ZrExtractTools.h"
+#include "database/tools/utilities/merge/ZrMergeDatabaseTool.h"
+#include "database/tools/utilities/xy/ZrXyGridTools.h"
+#include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
+#include "import/wizard/ZrImportCommands.h"
+#include "map/dialogs/ZrGridToolCommands.h"
+#include "map/dialogs/ZrMapModelServices.h"
+#include "map/dialogs/contour/ZrContourCommands.h"
+#include "map/dialogs/open/ZrMapOpeners.h"
+#include "map/frame/ZrMapWindows.h"
+
+namespace zr {
+
+void InstallProgramParts()
+{
+    InstallMapModelServices();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
+    InstallDateTimeTools();
+    InstallMarkingTools();
+    InstallProfileTools();
+    InstallGridTools();
+    InstallGriddingTools();
+    InstallInterpolationTools();
+    InstallStatisticsTools();
+    InstallCalculatorTools();
+    InstallColumnSearchTools();
+    InstallColumnSortTools();
+    InstallLineMergeTools();
+    InstallLineSplitTools();
+    InstallLineSplitAzimuthPolygonTools();
+    InstallArrayTools();
+    InstallMaskTools();
+    InstallDerivedColumnTools();
+    InstallColumnEditTools();
+    InstallColumnCopyTools();
+    InstallResampleTools();
+    InstallDatabaseUtilityTools();
+    InstallResampleDatabaseTools();
+    InstallDatabaseExtractTools();
+    InstallDatabaseMergeTool();
+    InstallDatabaseXyGridTools();
+    InstallSummaryStatisticsTools();
+    InstallDistanceProjectionChooser();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
+}
+
+} // namespace zr
