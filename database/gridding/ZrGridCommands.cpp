@@ -6,6 +6,7 @@
 #include "database/gridding/CDlgGriding.h"
 #include "database/gridding/CDlgGridingOptions.h"
 #include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrDataBase.h"
 
 namespace zr {
 

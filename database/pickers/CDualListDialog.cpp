@@ -1,5 +1,6 @@
 #include "database/pickers/CDualListDialog.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
