@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <array>
 #include <csignal>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -398,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrashRecoveryTest, ::testing::Bool(),
 constexpr int kLines = 6;
 constexpr int kPoints = 40000;
 constexpr qint64 kCopyLimit = 4LL * 1024 * 1024;
-constexpr int kRounds = 40;
+constexpr int kRounds = 20;
 constexpr int kWindowMicros = 120000;
 
 // Every third operation is a save; the others write their own number into
@@ -483,22 +484,25 @@ std::string Text(const State& s)
     return out;
 }
 
-// Parameter: the file is larger than the limit for copy journals.
-class JournalKillTest : public ::testing::TestWithParam<bool> {
+// Parameters: the file is larger than the limit for copy journals, and the
+// seed of the kill times (two runs of kRounds sessions each per file size,
+// so that no one test runs long under the sanitizers).
+class JournalKillTest : public ::testing::TestWithParam<std::tuple<bool, unsigned>> {
 protected:
+    static bool Over() { return std::get<0>(GetParam()); }
     void SetUp() override
     {
         m_limit = zrdb::CompleteJournalLimit();
         zrdb::SetCompleteJournalLimit(kCopyLimit);
         ZrDataBase db;
         db.AddChannel(QStringLiteral("v"), ZR_STYLE_NUMERIC);
-        if (GetParam())
+        if (Over())
             db.AddChannel(QStringLiteral("ballast"), ZR_STYLE_NUMERIC);
         for (int l = 0; l < kLines; ++l) {
             db.AddLine(kPoints, QStringLiteral("Line"), QString::number(l + 1));
             std::vector<double> zero(kPoints, 0.0);
             db.GetLine(l)->GetChannel(0)->SetChannelData(zero.data(), kPoints);
-            if (GetParam()) {
+            if (Over()) {
                 std::vector<double> ballast(3 * kPoints);
                 for (size_t i = 0; i < ballast.size(); ++i)
                     ballast[i] = l * 1e6 + double(i) * 0.5;
@@ -507,7 +511,7 @@ protected:
         }
         ASSERT_TRUE(db.SaveAsFile(path));
         const qint64 size = QFileInfo(path).size();
-        if (GetParam())
+        if (Over())
             ASSERT_GT(size, kCopyLimit);
         else
             ASSERT_LT(size, kCopyLimit * 3 / 4);  // room for the free pages saves leave
@@ -522,7 +526,7 @@ protected:
 
 TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
 {
-    std::mt19937 rng(GetParam() ? 20261 : 20262);
+    std::mt19937 rng(std::get<1>(GetParam()));
     std::uniform_int_distribution<int> delay(0, kWindowMicros);
     State model{};  // every line 0
     bool unsaved = false;
@@ -599,7 +603,7 @@ TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
         EXPECT_TRUE(QDir(dir.Path()).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty());
         EXPECT_TRUE(IntegrityOk(path));
         // The file stays on its side of the limit: every journal is of one kind.
-        EXPECT_EQ(QFileInfo(path).size() > kCopyLimit, GetParam());
+        EXPECT_EQ(QFileInfo(path).size() > kCopyLimit, Over());
         if (round == kRounds) {
             finish();
             close(up[0]);
@@ -641,7 +645,11 @@ TEST_P(JournalKillTest, NextSessionHasEveryConfirmedEditAndAWorkingJournal)
                 killedIn[0], insideCopy, killedIn[1], killedIn[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, JournalKillTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "OverCopyLimit" : "UnderCopyLimit"); });
+INSTANTIATE_TEST_SUITE_P(Files, JournalKillTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(20261u, 20262u)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "OverCopyLimit" : "UnderCopyLimit") +
+                                    "_Seed" + std::to_string(std::get<1>(info.param));
+                         });
 
 } // namespace dbcrash_test

@@ -6,10 +6,13 @@
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/GridFile.h"
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -171,7 +174,10 @@ TEST(DamagedGrid, RefusedWithAMessageBeforeAllocatingAndNothingChanges)
 // Every prefix of a sound file of each kind, and every header byte set to a
 // few telling values: the reader never fails to check, never allocates more
 // than the file can fill, and whatever it accepts is whole.
-TEST(DamagedGrid, CutAndCorruptedFilesOfEveryKind)
+// One test a file kind, so that a parallel run shares the sweep out.
+class DamagedGridKind : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DamagedGridKind, CutAndCorruptedFiles)
 {
     zrtest::ScratchDir dir;
     const QString path = dir.File(QStringLiteral("sweep.grd"));
@@ -197,7 +203,10 @@ TEST(DamagedGrid, CutAndCorruptedFilesOfEveryKind)
             EXPECT_EQ(g.values, std::vector<double>{42}) << what;
         }
     };
-    for (const gridtest::KindCase& c : gridtest::KindCases()) {
+    const std::vector<gridtest::KindCase> cases = gridtest::KindCases();
+    ASSERT_LT(GetParam(), cases.size());
+    {
+        const gridtest::KindCase& c = cases[GetParam()];
         SCOPED_TRACE(c.name);
         for (qsizetype n = 0; n < c.file.size(); ++n) {
             check(c.file.left(n), "cut to " + std::to_string(n));
@@ -218,6 +227,15 @@ TEST(DamagedGrid, CutAndCorruptedFilesOfEveryKind)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DamagedGridKind, ::testing::Range<size_t>(0, gridtest::KindCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name = gridtest::KindCases()[info.param].name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name + "_" + std::to_string(info.param);
+                         });
 
 TEST(DamagedGrid, MessagesNameTheProblem)
 {
