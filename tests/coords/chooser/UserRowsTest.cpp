@@ -5,6 +5,7 @@
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/charts/CChartCtrl.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/profile/CDlgChartView.h"
 #include "database/spreadsheet/ZrGridCommands.h"
