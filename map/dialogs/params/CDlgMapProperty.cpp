@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "map/dialogs/MapDialogText.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/PaperTables.h"
@@ -59,16 +61,10 @@ CDlgMapProperty::~CDlgMapProperty() = default;
 
 QString CDlgMapProperty::TrimmedNumber(double value)
 {
-    QString s = QString::asprintf("%lf", value);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    // Six decimals with the trailing zeros dropped, as the scale reads.
+    if (!std::isfinite(value))
+        return QString::asprintf("%lf", value);
+    return zr::model::ScaleDenominatorText(value);
 }
 
 QString CDlgMapProperty::ScaleText(double denominator)
