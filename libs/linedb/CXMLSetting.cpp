@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <atomic>
+#include <QByteArrayView>
 #include <cstring>
 #include <string>
 
@@ -67,9 +68,9 @@ bool TagsNestDeeperThan(const QByteArray& bytes, int limit)
     int depth = 0;
     qsizetype i = 0;
     while ((i = bytes.indexOf('<', i)) >= 0) {
-        if (bytes.mid(i, 4) == "<!--") {
+        if (QByteArrayView(b + i, n - i).startsWith("<!--")) {
             i = skipTo(i + 4, "-->");
-        } else if (bytes.mid(i, 9) == "<![CDATA[") {
+        } else if (QByteArrayView(b + i, n - i).startsWith("<![CDATA[")) {
             i = skipTo(i + 9, "]]>");
         } else if (i + 1 < n && b[i + 1] == '?') {
             i = skipTo(i + 2, "?>");

@@ -45,6 +45,19 @@ const T* sampleIn(const std::vector<std::vector<T>>& table, int64_t index)
     return k < table.size() && o < table[k].size() ? &table[k][o] : nullptr;
 }
 
+// Chunk k of a column of `count` samples: what it holds, never past the
+// column's end.
+template <class T>
+const T* chunkIn(const std::vector<std::vector<T>>& table, int k, int count, int& n)
+{
+    n = 0;
+    if (k < 0 || size_t(k) >= table.size())
+        return nullptr;
+    const int64_t room = int64_t(count) - int64_t(k) * kChunkValues;
+    n = int(std::clamp<int64_t>(int64_t(table[size_t(k)].size()), 0, std::max<int64_t>(room, 0)));
+    return table[size_t(k)].data();
+}
+
 template <class T>
 void storeIn(std::vector<std::vector<T>>& table, int index, const T& value, const T& missing)
 {
@@ -368,25 +381,9 @@ void ZrChannel::storeValue(int index, double value) { storeIn(m_values, index, v
 
 void ZrChannel::storeText(int index, const QString& text) { storeIn(m_texts, index, text, QString()); }
 
-const double* ZrChannel::chunkValues(int k, int& n) const
-{
-    n = 0;
-    if (k < 0 || size_t(k) >= m_values.size())
-        return nullptr;
-    const int64_t room = int64_t(m_count) - int64_t(k) * kChunkValues;
-    n = int(std::clamp<int64_t>(int64_t(m_values[size_t(k)].size()), 0, std::max<int64_t>(room, 0)));
-    return m_values[size_t(k)].data();
-}
+const double* ZrChannel::chunkValues(int k, int& n) const { return chunkIn(m_values, k, m_count, n); }
 
-const QString* ZrChannel::chunkTexts(int k, int& n) const
-{
-    n = 0;
-    if (k < 0 || size_t(k) >= m_texts.size())
-        return nullptr;
-    const int64_t room = int64_t(m_count) - int64_t(k) * kChunkValues;
-    n = int(std::clamp<int64_t>(int64_t(m_texts[size_t(k)].size()), 0, std::max<int64_t>(room, 0)));
-    return m_texts[size_t(k)].data();
-}
+const QString* ZrChannel::chunkTexts(int k, int& n) const { return chunkIn(m_texts, k, m_count, n); }
 
 void ZrChannel::dropSamples() const
 {

@@ -24,6 +24,22 @@
 
 namespace {
 
+// Answers Standard Contour with a grid and its levels, and accepts.
+void AnswerContour(const QString& grid, const char* minimum, const char* maximum, const char* spacing)
+{
+    zr::ZrModalDialog::SetRunner([=](QDialog& d) {
+        auto* dlg = qobject_cast<CDlgContour*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->GridCombo()->setCurrentText(grid);
+        dlg->MinimumEdit()->setText(QString::fromLatin1(minimum));
+        dlg->MaximumEdit()->setText(QString::fromLatin1(maximum));
+        dlg->SpacingEdit()->setText(QString::fromLatin1(spacing));
+        dlg->accept();
+        return dlg->result();
+    });
+}
+
 class ContourCommand : public frametest::FrameTest {
 protected:
     void SetUp() override
@@ -153,17 +169,7 @@ TEST_F(ContourCommand, TheMapOrGridWindowInFrontTakesTheContours)
             made->SetPathName(cone);
         return zr::CChildFrameMap::Create(*frame, std::move(made), kind);
     };
-    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
-        auto* dlg = qobject_cast<CDlgContour*>(&d);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dlg->GridCombo()->setCurrentText(cone);
-        dlg->MinimumEdit()->setText(QStringLiteral("0"));
-        dlg->MaximumEdit()->setText(QStringLiteral("5"));
-        dlg->SpacingEdit()->setText(QStringLiteral("1"));
-        dlg->accept();
-        return dlg->result();
-    });
+    AnswerContour(cone, "0", "5", "1");
     const auto contoured = [](zr::CChildFrameMap* w) {
         return w->GetMapDoc()->GetBasemap()->FindGroup(QStringLiteral("Contour_cone")) != nullptr;
     };
@@ -281,17 +287,7 @@ TEST_F(ContourOverGrid, TheContourLinesAreDrawnOverTheGrid)
         std::function<zr::CChildFrameMap*()> open;
     } cases[] = {{"grid window", gridWindow}, {"map with the grid placed on it", gridOnMap}};
 
-    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
-        auto* dlg = qobject_cast<CDlgContour*>(&d);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dlg->GridCombo()->setCurrentText(grid);
-        dlg->MinimumEdit()->setText(QStringLiteral("0"));
-        dlg->MaximumEdit()->setText(QStringLiteral("59"));
-        dlg->SpacingEdit()->setText(QStringLiteral("5"));
-        dlg->accept();
-        return dlg->result();
-    });
+    AnswerContour(grid, "0", "59", "5");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         zr::CChildFrameMap* w = c.open();
