@@ -29,6 +29,7 @@
 #include <QColor>
 
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "map/model/PaperTables.h"
 #include "map/view/CMapDoc.h"
 #include "libs/raster/GridFile.h"

@@ -13,6 +13,7 @@
 #include "app/project/ZrProjectFile.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "platform/paths/ZrPath.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleMt.h"

@@ -3,6 +3,7 @@
 #include "app/ZrAppPaths.h"
 #include "app/progress/ZrGlobalProgress.h"
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "map/model/MapProgress.h"
 #include "map/model/PaperTables.h"
 #include "platform/ui/ZrUiSeams.h"

@@ -165,14 +165,14 @@ void ContourAntialiasBeforeClip(QPainter* dc)
         dc->setRenderHint(QPainter::Antialiasing, true);
 }
 
+} // namespace
+
 void ConvertContourOutlineToPage(zr::model::CBaseGroup& clone, const zr::model::MapDrawContext& ctx)
 {
     auto& contour = static_cast<CContour&>(clone);
     for (D2DPoint& p : contour.ClipOutline)
         p = ctx.MapToPage(p);
 }
-
-} // namespace
 
 CContour::CContour()
 {
@@ -454,14 +454,6 @@ bool CContour::DrawClipped(QPainter* dc, zr::model::MapDrawContext* ctx)
     const bool result = DrawGdiPlus(dc, ctx, GetOpacity());
     dc->restore();
     return result;
-}
-
-void RegisterMapItemGroupTypes()
-{
-    if (zr::model::IsMapGroupTypeRegistered(zr::model::kGroupTypeContour))
-        return;
-    zr::model::RegisterMapGroupClass<CContour>(zr::model::kGroupTypeContour, QStringLiteral("CContour"),
-                                               ConvertContourOutlineToPage);
 }
 
 } // namespace zr::items

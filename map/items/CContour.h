@@ -132,9 +132,8 @@ private:
     bool m_declined = false;
 };
 
-// Registers the map-item group classes (the contour layer, code 2) with the
-// model's type table. Call once at start-up, before a map is read; calling
-// it again does nothing.
-void RegisterMapItemGroupTypes();
+// Moves a contour layer's clip outline from map to page units (the page
+// converter of its clones).
+void ConvertContourOutlineToPage(zr::model::CBaseGroup& clone, const zr::model::MapDrawContext& ctx);
 
 } // namespace zr::items

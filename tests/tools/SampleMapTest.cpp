@@ -4,6 +4,7 @@
 #include "libs/raster/GridFile.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/MapNavigation.h"

@@ -1,4 +1,5 @@
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "map/items/ItemsFeedback.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"

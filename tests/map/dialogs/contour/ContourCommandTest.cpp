@@ -6,6 +6,7 @@
 #include "map/dialogs/contour/CDlgContour.h"
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "map/model/ZrBasemap.h"
 #include "map/frame/CChildFrameMap.h"
 #include "map/view/CDlgMapView.h"

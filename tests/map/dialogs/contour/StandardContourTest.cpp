@@ -7,6 +7,7 @@
 #include "map/dialogs/contour/ContourLayerPlacement.h"
 #include "map/dialogs/contour/ContourLevelSuggest.h"
 #include "map/items/CContour.h"
+#include "map/items/MapItemTypes.h"
 #include "map/items/ContourTracer.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrHtyStack.h"
