@@ -6,9 +6,11 @@
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
 #include "app/parts/ZrProgramParts.h"
+#include "platform/memory/ZrProcessMemory.h"
 
 int main(int argc, char** argv)
 {
+    zr::KeepLargeBlocksForReuse();
     QApplication app(argc, argv);
     CZoralApp theApp;
     zr::InstallProgramParts();

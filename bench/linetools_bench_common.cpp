@@ -18,6 +18,7 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
+#include "platform/memory/ZrProcessMemory.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #ifndef ZR_SOURCE_DIR
@@ -33,6 +34,8 @@ void BenchPreferOffscreen()
 std::unique_ptr<QTemporaryDir> BenchStart(int argc, char** argv, const char* name, bool* small)
 {
     std::setlocale(LC_NUMERIC, "C");
+    // As the workstation starts.
+    zr::KeepLargeBlocksForReuse();
     zr::ZrUiScript::SetScripted(true);
     QString parent = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
