@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "map/model/MapLabelInfo.h"
 #include "platform/ui/ZrDocument.h"
 
 class CArchive;
@@ -22,26 +23,6 @@ class ZrLayerTree;
 namespace zr {
 using model::ZrBasemap;
 using model::ZrLayerTree;
-
-// The title-block texts the map commands hand to a map label.
-struct MapLabelInfo {
-    // The map items' value for a position not chosen yet.
-    static constexpr double kUnplaced = 9999.9;
-    QString company;
-    QString mapName;
-    QString cartographer;
-    QString examiner;
-    QString mapper;
-    QString principal;
-    QString engineer;
-    QString mapId;
-    QString subId;
-    QString scale;
-    QString date;
-    QString dataSource;
-    double x = 0;
-    double y = 0;
-};
 
 class CMapDoc : public ZrDocument {
     Q_OBJECT
