@@ -38,25 +38,27 @@ std::vector<ColorRef> SampleMapColours()
     return colours;
 }
 
-void LayOutSamplePage(model::ZrBasemap& page, const model::D2DBox& range, double scaleDenominator)
+void LayOutSamplePage(model::ZrBasemap& page, const model::D2DBox& range, const GridMapLayout& layout)
 {
-    const double margin = 2.0;
-    const double metresPerCm = scaleDenominator / 100.0;
+    const double metresPerCm = layout.scaleDenominator / 100.0;
     const double dw = (range.xmax - range.xmin) / metresPerCm;
     const double dh = (range.ymax - range.ymin) / metresPerCm;
     model::ZrTemplate tmpl;
     tmpl.name = QStringLiteral("Adaptive(Horizontal)");
     tmpl.paperName = QStringLiteral("Adaptive");
-    tmpl.in_Top = tmpl.in_Bottom = tmpl.in_Left = tmpl.in_Right = margin;
+    tmpl.in_Top = layout.marginTop;
+    tmpl.in_Bottom = layout.marginBottom;
+    tmpl.in_Left = layout.marginLeft;
+    tmpl.in_Right = layout.marginRight;
     model::ZrPaperSize paper;
     paper.Media = tmpl.paperName;
-    paper.Width = dw + 2 * margin;
-    paper.Height = dh + 2 * margin;
+    paper.Width = dw + layout.marginLeft + layout.marginRight;
+    paper.Height = dh + layout.marginTop + layout.marginBottom;
     page.SetTemplate(tmpl);
     page.SetPaperSize(paper);
     page.SetScale(metresPerCm, metresPerCm);
-    page.SetScaleDenominator(scaleDenominator);
-    page.SetPageRect(model::D2DBox(margin, margin + dw, margin, margin + dh));
+    page.SetScaleDenominator(layout.scaleDenominator);
+    page.SetPageRect(model::D2DBox(layout.marginLeft, layout.marginLeft + dw, layout.marginTop, layout.marginTop + dh));
     page.SetMapDataRect(range);
     page.SetUnitName(QStringLiteral("m"));
 }
@@ -131,7 +133,7 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
 
     auto page = std::make_unique<model::ZrBasemap>();
     page->SetFilePath(layout.mapPath);
-    LayOutSamplePage(*page, range, layout.scaleDenominator);
+    LayOutSamplePage(*page, range, layout);
     page->SetCoordinateSystem(layout.coordName, layout.proj4);
 
     auto grid = std::make_unique<model::ZrGrid>();
@@ -172,6 +174,8 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
     contours->drawOrder = 0;
     gridLayer->drawOrder = 1;
     page->ViewVisible(model::kViewData) = true;
+    if (layout.finishPage && !layout.finishPage(*page, error))
+        return false;
     // Saved as a user would leave it: the whole page fitted into a window of
     // the size the workstation opens on a small screen, at 96 dots per inch.
     if (model::MapDrawContext* dc = page->GetDrawContext()) {

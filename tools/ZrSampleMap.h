@@ -9,7 +9,13 @@
 // WriteGridContourMap.
 #include <QString>
 
+#include <functional>
+
 namespace zr {
+
+namespace model {
+class ZrBasemap;
+}
 
 // Grids the "Mag" column of every line of the survey at `surveyPath` onto
 // square cells of `cellSize` metres covering the readings, by inverse
@@ -30,6 +36,17 @@ struct GridMapLayout {
     QString proj4;                     // coordinates (empty: not set)
     int windowWidth = 800;             // the page is saved fitted into a window
     int windowHeight = 540;            // of this many pixels (96 dots per inch)
+    // Paper around the map area, page cm.
+    double marginLeft = 2.0;
+    double marginRight = 2.0;
+    double marginTop = 2.0;
+    double marginBottom = 2.0;
+    // Labels on the major contours (the benchmark's map has none).
+    bool labelContours = false;
+    // Called with the laid-out page holding the grid and contour layers,
+    // before the page is fitted and saved: adds what else the sheet shows.
+    // False stops the writing with `error` set.
+    std::function<bool(model::ZrBasemap& page, QString& error)> finishPage;
 };
 
 struct GridMapResult {

@@ -4,7 +4,7 @@
 // name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply) and
 // a project that lists both (Sample.zr) into the
 // folder named on the command line.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,12 +16,17 @@
 #include "map/items/MapItemTypes.h"
 #include "platform/paths/ZrPath.h"
 #include "tools/ZrSampleMap.h"
+#include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The map items measure their texts with the fonts the map draws in;
+    // no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
@@ -53,6 +58,20 @@ int main(int argc, char** argv)
     map.contourBase = 0.0;
     map.contourInterval = 10.0;
     map.majorEvery = 5;
+    // Room around the map for the title above, the scale bar and the title
+    // block below, and the legend and north arrow at the right.
+    map.marginLeft = 2.5;
+    map.marginTop = 3.0;
+    map.marginBottom = 7.5;
+    map.marginRight = 5.0;
+    map.labelContours = true;
+    zr::SampleSheetInput sheet;
+    sheet.surveyPath = survey;
+    sheet.gridLayer = map.gridLayer;
+    sheet.title = QStringLiteral("Total Magnetic Field");
+    map.finishPage = [&sheet](zr::model::ZrBasemap& page, QString& why) {
+        return zr::FinishSampleSheet(page, sheet, why);
+    };
     // The profile groups name their columns by position.
     int magColumn = -1;
     {
