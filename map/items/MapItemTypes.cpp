@@ -1,6 +1,9 @@
 #include "map/items/MapItemTypes.h"
 
 #include "map/items/CContour.h"
+#include "map/items/CLegend.h"
+#include "map/items/CTextBalloon.h"
+#include "map/items/CTextBlock.h"
 #include "map/model/MapGroupType.h"
 
 #include <QString>
@@ -18,6 +21,16 @@ void RegisterMapItemGroupTypes()
     add(kGroupTypeContour, [] {
         RegisterMapGroupClass<CContour>(kGroupTypeContour, QStringLiteral("CContour"),
                                         ConvertContourOutlineToPage);
+    });
+    add(kGroupTypeLegend, [] { RegisterMapGroupClass<CLegend>(kGroupTypeLegend, QStringLiteral("CLegend")); });
+    add(kGroupTypeTextBlock, [] {
+        RegisterMapGroupClass<CTextBlock>(kGroupTypeTextBlock, QStringLiteral("CTextBlock"));
+    });
+    add(kGroupTypeTextBalloon, [] {
+        RegisterMapGroupClass<CTextBalloon>(kGroupTypeTextBalloon, QStringLiteral("CTextBalloon"),
+                                            [](CBaseGroup& clone, const MapDrawContext& ctx) {
+                                                static_cast<CTextBalloon&>(clone).ConvertToPage(ctx);
+                                            });
     });
 }
 
