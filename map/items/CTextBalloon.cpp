@@ -121,7 +121,9 @@ bool CTextBalloon::BuildTextBalloon(const zr::model::MapDrawContext& ctx)
     const double theta = zr::model::GetLineAngle(t, b);
     const D2DPoint right(t.x + len * std::cos(theta - kBarbAngle), t.y + len * std::sin(theta - kBarbAngle));
     const D2DPoint left(t.x + len * std::cos(theta + kBarbAngle), t.y + len * std::sin(theta + kBarbAngle));
-    if (p.ArrowType == 0) {
+    // A head of no finite size (a damaged record) is left out.
+    if (!std::isfinite(len)) {
+    } else if (p.ArrowType == 0) {
         auto head = std::make_unique<zr::model::D2PolygonFeature>();
         head->lineWidth = k;
         head->fillColor = 0;

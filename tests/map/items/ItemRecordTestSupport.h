@@ -13,15 +13,19 @@
 
 namespace zr::items::test {
 
-inline QByteArray StoreGroup(zr::model::CBaseGroup& group)
+// The stored bytes of a group or a page.
+template <class T>
+QByteArray StoreBytes(T& object)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     CArchive ar(&buffer, CArchive::store);
-    group.Serialize(ar);
+    object.Serialize(ar);
     return bytes;
 }
+inline QByteArray StoreGroup(zr::model::CBaseGroup& group) { return StoreBytes(group); }
+inline QByteArray StorePage(zr::model::ZrBasemap& page) { return StoreBytes(page); }
 
 inline void LoadGroup(zr::model::CBaseGroup& group, QByteArray bytes)
 {
@@ -41,16 +45,6 @@ inline QByteArray HandMadeRecord(const std::function<void(CArchive&)>& rest)
     zr::model::CBaseGroup base;
     base.Serialize(ar);
     rest(ar);
-    return bytes;
-}
-
-inline QByteArray StorePage(zr::model::ZrBasemap& page)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    page.Serialize(ar);
     return bytes;
 }
 

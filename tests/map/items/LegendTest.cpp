@@ -7,6 +7,11 @@
 #include "map/model/ZrHtyStack.h"
 
 #include "ItemRecordTestSupport.h"
+#include "TestSupport.h"
+
+#include "libs/raster/image/CmImage.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -460,4 +465,30 @@ TEST_F(Legend, OffsetAndScaleMoveTheBar)
     legend.BuildLegend();
     EXPECT_DOUBLE_EQ(firstVertex(*legend.GetPolygon(0)).x, scaled.x);
     EXPECT_DOUBLE_EQ(firstVertex(*legend.GetPolygon(0)).y, scaled.y);
+}
+
+TEST_F(Legend, FillsItsListsFromTheGridImagesTemplate)
+{
+    zrtest::ScratchDir dir;
+    QFile f(dir.File(QStringLiteral("ramp.grd")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("DSAA\n3 2\n0 2\n0 1\n10 40\n10 20 30\n20 30 40\n");
+    f.close();
+    CmImage image;
+    ASSERT_TRUE(image.LoadImage(f.fileName()));
+    image.SetColorTemplate({0x0000FF, 0x00FF00, 0xFF0000});
+
+    CLegend legend;
+    legend.Values = {99.0};
+    legend.FillFromGridImage(image);
+    EXPECT_EQ(legend.Colors, (std::vector<std::int32_t>{0x0000FF, 0x00FF00, 0xFF0000}));
+    ASSERT_EQ(legend.Values.size(), 4u);
+    EXPECT_DOUBLE_EQ(legend.Values.front(), 10.0);
+    EXPECT_DOUBLE_EQ(legend.Values.back(), 40.0);
+    EXPECT_EQ(legend.Values, image.Levels());
+
+    CmImage noGrid;
+    legend.FillFromGridImage(noGrid);
+    EXPECT_TRUE(legend.Colors.empty());
+    EXPECT_TRUE(legend.Values.empty());
 }
