@@ -80,6 +80,9 @@ public:
     // class. An image without classes leaves them empty.
     void FillFromGridImage(const CmImage& image);
 
+    // It draws its features and nothing else.
+    bool CanDrawInBands() const override { return true; }
+
     QString GetLinkedGridName() const override { return GridName; }
     void SetLinkedGridName(const QString& name) override { GridName = name; }
 

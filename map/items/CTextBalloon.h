@@ -59,6 +59,9 @@ public:
     // units (the page converter of its clones).
     void ConvertToPage(const zr::model::MapDrawContext& ctx);
 
+    // It draws its features and nothing else.
+    bool CanDrawInBands() const override { return true; }
+
 protected:
     void OffsetOwnGeometry(double dx, double dy) override;
     void ScaleOwnGeometry(double sx, double sy, double x0, double y0, double x1, double y1) override;

@@ -54,6 +54,9 @@ public:
     // on the progress display keeps the lines added so far: false.
     bool BuildTextBlock();
 
+    // It draws its features and nothing else.
+    bool CanDrawInBands() const override { return true; }
+
 protected:
     void OffsetOwnGeometry(double dx, double dy) override;
     void ScaleOwnGeometry(double sx, double sy, double x0, double y0, double x1, double y1) override;
