@@ -1,10 +1,13 @@
 #include "map/items/CTextBalloon.h"
 
 #include "map/items/ItemRecordTag.h"
+#include "map/model/FeatureRenderSupport.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
 
 #include "platform/archive/CArchive.h"
+
+#include <QSize>
 
 #include <cmath>
 #include <memory>
@@ -18,7 +21,7 @@ namespace {
 
 // 15 degrees: the angle of each barb of the arrow head off the leader.
 constexpr double kBarbAngle = 0.2617993877991494;
-// The em height, in device pixels, the text is measured at for its fit.
+// The em height, in pixels, the text is measured at for its fit.
 constexpr double kMeasurePixels = 250.0;
 
 std::unique_ptr<D2Polyline> BalloonLine(std::initializer_list<D2DPoint> points)
@@ -37,25 +40,20 @@ std::unique_ptr<zr::model::D2CurveFeature> BalloonCurve(std::initializer_list<D2
     return curve;
 }
 
-// Width over height of the text in the face, measured as annotations are
-// drawn; 0 when it measures nothing.
-double BalloonTextRatio(const QString& text, const QString& face, const zr::model::MapDrawContext& ctx)
+// Width of the text in the face per unit of annotation size, measured with
+// the font the annotations are drawn with: the size is the em height (the
+// font's character height, not its taller cell), so a text of size f is
+// ratio x f wide when drawn. 0 when it measures nothing.
+double BalloonTextRatio(const QString& text, const QString& face)
 {
-    double pxPerMm = ctx.GetPixelsPerCmY() / 10.0;
-    if (!(pxPerMm > 0.0) || !std::isfinite(pxPerMm))
-        pxPerMm = 96.0 / 25.4;
     zr::model::D2AnnoteFeature probe;
-    probe.pageUnits = true;
-    probe.SetText(text);
     if (!face.isEmpty())
         probe.SetFaceName(face);
-    probe.size = kMeasurePixels / pxPerMm;
-    const zr::model::D2DBox box = probe.GetTextExtent(1.0);
-    const double cx = box.xmax - box.xmin;
-    const double cy = box.ymax - box.ymin;
-    if (!(cx > 0.0) || !(cy > 0.0) || !std::isfinite(cx / cy))
-        return 0.0;
-    return cx / cy;
+    zr::model::ZrLogFont font = probe.font;
+    font.height = -static_cast<int>(kMeasurePixels);
+    const QSize s = zr::model::render_detail::MeasureAnnoteText(zr::model::render_detail::AnnoteFont(font), text);
+    const double ratio = s.width() / kMeasurePixels;
+    return ratio > 0.0 && std::isfinite(ratio) ? ratio : 0.0;
 }
 
 } // namespace
@@ -139,7 +137,7 @@ bool CTextBalloon::BuildTextBalloon(const zr::model::MapDrawContext& ctx)
     // text that measures nothing) is left out rather than given no size.
     if (p.Text.isEmpty() || !(s > 0.0) || !std::isfinite(s))
         return true;
-    const double fit = BalloonFitHeight(w, h, BalloonTextRatio(p.Text, p.Font, ctx));
+    const double fit = BalloonFitHeight(w, h, BalloonTextRatio(p.Text, p.Font));
     const double sizeMm = fit / s * 10.0;
     if (!(sizeMm > 0.0) || !std::isfinite(sizeMm))
         return true;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <numbers>
@@ -258,18 +260,36 @@ TEST_F(TextItems, BalloonTextFillsTheBoxHeightOrWidth)
     EXPECT_DOUBLE_EQ(wide.GetAnnote(0)->size, 50.0 - 0.1);
     EXPECT_EQ(wide.GetAnnote(0)->GetFaceName(), "Arial");
 
-    // Half the height and a narrow box: the width limits, and the text
-    // drawn at that size is as wide as the box (less the 0.1 mm margin).
-    CTextBalloon narrow;
-    p.Width = 10.0;
-    p.Height = 1000.0;
-    narrow.SetBalloonParam(p);
-    narrow.BuildTextBalloon(sc.ctx);
-    ASSERT_EQ(narrow.GetAnnoteCount(), 1);
-    const double size = narrow.GetAnnote(0)->size;
-    EXPECT_LT(size, 50.0);
-    const zr::model::D2DBox drawn = narrow.GetAnnote(0)->GetTextExtent(2.0);
-    EXPECT_NEAR(drawn.xmax - drawn.xmin, 10.0 * size / (size + 0.1), 0.5);
+    // A narrow box: the width limits, and the text drawn at that size is as
+    // wide as the box (less the 0.1 mm margin), whatever the resolution.
+    for (double pxPerCm : {96.0 / 2.54, 300.0 / 2.54}) {
+        zr::model::ZrBasemap page;
+        page.SetScale(2.0, 2.0);
+        page.SetPageRect(zr::model::D2DBox(0, 20, 0, 20));
+        page.SetMapDataRect(zr::model::D2DBox(0, 40, 0, 40));
+        zr::model::MapDrawContext* ctx = page.GetDrawContext();
+        ctx->SetPixelsPerCm(pxPerCm, pxPerCm);
+        CTextBalloon narrow;
+        p.BoxX = 5.0;
+        p.BoxY = 5.0;
+        p.Width = 10.0;
+        p.Height = 30.0;
+        narrow.SetBalloonParam(p);
+        narrow.BuildTextBalloon(*ctx);
+        ASSERT_EQ(narrow.GetAnnoteCount(), 1);
+        zr::model::D2AnnoteFeature* text = narrow.GetAnnote(0);
+        const double size = text->size;
+        EXPECT_LT(size, 50.0);
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        ctx->AttachDC(&painter);
+        ctx->SetDeviceRect(zr::model::ZrRect{0, 0, 1000, 1000});
+        text->DrawGdiPlus(&painter, ctx, 255);
+        ctx->AttachDC(nullptr);
+        const zr::model::D2DBox drawn = text->CachedBoundRect();
+        const double onePixel = 2.0 / pxPerCm;
+        EXPECT_NEAR(drawn.xmax - drawn.xmin, 10.0 * size / (size + 0.1), 2 * onePixel) << pxPerCm;
+    }
 }
 
 TEST_F(TextItems, BalloonTextAnchorsByJustificationInsideASignedBox)
