@@ -5,6 +5,9 @@
 #include "map/items/CMapScaleBar.h"
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
+#include "map/items/CLegend.h"
+#include "map/items/CTextBalloon.h"
+#include "map/items/CTextBlock.h"
 #include "map/model/MapGroupType.h"
 
 #include <QString>
@@ -29,6 +32,16 @@ void RegisterMapItemGroupTypes()
         [] { RegisterMapGroupClass<CNorthArrow>(kGroupTypeNorthArrow, QStringLiteral("CNorthArrow")); });
     add(kGroupTypeMapScaleBar,
         [] { RegisterMapGroupClass<CMapScaleBar>(kGroupTypeMapScaleBar, QStringLiteral("CMapScaleBar")); });
+    add(kGroupTypeLegend, [] { RegisterMapGroupClass<CLegend>(kGroupTypeLegend, QStringLiteral("CLegend")); });
+    add(kGroupTypeTextBlock, [] {
+        RegisterMapGroupClass<CTextBlock>(kGroupTypeTextBlock, QStringLiteral("CTextBlock"));
+    });
+    add(kGroupTypeTextBalloon, [] {
+        RegisterMapGroupClass<CTextBalloon>(kGroupTypeTextBalloon, QStringLiteral("CTextBalloon"),
+                                            [](CBaseGroup& clone, const MapDrawContext& ctx) {
+                                                static_cast<CTextBalloon&>(clone).ConvertToPage(ctx);
+                                            });
+    });
 }
 
 } // namespace zr::items
