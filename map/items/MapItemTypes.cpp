@@ -1,6 +1,8 @@
 #include "map/items/MapItemTypes.h"
 
 #include "map/items/CContour.h"
+#include "map/items/CMapSurround.h"
+#include "map/items/CRefGridLine.h"
 #include "map/model/MapGroupType.h"
 
 #include <QString>
@@ -18,6 +20,15 @@ void RegisterMapItemGroupTypes()
     add(kGroupTypeContour, [] {
         RegisterMapGroupClass<CContour>(kGroupTypeContour, QStringLiteral("CContour"),
                                         ConvertContourOutlineToPage);
+    });
+    add(kGroupTypeRefGridLine, [] {
+        RegisterMapGroupClass<CRefGridLine>(kGroupTypeRefGridLine, QStringLiteral("CRefGridLine"));
+    });
+    add(kGroupTypeMapSurround, [] {
+        RegisterMapGroupClass<CMapSurround>(kGroupTypeMapSurround, QStringLiteral("CMapSurround"));
+    });
+    add(kGroupTypeMapBorderTable, [] {
+        RegisterMapGroupClass<CMapBorderTable>(kGroupTypeMapBorderTable, QStringLiteral("CMapBorderTable"));
     });
 }
 
