@@ -10,7 +10,6 @@
 #include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,17 +154,8 @@ void CRefGridLine::Serialize(CArchive& ar)
         return;
     }
 
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kRefGridArchiveName), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"RefGridLine\" was expected").arg(tag));
-    if (version > kArchiveVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    const int version =
+        ar.ReadVersionTag(QLatin1String(kRefGridArchiveName), kArchiveVersion, Qt::CaseInsensitive);
     // Read into a copy: a record cut short leaves the settings as they were.
     MeshLineParam p;
     if (version >= kVersionLayout11) {
@@ -387,9 +377,12 @@ void CRefGridLine::BuildPlaneMesh(const Plan& plan)
     };
     const auto rad = [](double deg) { return deg * kRadPerDeg; };
 
+    // Each piece of a mesh line between two crossings of the frame that
+    // differ and hold the frame's inside between them is drawn and labelled.
     std::vector<double> crossXs;
-    for (double x : plan.xs) {
-        const std::vector<LineCrossing> c = CrossVerticalLine(plan.polygon, plan.sides, x);
+    const auto pieces = [&](bool vertical, double v) {
+        const std::vector<LineCrossing> c = vertical ? CrossVerticalLine(plan.polygon, plan.sides, v)
+                                                     : CrossHorizontalLine(plan.polygon, plan.sides, v);
         for (size_t k = 1; k < c.size(); ++k) {
             const LineCrossing& a = c[k - 1];
             const LineCrossing& b = c[k];
@@ -401,52 +394,39 @@ void CRefGridLine::BuildPlaneMesh(const Plan& plan)
             if (curves)
                 AddLine({a.point, b.point}, lineType, width, p.PlaneColor);
             else if (p.PlaneStyle == 4)
-                AddBorderTicks(a.point, b.point, true);
+                AddBorderTicks(a.point, b.point, vertical);
+            else if (p.PlaneStyle == 1 && vertical)
+                crossXs.push_back(v);
             else if (p.PlaneStyle == 1)
-                crossXs.push_back(x);
-            if (everySide || a.id == kFrameTop || a.id == kFrameBottom)
-                AddLabel(text(x, true, false),
-                         D2DPoint(a.point.x - std::sin(rad(a.direction)) * t, a.point.y + std::cos(rad(a.direction)) * t),
-                         p.PlaneLabelSize, 8, static_cast<int>((a.direction - 180.0) * 10.0));
-            if (everySide || b.id == kFrameTop || b.id == kFrameBottom)
-                AddLabel(text(x, true, true),
-                         D2DPoint(b.point.x + std::sin(rad(b.direction - 180.0)) * t,
-                                  b.point.y - std::cos(rad(b.direction - 180.0)) * t),
-                         p.PlaneLabelSize, 8, static_cast<int>(b.direction * 10.0));
-        }
-    }
-    for (double y : plan.ys) {
-        const std::vector<LineCrossing> c = CrossHorizontalLine(plan.polygon, plan.sides, y);
-        for (size_t k = 1; k < c.size(); ++k) {
-            const LineCrossing& a = c[k - 1];
-            const LineCrossing& b = c[k];
-            if (a.point.x == b.point.x && a.point.y == b.point.y)
-                continue;
-            const D2DPoint mid((a.point.x + b.point.x) / 2, (a.point.y + b.point.y) / 2);
-            if (!IsPointInPointArray(plan.polygon, mid))
-                continue;
-            if (curves)
-                AddLine({a.point, b.point}, lineType, width, p.PlaneColor);
-            else if (p.PlaneStyle == 4)
-                AddBorderTicks(a.point, b.point, false);
-            else if (p.PlaneStyle == 1)
-                AddCrossSymbols(crossXs, y);
+                AddCrossSymbols(crossXs, v);
             for (const LineCrossing* end : {&a, &b}) {
                 const bool second = end == &b;
-                if (!(everySide || end->id == kFrameLeft || end->id == kFrameRight))
+                const bool usual = vertical ? (end->id == kFrameTop || end->id == kFrameBottom)
+                                            : (end->id == kFrameLeft || end->id == kFrameRight);
+                if (!(everySide || usual))
                     continue;
-                const QString label = text(y, false, second);
-                if (p.YLabelPosition == 2) {
-                    AddLabel(label, end->point, p.PlaneLabelSize, second ? 6 : 2, 0);
-                    continue;
-                }
+                const QString label = text(v, vertical, second);
                 const double d = end->direction;
-                const D2DPoint at(end->point.x - std::sin(rad(d)) * t, end->point.y + std::cos(rad(d)) * t);
-                const int angle = static_cast<int>(d * 10.0) + (p.YLabelPosition == 1 ? 1800 : 0);
-                AddLabel(label, at, p.PlaneLabelSize, 8, angle);
+                if (vertical) {
+                    // Below the first end turned back, above the second.
+                    const double s = second ? -std::sin(rad(d - 180.0)) : std::sin(rad(d));
+                    const double c2 = second ? -std::cos(rad(d - 180.0)) : std::cos(rad(d));
+                    AddLabel(label, D2DPoint(end->point.x - s * t, end->point.y + c2 * t), p.PlaneLabelSize, 8,
+                             static_cast<int>((second ? d : d - 180.0) * 10.0));
+                } else if (p.YLabelPosition == 2) {
+                    AddLabel(label, end->point, p.PlaneLabelSize, second ? 6 : 2, 0);
+                } else {
+                    const D2DPoint at(end->point.x - std::sin(rad(d)) * t, end->point.y + std::cos(rad(d)) * t);
+                    AddLabel(label, at, p.PlaneLabelSize, 8,
+                             static_cast<int>(d * 10.0) + (p.YLabelPosition == 1 ? 1800 : 0));
+                }
             }
         }
-    }
+    };
+    for (double x : plan.xs)
+        pieces(true, x);
+    for (double y : plan.ys)
+        pieces(false, y);
 }
 
 void CRefGridLine::BuildGraticule(const Plan& plan)

@@ -32,11 +32,7 @@ D2DBox RingBox(const zr::model::D2CurveFeature& c)
     return box;
 }
 
-class MapSurround : public ::testing::Test {
-protected:
-    void SetUp() override { RegisterMapItemGroupTypes(); }
-    void TearDown() override { CBaseGroup::WaitForClearing(); }
-};
+class MapSurround : public SurroundTest {};
 
 } // namespace
 

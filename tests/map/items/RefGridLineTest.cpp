@@ -77,11 +77,7 @@ std::vector<QString> Texts(const CBaseGroup& g)
     return out;
 }
 
-class RefGridLine : public ::testing::Test {
-protected:
-    void SetUp() override { RegisterMapItemGroupTypes(); }
-    void TearDown() override { CBaseGroup::WaitForClearing(); }
-};
+class RefGridLine : public SurroundTest {};
 
 } // namespace
 
@@ -431,18 +427,12 @@ TEST_F(RefGridLine, OlderRecordsLoadWithTheDefaults)
         bool labelSizes;
     };
     for (const Case& k : {Case{"RefGridLine_1.0.0", false}, Case{"refgridline_1.0.1", true}}) {
-        QByteArray record;
-        {
-            QBuffer buffer(&record);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            CRefGridLine base;
-            base.CBaseGroup::Serialize(ar);
+        const QByteArray record = WriteOldRecord<CRefGridLine>([&k](CArchive& ar) {
             ar << QString::fromLatin1(k.tag) << std::int32_t(3) << 500.0 << 150.0 << std::int32_t(2)
                << std::int32_t(0xFF00) << 0.5 << 0.25 << std::int32_t(1);
             if (k.labelSizes)
                 ar << 3.0 << 4.0;
-        }
+        });
         CRefGridLine back;
         ASSERT_NO_THROW(Load(back, record)) << k.tag;
         MeshLineParam want;
@@ -465,19 +455,13 @@ TEST_F(RefGridLine, OlderRecordsLoadWithTheDefaults)
 
     // 1.1.0 lacks the vertex and cross labeling, 1.1.1 the cross labeling.
     for (int minor : {0, 1}) {
-        QByteArray record;
-        {
-            QBuffer buffer(&record);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            CRefGridLine base;
-            base.CBaseGroup::Serialize(ar);
+        const QByteArray record = WriteOldRecord<CRefGridLine>([minor](CArchive& ar) {
             ar << QStringLiteral("RefGridLine_1.1.%1").arg(minor) << std::int32_t(2) << 2.8 << 100.0 << 100.0
                << std::int32_t(0) << std::int32_t(0) << std::int32_t(0) << std::int32_t(2) << 2.8 << 1.0 << 1.0
                << 100.0 << std::int32_t(255);
             if (minor == 1)
                 ar << std::int32_t(3);
-        }
+        });
         CRefGridLine back;
         ASSERT_NO_THROW(Load(back, record)) << minor;
         EXPECT_EQ(back.Param.VertexLabeling, minor == 1 ? 3 : 0);
