@@ -176,6 +176,14 @@ TEST_F(RefGridLine, WithoutAPageNothingIsBuilt)
     grid.Param = PlaneOnly(1000);
     EXPECT_FALSE(grid.BuildMeshLines());
     EXPECT_EQ(grid.GetCurveCount(), 0);
+
+    // Spacings not chosen yet (-1, the defaults) draw the frame alone.
+    ZrBasemap page;
+    LayOut(page, 400000, 4400000, 2000);
+    page.SetCoordinateSystem(QStringLiteral("UTM 50N"), kUtm50);
+    CRefGridLine* placed = PlaceGrid(page, MeshLineParam());
+    EXPECT_EQ(placed->GetCurveCount(), 1);
+    EXPECT_EQ(placed->GetAnnoteCount(), 0);
 }
 
 TEST_F(RefGridLine, StyleFourDrawsTicksAndStyleOneCrosses)
