@@ -1,11 +1,13 @@
 #include "map/items/MapItemTypes.h"
 
 #include "map/items/CContour.h"
+#include "map/items/CLegend.h"
 #include "map/items/CMapLabel.h"
 #include "map/items/CMapScaleBar.h"
+#include "map/items/CMapSurround.h"
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
-#include "map/items/CLegend.h"
+#include "map/items/CRefGridLine.h"
 #include "map/items/CTextBalloon.h"
 #include "map/items/CTextBlock.h"
 #include "map/model/MapGroupType.h"
@@ -41,6 +43,14 @@ void RegisterMapItemGroupTypes()
                                             [](CBaseGroup& clone, const MapDrawContext& ctx) {
                                                 static_cast<CTextBalloon&>(clone).ConvertToPage(ctx);
                                             });
+    add(kGroupTypeRefGridLine, [] {
+        RegisterMapGroupClass<CRefGridLine>(kGroupTypeRefGridLine, QStringLiteral("CRefGridLine"));
+    });
+    add(kGroupTypeMapSurround, [] {
+        RegisterMapGroupClass<CMapSurround>(kGroupTypeMapSurround, QStringLiteral("CMapSurround"));
+    });
+    add(kGroupTypeMapBorderTable, [] {
+        RegisterMapGroupClass<CMapBorderTable>(kGroupTypeMapBorderTable, QStringLiteral("CMapBorderTable"));
     });
 }
 

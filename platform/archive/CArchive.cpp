@@ -316,14 +316,14 @@ std::int32_t CArchive::ReadCount(std::int32_t maxCount, qint64 minBytesEach)
     return count;
 }
 
-int CArchive::ReadVersionTag(const QString& expectedName, int newestVersion)
+int CArchive::ReadVersionTag(const QString& expectedName, int newestVersion, Qt::CaseSensitivity nameCase)
 {
     QString tag;
     *this >> tag;
     QString name;
     int version = 0;
     ParseVersionTag(tag, name, version);
-    if (name != expectedName)
+    if (name.compare(expectedName, nameCase) != 0)
         throw CArchiveException(CArchiveException::badSchema,
                                 QStringLiteral("found \"%1\" where \"%2\" was expected").arg(tag, expectedName));
     if (version > newestVersion)

@@ -91,7 +91,9 @@ public:
 
     // Reads a versioned tag ("Name_1.2.0"), checks the name and that the version
     // is not newer than newestVersion, and returns the version; throws badSchema.
-    int ReadVersionTag(const QString& expectedName, int newestVersion);
+    // Map items compare their names ignoring case.
+    int ReadVersionTag(const QString& expectedName, int newestVersion,
+                       Qt::CaseSensitivity nameCase = Qt::CaseSensitive);
 
 private:
     void WriteToDevice(const char* data, qint64 n);

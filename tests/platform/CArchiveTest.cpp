@@ -433,13 +433,21 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReadCountTest, ::testing::Values(
 
 TEST(CArchiveTag, ChecksNameAndVersion)
 {
-    struct Case { const char* stored; const char* expected; int newest; int version; };
+    struct Case {
+        const char* stored;
+        const char* expected;
+        int newest;
+        int version;
+        Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
+    };
     const Case cases[] = {
         {"ZoralMap_1.1.0", "ZoralMap", 10100, 10100},
         {"ZoralMap_1.0.0", "ZoralMap", 10100, 10000},
         {"ZoralMap_1.2.0", "ZoralMap", 10100, -1},   // newer than this program
         {"ZrGrid_1.0.0", "ZoralMap", 10100, -1},     // another class
         {"zoralmap_1.0.0", "ZoralMap", 10100, -1},   // names compare with case
+        {"zoralmap_1.0.0", "ZoralMap", 10100, 10000, Qt::CaseInsensitive},
+        {"zoralmap_1.0.1", "ZoralMap", 10000, -1, Qt::CaseInsensitive},
     };
     for (const Case& c : cases) {
         QByteArray bytes = Store([&c](CArchive& ar) { ar << QString::fromUtf8(c.stored); });
@@ -447,7 +455,7 @@ TEST(CArchiveTag, ChecksNameAndVersion)
         buffer.open(QIODevice::ReadOnly);
         CArchive ar(&buffer, CArchive::load);
         try {
-            EXPECT_EQ(ar.ReadVersionTag(QString::fromUtf8(c.expected), c.newest), c.version) << c.stored;
+            EXPECT_EQ(ar.ReadVersionTag(QString::fromUtf8(c.expected), c.newest, c.nameCase), c.version) << c.stored;
         } catch (const CArchiveException& e) {
             EXPECT_EQ(c.version, -1) << c.stored;
             EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
