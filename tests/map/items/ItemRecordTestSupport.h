@@ -1,9 +1,12 @@
 #pragma once
 // Archive bytes of item groups and pages, and a writer of hand-made records:
 // the base group record followed by whatever the test writes after it.
+#include "map/items/MapItemTypes.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
+
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -35,31 +38,66 @@ inline void LoadGroup(zr::model::CBaseGroup& group, QByteArray bytes)
     group.Serialize(ar);
 }
 
-// An empty group's base record, then `rest`.
-inline QByteArray HandMadeRecord(const std::function<void(CArchive&)>& rest)
+// The base record of a new group of class T, then `rest`: the small writer
+// of older and foreign records.
+template <class T = zr::model::CBaseGroup>
+QByteArray HandMadeRecord(const std::function<void(CArchive&)>& rest)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     CArchive ar(&buffer, CArchive::store);
-    zr::model::CBaseGroup base;
-    base.Serialize(ar);
+    T base;
+    base.zr::model::CBaseGroup::Serialize(ar);
     rest(ar);
     return bytes;
 }
 
-// Loads into the page; the exception, if any, is returned.
-inline std::optional<CArchiveException> LoadPageInto(zr::model::ZrBasemap& page, QByteArray bytes)
+// The item's own part of its record: what follows the base part.
+inline QByteArray StoreOwnPart(zr::model::CBaseGroup& group)
+{
+    QByteArray base;
+    QBuffer buffer(&base);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    group.zr::model::CBaseGroup::Serialize(ar);
+    return StoreGroup(group).mid(base.size());
+}
+
+// A record as an older (or foreign) writer makes it: a fresh base part, the
+// tag, then whatever `fields` writes.
+inline QByteArray TaggedRecord(const QString& tag, const std::function<void(CArchive&)>& fields)
+{
+    return HandMadeRecord([&](CArchive& ar) {
+        ar << tag;
+        fields(ar);
+    });
+}
+
+// Loads a group or a page; the exception, if any, is returned.
+template <class T>
+std::optional<CArchiveException> TryLoad(T& object, QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
     try {
-        page.Serialize(ar);
+        object.Serialize(ar);
     } catch (const CArchiveException& e) {
         return e;
     }
     return std::nullopt;
 }
+inline std::optional<CArchiveException> LoadPageInto(zr::model::ZrBasemap& page, QByteArray bytes)
+{
+    return TryLoad(page, std::move(bytes));
+}
+
+// Registers the item classes; waits for the deleted features at the end.
+class ItemTest : public ::testing::Test {
+protected:
+    void SetUp() override { zr::items::RegisterMapItemGroupTypes(); }
+    void TearDown() override { zr::model::CBaseGroup::WaitForClearing(); }
+};
 
 } // namespace zr::items::test

@@ -6,7 +6,7 @@
 #include "map/model/ZrBasemap.h"
 
 #include "platform/archive/CArchive.h"
-#include "SurroundTestSupport.h"
+#include "ItemRecordTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using zr::model::D2DBox;
 using zr::model::D2DPoint;
 using zr::model::ZrBasemap;
 
-using namespace surroundtest;
+using namespace zr::items::test;
 
 namespace {
 
@@ -32,7 +32,7 @@ D2DBox RingBox(const zr::model::D2CurveFeature& c)
     return box;
 }
 
-class MapSurround : public SurroundTest {};
+class MapSurround : public ItemTest {};
 
 } // namespace
 
@@ -81,12 +81,12 @@ TEST_F(MapSurround, FrameAndBorderTableRoundTripAndClone)
     frame.pageExtent = D2DBox(1, 11, 2, 12);
     frame.SetFrameWidth(0.5);
     frame.BuildFrame();
-    const QByteArray bytes = Store(frame);
+    const QByteArray bytes = StoreGroup(frame);
     CMapSurround back;
-    Load(back, bytes);
+    LoadGroup(back, bytes);
     EXPECT_EQ(back.GetCurveCount(), 2);
     EXPECT_DOUBLE_EQ(back.GetFrameWidth(), 0.0); // not stored
-    EXPECT_EQ(Store(back), bytes);
+    EXPECT_EQ(StoreGroup(back), bytes);
     auto clone = zr::model::CloneGroup(&frame);
     auto* copy = dynamic_cast<CMapSurround*>(clone.get());
     ASSERT_NE(copy, nullptr);
@@ -106,10 +106,10 @@ TEST_F(MapSurround, FrameAndBorderTableRoundTripAndClone)
     line->GetPart(0)->AddPoint(3, 4);
     table->AddCurve(std::move(line));
     table->SetViewName(zr::model::kViewBaseMap);
-    const QByteArray tableBytes = Store(*table);
+    const QByteArray tableBytes = StoreGroup(*table);
     CMapBorderTable tableBack;
-    Load(tableBack, tableBytes);
-    EXPECT_EQ(Store(tableBack), tableBytes);
+    LoadGroup(tableBack, tableBytes);
+    EXPECT_EQ(StoreGroup(tableBack), tableBytes);
     auto tableClone = zr::model::CloneGroup(table.get());
     ASSERT_NE(dynamic_cast<CMapBorderTable*>(tableClone.get()), nullptr);
     EXPECT_EQ(tableClone->GetCurveCount(), 1);

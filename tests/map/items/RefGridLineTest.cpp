@@ -9,7 +9,7 @@
 #include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/archive/CArchive.h"
-#include "SurroundTestSupport.h"
+#include "ItemRecordTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using zr::model::D2AnnoteFeature;
 using zr::model::D2CurveFeature;
 using zr::model::ZrBasemap;
 
-using namespace surroundtest;
+using namespace zr::items::test;
 
 namespace {
 
@@ -77,7 +77,7 @@ std::vector<QString> Texts(const CBaseGroup& g)
     return out;
 }
 
-class RefGridLine : public SurroundTest {};
+class RefGridLine : public ItemTest {};
 
 } // namespace
 
@@ -405,12 +405,12 @@ TEST_F(RefGridLine, RecordRoundTripsByteForByteAndClones)
     p.VertexLabeling = 2;
     p.CrossLabeling = 1;
     CRefGridLine* grid = PlaceGrid(page, p);
-    const QByteArray bytes = Store(*grid);
+    const QByteArray bytes = StoreGroup(*grid);
     CRefGridLine back;
-    Load(back, bytes);
+    LoadGroup(back, bytes);
     EXPECT_EQ(back.Param, p);
     EXPECT_EQ(back.GetAnnoteCount(), grid->GetAnnoteCount());
-    EXPECT_EQ(Store(back), bytes);
+    EXPECT_EQ(StoreGroup(back), bytes);
 
     auto made = zr::model::CreateGroupForType(zr::model::kGroupTypeRefGridLine);
     ASSERT_NE(dynamic_cast<CRefGridLine*>(made.get()), nullptr);
@@ -435,14 +435,14 @@ TEST_F(RefGridLine, OlderRecordsLoadWithTheDefaults)
         bool labelSizes;
     };
     for (const Case& k : {Case{"RefGridLine_1.0.0", false}, Case{"refgridline_1.0.1", true}}) {
-        const QByteArray record = WriteOldRecord<CRefGridLine>([&k](CArchive& ar) {
+        const QByteArray record = HandMadeRecord<CRefGridLine>([&k](CArchive& ar) {
             ar << QString::fromLatin1(k.tag) << std::int32_t(3) << 500.0 << 150.0 << std::int32_t(2)
                << std::int32_t(0xFF00) << 0.5 << 0.25 << std::int32_t(1);
             if (k.labelSizes)
                 ar << 3.0 << 4.0;
         });
         CRefGridLine back;
-        ASSERT_NO_THROW(Load(back, record)) << k.tag;
+        ASSERT_NO_THROW(LoadGroup(back, record)) << k.tag;
         MeshLineParam want;
         want.PlaneStyle = 3;
         want.PlaneSpacing = 500;
@@ -458,12 +458,12 @@ TEST_F(RefGridLine, OlderRecordsLoadWithTheDefaults)
         }
         EXPECT_EQ(back.Param, want) << k.tag;
         // Stored again as 1.1.2.
-        EXPECT_TRUE(Store(back).contains("RefGridLine_1.1.2"));
+        EXPECT_TRUE(StoreGroup(back).contains("RefGridLine_1.1.2"));
     }
 
     // 1.1.0 lacks the vertex and cross labeling, 1.1.1 the cross labeling.
     for (int minor : {0, 1}) {
-        const QByteArray record = WriteOldRecord<CRefGridLine>([minor](CArchive& ar) {
+        const QByteArray record = HandMadeRecord<CRefGridLine>([minor](CArchive& ar) {
             ar << QStringLiteral("RefGridLine_1.1.%1").arg(minor) << std::int32_t(2) << 2.8 << 100.0 << 100.0
                << std::int32_t(0) << std::int32_t(0) << std::int32_t(0) << std::int32_t(2) << 2.8 << 1.0 << 1.0
                << 100.0 << std::int32_t(255);
@@ -471,7 +471,7 @@ TEST_F(RefGridLine, OlderRecordsLoadWithTheDefaults)
                 ar << std::int32_t(3);
         });
         CRefGridLine back;
-        ASSERT_NO_THROW(Load(back, record)) << minor;
+        ASSERT_NO_THROW(LoadGroup(back, record)) << minor;
         EXPECT_EQ(back.Param.VertexLabeling, minor == 1 ? 3 : 0);
         EXPECT_EQ(back.Param.CrossLabeling, 0);
         EXPECT_DOUBLE_EQ(back.Param.PlaneSpacing, 100.0);

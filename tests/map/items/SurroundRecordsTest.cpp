@@ -12,6 +12,8 @@
 
 #include "platform/archive/CArchive.h"
 
+#include "ItemRecordTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -21,60 +23,12 @@
 #include <optional>
 
 using namespace zr::items;
+using namespace zr::items::test;
 using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::ZrBasemap;
 
 namespace surround_records {
-
-QByteArray StoreGroup(CBaseGroup& g)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    g.Serialize(ar);
-    return bytes;
-}
-
-// The item's own part of its record: what follows the base part.
-QByteArray StoreOwnPart(CBaseGroup& g)
-{
-    QByteArray base;
-    QBuffer buffer(&base);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    g.CBaseGroup::Serialize(ar);
-    return StoreGroup(g).mid(base.size());
-}
-
-std::optional<CArchiveException> LoadGroup(CBaseGroup& g, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    try {
-        g.Serialize(ar);
-    } catch (const CArchiveException& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-// A record as an older (or foreign) writer makes it: a fresh base part, the
-// tag, then whatever `fields` writes.
-QByteArray WriteRecord(const QString& tag, const std::function<void(CArchive&)>& fields)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    CBaseGroup base;
-    base.CBaseGroup::Serialize(ar);
-    ar << tag;
-    fields(ar);
-    return bytes;
-}
 
 void WriteLabelTexts(CArchive& ar)
 {
@@ -216,21 +170,21 @@ TEST_F(SurroundRecords, BuiltItemsRoundTripByteForByte)
         ASSERT_NE(item, nullptr);
         const QByteArray bytes = StoreGroup(*item);
         auto back = zr::model::CreateGroupForType(item->type);
-        ASSERT_FALSE(LoadGroup(*back, bytes).has_value()) << item->type;
+        ASSERT_FALSE(TryLoad(*back, bytes).has_value()) << item->type;
         EXPECT_GT(back->GetAnnoteCount(), 0) << item->type;
         EXPECT_EQ(back->GetAnnoteCount(), item->GetAnnoteCount()) << item->type;
         EXPECT_EQ(StoreGroup(*back), bytes) << item->type;
     }
     // The section rectangle comes back in its own order.
     CMapLabel back;
-    ASSERT_FALSE(LoadGroup(back, StoreGroup(*items[1])).has_value());
+    ASSERT_FALSE(TryLoad(back, StoreGroup(*items[1])).has_value());
     EXPECT_EQ(back.BlockRect.xmin, 1.0);
     EXPECT_EQ(back.BlockRect.xmax, 10.0);
     EXPECT_EQ(back.BlockRect.ymin, 2.0);
     EXPECT_EQ(back.BlockRect.ymax, 7.0);
     EXPECT_EQ(back.Info.dataSource, "Line database");
     CMapScaleBar barBack;
-    ASSERT_FALSE(LoadGroup(barBack, StoreGroup(*items[3])).has_value());
+    ASSERT_FALSE(TryLoad(barBack, StoreGroup(*items[3])).has_value());
     EXPECT_EQ(barBack.CoordSysText, "WGS 84 / UTM zone 50N");
     EXPECT_EQ(barBack.BarStyle, 3);
     EXPECT_EQ(barBack.RefViewId, 2);
@@ -251,7 +205,7 @@ TEST_F(SurroundRecords, OlderScaleBarsKeepTheDefaultsTheyLack)
         {"mapscale_1.2.0", 7, 4, 7, 4},
     };
     for (const Case& k : cases) {
-        const QByteArray record = WriteRecord(QString::fromLatin1(k.tag), [&](CArchive& ar) {
+        const QByteArray record = TaggedRecord(QString::fromLatin1(k.tag), [&](CArchive& ar) {
             ar << 3.0 << 4.0 << QStringLiteral("km") << QStringLiteral("UTM");
             if (k.viewId)
                 ar << *k.viewId;
@@ -260,7 +214,7 @@ TEST_F(SurroundRecords, OlderScaleBarsKeepTheDefaultsTheyLack)
         });
         CMapScaleBar bar;
         bar.Decimals = 3;
-        ASSERT_FALSE(LoadGroup(bar, record).has_value()) << k.tag;
+        ASSERT_FALSE(TryLoad(bar, record).has_value()) << k.tag;
         EXPECT_EQ(bar.X, 3.0) << k.tag;
         EXPECT_EQ(bar.UnitText, "km") << k.tag;
         EXPECT_EQ(bar.CoordSysText, "UTM") << k.tag;
@@ -273,12 +227,12 @@ TEST_F(SurroundRecords, OlderScaleBarsKeepTheDefaultsTheyLack)
 
 TEST_F(SurroundRecords, AnOlderTitleBlockHasNoSectionRectangleAndBuildsNoSectionBlock)
 {
-    const QByteArray record = WriteRecord(QStringLiteral("MapLabel_1.0.0"), [](CArchive& ar) {
+    const QByteArray record = TaggedRecord(QStringLiteral("MapLabel_1.0.0"), [](CArchive& ar) {
         WriteLabelTexts(ar);
         ar << 17.5 << 20.0 << std::int32_t(0);
     });
     CMapLabel label;
-    ASSERT_FALSE(LoadGroup(label, record).has_value());
+    ASSERT_FALSE(TryLoad(label, record).has_value());
     EXPECT_EQ(label.Info.company, "text 0");
     EXPECT_EQ(label.Info.dataSource, "text 11");
     EXPECT_EQ(label.Info.x, 17.5);
@@ -292,21 +246,21 @@ TEST_F(SurroundRecords, AnOlderTitleBlockHasNoSectionRectangleAndBuildsNoSection
 TEST_F(SurroundRecords, TagNamesIgnoreCaseAndNewerVersionsAreBadSchema)
 {
     const auto title = [](const char* tag) {
-        return WriteRecord(QString::fromLatin1(tag), [](CArchive& ar) { ar << QStringLiteral("T") << 1.0 << 2.0; });
+        return TaggedRecord(QString::fromLatin1(tag), [](CArchive& ar) { ar << QStringLiteral("T") << 1.0 << 2.0; });
     };
     const auto arrow = [](const char* tag) {
-        return WriteRecord(QString::fromLatin1(tag), [](CArchive& ar) {
+        return TaggedRecord(QString::fromLatin1(tag), [](CArchive& ar) {
             ar << 1.0 << 2.0 << 1.0f << 1.0f << 0.5f << std::int32_t(1);
         });
     };
     const auto label = [](const char* tag) {
-        return WriteRecord(QString::fromLatin1(tag), [](CArchive& ar) {
+        return TaggedRecord(QString::fromLatin1(tag), [](CArchive& ar) {
             WriteLabelTexts(ar);
             ar << 1.0 << 2.0 << std::int32_t(1) << 9.0 << 1.0 << 5.0 << 2.0;
         });
     };
     const auto bar = [](const char* tag) {
-        return WriteRecord(QString::fromLatin1(tag), [](CArchive& ar) {
+        return TaggedRecord(QString::fromLatin1(tag), [](CArchive& ar) {
             ar << 1.0 << 2.0 << QStringLiteral("m") << QString() << std::int32_t(-1) << std::int32_t(0);
         });
     };
@@ -330,7 +284,7 @@ TEST_F(SurroundRecords, TagNamesIgnoreCaseAndNewerVersionsAreBadSchema)
     for (const Case& k : cases) {
         auto g = k.make();
         const QByteArray before = StoreOwnPart(*g);
-        const auto error = LoadGroup(*g, k.record);
+        const auto error = TryLoad(*g, k.record);
         if (k.accepted) {
             EXPECT_FALSE(error.has_value()) << k.what;
             continue;
@@ -357,7 +311,7 @@ TEST_F(SurroundRecords, ARecordCutAnywhereInItsOwnPartFailsAndKeepsTheFields)
         for (qsizetype cut = baseSize; cut < bytes.size(); ++cut) {
             auto back = zr::model::CreateGroupForType(item->type);
             const QByteArray fresh = StoreOwnPart(*back);
-            const auto error = LoadGroup(*back, bytes.left(cut));
+            const auto error = TryLoad(*back, bytes.left(cut));
             ASSERT_TRUE(error.has_value()) << item->type << " " << cut;
             // The base part was read; the item's own fields stay new.
             EXPECT_EQ(StoreOwnPart(*back), fresh) << item->type << " " << cut;
