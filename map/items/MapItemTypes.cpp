@@ -43,6 +43,7 @@ void RegisterMapItemGroupTypes()
                                             [](CBaseGroup& clone, const MapDrawContext& ctx) {
                                                 static_cast<CTextBalloon&>(clone).ConvertToPage(ctx);
                                             });
+    });
     add(kGroupTypeRefGridLine, [] {
         RegisterMapGroupClass<CRefGridLine>(kGroupTypeRefGridLine, QStringLiteral("CRefGridLine"));
     });
