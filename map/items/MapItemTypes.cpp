@@ -1,6 +1,8 @@
 #include "map/items/MapItemTypes.h"
 
 #include "map/items/CContour.h"
+#include "map/items/CLinePathPlot.h"
+#include "map/items/CPosting.h"
 #include "map/model/MapGroupType.h"
 
 #include <QString>
@@ -19,6 +21,10 @@ void RegisterMapItemGroupTypes()
         RegisterMapGroupClass<CContour>(kGroupTypeContour, QStringLiteral("CContour"),
                                         ConvertContourOutlineToPage);
     });
+    add(kGroupTypeLinePathPlot, [] {
+        RegisterMapGroupClass<CLinePathPlot>(kGroupTypeLinePathPlot, QStringLiteral("CLinePathPlot"));
+    });
+    add(kGroupTypePosting, [] { RegisterMapGroupClass<CPosting>(kGroupTypePosting, QStringLiteral("CPosting")); });
 }
 
 } // namespace zr::items

@@ -1,0 +1,58 @@
+#pragma once
+// What the line path and posting layers share when they read a line
+// database: the message for a database without coordinate columns, whole
+// X and Y columns of one line brought into the map's coordinates, and the
+// progress stepping of a build that reads millions of points.
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZrLine;
+class ZrTransform;
+
+namespace zr::items {
+
+// True for a sample that holds no value (the engine's null value, or no
+// finite number).
+bool IsMissingSample(double value);
+
+// "The X and Y columns of the database are not specified!" (caption
+// "Error!"), through ShowMessage.
+void ShowNoCoordinateColumns();
+
+// The conversion of survey coordinates onto a map: only a geographic
+// database on a projected map converts (longitude/latitude to the map's
+// X/Y); null otherwise, and null when the map's system cannot be set up.
+std::unique_ptr<ZrTransform> MakeSurveyToMapTransform(const QString& databaseProj4, const QString& mapProj4);
+
+// Reads the X and Y columns of `line` whole: n = the X column's point count;
+// a shorter Y column reads as missing values past its end. With a transform
+// the points go through it in one call; a point that does not convert comes
+// back missing. False when a column is absent.
+bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform, std::vector<double>& x,
+                std::vector<double>& y);
+
+// Steps the global progress display every kEvery points of a whole run of
+// `total` points; Step is false once the user cancelled.
+class PointProgress {
+public:
+    static constexpr std::int64_t kEvery = 4096;
+    explicit PointProgress(std::int64_t total) : m_total(total < 1 ? 1 : total) {}
+    // The position of the next point; asks the display only every kEvery.
+    bool Step(std::int64_t done)
+    {
+        if (done < m_next)
+            return true;
+        m_next = done + kEvery;
+        return Report(done);
+    }
+
+private:
+    bool Report(std::int64_t done) const;
+    std::int64_t m_total;
+    std::int64_t m_next = 0;
+};
+
+} // namespace zr::items
