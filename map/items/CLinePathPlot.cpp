@@ -41,7 +41,8 @@ struct LinePathBuild {
     std::vector<std::vector<std::int32_t>> samples;
 };
 
-// The path being drawn: its vertices and their samples.
+// The path being drawn: its vertices and their samples, in buffers that
+// keep their room from path to path.
 struct OpenPath {
     std::vector<double> xy;
     std::vector<std::int32_t> samples;
@@ -130,14 +131,18 @@ bool BuildOneLine(const LinePathParam& p, ZrLine& line, int lineIndex, const std
     const double gap2 = p.LagerGaps * p.LagerGaps;
     const std::int32_t pathColor = p.kDrawLine == 1 ? p.LineColor : kNoColor;
     OpenPath path;
+    path.xy.reserve(xs.size() * 2);
+    path.samples.reserve(xs.size());
     const auto endPath = [&] {
         if (!path.open)
             return;
         auto part = std::make_unique<D2Polyline>();
         part->AppendVertices(path.xy.data(), static_cast<int>(path.samples.size()));
         out.curves.back()->AddPart(std::move(part));
-        out.samples.push_back(std::move(path.samples));
-        path = OpenPath{};
+        out.samples.emplace_back(path.samples.begin(), path.samples.end());
+        path.xy.clear();
+        path.samples.clear();
+        path.open = false;
     };
     const auto missing = [&](int i) { return IsMissingSample(xs[size_t(i)]) || IsMissingSample(ys[size_t(i)]); };
 

@@ -164,6 +164,7 @@ bool CPosting::BuildPosting(ZrDataBase& db)
     const QString star = QStringLiteral("*");
 
     std::vector<std::unique_ptr<D2AnnoteFeature>> labels;
+    labels.reserve(static_cast<size_t>(total));
     std::vector<double> xs;
     std::vector<double> ys;
     std::vector<double> values;

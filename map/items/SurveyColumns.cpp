@@ -9,14 +9,8 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 
-#include <cmath>
 
 namespace zr::items {
-
-bool IsMissingSample(double value)
-{
-    return !std::isfinite(value) || std::fabs(value) >= ZR_NULL_VALUE;
-}
 
 void ShowNoCoordinateColumns()
 {

@@ -5,6 +5,7 @@
 // progress stepping of a build that reads millions of points.
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,7 +17,10 @@ namespace zr::items {
 
 // True for a sample that holds no value (the engine's null value, or no
 // finite number).
-bool IsMissingSample(double value);
+inline bool IsMissingSample(double value)
+{
+    return !(std::fabs(value) < 4294967295.0);
+}
 
 // "The X and Y columns of the database are not specified!" (caption
 // "Error!"), through ShowMessage.
