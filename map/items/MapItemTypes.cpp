@@ -2,11 +2,13 @@
 
 #include "map/items/CContour.h"
 #include "map/items/CLegend.h"
+#include "map/items/CLinePathPlot.h"
 #include "map/items/CMapLabel.h"
 #include "map/items/CMapScaleBar.h"
 #include "map/items/CMapSurround.h"
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
+#include "map/items/CPosting.h"
 #include "map/items/CRefGridLine.h"
 #include "map/items/CTextBalloon.h"
 #include "map/items/CTextBlock.h"
@@ -53,6 +55,10 @@ void RegisterMapItemGroupTypes()
     add(kGroupTypeMapBorderTable, [] {
         RegisterMapGroupClass<CMapBorderTable>(kGroupTypeMapBorderTable, QStringLiteral("CMapBorderTable"));
     });
+    add(kGroupTypeLinePathPlot, [] {
+        RegisterMapGroupClass<CLinePathPlot>(kGroupTypeLinePathPlot, QStringLiteral("CLinePathPlot"));
+    });
+    add(kGroupTypePosting, [] { RegisterMapGroupClass<CPosting>(kGroupTypePosting, QStringLiteral("CPosting")); });
 }
 
 } // namespace zr::items

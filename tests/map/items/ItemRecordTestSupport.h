@@ -3,6 +3,7 @@
 // the base group record followed by whatever the test writes after it.
 #include "map/items/MapItemTypes.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
 
@@ -10,6 +11,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -91,6 +93,15 @@ std::optional<CArchiveException> TryLoad(T& object, QByteArray bytes)
 inline std::optional<CArchiveException> LoadPageInto(zr::model::ZrBasemap& page, QByteArray bytes)
 {
     return TryLoad(page, std::move(bytes));
+}
+
+// The texts of a group's annotations from `from` on, in order.
+inline QStringList AnnotationTexts(const zr::model::CBaseGroup& group, int from = 0)
+{
+    QStringList texts;
+    for (int i = from; i < group.GetAnnoteCount(); ++i)
+        texts << group.GetAnnote(i)->GetText();
+    return texts;
 }
 
 // Registers the item classes; waits for the deleted features at the end.

@@ -44,14 +44,6 @@ void fillRamp(CLegend& legend, int count, double step)
     }
 }
 
-std::vector<QString> annoteTexts(const CLegend& legend, int from = 0)
-{
-    std::vector<QString> texts;
-    for (int i = from; i < legend.GetAnnoteCount(); ++i)
-        texts.push_back(legend.GetAnnote(i)->GetText());
-    return texts;
-}
-
 const D2DPoint& firstVertex(const zr::model::D2PolygonFeature& p) { return *p.GetPart(0)->GetPoint(0); }
 
 } // namespace
@@ -187,7 +179,7 @@ TEST_F(Legend, HorizontalLegendKeepsItsOrderAndRoundsItsLabels)
     ASSERT_TRUE(legend.BuildLegend());
 
     EXPECT_EQ(legend.Values, (std::vector<double>{0.0, 1.25, 2.5}));
-    EXPECT_EQ(annoteTexts(legend), (std::vector<QString>{"Total field", "0.0", "1.0", "3.0"}));
+    EXPECT_EQ(AnnotationTexts(legend), (QStringList{"Total field", "0.0", "1.0", "3.0"}));
     EXPECT_EQ(legend.GetAnnote(0)->anchor, 0);
     EXPECT_DOUBLE_EQ(legend.GetAnnote(0)->x, 14.0);
     EXPECT_DOUBLE_EQ(legend.GetAnnote(0)->y, 20.0 - 0.24);
@@ -245,7 +237,7 @@ TEST_F(Legend, EmptyListsDrawTheOutlineAndTitleOnly)
     ASSERT_TRUE(legend.BuildLegend());
     EXPECT_EQ(legend.GetCurveCount(), 1);
     EXPECT_EQ(legend.GetPolygonCount(), 0);
-    EXPECT_EQ(annoteTexts(legend), std::vector<QString>{"Empty"});
+    EXPECT_EQ(AnnotationTexts(legend), QStringList{"Empty"});
     // Values without colours have no boundaries to label.
     legend.Values = {1.0, 2.0};
     legend.BuildLegend();

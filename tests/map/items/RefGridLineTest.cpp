@@ -69,14 +69,6 @@ std::vector<double> VerticalLines(const CBaseGroup& g)
     return xs;
 }
 
-std::vector<QString> Texts(const CBaseGroup& g)
-{
-    std::vector<QString> out;
-    for (int i = 0; i < g.GetAnnoteCount(); ++i)
-        out.push_back(g.GetAnnote(i)->GetText());
-    return out;
-}
-
 class RefGridLine : public ItemTest {};
 
 } // namespace
@@ -103,7 +95,7 @@ TEST_F(RefGridLine, PlaneLinesStandOnTheMultiplesOfTheSpacingStrictlyInsideTheFr
         // Cross labeling 0: a vertical line is labelled at the top and the
         // bottom only, the horizontal lines 2000 and 3000 at the left and right.
         std::map<QString, int> labels, want;
-        for (const QString& t : Texts(*grid))
+        for (const QString& t : AnnotationTexts(*grid))
             ++labels[t];
         for (double v : k.lines)
             want[QString::number(v, 'f', 0)] += 2;

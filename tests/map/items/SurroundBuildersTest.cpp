@@ -7,6 +7,7 @@
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrHtyStack.h"
+#include "ItemRecordTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace zr::items;
+using namespace zr::items::test;
 using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::D2DPoint;
@@ -41,14 +43,6 @@ void SetUpBuilderPage(ZrBasemap& page, double inRight = 1.0, double inBottom = 1
     page.SetPageRect(D2DBox(5.0, 25.0, 4.0, 18.0));
     page.SetScale(500.0, 500.0);
     page.SetScaleDenominator(50000.0);
-}
-
-QStringList Texts(const CBaseGroup& g)
-{
-    QStringList texts;
-    for (int i = 0; i < g.GetAnnoteCount(); ++i)
-        texts << g.GetAnnote(i)->GetText();
-    return texts;
 }
 
 D2DPoint Vertex(const CBaseGroup& g, int polygon, int vertex)
@@ -115,7 +109,7 @@ TEST_F(SurroundBuilders, ScaleBarLabelsTakeTheGroundLengthFromThePage)
         auto* bar = static_cast<CMapScaleBar*>(page.PlaceScaleBar(std::move(made)));
         QStringList want = k.labels;
         want << QStringLiteral("Unit:%1").arg(k.unit);
-        EXPECT_EQ(Texts(*bar), want) << k.what;
+        EXPECT_EQ(AnnotationTexts(*bar), want) << k.what;
         for (int i = 0; i < bar->GetAnnoteCount(); ++i)
             EXPECT_FALSE(bar->GetAnnote(i)->CachedBoundRect().IsEmpty()) << k.what << i;
     }
@@ -186,7 +180,7 @@ TEST_F(SurroundBuilders, ScaleBarStripesAndDividedBarColours)
     bar.BarStyle = 3;
     bar.LabelUnit = 2;
     bar.BuildScaleBar();
-    EXPECT_EQ(Texts(bar).mid(0, 4),
+    EXPECT_EQ(AnnotationTexts(bar).mid(0, 4),
               QStringList({"0", "0.1Ten Thousand", "0.2Ten Thousand", "0.3Ten Thousand"}));
     const std::int32_t light = 0xF0FBFF;
     const std::int32_t cells[] = {0, light, 0, light, 0, light, 0, light, 0, light, light, 0, 0, light};
@@ -210,7 +204,7 @@ TEST_F(SurroundBuilders, ScaleBarCoordinateSystemLineOnlyForANamedSystem)
         SetUpBuilderPage(page);
         page.SetCoordinateSystem(QString::fromLatin1(k.name), QString());
         auto* bar = page.PlaceScaleBar(std::make_unique<CMapScaleBar>());
-        EXPECT_EQ(Texts(*bar).last() == QStringLiteral("Coordinate System: %1").arg(QLatin1String(k.name)), k.shown)
+        EXPECT_EQ(AnnotationTexts(*bar).last() == QStringLiteral("Coordinate System: %1").arg(QLatin1String(k.name)), k.shown)
             << k.name;
     }
 }
@@ -222,11 +216,11 @@ TEST_F(SurroundBuilders, AnUnplacedScaleBarIsCentredInTheBottomMarginAndFollowsT
     auto* bar = static_cast<CMapScaleBar*>(page.PlaceScaleBar(std::make_unique<CMapScaleBar>()));
     EXPECT_DOUBLE_EQ(bar->X, 15.0);
     EXPECT_DOUBLE_EQ(bar->Y, 18.0 + 0.5 + 0.75);
-    EXPECT_EQ(Texts(*bar)[1], "500.0");
+    EXPECT_EQ(AnnotationTexts(*bar)[1], "500.0");
     // A new scale rebuilds through the page's surround interface.
     page.SetScaleDenominator(10000.0);
     static_cast<zr::model::ZrSurroundItem*>(bar)->Build(page);
-    EXPECT_EQ(Texts(*bar)[1], "100.0");
+    EXPECT_EQ(AnnotationTexts(*bar)[1], "100.0");
     EXPECT_DOUBLE_EQ(bar->X, 15.0);
     // Moving the group moves its reference point; scaling leaves it.
     bar->Offset(1.0, -2.0, false);
@@ -269,7 +263,7 @@ TEST_F(SurroundBuilders, NorthArrowShapesByStyleAndAngle)
         a.BuildSectionNorthArrow();
         EXPECT_EQ(a.GetPolygonCount(), k.polygons) << k.style;
         EXPECT_EQ(a.GetPointCount(), k.points) << k.style;
-        EXPECT_EQ(Texts(a), QStringList({"North"})) << k.style;
+        EXPECT_EQ(AnnotationTexts(a), QStringList({"North"})) << k.style;
     }
 
     // Upright: the tip straight above, the black half on the left.
@@ -415,7 +409,7 @@ TEST_F(SurroundBuilders, PlanTitleBlockSitsInTheInnerFramesLowerRightCorner)
     EXPECT_DOUBLE_EQ(label->GetCurve(9)->lineWidth, 0.1);
 
     ASSERT_EQ(label->GetAnnoteCount(), 22);
-    const QStringList texts = Texts(*label);
+    const QStringList texts = AnnotationTexts(*label);
     EXPECT_EQ(texts.mid(0, 4), QStringList({"Survey Co.", "Total field", "Proposed", "A"}));
     EXPECT_EQ(texts[11], "E");
     EXPECT_EQ(texts.mid(12, 2), QStringList({"Map Number", "M-1"}));
@@ -441,7 +435,7 @@ TEST_F(SurroundBuilders, PlanTitleBlockSitsInTheInnerFramesLowerRightCorner)
     label->BuildMapLabel();
     EXPECT_EQ(label->GetCurveCount(), 5);
     ExpectNear(CurvePoints(*label, 0)[2], 11.0, 1.5, "compact upper right");
-    EXPECT_EQ(Texts(*label), QStringList({"Total field", "Map Number", "M-1", "Sequence Number", ""}));
+    EXPECT_EQ(AnnotationTexts(*label), QStringList({"Total field", "Map Number", "M-1", "Sequence Number", ""}));
     ExpectNear({label->GetAnnote(0)->x, label->GetAnnote(0)->y}, 6.5, 1.9, "compact heading");
     ExpectNear({label->GetAnnote(4)->x, label->GetAnnote(4)->y}, 9.75, 2.65, "compact last cell");
 }

@@ -1,0 +1,263 @@
+#include "map/items/CPosting.h"
+
+#include "map/items/ItemsFeedback.h"
+#include "map/items/SurveyColumns.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrBase.h"
+
+#include "libs/geodesy/ZrTransform.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/archive/CArchive.h"
+#include "platform/archive/VersionTag.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zr::items {
+
+using zr::model::D2AnnoteFeature;
+using zr::model::D2DBox;
+using zr::model::D2DPoint;
+
+namespace {
+
+const char* const kPostingArchiveName = "MapPosting";
+
+// The text angle of a line in "Line Direction": from its first to its last
+// point with both coordinates, in degrees counter-clockwise from east.
+double PostingLineAngle(const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    const size_t n = xs.size();
+    if (n < 2)
+        return 0.0;
+    size_t first = 0;
+    while (first < n && (IsMissingSample(xs[first]) || IsMissingSample(ys[first])))
+        ++first;
+    if (first == n)
+        return 0.0;
+    size_t last = n - 1;
+    while (IsMissingSample(xs[last]) || IsMissingSample(ys[last]))
+        --last;
+    const double a = zr::model::GetAzimuth(D2DPoint(xs[first], ys[first]), D2DPoint(xs[last], ys[last]));
+    double g = 360.0 - (a - 90.0);
+    if (g >= 360.0)
+        g -= 360.0;
+    return g;
+}
+
+// Tenths of a degree; an angle beyond what an annotation holds is taken
+// modulo full turns.
+std::int32_t PostingEscapement(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0;
+    double tenths = degrees * 10.0;
+    if (std::fabs(tenths) > 1e9)
+        tenths = std::fmod(tenths, 3600.0);
+    return static_cast<std::int32_t>(tenths);
+}
+
+} // namespace
+
+QString PostingValueText(double value, double base, int decimals)
+{
+    char text[400];
+    const int places = std::clamp(decimals, 0, CPosting::kMaxDecimals);
+    const auto r = std::to_chars(text, text + sizeof text, value - base, std::chars_format::fixed, places);
+    if (r.ec != std::errc())
+        return QStringLiteral("*");
+    return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
+}
+
+CPosting::CPosting()
+{
+    type = zr::model::kGroupTypePosting;
+    SetCoordKind(zr::model::kCoordData);
+}
+
+CPosting::~CPosting() = default;
+
+CPosting& CPosting::operator=(const CPosting& other)
+{
+    if (this == &other)
+        return *this;
+    Copy(&other);
+    Param = other.Param;
+    return *this;
+}
+
+void CPosting::Serialize(CArchive& ar)
+{
+    CBaseGroup::Serialize(ar);
+    const PostingParam& p = Param;
+    if (ar.IsStoring()) {
+        ar << QStringLiteral("MapPosting_1.0.0");
+        ar << p.LabelChannel << p.CharacterSize << p.LabelColor << p.Text << p.LabelDirection << p.DeflectionAngle
+           << p.LabelLocation << p.HorizontalOffset << p.VerticalOffset << p.DrawNull << p.BaseValue;
+        return;
+    }
+    QString tag;
+    ar >> tag;
+    QString tagName;
+    int version = 0;
+    ParseVersionTag(tag, tagName, version);
+    if (tagName.compare(QLatin1String(kPostingArchiveName), Qt::CaseInsensitive) != 0)
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("found \"%1\" where \"MapPosting\" was expected").arg(tag));
+    if (version > kArchiveVersion)
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    PostingParam read = Param;
+    ar >> read.LabelChannel >> read.CharacterSize >> read.LabelColor >> read.Text >> read.LabelDirection >>
+        read.DeflectionAngle >> read.LabelLocation >> read.HorizontalOffset >> read.VerticalOffset >>
+        read.DrawNull >> read.BaseValue;
+    Param = read;
+}
+
+bool CPosting::BuildPosting(ZrDataBase& db)
+{
+    const PostingParam p = Param;
+    const int columns = db.GetChannelCount();
+    if (p.LabelChannel < 0) {
+        ShowMessage(QStringLiteral("No column is chosen to post."), QStringLiteral("未选择要标注的列。"));
+        return false;
+    }
+    if (p.LabelChannel >= columns || p.MaskChannel >= columns) {
+        ShowMessage(QStringLiteral("The database has no column %1 to post.")
+                        .arg(std::max(p.LabelChannel, p.MaskChannel) + 1),
+                    QStringLiteral("数据库中没有要标注的第 %1 列。").arg(std::max(p.LabelChannel, p.MaskChannel) + 1));
+        return false;
+    }
+    const int xChannel = db.GetXIndex();
+    const int yChannel = db.GetYIndex();
+    if (xChannel < 0 || yChannel < 0) {
+        ShowNoCoordinateColumns();
+        return false;
+    }
+    zr::model::ZrBase* page = GetOwner();
+    const std::unique_ptr<ZrTransform> transform =
+        MakeSurveyToMapTransform(db.GetProjParam(), page ? page->GetProj4String() : QString());
+    const int lineCount = db.GetLineCount();
+
+    zr::model::SetGlobalProgressTitle(QStringLiteral("Create a point symbol map..."));
+    zr::model::ScopedGlobalProgress display(500);
+    std::int64_t total = 0;
+    for (int e = 0; e < lineCount; ++e)
+        if (db.GetLineSelect(e))
+            if (ZrLine* line = db.GetLine(e))
+                if (const ZrChannel* cx = line->GetChannel(xChannel))
+                    total += cx->GetChannelPointCount();
+    PointProgress progress(total);
+
+    // Every annotation starts as a copy of this one.
+    D2AnnoteFeature style;
+    style.color = p.LabelColor;
+    style.size = p.CharacterSize;
+    style.offsetX = p.HorizontalOffset;
+    style.offsetY = -p.VerticalOffset;
+    style.anchor = p.LabelLocation;
+
+    // Lines are read here in batches and posted on a few threads; results
+    // are taken in line order.
+    struct LineColumns {
+        bool read = false;
+        bool text = false;
+        bool masked = false;
+        std::vector<double> xs, ys, values, mask;
+        std::vector<QString> texts;
+        std::vector<std::unique_ptr<D2AnnoteFeature>> labels;
+    };
+    const auto post = [&p, &style](LineColumns& c, LineBuildState& state) {
+        c.labels.clear();
+        const QString star = QStringLiteral("*");
+        const size_t n = c.xs.size();
+        D2AnnoteFeature lineStyle(style);
+        lineStyle.font.escapement =
+            PostingEscapement((p.LabelDirection == 0 ? PostingLineAngle(c.xs, c.ys) : 0.0) + p.DeflectionAngle);
+        c.labels.reserve(n);
+        for (size_t j = 0; j < n; ++j) {
+            if ((j & 4095) == 4095 && !state.Advance(4096))
+                return;
+            if ((c.masked && IsMissingSample(c.mask[j])) || IsMissingSample(c.xs[j]) || IsMissingSample(c.ys[j]))
+                continue;
+            QString text;
+            if (c.text) {
+                const QString& t = c.texts[j];
+                if (t.trimmed().isEmpty() || t == star)
+                    continue;
+                text = t;
+            } else if (!IsMissingSample(c.values[j])) {
+                text = PostingValueText(c.values[j], p.BaseValue, p.DecimalPlaces);
+            } else if (p.DrawNull == 1) {
+                text = star;
+            } else {
+                continue;
+            }
+            auto annote = std::make_unique<D2AnnoteFeature>(lineStyle);
+            annote->x = c.xs[j];
+            annote->y = c.ys[j];
+            annote->SetText(text);
+            c.labels.push_back(std::move(annote));
+        }
+        state.Advance(static_cast<std::int64_t>(n & 4095));
+    };
+
+    std::vector<std::unique_ptr<D2AnnoteFeature>> labels;
+    labels.reserve(static_cast<size_t>(total));
+    LineBuildState state;
+    const int batch = LineBatchSize();
+    std::vector<LineColumns> lines(static_cast<size_t>(batch));
+    for (int first = 0; first < lineCount; first += batch) {
+        const int last = std::min(lineCount, first + batch);
+        for (int e = first; e < last; ++e) {
+            LineColumns& c = lines[size_t(e - first)];
+            c.read = false;
+            if (!db.GetLineSelect(e))
+                continue;
+            ZrLine* line = db.GetLine(e);
+            ZrChannel* label = line ? line->GetChannel(p.LabelChannel) : nullptr;
+            ZrChannel* maskChannel = line && p.MaskChannel >= 0 ? line->GetChannel(p.MaskChannel) : nullptr;
+            if (!label || !ReadLineXY(*line, xChannel, yChannel, transform.get(), c.xs, c.ys))
+                continue;
+            const size_t n = c.xs.size();
+            c.text = label->GetChannelDataStyle() != 0;
+            if (c.text) {
+                c.texts = label->GetChannelTexts();
+                c.texts.resize(n);
+            } else {
+                c.values.assign(n, ZR_NULL_VALUE);
+                label->GetChannelData(c.values.data(), static_cast<int>(n));
+            }
+            c.masked = maskChannel != nullptr;
+            if (c.masked) {
+                c.mask.assign(n, ZR_NULL_VALUE);
+                maskChannel->GetChannelData(c.mask.data(), static_cast<int>(n));
+            }
+            c.read = true;
+        }
+        const auto one = [&](int k) {
+            if (lines[size_t(k)].read)
+                post(lines[size_t(k)], state);
+        };
+        if (!RunLineBuilds(last - first, one, state, progress))
+            return false;
+        for (int k = 0; k < last - first; ++k)
+            for (auto& annote : lines[size_t(k)].labels)
+                labels.push_back(std::move(annote));
+    }
+
+    // Success: the new labels replace the old features in one step.
+    ClearFeatures();
+    for (auto& annote : labels)
+        AddAnnote(std::move(annote));
+    D2DBox extent;
+    GetDataExtent(&extent);
+    return true;
+}
+
+} // namespace zr::items

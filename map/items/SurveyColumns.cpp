@@ -1,0 +1,120 @@
+#include "map/items/SurveyColumns.h"
+
+#include "map/items/ItemsFeedback.h"
+#include "map/model/MapProgress.h"
+
+#include "libs/geodesy/CProj4ParamAnalysis.h"
+#include "libs/geodesy/ZrTransform.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+
+namespace zr::items {
+
+void ShowNoCoordinateColumns()
+{
+    ShowMessage(QStringLiteral("The X and Y columns of the database are not specified!"),
+                QStringLiteral("数据库的 X、Y 列未指定！"));
+}
+
+std::unique_ptr<ZrTransform> MakeSurveyToMapTransform(const QString& databaseProj4, const QString& mapProj4)
+{
+    CProj4ParamAnalysis database;
+    database.SetProj4String(databaseProj4);
+    CProj4ParamAnalysis map;
+    map.SetProj4String(mapProj4);
+    if (database.GetProjMethod() != 1 || map.GetProjMethod() != 2)
+        return nullptr;
+    auto transform = std::make_unique<ZrTransform>();
+    if (!transform->SetProjSingle(mapProj4, 1))
+        return nullptr;
+    return transform;
+}
+
+bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform, std::vector<double>& x,
+                std::vector<double>& y)
+{
+    ZrChannel* cx = line.GetChannel(xChannel);
+    ZrChannel* cy = line.GetChannel(yChannel);
+    if (!cx || !cy)
+        return false;
+    const int n = cx->GetChannelPointCount();
+    x.assign(static_cast<size_t>(n), ZR_NULL_VALUE);
+    y.assign(static_cast<size_t>(n), ZR_NULL_VALUE);
+    if (n <= 0)
+        return true;
+    cx->GetChannelData(x.data(), n);
+    cy->GetChannelData(y.data(), n);
+    // Missing inputs never convert and come back missing, so whole columns
+    // go in one call.
+    if (transform)
+        transform->ExecTransform(x.data(), y.data(), nullptr, n);
+    return true;
+}
+
+int LineBatchSize()
+{
+    return 16;
+}
+
+bool RunLineBuilds(int count, const std::function<void(int k)>& build, LineBuildState& state,
+                   PointProgress& progress)
+{
+    if (count <= 0)
+        return true;
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    const int workers = std::min(threads, count);
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> failed{false};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    const auto work = [&] {
+        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+            if (!state.stop.load(std::memory_order_relaxed)) {
+                try {
+                    build(k);
+                } catch (...) {
+                    failed.store(true);
+                    state.stop.store(true);
+                }
+            }
+            if (finished.fetch_add(1) + 1 == count) {
+                std::lock_guard<std::mutex> lock(mutex);
+                allDone.notify_all();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i)
+        pool.emplace_back(work);
+    bool cancelled = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (finished.load() < count) {
+            allDone.wait_for(lock, std::chrono::milliseconds(10));
+            if (!cancelled && !progress.Step(state.done.load(std::memory_order_relaxed))) {
+                cancelled = true;
+                state.stop.store(true);
+            }
+        }
+    }
+    for (std::thread& t : pool)
+        t.join();
+    return !cancelled && !failed.load();
+}
+
+bool PointProgress::Report(std::int64_t done) const
+{
+    return zr::model::StepGlobalProgress(done, m_total);
+}
+
+} // namespace zr::items

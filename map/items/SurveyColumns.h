@@ -1,0 +1,89 @@
+#pragma once
+// What the line path and posting layers share when they read a line
+// database: the message for a database without coordinate columns, whole
+// X and Y columns of one line brought into the map's coordinates, and the
+// progress stepping of a build that reads millions of points.
+#include <QString>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZrLine;
+class ZrTransform;
+
+namespace zr::items {
+
+// True for a sample that holds no value (the engine's null value, or no
+// finite number).
+inline bool IsMissingSample(double value)
+{
+    return !(std::fabs(value) < 4294967295.0);
+}
+
+// "The X and Y columns of the database are not specified!" (caption
+// "Error!"), through ShowMessage.
+void ShowNoCoordinateColumns();
+
+// The conversion of survey coordinates onto a map: only a geographic
+// database on a projected map converts (longitude/latitude to the map's
+// X/Y); null otherwise, and null when the map's system cannot be set up.
+std::unique_ptr<ZrTransform> MakeSurveyToMapTransform(const QString& databaseProj4, const QString& mapProj4);
+
+// Reads the X and Y columns of `line` whole: n = the X column's point count;
+// a shorter Y column reads as missing values past its end. With a transform
+// the points go through it in one call; a point that does not convert comes
+// back missing. False when a column is absent.
+bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform, std::vector<double>& x,
+                std::vector<double>& y);
+
+// Steps the global progress display every kEvery points of a whole run of
+// `total` points; Step is false once the user cancelled.
+class PointProgress {
+public:
+    static constexpr std::int64_t kEvery = 4096;
+    explicit PointProgress(std::int64_t total) : m_total(total < 1 ? 1 : total) {}
+    // The position of the next point; asks the display only every kEvery.
+    bool Step(std::int64_t done)
+    {
+        if (done < m_next)
+            return true;
+        m_next = done + kEvery;
+        return Report(done);
+    }
+
+private:
+    bool Report(std::int64_t done) const;
+    std::int64_t m_total;
+    std::int64_t m_next = 0;
+};
+
+// The lines of a build are made in batches on a few threads; this thread
+// meanwhile keeps the progress display going. `done` counts the points the
+// line builds have finished; they stop early once `stop` is raised.
+struct LineBuildState {
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> stop{false};
+    // Adds `points` to done; false when the build should stop.
+    bool Advance(std::int64_t points)
+    {
+        done.fetch_add(points, std::memory_order_relaxed);
+        return !stop.load(std::memory_order_relaxed);
+    }
+};
+
+// The lines of one batch: `BatchSize()` at most.
+int LineBatchSize();
+
+// Runs build(k) for k = 0 .. count - 1 on up to a few threads (each k
+// once); while they run, this thread steps `progress` with the state's
+// done count every few milliseconds. A cancel raises `stop` and waits for
+// the builds to end. False when cancelled or when a build threw (the
+// exception is not passed on: the build as a whole failed).
+bool RunLineBuilds(int count, const std::function<void(int k)>& build, LineBuildState& state,
+                   PointProgress& progress);
+
+} // namespace zr::items
