@@ -17,6 +17,7 @@
 
 #include "map/items/MapItemTypes.h"
 #include "map/model/PaperTables.h"
+#include "platform/memory/ZrProcessMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     using namespace itemsbench;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the workstation starts.
+    zr::KeepLargeBlocksForReuse();
     QApplication app(argc, argv);
     zr::items::RegisterMapItemGroupTypes();
     QTemporaryDir dir;
