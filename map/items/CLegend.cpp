@@ -1,6 +1,5 @@
 #include "map/items/CLegend.h"
 
-#include "map/items/ItemRecordTag.h"
 #include "map/model/MapDrawContext.h"
 
 #include "libs/linedb/ProcessTools.h"
@@ -178,7 +177,7 @@ void CLegend::Serialize(CArchive& ar)
         return;
     }
 
-    const int version = ReadItemRecordTag(ar, QStringLiteral("Legend"), kArchiveVersion);
+    const int version = ar.ReadVersionTag(QStringLiteral("Legend"), kArchiveVersion, Qt::CaseInsensitive);
 
     // Read into a copy: the legend changes only once the whole record is read.
     CLegend in;

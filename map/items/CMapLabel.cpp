@@ -93,7 +93,7 @@ void CMapLabel::Serialize(CArchive& ar)
         ar << BlockRect.xmax << BlockRect.xmin << BlockRect.ymax << BlockRect.ymin;
         return;
     }
-    const int version = surround::ReadItemTag(ar, "MapLabel", kArchiveVersion);
+    const int version = ar.ReadVersionTag(QStringLiteral("MapLabel"), kArchiveVersion, Qt::CaseInsensitive);
     MapLabelInfo info;
     std::int32_t style = 0;
     ar >> info.company >> info.mapName >> info.cartographer >> info.examiner >> info.mapper >> info.principal

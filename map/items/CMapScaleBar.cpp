@@ -55,7 +55,7 @@ void CMapScaleBar::Serialize(CArchive& ar)
         ar << QStringLiteral("MapScale_1.2.0") << X << Y << UnitText << CoordSysText << RefViewId << BarStyle;
         return;
     }
-    const int version = surround::ReadItemTag(ar, "MapScale", kArchiveVersion);
+    const int version = ar.ReadVersionTag(QStringLiteral("MapScale"), kArchiveVersion, Qt::CaseInsensitive);
     double x = 0.0, y = 0.0;
     QString unit, coordSys;
     // Fields an older record lacks keep the values of a new bar.

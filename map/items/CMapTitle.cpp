@@ -34,7 +34,7 @@ void CMapTitle::Serialize(CArchive& ar)
         ar << QStringLiteral("MapTitle_1.0.0") << Title << X << Y;
         return;
     }
-    surround::ReadItemTag(ar, "MapTitle", kArchiveVersion);
+    ar.ReadVersionTag(QStringLiteral("MapTitle"), kArchiveVersion, Qt::CaseInsensitive);
     QString title;
     double x = 0.0, y = 0.0;
     ar >> title >> x >> y;

@@ -68,7 +68,7 @@ void CNorthArrow::Serialize(CArchive& ar)
         ar << QStringLiteral("MapNorthArrow_1.0.0") << X << Y << SizeFactor << SecondFactor << Angle << ArrowStyle;
         return;
     }
-    surround::ReadItemTag(ar, "MapNorthArrow", kArchiveVersion);
+    ar.ReadVersionTag(QStringLiteral("MapNorthArrow"), kArchiveVersion, Qt::CaseInsensitive);
     double x = 0.0, y = 0.0;
     float size = 0.0f, second = 0.0f, angle = 0.0f;
     std::int32_t style = 0;

@@ -1,6 +1,5 @@
 #include "map/items/CTextBalloon.h"
 
-#include "map/items/ItemRecordTag.h"
 #include "map/model/FeatureRenderSupport.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
@@ -97,7 +96,7 @@ void CTextBalloon::Serialize(CArchive& ar)
            << p.Justification << p.ArrowSize << p.ArrowThickness << p.ArrowType;
         return;
     }
-    ReadItemRecordTag(ar, QStringLiteral("TextBalloon"), kArchiveVersion);
+    ar.ReadVersionTag(QStringLiteral("TextBalloon"), kArchiveVersion, Qt::CaseInsensitive);
     TextBalloonParam in;
     ar >> in.Text >> in.BoxX >> in.BoxY >> in.TargetX >> in.TargetY >> in.Width >> in.Height >> in.Font >>
         in.Justification >> in.ArrowSize >> in.ArrowThickness >> in.ArrowType;

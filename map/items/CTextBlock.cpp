@@ -1,6 +1,5 @@
 #include "map/items/CTextBlock.h"
 
-#include "map/items/ItemRecordTag.h"
 #include "map/items/ItemsFeedback.h"
 #include "map/model/ZrBasemap.h"
 
@@ -62,7 +61,7 @@ void CTextBlock::Serialize(CArchive& ar)
            << m_param.X << m_param.Y;
         return;
     }
-    ReadItemRecordTag(ar, QStringLiteral("TextBlock"), kArchiveVersion);
+    ar.ReadVersionTag(QStringLiteral("TextBlock"), kArchiveVersion, Qt::CaseInsensitive);
     TextBlockParam in;
     ar >> in.FileFullName >> in.Font >> in.Height >> in.LineSpacing >> in.Justification >> in.X >> in.Y;
     m_param = std::move(in);

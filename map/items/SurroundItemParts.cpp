@@ -2,8 +2,6 @@
 
 #include "map/model/ZrBase.h"
 
-#include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 
 namespace zr::items::surround {
 
@@ -12,22 +10,6 @@ using zr::model::D2CurveFeature;
 using zr::model::D2DPoint;
 using zr::model::D2PolygonFeature;
 using zr::model::D2Polyline;
-
-int ReadItemTag(CArchive& ar, const char* name, int newest)
-{
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"%2\" was expected").arg(tag, QLatin1String(name)));
-    if (version > newest)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
-    return version;
-}
 
 std::unique_ptr<D2AnnoteFeature> PageText(const QString& text, double x, double y, double sizeMm, int anchor)
 {

@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <memory>
 
-class CArchive;
 
 namespace zr::model {
 class ZrBase;
@@ -20,11 +19,6 @@ namespace zr::items::surround {
 
 inline constexpr std::int32_t kBlack = 0;
 inline constexpr std::int32_t kGrey = 0xC0C0C0;
-
-// Reads the tag "Name_a.b.c" after the base record and gives its version
-// number. A name other than `name` (case ignored) or a version above
-// `newest` throws CArchiveException (bad schema).
-int ReadItemTag(CArchive& ar, const char* name, int newest);
 
 // A page-units annotation in Arial, black, unturned.
 std::unique_ptr<zr::model::D2AnnoteFeature> PageText(const QString& text, double x, double y, double sizeMm,
