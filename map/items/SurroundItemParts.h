@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the page's surround items (title, title block, north arrow, scale
-// bar) share: their record tag check and the features they are built from.
+// bar) share: the features they are built from.
 // Everything is in page centimetres (y down); sizes and widths millimetres.
 #include "map/model/CBaseGroup.h"
 
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-
 
 namespace zr::model {
 class ZrBase;
