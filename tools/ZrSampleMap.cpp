@@ -50,15 +50,20 @@ void LayOutSamplePage(model::ZrBasemap& page, const model::D2DBox& range, const 
     tmpl.in_Bottom = layout.marginBottom;
     tmpl.in_Left = layout.marginLeft;
     tmpl.in_Right = layout.marginRight;
+    tmpl.frameSize = layout.frameWidth;
+    tmpl.out_Top = tmpl.out_Bottom = tmpl.out_Left = tmpl.out_Right = layout.outerMargin;
+    const double around = layout.frameWidth + layout.outerMargin;
     model::ZrPaperSize paper;
     paper.Media = tmpl.paperName;
-    paper.Width = dw + layout.marginLeft + layout.marginRight;
-    paper.Height = dh + layout.marginTop + layout.marginBottom;
+    paper.Width = dw + layout.marginLeft + layout.marginRight + 2 * around;
+    paper.Height = dh + layout.marginTop + layout.marginBottom + 2 * around;
     page.SetTemplate(tmpl);
     page.SetPaperSize(paper);
     page.SetScale(metresPerCm, metresPerCm);
     page.SetScaleDenominator(layout.scaleDenominator);
-    page.SetPageRect(model::D2DBox(layout.marginLeft, layout.marginLeft + dw, layout.marginTop, layout.marginTop + dh));
+    const double left = around + layout.marginLeft;
+    const double top = around + layout.marginTop;
+    page.SetPageRect(model::D2DBox(left, left + dw, top, top + dh));
     page.SetMapDataRect(range);
     page.SetUnitName(QStringLiteral("m"));
 }
@@ -174,8 +179,12 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
     contours->drawOrder = 0;
     gridLayer->drawOrder = 1;
     page->ViewVisible(model::kViewData) = true;
-    if (layout.finishPage && !layout.finishPage(*page, error))
-        return false;
+    if (layout.finishPage) {
+        if (!layout.finishPage(*page, error))
+            return false;
+        // What the sheet added is drawn over the grid, which goes first.
+        gridLayer->drawOrder = page->GetGroupCount();
+    }
     // Saved as a user would leave it: the whole page fitted into a window of
     // the size the workstation opens on a small screen, at 96 dots per inch.
     if (model::MapDrawContext* dc = page->GetDrawContext()) {

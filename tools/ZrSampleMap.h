@@ -36,7 +36,10 @@ struct GridMapLayout {
     QString proj4;                     // coordinates (empty: not set)
     int windowWidth = 800;             // the page is saved fitted into a window
     int windowHeight = 540;            // of this many pixels (96 dots per inch)
-    // Paper around the map area, page cm.
+    // Paper around the map area, page cm: the margins inside the frame, the
+    // frame's width and the paper outside it.
+    double frameWidth = 0.0;
+    double outerMargin = 0.0;
     double marginLeft = 2.0;
     double marginRight = 2.0;
     double marginTop = 2.0;

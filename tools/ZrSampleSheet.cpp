@@ -1,22 +1,104 @@
 #include "tools/ZrSampleSheet.h"
 
-#include <memory>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+#include "map/items/CLegend.h"
+#include "map/items/CLinePathPlot.h"
 #include "map/items/CMapLabel.h"
 #include "map/items/CMapScaleBar.h"
+#include "map/items/CMapSurround.h"
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
+#include "map/items/CPosting.h"
+#include "map/items/CRefGridLine.h"
+#include "map/items/SurveyLayerPlacement.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/MapLabelInfo.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
 
 namespace zr {
 
+namespace {
+
+// Every `pointStep`-th reading of every `lineStep`-th line of the survey, in
+// a database of its own (kept in memory): a posting of every reading would
+// be a black band at the sheet's scale.
+bool ThinnedSurvey(ZrDataBase& survey, const QString& folder, int lineStep, int pointStep, ZrDataBase& thin,
+                   QString& error)
+{
+    const int x = survey.GetXIndex();
+    const int y = survey.GetYIndex();
+    const int mag = survey.GetChannelIndex(QStringLiteral("Mag"));
+    if (x < 0 || y < 0 || mag < 0) {
+        error = QStringLiteral("%1 holds no X, Y and Mag columns.").arg(survey.GetDbPath());
+        return false;
+    }
+    thin.SetDbPath(QDir(folder).filePath(QFileInfo(survey.GetDbPath()).fileName()));
+    const int tx = thin.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
+    const int ty = thin.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
+    const int tm = thin.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
+    thin.SetXIndex(tx);
+    thin.SetYIndex(ty);
+    for (int e = 0; e < survey.GetLineCount(); e += lineStep) {
+        ZrLine* line = survey.GetLine(e);
+        const std::vector<double> xs = line->GetChannel(x)->GetChannelValues();
+        const std::vector<double> ys = line->GetChannel(y)->GetChannelValues();
+        const std::vector<double> ms = line->GetChannel(mag)->GetChannelValues();
+        std::vector<double> px, py, pm;
+        for (size_t p = size_t(pointStep / 2); p < xs.size() && p < ys.size() && p < ms.size(); p += size_t(pointStep)) {
+            px.push_back(xs[p]);
+            py.push_back(ys[p]);
+            pm.push_back(ms[p]);
+        }
+        const int t = thin.AddLine(0, line->GetLineStyle(), line->GetLineNo());
+        ZrLine* out = thin.GetLine(t);
+        out->GetChannel(tx)->SetChannelData(px.data(), int(px.size()));
+        out->GetChannel(ty)->SetChannelData(py.data(), int(py.size()));
+        out->GetChannel(tm)->SetChannelData(pm.data(), int(pm.size()));
+        thin.SelectLine(t, true);
+    }
+    return true;
+}
+
+} // namespace
+
 bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QString& error)
 {
-    (void)error;
     page.ViewVisible(model::kViewBaseMap) = true;
+    const model::D2DBox mapArea = *page.GetPageRect();
+
+    // The frame around map and margins, the 1 km mesh and the graticule.
+    page.PlaceFrame(std::make_unique<items::CMapSurround>());
+    auto mesh = std::make_unique<items::CRefGridLine>();
+    mesh->Param.PlaneStyle = 2;
+    mesh->Param.PlaneSpacing = 1000.0;
+    mesh->Param.PlaneColor = 0x808080;
+    mesh->Param.PlaneWeight = 1500.0;
+    mesh->Param.LonLatWeight = 1500.0;
+    mesh->Param.PlaneLabelSize = 2.2;
+    mesh->Param.LonLatStyle = 2;
+    mesh->Param.LonSpacing = 0.02;
+    mesh->Param.LatSpacing = 0.01;
+    mesh->Param.LonLatLabelSize = 2.2;
+    mesh->Param.LonLatLabelType = 0;
+    mesh->Param.Decimals = 0;
+    mesh->Param.VertexLabeling = 3;
+    auto* placedMesh = static_cast<items::CRefGridLine*>(page.PlaceMeshLines(std::move(mesh)));
+    if (placedMesh && !placedMesh->GetBuildMessage().isEmpty()) {
+        error = placedMesh->GetBuildMessage();
+        return false;
+    }
 
     auto title = std::make_unique<items::CMapTitle>();
     title->SetTitle(input.title);
@@ -37,25 +119,79 @@ bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QS
     info.dataSource = QStringLiteral("MagSurvey.zdb");
     // Under the map at its right edge (the block grows upwards from its
     // lower-left corner), clear of the scale bar in the middle.
-    const model::D2DBox mapArea = *page.GetPageRect();
-    const model::ZrPaperSize* paper = page.GetPaperSize();
     info.x = mapArea.xmax - 9.0;
-    info.y = paper ? paper->Height - 0.8 : mapArea.ymax + 6.0;
+    info.y = mapArea.ymax + 6.5;
     auto block = std::make_unique<items::CMapLabel>();
     block->SetLabelInfo(info);
     block->Style = 1;
     page.PlaceMapLabel(std::move(block));
-
-    auto arrow = std::make_unique<items::CNorthArrow>();
-    arrow->SetStyle(items::CNorthArrow::kArrow);
-    arrow->SetAngle(360.0);
-    page.PlaceNorthArrow(std::move(arrow));
 
     auto bar = std::make_unique<items::CMapScaleBar>();
     bar->UnitText = QStringLiteral("(metre)");
     bar->BarStyle = 0;
     bar->Decimals = 0;
     page.PlaceScaleBar(std::move(bar));
+
+    // The grid's colours at the right of the map, the north arrow under them.
+    auto* grid = dynamic_cast<model::ZrGrid*>(page.FindGroup(input.gridLayer));
+    if (grid && grid->GetImage()) {
+        auto legend = std::make_unique<items::CLegend>();
+        legend->GridName = input.gridLayer;
+        legend->Title = QStringLiteral("nT");
+        legend->FillFromGridImage(*grid->GetImage());
+        legend->X = mapArea.xmax + 1.2;
+        legend->Y = mapArea.ymin + 0.6;
+        legend->Width = 0.5;
+        legend->Height = mapArea.ymax - mapArea.ymin - 0.6;
+        legend->TextSize = 2.0;
+        legend->Decimals = 0;
+        legend->MaxLabelCount = 8;
+        legend->BuildLegend();
+        page.AddGroupToView(QStringLiteral("Legend_") + input.gridLayer, std::move(legend), true);
+    }
+    auto arrow = std::make_unique<items::CNorthArrow>();
+    arrow->SetStyle(items::CNorthArrow::kArrow);
+    arrow->SetAngle(360.0);
+    arrow->X = mapArea.xmax + 2.0;
+    arrow->Y = mapArea.ymax + 2.5;
+    page.PlaceNorthArrow(std::move(arrow));
+
+    // The survey over the grid: its lines, and its total field every 500 m
+    // on every other line.
+    ZrDataBase survey;
+    if (!survey.ReadFile(input.surveyPath)) {
+        error = survey.GetLastError();
+        return false;
+    }
+    for (int e = 0; e < survey.GetLineCount(); ++e)
+        survey.SelectLine(e, true);
+    items::LinePathParam lines;
+    lines.LineColor = 0x404040;
+    lines.LineThick = 0.1;
+    lines.LabelFromat = 2;
+    lines.LineDirection = 0;
+    lines.CompassDirection = 0;
+    lines.FontSize = 1.8;
+    if (items::PlaceLinePathLayer(page, survey, lines, {}) != items::SurveyLayerPlacement::Built) {
+        error = QStringLiteral("The survey lines of %1 could not be drawn.").arg(input.surveyPath);
+        return false;
+    }
+    QTemporaryDir scratch;
+    ZrDataBase thin;
+    if (!scratch.isValid() || !ThinnedSurvey(survey, scratch.path(), 2, 100, thin, error))
+        return false;
+    items::PostingParam mag;
+    mag.LabelChannel = thin.GetChannelIndex(QStringLiteral("Mag"));
+    mag.DecimalPlaces = 0;
+    mag.CharacterSize = 1.5;
+    mag.LabelColor = 0x202020;
+    mag.LabelDirection = 0;
+    mag.LabelLocation = 4;
+    mag.VerticalOffset = 0.6;
+    if (items::PlacePostingLayer(page, thin, mag, {}) != items::SurveyLayerPlacement::Built) {
+        error = QStringLiteral("The total field of %1 could not be posted.").arg(input.surveyPath);
+        return false;
+    }
     return true;
 }
 

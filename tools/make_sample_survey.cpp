@@ -60,10 +60,12 @@ int main(int argc, char** argv)
     map.majorEvery = 5;
     // Room around the map for the title above, the scale bar and the title
     // block below, and the legend and north arrow at the right.
-    map.marginLeft = 2.5;
-    map.marginTop = 3.0;
+    map.frameWidth = 0.3;
+    map.outerMargin = 1.0;
+    map.marginLeft = 2.0;
+    map.marginTop = 2.5;
     map.marginBottom = 7.5;
-    map.marginRight = 5.0;
+    map.marginRight = 4.0;
     map.labelContours = true;
     zr::SampleSheetInput sheet;
     sheet.surveyPath = survey;
