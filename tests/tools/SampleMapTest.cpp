@@ -1,4 +1,5 @@
 #include "tools/ZrSampleMap.h"
+#include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleSurvey.h"
 
 #include "libs/raster/GridFile.h"
@@ -166,6 +167,42 @@ TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
     EXPECT_FALSE(zr::WriteGridContourMap(layout, nullptr, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(layout.mapPath));
+}
+
+TEST_F(SampleMap, TheSheetOpensWithEveryItemBuiltAndDrawnOverTheGrid)
+{
+    layout.frameWidth = 0.3;
+    layout.outerMargin = 1.0;
+    layout.marginBottom = 7.5;
+    layout.marginRight = 4.0;
+    const zr::SampleSheetInput sheet{survey, layout.gridLayer, QStringLiteral("Total Magnetic Field")};
+    layout.finishPage = [&sheet](ZrBasemap& page, QString& why) { return zr::FinishSampleSheet(page, sheet, why); };
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteGridContourMap(layout, nullptr, error)) << error.toStdString();
+
+    zr::CMapDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(layout.mapPath)) << doc.LastError().toStdString();
+    ZrBasemap* page = doc.GetBasemap();
+    ASSERT_NE(page, nullptr);
+    const CBaseGroup* grid = page->FindGroup(QStringLiteral("MagSurvey"));
+    ASSERT_NE(grid, nullptr);
+    using namespace zr::model;
+    const struct {
+        const char* name;
+        int type;
+    } items[] = {{"Frame", kGroupTypeMapSurround},          {"Meshline", kGroupTypeRefGridLine},
+                 {"Title", kGroupTypeMapTitle},             {"Map Label", kGroupTypeMapLabel},
+                 {"North Arrow", kGroupTypeNorthArrow},     {"Scale Bar", kGroupTypeMapScaleBar},
+                 {"Legend_MagSurvey", kGroupTypeLegend},    {"Line_MagSurvey", kGroupTypeLinePathPlot},
+                 {"Label_MagSurvey_Mag", kGroupTypePosting}};
+    for (const auto& k : items) {
+        const CBaseGroup* g = page->FindGroup(QString::fromLatin1(k.name));
+        ASSERT_NE(g, nullptr) << k.name;
+        EXPECT_EQ(g->type, k.type) << k.name;
+        EXPECT_GT(g->GetCurveCount() + g->GetPolygonCount() + g->GetAnnoteCount(), 0) << k.name;
+        EXPECT_LT(g->drawOrder, grid->drawOrder) << k.name;
+    }
 }
 
 } // namespace sample_map_tests
