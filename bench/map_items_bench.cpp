@@ -15,15 +15,8 @@
 #include "bench/bench_summary.h"
 #include "bench/map_view_bench.h"
 
-#include "map/items/MapItemTypes.h"
-#include "map/model/PaperTables.h"
-#include "platform/memory/ZrProcessMemory.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QLatin1Char>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -33,20 +26,11 @@ int main(int argc, char** argv)
     using namespace itemsbench;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the workstation starts.
-    zr::KeepLargeBlocksForReuse();
-    QApplication app(argc, argv);
-    zr::items::RegisterMapItemGroupTypes();
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    MapBenchStart start(argc, argv);
+    if (start.Folder().isEmpty())
         return 1;
-    const QString folder = QDir(dir.path()).absolutePath();
-    zr::model::SetMapUserFolder(folder + QStringLiteral("/user"));
-
-    QString only;
-    for (int i = 1; i < argc; ++i)
-        only += QString::fromLocal8Bit(argv[i]).toLower();
-    const auto wanted = [&only](char part) { return only.isEmpty() || only.contains(QLatin1Char(part)); };
+    const QString folder = start.Folder();
+    const auto wanted = [&start](char part) { return start.Wanted(part); };
 
     const double mesh = wanted('d') ? MeshMs() : -1.0;
     const double linePath = wanted('b') ? LinePathVsRead(folder) : -1.0;

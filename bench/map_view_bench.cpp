@@ -32,6 +32,7 @@
 #include "map/items/MapItemTypes.h"
 #include "map/model/PaperTables.h"
 #include "map/view/CMapDoc.h"
+#include "platform/memory/ZrProcessMemory.h"
 #include "libs/raster/GridFile.h"
 #include "platform/archive/CArchive.h"
 #include "tools/ZrSampleMap.h"
@@ -358,5 +359,24 @@ double GmtDrawSeconds(const MapFixture& map, int runs)
     }
     return best;
 }
+
+MapBenchStart::MapBenchStart(int& argc, char** argv)
+{
+    zr::KeepLargeBlocksForReuse();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_app = std::make_unique<QApplication>(argc, argv);
+    zr::items::RegisterMapItemGroupTypes();
+    if (m_dir.isValid()) {
+        m_folder = QDir(m_dir.path()).absolutePath();
+        zr::model::SetMapUserFolder(m_folder + QStringLiteral("/user"));
+    }
+    for (int i = 1; i < argc; ++i)
+        m_only += QString::fromLocal8Bit(argv[i]).toLower();
+}
+
+MapBenchStart::~MapBenchStart() = default;
+
+bool MapBenchStart::Wanted(char part) const { return m_only.isEmpty() || m_only.contains(QLatin1Char(part)); }
 
 } // namespace mapbench

@@ -2,9 +2,13 @@
 // Shared by the parts of the map view benchmark: the synthetic survey field,
 // the map made from it and the peer programs' runner.
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 #include <vector>
+
+class QApplication;
 
 namespace mapbench {
 
@@ -74,5 +78,25 @@ struct ViewResults {
     double cancelMs = -1.0;
 };
 ViewResults RunViewParts(const MapFixture& map, const QString& parts);
+
+// What every map benchmark does first: large blocks kept for reuse as the
+// workstation keeps them, an application (offscreen unless a display is
+// set), the map item classes, and a scratch folder that also holds the paper
+// tables and grid properties. The parts named on the command line ("e f")
+// run alone; all run when none is named.
+class MapBenchStart {
+public:
+    MapBenchStart(int& argc, char** argv);
+    ~MapBenchStart();
+    // Empty when no scratch folder could be made.
+    QString Folder() const { return m_folder; }
+    bool Wanted(char part) const;
+
+private:
+    std::unique_ptr<QApplication> m_app;
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_only;
+};
 
 } // namespace mapbench

@@ -3,36 +3,19 @@
 #include "bench/map_view_bench.h"
 #include "bench/bench_summary.h"
 
-#include "map/items/MapItemTypes.h"
-#include "map/model/PaperTables.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QLatin1Char>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     using namespace mapbench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    zr::items::RegisterMapItemGroupTypes();
-    // Paper tables and grid properties stay inside the benchmark's folder.
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    MapBenchStart start(argc, argv);
+    if (start.Folder().isEmpty())
         return 1;
-    const QString folder = QDir(dir.path()).absolutePath();
-    zr::model::SetMapUserFolder(folder + QStringLiteral("/user"));
-
-    // Parts named on the command line ("e f") run alone; all run by default.
-    QString only;
-    for (int i = 1; i < argc; ++i)
-        only += QString::fromLocal8Bit(argv[i]).toLower();
-    const auto wanted = [&only](char part) { return only.isEmpty() || only.contains(QLatin1Char(part)); };
+    const QString folder = start.Folder();
+    const auto wanted = [&start](char part) { return start.Wanted(part); };
 
     const double contourRatio = wanted('e') ? ContourBuildVsGdal(folder) : -1.0;
 
