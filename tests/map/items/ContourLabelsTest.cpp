@@ -4,6 +4,7 @@
 #include "map/items/MapItemTypes.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBase.h"
+#include "ContourTestGrids.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,21 @@ struct LabelPage : zr::model::ZrBase {
         SetPageRect(zr::model::D2DBox(0, 30, 0, 30));
         SetMapDataRect(zr::model::D2DBox(0, 30 * scale, 0, 30 * scale));
         GetDrawContext()->SetPixelsPerCm(10.0, 10.0);
+    }
+};
+
+// A contour layer on a page of 100 map units per centimetre that labels
+// every line with one decimal in the given style: 1 mm characters are 7
+// wide, ten page centimetres 1000 long.
+struct LabelledLayer {
+    LabelPage page{100.0};
+    CContour layer;
+    explicit LabelledLayer(int labelType)
+    {
+        layer.SetOwner(&page);
+        layer.LevelMethod = 1;
+        layer.LabelType = labelType;
+        layer.LabelDecimal = 1;
     }
 };
 
@@ -150,13 +166,8 @@ TEST_F(ContourLabels, WalksAlongOpenAndClosedLines)
 
 TEST_F(ContourLabels, ACircleIsLabelledWithGapsThatMatchItsLabels)
 {
-    // 100 map units per cm, 1 mm labels: characters 7 wide, 10 cm = 1000.
-    LabelPage page(100.0);
-    CContour layer;
-    layer.SetOwner(&page);
-    layer.LevelMethod = 1;
-    layer.LabelType = 2;
-    layer.LabelDecimal = 1;
+    LabelledLayer labelled(2);
+    CContour& layer = labelled.layer;
     const double r = 1000.0;
     layer.AddCurve(Curve(5.0, Circle(r)));
     ASSERT_TRUE(layer.PlaceLabels());
@@ -195,12 +206,8 @@ TEST_F(ContourLabels, ACircleIsLabelledWithGapsThatMatchItsLabels)
 
 TEST_F(ContourLabels, UpOnMapTurnsALabelOnARightToLeftLine)
 {
-    LabelPage page(100.0);
-    CContour layer;
-    layer.SetOwner(&page);
-    layer.LevelMethod = 1;
-    layer.LabelType = 1;
-    layer.LabelDecimal = 1;
+    LabelledLayer labelled(1);
+    CContour& layer = labelled.layer;
     layer.LabelFont = QStringLiteral("Serif");
     layer.LabelBold = true;
     layer.LabelColor = 0x0000FF;
@@ -236,11 +243,8 @@ TEST_F(ContourLabels, UpOnMapTurnsALabelOnARightToLeftLine)
 
 TEST_F(ContourLabels, SegmentsLongerThanTheSpacingKeepTheLabelsOnTheLine)
 {
-    LabelPage page(100.0);
-    CContour layer;
-    layer.SetOwner(&page);
-    layer.LevelMethod = 1;
-    layer.LabelType = 2;
+    LabelledLayer labelled(2);
+    CContour& layer = labelled.layer;
     layer.AddCurve(Curve(5.0, {{0, 0}, {100000, 0}, {100000, 100000}, {100000, 200000}}));
     ASSERT_TRUE(layer.PlaceLabels());
     EXPECT_EQ(layer.GetAnnoteCount(), 2);
@@ -346,9 +350,8 @@ TEST_F(ContourLabels, TheGridLookupAnswersAsTheLinearScan)
 
 TEST_F(ContourLabels, LabelSpaceTwoLabelsEveryThirdLevelWhereAGuideCrosses)
 {
-    LabelPage page(100.0);
-    CContour layer;
-    layer.SetOwner(&page);
+    LabelledLayer labelled(1);
+    CContour& layer = labelled.layer;
     for (int z = 10; z <= 70; z += 10)
         layer.AddCurve(Curve(z, {{z * 10.0, -1000}, {z * 10.0, -500}, {z * 10.0, 500}, {z * 10.0, 1000}}));
     layer.SaveLabelCurves();
@@ -397,9 +400,8 @@ TEST_F(ContourLabels, LabelSpaceTwoLabelsEveryThirdLevelWhereAGuideCrosses)
 
 TEST_F(ContourLabels, ACrossingNearALineEndGetsOneWholeLabelAndNoCut)
 {
-    LabelPage page(100.0);
-    CContour layer;
-    layer.SetOwner(&page);
+    LabelledLayer labelled(1);
+    CContour& layer = labelled.layer;
     layer.AddCurve(Curve(25, {{100, -3}, {100, 500}}));
     zr::model::CBaseGroup guides;
     guides.AddCurve(Curve(0, {{1000, 0}, {0, 0}}));
@@ -416,18 +418,11 @@ TEST_F(ContourLabels, ACrossingNearALineEndGetsOneWholeLabelAndNoCut)
 
 namespace {
 
-// A cone of height 9.5 over a 21 x 21 grid of cell 100, peak in the middle.
 QString WriteCone(const zrtest::ScratchDir& dir)
 {
-    QByteArray text = "DSAA\n21 21\n0 2000\n0 2000\n0 10\n";
-    for (int r = 0; r < 21; ++r)
-        for (int c = 0; c < 21; ++c)
-            text += QByteArray::number(std::max(1.0, 9.5 - std::hypot(c - 10.0, r - 10.0)), 'g', 12) +
-                    (c == 20 ? "\n" : " ");
-    QFile f(dir.File(QStringLiteral("cone.grd")));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    return f.fileName();
+    const QString path = dir.File(QStringLiteral("cone.grd"));
+    EXPECT_TRUE(contourtest::WriteConeGrid(path, 100.0));
+    return path;
 }
 
 void ConeSettings(CContour& c, const QString& grid)

@@ -14,6 +14,7 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "TestSupport.h"
+#include "tests/map/items/ContourTestGrids.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -55,18 +57,10 @@ protected:
     }
     zr::model::ZrBasemap& page() { return *doc.GetBasemap(); }
 
-    // A cone of height 9.5 (floored at 1) over a 21 x 21 grid of cell 1.
     QString writeCone()
     {
         const QString path = dir.File(QStringLiteral("cone.grd"));
-        QByteArray text = "DSAA\n21 21\n0 20\n0 20\n0 10\n";
-        for (int r = 0; r < 21; ++r)
-            for (int c = 0; c < 21; ++c)
-                text += QByteArray::number(std::max(1.0, 9.5 - std::hypot(c - 10.0, r - 10.0)), 'g', 12) +
-                        (c == 20 ? "\n" : " ");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        EXPECT_TRUE(contourtest::WriteConeGrid(path));
         return path;
     }
 
