@@ -284,6 +284,9 @@ double ContourBuildVsGdal(const QString& folder)
         layer.ContourInterval = interval;
         layer.ColorModeLine = 1;
         layer.Polygon = false;
+        // The traced lines only, as the peer makes them.
+        layer.MajorLabel = false;
+        layer.MinorLabel = false;
         const auto t0 = Clock::now();
         if (!layer.BuildContour()) {
             std::fprintf(stderr, "(e) contour build failed\n");

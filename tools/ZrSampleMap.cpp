@@ -158,6 +158,10 @@ bool WriteGridContourMap(const GridMapLayout& layout, GridMapResult* result, QSt
     contour->Polygon = false;
     contour->MajorLineWidth = 0.3;
     contour->MinorLineWidth = 0.15;
+    contour->MajorLabel = layout.labelContours;
+    contour->MinorLabel = false;
+    // Labels are spaced in page centimetres: the layer knows its page first.
+    contour->SetOwner(page.get());
     if (!contour->BuildContour()) {
         error = QStringLiteral("The contours of %1 could not be built.").arg(layout.gridPath);
         return false;

@@ -32,6 +32,7 @@ struct GridMapLayout {
     double contourBase = 0.0;          // contour levels: base + k interval
     double contourInterval = 1.0;
     int majorEvery = 5;                // every n-th level is major
+    bool labelContours = false;        // label the major levels (the benchmark's map has none)
     QString coordName;                 // the coordinate system of the grid's
     QString proj4;                     // coordinates (empty: not set)
     int windowWidth = 800;             // the page is saved fitted into a window

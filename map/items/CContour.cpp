@@ -1,5 +1,6 @@
 #include "map/items/CContour.h"
 
+#include "map/items/ContourLabels.h"
 #include "map/items/ContourTracer.h"
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
@@ -104,6 +105,32 @@ public:
             points.emplace_back(p->x, p->y);
         }
     }
+};
+
+// The new lines of a build as the labels' target, before they join the layer.
+class ContourStagedLabels final : public ContourLabelTarget {
+public:
+    ContourStagedLabels(std::vector<std::unique_ptr<D2CurveFeature>>& curves,
+                        std::vector<std::unique_ptr<zr::model::D2AnnoteFeature>>& annotes)
+        : m_curves(curves), m_annotes(annotes)
+    {
+    }
+    int CurveCount() const override { return static_cast<int>(m_curves.size()); }
+    D2CurveFeature* Curve(int index) const override { return m_curves[static_cast<size_t>(index)].get(); }
+    void AddCurve(std::unique_ptr<D2CurveFeature> curve) override { m_curves.push_back(std::move(curve)); }
+    int AnnoteCount() const override { return static_cast<int>(m_annotes.size()); }
+    const zr::model::D2AnnoteFeature* Annote(int index) const override
+    {
+        return m_annotes[static_cast<size_t>(index)].get();
+    }
+    void AddAnnote(std::unique_ptr<zr::model::D2AnnoteFeature> annote) override
+    {
+        m_annotes.push_back(std::move(annote));
+    }
+
+private:
+    std::vector<std::unique_ptr<D2CurveFeature>>& m_curves;
+    std::vector<std::unique_ptr<zr::model::D2AnnoteFeature>>& m_annotes;
 };
 
 ContourParams ContourParamsOf(const CContour& c)
@@ -373,6 +400,20 @@ bool CContour::BuildContour()
     if (!TraceContours(grid, target))
         return false;
 
+    // The lines as traced (to take labels off again), then the labels, cut
+    // into the new lines before they join the layer: a cancel here leaves
+    // the layer as it was.
+    std::vector<D2CurveFeature> traced;
+    traced.reserve(target.curves.size());
+    for (const auto& curve : target.curves)
+        traced.push_back(*curve);
+    std::vector<std::unique_ptr<zr::model::D2AnnoteFeature>> labels;
+    if (WantsLabels() && GetOwner()) {
+        ContourStagedLabels staged(target.curves, labels);
+        if (!PlaceContourLabels(*this, staged, GetOwner()->GetScaleX()))
+            return false;
+    }
+
     // Success: the new features replace the old ones in one step.
     LineBandColors = std::move(lineColors);
     LineBandLevels = std::move(lineLevels);
@@ -383,10 +424,19 @@ bool CContour::BuildContour()
         AddPolygon(std::move(polygon));
     for (auto& curve : target.curves)
         AddCurve(std::move(curve));
-    SaveLabelCurves();
+    for (auto& label : labels)
+        AddAnnote(std::move(label));
+    LabelCurves = std::move(traced);
     D2DBox extent;
     GetDataExtent(&extent);
     return true;
+}
+
+bool CContour::WantsLabels() const
+{
+    if (LevelMethod == 2)
+        return std::find(LevelLabels.begin(), LevelLabels.end(), true) != LevelLabels.end();
+    return MajorLabel || MinorLabel;
 }
 
 void CContour::SaveLabelCurves()

@@ -86,12 +86,35 @@ public:
     // CArchiveException and leaves the layer's own fields as they were.
     void Serialize(CArchive& ar) override;
 
-    // Traces the grid file with the settings. The new lines and bands (and
-    // the grid's coordinate system and colour bands) replace the layer's
-    // only when the whole build succeeded: on any failure (grid unreadable,
-    // levels refused, cancel) the layer keeps everything it held and the
-    // answer is false. Labels are not placed.
+    // Traces the grid file with the settings, keeps the lines as traced in
+    // LabelCurves, then labels them (PlaceLabels' rules, on the new lines
+    // before they join the layer) when a label flag asks for it. The new
+    // lines, labels and bands (and the grid's coordinate system and colour
+    // bands) replace the layer's only when the whole build succeeded: on any
+    // failure (grid unreadable, levels refused, cancel while tracing or
+    // labelling) the layer keeps everything it held and the answer is false.
     bool BuildContour();
+
+    // ---- labels (ContourLabels.cpp) ----
+    // Labels the layer's curves by its label settings at its page's scale:
+    // spaced along every line, on straight stretches, apart from the labels
+    // already there, each cutting a gap into its line. False when the user
+    // cancelled on the progress display (what was placed stays). A layer off
+    // a page places nothing.
+    bool PlaceLabels();
+    // Labels the contours where the curves of `lineLayer` cross them (every
+    // (labelSpace + 1)-th level of a guide segment when labelSpace >= 2),
+    // `sizeMm` high with `decimals` places, cutting a gap under each label.
+    // When the layer has labels already, `clearPastLabels` is asked first:
+    // true clears them and puts the lines back as traced. Null lineLayer:
+    // nothing happens.
+    void EditLabels(const zr::model::CBaseGroup* lineLayer, int labelSpace, double sizeMm, int decimals,
+                    const std::function<bool()>& clearPastLabels);
+    // Deletes every annotation of the layer.
+    void ClearLabels();
+    // True when the settings label some level (a major or minor flag, or a
+    // flagged custom level).
+    bool WantsLabels() const;
     // True when the last BuildContour stopped because the level check below
     // refused the levels (nothing was traced, the layer is unchanged).
     bool LastBuildDeclined() const { return m_declined; }

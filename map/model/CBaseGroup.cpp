@@ -310,6 +310,12 @@ void CBaseGroup::ClearCurves()
     FeaturesChanged();
 }
 
+void CBaseGroup::ClearAnnotes()
+{
+    m_annotes.clear();
+    FeaturesChanged();
+}
+
 void CBaseGroup::ClearFeatures()
 {
     FeaturesChanged();

@@ -197,8 +197,9 @@ public:
     // Like Remove*, but hands the feature back instead of deleting it.
     std::unique_ptr<FEATURE> TakeFeature(const FEATURE* feature);
 
-    // Deletes the curves on the calling thread.
+    // Deletes the curves (annotations) on the calling thread.
     void ClearCurves();
+    void ClearAnnotes();
     // Empties all four vectors at once; the features are deleted on the
     // background deleter thread and must not be touched afterwards.
     void ClearFeatures();

@@ -4,6 +4,7 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ZoralTools.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/contour/CDlgContourLabelSet.h"
 #include "map/dialogs/contour/CDlgContourLineSet.h"
 #include "map/dialogs/contour/ContourLevelSuggest.h"
 #include "map/items/GridMatrix.h"
@@ -124,8 +125,8 @@ CDlgContour::CDlgContour(QWidget* parent) : CZoralDialogEx(parent)
     m_lineSettings->setToolTip(Tr("Width, line type, colour and labelling of the major and minor lines",
                                   "主、次等值线的线宽、线型、颜色和标注"));
     m_labelSettings = new QPushButton(Tr("Label Setting", "标注设置"), this);
-    // Labels are not placed on contours yet: the button stays disabled.
-    m_labelSettings->setEnabled(false);
+    m_labelSettings->setToolTip(Tr("Size, font, colour, weight, decimal places and direction of the labels",
+                                   "标注的大小、字体、颜色、粗细、小数位数和方向"));
 
     SetControlId(m_grid, 2165);
     SetControlId(m_browseGrid, 2696);
@@ -194,6 +195,7 @@ CDlgContour::CDlgContour(QWidget* parent) : CZoralDialogEx(parent)
     connect(m_grid, &QComboBox::activated, this, [this](int index) { OnGridChosen(index); });
     connect(m_fill, &QComboBox::currentIndexChanged, this, [this] { OnFillChanged(); });
     connect(m_lineSettings, &QPushButton::clicked, this, [this] { OnLineSettings(); });
+    connect(m_labelSettings, &QPushButton::clicked, this, [this] { OnLabelSettings(); });
 
     auto* buttons = zrtool::MakeToolButtons(this, Tr("Build the contours on the map", "在地图上生成等值线"));
     auto* layout = new QVBoxLayout(this);
@@ -389,6 +391,22 @@ void CDlgContour::OnLineSettings()
     m_settings.minorLineType = minor.lineType;
     m_settings.minorColor = minor.color;
     m_settings.minorLabel = minor.label;
+}
+
+void CDlgContour::OnLabelSettings()
+{
+    CDlgContourLabelSet dlg(this);
+    dlg.SetStyle({m_settings.labelSize, m_settings.labelFont, m_settings.labelColor, m_settings.labelBold,
+                  m_settings.labelDecimal, m_settings.labelType});
+    if (zr::ZrModalDialog::Run(dlg) != QDialog::Accepted)
+        return;
+    const CDlgContourLabelSet::LabelStyle style = dlg.Style();
+    m_settings.labelSize = style.size;
+    m_settings.labelFont = style.font;
+    m_settings.labelColor = style.color;
+    m_settings.labelBold = style.bold;
+    m_settings.labelDecimal = style.decimals;
+    m_settings.labelType = style.direction;
 }
 
 void CDlgContour::TakeControls(const QString& gridPath, const QString& templatePath)

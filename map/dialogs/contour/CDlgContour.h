@@ -64,6 +64,9 @@ public:
     void OnBrowseTemplate();
     // "Contour Settings": the major and minor line styles.
     void OnLineSettings();
+    // "Label Setting": size, font, colour, weight, decimals and direction of
+    // the labels; taken over only on OK.
+    void OnLabelSettings();
     // Checks, builds and remembers; true when the dialog may close.
     bool OnOK();
     void accept() override;

@@ -2,8 +2,14 @@
 
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/contour/CDlgAddLabelFromLines.h"
 #include "map/dialogs/contour/CDlgContour.h"
+#include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/CChildFrameMap.h"
+#include "map/items/CContour.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/ZrBasemap.h"
+#include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -22,6 +28,19 @@ CChildFrameMap* FindContourWindow(CMainFrame& frame)
     if (!window)
         window = frame.FindGridFrame(1);
     return CChildFrameMap::From(window);
+}
+
+CMapDoc* FindCustomLabelDocument(CMainFrame& frame)
+{
+    CDlgMapView* view = GetActiveMapView(frame);
+    CMapDoc* doc = view ? view->GetMapDoc() : nullptr;
+    const model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
+    for (int i = 0; page && i < page->GetGroupCount(); ++i) {
+        const model::CBaseGroup* g = page->GetGroupAt(i);
+        if (g && g->type == model::kGroupTypeContour && dynamic_cast<const items::CContour*>(g))
+            return doc;
+    }
+    return nullptr;
 }
 
 void InstallContourCommands(CMainFrame& frame)
@@ -47,6 +66,22 @@ void InstallContourCommands(CMainFrame& frame)
             ZrModalDialog::Run(dlg);
         },
         [main] { return main->FindMapFrame() != nullptr || main->FindGridFrame() != nullptr; });
+    frame.RegisterCommand(
+        kCmdCustomLabel,
+        [main] {
+            CMapDoc* doc = FindCustomLabelDocument(*main);
+            if (!doc || ZrBusyGuard::RefuseIfBusy(doc, main))
+                return;
+            CDlgAddLabelFromLines dlg(main);
+            dlg.SetMapDocument(doc);
+            if (!main->ProjectDir().isEmpty())
+                dlg.SetSettingsFile(main->GetMapSettingsIniPath(), main->ProjectDir());
+            dlg.Initialize();
+            // On OK the labelled page is marked modified and its views are
+            // rendered as the dialog's edit scope ends.
+            ZrModalDialog::Run(dlg);
+        },
+        [main] { return FindCustomLabelDocument(*main) != nullptr; });
 }
 
 } // namespace zr

@@ -500,6 +500,17 @@ CChildFrameMap* FindAnyMapWindow(CMainFrame& frame)
     return OpenersFirstVisibleMap(frame, -1);
 }
 
+CDlgMapView* GetActiveMapView(CMainFrame& frame)
+{
+    for (ZrChildFrame* f = frame.ActiveChildFrame(); f; f = frame.NextVisibleChildFrame(f)) {
+        if (!frame.IsFrameVisible(f))
+            continue;
+        if (CChildFrameMap* window = CChildFrameMap::From(f))
+            return window->GetMapView();
+    }
+    return nullptr;
+}
+
 CChildFrameMap* FindMapOrGridWindow(CMainFrame& frame)
 {
     CChildFrameMap* w = OpenersFirstVisibleMap(frame, kMapFrameMap);

@@ -19,6 +19,7 @@ class CmImage;
 namespace zr {
 
 class CChildFrameMap;
+class CDlgMapView;
 class CMapDoc;
 
 // Recovery modes of OpenMapFile when the map's backup ("a.ma~") exists.
@@ -93,6 +94,11 @@ CChildFrameMap* FindAnyMapWindow(CMainFrame& frame);
 // activated); when neither, "Open Map" once and a map window again. Null when
 // none, or when the window has no document.
 CChildFrameMap* FindMapOrGridWindow(CMainFrame& frame);
+
+// The active view of the first visible map-class window (a map window or a
+// grid window), looked for from the active document window on through the
+// visible ones; null when there is none. Map commands redraw through it.
+CDlgMapView* GetActiveMapView(CMainFrame& frame);
 
 // Registers the commands above, the project openers of maps and grids (which
 // dropped files use as well) and the map properties dialog. Once at start-up,

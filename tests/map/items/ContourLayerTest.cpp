@@ -5,6 +5,7 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/MaskPolygons.h"
 #include "map/model/ZrBase.h"
+#include "ContourTestGrids.h"
 #include "TestSupport.h"
 
 #include "platform/archive/CArchive.h"
@@ -30,17 +31,9 @@ namespace {
 // A cone of height 9.5 (floored at 1) over a 21 x 21 grid of cell 1, peak at (10, 10).
 QString writeConeGrid(const zrtest::ScratchDir& dir)
 {
-    QByteArray text = "DSAA\n21 21\n0 20\n0 20\n0 10\n";
-    for (int r = 0; r < 21; ++r) {
-        for (int c = 0; c < 21; ++c) {
-            const double z = std::max(1.0, 9.5 - std::hypot(c - 10.0, r - 10.0));
-            text += QByteArray::number(z, 'g', 12) + (c == 20 ? "\n" : " ");
-        }
-    }
-    QFile f(dir.File(QStringLiteral("cone.grd")));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    return f.fileName();
+    const QString path = dir.File(QStringLiteral("cone.grd"));
+    EXPECT_TRUE(contourtest::WriteConeGrid(path));
+    return path;
 }
 
 void setConeSettings(CContour& c, const QString& grid)

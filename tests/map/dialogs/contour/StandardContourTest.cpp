@@ -180,7 +180,7 @@ TEST_F(StandardContour, OpensWithTheGridsRangeAndTheDefaults)
     EXPECT_EQ(dlg->FillList()->currentText(), QStringLiteral("Don't Fill"));
     EXPECT_FALSE(dlg->FillTransformList()->isEnabled());
     EXPECT_EQ(dlg->LineTransformList()->currentText(), QStringLiteral("Single Color"));
-    EXPECT_FALSE(dlg->LabelSettingsButton()->isEnabled());
+    EXPECT_TRUE(dlg->LabelSettingsButton()->isEnabled());
 
     dlg->FillList()->setCurrentIndex(0);
     EXPECT_TRUE(dlg->FillTransformList()->isEnabled());
