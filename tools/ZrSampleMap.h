@@ -45,8 +45,6 @@ struct GridMapLayout {
     double marginRight = 2.0;
     double marginTop = 2.0;
     double marginBottom = 2.0;
-    // Labels on the major contours (the benchmark's map has none).
-    bool labelContours = false;
     // Called with the laid-out page holding the grid and contour layers,
     // before the page is fitted and saved: adds what else the sheet shows.
     // False stops the writing with `error` set.
