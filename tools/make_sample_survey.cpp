@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // The total field on 25 m cells (the lines are 100 m apart), contoured
-    // every 10 nT with every fifth line major, on a page at 1:25,000; the
+    // every 5 nT with every other line major and labelled, on a page at 1:25,000; the
     // project opens with the map in front.
     zr::items::RegisterMapItemGroupTypes();
     zr::GridMapLayout map;
@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     map.gridLayer = QStringLiteral("MagSurvey");
     map.scaleDenominator = 25000.0;
     map.contourBase = 0.0;
-    map.contourInterval = 10.0;
-    map.majorEvery = 5;
+    map.contourInterval = 5.0;
+    map.majorEvery = 2;
     // Room around the map for the title above, the scale bar and the title
     // block below, and the legend and north arrow at the right.
     map.frameWidth = 0.3;
