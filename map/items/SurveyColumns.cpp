@@ -46,12 +46,19 @@ bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform
     if (!cx || !cy)
         return false;
     const int n = cx->GetChannelPointCount();
-    x.assign(static_cast<size_t>(n), ZR_NULL_VALUE);
-    y.assign(static_cast<size_t>(n), ZR_NULL_VALUE);
-    if (n <= 0)
+    if (n <= 0) {
+        x.clear();
+        y.clear();
         return true;
-    cx->GetChannelData(x.data(), n);
-    cy->GetChannelData(y.data(), n);
+    }
+    // The engine writes every value it returns; only what a column does not
+    // hold is set missing here, not the whole arrays first.
+    x.resize(static_cast<size_t>(n));
+    y.resize(static_cast<size_t>(n));
+    const int gotX = std::max(0, cx->GetChannelData(x.data(), n));
+    const int gotY = std::max(0, cy->GetChannelData(y.data(), n));
+    std::fill(x.begin() + gotX, x.end(), ZR_NULL_VALUE);
+    std::fill(y.begin() + gotY, y.end(), ZR_NULL_VALUE);
     // Missing inputs never convert and come back missing, so whole columns
     // go in one call.
     if (transform)
