@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <type_traits>
 
 namespace zr::model {
 
@@ -77,15 +79,16 @@ D2Polyline& D2Polyline::operator=(const D2Polyline& other)
     m_packed = kRecords;
     m_packedCount = 0;
     m_hasZ = zm;
-    AppendBlock(n, zm, [&other](std::size_t i, D2DPointZM& v) {
-        v.x = other.VertexAt(i).x;
-        v.y = other.VertexAt(i).y;
-        // A plain vertex in a has-Z source has no z or m to copy.
-        if (const D2DPointZM* source = other.GetPointZM(static_cast<int>(i))) {
-            v.z = source->z;
-            v.m = source->m;
-        }
-    });
+    if (zm) {
+        AppendBlock<D2DPointZM>(n, [&other](std::size_t i) {
+            const D2DPoint& v = other.VertexAt(i);
+            // A plain vertex in a has-Z source has no z or m to copy.
+            const D2DPointZM* source = other.GetPointZM(static_cast<int>(i));
+            return D2DPointZM(v.x, v.y, source ? source->z : 0.0, source ? source->m : 0.0);
+        });
+    } else {
+        AppendBlock<D2DPoint>(n, [&other](std::size_t i) { return other.VertexAt(i); });
+    }
     return *this;
 }
 
@@ -108,11 +111,10 @@ D2Polyline& D2Polyline::operator=(D2Polyline&& other) noexcept
     return *this;
 }
 
-// Appends count vertices get(i, vertex) fills (x, y, and z, m for a has-Z
-// block) as one block. Into a polyline that never held anything the block
-// is the whole storage, and its box is known at once.
-template <class Get>
-void D2Polyline::AppendBlock(int count, bool zm, const Get& get)
+// Into a polyline that never held anything the block is the whole storage,
+// and its box is known at once.
+template <class T, class Get>
+void D2Polyline::AppendBlock(int count, const Get& get)
 {
     if (count < 1)
         return;
@@ -120,50 +122,38 @@ void D2Polyline::AppendBlock(int count, bool zm, const Get& get)
     const bool fresh = Fresh();
     if (!fresh)
         Unpack();
-    // The box grows as D2DBox::AddPoint grows it, in registers.
-    D2DBox box;
-    double xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
-    const auto grow = [&](double x, double y) {
-        xmin = std::min(xmin, x);
-        xmax = std::max(xmax, x);
-        ymin = std::min(ymin, y);
-        ymax = std::max(ymax, y);
-    };
-    D2DPointZM v;
-    if (zm) {
-        auto block = std::make_unique_for_overwrite<D2DPointZM[]>(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            v = D2DPointZM();
-            get(i, v);
-            block[i] = v;
-            grow(v.x, v.y);
-        }
-        if (!fresh) {
-            m_vertices.reserve(m_vertices.size() + n);
-            for (std::size_t i = 0; i < n; ++i)
-                m_vertices.emplace_back(&block[i], D2VertexDeleter{true, true});
-        }
-        m_zmBlocks.push_back(std::move(block));
-    } else {
-        auto block = std::make_unique_for_overwrite<D2DPoint[]>(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            get(i, v);
-            block[i] = D2DPoint(v.x, v.y);
-            grow(v.x, v.y);
-        }
-        if (!fresh) {
-            m_vertices.reserve(m_vertices.size() + n);
-            for (std::size_t i = 0; i < n; ++i)
-                m_vertices.emplace_back(&block[i], D2VertexDeleter{false, true});
-        }
-        m_plainBlocks.push_back(std::move(block));
+    D2VertexBlock<T> block(static_cast<T*>(::operator new(n * sizeof(T))));
+    T* const out = block.get();
+    // The box grows as D2DBox::AddPoint grows it (std::min and std::max
+    // spelled out, so a NaN never enters), kept in registers.
+    double xmin = D2DBox::kEmptyMin, xmax = D2DBox::kEmptyMax;
+    double ymin = D2DBox::kEmptyMin, ymax = D2DBox::kEmptyMax;
+    for (std::size_t i = 0; i < n; ++i) {
+        const T v = get(i);
+        ::new (static_cast<void*>(out + i)) T(v);
+        xmin = v.x < xmin ? v.x : xmin;
+        xmax = xmax < v.x ? v.x : xmax;
+        ymin = v.y < ymin ? v.y : ymin;
+        ymax = ymax < v.y ? v.y : ymax;
     }
     if (fresh) {
-        m_packed = zm ? kPackedZM : kPackedPlain;
-        m_packedCount = n;
         // The box GetBoundRect would find, without a second pass.
         m_box = D2DBox(xmin, xmax, ymin, ymax);
         m_dirty = 0;
+    }
+    constexpr bool zm = std::is_same_v<T, D2DPointZM>;
+    if (!fresh) {
+        m_vertices.reserve(m_vertices.size() + n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_vertices.emplace_back(out + i, D2VertexDeleter{zm, true});
+    }
+    if constexpr (zm)
+        m_zmBlocks.push_back(std::move(block));
+    else
+        m_plainBlocks.push_back(std::move(block));
+    if (fresh) {
+        m_packed = zm ? kPackedZM : kPackedPlain;
+        m_packedCount = n;
     } else {
         Touch();
     }
@@ -190,20 +180,20 @@ void D2Polyline::AppendVertices(const double* xy, int count)
 {
     if (count < 1 || !xy)
         return;
-    AppendBlock(count, m_hasZ, [xy](std::size_t i, D2DPointZM& v) {
-        v.x = xy[2 * i];
-        v.y = xy[2 * i + 1];
-    });
+    if (m_hasZ)
+        AppendBlock<D2DPointZM>(count, [xy](std::size_t i) { return D2DPointZM(xy[2 * i], xy[2 * i + 1], 0.0, 0.0); });
+    else
+        AppendBlock<D2DPoint>(count, [xy](std::size_t i) { return D2DPoint(xy[2 * i], xy[2 * i + 1]); });
 }
 
 void D2Polyline::AppendVertices(const double* x, const double* y, int count)
 {
     if (count < 1 || !x || !y)
         return;
-    AppendBlock(count, m_hasZ, [x, y](std::size_t i, D2DPointZM& v) {
-        v.x = x[i];
-        v.y = y[i];
-    });
+    if (m_hasZ)
+        AppendBlock<D2DPointZM>(count, [x, y](std::size_t i) { return D2DPointZM(x[i], y[i], 0.0, 0.0); });
+    else
+        AppendBlock<D2DPoint>(count, [x, y](std::size_t i) { return D2DPoint(x[i], y[i]); });
 }
 
 void D2Polyline::AppendVerticesZM(const double* values, int count, int stride)
@@ -211,12 +201,9 @@ void D2Polyline::AppendVerticesZM(const double* values, int count, int stride)
     if (count < 1 || !values || stride < 3)
         return;
     const std::size_t step = static_cast<std::size_t>(stride);
-    AppendBlock(count, true, [values, step](std::size_t i, D2DPointZM& v) {
-        const double* p = values + i * step;
-        v.x = p[0];
-        v.y = p[1];
-        v.z = p[2];
-        v.m = step >= 4 ? p[3] : 0.0;
+    AppendBlock<D2DPointZM>(count, [values, step](std::size_t i) {
+        const double* v = values + i * step;
+        return D2DPointZM(v[0], v[1], v[2], step >= 4 ? v[3] : 0.0);
     });
 }
 

@@ -86,6 +86,14 @@ struct D2VertexDeleter {
 };
 using D2VertexPtr = std::unique_ptr<D2DPoint, D2VertexDeleter>;
 
+// A block of vertices made in place from raw storage, so that filling it
+// writes every vertex once (vertices are trivially destructible).
+struct D2VertexBlockFree {
+    void operator()(void* block) const noexcept { ::operator delete(block); }
+};
+template <class T>
+using D2VertexBlock = std::unique_ptr<T[], D2VertexBlockFree>;
+
 // One part of a curve or one ring of a polygon. A part filled in one go
 // (AppendVertices on a new polyline, or a copy) keeps its vertices in one
 // block and nothing else: builders of millions of vertices then write 16
@@ -192,13 +200,14 @@ private:
             return m_zmBlocks.front()[i];
         return *m_vertices[i];
     }
-    template <class Get>
-    void AppendBlock(int count, bool zm, const Get& get);
+    // Appends count vertices of kind T, vertex i being get(i).
+    template <class T, class Get>
+    void AppendBlock(int count, const Get& get);
 
     // Blocks first: they must outlive nothing but the pooled vertices, whose
     // deleters never touch them.
-    std::vector<std::unique_ptr<D2DPoint[]>> m_plainBlocks;
-    std::vector<std::unique_ptr<D2DPointZM[]>> m_zmBlocks;
+    std::vector<D2VertexBlock<D2DPoint>> m_plainBlocks;
+    std::vector<D2VertexBlock<D2DPointZM>> m_zmBlocks;
     std::vector<D2VertexPtr> m_vertices;
     // kRecords: m_vertices holds the vertices. Otherwise they are the first
     // m_packedCount entries of the only block, and m_vertices is empty.
