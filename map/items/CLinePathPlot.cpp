@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <numbers>
+#include <numeric>
 
 namespace zr::items {
 
@@ -41,12 +43,18 @@ struct LinePathBuild {
     std::vector<std::vector<std::int32_t>> samples;
 };
 
-// The path being drawn: its vertices and their samples, in buffers that
-// keep their room from path to path.
+// The path being drawn. While no missing point was skipped inside it, it is
+// the samples first .. first + count - 1 of the line and goes from the
+// columns straight into its polyline; otherwise its vertices and samples
+// are gathered in buffers that keep their room from path to path.
 struct OpenPath {
-    std::vector<double> xy;
-    std::vector<std::int32_t> samples;
+    int first = 0;
+    int count = 0;
+    bool contiguous = true;
     bool open = false;
+    std::vector<double> xs;
+    std::vector<double> ys;
+    std::vector<std::int32_t> samples;
 };
 
 int StationSymbolCode(int symbol)
@@ -131,20 +139,61 @@ bool BuildOneLine(const LinePathParam& p, ZrLine& line, int lineIndex, const std
     const double gap2 = p.LagerGaps * p.LagerGaps;
     const std::int32_t pathColor = p.kDrawLine == 1 ? p.LineColor : kNoColor;
     OpenPath path;
-    path.xy.reserve(xs.size() * 2);
-    path.samples.reserve(xs.size());
     const auto endPath = [&] {
         if (!path.open)
             return;
         auto part = std::make_unique<D2Polyline>();
-        part->AppendVertices(path.xy.data(), static_cast<int>(path.samples.size()));
+        if (path.contiguous) {
+            part->AppendVertices(xs.data() + path.first, ys.data() + path.first, path.count);
+            std::vector<std::int32_t> samples(size_t(path.count));
+            std::iota(samples.begin(), samples.end(), path.first);
+            out.samples.push_back(std::move(samples));
+        } else {
+            part->AppendVertices(path.xs.data(), path.ys.data(), static_cast<int>(path.samples.size()));
+            out.samples.emplace_back(path.samples.begin(), path.samples.end());
+        }
         out.curves.back()->AddPart(std::move(part));
-        out.samples.emplace_back(path.samples.begin(), path.samples.end());
-        path.xy.clear();
+        path.count = 0;
+        path.contiguous = true;
+        path.xs.clear();
+        path.ys.clear();
         path.samples.clear();
         path.open = false;
     };
+    const auto append = [&](int i) {
+        if (path.contiguous) {
+            if (path.count == 0)
+                path.first = i;
+            if (i == path.first + path.count) {
+                ++path.count;
+                return;
+            }
+            // A missing point was passed over: from here on the path is gathered.
+            const auto from = static_cast<std::ptrdiff_t>(path.first);
+            path.xs.assign(xs.begin() + from, xs.begin() + from + path.count);
+            path.ys.assign(ys.begin() + from, ys.begin() + from + path.count);
+            path.samples.resize(size_t(path.count));
+            std::iota(path.samples.begin(), path.samples.end(), path.first);
+            path.contiguous = false;
+        }
+        path.xs.push_back(xs[size_t(i)]);
+        path.ys.push_back(ys[size_t(i)]);
+        path.samples.push_back(i);
+    };
     const auto missing = [&](int i) { return IsMissingSample(xs[size_t(i)]) || IsMissingSample(ys[size_t(i)]); };
+
+    const auto addMark = [&](int i) {
+        auto mark = std::make_unique<D2PointFeature>();
+        mark->SetPoint(xs[size_t(i)], ys[size_t(i)]);
+        mark->size = static_cast<float>(p.StationSymbolSize);
+        mark->fillColor = p.StationColor;
+        mark->lineWidthRatio = 0.2f;
+        mark->symbolCode = StationSymbolCode(p.StationSymbol);
+        out.points.push_back(std::move(mark));
+    };
+    // Without a spacing test, the valid points that follow on an open path
+    // only extend it: they are passed over as a run.
+    const bool runs = !(gapTest && p.kInterrupt == 1);
 
     bool any = false;
     D2DPoint start;
@@ -159,6 +208,20 @@ bool BuildOneLine(const LinePathParam& p, ZrLine& line, int lineIndex, const std
             // the line keeps its symbols.
             if (p.DrawStation && i == nextMark)
                 nextMark += markStep;
+            continue;
+        }
+        if (runs && path.open && path.contiguous && i == path.first + path.count) {
+            const int stop = static_cast<int>(std::min<std::int64_t>(n, std::int64_t(i) + PointProgress::kEvery));
+            int j = i + 1;
+            while (j < stop && !missing(j))
+                ++j;
+            path.count += j - i;
+            end = D2DPoint(xs[size_t(j) - 1], ys[size_t(j) - 1]);
+            if (p.DrawStation) {
+                for (; nextMark >= i && nextMark < j; nextMark += markStep)
+                    addMark(static_cast<int>(nextMark));
+            }
+            i = j - 1;
             continue;
         }
         const D2DPoint pt(xs[size_t(i)], ys[size_t(i)]);
@@ -176,17 +239,12 @@ bool BuildOneLine(const LinePathParam& p, ZrLine& line, int lineIndex, const std
                 gapAhead = dx * dx + dy * dy > gap2;
             }
         }
-        const auto append = [&] {
-            path.xy.push_back(pt.x);
-            path.xy.push_back(pt.y);
-            path.samples.push_back(i);
-        };
         if (p.kInterrupt == 1 && gapAhead) {
             if (path.open)
-                append();
+                append(i);
             endPath();
         } else if (path.open) {
-            append();
+            append(i);
         } else if (i != n - 1) {
             auto curve = std::make_unique<D2CurveFeature>();
             curve->lineWidth = p.LineThick;
@@ -195,17 +253,11 @@ bool BuildOneLine(const LinePathParam& p, ZrLine& line, int lineIndex, const std
             out.lineIndices.push_back(lineIndex);
             out.startPoints.push_back(i);
             path.open = true;
-            append();
+            append(i);
         }
         if (p.DrawStation && i == nextMark) {
             nextMark += markStep;
-            auto mark = std::make_unique<D2PointFeature>();
-            mark->SetPoint(pt.x, pt.y);
-            mark->size = static_cast<float>(p.StationSymbolSize);
-            mark->fillColor = p.StationColor;
-            mark->lineWidthRatio = 0.2f;
-            mark->symbolCode = StationSymbolCode(p.StationSymbol);
-            out.points.push_back(std::move(mark));
+            addMark(i);
         }
     }
     endPath();

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -162,99 +164,89 @@ bool CPosting::BuildPosting(ZrDataBase& db)
     style.offsetY = -p.VerticalOffset;
     style.anchor = p.LabelLocation;
 
-    // Lines are read here in batches and posted on a few threads; results
-    // are taken in line order.
-    struct LineColumns {
-        bool read = false;
-        bool text = false;
-        bool masked = false;
-        std::vector<double> xs, ys, values, mask;
-        std::vector<QString> texts;
-        std::vector<std::unique_ptr<D2AnnoteFeature>> labels;
+    // One thread: the annotations are a million small blocks, and the heap
+    // hands them out fastest to one thread at a time.
+    std::vector<std::unique_ptr<D2AnnoteFeature>> labels;
+    labels.reserve(static_cast<size_t>(total));
+    std::vector<double> xs, ys, values, mask;
+    std::vector<QString> texts;
+    const QString star = QStringLiteral("*");
+    // Survey values repeat: a value met recently shares its text (one
+    // implicitly shared string) instead of making it again.
+    struct CachedText {
+        double value = 0.0;
+        QString text;
     };
-    const auto post = [&p, &style](LineColumns& c, LineBuildState& state) {
-        c.labels.clear();
-        const QString star = QStringLiteral("*");
-        const size_t n = c.xs.size();
+    std::vector<CachedText> recent(1024);
+    const auto numberText = [&](double value) -> const QString& {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        CachedText& slot = recent[size_t((bits ^ (bits >> 29) ^ (bits >> 41)) & 1023u)];
+        if (slot.text.isNull() || std::memcmp(&slot.value, &value, sizeof value) != 0) {
+            slot.value = value;
+            slot.text = PostingValueText(value, p.BaseValue, p.DecimalPlaces);
+        }
+        return slot.text;
+    };
+    std::int64_t done = 0;
+    for (int e = 0; e < lineCount; ++e) {
+        if (!db.GetLineSelect(e))
+            continue;
+        ZrLine* line = db.GetLine(e);
+        ZrChannel* label = line ? line->GetChannel(p.LabelChannel) : nullptr;
+        ZrChannel* maskChannel = line && p.MaskChannel >= 0 ? line->GetChannel(p.MaskChannel) : nullptr;
+        if (!label || !ReadLineXY(*line, xChannel, yChannel, transform.get(), xs, ys))
+            continue;
+        const size_t n = xs.size();
+        const bool isText = label->GetChannelDataStyle() != 0;
+        if (isText) {
+            texts = label->GetChannelTexts();
+            texts.resize(n);
+        } else {
+            values.assign(n, ZR_NULL_VALUE);
+            label->GetChannelData(values.data(), static_cast<int>(n));
+        }
+        const bool masked = maskChannel != nullptr;
+        if (masked) {
+            mask.assign(n, ZR_NULL_VALUE);
+            maskChannel->GetChannelData(mask.data(), static_cast<int>(n));
+        }
+
         D2AnnoteFeature lineStyle(style);
         lineStyle.font.escapement =
-            PostingEscapement((p.LabelDirection == 0 ? PostingLineAngle(c.xs, c.ys) : 0.0) + p.DeflectionAngle);
-        c.labels.reserve(n);
+            PostingEscapement((p.LabelDirection == 0 ? PostingLineAngle(xs, ys) : 0.0) + p.DeflectionAngle);
         for (size_t j = 0; j < n; ++j) {
-            if ((j & 4095) == 4095 && !state.Advance(4096))
-                return;
-            if ((c.masked && IsMissingSample(c.mask[j])) || IsMissingSample(c.xs[j]) || IsMissingSample(c.ys[j]))
+            if (!progress.Step(done + static_cast<std::int64_t>(j)))
+                return false;
+            if ((masked && IsMissingSample(mask[j])) || IsMissingSample(xs[j]) || IsMissingSample(ys[j]))
                 continue;
-            QString text;
-            if (c.text) {
-                const QString& t = c.texts[j];
+            const QString* text = nullptr;
+            if (isText) {
+                const QString& t = texts[j];
                 if (t.trimmed().isEmpty() || t == star)
                     continue;
-                text = t;
-            } else if (!IsMissingSample(c.values[j])) {
-                text = PostingValueText(c.values[j], p.BaseValue, p.DecimalPlaces);
+                text = &t;
+            } else if (!IsMissingSample(values[j])) {
+                text = &numberText(values[j]);
             } else if (p.DrawNull == 1) {
-                text = star;
+                text = &star;
             } else {
                 continue;
             }
             auto annote = std::make_unique<D2AnnoteFeature>(lineStyle);
-            annote->x = c.xs[j];
-            annote->y = c.ys[j];
-            annote->SetText(text);
-            c.labels.push_back(std::move(annote));
+            annote->x = xs[j];
+            annote->y = ys[j];
+            annote->SetText(*text);
+            // The box GetBoundRect would give a data annotation first.
+            annote->SetBoundRect(D2DBox(annote->x, annote->x, annote->y, annote->y));
+            labels.push_back(std::move(annote));
         }
-        state.Advance(static_cast<std::int64_t>(n & 4095));
-    };
-
-    std::vector<std::unique_ptr<D2AnnoteFeature>> labels;
-    labels.reserve(static_cast<size_t>(total));
-    LineBuildState state;
-    const int batch = LineBatchSize();
-    std::vector<LineColumns> lines(static_cast<size_t>(batch));
-    for (int first = 0; first < lineCount; first += batch) {
-        const int last = std::min(lineCount, first + batch);
-        for (int e = first; e < last; ++e) {
-            LineColumns& c = lines[size_t(e - first)];
-            c.read = false;
-            if (!db.GetLineSelect(e))
-                continue;
-            ZrLine* line = db.GetLine(e);
-            ZrChannel* label = line ? line->GetChannel(p.LabelChannel) : nullptr;
-            ZrChannel* maskChannel = line && p.MaskChannel >= 0 ? line->GetChannel(p.MaskChannel) : nullptr;
-            if (!label || !ReadLineXY(*line, xChannel, yChannel, transform.get(), c.xs, c.ys))
-                continue;
-            const size_t n = c.xs.size();
-            c.text = label->GetChannelDataStyle() != 0;
-            if (c.text) {
-                c.texts = label->GetChannelTexts();
-                c.texts.resize(n);
-            } else {
-                c.values.assign(n, ZR_NULL_VALUE);
-                label->GetChannelData(c.values.data(), static_cast<int>(n));
-            }
-            c.masked = maskChannel != nullptr;
-            if (c.masked) {
-                c.mask.assign(n, ZR_NULL_VALUE);
-                maskChannel->GetChannelData(c.mask.data(), static_cast<int>(n));
-            }
-            c.read = true;
-        }
-        const auto one = [&](int k) {
-            if (lines[size_t(k)].read)
-                post(lines[size_t(k)], state);
-        };
-        if (!RunLineBuilds(last - first, one, state, progress))
-            return false;
-        for (int k = 0; k < last - first; ++k)
-            for (auto& annote : lines[size_t(k)].labels)
-                labels.push_back(std::move(annote));
+        done += static_cast<std::int64_t>(n);
     }
 
     // Success: the new labels replace the old features in one step.
     ClearFeatures();
-    for (auto& annote : labels)
-        AddAnnote(std::move(annote));
+    AppendAnnotes(std::move(labels));
     D2DBox extent;
     GetDataExtent(&extent);
     return true;

@@ -10,10 +10,6 @@
 #include "libs/linedb/ZrRecords.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 
 namespace zr::items {
@@ -46,70 +42,24 @@ bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform
     if (!cx || !cy)
         return false;
     const int n = cx->GetChannelPointCount();
-    x.assign(static_cast<size_t>(n), ZR_NULL_VALUE);
-    y.assign(static_cast<size_t>(n), ZR_NULL_VALUE);
-    if (n <= 0)
+    if (n <= 0) {
+        x.clear();
+        y.clear();
         return true;
-    cx->GetChannelData(x.data(), n);
-    cy->GetChannelData(y.data(), n);
+    }
+    // The engine writes every value it returns; only what a column does not
+    // hold is set missing here, not the whole arrays first.
+    x.resize(static_cast<size_t>(n));
+    y.resize(static_cast<size_t>(n));
+    const int gotX = std::max(0, cx->GetChannelData(x.data(), n));
+    const int gotY = std::max(0, cy->GetChannelData(y.data(), n));
+    std::fill(x.begin() + gotX, x.end(), ZR_NULL_VALUE);
+    std::fill(y.begin() + gotY, y.end(), ZR_NULL_VALUE);
     // Missing inputs never convert and come back missing, so whole columns
     // go in one call.
     if (transform)
         transform->ExecTransform(x.data(), y.data(), nullptr, n);
     return true;
-}
-
-int LineBatchSize()
-{
-    return 16;
-}
-
-bool RunLineBuilds(int count, const std::function<void(int k)>& build, LineBuildState& state,
-                   PointProgress& progress)
-{
-    if (count <= 0)
-        return true;
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    const int workers = std::min(threads, count);
-    std::atomic<int> next{0};
-    std::atomic<int> finished{0};
-    std::atomic<bool> failed{false};
-    std::mutex mutex;
-    std::condition_variable allDone;
-    const auto work = [&] {
-        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-            if (!state.stop.load(std::memory_order_relaxed)) {
-                try {
-                    build(k);
-                } catch (...) {
-                    failed.store(true);
-                    state.stop.store(true);
-                }
-            }
-            if (finished.fetch_add(1) + 1 == count) {
-                std::lock_guard<std::mutex> lock(mutex);
-                allDone.notify_all();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
-        pool.emplace_back(work);
-    bool cancelled = false;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (finished.load() < count) {
-            allDone.wait_for(lock, std::chrono::milliseconds(10));
-            if (!cancelled && !progress.Step(state.done.load(std::memory_order_relaxed))) {
-                cancelled = true;
-                state.stop.store(true);
-            }
-        }
-    }
-    for (std::thread& t : pool)
-        t.join();
-    return !cancelled && !failed.load();
 }
 
 bool PointProgress::Report(std::int64_t done) const

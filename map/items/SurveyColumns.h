@@ -5,9 +5,7 @@
 // progress stepping of a build that reads millions of points.
 #include <QString>
 
-#include <atomic>
 #include <cmath>
-#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,30 +58,5 @@ private:
     std::int64_t m_total;
     std::int64_t m_next = 0;
 };
-
-// The lines of a build are made in batches on a few threads; this thread
-// meanwhile keeps the progress display going. `done` counts the points the
-// line builds have finished; they stop early once `stop` is raised.
-struct LineBuildState {
-    std::atomic<std::int64_t> done{0};
-    std::atomic<bool> stop{false};
-    // Adds `points` to done; false when the build should stop.
-    bool Advance(std::int64_t points)
-    {
-        done.fetch_add(points, std::memory_order_relaxed);
-        return !stop.load(std::memory_order_relaxed);
-    }
-};
-
-// The lines of one batch: `BatchSize()` at most.
-int LineBatchSize();
-
-// Runs build(k) for k = 0 .. count - 1 on up to a few threads (each k
-// once); while they run, this thread steps `progress` with the state's
-// done count every few milliseconds. A cancel raises `stop` and waits for
-// the builds to end. False when cancelled or when a build threw (the
-// exception is not passed on: the build as a whole failed).
-bool RunLineBuilds(int count, const std::function<void(int k)>& build, LineBuildState& state,
-                   PointProgress& progress);
 
 } // namespace zr::items

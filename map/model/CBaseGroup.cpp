@@ -280,6 +280,21 @@ void CBaseGroup::AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curve
     FeaturesChanged();
 }
 
+void CBaseGroup::AppendAnnotes(std::vector<std::unique_ptr<D2AnnoteFeature>> annotes)
+{
+    if (m_annotes.empty()) {
+        // Taken whole; null entries go after.
+        m_annotes = std::move(annotes);
+        std::erase(m_annotes, nullptr);
+    } else {
+        m_annotes.reserve(m_annotes.size() + annotes.size());
+        for (std::unique_ptr<D2AnnoteFeature>& a : annotes)
+            if (a)
+                m_annotes.push_back(std::move(a));
+    }
+    FeaturesChanged();
+}
+
 bool CBaseGroup::RemovePoint(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_points, feature) != nullptr; }
 bool CBaseGroup::RemoveCurve(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_curves, feature) != nullptr; }
 bool CBaseGroup::RemovePolygon(const FEATURE* feature) { FeaturesChanged(); return GroupTakeFrom(m_polygons, feature) != nullptr; }

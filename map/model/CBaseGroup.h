@@ -185,6 +185,7 @@ public:
     void InsertAnnote(std::unique_ptr<D2AnnoteFeature> annote, int index);
     // Appends in order; null entries are skipped.
     void AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curves);
+    void AppendAnnotes(std::vector<std::unique_ptr<D2AnnoteFeature>> annotes);
 
     // Remove and delete the first occurrence of the pointer; a feature that
     // is not in the group is neither removed nor deleted (false).

@@ -928,10 +928,8 @@ D2AnnoteFeature::D2AnnoteFeature()
     type = kFeatureAnnote;
 }
 
-D2AnnoteFeature::D2AnnoteFeature(const D2AnnoteFeature& other) : FEATURE()
-{
-    *this = other;
-}
+// Member by member: builders copy one style into a million annotations.
+D2AnnoteFeature::D2AnnoteFeature(const D2AnnoteFeature& other) = default;
 
 D2AnnoteFeature& D2AnnoteFeature::operator=(const D2AnnoteFeature& other)
 {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -227,6 +228,7 @@ public:
 
     QString GetText() const { return m_text; }
     void SetText(const QString& text) { m_text = text; }
+    void SetText(QString&& text) { m_text = std::move(text); }
     QString GetFaceName() const { return font.faceName; }
     // Keeps at most ZrLogFont::kMaxFaceNameLength characters, never half of
     // a character outside the basic plane. The reader cuts stored faces so.

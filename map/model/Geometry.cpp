@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <type_traits>
 
 namespace zr::model {
 
@@ -67,82 +69,142 @@ D2Polyline& D2Polyline::operator=(const D2Polyline& other)
 {
     if (this == &other)
         return *this;
-    m_hasZ = other.m_hasZ;
     // The copy's vertices share one block: undo records and clones copy
     // whole maps, and one allocation per part keeps that fast.
-    const size_t n = other.m_vertices.size();
-    std::vector<D2VertexPtr> copy;
-    copy.reserve(n);
-    std::unique_ptr<D2DPoint[]> plain;
-    std::unique_ptr<D2DPointZM[]> zmBlock;
-    if (n > 0) {
-        if (m_hasZ)
-            zmBlock = std::make_unique<D2DPointZM[]>(n);
-        else
-            plain = std::make_unique<D2DPoint[]>(n);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const D2VertexPtr& v = other.m_vertices[i];
-        if (m_hasZ) {
-            // A plain vertex in a has-Z source has no z or m to copy.
-            const D2DPointZM* zm = v.get_deleter().zm ? static_cast<const D2DPointZM*>(v.get()) : nullptr;
-            zmBlock[i] = D2DPointZM(v->x, v->y, zm ? zm->z : 0.0, zm ? zm->m : 0.0);
-            copy.emplace_back(&zmBlock[i], D2VertexDeleter{true, true});
-        } else {
-            plain[i] = D2DPoint(v->x, v->y);
-            copy.emplace_back(&plain[i], D2VertexDeleter{false, true});
-        }
-    }
-    m_vertices = std::move(copy);
+    const bool zm = other.m_hasZ;
+    const int n = other.GetCount();
+    std::vector<D2VertexPtr>().swap(m_vertices);
     m_plainBlocks.clear();
     m_zmBlocks.clear();
-    if (plain)
-        m_plainBlocks.push_back(std::move(plain));
-    if (zmBlock)
-        m_zmBlocks.push_back(std::move(zmBlock));
-    Touch();
+    m_packed = kRecords;
+    m_packedCount = 0;
+    m_hasZ = zm;
+    if (zm) {
+        AppendBlock<D2DPointZM>(n, [&other](std::size_t i) {
+            const D2DPoint& v = other.VertexAt(i);
+            // A plain vertex in a has-Z source has no z or m to copy.
+            const D2DPointZM* source = other.GetPointZM(static_cast<int>(i));
+            return D2DPointZM(v.x, v.y, source ? source->z : 0.0, source ? source->m : 0.0);
+        });
+    } else {
+        AppendBlock<D2DPoint>(n, [&other](std::size_t i) { return other.VertexAt(i); });
+    }
     return *this;
+}
+
+D2Polyline& D2Polyline::operator=(D2Polyline&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_vertices = std::move(other.m_vertices);
+    m_plainBlocks = std::move(other.m_plainBlocks);
+    m_zmBlocks = std::move(other.m_zmBlocks);
+    m_packedCount = std::exchange(other.m_packedCount, 0);
+    m_packed = std::exchange(other.m_packed, kRecords);
+    m_hasZ = other.m_hasZ;
+    m_dirty = std::exchange(other.m_dirty, 1);
+    m_box = other.m_box;
+    other.m_vertices.clear();
+    other.m_plainBlocks.clear();
+    other.m_zmBlocks.clear();
+    other.m_box.SetEmpty();
+    return *this;
+}
+
+// Into a polyline that never held anything the block is the whole storage,
+// and its box is known at once.
+template <class T, class Get>
+void D2Polyline::AppendBlock(int count, const Get& get)
+{
+    if (count < 1)
+        return;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const bool fresh = Fresh();
+    if (!fresh)
+        Unpack();
+    D2VertexBlock<T> block(static_cast<T*>(::operator new(n * sizeof(T))));
+    T* const out = block.get();
+    // The box grows as D2DBox::AddPoint grows it (std::min and std::max
+    // spelled out, so a NaN never enters), kept in registers.
+    double xmin = D2DBox::kEmptyMin, xmax = D2DBox::kEmptyMax;
+    double ymin = D2DBox::kEmptyMin, ymax = D2DBox::kEmptyMax;
+    for (std::size_t i = 0; i < n; ++i) {
+        const T v = get(i);
+        ::new (static_cast<void*>(out + i)) T(v);
+        xmin = v.x < xmin ? v.x : xmin;
+        xmax = xmax < v.x ? v.x : xmax;
+        ymin = v.y < ymin ? v.y : ymin;
+        ymax = ymax < v.y ? v.y : ymax;
+    }
+    if (fresh) {
+        // The box GetBoundRect would find, without a second pass.
+        m_box = D2DBox(xmin, xmax, ymin, ymax);
+        m_dirty = 0;
+    }
+    constexpr bool zm = std::is_same_v<T, D2DPointZM>;
+    if (!fresh) {
+        m_vertices.reserve(m_vertices.size() + n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_vertices.emplace_back(out + i, D2VertexDeleter{zm, true});
+    }
+    if constexpr (zm)
+        m_zmBlocks.push_back(std::move(block));
+    else
+        m_plainBlocks.push_back(std::move(block));
+    if (fresh) {
+        m_packed = zm ? kPackedZM : kPackedPlain;
+        m_packedCount = n;
+    } else {
+        Touch();
+    }
+}
+
+void D2Polyline::Unpack()
+{
+    if (m_packed == kRecords)
+        return;
+    std::vector<D2VertexPtr> records;
+    records.reserve(m_packedCount);
+    for (std::size_t i = 0; i < m_packedCount; ++i) {
+        if (m_packed == kPackedZM)
+            records.emplace_back(&m_zmBlocks.front()[i], D2VertexDeleter{true, true});
+        else
+            records.emplace_back(&m_plainBlocks.front()[i], D2VertexDeleter{false, true});
+    }
+    m_vertices = std::move(records);
+    m_packed = kRecords;
+    m_packedCount = 0;
 }
 
 void D2Polyline::AppendVertices(const double* xy, int count)
 {
     if (count < 1 || !xy)
         return;
-    const size_t n = static_cast<size_t>(count);
-    m_vertices.reserve(m_vertices.size() + n);
-    if (m_hasZ) {
-        auto block = std::make_unique<D2DPointZM[]>(n);
-        for (size_t i = 0; i < n; ++i) {
-            block[i] = D2DPointZM(xy[2 * i], xy[2 * i + 1], 0.0, 0.0);
-            m_vertices.emplace_back(&block[i], D2VertexDeleter{true, true});
-        }
-        m_zmBlocks.push_back(std::move(block));
-    } else {
-        auto block = std::make_unique<D2DPoint[]>(n);
-        for (size_t i = 0; i < n; ++i) {
-            block[i] = D2DPoint(xy[2 * i], xy[2 * i + 1]);
-            m_vertices.emplace_back(&block[i], D2VertexDeleter{false, true});
-        }
-        m_plainBlocks.push_back(std::move(block));
-    }
-    Touch();
+    if (m_hasZ)
+        AppendBlock<D2DPointZM>(count, [xy](std::size_t i) { return D2DPointZM(xy[2 * i], xy[2 * i + 1], 0.0, 0.0); });
+    else
+        AppendBlock<D2DPoint>(count, [xy](std::size_t i) { return D2DPoint(xy[2 * i], xy[2 * i + 1]); });
+}
+
+void D2Polyline::AppendVertices(const double* x, const double* y, int count)
+{
+    if (count < 1 || !x || !y)
+        return;
+    if (m_hasZ)
+        AppendBlock<D2DPointZM>(count, [x, y](std::size_t i) { return D2DPointZM(x[i], y[i], 0.0, 0.0); });
+    else
+        AppendBlock<D2DPoint>(count, [x, y](std::size_t i) { return D2DPoint(x[i], y[i]); });
 }
 
 void D2Polyline::AppendVerticesZM(const double* values, int count, int stride)
 {
     if (count < 1 || !values || stride < 3)
         return;
-    const size_t n = static_cast<size_t>(count);
-    const size_t step = static_cast<size_t>(stride);
-    m_vertices.reserve(m_vertices.size() + n);
-    auto block = std::make_unique<D2DPointZM[]>(n);
-    for (size_t i = 0; i < n; ++i) {
+    const std::size_t step = static_cast<std::size_t>(stride);
+    AppendBlock<D2DPointZM>(count, [values, step](std::size_t i) {
         const double* v = values + i * step;
-        block[i] = D2DPointZM(v[0], v[1], v[2], stride >= 4 ? v[3] : 0.0);
-        m_vertices.emplace_back(&block[i], D2VertexDeleter{true, true});
-    }
-    m_zmBlocks.push_back(std::move(block));
-    Touch();
+        return D2DPointZM(v[0], v[1], v[2], step >= 4 ? v[3] : 0.0);
+    });
 }
 
 D2VertexPtr D2Polyline::MakeVertex(double x, double y) const
@@ -156,6 +218,7 @@ void D2Polyline::AddPoint(std::unique_ptr<D2DPoint> vertex)
 {
     if (!vertex)
         return;
+    Unpack();
     m_vertices.emplace_back(vertex.release(), D2VertexDeleter{false});
     Touch();
 }
@@ -164,12 +227,14 @@ void D2Polyline::AddPoint(std::unique_ptr<D2DPointZM> vertex)
 {
     if (!vertex)
         return;
+    Unpack();
     m_vertices.emplace_back(vertex.release(), D2VertexDeleter{true});
     Touch();
 }
 
 void D2Polyline::AddPoint(double x, double y)
 {
+    Unpack();
     m_vertices.push_back(MakeVertex(x, y));
     Touch();
 }
@@ -178,6 +243,7 @@ void D2Polyline::InsertPoint(std::unique_ptr<D2DPoint> vertex, int index)
 {
     if (!vertex || index < 0 || index > GetCount() - 1)
         return;
+    Unpack();
     m_vertices.insert(m_vertices.begin() + index, D2VertexPtr(vertex.release(), D2VertexDeleter{false}));
     Touch();
 }
@@ -186,6 +252,7 @@ void D2Polyline::InsertPoint(std::unique_ptr<D2DPointZM> vertex, int index)
 {
     if (!vertex || index < 0 || index > GetCount() - 1)
         return;
+    Unpack();
     m_vertices.insert(m_vertices.begin() + index, D2VertexPtr(vertex.release(), D2VertexDeleter{true}));
     Touch();
 }
@@ -194,13 +261,20 @@ D2DPoint* D2Polyline::GetPoint(int index) const
 {
     if (index < 0 || index > GetCount() - 1)
         return nullptr;
-    return m_vertices[static_cast<size_t>(index)].get();
+    const auto i = static_cast<std::size_t>(index);
+    if (m_packed == kPackedPlain)
+        return m_plainBlocks.front().get() + i;
+    if (m_packed == kPackedZM)
+        return m_zmBlocks.front().get() + i;
+    return m_vertices[i].get();
 }
 
 D2DPointZM* D2Polyline::GetPointZM(int index) const
 {
     if (index < 0 || index > GetCount() - 1)
         return nullptr;
+    if (m_packed != kRecords)
+        return m_packed == kPackedZM ? m_zmBlocks.front().get() + index : nullptr;
     const D2VertexPtr& v = m_vertices[static_cast<size_t>(index)];
     return v.get_deleter().zm ? static_cast<D2DPointZM*>(v.get()) : nullptr;
 }
@@ -209,6 +283,7 @@ void D2Polyline::RemovePoint(int index)
 {
     if (index < 0 || index > GetCount() - 1)
         return;
+    Unpack();
     m_vertices.erase(m_vertices.begin() + index);
     Touch();
 }
@@ -218,6 +293,7 @@ void D2Polyline::RemovePoints(int index, int count)
     // In 64 bits so that a huge count cannot wrap the bound.
     if (index < 0 || count < 0 || static_cast<long long>(index) > static_cast<long long>(GetCount()) - count)
         return;
+    Unpack();
     m_vertices.erase(m_vertices.begin() + index, m_vertices.begin() + index + count);
     Touch();
 }
@@ -226,8 +302,9 @@ D2DBox D2Polyline::GetBoundRect() const
 {
     if (m_box.IsEmpty() || m_dirty == 1) {
         m_box.SetEmpty();
-        for (const D2VertexPtr& v : m_vertices)
-            m_box.AddPoint(v->x, v->y);
+        const std::size_t n = static_cast<std::size_t>(GetCount());
+        for (std::size_t i = 0; i < n; ++i)
+            m_box.AddPoint(VertexAt(i).x, VertexAt(i).y);
         m_dirty = 0;
     }
     return m_box;
@@ -236,16 +313,18 @@ D2DBox D2Polyline::GetBoundRect() const
 double D2Polyline::GetLength() const
 {
     double length = 0.0;
-    for (size_t i = 1; i < m_vertices.size(); ++i)
-        length += GetDistance(*m_vertices[i - 1], *m_vertices[i]);
+    const std::size_t n = static_cast<std::size_t>(GetCount());
+    for (std::size_t i = 1; i < n; ++i)
+        length += GetDistance(VertexAt(i - 1), VertexAt(i));
     return length;
 }
 
 double D2Polyline::GetMinSegmentLength() const
 {
     double shortest = kNoSegmentLength;
-    for (size_t i = 1; i < m_vertices.size(); ++i) {
-        const double d = GetDistance(*m_vertices[i - 1], *m_vertices[i]);
+    const std::size_t n = static_cast<std::size_t>(GetCount());
+    for (std::size_t i = 1; i < n; ++i) {
+        const double d = GetDistance(VertexAt(i - 1), VertexAt(i));
         if (d > 0 && d < shortest)
             shortest = d;
     }

@@ -6,8 +6,11 @@
 // looks at the unit.
 #include <QPoint>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zr::model {
@@ -83,17 +86,30 @@ struct D2VertexDeleter {
 };
 using D2VertexPtr = std::unique_ptr<D2DPoint, D2VertexDeleter>;
 
-// One part of a curve or one ring of a polygon. Vertices are held one by one
-// so long parts can be edited without copying vertex records; the box is
-// cached so drawing and culling do not rescan vertices on every repaint. A
-// ring is closed implicitly by the functions that treat it as one.
+// A block of vertices made in place from raw storage, so that filling it
+// writes every vertex once (vertices are trivially destructible).
+struct D2VertexBlockFree {
+    void operator()(void* block) const noexcept { ::operator delete(block); }
+};
+template <class T>
+using D2VertexBlock = std::unique_ptr<T[], D2VertexBlockFree>;
+
+// One part of a curve or one ring of a polygon. A part filled in one go
+// (AppendVertices on a new polyline, or a copy) keeps its vertices in one
+// block and nothing else: builders of millions of vertices then write 16
+// bytes a vertex once. The first edit gives every vertex its own record, so
+// long parts can be edited without moving vertices; pointers handed out
+// before stay valid. The box is cached so drawing and culling do not rescan
+// vertices on every repaint. A ring is closed implicitly by the functions
+// that treat it as one.
 class D2Polyline {
 public:
     D2Polyline() = default;
     ~D2Polyline() = default;
     D2Polyline(const D2Polyline& other) { *this = other; }
-    D2Polyline(D2Polyline&&) noexcept = default;
-    D2Polyline& operator=(D2Polyline&&) noexcept = default;
+    D2Polyline(D2Polyline&& other) noexcept { *this = std::move(other); }
+    // The source is left empty.
+    D2Polyline& operator=(D2Polyline&& other) noexcept;
     // Copies the has-Z flag and makes new vertices of the source's kind.
     D2Polyline& operator=(const D2Polyline& other);
 
@@ -107,17 +123,23 @@ public:
     // without regrowing; a count below 1 does nothing.
     void Reserve(int count)
     {
-        if (count > 0)
+        if (count > 0) {
+            Unpack();
             m_vertices.reserve(static_cast<size_t>(count));
+        }
     }
-    int GetCount() const { return static_cast<int>(m_vertices.size()); }
+    int GetCount() const
+    {
+        return static_cast<int>(m_packed != kRecords ? m_packedCount : m_vertices.size());
+    }
 
-    // Appends count vertices read as x, y pairs (AppendVertices) or as
-    // stride doubles x, y, z[, m] (AppendVerticesZM, m taken only when
-    // stride is 4), all in one allocation: readers of long parts make one
-    // block instead of one allocation per vertex. A count below 1 does
-    // nothing.
+    // Appends count vertices read as x, y pairs (AppendVertices), as two
+    // columns of x and of y, or as stride doubles x, y, z[, m]
+    // (AppendVerticesZM, m taken only when stride is 4), all in one
+    // allocation: readers of long parts make one block instead of one
+    // allocation per vertex. A count below 1 does nothing.
     void AppendVertices(const double* xy, int count);
+    void AppendVertices(const double* x, const double* y, int count);
     void AppendVerticesZM(const double* values, int count, int stride);
 
     // Takes ownership; a null vertex is ignored.
@@ -159,14 +181,38 @@ public:
     bool SplineInterpolate(int pointsPerSegment);
 
 private:
+    enum : std::uint8_t { kRecords = 0, kPackedPlain = 1, kPackedZM = 2 };
+
     D2VertexPtr MakeVertex(double x, double y) const;
     void Touch() { m_dirty = 1; }
+    // True while nothing was ever added: the next block may be the only one.
+    bool Fresh() const
+    {
+        return m_packed == kRecords && m_vertices.capacity() == 0 && m_plainBlocks.empty() && m_zmBlocks.empty();
+    }
+    // Gives every vertex of a packed block its record (pooled in the block).
+    void Unpack();
+    const D2DPoint& VertexAt(std::size_t i) const
+    {
+        if (m_packed == kPackedPlain)
+            return m_plainBlocks.front()[i];
+        if (m_packed == kPackedZM)
+            return m_zmBlocks.front()[i];
+        return *m_vertices[i];
+    }
+    // Appends count vertices of kind T, vertex i being get(i).
+    template <class T, class Get>
+    void AppendBlock(int count, const Get& get);
 
     // Blocks first: they must outlive nothing but the pooled vertices, whose
     // deleters never touch them.
-    std::vector<std::unique_ptr<D2DPoint[]>> m_plainBlocks;
-    std::vector<std::unique_ptr<D2DPointZM[]>> m_zmBlocks;
+    std::vector<D2VertexBlock<D2DPoint>> m_plainBlocks;
+    std::vector<D2VertexBlock<D2DPointZM>> m_zmBlocks;
     std::vector<D2VertexPtr> m_vertices;
+    // kRecords: m_vertices holds the vertices. Otherwise they are the first
+    // m_packedCount entries of the only block, and m_vertices is empty.
+    std::size_t m_packedCount = 0;
+    std::uint8_t m_packed = kRecords;
     bool m_hasZ = false;
     mutable int m_dirty = 1;
     mutable D2DBox m_box;

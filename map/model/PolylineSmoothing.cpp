@@ -85,6 +85,7 @@ constexpr double kMaxSamplesPerSegment = 1e12;
 
 bool D2Polyline::Simplify(double tolerance)
 {
+    Unpack();
     const size_t n = m_vertices.size();
     std::vector<char> keep(n, 1);
     if (n > 0)
@@ -101,7 +102,7 @@ bool D2Polyline::Simplify(double tolerance)
 
 void D2Polyline::SimplifySpan(int first, int last, double tolerance, std::vector<char>& keep) const
 {
-    if (first < 0 || last >= GetCount() || keep.size() != m_vertices.size())
+    if (first < 0 || last >= GetCount() || keep.size() != static_cast<size_t>(GetCount()))
         return;
     // The left halves go on an explicit stack instead of the call stack, so a
     // long line cannot overflow it. The spans only share their end vertices
@@ -112,8 +113,8 @@ void D2Polyline::SimplifySpan(int first, int last, double tolerance, std::vector
         auto [f, l] = spans.back();
         spans.pop_back();
         while (l - f >= 2) {
-            const D2DPoint& pf = *m_vertices[static_cast<size_t>(f)];
-            const D2DPoint& pl = *m_vertices[static_cast<size_t>(l)];
+            const D2DPoint& pf = VertexAt(static_cast<size_t>(f));
+            const D2DPoint& pl = VertexAt(static_cast<size_t>(l));
             const double c = GetDistance(pf, pl);
             if (c < 1e-9) {
                 // A span that starts and ends on one place (a closed ring)
@@ -125,7 +126,7 @@ void D2Polyline::SimplifySpan(int first, int last, double tolerance, std::vector
             int best = -1;
             double bestDistance = tolerance;
             for (int i = f + 1; i < l; ++i) {
-                const D2DPoint& pi = *m_vertices[static_cast<size_t>(i)];
+                const D2DPoint& pi = VertexAt(static_cast<size_t>(i));
                 const double twiceArea = (pi.y - pf.y) * (pf.x + pi.x) + (pf.y - pl.y) * (pl.x + pf.x)
                     + (pl.y - pi.y) * (pl.x + pi.x);
                 const double d = std::fabs(twiceArea) / c;
@@ -157,7 +158,7 @@ bool D2Polyline::Smooth(double step, int first, int end)
     const size_t n = static_cast<size_t>(end - first);
     std::vector<D2DPoint> p(n);
     for (size_t i = 0; i < n; ++i)
-        p[i] = *m_vertices[static_cast<size_t>(first) + i];
+        p[i] = VertexAt(static_cast<size_t>(first) + i);
     // The small addend gives repeated vertices a tiny positive length.
     std::vector<double> h(n - 1);
     for (size_t j = 0; j + 1 < n; ++j) {
@@ -171,6 +172,7 @@ bool D2Polyline::Smooth(double step, int first, int end)
     NaturalEnds(system, p, h);
     const std::vector<D2DPoint> m = SolveTangents(system);
 
+    Unpack();
     std::vector<D2VertexPtr> rebuilt;
     rebuilt.reserve(static_cast<size_t>(first) + static_cast<size_t>(count - end) + n + 1);
     for (int i = 0; i < first; ++i)
@@ -219,9 +221,11 @@ bool D2Polyline::SplineInterpolate(int pointsPerSegment)
     // input neighbour) keeps a slow drift of tiny steps from producing a
     // zero chord that the tangent system would divide by.
     std::vector<D2DPoint> p;
-    for (const D2VertexPtr& v : m_vertices) {
-        if (p.empty() || std::fabs(v->x - p.back().x) > 1e-9 || std::fabs(v->y - p.back().y) > 1e-9)
-            p.emplace_back(v->x, v->y);
+    const size_t count = static_cast<size_t>(GetCount());
+    for (size_t i = 0; i < count; ++i) {
+        const D2DPoint& v = VertexAt(i);
+        if (p.empty() || std::fabs(v.x - p.back().x) > 1e-9 || std::fabs(v.y - p.back().y) > 1e-9)
+            p.emplace_back(v.x, v.y);
     }
     const size_t n = p.size();
     if (n < 3)
@@ -252,6 +256,7 @@ bool D2Polyline::SplineInterpolate(int pointsPerSegment)
     }
     const std::vector<D2DPoint> m = SolveTangents(system);
 
+    Unpack();
     std::vector<D2VertexPtr> rebuilt;
     rebuilt.reserve((n - 1) * k + 1);
     for (size_t j = 0; j + 1 < n; ++j) {

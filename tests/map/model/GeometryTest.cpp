@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -424,4 +426,49 @@ TEST(D2PolylineBlocks, BlockVerticesEditLikeSingleOnes)
     EXPECT_DOUBLE_EQ(zline.GetPointZM(2)->m, 0.0);
     zline = copy; // the old blocks go, the new vertices stay valid
     EXPECT_DOUBLE_EQ(zline.GetPoint(3)->x, 4.0);
+}
+
+// A polyline filled in one go holds its vertices in the block alone; the
+// first edit gives them records. Its box, values and the vertex pointers
+// handed out before must be the same as for a polyline built point by point.
+TEST(D2PolylineBlocks, OneBlockLineReadsAndEditsAsAPointByPointOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double xs[] = {3, -2, nan, 7, 1};
+    const double ys[] = {1, 4, 2, nan, -5};
+    zr::model::D2Polyline block;
+    block.AppendVertices(xs, ys, 5);
+    zr::model::D2Polyline single;
+    for (int i = 0; i < 5; ++i)
+        single.AddPoint(xs[i], ys[i]);
+    ExpectBox(block.GetBoundRect(), single.GetBoundRect().xmin, single.GetBoundRect().xmax,
+              single.GetBoundRect().ymin, single.GetBoundRect().ymax);
+    zr::model::D2DPoint* last = block.GetPoint(4);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(block.GetPointZM(4), nullptr);
+
+    block.InsertPoint(std::make_unique<zr::model::D2DPoint>(20, 30), 1);
+    block.RemovePoint(3); // the NaN x
+    ASSERT_EQ(block.GetCount(), 5);
+    EXPECT_EQ(block.GetPoint(4), last);
+    EXPECT_EQ(last->x, 1);
+    std::vector<double> got;
+    for (int i = 0; i < block.GetCount(); ++i)
+        got.push_back(block.GetPoint(i)->x);
+    EXPECT_EQ(got, (std::vector<double>{3, 20, -2, 7, 1}));
+    ExpectBox(block.GetBoundRect(), -2, 20, -5, 30);
+
+    // A has-Z block keeps z and m through a copy and an appended vertex.
+    const double xyzm[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    zr::model::D2Polyline zline;
+    zline.SetHasZ(true);
+    zline.AppendVerticesZM(xyzm, 2, 4);
+    zr::model::D2Polyline copy(zline);
+    zline.AddPoint(9, 9);
+    ASSERT_EQ(zline.GetCount(), 3);
+    ASSERT_NE(copy.GetPointZM(1), nullptr);
+    EXPECT_EQ(copy.GetPointZM(1)->m, 8);
+    EXPECT_EQ(zline.GetPointZM(1)->z, 7);
+    EXPECT_EQ(zline.GetPointZM(2)->z, 0);
+    ExpectBox(copy.GetBoundRect(), 1, 5, 2, 6);
 }
