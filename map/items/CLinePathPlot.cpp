@@ -10,7 +10,6 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,17 +398,7 @@ void CLinePathPlot::Serialize(CArchive& ar)
         return;
     }
 
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kLinePathArchiveName), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"LinePathPlot\" was expected").arg(tag));
-    if (version > kArchiveVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    ar.ReadVersionTag(QLatin1String(kLinePathArchiveName), kArchiveVersion, Qt::CaseInsensitive);
     LinePathParam p = Param;
     ar >> p.LineColor >> p.LineThick >> p.DrawTicks >> p.LabelLocation >> p.FontSize >> p.LabelFromat >>
         p.LineDirection >> p.CompassDirection >> p.LabelColor >> p.LabelWeight >> p.LabelHOffset >>

@@ -10,7 +10,6 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 
 #include <algorithm>
 #include <charconv>
@@ -103,17 +102,7 @@ void CPosting::Serialize(CArchive& ar)
            << p.LabelLocation << p.HorizontalOffset << p.VerticalOffset << p.DrawNull << p.BaseValue;
         return;
     }
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kPostingArchiveName), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"MapPosting\" was expected").arg(tag));
-    if (version > kArchiveVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    ar.ReadVersionTag(QLatin1String(kPostingArchiveName), kArchiveVersion, Qt::CaseInsensitive);
     PostingParam read = Param;
     ar >> read.LabelChannel >> read.CharacterSize >> read.LabelColor >> read.Text >> read.LabelDirection >>
         read.DeflectionAngle >> read.LabelLocation >> read.HorizontalOffset >> read.VerticalOffset >>
