@@ -88,6 +88,7 @@ const std::unordered_map<int, IconChoice>& Choices()
         {32998, {nullptr, "grid"}},
         {33027, {nullptr, "contour"}},
         {33028, {nullptr, "contour"}},
+        {33029, {"insert-text", "contour"}},
         {33251, {nullptr, "contour"}},
         {33060, {nullptr, "contour"}},
         {32852, {nullptr, "profile"}},
