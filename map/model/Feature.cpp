@@ -1,4 +1,5 @@
 #include "map/model/Feature.h"
+#include "map/model/SlotPool.h"
 
 #include "platform/archive/CArchive.h"
 
@@ -922,6 +923,27 @@ double D2PolygonFeature::GetArea() const
 }
 
 // --- D2AnnoteFeature ---------------------------------------------------------
+
+namespace {
+using AnnoteSlots = SlotPool<sizeof(D2AnnoteFeature), alignof(D2AnnoteFeature), D2AnnoteFeature>;
+} // namespace
+
+void* D2AnnoteFeature::operator new(std::size_t size)
+{
+    // The class is final, so every annotation fits a slot; anything else would
+    // be a plain block, and delete tells the two apart by the same size.
+    if (size > AnnoteSlots::kSlotSize)
+        return ::operator new(size);
+    return AnnoteSlots::Allocate();
+}
+
+void D2AnnoteFeature::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size > AnnoteSlots::kSlotSize)
+        ::operator delete(p, size);
+    else
+        AnnoteSlots::Release(p);
+}
 
 D2AnnoteFeature::D2AnnoteFeature()
 {

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -217,6 +218,11 @@ public:
     D2AnnoteFeature(const D2AnnoteFeature& other);
     D2AnnoteFeature& operator=(const D2AnnoteFeature& other);
     std::unique_ptr<FEATURE> Clone() const override;
+
+    // Postings make and free annotations by the million: they come from a
+    // pool of fixed-size slots (see SlotPool.h) rather than one heap block each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     double x = 0, y = 0, z = 0, m = 0;
     std::int32_t color = 0;
