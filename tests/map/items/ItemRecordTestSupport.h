@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zr::items::test {
@@ -93,6 +94,24 @@ std::optional<CArchiveException> TryLoad(T& object, QByteArray bytes)
 inline std::optional<CArchiveException> LoadPageInto(zr::model::ZrBasemap& page, QByteArray bytes)
 {
     return TryLoad(page, std::move(bytes));
+}
+
+// A page whose stored `bytes` have the record tag `tag` turned into the
+// newer `newer` does not load, and an open page that tries stays byte for
+// byte as it was.
+template <class Item>
+void ExpectNewerRecordLeavesAnOpenPage(const QByteArray& bytes, const char* tag, const char* newer)
+{
+    QByteArray changed = bytes;
+    changed.replace(QByteArray(tag), QByteArray(newer));
+    ASSERT_NE(changed, bytes) << tag;
+    zr::model::ZrBasemap page;
+    page.AddGroupToView(QStringLiteral("Kept"), std::make_unique<Item>(), true);
+    const QByteArray before = StorePage(page);
+    const auto error = LoadPageInto(page, changed);
+    ASSERT_TRUE(error.has_value()) << newer;
+    EXPECT_EQ(error->m_cause, CArchiveException::badSchema) << newer;
+    EXPECT_EQ(StorePage(page), before) << newer;
 }
 
 // The texts of a group's annotations from `from` on, in order.

@@ -3,6 +3,7 @@
 #include "map/items/MapItemTypes.h"
 #include "map/items/SurveyLayerPlacement.h"
 #include "map/model/ZrHtyStack.h"
+#include "ItemRecordTestSupport.h"
 #include "SurveyLayerTestSupport.h"
 #include "TestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 
 using namespace zr::items;
+using namespace zr::items::test;
 using namespace surveytest;
 using zr::model::D2AnnoteFeature;
 using zr::model::D2DPoint;
@@ -303,7 +305,7 @@ TEST_F(LinePathPlot, WithoutCoordinateColumnsOrOnCancelTheLayerStaysAsItWas)
     CLinePathPlot layer;
     layer.SetPathParam(Plain());
     ASSERT_TRUE(layer.BuildLinePathPlot(s.db));
-    const QByteArray before = Store(layer);
+    const QByteArray before = StoreBytes(layer);
 
     s.AddLine(QStringLiteral("2"), {0, 10, 20}, {5, 5, 5});
     {
@@ -312,12 +314,12 @@ TEST_F(LinePathPlot, WithoutCoordinateColumnsOrOnCancelTheLayerStaysAsItWas)
         EXPECT_EQ(sink.begun, 1);
         EXPECT_EQ(sink.ended, 1);
     }
-    EXPECT_EQ(Store(layer), before);
+    EXPECT_EQ(StoreBytes(layer), before);
 
     s.db.SetXIndex(-1);
     EXPECT_FALSE(layer.BuildLinePathPlot(s.db));
     EXPECT_EQ(LastMessage(), QStringLiteral("The X and Y columns of the database are not specified!"));
-    EXPECT_EQ(Store(layer), before);
+    EXPECT_EQ(StoreBytes(layer), before);
 }
 
 TEST_F(LinePathPlot, AGeographicSurveyIsProjectedOntoAProjectedMap)
@@ -365,11 +367,11 @@ TEST_F(LinePathPlot, RecordRoundTripsByteForByteAndClonesKeepEveryField)
     p.kInterrupt = 0;
     layer.SetPathParam(p);
     ASSERT_TRUE(layer.BuildLinePathPlot(s.db));
-    const QByteArray bytes = Store(layer);
+    const QByteArray bytes = StoreBytes(layer);
 
     CLinePathPlot back;
-    ASSERT_FALSE(Load(back, bytes).has_value());
-    EXPECT_EQ(Store(back), bytes);
+    ASSERT_FALSE(TryLoad(back, bytes).has_value());
+    EXPECT_EQ(StoreBytes(back), bytes);
     EXPECT_EQ(back.PathLineIndices, layer.PathLineIndices);
     EXPECT_EQ(back.PathStartPoints, layer.PathStartPoints);
     EXPECT_EQ(back.DatabaseName, QStringLiteral("Survey.zdb"));
@@ -388,7 +390,7 @@ TEST_F(LinePathPlot, RecordRoundTripsByteForByteAndClonesKeepEveryField)
     auto clone = zr::model::CloneGroup(&layer);
     auto* copy = dynamic_cast<CLinePathPlot*>(clone.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(Store(*copy), bytes);
+    EXPECT_EQ(StoreBytes(*copy), bytes);
     EXPECT_EQ(copy->PathVertexSamples, layer.PathVertexSamples);
     EXPECT_EQ(copy->PickedPath, copy->GetCurve(0));
     EXPECT_EQ(copy->PickedPointIndex, 0);
@@ -404,7 +406,7 @@ TEST_F(LinePathPlot, WrongNamesNewerVersionsAndCutRecordsFailAndChangeNothing)
     CLinePathPlot layer;
     layer.SetPathParam(Plain());
     ASSERT_TRUE(layer.BuildLinePathPlot(s.db));
-    const QByteArray bytes = Store(layer);
+    const QByteArray bytes = StoreBytes(layer);
     const QByteArray tag = "LinePathPlot_1.0.0";
     const qsizetype at = bytes.indexOf(tag);
     ASSERT_GT(at, 0);
@@ -419,7 +421,7 @@ TEST_F(LinePathPlot, WrongNamesNewerVersionsAndCutRecordsFailAndChangeNothing)
         changed.replace(at, tag.size(), k.tag);
         CLinePathPlot back;
         back.DatabaseName = QStringLiteral("before");
-        const auto error = Load(back, changed);
+        const auto error = TryLoad(back, changed);
         EXPECT_EQ(!error.has_value(), k.accepted);
         if (error) {
             EXPECT_EQ(error->m_cause, CArchiveException::badSchema);
@@ -428,7 +430,7 @@ TEST_F(LinePathPlot, WrongNamesNewerVersionsAndCutRecordsFailAndChangeNothing)
     }
     for (qsizetype cut = at; cut < bytes.size(); cut += 3) {
         CLinePathPlot back;
-        EXPECT_TRUE(Load(back, bytes.left(cut)).has_value()) << cut;
+        EXPECT_TRUE(TryLoad(back, bytes.left(cut)).has_value()) << cut;
         EXPECT_TRUE(back.PathStartPoints.empty());
     }
 }
@@ -442,24 +444,16 @@ TEST_F(LinePathPlot, APageWithADamagedLinePathRecordStaysAsItWas)
     layer->SetPathParam(Plain());
     ASSERT_TRUE(layer->BuildLinePathPlot(s.db));
     source.AddGroupToView(QStringLiteral("Line_Survey"), std::move(layer), true);
-    const QByteArray bytes = Store(source);
+    const QByteArray bytes = StoreBytes(source);
 
     zr::model::ZrBasemap reread;
-    ASSERT_FALSE(Load(reread, bytes).has_value());
+    ASSERT_FALSE(TryLoad(reread, bytes).has_value());
     auto* loaded = dynamic_cast<CLinePathPlot*>(reread.FindGroup(QStringLiteral("Line_Survey")));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->PathStartPoints, (std::vector<std::int32_t>{0}));
-    EXPECT_EQ(Store(reread), bytes);
+    EXPECT_EQ(StoreBytes(reread), bytes);
 
-    QByteArray newer = bytes;
-    newer.replace(QByteArray("LinePathPlot_1.0.0"), QByteArray("LinePathPlot_9.0.0"));
-    zr::model::ZrBasemap page;
-    page.AddGroupToView(QStringLiteral("Kept"), std::make_unique<CLinePathPlot>(), true);
-    const QByteArray before = Store(page);
-    const auto error = Load(page, newer);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CArchiveException::badSchema);
-    EXPECT_EQ(Store(page), before);
+    ExpectNewerRecordLeavesAnOpenPage<CLinePathPlot>(bytes, "LinePathPlot_1.0.0", "LinePathPlot_9.0.0");
 }
 
 TEST_F(LinePathPlot, PlacementReusesOnlyALinePathLayerAndAsksBeforeReplacingAnother)

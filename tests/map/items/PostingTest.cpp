@@ -144,7 +144,7 @@ TEST_F(Posting, ABuildThatCannotRunSaysWhyAndKeepsTheLayer)
     CPosting layer;
     layer.SetPostingParam(ValueParam(s));
     ASSERT_TRUE(layer.BuildPosting(s.db));
-    const QByteArray before = Store(layer);
+    const QByteArray before = StoreBytes(layer);
 
     struct Case {
         const char* what;
@@ -179,7 +179,7 @@ TEST_F(Posting, ABuildThatCannotRunSaysWhyAndKeepsTheLayer)
             EXPECT_EQ(sink->ended, 1);
     }
     s.db.SetXIndex(s.x);
-    EXPECT_EQ(Store(layer), before);
+    EXPECT_EQ(StoreBytes(layer), before);
 }
 
 TEST_F(Posting, RecordRoundTripsByteForByteAndLoadsWithDefaultsForWhatItLacks)
@@ -202,11 +202,11 @@ TEST_F(Posting, RecordRoundTripsByteForByteAndLoadsWithDefaultsForWhatItLacks)
     p.BaseValue = 100.25;
     layer.SetPostingParam(p);
     ASSERT_TRUE(layer.BuildPosting(s.db));
-    const QByteArray bytes = Store(layer);
+    const QByteArray bytes = StoreBytes(layer);
 
     CPosting back;
-    ASSERT_FALSE(Load(back, bytes).has_value());
-    EXPECT_EQ(Store(back), bytes);
+    ASSERT_FALSE(TryLoad(back, bytes).has_value());
+    EXPECT_EQ(StoreBytes(back), bytes);
     PostingParam expected = p;
     expected.MaskChannel = -1;
     expected.DecimalPlaces = 2;
@@ -217,7 +217,7 @@ TEST_F(Posting, RecordRoundTripsByteForByteAndLoadsWithDefaultsForWhatItLacks)
     auto* copy = dynamic_cast<CPosting*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Param, p);
-    EXPECT_EQ(Store(*copy), bytes);
+    EXPECT_EQ(StoreBytes(*copy), bytes);
 
     const QByteArray tag = "MapPosting_1.0.0";
     const qsizetype at = bytes.indexOf(tag);
@@ -226,7 +226,7 @@ TEST_F(Posting, RecordRoundTripsByteForByteAndLoadsWithDefaultsForWhatItLacks)
         QByteArray wrong = bytes;
         wrong.replace(at, tag.size(), changed);
         CPosting refused;
-        const auto error = Load(refused, wrong);
+        const auto error = TryLoad(refused, wrong);
         ASSERT_TRUE(error.has_value()) << changed;
         EXPECT_EQ(error->m_cause, CArchiveException::badSchema);
         EXPECT_EQ(refused.Param, PostingParam{});
@@ -234,10 +234,10 @@ TEST_F(Posting, RecordRoundTripsByteForByteAndLoadsWithDefaultsForWhatItLacks)
     QByteArray lower = bytes;
     lower.replace(at, tag.size(), "mapposting_1.0.0");
     CPosting accepted;
-    EXPECT_FALSE(Load(accepted, lower).has_value());
+    EXPECT_FALSE(TryLoad(accepted, lower).has_value());
     for (qsizetype cut = at; cut < bytes.size(); cut += 2) {
         CPosting shortRecord;
-        EXPECT_TRUE(Load(shortRecord, bytes.left(cut)).has_value()) << cut;
+        EXPECT_TRUE(TryLoad(shortRecord, bytes.left(cut)).has_value()) << cut;
         EXPECT_EQ(shortRecord.Param, PostingParam{});
     }
 }
@@ -251,20 +251,12 @@ TEST_F(Posting, APageWithANewerPostingRecordStaysAsItWas)
     layer->SetPostingParam(ValueParam(s));
     ASSERT_TRUE(layer->BuildPosting(s.db));
     source.AddGroupToView(QStringLiteral("Label_Survey_Value"), std::move(layer), true);
-    const QByteArray bytes = Store(source);
+    const QByteArray bytes = StoreBytes(source);
     zr::model::ZrBasemap reread;
-    ASSERT_FALSE(Load(reread, bytes).has_value());
-    EXPECT_EQ(Store(reread), bytes);
+    ASSERT_FALSE(TryLoad(reread, bytes).has_value());
+    EXPECT_EQ(StoreBytes(reread), bytes);
 
-    QByteArray newer = bytes;
-    newer.replace(QByteArray("MapPosting_1.0.0"), QByteArray("MapPosting_1.1.0"));
-    zr::model::ZrBasemap page;
-    page.AddGroupToView(QStringLiteral("Kept"), std::make_unique<CPosting>(), true);
-    const QByteArray before = Store(page);
-    const auto error = Load(page, newer);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CArchiveException::badSchema);
-    EXPECT_EQ(Store(page), before);
+    ExpectNewerRecordLeavesAnOpenPage<CPosting>(bytes, "MapPosting_1.0.0", "MapPosting_1.1.0");
 }
 
 TEST_F(Posting, PlacementNamesTheLayerAfterDatabaseAndColumnAndReusesOnlyAPosting)

@@ -62,32 +62,6 @@ inline void SetUpPage(zr::model::ZrBasemap& page, const QString& proj4 = {})
     page.SetCoordinateSystem(QString(), proj4);
 }
 
-template <class T>
-QByteArray Store(T& item)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    item.Serialize(ar);
-    return bytes;
-}
-
-// Loads `bytes` into `item`; the archive exception when it failed.
-template <class T>
-std::optional<CArchiveException> Load(T& item, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        CArchive ar(&buffer, CArchive::load);
-        item.Serialize(ar);
-    } catch (const CArchiveException& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 // A progress display that cancels at its `cancelAt`-th step.
 class CancellingSink : public zr::model::ProgressSink {
 public:
