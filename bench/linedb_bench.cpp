@@ -26,7 +26,6 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "platform/memory/ZrProcessMemory.h"
 
 namespace {
 
@@ -45,8 +44,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    // As the workstation starts.
-    zr::KeepLargeBlocksForReuse();
     bool small = false;
     QString folder;
     for (int i = 1; i < argc; ++i) {
