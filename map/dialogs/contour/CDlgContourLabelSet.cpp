@@ -2,8 +2,8 @@
 
 #include "database/tools/frame/ZrToolButtons.h"
 #include "map/dialogs/MapDialogText.h"
-#include "map/dialogs/contour/ContourColorRef.h"
 #include "map/dialogs/contour/ContourLevelSuggest.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QComboBox>
@@ -11,9 +11,10 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 using zr::mapdlg::Tr;
 
@@ -24,7 +25,7 @@ CDlgContourLabelSet::CDlgContourLabelSet(QWidget* parent) : CZoralDialogEx(paren
 
     m_size = new QLineEdit(this);
     m_font = new QFontComboBox(this);
-    m_color = new QPushButton(this);
+    m_color = new zr::ZrColorButton(this);
     m_bold = new QComboBox(this);
     m_bold->addItems({Tr("Don't Bold", "不加粗"), Tr("Bold", "加粗")});
     m_decimals = new QLineEdit(this);
@@ -92,20 +93,14 @@ void CDlgContourLabelSet::SetStyle(const LabelStyle& style)
     ShowColor();
 }
 
-void CDlgContourLabelSet::ShowColor()
-{
-    QPixmap face(40, 14);
-    face.fill(zr::contour::ColorFromRef(m_style.color));
-    m_color->setIcon(QIcon(face));
-    m_color->setIconSize(face.size());
-}
+void CDlgContourLabelSet::ShowColor() { m_color->SetColor(static_cast<std::uint32_t>(m_style.color)); }
 
 void CDlgContourLabelSet::OnPickColor()
 {
-    QColor chosen;
-    if (!zr::ZrColorPicker::GetColor(zr::contour::ColorFromRef(m_style.color), chosen, this) || !chosen.isValid())
+    std::uint32_t picked = 0;
+    if (!zr::PickColorWithClear(static_cast<std::uint32_t>(m_style.color), picked, this))
         return;
-    m_style.color = zr::contour::RefFromColor(chosen);
+    m_style.color = static_cast<std::int32_t>(picked);
     ShowColor();
 }
 

@@ -14,6 +14,10 @@ class QFontComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace zr {
+class ZrColorButton;
+}
+
 class CDlgContourLabelSet : public CZoralDialogEx {
     Q_OBJECT
 public:
@@ -44,7 +48,7 @@ public:
 
     QLineEdit* SizeEdit() const { return m_size; }
     QFontComboBox* FontList() const { return m_font; }
-    QPushButton* ColorButton() const { return m_color; }
+    zr::ZrColorButton* ColorButton() const { return m_color; }
     QComboBox* BoldList() const { return m_bold; }
     QLineEdit* DecimalsEdit() const { return m_decimals; }
     QComboBox* DirectionList() const { return m_direction; }
@@ -55,7 +59,7 @@ private:
     LabelStyle m_style;
     QLineEdit* m_size = nullptr;
     QFontComboBox* m_font = nullptr;
-    QPushButton* m_color = nullptr;
+    zr::ZrColorButton* m_color = nullptr;
     QComboBox* m_bold = nullptr;
     QLineEdit* m_decimals = nullptr;
     QComboBox* m_direction = nullptr;

@@ -2,9 +2,9 @@
 
 #include "database/tools/frame/ZrToolButtons.h"
 #include "map/dialogs/MapDialogText.h"
-#include "map/dialogs/contour/ContourColorRef.h"
 #include "map/dialogs/contour/ContourLevelSuggest.h"
 #include "map/model/LineTypes.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QComboBox>
@@ -14,9 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 using zr::mapdlg::Tr;
 
@@ -51,8 +52,8 @@ CDlgContourLineSet::CDlgContourLineSet(QWidget* parent) : CZoralDialogEx(parent)
     m_minorWidth = new QLineEdit(this);
     m_majorType = MakeLineTypeList(this);
     m_minorType = MakeLineTypeList(this);
-    m_majorColor = new QPushButton(this);
-    m_minorColor = new QPushButton(this);
+    m_majorColor = new zr::ZrColorButton(this);
+    m_minorColor = new zr::ZrColorButton(this);
     m_majorLabel = MakeLabelList(this);
     m_minorLabel = MakeLabelList(this);
     SetControlId(m_majorWidth, 1955);
@@ -123,20 +124,16 @@ void CDlgContourLineSet::SetStyles(const LineStyle& major, const LineStyle& mino
 
 void CDlgContourLineSet::ShowColor(bool major)
 {
-    QPixmap face(40, 14);
-    face.fill(zr::contour::ColorFromRef(major ? m_major.color : m_minor.color));
-    QPushButton* button = ColorButton(major);
-    button->setIcon(QIcon(face));
-    button->setIconSize(face.size());
+    (major ? m_majorColor : m_minorColor)->SetColor(static_cast<std::uint32_t>(major ? m_major.color : m_minor.color));
 }
 
 void CDlgContourLineSet::OnPickColor(bool major)
 {
     LineStyle& s = major ? m_major : m_minor;
-    QColor chosen;
-    if (!zr::ZrColorPicker::GetColor(zr::contour::ColorFromRef(s.color), chosen, this) || !chosen.isValid())
+    std::uint32_t picked = 0;
+    if (!zr::PickColorWithClear(static_cast<std::uint32_t>(s.color), picked, this))
         return;
-    s.color = zr::contour::RefFromColor(chosen);
+    s.color = static_cast<std::int32_t>(picked);
     ShowColor(major);
 }
 

@@ -10,6 +10,10 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace zr {
+class ZrColorButton;
+}
+
 class CDlgContourLineSet : public CZoralDialogEx {
     Q_OBJECT
 public:
@@ -38,7 +42,7 @@ public:
 
     QLineEdit* WidthEdit(bool major) const { return major ? m_majorWidth : m_minorWidth; }
     QComboBox* TypeList(bool major) const { return major ? m_majorType : m_minorType; }
-    QPushButton* ColorButton(bool major) const { return major ? m_majorColor : m_minorColor; }
+    zr::ZrColorButton* ColorButton(bool major) const { return major ? m_majorColor : m_minorColor; }
     QComboBox* LabelList(bool major) const { return major ? m_majorLabel : m_minorLabel; }
 
 private:
@@ -50,8 +54,8 @@ private:
     QLineEdit* m_minorWidth = nullptr;
     QComboBox* m_majorType = nullptr;
     QComboBox* m_minorType = nullptr;
-    QPushButton* m_majorColor = nullptr;
-    QPushButton* m_minorColor = nullptr;
+    zr::ZrColorButton* m_majorColor = nullptr;
+    zr::ZrColorButton* m_minorColor = nullptr;
     QComboBox* m_majorLabel = nullptr;
     QComboBox* m_minorLabel = nullptr;
 };
