@@ -74,9 +74,10 @@ bool MapDialogSettings::Write()
     bool ok = true;
     for (const auto& [key, value] : m_pending)
         ok = file.SetString(m_section, key, value) && ok;
-    m_pending.clear();
+    // Kept until they are on disk, so a failed save can be tried again.
     if (!file.Save())
         return false;
+    m_pending.clear();
     m_file = file;
     return ok;
 }

@@ -11,7 +11,6 @@
 
 #include "libs/geodesy/ZrTransform.h"
 #include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -272,17 +271,7 @@ void CContour::Serialize(CArchive& ar)
         return;
     }
 
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kContourArchiveName), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"MapContour\" was expected").arg(tag));
-    if (version > kArchiveVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    const int version = ar.ReadVersionTag(QLatin1String(kContourArchiveName), kArchiveVersion, Qt::CaseInsensitive);
     std::vector<D2CurveFeature> curves;
     std::vector<D2DPoint> outline;
     if (version == kArchiveVersion) {
@@ -295,7 +284,7 @@ void CContour::Serialize(CArchive& ar)
         const qint64 left = ar.BytesLeft();
         if (left >= 0 && left < kLegacySettingsBytes)
             throw CArchiveException(CArchiveException::endOfFile,
-                                    QStringLiteral("the contour settings of \"%1\" are cut short").arg(tag));
+                                    QStringLiteral("the old contour settings are cut short"));
         char skipped[kLegacySettingsBytes];
         ar.Read(skipped, kLegacySettingsBytes);
         if (version > kVersionFirst)

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -30,7 +32,7 @@ using zr::model::D2Polyline;
 namespace {
 
 const char* const kLinePathArchiveName = "LinePathPlot";
-constexpr std::int32_t kNoColor = 0x1000000;
+using zr::model::kNoColor;
 
 // Everything one build makes, kept apart from the layer until it succeeded.
 struct LinePathBuild {
@@ -500,8 +502,11 @@ std::int32_t CLinePathPlot::SampleOfVertex(int path, int vertex) const
         return -1;
     if (size_t(path) < PathVertexSamples.size() && PathVertexSamples[size_t(path)].size() == size_t(part->GetCount()))
         return PathVertexSamples[size_t(path)][size_t(vertex)];
-    if (size_t(path) < PathStartPoints.size())
-        return PathStartPoints[size_t(path)] + vertex;
+    // A start read from a file is outside input: the sum is checked, not trusted.
+    if (size_t(path) < PathStartPoints.size()) {
+        const std::int64_t sample = std::int64_t(PathStartPoints[size_t(path)]) + vertex;
+        return sample >= 0 && sample <= std::numeric_limits<std::int32_t>::max() ? std::int32_t(sample) : -1;
+    }
     return -1;
 }
 

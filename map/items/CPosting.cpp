@@ -27,6 +27,12 @@ using zr::model::D2DPoint;
 
 namespace {
 
+// A text of white space only, found without making a trimmed copy.
+bool IsBlank(const QString& t)
+{
+    return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 const char* const kPostingArchiveName = "MapPosting";
 
 // The text angle of a line in "Line Direction": from its first to its last
@@ -119,9 +125,10 @@ bool CPosting::BuildPosting(ZrDataBase& db)
         return false;
     }
     if (p.LabelChannel >= columns || p.MaskChannel >= columns) {
-        ShowMessage(QStringLiteral("The database has no column %1 to post.")
-                        .arg(std::max(p.LabelChannel, p.MaskChannel) + 1),
-                    QStringLiteral("数据库中没有要标注的第 %1 列。").arg(std::max(p.LabelChannel, p.MaskChannel) + 1));
+        // Counted from 1 for the user; 64 bits, as a column read from a file may be any number.
+        const qint64 missing = qint64(std::max(p.LabelChannel, p.MaskChannel)) + 1;
+        ShowMessage(QStringLiteral("The database has no column %1 to post.").arg(missing),
+                    QStringLiteral("数据库中没有要标注的第 %1 列。").arg(missing));
         return false;
     }
     const int xChannel = db.GetXIndex();
@@ -212,7 +219,7 @@ bool CPosting::BuildPosting(ZrDataBase& db)
             const QString* text = nullptr;
             if (isText) {
                 const QString& t = texts[j];
-                if (t.trimmed().isEmpty() || t == star)
+                if (IsBlank(t) || t == star)
                     continue;
                 text = &t;
             } else if (!IsMissingSample(values[j])) {

@@ -395,10 +395,20 @@ void CRefGridLine::BuildPlaneMesh(const Plan& plan)
                 AddLine({a.point, b.point}, lineType, width, p.PlaneColor);
             else if (p.PlaneStyle == 4)
                 AddBorderTicks(a.point, b.point, vertical);
-            else if (p.PlaneStyle == 1 && vertical)
-                crossXs.push_back(v);
-            else if (p.PlaneStyle == 1)
-                AddCrossSymbols(crossXs, v);
+            else if (p.PlaneStyle == 1 && vertical) {
+                // Once a line, however many pieces the frame cuts it into.
+                if (crossXs.empty() || crossXs.back() != v)
+                    crossXs.push_back(v);
+            } else if (p.PlaneStyle == 1) {
+                // Crosses only where this piece of the horizontal line runs.
+                const double lo = std::min(a.point.x, b.point.x);
+                const double hi = std::max(a.point.x, b.point.x);
+                std::vector<double> here;
+                for (const double x : crossXs)
+                    if (x >= lo && x <= hi)
+                        here.push_back(x);
+                AddCrossSymbols(here, v);
+            }
             for (const LineCrossing* end : {&a, &b}) {
                 const bool second = end == &b;
                 const bool usual = vertical ? (end->id == kFrameTop || end->id == kFrameBottom)

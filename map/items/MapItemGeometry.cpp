@@ -214,19 +214,7 @@ std::vector<RectCrossing> ClipPolylineToRect(std::vector<D2DPoint>& points, cons
 
 bool IsPointInPointArray(const std::vector<D2DPoint>& points, const D2DPoint& p)
 {
-    const size_t n = points.size();
-    bool inside = false;
-    for (size_t j = 0; j < n; ++j) {
-        const D2DPoint& a = points[j];
-        const D2DPoint& b = points[(j + 1) % n];
-        if (a.y == b.y)
-            continue;
-        if (!(std::min(a.y, b.y) <= p.y && p.y < std::max(a.y, b.y)))
-            continue;
-        if (p.x < (p.y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
+    return zr::model::IsPointInRing(p, points);
 }
 
 std::array<std::pair<D2DPoint, D2DPoint>, 2> BorderTicks(const D2DPoint& p, const D2DPoint& q, bool vertical,

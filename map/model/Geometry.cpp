@@ -79,6 +79,8 @@ D2Polyline& D2Polyline::operator=(const D2Polyline& other)
     m_packed = kRecords;
     m_packedCount = 0;
     m_hasZ = zm;
+    // An empty source appends nothing: the box is found anew, not kept.
+    m_dirty = 1;
     if (zm) {
         AppendBlock<D2DPointZM>(n, [&other](std::size_t i) {
             const D2DPoint& v = other.VertexAt(i);
@@ -143,7 +145,9 @@ void D2Polyline::AppendBlock(int count, const Get& get)
     }
     constexpr bool zm = std::is_same_v<T, D2DPointZM>;
     if (!fresh) {
-        m_vertices.reserve(m_vertices.size() + n);
+        // Grown geometrically: a line read a chunk at a time appends often.
+        if (m_vertices.capacity() < m_vertices.size() + n)
+            m_vertices.reserve(std::max(m_vertices.size() + n, 2 * m_vertices.capacity()));
         for (std::size_t i = 0; i < n; ++i)
             m_vertices.emplace_back(out + i, D2VertexDeleter{zm, true});
     }
@@ -485,13 +489,17 @@ int NearestSegmentOfRing(const D2DPoint& p, const D2Polyline& ring, double& dist
     return nearest;
 }
 
-bool IsPointInRing(const D2DPoint& p, const D2Polyline& ring)
+namespace {
+
+// Even-odd test over the ring's edges, the last vertex joined to the first;
+// horizontal edges are skipped and the y range is half open.
+template <class Vertex>
+bool RingContains(const D2DPoint& p, int count, const Vertex& vertex)
 {
-    const int count = ring.GetCount();
     bool inside = false;
     for (int j = 0; j < count; ++j) {
-        const D2DPoint& a = *ring.GetPoint(j);
-        const D2DPoint& b = *ring.GetPoint((j + 1) % count);
+        const D2DPoint& a = vertex(j);
+        const D2DPoint& b = vertex((j + 1) % count);
         if (a.y == b.y)
             continue;
         if (std::min(a.y, b.y) <= p.y && p.y < std::max(a.y, b.y)
@@ -499,6 +507,19 @@ bool IsPointInRing(const D2DPoint& p, const D2Polyline& ring)
             inside = !inside;
     }
     return inside;
+}
+
+} // namespace
+
+bool IsPointInRing(const D2DPoint& p, const D2Polyline& ring)
+{
+    return RingContains(p, ring.GetCount(), [&ring](int j) -> const D2DPoint& { return *ring.GetPoint(j); });
+}
+
+bool IsPointInRing(const D2DPoint& p, const std::vector<D2DPoint>& ring)
+{
+    return RingContains(p, static_cast<int>(ring.size()),
+                        [&ring](int j) -> const D2DPoint& { return ring[static_cast<size_t>(j)]; });
 }
 
 bool IntersectLineWithPolyline(const D2DPoint& a, const D2DPoint& b, const D2Polyline& polyline,

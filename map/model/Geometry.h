@@ -247,6 +247,7 @@ int NearestSegmentOfPolyline(const D2DPoint& p, const D2Polyline& polyline, doub
 int NearestSegmentOfRing(const D2DPoint& p, const D2Polyline& ring, double& distance);
 // Even-odd test over every edge, the closing one included.
 bool IsPointInRing(const D2DPoint& p, const D2Polyline& ring);
+bool IsPointInRing(const D2DPoint& p, const std::vector<D2DPoint>& ring);
 // Clears both vectors, then lists every crossing of segment a-b with the
 // polyline's segments in segment order, with the index of each segment's
 // end vertex. Always true.

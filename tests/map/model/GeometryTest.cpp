@@ -472,3 +472,15 @@ TEST(D2PolylineBlocks, OneBlockLineReadsAndEditsAsAPointByPointOne)
     EXPECT_EQ(zline.GetPointZM(2)->z, 0);
     ExpectBox(copy.GetBoundRect(), 1, 5, 2, 6);
 }
+
+TEST(D2PolylineBlocks, CopyingAnEmptyLineOverAFullOneLeavesAnEmptyBox)
+{
+    zr::model::D2Polyline full;
+    full.AddPoint(1.0, 2.0);
+    full.AddPoint(5.0, 7.0);
+    ASSERT_FALSE(full.GetBoundRect().IsEmpty()); // the box is worked out and kept
+    const zr::model::D2Polyline empty;
+    full = empty;
+    EXPECT_EQ(full.GetCount(), 0);
+    EXPECT_TRUE(full.GetBoundRect().IsEmpty());
+}
