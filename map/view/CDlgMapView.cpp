@@ -3,6 +3,7 @@
 #include "map/view/CDlgSetXAndYScaling.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
+#include "map/view/MapViewOverlays.h"
 
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/ZrTransform.h"
@@ -55,9 +56,6 @@ std::map<const CMapDoc*, int>& MapViewHolds()
     return holds;
 }
 
-// Rubber lines show on white paper in this grey, dotted, over a white line
-// so they stay visible on dark grids too.
-const QColor kMapViewRubberColor(0x64, 0x64, 0x64);
 
 QCursor MapViewSvgCursor(const QString& name, int hotX, int hotY)
 {
@@ -127,17 +125,6 @@ QCursor MapViewCursorFor(int key)
     }
 }
 
-void MapViewRubberRect(QPainter& p, const QRect& r)
-{
-    p.save();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 1, Qt::SolidLine));
-    p.drawRect(r);
-    p.setPen(QPen(kMapViewRubberColor, 1, Qt::DotLine));
-    p.drawRect(r);
-    p.restore();
-}
-
 } // namespace
 
 // The paint target: it hands its paints and input to the view.
@@ -171,6 +158,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         m_view->HandleMouseRelease(e->position().toPoint(), e->button());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        m_view->HandleDoubleClick(e->position().toPoint(), e->button());
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!m_view->HandleKeyPress(e->key(), e->modifiers()))
+            QWidget::keyPressEvent(e);
     }
     void wheelEvent(QWheelEvent* e) override
     {
@@ -646,51 +642,10 @@ void CDlgMapView::PaintOverlays(QPainter& p)
     if (!PreviewTransform().isIdentity())
         return;
 
-    // Selection frame of the current layer and its eight handles.
-    if (!m_cadEditing) {
-        if (model::CBaseGroup* g = GetCurrentGroup()) {
-            if (const model::D2DBox* e = g->GetMapExtent(); e && !e->IsEmpty()) {
-                const int L = int(dc->PageXToDevice(e->xmin));
-                const int T = int(dc->PageYToDevice(e->ymin));
-                const int R = int(dc->PageXToDevice(e->xmax));
-                const int B = int(dc->PageYToDevice(e->ymax));
-                p.save();
-                p.setBrush(Qt::NoBrush);
-                p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-                p.drawRect(QRect(QPoint(L - 1, T - 1), QPoint(R + 1, B + 1)));
-                const int cx = (L + R) / 2;
-                const int cy = (T + B) / 2;
-                const QRect handles[8] = {
-                    QRect(QPoint(cx - 4, T - 8), QPoint(cx + 4, T)), QRect(QPoint(R, T - 8), QPoint(R + 8, T)),
-                    QRect(QPoint(R, cy - 4), QPoint(R + 8, cy + 4)), QRect(QPoint(R, B), QPoint(R + 8, B + 8)),
-                    QRect(QPoint(cx - 4, B), QPoint(cx + 4, B + 8)), QRect(QPoint(L - 8, B), QPoint(L, B + 8)),
-                    QRect(QPoint(L - 8, cy - 4), QPoint(L, cy + 4)), QRect(QPoint(L - 8, T - 8), QPoint(L, T)),
-                };
-                p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-                p.setBrush(QColor(0x96, 0x96, 0x96));
-                for (const QRect& h : handles)
-                    p.drawRect(h);
-                p.restore();
-            }
-        }
-    }
-
-    // Picked points.
-    if (m_picked.size() >= 2 &&
-        (m_pickMode == MapPickMode::Segments || m_pickMode == MapPickMode::Polyline)) {
-        p.save();
-        p.setPen(QPen(QColor(0x2D, 0x2D, 0x2D), 1, Qt::SolidLine));
-        if (m_pickMode == MapPickMode::Segments) {
-            for (size_t i = 0; i + 1 < m_picked.size(); i += 2)
-                p.drawLine(dc->MapToDevice(m_picked[i]), dc->MapToDevice(m_picked[i + 1]));
-        } else {
-            QPolygon line;
-            for (const model::D2DPoint& pt : m_picked)
-                line << dc->MapToDevice(pt);
-            p.drawPolyline(line);
-        }
-        p.restore();
-    }
+    PaintSelectOverlays(p);
+    PaintMeasureOverlays(p);
+    PaintPickOverlays(p);
+    PaintCadOverlays(p);
 
     // Marker: a black cross with a white halo and an empty centre. (-1, -1)
     // means "no marker": on a map whose coordinates start near 0 it would
@@ -1107,6 +1062,10 @@ void CDlgMapView::OnThumbReleased()
 
 void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
 {
+    if (CadPress(p, button) || PickPress(p, button))
+        return;
+    if (m_operation == MapViewOperation::None && (MeasurePress(p, button) || SelectPress(p, button)))
+        return;
     if (button != Qt::LeftButton)
         return;
     m_leftDown = true;
@@ -1133,6 +1092,10 @@ void CDlgMapView::HandleMouseMove(QPoint p, Qt::MouseButtons buttons)
 {
     if (!m_wheelPreview)
         UpdateCursorText(p);
+    if (CadMove(p, buttons) || PickMove(p, buttons))
+        return;
+    if (m_operation == MapViewOperation::None && (MeasureMove(p, buttons) || SelectMove(p, buttons)))
+        return;
     if (!m_leftDown || !(buttons & Qt::LeftButton))
         return;
     switch (m_operation) {
@@ -1159,6 +1122,14 @@ void CDlgMapView::HandleMouseMove(QPoint p, Qt::MouseButtons buttons)
 
 void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
 {
+    if (CadRelease(p, button) || PickRelease(p, button))
+        return;
+    if (m_operation == MapViewOperation::None && (MeasureRelease(p, button) || SelectRelease(p, button)))
+        return;
+    if (button == Qt::RightButton) {
+        ShowContextMenu(p);
+        return;
+    }
     if (button != Qt::LeftButton)
         return;
     const bool wasDown = m_leftDown;
@@ -1200,6 +1171,22 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
         m_selectMode = MapSelectMode::CadEditing;
         ApplyCursor();
     }
+}
+
+void CDlgMapView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (CadDoubleClick(p))
+        return;
+    if (m_operation == MapViewOperation::None)
+        SelectDoubleClick(p);
+}
+
+bool CDlgMapView::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers)
+{
+    return CadKey(key, modifiers) || PickKey(key, modifiers) || MeasureKey(key, modifiers) ||
+           SelectKey(key, modifiers);
 }
 
 void CDlgMapView::HandleWheel(int delta)
@@ -1320,7 +1307,7 @@ bool CDlgMapView::OnCommand(int id)
         SetXYZoomScale();
         return true;
     default:
-        return false;
+        return CadCommand(id) || MeasureCommand(id) || SelectCommand(id);
     }
 }
 
@@ -1364,7 +1351,7 @@ bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
         state.enabled = GetPage() != nullptr;
         return true;
     default:
-        return false;
+        return CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) || SelectUpdateCommand(id, state);
     }
 }
 

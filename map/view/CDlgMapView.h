@@ -16,6 +16,7 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
 #include "map/view/MapRenderJob.h"
+#include "platform/ui/ZrCommandTarget.h"
 
 #include <QImage>
 #include <QPoint>
@@ -223,6 +224,9 @@ public:
     void HandleMousePress(QPoint p, Qt::MouseButton button);
     void HandleMouseMove(QPoint p, Qt::MouseButtons buttons);
     void HandleMouseRelease(QPoint p, Qt::MouseButton button);
+    void HandleDoubleClick(QPoint p, Qt::MouseButton button);
+    // A key pressed while the viewport has the focus; true when it was used.
+    bool HandleKeyPress(int key, Qt::KeyboardModifiers modifiers);
     void HandleWheel(int delta);
     // Fires the wheel burst's zoom now (the 400 ms timer's work).
     void FlushWheel();
@@ -262,6 +266,50 @@ private:
     void PaintViewport(QPainter& painter, const QRect& exposed);
     void PaintOverlays(QPainter& painter);
     void PaintRubber(QPainter& painter);
+
+    // The input of each way of working on the map, offered in this order:
+    // CAD editing, a dialog's pick, then (with no navigation tool) measuring
+    // and linkage, then selection. Each answers true when it used the event,
+    // which then goes no further. Each lives in its own source file.
+
+    // CAD editing (CDlgMapViewCad.cpp).
+    bool CadPress(QPoint p, Qt::MouseButton button);
+    bool CadMove(QPoint p, Qt::MouseButtons buttons);
+    bool CadRelease(QPoint p, Qt::MouseButton button);
+    bool CadDoubleClick(QPoint p);
+    bool CadKey(int key, Qt::KeyboardModifiers modifiers);
+    void PaintCadOverlays(QPainter& painter);
+    bool CadCommand(int id);
+    bool CadUpdateCommand(int id, ZrCommandState& state);
+
+    // Points picked for a dialog (CDlgMapViewPick.cpp).
+    bool PickPress(QPoint p, Qt::MouseButton button);
+    bool PickMove(QPoint p, Qt::MouseButtons buttons);
+    bool PickRelease(QPoint p, Qt::MouseButton button);
+    bool PickKey(int key, Qt::KeyboardModifiers modifiers);
+    void PaintPickOverlays(QPainter& painter);
+
+    // Measuring and map-database linkage (CDlgMapViewMeasure.cpp).
+    bool MeasurePress(QPoint p, Qt::MouseButton button);
+    bool MeasureMove(QPoint p, Qt::MouseButtons buttons);
+    bool MeasureRelease(QPoint p, Qt::MouseButton button);
+    bool MeasureKey(int key, Qt::KeyboardModifiers modifiers);
+    void PaintMeasureOverlays(QPainter& painter);
+    bool MeasureCommand(int id);
+    bool MeasureUpdateCommand(int id, ZrCommandState& state);
+
+    // Selecting, moving and resizing views and layers (CDlgMapViewSelect.cpp).
+    bool SelectPress(QPoint p, Qt::MouseButton button);
+    bool SelectMove(QPoint p, Qt::MouseButtons buttons);
+    bool SelectRelease(QPoint p, Qt::MouseButton button);
+    bool SelectDoubleClick(QPoint p);
+    bool SelectKey(int key, Qt::KeyboardModifiers modifiers);
+    void PaintSelectOverlays(QPainter& painter);
+    bool SelectCommand(int id);
+    bool SelectUpdateCommand(int id, ZrCommandState& state);
+
+    // The right-button menu (CDlgMapViewMenu.cpp).
+    void ShowContextMenu(QPoint p);
     // The mapping of the cached image onto the viewport for the current
     // transform and any gesture preview.
     QTransform ImageToViewport() const;
@@ -347,6 +395,16 @@ private:
 
     model::D2DPoint m_marker{-1.0, -1.0};
     std::vector<model::D2DPoint> m_picked;
+
+    // ---- CAD editing state ----
+
+    // ---- pick state ----
+
+    // ---- measuring and linkage state ----
+
+    // ---- selection state ----
+
+    // ---- end of state ----
 };
 
 } // namespace zr
