@@ -15,6 +15,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
+#include "map/view/MapContextMenu.h"
 #include "map/view/MapRenderJob.h"
 #include "platform/ui/ZrCommandTarget.h"
 
@@ -281,6 +282,8 @@ private:
     void PaintCadOverlays(QPainter& painter);
     bool CadCommand(int id);
     bool CadUpdateCommand(int id, ZrCommandState& state);
+    // The CAD items of the right-button menu.
+    void AddCadContextMenu(MapMenu& menu);
 
     // Points picked for a dialog (CDlgMapViewPick.cpp).
     bool PickPress(QPoint p, Qt::MouseButton button);
@@ -297,6 +300,8 @@ private:
     void PaintMeasureOverlays(QPainter& painter);
     bool MeasureCommand(int id);
     bool MeasureUpdateCommand(int id, ZrCommandState& state);
+    // The measuring items of the right-button menu.
+    void AddPointCollectContextMenu(MapMenu& menu);
 
     // Selecting, moving and resizing views and layers (CDlgMapViewSelect.cpp).
     bool SelectPress(QPoint p, Qt::MouseButton button);

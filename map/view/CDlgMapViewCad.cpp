@@ -14,5 +14,6 @@ bool CDlgMapView::CadKey(int, Qt::KeyboardModifiers) { return false; }
 void CDlgMapView::PaintCadOverlays(QPainter&) {}
 bool CDlgMapView::CadCommand(int) { return false; }
 bool CDlgMapView::CadUpdateCommand(int, ZrCommandState&) { return false; }
+void CDlgMapView::AddCadContextMenu(MapMenu&) {}
 
 } // namespace zr

@@ -13,5 +13,6 @@ bool CDlgMapView::MeasureKey(int, Qt::KeyboardModifiers) { return false; }
 void CDlgMapView::PaintMeasureOverlays(QPainter&) {}
 bool CDlgMapView::MeasureCommand(int) { return false; }
 bool CDlgMapView::MeasureUpdateCommand(int, ZrCommandState&) { return false; }
+void CDlgMapView::AddPointCollectContextMenu(MapMenu&) {}
 
 } // namespace zr
