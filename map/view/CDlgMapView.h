@@ -284,6 +284,9 @@ private:
     bool CadUpdateCommand(int id, ZrCommandState& state);
     // The CAD items of the right-button menu.
     void AddCadContextMenu(MapMenu& menu);
+    // Before Last Step (undo true) or Next Step: the CAD toolbar lets go of
+    // the feature it holds (and, for undo, of its sketch).
+    void CadBeforeHistoryStep(bool undo);
 
     // Points picked for a dialog (CDlgMapViewPick.cpp).
     bool PickPress(QPoint p, Qt::MouseButton button);

@@ -15,5 +15,6 @@ void CDlgMapView::PaintCadOverlays(QPainter&) {}
 bool CDlgMapView::CadCommand(int) { return false; }
 bool CDlgMapView::CadUpdateCommand(int, ZrCommandState&) { return false; }
 void CDlgMapView::AddCadContextMenu(MapMenu&) {}
+void CDlgMapView::CadBeforeHistoryStep(bool) {}
 
 } // namespace zr
