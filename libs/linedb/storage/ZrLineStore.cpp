@@ -1846,6 +1846,155 @@ bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
     return true;
 }
 
+namespace {
+
+// Decodes a chunk stored as text (a column whose style changed) as numbers.
+void DecodeTextAsNumbers(const char* data, int size, double* out, int n)
+{
+    std::vector<QString> texts(size_t(std::max(n, 0)));
+    DecodeTextChunk(QByteArray::fromRawData(data, size), texts.data(), n);
+    for (int i = 0; i < n; ++i) {
+        double v = 0;
+        out[i] = zr::ParseDouble(texts[size_t(i)], v) ? v : ZR_NULL_VALUE;
+    }
+}
+
+// One open handle on the value column, moved from row to row.
+class ValueBlob {
+public:
+    explicit ValueBlob(sqlite3* db) : m_db(db) {}
+    ~ValueBlob() { close(); }
+    ValueBlob(const ValueBlob&) = delete;
+    ValueBlob& operator=(const ValueBlob&) = delete;
+
+    // False when the row has no text or blob value (or cannot be read).
+    bool moveTo(int64_t id)
+    {
+        if (m_blob && sqlite3_blob_reopen(m_blob, id) == SQLITE_OK)
+            return true;
+        // A failed move leaves the handle unusable: start again.
+        close();
+        return sqlite3_blob_open(m_db, "main", "data", "v", id, 0, &m_blob) == SQLITE_OK;
+    }
+    int bytes() const { return m_blob ? sqlite3_blob_bytes(m_blob) : 0; }
+    bool read(void* to, int size) { return m_blob && sqlite3_blob_read(m_blob, to, size, 0) == SQLITE_OK; }
+
+private:
+    void close()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+    }
+    sqlite3* m_db;
+    sqlite3_blob* m_blob = nullptr;
+};
+
+} // namespace
+
+bool LineStore::readNumericRuns(const std::vector<int64_t>& chunks, int count, double* out,
+                                std::vector<int>& damaged, QString& error)
+{
+    const int n = static_cast<int>(chunks.size());
+    std::vector<char> got;
+    std::vector<char> scratch;
+    int k = 0;
+    while (k < n) {
+        if (chunks[k] == 0) {
+            ++k;
+            continue;
+        }
+        if (!validChunkId(chunks[k])) {
+            damaged.push_back(k);
+            ++k;
+            continue;
+        }
+        SqlConnection& src = SourceFor(chunks[k]);
+        int end = k + 1;
+        while (end < n && validChunkId(chunks[end]) && chunks[end] == chunks[end - 1] + 1 &&
+               &SourceFor(chunks[end]) == &src)
+            ++end;
+        const int64_t first = chunks[k];
+        const int64_t last = chunks[end - 1];
+        // The ids and sums come from one statement; each value is read by
+        // its id through a blob handle, which copies it from the pages
+        // without first gathering it into a buffer of SQLite's own.
+        SqlCached st(src, "SELECT id, h FROM data WHERE id BETWEEN ?1 AND ?2");
+        if (!st.IsValid()) {
+            error = src.LastError();
+            return false;
+        }
+        st.BindInt(1, first);
+        st.BindInt(2, last);
+        got.assign(size_t(end - k), 0);
+        ValueBlob blob(src.Handle());
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            const int64_t id = st.ColumnInt(0);
+            // A damaged index page may hand out rows outside the range, or twice.
+            if (id < first || id > last)
+                continue;
+            const int slot = static_cast<int>(id - first);
+            if (got[slot])
+                continue;
+            got[slot] = 2;
+            if (st.ColumnType(1) != SQLITE_INTEGER || !blob.moveTo(id))
+                continue;
+            const uint64_t stored = static_cast<uint64_t>(st.ColumnInt(1));
+            const int chunk = k + slot;
+            const int64_t begin = int64_t(chunk) * kChunkValues;
+            if (begin >= count) {
+                got[slot] = 1;
+                continue;
+            }
+            const int want = int(std::min<int64_t>(kChunkValues, count - begin));
+            const int size = blob.bytes();
+            if (size < 0)
+                continue;
+            double* to = out + begin;
+            // The usual chunk lands where it belongs; anything else (a text,
+            // a short or odd size, more than the column holds) is read aside.
+            const bool direct = size % 8 == 0 && size <= want * 8;
+            char* bytes = reinterpret_cast<char*>(to);
+            if (!direct) {
+                scratch.resize(size_t(size));
+                bytes = scratch.data();
+            }
+            if (size > 0 && !blob.read(bytes, size))
+                continue;
+            if (DataRowSum(id, bytes, size, false) == stored) {
+                if (direct && std::endian::native == std::endian::little) {
+                    std::fill(to + size / 8, to + want, ZR_NULL_VALUE);
+                    got[slot] = 1;
+                } else {
+                    if (direct) {
+                        scratch.assign(bytes, bytes + size);
+                        bytes = scratch.data();
+                    }
+                    if (DecodeNumericChunk(bytes, size, to, want))
+                        got[slot] = 1;
+                }
+            } else if (DataRowSum(id, bytes, size, true) == stored) {
+                if (direct) {
+                    scratch.assign(bytes, bytes + size);
+                    bytes = scratch.data();
+                }
+                DecodeTextAsNumbers(bytes, size, to, want);
+                got[slot] = 1;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            error = src.LastError();
+            return false;
+        }
+        for (int i = 0; i < end - k; ++i)
+            if (got[size_t(i)] != 1)
+                damaged.push_back(k + i);
+        k = end;
+    }
+    return true;
+}
+
 bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, std::vector<int>& damaged,
                             QString& error)
 {
@@ -1860,26 +2009,7 @@ bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, doubl
         if (k >= int(chunks.size()) || chunks[k] == 0)
             fillMissing(k);
     const size_t before = damaged.size();
-    const bool ok = readChunkRuns(
-        chunks,
-        [&](int chunk, const void* data, int size, bool isText) {
-            const int begin = chunk * kChunkValues;
-            if (begin >= count)
-                return true;
-            const int n = std::min(kChunkValues, count - begin);
-            if (isText) {
-                // A column whose style changed: read the texts as numbers.
-                std::vector<QString> texts(n);
-                DecodeTextChunk(QByteArray::fromRawData(static_cast<const char*>(data), size), texts.data(), n);
-                for (int i = 0; i < n; ++i) {
-                    double v = 0;
-                    out[begin + i] = zr::ParseDouble(texts[i], v) ? v : ZR_NULL_VALUE;
-                }
-                return true;
-            }
-            return DecodeNumericChunk(data, size, out + begin, n);
-        },
-        damaged, error);
+    const bool ok = readNumericRuns(chunks, count, out, damaged, error);
     if (!ok) {
         std::fill(out, out + std::max(count, 0), ZR_NULL_VALUE);
         return false;

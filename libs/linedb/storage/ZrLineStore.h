@@ -350,6 +350,10 @@ private:
     bool readChunkRuns(const std::vector<int64_t>& chunks,
                        const std::function<bool(int chunk, const void* data, int size, bool isText)>& sink,
                        std::vector<int>& damaged, QString& error);
+    // ReadNumeric's way for the runs of stored chunks: each chunk's bytes go
+    // from SQLite's pages straight into `out` and are checked there.
+    bool readNumericRuns(const std::vector<int64_t>& chunks, int count, double* out, std::vector<int>& damaged,
+                         QString& error);
     bool validChunkId(int64_t id) const { return IsValidId(id) && id < m_nextDataId; }
     bool readMetaInto(SqlConnection& db, Snapshot& snap, std::set<QString>& keys, std::set<QString>& damagedKeys);
     bool collectSavedRefs(std::vector<int64_t>& refs);
