@@ -311,6 +311,10 @@ bool CDlgMapView::SelectPress(QPoint p, Qt::MouseButton button)
         return false;
     if (m_measureMode != MapMeasureMode::None || m_pickMode != MapPickMode::None || m_gridTool != MapGridTool::None)
         return false;
+    // A press away from the zone that armed a drag (no move reported on the
+    // way there) is an ordinary click.
+    if (SelectOwnsOperation())
+        SelectHover(p);
     if (SelectOwnsOperation()) {
         // An armed drag or handle starts here.
         m_leftDown = true;
@@ -322,7 +326,9 @@ bool CDlgMapView::SelectPress(QPoint p, Qt::MouseButton button)
     const model::D2DPoint at = dc->DeviceToPage(p);
     switch (m_selectMode) {
     case MapSelectMode::ViewSelection: {
-        const QString name = page->PickGroupName(at);
+        // The view of the layer a layer-selection click would pick.
+        model::CBaseGroup* hit = page->PickGroup(at, nullptr);
+        const QString name = hit ? hit->GetViewName() : QString();
         if (name.isEmpty()) {
             m_selectedView.clear();
             SelectTreeItem(nullptr);
