@@ -1064,7 +1064,9 @@ void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
 {
     if (CadPress(p, button) || PickPress(p, button))
         return;
-    if (m_operation == MapViewOperation::None && (MeasurePress(p, button) || SelectPress(p, button)))
+    if (m_operation == MapViewOperation::None && MeasurePress(p, button))
+        return;
+    if ((m_operation == MapViewOperation::None || SelectOwnsOperation()) && SelectPress(p, button))
         return;
     if (button != Qt::LeftButton)
         return;
@@ -1094,7 +1096,9 @@ void CDlgMapView::HandleMouseMove(QPoint p, Qt::MouseButtons buttons)
         UpdateCursorText(p);
     if (CadMove(p, buttons) || PickMove(p, buttons))
         return;
-    if (m_operation == MapViewOperation::None && (MeasureMove(p, buttons) || SelectMove(p, buttons)))
+    if (m_operation == MapViewOperation::None && MeasureMove(p, buttons))
+        return;
+    if ((m_operation == MapViewOperation::None || SelectOwnsOperation()) && SelectMove(p, buttons))
         return;
     if (!m_leftDown || !(buttons & Qt::LeftButton))
         return;
@@ -1124,7 +1128,9 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
 {
     if (CadRelease(p, button) || PickRelease(p, button))
         return;
-    if (m_operation == MapViewOperation::None && (MeasureRelease(p, button) || SelectRelease(p, button)))
+    if (m_operation == MapViewOperation::None && MeasureRelease(p, button))
+        return;
+    if ((m_operation == MapViewOperation::None || SelectOwnsOperation()) && SelectRelease(p, button))
         return;
     if (button == Qt::RightButton) {
         ShowContextMenu(p);
@@ -1179,7 +1185,7 @@ void CDlgMapView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
         return;
     if (CadDoubleClick(p))
         return;
-    if (m_operation == MapViewOperation::None)
+    if (m_operation == MapViewOperation::None || SelectOwnsOperation())
         SelectDoubleClick(p);
 }
 

@@ -15,6 +15,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
+#include "map/model/ZrLayerTree.h"
 #include "map/view/MapContextMenu.h"
 #include "map/view/MapRenderJob.h"
 #include "platform/ui/ZrCommandTarget.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTransform>
 
@@ -36,6 +38,7 @@ class QTimer;
 namespace zr::model {
 class CBaseGroup;
 class ZrBasemap;
+class ZrHtyStack;
 } // namespace zr::model
 
 namespace zr {
@@ -253,6 +256,22 @@ signals:
     // Zoom or origin committed (the frame refreshes its scale pane).
     void transformChanged();
 
+public:
+    // ---- selection ----
+    // Makes group the current layer (null: none); another layer ends CAD
+    // editing first; a layer also switches to layer selection. The layer
+    // tree's selection follows.
+    void SelectLayer(model::CBaseGroup* group);
+    // Selects a view by name (empty: ignored): CAD editing ends, no current
+    // layer, view selection. The layer tree's selection follows.
+    void SelectView(const QString& name);
+    QString GetCurrentViewName() const { return m_selectedView; }
+    // The page's undo history; null without a document.
+    model::ZrHtyStack* GetHistory() const;
+    double ResizeFactor() const { return m_resizeFactor; }
+    // The right-button menu for the current modes, as data.
+    MapMenu BuildContextMenu();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -307,6 +326,9 @@ private:
     void AddPointCollectContextMenu(MapMenu& menu);
 
     // Selecting, moving and resizing views and layers (CDlgMapViewSelect.cpp).
+    // True while the operation is a drag or resize of the selection, which
+    // the selection hooks go on handling.
+    bool SelectOwnsOperation() const;
     bool SelectPress(QPoint p, Qt::MouseButton button);
     bool SelectMove(QPoint p, Qt::MouseButtons buttons);
     bool SelectRelease(QPoint p, Qt::MouseButton button);
@@ -315,6 +337,29 @@ private:
     void PaintSelectOverlays(QPainter& painter);
     bool SelectCommand(int id);
     bool SelectUpdateCommand(int id, ZrCommandState& state);
+    // The device rectangle (left, top, right, bottom) of a page extent.
+    QRect SelectDeviceBox(const model::D2DBox& pageExtent) const;
+    // The page extent of the selected view or of the current layer.
+    std::optional<model::D2DBox> SelectionPageExtent() const;
+    // Which handle zone holds p around the current layer's box; -1 for none.
+    int SelectHandleAt(QPoint p) const;
+    // The scale a handle dragged to p gives the current layer.
+    double SelectResizeFactor(int handle, QPoint p) const;
+    // The outline shown while dragging or resizing (device pixels).
+    std::optional<QRect> SelectFeedbackRect() const;
+    void SelectApplyRelease(QPoint p);
+    // Deletes the current layer, or else the selected view, in one undo step.
+    void SelectDelete();
+    // Makes the layer of that name current without asking anything else.
+    void SelectSetCurrent(model::CBaseGroup* group);
+    void SelectBeginCadEditing(QPoint p);
+    void SelectHover(QPoint p);
+    void SelectNudge(int key);
+    void SelectFromSubmenu(int n);
+    void SelectMarkAllMaps(QPoint p);
+    void SelectHistoryStep(bool undo);
+    void SelectEndCadEditing();
+    void SelectTreeItem(model::ZrTreeItem item);
 
     // The right-button menu (CDlgMapViewMenu.cpp).
     void ShowContextMenu(QPoint p);
@@ -411,6 +456,11 @@ private:
     // ---- measuring and linkage state ----
 
     // ---- selection state ----
+    QString m_selectedView;
+    QString m_previousLayer;      // the current layer before the last layer-selection press
+    double m_resizeFactor = 1.0;
+    bool m_selectDragging = false; // the left button went down on an armed drag or handle
+    bool m_syncingTree = false;    // the layer tree is being told of a selection
 
     // ---- end of state ----
 };
