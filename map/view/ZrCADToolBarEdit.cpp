@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Selecting, moving, resizing and reshaping features, their property
 // dialogs, deletion, arrow-key moves and snapping.
