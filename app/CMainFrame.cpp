@@ -513,7 +513,12 @@ bool CMainFrame::CreateToolbarsAndPanes()
     for (const ToolBarLayout& layout : ToolBarLayouts()) {
         if (m_toolbars.count(layout.resource))
             continue;
-        auto* tb = new QToolBar(Caption(layout.caption, layout.chinese), this);
+        const auto maker = m_toolbarMakers.find(layout.resource);
+        QToolBar* tb = maker != m_toolbarMakers.end() && maker->second ? maker->second() : nullptr;
+        if (tb)
+            tb->setWindowTitle(Caption(layout.caption, layout.chinese));
+        else
+            tb = new QToolBar(Caption(layout.caption, layout.chinese), this);
         tb->setObjectName(QStringLiteral("ToolBar%1").arg(layout.resource));
         // The frame takes toolbars at the top, right and bottom, not the left
         // (the panes' side).

@@ -113,6 +113,9 @@ public:
     zr::ZrCommandDispatcher* Dispatcher() const { return m_dispatcher.get(); }
     // A toolbar by its resource number (150, 230, 462, 331, 382, 337), or null.
     QToolBar* ToolBar(int resource) const;
+    // A bar made elsewhere fills the empty bar `resource` when the bars are
+    // made (the CAD tools); the frame gives it its caption and place.
+    void SetToolBarMaker(int resource, std::function<QToolBar*()> maker) { m_toolbarMakers[resource] = std::move(maker); }
     // A docking pane by its control id (32817 workspace, 33052 2-D layers,
     // 32775 section layers, 33071 3-D layers, 33547 model layers), or null.
     QDockWidget* Pane(int controlId) const;
@@ -464,6 +467,7 @@ private:
     zr::ZrCommandTarget* m_appTarget = nullptr;
 
     std::map<int, QToolBar*> m_toolbars;
+    std::map<int, std::function<QToolBar*()>> m_toolbarMakers;
     std::map<int, QDockWidget*> m_panes;
     QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};
     // The window whose texts panes 1 to 3 may hold; only compared, and

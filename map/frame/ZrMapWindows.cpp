@@ -16,6 +16,7 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
+#include "map/view/ZrCADToolBar.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -257,6 +258,8 @@ ZrMapWindows* InstallMapWindows(CMainFrame& frame)
 {
     if (ZrMapWindows* existing = MapWindowsOf(frame))
         return existing;
+    // The program's one set of CAD tools fills the frame's CAD bar.
+    frame.SetToolBarMaker(462, [] { return static_cast<QToolBar*>(GetCadToolBar()); });
     return new ZrMapWindows(frame);
 }
 

@@ -55,6 +55,8 @@ bool GroupNearBox(const D2DBox* box, double x, double y, double t)
     return box && x >= box->xmin - t && y >= box->ymin - t && x <= box->xmax + t && y <= box->ymax + t;
 }
 
+bool GroupNearBox(const D2DBox& box, double x, double y, double t) { return GroupNearBox(&box, x, y, t); }
+
 } // namespace
 
 void CBaseGroup::Offset(double dx, double dy, bool force)
@@ -220,6 +222,10 @@ bool CBaseGroup::SnapToVertex(double x, double y, double tolerance, D2DPoint& ou
             if (!part)
                 continue;
             const int count = part->GetCount();
+            // A part whose box, grown by the tolerance, misses the point
+            // holds no candidate: its vertices need not be walked.
+            if (count == 0 || !GroupNearBox(part->GetBoundRect(), x, y, t))
+                continue;
             for (int i = 0; i < count; ++i) {
                 const D2DPoint* v = part->GetPoint(i);
                 if (v && GroupInOpenSquare(v->x, v->y, x, y, t)) {

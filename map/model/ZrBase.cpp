@@ -8,6 +8,8 @@
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/ZrTransform.h"
 
+#include <atomic>
+
 namespace zr::model {
 
 ZrBase::ZrBase()
@@ -16,6 +18,13 @@ ZrBase::ZrBase()
     , m_template(std::make_unique<ZrTemplate>())
 {
     AttachContextFields();
+    NoteGroupsChanged();
+}
+
+void ZrBase::NoteGroupsChanged()
+{
+    static std::atomic<quint64> next{0};
+    m_groupsGeneration = ++next;
 }
 
 // Groups go first: their destructors may still look at the page.
@@ -97,6 +106,7 @@ std::unique_ptr<CBaseGroup> ZrBase::DetachGroup(CBaseGroup* group)
     std::unique_ptr<CBaseGroup> owned = std::move(it->second);
     m_groups.erase(it);
     m_cursorValid = false;
+    NoteGroupsChanged();
     UpdateDrawOrder();
     return owned;
 }
@@ -124,6 +134,7 @@ bool ZrBase::ReplaceGroup(const QString& key, std::unique_ptr<CBaseGroup>& group
         }
         std::swap(it->second, group);
         exchanged = true;
+        NoteGroupsChanged();
     }
     UpdateDrawOrder();
     return exchanged;

@@ -8,6 +8,7 @@
 #include "ZrLayerTree.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <map>
 #include <memory>
@@ -123,6 +124,14 @@ public:
     }
     bool IsChanging() const { return m_changing > 0; }
 
+    // Changes whenever a group leaves the page or is swapped for another
+    // object, and with every undo or redo step (which may free features):
+    // whoever keeps a raw pointer to a group or feature across events
+    // compares it before using the pointer. Never the same value on two
+    // pages, so a new page at an old page's address is told apart too.
+    quint64 GroupsGeneration() const { return m_groupsGeneration; }
+    void NoteGroupsChanged();
+
     // The outline of the data on the map (map coordinates).
     void BuildDataOutline();
     const std::vector<D2DPoint>& GetDataOutline() const { return m_dataOutline; }
@@ -158,6 +167,7 @@ protected:
     std::vector<D2DPoint> m_dataOutline;
     CBaseGroup* m_selectedGroup = nullptr;
     int m_changing = 0;
+    quint64 m_groupsGeneration = 0;
 };
 
 } // namespace zr::model

@@ -235,6 +235,7 @@ void ZrBasemap::TakeContentsFrom(ZrBasemap& other)
     m_groups = std::move(other.m_groups);
     other.m_groups.clear();
     m_cursorValid = false;
+    NoteGroupsChanged();
     for (auto& [key, g] : m_groups) {
         g->SetOwner(this);
         g->treeItem = nullptr;

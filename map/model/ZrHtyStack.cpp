@@ -1,5 +1,7 @@
 #include "ZrHtyStack.h"
 
+#include "ZrBase.h"
+
 namespace zr::model {
 
 ZrHtyStack::ZrHtyStack() = default;
@@ -31,6 +33,8 @@ void ZrHtyStack::Undo()
     }
     --m_position;
     m_records[static_cast<size_t>(m_position)]->Undo(m_owner);
+    if (m_owner)
+        m_owner->NoteGroupsChanged();
 }
 
 void ZrHtyStack::Redo()
@@ -43,6 +47,8 @@ void ZrHtyStack::Redo()
         m_position = 0;
     m_records[static_cast<size_t>(m_position)]->Redo(m_owner);
     ++m_position;
+    if (m_owner)
+        m_owner->NoteGroupsChanged();
 }
 
 void ZrHtyStack::DiscardFrom(int index)

@@ -4,6 +4,7 @@
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapViewOverlays.h"
+#include "map/view/ZrCadHost.h"
 
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/ZrTransform.h"

@@ -45,6 +45,8 @@ namespace zr {
 
 class CMapDoc;
 class MapEditScope;
+class ZrCADToolBar;
+class ZrCadHost;
 
 // What a drag with the left button does.
 enum class MapViewOperation : int {
@@ -177,7 +179,14 @@ public:
     void SetGridToolMode(MapGridTool tool);
     MapOperateScope Scope() const { return m_scope; }
     void SetScope(MapOperateScope scope);
-    bool IsCadEditing() const { return m_cadEditing; }
+    // True while the view edits its current layer with the CAD toolbar.
+    bool IsCadEditing() const;
+    // Starts editing the current layer when it is editable (the CAD toolbar
+    // then takes this view's pointer input first); ends it.
+    void BeginCadEditing();
+    void ExitCadEditing();
+    // Ends editing before a command that changes the page.
+    void StopCadEditing();
     // The cursor key of the current modes (see the cursor table).
     int CursorKey() const;
     bool PaperBorderShown() const { return m_paperBorder; }
@@ -306,6 +315,8 @@ private:
     // Before Last Step (undo true) or Next Step: the CAD toolbar lets go of
     // the feature it holds (and, for undo, of its sketch).
     void CadBeforeHistoryStep(bool undo);
+    // Hands this view to the CAD toolbar; the toolbar, or null outside editing.
+    ZrCADToolBar* CadAttach();
 
     // Points picked for a dialog (CDlgMapViewPick.cpp).
     bool PickPress(QPoint p, Qt::MouseButton button);
@@ -450,6 +461,8 @@ private:
     std::vector<model::D2DPoint> m_picked;
 
     // ---- CAD editing state ----
+    // What the CAD toolbar sees of this view (CDlgMapViewCad.cpp).
+    std::unique_ptr<ZrCadHost> m_cadHost;
 
     // ---- pick state ----
 

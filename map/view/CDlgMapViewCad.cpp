@@ -1,20 +1,265 @@
 #include "map/view/CDlgMapView.h"
 
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/ZrBasemap.h"
+#include "map/model/ZrHtyStack.h"
+#include "map/view/CMapDoc.h"
+#include "map/view/MapEditScope.h"
+#include "map/view/ZrCADToolBar.h"
+#include "map/view/ZrCadHost.h"
+
 #include <QPainter>
 
-// A view's side of CAD editing: its input goes to the CAD toolbar.
+// A view's side of CAD editing: while the view edits, its pointer input goes
+// to the CAD toolbar first (and then on to the view), a double click to the
+// toolbar alone; the toolbar's overlays are painted over the page.
 
 namespace zr {
 
-bool CDlgMapView::CadPress(QPoint, Qt::MouseButton) { return false; }
-bool CDlgMapView::CadMove(QPoint, Qt::MouseButtons) { return false; }
-bool CDlgMapView::CadRelease(QPoint, Qt::MouseButton) { return false; }
-bool CDlgMapView::CadDoubleClick(QPoint) { return false; }
-bool CDlgMapView::CadKey(int, Qt::KeyboardModifiers) { return false; }
-void CDlgMapView::PaintCadOverlays(QPainter&) {}
-bool CDlgMapView::CadCommand(int) { return false; }
-bool CDlgMapView::CadUpdateCommand(int, ZrCommandState&) { return false; }
-void CDlgMapView::AddCadContextMenu(MapMenu&) {}
-void CDlgMapView::CadBeforeHistoryStep(bool) {}
+namespace {
+
+class MapViewCadGuard final : public ZrCadEditGuard {
+public:
+    explicit MapViewCadGuard(CMapDoc* doc) : m_scope(doc) {}
+
+private:
+    MapEditScope m_scope;
+};
+
+class MapViewCadHost final : public ZrCadHost {
+public:
+    explicit MapViewCadHost(CDlgMapView* view) : m_view(view) {}
+    ~MapViewCadHost() override
+    {
+        if (ZrCADToolBar* bar = FindCadToolBar(); bar && bar->Host() == this)
+            bar->AttachView(nullptr);
+    }
+
+    QWidget* CadWidget() const override { return m_view->Viewport(); }
+    model::ZrBase* CadPage() const override { return m_view->GetPage(); }
+    model::CBaseGroup* CadLayer() const override { return m_view->GetCurrentGroup(); }
+    model::MapDrawContext* CadContext() const override
+    {
+        model::ZrBasemap* page = m_view->GetPage();
+        return page ? page->GetDrawContext() : nullptr;
+    }
+    model::ZrRect CadClientRect() const override { return m_view->ClientRect(); }
+    bool CadIsEditing() const override { return m_view->IsCadEditing(); }
+    void CadExit() override { m_view->ExitCadEditing(); }
+    void CadRecordAdd(model::FEATURE* feature, model::CBaseGroup* layer) override
+    {
+        if (model::ZrHtyStack* h = History())
+            h->RecordAddFeature(feature, layer);
+    }
+    void CadRecordModify(model::FEATURE* feature, const model::FEATURE* before, model::CBaseGroup* layer) override
+    {
+        if (model::ZrHtyStack* h = History())
+            h->RecordModifyFeature(feature, before, layer);
+    }
+    void CadRecordDelete(model::FEATURE* feature, model::CBaseGroup* layer) override
+    {
+        if (model::ZrHtyStack* h = History())
+            h->RecordDeleteFeature(feature, layer);
+    }
+    void CadMarkModified() override
+    {
+        if (CMapDoc* doc = m_view->GetMapDoc())
+            doc->SetModifiedFlag(true);
+    }
+    void CadRefresh(bool render) override { m_view->RefreshView(render); }
+    std::unique_ptr<ZrCadEditGuard> CadEditScope() override
+    {
+        return std::make_unique<MapViewCadGuard>(m_view->GetMapDoc());
+    }
+    bool CadForwardCommand(int id) override { return m_view->OnCommand(id); }
+
+private:
+    model::ZrHtyStack* History() const
+    {
+        model::ZrBasemap* page = m_view->GetPage();
+        return page ? page->GetHistory() : nullptr;
+    }
+
+    CDlgMapView* m_view;
+};
+
+} // namespace
+
+ZrCADToolBar* CDlgMapView::CadAttach()
+{
+    if (!m_cadHost)
+        m_cadHost = std::make_unique<MapViewCadHost>(this);
+    ZrCADToolBar* bar = GetCadToolBar();
+    bar->AttachView(m_cadHost.get());
+    return bar;
+}
+
+bool CDlgMapView::IsCadEditing() const
+{
+    return m_cadEditing && m_selectMode == MapSelectMode::CadEditing && GetCurrentGroup() != nullptr
+           && m_operation == MapViewOperation::None;
+}
+
+void CDlgMapView::BeginCadEditing()
+{
+    model::ZrBasemap* page = GetPage();
+    model::CBaseGroup* layer = GetCurrentGroup();
+    if (!page || !layer || !layer->editable)
+        return;
+    m_cadEditing = true;
+    m_selectMode = MapSelectMode::CadEditing;
+    m_operation = MapViewOperation::None;
+    page->SetCurrentGroup(page->GroupKey(layer), -1);
+    ZrCADToolBar* bar = CadAttach();
+    bar->SetSelectedFeature(nullptr);
+    bar->UpdateButtons();
+    bar->UpdateCursor();
+    RefreshView(false);
+}
+
+void CDlgMapView::ExitCadEditing()
+{
+    const bool was = m_cadEditing;
+    if (model::ZrBasemap* page = GetPage())
+        page->SetCurrentGroup(QString(), -1);
+    m_cadEditing = false;
+    m_operation = MapViewOperation::None;
+    m_selectMode = MapSelectMode::LayerSelection;
+    ZrCADToolBar* bar = CadAttach();
+    // A sketch left behind would be committed into whatever layer is edited
+    // next.
+    bar->CancelSketch();
+    bar->SetSelectedFeature(nullptr);
+    bar->SetTool(kCadSelect);
+    bar->SetSnapMode(kCadSnapNone);
+    bar->UpdateButtons();
+    ApplyCursor();
+    if (was)
+        RefreshView(false);
+}
+
+void CDlgMapView::StopCadEditing()
+{
+    if (IsCadEditing())
+        ExitCadEditing();
+}
+
+bool CDlgMapView::CadPress(QPoint p, Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && IsCadEditing())
+        CadAttach()->OnPickLButtonDown(p);
+    return false;
+}
+
+bool CDlgMapView::CadMove(QPoint p, Qt::MouseButtons buttons)
+{
+    if (IsCadEditing())
+        CadAttach()->OnPickMouseMove(p, buttons.testFlag(Qt::LeftButton));
+    return false;
+}
+
+bool CDlgMapView::CadRelease(QPoint p, Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && IsCadEditing())
+        CadAttach()->OnPickLButtonUp(p);
+    return false;
+}
+
+bool CDlgMapView::CadDoubleClick(QPoint p)
+{
+    if (!IsCadEditing())
+        return false;
+    CadAttach()->OnPickEnd(p);
+    return true;
+}
+
+bool CDlgMapView::CadKey(int key, Qt::KeyboardModifiers)
+{
+    if (!IsCadEditing())
+        return false;
+    ZrCADToolBar* bar = CadAttach();
+    switch (key) {
+    case Qt::Key_Escape:
+        if (!bar->Escape())
+            ExitCadEditing();
+        return true;
+    case Qt::Key_Delete:
+        if (!bar->GetSelectedFeature())
+            return false;
+        bar->DeleteSelected();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return bar->Nudge(key);
+    default:
+        return false;
+    }
+}
+
+void CDlgMapView::PaintCadOverlays(QPainter& painter)
+{
+    if (!IsCadEditing())
+        return;
+    CadAttach()->PaintOverlays(painter);
+}
+
+bool CDlgMapView::CadCommand(int id)
+{
+    switch (id) {
+    case kCadCmdBeginEditing:
+        BeginCadEditing();
+        RefreshView(true);
+        return true;
+    case kCadCmdExitEditing:
+    case kCadCmdExit:
+        ExitCadEditing();
+        RefreshView(true);
+        return true;
+    default:
+        break;
+    }
+    if (!IsCadEditing())
+        return false;
+    return CadAttach()->ExecuteCommand(id);
+}
+
+bool CDlgMapView::CadUpdateCommand(int id, ZrCommandState& state)
+{
+    switch (id) {
+    case kCadCmdBeginEditing:
+        state.enabled = !IsCadEditing() && GetCurrentGroup() != nullptr;
+        return true;
+    case kCadCmdExitEditing:
+        state.enabled = IsCadEditing();
+        return true;
+    default:
+        break;
+    }
+    ZrCADToolBar* bar = FindCadToolBar();
+    bool enabled = false;
+    bool checked = false;
+    const bool editing = IsCadEditing();
+    if (!bar || !bar->CommandState(id, editing, enabled, checked))
+        return false;
+    state.enabled = enabled;
+    state.checkable = checked || state.checkable;
+    state.checked = checked;
+    return true;
+}
+
+void CDlgMapView::AddCadContextMenu(MapMenu& menu)
+{
+    if (IsCadEditing())
+        CadAttach()->AddContextItems(menu);
+}
+
+void CDlgMapView::CadBeforeHistoryStep(bool undo)
+{
+    if (ZrCADToolBar* bar = FindCadToolBar(); bar && bar->Host() == m_cadHost.get() && m_cadHost)
+        bar->BeforeHistoryStep(undo);
+}
 
 } // namespace zr
