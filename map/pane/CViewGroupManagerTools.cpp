@@ -1069,9 +1069,11 @@ void CViewGroupManagerTools::resizeEvent(QResizeEvent* event)
     const int w = width();
     const int h = height();
     const int t = m_toolbar->sizeHint().height();
+    // 80 pixels, or what "Transparency:100%" needs in the installed face.
+    const int l = std::max(80, m_label->fontMetrics().horizontalAdvance(QStringLiteral("Transparency:100%")) + 4);
     m_toolbar->setGeometry(0, 0, w, t);
-    m_label->setGeometry(0, t, 80, t);
-    m_slider->setGeometry(80, t, std::max(0, w - 80), t);
+    m_label->setGeometry(0, t, l, t);
+    m_slider->setGeometry(l, t, std::max(0, w - l), t);
     m_tree->setGeometry(1, 2 * t + 1, std::max(0, w - 2), std::max(0, h - 2 * t - 2));
 }
 
