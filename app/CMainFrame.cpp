@@ -558,8 +558,11 @@ bool CMainFrame::CreateToolbarsAndPanes()
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
+        const auto contents = m_paneContents.find(layout.controlId);
         if (layout.controlId == kWorkspacePane)
             pane->setWidget(MakeWorkspaceBar(pane));
+        else if (contents != m_paneContents.end() && contents->second)
+            pane->setWidget(contents->second(pane));
         else
             pane->setWidget(new QWidget(pane));
         pane->widget()->resize(200, 200);
@@ -767,6 +770,16 @@ QDockWidget* CMainFrame::Pane(int controlId) const
 {
     const auto it = m_panes.find(controlId);
     return it == m_panes.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SetPaneContents(int controlId, std::function<QWidget*(QDockWidget*)> make)
+{
+    m_paneContents[controlId] = make;
+    if (QDockWidget* pane = Pane(controlId); pane && make) {
+        QWidget* old = pane->widget();
+        pane->setWidget(make(pane));
+        delete old;
+    }
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text)

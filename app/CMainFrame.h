@@ -119,6 +119,9 @@ public:
     // A docking pane by its control id (32817 workspace, 33052 2-D layers,
     // 32775 section layers, 33071 3-D layers, 33547 model layers), or null.
     QDockWidget* Pane(int controlId) const;
+    // Gives a pane its contents: `make` builds the widget inside the pane
+    // when the pane is created (at once when it exists already).
+    void SetPaneContents(int controlId, std::function<QWidget*(QDockWidget*)> make);
     // Status bar: 0 the message pane, 1 "Coordinate System", 2 "Coordinate
     // Position", 3 "Display Scale Bar".
     void SetPaneText(int pane, const QString& text);
@@ -469,6 +472,7 @@ private:
     std::map<int, QToolBar*> m_toolbars;
     std::map<int, std::function<QToolBar*()>> m_toolbarMakers;
     std::map<int, QDockWidget*> m_panes;
+    std::map<int, std::function<QWidget*(QDockWidget*)>> m_paneContents;
     QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};
     // The window whose texts panes 1 to 3 may hold; only compared, and
     // cleared when that window is destroyed.

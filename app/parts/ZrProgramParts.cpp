@@ -36,6 +36,7 @@
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
+#include "map/pane/CViewGroupManagerTools.h"
 
 namespace zr {
 
@@ -44,6 +45,7 @@ void InstallProgramParts()
     InstallMapModelServices();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });

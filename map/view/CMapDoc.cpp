@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include <map>
+#include <set>
 
 #include <cerrno>
 #include <cstring>
@@ -46,6 +47,18 @@ std::map<const model::ZrLayerTree*, CMapDoc*>& MapDocTreeOwners()
 {
     static std::map<const model::ZrLayerTree*, CMapDoc*> owners;
     return owners;
+}
+
+ZrLayerTree*& MapDocDefaultTree()
+{
+    static ZrLayerTree* tree = nullptr;
+    return tree;
+}
+
+std::set<CMapDoc*>& MapDocLiveDocs()
+{
+    static std::set<CMapDoc*> docs;
+    return docs;
 }
 
 template <typename Fn>
@@ -97,11 +110,34 @@ QString MapDocCreationTime()
 
 } // namespace
 
-CMapDoc::CMapDoc(QObject* parent) : ZrDocument(parent), m_ownTree(std::make_unique<model::ZrMemoryLayerTree>()) {}
+CMapDoc::CMapDoc(QObject* parent)
+    : ZrDocument(parent), m_ownTree(std::make_unique<model::ZrMemoryLayerTree>()), m_layerTree(MapDocDefaultTree())
+{
+    MapDocLiveDocs().insert(this);
+}
 
 CMapDoc::~CMapDoc()
 {
+    MapDocLiveDocs().erase(this);
     DetachPageFromTree();
+}
+
+void CMapDoc::SetDefaultLayerTree(ZrLayerTree* tree) { MapDocDefaultTree() = tree; }
+
+ZrLayerTree* CMapDoc::DefaultLayerTree() { return MapDocDefaultTree(); }
+
+void CMapDoc::ForgetLayerTree(ZrLayerTree* tree)
+{
+    if (!tree)
+        return;
+    if (MapDocDefaultTree() == tree)
+        MapDocDefaultTree() = nullptr;
+    const std::set<CMapDoc*> docs = MapDocLiveDocs();
+    for (CMapDoc* doc : docs) {
+        if (doc->m_layerTree == tree)
+            doc->SetLayerTree(nullptr);
+    }
+    MapDocTreeOwners().erase(tree);
 }
 
 void CMapDoc::SetBasemap(std::unique_ptr<ZrBasemap> page)

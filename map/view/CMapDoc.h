@@ -14,6 +14,7 @@
 
 class CArchive;
 class CmImage;
+struct LayerClipboard;
 
 namespace zr::model {
 class ZrBasemap;
@@ -51,6 +52,17 @@ public:
     void AttachLayerTree();
     // The page a pane tree shows (null: none).
     static ZrBasemap* AttachedPage(const ZrLayerTree* tree);
+    // The tree every document made from now on is given (the layer pane's);
+    // null: none.
+    static void SetDefaultLayerTree(ZrLayerTree* tree);
+    static ZrLayerTree* DefaultLayerTree();
+    // A tree about to go: every document using it goes back to its own.
+    static void ForgetLayerTree(ZrLayerTree* tree);
+
+    // "Copy Layer": the clipboard is emptied and then holds one view record
+    // for the whole map (named `windowName` without its extension) and
+    // clones of all its layers in draw order. Nothing without a page.
+    void CopyMapAsLayer(LayerClipboard& clipboard, const QString& windowName) const;
 
     // The image of the page's first grid layer; null without one.
     CmImage* GetGridImage() const;

@@ -1,0 +1,1158 @@
+#include "map/pane/CViewGroupManagerTools.h"
+
+#include "app/CMainFrame.h"
+#include "libs/dialogex/CZoralDialogEx.h"
+#include "libs/linedb/ProcessTools.h"
+#include "libs/raster/image/CmImage.h"
+#include "map/dialogs/CImgColorToolInterface.h"
+#include "map/frame/CChildFrameMap.h"
+#include "map/frame/ZrMapWindows.h"
+#include "map/items/CLegend.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/ZrBasemap.h"
+#include "map/model/ZrGrid.h"
+#include "map/model/ZrHtyStack.h"
+#include "map/view/CDlgMapView.h"
+#include "map/view/CMapDoc.h"
+#include "map/view/MapEditScope.h"
+#include "map/view/MapLayerClip.h"
+#include "platform/paths/ZrPath.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrCommandTarget.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace zr {
+
+namespace {
+
+constexpr int kLayerPaneId = 33052;
+constexpr int kCmdLayerManager = 33047;
+constexpr int kCmdCopyMapLayer = 10413;
+constexpr int kImageRole = Qt::UserRole + 1;
+
+QString PaneTr(const char* english, const char* chinese)
+{
+    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+// The pane's colours (the label and slider background, the tree's text).
+const QColor kPaneBackground(0xBC, 0xC7, 0xD8);
+const QColor kTreeText(0x57, 0x57, 0x56);
+const QColor kLabelText(0x0A, 0x0A, 0x0A);
+
+struct PaneHooks {
+    std::function<void(CDlgMapView&)> newLayer;
+    std::function<void(CDlgMapView&, bool)> cadEdit;
+    std::function<bool(const CDlgMapView&)> cadEditingCurrent;
+    std::function<void(CDlgMapView&, model::CBaseGroup*)> selectLayer;
+    std::function<void(CDlgMapView&, const QString&)> selectView;
+    QString templateFolder;
+};
+
+PaneHooks& Hooks()
+{
+    static PaneHooks hooks;
+    return hooks;
+}
+
+// The page keeps the view's current layer by name; the view's selection
+// mode says whether clicks pick layers or views.
+void DefaultSelectLayer(CDlgMapView& view, model::CBaseGroup* group)
+{
+    model::ZrBasemap* page = view.GetPage();
+    if (!page)
+        return;
+    MapEditScope scope(view.GetMapDoc());
+    page->SetCurrentGroup(group ? group->GetName() : QString(), -1);
+    if (group)
+        view.SetSelectMode(MapSelectMode::LayerSelection);
+}
+
+void DefaultSelectView(CDlgMapView& view, const QString&)
+{
+    model::ZrBasemap* page = view.GetPage();
+    if (!page)
+        return;
+    MapEditScope scope(view.GetMapDoc());
+    page->SetCurrentGroup(QString(), -1);
+    view.SetSelectMode(MapSelectMode::ViewSelection);
+}
+
+void SelectLayerOnView(CDlgMapView& view, model::CBaseGroup* group)
+{
+    if (Hooks().selectLayer)
+        Hooks().selectLayer(view, group);
+    else
+        DefaultSelectLayer(view, group);
+}
+
+void SelectViewOnView(CDlgMapView& view, const QString& name)
+{
+    if (Hooks().selectView)
+        Hooks().selectView(view, name);
+    else
+        DefaultSelectView(view, name);
+}
+
+QString ColorTemplateFolder()
+{
+    if (!Hooks().templateFolder.isEmpty())
+        return Hooks().templateFolder;
+    return WithTrailingSlash(ProcessTools::m_strExePATH) + QStringLiteral("tbl");
+}
+
+bool IsGridType(int type) { return type == model::kGroupTypeGrid || type == model::kGroupTypeSectionGrid; }
+
+QIcon PaneIcon(const char* theme, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(theme), QApplication::style()->standardIcon(fallback));
+}
+
+QIcon TreeImage(int image)
+{
+    switch (image) {
+    case model::kTreeImageView:
+        return PaneIcon("folder", QStyle::SP_DirIcon);
+    case model::kTreeImageGrid:
+        return QIcon(QStringLiteral(":/zoral/icons/grid.svg"));
+    default:
+        return QIcon(QStringLiteral(":/zoral/icons/layers.svg"));
+    }
+}
+
+// Typed names go to the page; the item shows what the page made of them.
+class GroupNameDelegate : public QStyledItemDelegate {
+public:
+    GroupNameDelegate(CViewGroupManagerTools* pane, QTreeWidget* tree) : QStyledItemDelegate(tree), m_pane(pane) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        auto* tree = static_cast<QTreeWidget*>(parent());
+        QTreeWidgetItem* item = nullptr;
+        // The index's row under its parent names the item.
+        if (index.parent().isValid()) {
+            QTreeWidgetItem* view = tree->topLevelItem(index.parent().row());
+            item = view ? view->child(index.row()) : nullptr;
+        }
+        if (line && item)
+            m_pane->RenameItem(item, line->text());
+    }
+
+private:
+    CViewGroupManagerTools* m_pane;
+};
+
+} // namespace
+
+// ---- tree control ----------------------------------------------------------
+
+CGroupTreeCtrl::CGroupTreeCtrl(CViewGroupManagerTools* pane) : QTreeWidget(pane), m_pane(pane)
+{
+    setObjectName(QStringLiteral("LayerTree"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setItemDelegate(new GroupNameDelegate(pane, this));
+    QPalette p = palette();
+    p.setColor(QPalette::Text, kTreeText);
+    setPalette(p);
+}
+
+void CGroupTreeCtrl::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+void CGroupTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(viewport()->mapFrom(this, event->pos()));
+    if (!item)
+        return;
+    const auto entries = m_pane->ContextMenuFor(item);
+    if (entries.empty())
+        return;
+    QMenu menu(this);
+    for (const auto& [id, text] : entries) {
+        if (id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        ZrCommandState state;
+        m_pane->OnUpdateCommand(id, state);
+        QAction* a = menu.addAction(state.text.isEmpty() ? text : state.text);
+        a->setData(id);
+        a->setEnabled(state.enabled);
+        a->setCheckable(state.checkable);
+        a->setChecked(state.checked);
+    }
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        m_pane->OnCommand(chosen->data().toInt());
+}
+
+// ---- slider ------------------------------------------------------------------
+
+ZrSliderCtrl::ZrSliderCtrl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+void ZrSliderCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kPaneBackground);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    QRect channel = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    channel = QRect(channel.left(), channel.center().y() - 2, channel.width(), 4);
+    const QColor topLeft = isEnabled() ? QColor(0xB0, 0xB0, 0xB0) : QColor(0xE1, 0xE1, 0xE1);
+    const QColor bottomRight(0xFC, 0xFC, 0xFC);
+    p.setPen(topLeft);
+    p.drawLine(channel.topLeft(), channel.topRight());
+    p.drawLine(channel.topLeft(), channel.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(channel.bottomLeft(), channel.bottomRight());
+    p.drawLine(channel.topRight(), channel.bottomRight());
+    if (isEnabled()) {
+        opt.subControls = QStyle::SC_SliderHandle;
+        style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
+    }
+}
+
+// ---- pane --------------------------------------------------------------------
+
+CViewGroupManagerTools::CViewGroupManagerTools(LayerPaneHost host, QWidget* parent)
+    : QWidget(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("LayerPane"));
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setContentsMargins(1, 1, 1, 1);
+    struct Button {
+        int id;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+        const char* tip;
+    };
+    const Button buttons[] = {
+        {kCmdNewLayer, "document-new", QStyle::SP_FileIcon, "Create a new layer"},
+        {kCmdDelete, "edit-delete", QStyle::SP_TrashIcon, "Delete selected layer"},
+        {0, nullptr, QStyle::SP_CustomBase, nullptr},
+        {kCmdMoveUp, "go-up", QStyle::SP_ArrowUp, "Move selected layer up by one step"},
+        {kCmdMoveDown, "go-down", QStyle::SP_ArrowDown, "Move selected layer down by one step"},
+        {kCmdTop, "go-top", QStyle::SP_ToolBarVerticalExtensionButton, "Move the selected layer up to top"},
+        {0, nullptr, QStyle::SP_CustomBase, nullptr},
+        {kCmdMovable, "transform-move", QStyle::SP_TitleBarNormalButton, "The selected layer can be moved"},
+        {kCmdEdit, "document-edit", QStyle::SP_FileDialogDetailedView, "The selected layer can be edited"},
+        {kCmdHelp, "help-contents", QStyle::SP_DialogHelpButton, "Open Help"},
+    };
+    for (const Button& b : buttons) {
+        if (b.id == 0) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        QAction* a = m_toolbar->addAction(PaneIcon(b.theme, b.fallback), QString::fromLatin1(b.tip));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        a->setCheckable(b.id == kCmdMovable || b.id == kCmdEdit);
+        const int id = b.id;
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_actions[id] = a;
+    }
+
+    m_label = new QLabel(this);
+    m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_label->setAutoFillBackground(true);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(10);
+    m_label->setFont(font);
+    QPalette lp = m_label->palette();
+    lp.setColor(QPalette::Window, kPaneBackground);
+    lp.setColor(QPalette::WindowText, kLabelText);
+    m_label->setPalette(lp);
+
+    m_slider = new ZrSliderCtrl(this);
+    m_slider->setRange(0, 255);
+    m_slider->setValue(255);
+    m_slider->setEnabled(false);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        UpdateTransparencyLabel();
+        // Steps by key or by a click on the channel take effect at once;
+        // a drag when the thumb is let go.
+        if (!m_syncing && !m_slider->isSliderDown())
+            SetOpacityFromSlider(value);
+    });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { SetOpacityFromSlider(m_slider->value()); });
+
+    m_tree = new CGroupTreeCtrl(this);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { OnCurrentItemChanged(item); });
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnItemChanged(item); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { OnItemDoubleClicked(item); });
+    UpdateTransparencyLabel();
+    UpdateActions();
+}
+
+CViewGroupManagerTools::~CViewGroupManagerTools()
+{
+    // Documents still pointing here go back to their own trees.
+    CMapDoc::ForgetLayerTree(this);
+}
+
+void CViewGroupManagerTools::SetNewLayerHandler(std::function<void(CDlgMapView&)> handler)
+{
+    Hooks().newLayer = std::move(handler);
+}
+
+void CViewGroupManagerTools::SetCadEditingHandlers(std::function<void(CDlgMapView&, bool)> edit,
+                                                   std::function<bool(const CDlgMapView&)> editingCurrent)
+{
+    Hooks().cadEdit = std::move(edit);
+    Hooks().cadEditingCurrent = std::move(editingCurrent);
+}
+
+void CViewGroupManagerTools::SetViewSelectionHandlers(
+    std::function<void(CDlgMapView&, model::CBaseGroup*)> selectLayer,
+    std::function<void(CDlgMapView&, const QString&)> selectView)
+{
+    Hooks().selectLayer = std::move(selectLayer);
+    Hooks().selectView = std::move(selectView);
+}
+
+void CViewGroupManagerTools::SetColorTemplateFolder(const QString& folder) { Hooks().templateFolder = folder; }
+
+// ---- tree interface ----------------------------------------------------------
+
+QTreeWidgetItem* CViewGroupManagerTools::ItemOf(model::ZrTreeItem item) const
+{
+    auto* w = reinterpret_cast<QTreeWidgetItem*>(item);
+    return w && m_live.count(w) ? w : nullptr;
+}
+
+model::ZrTreeItem CViewGroupManagerTools::HandleOf(QTreeWidgetItem* item)
+{
+    return reinterpret_cast<model::ZrTreeItem>(item);
+}
+
+model::ZrTreeItem CViewGroupManagerTools::InsertItem(const QString& text, int image, model::ZrTreeItem parent,
+                                                     bool first)
+{
+    ++m_syncing;
+    QTreeWidgetItem* p = ItemOf(parent);
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, TreeImage(image));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    if (p)
+        flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    item->setCheckState(0, Qt::Unchecked);
+    if (p) {
+        if (first)
+            p->insertChild(0, item);
+        else
+            p->addChild(item);
+    } else if (first) {
+        m_tree->insertTopLevelItem(0, item);
+    } else {
+        m_tree->addTopLevelItem(item);
+    }
+    m_live.insert(item);
+    --m_syncing;
+    return HandleOf(item);
+}
+
+void CViewGroupManagerTools::Forget(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        Forget(item->child(i));
+    m_live.erase(item);
+    m_data.erase(item);
+}
+
+void CViewGroupManagerTools::DeleteItem(model::ZrTreeItem handle)
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    if (!item)
+        return;
+    ++m_syncing;
+    Forget(item);
+    delete item;
+    --m_syncing;
+}
+
+void CViewGroupManagerTools::DeleteAllItems()
+{
+    ++m_syncing;
+    m_tree->clear();
+    m_live.clear();
+    m_data.clear();
+    --m_syncing;
+}
+
+model::ZrTreeItem CViewGroupManagerTools::GetRootItem() const { return HandleOf(m_tree->topLevelItem(0)); }
+
+model::ZrTreeItem CViewGroupManagerTools::GetChildItem(model::ZrTreeItem handle) const
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    return item ? HandleOf(item->child(0)) : nullptr;
+}
+
+model::ZrTreeItem CViewGroupManagerTools::GetNextSiblingItem(model::ZrTreeItem handle) const
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    if (!item)
+        return nullptr;
+    if (QTreeWidgetItem* p = item->parent())
+        return HandleOf(p->child(p->indexOfChild(item) + 1));
+    return HandleOf(m_tree->topLevelItem(m_tree->indexOfTopLevelItem(item) + 1));
+}
+
+model::ZrTreeItem CViewGroupManagerTools::GetParentItem(model::ZrTreeItem handle) const
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    return item ? HandleOf(item->parent()) : nullptr;
+}
+
+QString CViewGroupManagerTools::GetItemText(model::ZrTreeItem handle) const
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    return item ? item->text(0) : QString();
+}
+
+void CViewGroupManagerTools::SetItemText(model::ZrTreeItem handle, const QString& text)
+{
+    if (QTreeWidgetItem* item = ItemOf(handle)) {
+        ++m_syncing;
+        item->setText(0, text);
+        --m_syncing;
+    }
+}
+
+int CViewGroupManagerTools::GetItemImage(model::ZrTreeItem handle) const
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    return item ? item->data(0, kImageRole).toInt() : -1;
+}
+
+void CViewGroupManagerTools::SetItemImage(model::ZrTreeItem handle, int image)
+{
+    if (QTreeWidgetItem* item = ItemOf(handle)) {
+        ++m_syncing;
+        item->setData(0, kImageRole, image);
+        item->setIcon(0, TreeImage(image));
+        --m_syncing;
+    }
+}
+
+bool CViewGroupManagerTools::GetCheck(model::ZrTreeItem handle) const
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+void CViewGroupManagerTools::SetCheck(model::ZrTreeItem handle, bool checked)
+{
+    if (QTreeWidgetItem* item = ItemOf(handle)) {
+        ++m_syncing;
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        --m_syncing;
+    }
+}
+
+void CViewGroupManagerTools::Expand(model::ZrTreeItem handle)
+{
+    if (QTreeWidgetItem* item = ItemOf(handle))
+        item->setExpanded(true);
+}
+
+void CViewGroupManagerTools::SelectItem(model::ZrTreeItem handle)
+{
+    ++m_syncing;
+    m_tree->setCurrentItem(ItemOf(handle));
+    --m_syncing;
+    SyncSlider();
+}
+
+void CViewGroupManagerTools::SetItemGroup(model::ZrTreeItem handle, model::CBaseGroup* group)
+{
+    if (QTreeWidgetItem* item = ItemOf(handle))
+        m_data[item].group = group;
+}
+
+model::CBaseGroup* CViewGroupManagerTools::GetItemGroup(model::ZrTreeItem handle) const
+{
+    const auto it = m_data.find(ItemOf(handle));
+    return it == m_data.end() ? nullptr : it->second.group;
+}
+
+void CViewGroupManagerTools::SetItemViewFlag(model::ZrTreeItem handle, bool* visible)
+{
+    if (QTreeWidgetItem* item = ItemOf(handle))
+        m_data[item].viewFlag = visible;
+}
+
+bool* CViewGroupManagerTools::GetItemViewFlag(model::ZrTreeItem handle) const
+{
+    const auto it = m_data.find(ItemOf(handle));
+    return it == m_data.end() ? nullptr : it->second.viewFlag;
+}
+
+void CViewGroupManagerTools::Redraw()
+{
+    // A page newly shown here: its current layer is marked in the tree.
+    if (model::ZrBasemap* page = CMapDoc::AttachedPage(this)) {
+        model::CBaseGroup* current = page->FindGroup(page->GetCurrentGroupName());
+        SelectItem(current ? current->treeItem : nullptr);
+    }
+    m_tree->viewport()->update();
+    SyncSlider();
+}
+
+// ---- the active map ------------------------------------------------------------
+
+CViewGroupManagerTools::ActiveMap CViewGroupManagerTools::Active() const
+{
+    ActiveMap map;
+    map.view = m_host.activeView ? m_host.activeView() : nullptr;
+    map.doc = map.view ? map.view->GetMapDoc() : nullptr;
+    map.page = map.doc ? map.doc->GetBasemap() : nullptr;
+    // The tree must show this very page: its items point into it.
+    if (map.page && CMapDoc::AttachedPage(this) != map.page)
+        map = ActiveMap();
+    return map;
+}
+
+bool CViewGroupManagerTools::IsLayerItem(QTreeWidgetItem* item) const
+{
+    return item && item->parent() && m_live.count(item) && GetItemGroup(HandleOf(item));
+}
+
+model::CBaseGroup* CViewGroupManagerTools::GetSelectedLayer() const
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    return IsLayerItem(item) ? GetItemGroup(HandleOf(item)) : nullptr;
+}
+
+model::CBaseGroup* CViewGroupManagerTools::SelectedLayerOnPage(const ActiveMap& map) const
+{
+    return map ? GetSelectedLayer() : nullptr;
+}
+
+void CViewGroupManagerTools::Changed(const ActiveMap& map, bool modified)
+{
+    if (modified && map.doc)
+        map.doc->SetModifiedFlag(true);
+    if (map.view)
+        map.view->RefreshView(true);
+    SyncSlider();
+}
+
+// ---- selection -------------------------------------------------------------------
+
+void CViewGroupManagerTools::OnCurrentItemChanged(QTreeWidgetItem* item)
+{
+    if (m_syncing || !item)
+        return;
+    ApplySelection(item);
+}
+
+void CViewGroupManagerTools::ApplySelection(QTreeWidgetItem* item)
+{
+    const ActiveMap map = Active();
+    if (!map || !item || !m_live.count(item))
+        return;
+    if (IsLayerItem(item)) {
+        SelectLayerOnView(*map.view, GetItemGroup(HandleOf(item)));
+    } else if (!item->parent()) {
+        SelectViewOnView(*map.view, item->text(0));
+    }
+    Changed(map, false);
+}
+
+void CViewGroupManagerTools::SelectLayerItem(model::CBaseGroup* group)
+{
+    QTreeWidgetItem* item = group ? ItemOf(group->treeItem) : nullptr;
+    if (!item)
+        return;
+    if (m_tree->currentItem() == item)
+        ApplySelection(item);
+    else
+        m_tree->setCurrentItem(item);
+}
+
+void CViewGroupManagerTools::SelectViewItem(const QString& view)
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(i);
+        if (item->text(0) != view)
+            continue;
+        if (m_tree->currentItem() == item)
+            ApplySelection(item);
+        else
+            m_tree->setCurrentItem(item);
+        return;
+    }
+}
+
+// ---- check boxes -------------------------------------------------------------------
+
+void CViewGroupManagerTools::OnItemChanged(QTreeWidgetItem* item)
+{
+    if (m_syncing || !item || !m_live.count(item))
+        return;
+    const ItemData data = m_data.count(item) ? m_data[item] : ItemData();
+    const bool was = data.group ? data.group->visible : (data.viewFlag && *data.viewFlag);
+    const bool now = item->checkState(0) == Qt::Checked;
+    if (now == was)
+        return; // not the check box (a text change)
+    // The box was flipped by the click: undo it, the toggle sets it again.
+    ++m_syncing;
+    item->setCheckState(0, was ? Qt::Checked : Qt::Unchecked);
+    --m_syncing;
+    ToggleCheck(item);
+}
+
+void CViewGroupManagerTools::ToggleCheck(QTreeWidgetItem* item)
+{
+    const ActiveMap map = Active();
+    if (!map || !item || !m_live.count(item))
+        return;
+    const bool checked = item->checkState(0) != Qt::Checked;
+    {
+        MapEditScope scope(map.doc);
+        ItemData& data = m_data[item];
+        if (item->parent()) {
+            if (!data.group)
+                return;
+            data.group->visible = checked;
+        } else {
+            // A view's box hides or shows the view as a whole; its layers
+            // keep their own flags.
+            if (!data.viewFlag)
+                return;
+            *data.viewFlag = checked;
+        }
+        ++m_syncing;
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        --m_syncing;
+    }
+    if (m_tree->currentItem() != item)
+        m_tree->setCurrentItem(item);
+    // The flags are saved with the map.
+    Changed(map, true);
+}
+
+// ---- renaming ----------------------------------------------------------------------
+
+bool CViewGroupManagerTools::RenameItem(QTreeWidgetItem* item, const QString& text)
+{
+    const ActiveMap map = Active();
+    if (!map || !IsLayerItem(item))
+        return false;
+    model::CBaseGroup* group = GetItemGroup(HandleOf(item));
+    const QString name = text.trimmed();
+    const QString old = group->GetName();
+    if (name.isEmpty() || name == old)
+        return false;
+    if (map.page->FindGroup(name)) {
+        ZrMessageBox::Show(PaneTr("This map layer already exists!", "该地图图层已存在！"), CMainFrame::AppTitle(),
+                           QMessageBox::Ok, QMessageBox::Warning, this);
+        return false;
+    }
+    {
+        MapEditScope scope(map.doc);
+        if (!map.page->RenameGroup(group, name))
+            return false;
+        // The view's current layer is kept by name.
+        if (map.page->GetCurrentGroupName() == old)
+            map.page->SetCurrentGroup(name, map.page->GetCurrentGroupViewId());
+    }
+    Changed(map, true);
+    return true;
+}
+
+// ---- transparency -----------------------------------------------------------------
+
+void CViewGroupManagerTools::UpdateTransparencyLabel()
+{
+    const int span = m_slider->maximum() - m_slider->minimum();
+    const double percent = span > 0 ? m_slider->value() * 100.0 / span : 0.0;
+    m_label->setText(QString::asprintf("Transparency:%0.0lf%%", percent));
+}
+
+void CViewGroupManagerTools::SyncSlider()
+{
+    const ActiveMap map = Active();
+    model::CBaseGroup* current = map ? map.view->GetCurrentGroup() : nullptr;
+    ++m_syncing;
+    m_slider->setValue(current ? current->GetOpacity() : 255);
+    m_slider->setEnabled(current != nullptr);
+    --m_syncing;
+    UpdateTransparencyLabel();
+    UpdateActions();
+}
+
+void CViewGroupManagerTools::SetOpacityFromSlider(int position)
+{
+    const ActiveMap map = Active();
+    model::CBaseGroup* current = map ? map.view->GetCurrentGroup() : nullptr;
+    if (!current)
+        return;
+    if (current->GetOpacity() != position) {
+        MapEditScope scope(map.doc);
+        current->SetOpacity(position);
+        // The opacity is saved with the map.
+        map.doc->SetModifiedFlag(true);
+    }
+    UpdateTransparencyLabel();
+    map.view->RefreshView(true);
+}
+
+// ---- commands ------------------------------------------------------------------------
+
+void CViewGroupManagerTools::OnUpdateCommand(int id, ZrCommandState& state)
+{
+    const ActiveMap map = Active();
+    QTreeWidgetItem* item = m_tree->currentItem();
+    model::CBaseGroup* layer = SelectedLayerOnPage(map);
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    const int row = parent ? parent->indexOfChild(item) : -1;
+    state = ZrCommandState();
+    switch (id) {
+    case kCmdNewLayer:
+        state.enabled = map && bool(Hooks().newLayer);
+        break;
+    case kCmdDelete:
+    case kCmdClone:
+    case kCmdRename:
+        state.enabled = layer != nullptr;
+        break;
+    case kCmdMoveUp:
+    case kCmdTop:
+        state.enabled = layer && row > 0;
+        break;
+    case kCmdMoveDown:
+        state.enabled = layer && row + 1 < parent->childCount();
+        break;
+    case kCmdMovable:
+        state.checkable = true;
+        state.enabled = bool(map);
+        if (layer)
+            state.checked = layer->movable;
+        else if (map && item && !item->parent())
+            state.checked = map.page->IsViewMovable(item->text(0));
+        break;
+    case kCmdEdit: {
+        const bool editing = layer && Hooks().cadEditingCurrent && Hooks().cadEditingCurrent(*map.view)
+                             && map.view->GetCurrentGroup() == layer;
+        state.enabled = layer && Hooks().cadEdit;
+        state.checkable = true;
+        state.checked = editing;
+        state.text = editing ? QStringLiteral(" Editing") : QStringLiteral("Start Editing");
+        break;
+    }
+    case kCmdGrdPalette:
+    case kCmdCopy:
+    case kCmdHelp:
+        state.enabled = true;
+        break;
+    default:
+        state.enabled = false;
+        break;
+    }
+}
+
+bool CViewGroupManagerTools::OnCommand(int id)
+{
+    ZrCommandState state;
+    OnUpdateCommand(id, state);
+    if (!state.enabled)
+        return false;
+    const ActiveMap map = Active();
+    switch (id) {
+    case kCmdNewLayer:
+        Hooks().newLayer(*map.view);
+        break;
+    case kCmdDelete:
+        DeleteSelected();
+        break;
+    case kCmdMoveUp:
+    case kCmdMoveDown:
+    case kCmdTop:
+        MoveSelected(id);
+        break;
+    case kCmdMovable:
+        ToggleMovable();
+        break;
+    case kCmdEdit:
+        Hooks().cadEdit(*map.view, !state.checked);
+        map.view->RefreshView(false);
+        break;
+    case kCmdClone:
+        CloneSelected();
+        break;
+    case kCmdGrdPalette:
+        GrdPalette();
+        break;
+    case kCmdRename:
+        m_tree->editItem(m_tree->currentItem(), 0);
+        break;
+    case kCmdCopy:
+        CopySelected();
+        break;
+    case kCmdHelp: {
+        const QString file = CZoralDialogEx::ResolveHelpFile(
+            ProcessTools::m_strExePATH,
+            QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\2DLayerManagementArea.htm"));
+        if (!file.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        break;
+    }
+    default:
+        return false;
+    }
+    SyncSlider();
+    return true;
+}
+
+void CViewGroupManagerTools::UpdateActions()
+{
+    for (auto& [id, action] : m_actions) {
+        ZrCommandState state;
+        OnUpdateCommand(id, state);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked);
+    }
+}
+
+void CViewGroupManagerTools::DeleteSelected()
+{
+    const ActiveMap map = Active();
+    model::CBaseGroup* layer = SelectedLayerOnPage(map);
+    if (!layer)
+        return;
+    const QString name = layer->GetName();
+    const QString question = PaneTr("Are you sure you want to delete layer < %1 >?", "确定要删除图层 < %1 > 吗？").arg(name);
+    if (ZrMessageBox::Show(question, PaneTr("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Warning, this)
+        != QMessageBox::Yes)
+        return;
+    {
+        MapEditScope scope(map.doc);
+        // A grid layer's display settings go to the trash with it.
+        if (layer->type == model::kGroupTypeGrid)
+            CMainFrame::ShellDeleteFile(map.page->GridPropertyPath(name), false);
+        if (model::ZrHtyStack* history = map.page->GetHistory())
+            history->RecordDeleteGroup(layer);
+        if (Hooks().cadEdit)
+            Hooks().cadEdit(*map.view, false);
+        map.page->RemoveGroup(layer);
+        SelectLayerOnView(*map.view, nullptr);
+        map.page->UpdateDrawOrder();
+    }
+    Changed(map, true);
+}
+
+void CViewGroupManagerTools::MoveSelected(int id)
+{
+    const ActiveMap map = Active();
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!SelectedLayerOnPage(map) || !item->parent())
+        return;
+    QTreeWidgetItem* view = item->parent();
+    const int row = view->indexOfChild(item);
+    const int to = id == kCmdMoveUp ? row - 1 : (id == kCmdMoveDown ? row + 1 : 0);
+    if (to < 0 || to >= view->childCount() || to == row)
+        return;
+    {
+        MapEditScope scope(map.doc);
+        ++m_syncing;
+        view->takeChild(row);
+        view->insertChild(to, item);
+        m_tree->setCurrentItem(item);
+        --m_syncing;
+        map.page->UpdateDrawOrder();
+    }
+    Changed(map, true);
+}
+
+void CViewGroupManagerTools::CloneSelected()
+{
+    const ActiveMap map = Active();
+    model::CBaseGroup* layer = SelectedLayerOnPage(map);
+    if (!layer)
+        return;
+    const QString base = layer->GetName();
+    QString name;
+    for (int n = 1;; ++n) {
+        name = QStringLiteral("%1_%2").arg(base).arg(n);
+        if (!map.page->FindGroup(name))
+            break;
+    }
+    {
+        MapEditScope scope(map.doc);
+        std::unique_ptr<model::CBaseGroup> clone = model::CloneGroup(layer);
+        if (!clone)
+            return;
+        if (Hooks().cadEdit)
+            Hooks().cadEdit(*map.view, false);
+        // The tree keeps the source selected while the clone joins its view.
+        ++m_syncing;
+        model::CBaseGroup* added = map.page->AddGroupToView(name, std::move(clone), false);
+        --m_syncing;
+        SelectLayerOnView(*map.view, added);
+    }
+    Changed(map, true);
+}
+
+void CViewGroupManagerTools::CopySelected()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    LayerClipboard* clipboard = m_host.clipboard ? m_host.clipboard() : nullptr;
+    if (!item || !clipboard || !m_live.count(item))
+        return;
+    if (item->parent()) {
+        if (model::CBaseGroup* layer = GetItemGroup(HandleOf(item)))
+            CopyLayerToClipboard(*clipboard, layer);
+        return;
+    }
+    const ActiveMap map = Active();
+    if (!map)
+        return;
+    CopyViewToClipboard(*clipboard, *map.page, item->text(0), m_host.windowName ? m_host.windowName() : QString());
+}
+
+void CViewGroupManagerTools::ToggleMovable()
+{
+    const ActiveMap map = Active();
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!map || !item)
+        return;
+    {
+        MapEditScope scope(map.doc);
+        if (model::CBaseGroup* layer = SelectedLayerOnPage(map))
+            layer->movable = !layer->movable;
+        else if (!item->parent())
+            map.page->SetViewMovable(item->text(0), !map.page->IsViewMovable(item->text(0)));
+        else
+            return;
+    }
+    map.doc->SetModifiedFlag(true);
+    UpdateActions();
+}
+
+void CViewGroupManagerTools::GrdPalette()
+{
+    const ActiveMap map = Active();
+    model::CBaseGroup* layer = SelectedLayerOnPage(map);
+    auto* grid = dynamic_cast<model::ZrGrid*>(layer);
+    CmImage* image = grid ? grid->GetImage() : nullptr;
+    if (!grid || !IsGridType(layer->type) || !image || layer->editable || !image->GetGrdData().GetOrigData())
+        return;
+    model::D2DBox extent;
+    layer->GetDataExtent(&extent);
+    const double width = extent.xmax - extent.xmin;
+    const double aspect = width != 0.0 ? (extent.ymax - extent.ymin) / width : 1.0;
+    bool confirmed = false;
+    {
+        MapEditScope scope(map.doc);
+        CImgColorToolInterface tool(image, ProcessTools::m_strProjectDir, ColorTemplateFolder(), aspect, this);
+        confirmed = tool.Show() == 1;
+        if (confirmed && layer->type == model::kGroupTypeGrid) {
+            // Legends of this grid show its new colours and classes.
+            std::vector<std::int32_t> colours;
+            const unsigned char* bytes = image->GetClrTmpl();
+            for (int j = 0; bytes && j < image->GetColorCount(); ++j)
+                colours.push_back(std::int32_t(bytes[3 * j] | (bytes[3 * j + 1] << 8) | (bytes[3 * j + 2] << 16)));
+            for (const auto& [key, g] : map.page->Groups()) {
+                auto* legend = g->type == model::kGroupTypeLegend ? dynamic_cast<items::CLegend*>(g.get()) : nullptr;
+                if (!legend || legend->GridName.compare(layer->GetName(), Qt::CaseInsensitive) != 0)
+                    continue;
+                if (legend->Colors == colours)
+                    continue;
+                legend->FillFromGridImage(*image);
+                legend->BuildLegend();
+            }
+        }
+    }
+    m_tree->viewport()->update();
+    // The new colours are saved with the map (the layer's property file).
+    Changed(map, confirmed);
+}
+
+// ---- other user actions -------------------------------------------------------------
+
+void CViewGroupManagerTools::OnItemDoubleClicked(QTreeWidgetItem* item)
+{
+    const ActiveMap map = Active();
+    if (!map || !IsLayerItem(item))
+        return;
+    model::CBaseGroup* layer = GetItemGroup(HandleOf(item));
+    auto* grid = dynamic_cast<model::ZrGrid*>(layer);
+    if (grid && IsGridType(layer->type) && grid->GetImage() && !layer->editable) {
+        if (m_tree->currentItem() != item)
+            m_tree->setCurrentItem(item);
+        GrdPalette();
+        return;
+    }
+    if (!Hooks().cadEdit)
+        return;
+    Hooks().cadEdit(*map.view, true);
+    if (map.view->GetCurrentGroup() != layer) {
+        if (Hooks().cadEdit)
+            Hooks().cadEdit(*map.view, false);
+        SelectLayerOnView(*map.view, layer);
+    }
+    Changed(map, false);
+}
+
+std::vector<std::pair<int, QString>> CViewGroupManagerTools::ContextMenuFor(QTreeWidgetItem* item)
+{
+    const ActiveMap map = Active();
+    if (!map || !item || !m_live.count(item))
+        return {};
+    if (m_tree->currentItem() != item)
+        m_tree->setCurrentItem(item);
+    if (!item->parent())
+        return {{kCmdCopy, PaneTr("Copy", "复制")}};
+    model::CBaseGroup* layer = GetItemGroup(HandleOf(item));
+    if (!layer)
+        return {};
+    if (map.view->GetCurrentGroup() != layer) {
+        if (Hooks().cadEdit)
+            Hooks().cadEdit(*map.view, false);
+        SelectLayerOnView(*map.view, layer);
+    }
+    std::vector<std::pair<int, QString>> menu;
+    if (layer->editable) {
+        menu.push_back({kCmdEdit, PaneTr("Edit", "编辑")});
+        menu.push_back({0, QString()});
+    }
+    menu.insert(menu.end(), {{kCmdCopy, PaneTr("Copy", "复制")},
+                             {kCmdMovable, PaneTr("Move", "移动")},
+                             {kCmdDelete, PaneTr("Delete", "删除")},
+                             {kCmdClone, PaneTr("Clone", "克隆")},
+                             {kCmdGrdPalette, PaneTr("GRD Palette", "网格调色板")},
+                             {kCmdRename, PaneTr("Rename", "重命名")},
+                             {0, QString()},
+                             {kCmdTop, PaneTr("Top", "置顶")},
+                             {kCmdMoveUp, PaneTr("Move Up", "上移")},
+                             {kCmdMoveDown, PaneTr("Move Down", "下移")}});
+    SyncSlider();
+    return menu;
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+void CViewGroupManagerTools::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const int t = m_toolbar->sizeHint().height();
+    // 80 pixels, or what "Transparency:100%" needs in the installed face.
+    const int l = std::max(80, m_label->fontMetrics().horizontalAdvance(QStringLiteral("Transparency:100%")) + 4);
+    m_toolbar->setGeometry(0, 0, w, t);
+    m_label->setGeometry(0, t, l, t);
+    m_slider->setGeometry(l, t, std::max(0, w - l), t);
+    m_tree->setGeometry(1, 2 * t + 1, std::max(0, w - 2), std::max(0, h - 2 * t - 2));
+}
+
+void CViewGroupManagerTools::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    SyncSlider();
+}
+
+void CViewGroupManagerTools::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_tree->setFocus();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- installation ---------------------------------------------------------------------
+
+CViewGroupManagerTools* LayerPaneOf(CMainFrame& frame)
+{
+    QDockWidget* dock = frame.Pane(kLayerPaneId);
+    return dock ? qobject_cast<CViewGroupManagerTools*>(dock->widget()) : nullptr;
+}
+
+void InstallLayerPane(CMainFrame& frame)
+{
+    CMainFrame* main = &frame;
+    frame.SetPaneContents(kLayerPaneId, [main](QDockWidget* dock) -> QWidget* {
+        LayerPaneHost host;
+        host.activeView = [main]() -> CDlgMapView* {
+            CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame());
+            return w ? w->GetMapView() : nullptr;
+        };
+        host.windowName = [main] {
+            CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame());
+            return w ? w->MapName() : QString();
+        };
+        host.clipboard = [main] { return &main->Clipboard(); };
+        auto* pane = new CViewGroupManagerTools(std::move(host), dock);
+        CMapDoc::SetDefaultLayerTree(pane);
+        return pane;
+    });
+
+    frame.RegisterCommand(kCmdLayerManager, [main] {
+        QDockWidget* dock = main->Pane(kLayerPaneId);
+        if (!dock)
+            return;
+        if (CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame()))
+            if (CMapDoc* doc = w->GetMapDoc())
+                doc->AttachLayerTree();
+        dock->setVisible(!dock->isVisible());
+        if (dock->isVisible())
+            dock->raise();
+    });
+    frame.RegisterUpdate(kCmdLayerManager, [main](ZrCommandState& state) {
+        QDockWidget* dock = main->Pane(kLayerPaneId);
+        state.enabled = dock != nullptr;
+        state.checkable = true;
+        state.checked = dock && dock->isVisible();
+    });
+
+    auto copyTarget = [main]() -> CChildFrameMap* {
+        ZrMapWindows* windows = MapWindowsOf(*main);
+        return windows ? windows->SelectedMapWindow() : CChildFrameMap::From(main->ActiveChildFrame());
+    };
+    frame.RegisterCommand(
+        kCmdCopyMapLayer,
+        [main, copyTarget] {
+            CChildFrameMap* w = copyTarget();
+            if (CMapDoc* doc = w ? w->GetMapDoc() : nullptr)
+                doc->CopyMapAsLayer(main->Clipboard(), w->MapName());
+        },
+        [copyTarget] {
+            CChildFrameMap* w = copyTarget();
+            return w && w->GetMapDoc() && w->GetMapDoc()->GetBasemap();
+        });
+}
+
+} // namespace zr
