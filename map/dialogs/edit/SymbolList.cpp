@@ -131,6 +131,7 @@ QTableWidget* MakeSymbolList(QWidget* parent)
     list->horizontalHeader()->setSectionsClickable(false);
     list->horizontalHeader()->setEnabled(false);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->horizontalHeader()->setStretchLastSection(true);
     list->setColumnWidth(0, 80);
     list->setColumnWidth(1, 120);
     list->setItemDelegateForColumn(1, new SymbolSampleDelegate(list));

@@ -155,9 +155,10 @@ TEST_F(LayerDialogs, SideCountOutsideThreeTo360IsRefused)
         EXPECT_EQ(dlg.GetSides(), c.remembered);
         if (!c.accepted) {
             ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
-            if (c.typed[0] != 'x')
+            if (c.typed[0] != 'x') {
                 EXPECT_EQ(zr::ZrUiScript::ShownMessages().first(),
                           QStringLiteral("Please input an integer between 3 and 360!"));
+            }
         }
     }
 }
