@@ -1,6 +1,8 @@
 // "New Layer" and "Label Editing" reached through the frame's commands: when
 // they are offered, and that Label Editing's change on the map in front is
 // drawn once.
+#include <gtest/gtest.h>
+
 #include "map/dialogs/edit/CDlgMapTextEditor.h"
 #include "map/dialogs/edit/CDlgNewGroup.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
@@ -11,13 +13,11 @@
 #include "map/model/ZrHtyStack.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
-#include "tests/app/frame/FrameTestSupport.h"
+#include "tests/app/frame/FrameTestSupport.h" // after gtest, which it uses
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace edit_command_tests {
 
