@@ -1,0 +1,193 @@
+#include "map/dialogs/edit/SymbolList.h"
+
+#include "map/dialogs/MapDialogText.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/LineTypes.h"
+#include "map/model/PointSymbols.h"
+
+#include <QAbstractItemView>
+#include <QColor>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+#include <memory>
+
+namespace zr::edit {
+
+namespace {
+
+constexpr int kEntryKindRole = Qt::UserRole + 1;
+constexpr int kEntryCodeRole = Qt::UserRole + 2;
+constexpr int kRowHeight = 50;
+
+void DrawLineSample(QPainter* g, int code, const QRect& cell)
+{
+    const int l = cell.left();
+    const int r = cell.left() + cell.width();
+    const int cy = cell.top() + cell.height() / 2;
+    if (code < 0) {
+        model::D2CurveFeature curve;
+        curve.lineType = code;
+        curve.lineWidth = 3.0;
+        curve.dashUnit = 20.0;
+        auto part = std::make_unique<model::D2Polyline>();
+        part->AddPoint(l + 5, cy);
+        part->AddPoint(r - 5, cy);
+        curve.AddPart(std::move(part));
+        curve.DrawGdiPlus(g, nullptr, 255);
+        return;
+    }
+    const QPoint pts[2] = {QPoint(l + 5, cy), QPoint(r - 5, cy)};
+    model::DrawDecoratedLine(code, pts, 2, 1.0, g, QColor(0, 0, 0), 0.05, 100.0, 15.0, 25.0);
+}
+
+void DrawFillSample(QPainter* g, int code, const QRect& cell)
+{
+    // The ring: the cell inset 5 pixels left and right and 10 top and
+    // bottom, corners and edge midpoints clockwise from the top left.
+    const double l = cell.left() + 5;
+    const double r = cell.left() + cell.width() - 5;
+    const double t = cell.top() + 10;
+    const double b = cell.top() + cell.height() - 10;
+    const double mx = (l + r) / 2;
+    const double my = (t + b) / 2;
+    auto ring = std::make_unique<model::D2Polyline>();
+    for (const auto& [x, y] : {std::pair{l, t}, {mx, t}, {r, t}, {r, my}, {r, b}, {mx, b}, {l, b}, {l, my}})
+        ring->AddPoint(x, y);
+    model::D2PolygonFeature polygon;
+    polygon.SetFillStyle(code);
+    if (code >= 0) {
+        polygon.lineColor = 0; // black pattern
+        polygon.borderColor = 0;
+    }
+    polygon.AddPart(std::move(ring));
+    polygon.DrawGdiPlus(g, nullptr, 255);
+}
+
+} // namespace
+
+bool SymbolSampleDelegate::DrawSample(QPainter* painter, const SymbolEntry& entry, const QRect& cell)
+{
+    if (!painter)
+        return false;
+    const int w = cell.width();
+    const int h = cell.height();
+    switch (entry.kind) {
+    case kSymbolPoint:
+        model::DrawPointSymbolSample(painter, entry.code, cell.center());
+        return true;
+    case kSymbolLine:
+        if (w <= 11)
+            return false;
+        DrawLineSample(painter, entry.code, cell);
+        return true;
+    case kSymbolFill:
+        if (w <= 10 && h <= 20)
+            return false;
+        DrawFillSample(painter, entry.code, cell);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SymbolSampleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const
+{
+    const QModelIndex nameCell = index.siblingAtColumn(0);
+    const QVariant kind = nameCell.data(kEntryKindRole);
+    if (index.column() != 1 || !kind.isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell's background and selection as the style draws them, then the
+    // sample over it.
+    QStyledItemDelegate::paint(painter, option, index);
+    const SymbolEntry entry{kind.toInt(), nameCell.data(kEntryCodeRole).toInt()};
+    painter->save();
+    painter->setClipRect(option.rect);
+    DrawSample(painter, entry, option.rect);
+    painter->restore();
+}
+
+QTableWidget* MakeSymbolList(QWidget* parent)
+{
+    auto* list = new QTableWidget(0, 2, parent);
+    list->setHorizontalHeaderLabels({mapdlg::Tr("Name", "名称"), mapdlg::Tr("Style", "样式")});
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(true);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The header names the columns; it neither sorts nor resizes.
+    list->horizontalHeader()->setSectionsClickable(false);
+    list->horizontalHeader()->setEnabled(false);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setColumnWidth(0, 80);
+    list->setColumnWidth(1, 120);
+    list->setItemDelegateForColumn(1, new SymbolSampleDelegate(list));
+    list->setMinimumWidth(80 + 120 + 24);
+    return list;
+}
+
+void AddSymbolRow(QTableWidget* list, const SymbolEntry& entry, const QString& name)
+{
+    if (!list)
+        return;
+    const int row = list->rowCount();
+    list->insertRow(row);
+    auto* nameItem = new QTableWidgetItem(name);
+    nameItem->setTextAlignment(Qt::AlignCenter);
+    nameItem->setData(kEntryKindRole, entry.kind);
+    nameItem->setData(kEntryCodeRole, entry.code);
+    list->setItem(row, 0, nameItem);
+    list->setItem(row, 1, new QTableWidgetItem);
+}
+
+bool SymbolRowEntry(const QTableWidget* list, int row, SymbolEntry& entry)
+{
+    const QTableWidgetItem* item = list && row >= 0 && row < list->rowCount() ? list->item(row, 0) : nullptr;
+    if (!item || !item->data(kEntryKindRole).isValid())
+        return false;
+    entry.kind = item->data(kEntryKindRole).toInt();
+    entry.code = item->data(kEntryCodeRole).toInt();
+    return true;
+}
+
+int SelectSymbolCode(QTableWidget* list, int code)
+{
+    if (!list)
+        return -1;
+    list->clearSelection();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        SymbolEntry e;
+        if (SymbolRowEntry(list, row, e) && e.code == code) {
+            list->selectRow(row);
+            list->setCurrentCell(row, 0);
+            list->scrollToItem(list->item(row, 0));
+            list->setFocus();
+            return row;
+        }
+    }
+    list->setFocus();
+    return -1;
+}
+
+bool SelectedSymbol(const QTableWidget* list, SymbolEntry& entry)
+{
+    if (!list || !list->selectionModel())
+        return false;
+    const QModelIndexList rows = list->selectionModel()->selectedRows(0);
+    return !rows.isEmpty() && SymbolRowEntry(list, rows.first().row(), entry);
+}
+
+} // namespace zr::edit
