@@ -38,12 +38,39 @@
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
 #include "map/pane/CViewGroupManagerTools.h"
+#include "map/view/CDlgMapView.h"
 
 namespace zr {
+
+namespace {
+
+// The map window's editing pieces live in separate libraries; they meet here.
+void ConnectMapEditing()
+{
+    edit::InstallCadDialogs();
+    CViewGroupManagerTools::SetNewLayerHandler([](CDlgMapView& view) { edit::NewLayerInView(view); });
+    CViewGroupManagerTools::SetCadEditingHandlers(
+        [](CDlgMapView& view, bool begin) {
+            if (begin)
+                view.BeginCadEditing();
+            else
+                view.ExitCadEditing();
+        },
+        [](const CDlgMapView& view) { return view.IsCadEditing(); });
+    CViewGroupManagerTools::SetViewSelectionHandlers(
+        [](CDlgMapView& view, model::CBaseGroup* layer) { view.SelectLayer(layer); },
+        [](CDlgMapView& view, const QString& name) { view.SelectView(name); });
+    CDlgMapView::SetGridRecolourer([](CDlgMapView& view, model::CBaseGroup* grid) {
+        return CViewGroupManagerTools::RecolourGrid(view.GetMapDoc(), view.GetPage(), grid, &view);
+    });
+}
+
+} // namespace
 
 void InstallProgramParts()
 {
     InstallMapModelServices();
+    ConnectMapEditing();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });

@@ -963,40 +963,44 @@ void CViewGroupManagerTools::ToggleMovable()
 void CViewGroupManagerTools::GrdPalette()
 {
     const ActiveMap map = Active();
-    model::CBaseGroup* layer = SelectedLayerOnPage(map);
+    const bool confirmed = RecolourGrid(map.doc, map.page, SelectedLayerOnPage(map), this);
+    m_tree->viewport()->update();
+    // The new colours are saved with the map (the layer's property file).
+    Changed(map, confirmed);
+}
+
+bool CViewGroupManagerTools::RecolourGrid(CMapDoc* doc, model::ZrBasemap* page, model::CBaseGroup* layer,
+                                          QWidget* parent)
+{
     auto* grid = dynamic_cast<model::ZrGrid*>(layer);
     CmImage* image = grid ? grid->GetImage() : nullptr;
-    if (!grid || !IsGridType(layer->type) || !image || layer->editable || !image->GetGrdData().GetOrigData())
-        return;
+    if (!doc || !page || !grid || !IsGridType(layer->type) || !image || layer->editable ||
+        !image->GetGrdData().GetOrigData())
+        return false;
     model::D2DBox extent;
     layer->GetDataExtent(&extent);
     const double width = extent.xmax - extent.xmin;
     const double aspect = width != 0.0 ? (extent.ymax - extent.ymin) / width : 1.0;
-    bool confirmed = false;
-    {
-        MapEditScope scope(map.doc);
-        CImgColorToolInterface tool(image, ProcessTools::m_strProjectDir, ColorTemplateFolder(), aspect, this);
-        confirmed = tool.Show() == 1;
-        if (confirmed && layer->type == model::kGroupTypeGrid) {
-            // Legends of this grid show its new colours and classes.
-            std::vector<std::int32_t> colours;
-            const unsigned char* bytes = image->GetClrTmpl();
-            for (int j = 0; bytes && j < image->GetColorCount(); ++j)
-                colours.push_back(std::int32_t(bytes[3 * j] | (bytes[3 * j + 1] << 8) | (bytes[3 * j + 2] << 16)));
-            for (const auto& [key, g] : map.page->Groups()) {
-                auto* legend = g->type == model::kGroupTypeLegend ? dynamic_cast<items::CLegend*>(g.get()) : nullptr;
-                if (!legend || legend->GridName.compare(layer->GetName(), Qt::CaseInsensitive) != 0)
-                    continue;
-                if (legend->Colors == colours)
-                    continue;
-                legend->FillFromGridImage(*image);
-                legend->BuildLegend();
-            }
+    MapEditScope scope(doc);
+    CImgColorToolInterface tool(image, ProcessTools::m_strProjectDir, ColorTemplateFolder(), aspect, parent);
+    const bool confirmed = tool.Show() == 1;
+    if (confirmed && layer->type == model::kGroupTypeGrid) {
+        // Legends of this grid show its new colours and classes.
+        std::vector<std::int32_t> colours;
+        const unsigned char* bytes = image->GetClrTmpl();
+        for (int j = 0; bytes && j < image->GetColorCount(); ++j)
+            colours.push_back(std::int32_t(bytes[3 * j] | (bytes[3 * j + 1] << 8) | (bytes[3 * j + 2] << 16)));
+        for (const auto& [key, g] : page->Groups()) {
+            auto* legend = g->type == model::kGroupTypeLegend ? dynamic_cast<items::CLegend*>(g.get()) : nullptr;
+            if (!legend || legend->GridName.compare(layer->GetName(), Qt::CaseInsensitive) != 0)
+                continue;
+            if (legend->Colors == colours)
+                continue;
+            legend->FillFromGridImage(*image);
+            legend->BuildLegend();
         }
     }
-    m_tree->viewport()->update();
-    // The new colours are saved with the map (the layer's property file).
-    Changed(map, confirmed);
+    return confirmed;
 }
 
 // ---- other user actions -------------------------------------------------------------

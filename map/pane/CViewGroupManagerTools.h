@@ -157,6 +157,10 @@ public:
     // mode.
     static void SetViewSelectionHandlers(std::function<void(CDlgMapView&, model::CBaseGroup*)> selectLayer,
                                          std::function<void(CDlgMapView&, const QString&)> selectView);
+    // The grid colour tool on a grid layer of the page; true when the user
+    // confirmed new colours (the layer's legends then show them). Layers
+    // without grid values are left alone.
+    static bool RecolourGrid(CMapDoc* doc, model::ZrBasemap* page, model::CBaseGroup* layer, QWidget* parent);
     // The folder of the colour templates (default: the program's "tbl").
     static void SetColorTemplateFolder(const QString& folder);
 

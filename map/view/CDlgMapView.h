@@ -27,6 +27,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,6 +155,10 @@ public:
     // the next paint instead of in the background; a negative value always
     // renders in the background (tests, benchmarks).
     static void SetInlineRenderLimitMs(double ms);
+    // What a double click on a grid layer opens (the grid colour tool, which
+    // lives with the dialogs); true when the grid was recoloured.
+    using GridRecolourer = std::function<bool(CDlgMapView& view, model::CBaseGroup* grid)>;
+    static void SetGridRecolourer(GridRecolourer recolour);
     static double InlineRenderLimitMs();
 
     // The viewport the page is painted on (mouse input goes here) and the bars.

@@ -90,6 +90,12 @@ bool SelOutsideWidened(QPoint p, const QRect& box)
     return p.x() < box.left() - 1 || p.x() > box.right() + 1 || p.y() < box.top() - 1 || p.y() > box.bottom() + 1;
 }
 
+CDlgMapView::GridRecolourer& GridRecolourerHook()
+{
+    static CDlgMapView::GridRecolourer hook;
+    return hook;
+}
+
 bool SelIsGridLayer(const model::CBaseGroup* g)
 {
     return g && (g->type == model::kGroupTypeGrid || g->type == model::kGroupTypeSectionGrid);
@@ -549,6 +555,8 @@ void CDlgMapView::SelectBeginCadEditing(QPoint p)
     m_viewport->update();
 }
 
+void CDlgMapView::SetGridRecolourer(GridRecolourer recolour) { GridRecolourerHook() = std::move(recolour); }
+
 bool CDlgMapView::SelectDoubleClick(QPoint p)
 {
     model::ZrBasemap* page = GetPage();
@@ -558,10 +566,12 @@ bool CDlgMapView::SelectDoubleClick(QPoint p)
     if (!layerIdle && m_operation != MapViewOperation::DragLayer)
         return false;
     if (model::CBaseGroup* g = GetCurrentGroup()) {
-        // A grid layer is recoloured, not edited, by a double click; the
-        // colour tool is not offered from here.
-        if (SelIsGridLayer(g))
+        // A grid layer is recoloured, not edited, by a double click.
+        if (SelIsGridLayer(g)) {
+            if (GridRecolourerHook() && GridRecolourerHook()(*this, g))
+                RefreshView(true);
             return true;
+        }
         SelectBeginCadEditing(p);
         return true;
     }

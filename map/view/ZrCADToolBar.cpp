@@ -440,7 +440,7 @@ void ZrCADToolBar::PlaceLabel(QPoint p)
 {
     m_presses = 0;
     m_templateLabel.SetText(QString());
-    if (!m_labelAsker || !m_labelAsker(m_templateLabel, m_host ? m_host->CadWidget() : nullptr))
+    if (!s_labelAsker || !s_labelAsker(m_templateLabel, m_host ? m_host->CadWidget() : nullptr))
         return;
     // A blank text makes no label.
     if (m_templateLabel.GetText().trimmed().isEmpty())
@@ -483,8 +483,8 @@ bool ZrCADToolBar::ExecuteCommand(int id)
 {
     CheckPage();
     if (IsToolCommand(id)) {
-        if (id == kCadRegular && m_sidesAsker)
-            SetPolygonSides(m_sidesAsker(m_sides, m_host ? m_host->CadWidget() : nullptr));
+        if (id == kCadRegular && s_sidesAsker)
+            SetPolygonSides(s_sidesAsker(m_sides, m_host ? m_host->CadWidget() : nullptr));
         CancelSketch();
         SetTool(id);
         return true;

@@ -83,7 +83,8 @@ public:
     explicit ZrCADToolBar(QWidget* parent = nullptr);
     ~ZrCADToolBar() override;
 
-    // Dialogs of other parts of the program, set by whoever builds them.
+    // Dialogs of other parts of the program, set once for the process by
+    // whoever builds them (the toolbar may be made again with a new frame).
     // The feature editor edits the feature in place and the template of its
     // kind; true on OK.
     using FeatureEditor = std::function<bool(model::FEATURE& feature, model::FEATURE& style, QWidget* parent)>;
@@ -91,9 +92,9 @@ public:
     using LabelAsker = std::function<bool(model::D2AnnoteFeature& label, QWidget* parent)>;
     // The regular polygon's side count, given the current one.
     using SidesAsker = std::function<int(int current, QWidget* parent)>;
-    void SetFeatureEditor(FeatureEditor editor) { m_featureEditor = std::move(editor); }
-    void SetLabelAsker(LabelAsker asker) { m_labelAsker = std::move(asker); }
-    void SetSidesAsker(SidesAsker asker) { m_sidesAsker = std::move(asker); }
+    static void SetFeatureEditor(FeatureEditor editor) { s_featureEditor = std::move(editor); }
+    static void SetLabelAsker(LabelAsker asker) { s_labelAsker = std::move(asker); }
+    static void SetSidesAsker(SidesAsker asker) { s_sidesAsker = std::move(asker); }
 
     // The view whose events come next; null detaches.
     void AttachView(ZrCadHost* host);
@@ -242,9 +243,9 @@ private:
     } m_measured;
     quint64 m_changeCount = 1;
 
-    FeatureEditor m_featureEditor;
-    LabelAsker m_labelAsker;
-    SidesAsker m_sidesAsker;
+    static inline FeatureEditor s_featureEditor;
+    static inline LabelAsker s_labelAsker;
+    static inline SidesAsker s_sidesAsker;
     std::map<int, QAction*> m_actions;
 };
 

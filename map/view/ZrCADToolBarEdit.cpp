@@ -612,7 +612,7 @@ void ZrCADToolBar::EditProperties()
 {
     model::FEATURE* f = m_selected;
     model::CBaseGroup* layer = Layer();
-    if (!f || !layer || !m_featureEditor)
+    if (!f || !layer || !s_featureEditor)
         return;
     model::FEATURE* style = nullptr;
     switch (f->type) {
@@ -623,7 +623,7 @@ void ZrCADToolBar::EditProperties()
     }
     const std::unique_ptr<ZrCadEditGuard> scope = m_host->CadEditScope();
     const std::unique_ptr<model::FEATURE> before = f->Clone();
-    if (!m_featureEditor(*f, *style, m_host->CadWidget()))
+    if (!s_featureEditor(*f, *style, m_host->CadWidget()))
         return;
     if (auto* a = dynamic_cast<model::D2AnnoteFeature*>(f)) {
         if (a->GetText().trimmed().isEmpty()) {

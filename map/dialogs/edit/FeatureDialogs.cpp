@@ -17,6 +17,8 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
+#include "map/view/ZrCADToolBar.h"
+#include "map/view/ZrCadHost.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QDialog>
@@ -177,6 +179,43 @@ bool EditLayerLabels(QWidget* parent, CMapDoc& doc)
     return true;
 }
 
+model::CBaseGroup* NewLayerInView(CDlgMapView& view)
+{
+    CMapDoc* doc = view.GetMapDoc();
+    model::CBaseGroup* layer = doc ? NewLayerOnPage(&view, *doc) : nullptr;
+    if (!layer)
+        return nullptr;
+    view.SelectLayer(layer);
+    view.BeginCadEditing();
+    view.RefreshView(true);
+    return layer;
+}
+
+void InstallCadDialogs()
+{
+    ZrCADToolBar::SetFeatureEditor([](model::FEATURE& feature, model::FEATURE& style, QWidget* parent) {
+        const ZrCADToolBar* bar = FindCadToolBar();
+        const model::ZrBase* page = bar && bar->Host() ? bar->Host()->CadPage() : nullptr;
+        if (!EditFeatureStyle(parent, feature, page))
+            return false;
+        // The next feature of this kind is drawn in the style just chosen.
+        if (auto* point = dynamic_cast<model::D2PointFeature*>(&feature)) {
+            if (auto* to = dynamic_cast<model::D2PointFeature*>(&style))
+                *to = *point;
+        } else if (auto* curve = dynamic_cast<model::D2CurveFeature*>(&feature)) {
+            if (auto* to = dynamic_cast<model::D2CurveFeature*>(&style))
+                to->CopyAttributes(*curve);
+        } else if (auto* label = dynamic_cast<model::D2AnnoteFeature*>(&feature)) {
+            if (auto* to = dynamic_cast<model::D2AnnoteFeature*>(&style))
+                *to = *label;
+        }
+        return true;
+    });
+    ZrCADToolBar::SetLabelAsker([](model::D2AnnoteFeature& label, QWidget* parent) { return AskLabel(parent, label); });
+    ZrCADToolBar::SetSidesAsker(
+        [](int current, QWidget* parent) { return AskPolygonSides(parent, current).value_or(current); });
+}
+
 void InstallMapEditCommands(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
@@ -191,7 +230,10 @@ void InstallMapEditCommands(CMainFrame& frame)
             CMapDoc* doc = activeDoc();
             if (!doc || ZrBusyGuard::RefuseIfBusy(doc, main))
                 return;
-            NewLayerOnPage(main, *doc);
+            if (CDlgMapView* view = GetActiveMapView(*main); view && view->GetMapDoc() == doc)
+                NewLayerInView(*view);
+            else
+                NewLayerOnPage(main, *doc);
         },
         [activeDoc] { return activeDoc() != nullptr; });
     frame.RegisterCommand(

@@ -20,6 +20,7 @@ class ZrBase;
 } // namespace zr::model
 
 namespace zr {
+class CDlgMapView;
 class CMapDoc;
 }
 
@@ -53,6 +54,10 @@ int RememberedPolygonSides();
 // or null when cancelled. The caller starts CAD editing on it.
 model::CBaseGroup* NewLayerOnPage(QWidget* parent, CMapDoc& doc);
 
+// "New Layer" in a map window: the new layer becomes the view's selection
+// (and the layer pane's) and the view starts CAD editing on it.
+model::CBaseGroup* NewLayerInView(CDlgMapView& view);
+
 // "Label Editing" on every label of the page's current layer: on OK the
 // layer is recorded as changed (its clone takes its place and stays the
 // current layer) and the values are written to the clone. False when
@@ -61,5 +66,9 @@ bool EditLayerLabels(QWidget* parent, CMapDoc& doc);
 
 // Registers "New Layer" and "Label Editing" for the active map window.
 void InstallMapEditCommands(CMainFrame& frame);
+// Gives the CAD toolbar these dialogs: the property dialog of a selected
+// feature (its values also become the style of the next feature of that
+// kind), the text of a new label and the regular polygon's side count.
+void InstallCadDialogs();
 
 } // namespace zr::edit
