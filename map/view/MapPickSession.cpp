@@ -55,6 +55,16 @@ MapPickSession& MapPickSession::Instance()
     return *session;
 }
 
+CDlgMapView* MapPickSession::View() const
+{
+    return m_view;
+}
+
+bool MapPickSession::Targets(const CDlgMapView* view) const
+{
+    return m_running && view && m_view.data() == view;
+}
+
 bool MapPickSession::Start(QDialog& dialog, MapPickRequest request)
 {
     if (m_running)

@@ -13,6 +13,7 @@
 // clicks elsewhere reach their widgets unchanged and the map stays live.
 #include "map/model/Geometry.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
@@ -24,7 +25,6 @@
 #include <vector>
 
 class CMainFrame;
-class QDialog;
 class QPainter;
 
 namespace zr {
@@ -51,7 +51,7 @@ struct MapPickRequest {
     QString instruction;
     // The view to pick on: the one the dialog was given, else the active map
     // view of the main frame (the caller looks it up); null when there is none.
-    CDlgMapView* view = nullptr;
+    QPointer<CDlgMapView> view;
     // The main frame raised while the user picks; the view's window when null.
     CMainFrame* frame = nullptr;
     MapPickEnd end = MapPickEnd::RightRelease;
@@ -84,8 +84,9 @@ public:
 
     bool IsRunning() const { return m_running; }
     QDialog* Dialog() const { return m_dialog; }
-    CDlgMapView* View() const { return m_view; }
-    bool Targets(const CDlgMapView* view) const { return m_running && view && m_view == view; }
+    CDlgMapView* View() const;
+    // True while a pick runs on `view`.
+    bool Targets(const CDlgMapView* view) const;
     MapPickKind Kind() const { return m_request.kind; }
     const MapPickRequest& Request() const { return m_request; }
 
