@@ -189,4 +189,27 @@ TEST_F(MapPickSessionTest, StartWithoutAViewOrOverARunningPick)
     EXPECT_FALSE(MapPickSession::Instance().IsRunning());
 }
 
+// A raw pick gets the view's mouse input itself, in client pixels; the view
+// collects nothing and its own handling stays out of the way.
+TEST_F(MapPickSessionTest, RawPickHandsTheViewsMouseToTheDialog)
+{
+    std::vector<std::pair<QEvent::Type, QPoint>> seen;
+    MapPickRequest r = Request(MapPickKind::Raw);
+    r.raw = [&](QEvent::Type type, QPoint p, Qt::MouseButton) { seen.emplace_back(type, p); };
+    ASSERT_TRUE(MapPickSession::Instance().Start(*dialog, std::move(r)));
+    EXPECT_EQ(view->PickMode(), MapPickMode::None);
+    view->HandleMousePress(QPoint(30, 40), Qt::LeftButton);
+    view->HandleMouseMove(QPoint(35, 45), Qt::LeftButton);
+    view->HandleMouseRelease(QPoint(50, 60), Qt::LeftButton);
+    const std::vector<std::pair<QEvent::Type, QPoint>> want = {{QEvent::MouseButtonPress, QPoint(30, 40)},
+                                                               {QEvent::MouseMove, QPoint(35, 45)},
+                                                               {QEvent::MouseButtonRelease, QPoint(50, 60)}};
+    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(view->PickedPoints().empty());
+    EXPECT_EQ(view->MarkerPoint().x, -1.0) << "the press did not reach the selection";
+    QTest::keyClick(view->Viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(MapPickSession::Instance().IsRunning());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 } // namespace map_pick_session_tests
