@@ -185,9 +185,12 @@ void MapPickSession::Escape()
 
 bool MapPickSession::eventFilter(QObject* watched, QEvent* event)
 {
-    // Widgets only: a window hands its input on to its widgets, which would
-    // make every event count twice.
+    // Taken where a widget receives it, after the window routed it (to the
+    // focus, a grab or a popup), so each press counts once.
     if (!m_running || !watched->isWidgetType())
+        return false;
+    // A message box put up meanwhile keeps its own Esc and right button.
+    if (QApplication::activeModalWidget())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

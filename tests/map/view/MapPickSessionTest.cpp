@@ -148,7 +148,8 @@ TEST_F(MapPickSessionTest, EscCancelsOrTakesBackTheLastPoint)
         input->setText(QStringLiteral("kept"));
         toolbar->setFocus();
         for (int i = 1; i <= c.escapesToEnd; ++i) {
-            QTest::keyClick(toolbar, Qt::Key_Escape);
+            // Through the window, as the platform delivers a key.
+            QTest::keyClick(main->windowHandle(), Qt::Key_Escape);
             const bool over = i == c.escapesToEnd;
             EXPECT_EQ(MapPickSession::Instance().IsRunning(), !over) << i;
             EXPECT_EQ(dialog->isVisible(), over) << i;
