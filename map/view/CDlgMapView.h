@@ -329,6 +329,9 @@ private:
     bool PickRelease(QPoint p, Qt::MouseButton button);
     bool PickKey(int key, Qt::KeyboardModifiers modifiers);
     void PaintPickOverlays(QPainter& painter);
+    // The rubber line or rectangle from the last picked point to the
+    // pointer, in device pixels; empty when none is shown.
+    QRect PickRubberBounds() const;
 
     // Measuring and map-database linkage (CDlgMapViewMeasure.cpp).
     bool MeasurePress(QPoint p, Qt::MouseButton button);
@@ -470,6 +473,13 @@ private:
     std::unique_ptr<ZrCadHost> m_cadHost;
 
     // ---- pick state ----
+    // The pointer's last place while points are picked: the free end of the
+    // rubber line or rectangle.
+    std::optional<QPoint> m_pickPointer;
+    // What the last left press did for a pick, so that its release goes
+    // the same way: 0 nothing, 1 a point taken, 2 a one-point pick's point
+    // (the press went on to the selection too).
+    int m_pickPress = 0;
 
     // ---- measuring and linkage state ----
 

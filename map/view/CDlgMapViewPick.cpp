@@ -2,20 +2,122 @@
 
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
+#include "map/view/MapPickSession.h"
+#include "map/view/MapViewOverlays.h"
 
 #include <QColor>
+#include <QLine>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
 #include <QPolygon>
+#include <QRegion>
 
-// The points a dialog asks the user to pick on the map.
+// The points a dialog asks the user to pick on the map. The view collects
+// them itself; a running pick session that targets this view learns of each
+// release and decides when the dialog has what it asked for.
 
 namespace zr {
 
-bool CDlgMapView::PickPress(QPoint, Qt::MouseButton) { return false; }
-bool CDlgMapView::PickMove(QPoint, Qt::MouseButtons) { return false; }
-bool CDlgMapView::PickRelease(QPoint, Qt::MouseButton) { return false; }
+namespace {
+
+constexpr int kPickPressNone = 0;
+constexpr int kPickPressTaken = 1;
+constexpr int kPickPressOnePoint = 2;
+
+} // namespace
+
+bool CDlgMapView::PickPress(QPoint p, Qt::MouseButton button)
+{
+    MapPickSession& session = MapPickSession::Instance();
+    if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
+        if (const auto& raw = session.Request().raw)
+            raw(QEvent::MouseButtonPress, p, button);
+        return true;
+    }
+    m_pickPress = kPickPressNone;
+    const model::MapDrawContext* dc = Context();
+    if (button != Qt::LeftButton || m_pickMode == MapPickMode::None || m_operation != MapViewOperation::None ||
+        m_measureMode != MapMeasureMode::None || m_gridTool != MapGridTool::None || !dc)
+        return false;
+    m_picked.push_back(dc->DeviceToMap(p));
+    m_pickPointer = p;
+    switch (m_pickMode) {
+    case MapPickMode::OnePoint:
+        // The click is also an ordinary click of the cursor mode: it goes on.
+        m_pickMode = MapPickMode::None;
+        m_pickPress = kPickPressOnePoint;
+        ApplyCursor();
+        m_viewport->update();
+        return false;
+    case MapPickMode::Rectangle:
+        if (m_picked.size() >= 2) {
+            m_pickMode = MapPickMode::None;
+            ApplyCursor();
+        }
+        break;
+    default:
+        break;
+    }
+    m_pickPress = kPickPressTaken;
+    m_viewport->update();
+    return true;
+}
+
+bool CDlgMapView::PickMove(QPoint p, Qt::MouseButtons)
+{
+    MapPickSession& session = MapPickSession::Instance();
+    if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
+        if (const auto& raw = session.Request().raw)
+            raw(QEvent::MouseMove, p, Qt::NoButton);
+        return true;
+    }
+    if (m_pickMode == MapPickMode::None || m_operation != MapViewOperation::None)
+        return false;
+    const QRect before = PickRubberBounds();
+    m_pickPointer = p;
+    const QRect after = PickRubberBounds();
+    if (!before.isEmpty() || !after.isEmpty())
+        m_viewport->update(QRegion(before) + QRegion(after));
+    return true;
+}
+
+bool CDlgMapView::PickRelease(QPoint p, Qt::MouseButton button)
+{
+    MapPickSession& session = MapPickSession::Instance();
+    if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
+        if (const auto& raw = session.Request().raw)
+            raw(QEvent::MouseButtonRelease, p, button);
+        return true;
+    }
+    if (button != Qt::LeftButton || m_pickPress == kPickPressNone)
+        return false;
+    const bool onePoint = m_pickPress == kPickPressOnePoint;
+    m_pickPress = kPickPressNone;
+    // Completing hands the points to the dialog, which may do anything,
+    // closing this window included.
+    QPointer<CDlgMapView> self(this);
+    session.ViewReleased(*this);
+    if (!self)
+        return true;
+    return !onePoint;
+}
+
 bool CDlgMapView::PickKey(int, Qt::KeyboardModifiers) { return false; }
+
+QRect CDlgMapView::PickRubberBounds() const
+{
+    const model::MapDrawContext* dc = Context();
+    if (!dc || !m_pickPointer || m_picked.empty())
+        return {};
+    const bool shown = m_pickMode == MapPickMode::Polyline || m_pickMode == MapPickMode::Rectangle ||
+                       (m_pickMode == MapPickMode::Segments && m_picked.size() % 2 == 1);
+    if (!shown)
+        return {};
+    const QPoint anchor = dc->MapToDevice(m_picked.back());
+    // Grown by the pen's width and a pixel of rounding on each side.
+    return QRect(anchor, *m_pickPointer).normalized().adjusted(-2, -2, 2, 2);
+}
 
 void CDlgMapView::PaintPickOverlays(QPainter& p)
 {
@@ -36,6 +138,21 @@ void CDlgMapView::PaintPickOverlays(QPainter& p)
                 line << dc->MapToDevice(pt);
             p.drawPolyline(line);
         }
+        p.restore();
+    }
+    // The point being picked: a rubber line, or the rectangle's outline.
+    if (!PickRubberBounds().isEmpty()) {
+        const QPoint anchor = dc->MapToDevice(m_picked.back());
+        if (m_pickMode == MapPickMode::Rectangle)
+            MapViewRubberRect(p, QRect(anchor, *m_pickPointer).normalized());
+        else
+            MapViewRubberLine(p, QLine(anchor, *m_pickPointer));
+    }
+    // A raw pick's own shapes.
+    MapPickSession& session = MapPickSession::Instance();
+    if (session.Targets(this) && session.Kind() == MapPickKind::Raw && session.Request().rawOverlay) {
+        p.save();
+        session.Request().rawOverlay(p);
         p.restore();
     }
 }

@@ -309,4 +309,43 @@ void ZrModalDialog::SetRunner(Runner runner)
     ModalRunner() = std::move(runner);
 }
 
+namespace {
+ZrOpenDialog::Runner& OpenRunner()
+{
+    static ZrOpenDialog::Runner runner;
+    return runner;
+}
+} // namespace
+
+void ZrOpenDialog::Open(QDialog& dialog, std::function<void(int result)> finished)
+{
+    QObject::connect(
+        &dialog, &QDialog::finished, &dialog,
+        [finished = std::move(finished)](int result) {
+            if (finished)
+                finished(result);
+        },
+        Qt::SingleShotConnection);
+    dialog.setResult(0);
+    if (OpenRunner()) {
+        OpenRunner()(dialog);
+        return;
+    }
+    if (ZrUiScript::IsUnattended()) {
+        dialog.reject();
+        return;
+    }
+    // Modal for the whole program while shown; hidden (during a pick on a
+    // map) it blocks nothing, and shown again it is modal again.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void ZrOpenDialog::SetRunner(Runner runner)
+{
+    OpenRunner() = std::move(runner);
+}
+
 } // namespace zr

@@ -68,6 +68,22 @@ public:
     static void SetRunner(Runner runner);
 };
 
+// A dialog that stays up while the user works elsewhere in the program (it
+// may hide itself while the user picks points on a map) is never run with
+// exec(): it is shown application-modal without an event loop of its own and
+// `finished` runs once, with the dialog's result, when it ends. Tests install
+// a runner that is handed the dialog instead of showing it: it fills the
+// dialog, presses its buttons or leaves it open for the test to go on with.
+// Without one, where no window can be shown (ZrUiScript::IsUnattended), the
+// dialog is rejected at once.
+class ZrOpenDialog {
+public:
+    using Runner = std::function<void(QDialog& dialog)>;
+    static void Open(QDialog& dialog, std::function<void(int result)> finished);
+    // An empty function restores the default.
+    static void SetRunner(Runner runner);
+};
+
 // The test hook shared by the three seams. Outside scripted mode, where no
 // window can be shown (no QApplication, or the offscreen/minimal platforms of
 // unattended runs), a question is not put on screen: it is logged and answered

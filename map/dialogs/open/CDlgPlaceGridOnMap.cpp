@@ -8,9 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/CMainFrame.h"
 #include "libs/geodesy/CUnitList.h"
@@ -22,7 +23,10 @@
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/frame/CChildFrameMap.h"
+#include "map/model/MapDrawContext.h"
+#include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
+#include "map/view/MapPickSession.h"
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -83,11 +87,6 @@ CDlgPlaceGridOnMap::CDlgPlaceGridOnMap(CMainFrame& frame, QWidget* parent) : CZo
     SetControlId(m_browseTemplate, 2492);
     m_position = new QComboBox(this);
     m_position->addItems({Tr("Default Location", "默认位置"), Tr("Specify Location", "指定位置")});
-    // Picking a rectangle on the map needs the shared pick session, which
-    // the map view does not offer yet.
-    if (auto* model = qobject_cast<QStandardItemModel*>(m_position->model()))
-        if (QStandardItem* item = model->item(1))
-            item->setEnabled(false);
     m_position->setCurrentIndex(0);
     m_position->setToolTip(Tr("Where the grid goes on the map", "网格在地图上的位置"));
     SetControlId(m_position, 2493);
@@ -192,8 +191,7 @@ void CDlgPlaceGridOnMap::ReadSettings()
     if (!tbl.isEmpty())
         m_template->setText(tbl);
     const int location = PlaceGridRead(ini, "Location").toInt(&ok);
-    // Only positions that can be chosen now are taken back.
-    if (ok && location == 0)
+    if (ok && location >= 0 && location < m_position->count())
         m_position->setCurrentIndex(location);
 }
 
@@ -277,13 +275,57 @@ bool CDlgPlaceGridOnMap::OnCurrentMap()
         return false;
     m_renderMode = m_transform->currentIndex();
     m_location = m_position->currentIndex();
-    if (!m_frame.FindMapFrame(1)) {
+    zr::ZrChildFrame* window = m_frame.FindMapFrame(1);
+    if (!window) {
         zr::ZrMessageBox::Warning(Tr("There is no map currently, please add a map!", "当前没有地图，请添加地图！"),
                                   PlaceGridCaption(), this);
         return false;
     }
+    return EndOrPick(zr::CChildFrameMap::From(window));
+}
+
+bool CDlgPlaceGridOnMap::EndOrPick(zr::CChildFrameMap* window)
+{
+    if (m_location != 1) {
+        accept();
+        return true;
+    }
+    m_window = window;
+    m_doc = window ? window->GetMapDoc() : nullptr;
+    m_view = window ? window->GetMapView() : nullptr;
+    // The map may go while the user picks or the dialog waits: then the
+    // dialog ends rejected and nothing is placed.
+    delete m_guard;
+    m_guard = zr::RejectDialogWhenGone(*this, {m_window.data(), m_doc.data(), m_view.data()});
+    zr::MapPickRequest request;
+    request.kind = zr::MapPickKind::Rectangle;
+    request.instruction = Tr("Select two points to determine the rectangle.", "选择两点确定矩形。");
+    request.view = m_view;
+    request.frame = &m_frame;
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
+        OnRectanglePicked(points, view);
+    };
+    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+}
+
+void CDlgPlaceGridOnMap::OnRectanglePicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
+{
+    zr::model::ZrBasemap* page = view.GetPage();
+    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
+    if (points.size() < 2 || !dc)
+        return;
+    const zr::model::D2DPoint a = dc->MapToPage(points[0]);
+    const zr::model::D2DPoint b = dc->MapToPage(points[1]);
+    m_rect.xmin = std::min(a.x, b.x);
+    m_rect.xmax = std::max(a.x, b.x);
+    m_rect.ymin = std::min(a.y, b.y);
+    m_rect.ymax = std::max(a.y, b.y);
     accept();
-    return true;
+}
+
+zr::CChildFrameMap* CDlgPlaceGridOnMap::TargetWindow() const
+{
+    return m_window;
 }
 
 bool CDlgPlaceGridOnMap::OnNewMap()
@@ -357,8 +399,8 @@ bool CDlgPlaceGridOnMap::OnNewMap()
     doc->OnNewDocument();
     doc->SetPathName(mapPath);
     doc->SetModifiedFlag(true);
-    if (!zr::openers::ShowNewMapWindow(m_frame, std::move(doc), mapName))
+    zr::CChildFrameMap* window = zr::openers::ShowNewMapWindow(m_frame, std::move(doc), mapName);
+    if (!window)
         return false;
-    accept();
-    return true;
+    return EndOrPick(window);
 }

@@ -415,9 +415,9 @@ bool OpenGridImageAsMap(CMainFrame& frame, std::unique_ptr<CmImage> image)
 }
 
 int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DBox* rect,
-                   const QString& templatePath, int renderModeIndex)
+                   const QString& templatePath, int renderModeIndex, CChildFrameMap* target)
 {
-    QPointer<CChildFrameMap> window = CChildFrameMap::From(frame.FindMapFrame(1));
+    QPointer<CChildFrameMap> window = target ? target : CChildFrameMap::From(frame.FindMapFrame(1));
     CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
     model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
     if (!page)
@@ -480,13 +480,26 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
     return 1;
 }
 
-bool LoadGridOnMap(CMainFrame& frame)
+void LoadGridOnMap(CMainFrame& frame, std::function<void(bool accepted)> ended)
 {
-    CDlgPlaceGridOnMap dialog(frame);
-    if (ZrModalDialog::Run(dialog) != QDialog::Accepted)
-        return false;
-    PlaceGridOnMap(frame, dialog.GridPath(), nullptr, dialog.ColorTemplatePath(), dialog.RenderModeIndex());
-    return true;
+    auto* dialog = new CDlgPlaceGridOnMap(frame, &frame);
+    ZrOpenDialog::Open(*dialog, [&frame, dialog, ended = std::move(ended)](int result) {
+        dialog->deleteLater();
+        const bool accepted = result == QDialog::Accepted;
+        if (accepted) {
+            if (dialog->LocationIndex() == 1) {
+                // On the map picked on, whichever window is active by now.
+                if (CChildFrameMap* target = dialog->TargetWindow())
+                    PlaceGridOnMap(frame, dialog->GridPath(), &dialog->Rectangle(), dialog->ColorTemplatePath(),
+                                   dialog->RenderModeIndex(), target);
+            } else {
+                PlaceGridOnMap(frame, dialog->GridPath(), nullptr, dialog->ColorTemplatePath(),
+                               dialog->RenderModeIndex());
+            }
+        }
+        if (ended)
+            ended(accepted);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // CChildFrameMap::Create, which lists it in the workspace tree under "Map" or
 // "Grid" and activates it.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "map/model/Geometry.h"
@@ -76,16 +77,19 @@ bool OpenGridImageAsMap(CMainFrame& frame, std::unique_ptr<CmImage> image);
 CMapDoc* NewMapForImport(CMainFrame& frame, const QString& path, const zr::model::D2DBox& extent,
                          const QString& scaleText);
 
-// Adds a grid file as a grid layer to the first visible map window. `rect`
-// (page centimetres) places it there keeping the grid's aspect ratio; null
-// places it at its own map coordinates. An existing layer of that name is
-// replaced only after the user agrees, and only once the new grid loaded.
-// 1 when the layer was added, 0 otherwise.
+// Adds a grid file as a grid layer to `target`, else to the first visible
+// map window. `rect` (page centimetres) places it there keeping the grid's
+// aspect ratio; null places it at its own map coordinates. An existing layer
+// of that name is replaced only after the user agrees, and only once the new
+// grid loaded. 1 when the layer was added, 0 otherwise.
 int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const zr::model::D2DBox* rect,
-                   const QString& templatePath, int renderModeIndex);
+                   const QString& templatePath, int renderModeIndex, CChildFrameMap* target = nullptr);
 
-// The "Load Grid" command: the dialog, then PlaceGridOnMap. True on OK.
-bool LoadGridOnMap(CMainFrame& frame);
+// The "Load Grid" command: opens the dialog (it stays up while the user
+// picks a rectangle on a map) and returns; when it ends with OK the grid is
+// placed with PlaceGridOnMap, on the map picked on for "Specify Location".
+// `ended` then learns whether the dialog was accepted.
+void LoadGridOnMap(CMainFrame& frame, std::function<void(bool accepted)> ended = {});
 
 // The first visible map window of either kind, activated; when there is none,
 // "Open Map" runs once and the walk is repeated. Null when still none.

@@ -9,8 +9,14 @@
 #include "map/model/ZrGrid.h"
 #include "platform/ini/ZrIni.h"
 
+#include "map/model/MapDrawContext.h"
+#include "map/view/CDlgMapView.h"
+#include "map/view/MapPickSession.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
 
 using namespace zr;
 
@@ -27,22 +33,35 @@ protected:
         opentest::WriteGrid(grid, 40, 25);
     }
     // Runs "Load Grid" with the dialog answered by `press` (which returns
-    // whether the dialog ended) and the map parameters accepted as proposed.
+    // whether the dialog ended; when it did not, the user cancels) and the
+    // map parameters accepted as proposed. True when the dialog ended with OK.
     bool RunLoadGrid(const std::function<bool(CDlgPlaceGridOnMap&)>& press)
     {
         ZrModalDialog::SetRunner([&](QDialog& d) {
-            if (auto* params = qobject_cast<CDlgTemplateUnit*>(&d)) {
-                ++paramsRuns;
-                return params->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
+            auto* params = qobject_cast<CDlgTemplateUnit*>(&d);
+            EXPECT_NE(params, nullptr);
+            ++paramsRuns;
+            return params && params->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        ZrOpenDialog::SetRunner([&](QDialog& d) {
             auto* dlg = qobject_cast<CDlgPlaceGridOnMap*>(&d);
             EXPECT_NE(dlg, nullptr);
-            if (!dlg)
-                return int(QDialog::Rejected);
+            if (!dlg) {
+                d.reject();
+                return;
+            }
             dlg->GridCombo()->setEditText(QStringLiteral("mag"));
-            return press(*dlg) ? dlg->result() : int(QDialog::Rejected);
+            if (!press(*dlg))
+                dlg->reject();
         });
-        return LoadGridOnMap(*frame);
+        bool ended = false;
+        bool accepted = false;
+        LoadGridOnMap(*frame, [&](bool ok) {
+            ended = true;
+            accepted = ok;
+        });
+        EXPECT_TRUE(ended);
+        return accepted;
     }
     static int LayerCount(CChildFrameMap* w) { return Page(w) ? Page(w)->GetGroupCount() : -1; }
 
@@ -194,6 +213,165 @@ TEST_F(LoadGridDialog, OpenGridsAreOfferedAndTheInputsAreRememberedForTheProject
     EXPECT_EQ(again.GridCombo()->currentText(), QStringLiteral("other.grd"));
     EXPECT_EQ(again.GridFolder(), sub + QLatin1Char('/'));
     EXPECT_EQ(again.TransformCombo()->currentIndex(), 0);
+}
+
+// "Specify Location": the dialog hides, the user clicks two corners on the
+// map, and the grid lands in that page rectangle of the map picked on.
+class LoadGridPick : public LoadGridDialog {
+protected:
+    void SetUp() override
+    {
+        LoadGridDialog::SetUp();
+        map = SavePlacedMap(QStringLiteral("pick.map"));
+        ASSERT_TRUE(OpenMapFile(*frame, map));
+        window = FindMapWindowByPath(*frame, map);
+        ASSERT_NE(window, nullptr);
+        view = window->GetMapView();
+        ASSERT_NE(view, nullptr);
+    }
+    // Opens "Load Grid", chooses Specify Location and Current Map: the pick
+    // runs and the dialog waits hidden.
+    void StartPick()
+    {
+        ZrOpenDialog::SetRunner([this](QDialog& d) {
+            dialog = qobject_cast<CDlgPlaceGridOnMap*>(&d);
+            ASSERT_NE(dialog, nullptr);
+            d.show();
+            dialog->GridCombo()->setEditText(QStringLiteral("mag"));
+            dialog->TransformCombo()->setCurrentIndex(0);
+            dialog->PositionCombo()->setCurrentIndex(1);
+            EXPECT_TRUE(dialog->OnCurrentMap());
+        });
+        ZrUiScript::ClearRecords();
+        LoadGridOnMap(*frame, [this](bool ok) {
+            ++ends;
+            accepted = ok;
+        });
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(LastMessage(), QStringLiteral("Select two points to determine the rectangle."));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(MapPickSession::Instance().Targets(view));
+        EXPECT_EQ(view->PickMode(), MapPickMode::Rectangle);
+    }
+    void Click(QPoint p) { QTest::mouseClick(view->Viewport(), Qt::LeftButton, Qt::NoModifier, p); }
+    // A map of (0..1000, 0..800) on the page rectangle (1..11, 1..9) cm.
+    QString SavePlacedMap(const QString& name)
+    {
+        CMapDoc doc;
+        doc.OnNewDocument();
+        auto page = std::make_unique<model::ZrBasemap>();
+        page->SetUnitName(QStringLiteral("m"));
+        page->SetMapDataRect(model::D2DBox(0, 1000, 0, 800));
+        page->SetPageRect(model::D2DBox(1, 11, 1, 9));
+        page->SetScale(100, 100);
+        page->SetScaleDenominator(10000);
+        doc.SetBasemap(std::move(page));
+        const QString path = File(name);
+        EXPECT_TRUE(doc.OnSaveDocument(path)) << doc.LastError().toStdString();
+        doc.OnCloseDocument();
+        return path;
+    }
+    model::MapDrawContext* Dc() const { return Page(window)->GetDrawContext(); }
+
+    QString map;
+    CChildFrameMap* window = nullptr;
+    CDlgMapView* view = nullptr;
+    QPointer<CDlgPlaceGridOnMap> dialog;
+    int ends = 0;
+    bool accepted = false;
+};
+
+TEST_F(LoadGridPick, TwoCornersPlaceTheGridInThatPageRectangle)
+{
+    StartPick();
+    // The second corner lies up and left of the first: click order, not sorted.
+    const QPoint first(260, 220);
+    const QPoint second(90, 70);
+    const model::D2DPoint a = Dc()->MapToPage(Dc()->DeviceToMap(first));
+    const model::D2DPoint b = Dc()->MapToPage(Dc()->DeviceToMap(second));
+    Click(first);
+    EXPECT_EQ(ends, 0) << "one corner does not end the pick";
+    EXPECT_EQ(view->PickMode(), MapPickMode::Rectangle);
+    Click(second);
+    ASSERT_EQ(ends, 1);
+    EXPECT_TRUE(accepted);
+    EXPECT_FALSE(MapPickSession::Instance().IsRunning());
+    EXPECT_EQ(view->PickMode(), MapPickMode::None);
+    EXPECT_TRUE(view->PickedPoints().empty());
+
+    const model::D2DBox rect(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+    ASSERT_LT(rect.xmin, rect.xmax);
+    ASSERT_LT(rect.ymin, rect.ymax);
+    auto* layer = dynamic_cast<model::ZrGrid*>(Page(window)->FindGroup(QStringLiteral("mag_GRD")));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetCoordKind(), 16) << "placed in page units";
+    const model::D2DBox placed = layer->GetDataExtent();
+    const model::D2DBox want = gridplace::FitGridInRect(rect, model::D2DBox(1000, 1400, 2000, 2250));
+    EXPECT_NEAR(placed.xmin, want.xmin, 1e-9);
+    EXPECT_NEAR(placed.xmax, want.xmax, 1e-9);
+    EXPECT_NEAR(placed.ymin, want.ymin, 1e-9);
+    EXPECT_NEAR(placed.ymax, want.ymax, 1e-9);
+    // The fit keeps the grid inside the picked rectangle.
+    EXPECT_GE(placed.xmin, rect.xmin - 1e-9);
+    EXPECT_LE(placed.xmax, rect.xmax + 1e-9);
+    EXPECT_LE(placed.ymax, rect.ymax + 1e-9);
+}
+
+// Esc while a toolbar of the main frame has the focus: the dialog comes back
+// with what it held, the map is idle, nothing is placed; the user may pick
+// again or cancel.
+TEST_F(LoadGridPick, EscFromAToolbarBringsTheDialogBackWithItsInputs)
+{
+    StartPick();
+    Click(QPoint(200, 150));
+    ASSERT_EQ(view->PickedPoints().size(), 1u);
+    ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+    QToolBar* toolbar = nullptr;
+    for (QToolBar* tb : frame->findChildren<QToolBar*>())
+        if (tb->isVisible() && !toolbar)
+            toolbar = tb;
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->setFocus();
+    QTest::keyClick(toolbar, Qt::Key_Escape);
+
+    EXPECT_EQ(ends, 0) << "the dialog is still open";
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->GridCombo()->currentText(), QStringLiteral("mag"));
+    EXPECT_EQ(dialog->TransformCombo()->currentIndex(), 0);
+    EXPECT_EQ(dialog->PositionCombo()->currentIndex(), 1);
+    EXPECT_FALSE(MapPickSession::Instance().IsRunning());
+    EXPECT_EQ(view->PickMode(), MapPickMode::None);
+    EXPECT_TRUE(view->PickedPoints().empty());
+    // Clicks on the map are the map's again.
+    Click(QPoint(100, 100));
+    EXPECT_TRUE(view->PickedPoints().empty());
+
+    dialog->reject();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(Page(window)->GetGroupCount(), 0) << "a cancelled pick changes nothing";
+}
+
+// The map picked on goes away mid-pick: the dialog is rejected and nothing
+// is placed, not even on another open map.
+TEST_F(LoadGridPick, ClosingTheMapDuringThePickRejectsTheDialog)
+{
+    const QString other = SaveMap(QStringLiteral("other.map"));
+    ASSERT_TRUE(OpenMapFile(*frame, other));
+    frame->ActivateChildFrame(window);
+    StartPick();
+    Click(QPoint(200, 150));
+    ASSERT_TRUE(window->CloseWithoutSaving());
+    Settle();
+    EXPECT_EQ(FindMapWindowByPath(*frame, map), nullptr);
+    ASSERT_EQ(ends, 1);
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(MapPickSession::Instance().IsRunning());
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    CChildFrameMap* left = FindMapWindowByPath(*frame, other);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(Page(left)->GetGroupCount(), 0);
 }
 
 // The project folder is cut from a remembered folder only where it leads.

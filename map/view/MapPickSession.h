@@ -1,0 +1,124 @@
+#pragma once
+// Picking points on a map for a dialog. The dialog (opened with
+// ZrOpenDialog, never exec()) hands a request to the one session of the
+// process: the session hides the dialog, tells the user what to click, puts
+// the target view into its pick mode and lets the view collect the clicks.
+// When the pick is complete the dialog gets the points (map coordinates) and
+// the view, and is shown again; Esc shows it again with nothing changed.
+//
+// While a session runs it filters the whole program's input: right-button
+// presses and releases and the Esc key go to the session alone, whatever
+// widget they were meant for (a right click on a toolbar ends a polyline
+// pick; Esc works wherever the focus is and never reaches the view). Left
+// clicks elsewhere reach their widgets unchanged and the map stays live.
+#include "map/model/Geometry.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class CMainFrame;
+class QPainter;
+
+namespace zr {
+
+class CDlgMapView;
+
+enum class MapPickKind {
+    Point,     // one click
+    Rectangle, // two clicks, the corners in click order
+    Segments,  // pairs of clicks, ended by the right button
+    Polyline,  // clicks, ended by the right button
+    Raw,       // the view's mouse input goes to the dialog alone
+};
+
+// Which right-button event ends a segments or polyline pick.
+enum class MapPickEnd {
+    RightPress,
+    RightRelease,
+};
+
+struct MapPickRequest {
+    MapPickKind kind = MapPickKind::Point;
+    // The message that tells the user what to click.
+    QString instruction;
+    // The view to pick on: the one the dialog was given, else the active map
+    // view of the main frame (the caller looks it up); null when there is none.
+    QPointer<CDlgMapView> view;
+    // The main frame raised while the user picks; the view's window when null.
+    CMainFrame* frame = nullptr;
+    MapPickEnd end = MapPickEnd::RightRelease;
+    // Esc takes back the last point (and ends the pick when none is left)
+    // instead of cancelling at once.
+    bool escTakesBackPoint = false;
+    // The points in map coordinates and the view they were picked on. Runs
+    // after the view was reset and the dialog shown again.
+    std::function<void(const std::vector<model::D2DPoint>& points, CDlgMapView& view)> completed;
+    // Raw kind: the view's press, move (no button) and release in client
+    // pixels, and the dialog's rubber shapes drawn over the map.
+    std::function<void(QEvent::Type type, QPoint p, Qt::MouseButton button)> raw;
+    std::function<void(QPainter& painter)> rawOverlay;
+};
+
+class MapPickSession : public QObject {
+    Q_OBJECT
+public:
+    static MapPickSession& Instance();
+
+    // Starts a pick for `dialog`. A running pick is ended first as Esc would
+    // end it. False when no view could be found: the user was told and the
+    // dialog is shown again.
+    bool Start(QDialog& dialog, MapPickRequest request);
+    // Ends the running pick as Esc would: the view back to no pick and the
+    // dialog shown with its fields unchanged.
+    void Cancel();
+    // Ends the running pick of `dialog` without showing it (it is going).
+    void Abandon(QDialog& dialog);
+
+    bool IsRunning() const { return m_running; }
+    QDialog* Dialog() const { return m_dialog; }
+    CDlgMapView* View() const;
+    // True while a pick runs on `view`.
+    bool Targets(const CDlgMapView* view) const;
+    MapPickKind Kind() const { return m_request.kind; }
+    const MapPickRequest& Request() const { return m_request; }
+
+    // The target view reports a left-button release it took part in: a point
+    // or rectangle pick completes when the view has left its pick mode
+    // holding the points it needs.
+    void ViewReleased(CDlgMapView& view);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MapPickSession() = default;
+    void RightButton(QEvent::Type type);
+    void Escape();
+    void Complete();
+    // Leaves the pick: the view reset, the filter removed; the dialog shown
+    // again when `showDialog`.
+    void Finish(bool showDialog);
+
+    bool m_running = false;
+    QPointer<QDialog> m_dialog;
+    QPointer<CDlgMapView> m_view;
+    MapPickRequest m_request;
+    QMetaObject::Connection m_viewGone;
+    QMetaObject::Connection m_dialogGone;
+};
+
+// The command side of a dialog that picks: when any of `watched` (the map
+// window, its document and view) goes while the dialog is open or hidden, a
+// pick it runs ends and the dialog is rejected, so no after-OK step runs on
+// something that is gone. The guard returned (a child of the dialog) holds
+// the watch; deleting it ends the watch, as the dialog's end does.
+QObject* RejectDialogWhenGone(QDialog& dialog, std::initializer_list<QObject*> watched);
+
+} // namespace zr
