@@ -14,7 +14,11 @@
 #include "database/lines/CDlgLineList.h"
 #include "database/profile/CDlgChartView.h"
 #include "database/spreadsheet/ZoralGrid.h"
+#include "database/spreadsheet/ZrGridModel.h"
+#include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -87,6 +91,38 @@ bool HasForbiddenNameCharacter(const QString& name)
             return true;
     }
     return false;
+}
+
+// While this database window is the active one, the first visible map window
+// behind it marks the point of the selection's last row (X and Y columns of
+// the shown line). A missing coordinate marks nothing.
+void MarkSelectionOnMap(CChildFrame& frame)
+{
+    CMainFrame* main = frame.MainFrame();
+    CDlgGridView* view = frame.GridView();
+    ZoralGrid* grid = view ? view->GetGrid() : nullptr;
+    ZrDataBase* db = frame.GetDataBase();
+    if (!main || !grid || !db || main->ActiveChildFrame() != &frame)
+        return;
+    const QItemSelectionRange range = grid->FirstRange();
+    ZrLine* line = grid->GridModel()->Line();
+    if (!range.isValid() || !line)
+        return;
+    const ZrChannel* x = db->GetXIndex() >= 0 ? line->GetChannel(db->GetXIndex()) : nullptr;
+    const ZrChannel* y = db->GetYIndex() >= 0 ? line->GetChannel(db->GetYIndex()) : nullptr;
+    const int point = grid->GridModel()->PointOf(range.bottom());
+    if (!x || !y || point < 0)
+        return;
+    const double vx = x->GetValue(point);
+    const double vy = y->GetValue(point);
+    if (vx == ZR_NULL_VALUE || vy == ZR_NULL_VALUE)
+        return;
+    for (zr::ZrChildFrame* f = main->NextVisibleChildFrame(&frame); f; f = main->NextVisibleChildFrame(f)) {
+        if (f->DocKind() == zr::ZrDocKind::Map) {
+            f->MarkMapPoint(vx, vy);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -164,9 +200,11 @@ bool CChildFrame::OnCreateClient()
         m_panes.push_back(pane);
         m_splitter->addWidget(pane);
     }
-    // The panes mirror the spreadsheet's selected rows.
+    // The panes mirror the spreadsheet's selected rows; a map shows where
+    // the selected row lies.
     if (ZoralGrid* grid = m_view->GetGrid()) {
         connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            MarkSelectionOnMap(*this);
             for (CDlgChartView* pane : m_panes)
                 if (pane->IsBuilt())
                     pane->SyncWithGridSelection();

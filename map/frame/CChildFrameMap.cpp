@@ -183,6 +183,12 @@ CGrdData* CChildFrameMap::GetGridData() const
     return image ? &image->GetGrdData() : nullptr;
 }
 
+void CChildFrameMap::MarkMapPoint(double x, double y)
+{
+    if (CDlgMapView* view = GetMapView())
+        view->SetMarkerPoint(model::D2DPoint(x, y));
+}
+
 void CChildFrameMap::ConnectView()
 {
     CDlgMapView* view = GetMapView();
@@ -193,6 +199,10 @@ void CChildFrameMap::ConnectView()
             m_main->SetPaneText(2, text);
             m_main->SetPaneTip(2, text);
         }
+    });
+    connect(view, &CDlgMapView::measureTextChanged, this, [this](const QString& text) {
+        if (m_main && m_main->ActiveChildFrame() == this)
+            m_main->SetPaneText(0, text);
     });
     connect(view, &CDlgMapView::transformChanged, this, [this] {
         if (m_main && m_main->ActiveChildFrame() == this)

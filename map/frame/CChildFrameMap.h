@@ -44,6 +44,8 @@ public:
     CDlgMapView* GetMapView() const;
     // Grid windows: the grid of their grid layer; null for map windows.
     CGrdData* GetGridData() const override;
+    // The view's marker moves to the point.
+    void MarkMapPoint(double x, double y) override;
     // The window's file (the map or grid file it shows).
     QString GetFilePath() const override { return m_path; }
     CMainFrame& MainFrame() const { return *m_main; }

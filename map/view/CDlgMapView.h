@@ -14,6 +14,7 @@
 
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
+#include "map/model/MapMeasure.h"
 #include "map/model/MapNavigation.h"
 #include "map/model/ZrLayerTree.h"
 #include "map/view/MapContextMenu.h"
@@ -41,6 +42,10 @@ class CBaseGroup;
 class ZrBasemap;
 class ZrHtyStack;
 } // namespace zr::model
+
+namespace zr::items {
+class CLinePathPlot;
+} // namespace zr::items
 
 namespace zr {
 
@@ -202,6 +207,8 @@ public:
     model::D2DPoint MarkerPoint() const { return m_marker; }
     void SetMarkerPoint(const model::D2DPoint& p);
     std::vector<model::D2DPoint>& PickedPoints() { return m_picked; }
+    // The measured line; null before the first click of a measurement.
+    const model::MapMeasurement* MeasuredLine() const { return m_measureLine ? &*m_measureLine : nullptr; }
     model::CBaseGroup* GetCurrentGroup() const;
 
     // Navigation (all apply the scope and mark changed documents modified).
@@ -267,6 +274,8 @@ public slots:
 signals:
     // The read-out for the status bar.
     void cursorTextChanged(const QString& text);
+    // A measuring result for the status bar's message pane.
+    void measureTextChanged(const QString& text);
     // Zoom or origin committed (the frame refreshes its scale pane).
     void transformChanged();
 
@@ -343,6 +352,23 @@ private:
     bool MeasureUpdateCommand(int id, ZrCommandState& state);
     // The measuring items of the right-button menu.
     void AddPointCollectContextMenu(MapMenu& menu);
+    void StartMeasuring(MapMeasureMode mode);
+    void CompleteMeasuring();
+    void CancelMeasuring();
+    void UndoMeasuredPoint();
+    void SetMeasureText(const QString& text);
+    // The rubber segment from the measured line to the pointer.
+    QRect MeasureRubberRect() const;
+    // The line-path layer linked to a database; null when none.
+    items::CLinePathPlot* LinkLayer() const;
+    void EnterLinkage();
+    void LinkPress(QPoint p);
+    void LinkDrag(QPoint p);
+    // Marks `vertex` in the map windows from the active one on and selects
+    // the sample's row in the database windows met (see the source).
+    void LinkWalk(const model::D2DPoint& vertex, items::CLinePathPlot& layer, bool drag);
+    void PaintLinkHighlight(QPainter& painter);
+    friend struct MapMeasureTestPeer;
 
     // Selecting, moving and resizing views and layers (CDlgMapViewSelect.cpp).
     // True while the operation is a drag or resize of the selection, which
@@ -482,6 +508,11 @@ private:
     int m_pickPress = 0;
 
     // ---- measuring and linkage state ----
+    std::optional<model::MapMeasurement> m_measureLine; // none before the first click
+    QPoint m_measurePointer; // the rubber segment runs from the line's anchor to here
+    bool m_measureRubber = false;
+    QString m_linkLayerKey;  // key of the linked line-path layer on the page
+    int m_lastLinkedPoint = -1;
 
     // ---- selection state ----
     QString m_selectedView;

@@ -67,6 +67,9 @@ public:
     virtual CGrdData* GetGridData() const { return nullptr; }
     // Database windows close their modeless lines list here.
     virtual void CloseLineList() {}
+    // Map windows mark the point (map coordinates) the database's selected
+    // row is at; nothing for other kinds.
+    virtual void MarkMapPoint(double /*x*/, double /*y*/) {}
     // Geological-model windows close their display-settings dialog here.
     virtual void CloseDisplaySettingsDialog() {}
 
