@@ -1182,7 +1182,8 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
 
 void CDlgMapView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
 {
-    if (button != Qt::LeftButton)
+    // While a dialog collects points a double click is two clicks of the pick.
+    if (button != Qt::LeftButton || m_pickMode != MapPickMode::None)
         return;
     if (CadDoubleClick(p))
         return;

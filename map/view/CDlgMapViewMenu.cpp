@@ -228,9 +228,8 @@ MapMenu CDlgMapView::BuildContextMenu()
         layerSelectionItems();
         break;
     case MapSelectMode::Linkage: {
-        // The linkage side answers this command while the view has a linkage layer.
         ZrCommandState state;
-        if (MeasureUpdateCommand(kMenuHighlightParameters, state)) {
+        if (LinkLayer() && MeasureUpdateCommand(kMenuHighlightParameters, state)) {
             MapMenuItem item = MenuItem(kMenuHighlightParameters, "Set Highlighted Parameters", "设置高亮参数");
             item.enabled = state.enabled;
             menu.push_back(std::move(item));
