@@ -3,8 +3,13 @@
 //   (a) a selection click of the CAD toolbar at 100 random points inside the
 //       layer, mean milliseconds per click (press and release);
 //   (b) one pointer move with snapping to vertices on (a drawing tool, so
-//       every move snaps), mean microseconds over 1,000 moves.
-// Last line: pick_ms=K snap_us=S.
+//       every move snaps), mean microseconds over 1,000 moves;
+//   (c) one frame while the layer is dragged (the cached picture and the
+//       drag outline), against a bare QPainter::drawImage of that picture
+//       into an image of the viewport's size;
+//   (d) Last Step after an edit of the layer's labels (the layer's clone
+//       swapped back), up to the render it schedules.
+// Last line: pick_ms=K snap_us=S drag_frame_vs_blit=D undo_ms=U.
 #include "bench/bench_summary.h"
 #include "bench/map_view_bench.h"
 
@@ -12,12 +17,16 @@
 #include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrHtyStack.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/ZrCADToolBar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <QThread>
 
 #include <cstdio>
@@ -69,6 +78,16 @@ std::unique_ptr<model::ZrBasemap> MakeEditPage()
         curves.push_back(std::move(curve));
     }
     layer->AppendCurves(std::move(curves));
+    // A hundred labels: what the label edit of (d) changes.
+    std::vector<std::unique_ptr<model::D2AnnoteFeature>> labels;
+    for (int i = 0; i < 100; ++i) {
+        auto label = std::make_unique<model::D2AnnoteFeature>();
+        label->SetText(QStringLiteral("L%1").arg(i));
+        label->x = ux(rng);
+        label->y = uy(rng);
+        labels.push_back(std::move(label));
+    }
+    layer->AppendAnnotes(std::move(labels));
     page->AddGroup(std::move(layer));
     return page;
 }
@@ -169,11 +188,77 @@ int main(int argc, char** argv)
     }
 
     view->ExitCadEditing();
+    model::ZrBasemap* page = doc->GetBasemap();
+
+    // (c) frames while the layer is dragged.
+    double dragVsBlit = -1.0;
+    if (start.Wanted('c')) {
+        model::CBaseGroup* layer = page->FindGroup(QStringLiteral("Digitised"));
+        layer->movable = true;
+        view->SelectLayer(layer);
+        QWidget* port = view->Viewport();
+        const QImage picture = view->CachedImage();
+        const QPoint from = area.center();
+        view->HandleMouseMove(from, Qt::NoButton); // arms the move
+        view->HandleMousePress(from, Qt::LeftButton);
+        constexpr int kFrames = 200;
+        double frameTotal = 0.0;
+        for (int i = 0; i < kFrames; ++i) {
+            view->HandleMouseMove(from + QPoint(5 + i % 40, 5 + i % 25), Qt::LeftButton);
+            QElapsedTimer t;
+            t.start();
+            port->repaint();
+            frameTotal += t.nsecsElapsed() / 1e6;
+        }
+        const bool dragging = view->Operation() == MapViewOperation::DragLayer;
+        // Back where it started: the release moves nothing.
+        view->HandleMouseMove(from, Qt::LeftButton);
+        view->HandleMouseRelease(from, Qt::LeftButton);
+        QImage target(port->size() * port->devicePixelRatio(), QImage::Format_RGB32);
+        double blitTotal = 0.0;
+        for (int i = 0; i < kFrames; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QPainter painter(&target);
+            painter.drawImage(0, 0, picture);
+            painter.end();
+            blitTotal += t.nsecsElapsed() / 1e6;
+        }
+        if (dragging && blitTotal > 0.0)
+            dragVsBlit = frameTotal / blitTotal;
+        std::printf("(c) drag frame %.3f ms, bare drawImage %.3f ms (dragging: %s)\n", frameTotal / kFrames,
+                    blitTotal / kFrames, dragging ? "yes" : "no");
+        view->SelectLayer(nullptr);
+    }
+
+    // (d) undo of a label edit.
+    double undoMs = -1.0;
+    if (start.Wanted('d')) {
+        PumpUntilIdle(*view);
+        model::CBaseGroup* edited = page->GetHistory()->RecordModifyGroup(page->FindGroup(QStringLiteral("Digitised")));
+        for (int i = 0; edited && i < edited->GetAnnoteCount(); ++i)
+            edited->GetAnnote(i)->size = 4.0;
+        PumpUntilIdle(*view);
+        const int rendersBefore = view->RenderCount();
+        QElapsedTimer t;
+        t.start();
+        const bool done = edited && view->OnCommand(2328);
+        const double ms = t.nsecsElapsed() / 1e6;
+        model::CBaseGroup* back = page->FindGroup(QStringLiteral("Digitised"));
+        const bool restored = back && back->GetAnnoteCount() > 0 && back->GetAnnote(0)->size == 2.5;
+        PumpUntilIdle(*view);
+        if (done && restored && view->RenderCount() > rendersBefore)
+            undoMs = ms;
+        std::printf("(d) Last Step after a label edit: %.3f ms (restored: %s)\n", ms, restored ? "yes" : "no");
+    }
+
     view.reset();
     doc->OnCloseDocument();
     BenchSummary()
         .Add("pick_ms", pickMs, 3, start.Wanted('a') ? "the clicks failed" : "its part was not run")
         .Add("snap_us", snapUs, 1, start.Wanted('b') ? "the moves failed" : "its part was not run")
+        .Add("drag_frame_vs_blit", dragVsBlit, 2, start.Wanted('c') ? "the drag did not run" : "its part was not run")
+        .Add("undo_ms", undoMs, 1, start.Wanted('d') ? "the undo failed" : "its part was not run")
         .Print();
     return 0;
 }
