@@ -41,6 +41,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace zr {
 
 namespace {
@@ -846,26 +849,39 @@ void CViewGroupManagerTools::UpdateActions()
 
 void CViewGroupManagerTools::DeleteSelected()
 {
-    const ActiveMap map = Active();
-    model::CBaseGroup* layer = SelectedLayerOnPage(map);
-    if (!layer)
+    const QString name = [this] {
+        const model::CBaseGroup* asked = SelectedLayerOnPage(Active());
+        return asked ? asked->GetName() : QString();
+    }();
+    if (name.isEmpty())
         return;
-    const QString name = layer->GetName();
     const QString question = PaneTr("Are you sure you want to delete layer < %1 >?", "确定要删除图层 < %1 > 吗？").arg(name);
     if (ZrMessageBox::Show(question, PaneTr("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
                            QMessageBox::Warning, this)
         != QMessageBox::Yes)
+        return;
+    // While the question was open the window may have closed or the layer
+    // gone: look both up again.
+    const ActiveMap map = Active();
+    model::CBaseGroup* layer = SelectedLayerOnPage(map);
+    if (!layer || layer->GetName() != name)
         return;
     {
         MapEditScope scope(map.doc);
         // A grid layer's display settings go to the trash with it.
         if (layer->type == model::kGroupTypeGrid)
             CMainFrame::ShellDeleteFile(map.page->GridPropertyPath(name), false);
-        if (model::ZrHtyStack* history = map.page->GetHistory())
-            history->RecordDeleteGroup(layer);
         if (Hooks().cadEdit)
             Hooks().cadEdit(*map.view, false);
-        map.page->RemoveGroup(layer);
+        model::ZrHtyStack* history = map.page->GetHistory();
+        if (history)
+            history->RecordDeleteGroup(layer);
+        if (!map.page->RemoveGroup(layer)) {
+            // Nothing was deleted: nothing to undo either.
+            if (history)
+                history->DiscardFrom(history->GetCount() - 1);
+            return;
+        }
         SelectLayerOnView(*map.view, nullptr);
         map.page->UpdateDrawOrder();
     }

@@ -746,6 +746,15 @@ void CDlgMapView::SetPaperBorderShown(bool shown)
 
 void CDlgMapView::TogglePaperBorder() { SetPaperBorderShown(!m_paperBorder); }
 
+void CDlgMapView::SetPageCurrentGroup(const QString& key)
+{
+    model::ZrBasemap* page = GetPage();
+    if (!page || page->GetCurrentGroupName() == key)
+        return;
+    MapEditScope scope(GetMapDoc());
+    page->SetCurrentGroup(key, -1);
+}
+
 void CDlgMapView::SetMarkerPoint(const model::D2DPoint& p)
 {
     m_marker = p;

@@ -309,6 +309,10 @@ private:
     void PaintViewport(QPainter& painter, const QRect& exposed);
     void PaintOverlays(QPainter& painter);
     void PaintRubber(QPainter& painter);
+    // Makes the layer of that key (empty: none) the page's current one. The
+    // current layer is drawn on top, and drawing reads it on the render
+    // thread: a change is an edit of the page.
+    void SetPageCurrentGroup(const QString& key);
 
     // The input of each way of working on the map, offered in this order:
     // CAD editing, a dialog's pick, then (with no navigation tool) measuring

@@ -110,7 +110,7 @@ void CDlgMapView::BeginCadEditing()
     m_cadEditing = true;
     m_selectMode = MapSelectMode::CadEditing;
     m_operation = MapViewOperation::None;
-    page->SetCurrentGroup(page->GroupKey(layer), -1);
+    SetPageCurrentGroup(page->GroupKey(layer));
     ZrCADToolBar* bar = CadAttach();
     bar->SetSelectedFeature(nullptr);
     bar->UpdateButtons();
@@ -121,8 +121,7 @@ void CDlgMapView::BeginCadEditing()
 void CDlgMapView::ExitCadEditing()
 {
     const bool was = m_cadEditing;
-    if (model::ZrBasemap* page = GetPage())
-        page->SetCurrentGroup(QString(), -1);
+    SetPageCurrentGroup(QString());
     m_cadEditing = false;
     m_operation = MapViewOperation::None;
     m_selectMode = MapSelectMode::LayerSelection;

@@ -32,6 +32,8 @@ constexpr int kMenuCompletePolyline = 33145;
 constexpr int kMenuDeleteSelection = 69911;
 constexpr int kMenuMove = 90113;
 constexpr int kMenuSubmenuFirst = 0x15000;
+// The entries the submenu's id range holds; further layers are not listed.
+constexpr int kMenuSubmenuMax = 1001;
 constexpr int kMenuPlaceholder = 1;
 
 MapMenuRunner& MenuRunner()
@@ -162,7 +164,8 @@ MapMenu CDlgMapView::BuildContextMenu()
         int n = 0;
         for (model::ZrTreeItem view = tree ? tree->GetRootItem() : nullptr; view;
              view = tree->GetNextSiblingItem(view)) {
-            for (model::ZrTreeItem layer = tree->GetChildItem(view); layer; layer = tree->GetNextSiblingItem(layer)) {
+            for (model::ZrTreeItem layer = tree->GetChildItem(view); layer && n < kMenuSubmenuMax;
+                 layer = tree->GetNextSiblingItem(layer)) {
                 MapMenuItem item;
                 item.id = kMenuSubmenuFirst + n++;
                 item.text = tree->GetItemText(view) + QLatin1Char('/') + tree->GetItemText(layer);
@@ -201,7 +204,7 @@ MapMenu CDlgMapView::BuildContextMenu()
     case MapSelectMode::ViewSelection: {
         std::vector<MapMenuItem> views;
         int n = 0;
-        for (model::ZrTreeItem view = tree ? tree->GetRootItem() : nullptr; view;
+        for (model::ZrTreeItem view = tree ? tree->GetRootItem() : nullptr; view && n < kMenuSubmenuMax;
              view = tree->GetNextSiblingItem(view)) {
             MapMenuItem item;
             item.id = kMenuSubmenuFirst + n++;

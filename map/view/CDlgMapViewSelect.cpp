@@ -253,8 +253,7 @@ void CDlgMapView::SelectEndCadEditing()
 
 void CDlgMapView::SelectSetCurrent(model::CBaseGroup* group)
 {
-    if (model::ZrBasemap* page = GetPage())
-        page->SetCurrentGroup(group ? group->GetName() : QString(), -1);
+    SetPageCurrentGroup(group ? group->GetName() : QString());
     SelectTreeItem(group ? group->treeItem : nullptr);
 }
 
@@ -281,7 +280,7 @@ void CDlgMapView::SelectView(const QString& name)
     SelectEndCadEditing();
     m_selectedView = name;
     m_selectMode = MapSelectMode::ViewSelection;
-    page->SetCurrentGroup(QString(), -1);
+    SetPageCurrentGroup(QString());
     model::ZrTreeItem item = nullptr;
     if (model::ZrLayerTree* tree = page->GetLayerTree()) {
         for (model::ZrTreeItem i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i))

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 // Sketching with the drawing tools, the commands and the buttons; selecting
 // and editing features is in ZrCADToolBarEdit.cpp.
@@ -252,7 +253,7 @@ std::vector<QPoint> ZrCADToolBar::RegularPolygon(QPoint c, QPoint p) const
     const double dy = p.y() - c.y();
     const double r = std::sqrt(dx * dx + dy * dy);
     const double a0 = model::CalcDirection(c, p);
-    const double step = 2.0 * M_PI / n;
+    const double step = 2.0 * std::numbers::pi / n;
     std::vector<QPoint> out;
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {

@@ -165,13 +165,17 @@ bool EditLayerLabels(QWidget* parent, CMapDoc& doc)
         return false;
     CDlgMapTextEditor dlg(CDlgMapTextEditor::kLayer, parent);
     dlg.LoadFromGroup(layer);
+    const QString name = layer->GetName();
     if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
         return false;
+    // The layer is looked up again: the page is the user's while a dialog runs.
+    layer = CurrentLayer(doc);
+    if (!layer || layer->GetName() != name)
+        return false;
     MapEditScope scope(&doc);
-    if (model::ZrHtyStack* history = page->GetHistory())
-        history->RecordModifyGroup(layer); // `layer` is the history's from here on
-    // The clone now stands under the current layer's name.
-    model::CBaseGroup* current = CurrentLayer(doc);
+    model::ZrHtyStack* history = page->GetHistory();
+    // From here `layer` is the history's; its clone stands in its place.
+    model::CBaseGroup* current = history ? history->RecordModifyGroup(layer) : layer;
     if (!current)
         return false;
     dlg.ApplyToGroup(current);

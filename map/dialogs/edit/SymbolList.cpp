@@ -17,6 +17,7 @@
 #include <QTableWidgetItem>
 
 #include <memory>
+#include <utility>
 
 namespace zr::edit {
 
