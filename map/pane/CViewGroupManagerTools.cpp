@@ -280,6 +280,7 @@ CViewGroupManagerTools::CViewGroupManagerTools(LayerPaneHost host, QWidget* pare
 
     m_label = new QLabel(this);
     m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_label->setIndent(4);
     m_label->setAutoFillBackground(true);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(10);
@@ -1090,7 +1091,8 @@ void CViewGroupManagerTools::resizeEvent(QResizeEvent* event)
     const int h = height();
     const int t = m_toolbar->sizeHint().height();
     // 80 pixels, or what "Transparency:100%" needs in the installed face.
-    const int l = std::max(80, m_label->fontMetrics().horizontalAdvance(QStringLiteral("Transparency:100%")) + 4);
+    const int text = m_label->fontMetrics().horizontalAdvance(QStringLiteral("Transparency:100%"));
+    const int l = std::max(80, text + 4 + m_label->indent());
     m_toolbar->setGeometry(0, 0, w, t);
     m_label->setGeometry(0, t, l, t);
     m_slider->setGeometry(l, t, std::max(0, w - l), t);

@@ -25,7 +25,10 @@ constexpr int kCalcSegment = 64000;
 constexpr int64_t kCalcMaxThreads = 4;
 
 // The kernels are built for the wide vector units too and picked at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under the sanitizers: the dynamic loader picks the version before their
+// runtime is set up, and the instrumented picker then crashes at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define CALC_WIDE_KERNEL __attribute__((target_clones("arch=x86-64-v4","avx2","default")))
 #else
 #define CALC_WIDE_KERNEL
