@@ -57,29 +57,6 @@ bool SelIsHandleOperation(MapViewOperation op)
     return v >= int(MapViewOperation::ResizeHandle0) && v <= int(MapViewOperation::ResizeHandle0) + 7;
 }
 
-// The zone of handle h (0 top middle, clockwise) around box; every
-// comparison strict, as the handles are drawn just outside the box.
-bool SelInHandleZone(int h, QPoint p, const QRect& box)
-{
-    const int L = box.left(), T = box.top(), R = box.right(), B = box.bottom();
-    const int cx = (L + R) / 2, cy = (T + B) / 2;
-    const int x = p.x(), y = p.y();
-    const bool left = L - 8 < x && x < L, right = R < x && x < R + 8;
-    const bool top = T - 8 < y && y < T, bottom = B < y && y < B + 8;
-    const bool midX = cx - 4 < x && x < cx + 4, midY = cy - 4 < y && y < cy + 4;
-    switch (h) {
-    case 0: return midX && top;
-    case 1: return right && top;
-    case 2: return right && midY;
-    case 3: return right && bottom;
-    case 4: return midX && bottom;
-    case 5: return left && bottom;
-    case 6: return left && midY;
-    case 7: return left && top;
-    default: return false;
-    }
-}
-
 bool SelInsideWidened(QPoint p, const QRect& box)
 {
     return box.left() - 1 < p.x() && p.x() < box.right() + 1 && box.top() - 1 < p.y() && p.y() < box.bottom() + 1;
@@ -163,13 +140,13 @@ int CDlgMapView::SelectHandleAt(QPoint p) const
         return -1;
     const QRect box = SelectDeviceBox(*e);
     for (int h : {7, 1, 3, 5})
-        if (SelInHandleZone(h, p, box))
+        if (MapViewHandleZone(h, p, box, false))
             return h;
     // A grid keeps its aspect: only the corners resize it.
     if (dynamic_cast<model::ZrGrid*>(g))
         return -1;
     for (int h : {0, 2, 4, 6})
-        if (SelInHandleZone(h, p, box))
+        if (MapViewHandleZone(h, p, box, false))
             return h;
     return -1;
 }
@@ -396,7 +373,7 @@ void CDlgMapView::SelectHover(QPoint p)
         if (e) {
             const QRect box = SelectDeviceBox(*e);
             if (SelIsHandleOperation(m_operation))
-                left = !SelInHandleZone(int(m_operation) - int(MapViewOperation::ResizeHandle0), p, box);
+                left = !MapViewHandleZone(int(m_operation) - int(MapViewOperation::ResizeHandle0), p, box, false);
             else
                 left = SelOutsideWidened(p, box);
         }
@@ -803,25 +780,7 @@ void CDlgMapView::PaintSelectOverlays(QPainter& p)
     // its eight handles. In CAD editing the CAD side draws its own.
     const std::optional<model::D2DBox> extent = SelectionPageExtent();
     if (extent && !m_cadEditing) {
-        const QRect box = SelectDeviceBox(*extent);
-        const int L = box.left(), T = box.top(), R = box.right(), B = box.bottom();
-        p.save();
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawRect(QRect(QPoint(L - 1, T - 1), QPoint(R + 1, B + 1)));
-        const int cx = (L + R) / 2;
-        const int cy = (T + B) / 2;
-        const QRect handles[8] = {
-            QRect(QPoint(cx - 4, T - 8), QPoint(cx + 4, T)), QRect(QPoint(R, T - 8), QPoint(R + 8, T)),
-            QRect(QPoint(R, cy - 4), QPoint(R + 8, cy + 4)), QRect(QPoint(R, B), QPoint(R + 8, B + 8)),
-            QRect(QPoint(cx - 4, B), QPoint(cx + 4, B + 8)), QRect(QPoint(L - 8, B), QPoint(L, B + 8)),
-            QRect(QPoint(L - 8, cy - 4), QPoint(L, cy + 4)), QRect(QPoint(L - 8, T - 8), QPoint(L, T)),
-        };
-        p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-        p.setBrush(QColor(0x96, 0x96, 0x96));
-        for (const QRect& h : handles)
-            p.drawRect(h);
-        p.restore();
+        MapViewSelectionFrame(p, SelectDeviceBox(*extent), true);
     }
     // The outline of a drag or resize in progress.
     if (const std::optional<QRect> r = SelectFeedbackRect())

@@ -2,6 +2,7 @@
 // The pens of the light shapes drawn over a map view's cached picture.
 #include <QColor>
 #include <QLine>
+#include <QPoint>
 #include <QPolygon>
 #include <QRect>
 
@@ -16,5 +17,13 @@ inline const QColor kMapViewRubberColor(0x64, 0x64, 0x64);
 void MapViewRubberRect(QPainter& p, const QRect& r);
 void MapViewRubberLine(QPainter& p, const QLine& line);
 void MapViewRubberPolyline(QPainter& p, const QPolygon& line);
+
+// The dotted frame just outside a selection's device box and, with
+// handles, its eight grey resize handles (0 top middle, then clockwise).
+void MapViewSelectionFrame(QPainter& p, const QRect& box, bool handles);
+// Whether p is in the zone of handle h of box: strictly inside the handle
+// for a pointer that may activate it, or (stay) within the wider inclusive
+// zone where an active handle stays active while the button is up.
+bool MapViewHandleZone(int h, QPoint p, const QRect& box, bool stay);
 
 } // namespace zr

@@ -698,23 +698,7 @@ void ZrCADToolBar::PaintOverlays(QPainter& p)
         }
         if (const std::optional<QRect> r = SelectionRect()) {
             const int L = r->left(), T = r->top(), R = r->right(), B = r->bottom();
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            p.drawRect(QRect(QPoint(L - 1, T - 1), QPoint(R + 1, B + 1)));
-            if (!squares) {
-                const int cx = (L + R) / 2;
-                const int cy = (T + B) / 2;
-                const QRect handles[8] = {
-                    QRect(QPoint(cx - 4, T - 8), QPoint(cx + 4, T)), QRect(QPoint(R, T - 8), QPoint(R + 8, T)),
-                    QRect(QPoint(R, cy - 4), QPoint(R + 8, cy + 4)), QRect(QPoint(R, B), QPoint(R + 8, B + 8)),
-                    QRect(QPoint(cx - 4, B), QPoint(cx + 4, B + 8)), QRect(QPoint(L - 8, B), QPoint(L, B + 8)),
-                    QRect(QPoint(L - 8, cy - 4), QPoint(L, cy + 4)), QRect(QPoint(L - 8, T - 8), QPoint(L, T)),
-                };
-                p.setPen(QPen(Qt::black, 1));
-                p.setBrush(QColor(0x96, 0x96, 0x96));
-                for (const QRect& h : handles)
-                    p.drawRect(h);
-            }
+            MapViewSelectionFrame(p, *r, !squares);
             // Move and resize outlines.
             if (m_buttonDown && m_tool == kCadOverSelection)
                 MapViewRubberRect(p, r->translated(m_last - m_anchor));

@@ -1,4 +1,5 @@
 #include "map/view/ZrCADToolBar.h"
+#include "map/view/MapViewOverlays.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapHelpers.h"
@@ -45,29 +46,6 @@ void RestoreFeature(model::FEATURE& f, const model::FEATURE& from)
         *g = static_cast<const model::D2PolygonFeature&>(from);
     else if (auto* a = dynamic_cast<model::D2AnnoteFeature*>(&f))
         *a = static_cast<const model::D2AnnoteFeature&>(from);
-}
-
-// Activation zone of a handle (strict bounds) and where it stays active
-// with the button up (inclusive).
-bool InHandleZone(int h, QPoint p, const QRect& r, bool stay)
-{
-    const int L = r.left(), T = r.top(), R = r.right(), B = r.bottom();
-    const int cx = (L + R) / 2, cy = (T + B) / 2;
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    switch (h) {
-    case 0: x0 = cx - 4; x1 = cx + 4; y0 = T - 8; y1 = stay ? B : T; break;
-    case 1: x0 = R; x1 = R + 8; y0 = T - 8; y1 = stay ? B : T; break;
-    case 2: x0 = R; x1 = R + 8; y0 = cy - 4; y1 = cy + 4; break;
-    case 3: x0 = R; x1 = R + 8; y0 = B; y1 = B + 8; break;
-    case 4: x0 = cx - 4; x1 = cx + 4; y0 = B; y1 = B + 8; break;
-    case 5: x0 = L - 8; x1 = L; y0 = B; y1 = B + 8; break;
-    case 6: x0 = L - 8; x1 = L; y0 = cy - 4; y1 = cy + 4; break;
-    case 7: x0 = L - 8; x1 = L; y0 = T - 8; y1 = stay ? B : T; break;
-    default: return false;
-    }
-    if (stay)
-        return x0 <= p.x() && p.x() <= x1 && y0 <= p.y() && p.y() <= y1;
-    return x0 < p.x() && p.x() < x1 && y0 < p.y() && p.y() < y1;
 }
 
 } // namespace
@@ -338,13 +316,13 @@ void ZrCADToolBar::HoverSelection(QPoint p)
                 m_anchor = m_last = p;
             } else {
                 for (int h : {7, 0, 1, 2, 3, 4, 5, 6})
-                    if (InHandleZone(h, p, *r, false)) {
+                    if (MapViewHandleZone(h, p, *r, false)) {
                         m_tool = h;
                         break;
                     }
             }
         } else if (IsHandle(m_tool)) {
-            if (!InHandleZone(m_tool, p, *r, true))
+            if (!MapViewHandleZone(m_tool, p, *r, true))
                 m_tool = kCadSelect;
         } else if (!(L - 1 <= p.x() && p.x() <= R + 1 && T - 1 <= p.y() && p.y() <= B + 1)) {
             m_tool = kCadSelect;

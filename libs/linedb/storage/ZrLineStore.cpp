@@ -1782,9 +1782,9 @@ SqlConnection& LineStore::SourceFor(int64_t id)
     return m_main;
 }
 
-bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
-                              const std::function<bool(int, const void*, int, bool)>& sink,
-                              std::vector<int>& damaged, QString& error)
+bool LineStore::forEachStoredChunk(const std::vector<int64_t>& chunks, const char* sql, std::vector<int>& damaged,
+                                   QString& error,
+                                   const std::function<bool(int chunk, SqlCached& row, SqlConnection& src)>& take)
 {
     const int n = static_cast<int>(chunks.size());
     std::vector<char> got;
@@ -1806,7 +1806,7 @@ bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
             ++end;
         const int64_t first = chunks[k];
         const int64_t last = chunks[end - 1];
-        SqlCached st(src, "SELECT id, v, h FROM data WHERE id BETWEEN ?1 AND ?2");
+        SqlCached st(src, sql);
         if (!st.IsValid()) {
             error = src.LastError();
             return false;
@@ -1823,16 +1823,7 @@ bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
             const int slot = static_cast<int>(id - first);
             if (got[slot])
                 continue;
-            got[slot] = 1;
-            const int type = st.ColumnType(1);
-            if ((type != SQLITE_BLOB && type != SQLITE_TEXT) || !RowSumMatches(st.Handle(), RowKind::Data, 0, 2, 2)) {
-                got[slot] = 2;
-                continue;
-            }
-            int size = 0;
-            const void* p = st.ColumnBlob(1, size);
-            if (!sink(k + slot, p, size, type == SQLITE_TEXT))
-                got[slot] = 2;
+            got[slot] = take(k + slot, st, src) ? 1 : 2;
         }
         if (rc != SQLITE_DONE) {
             error = src.LastError();
@@ -1844,6 +1835,22 @@ bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
         k = end;
     }
     return true;
+}
+
+bool LineStore::readChunkRuns(const std::vector<int64_t>& chunks,
+                              const std::function<bool(int, const void*, int, bool)>& sink,
+                              std::vector<int>& damaged, QString& error)
+{
+    return forEachStoredChunk(chunks, "SELECT id, v, h FROM data WHERE id BETWEEN ?1 AND ?2", damaged, error,
+                              [&](int chunk, SqlCached& st, SqlConnection&) {
+                                  const int type = st.ColumnType(1);
+                                  if ((type != SQLITE_BLOB && type != SQLITE_TEXT) ||
+                                      !RowSumMatches(st.Handle(), RowKind::Data, 0, 2, 2))
+                                      return false;
+                                  int size = 0;
+                                  const void* p = st.ColumnBlob(1, size);
+                                  return sink(chunk, p, size, type == SQLITE_TEXT);
+                              });
 }
 
 namespace {
@@ -1864,6 +1871,7 @@ class ValueBlob {
 public:
     explicit ValueBlob(sqlite3* db) : m_db(db) {}
     ~ValueBlob() { close(); }
+    bool On(const sqlite3* db) const { return db == m_db; }
     ValueBlob(const ValueBlob&) = delete;
     ValueBlob& operator=(const ValueBlob&) = delete;
 
@@ -1895,62 +1903,27 @@ private:
 bool LineStore::readNumericRuns(const std::vector<int64_t>& chunks, int count, double* out,
                                 std::vector<int>& damaged, QString& error)
 {
-    const int n = static_cast<int>(chunks.size());
-    std::vector<char> got;
     std::vector<char> scratch;
-    int k = 0;
-    while (k < n) {
-        if (chunks[k] == 0) {
-            ++k;
-            continue;
-        }
-        if (!validChunkId(chunks[k])) {
-            damaged.push_back(k);
-            ++k;
-            continue;
-        }
-        SqlConnection& src = SourceFor(chunks[k]);
-        int end = k + 1;
-        while (end < n && validChunkId(chunks[end]) && chunks[end] == chunks[end - 1] + 1 &&
-               &SourceFor(chunks[end]) == &src)
-            ++end;
-        const int64_t first = chunks[k];
-        const int64_t last = chunks[end - 1];
-        // The ids and sums come from one statement; each value is read by
-        // its id through a blob handle, which copies it from the pages
-        // without first gathering it into a buffer of SQLite's own.
-        SqlCached st(src, "SELECT id, h FROM data WHERE id BETWEEN ?1 AND ?2");
-        if (!st.IsValid()) {
-            error = src.LastError();
-            return false;
-        }
-        st.BindInt(1, first);
-        st.BindInt(2, last);
-        got.assign(size_t(end - k), 0);
-        ValueBlob blob(src.Handle());
-        int rc;
-        while ((rc = st.Step()) == SQLITE_ROW) {
+    std::unique_ptr<ValueBlob> blob;
+    // The ids and sums come from one statement; each value is read by its id
+    // through a blob handle, which copies it from the pages without first
+    // gathering it into a buffer of SQLite's own.
+    return forEachStoredChunk(
+        chunks, "SELECT id, h FROM data WHERE id BETWEEN ?1 AND ?2", damaged, error,
+        [&](int chunk, SqlCached& st, SqlConnection& src) {
             const int64_t id = st.ColumnInt(0);
-            // A damaged index page may hand out rows outside the range, or twice.
-            if (id < first || id > last)
-                continue;
-            const int slot = static_cast<int>(id - first);
-            if (got[slot])
-                continue;
-            got[slot] = 2;
-            if (st.ColumnType(1) != SQLITE_INTEGER || !blob.moveTo(id))
-                continue;
+            if (!blob || !blob->On(src.Handle()))
+                blob = std::make_unique<ValueBlob>(src.Handle());
+            if (st.ColumnType(1) != SQLITE_INTEGER || !blob->moveTo(id))
+                return false;
             const uint64_t stored = static_cast<uint64_t>(st.ColumnInt(1));
-            const int chunk = k + slot;
             const int64_t begin = int64_t(chunk) * kChunkValues;
-            if (begin >= count) {
-                got[slot] = 1;
-                continue;
-            }
+            if (begin >= count)
+                return true;
             const int want = int(std::min<int64_t>(kChunkValues, count - begin));
-            const int size = blob.bytes();
+            const int size = blob->bytes();
             if (size < 0)
-                continue;
+                return false;
             double* to = out + begin;
             // The usual chunk lands where it belongs; anything else (a text,
             // a short or odd size, more than the column holds) is read aside.
@@ -1960,39 +1933,25 @@ bool LineStore::readNumericRuns(const std::vector<int64_t>& chunks, int count, d
                 scratch.resize(size_t(size));
                 bytes = scratch.data();
             }
-            if (size > 0 && !blob.read(bytes, size))
-                continue;
-            if (DataRowSum(id, bytes, size, false) == stored) {
-                if (direct && std::endian::native == std::endian::little) {
-                    std::fill(to + size / 8, to + want, ZR_NULL_VALUE);
-                    got[slot] = 1;
-                } else {
-                    if (direct) {
-                        scratch.assign(bytes, bytes + size);
-                        bytes = scratch.data();
-                    }
-                    if (DecodeNumericChunk(bytes, size, to, want))
-                        got[slot] = 1;
-                }
-            } else if (DataRowSum(id, bytes, size, true) == stored) {
-                if (direct) {
-                    scratch.assign(bytes, bytes + size);
-                    bytes = scratch.data();
-                }
-                DecodeTextAsNumbers(bytes, size, to, want);
-                got[slot] = 1;
+            if (size > 0 && !blob->read(bytes, size))
+                return false;
+            const bool text = DataRowSum(id, bytes, size, false) != stored;
+            if (text && DataRowSum(id, bytes, size, true) != stored)
+                return false;
+            if (direct && !text && std::endian::native == std::endian::little) {
+                std::fill(to + size / 8, to + want, ZR_NULL_VALUE);
+                return true;
             }
-        }
-        if (rc != SQLITE_DONE) {
-            error = src.LastError();
-            return false;
-        }
-        for (int i = 0; i < end - k; ++i)
-            if (got[size_t(i)] != 1)
-                damaged.push_back(k + i);
-        k = end;
-    }
-    return true;
+            if (direct) {
+                scratch.assign(bytes, bytes + size);
+                bytes = scratch.data();
+            }
+            if (text) {
+                DecodeTextAsNumbers(bytes, size, to, want);
+                return true;
+            }
+            return DecodeNumericChunk(bytes, size, to, want);
+        });
 }
 
 bool LineStore::ReadNumeric(const std::vector<int64_t>& chunks, int count, double* out, std::vector<int>& damaged,

@@ -350,6 +350,13 @@ private:
     bool readChunkRuns(const std::vector<int64_t>& chunks,
                        const std::function<bool(int chunk, const void* data, int size, bool isText)>& sink,
                        std::vector<int>& damaged, QString& error);
+    // Reads the stored chunks' rows with `sql` (its ?1 and ?2 are the first
+    // and last id of each run of consecutive ids on one connection; its first
+    // column is the id), each row once: `take` answers whether the chunk was
+    // whole. Chunks without a sound row go to `damaged`.
+    bool forEachStoredChunk(const std::vector<int64_t>& chunks, const char* sql, std::vector<int>& damaged,
+                            QString& error,
+                            const std::function<bool(int chunk, SqlCached& row, SqlConnection& src)>& take);
     // ReadNumeric's way for the runs of stored chunks: each chunk's bytes go
     // from SQLite's pages straight into `out` and are checked there.
     bool readNumericRuns(const std::vector<int64_t>& chunks, int count, double* out, std::vector<int>& damaged,
