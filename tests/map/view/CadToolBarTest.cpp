@@ -10,6 +10,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrHtyStack.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/map/view/MapTestPage.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -59,13 +60,7 @@ struct CadHarness {
 std::unique_ptr<CadHarness> MakeCadView()
 {
     auto h = std::make_unique<CadHarness>();
-    auto page = std::make_unique<model::ZrBasemap>();
-    page->SetUnitName(QStringLiteral("m"));
-    page->SetMapDataRect(D2DBox(0, 1000, 0, 800));
-    page->SetPageRect(D2DBox(1, 11, 1, 9));
-    page->SetScale(100, 100);
-    page->SetScaleDenominator(10000);
-    page->ViewVisible(QStringLiteral("Data")) = true;
+    auto page = test::MakeTestPage(model::D2DBox(0, 1000, 0, 800), model::D2DBox(1, 11, 1, 9), 100, 10000);
     auto g = std::make_unique<CBaseGroup>();
     g->name = QStringLiteral("Edit");
     g->SetViewName(QStringLiteral("Data"));

@@ -16,6 +16,7 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
+#include "tests/map/view/MapTestPage.h"
 
 #include <QItemSelectionModel>
 #include <QTest>
@@ -56,12 +57,7 @@ protected:
     // (0, 0) at device (50, 250).
     CChildFrameMap* OpenLinkedMap(const QString& databaseName)
     {
-        auto page = std::make_unique<ZrBasemap>();
-        page->SetUnitName(QStringLiteral("m"));
-        page->SetMapDataRect(D2DBox(0, 40, 0, 30));
-        page->SetPageRect(D2DBox(0, 40, 0, 30));
-        page->SetScale(1, 1);
-        page->ViewVisible(QStringLiteral("Data")) = true;
+        auto page = test::MakeTestPage(model::D2DBox(0, 40, 0, 30), model::D2DBox(0, 40, 0, 30), 1);
         auto layer = std::make_unique<items::CLinePathPlot>();
         layer->name = QStringLiteral("Lines");
         layer->SetViewName(QStringLiteral("Data"));

@@ -10,6 +10,7 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/map/view/MapTestPage.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -49,12 +50,7 @@ QPoint At(double x, double y) { return QPoint(50 + int(std::lround(x * 10)), 250
 
 std::unique_ptr<MeasureHarness> MakeMeasureView(std::unique_ptr<model::CBaseGroup> layer = nullptr)
 {
-    auto page = std::make_unique<ZrBasemap>();
-    page->SetUnitName(QStringLiteral("m"));
-    page->SetMapDataRect(D2DBox(0, 40, 0, 30));
-    page->SetPageRect(D2DBox(0, 40, 0, 30));
-    page->SetScale(1, 1);
-    page->ViewVisible(QStringLiteral("Data")) = true;
+    auto page = test::MakeTestPage(model::D2DBox(0, 40, 0, 30), model::D2DBox(0, 40, 0, 30), 1);
     if (layer) {
         layer->SetViewName(QStringLiteral("Data"));
         page->AddGroup(std::move(layer));

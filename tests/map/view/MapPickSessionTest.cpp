@@ -8,6 +8,7 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/map/view/MapTestPage.h"
 
 #include <QAction>
 #include <QDialog>
@@ -34,12 +35,7 @@ protected:
         ZrUiScript::SetScripted(true);
         doc = std::make_unique<CMapDoc>();
         doc->OnNewDocument();
-        auto page = std::make_unique<model::ZrBasemap>();
-        page->SetUnitName(QStringLiteral("m"));
-        page->SetMapDataRect(model::D2DBox(0, 1000, 0, 800));
-        page->SetPageRect(model::D2DBox(1, 11, 1, 9));
-        page->SetScale(100, 100);
-        page->SetScaleDenominator(10000);
+        auto page = test::MakeTestPage(model::D2DBox(0, 1000, 0, 800), model::D2DBox(1, 11, 1, 9), 100, 10000);
         doc->SetBasemap(std::move(page));
         main = std::make_unique<QMainWindow>();
         toolbar = main->addToolBar(QStringLiteral("Tools"));

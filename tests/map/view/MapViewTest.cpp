@@ -16,6 +16,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/map/view/MapTestPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,13 +91,7 @@ public:
 // units per centimetre.
 std::unique_ptr<ZrBasemap> MakeViewPage(ViewTestGroup** group)
 {
-    auto page = std::make_unique<ZrBasemap>();
-    page->SetUnitName(QStringLiteral("m"));
-    page->SetMapDataRect(D2DBox(0, 1000, 0, 800));
-    page->SetPageRect(D2DBox(1, 11, 1, 9));
-    page->SetScale(100, 100);
-    page->SetScaleDenominator(10000);
-    page->ViewVisible(QStringLiteral("Data")) = true;
+    auto page = test::MakeTestPage(model::D2DBox(0, 1000, 0, 800), model::D2DBox(1, 11, 1, 9), 100, 10000);
     auto g = std::make_unique<ViewTestGroup>();
     g->name = QStringLiteral("Box");
     g->SetViewName(QStringLiteral("Data"));

@@ -12,6 +12,7 @@
 #include "map/model/MapDrawContext.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/MapPickSession.h"
+#include "tests/map/view/MapTestPage.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -259,12 +260,7 @@ protected:
     {
         CMapDoc doc;
         doc.OnNewDocument();
-        auto page = std::make_unique<model::ZrBasemap>();
-        page->SetUnitName(QStringLiteral("m"));
-        page->SetMapDataRect(model::D2DBox(0, 1000, 0, 800));
-        page->SetPageRect(model::D2DBox(1, 11, 1, 9));
-        page->SetScale(100, 100);
-        page->SetScaleDenominator(10000);
+        auto page = test::MakeTestPage(model::D2DBox(0, 1000, 0, 800), model::D2DBox(1, 11, 1, 9), 100, 10000);
         doc.SetBasemap(std::move(page));
         const QString path = File(name);
         EXPECT_TRUE(doc.OnSaveDocument(path)) << doc.LastError().toStdString();
