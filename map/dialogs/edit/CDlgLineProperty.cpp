@@ -45,27 +45,13 @@ CDlgLineProperty::CDlgLineProperty(QWidget* parent) : CZoralDialogEx(parent)
     m_colorButton->setMinimumWidth(96);
     m_sizeEdit->setToolTip(Tr("Line width in millimetres", "线宽（毫米）"));
 
-    auto* form = new QFormLayout;
-    auto row = [this, form](const QString& text, QWidget* field) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(field);
-        form->addRow(l, field);
-    };
-    row(Tr("Line Size", "线宽"), m_sizeEdit);
-    row(Tr("Line Color", "线颜色"), m_colorButton);
-    row(Tr("Symbol Spacing", "符号间距"), m_spacingEdit);
-    row(Tr("Symbol Length", "符号长度"), m_lengthEdit);
-    row(Tr("Symbol Internal Spacing", "符号内部间距"), m_internalEdit);
-    auto* fields = new QVBoxLayout;
-    fields->addLayout(form);
-    fields->addStretch(1);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(m_list, 1);
-    body->addLayout(fields);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(body);
-    layout->addWidget(zrtool::MakeToolButtons(this, Tr("Apply this line style", "采用此线型")));
+    zr::edit::LayOutSymbolDialog(this, m_list,
+                                 {{Tr("Line Size", "线宽"), m_sizeEdit},
+                                  {Tr("Line Color", "线颜色"), m_colorButton},
+                                  {Tr("Symbol Spacing", "符号间距"), m_spacingEdit},
+                                  {Tr("Symbol Length", "符号长度"), m_lengthEdit},
+                                  {Tr("Symbol Internal Spacing", "符号内部间距"), m_internalEdit}},
+                                 Tr("Apply this line style", "采用此线型"));
     resize(580, 340);
 
     connect(m_colorButton, &QPushButton::clicked, this, [this] { OnPickColor(); });

@@ -42,26 +42,12 @@ CDlgPointProperty::CDlgPointProperty(QWidget* parent) : CZoralDialogEx(parent)
     m_edgeButton->setMinimumWidth(96);
     m_fillButton->setMinimumWidth(96);
 
-    auto* form = new QFormLayout;
-    auto row = [this, form](const QString& text, QWidget* field) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(field);
-        form->addRow(l, field);
-    };
-    row(Tr("Point Symbol Size", "点符号大小"), m_sizeEdit);
-    row(Tr("Point Symbol Angle", "点符号角度"), m_angleEdit);
-    row(Tr("Edge Color", "边线颜色"), m_edgeButton);
-    row(Tr("Fill Color", "填充颜色"), m_fillButton);
-    auto* fields = new QVBoxLayout;
-    fields->addLayout(form);
-    fields->addStretch(1);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(m_list, 1);
-    body->addLayout(fields);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(body);
-    layout->addWidget(zrtool::MakeToolButtons(this, Tr("Apply this symbol", "采用此符号")));
+    zr::edit::LayOutSymbolDialog(this, m_list,
+                                 {{Tr("Point Symbol Size", "点符号大小"), m_sizeEdit},
+                                  {Tr("Point Symbol Angle", "点符号角度"), m_angleEdit},
+                                  {Tr("Edge Color", "边线颜色"), m_edgeButton},
+                                  {Tr("Fill Color", "填充颜色"), m_fillButton}},
+                                 Tr("Apply this symbol", "采用此符号"));
     resize(520, 340);
 
     connect(m_edgeButton, &QPushButton::clicked, this, [this] { OnPickColor(true); });

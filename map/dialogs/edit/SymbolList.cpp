@@ -1,5 +1,6 @@
 #include "map/dialogs/edit/SymbolList.h"
 
+#include "database/tools/frame/ZrToolButtons.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -8,6 +9,10 @@
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -15,6 +20,7 @@
 #include <QRect>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <utility>
@@ -189,6 +195,26 @@ bool SelectedSymbol(const QTableWidget* list, SymbolEntry& entry)
         return false;
     const QModelIndexList rows = list->selectionModel()->selectedRows(0);
     return !rows.isEmpty() && SymbolRowEntry(list, rows.first().row(), entry);
+}
+
+void LayOutSymbolDialog(QDialog* dialog, QTableWidget* list, const std::vector<std::pair<QString, QWidget*>>& fields,
+                        const QString& applyTip)
+{
+    auto* form = new QFormLayout;
+    for (const auto& [text, field] : fields) {
+        auto* label = new QLabel(text, dialog);
+        label->setBuddy(field);
+        form->addRow(label, field);
+    }
+    auto* column = new QVBoxLayout;
+    column->addLayout(form);
+    column->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(list, 1);
+    body->addLayout(column);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(body);
+    layout->addWidget(zrtool::MakeToolButtons(dialog, applyTip));
 }
 
 } // namespace zr::edit

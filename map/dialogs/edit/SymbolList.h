@@ -3,8 +3,13 @@
 // point symbol, line type or fill style, its name in the first column and a
 // sample in the second, drawn by the same code that draws the features on
 // the map, so a row looks like the symbol it stands for.
+#include <QString>
 #include <QStyledItemDelegate>
 
+#include <utility>
+#include <vector>
+
+class QDialog;
 class QTableWidget;
 class QWidget;
 
@@ -43,5 +48,10 @@ bool SymbolRowEntry(const QTableWidget* list, int row, SymbolEntry& entry);
 int SelectSymbolCode(QTableWidget* list, int code);
 // The entry of the selected row; false when no row is selected.
 bool SelectedSymbol(const QTableWidget* list, SymbolEntry& entry);
+
+// The symbol dialogs' layout: the list on the left, the labelled fields on
+// the right, the tool buttons (OK with `applyTip`) below.
+void LayOutSymbolDialog(QDialog* dialog, QTableWidget* list, const std::vector<std::pair<QString, QWidget*>>& fields,
+                        const QString& applyTip);
 
 } // namespace zr::edit
