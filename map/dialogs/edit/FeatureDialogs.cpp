@@ -8,6 +8,7 @@
 #include "map/dialogs/edit/CDlgNSidesPolygon.h"
 #include "map/dialogs/edit/CDlgNewGroup.h"
 #include "map/dialogs/edit/CDlgPointProperty.h"
+#include "map/dialogs/mask/LayerMaskDialogs.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
@@ -252,6 +253,7 @@ void InstallMapEditCommands(CMainFrame& frame)
             const CMapDoc* doc = activeDoc();
             return doc && CurrentLayer(*doc) != nullptr;
         });
+    mask::InstallMaskCommands(frame);
 }
 
 } // namespace zr::edit

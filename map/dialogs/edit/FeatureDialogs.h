@@ -64,7 +64,7 @@ model::CBaseGroup* NewLayerInView(CDlgMapView& view);
 // cancelled or when there is no current layer.
 bool EditLayerLabels(QWidget* parent, CMapDoc& doc);
 
-// Registers "New Layer" and "Label Editing" for the active map window.
+// Registers "New Layer", "Label Editing" and the mask commands for the active map window.
 void InstallMapEditCommands(CMainFrame& frame);
 // Gives the CAD toolbar these dialogs: the property dialog of a selected
 // feature (its values also become the style of the next feature of that
