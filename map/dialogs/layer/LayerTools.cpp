@@ -347,6 +347,23 @@ CDlgGroupDataProjTrans::CDlgGroupDataProjTrans(CMapDoc* doc, QWidget* parent)
     layout->addWidget(buttons);
 }
 
+void CDlgGroupDataProjTrans::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
+{
+    m_settings = mapdlg::MapDialogSettings(iniPath, QStringLiteral("GroupDataProjTrans"), projectFolder);
+    // A stored index outside the lists (the page changed since) is ignored.
+    const auto applyIndex = [this](QComboBox* list, const QString& key) {
+        bool ok = false;
+        const int index = m_settings.Text(key).toInt(&ok);
+        if (ok && index >= 0 && index < list->count())
+            list->setCurrentIndex(index);
+    };
+    applyIndex(m_layers, QStringLiteral("GroupSelect"));
+    applyIndex(m_methods, QStringLiteral("TransformMode"));
+    const QString name = m_settings.Text(QStringLiteral("ProjName"));
+    const QString text = m_settings.Text(QStringLiteral("ProjParam"));
+    SetSystem(name.isEmpty() ? m_projName : name, text.isEmpty() ? m_projText : text);
+}
+
 void CDlgGroupDataProjTrans::SetSystem(const QString& name, const QString& proj4)
 {
     m_projName = name;
@@ -372,7 +389,14 @@ bool CDlgGroupDataProjTrans::OnOK()
     m_outcome = ConvertLayerCoordinates(*m_doc, name, m_projText, direction);
     if (!m_outcome.message.isEmpty())
         ZrMessageBox::Info(m_outcome.message, QStringLiteral("Tip!"), this);
-    return m_outcome.result == ConvertResult::Converted;
+    if (m_outcome.result != ConvertResult::Converted)
+        return false;
+    m_settings.SetText(QStringLiteral("GroupSelect"), QString::number(m_layers->currentIndex()));
+    m_settings.SetText(QStringLiteral("TransformMode"), QString::number(m_methods->currentIndex()));
+    m_settings.SetText(QStringLiteral("ProjName"), m_projName);
+    m_settings.SetText(QStringLiteral("ProjParam"), m_projText);
+    m_settings.Write();
+    return true;
 }
 
 void CDlgGroupDataProjTrans::accept()
@@ -445,6 +469,8 @@ void InstallLayerCommands(CMainFrame& frame)
             if (!view || ZrBusyGuard::RefuseIfBusy(view->GetMapDoc(), main))
                 return;
             CDlgGroupDataProjTrans dlg(view->GetMapDoc(), main);
+            if (!main->ProjectDir().isEmpty())
+                dlg.SetSettingsFile(main->GetMapSettingsIniPath(), main->ProjectDir());
             if (ZrModalDialog::Run(dlg) == QDialog::Accepted)
                 view->RefreshView(true);
         },

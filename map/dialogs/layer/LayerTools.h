@@ -5,6 +5,7 @@
 // Polygon". The work is plain calls the dialogs and tests share; every page
 // change is made inside an edit scope of the document with its undo record.
 #include "libs/dialogex/CZoralDialogEx.h"
+#include "map/dialogs/MapDialogSettings.h"
 
 #include <QString>
 
@@ -98,6 +99,9 @@ class CDlgGroupDataProjTrans : public CZoralDialogEx {
 public:
     CDlgGroupDataProjTrans(CMapDoc* doc, QWidget* parent = nullptr);
 
+    // Where the layer, method and system are remembered (read now, written
+    // after a successful conversion); an empty path remembers nothing.
+    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
     void SetSystem(const QString& name, const QString& proj4);
     QString SystemName() const { return m_projName; }
     QString SystemText() const { return m_projText; }
@@ -113,6 +117,7 @@ public:
 
 private:
     CMapDoc* m_doc;
+    mapdlg::MapDialogSettings m_settings;
     QString m_projName;
     QString m_projText;
     ConvertOutcome m_outcome;

@@ -10,10 +10,13 @@
 #include "map/model/ZrHtyStack.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
+#include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h" // after gtest, which it uses
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -215,6 +218,65 @@ TEST_F(LayerTools, ConversionDialogRunsTheChosenMethodAndClosesOnlyOnSuccess)
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_NEAR(Layer("Survey")->GetPolygon(0)->rings[0]->GetPoint(0)->x, 15.0, 1e-9);
+}
+
+TEST_F(LayerTools, ConversionRemembersItsChoicesOnlyAfterSuccess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("map.ini"));
+    const QString section = QStringLiteral("GroupDataProjTrans");
+    {
+        zr::ZrIniFile file(ini);
+        file.SetString(section, QStringLiteral("GroupSelect"), QStringLiteral("1"));
+        file.SetString(section, QStringLiteral("TransformMode"), QStringLiteral("7")); // out of range: ignored
+        file.SetString(section, QStringLiteral("ProjName"), QStringLiteral("UTM 33"));
+        file.SetString(section, QStringLiteral("ProjParam"), kUtm33);
+        ASSERT_TRUE(file.Save());
+    }
+    zr::layer::CDlgGroupDataProjTrans dlg(doc_);
+    dlg.SetSettingsFile(ini, dir.path());
+    EXPECT_EQ(dlg.LayerList()->currentIndex(), 1);
+    EXPECT_EQ(dlg.MethodList()->currentIndex(), 0);
+    EXPECT_EQ(dlg.SystemName(), QStringLiteral("UTM 33"));
+    EXPECT_EQ(dlg.SystemText(), kUtm33);
+
+    dlg.LayerList()->setCurrentText(QStringLiteral("Survey/Survey"));
+    dlg.SetSystem(QStringLiteral("Geographic"), QStringLiteral("+proj=longlat +datum=WGS84"));
+    dlg.accept();
+    EXPECT_EQ(zr::ZrIniFile(ini).GetString(section, QStringLiteral("ProjName")), QStringLiteral("UTM 33"))
+        << "a refused conversion writes nothing";
+    dlg.SetSystem(QStringLiteral("UTM 33 north"), kUtm33);
+    dlg.accept();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const zr::ZrIniFile written(ini);
+    EXPECT_EQ(written.GetString(section, QStringLiteral("GroupSelect")), QString::number(dlg.LayerList()->currentIndex()));
+    EXPECT_EQ(written.GetString(section, QStringLiteral("TransformMode")), QStringLiteral("0"));
+    EXPECT_EQ(written.GetString(section, QStringLiteral("ProjName")), QStringLiteral("UTM 33 north"));
+}
+
+TEST_F(LayerTools, CommandsAnswerForTheMapInFrontAndMoveArrivesByItsMenuId)
+{
+    zr::layer::InstallLayerCommands(*frame);
+    zr::ZrCommandState state;
+    for (int id : {zr::layer::kCmdMoveLayer, zr::layer::kCmdLayerDataConversion, zr::layer::kCmdPolygonArea}) {
+        state = {};
+        EXPECT_TRUE(frame->OnUpdateCommand(id, state) && state.enabled) << id;
+    }
+    map->SetCurrentGroup(QStringLiteral("Other"), -1);
+    const double x = Layer("Other")->GetPoint(0)->x;
+    int runs = 0;
+    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<zr::layer::CDlgMoveViewGroup&>(d);
+        dlg.XEdit()->setText(QStringLiteral("3"));
+        EXPECT_TRUE(dlg.OnMove());
+        ++runs;
+        return int(QDialog::Accepted);
+    });
+    // The context menu's 90113 comes along the command chain as its low bits.
+    EXPECT_TRUE(frame->OnCommand(90113 & 0xFFFF));
+    EXPECT_EQ(runs, 1);
+    EXPECT_DOUBLE_EQ(Layer("Other")->GetPoint(0)->x, x + 3);
 }
 
 TEST(PolygonArea, SumsAbsoluteAreasOfTheNamedLayer)
