@@ -8,6 +8,7 @@
 #include "map/dialogs/MapDialogSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
