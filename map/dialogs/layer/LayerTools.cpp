@@ -278,8 +278,7 @@ bool CDlgMoveViewGroup::Apply(const Move& move, double sign)
         history->RecordMoveView(move.name, dx, dy);
         page->OffsetView(move.name, dx, dy);
     }
-    doc->SetModifiedFlag(true);
-    m_view->RefreshView(true);
+    doc->SetModifiedFlag(true); // leaving the scope renders the views once
     return true;
 }
 
@@ -471,8 +470,7 @@ void InstallLayerCommands(CMainFrame& frame)
             CDlgGroupDataProjTrans dlg(view->GetMapDoc(), main);
             if (!main->ProjectDir().isEmpty())
                 dlg.SetSettingsFile(main->GetMapSettingsIniPath(), main->ProjectDir());
-            if (ZrModalDialog::Run(dlg) == QDialog::Accepted)
-                view->RefreshView(true);
+            ZrModalDialog::Run(dlg);
         },
         enabled);
     frame.RegisterCommand(

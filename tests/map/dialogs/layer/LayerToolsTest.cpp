@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <limits>
 #include <memory>
@@ -108,6 +109,14 @@ protected:
         zr::ZrModalDialog::SetRunner({});
         FrameTest::TearDown();
         CBaseGroup::WaitForClearing();
+    }
+    static int SettledRenders(zr::CDlgMapView* view)
+    {
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(20);
+            view->WaitForIdle(2000);
+        }
+        return view->RenderCount();
     }
     CBaseGroup* Layer(const char* name) const { return map->FindGroup(QString::fromLatin1(name)); }
 
@@ -266,6 +275,7 @@ TEST_F(LayerTools, CommandsAnswerForTheMapInFrontAndMoveArrivesByItsMenuId)
     }
     map->SetCurrentGroup(QStringLiteral("Other"), -1);
     const double x = Layer("Other")->GetPoint(0)->x;
+    const int renders = SettledRenders(window->GetMapView());
     int runs = 0;
     zr::ZrModalDialog::SetRunner([&](QDialog& d) {
         auto& dlg = dynamic_cast<zr::layer::CDlgMoveViewGroup&>(d);
@@ -278,6 +288,7 @@ TEST_F(LayerTools, CommandsAnswerForTheMapInFrontAndMoveArrivesByItsMenuId)
     EXPECT_TRUE(frame->OnCommand(90113 & 0xFFFF));
     EXPECT_EQ(runs, 1);
     EXPECT_DOUBLE_EQ(Layer("Other")->GetPoint(0)->x, x + 3);
+    EXPECT_EQ(SettledRenders(window->GetMapView()), renders + 1) << "one move, one render";
 }
 
 TEST(PolygonArea, SumsAbsoluteAreasOfTheNamedLayer)
