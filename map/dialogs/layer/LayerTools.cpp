@@ -432,7 +432,7 @@ QString CDlgCalcAreaOfClosedPolygon::OnOK()
     const QString entry = m_layers->currentText();
     const double area = m_page ? PolygonAreaOfEntry(*m_page, entry) : 0.0;
     const QString text = PolygonAreaMessage(LayerNameOfEntry(entry), area);
-    ZrMessageBox::Info(text, QStringLiteral("Zoral"), this);
+    ZrMessageBox::Info(text, CMainFrame::AppTitle(), this);
     return text;
 }
 
