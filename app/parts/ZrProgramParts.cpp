@@ -36,6 +36,7 @@
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
+#include "map/dialogs/layer/LayerTools.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
 #include "map/pane/CViewGroupManagerTools.h"
@@ -79,6 +80,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layer::InstallLayerCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
     InstallDateTimeTools();

@@ -237,7 +237,7 @@ TEST_F(MainFrameTest, RegisteredCommandsRunWhenEnabledAndOthersStayDisabled)
     frame->UnregisterCommand(33434);
     EXPECT_FALSE(Dispatch()->QueryState(33434).enabled);
     // Subsystems not built yet: present and disabled.
-    for (int id : {33316, 33121, 33002, 32998, 32805})
+    for (int id : {33121, 33002, 32998, 32805})
         EXPECT_FALSE(Dispatch()->QueryState(id).enabled) << id;
     // Table entries whose handler does nothing stay enabled and run harmlessly.
     for (int id : {32886, 33629}) {
