@@ -75,67 +75,50 @@ void ForEachVertex(std::vector<std::unique_ptr<model::D2Polyline>>& lines, Fn&& 
     }
 }
 
+// Converts every coordinate pair of one kind of feature in one call: `pairs`
+// hands each pair of a feature to its callback, in the same order twice.
+template <typename Feature, typename At, typename Pairs>
+long long ConvertFeatures(int count, At at, Pairs pairs, ZrTransform& transform)
+{
+    PairBatch batch;
+    for (int i = 0; i < count; ++i)
+        if (Feature* f = at(i))
+            pairs(*f, [&](double& x, double& y) { batch.Add(x, y); });
+    const long long failed = batch.Convert(transform);
+    std::size_t k = 0;
+    for (int i = 0; i < count; ++i)
+        if (Feature* f = at(i)) {
+            pairs(*f, [&](double& x, double& y) {
+                x = batch.X(k);
+                y = batch.Y(k);
+                ++k;
+            });
+            f->ResetBoundRect();
+        }
+    return failed;
+}
+
 // Converts the layer's pairs in place, one call per feature kind; the
 // number of pairs that failed.
 long long ConvertGroup(model::CBaseGroup& g, ZrTransform& transform)
 {
-    long long failed = 0;
-    {
-        PairBatch batch;
-        for (int i = 0; i < g.GetCurveCount(); ++i)
-            if (model::D2CurveFeature* c = g.GetCurve(i))
-                ForEachVertex(c->parts, [&](model::D2DPoint& v) { batch.Add(v.x, v.y); });
-        failed += batch.Convert(transform);
-        std::size_t k = 0;
-        for (int i = 0; i < g.GetCurveCount(); ++i)
-            if (model::D2CurveFeature* c = g.GetCurve(i)) {
-                ForEachVertex(c->parts, [&](model::D2DPoint& v) { v.x = batch.X(k); v.y = batch.Y(k); ++k; });
-                c->ResetBoundRect();
-            }
-    }
-    {
-        PairBatch batch;
-        for (int i = 0; i < g.GetPointCount(); ++i)
-            if (const model::D2PointFeature* p = g.GetPoint(i))
-                batch.Add(p->x, p->y);
-        failed += batch.Convert(transform);
-        std::size_t k = 0;
-        for (int i = 0; i < g.GetPointCount(); ++i)
-            if (model::D2PointFeature* p = g.GetPoint(i)) {
-                p->x = batch.X(k);
-                p->y = batch.Y(k);
-                ++k;
-                p->ResetBoundRect();
-            }
-    }
-    {
-        PairBatch batch;
-        for (int i = 0; i < g.GetPolygonCount(); ++i)
-            if (model::D2PolygonFeature* p = g.GetPolygon(i))
-                ForEachVertex(p->rings, [&](model::D2DPoint& v) { batch.Add(v.x, v.y); });
-        failed += batch.Convert(transform);
-        std::size_t k = 0;
-        for (int i = 0; i < g.GetPolygonCount(); ++i)
-            if (model::D2PolygonFeature* p = g.GetPolygon(i)) {
-                ForEachVertex(p->rings, [&](model::D2DPoint& v) { v.x = batch.X(k); v.y = batch.Y(k); ++k; });
-                p->ResetBoundRect();
-            }
-    }
-    {
-        PairBatch batch;
-        for (int i = 0; i < g.GetAnnoteCount(); ++i)
-            if (const model::D2AnnoteFeature* a = g.GetAnnote(i))
-                batch.Add(a->x, a->y);
-        failed += batch.Convert(transform);
-        std::size_t k = 0;
-        for (int i = 0; i < g.GetAnnoteCount(); ++i)
-            if (model::D2AnnoteFeature* a = g.GetAnnote(i)) {
-                a->x = batch.X(k);
-                a->y = batch.Y(k);
-                ++k;
-                a->ResetBoundRect();
-            }
-    }
+    const auto position = [](auto& f, auto&& pair) { pair(f.x, f.y); };
+    long long failed = ConvertFeatures<model::D2CurveFeature>(
+        g.GetCurveCount(), [&](int i) { return g.GetCurve(i); },
+        [](model::D2CurveFeature& c, auto&& pair) {
+            ForEachVertex(c.parts, [&](model::D2DPoint& v) { pair(v.x, v.y); });
+        },
+        transform);
+    failed += ConvertFeatures<model::D2PointFeature>(g.GetPointCount(), [&](int i) { return g.GetPoint(i); },
+                                                     position, transform);
+    failed += ConvertFeatures<model::D2PolygonFeature>(
+        g.GetPolygonCount(), [&](int i) { return g.GetPolygon(i); },
+        [](model::D2PolygonFeature& p, auto&& pair) {
+            ForEachVertex(p.rings, [&](model::D2DPoint& v) { pair(v.x, v.y); });
+        },
+        transform);
+    failed += ConvertFeatures<model::D2AnnoteFeature>(g.GetAnnoteCount(), [&](int i) { return g.GetAnnote(i); },
+                                                      position, transform);
     g.FeaturesChanged();
     g.pageExtent.SetEmpty();
     model::D2DBox empty;
