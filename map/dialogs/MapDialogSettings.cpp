@@ -1,5 +1,7 @@
 #include "map/dialogs/MapDialogSettings.h"
 
+#include "app/CMainFrame.h"
+
 #include "libs/linedb/ProcessTools.h"
 
 #include <QComboBox>
@@ -7,6 +9,13 @@
 #include <QLineEdit>
 
 namespace zr::mapdlg {
+
+ProjectMapSettingsPlace ProjectMapSettings(const CMainFrame* frame)
+{
+    if (!frame || frame->ProjectDir().isEmpty())
+        return {};
+    return {frame->GetMapSettingsIniPath(), frame->ProjectDir()};
+}
 
 MapDialogSettings::MapDialogSettings(const QString& iniPath, const QString& section, const QString& projectFolder)
     : m_path(iniPath), m_section(section), m_projectFolder(projectFolder)

@@ -13,8 +13,17 @@
 
 class QComboBox;
 class QLineEdit;
+class CMainFrame;
 
 namespace zr::mapdlg {
+
+// Where the map dialogs keep their settings: the open project's map
+// settings file and folder; both empty without a frame or a project.
+struct ProjectMapSettingsPlace {
+    QString ini;
+    QString folder;
+};
+ProjectMapSettingsPlace ProjectMapSettings(const CMainFrame* frame);
 
 class MapDialogSettings {
 public:

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/edit/CDlgLineProperty.h"
 #include "map/dialogs/edit/CDlgMapTextEditor.h"
 #include "map/dialogs/edit/CDlgNSidesPolygon.h"
@@ -32,18 +33,10 @@ namespace zr::edit {
 namespace {
 
 // The project's map settings file and folder; empty without a project.
-struct SettingsPlace {
-    QString ini;
-    QString folder;
-};
-
-SettingsPlace ProjectSettings()
+mapdlg::ProjectMapSettingsPlace ProjectSettings()
 {
     CZoralApp* app = CZoralApp::Instance();
-    CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    if (!frame || frame->ProjectDir().isEmpty())
-        return {};
-    return {frame->GetMapSettingsIniPath(), frame->ProjectDir()};
+    return mapdlg::ProjectMapSettings(app ? app->MainFrame() : nullptr);
 }
 
 model::CBaseGroup* CurrentLayer(const CMapDoc& doc)
@@ -100,7 +93,7 @@ bool EditFeatureStyle(QWidget* parent, model::FEATURE& feature, const model::ZrB
 std::optional<int> AskPolygonSides(QWidget* parent, int current)
 {
     CDlgNSidesPolygon dlg(parent);
-    const SettingsPlace settings = ProjectSettings();
+    const mapdlg::ProjectMapSettingsPlace settings = ProjectSettings();
     dlg.SetSettingsFile(settings.ini, settings.folder);
     dlg.Initialize(current);
     if (ZrModalDialog::Run(dlg) != QDialog::Accepted)
@@ -110,7 +103,7 @@ std::optional<int> AskPolygonSides(QWidget* parent, int current)
 
 int RememberedPolygonSides()
 {
-    const SettingsPlace settings = ProjectSettings();
+    const mapdlg::ProjectMapSettingsPlace settings = ProjectSettings();
     return settings.ini.isEmpty() ? CDlgNSidesPolygon::kDefaultSides
                                   : CDlgNSidesPolygon::RememberedSides(settings.ini);
 }
@@ -121,7 +114,7 @@ model::CBaseGroup* NewLayerOnPage(QWidget* parent, CMapDoc& doc)
     if (!page)
         return nullptr;
     CDlgNewGroup dlg(page, parent);
-    const SettingsPlace settings = ProjectSettings();
+    const mapdlg::ProjectMapSettingsPlace settings = ProjectSettings();
     dlg.SetSettingsFile(settings.ini, settings.folder);
     dlg.Initialize();
     if (ZrModalDialog::Run(dlg) != QDialog::Accepted)

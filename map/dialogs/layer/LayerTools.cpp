@@ -1,5 +1,6 @@
 #include "map/dialogs/layer/LayerTools.h"
 
+#include "map/dialogs/MapDialogSettings.h"
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "coords/chooser/ZrCoordSystemChooser.h"
@@ -451,8 +452,8 @@ void InstallLayerCommands(CMainFrame& frame)
             if (!view || ZrBusyGuard::RefuseIfBusy(view->GetMapDoc(), main))
                 return;
             CDlgGroupDataProjTrans dlg(view->GetMapDoc(), main);
-            if (!main->ProjectDir().isEmpty())
-                dlg.SetSettingsFile(main->GetMapSettingsIniPath(), main->ProjectDir());
+            if (const auto place = mapdlg::ProjectMapSettings(main); !place.ini.isEmpty())
+                dlg.SetSettingsFile(place.ini, place.folder);
             ZrModalDialog::Run(dlg);
         },
         enabled);

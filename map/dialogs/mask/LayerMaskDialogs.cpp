@@ -1,5 +1,7 @@
 #include "map/dialogs/mask/LayerMaskDialogs.h"
 
+#include "map/dialogs/MapDialogSettings.h"
+
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "database/tools/frame/ZrToolButtons.h"
@@ -514,18 +516,6 @@ bool CDlgGroupMaskToPly::OnOK()
 
 namespace {
 
-struct SettingsPlace {
-    QString ini;
-    QString folder;
-};
-
-SettingsPlace ProjectSettings(CMainFrame* frame)
-{
-    if (!frame || frame->ProjectDir().isEmpty())
-        return {};
-    return {frame->GetMapSettingsIniPath(), frame->ProjectDir()};
-}
-
 CMainFrame* MainFrameOf(QWidget* parent)
 {
     return qobject_cast<CMainFrame*>(parent);
@@ -539,7 +529,7 @@ bool RunApplyMask(QWidget* parent, CMapDoc& doc, const std::vector<ZrDataBase*>&
     if (!page)
         return false;
     CDlgGroupMaskApply dlg(page, parent);
-    const SettingsPlace settings = ProjectSettings(MainFrameOf(parent));
+    const mapdlg::ProjectMapSettingsPlace settings = mapdlg::ProjectMapSettings(MainFrameOf(parent));
     dlg.SetSettingsFile(settings.ini, settings.folder);
     dlg.SetDatabases(databases);
     dlg.Initialize();
@@ -571,7 +561,7 @@ bool RunExtractMask(QWidget* parent, CMapDoc& doc)
     if (!page)
         return false;
     CDlgGroupMaskToPly dlg(page, parent);
-    const SettingsPlace settings = ProjectSettings(MainFrameOf(parent));
+    const mapdlg::ProjectMapSettingsPlace settings = mapdlg::ProjectMapSettings(MainFrameOf(parent));
     dlg.SetSettingsFile(settings.ini, settings.folder);
     dlg.Initialize();
     return ZrModalDialog::Run(dlg) == QDialog::Accepted;

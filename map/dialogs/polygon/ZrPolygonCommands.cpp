@@ -1,5 +1,6 @@
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 
+#include "map/dialogs/MapDialogSettings.h"
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
@@ -23,8 +24,8 @@ void InstallPolygonCommands(CMainFrame& frame)
             CDlgDrawFromAPolygonFile dlg(main);
             dlg.SetMapDocument(doc);
             dlg.SetMapView(GetActiveMapView(*main));
-            if (!main->ProjectDir().isEmpty())
-                dlg.SetSettingsFile(main->GetMapSettingsIniPath(), main->ProjectDir());
+            if (const auto place = mapdlg::ProjectMapSettings(main); !place.ini.isEmpty())
+                dlg.SetSettingsFile(place.ini, place.folder);
             dlg.Initialize();
             // On OK the page was changed in the document's edit scope, which
             // marked it modified and rendered its views as it ended.
