@@ -34,6 +34,7 @@
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
 #include "map/dialogs/contour/ZrContourCommands.h"
+#include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
@@ -83,6 +84,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layer::InstallLayerCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::document::InstallMapDocumentCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();
