@@ -279,6 +279,28 @@ TEST_F(DrawBaseMap, RunningTwiceReplacesTheSurroundGroups)
     EXPECT_EQ(Item<zr::items::CMapLabel>(zr::model::kKeyMapLabel)->Style, 1) << "the second run's style";
 }
 
+TEST_F(DrawBaseMap, OutcomesForAnotherStepAreIgnored)
+{
+    // Dialogs opened without waiting feed their results in from their
+    // finished slots: a late result of a step already left changes nothing.
+    using State = BaseMapWizard::State;
+    BaseMapWizard wizard(Page());
+    wizard.OnTitle(zr::document::kTitleFinish);
+    wizard.OnDetails(zr::document::kDetailsNext);
+    EXPECT_EQ(wizard.GetState(), State::Layout);
+    wizard.OnLayout(true, steps.layout, 1);
+    EXPECT_EQ(wizard.GetState(), State::Details);
+    wizard.OnLayout(false, steps.layout, 0);
+    EXPECT_EQ(wizard.GetState(), State::Details);
+    EXPECT_EQ(wizard.Setup().style, 1);
+    wizard.OnDetails(zr::document::kDetailsNext);
+    EXPECT_EQ(wizard.GetState(), State::TitleBlock);
+    wizard.OnTitle(zr::document::kTitleFinish);
+    EXPECT_TRUE(wizard.IsOver());
+    EXPECT_EQ(wizard.GetState(), State::Finished);
+    EXPECT_EQ(Page().GetGroupCount(), 1) << "the wizard itself places nothing";
+}
+
 TEST_F(DrawBaseMap, DetailsStartFromThePagesMeshLines)
 {
     auto mesh = std::make_unique<zr::items::CRefGridLine>();
