@@ -1,10 +1,17 @@
 #include "map/items/CEMWire.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrBasemap.h"
 #include "ItemRecordTestSupport.h"
 #include "SurveyLayerTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
 
 #include <algorithm>
 #include <cmath>
@@ -383,4 +390,32 @@ TEST_F(EMWire, APageKeepsTheItemAndRefusesANewerRecord)
     EXPECT_EQ(back->GetAnnoteCount(), 2);
 
     ExpectNewerRecordLeavesAnOpenPage<CEMWire>(bytes, "EMWire_1.0.0", "EMWire_1.1.0");
+}
+
+TEST_F(EMWire, AWireOnAPageDrawsItsFeatures)
+{
+    SurveyDb s(dir.Path());
+    zr::model::ZrBasemap page;
+    SetUpPage(page);
+    page.GetDrawContext()->SetDeviceRect(zr::model::ZrRect{0, 0, 220, 220});
+    CEMWire wire;
+    wire.SetOwner(&page);
+    wire.Param = WireReceivers(s);
+    wire.Loops = {{QString(), 100, 100, 100, 60, 0, 0x0000FF}};
+    ASSERT_TRUE(wire.BuildEMWire(s.db));
+    wire.PrepareDrawCaches();
+
+    QImage canvas(220, 220, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    zr::model::MapDrawContext* ctx = page.GetDrawContext();
+    ctx->AttachDC(&painter);
+    EXPECT_TRUE(wire.DrawClipped(&painter, ctx));
+    painter.end();
+    ctx->AttachDC(nullptr);
+    // The loop's east side at map x 130; its inside stays paper.
+    const QPoint side = ctx->MapToDevice(D2DPoint(130, 100));
+    const QPoint inside = ctx->MapToDevice(D2DPoint(100, 100));
+    EXPECT_NE(canvas.pixelColor(side), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(inside), QColor(Qt::white));
 }
