@@ -1,6 +1,8 @@
 #include "map/items/MapItemTypes.h"
 
+#include "map/items/CColorAndProportional.h"
 #include "map/items/CContour.h"
+#include "map/items/CEMWire.h"
 #include "map/items/CLegend.h"
 #include "map/items/CLinePathPlot.h"
 #include "map/items/CMapLabel.h"
@@ -59,6 +61,11 @@ void RegisterMapItemGroupTypes()
         RegisterMapGroupClass<CLinePathPlot>(kGroupTypeLinePathPlot, QStringLiteral("CLinePathPlot"));
     });
     add(kGroupTypePosting, [] { RegisterMapGroupClass<CPosting>(kGroupTypePosting, QStringLiteral("CPosting")); });
+    add(kGroupTypeEMWire, [] { RegisterMapGroupClass<CEMWire>(kGroupTypeEMWire, QStringLiteral("CEMWire")); });
+    add(kGroupTypeColorAndProportional, [] {
+        RegisterMapGroupClass<CColorAndProportional>(kGroupTypeColorAndProportional,
+                                                     QStringLiteral("CColorAndProportional"));
+    });
 }
 
 } // namespace zr::items
