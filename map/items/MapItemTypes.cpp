@@ -9,6 +9,7 @@
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
 #include "map/items/CPosting.h"
+#include "map/items/CProfilePlot.h"
 #include "map/items/CRefGridLine.h"
 #include "map/items/CTextBalloon.h"
 #include "map/items/CTextBlock.h"
@@ -59,6 +60,12 @@ void RegisterMapItemGroupTypes()
         RegisterMapGroupClass<CLinePathPlot>(kGroupTypeLinePathPlot, QStringLiteral("CLinePathPlot"));
     });
     add(kGroupTypePosting, [] { RegisterMapGroupClass<CPosting>(kGroupTypePosting, QStringLiteral("CPosting")); });
+    add(kGroupTypeProfilePlot, [] {
+        RegisterMapGroupClass<CProfilePlot>(kGroupTypeProfilePlot, QStringLiteral("CProfilePlot"));
+    });
+    add(kGroupTypeProfileLegend, [] {
+        RegisterMapGroupClass<CProfileLegend>(kGroupTypeProfileLegend, QStringLiteral("CProfileLegend"));
+    });
 }
 
 } // namespace zr::items
