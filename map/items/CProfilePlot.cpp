@@ -18,10 +18,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace zr::items {
 
@@ -165,6 +170,12 @@ struct LineColumns {
     std::vector<double> tx, ty; // measured, in the map's system
     std::vector<double> bx, by; // baseline points, in the map's system
     std::vector<double> value;
+    // What the preparation found.
+    bool transformed = false;
+    bool preset = false;
+    D2DPoint f, l;
+    std::int64_t m = 0, h = 1, n = 0;
+    double sinPhi = 0.0, cosPhi = 1.0;
 };
 
 bool ReadColumn(ZrLine& line, int channel, int n, std::vector<double>& out)
@@ -178,18 +189,21 @@ bool ReadColumn(ZrLine& line, int channel, int n, std::vector<double>& out)
     return true;
 }
 
-void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChannel, ZrTransform* transform,
-               LineColumns& c, LobeBuilder& lobes)
+// Reads the line's columns through the engine and brings them into the
+// map's system (calling thread: the engine and the transform are not
+// shared between threads); false for a line that gives no lobe.
+bool PrepareLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChannel, ZrTransform* transform,
+                 LineColumns& c)
 {
     ZrChannel* cx = line.GetChannel(xChannel);
     if (!cx || !line.GetChannel(yChannel) || !line.GetChannel(p.ProfileChannel))
-        return;
+        return false;
     const int count = cx->GetChannelPointCount();
     if (count <= 0)
-        return;
+        return false;
     if (!ReadColumn(line, xChannel, count, c.x) || !ReadColumn(line, yChannel, count, c.y) ||
         !ReadColumn(line, p.ProfileChannel, count, c.value))
-        return;
+        return false;
     const size_t n0 = static_cast<size_t>(count);
 
     // First and last valid points and the straight line through them.
@@ -197,7 +211,7 @@ void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChann
     while (first < n0 && (Missing(c.x[first]) || Missing(c.y[first])))
         ++first;
     if (first == n0)
-        return;
+        return false;
     size_t last = n0 - 1;
     while (Missing(c.x[last]) || Missing(c.y[last]))
         --last;
@@ -223,7 +237,7 @@ void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChann
         h = std::max(1, mc->GetChannelIncrement());
     }
     if (m >= count)
-        return;
+        return false;
     const std::int64_t n = (count - m + h - 1) / h;
 
     const bool preset = p.BaseLineSelect == 1;
@@ -242,10 +256,11 @@ void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChann
     const double cosPhi = std::cos(phi);
 
     // Measured and baseline points in the map's system, each column in one call.
-    c.tx = c.x;
-    c.ty = c.y;
-    if (transform)
+    if (transform) {
+        c.tx = c.x;
+        c.ty = c.y;
         transform->ExecTransform(c.tx.data(), c.ty.data(), nullptr, count);
+    }
     if (preset) {
         c.bx = c.x;
         c.by.resize(n0);
@@ -254,9 +269,33 @@ void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChann
         if (transform)
             transform->ExecTransform(c.bx.data(), c.by.data(), nullptr, count);
     }
-    const std::vector<double>& bx = preset ? c.bx : c.tx;
-    const std::vector<double>& by = preset ? c.by : c.ty;
+    c.transformed = transform != nullptr;
+    c.preset = preset;
+    c.f = f;
+    c.l = l;
+    c.m = m;
+    c.h = h;
+    c.n = n;
+    c.sinPhi = sinPhi;
+    c.cosPhi = cosPhi;
+    return true;
+}
 
+// The lobes of one prepared line (any thread).
+void TraceLine(const ProfilePlotParam& p, const LineColumns& c, LobeBuilder& lobes)
+{
+    const std::vector<double>& tx = c.transformed ? c.tx : c.x;
+    const std::vector<double>& ty = c.transformed ? c.ty : c.y;
+    const std::vector<double>& bx = c.preset ? c.bx : tx;
+    const std::vector<double>& by = c.preset ? c.by : ty;
+    const bool preset = c.preset;
+    const D2DPoint& f = c.f;
+    const D2DPoint& l = c.l;
+    const std::int64_t m = c.m;
+    const std::int64_t h = c.h;
+    const std::int64_t n = c.n;
+    const double sinPhi = c.sinPhi;
+    const double cosPhi = c.cosPhi;
     const bool gapTest = p.MaxDownLineGap > 0.00001;
     const double gap2 = p.MaxDownLineGap * p.MaxDownLineGap;
     const double scale = p.ProfileScale;
@@ -287,11 +326,11 @@ void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChann
         const double d = (c.value[v] - base) / scale;
         if (gapTest && t < n - 1) {
             const size_t w = v + static_cast<size_t>(h);
-            const double dx = c.tx[w] - c.tx[v];
-            const double dy = c.ty[w] - c.ty[v];
-            if (Missing(c.tx[w]) || Missing(c.ty[w]) || dx * dx + dy * dy > gap2) {
+            const double dx = tx[w] - tx[v];
+            const double dy = ty[w] - ty[v];
+            if (Missing(tx[w]) || Missing(ty[w]) || dx * dx + dy * dy > gap2) {
                 if (lobes.IsOpen()) {
-                    const D2DPoint measured(c.tx[v], c.ty[v]);
+                    const D2DPoint measured(tx[v], ty[v]);
                     D2DPoint o;
                     if (!offsetPoint(measured, d, o))
                         o = measured;
@@ -333,6 +372,115 @@ void BuildLine(const ProfilePlotParam& p, ZrLine& line, int xChannel, int yChann
     // the points it has.
     lobes.Close();
 }
+
+// One selected line on its way through the build: its prepared columns,
+// then the lobes it gave.
+struct LineJob {
+    LineColumns columns;
+    std::vector<std::unique_ptr<D2PolygonFeature>> above;
+    std::vector<std::unique_ptr<D2PolygonFeature>> below;
+};
+
+// Traces prepared lines on a few threads while the calling thread reads the
+// next ones through the engine; each line's lobes stay with its job, so
+// they are gathered in line order whatever thread traced them. Without
+// threads (none to be had) Submit traces on the calling thread.
+class TracePool {
+public:
+    TracePool(const ProfilePlotParam& p, double smoothStep) : m_p(p), m_smoothStep(smoothStep)
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int threads = std::clamp(static_cast<int>(cores) - 1, 0, 4);
+        for (int i = 0; i < threads; ++i) {
+            try {
+                m_threads.emplace_back([this] { Work(); });
+            } catch (...) {
+                break;
+            }
+        }
+    }
+    ~TracePool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    TracePool(const TracePool&) = delete;
+    TracePool& operator=(const TracePool&) = delete;
+
+    // Queues the job; waits while enough lines are read ahead, so that only
+    // a few lines' columns are held at once.
+    void Submit(LineJob* job)
+    {
+        if (m_threads.empty()) {
+            Trace(*job);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [&] { return m_pending < 2 * m_threads.size(); });
+        m_queue.push_back(job);
+        ++m_pending;
+        m_wake.notify_one();
+    }
+    // Waits for every queued job; false when a job failed (out of memory).
+    bool Finish()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [&] { return m_pending == 0; });
+        return !m_failed;
+    }
+
+private:
+    void Trace(LineJob& job)
+    {
+        LobeBuilder lobes(m_p, m_smoothStep);
+        TraceLine(m_p, job.columns, lobes);
+        job.above = std::move(lobes.above);
+        job.below = std::move(lobes.below);
+        job.columns = LineColumns();
+    }
+    void Work()
+    {
+        for (;;) {
+            LineJob* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = m_queue.front();
+                m_queue.pop_front();
+            }
+            bool ok = true;
+            try {
+                Trace(*job);
+            } catch (...) {
+                ok = false;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_failed = m_failed || !ok;
+                --m_pending;
+            }
+            m_room.notify_all();
+        }
+    }
+
+    const ProfilePlotParam& m_p;
+    double m_smoothStep;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_room;
+    std::deque<LineJob*> m_queue;
+    size_t m_pending = 0;
+    bool m_stop = false;
+    bool m_failed = false;
+};
 
 // The lobes in the order they are stacked: the side on top goes last.
 std::vector<std::unique_ptr<D2PolygonFeature>> StackLobes(const ProfilePlotParam& p, LobeBuilder& lobes)
@@ -431,20 +579,39 @@ bool CProfilePlot::BuildProfilePlot(ZrDataBase& db)
 
     db.ReSortLine();
     const int lineCount = db.GetLineCount();
-    LobeBuilder lobes(p, smoothStep);
-    LineColumns columns;
-    for (int position = 0; position < lineCount; ++position) {
-        // A cancel leaves the plot as it was: nothing built so far is kept.
-        if (!zr::model::StepGlobalProgress(position, lineCount))
+    std::vector<std::unique_ptr<LineJob>> jobs;
+    {
+        TracePool pool(p, smoothStep);
+        for (int position = 0; position < lineCount; ++position) {
+            // A cancel leaves the plot as it was: nothing built so far is kept.
+            if (!zr::model::StepGlobalProgress(position, lineCount))
+                return false;
+            const int e = db.GetSortLineIndex(position);
+            if (e < 0 || e >= lineCount || !db.GetLineSelect(e))
+                continue;
+            ZrLine* line = db.GetLine(e);
+            if (!line)
+                continue;
+            auto job = std::make_unique<LineJob>();
+            if (!PrepareLine(p, *line, xChannel, yChannel, transform.get(), job->columns))
+                continue;
+            pool.Submit(job.get());
+            jobs.push_back(std::move(job));
+        }
+        if (!pool.Finish()) {
+            ShowMessage(QStringLiteral("Not enough memory to build the stacked profile map."),
+                        QStringLiteral("内存不足，无法生成剖面平面图。"));
             return false;
-        const int e = db.GetSortLineIndex(position);
-        if (e < 0 || e >= lineCount || !db.GetLineSelect(e))
-            continue;
-        ZrLine* line = db.GetLine(e);
-        if (!line)
-            continue;
-        BuildLine(p, *line, xChannel, yChannel, transform.get(), columns, lobes);
+        }
     }
+    LobeBuilder lobes(p, smoothStep);
+    for (auto& job : jobs) {
+        for (auto& f : job->above)
+            lobes.above.push_back(std::move(f));
+        for (auto& f : job->below)
+            lobes.below.push_back(std::move(f));
+    }
+    jobs.clear();
 
     // Success: the new lobes replace the old features in one step.
     std::vector<std::unique_ptr<D2PolygonFeature>> stacked = StackLobes(p, lobes);
