@@ -6,6 +6,8 @@
 #include "SurveyLayerTestSupport.h"
 #include "TestSupport.h"
 
+#include "libs/geodesy/ZrTransform.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -253,6 +255,32 @@ TEST_F(ProfilePlot, ACrossingParallelToTheBaselineIsThePreviousBaselinePoint)
     ExpectRing({below.front()}, Ring{{10, 0}});
 }
 
+TEST_F(ProfilePlot, AGeographicSurveyIsProjectedOntoAProjectedMap)
+{
+    const QString utm = QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs");
+    zr::model::ZrBasemap page;
+    SetUpPage(page, utm);
+    SurveyDb s(dir.Path());
+    s.db.SetProjParam(QStringLiteral("+proj=longlat +datum=WGS84 +no_defs"));
+    s.AddLine(QStringLiteral("1"), {117.0, 117.01, 117.02}, {30.0, 30.0, 30.0}, {2, 2, 2});
+    CProfilePlot plot;
+    plot.SetOwner(&page);
+    plot.SetPlotParam(Plain());
+    ASSERT_TRUE(plot.BuildProfilePlot(s.db));
+    ZrTransform t;
+    ASSERT_TRUE(t.SetProjSingle(utm, 1));
+    double x = 117.01, y = 30.0;
+    ASSERT_TRUE(t.ExecTransform(x, y));
+    ASSERT_EQ(plot.GetPolygonCount(), 1);
+    const Ring base = RingOf(*plot.GetPolygon(0), 1);
+    ASSERT_EQ(base.size(), 5u);
+    EXPECT_NEAR(base[2].first, x, 1e-6);
+    EXPECT_NEAR(base[2].second, y, 1e-6);
+    // The offset is in map units, off the projected point.
+    const Ring trace = RingOf(*plot.GetPolygon(0), 0);
+    EXPECT_NEAR(trace[2].second - y, 2.0, 1e-6);
+}
+
 TEST_F(ProfilePlot, StackingFollowsOrderAndTheInvertFlags)
 {
     struct Case {
@@ -489,6 +517,73 @@ TEST_F(ProfilePlot, ALobeIsFilledInBandsOfItsGradient)
     plot.Param.LineColor = 0x00FF00;
     plot.GetPolygon(0)->lineWidth = 0.2; // 2 pixels: rows 169 and 170
     EXPECT_EQ(Draw(plot, page).pixelColor(70, 170), Rgb(0, 255, 0));
+}
+
+TEST_F(ProfilePlot, TheCrispRendererFillsChordBandsAndOutlinesLast)
+{
+    zr::model::ZrBasemap page;
+    SetUpPage(page);
+    CProfilePlot plot;
+    plot.SetOwner(&page);
+    ProfilePlotParam p = Plain();
+    p.ColorClassNum = 4;
+    plot.SetPlotParam(p);
+    // The trace ring runs from the base up, along y 40 and down again: its
+    // chord lies on the base line (device row 210).
+    Ring trace{{20, 0}};
+    for (int x = 20; x <= 120; x += 10)
+        trace.emplace_back(x, 40);
+    trace.emplace_back(120, 0);
+    plot.AddPolygon(Lobe(trace, {}, kRed));
+    const auto draw = [&] {
+        QImage image(220, 220, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        zr::model::MapDrawContext* ctx = page.GetDrawContext();
+        ctx->SetDeviceRect(zr::model::ZrRect{0, 0, 220, 220});
+        EXPECT_TRUE(plot.DrawGdi(&painter, ctx));
+        painter.end();
+        return image;
+    };
+    QImage image = draw();
+    EXPECT_EQ(image.pixelColor(70, 175), Rgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(70, 185), Rgb(255, 63, 63));
+    EXPECT_EQ(image.pixelColor(70, 195), Rgb(255, 126, 126));
+    EXPECT_EQ(image.pixelColor(70, 205), Rgb(255, 189, 189));
+
+    // Outlines after all fills, in the line colour and width.
+    plot.Param.DrawLine = 1;
+    plot.Param.FullVisible = 1;
+    plot.Param.LineColor = 0x00FF00;
+    plot.Param.LineThickness = 3.0;
+    image = draw();
+    EXPECT_EQ(image.pixelColor(70, 170), Rgb(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(70, 185), Rgb(255, 63, 63));
+}
+
+TEST_F(ProfilePlot, ALobeOfManyVerticesOnFewPixelsDrawsLikeItsOutline)
+{
+    zr::model::ZrBasemap page;
+    SetUpPage(page);
+    CProfilePlot plot;
+    plot.SetOwner(&page);
+    ProfilePlotParam p = Plain();
+    p.ColorClassNum = 1;
+    plot.SetPlotParam(p);
+    // 20,001 samples over 100 pixels (device x 30 .. 130): most share a
+    // pixel with the one before.
+    Ring trace, base;
+    for (int i = 0; i <= 20000; ++i) {
+        const double x = 20 + i * 0.005;
+        trace.emplace_back(x, 40);
+        base.emplace_back(x, 0);
+    }
+    plot.AddPolygon(Lobe(trace, base, kRed));
+    const QImage image = Draw(plot, page);
+    EXPECT_EQ(image.pixelColor(31, 205), Rgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(70, 175), Rgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(128, 175), Rgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(132, 175), Rgb(255, 255, 255));
 }
 
 TEST_F(ProfilePlot, DamagedLobesDrawWhatTheyHold)
