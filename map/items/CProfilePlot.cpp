@@ -117,7 +117,7 @@ public:
         if (m_p.Smooth) {
             smooth = std::make_unique<D2Polyline>();
             smooth->AppendVertices(m_lobe.trace.data(), count);
-            smooth->Smooth(m_smoothStep, 1, -1);
+            smooth->Smooth(SmoothStep(count), 1, -1);
         }
         polygon->AddPart(std::move(trace));
         polygon->AddPart(std::move(base));
@@ -130,6 +130,23 @@ public:
     std::vector<std::unique_ptr<D2PolygonFeature>> below;
 
 private:
+    // The page's smoothing step, made longer where it would put more than
+    // kSmoothPointsPerVertex points per trace vertex on the lobe (a plot
+    // built off a page, at a tiny scale): the smoothed copy stays in
+    // proportion to the data it comes from.
+    double SmoothStep(int count) const
+    {
+        static constexpr double kSmoothPointsPerVertex = 16.0;
+        double length = 0.0;
+        for (int i = 2; i < count; ++i) {
+            const double dx = m_lobe.trace[2 * size_t(i)] - m_lobe.trace[2 * size_t(i) - 2];
+            const double dy = m_lobe.trace[2 * size_t(i) + 1] - m_lobe.trace[2 * size_t(i) - 1];
+            length += std::sqrt(dx * dx + dy * dy);
+        }
+        const double most = kSmoothPointsPerVertex * count + 1024.0;
+        return length / m_smoothStep > most ? length / most : m_smoothStep;
+    }
+
     const ProfilePlotParam& m_p;
     double m_smoothStep;
     OpenLobe m_lobe;

@@ -223,6 +223,20 @@ TEST_F(ProfilePlot, SmoothGivesEveryLobeThreeRings)
         // The smoothed copy starts where the trace does.
         EXPECT_EQ(RingOf(lobe, 2).front(), RingOf(lobe, 0).front()) << i;
     }
+
+    // Off a page the step is tiny: a 10 km lobe is not smoothed into
+    // millions of points.
+    SurveyDb wide(dir.Path());
+    wide.AddLine(QStringLiteral("1"), {0, 5000, 10000}, {0, 0, 0}, {1, 2, 1});
+    CProfilePlot far;
+    p.MaxDownLineGap = 0.0;
+    far.SetPlotParam(p);
+    ASSERT_TRUE(far.BuildProfilePlot(wide.db));
+    ASSERT_EQ(far.GetPolygonCount(), 1);
+    ASSERT_EQ(far.GetPolygon(0)->GetPartCount(), 3);
+    const int smoothed = far.GetPolygon(0)->GetPart(2)->GetCount();
+    EXPECT_GT(smoothed, 5);
+    EXPECT_LT(smoothed, 2000);
 }
 
 TEST_F(ProfilePlot, PresetLineHangsTheLobesOnTheLineThroughTheEnds)
