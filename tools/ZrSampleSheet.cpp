@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
 #include "map/items/CPosting.h"
+#include "map/items/CProfilePlot.h"
 #include "map/items/CRefGridLine.h"
 #include "map/items/SurveyLayerPlacement.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/MapLabelInfo.h"
+#include "map/model/MaskPolygons.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
@@ -68,6 +71,68 @@ bool ThinnedSurvey(ZrDataBase& survey, const QString& folder, int lineStep, int 
         out->GetChannel(tm)->SetChannelData(pm.data(), int(pm.size()));
         thin.SelectLine(t, true);
     }
+    return true;
+}
+
+// The rectangle around every reading of the survey (map units), as the
+// mask dialogs take a database's extent; empty when no line holds one.
+model::D2DBox SurveyExtent(ZrDataBase& survey)
+{
+    model::D2DBox box;
+    const int x = survey.GetXIndex();
+    const int y = survey.GetYIndex();
+    for (int e = 0; e < survey.GetLineCount(); ++e) {
+        ZrLine* line = survey.GetLine(e);
+        if (!line || !line->GetChannel(x) || !line->GetChannel(y))
+            continue;
+        const std::vector<double> xs = line->GetChannel(x)->GetChannelValues();
+        const std::vector<double> ys = line->GetChannel(y)->GetChannelValues();
+        for (size_t i = 0; i < xs.size() && i < ys.size(); ++i)
+            if (std::abs(xs[i]) < ZR_NULL_VALUE && std::abs(ys[i]) < ZR_NULL_VALUE)
+                box.AddPoint(xs[i], ys[i]);
+    }
+    return box;
+}
+
+// The total field along every line as a stacked profile: 600 nT to the
+// page centimetre about the field's median, so that the strong body stays
+// inside the map; red above the median and blue below, fading towards the
+// line in six steps.
+bool AddStackedProfile(model::ZrBasemap& page, ZrDataBase& survey, QString& error)
+{
+    const int mag = survey.GetChannelIndex(QStringLiteral("Mag"));
+    if (mag < 0) {
+        error = QStringLiteral("%1 holds no Mag column.").arg(survey.GetDbPath());
+        return false;
+    }
+    items::ProfilePlotParam p;
+    p.ProfileChannel = mag;
+    p.ProfileScale = 600.0 / page.GetScaleX();
+    p.ProfileBase = 50216.0;
+    p.BaseLineSelect = 0;
+    p.DrawLine = 1;
+    p.LineColor = 0x202020;
+    p.LineThickness = 0.1;
+    p.LineStyle = -1;
+    p.PositiveFillColor = 0x0000FF;
+    p.NegativeFillColor = 0xFF0000;
+    p.MaxDownLineGap = 50.0;
+    p.PositiveInvert = 1;
+    p.NegativeInvert = 1;
+    p.Order = 0;
+    p.ColorClassNum = 6;
+    QString base = QFileInfo(survey.GetDbPath()).fileName();
+    base.chop(4);
+    const QString name = QStringLiteral("Stacked Profile Map_") + base;
+    auto plot = std::make_unique<items::CProfilePlot>();
+    plot->name = name;
+    plot->SetOwner(&page);
+    plot->SetPlotParam(p);
+    if (!plot->BuildProfilePlot(survey) || plot->GetPolygonCount() == 0) {
+        error = QStringLiteral("The stacked profile of %1 could not be built.").arg(survey.GetDbPath());
+        return false;
+    }
+    page.AddGroupToView(name, std::move(plot), true);
     return true;
 }
 
@@ -191,6 +256,22 @@ bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QS
     if (items::PlacePostingLayer(page, thin, mag, {}) != items::SurveyLayerPlacement::Built) {
         error = QStringLiteral("The total field of %1 could not be posted.").arg(input.surveyPath);
         return false;
+    }
+    if (!AddStackedProfile(page, survey, error))
+        return false;
+
+    // The contours shown only over the surveyed ground.
+    if (model::CBaseGroup* contours = page.FindGroup(QStringLiteral("Contour_") + input.gridLayer)) {
+        const model::D2DBox box = SurveyExtent(survey);
+        if (box.IsEmpty()) {
+            error = QStringLiteral("%1 holds no readings.").arg(input.surveyPath);
+            return false;
+        }
+        auto mask = std::make_unique<model::MaskPolygons>();
+        mask->SetMode(model::MaskPolygons::kShowInside);
+        mask->polygons.push_back({model::D2DPoint(box.xmin, box.ymin), model::D2DPoint(box.xmax, box.ymin),
+                                  model::D2DPoint(box.xmax, box.ymax), model::D2DPoint(box.xmin, box.ymax)});
+        contours->SetMask(std::move(mask));
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What turns the sample map into a finished sheet: the map frame and its
 // reference grid and graticule, title, title block, north arrow, scale bar,
-// the grid's colour legend, and the survey drawn over the grid (line paths
-// and a posting of its total field).
+// the grid's colour legend, the survey drawn over the grid (line paths, a
+// posting of its total field and a stacked profile of it), and the contours
+// masked to the survey's extent.
 #include <QString>
 
 namespace zr {

@@ -11,6 +11,7 @@
 #include "map/items/CMapTitle.h"
 #include "map/items/CNorthArrow.h"
 #include "map/items/CPosting.h"
+#include "map/items/CProfilePlot.h"
 #include "map/items/CRefGridLine.h"
 #include "map/items/CTextBalloon.h"
 #include "map/items/CTextBlock.h"
@@ -65,6 +66,12 @@ void RegisterMapItemGroupTypes()
     add(kGroupTypeColorAndProportional, [] {
         RegisterMapGroupClass<CColorAndProportional>(kGroupTypeColorAndProportional,
                                                      QStringLiteral("CColorAndProportional"));
+    });
+    add(kGroupTypeProfilePlot, [] {
+        RegisterMapGroupClass<CProfilePlot>(kGroupTypeProfilePlot, QStringLiteral("CProfilePlot"));
+    });
+    add(kGroupTypeProfileLegend, [] {
+        RegisterMapGroupClass<CProfileLegend>(kGroupTypeProfileLegend, QStringLiteral("CProfileLegend"));
     });
 }
 

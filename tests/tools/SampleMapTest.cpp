@@ -9,6 +9,7 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/MapNavigation.h"
+#include "map/model/MaskPolygons.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/view/CMapDoc.h"
@@ -195,7 +196,8 @@ TEST_F(SampleMap, TheSheetOpensWithEveryItemBuiltAndDrawnOverTheGrid)
                  {"Title", kGroupTypeMapTitle},             {"Map Label", kGroupTypeMapLabel},
                  {"North Arrow", kGroupTypeNorthArrow},     {"Scale Bar", kGroupTypeMapScaleBar},
                  {"Legend_MagSurvey", kGroupTypeLegend},    {"Line_MagSurvey", kGroupTypeLinePathPlot},
-                 {"Label_MagSurvey_Mag", kGroupTypePosting}};
+                 {"Label_MagSurvey_Mag", kGroupTypePosting},
+                 {"Stacked Profile Map_MagSurvey", kGroupTypeProfilePlot}};
     for (const auto& k : items) {
         const CBaseGroup* g = page->FindGroup(QString::fromLatin1(k.name));
         ASSERT_NE(g, nullptr) << k.name;
@@ -203,6 +205,20 @@ TEST_F(SampleMap, TheSheetOpensWithEveryItemBuiltAndDrawnOverTheGrid)
         EXPECT_GT(g->GetCurveCount() + g->GetPolygonCount() + g->GetAnnoteCount(), 0) << k.name;
         EXPECT_LT(g->drawOrder, grid->drawOrder) << k.name;
     }
+
+    // The contours show only over the survey's extent: the rectangle
+    // around its readings (10 km by 1.9 km from (500000, 3500000)).
+    const CBaseGroup* contours = page->FindGroup(QStringLiteral("Contour_MagSurvey"));
+    ASSERT_NE(contours, nullptr);
+    const MaskPolygons* mask = contours->GetMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->GetMode(), MaskPolygons::kShowInside);
+    ASSERT_EQ(mask->polygons.size(), 1u);
+    ASSERT_EQ(mask->polygons[0].size(), 4u);
+    EXPECT_NEAR(mask->polygons[0][0].x, 500000.0, 1e-6);
+    EXPECT_NEAR(mask->polygons[0][2].x, 509995.0, 2.0);
+    EXPECT_NEAR(mask->polygons[0][0].y, 3500000.0, 2.0);
+    EXPECT_NEAR(mask->polygons[0][2].y, 3501900.0, 2.0);
 }
 
 } // namespace sample_map_tests
