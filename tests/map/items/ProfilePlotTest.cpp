@@ -42,7 +42,7 @@ protected:
 };
 
 // Offsets of one map unit per value unit along the line's normal.
-ProfilePlotParam Plain()
+ProfilePlotParam PlainProfile()
 {
     ProfilePlotParam p;
     p.ProfileChannel = 2; // SurveyDb's "Value"
@@ -140,7 +140,7 @@ TEST_F(ProfilePlot, LobesCloseAtTheLastBaselinePointAndAtEachCrossing)
         SurveyDb s(dir.Path());
         s.AddLine(QStringLiteral("1"), {0, 10, 20, 30}, {0, 0, 0, 0}, k.values);
         CProfilePlot plot;
-        plot.SetPlotParam(Plain());
+        plot.SetPlotParam(PlainProfile());
         ASSERT_TRUE(plot.BuildProfilePlot(s.db));
         ASSERT_EQ(plot.GetPolygonCount(), int(k.above.size()));
         for (int i = 0; i < plot.GetPolygonCount(); ++i) {
@@ -161,7 +161,7 @@ TEST_F(ProfilePlot, ALongStepBreaksTheLobeOnlyWithAGapLimit)
         SurveyDb s(dir.Path());
         s.AddLine(QStringLiteral("1"), {0, 10, 100, 110}, {0, 0, 0, 0}, {1, 1, 1, 1});
         CProfilePlot plot;
-        ProfilePlotParam p = Plain();
+        ProfilePlotParam p = PlainProfile();
         p.MaxDownLineGap = gap;
         plot.SetPlotParam(p);
         ASSERT_TRUE(plot.BuildProfilePlot(s.db));
@@ -195,7 +195,7 @@ TEST_F(ProfilePlot, OppositeRunningLinesPutPositiveLobesOnTheSameSide)
         SurveyDb s(dir.Path());
         s.AddLine(QStringLiteral("1"), k.xs, k.ys, {2, 2, 2});
         CProfilePlot plot;
-        plot.SetPlotParam(Plain());
+        plot.SetPlotParam(PlainProfile());
         ASSERT_TRUE(plot.BuildProfilePlot(s.db));
         ASSERT_EQ(plot.GetPolygonCount(), 1);
         const Ring trace = RingOf(*plot.GetPolygon(0), 0);
@@ -211,7 +211,7 @@ TEST_F(ProfilePlot, SmoothGivesEveryLobeThreeRings)
     s.AddLine(QStringLiteral("1"), {0, 10, 20, 30, 40, 200, 210, 220}, {0, 0, 0, 0, 0, 0, 0, 0},
               {1, 3, 2, -1, -2, 4, 5, 4});
     CProfilePlot plot;
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.Smooth = 1;
     p.MaxDownLineGap = 100.0;
     plot.SetPlotParam(p);
@@ -245,7 +245,7 @@ TEST_F(ProfilePlot, PresetLineHangsTheLobesOnTheLineThroughTheEnds)
     // The track wanders; the baseline runs straight from (0, 0) to (30, 0).
     s.AddLine(QStringLiteral("1"), {0, 10, 20, 30}, {0, 5, -5, 0}, {1, 1, 1, 1});
     CProfilePlot plot;
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.BaseLineSelect = 1;
     plot.SetPlotParam(p);
     ASSERT_TRUE(plot.BuildProfilePlot(s.db));
@@ -260,7 +260,7 @@ TEST_F(ProfilePlot, ACrossingParallelToTheBaselineIsThePreviousBaselinePoint)
     // side runs north, along the offsets.
     s.AddLine(QStringLiteral("1"), {0, 10, 10, 20}, {0, 0, 5, 0}, {1, 1, -1, -1});
     CProfilePlot plot;
-    plot.SetPlotParam(Plain());
+    plot.SetPlotParam(PlainProfile());
     ASSERT_TRUE(plot.BuildProfilePlot(s.db));
     ASSERT_EQ(plot.GetPolygonCount(), 2);
     const Ring below = RingOf(*plot.GetPolygon(0), 0);
@@ -279,7 +279,7 @@ TEST_F(ProfilePlot, AGeographicSurveyIsProjectedOntoAProjectedMap)
     s.AddLine(QStringLiteral("1"), {117.0, 117.01, 117.02}, {30.0, 30.0, 30.0}, {2, 2, 2});
     CProfilePlot plot;
     plot.SetOwner(&page);
-    plot.SetPlotParam(Plain());
+    plot.SetPlotParam(PlainProfile());
     ASSERT_TRUE(plot.BuildProfilePlot(s.db));
     ZrTransform t;
     ASSERT_TRUE(t.SetProjSingle(utm, 1));
@@ -312,7 +312,7 @@ TEST_F(ProfilePlot, StackingFollowsOrderAndTheInvertFlags)
         s.AddLine(QStringLiteral("1"), {0, 10, 20, 30, 40, 50, 60, 70}, std::vector<double>(8, 0.0),
                   {1, 1, -1, -1, 1, 1, -1, -1});
         CProfilePlot plot;
-        ProfilePlotParam p = Plain();
+        ProfilePlotParam p = PlainProfile();
         p.Order = k.order;
         p.PositiveInvert = k.positiveInvert;
         p.NegativeInvert = k.negativeInvert;
@@ -331,13 +331,13 @@ TEST_F(ProfilePlot, RefusedOrCancelledBuildsKeepTheOldPlot)
     s.AddLine(QStringLiteral("1"), {0, 10, 20}, {0, 0, 0}, {1, -1, 1});
     s.AddLine(QStringLiteral("2"), {0, 10, 20}, {100, 100, 100}, {1, 1, 1});
     CProfilePlot plot;
-    plot.SetPlotParam(Plain());
+    plot.SetPlotParam(PlainProfile());
     ASSERT_TRUE(plot.BuildProfilePlot(s.db));
     const int lobes = plot.GetPolygonCount();
     ASSERT_EQ(lobes, 4);
 
     // A coefficient that gives a zero scale: a message, and nothing emptied.
-    ProfilePlotParam zero = Plain();
+    ProfilePlotParam zero = PlainProfile();
     zero.ProfileScale = 0.0;
     plot.SetPlotParam(zero);
     EXPECT_FALSE(plot.BuildProfilePlot(s.db));
@@ -345,7 +345,7 @@ TEST_F(ProfilePlot, RefusedOrCancelledBuildsKeepTheOldPlot)
     EXPECT_EQ(plot.GetPolygonCount(), lobes);
 
     // A cancel at the second line.
-    plot.SetPlotParam(Plain());
+    plot.SetPlotParam(PlainProfile());
     {
         CancellingSink sink(2);
         EXPECT_FALSE(plot.BuildProfilePlot(s.db));
@@ -368,7 +368,7 @@ TEST_F(ProfilePlot, UnselectedLinesAndMissingSamplesAreSkipped)
     const int off = s.AddLine(QStringLiteral("2"), {0, 10}, {50, 50}, {1, 1});
     s.db.SelectLine(off, false);
     CProfilePlot plot;
-    plot.SetPlotParam(Plain());
+    plot.SetPlotParam(PlainProfile());
     ASSERT_TRUE(plot.BuildProfilePlot(s.db));
     ASSERT_EQ(plot.GetPolygonCount(), 1);
     ExpectRing(RingOf(*plot.GetPolygon(0), 0), Ring{{0, 0}, {0, 1}, {20, 1}, {30, 1}, {30, 0}});
@@ -376,7 +376,7 @@ TEST_F(ProfilePlot, UnselectedLinesAndMissingSamplesAreSkipped)
 
 TEST_F(ProfilePlot, RecordsRoundTripAndOldRecordsTakeTheSharedOrder)
 {
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ProfileChannel = 4;
     p.ProfileScale = 2.5;
     p.ProfileBase = 50000.0;
@@ -496,7 +496,7 @@ TEST_F(ProfilePlot, ALobeIsFilledInBandsOfItsGradient)
     SetUpPage(page);
     CProfilePlot plot;
     plot.SetOwner(&page);
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ColorClassNum = 4;
     plot.SetPlotParam(p);
     // Trace at y 40, base at y 0, x 20 .. 120: device rows 170 .. 210.
@@ -539,7 +539,7 @@ TEST_F(ProfilePlot, TheCrispRendererFillsChordBandsAndOutlinesLast)
     SetUpPage(page);
     CProfilePlot plot;
     plot.SetOwner(&page);
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ColorClassNum = 4;
     plot.SetPlotParam(p);
     // The trace ring runs from the base up, along y 40 and down again: its
@@ -581,7 +581,7 @@ TEST_F(ProfilePlot, ALobeOfManyVerticesOnFewPixelsDrawsLikeItsOutline)
     SetUpPage(page);
     CProfilePlot plot;
     plot.SetOwner(&page);
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ColorClassNum = 1;
     plot.SetPlotParam(p);
     // 20,001 samples over 100 pixels (device x 30 .. 130): most share a
@@ -606,7 +606,7 @@ TEST_F(ProfilePlot, DamagedLobesDrawWhatTheyHold)
     SetUpPage(page);
     CProfilePlot plot;
     plot.SetOwner(&page);
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ColorClassNum = 4;
     plot.SetPlotParam(p);
     // A base ring two points short: the bands use the shorter length.
@@ -625,7 +625,7 @@ TEST_F(ProfilePlot, ACancelledDrawingStopsThePlotAndTheBandsMatchOnePass)
     SetUpPage(page);
     CProfilePlot plot;
     plot.SetOwner(&page);
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ColorClassNum = 5;
     p.DrawLine = 1;
     p.FullVisible = 1;
@@ -687,7 +687,7 @@ TEST_F(ProfilePlot, TheLegendFillsChordBandsOrOnlyOutlinesWithoutClasses)
     SetUpPage(page);
     CProfileLegend legend;
     legend.SetOwner(&page);
-    ProfilePlotParam p = Plain();
+    ProfilePlotParam p = PlainProfile();
     p.ColorClassNum = 4;
     p.LineColor = 0x00FF00;
     p.LineThickness = 2.0; // 2 pixels
