@@ -1,4 +1,5 @@
 #include "map/items/CEMWire.h"
+#include "map/items/CLinePathPlot.h"
 
 #include "map/items/SurveyColumns.h"
 #include "map/model/Feature.h"
@@ -145,11 +146,8 @@ std::unique_ptr<D2CurveFeature> DipoleConnector(const D2DPoint& station, const D
 
 QString EMWireCompassSuffix(double azimuth)
 {
-    static const char* const kPoints[8] = {" N", " NE", " E", " SE", " S", " SW", " W", " NW"};
-    if (!std::isfinite(azimuth))
-        return {};
-    const int k = std::clamp(static_cast<int>(std::floor(azimuth / 22.5)), 0, 15);
-    return QLatin1String(kPoints[((k + 1) / 2) % 8]);
+    // The line path's compass names with north up.
+    return LinePathCompassSuffix(1, azimuth);
 }
 
 std::vector<double> EMWireRectangle(double cx, double cy, double length, double width, double azimuth)

@@ -4,6 +4,7 @@
 #include "map/items/CProfilePlot.h"
 
 #include "map/model/Feature.h"
+#include "map/model/FeatureRenderSupport.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
@@ -28,42 +29,17 @@ using zr::model::MapDrawContext;
 
 namespace {
 
-// Map or page positions to device pixels, with the context's factors read
-// once (the same operations as the context's own conversions), truncated to
-// whole pixels as the other features' points are: a layer drawn in bands of
-// rows then fills exactly the pixels one pass fills.
+// Map or page positions to device pixels, on exactly the pixels the other
+// features' points fall on (the model's own mapper), as floating points for
+// the painter: a layer drawn in bands of rows then fills exactly the pixels
+// one pass fills.
 class FloatMapper {
 public:
-    FloatMapper(const MapDrawContext& ctx, bool pageUnits) : m_page(pageUnits)
-    {
-        m_ox = ctx.GetDeviceOrigin().x();
-        m_oy = ctx.GetDeviceOrigin().y();
-        m_kx = ctx.GetPixelsPerCmX() * ctx.GetZoom();
-        m_ky = ctx.GetPixelsPerCmY() * ctx.GetZoom();
-        m_sx = ctx.GetScaleX();
-        m_sy = ctx.GetScaleY();
-        if (const D2DBox* m = ctx.GetMapRect()) {
-            m_mxmin = m->xmin;
-            m_mymin = m->ymin;
-        }
-        if (const D2DBox* p = ctx.GetPageRect()) {
-            m_pxmin = p->xmin;
-            m_pymax = p->ymax;
-        }
-    }
-    QPointF operator()(double x, double y) const
-    {
-        if (!m_page) {
-            x = (x - m_mxmin) / m_sx + m_pxmin;
-            y = m_pymax - (y - m_mymin) / m_sy;
-        }
-        return QPointF(std::trunc(m_ox + x * m_kx), std::trunc(m_oy + y * m_ky));
-    }
+    FloatMapper(const MapDrawContext& ctx, bool pageUnits) : m_map(&ctx, pageUnits) {}
+    QPointF operator()(double x, double y) const { return QPointF(m_map(x, y)); }
 
 private:
-    bool m_page;
-    double m_ox = 0, m_oy = 0, m_kx = 1, m_ky = 1, m_sx = 1, m_sy = 1;
-    double m_mxmin = 0, m_mymin = 0, m_pxmin = 0, m_pymax = 0;
+    zr::model::render_detail::DeviceMapper m_map;
 };
 
 // The pixel a device position falls on.
