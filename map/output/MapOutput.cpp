@@ -5,11 +5,11 @@
 #include "map/model/MapProgress.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
+#include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapRenderJob.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMarginsF>
@@ -323,8 +323,9 @@ struct OutputHold::State {
 
 OutputHold::OutputHold(const OutputSource& source) : m_state(new State)
 {
-    if (source.doc) {
+    if (source.doc)
         m_state->busy = std::make_unique<ZrBusyGuard>(source.doc);
+    if (source.doc && !CDlgMapView::ViewsOf(source.doc).empty()) {
         // An edit scope's entry stops and waits for the running renders and
         // its end prepares the page; the busy guard keeps new ones off.
         MapEditScope scope(source.doc);
@@ -464,7 +465,7 @@ OutputResult ExportPage(const OutputSource& source, const QString& path, const O
                 if (options.format == OutputFormat::Png) {
                     QImageWriter writer(&pending.file, "png");
                     // Fast deflate: the map's flat colours still pack well.
-                    writer.setCompression(1);
+                    writer.setCompression(20);
                     if (!writer.write(image)) {
                         workError = writer.errorString();
                         return false;
