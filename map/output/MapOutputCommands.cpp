@@ -10,6 +10,7 @@
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageSetupDialog>
