@@ -98,13 +98,12 @@ public:
     }
     ~RenderPenBrushGuard()
     {
-        // A vector device writes every pen and brush change into its file;
-        // each feature sets its own before it draws, and the group puts the
-        // painter back when it is done, so there they stay.
-        if (!m_vector) {
+        // A vector device writes every pen change into its file; each
+        // feature sets its own pen before it draws, and the group puts the
+        // painter back when it is done, so there the pen stays.
+        if (!m_vector)
             m_p->setPen(m_pen);
-            m_p->setBrush(m_brush);
-        }
+        m_p->setBrush(m_brush);
         if (m_p->testRenderHint(QPainter::Antialiasing) != m_aa)
             m_p->setRenderHint(QPainter::Antialiasing, m_aa);
     }

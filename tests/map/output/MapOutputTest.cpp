@@ -259,6 +259,24 @@ TEST_F(MapOutput, PdfPageIsThePaperAndLinesAreStrokes)
     EXPECT_TRUE(pdf.contains("/Width 37") && pdf.contains("/Height 29")) << "grid image at one pixel per node";
 }
 
+// Lines of one style (a contour level) share one pen state in the PDF: the
+// file does not grow by a pen change, and its writer by a state flush, per line.
+TEST_F(MapOutput, PdfWritesOnePenStateForLinesOfOneStyle)
+{
+    auto page = MakePage(false);
+    model::CBaseGroup* lines = page->FindGroup(QStringLiteral("Lines"));
+    ASSERT_NE(lines, nullptr);
+    for (int i = 0; i < lines->GetCurveCount(); ++i) {
+        lines->GetCurve(i)->color = 0x204080;
+        lines->GetCurve(i)->lineWidth = 0.3;
+    }
+    const QString path = Path(QStringLiteral("style.pdf"));
+    ASSERT_TRUE(output::ExportPage(Source(*page), path, Options(output::OutputFormat::Pdf, 300)).ok);
+    const QByteArray content = PdfStreams(ReadAll(path));
+    EXPECT_GE(CountOperator(content, "S"), kCurves);
+    EXPECT_LE(CountOperator(content, "w"), 2) << "pen width set once, not per line";
+}
+
 // The TIFF's georeference (read by GDAL) puts its corners on the map
 // coordinates of the paper's corners; LZW and the resolution tags are set.
 TEST_F(MapOutput, TiffGeoreferenceMapsCornersToThePagesMapCorners)
