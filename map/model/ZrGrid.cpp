@@ -332,8 +332,10 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
                 // pixel per node, scaled by the painter without smoothing:
                 // a small image whatever the device's resolution.
                 const QImage& colored = m_image->ColoredImage();
-                const int lastX = std::min(columns - 1, static_cast<int>(std::floor((dest.right - 1 - originX) / zoomX)) + nodeX);
-                const int lastY = std::min(rows - 1, static_cast<int>(std::floor((dest.bottom - 1 - originY) / zoomY)) + nodeY);
+                const int lastX = static_cast<int>(
+                    std::min<double>(columns - 1, nodeX + std::floor((dest.right - 1 - originX) / zoomX)));
+                const int lastY = static_cast<int>(
+                    std::min<double>(rows - 1, nodeY + std::floor((dest.bottom - 1 - originY) / zoomY)));
                 if (!colored.isNull() && lastX >= nodeX && lastY >= nodeY && !DrawCancelled(ctx)) {
                     const int n = lastX - nodeX + 1;
                     const int m = lastY - nodeY + 1;
