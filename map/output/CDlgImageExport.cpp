@@ -168,6 +168,8 @@ OutputGeometry CDlgImageExport::Geometry() const
 QString CDlgImageExport::SizeText() const
 {
     const OutputGeometry g = Geometry();
+    if (g.pxPerCm > 0.0 && g.pixels.width() < 0)
+        return QStringLiteral("The area is too large for this resolution.");
     if (g.pixels.isEmpty() || g.pixels.width() <= 0)
         return QStringLiteral("The map has nothing to export.");
     const bool raster = Options().format == OutputFormat::Png || Options().format == OutputFormat::Tiff;
@@ -187,6 +189,8 @@ bool CDlgImageExport::Validate(QString* message) const
         error = QStringLiteral("Choose the file to write.");
     else if (QFileInfo(Path()).isDir())
         error = QStringLiteral("%1 is a folder. Choose a file name.").arg(Path());
+    else if (g.pxPerCm > 0.0 && g.pixels.width() < 0)
+        error = QStringLiteral("The area is too large for this resolution. Choose a lower resolution or a smaller area.");
     else if (g.pixels.isEmpty() || g.pixels.width() <= 0)
         error = QStringLiteral("The map has nothing to export.");
     else if (raster && (g.pixels.width() > kMaxRasterSide || g.pixels.height() > kMaxRasterSide))

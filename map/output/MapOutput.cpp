@@ -57,6 +57,17 @@ int DevicePixels(double cm, double pxPerCm)
 
 QString Tr(const char* text) { return QString::fromUtf8(text); }
 
+// The device origin of a geometry must be an int: a region whose corner lies
+// beyond that at this resolution has no device to draw on.
+OutputGeometry& CheckOrigin(OutputGeometry& g)
+{
+    const double ox = g.offset.x() - g.pageRect.xmin * g.pxPerCm;
+    const double oy = g.offset.y() - g.pageRect.ymin * g.pxPerCm;
+    if (!(std::abs(ox) < 2.0e9) || !(std::abs(oy) < 2.0e9))
+        g.pixels = QSize(-1, -1);
+    return g;
+}
+
 // The file is written through `write` into a save file beside path and
 // renamed into place by Commit; a save file that is never committed is
 // removed with the old file left as it was.
@@ -229,14 +240,14 @@ OutputGeometry ComputeOutputGeometry(const model::D2DBox& pageRect, const Output
             g.offset = QPointF(left + (paint.width() / 10.0 * devicePxPerCm - w * g.pxPerCm) / 2.0,
                                top + (paint.height() / 10.0 * devicePxPerCm - h * g.pxPerCm) / 2.0);
             g.clip = true;
-            return g;
+            return CheckOrigin(g);
         }
     }
     g.pxPerCm = devicePxPerCm;
     g.sheetCm = QSizeF(w, h);
     g.pixels = QSize(DevicePixels(w, g.pxPerCm), DevicePixels(h, g.pxPerCm));
     g.offset = QPointF(0, 0);
-    return g;
+    return CheckOrigin(g);
 }
 
 OutputGeometry FitIntoPrintableArea(const model::D2DBox& pageRect, const QSize& size, double dpi)
@@ -255,6 +266,9 @@ OutputGeometry FitIntoPrintableArea(const model::D2DBox& pageRect, const QSize& 
     g.sheetCm = QSizeF(size.width() / devicePxPerCm, size.height() / devicePxPerCm);
     g.offset = QPointF((size.width() - w * g.pxPerCm) / 2.0, (size.height() - h * g.pxPerCm) / 2.0);
     g.clip = true;
+    CheckOrigin(g);
+    if (g.pixels.width() <= 0)
+        g.pxPerCm = 0.0;
     return g;
 }
 
@@ -409,8 +423,11 @@ OutputResult ExportPage(const OutputSource& source, const QString& path, const O
     }
     const OutputGeometry g = ComputeOutputGeometry(rect, options);
     const bool raster = options.format == OutputFormat::Png || options.format == OutputFormat::Tiff;
-    if (g.pixels.width() <= 0 || g.pixels.height() <= 0 ||
-        (raster && (g.pixels.width() > kMaxRasterSide || g.pixels.height() > kMaxRasterSide))) {
+    if (g.pixels.width() <= 0 || g.pixels.height() <= 0) {
+        r.error = Tr("The area is too large for this resolution. Choose a lower resolution or a smaller area.");
+        return r;
+    }
+    if (raster && (g.pixels.width() > kMaxRasterSide || g.pixels.height() > kMaxRasterSide)) {
         r.error = TooLargeMessage(g.pixels);
         return r;
     }
