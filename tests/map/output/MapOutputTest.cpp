@@ -384,6 +384,17 @@ TEST_F(MapOutput, RefusesHugeImagesAndReportsWriteFailures)
         EXPECT_TRUE(r.error.contains(QStringLiteral("30000"))) << r.error.toStdString();
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("big.img"))));
     }
+    // A small area so far out that its device origin overflows an int.
+    page->GetDrawContext()->SetDeviceRect(model::ZrRect{0, 0, 100, 100});
+    page->GetDrawContext()->GetDeviceOrigin() = QPoint(-100000000, 0);
+    output::OutputOptions far = Options(output::OutputFormat::Pdf, 4800);
+    far.area = output::OutputArea::VisibleArea;
+    const output::OutputResult distant = output::ExportPage(Source(*page), Path(QStringLiteral("far.pdf")), far);
+    EXPECT_FALSE(distant.ok);
+    EXPECT_TRUE(distant.error.contains(QStringLiteral("too large"))) << distant.error.toStdString();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("far.pdf"))));
+    page->GetDrawContext()->GetDeviceOrigin() = QPoint(0, 0);
+
     const output::OutputResult missing = output::ExportPage(
         Source(*page), Path(QStringLiteral("no/such/folder/page.pdf")), Options(output::OutputFormat::Pdf, 96));
     EXPECT_FALSE(missing.ok);
