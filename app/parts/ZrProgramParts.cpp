@@ -40,6 +40,7 @@
 #include "map/dialogs/layer/LayerTools.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
+#include "map/output/MapOutputCommands.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/CDlgMapView.h"
 
@@ -82,6 +83,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layer::InstallLayerCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::output::InstallMapOutputCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::document::InstallMapDocumentCommands(frame); });

@@ -37,6 +37,9 @@ const std::unordered_map<int, IconChoice>& Choices()
         {2328, {"edit-undo", nullptr}},
         {2329, {"edit-redo", nullptr}},
         {57607, {"document-print", nullptr}},
+        {57609, {"document-print-preview", nullptr}},
+        {57606, {"document-properties", nullptr}},
+        {33086, {"document-export", nullptr}},
         {33273, {"help-contents", nullptr}},
         // Map Tools
         {33106, {nullptr, "workspace"}},

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <QPainterPath>
+#include <QPaintEngine>
 #include <QPen>
 #include <QScreen>
 
@@ -89,14 +90,19 @@ public:
     // touched only when it differs, since each change costs the paint
     // engine a state update.
     RenderPenBrushGuard(QPainter* p, bool antialias)
-        : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing))
+        : m_p(p), m_pen(p->pen()), m_brush(p->brush()), m_aa(p->testRenderHint(QPainter::Antialiasing)),
+          m_vector(p->paintEngine() && p->paintEngine()->type() != QPaintEngine::Raster)
     {
         if (m_aa != antialias)
             m_p->setRenderHint(QPainter::Antialiasing, antialias);
     }
     ~RenderPenBrushGuard()
     {
-        m_p->setPen(m_pen);
+        // A vector device writes every pen change into its file; each
+        // feature sets its own pen before it draws, and the group puts the
+        // painter back when it is done, so there the pen stays.
+        if (!m_vector)
+            m_p->setPen(m_pen);
         m_p->setBrush(m_brush);
         if (m_p->testRenderHint(QPainter::Antialiasing) != m_aa)
             m_p->setRenderHint(QPainter::Antialiasing, m_aa);
@@ -109,6 +115,7 @@ private:
     QPen m_pen;
     QBrush m_brush;
     bool m_aa;
+    bool m_vector;
 };
 
 // Paints with the painter's whole state restored on leaving, for renderers

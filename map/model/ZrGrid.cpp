@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFileDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -33,6 +34,13 @@ constexpr std::int32_t kGridMaxImageArchiveBytes = 64 * 1024 * 1024;
 // Above this many device pixels per node the display image is not built
 // from a node's corner (it would reach up to a node beyond the view).
 constexpr double kGridMaxShownNodePixels = 256.0;
+
+// Printers, PDF, SVG and recorded pictures scale images themselves.
+bool GridOnVectorDevice(QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine && engine->type() != QPaintEngine::Raster;
+}
 
 // Folder of the archive's file with a trailing '/', empty for an archive
 // that is not a file (paths are then kept as they are).
@@ -319,7 +327,23 @@ bool ZrGrid::drawImage(QPainter* dc, MapDrawContext* ctx, bool inOutline)
             const int nodeY = static_cast<int>(firstY);
             const double originX = image.left + nodeX * zoomX;
             const double originY = image.top + nodeY * zoomY;
-            if (zoomX <= kGridMaxShownNodePixels && zoomY <= kGridMaxShownNodePixels) {
+            if (GridOnVectorDevice(*dc)) {
+                // Vector files and printers get the visible nodes at one
+                // pixel per node, scaled by the painter without smoothing:
+                // a small image whatever the device's resolution.
+                const QImage& colored = m_image->ColoredImage();
+                const int lastX = static_cast<int>(
+                    std::min<double>(columns - 1, nodeX + std::floor((dest.right - 1 - originX) / zoomX)));
+                const int lastY = static_cast<int>(
+                    std::min<double>(rows - 1, nodeY + std::floor((dest.bottom - 1 - originY) / zoomY)));
+                if (!colored.isNull() && lastX >= nodeX && lastY >= nodeY && !DrawCancelled(ctx)) {
+                    const int n = lastX - nodeX + 1;
+                    const int m = lastY - nodeY + 1;
+                    dc->setOpacity(std::clamp(1.0 - m_image->m_fTransparency, 0.0, 1.0));
+                    dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+                    dc->drawImage(QRectF(originX, originY, n * zoomX, m * zoomY), colored, QRectF(nodeX, nodeY, n, m));
+                }
+            } else if (zoomX <= kGridMaxShownNodePixels && zoomY <= kGridMaxShownNodePixels) {
                 const int width = static_cast<int>(std::ceil(dest.right - originX));
                 const int height = static_cast<int>(std::ceil(dest.bottom - originY));
                 // A cancelled background drawing stops before the display

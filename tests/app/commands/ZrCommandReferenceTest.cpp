@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusCase{"frame_command_registered", 32868, true, false, "status yes\">Available<"},
         StatusCase{"frame_command_not_registered", 32983, false, false, "status no\">Not built yet<"},
-        StatusCase{"nobody_answers", 57609, false, false, "status no\">Not built yet<"},
+        StatusCase{"nobody_answers", 32867, false, false, "status no\">Not built yet<"},
         StatusCase{"handler_does_nothing", 32886, true, false, "status no\">Not built yet<"},
         StatusCase{"window_kind_not_built", 2330, false, false, "status no\">Not built yet<"},
         StatusCase{"window_kind_built", 2330, false, true, "Belongs to the 3-D map window"},

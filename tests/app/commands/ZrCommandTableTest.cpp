@@ -268,9 +268,9 @@ TEST(ZrCommandTable, AreasOfCommands)
 TEST(ZrCommandTable, EntriesWithoutHandlerAreNotInTheFrameTable)
 {
     // The entries every menu shows disabled: add/delete module, exports,
-    // printing, "&Title", the no-project "&Close".
-    for (int id : {33117, 33119, 32957, 32961, 32960, 33142, 33294, 33406, 57607, 57609,
-                   57606, 32867, 33086, 33006, 33007, 33008, 33054, 33156, 33545, 33409, 33221, 33062, 57602}) {
+    // "&Title", the no-project "&Close".
+    for (int id : {33117, 33119, 32957, 32961, 32960, 33142, 33294, 33406,
+                   32867, 33006, 33007, 33008, 33054, 33156, 33545, 33409, 33221, 33062, 57602}) {
         const ZrCommandInfo* info = ZrCommandTable::Find(id);
         ASSERT_NE(info, nullptr) << id;
         EXPECT_EQ(info->area, ZrCommandArea::NoHandler) << id;

@@ -1,0 +1,201 @@
+#include "map/output/MapOutputCommands.h"
+
+#include "app/CMainFrame.h"
+#include "app/progress/ZrBusyGuard.h"
+#include "map/frame/CChildFrameMap.h"
+#include "map/model/PaperTables.h"
+#include "map/model/ZrBasemap.h"
+#include "map/output/CDlgImageExport.h"
+#include "map/view/CDlgMapView.h"
+#include "map/view/CMapDoc.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace zr::output {
+
+namespace {
+
+bool g_settingsChosen = false;
+
+// The last choices of Image Export, offered again next time.
+struct ExportMemory {
+    bool used = false;
+    OutputOptions options;
+    QString folder;
+};
+ExportMemory& LastExport()
+{
+    static ExportMemory memory;
+    return memory;
+}
+
+QString Caption() { return QStringLiteral("Print"); }
+
+// The page's own paper as a page layout without margins; invalid when the
+// page has none.
+QPageLayout PagePaper(model::ZrBasemap& page, bool withPaper)
+{
+    const model::ZrPaperSize* paper = page.GetPaperSize();
+    if (!withPaper || !paper || !(paper->Width > 0.0) || !(paper->Height > 0.0))
+        return QPageLayout();
+    double w = paper->Width;
+    double h = paper->Height;
+    if (page.GetTemplate() && page.GetTemplate()->Rotation != 0)
+        std::swap(w, h);
+    const QPageSize size(QSizeF(w * 10.0, h * 10.0), QPageSize::Millimeter, paper->Media, QPageSize::FuzzyMatch);
+    // A named size close to the paper (A4 for 21 x 29.7 cm) keeps its
+    // name; the orientation follows the sheet.
+    const QSizeF named = size.size(QPageSize::Millimeter);
+    const bool turned = (named.width() > named.height()) != (w > h);
+    return QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+bool Busy(CDlgMapView& view, QWidget* parent) { return ZrBusyGuard::RefuseIfBusy(view.GetMapDoc(), parent); }
+
+} // namespace
+
+CDlgMapView* ActiveMapOrGridView(CMainFrame& frame)
+{
+    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
+    CDlgMapView* view = window ? window->GetMapView() : nullptr;
+    return view && view->GetMapDoc() && view->GetPage() ? view : nullptr;
+}
+
+OutputSource SourceOf(CDlgMapView& view)
+{
+    OutputSource s;
+    s.page = view.GetPage();
+    s.doc = view.GetMapDoc();
+    // A map is laid out on its paper whether or not the window outlines
+    // it; a grid window has no sheet.
+    s.withPaper = !(s.doc && s.doc->IsGridWindow());
+    return s;
+}
+
+QPrinter& MapPrinter()
+{
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    return *printer;
+}
+
+bool PrintSettingsChosen() { return g_settingsChosen; }
+
+QPageLayout PaperFor(CDlgMapView& view)
+{
+    if (g_settingsChosen)
+        return MapPrinter().pageLayout();
+    const OutputSource s = SourceOf(view);
+    const QPageLayout own = s.page ? PagePaper(*s.page, s.withPaper) : QPageLayout();
+    return own.isValid() ? own : MapPrinter().pageLayout();
+}
+
+void RunPrintSettings(QWidget* parent)
+{
+    QPageSetupDialog dialog(&MapPrinter(), parent);
+    dialog.setWindowTitle(QStringLiteral("Print Settings"));
+    if (ZrModalDialog::Run(dialog) == QDialog::Accepted)
+        g_settingsChosen = true;
+}
+
+void RunPrint(CDlgMapView& view, QWidget* parent)
+{
+    if (Busy(view, parent))
+        return;
+    QPrinter& printer = MapPrinter();
+    if (!g_settingsChosen)
+        printer.setPageLayout(PaperFor(view));
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(Caption());
+    if (ZrModalDialog::Run(dialog) != QDialog::Accepted)
+        return;
+    const OutputResult r = PrintPage(SourceOf(view), printer, true);
+    if (!r.ok && !r.cancelled)
+        ZrMessageBox::Warning(r.error, Caption(), parent);
+}
+
+void RunPrintPreview(CDlgMapView& view, QWidget* parent)
+{
+    if (Busy(view, parent))
+        return;
+    QPrinter& printer = MapPrinter();
+    if (!g_settingsChosen)
+        printer.setPageLayout(PaperFor(view));
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(QStringLiteral("Print Preview"));
+    preview.resize(1000, 800);
+    QString failure;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&view, &failure](QPrinter* p) {
+        const OutputResult r = PrintPage(SourceOf(view), *p, false);
+        if (!r.ok)
+            failure = r.error;
+    });
+    ZrModalDialog::Run(preview);
+    if (!failure.isEmpty())
+        ZrMessageBox::Warning(failure, Caption(), parent);
+}
+
+void RunImageExport(CDlgMapView& view, QWidget* parent)
+{
+    if (Busy(view, parent))
+        return;
+    const OutputSource source = SourceOf(view);
+    CDlgImageExport dialog(*source.page, source.withPaper, PaperFor(view), parent);
+    ExportMemory& memory = LastExport();
+    if (memory.used) {
+        dialog.SetOptions(memory.options);
+        const QString name = QFileInfo(dialog.Path()).completeBaseName();
+        if (!memory.folder.isEmpty())
+            dialog.SetPath(QFileInfo(memory.folder, name + QLatin1Char('.') + CDlgImageExport::Suffix(memory.options.format))
+                               .filePath());
+    }
+    if (ZrModalDialog::Run(dialog) != QDialog::Accepted)
+        return;
+    memory.used = true;
+    memory.options = dialog.Options();
+    memory.folder = QFileInfo(dialog.Path()).absolutePath();
+    const OutputResult r = ExportPage(source, dialog.Path(), dialog.Options());
+    if (!r.ok && !r.cancelled)
+        ZrMessageBox::Warning(r.error, QStringLiteral("Image Export"), parent);
+}
+
+void InstallMapOutputCommands(CMainFrame& frame)
+{
+    CMainFrame* main = &frame;
+    auto enabled = [main] { return ActiveMapOrGridView(*main) != nullptr; };
+    frame.RegisterCommand(
+        kCmdPrintSettings, [main] { RunPrintSettings(main); }, enabled);
+    frame.RegisterCommand(
+        kCmdPrint,
+        [main] {
+            if (CDlgMapView* view = ActiveMapOrGridView(*main))
+                RunPrint(*view, main);
+        },
+        enabled);
+    frame.RegisterCommand(
+        kCmdPrintPreview,
+        [main] {
+            if (CDlgMapView* view = ActiveMapOrGridView(*main))
+                RunPrintPreview(*view, main);
+        },
+        enabled);
+    frame.RegisterCommand(
+        kCmdImageExport,
+        [main] {
+            if (CDlgMapView* view = ActiveMapOrGridView(*main))
+                RunImageExport(*view, main);
+        },
+        enabled);
+}
+
+} // namespace zr::output

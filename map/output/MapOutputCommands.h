@@ -1,0 +1,46 @@
+#pragma once
+// The printing and export commands of map and grid windows: Print (57607),
+// Print Preview (57609), Print Settings (57606) and Image Export (33086).
+// They answer while a map or grid window is the active window.
+#include "map/output/MapOutput.h"
+
+#include <QPageLayout>
+
+class CMainFrame;
+class QPrinter;
+
+namespace zr {
+class CDlgMapView;
+}
+
+namespace zr::output {
+
+inline constexpr int kCmdPrintSettings = 57606;
+inline constexpr int kCmdPrint = 57607;
+inline constexpr int kCmdPrintPreview = 57609;
+inline constexpr int kCmdImageExport = 33086;
+
+void InstallMapOutputCommands(CMainFrame& frame);
+
+// The view of the active map or grid window; null when another window (or
+// none) is active.
+CDlgMapView* ActiveMapOrGridView(CMainFrame& frame);
+// What a view outputs: its page, document, and whether the whole page is the
+// paper (a map window) or everything drawn (a grid window).
+OutputSource SourceOf(CDlgMapView& view);
+
+// The process's printer: Print Settings choose its paper, Print and Print
+// Preview draw on it. Until Print Settings were used, each print takes the
+// page's own paper, without margins.
+QPrinter& MapPrinter();
+bool PrintSettingsChosen();
+// The paper the printer will use for view (the print settings, or the page's).
+QPageLayout PaperFor(CDlgMapView& view);
+
+// The command bodies (tests call them with the seams answering the dialogs).
+void RunPrintSettings(QWidget* parent);
+void RunPrint(CDlgMapView& view, QWidget* parent);
+void RunPrintPreview(CDlgMapView& view, QWidget* parent);
+void RunImageExport(CDlgMapView& view, QWidget* parent);
+
+} // namespace zr::output
