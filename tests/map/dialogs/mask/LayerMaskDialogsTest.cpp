@@ -279,6 +279,14 @@ TEST_F(LayerMasks, ClearAndExtractOfferOnlyMaskedLayers)
               QByteArray("poly 0 A\r\n0.000000\t\t\t\t0.000000\r\n1.000000\t\t\t\t0.000000\r\n1.000000\t\t\t\t1.000000\r\n\r\n"
                          "poly 1 A\r\n5.000000\t\t\t\t5.000000\r\n6.000000\t\t\t\t5.000000\r\n6.000000\t\t\t\t6.000000\r\n\r\n"));
     EXPECT_TRUE(ReadFile(dir.File(QStringLiteral("c.ply"))).startsWith("poly 0 C\r\n9.000000"));
+    // Several layers go into one file in their order, each numbering its own.
+    const QString both = dir.File(QStringLiteral("both.ply"));
+    ASSERT_TRUE(mask::WriteMaskPolygons(page(), {QStringLiteral("A"), QStringLiteral("C")}, both));
+    const QByteArray text = ReadFile(both);
+    const qsizetype a0 = text.indexOf("poly 0 A\r\n");
+    const qsizetype a1 = text.indexOf("poly 1 A\r\n");
+    const qsizetype c0 = text.indexOf("poly 0 C\r\n");
+    EXPECT_TRUE(a0 == 0 && a1 > a0 && c0 > a1) << text.constData();
     EXPECT_FALSE(doc.IsModified());
 
     zr::ZrModalDialog::SetRunner([&](QDialog& d) {
