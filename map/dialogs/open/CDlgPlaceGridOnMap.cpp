@@ -16,6 +16,7 @@
 #include "app/CMainFrame.h"
 #include "libs/geodesy/CUnitList.h"
 #include "libs/raster/image/CComUtil.h"
+#include "map/dialogs/GridFileFilter.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/dialogs/open/ZrMapOpenersInternal.h"
@@ -222,8 +223,7 @@ void CDlgPlaceGridOnMap::OnGridSelChange()
 void CDlgPlaceGridOnMap::OnBrowseGrid()
 {
     const QString path = zr::ZrFilePicker::GetOpenFileName(
-        Tr("Select Grid", "选择网格"), m_gridFolder + m_grid->currentText(),
-        Tr("Zoral Binary Grid (*.grd)", "Zoral二进制网格 (*.grd)"), this);
+        Tr("Select Grid", "选择网格"), m_gridFolder + m_grid->currentText(), zr::mapdlg::GridFileFilter(), this);
     if (path.isEmpty())
         return;
     SplitPlaceGridPath(path, m_gridFolder, m_gridName);
@@ -253,7 +253,11 @@ bool CDlgPlaceGridOnMap::CheckInputs()
     AddCheckComboBox(m_position, kTextNotEmpty, true, Tr("Position", "位置"));
     if (!CheckControlSet())
         return false;
-    m_gridName = gp::WithGridSuffix(m_grid->currentText().trimmed());
+    // A name typed without its extension is a native grid; a file chosen by
+    // its full name (of any kind the reader knows) is taken as it is.
+    m_gridName = m_grid->currentText().trimmed();
+    if (!QFileInfo(GridPath()).isFile())
+        m_gridName = gp::WithGridSuffix(m_gridName);
     if (!QFileInfo(GridPath()).isFile()) {
         zr::ZrMessageBox::Warning(Tr("The grid %1 does not exist!", "网格 %1 不存在！").arg(GridPath()),
                                   PlaceGridCaption(), this);

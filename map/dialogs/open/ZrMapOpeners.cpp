@@ -1,5 +1,7 @@
 #include "map/dialogs/open/ZrMapOpeners.h"
 
+#include "map/dialogs/GridFileFilter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
@@ -271,15 +273,12 @@ CMapDoc* NewMapForImport(CMainFrame& frame, const QString& path, const model::D2
 
 int OnOpenGrid(CMainFrame& frame)
 {
-    const QString filter = QStringLiteral(
-        "Zoral Binary Grid (*.grd);;Arc ASCII Grid (*.grd);;Encom Binary Grid (*.grd);;"
-        "Sufer6 Text Grid (*.grd);;Sufer7 Binary Grid (*.grd)");
-    const QStringList paths =
-        ZrFilePicker::GetOpenFileNames(Tr("Open Grid", "打开网格"), frame.ProjectDir(), filter, nullptr);
+    // Every kind the grid reader knows, whatever the file's name; a file of
+    // no known kind is refused by the load with a message.
+    const QStringList paths = ZrFilePicker::GetOpenFileNames(Tr("Open Grid", "打开网格"), frame.ProjectDir(),
+                                                             mapdlg::GridFileFilter(), nullptr);
     int opened = 0;
     for (const QString& path : paths) {
-        if (!path.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive))
-            continue;
         if (CChildFrameMap* open = OpenersFindGridWindow(frame, path)) {
             frame.ActivateChildFrame(open);
             continue;
