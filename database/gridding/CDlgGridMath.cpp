@@ -17,6 +17,7 @@
 #include "database/gridding/ZrGridWork.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/GridFile.h"
+#include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrUiSeams.h"
 
 using zr::Lang;
@@ -107,6 +108,68 @@ CDlgGridMath::CDlgGridMath(const QStringList& grids, const QString& outputPath, 
     connect(m_useConstant, &QCheckBox::toggled, this, [this] { updateEnabled(); });
     m_useConstant->setChecked(grids.size() < 2);
     updateEnabled();
+}
+
+namespace {
+const char* const kGridMathSection = "GRIDMATH";
+} // namespace
+
+void CDlgGridMath::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
+{
+    m_settingsFile = iniPath;
+    m_projectFolder = projectFolder;
+    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
+        return;
+    const zr::ZrIniFile ini(iniPath);
+    const QString section = QLatin1String(kGridMathSection);
+    auto text = [&](const char* key) { return ini.GetString(section, QLatin1String(key)).trimmed(); };
+    auto path = [&](const char* key) {
+        const QString stored = text(key);
+        return stored.isEmpty() ? QString()
+                                : QDir::toNativeSeparators(ProcessTools::GetAbsolutePathForProj(stored, m_projectFolder));
+    };
+    // A stored value replaces a field only when there is one.
+    if (const QString a = path("GridA"); !a.isEmpty())
+        m_first->setEditText(a);
+    if (const QString b = path("GridB"); !b.isEmpty())
+        m_second->setEditText(b);
+    bool ok = false;
+    const int op = text("Operation").toInt(&ok);
+    if (ok && op >= 0 && op < m_op->count())
+        m_op->setCurrentIndex(op);
+    if (const QString c = text("UseConstant"); !c.isEmpty())
+        m_useConstant->setChecked(c == QLatin1String("1"));
+    if (const QString c = text("Constant"); !c.isEmpty())
+        m_constant->setText(c);
+    if (const QString c = text("ConstantFirst"); !c.isEmpty())
+        m_constantFirst->setChecked(c == QLatin1String("1"));
+    if (const QString out = path("Output"); !out.isEmpty())
+        m_output->setText(out);
+    updateEnabled();
+}
+
+void CDlgGridMath::saveInputs() const
+{
+    if (m_settingsFile.isEmpty())
+        return;
+    zr::ZrIniFile ini(m_settingsFile);
+    // A file that is there but cannot be read is not written over.
+    if (QFileInfo::exists(m_settingsFile) && !ini.Load(m_settingsFile))
+        return;
+    const QString section = QLatin1String(kGridMathSection);
+    auto setPath = [&](const char* key, const QString& value) {
+        ini.SetString(section, QLatin1String(key),
+                      value.isEmpty() ? QString() : ProcessTools::GetRelativePathForProj(value, m_projectFolder));
+    };
+    setPath("GridA", m_first->currentText().trimmed());
+    setPath("GridB", m_second->currentText().trimmed());
+    ini.SetString(section, QStringLiteral("Operation"), QString::number(m_op->currentIndex()));
+    ini.SetString(section, QStringLiteral("UseConstant"), m_useConstant->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.SetString(section, QStringLiteral("Constant"), m_constant->text().trimmed());
+    ini.SetString(section, QStringLiteral("ConstantFirst"),
+                  m_constantFirst->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    setPath("Output", OutputPath());
+    ini.Save();
 }
 
 void CDlgGridMath::updateEnabled()
@@ -217,6 +280,7 @@ bool CDlgGridMath::OnOK()
     QString error;
     if (!zr::WriteNativeGrid(out, a.geometry, values, &error))
         return warn(error.isEmpty() ? Lang("Failed to write to the file", "写文件失败") : error);
+    saveInputs();
     done(QDialog::Accepted);
     return true;
 }
@@ -226,9 +290,10 @@ void CDlgGridMath::accept()
     OnOK();
 }
 
-int GridMathDlg(const QStringList& grids, QString& path)
+int GridMathDlg(const QStringList& grids, QString& path, const QString& settingsFile, const QString& projectFolder)
 {
     CDlgGridMath dlg(grids, path);
+    dlg.SetSettingsFile(settingsFile, projectFolder);
     if (zr::ZrModalDialog::Run(dlg) != QDialog::Accepted)
         return -1;
     path = QFileInfo(dlg.OutputPath()).absoluteFilePath();

@@ -24,6 +24,11 @@ public:
     CDlgGridMath(const QStringList& grids, const QString& outputPath, QWidget* parent = nullptr);
 
     void SetProgress(zr::ZrToolProgress progress) { m_progress = std::move(progress); }
+    // The project's map settings file, where the inputs are remembered
+    // (section "GRIDMATH"; paths relative to `projectFolder` when inside it).
+    // Reads the remembered inputs into the fields; an empty `iniPath`
+    // (no project) remembers nothing.
+    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     // Reads the inputs, computes, writes and closes with OK; false (the user
     // told) when the dialog stays open.
@@ -50,6 +55,10 @@ private:
     // Reads a grid with the progress display; false (the user told unless
     // cancelled) when it cannot be read.
     bool readGrid(const QString& path, zr::GridRaster& grid);
+    void saveInputs() const;
+
+    QString m_settingsFile;
+    QString m_projectFolder;
 
     zr::ZrToolProgress m_progress;
     bool m_cancelled = false;
@@ -66,4 +75,6 @@ private:
 // The modal grid arithmetic dialog. `path` comes in as a suggestion (may be
 // empty) and goes out as the grid written. 1 when a grid was written, -1
 // when the user closed the dialog.
-int GridMathDlg(const QStringList& grids, QString& path);
+// `settingsFile` and `projectFolder` as for SetSettingsFile.
+int GridMathDlg(const QStringList& grids, QString& path, const QString& settingsFile = QString(),
+                const QString& projectFolder = QString());

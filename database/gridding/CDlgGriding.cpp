@@ -17,6 +17,7 @@
 
 #include "database/columns/ZrDialogText.h"
 #include "database/gridding/CDlgGridingOptions.h"
+#include "database/tools/frame/ZrToolFrame.h"
 #include "libs/gridding/Gridder.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -172,11 +173,66 @@ CDlgGriding::CDlgGriding(ZrDataBase* db, const QString& projectDir, QWidget* par
     });
     connect(m_method, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_power->setEnabled(index == zg::GRIDING_METHOD_IDW); });
+    restoreInputs();
+}
+
+namespace {
+const char* const kDrawGridFamily = "Gridding";
+const char* const kDrawGridTool = "DrawGrid";
+} // namespace
+
+void CDlgGriding::restoreInputs()
+{
+    if (!m_db)
+        return;
+    const zrtool::ZrToolSettings settings(m_db, QLatin1String(kDrawGridFamily), QLatin1String(kDrawGridTool));
+    // Columns by name: the database's columns may have moved since.
+    settings.RestoreText(m_x, QStringLiteral("XChannel"));
+    settings.RestoreText(m_y, QStringLiteral("YChannel"));
+    settings.RestoreText(m_z, QStringLiteral("ZChannel"));
+    settings.RestoreIndex(m_lines, QStringLiteral("Lines"));
+    settings.RestoreIndex(m_method, QStringLiteral("Method"));
+    settings.RestoreText(m_cell, QStringLiteral("CellSize"));
+    settings.RestoreText(m_radius, QStringLiteral("Radius"));
+    settings.RestoreText(m_power, QStringLiteral("Power"));
+    settings.RestoreText(m_minX, QStringLiteral("XMin"));
+    settings.RestoreText(m_maxX, QStringLiteral("XMax"));
+    settings.RestoreText(m_minY, QStringLiteral("YMin"));
+    settings.RestoreText(m_maxY, QStringLiteral("YMax"));
+    // The output follows the value column unless a folder was chosen: then
+    // the default name goes in that folder.
+    const QString folder = settings.Read(QStringLiteral("OutputDir"));
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        m_outputFolder = folder;
+    m_output->setText(DefaultOutputPath());
+}
+
+void CDlgGriding::saveInputs()
+{
+    if (!m_db)
+        return;
+    zrtool::ZrToolSettings settings(m_db, QLatin1String(kDrawGridFamily), QLatin1String(kDrawGridTool));
+    settings.Write(QStringLiteral("XChannel"), m_x->currentText());
+    settings.Write(QStringLiteral("YChannel"), m_y->currentText());
+    settings.Write(QStringLiteral("ZChannel"), m_z->currentText());
+    settings.WriteIndex(QStringLiteral("Lines"), m_lines->currentIndex());
+    settings.WriteIndex(QStringLiteral("Method"), m_method->currentIndex());
+    settings.Write(QStringLiteral("CellSize"), m_cell->text().trimmed());
+    settings.Write(QStringLiteral("Radius"), m_radius->text().trimmed());
+    settings.Write(QStringLiteral("Power"), m_power->text().trimmed());
+    settings.Write(QStringLiteral("XMin"), m_minX->text().trimmed());
+    settings.Write(QStringLiteral("XMax"), m_maxX->text().trimmed());
+    settings.Write(QStringLiteral("YMin"), m_minY->text().trimmed());
+    settings.Write(QStringLiteral("YMax"), m_maxY->text().trimmed());
+    settings.Write(QStringLiteral("OutputDir"), QFileInfo(OutputPath()).absolutePath());
+    settings.Save();
 }
 
 QString CDlgGriding::DefaultOutputPath() const
 {
-    const QString dir = m_projectDir.isEmpty() ? QDir::currentPath() : m_projectDir;
+    const QString dir = !m_outputFolder.isEmpty() ? m_outputFolder
+                        : m_projectDir.isEmpty()   ? QDir::currentPath()
+                                                   : m_projectDir;
     const QString db = m_db ? QFileInfo(m_db->GetDbName()).completeBaseName() : QString();
     const QString column = m_z ? m_z->currentText() : QString();
     const QString stem = db.isEmpty() ? SafeFileStem(column) : SafeFileStem(db + QLatin1Char('_') + column);
@@ -327,6 +383,7 @@ bool CDlgGriding::OnOK()
     }
     if (result != zg::GridStatus::Ok)
         return warn(zr::IsEnglish() ? gridError.english : gridError.chinese);
+    saveInputs();
     done(QDialog::Accepted);
     return true;
 }

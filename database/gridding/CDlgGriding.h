@@ -60,6 +60,10 @@ public:
 
 private:
     void accept() override;
+    // The inputs of the last grid written on this database, and their saving
+    // once a grid is written.
+    void restoreInputs();
+    void saveInputs();
     // The fields' settings copied into m_param; false (the user told) when a
     // field does not read.
     bool readFields();
@@ -68,6 +72,8 @@ private:
 
     ZrDataBase* m_db;
     QString m_projectDir;
+    // The folder of the last grid written, when it still exists.
+    QString m_outputFolder;
     zr::ZrToolProgress m_progress;
     GridingParam m_param;
     zr::GridGeometry m_geometry;

@@ -23,7 +23,9 @@ void InstallGriddingTools()
     });
     SetFrameTool(kCmdGridMath, [](ZrFrameToolContext& c) {
         QString path;
-        const int result = GridMathDlg(c.grids, path);
+        const bool project = !c.frame.ProjectDir().isEmpty();
+        const int result = GridMathDlg(c.grids, path, project ? c.frame.GetMapSettingsIniPath() : QString(),
+                                       c.frame.ProjectDir());
         if (result != 0 && result != -1)
             c.frame.ReopenWrittenGrid(path);
     });

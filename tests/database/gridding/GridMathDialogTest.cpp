@@ -10,6 +10,7 @@
 
 #include "database/gridding/CDlgGridMath.h"
 #include "libs/raster/GridFile.h"
+#include "platform/ini/ZrIni.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/common/TestSupport.h"
@@ -217,4 +218,41 @@ TEST_F(GridMathDialog, CancelledReadWritesNothing)
         EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
         EXPECT_FALSE(QFile::exists(m_out));
     }
+}
+
+// The inputs of a grid written come back in the next run, from the project's
+// map settings file, with paths inside the project stored relative to it.
+TEST_F(GridMathDialog, RemembersItsInputsInTheProjectMapSettings)
+{
+    const QString ini = m_dir.File("ZrMap_test.ini");
+    const QString project = m_dir.Path() + QLatin1Char('/');
+    {
+        CDlgGridMath dlg({}, QString());
+        dlg.SetSettingsFile(ini, project);
+        dlg.FirstCombo()->setEditText(m_a);
+        dlg.OperatorCombo()->setCurrentIndex(2);
+        dlg.ConstantCheck()->setChecked(true);
+        dlg.ConstantEdit()->setText("2.5");
+        dlg.ConstantFirstCheck()->setChecked(true);
+        dlg.OutputEdit()->setText(m_out);
+        ASSERT_TRUE(dlg.OnOK()) << zr::ZrUiScript::ShownMessages().join('|').toStdString();
+    }
+    const zr::ZrIniFile stored(ini);
+    EXPECT_EQ(stored.GetString("GRIDMATH", "GridA"), "a.grd");
+    EXPECT_EQ(stored.GetString("GRIDMATH", "Output"), "out.grd");
+
+    CDlgGridMath again({m_b}, QString());
+    again.SetSettingsFile(ini, project);
+    EXPECT_EQ(QDir::fromNativeSeparators(again.FirstCombo()->currentText()), m_a);
+    EXPECT_EQ(again.OperatorCombo()->currentIndex(), 2);
+    EXPECT_TRUE(again.ConstantCheck()->isChecked());
+    EXPECT_EQ(again.ConstantEdit()->text(), "2.5");
+    EXPECT_TRUE(again.ConstantFirstCheck()->isChecked());
+    EXPECT_TRUE(again.ConstantEdit()->isEnabled());
+    EXPECT_EQ(QDir::fromNativeSeparators(again.OutputPath()), m_out);
+
+    // Cancel remembers nothing; without a project nothing is read.
+    CDlgGridMath none({m_b}, QString());
+    none.SetSettingsFile(QString(), QString());
+    EXPECT_EQ(none.OperatorCombo()->currentIndex(), 0);
 }

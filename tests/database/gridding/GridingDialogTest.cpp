@@ -350,7 +350,9 @@ TEST_F(GridingDialog, OptionsShowTheMeasuredVariogramAndKeepTheEdits)
     EXPECT_EQ(dlg.Param().dRange, 300.0);
 
     // Inverse distance: the power set in the options shows in the dialog.
+    // (The dialog remembers kriging from the run above: choose inverse distance.)
     CDlgGriding idw(m_db.get(), m_dir.Path());
+    idw.MethodCombo()->setCurrentIndex(zg::GRIDING_METHOD_IDW);
     zr::ZrModalDialog::SetRunner([](QDialog& d) {
         auto* o = qobject_cast<CDlgGridingOptions*>(&d);
         if (!o)
@@ -361,4 +363,38 @@ TEST_F(GridingDialog, OptionsShowTheMeasuredVariogramAndKeepTheEdits)
     });
     idw.OnOptions();
     EXPECT_EQ(idw.PowerEdit()->text(), "4.5");
+}
+
+// The inputs of a grid written come back in the next run on the same
+// database, the columns by name and the output in the folder last written to.
+TEST_F(GridingDialog, RemembersItsInputsOnTheDatabase)
+{
+    ASSERT_TRUE(QDir(m_dir.Path()).mkpath("grids"));
+    {
+        CDlgGriding dlg(m_db.get(), m_dir.Path());
+        dlg.LinesCombo()->setCurrentIndex(1);
+        dlg.MethodCombo()->setCurrentIndex(0);
+        dlg.CellEdit()->setText("7.5");
+        dlg.RadiusEdit()->setText("120");
+        dlg.PowerEdit()->setText("3");
+        dlg.OutputEdit()->setText(m_dir.File("grids/mag.grd"));
+        ASSERT_TRUE(dlg.OnOK()) << zr::ZrUiScript::ShownMessages().join('|').toStdString();
+    }
+    CDlgGriding again(m_db.get(), m_dir.Path());
+    EXPECT_EQ(again.XCombo()->currentText(), "X");
+    EXPECT_EQ(again.ValueCombo()->currentText(), "Mag");
+    EXPECT_EQ(again.LinesCombo()->currentIndex(), 1);
+    EXPECT_EQ(again.CellEdit()->text(), "7.5");
+    EXPECT_EQ(again.RadiusEdit()->text(), "120");
+    EXPECT_EQ(again.PowerEdit()->text(), "3");
+    EXPECT_EQ(QFileInfo(again.OutputPath()).absolutePath(), QFileInfo(m_dir.File("grids")).absoluteFilePath());
+
+    // A cancelled run remembers nothing.
+    {
+        CDlgGriding cancelled(m_db.get(), m_dir.Path());
+        cancelled.CellEdit()->setText("99");
+        cancelled.reject();
+    }
+    CDlgGriding third(m_db.get(), m_dir.Path());
+    EXPECT_EQ(third.CellEdit()->text(), "7.5");
 }
