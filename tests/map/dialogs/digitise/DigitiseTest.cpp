@@ -15,7 +15,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 #include <optional>
 
