@@ -338,3 +338,62 @@ TEST_F(DigitiseDialog, CommandIsEnabledWithAMapInFront)
 }
 
 } // namespace digitise_tests
+
+namespace digitise_tests {
+
+// An open grid chosen from the list is read from its own folder, not from
+// the folder remembered last time.
+TEST_F(DigitiseDialog, ListedGridIsReadFromItsOwnFolder)
+{
+    const QString elsewhere = data->File(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    // Value 100 + x / 10 there, so the rows tell which grid was read.
+    GridGeometry g;
+    g.columns = 101;
+    g.rows = 81;
+    g.cellWidth = 10;
+    g.cellHeight = 10;
+    std::vector<double> values(size_t(g.columns) * size_t(g.rows));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = 100.0 + double(i % size_t(g.columns));
+    const QString other = elsewhere + QStringLiteral("/mag.grd");
+    ASSERT_TRUE(WriteNativeGrid(other, g, values));
+    ASSERT_NE(OpenGridAsMap(*frame, other), nullptr);
+    frame->ActivateChildFrame(window);
+
+    ASSERT_TRUE(Start([](CDlgDigitize& d) {
+        Fill(d, QStringLiteral("line"));
+        ASSERT_EQ(d.GridCombo()->count(), 1);
+        d.GridCombo()->setCurrentIndex(0);
+        d.OnGridSelChange();
+    }));
+    EXPECT_EQ(QDir::cleanPath(dialog->GridFolder()), QDir::cleanPath(elsewhere));
+    Click(QPoint(100, 120));
+    RightPress(QPoint(100, 120));
+    ASSERT_TRUE(wrote);
+    const QString row = QString::fromLocal8Bit(opentest::ReadBytes(File(QStringLiteral("line.xyz")))).trimmed();
+    const model::D2DPoint p = Dc()->DeviceToMap(QPoint(100, 120));
+    EXPECT_NEAR(row.section(QLatin1Char(' '), 3).toDouble(), 100.0 + p.x / 10.0, 1e-3) << row.toStdString();
+}
+
+// A grid that cannot be read is named; the line is still written, each
+// point without a value.
+TEST_F(DigitiseDialog, DamagedGridIsNamedAndEveryValueIsAStar)
+{
+    opentest::WriteText(File(QStringLiteral("mag.grd")), "DSAA\n3 3\n0 10\n0 10\n0 1\n1 2\n");
+    ASSERT_TRUE(Start([](CDlgDigitize& d) { Fill(d, QStringLiteral("line")); }));
+    Click(QPoint(100, 120));
+    Click(QPoint(140, 120));
+    RightPress(QPoint(140, 120));
+    ASSERT_TRUE(wrote);
+    const QStringList shown = ZrUiScript::ShownMessages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[shown.size() - 2].contains(QStringLiteral("mag.grd"))) << shown.join('|').toStdString();
+    const QStringList rows = QString::fromLocal8Bit(opentest::ReadBytes(File(QStringLiteral("line.xyz"))))
+                                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString& r : rows)
+        EXPECT_TRUE(r.endsWith(QStringLiteral(" *"))) << r.toStdString();
+}
+
+} // namespace digitise_tests
