@@ -216,6 +216,21 @@ TEST_F(LoadGridDialog, OpenGridsAreOfferedAndTheInputsAreRememberedForTheProject
     EXPECT_EQ(again.TransformCombo()->currentIndex(), 0);
 }
 
+// A name typed bare is a native grid; a grid of another kind chosen by its
+// full name is taken as it is.
+TEST_F(LoadGridDialog, GridOfAnotherKindIsTakenByItsFullName)
+{
+    const QString asc = File(QStringLiteral("dem.asc"));
+    opentest::WriteText(asc, "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 5\n1 2\n3 4\n");
+    CDlgPlaceGridOnMap dlg(*frame);
+    dlg.GridCombo()->setEditText(QStringLiteral("dem.asc"));
+    ASSERT_TRUE(dlg.CheckInputs()) << LastMessage().toStdString();
+    EXPECT_EQ(dlg.GridPath(), asc);
+    dlg.GridCombo()->setEditText(QStringLiteral("mag"));
+    ASSERT_TRUE(dlg.CheckInputs());
+    EXPECT_EQ(dlg.GridName(), QStringLiteral("mag.grd"));
+}
+
 // "Specify Location": the dialog hides, the user clicks two corners on the
 // map, and the grid lands in that page rectangle of the map picked on.
 class LoadGridPick : public LoadGridDialog {
