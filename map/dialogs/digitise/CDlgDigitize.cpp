@@ -142,9 +142,15 @@ void CDlgDigitize::OnInitDialog()
         m_grid->setEditText(QString());
     }
     m_mode->setCurrentIndex(0);
-    const QString project = DigitiseFolderWithSlash(m_frame.ProjectDir());
-    m_outputFolder = project;
-    m_gridFolder = project;
+    // The project folder; without a project the folder of the map drawn on,
+    // never whatever folder the program happens to run in.
+    QString start = m_frame.ProjectDir();
+    if (start.isEmpty() && m_view && m_view->GetMapDoc() && !m_view->GetMapDoc()->GetPathName().isEmpty())
+        start = QFileInfo(m_view->GetMapDoc()->GetPathName()).absolutePath();
+    if (start.isEmpty())
+        start = QDir::homePath();
+    m_outputFolder = DigitiseFolderWithSlash(start);
+    m_gridFolder = m_outputFolder;
     m_outputName.clear();
     m_gridName.clear();
     ReadSettings();
@@ -242,9 +248,21 @@ bool CDlgDigitize::Validate()
     AddCheckEditBox(m_digits, kInteger, true, Tr("Numerical Digits", "有效位数"));
     if (!CheckControlSet())
         return false;
-    m_outputName = zr::digitise::WithXyzSuffix(m_output->text().trimmed());
+    // A full path typed into a field names its own folder.
+    const QString output = zr::digitise::WithXyzSuffix(m_output->text().trimmed());
+    if (QDir::isAbsolutePath(output))
+        SplitDigitisePath(output, m_outputFolder, m_outputName);
+    else
+        m_outputName = output;
     m_output->setText(m_outputName);
-    m_gridName = m_grid->currentText().trimmed();
+    const QString grid = m_grid->currentText().trimmed();
+    if (QDir::isAbsolutePath(grid)) {
+        SplitDigitisePath(grid, m_gridFolder, m_gridName);
+        const QSignalBlocker block(m_grid);
+        m_grid->setEditText(m_gridName);
+    } else {
+        m_gridName = grid;
+    }
     if (!QFileInfo(GridPath()).isFile()) {
         zr::ZrMessageBox::Warning(m_gridName + Tr("File not found!", "文件未找到！"), DigitiseCaption(), this);
         return false;

@@ -271,6 +271,23 @@ TEST_F(DigitiseDialog, OutputThatCannotBeOpenedBringsTheDialogBackWithItsInputs)
     EXPECT_TRUE(QFileInfo::exists(File(QStringLiteral("line.xyz"))));
 }
 
+// Full paths typed into the fields name their own folders.
+TEST_F(DigitiseDialog, TypedFullPathsNameTheirFolders)
+{
+    const QString out = data->File(QStringLiteral("typed"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(Start([this, out](CDlgDigitize& d) {
+        Fill(d, out + QStringLiteral("/line"));
+        d.GridCombo()->setEditText(File(QStringLiteral("mag.grd")));
+    }));
+    EXPECT_EQ(dialog->OutputEdit()->text(), QStringLiteral("line.xyz"));
+    EXPECT_EQ(dialog->GridCombo()->currentText(), QStringLiteral("mag.grd"));
+    Click(QPoint(100, 120));
+    RightPress(QPoint(100, 120));
+    ASSERT_TRUE(wrote);
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/line.xyz")));
+}
+
 TEST_F(DigitiseDialog, MissingGridKeepsTheDialogOpen)
 {
     EXPECT_FALSE(Start([](CDlgDigitize& d) {
