@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,16 +57,6 @@ CDlgGridToData::CDlgGridToData(CMainFrame* frame, const QStringList& grids, int 
         SetControlId(e, id);
         return e;
     };
-    auto addRow = [this](QGridLayout* grid, int row, const QString& text, QWidget* w, QWidget* extra = nullptr) {
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(w);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(w, row, 1);
-        if (extra)
-            grid->addWidget(extra, row, 2);
-    };
-
     m_newMode = new QRadioButton(Lang("New database from the grid nodes", "由网格节点新建数据库"), this);
     m_newMode->setObjectName(QStringLiteral("NewDatabaseMode"));
     m_newMode->setToolTip(Lang("One database line per grid row, with the node values and the reference grid's values",
@@ -106,15 +95,6 @@ CDlgGridToData::CDlgGridToData(CMainFrame* frame, const QStringList& grids, int 
     m_null = combo("NullProcessing", 1344, Lang("What happens to nodes without a value", "无值节点如何处理"));
     m_null->addItems({Lang("Remove Null", "删除空值"), Lang("Retain Null", "保留空值")});
 
-    auto* newBox = new QGridLayout;
-    newBox->setColumnStretch(1, 1);
-    addRow(newBox, 0, Lang("Grid File", "网格文件"), m_grid);
-    addRow(newBox, 1, Lang("Decimate X Column", "X列抽稀"), m_rowStep);
-    addRow(newBox, 2, Lang("Decimate Y Column", "Y列抽稀"), m_columnStep);
-    addRow(newBox, 3, Lang("New Database", "新数据库"), m_name, m_browse);
-    addRow(newBox, 4, Lang("Create Index Column", "创建索引列"), m_index);
-    addRow(newBox, 5, Lang("Null Processing", "空值处理"), m_null);
-
     m_database = combo("Database", 2166, Lang("The open database whose selected lines get the values",
                                               "其所选测线获得数值的已打开数据库"));
     if (m_frame) {
@@ -126,34 +106,47 @@ CDlgGridToData::CDlgGridToData(CMainFrame* frame, const QStringList& grids, int 
         }
     }
     m_database->setCurrentIndex(m_database->count() > 0 ? 0 : -1);
-    auto* openBox = new QGridLayout;
-    openBox->setColumnStretch(1, 1);
-    addRow(openBox, 0, Lang("Database", "数据库"), m_database);
-
     m_reference = combo("ReferenceGrid", 2167, Lang("The grid whose values are taken at the points",
                                                     "在各点取值的网格"));
     for (const QString& g : m_grids)
         m_reference->addItem(QFileInfo(g).fileName());
     m_reference->setCurrentIndex(-1);
-    auto* refBox = new QGridLayout;
-    refBox->setColumnStretch(1, 1);
-    addRow(refBox, 0, Lang("Reference Grid", "参考网格"), m_reference);
+
+    // One grid for both groups so that their labels and boxes line up; the
+    // controls of a mode stand indented under its radio button.
+    auto* grid = new QGridLayout;
+    grid->setColumnMinimumWidth(0, 16);
+    grid->setColumnStretch(2, 1);
+    int row = 0;
+    auto addRow = [this, grid, &row](const QString& text, QWidget* w, QWidget* extra = nullptr, bool indented = true) {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(w);
+        if (indented)
+            grid->addWidget(label, row, 1);
+        else
+            grid->addWidget(label, row, 0, 1, 2);
+        grid->addWidget(w, row, 2);
+        if (extra)
+            grid->addWidget(extra, row, 3);
+        ++row;
+    };
+    grid->addWidget(m_newMode, row++, 0, 1, 4);
+    addRow(Lang("Grid File", "网格文件"), m_grid);
+    addRow(Lang("Decimate X Column", "X列抽稀"), m_rowStep);
+    addRow(Lang("Decimate Y Column", "Y列抽稀"), m_columnStep);
+    addRow(Lang("New Database", "新数据库"), m_name, m_browse);
+    addRow(Lang("Create Index Column", "创建索引列"), m_index);
+    addRow(Lang("Null Processing", "空值处理"), m_null);
+    grid->addWidget(m_openMode, row++, 0, 1, 4);
+    addRow(Lang("Database", "数据库"), m_database);
+    grid->setRowMinimumHeight(row++, 6);
+    addRow(Lang("Reference Grid", "参考网格"), m_reference, nullptr, false);
 
     auto* buttons = zrtool::MakeToolButtons(this, Lang("Extract the values", "提取数值"), zrtool::kToolOkCancelHelp,
                                             Lang("Close without extracting", "不提取并关闭"));
     auto* box = new QVBoxLayout(this);
-    box->addWidget(m_newMode);
-    auto* indentNew = new QHBoxLayout;
-    indentNew->addSpacing(20);
-    indentNew->addLayout(newBox);
-    box->addLayout(indentNew);
-    box->addWidget(m_openMode);
-    auto* indentOpen = new QHBoxLayout;
-    indentOpen->addSpacing(20);
-    indentOpen->addLayout(openBox);
-    box->addLayout(indentOpen);
-    box->addSpacing(6);
-    box->addLayout(refBox);
+    box->addLayout(grid);
     box->addWidget(buttons);
 
     m_folder = ProcessTools::m_strProjectDir.isEmpty() ? QString() : zr::WithTrailingSlash(ProcessTools::m_strProjectDir);
