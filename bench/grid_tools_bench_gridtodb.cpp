@@ -2,6 +2,8 @@
 // 4 x 10^6 rows in 2,000 lines, five columns), from the grid as the tool
 // finds it open (read from a native grid file) to the saved file, over the
 // engine's bulk write of the same five columns from prepared arrays.
+// Each side runs three times and keeps its best time (the first run of a
+// process pays for fresh memory pages).
 #include "bench/grid_tools_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -131,7 +133,7 @@ double GridToDbVsWrite(const QString& folder)
     const GridToDbBenchColumns prepared = GridToDbBenchPrepare(grid);
 
     double best = 1e300, bestWrite = 1e300;
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 3; ++run) {
         GridToDbBenchRemove(toolPath);
         QString message;
         const auto t0 = mapbench::Clock::now();

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "database/tools/frame/ZrRowLimit.h"
@@ -40,6 +42,19 @@ inline double GridToDbReference(const CGrdData& reference, double x, double y)
     const double v = reference.Interpolation_IDW(x, y, 2);
     return reference.IsValidateData(v) ? v : ZR_NULL_VALUE;
 }
+
+// The columns of one grid row taken.
+struct GridToDbRow {
+    std::vector<double> xs, ys, z1, z2, ix;
+    void Clear()
+    {
+        xs.clear();
+        ys.clear();
+        z1.clear();
+        z2.clear();
+        ix.clear();
+    }
+};
 
 // "yyyy/m/d" without leading zeros.
 QString GridToDbDate()
@@ -143,77 +158,102 @@ ZrGridToDbResult GridToNewDatabase(const CGrdData& grid, const CGrdData& referen
     const double dy = grid.GetYCellSize();
     const QString date = GridToDbDate();
     const int firstNew = db->GetLineCount();
-    std::vector<double> xs, ys, z1, z2, ix;
-    const std::size_t reserve = static_cast<std::size_t>(perLine);
-    xs.reserve(reserve);
-    ys.reserve(reserve);
-    z1.reserve(reserve);
-    z2.reserve(reserve);
-    ix.reserve(reserve);
+    // Rows are sampled in batches, each batch's rows on several threads (the
+    // grids are only read), then written in row order on this thread.
+    const std::vector<int> taken = [&] {
+        std::vector<int> t;
+        t.reserve(static_cast<std::size_t>(rows / params.rowStep + 1));
+        for (int j = 0; j < rows; j += params.rowStep)
+            t.push_back(j);
+        return t;
+    }();
+    constexpr std::size_t kBatch = 64;
+    std::vector<GridToDbRow> batch(std::min(kBatch, taken.size()));
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    auto sample = [&](int j, GridToDbRow& r) {
+        const double* row = values + static_cast<std::size_t>(rows - 1 - j) * static_cast<std::size_t>(cols);
+        const double y = yll + j * dy;
+        r.Clear();
+        for (int c = 0; c < cols; c += params.columnStep) {
+            const double v = row[c];
+            const bool valid = grid.IsValidateData(v) != 0;
+            if (!valid && params.removeNull)
+                continue;
+            const double x = xll + c * dx;
+            r.xs.push_back(x);
+            r.ys.push_back(y);
+            r.z1.push_back(valid ? v : ZR_NULL_VALUE);
+            r.z2.push_back(GridToDbReference(reference, x, y));
+            r.ix.push_back(static_cast<double>(c + 1));
+        }
+    };
 
     bool ok = true;
     bool cancelled = false;
     QString why;
     {
         ZrBulkChange bulk(*db);
-        for (int j = 0; j < rows && ok; j += params.rowStep) {
-            if (step && !step(j, rows)) {
-                cancelled = true;
-                break;
+        for (std::size_t b0 = 0; b0 < taken.size() && ok && !cancelled; b0 += kBatch) {
+            const std::size_t count = std::min(kBatch, taken.size() - b0);
+            {
+                std::atomic<std::size_t> next{0};
+                auto work = [&] {
+                    for (std::size_t i = next++; i < count; i = next++)
+                        sample(taken[b0 + i], batch[i]);
+                };
+                std::vector<std::thread> threads;
+                for (unsigned t = 1; t < workers && t < count; ++t)
+                    threads.emplace_back(work);
+                work();
+                for (std::thread& t : threads)
+                    t.join();
             }
-            const double* row = values + static_cast<std::size_t>(rows - 1 - j) * static_cast<std::size_t>(cols);
-            const double y = yll + j * dy;
-            xs.clear();
-            ys.clear();
-            z1.clear();
-            z2.clear();
-            ix.clear();
-            for (int c = 0; c < cols; c += params.columnStep) {
-                const double v = row[c];
-                const bool valid = grid.IsValidateData(v) != 0;
-                if (!valid && params.removeNull)
-                    continue;
-                const double x = xll + c * dx;
-                xs.push_back(x);
-                ys.push_back(y);
-                z1.push_back(valid ? v : ZR_NULL_VALUE);
-                z2.push_back(GridToDbReference(reference, x, y));
-                ix.push_back(static_cast<double>(c + 1));
+            for (std::size_t i = 0; i < count && ok; ++i) {
+                const int j = taken[b0 + i];
+                if (step && !step(j, rows)) {
+                    cancelled = true;
+                    break;
+                }
+                const std::vector<double>& xs = batch[i].xs;
+                const std::vector<double>& ys = batch[i].ys;
+                const std::vector<double>& z1 = batch[i].z1;
+                const std::vector<double>& z2 = batch[i].z2;
+                const std::vector<double>& ix = batch[i].ix;
+                if (xs.empty())
+                    continue; // a row without points makes no line
+                const QString number = QString::number(j + 1);
+                int index = db->ExistLineName(QStringLiteral("Line"), number);
+                if (index >= 0 && index < firstNew) {
+                    // Merged over a line of the same name: its points are replaced.
+                    ZrLine* old = db->GetLine(index);
+                    if (old && old->GetPointCount() > 0)
+                        old->DeleteRow(0, old->GetPointCount());
+                } else {
+                    CreateLineInfo info;
+                    info.lineStyle = QStringLiteral("Line");
+                    info.lineNo = number;
+                    info.date = date;
+                    info.select = true;
+                    index = db->AddLine(info) ? db->GetLineCount() - 1 : -1;
+                }
+                ZrLine* line = index >= 0 ? db->GetLine(index) : nullptr;
+                if (line == nullptr) {
+                    ok = false;
+                    why = GridToDbMsg("The line %1 could not be added.", "无法添加测线%1。").arg(number);
+                    break;
+                }
+                const int n = static_cast<int>(xs.size());
+                ZrChannel* chX = line->GetChannel(cx);
+                ZrChannel* chY = line->GetChannel(cy);
+                ZrChannel* chZ1 = line->GetChannel(cz1);
+                ZrChannel* chZ2 = line->GetChannel(cz2);
+                ZrChannel* chI = ci >= 0 ? line->GetChannel(ci) : nullptr;
+                ok = chX && chY && chZ1 && chZ2 && (ci < 0 || chI) && chX->SetChannelData(xs.data(), n)
+                    && chY->SetChannelData(ys.data(), n) && chZ1->SetChannelData(z1.data(), n)
+                    && chZ2->SetChannelData(z2.data(), n) && (chI == nullptr || chI->SetChannelData(ix.data(), n));
+                if (!ok)
+                    why = GridToDbMsg("The values of line %1 could not be written.", "无法写入测线%1的数据。").arg(number);
             }
-            if (xs.empty())
-                continue; // a row without points makes no line
-            const QString number = QString::number(j + 1);
-            int index = db->ExistLineName(QStringLiteral("Line"), number);
-            if (index >= 0 && index < firstNew) {
-                // Merged over a line of the same name: its points are replaced.
-                ZrLine* old = db->GetLine(index);
-                if (old && old->GetPointCount() > 0)
-                    old->DeleteRow(0, old->GetPointCount());
-            } else {
-                CreateLineInfo info;
-                info.lineStyle = QStringLiteral("Line");
-                info.lineNo = number;
-                info.date = date;
-                info.select = true;
-                index = db->AddLine(info) ? db->GetLineCount() - 1 : -1;
-            }
-            ZrLine* line = index >= 0 ? db->GetLine(index) : nullptr;
-            if (line == nullptr) {
-                ok = false;
-                why = GridToDbMsg("The line %1 could not be added.", "无法添加测线%1。").arg(number);
-                break;
-            }
-            const int n = static_cast<int>(xs.size());
-            ZrChannel* chX = line->GetChannel(cx);
-            ZrChannel* chY = line->GetChannel(cy);
-            ZrChannel* chZ1 = line->GetChannel(cz1);
-            ZrChannel* chZ2 = line->GetChannel(cz2);
-            ZrChannel* chI = ci >= 0 ? line->GetChannel(ci) : nullptr;
-            ok = chX && chY && chZ1 && chZ2 && (ci < 0 || chI) && chX->SetChannelData(xs.data(), n)
-                && chY->SetChannelData(ys.data(), n) && chZ1->SetChannelData(z1.data(), n)
-                && chZ2->SetChannelData(z2.data(), n) && (chI == nullptr || chI->SetChannelData(ix.data(), n));
-            if (!ok)
-                why = GridToDbMsg("The values of line %1 could not be written.", "无法写入测线%1的数据。").arg(number);
         }
     }
     if (cancelled) {
