@@ -15,6 +15,7 @@
 
 #include "app/CMainFrame.h"
 #include "database/CDlgGridView.h"
+#include "database/columns/ZrDialogText.h"
 #include "database/frame/CChildFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolFrame.h"
