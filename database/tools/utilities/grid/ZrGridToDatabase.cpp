@@ -190,6 +190,7 @@ ZrGridToDbResult GridToNewDatabase(const CGrdData& grid, const CGrdData& referen
 
     bool ok = true;
     bool cancelled = false;
+    int written = 0;
     QString why;
     {
         ZrBulkChange bulk(*db);
@@ -222,7 +223,8 @@ ZrGridToDbResult GridToNewDatabase(const CGrdData& grid, const CGrdData& referen
                 if (xs.empty())
                     continue; // a row without points makes no line
                 const QString number = QString::number(j + 1);
-                int index = db->ExistLineName(QStringLiteral("Line"), number);
+                // Only a merge can meet a line of the same name.
+                int index = firstNew > 0 ? db->ExistLineName(QStringLiteral("Line"), number) : -1;
                 if (index >= 0 && index < firstNew) {
                     // Merged over a line of the same name: its points are replaced.
                     ZrLine* old = db->GetLine(index);
@@ -253,6 +255,8 @@ ZrGridToDbResult GridToNewDatabase(const CGrdData& grid, const CGrdData& referen
                     && chZ2->SetChannelData(z2.data(), n) && (chI == nullptr || chI->SetChannelData(ix.data(), n));
                 if (!ok)
                     why = GridToDbMsg("The values of line %1 could not be written.", "无法写入测线%1的数据。").arg(number);
+                else
+                    ++written;
             }
         }
     }
@@ -261,7 +265,7 @@ ZrGridToDbResult GridToNewDatabase(const CGrdData& grid, const CGrdData& referen
         GridToDbRemoveFile(path);
         return ZrGridToDbResult::Cancelled;
     }
-    if (ok && db->GetLineCount() == firstNew && mergeFrom.isEmpty()) {
+    if (ok && written == 0) {
         db.reset();
         GridToDbRemoveFile(path);
         message = GridToDbMsg("The grid has no value to write.", "网格没有可写入的数据。");

@@ -34,9 +34,9 @@ struct ZrGridToDbParams {
 
 enum class ZrGridToDbResult {
     Done,       // written (new database) or changed (open database)
-    Empty,      // nothing to write: Message() says so, nothing written
+    Empty,      // no node to write: `message` says so, nothing written
     Cancelled,  // nothing kept
-    Failed      // Message() says what failed; nothing kept
+    Failed      // `message` says what failed; nothing kept
 };
 
 // A grid's name in column names: the file name less its extension.
