@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/utilities/grid/CDlgGridToData.h"
+#include "database/tools/utilities/grid/ZrGridToDataTool.h"
 #include "database/tools/utilities/grid/ZrGridToDatabase.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
@@ -425,6 +427,15 @@ TEST_F(GridToDataDialog, SecondModeFillsTheChosenWindowsDatabase)
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(), zrtool::GridToDbXyText());
     EXPECT_EQ(db->GetChannelCount(), columns);
+}
+
+TEST(GridToDataCommand, InstallsTheFrameTool)
+{
+    zr::SetFrameTool(zr::kCmdGridValuesToDatabase, {});
+    EXPECT_FALSE(zr::HasFrameTool(zr::kCmdGridValuesToDatabase));
+    zr::InstallGridToDataTool();
+    EXPECT_TRUE(zr::HasFrameTool(zr::kCmdGridValuesToDatabase));
+    zr::SetFrameTool(zr::kCmdGridValuesToDatabase, {});
 }
 
 } // namespace gridtodata_test
