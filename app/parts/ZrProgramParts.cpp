@@ -29,6 +29,7 @@
 #include "database/tools/utilities/extract/ZrExtractTools.h"
 #include "database/tools/utilities/merge/ZrMergeDatabaseTool.h"
 #include "database/tools/utilities/xy/ZrXyGridTools.h"
+#include "database/tools/utilities/grid/ZrGridToDataTool.h"
 #include "database/tools/utilities/resample/ZrResampleDatabaseTools.h"
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
@@ -113,6 +114,7 @@ void InstallProgramParts()
     InstallDatabaseExtractTools();
     InstallDatabaseMergeTool();
     InstallDatabaseXyGridTools();
+    InstallGridToDataTool();
     InstallSummaryStatisticsTools();
     InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
