@@ -36,6 +36,7 @@
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
+#include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
@@ -81,6 +82,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::polyfile::InstallPolygonFileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layer::InstallLayerCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::output::InstallMapOutputCommands(frame); });
