@@ -15,12 +15,15 @@
 #include "map/view/MapMenuPopup.h"
 #include "map/view/MapPickSession.h"
 #include "platform/ini/ZrIni.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/map/view/MapTestPage.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -407,6 +410,16 @@ TEST_F(PolyFilePicking, AppendAndUnwritableFile)
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("Failed to write the polygon file <lost.ply>!")});
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_TRUE(d.isVisible());
+    // The same on "Continue to draw the next polygon": the drawing ends.
+    zr::SetMapMenuRunner([](const zr::MapMenu&, QPoint) { return kCmdNextPolygon; });
+    ASSERT_TRUE(d.OnAppend());
+    Click({60, 60});
+    zr::ZrUiScript::ClearRecords();
+    Click({60, 60}, Qt::RightButton);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Failed to write the polygon file <lost.ply>!")});
+    EXPECT_FALSE(zr::MapPickSession::Instance().IsRunning());
+    EXPECT_EQ(view->PickMode(), zr::MapPickMode::None);
+    EXPECT_TRUE(d.isVisible());
 
     // Refused names.
     for (const char* name : {"a:b", ".ply", "x/y.ply"}) {
@@ -508,6 +521,40 @@ TEST_F(PolyFileCommands, EnabledWithAMapAndOpenTheDialogs)
                                    "zr::polyfile::CDlgCreateGeoPLYFile", "zr::polyfile::CDlgCreatePolygonPLYFile",
                                    "zr::polyfile::CDlgCreateRectPLYFile"}));
     EXPECT_EQ(viewGiven, window->GetMapView());
+}
+
+} // namespace polyfile_dialog_tests
+
+namespace polyfile_dialog_tests {
+
+// Every label and button reads whole in English and Chinese (pictures go to
+// ZR_DIALOG_SHOTS when it is set).
+TEST(PolyFileDialogLayout, TextsFitInBothLanguages)
+{
+    const QString shots = qEnvironmentVariable("ZR_DIALOG_SHOTS");
+    auto check = [&shots](QDialog& d, const QString& shot) {
+        d.adjustSize();
+        d.show();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QPushButton* button : d.findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        if (!shots.isEmpty())
+            d.grab().save(QDir(shots).filePath(shot));
+        d.hide();
+    };
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        zr::SetLanguage(language);
+        const QString tag = language == 1 ? QStringLiteral("en") : QStringLiteral("zh");
+        CDlgCreatePolygonPLYFile polygon;
+        check(polygon, QStringLiteral("polyfile-polygon-%1.png").arg(tag));
+        CDlgCreateRectPLYFile rect;
+        check(rect, QStringLiteral("polyfile-rect-%1.png").arg(tag));
+        CDlgCreateGeoPLYFile geo;
+        check(geo, QStringLiteral("polyfile-geo-%1.png").arg(tag));
+    }
+    zr::SetLanguage(1);
 }
 
 } // namespace polyfile_dialog_tests
