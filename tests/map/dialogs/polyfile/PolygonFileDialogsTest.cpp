@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -292,6 +293,8 @@ protected:
     void SetUp() override
     {
         PolyFileDialogs::SetUp();
+        // "New" sends an old file to the trash: the test mode's, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
         doc = std::make_unique<zr::CMapDoc>();
         doc->OnNewDocument();
         doc->SetBasemap(zr::test::MakeTestPage(zr::model::D2DBox(0, 1000, 0, 800),
@@ -311,6 +314,7 @@ protected:
         zr::MapPickSession::Instance().Cancel();
         main.reset();
         doc.reset();
+        QStandardPaths::setTestModeEnabled(false);
         PolyFileDialogs::TearDown();
     }
     void Click(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseClick(view->Viewport(), b, Qt::NoModifier, p); }
