@@ -127,6 +127,14 @@ void PolygonFileDialogBase::Browse(const QString& caption, const QString& start)
     m_folder = info.absolutePath();
 }
 
+void PolygonFileDialogBase::RememberFolder(const QString& key)
+{
+    if (!m_projectFolder.isEmpty() && QDir::cleanPath(m_folder) == QDir::cleanPath(m_projectFolder))
+        m_settings.SetText(key, QString());
+    else
+        m_settings.SetFolder(key, m_folder);
+}
+
 bool PolygonFileDialogBase::Exclusive() const
 {
     return m_mode->currentIndex() == 1;
@@ -174,7 +182,7 @@ void CDlgCreatePolygonPLYFile::LoadSettings()
 void CDlgCreatePolygonPLYFile::SaveSettings()
 {
     m_settings.SetText(QStringLiteral("OutputFile"), m_file->text().trimmed());
-    m_settings.SetFolder(QStringLiteral("OutputDir"), m_folder);
+    RememberFolder(QStringLiteral("OutputDir"));
     m_settings.SetText(QStringLiteral("Mode"), QString::number(m_mode->currentIndex()));
     m_settings.Write();
 }
@@ -335,7 +343,7 @@ void CDlgCreateRectPLYFile::LoadSettings()
 void CDlgCreateRectPLYFile::SaveSettings()
 {
     m_settings.SetText(QStringLiteral("OutputFile"), m_file->text().trimmed());
-    m_settings.SetFolder(QStringLiteral("OutputDir"), m_folder);
+    RememberFolder(QStringLiteral("OutputDir"));
     m_settings.SetText(QStringLiteral("Mode"), QString::number(m_mode->currentIndex()));
     m_settings.SetText(QStringLiteral("XMax"), m_xmax->text().trimmed());
     m_settings.SetText(QStringLiteral("XMin"), m_xmin->text().trimmed());
@@ -508,7 +516,7 @@ void CDlgCreateGeoPLYFile::SaveSettings()
     m_settings.SetText(QStringLiteral("YMax"), m_north->text().trimmed());
     m_settings.SetText(QStringLiteral("YMin"), m_south->text().trimmed());
     m_settings.SetText(QStringLiteral("Mode"), QString::number(m_mode->currentIndex()));
-    m_settings.SetFolder(QStringLiteral("FilePath"), m_folder);
+    RememberFolder(QStringLiteral("FilePath"));
     m_settings.Write();
 }
 

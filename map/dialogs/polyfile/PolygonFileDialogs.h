@@ -71,6 +71,9 @@ protected:
     // "Browse": a save-file dialog; the chosen file's name and folder.
     void Browse(const QString& caption, const QString& start);
     bool Exclusive() const;
+    // Stores the folder under `key`: empty for the project folder itself
+    // (which loads back as the default), relative inside it, else whole.
+    void RememberFolder(const QString& key);
 
     zr::mapdlg::MapDialogSettings m_settings;
     QString m_projectFolder;

@@ -248,7 +248,7 @@ TEST_F(PolyFileDialogs, RemembersInputsAndFolders)
         QString folder;
         QString stored;
     };
-    for (const Case& c : {Case{inside, QStringLiteral("polys/")}, Case{elsewhere, elsewhere}}) {
+    for (const Case& c : {Case{inside, QStringLiteral("polys/")}, Case{elsewhere, elsewhere}, Case{project, QString()}}) {
         SCOPED_TRACE(c.folder.toStdString());
         {
             CDlgCreateRectPLYFile d;
