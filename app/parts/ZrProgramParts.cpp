@@ -38,6 +38,7 @@
 #include "map/dialogs/digitise/CDlgDigitize.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
+#include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
@@ -84,6 +85,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDigitiseCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::polyfile::InstallPolygonFileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layer::InstallLayerCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::output::InstallMapOutputCommands(frame); });

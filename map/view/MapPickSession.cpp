@@ -161,15 +161,44 @@ void MapPickSession::ViewReleased(CDlgMapView& view)
     Complete();
 }
 
-void MapPickSession::RightButton(QEvent::Type type)
+void MapPickSession::RightButton(QEvent::Type type, QPoint globalPos)
 {
     const bool segmented = m_request.kind == MapPickKind::Segments || m_request.kind == MapPickKind::Polyline;
     if (!segmented)
         return;
     const QEvent::Type ending =
         m_request.end == MapPickEnd::RightPress ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
-    if (type == ending)
+    if (type != ending)
+        return;
+    CDlgMapView* view = m_view;
+    if (!m_request.rightButton || !view) {
         Complete();
+        return;
+    }
+    QPointer<CDlgMapView> guarded = view;
+    const std::vector<model::D2DPoint> points = view->PickedPoints();
+    auto handler = m_request.rightButton;
+    m_inRightButton = true;
+    const MapPickRightChoice choice = handler(globalPos, points, *view);
+    m_inRightButton = false;
+    // The handler's menu may have let the view or the dialog go.
+    if (!m_running || !guarded)
+        return;
+    switch (choice) {
+    case MapPickRightChoice::Complete:
+        Complete();
+        break;
+    case MapPickRightChoice::Continue:
+        guarded->PickedPoints().clear();
+        guarded->RefreshView(false);
+        break;
+    case MapPickRightChoice::Keep:
+        guarded->RefreshView(false);
+        break;
+    case MapPickRightChoice::Cancel:
+        Cancel();
+        break;
+    }
 }
 
 void MapPickSession::Escape()
@@ -187,7 +216,7 @@ bool MapPickSession::eventFilter(QObject* watched, QEvent* event)
 {
     // Taken where a widget receives it, after the window routed it (to the
     // focus, a grab or a popup), so each press counts once.
-    if (!m_running || !watched->isWidgetType())
+    if (!m_running || m_inRightButton || !watched->isWidgetType())
         return false;
     // A message box put up meanwhile keeps its own Esc and right button.
     if (QApplication::activeModalWidget())
@@ -200,7 +229,7 @@ bool MapPickSession::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::RightButton)
             return false;
         if (event->type() != QEvent::MouseButtonDblClick)
-            RightButton(event->type());
+            RightButton(event->type(), mouse->globalPosition().toPoint());
         return true;
     }
     case QEvent::ContextMenu:

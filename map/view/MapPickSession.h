@@ -45,6 +45,14 @@ enum class MapPickEnd {
     RightRelease,
 };
 
+// What a dialog's right-button handler asks of a segments or polyline pick.
+enum class MapPickRightChoice {
+    Complete, // the pick ends and the dialog gets the points
+    Continue, // the dialog took the points: the list is emptied, picking goes on
+    Keep,     // nothing happens: picking goes on with the points kept
+    Cancel,   // the pick ends as Esc would end it
+};
+
 struct MapPickRequest {
     MapPickKind kind = MapPickKind::Point;
     // The message that tells the user what to click.
@@ -61,6 +69,11 @@ struct MapPickRequest {
     // The points in map coordinates and the view they were picked on. Runs
     // after the view was reset and the dialog shown again.
     std::function<void(const std::vector<model::D2DPoint>& points, CDlgMapView& view)> completed;
+    // Segments and polyline: when set, runs on the ending right-button event
+    // (with the mouse position on the screen, the points so far and the view)
+    // and decides how the pick goes on; without it the pick completes.
+    std::function<MapPickRightChoice(QPoint globalPos, const std::vector<model::D2DPoint>& points, CDlgMapView& view)>
+        rightButton;
     // Raw kind: the view's press, move (no button) and release in client
     // pixels, and the dialog's rubber shapes drawn over the map.
     std::function<void(QEvent::Type type, QPoint p, Qt::MouseButton button)> raw;
@@ -99,7 +112,7 @@ public:
 
 private:
     MapPickSession() = default;
-    void RightButton(QEvent::Type type);
+    void RightButton(QEvent::Type type, QPoint globalPos);
     void Escape();
     void Complete();
     // Leaves the pick: the view reset, the filter removed; the dialog shown
@@ -107,6 +120,9 @@ private:
     void Finish(bool showDialog);
 
     bool m_running = false;
+    // While the dialog's right-button handler runs (it may show a menu), the
+    // program's input is not taken.
+    bool m_inRightButton = false;
     QPointer<QDialog> m_dialog;
     QPointer<CDlgMapView> m_view;
     MapPickRequest m_request;
