@@ -256,6 +256,7 @@ bool CDlgGridFilter::OnOK()
     }
     m_filteredPath = filteredPath;
     m_remainPath = remainPath;
+    m_inputPath = inputPath;
     accept();
     return true;
 }

@@ -40,6 +40,8 @@ public:
 
     QString GetFilteredImagePath() const { return m_filteredPath; }
     QString GetRemainImagePath() const { return m_remainPath; }
+    // The grid that was filtered (after OK).
+    QString InputPath() const { return m_inputPath; }
 
     QComboBox* GridList() const { return m_grid; }
     QComboBox* KindList() const { return m_kind; }
@@ -58,6 +60,7 @@ private:
     QString m_projectFolder;
     QString m_filteredPath;
     QString m_remainPath;
+    QString m_inputPath;
     zr::ZrToolProgress m_progress;
     QComboBox* m_grid = nullptr;
     QComboBox* m_kind = nullptr;

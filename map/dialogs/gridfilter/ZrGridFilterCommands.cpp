@@ -1,6 +1,7 @@
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 
 #include "app/CMainFrame.h"
+#include "libs/raster/image/CmImage.h"
 #include "map/dialogs/CDlgColorSaveAs.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/gridfilter/CDlgGridFilter.h"
@@ -64,8 +65,17 @@ void RunGridFilter(CMainFrame& frame)
     dlg.SetSettingsFile(settings.ini, settings.folder);
     if (ZrModalDialog::Run(dlg) != QDialog::Accepted || dlg.GetFilteredImagePath().isEmpty())
         return;
-    frame.ReopenWrittenGrid(dlg.GetFilteredImagePath());
-    frame.ReopenWrittenGrid(dlg.GetRemainImagePath());
+    // The outputs lie where the input lies: they take its coordinate system.
+    QString csName, proj4;
+    if (CChildFrameMap* input = FindMapWindowByPath(frame, dlg.InputPath())) {
+        const CMapDoc* doc = input->GetMapDoc();
+        if (const CmImage* image = doc ? doc->GetGridImage() : nullptr) {
+            csName = image->m_strCoordName;
+            proj4 = image->m_strProjParam;
+        }
+    }
+    frame.ReopenWrittenGrid(dlg.GetFilteredImagePath(), csName, proj4);
+    frame.ReopenWrittenGrid(dlg.GetRemainImagePath(), csName, proj4);
 }
 
 void RunColorTemplateTransformation(CMainFrame& frame)
