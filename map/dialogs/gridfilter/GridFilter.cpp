@@ -37,65 +37,74 @@ std::vector<double> KernelWeights(const GridFilterParams& p)
 
 // Weighted mean over the valid nodes of each node's window, computed as two
 // one-dimensional passes over the numerator (weight * value) and the
-// denominator (weight of the valid nodes).
+// denominator (weight of the valid nodes). The row pass keeps only the rows
+// the column pass still needs (a ring of window-height rows), so the work
+// memory is a few rows whatever the grid's size. Fills the remainder too.
 GridFilterStatus SmoothSeparable(const GridGeometry& g, std::span<const double> values, const GridFilterParams& p,
-                                 const GridFilterStep& step, std::vector<double>& out)
+                                 const GridFilterStep& step, std::vector<double>& out, std::vector<double>& rest)
 {
     const int cols = g.columns;
     const int rows = g.rows;
     const std::vector<double> w = KernelWeights(p);
     const int radius = p.window / 2;
-    const size_t n = size_t(g.NodeCount());
-    std::vector<double> num(n), den(n);
-    std::vector<double> rowValue(static_cast<size_t>(cols)), rowMask(static_cast<size_t>(cols));
-    const int total = 2 * rows;
-    for (int r = 0; r < rows; ++r) {
-        const double* in = values.data() + size_t(r) * size_t(cols);
+    const int ring = std::min(2 * radius + 1, rows);
+    const size_t width = static_cast<size_t>(cols);
+    std::vector<double> ringNum(size_t(ring) * width), ringDen(size_t(ring) * width);
+    std::vector<double> rowValue(width), rowMask(width), sn(width), sd(width);
+    out.assign(size_t(g.NodeCount()), g.nullValue);
+    rest.assign(size_t(g.NodeCount()), g.nullValue);
+
+    const auto rowPass = [&](int r) {
+        const double* in = values.data() + size_t(r) * width;
         for (int c = 0; c < cols; ++c) {
             const bool ok = FilterNodeValid(in[c], g.nullValue);
             rowValue[size_t(c)] = ok ? in[c] : 0.0;
             rowMask[size_t(c)] = ok ? 1.0 : 0.0;
         }
-        double* hn = num.data() + size_t(r) * size_t(cols);
-        double* hd = den.data() + size_t(r) * size_t(cols);
+        double* hn = ringNum.data() + size_t(r % ring) * width;
+        double* hd = ringDen.data() + size_t(r % ring) * width;
         for (int c = 0; c < cols; ++c) {
             const int from = std::max(-radius, -c);
             const int to = std::min(radius, cols - 1 - c);
-            double sn = 0.0, sd = 0.0;
+            double n = 0.0, d = 0.0;
             for (int k = from; k <= to; ++k) {
                 const double wk = w[size_t(k + radius)];
-                sn += wk * rowValue[size_t(c + k)];
-                sd += wk * rowMask[size_t(c + k)];
+                n += wk * rowValue[size_t(c + k)];
+                d += wk * rowMask[size_t(c + k)];
             }
-            hn[c] = sn;
-            hd[c] = sd;
+            hn[c] = n;
+            hd[c] = d;
         }
-        if (step && !step(r + 1, total))
-            return GridFilterStatus::Cancelled;
-    }
-    out.assign(n, g.nullValue);
-    std::vector<double> sn(static_cast<size_t>(cols)), sd(static_cast<size_t>(cols));
+    };
+
+    int next = 0;  // the next row the row pass makes
     for (int r = 0; r < rows; ++r) {
+        const int from = std::max(0, r - radius);
+        const int to = std::min(rows - 1, r + radius);
+        for (; next <= to; ++next)
+            rowPass(next);
         std::fill(sn.begin(), sn.end(), 0.0);
         std::fill(sd.begin(), sd.end(), 0.0);
-        const int from = std::max(-radius, -r);
-        const int to = std::min(radius, rows - 1 - r);
-        for (int k = from; k <= to; ++k) {
-            const double wk = w[size_t(k + radius)];
-            const double* hn = num.data() + size_t(r + k) * size_t(cols);
-            const double* hd = den.data() + size_t(r + k) * size_t(cols);
+        for (int rr = from; rr <= to; ++rr) {
+            const double wk = w[size_t(rr - r + radius)];
+            const double* hn = ringNum.data() + size_t(rr % ring) * width;
+            const double* hd = ringDen.data() + size_t(rr % ring) * width;
             for (int c = 0; c < cols; ++c) {
                 sn[size_t(c)] += wk * hn[c];
                 sd[size_t(c)] += wk * hd[c];
             }
         }
-        const double* in = values.data() + size_t(r) * size_t(cols);
-        double* o = out.data() + size_t(r) * size_t(cols);
+        const double* in = values.data() + size_t(r) * width;
+        double* o = out.data() + size_t(r) * width;
+        double* m = rest.data() + size_t(r) * width;
         for (int c = 0; c < cols; ++c) {
-            if (FilterNodeValid(in[c], g.nullValue))
-                o[c] = sd[size_t(c)] > 0.0 ? sn[size_t(c)] / sd[size_t(c)] : in[c];
+            if (!FilterNodeValid(in[c], g.nullValue))
+                continue;
+            // The node itself is in its window, so the weight sum is above 0.
+            o[c] = sn[size_t(c)] / sd[size_t(c)];
+            m[c] = in[c] - o[c];
         }
-        if (step && !step(rows + r + 1, total))
+        if (step && !step(r + 1, rows))
             return GridFilterStatus::Cancelled;
     }
     return GridFilterStatus::Done;
@@ -104,11 +113,12 @@ GridFilterStatus SmoothSeparable(const GridGeometry& g, std::span<const double> 
 // The five-point Laplacian over the valid neighbours: sum of
 // (neighbour - node); null without a valid neighbour.
 GridFilterStatus Laplacian(const GridGeometry& g, std::span<const double> values, const GridFilterStep& step,
-                           std::vector<double>& out)
+                           std::vector<double>& out, std::vector<double>& rest)
 {
     const int cols = g.columns;
     const int rows = g.rows;
     out.assign(size_t(g.NodeCount()), g.nullValue);
+    rest.assign(size_t(g.NodeCount()), g.nullValue);
     const auto at = [&](int c, int r) { return values[size_t(r) * size_t(cols) + size_t(c)]; };
     static constexpr int kDc[4] = {-1, 1, 0, 0};
     static constexpr int kDr[4] = {0, 0, -1, 1};
@@ -130,8 +140,10 @@ GridFilterStatus Laplacian(const GridGeometry& g, std::span<const double> values
                 sum += nv - v;
                 ++used;
             }
-            if (used > 0)
+            if (used > 0) {
                 out[size_t(r) * size_t(cols) + size_t(c)] = sum;
+                rest[size_t(r) * size_t(cols) + size_t(c)] = v - sum;
+            }
         }
         if (step && !step(r + 1, rows))
             return GridFilterStatus::Cancelled;
@@ -156,22 +168,15 @@ GridFilterStatus FilterGrid(const GridGeometry& geometry, std::span<const double
         return GridFilterStatus::BadSigma;
     GridFilterStatus status = GridFilterStatus::Done;
     try {
-        std::vector<double> out;
-        status = params.kind == GridFilterKind::Laplacian ? Laplacian(geometry, values, step, out)
-                                                          : SmoothSeparable(geometry, values, params, step, out);
-        if (status != GridFilterStatus::Done)
-            return status;
-        std::vector<double> rest(out.size(), geometry.nullValue);
-        for (size_t i = 0; i < out.size(); ++i) {
-            if (FilterNodeValid(values[i], geometry.nullValue) && FilterNodeValid(out[i], geometry.nullValue))
-                rest[i] = values[i] - out[i];
-        }
-        filtered = std::move(out);
-        remainder = std::move(rest);
+        status = params.kind == GridFilterKind::Laplacian
+                     ? Laplacian(geometry, values, step, filtered, remainder)
+                     : SmoothSeparable(geometry, values, params, step, filtered, remainder);
     } catch (const std::bad_alloc&) {
-        filtered.clear();
-        remainder.clear();
-        return GridFilterStatus::OutOfMemory;
+        status = GridFilterStatus::OutOfMemory;
+    }
+    if (status != GridFilterStatus::Done) {
+        filtered = {};
+        remainder = {};
     }
     return status;
 }

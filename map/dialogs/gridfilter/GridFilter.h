@@ -50,7 +50,7 @@ enum class GridFilterStatus {
     OutOfMemory,
 };
 
-// Called after each pass row with (done, total); false cancels.
+// Called after each finished row with (done, total); false cancels.
 using GridFilterStep = std::function<bool(int done, int total)>;
 
 // Fills `filtered` and `remainder` (both node count long, northernmost row
