@@ -1,5 +1,8 @@
 // "Color Template Transformation" is offered while the map in front holds a
 // legend, and its dialog lists that map's legends.
+// FrameTestSupport.h builds on GoogleTest's fixture.
+#include <gtest/gtest.h>
+
 #include "map/dialogs/CDlgColorSaveAs.h"
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
@@ -9,7 +12,6 @@
 
 #include <QComboBox>
 
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,9 @@
 // "2D Filter" from the frame: offered while a grid window is in front, runs
 // over the open grids, writes both outputs and hands them to the grid opener;
 // a refused or failed run leaves the files as they were and opens nothing.
+// FrameTestSupport.h builds on GoogleTest's fixture.
+#include <gtest/gtest.h>
+
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/CGrdData.h"
 #include "map/dialogs/gridfilter/CDlgGridFilter.h"
@@ -11,9 +14,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
-#include <gtest/gtest.h>
 
 namespace {
 

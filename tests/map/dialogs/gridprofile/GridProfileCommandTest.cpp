@@ -1,5 +1,8 @@
 // "Profile Line" from the frame: offered once a grid is open, it asks for a
 // database, and the line drawn for its dialog lands in that database.
+// FrameTestSupport.h builds on GoogleTest's fixture.
+#include <gtest/gtest.h>
+
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrRecords.h"
 #include "libs/raster/CGrdData.h"
@@ -11,7 +14,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include <gtest/gtest.h>
 
 namespace {
 
