@@ -109,6 +109,30 @@ TEST_F(GridFilterCommand, FiltersTheGridInFrontAndOpensBothOutputs)
         EXPECT_NEAR(read.values[i], remainder[i], 1e-9) << i;
 }
 
+TEST_F(GridFilterCommand, AnOutputThatCannotBeWrittenIsReportedAndNothingOpens)
+{
+    zr::InstallGridFilterCommands(*frame);
+    frametest::FakeFrame* g = Add(zr::ZrDocKind::Map, out.File(QStringLiteral("mag.grd")), zr::kMapFrameGrid);
+    g->grid = &grid;
+    Activate(g);
+    int opened = 0;
+    frame->SetGridReopener([&](const QString&, const QString&, const QString&) { return ++opened > 0; });
+    zr::ZrModalDialog::SetRunner([&](QDialog& d) {
+        auto* dlg = qobject_cast<CDlgGridFilter*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        // The remainder's folder does not exist: neither file may appear.
+        dlg->RemainEdit()->setText(QStringLiteral("no such folder/rest.grd"));
+        EXPECT_TRUE(dlg->OnOK());
+        return dlg->result();
+    });
+    EXPECT_TRUE(frame->OnCommand(zr::kCmdGridFilter2D));
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains(QStringLiteral("rest.grd")));
+    EXPECT_FALSE(QFileInfo::exists(out.File(QStringLiteral("mag_filtered.grd"))));
+}
+
 TEST_F(GridFilterCommand, RefusedInputsKeepTheDialogOpenAndCancelWritesNothing)
 {
     const QString input = out.File(QStringLiteral("mag.grd"));
