@@ -37,6 +37,8 @@
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/dialogs/digitise/CDlgDigitize.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
+#include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
+#include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
@@ -92,6 +94,8 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallImportCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::document::InstallMapDocumentCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridFilterCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridProfileCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();

@@ -28,7 +28,6 @@ constexpr int kMapOpenPendingCommands[] = {
     33085,                                               // Image Import
     2327,  33019, 33021, 33022, 33023, 33024, 33025, 33026,  // symbol maps and legends
     33016, 33337, 33017, 33018, 33274, 33028,            // drawing commands
-    33146,                                               // Profile Line
     kMapTreeNewMap,
 };
 
