@@ -20,20 +20,20 @@ namespace zr::gridtools {
 
 namespace {
 
-QString Say(const char* english, const char* chinese)
+QString GtFileSay(const char* english, const char* chinese)
 {
     return QString::fromUtf8(IsEnglish() ? english : chinese);
 }
 
 // A name beside `target` that no other writer uses.
-QString TemporaryBeside(const QString& target)
+QString GtTemporaryBeside(const QString& target)
 {
     const QFileInfo info(target);
     return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
            QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(".part");
 }
 
-bool RenameOver(const QString& from, const QString& to, QString* error)
+bool GtRenameOver(const QString& from, const QString& to, QString* error)
 {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
@@ -42,11 +42,11 @@ bool RenameOver(const QString& from, const QString& to, QString* error)
         return true;
     QFile::remove(from);
     if (error)
-        *error = Say("Cannot write the file %1.", "无法写入文件 %1。").arg(QDir::toNativeSeparators(to));
+        *error = GtFileSay("Cannot write the file %1.", "无法写入文件 %1。").arg(QDir::toNativeSeparators(to));
     return false;
 }
 
-GridToolResult Fail(const QString& message)
+GridToolResult GtFail(const QString& message)
 {
     GridToolResult r;
     r.status = GridToolStatus::Failed;
@@ -54,18 +54,18 @@ GridToolResult Fail(const QString& message)
     return r;
 }
 
-GridToolResult CannotWrite(const QString& path)
+GridToolResult GtCannotWrite(const QString& path)
 {
-    return Fail(Say("Cannot write the grid file %1.", "无法写入网格文件 %1。").arg(QDir::toNativeSeparators(path)));
+    return GtFail(GtFileSay("Cannot write the grid file %1.", "无法写入网格文件 %1。").arg(QDir::toNativeSeparators(path)));
 }
 
-GridToolResult LibraryFailure(const CmImage& result, const char* english, const char* chinese)
+GridToolResult GtLibraryFailure(const CmImage& result, const char* english, const char* chinese)
 {
     const QString why = result.GetLastError();
-    return Fail(why.isEmpty() ? Say(english, chinese) : why);
+    return GtFail(why.isEmpty() ? GtFileSay(english, chinese) : why);
 }
 
-bool IsEmptyGrid(const CmImage& image)
+bool GtIsEmptyGrid(const CmImage& image)
 {
     return image.GetGrdData().GetCols() <= 0 || image.GetGrdData().GetRows() <= 0;
 }
@@ -74,7 +74,7 @@ bool IsEmptyGrid(const CmImage& image)
 
 QString ClippedGridEmptyMessage()
 {
-    return Say("The clipped grid is empty!", "裁剪后的网格为空！");
+    return GtFileSay("The clipped grid is empty!", "裁剪后的网格为空！");
 }
 
 MASKGRID ClipRectangleFromPoints(const QString& outputPath, const model::D2DPoint& a, const model::D2DPoint& b)
@@ -112,15 +112,15 @@ ExpandMargins ComputeExpandMargins(int width, int height, double px, double py, 
 GridToolResult SaveGridImageTo(CmImage& image, const QString& outputPath)
 {
     if (outputPath.isEmpty())
-        return Fail(Say("No output file was given.", "未指定输出文件。"));
-    const QString part = TemporaryBeside(outputPath);
+        return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
+    const QString part = GtTemporaryBeside(outputPath);
     if (!image.SaveGrdDataFile(part)) {
         QFile::remove(part);
-        return CannotWrite(outputPath);
+        return GtCannotWrite(outputPath);
     }
     QString error;
-    if (!RenameOver(part, outputPath, &error))
-        return Fail(error);
+    if (!GtRenameOver(part, outputPath, &error))
+        return GtFail(error);
     // The colours go with the grid; a property file that cannot be written
     // leaves the grid coloured by its template, so it is not an error.
     const QString property = CmImage::CreatePropertyFilePath(outputPath);
@@ -136,11 +136,11 @@ GridToolResult SaveGridImageTo(CmImage& image, const QString& outputPath)
 GridToolResult ClipGridToFile(const CmImage& source, const MASKGRID& mask)
 {
     if (mask.outputPath.isEmpty())
-        return Fail(Say("No output file was given.", "未指定输出文件。"));
+        return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
     CmImage result;
     if (!CmImage::CreateMaskImg(&source, &result, mask))
-        return LibraryFailure(result, "The grid could not be clipped.", "无法裁剪网格。");
-    if (IsEmptyGrid(result)) {
+        return GtLibraryFailure(result, "The grid could not be clipped.", "无法裁剪网格。");
+    if (GtIsEmptyGrid(result)) {
         GridToolResult r;
         r.status = GridToolStatus::Empty;
         r.message = ClippedGridEmptyMessage();
@@ -153,11 +153,11 @@ GridToolResult ClipGridByPolygons(const CmImage& source, const std::vector<std::
                                   int clipMode, const QString& outputPath)
 {
     if (outputPath.isEmpty())
-        return Fail(Say("No output file was given.", "未指定输出文件。"));
+        return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
     CmImage result;
     if (!CmImage::CreateMaskImgFromPolygon(&source, &result, polygons, clipMode))
-        return LibraryFailure(result, "The grid could not be clipped.", "无法裁剪网格。");
-    if (IsEmptyGrid(result)) {
+        return GtLibraryFailure(result, "The grid could not be clipped.", "无法裁剪网格。");
+    if (GtIsEmptyGrid(result)) {
         GridToolResult r;
         r.status = GridToolStatus::Empty;
         r.message = ClippedGridEmptyMessage();
@@ -171,7 +171,7 @@ GridToolResult ClipGridByPolygonFile(const CmImage& source, const QString& polyg
 {
     std::vector<std::vector<Point2d>> polygons;
     if (!CZoralMath::ReadPlyFile(polygonFile, polygons))
-        return Fail(Say("Cannot read the polygon file %1.", "无法读取多边形文件 %1。")
+        return GtFail(GtFileSay("Cannot read the polygon file %1.", "无法读取多边形文件 %1。")
                         .arg(QDir::toNativeSeparators(polygonFile)));
     return ClipGridByPolygons(source, polygons, clipMode, outputPath);
 }
@@ -180,30 +180,30 @@ GridToolResult ExpandGridToFile(const CmImage& source, double px, double py, boo
                                 const QString& outputPath)
 {
     if (outputPath.isEmpty())
-        return Fail(Say("No output file was given.", "未指定输出文件。"));
+        return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
     if (!source.IsGrdImg() || source.GetWidth() <= 0 || source.GetHeight() <= 0)
-        return Fail(Say("There is no grid to expand.", "没有可扩展的网格。"));
+        return GtFail(GtFileSay("There is no grid to expand.", "没有可扩展的网格。"));
     CmImage result;
     if (!result.CreateImage(source.GetGrdData(), source.GetColors(), source.GetWidth(), source.GetHeight()))
-        return LibraryFailure(result, "The grid could not be expanded.", "无法扩展网格。");
+        return GtLibraryFailure(result, "The grid could not be expanded.", "无法扩展网格。");
     result.m_nTransform = source.m_nTransform;
     result.m_strCoordName = source.m_strCoordName;
     result.m_strProjParam = source.m_strProjParam;
     result.m_strProjParam2 = source.m_strProjParam2;
     result.SetColorTemplatePath(source.GetColorTemplatePath());
     const ExpandMargins m = ComputeExpandMargins(source.GetWidth(), source.GetHeight(), px, py, eachSide);
-    const QString part = TemporaryBeside(outputPath);
+    const QString part = GtTemporaryBeside(outputPath);
     const int differs = QFileInfo(source.GetFilePath()).absoluteFilePath().compare(
                             QFileInfo(outputPath).absoluteFilePath(), Qt::CaseInsensitive) != 0
                             ? 1
                             : 0;
     if (!result.Expand(m.columns, m.columns, m.rows, m.rows, part, differs)) {
         QFile::remove(part);
-        return LibraryFailure(result, "The grid could not be expanded.", "无法扩展网格。");
+        return GtLibraryFailure(result, "The grid could not be expanded.", "无法扩展网格。");
     }
     QString error;
-    if (!RenameOver(part, outputPath, &error))
-        return Fail(error);
+    if (!GtRenameOver(part, outputPath, &error))
+        return GtFail(error);
     const QString property = CmImage::CreatePropertyFilePath(outputPath);
     QDir().mkpath(QFileInfo(property).absolutePath());
     result.SetPropertyPath(property);
@@ -216,10 +216,10 @@ GridToolResult ExpandGridToFile(const CmImage& source, double px, double py, boo
 GridToolResult FillNullToFile(const CmImage& source, const QString& outputPath)
 {
     if (outputPath.isEmpty())
-        return Fail(Say("No output file was given.", "未指定输出文件。"));
+        return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
     CmImage result;
     if (!CmImage::FillDummy(&source, &result))
-        return LibraryFailure(result, "The grid nulls could not be filled.", "无法填充网格空值。");
+        return GtLibraryFailure(result, "The grid nulls could not be filled.", "无法填充网格空值。");
     return SaveGridImageTo(result, outputPath);
 }
 
@@ -235,7 +235,7 @@ bool WriteClipPolygonFile(const QString& path, const std::vector<model::D2DPoint
     }
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         if (error)
-            *error = Say("Cannot write the polygon file %1.", "无法写入多边形文件 %1。").arg(QDir::toNativeSeparators(path));
+            *error = GtFileSay("Cannot write the polygon file %1.", "无法写入多边形文件 %1。").arg(QDir::toNativeSeparators(path));
         return false;
     }
     return true;
