@@ -32,8 +32,12 @@ QString GtCmdSay(const char* english, const char* chinese)
 
 QString GtCmdTip() { return GtCmdSay("Tip!", "提示"); }
 
-CMainFrame* Frame()
+// The main frame that holds the view (else the program's).
+CMainFrame* Frame(const QWidget* from)
 {
+    for (const QWidget* w = from; w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<CMainFrame*>(const_cast<QWidget*>(w)))
+            return frame;
     CZoralApp* app = CZoralApp::Instance();
     return app ? app->MainFrame() : nullptr;
 }
@@ -132,7 +136,7 @@ bool AskPointValue(CMainFrame& frame)
 
 void PointValueClick(CDlgMapView& view, const model::D2DPoint& at)
 {
-    CMainFrame* frame = Frame();
+    CMainFrame* frame = Frame(&view);
     view.SetGridToolMode(MapGridTool::None);
     if (!frame || !view.GetMapDoc())
         return;
@@ -205,9 +209,9 @@ void ApplyClipRectangle(CMainFrame& frame, const QString& inputGrid, const MASKG
     ShowResult(frame, ClipGridToFile(*image, mask), mask.outputPath, true);
 }
 
-void ClipRectangleCommand(CDlgMapView&)
+void ClipRectangleCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame();
+    CMainFrame* frame = Frame(&view);
     if (!frame)
         return;
     CCreateGridInterface dlg(frame);
@@ -223,7 +227,7 @@ void ClipRectangleCommand(CDlgMapView&)
 
 void ClipRectangleDrawn(CDlgMapView& view, const model::D2DPoint& a, const model::D2DPoint& b)
 {
-    CMainFrame* frame = Frame();
+    CMainFrame* frame = Frame(&view);
     if (!frame)
         return;
     QPointer<CDlgMapView> guard(&view);
@@ -288,7 +292,7 @@ bool SavePickedPolygonFile(CMainFrame& frame, const std::vector<model::D2DPoint>
 
 void PolygonClipCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame();
+    CMainFrame* frame = Frame(&view);
     if (!frame)
         return;
     auto* dlg = new CMaskGridInterface(frame);
@@ -341,9 +345,9 @@ void PolygonClipCommand(CDlgMapView& view)
 
 // ---- expand and fill ------------------------------------------------------
 
-void ExpandCommand(CDlgMapView&)
+void ExpandCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame();
+    CMainFrame* frame = Frame(&view);
     if (!frame)
         return;
     const GridList g = OpenGrids(*frame);
@@ -366,9 +370,9 @@ void ExpandCommand(CDlgMapView&)
                false);
 }
 
-void FillNullCommand(CDlgMapView&)
+void FillNullCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame();
+    CMainFrame* frame = Frame(&view);
     if (!frame)
         return;
     const GridList g = OpenGrids(*frame);
@@ -402,7 +406,7 @@ QString PolygonClipConfigPath() { return QDir(ZrAppPaths::UserConfigFolder()).fi
 void InstallMapGridTools()
 {
     CDlgMapView::SetGridToolCommand(kCmdPointValue, {[](CDlgMapView& view) {
-                                                         if (CMainFrame* frame = Frame(); frame && AskPointValue(*frame))
+                                                         if (CMainFrame* frame = Frame(&view); frame && AskPointValue(*frame))
                                                              view.SetGridToolMode(MapGridTool::PointValue);
                                                      },
                                                      {}});
