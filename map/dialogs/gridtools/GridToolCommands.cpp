@@ -343,6 +343,33 @@ void PolygonClipCommand(CDlgMapView& view)
     });
 }
 
+// ---- clip by another grid -------------------------------------------------
+
+void ClipByGridCommand(CDlgMapView& view)
+{
+    CMainFrame* frame = Frame(&view);
+    if (!frame)
+        return;
+    const GridList g = OpenGrids(*frame);
+    if (g.names.isEmpty()) {
+        NoGridOpen(*frame);
+        return;
+    }
+    CDlgGridMaskGrid dlg(frame);
+    dlg.SetInitData(g.names, g.active);
+    dlg.SetWorkPath(ProjectFolder());
+    if (dlg.Show() != kShowApply)
+        return;
+    CmImage* image = WindowImage(GridWindow(*frame, dlg.GetInputGrid(), false));
+    CmImage* outline = WindowImage(GridWindow(*frame, dlg.GetMaskGrid(), false));
+    if (!image || !outline) {
+        GridNotFound(*frame);
+        return;
+    }
+    const QString out = dlg.GetOutputGrid();
+    ShowResult(*frame, ClipGridByGrid(*image, outline->GetGrdData(), out), out, false);
+}
+
 // ---- expand and fill ------------------------------------------------------
 
 void ExpandCommand(CDlgMapView& view)
@@ -412,6 +439,7 @@ void InstallMapGridTools()
                                                      {}});
     CDlgMapView::SetGridToolCommand(kCmdClipRectangles, {ClipRectangleCommand, {}});
     CDlgMapView::SetGridToolCommand(kCmdPolyFileClip, {PolygonClipCommand, {}});
+    CDlgMapView::SetGridToolCommand(kCmdClipByGrid, {ClipByGridCommand, {}});
     CDlgMapView::SetGridToolCommand(kCmdExpand, {ExpandCommand, {}});
     CDlgMapView::SetGridToolCommand(kCmdFillNull, {FillNullCommand, {}});
     CDlgMapView::SetGridToolClick(MapGridTool::PointValue, PointValueClick);

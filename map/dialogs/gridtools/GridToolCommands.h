@@ -14,6 +14,7 @@ namespace zr::gridtools {
 inline constexpr int kCmdPointValue = 33108;
 inline constexpr int kCmdClipRectangles = 33109;
 inline constexpr int kCmdPolyFileClip = 33110;
+inline constexpr int kCmdClipByGrid = 33267;
 inline constexpr int kCmdExpand = 33112;
 inline constexpr int kCmdFillNull = 33113;
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 namespace zr::gridtools {
@@ -220,6 +221,65 @@ GridToolResult FillNullToFile(const CmImage& source, const QString& outputPath)
     CmImage result;
     if (!CmImage::FillDummy(&source, &result))
         return GtLibraryFailure(result, "The grid nulls could not be filled.", "无法填充网格空值。");
+    return SaveGridImageTo(result, outputPath);
+}
+
+GridToolResult ClipGridByGrid(const CmImage& source, const CGrdData& outline, const QString& outputPath)
+{
+    if (outputPath.isEmpty())
+        return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
+    const CGrdData& g = source.GetGrdData();
+    if (!source.IsGrdImg() || g.GetCols() <= 0 || g.GetRows() <= 0 || !g.GetOrigData())
+        return GtFail(GtFileSay("There is no grid to clip.", "没有可裁剪的网格。"));
+    const int cols = g.GetCols(), rows = g.GetRows();
+    // Rows from the north, as the values are stored.
+    int c0 = cols, c1 = -1, r0 = rows, r1 = -1;
+    std::vector<unsigned char> keep(size_t(cols) * size_t(rows), 0);
+    for (int r = 0; r < rows; ++r) {
+        const double y = g.GetYllCorner() + double(rows - 1 - r) * g.GetYCellSize();
+        const std::span<const double> row = g.GetRow(r);
+        for (int c = 0; c < cols; ++c) {
+            const double x = g.GetXllCorner() + double(c) * g.GetXCellSize();
+            if (!g.IsValidateData(row[size_t(c)]) || !outline.IsValidateData(outline.Interpolation_Near(x, y)))
+                continue;
+            keep[size_t(r) * size_t(cols) + size_t(c)] = 1;
+            c0 = std::min(c0, c);
+            c1 = std::max(c1, c);
+            r0 = std::min(r0, r);
+            r1 = std::max(r1, r);
+        }
+    }
+    if (c1 < 0) {
+        GridToolResult r;
+        r.status = GridToolStatus::Empty;
+        r.message = ClippedGridEmptyMessage();
+        return r;
+    }
+    CGrdData out;
+    out.SetCols(c1 - c0 + 1);
+    out.SetRows(r1 - r0 + 1);
+    out.SetXCellSize(g.GetXCellSize());
+    out.SetYCellSize(g.GetYCellSize());
+    out.SetNodataValue(g.GetNodataValue());
+    out.SetXllCorner(g.GetXllCorner() + double(c0) * g.GetXCellSize());
+    out.SetYllCorner(g.GetYllCorner() + double(rows - 1 - r1) * g.GetYCellSize());
+    std::vector<double> values;
+    values.reserve(size_t(out.GetCols()) * size_t(out.GetRows()));
+    for (int r = r0; r <= r1; ++r) {
+        const std::span<const double> row = g.GetRow(r);
+        for (int c = c0; c <= c1; ++c)
+            values.push_back(keep[size_t(r) * size_t(cols) + size_t(c)] ? row[size_t(c)] : g.GetNodataValue());
+    }
+    if (!out.SetGrdData(std::move(values)))
+        return GtFail(GtFileSay("The grid could not be clipped.", "无法裁剪网格。"));
+    CmImage result;
+    if (!result.CreateImage(out, source.GetColors(), out.GetCols(), out.GetRows()))
+        return GtLibraryFailure(result, "The grid could not be clipped.", "无法裁剪网格。");
+    result.m_nTransform = source.m_nTransform;
+    result.m_strCoordName = source.m_strCoordName;
+    result.m_strProjParam = source.m_strProjParam;
+    result.m_strProjParam2 = source.m_strProjParam2;
+    result.SetColorTemplatePath(source.GetColorTemplatePath());
     return SaveGridImageTo(result, outputPath);
 }
 

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+class CGrdData;
 class CmImage;
 struct MASKGRID;
 struct Point2d;
@@ -69,6 +70,10 @@ GridToolResult ClipGridByPolygonFile(const CmImage& source, const QString& polyg
 GridToolResult ExpandGridToFile(const CmImage& source, double px, double py, bool eachSide,
                                 const QString& outputPath);
 GridToolResult FillNullToFile(const CmImage& source, const QString& outputPath);
+// Keeps the nodes of `source` where `outline` (another grid) holds a value
+// at its nearest node; the result covers the smallest node rectangle holding
+// every kept node.
+GridToolResult ClipGridByGrid(const CmImage& source, const CGrdData& outline, const QString& outputPath);
 
 // Writes one polygon in polygon-file form ("poly 1", then one "x y" line per
 // vertex) through a temporary file beside `path`. False with the reason in

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(GridToolCommandsTest, UtilitiesAreEnabledAndPointValueShowsTheClickedNode)
 {
-    for (int id : {kCmdPointValue, kCmdClipRectangles, kCmdPolyFileClip, kCmdExpand, kCmdFillNull})
+    for (int id : {kCmdPointValue, kCmdClipRectangles, kCmdPolyFileClip, kCmdClipByGrid, kCmdExpand, kCmdFillNull})
         EXPECT_TRUE(Enabled(id)) << id;
 
     ZrModalDialog::SetRunner([](QDialog& d) {

@@ -345,3 +345,40 @@ TEST_F(GridToolFilesTest, ClipPolygonFileReadsBackAndAFailedWriteSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridToolFilesTest, ClipByAnotherGridKeepsTheNodesItCovers)
+{
+    const CmImage source = GtSourceImage(20, 10);
+    // The other grid: 5 x 4 nodes 20 apart from (1053, 2033), one null.
+    CGrdData other;
+    other.SetCols(5);
+    other.SetRows(4);
+    other.SetXCellSize(20);
+    other.SetYCellSize(20);
+    other.SetXllCorner(kGtX0 + 53);
+    other.SetYllCorner(kGtY0 + 33);
+    std::vector<double> v(20, 1.0);
+    v[0] = other.GetNodataValue(); // its north-west node
+    ASSERT_TRUE(other.SetGrdData(std::move(v)));
+    const QString out = dir.File("by_grid.grd");
+    ASSERT_TRUE(zr::gridtools::ClipGridByGrid(source, other, out).Ok());
+    const CGrdData g = GtReadGrid(out);
+    // Within half a cell of its extent: x 1043..1143 -> columns 5..14,
+    // y 2023..2103 -> rows (from the south) 3..9.
+    EXPECT_EQ(g.GetCols(), 10);
+    EXPECT_EQ(g.GetRows(), 7);
+    EXPECT_DOUBLE_EQ(g.GetXllCorner(), kGtX0 + 50);
+    EXPECT_DOUBLE_EQ(g.GetYllCorner(), kGtY0 + 30);
+    // The two nodes nearest the null node are dropped; the rest keep their values.
+    EXPECT_FALSE(g.IsValidateData(g.GetRow(0)[0]));
+    EXPECT_FALSE(g.IsValidateData(g.GetRow(0)[1]));
+    EXPECT_EQ(g.GetValidDataCount(), 10 * 7 - 2);
+    EXPECT_DOUBLE_EQ(g.GetRow(g.GetRows() - 1)[g.GetCols() - 1], double(1 + 6 * 20 + 14));
+    // Nothing covered: empty.
+    other.SetXllCorner(kGtX0 + 5000);
+    EXPECT_EQ(zr::gridtools::ClipGridByGrid(source, other, dir.File("none.grd")).status, GridToolStatus::Empty);
+}
+
+} // namespace
