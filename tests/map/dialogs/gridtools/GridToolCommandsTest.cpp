@@ -16,6 +16,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 
