@@ -108,6 +108,13 @@ void ShowResult(CMainFrame& frame, const GridToolResult& r, const QString& outpu
                               GtCmdTip(), &frame);
 }
 
+// The project's remembered inputs of one dialog.
+mapdlg::MapDialogSettings Remembered(const CMainFrame& frame, const char* section)
+{
+    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
+    return mapdlg::MapDialogSettings(place.ini, QString::fromLatin1(section), place.folder);
+}
+
 void GridNotFound(CMainFrame& frame) { ZrMessageBox::Warning(GtCmdSay("Grid Not Found!", "未找到网格！"), GtCmdTip(), &frame); }
 
 void NoGridOpen(CMainFrame& frame)
@@ -300,6 +307,7 @@ void PolygonClipCommand(CDlgMapView& view)
     const GridList g = OpenGrids(*frame);
     dlg->SetInitData(g.names, g.active);
     dlg->SetWorkPath(ProjectFolder());
+    dlg->UseSettings(Remembered(*frame, "MaskGrid"));
     QPointer<CMaskGridInterface> safe(dlg);
     QPointer<CDlgMapView> target(&view);
     dlg->SetDrawHandler([safe, target, frame] {
@@ -385,6 +393,7 @@ void ExpandCommand(CDlgMapView& view)
     CExpandGridInterface dlg(frame);
     dlg.SetInitData(g.names, g.active);
     dlg.SetWorkPath(ProjectFolder());
+    dlg.UseSettings(Remembered(*frame, "ExpandGrid"));
     if (dlg.Show() != kShowApply)
         return;
     const stExpandGrid e = dlg.GetData();

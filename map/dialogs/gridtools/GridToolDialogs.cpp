@@ -78,8 +78,20 @@ void GridToolDialog::Press(int code)
         reject();
         return;
     }
-    if (Accept(code))
-        done(code);
+    if (!Accept(code))
+        return;
+    if (code == kShowApply && m_settings.IsOpen()) {
+        StoreSettings(m_settings);
+        m_settings.Write();
+    }
+    done(code);
+}
+
+void GridToolDialog::UseSettings(mapdlg::MapDialogSettings settings)
+{
+    m_settings = std::move(settings);
+    if (m_settings.IsOpen())
+        LoadSettings(m_settings);
 }
 
 bool GridToolDialog::Accept(int code)
@@ -330,6 +342,20 @@ MASKGRIDPLY CMaskGridInterface::GetData() const
     return m;
 }
 
+void CMaskGridInterface::LoadSettings(const mapdlg::MapDialogSettings& s)
+{
+    s.ApplyText(m_polygon, QStringLiteral("PolygonFile"));
+    const int mode = m_mode->findData(s.Text(QStringLiteral("ClipMode")).toInt());
+    if (!s.Text(QStringLiteral("ClipMode")).isEmpty() && mode >= 0)
+        m_mode->setCurrentIndex(mode);
+}
+
+void CMaskGridInterface::StoreSettings(mapdlg::MapDialogSettings& s) const
+{
+    s.SetText(QStringLiteral("PolygonFile"), m_polygon->text().trimmed());
+    s.SetText(QStringLiteral("ClipMode"), QString::number(m_mode->currentData().toInt()));
+}
+
 void CMaskGridInterface::SetPolygonFile(const QString& path) { m_polygon->setText(path); }
 
 bool CMaskGridInterface::Accept(int code)
@@ -366,6 +392,21 @@ CExpandGridInterface::CExpandGridInterface(QWidget* parent) : GridToolDialog(par
     AddOutputRow(m_output, Text("Output grid:", "输出网格："));
     AddButtons({{kShowApply, Text("OK", "确定")}});
     connect(GridBox(), &QComboBox::currentIndexChanged, this, [this] { m_output->setText(SuggestOutput(QStringLiteral("_expand"))); });
+}
+
+void CExpandGridInterface::LoadSettings(const mapdlg::MapDialogSettings& s)
+{
+    s.ApplyText(m_px, QStringLiteral("XPercent"));
+    s.ApplyText(m_py, QStringLiteral("YPercent"));
+    if (!s.Text(QStringLiteral("EachSide")).isEmpty())
+        m_eachSide->setChecked(s.Text(QStringLiteral("EachSide")) == QLatin1String("1"));
+}
+
+void CExpandGridInterface::StoreSettings(mapdlg::MapDialogSettings& s) const
+{
+    s.SetText(QStringLiteral("XPercent"), m_px->text().trimmed());
+    s.SetText(QStringLiteral("YPercent"), m_py->text().trimmed());
+    s.SetText(QStringLiteral("EachSide"), m_eachSide->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 stExpandGrid CExpandGridInterface::GetData() const

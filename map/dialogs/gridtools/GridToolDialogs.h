@@ -5,6 +5,7 @@
 // on from Show: 1 apply; 2 draw on the map (or, for the value at a point,
 // choose the grids again); 3 stop (value at a point only); -1 nothing.
 #include "libs/raster/image/CmImage.h"
+#include "map/dialogs/MapDialogSettings.h"
 
 #include <QDialog>
 #include <QString>
@@ -63,8 +64,13 @@ public:
     // The input grid chosen (full path).
     QString GetInputGrid() const;
     QComboBox* GridBox() const { return m_grids; }
+    // What the dialog remembers (read now, written when applied).
+    void UseSettings(mapdlg::MapDialogSettings settings);
 
 protected:
+    // The inputs a dialog keeps between runs.
+    virtual void LoadSettings(const mapdlg::MapDialogSettings&) {}
+    virtual void StoreSettings(mapdlg::MapDialogSettings&) const {}
     QFormLayout* Form() const { return m_form; }
     void AddButtons(const QList<QPair<int, QString>>& buttons);
     // The output suggested for the chosen grid: its name with `suffix`
@@ -82,6 +88,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QComboBox* m_grids = nullptr;
     QString m_workPath;
+    mapdlg::MapDialogSettings m_settings;
 };
 
 class CPointValueInterface : public GridToolDialog {
@@ -153,6 +160,8 @@ public:
 
 protected:
     bool Accept(int code) override;
+    void LoadSettings(const mapdlg::MapDialogSettings& s) override;
+    void StoreSettings(mapdlg::MapDialogSettings& s) const override;
 
 private:
     QLineEdit* m_output = nullptr;
@@ -172,6 +181,8 @@ public:
 
 protected:
     bool Accept(int code) override;
+    void LoadSettings(const mapdlg::MapDialogSettings& s) override;
+    void StoreSettings(mapdlg::MapDialogSettings& s) const override;
 
 private:
     QLineEdit* m_output = nullptr;

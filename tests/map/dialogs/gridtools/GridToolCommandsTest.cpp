@@ -244,8 +244,11 @@ TEST_F(GridToolCommandsTest, DrawnPolygonIsSavedBeforeTheClipAndCancelEndsIt)
 TEST_F(GridToolCommandsTest, ExpandAndFillNullOpenTheirResults)
 {
     const QString expanded = File(QStringLiteral("wide.grd")), filled = File(QStringLiteral("full.grd"));
+    QString remembered;
     ZrModalDialog::SetRunner([&](QDialog& d) {
         if (auto* e = qobject_cast<CExpandGridInterface*>(&d)) {
+            remembered = e->PercentEdit(0)->text();
+            e->PercentEdit(0)->setText(QStringLiteral("12.5"));
             e->OutputEdit()->setText(expanded);
             e->Press(kShowApply);
         } else if (auto* f = qobject_cast<CFillDummyInterface*>(&d)) {
@@ -259,9 +262,25 @@ TEST_F(GridToolCommandsTest, ExpandAndFillNullOpenTheirResults)
     ASSERT_NE(GridWindowOf(expanded), nullptr) << ZrUiScript::ShownMessages().join('|').toStdString();
     CGrdData g;
     ASSERT_TRUE(g.ReadGrdData(expanded));
-    // 30 x 20 by 10 %: 3 columns and 2 rows, made square: 36 x 36.
+    // 30 x 20 by 12.5 % and 10 %: 3 columns and 2 rows, made square: 36 x 36.
     EXPECT_EQ(g.GetCols(), 36);
     EXPECT_EQ(g.GetRows(), 36);
+    // The percentages are remembered for the next run.
+    Activate(window);
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* e = qobject_cast<CExpandGridInterface*>(&d))
+            remembered = e->PercentEdit(0)->text();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(Run(kCmdExpand));
+    EXPECT_EQ(remembered, QStringLiteral("12.5"));
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* f = qobject_cast<CFillDummyInterface*>(&d)) {
+            f->OutputEdit()->setText(filled);
+            f->Press(kShowApply);
+        }
+        return d.result();
+    });
     Activate(window);
     ASSERT_TRUE(Run(kCmdFillNull));
     Settle();
