@@ -508,6 +508,7 @@ private:
     MapMeasureMode m_measureMode = MapMeasureMode::None;
     MapGridTool m_gridTool = MapGridTool::None;
     bool m_clipStarted = false;
+    bool m_clipPressed = false;
     QPoint m_clipAnchor;
     QPoint m_clipCurrent;
     MapPickMode m_pickMode = MapPickMode::None;

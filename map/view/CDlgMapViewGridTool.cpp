@@ -16,11 +16,15 @@
 // command or a click does comes from the grid-tool dialogs, which install
 // it. The clip rectangle is the view's own: the first release starts it,
 // the pointer drags a rubber rectangle, the second release hands the two
-// corners on; Esc abandons it.
+// corners on; a press dragged to its release gives both corners at once.
+// Esc abandons it.
 
 namespace zr {
 
 namespace {
+
+// A press released farther than this from where it went down is a drag.
+constexpr int kMapClipDragPixels = 3;
 
 std::map<int, CDlgMapView::GridToolCommand>& GridToolCommands()
 {
@@ -85,9 +89,14 @@ bool CDlgMapView::GridToolPress(QPoint p, Qt::MouseButton button)
     if (m_selectMode != MapSelectMode::GridTool || m_gridTool == MapGridTool::None ||
         m_pickMode != MapPickMode::None || button != Qt::LeftButton)
         return false;
-    // The clip rectangle works on releases.
-    if (m_gridTool == MapGridTool::ClipRectangles)
+    // The clip rectangle works on releases; a press may start a drag.
+    if (m_gridTool == MapGridTool::ClipRectangles) {
+        if (!m_clipStarted) {
+            m_clipPressed = true;
+            m_clipAnchor = m_clipCurrent = p;
+        }
         return true;
+    }
     const auto it = GridToolClicks().find(m_gridTool);
     if (it == GridToolClicks().end())
         return false;
@@ -99,9 +108,11 @@ bool CDlgMapView::GridToolPress(QPoint p, Qt::MouseButton button)
     return true;
 }
 
-bool CDlgMapView::GridToolMove(QPoint p, Qt::MouseButtons)
+bool CDlgMapView::GridToolMove(QPoint p, Qt::MouseButtons buttons)
 {
-    if (!m_clipStarted)
+    if (m_clipPressed && !(buttons & Qt::LeftButton))
+        m_clipPressed = false;
+    if (!m_clipStarted && !m_clipPressed)
         return false;
     const QRect before = QRect(m_clipAnchor, m_clipCurrent).normalized().adjusted(-2, -2, 2, 2);
     m_clipCurrent = p;
@@ -115,7 +126,9 @@ bool CDlgMapView::GridToolRelease(QPoint p, Qt::MouseButton button)
     if (button != Qt::LeftButton || m_selectMode != MapSelectMode::GridTool ||
         m_gridTool != MapGridTool::ClipRectangles)
         return false;
-    if (!m_clipStarted) {
+    const bool dragged = m_clipPressed && (p - m_clipAnchor).manhattanLength() > kMapClipDragPixels;
+    m_clipPressed = false;
+    if (!m_clipStarted && !dragged) {
         m_clipStarted = true;
         m_clipAnchor = m_clipCurrent = p;
         m_viewport->grabMouse();
@@ -136,8 +149,13 @@ bool CDlgMapView::GridToolRelease(QPoint p, Qt::MouseButton button)
 
 void CDlgMapView::EndClipRectangle()
 {
-    if (!m_clipStarted)
+    const bool pressed = m_clipPressed;
+    m_clipPressed = false;
+    if (!m_clipStarted) {
+        if (pressed)
+            m_viewport->update();
         return;
+    }
     m_clipStarted = false;
     m_viewport->releaseMouse();
     m_viewport->update();
@@ -156,7 +174,7 @@ bool CDlgMapView::GridToolKey(int key, Qt::KeyboardModifiers)
 
 void CDlgMapView::PaintGridToolOverlays(QPainter& p)
 {
-    if (m_clipStarted && m_clipCurrent != m_clipAnchor)
+    if ((m_clipStarted || m_clipPressed) && m_clipCurrent != m_clipAnchor)
         MapViewRubberRect(p, QRect(m_clipAnchor, m_clipCurrent).normalized());
 }
 

@@ -116,13 +116,14 @@ TEST_F(GridToolCommandsTest, UtilitiesAreEnabledAndPointValueShowsTheClickedNode
 TEST_F(GridToolCommandsTest, ClipRectangleDraggedEitherWayGivesTheSameGrid)
 {
     const QPoint a(180, 120), b(380, 260);
+    struct Gesture {
+        QPoint first, second;
+        bool drag; // press at the first corner, released at the second
+    };
     std::vector<QString> outputs;
-    for (const auto& [first, second] : {std::pair{a, b}, std::pair{b, a}}) {
+    for (const Gesture& g : {Gesture{a, b, false}, Gesture{b, a, false}, Gesture{b, a, true}}) {
         const QString out = File(QStringLiteral("rect%1.grd").arg(outputs.size()));
         view->SetGridToolMode(MapGridTool::ClipRectangles);
-        Click(first);
-        EXPECT_TRUE(view->IsClipRectangleStarted());
-        QTest::mouseMove(view->Viewport(), second);
         MASKGRID asked;
         ZrModalDialog::SetRunner([&](QDialog& d) {
             auto* dlg = qobject_cast<CCreateGridInterface*>(&d);
@@ -135,24 +136,55 @@ TEST_F(GridToolCommandsTest, ClipRectangleDraggedEitherWayGivesTheSameGrid)
             dlg->Press(kShowApply);
             return d.result();
         });
-        Click(second);
+        if (g.drag) {
+            QTest::mousePress(view->Viewport(), Qt::LeftButton, Qt::NoModifier, g.first);
+            QTest::mouseMove(view->Viewport(), g.second);
+            QTest::mouseRelease(view->Viewport(), Qt::LeftButton, Qt::NoModifier, g.second);
+        } else {
+            Click(g.first);
+            EXPECT_TRUE(view->IsClipRectangleStarted());
+            QTest::mouseMove(view->Viewport(), g.second);
+            Click(g.second);
+        }
         EXPECT_FALSE(view->IsClipRectangleStarted());
+        EXPECT_EQ(view->GridTool(), MapGridTool::None);
         const model::D2DPoint p = Dc()->DeviceToMap(a), q = Dc()->DeviceToMap(b);
         EXPECT_NEAR(asked.minX, std::min(p.x, q.x), 1e-6);
+        EXPECT_NEAR(asked.maxX, std::max(p.x, q.x), 1e-6);
+        EXPECT_NEAR(asked.minY, std::min(p.y, q.y), 1e-6);
         EXPECT_NEAR(asked.maxY, std::max(p.y, q.y), 1e-6);
         ASSERT_NE(GridWindowOf(out), nullptr) << ZrUiScript::ShownMessages().join('|').toStdString();
         outputs.push_back(out);
         // The result window is in front now; draw on the source again.
         Activate(window);
     }
-    CGrdData g0, g1;
-    ASSERT_TRUE(g0.ReadGrdData(outputs[0]));
-    ASSERT_TRUE(g1.ReadGrdData(outputs[1]));
-    EXPECT_GT(g0.GetCols(), 0);
-    EXPECT_EQ(g0.GetCols(), g1.GetCols());
-    EXPECT_EQ(g0.GetRows(), g1.GetRows());
-    EXPECT_EQ(g0.GetXllCorner(), g1.GetXllCorner());
-    EXPECT_EQ(g0.Values(), g1.Values());
+    CGrdData first;
+    ASSERT_TRUE(first.ReadGrdData(outputs[0]));
+    EXPECT_GT(first.GetCols(), 0);
+    for (const QString& out : outputs) {
+        CGrdData g;
+        ASSERT_TRUE(g.ReadGrdData(out));
+        EXPECT_EQ(g.GetCols(), first.GetCols());
+        EXPECT_EQ(g.GetRows(), first.GetRows());
+        EXPECT_EQ(g.GetXllCorner(), first.GetXllCorner());
+        EXPECT_EQ(g.Values(), first.Values());
+    }
+
+    // Esc abandons a started rectangle: no dialog, the cursor back.
+    view->SetGridToolMode(MapGridTool::ClipRectangles);
+    Click(a);
+    ASSERT_TRUE(view->IsClipRectangleStarted());
+    int dialogs = 0;
+    ZrModalDialog::SetRunner([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(view->Viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(view->IsClipRectangleStarted());
+    EXPECT_EQ(view->GridTool(), MapGridTool::None);
+    EXPECT_EQ(view->SelectMode(), MapSelectMode::Cursor);
+    Click(b);
+    EXPECT_EQ(dialogs, 0);
 }
 
 TEST_F(GridToolCommandsTest, PolygonFileClipOpensTheResultOrSaysItIsEmpty)
