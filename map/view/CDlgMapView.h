@@ -34,6 +34,7 @@
 #include <vector>
 
 class CmImage;
+class QPainter;
 class QScrollBar;
 class QTimer;
 
@@ -199,6 +200,11 @@ public:
     // A left press in grid tool `tool`, at a map point.
     using GridToolClick = std::function<void(CDlgMapView& view, const model::D2DPoint& at)>;
     static void SetGridToolClick(MapGridTool tool, GridToolClick click);
+    // A pointer move (device pixels) and the overlay of grid tool `tool`,
+    // for tools that draw rubber shapes while they collect points.
+    using GridToolPointer = std::function<void(CDlgMapView& view, QPoint device)>;
+    using GridToolPaint = std::function<void(CDlgMapView& view, QPainter& painter)>;
+    static void SetGridToolFeedback(MapGridTool tool, GridToolPointer move, GridToolPaint paint);
     // The clip rectangle tool's two corners (map points, in drag order).
     using GridToolRectangle =
         std::function<void(CDlgMapView& view, const model::D2DPoint& first, const model::D2DPoint& second)>;

@@ -38,6 +38,17 @@ std::map<MapGridTool, CDlgMapView::GridToolClick>& GridToolClicks()
     return clicks;
 }
 
+struct GridToolFeedback {
+    CDlgMapView::GridToolPointer move;
+    CDlgMapView::GridToolPaint paint;
+};
+
+std::map<MapGridTool, GridToolFeedback>& GridToolFeedbacks()
+{
+    static std::map<MapGridTool, GridToolFeedback> feedback;
+    return feedback;
+}
+
 CDlgMapView::GridToolRectangle& GridToolRectangleDone()
 {
     static CDlgMapView::GridToolRectangle done;
@@ -60,6 +71,14 @@ void CDlgMapView::SetGridToolClick(MapGridTool tool, GridToolClick click)
         GridToolClicks()[tool] = std::move(click);
     else
         GridToolClicks().erase(tool);
+}
+
+void CDlgMapView::SetGridToolFeedback(MapGridTool tool, GridToolPointer move, GridToolPaint paint)
+{
+    if (move || paint)
+        GridToolFeedbacks()[tool] = {std::move(move), std::move(paint)};
+    else
+        GridToolFeedbacks().erase(tool);
 }
 
 void CDlgMapView::SetGridToolRectangle(GridToolRectangle done) { GridToolRectangleDone() = std::move(done); }
@@ -112,8 +131,16 @@ bool CDlgMapView::GridToolMove(QPoint p, Qt::MouseButtons buttons)
 {
     if (m_clipPressed && !(buttons & Qt::LeftButton))
         m_clipPressed = false;
-    if (!m_clipStarted && !m_clipPressed)
-        return false;
+    if (!m_clipStarted && !m_clipPressed) {
+        if (m_selectMode != MapSelectMode::GridTool || m_pickMode != MapPickMode::None)
+            return false;
+        const auto it = GridToolFeedbacks().find(m_gridTool);
+        if (it == GridToolFeedbacks().end() || !it->second.move)
+            return false;
+        const GridToolPointer move = it->second.move;
+        move(*this, p);
+        return true;
+    }
     const QRect before = QRect(m_clipAnchor, m_clipCurrent).normalized().adjusted(-2, -2, 2, 2);
     m_clipCurrent = p;
     const QRect after = QRect(m_clipAnchor, m_clipCurrent).normalized().adjusted(-2, -2, 2, 2);
@@ -176,6 +203,14 @@ void CDlgMapView::PaintGridToolOverlays(QPainter& p)
 {
     if ((m_clipStarted || m_clipPressed) && m_clipCurrent != m_clipAnchor)
         MapViewRubberRect(p, QRect(m_clipAnchor, m_clipCurrent).normalized());
+    if (m_selectMode == MapSelectMode::GridTool && m_gridTool != MapGridTool::None) {
+        const auto it = GridToolFeedbacks().find(m_gridTool);
+        if (it != GridToolFeedbacks().end() && it->second.paint) {
+            p.save();
+            it->second.paint(*this, p);
+            p.restore();
+        }
+    }
 }
 
 } // namespace zr

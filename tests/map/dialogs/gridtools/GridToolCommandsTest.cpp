@@ -320,3 +320,36 @@ TEST_F(GridToolCommandsTest, ExpandAndFillNullOpenTheirResults)
 }
 
 } // namespace
+
+namespace {
+
+// A further tool plugs in with its handlers alone: the view routes its
+// presses (as map points), pointer moves and overlay to them.
+TEST_F(GridToolCommandsTest, AFurtherToolGetsItsClicksMovesAndOverlay)
+{
+    std::vector<model::D2DPoint> clicks;
+    std::vector<QPoint> moves;
+    int paints = 0;
+    CDlgMapView::SetGridToolClick(MapGridTool::ProfileLines,
+                                  [&](CDlgMapView&, const model::D2DPoint& at) { clicks.push_back(at); });
+    CDlgMapView::SetGridToolFeedback(
+        MapGridTool::ProfileLines, [&](CDlgMapView&, QPoint p) { moves.push_back(p); },
+        [&](CDlgMapView&, QPainter&) { ++paints; });
+    view->SetGridToolMode(MapGridTool::ProfileLines);
+    Click(QPoint(150, 100));
+    QTest::mouseMove(view->Viewport(), QPoint(200, 120));
+    view->Viewport()->repaint();
+    CDlgMapView::SetGridToolClick(MapGridTool::ProfileLines, {});
+    CDlgMapView::SetGridToolFeedback(MapGridTool::ProfileLines, {}, {});
+
+    ASSERT_EQ(clicks.size(), 1u);
+    const model::D2DPoint want = Dc()->DeviceToMap(QPoint(150, 100));
+    EXPECT_DOUBLE_EQ(clicks[0].x, want.x);
+    EXPECT_DOUBLE_EQ(clicks[0].y, want.y);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), QPoint(200, 120));
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(view->GridTool(), MapGridTool::ProfileLines) << "the tool decides when it ends";
+}
+
+} // namespace
