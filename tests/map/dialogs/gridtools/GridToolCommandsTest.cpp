@@ -3,6 +3,9 @@
 // polygon-file clip opening its result as a grid window (or saying the clip
 // is empty), and the drawn polygon: Cancel on "Save Polygon File" ends the
 // clip, an unwritable file is said and stops, a saved one is clipped with.
+// The frame test support expects GoogleTest to be declared before it.
+#include <gtest/gtest.h>
+
 #include "../open/OpenTestSupport.h"
 
 #include "libs/raster/CGrdData.h"
