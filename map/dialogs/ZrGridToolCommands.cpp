@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "map/dialogs/CDlgGridResampling.h"
+#include "map/dialogs/gridtools/GridToolCommands.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
@@ -18,6 +19,7 @@ void InstallGridTools()
             return;
         frame->ReopenWrittenGrid(dlg.OutputPath());
     });
+    gridtools::InstallMapGridTools();
 }
 
 } // namespace zr

@@ -646,6 +646,7 @@ void CDlgMapView::PaintOverlays(QPainter& p)
     PaintSelectOverlays(p);
     PaintMeasureOverlays(p);
     PaintPickOverlays(p);
+    PaintGridToolOverlays(p);
     PaintCadOverlays(p);
 
     // Marker: a black cross with a white halo and an empty centre. (-1, -1)
@@ -703,6 +704,7 @@ void CDlgMapView::SetPickMode(MapPickMode mode)
     m_measureMode = MapMeasureMode::None;
     m_selectMode = MapSelectMode::Cursor;
     m_gridTool = MapGridTool::None;
+    EndClipRectangle();
     m_pickMode = mode;
     ApplyCursor();
 }
@@ -714,6 +716,7 @@ void CDlgMapView::SetGridToolMode(MapGridTool tool)
     m_selectMode = MapSelectMode::GridTool;
     m_pickMode = MapPickMode::None;
     m_gridTool = tool;
+    EndClipRectangle();
     ApplyCursor();
 }
 
@@ -1076,6 +1079,8 @@ void CDlgMapView::HandleMousePress(QPoint p, Qt::MouseButton button)
         return;
     if (m_operation == MapViewOperation::None && MeasurePress(p, button))
         return;
+    if (m_operation == MapViewOperation::None && GridToolPress(p, button))
+        return;
     if ((m_operation == MapViewOperation::None || SelectOwnsOperation()) && SelectPress(p, button))
         return;
     if (button != Qt::LeftButton)
@@ -1108,6 +1113,8 @@ void CDlgMapView::HandleMouseMove(QPoint p, Qt::MouseButtons buttons)
         return;
     if (m_operation == MapViewOperation::None && MeasureMove(p, buttons))
         return;
+    if (m_operation == MapViewOperation::None && GridToolMove(p, buttons))
+        return;
     if ((m_operation == MapViewOperation::None || SelectOwnsOperation()) && SelectMove(p, buttons))
         return;
     if (!m_leftDown || !(buttons & Qt::LeftButton))
@@ -1139,6 +1146,8 @@ void CDlgMapView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
     if (CadRelease(p, button) || PickRelease(p, button))
         return;
     if (m_operation == MapViewOperation::None && MeasureRelease(p, button))
+        return;
+    if (m_operation == MapViewOperation::None && GridToolRelease(p, button))
         return;
     if ((m_operation == MapViewOperation::None || SelectOwnsOperation()) && SelectRelease(p, button))
         return;
@@ -1203,7 +1212,7 @@ void CDlgMapView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
 bool CDlgMapView::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers)
 {
     return CadKey(key, modifiers) || PickKey(key, modifiers) || MeasureKey(key, modifiers) ||
-           SelectKey(key, modifiers);
+           GridToolKey(key, modifiers) || SelectKey(key, modifiers);
 }
 
 void CDlgMapView::HandleWheel(int delta)
@@ -1324,7 +1333,7 @@ bool CDlgMapView::OnCommand(int id)
         SetXYZoomScale();
         return true;
     default:
-        return CadCommand(id) || MeasureCommand(id) || SelectCommand(id);
+        return CadCommand(id) || MeasureCommand(id) || SelectCommand(id) || GridToolRunCommand(id);
     }
 }
 
@@ -1368,7 +1377,8 @@ bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
         state.enabled = GetPage() != nullptr;
         return true;
     default:
-        return CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) || SelectUpdateCommand(id, state);
+        return CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) || SelectUpdateCommand(id, state) ||
+               GridToolUpdateCommand(id, state);
     }
 }
 

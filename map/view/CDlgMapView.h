@@ -34,6 +34,7 @@
 #include <vector>
 
 class CmImage;
+class QPainter;
 class QScrollBar;
 class QTimer;
 
@@ -187,6 +188,29 @@ public:
     void SetPickMode(MapPickMode mode);
     // Operation, measuring and pick mode none, selection mode grid tool, then the tool.
     void SetGridToolMode(MapGridTool tool);
+    // The grid tools (CDlgMapViewGridTool.cpp). Their dialogs live with the
+    // grid library's stand-ins, which install what each command and click
+    // does; a further tool is one more command or click handler.
+    struct GridToolCommand {
+        std::function<void(CDlgMapView& view)> run;
+        // Null: enabled whenever the view holds a document.
+        std::function<bool(const CDlgMapView& view)> enabled;
+    };
+    static void SetGridToolCommand(int id, GridToolCommand command);
+    // A left press in grid tool `tool`, at a map point.
+    using GridToolClick = std::function<void(CDlgMapView& view, const model::D2DPoint& at)>;
+    static void SetGridToolClick(MapGridTool tool, GridToolClick click);
+    // A pointer move (device pixels) and the overlay of grid tool `tool`,
+    // for tools that draw rubber shapes while they collect points.
+    using GridToolPointer = std::function<void(CDlgMapView& view, QPoint device)>;
+    using GridToolPaint = std::function<void(CDlgMapView& view, QPainter& painter)>;
+    static void SetGridToolFeedback(MapGridTool tool, GridToolPointer move, GridToolPaint paint);
+    // The clip rectangle tool's two corners (map points, in drag order).
+    using GridToolRectangle =
+        std::function<void(CDlgMapView& view, const model::D2DPoint& first, const model::D2DPoint& second)>;
+    static void SetGridToolRectangle(GridToolRectangle done);
+    // True between the first and the second release of the clip rectangle.
+    bool IsClipRectangleStarted() const { return m_clipStarted; }
     MapOperateScope Scope() const { return m_scope; }
     void SetScope(MapOperateScope scope);
     // True while the view edits its current layer with the CAD toolbar.
@@ -337,6 +361,15 @@ private:
     ZrCADToolBar* CadAttach();
 
     // Points picked for a dialog (CDlgMapViewPick.cpp).
+    bool GridToolPress(QPoint p, Qt::MouseButton button);
+    bool GridToolMove(QPoint p, Qt::MouseButtons buttons);
+    bool GridToolRelease(QPoint p, Qt::MouseButton button);
+    bool GridToolKey(int key, Qt::KeyboardModifiers modifiers);
+    void PaintGridToolOverlays(QPainter& painter);
+    bool GridToolRunCommand(int id);
+    bool GridToolUpdateCommand(int id, ZrCommandState& state);
+    void EndClipRectangle();
+
     bool PickPress(QPoint p, Qt::MouseButton button);
     bool PickMove(QPoint p, Qt::MouseButtons buttons);
     bool PickRelease(QPoint p, Qt::MouseButton button);
@@ -480,6 +513,10 @@ private:
     MapSelectMode m_selectMode = MapSelectMode::Cursor;
     MapMeasureMode m_measureMode = MapMeasureMode::None;
     MapGridTool m_gridTool = MapGridTool::None;
+    bool m_clipStarted = false;
+    bool m_clipPressed = false;
+    QPoint m_clipAnchor;
+    QPoint m_clipCurrent;
     MapPickMode m_pickMode = MapPickMode::None;
     MapOperateScope m_scope = MapOperateScope::Current;
     bool m_cadEditing = false;
