@@ -351,21 +351,39 @@ void PolygonClipCommand(CDlgMapView& view)
     });
 }
 
+// The frame of the view with the open grids in `g`; nullptr (after saying
+// so) when no grid is open.
+CMainFrame* FrameWithGrids(CDlgMapView& view, GridList& g)
+{
+    CMainFrame* frame = Frame(&view);
+    if (!frame)
+        return nullptr;
+    g = OpenGrids(*frame);
+    if (g.names.isEmpty()) {
+        NoGridOpen(*frame);
+        return nullptr;
+    }
+    return frame;
+}
+
+// A grid tool's dialog starts on the open grids, in the project's folder.
+template <class Dialog>
+void StartGridDialog(Dialog& dlg, const GridList& g)
+{
+    dlg.SetInitData(g.names, g.active);
+    dlg.SetWorkPath(ProjectFolder());
+}
+
 // ---- clip by another grid -------------------------------------------------
 
 void ClipByGridCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame(&view);
+    GridList g;
+    CMainFrame* frame = FrameWithGrids(view, g);
     if (!frame)
         return;
-    const GridList g = OpenGrids(*frame);
-    if (g.names.isEmpty()) {
-        NoGridOpen(*frame);
-        return;
-    }
     CDlgGridMaskGrid dlg(frame);
-    dlg.SetInitData(g.names, g.active);
-    dlg.SetWorkPath(ProjectFolder());
+    StartGridDialog(dlg, g);
     if (dlg.Show() != kShowApply)
         return;
     CmImage* image = WindowImage(GridWindow(*frame, dlg.GetInputGrid(), false));
@@ -382,17 +400,12 @@ void ClipByGridCommand(CDlgMapView& view)
 
 void ExpandCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame(&view);
+    GridList g;
+    CMainFrame* frame = FrameWithGrids(view, g);
     if (!frame)
         return;
-    const GridList g = OpenGrids(*frame);
-    if (g.names.isEmpty()) {
-        NoGridOpen(*frame);
-        return;
-    }
     CExpandGridInterface dlg(frame);
-    dlg.SetInitData(g.names, g.active);
-    dlg.SetWorkPath(ProjectFolder());
+    StartGridDialog(dlg, g);
     dlg.UseSettings(Remembered(*frame, "ExpandGrid"));
     if (dlg.Show() != kShowApply)
         return;
@@ -408,17 +421,12 @@ void ExpandCommand(CDlgMapView& view)
 
 void FillNullCommand(CDlgMapView& view)
 {
-    CMainFrame* frame = Frame(&view);
+    GridList g;
+    CMainFrame* frame = FrameWithGrids(view, g);
     if (!frame)
         return;
-    const GridList g = OpenGrids(*frame);
-    if (g.names.isEmpty()) {
-        NoGridOpen(*frame);
-        return;
-    }
     CFillDummyInterface dlg(frame);
-    dlg.SetInitData(g.names, g.active);
-    dlg.SetWorkPath(ProjectFolder());
+    StartGridDialog(dlg, g);
     if (dlg.Show() != kShowApply)
         return;
     const QString out = dlg.GetData();
