@@ -47,7 +47,21 @@ protected:
         Activate(window);
         view->resize(600, 400);
         view->show();
-        QTest::qWait(20);
+        Settle();
+    }
+    // Lets the window finish its layout and fitting: until the page's
+    // placement on the device stays put (a loaded machine delivers the
+    // resize and fit events late).
+    void Settle()
+    {
+        model::D2DPoint last = Dc()->DeviceToMap(QPoint(0, 0));
+        int still = 0;
+        for (int round = 0; round < 200 && still < 3; ++round) {
+            QTest::qWait(10);
+            const model::D2DPoint now = Dc()->DeviceToMap(QPoint(0, 0));
+            still = (now.x == last.x && now.y == last.y) ? still + 1 : 0;
+            last = now;
+        }
     }
     void TearDown() override
     {
@@ -126,6 +140,8 @@ TEST_F(GridToolCommandsTest, ClipRectangleDraggedEitherWayGivesTheSameGrid)
     std::vector<QString> outputs;
     for (const Gesture& g : {Gesture{a, b, false}, Gesture{b, a, false}, Gesture{b, a, true}}) {
         const QString out = File(QStringLiteral("rect%1.grd").arg(outputs.size()));
+        Settle();
+        const model::D2DPoint p = Dc()->DeviceToMap(a), q = Dc()->DeviceToMap(b);
         view->SetGridToolMode(MapGridTool::ClipRectangles);
         MASKGRID asked;
         ZrModalDialog::SetRunner([&](QDialog& d) {
@@ -151,7 +167,6 @@ TEST_F(GridToolCommandsTest, ClipRectangleDraggedEitherWayGivesTheSameGrid)
         }
         EXPECT_FALSE(view->IsClipRectangleStarted());
         EXPECT_EQ(view->GridTool(), MapGridTool::None);
-        const model::D2DPoint p = Dc()->DeviceToMap(a), q = Dc()->DeviceToMap(b);
         EXPECT_NEAR(asked.minX, std::min(p.x, q.x), 1e-6);
         EXPECT_NEAR(asked.maxX, std::max(p.x, q.x), 1e-6);
         EXPECT_NEAR(asked.minY, std::min(p.y, q.y), 1e-6);
