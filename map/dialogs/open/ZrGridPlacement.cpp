@@ -142,6 +142,30 @@ bool ReadGridExtent(const QString& gridPath, D2DBox& extent, QString& message)
     return std::isfinite(extent.xmax) && std::isfinite(extent.ymax);
 }
 
+bool ReadGridNodeExtent(const QString& gridPath, D2DBox& extent, QString& message)
+{
+    message.clear();
+    GridFileHeader header;
+    const GridReadResult read = ReadGridFileHeader(gridPath, header);
+    if (!read.Ok()) {
+        message = read.Message();
+        return false;
+    }
+    if (!std::isfinite(header.originX) || !std::isfinite(header.originY) || !std::isfinite(header.cellWidth) ||
+        !std::isfinite(header.cellHeight)) {
+        message = Tr("The grid header gives no usable origin or cell size.", "网格文件头的原点或网格间距无效。");
+        return false;
+    }
+    const D2DBox box(header.originX, header.originX + double(header.columns - 1) * header.cellWidth,
+                     header.originY, header.originY + double(header.rows - 1) * header.cellHeight);
+    if (!std::isfinite(box.xmax) || !std::isfinite(box.ymax)) {
+        message = Tr("The grid header gives no usable origin or cell size.", "网格文件头的原点或网格间距无效。");
+        return false;
+    }
+    extent = box;
+    return true;
+}
+
 bool ReadGridCoordinateSystem(const QString& gridPath, QString& name, QString& proj4)
 {
     name.clear();

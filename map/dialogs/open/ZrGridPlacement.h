@@ -61,6 +61,13 @@ QString FolderFromSettings(const QString& stored, const QString& projectDir);
 // the grid!"; empty when the header itself is damaged).
 bool ReadGridExtent(const QString& gridPath, D2DBox& extent, QString& message);
 
+// The node extent of a grid from its file header alone: xmin = origin X,
+// xmax = origin X + (columns - 1) * cell width, likewise for y; the same
+// range as loading every node. The header's counts are checked against what
+// the file holds, so a cut-short or lying header is refused with the
+// reader's message in `message` and nothing is allocated.
+bool ReadGridNodeExtent(const QString& gridPath, D2DBox& extent, QString& message);
+
 // The coordinate system kept in a grid's property file; false (both texts
 // empty) when there is none or it cannot be read.
 bool ReadGridCoordinateSystem(const QString& gridPath, QString& name, QString& proj4);
