@@ -1,5 +1,10 @@
 #include "map/dialogs/GridFileFilter.h"
 
+#include "libs/raster/image/CComUtil.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
 #include "map/dialogs/MapDialogText.h"
 
 namespace zr::mapdlg {
@@ -22,6 +27,15 @@ QString GridFileFilter()
               "Sufer6二进制网格 (*.grd);;"
               "Sufer7二进制网格 (*.grd);;"
               "所有文件 (*)");
+}
+
+void ListOpenGrids(QComboBox& combo, const QStringList& paths, int current)
+{
+    const QSignalBlocker block(&combo);
+    combo.clear();
+    for (const QString& path : paths)
+        combo.addItem(CComUtil::GetFileName(path));
+    combo.setCurrentIndex(current);
 }
 
 } // namespace zr::mapdlg

@@ -133,12 +133,9 @@ void CDlgDigitize::OnInitDialog()
 {
     int active = 0;
     m_frame.GetOpenGridNames(m_openGrids, active);
+    zr::mapdlg::ListOpenGrids(*m_grid, m_openGrids, -1);
     {
         const QSignalBlocker block(m_grid);
-        m_grid->clear();
-        for (const QString& path : m_openGrids)
-            m_grid->addItem(CComUtil::GetFileName(path));
-        m_grid->setCurrentIndex(-1);
         m_grid->setEditText(QString());
     }
     m_mode->setCurrentIndex(0);

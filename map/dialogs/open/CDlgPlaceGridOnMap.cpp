@@ -147,13 +147,8 @@ void CDlgPlaceGridOnMap::OnInitDialog()
 {
     int active = 0;
     m_frame.GetOpenGridNames(m_openGrids, active);
-    {
-        const QSignalBlocker block(m_grid);
-        m_grid->clear();
-        for (const QString& path : m_openGrids)
-            m_grid->addItem(CComUtil::GetFileName(path));
-        m_grid->setCurrentIndex(m_openGrids.isEmpty() ? -1 : std::clamp(active, 0, int(m_openGrids.size()) - 1));
-    }
+    zr::mapdlg::ListOpenGrids(*m_grid, m_openGrids,
+                              m_openGrids.isEmpty() ? -1 : std::clamp(active, 0, int(m_openGrids.size()) - 1));
     m_transform->setCurrentIndex(1);
     SplitPlaceGridPath(CMainFrame::GetDefaultColorTable(), m_templateFolder, m_templateName);
     m_template->setText(m_templateName);
