@@ -220,7 +220,9 @@ QString WriteFailedText(const QString& path)
 bool RenameOver(const QString& from, const QString& to)
 {
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    // The file system's own encoding of the names, as Qt opens them.
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
     return !ec;
 }
 
