@@ -98,6 +98,15 @@ CChartTemplatePerview::CChartTemplatePerview(QWidget* parent) : QWidget(parent)
     setMinimumSize(200, 200);
 }
 
+void CChartTemplatePerview::SetTemplate(const zr::model::ZrTemplate& t)
+{
+    m_template = t;
+    PaperSizeTable papers;
+    const ZrPaperSize* paper = papers.FindPaper(m_template.paperName);
+    m_paperWidth = paper ? paper->Width : 0.0;
+    m_paperHeight = paper ? paper->Height : 0.0;
+}
+
 void CChartTemplatePerview::DrawPreview()
 {
     const QSize size = this->size().isValid() ? this->size() : QSize(1, 1);
@@ -106,11 +115,7 @@ void CChartTemplatePerview::DrawPreview()
     const QRectF area = QRectF(0, 0, size.width(), size.height()).adjusted(10, 10, -10, -10);
     if (area.width() <= 0 || area.height() <= 0)
         return;
-    PaperSizeTable papers;
-    const ZrPaperSize* paper = papers.FindPaper(m_template.paperName);
-    if (!paper)
-        return;
-    double W = paper->Width, H = paper->Height;
+    double W = m_paperWidth, H = m_paperHeight;
     if (m_template.Rotation != 0)
         std::swap(W, H);
     if (!(W > 0) || !(H > 0))
@@ -150,7 +155,8 @@ void CChartTemplatePerview::DrawPreview()
 
 void CChartTemplatePerview::paintEvent(QPaintEvent*)
 {
-    DrawPreview();
+    if (m_image.size() != size())
+        DrawPreview();
     QPainter p(this);
     p.drawImage(0, 0, m_image);
 }

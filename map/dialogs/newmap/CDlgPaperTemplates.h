@@ -31,7 +31,9 @@ QString TrimmedF(double v);
 class CChartTemplatePerview : public QWidget {
 public:
     explicit CChartTemplatePerview(QWidget* parent = nullptr);
-    void SetTemplate(const zr::model::ZrTemplate& t) { m_template = t; }
+    // Takes the template and looks its paper up once (the paper table is a
+    // file read on every lookup, so painting never reads it).
+    void SetTemplate(const zr::model::ZrTemplate& t);
     const zr::model::ZrTemplate& Template() const { return m_template; }
     // Renders into the held image (white when the paper is unknown or empty).
     void DrawPreview();
@@ -42,6 +44,8 @@ protected:
 
 private:
     zr::model::ZrTemplate m_template;
+    double m_paperWidth = 0.0;  // of the template's paper, 0 when unknown
+    double m_paperHeight = 0.0;
     QImage m_image;
 };
 
