@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/ZrUiSeams.h"
@@ -53,9 +55,16 @@ QTreeWidget* MakeReportList(QWidget* parent, const QStringList& headers, const Q
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
     list->setHeaderLabels(headers);
-    list->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+    // Cell borders drawn by a style sheet also take over the selected row's
+    // colours: give them back, or the chosen row's text cannot be read.
+    list->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"
+                                       "QTreeView::item:selected { background: palette(highlight);"
+                                       " color: palette(highlighted-text); }"));
+    const QFontMetrics metrics(list->header()->font());
     for (int i = 0; i < widths.size(); ++i) {
-        list->setColumnWidth(i, widths[i]);
+        // Every heading reads whole.
+        const int heading = i < headers.size() ? metrics.horizontalAdvance(headers[i]) + 24 : 0;
+        list->setColumnWidth(i, std::max(widths[i], heading));
         list->headerItem()->setTextAlignment(i, Qt::AlignCenter);
     }
     return list;
@@ -303,6 +312,7 @@ CDlgTemplateEdit::CDlgTemplateEdit(QWidget* parent) : CZoralDialogEx(parent)
                              QStringLiteral("Inner Margins (up, down, left, and right)"), QStringLiteral("Border Spacing"),
                              QStringLiteral("Grid Expand Size")},
                             {70, 70, 70, 80, 80, 70, 70});
+    m_list->setMinimumHeight(160); // several templates in view
     m_name = new QLineEdit(this);
     m_paper = new QComboBox(this);
     m_newPaper = new QPushButton(QStringLiteral("New Paper"), this);
