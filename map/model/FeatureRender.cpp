@@ -131,9 +131,8 @@ private:
     QPainter* m_p;
 };
 
-// Font families close to the faces stored in annotation records. Fonts of
-// the stored files name their faces; the ones this system installs stand in
-// for the common ones, the rest go to the font matcher by name.
+} // namespace
+
 QStringList RenderFontFamilies(const QString& face)
 {
     const QString f = face.trimmed();
@@ -157,8 +156,6 @@ QStringList RenderFontFamilies(const QString& face)
         return {f, QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Liberation Sans")};
     return {f, QStringLiteral("Liberation Sans")};
 }
-
-} // namespace
 
 namespace render_detail {
 

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -21,6 +22,12 @@ namespace zr::model {
 
 class MapDrawContext;
 struct ZrLogFont;
+
+// Font families close to a face stored in annotation records, best first.
+// Fonts of the stored files name their faces; the ones this system installs
+// stand in for the common ones, the rest go to the font matcher by name.
+// Font lists of dialogs show faces through it, so they offer what the map draws.
+QStringList RenderFontFamilies(const QString& face);
 
 namespace render_detail {
 

@@ -70,16 +70,7 @@ QString ScaleDenominatorText(double denominator)
 {
     if (!std::isfinite(denominator))
         return QStringLiteral("0");
-    QString s = zr::Format("%.6f", denominator);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return zr::FormatTrimmed(denominator);
 }
 
 QString MapScaleText(double denominator)

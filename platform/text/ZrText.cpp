@@ -360,6 +360,24 @@ QString FormatShortest(double value)
     return QString::fromLatin1(buf.data(), res.ptr - buf.data());
 }
 
+QString FormatTrimmed(double value, int decimals)
+{
+    QString text = FormatFixed(value, decimals);
+    // A finite value's fixed text carries a point only with decimals > 0;
+    // inf and nan carry none and stay as they are.
+    if (text.contains(QLatin1Char('.'))) {
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == QLatin1Char('0'))
+            --end;
+        if (end > 0 && text[end - 1] == QLatin1Char('.'))
+            --end;
+        text.truncate(end);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
 // ================================================================ parsing
 
 double Atof(const char* text)

@@ -27,6 +27,11 @@ QString FormatFixed(double value, int decimals);
 QString FormatGeneral(double value, int precision = 6);
 // The shortest text that reads back as exactly the same double ("0.1", "1e+20").
 QString FormatShortest(double value);
+// A number as dialogs and lists show it: "%.*f" (six decimals, as "%f", by
+// default), then trailing zeros and a trailing point removed: 2.5 -> "2.5",
+// 25 -> "25", 0.0000001 -> "0". A value that rounds to "-0" reads "0";
+// infinities and NaN read as printf writes them.
+QString FormatTrimmed(double value, int decimals = 6);
 
 // The C library's atof/atoi/atol rules: leading white space skipped, the
 // longest leading number taken, 0 when there is none; atoi saturates like strtol

@@ -278,4 +278,25 @@ TEST(NumberLocale, CommaLocaleDoesNotChangeNumbers)
     EXPECT_EQ(v, 2.75);
 }
 
+// Numbers shown "%f"-style with the trailing zeros and point dropped.
+TEST(ZrTextFormatTrimmed, DropsTrailingZerosAndPoint)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.5, 6, "2.5"},        {25, 6, "25"},        {100, 6, "100"},          {-0.25, 6, "-0.25"},
+        {0, 6, "0"},            {1e-7, 6, "0"},       {-1e-7, 6, "0"},          {0.000001, 6, "0.000001"},
+        {2500.5, 6, "2500.5"},  {1.23456789, 6, "1.234568"}, {90, 16, "90"},    {0.5, 2, "0.5"},
+        {10, 0, "10"},          {1e20, 6, "100000000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zr::FormatTrimmed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
+    EXPECT_EQ(zr::FormatTrimmed(std::numeric_limits<double>::infinity()), QStringLiteral("inf"));
+    EXPECT_EQ(zr::FormatTrimmed(-std::numeric_limits<double>::infinity()), QStringLiteral("-inf"));
+    EXPECT_EQ(zr::FormatTrimmed(std::numeric_limits<double>::quiet_NaN()).remove(u'-'), QStringLiteral("nan"));
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/ZrText.h"
+
 namespace zr::contour {
 
 namespace {
@@ -48,16 +50,7 @@ std::optional<double> SuggestSpacing(double minimum, double maximum)
 
 QString TrimmedNumber(double value, int decimals)
 {
-    QString text = QString::asprintf("%.*f", decimals, value);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return zr::FormatTrimmed(value, decimals);
 }
 
 } // namespace zr::contour

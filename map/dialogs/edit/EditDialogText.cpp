@@ -1,17 +1,12 @@
 #include "map/dialogs/edit/EditDialogText.h"
 
+#include "platform/text/ZrText.h"
+
 namespace zr::edit {
 
 QString StrippedNumber(double value)
 {
-    QString s = QString::asprintf("%f", value);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
+    return zr::FormatTrimmed(value);
 }
 
 double ReadNumber(const QString& text)

@@ -17,28 +17,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
 using zr::model::PaperSizeTable;
 using zr::model::PaperTemplateTable;
 using zr::model::ZrPaperSize;
 using zr::model::ZrTemplate;
-
-namespace zr::newmap {
-
-QString TrimmedF(double v)
-{
-    QString s = QString::asprintf("%f", v);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
-}
-
-} // namespace zr::newmap
 
 namespace {
 
@@ -215,7 +200,7 @@ void CDlgPaperEdit::FillList()
     m_list->clear();
     for (int i = 0; i < m_table.GetCount(); ++i) {
         const ZrPaperSize* p = m_table.GetAt(i);
-        AddRow(m_list, {p->Media, zr::newmap::TrimmedF(p->Width * 10), zr::newmap::TrimmedF(p->Height * 10)});
+        AddRow(m_list, {p->Media, zr::FormatTrimmed(p->Width * 10), zr::FormatTrimmed(p->Height * 10)});
     }
     SelectRow(m_list, m_current);
 }
@@ -385,7 +370,7 @@ void CDlgTemplateEdit::FillTemplateList()
                         t->Rotation != 0 ? QStringLiteral("Vertical") : QStringLiteral("Horizontal"),
                         FourF(t->out_Top, t->out_Bottom, t->out_Left, t->out_Right),
                         FourF(t->in_Top, t->in_Bottom, t->in_Left, t->in_Right),
-                        zr::newmap::TrimmedF(t->frameSize * 10), zr::newmap::TrimmedF(t->DataExtend * 10)});
+                        zr::FormatTrimmed(t->frameSize * 10), zr::FormatTrimmed(t->DataExtend * 10)});
     }
     SelectRow(m_list, m_current);
 }

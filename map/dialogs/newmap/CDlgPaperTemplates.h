@@ -22,8 +22,6 @@ class QTreeWidget;
 namespace zr::newmap {
 constexpr int kBuiltinTemplates = 12;
 constexpr int kBuiltinPapers = 46;
-// "%f" with trailing zeros and then a trailing point removed.
-QString TrimmedF(double v);
 } // namespace zr::newmap
 
 // Draws a template's paper, outer, frame and inner rectangles, scaled into the

@@ -15,6 +15,7 @@
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CMapDoc.h"
+#include "platform/text/ZrText.h"
 
 using zr::mapdlg::Tr;
 
@@ -61,10 +62,7 @@ CDlgMapProperty::~CDlgMapProperty() = default;
 
 QString CDlgMapProperty::TrimmedNumber(double value)
 {
-    // Six decimals with the trailing zeros dropped, as the scale reads.
-    if (!std::isfinite(value))
-        return QString::asprintf("%lf", value);
-    return zr::model::ScaleDenominatorText(value);
+    return zr::FormatTrimmed(value);
 }
 
 QString CDlgMapProperty::ScaleText(double denominator)

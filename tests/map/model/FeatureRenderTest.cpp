@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,31 @@ std::vector<std::pair<bool, int>> Runs(const QImage& img, int row, int x0, int x
         ++runs.back().second;
     }
     return runs;
+}
+
+// Stored faces map to installed families, best first; dialogs list the same.
+TEST(FeatureRenderFont, StoredFacesMapToInstalledFamilies)
+{
+    struct Case {
+        const char* face;
+        const char* first;
+        const char* fallback;
+    };
+    const Case cases[] = {
+        {"", "Arial", "Liberation Sans"},
+        {" tahoma ", "Arial", "Liberation Sans"},
+        {"Times New Roman", "Times New Roman", "Liberation Serif"},
+        {"COURIER", "Courier New", "Liberation Mono"},
+        {"SimSun", "SimSun", "Noto Sans CJK SC"},
+        {"\xe5\xae\x8b\xe4\xbd\x93", "\xe5\xae\x8b\xe4\xbd\x93", "Noto Sans CJK SC"},
+        {"Garamond", "Garamond", "Liberation Sans"},
+    };
+    for (const Case& c : cases) {
+        const QStringList families = zr::model::RenderFontFamilies(QString::fromUtf8(c.face));
+        ASSERT_GE(families.size(), 2) << c.face;
+        EXPECT_EQ(families[0], QString::fromUtf8(c.first)) << c.face;
+        EXPECT_EQ(families[1], QString::fromUtf8(c.fallback)) << c.face;
+    }
 }
 
 } // namespace

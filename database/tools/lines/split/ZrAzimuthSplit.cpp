@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "libs/linedb/ZrRecords.h"
+#include "platform/text/ZrText.h"
 
 namespace zrazimuth {
 
@@ -30,15 +31,7 @@ double AzimuthFold(double v)
 
 QString NumberText(double value)
 {
-    QString text = QString::asprintf("%f", value);
-    // "%f" of a finite value always carries a point; inf and nan do not.
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return zr::FormatTrimmed(value);
 }
 
 double OppositeDirection(double v)

@@ -21,6 +21,7 @@
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/CGrdData.h"
 #include "platform/paths/ZrPath.h"
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "database/tools/frame/ZrToolButtons.h"
 
@@ -42,12 +43,7 @@ double GridSaveNumber(const QString& text)
 
 QString CDlgGridSaveData::SpacingText(double value)
 {
-    QString t = QString::asprintf("%f", value);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    while (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
+    return zr::FormatTrimmed(value);
 }
 
 CDlgGridSaveData::CDlgGridSaveData(CMainFrame* frame, const QStringList& grids, int active, QWidget* parent)
