@@ -457,6 +457,7 @@ bool PaperTemplateTable::Save()
 
 bool PaperTemplateTable::Reload()
 {
+    m_message.clear(); // the message of this read alone
     return read();
 }
 

@@ -128,7 +128,8 @@ public:
     void Remove(ZrTemplate* tmpl);
     bool Save();
     // Reads the file again; true when its header was valid. A missing, empty
-    // or wrongly headed file keeps the current records.
+    // or wrongly headed file keeps the current records. LastMessage then
+    // holds this read's message only (empty for a wrongly headed file).
     bool Reload();
 
     QString LastMessage() const { return m_message; }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "map/dialogs/MapDialogText.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -24,6 +25,7 @@ using zr::model::PaperSizeTable;
 using zr::model::PaperTemplateTable;
 using zr::model::ZrPaperSize;
 using zr::model::ZrTemplate;
+using zr::mapdlg::Tr;
 
 namespace {
 
@@ -80,7 +82,60 @@ int SelectedRow(QTreeWidget* list)
 
 QString FourF(double a, double b, double c, double d)
 {
-    return QString::asprintf("%f,%f,%f,%f", a, b, c, d);
+    return zr::Format("%f,%f,%f,%f", a, b, c, d);
+}
+
+// The same question for templates and papers.
+QString DeleteQuestion(const QString& name)
+{
+    return Tr("Are you sure to permanently delete the template %1?", "确定要永久删除模板%1吗？").arg(name);
+}
+
+// The labels of the ten length fields: outer margins, inner margins, border
+// spacing and grid expansion.
+QString LengthLabel(int i)
+{
+    static const char* const english[10] = {"Outer Margins (mm) Up", "Outer Margins (mm) Down",
+                                            "Outer Margins (mm) Left", "Outer Margins (mm) Right",
+                                            "Inner Margins (mm) Up", "Inner Margins (mm) Down",
+                                            "Inner Margins (mm) Left", "Inner Margins (mm) Right",
+                                            "Border Spacing(mm)", "Grid Expansion Size(mm)"};
+    static const char* const chinese[10] = {"外边距(毫米) 上", "外边距(毫米) 下", "外边距(毫米) 左",
+                                            "外边距(毫米) 右", "内边距(毫米) 上", "内边距(毫米) 下",
+                                            "内边距(毫米) 左", "内边距(毫米) 右", "边框间距(毫米)",
+                                            "网格扩展大小(毫米)"};
+    return Tr(english[i], chinese[i]);
+}
+
+QString TipCaption()
+{
+    return Tr("Tip!", "提示！");
+}
+
+QString HorizontalText()
+{
+    return Tr("Horizontal", "横向");
+}
+
+QString VerticalText()
+{
+    return Tr("Vertical", "纵向");
+}
+
+// A table file that gave no record: the table said why when the file was
+// missing, empty or too large; a file whose first line does not name the
+// columns is reported here. Returns the message shown, empty when the file read.
+QString ReportUnreadTable(int count, const QString& tableMessage, const QString& fileName, QWidget* parent)
+{
+    if (count > 0 || !tableMessage.isEmpty())
+        return tableMessage;
+    const QString text =
+        Tr("File %1 holds no table this program can read (its first line must name the columns); nothing in it is "
+           "changed.",
+           "文件 %1 中没有可读取的表（首行须为列名），未做任何修改。")
+            .arg(fileName);
+    zr::ZrMessageBox::Warning(text, TipCaption(), parent);
+    return text;
 }
 
 } // namespace
@@ -159,22 +214,22 @@ void CChartTemplatePerview::paintEvent(QPaintEvent*)
 
 CDlgPaperEdit::CDlgPaperEdit(QWidget* parent) : CZoralDialogEx(parent)
 {
-    setWindowTitle(QStringLiteral("Paper Editing"));
+    setWindowTitle(Tr("Paper Editing", "纸张编辑"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\NewMapFolder\\PaperEditing.htm"));
-    m_list = MakeReportList(this, {QStringLiteral("Paper Name"), QStringLiteral("Horizontal Width"),
-                                   QStringLiteral("Horizontal Height")},
+    m_list = MakeReportList(this, {Tr("Paper Name", "纸张名称"), Tr("Horizontal Width", "横向宽度"),
+                                   Tr("Horizontal Height", "横向高度")},
                             {70, 80, 80});
     m_name = new QLineEdit(this);
     m_width = new QLineEdit(this);
     m_height = new QLineEdit(this);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Paper Name"), m_name);
-    form->addRow(QStringLiteral("Width(mm)"), m_width);
-    form->addRow(QStringLiteral("Height(mm)"), m_height);
-    m_modify = new QPushButton(QStringLiteral("Modify"), this);
-    m_add = new QPushButton(QStringLiteral("Add"), this);
-    m_delete = new QPushButton(QStringLiteral("Delete"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    form->addRow(Tr("Paper Name", "纸张名称"), m_name);
+    form->addRow(Tr("Width(mm)", "宽度(毫米)"), m_width);
+    form->addRow(Tr("Height(mm)", "高度(毫米)"), m_height);
+    m_modify = new QPushButton(Tr("Modify", "修改"), this);
+    m_add = new QPushButton(Tr("Add", "添加"), this);
+    m_delete = new QPushButton(Tr("Delete", "删除"), this);
+    auto* ok = new QPushButton(Tr("OK", "确定"), this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_modify, m_add, m_delete, ok})
         buttons->addWidget(b);
@@ -191,6 +246,11 @@ CDlgPaperEdit::CDlgPaperEdit(QWidget* parent) : CZoralDialogEx(parent)
 
 void CDlgPaperEdit::OnInitDialog()
 {
+    // A file that gave no paper stays as it is: nothing is added over it.
+    m_unread = m_table.GetCount() == 0;
+    if (m_unread)
+        ReportUnreadTable(0, m_table.LastMessage(), QLatin1String(PaperSizeTable::kFileName), this);
+    m_add->setEnabled(!m_unread);
     FillList();
     ShowPaper(m_current);
 }
@@ -231,9 +291,9 @@ void CDlgPaperEdit::OnListClick()
 bool CDlgPaperEdit::ReadFields(ZrPaperSize& paper)
 {
     ClearCheckSet();
-    AddCheckEditBox(m_name, kTextNotEmpty, true, QStringLiteral("Paper Name"));
-    AddCheckEditBox(m_width, kReal, true, QStringLiteral("Width(mm)"));
-    AddCheckEditBox(m_height, kReal, true, QStringLiteral("Height(mm)"));
+    AddCheckEditBox(m_name, kTextNotEmpty, true, Tr("Paper Name", "纸张名称"));
+    AddCheckEditBox(m_width, kReal, true, Tr("Width(mm)", "宽度(毫米)"));
+    AddCheckEditBox(m_height, kReal, true, Tr("Height(mm)", "高度(毫米)"));
     if (!CheckControlSet())
         return false;
     paper.Media = m_name->text().trimmed();
@@ -257,19 +317,23 @@ void CDlgPaperEdit::OnModify()
 
 void CDlgPaperEdit::OnAdd()
 {
+    if (m_unread)
+        return;
     auto paper = std::make_unique<ZrPaperSize>();
     if (!ReadFields(*paper))
         return;
     if (m_table.FindPaper(paper->Media)) {
         zr::ZrMessageBox::Warning(
-            QStringLiteral("The paper %1 already exists, please change the paper name!").arg(paper->Media), QStringLiteral("Tip!"), this);
+            Tr("The paper %1 already exists, please change the paper name!", "纸张%1已存在，请更改纸张名称！")
+                .arg(paper->Media),
+            TipCaption(), this);
         return;
     }
     const QString name = paper->Media;
     m_table.Append(std::move(paper));
     m_table.Save();
     FillList();
-    zr::ZrMessageBox::Info(QStringLiteral("Paper %1 has been successfully added!").arg(name), QStringLiteral("Tip!"), this);
+    zr::ZrMessageBox::Info(Tr("Paper %1 has been successfully added!", "纸张%1添加成功！").arg(name), TipCaption(), this);
 }
 
 void CDlgPaperEdit::OnDelete()
@@ -277,8 +341,7 @@ void CDlgPaperEdit::OnDelete()
     ZrPaperSize* cur = m_current >= 0 ? m_table.GetAt(m_current) : nullptr;
     if (!cur || m_current < zr::newmap::kBuiltinPapers)
         return;
-    if (!zr::ZrMessageBox::AskYesNo(
-            QStringLiteral("Are you sure to permanently delete the template %1?").arg(cur->Media), QStringLiteral("Tip!"), this))
+    if (!zr::ZrMessageBox::AskYesNo(DeleteQuestion(cur->Media), TipCaption(), this))
         return;
     m_table.Remove(cur);
     m_table.Save();
@@ -289,38 +352,35 @@ void CDlgPaperEdit::OnDelete()
 
 CDlgTemplateEdit::CDlgTemplateEdit(QWidget* parent) : CZoralDialogEx(parent)
 {
-    setWindowTitle(QStringLiteral("Edit Map Template"));
+    setWindowTitle(Tr("Edit Map Template", "编辑地图模板"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\NewMapFolder\\EditMapTemplate.htm"));
     m_list = MakeReportList(this,
-                            {QStringLiteral("Template Name"), QStringLiteral("Paper Size"), QStringLiteral("Paper Orientation"),
-                             QStringLiteral("Outer Margins (up, down, left, and right)"),
-                             QStringLiteral("Inner Margins (up, down, left, and right)"), QStringLiteral("Border Spacing"),
-                             QStringLiteral("Grid Expand Size")},
+                            {Tr("Template Name", "模板名称"), Tr("Paper Size", "纸张大小"),
+                             Tr("Paper Orientation", "纸张方向"),
+                             Tr("Outer Margins (up, down, left, and right)", "外边距(上、下、左、右)"),
+                             Tr("Inner Margins (up, down, left, and right)", "内边距(上、下、左、右)"),
+                             Tr("Border Spacing", "边框间距"), Tr("Grid Expand Size", "网格扩展大小")},
                             {70, 70, 70, 80, 80, 70, 70});
     m_list->setMinimumHeight(160); // several templates in view
     m_name = new QLineEdit(this);
     m_paper = new QComboBox(this);
-    m_newPaper = new QPushButton(QStringLiteral("New Paper"), this);
+    m_newPaper = new QPushButton(Tr("New Paper", "新建纸张"), this);
     m_rotation = new QComboBox(this);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Template Name"), m_name);
+    form->addRow(Tr("Template Name", "模板名称"), m_name);
     auto* paperRow = new QHBoxLayout;
     paperRow->addWidget(m_paper, 1);
     paperRow->addWidget(m_newPaper);
-    form->addRow(QStringLiteral("Paper Size"), paperRow);
-    form->addRow(QStringLiteral("Paper Orientation"), m_rotation);
-    const char* const labels[10] = {"Outer Margins (mm) Up", "Outer Margins (mm) Down", "Outer Margins (mm) Left",
-                                    "Outer Margins (mm) Right", "Inner Margins (mm) Up", "Inner Margins (mm) Down",
-                                    "Inner Margins (mm) Left", "Inner Margins (mm) Right", "Border Spacing(mm)",
-                                    "Grid Expansion Size(mm)"};
+    form->addRow(Tr("Paper Size", "纸张大小"), paperRow);
+    form->addRow(Tr("Paper Orientation", "纸张方向"), m_rotation);
     for (int i = 0; i < 10; ++i) {
         m_lengths[i] = new QLineEdit(this);
-        form->addRow(QString::fromLatin1(labels[i]), m_lengths[i]);
+        form->addRow(LengthLabel(i), m_lengths[i]);
     }
-    m_modify = new QPushButton(QStringLiteral("Modify"), this);
-    m_add = new QPushButton(QStringLiteral("Add"), this);
-    m_delete = new QPushButton(QStringLiteral("Delete"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    m_modify = new QPushButton(Tr("Modify", "修改"), this);
+    m_add = new QPushButton(Tr("Add", "添加"), this);
+    m_delete = new QPushButton(Tr("Delete", "删除"), this);
+    auto* ok = new QPushButton(Tr("OK", "确定"), this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_modify, m_add, m_delete, ok})
         buttons->addWidget(b);
@@ -345,8 +405,13 @@ CDlgTemplateEdit::CDlgTemplateEdit(QWidget* parent) : CZoralDialogEx(parent)
 void CDlgTemplateEdit::OnInitDialog()
 {
     m_rotation->clear();
-    m_rotation->addItems({QStringLiteral("Horizontal"), QStringLiteral("Vertical")});
+    m_rotation->addItems({HorizontalText(), VerticalText()});
     m_rotation->setCurrentIndex(0);
+    // A file that gave no template stays as it is: nothing is added over it.
+    m_unread = m_table.GetCount() == 0;
+    if (m_unread)
+        ReportUnreadTable(0, m_table.LastMessage(), PaperTemplateTable::FileName(), this);
+    m_add->setEnabled(!m_unread);
     FillPaperList();
     FillTemplateList();
     ShowTemplate(m_current);
@@ -367,7 +432,7 @@ void CDlgTemplateEdit::FillTemplateList()
     for (int i = 0; i < m_table.GetCount(); ++i) {
         const ZrTemplate* t = m_table.GetAt(i);
         AddRow(m_list, {t->name, t->paperName,
-                        t->Rotation != 0 ? QStringLiteral("Vertical") : QStringLiteral("Horizontal"),
+                        t->Rotation != 0 ? VerticalText() : HorizontalText(),
                         FourF(t->out_Top, t->out_Bottom, t->out_Left, t->out_Right),
                         FourF(t->in_Top, t->in_Bottom, t->in_Left, t->in_Right),
                         zr::FormatTrimmed(t->frameSize * 10), zr::FormatTrimmed(t->DataExtend * 10)});
@@ -415,11 +480,11 @@ void CDlgTemplateEdit::OnListClick()
 bool CDlgTemplateEdit::ReadFields(ZrTemplate& tmpl)
 {
     ClearCheckSet();
-    AddCheckEditBox(m_name, kTextNotEmpty, true, QStringLiteral("Template Name"));
-    AddCheckComboBox(m_paper, kTextNotEmpty, true, QStringLiteral("Paper Size"));
-    AddCheckComboBox(m_rotation, kTextNotEmpty, true, QStringLiteral("Paper Orientation"));
-    for (QLineEdit* e : m_lengths)
-        AddCheckEditBox(e, kReal, true);
+    AddCheckEditBox(m_name, kTextNotEmpty, true, Tr("Template Name", "模板名称"));
+    AddCheckComboBox(m_paper, kTextNotEmpty, true, Tr("Paper Size", "纸张大小"));
+    AddCheckComboBox(m_rotation, kTextNotEmpty, true, Tr("Paper Orientation", "纸张方向"));
+    for (int i = 0; i < 10; ++i)
+        AddCheckEditBox(m_lengths[i], kReal, true, LengthLabel(i));
     if (!CheckControlSet())
         return false;
     tmpl.name = m_name->text().trimmed();
@@ -458,12 +523,16 @@ void CDlgTemplateEdit::OnModify()
 
 void CDlgTemplateEdit::OnAdd()
 {
+    if (m_unread)
+        return;
     auto tmpl = std::make_unique<ZrTemplate>();
     if (!ReadFields(*tmpl))
         return;
     if (m_table.FindTemplate(tmpl->name)) {
         zr::ZrMessageBox::Warning(
-            QStringLiteral("The template %1 already exists, please rename the template!").arg(tmpl->name), QStringLiteral("Tip!"), this);
+            Tr("The template %1 already exists, please rename the template!", "模板%1已存在，请重新命名模板！")
+                .arg(tmpl->name),
+            TipCaption(), this);
         return;
     }
     m_table.Append(std::move(tmpl));
@@ -478,8 +547,7 @@ void CDlgTemplateEdit::OnDelete()
     ZrTemplate* cur = m_current >= 0 ? m_table.GetAt(m_current) : nullptr;
     if (!cur || m_current < zr::newmap::kBuiltinTemplates)
         return;
-    if (!zr::ZrMessageBox::AskYesNo(
-            QStringLiteral("Are you sure to permanently delete the template %1?").arg(cur->name), QStringLiteral("Tip!"), this))
+    if (!zr::ZrMessageBox::AskYesNo(DeleteQuestion(cur->name), TipCaption(), this))
         return;
     m_table.Remove(cur);
     m_table.Save();
@@ -491,31 +559,36 @@ void CDlgTemplateEdit::OnDelete()
 void CDlgTemplateEdit::OnNewPaper()
 {
     const int index = m_paper->currentIndex();
-    if (index < 0)
+    if (index < 0 || m_paperEditor)
         return;
-    {
-        CDlgPaperEdit dlg(this);
-        dlg.SetCurrentIndex(index);
-        dlg.OnInitDialog();
-        zr::ZrModalDialog::Run(dlg);
-    }
-    FillPaperList();
-    if (index < m_paper->count())
-        m_paper->setCurrentIndex(index);
+    auto* dlg = new CDlgPaperEdit(this);
+    m_paperEditor = dlg;
+    dlg->SetCurrentIndex(index);
+    dlg->OnInitDialog();
+    zr::ZrOpenDialog::Open(*dlg, [this, dlg, index](int) {
+        // Every change was saved as it was made: the file is read again now.
+        dlg->deleteLater();
+        FillPaperList();
+        if (index < m_paper->count())
+            m_paper->setCurrentIndex(index);
+    });
 }
 
 // ---- chooser ----------------------------------------------------------------
 
 CDlgTemplateManager::CDlgTemplateManager(QWidget* parent) : CZoralDialogEx(parent)
 {
-    setWindowTitle(QStringLiteral("Drawing Management of Map Template"));
+    setWindowTitle(Tr("Drawing Management of Map Template", "地图模板管理"));
     SetHelpPath(QStringLiteral(
         "help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\NewMapFolder\\MapTemplateManagement.htm"));
     m_combo = new QComboBox(this);
-    auto* edit = new QPushButton(QStringLiteral("Edit"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    m_combo->setMinimumContentsLength(16);
+    auto* edit = new QPushButton(Tr("Edit", "编辑"), this);
+    auto* ok = new QPushButton(Tr("OK", "确定"), this);
+    ok->setDefault(true);
+    edit->setAutoDefault(false);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Template Name"), this));
+    row->addWidget(new QLabel(Tr("Template Name", "模板名称"), this));
     row->addWidget(m_combo, 1);
     row->addWidget(edit);
     auto* top = new QVBoxLayout(this);
@@ -538,8 +611,9 @@ void CDlgTemplateManager::FillCombo()
 
 void CDlgTemplateManager::OnInitDialog()
 {
-    if (!m_table.LastMessage().isEmpty())
-        zr::ZrMessageBox::Warning(m_table.LastMessage(), QStringLiteral("Tip!"), this);
+    // The table itself told of a missing or empty file as it read it.
+    if (m_table.GetCount() == 0 && m_table.LastMessage().isEmpty())
+        ReportUnreadTable(0, QString(), PaperTemplateTable::FileName(), this);
     FillCombo();
     m_combo->setCurrentIndex(m_current >= 0 && m_current < m_combo->count() ? m_current : -1);
 }
@@ -547,17 +621,25 @@ void CDlgTemplateManager::OnInitDialog()
 void CDlgTemplateManager::OnEdit()
 {
     const int index = m_combo->currentIndex();
-    if (index < 0)
+    if (index < 0 || m_editor)
         return;
-    {
-        CDlgTemplateEdit dlg(this);
-        dlg.SetCurrentIndex(index);
-        dlg.OnInitDialog();
-        zr::ZrModalDialog::Run(dlg);
-    }
-    // The editor wrote the file; a damaged file keeps what was read before.
-    if (!m_table.Reload() && !m_table.LastMessage().isEmpty())
-        zr::ZrMessageBox::Warning(m_table.LastMessage(), QStringLiteral("Tip!"), this);
+    auto* dlg = new CDlgTemplateEdit(this);
+    m_editor = dlg;
+    dlg->SetCurrentIndex(index);
+    dlg->OnInitDialog();
+    zr::ZrOpenDialog::Open(*dlg, [this, dlg, index](int) {
+        // Every change was saved as it was made: the file is read again now.
+        dlg->deleteLater();
+        AfterEdit(index);
+    });
+}
+
+void CDlgTemplateManager::AfterEdit(int index)
+{
+    // A file damaged meanwhile keeps what was read before; the table told of
+    // a missing or empty file itself.
+    if (!m_table.Reload() && m_table.LastMessage().isEmpty())
+        ReportUnreadTable(0, QString(), PaperTemplateTable::FileName(), this);
     FillCombo();
     m_combo->setCurrentIndex(index < m_combo->count() ? index : -1);
 }
@@ -565,14 +647,31 @@ void CDlgTemplateManager::OnEdit()
 bool CDlgTemplateManager::OnOK()
 {
     ClearCheckSet();
-    AddCheckComboBox(m_combo, kTextNotEmpty, true, QStringLiteral("Template Name"));
+    AddCheckComboBox(m_combo, kTextNotEmpty, true, Tr("Template Name", "模板名称"));
     if (!CheckControlSet())
         return false;
     const int index = m_combo->currentIndex();
     if (index < 0 || !m_table.GetAt(index)) {
-        zr::ZrMessageBox::Warning(QStringLiteral("There is no this template!"), QStringLiteral("Tip!"), this);
+        zr::ZrMessageBox::Warning(Tr("There is no this template!", "该模板不存在！"), TipCaption(), this);
         return false;
     }
     m_current = index;
     return true;
 }
+
+namespace zr::newmap {
+
+void OpenTemplateManager(QWidget* parent, int currentIndex, std::function<void(int result, int index)> done)
+{
+    auto* dlg = new CDlgTemplateManager(parent);
+    dlg->SetCurrentIndex(currentIndex);
+    dlg->OnInitDialog();
+    zr::ZrOpenDialog::Open(*dlg, [dlg, done = std::move(done)](int result) {
+        const int index = dlg->CurrentIndex();
+        dlg->deleteLater();
+        if (done)
+            done(result, index);
+    });
+}
+
+} // namespace zr::newmap

@@ -5,13 +5,19 @@
 // table again afterwards, since the nested dialog wrote the file. The first
 // kBuiltinTemplates templates and kBuiltinPapers papers ship with the program
 // and cannot be modified or deleted here. Lengths are stored in centimetres and
-// shown in millimetres. Every handler is public so tests drive it without exec().
+// shown in millimetres. Every handler is public so tests drive it without exec();
+// the nested dialogs are opened with ZrOpenDialog, none runs its own loop.
+// A table file that gives no record is reported and left as it is: "Add" is
+// off, so nothing is written over it.
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "map/model/PaperTables.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -69,6 +75,7 @@ public:
     QLineEdit* WidthEdit() const { return m_width; }
     QLineEdit* HeightEdit() const { return m_height; }
     QPushButton* ModifyButton() const { return m_modify; }
+    QPushButton* AddButton() const { return m_add; }
     QPushButton* DeleteButton() const { return m_delete; }
 
 private:
@@ -81,6 +88,7 @@ private:
     QPushButton* m_modify = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
+    bool m_unread = false;
 };
 
 class CDlgTemplateEdit : public CZoralDialogEx {
@@ -109,8 +117,11 @@ public:
     // 0-3 outer top, bottom, left, right; 4-7 inner; 8 frame size; 9 data extension.
     QLineEdit* LengthEdit(int i) const { return m_lengths[i]; }
     QPushButton* ModifyButton() const { return m_modify; }
+    QPushButton* AddButton() const { return m_add; }
     QPushButton* DeleteButton() const { return m_delete; }
     CChartTemplatePerview* Preview() const { return m_preview; }
+    // The paper editor "New Paper" opened, while it is open.
+    CDlgPaperEdit* PaperEditor() const { return m_paperEditor; }
 
 private:
     zr::model::PaperTemplateTable m_table;
@@ -125,6 +136,8 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
     CChartTemplatePerview* m_preview = nullptr;
+    QPointer<CDlgPaperEdit> m_paperEditor;
+    bool m_unread = false;
 };
 
 class CDlgTemplateManager : public CZoralDialogEx {
@@ -135,16 +148,31 @@ public:
     int CurrentIndex() const { return m_current; }
 
     void OnInitDialog();
+    // Opens the template editor on the chosen template; when it closes the
+    // table is read again and the same index chosen.
     void OnEdit();
     bool OnOK();
 
     zr::model::PaperTemplateTable& Table() { return m_table; }
     QComboBox* NameCombo() const { return m_combo; }
+    // The editor "Edit" opened, while it is open.
+    CDlgTemplateEdit* Editor() const { return m_editor; }
 
 private:
     void FillCombo();
+    void AfterEdit(int index);
 
     zr::model::PaperTemplateTable m_table;
     int m_current = 0;
     QComboBox* m_combo = nullptr;
+    QPointer<CDlgTemplateEdit> m_editor;
 };
+
+namespace zr::newmap {
+// Opens the template chooser on `currentIndex` without waiting for it (the
+// new-map wizard's "Template" button). `done` runs once when it closes, with
+// the dialog's result and the chosen index (the given one unless OK chose
+// another). The editors may have changed the template file whatever the
+// result: a caller holding a template table reads it again.
+void OpenTemplateManager(QWidget* parent, int currentIndex, std::function<void(int result, int index)> done);
+} // namespace zr::newmap

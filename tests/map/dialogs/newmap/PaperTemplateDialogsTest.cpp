@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -14,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include "map/dialogs/newmap/CDlgPaperTemplates.h"
 #include "map/model/PaperTables.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
 using namespace zr::model;
@@ -45,6 +51,8 @@ protected:
     }
     void TearDown() override
     {
+        zr::ZrOpenDialog::SetRunner({});
+        zr::SetLanguage(1);
         zr::ZrUiScript::SetScripted(false);
         SetMapProgramFolder(QString());
         SetMapUserFolder(QString());
@@ -54,6 +62,12 @@ protected:
         QFile f(m_root.path() + QStringLiteral("/program/") + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    QByteArray ReadUserFile(const QString& name) const
+    {
+        QFile f(m_root.path() + QStringLiteral("/user/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir m_root;
@@ -157,6 +171,142 @@ TEST_F(PaperTemplateDialogs, DamagedTemplateFileChangesNothing)
     EXPECT_EQ(chooser.Table().GetCount(), 13);
     EXPECT_TRUE(chooser.OnOK());
     EXPECT_EQ(chooser.CurrentIndex(), 2);
+
+    // Read again after the editor closes: said so, the list kept.
+    zr::ZrOpenDialog::SetRunner([](QDialog& dialog) { dialog.accept(); });
+    chooser.OnEdit();
+    EXPECT_EQ(chooser.NameCombo()->count(), 13);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().last().startsWith(QStringLiteral("File PaperTemplateEN.ini holds no table")));
+}
+
+// The chooser opens without waiting; "Edit" opens the template editor and
+// "New Paper" the paper editor the same way, and each holder reads its table
+// again when the nested dialog closes.
+TEST_F(PaperTemplateDialogs, ChooserEditorAndPaperEditorChainWithoutWaiting)
+{
+    int openedPaperEditors = 0;
+    zr::ZrOpenDialog::SetRunner([&](QDialog& dialog) {
+        if (auto* paper = dynamic_cast<CDlgPaperEdit*>(&dialog)) {
+            ++openedPaperEditors;
+            EXPECT_EQ(paper->CurrentIndex(), 2);
+            paper->NameEdit()->setText(QStringLiteral("Wide"));
+            paper->WidthEdit()->setText(QStringLiteral("600"));
+            paper->HeightEdit()->setText(QStringLiteral("300"));
+            paper->OnAdd();
+            EXPECT_EQ(paper->CurrentIndex(), 2); // adding does not move to the new paper
+            paper->accept();
+        } else if (auto* edit = dynamic_cast<CDlgTemplateEdit*>(&dialog)) {
+            EXPECT_EQ(edit->CurrentIndex(), 12);
+            edit->PaperCombo()->setCurrentIndex(2);
+            edit->OnNewPaper();
+            ASSERT_EQ(edit->PaperCombo()->count(), 48); // read again after the paper editor
+            EXPECT_EQ(edit->PaperCombo()->currentIndex(), 2);
+            edit->NameEdit()->setText(QStringLiteral("On Wide"));
+            edit->PaperCombo()->setCurrentIndex(47);
+            edit->OnAdd();
+            edit->accept();
+        } else if (auto* chooser = dynamic_cast<CDlgTemplateManager*>(&dialog)) {
+            EXPECT_EQ(chooser->NameCombo()->currentIndex(), 12);
+            chooser->OnEdit();
+            ASSERT_EQ(chooser->NameCombo()->count(), 14); // the added template listed
+            EXPECT_EQ(chooser->NameCombo()->currentIndex(), 12);
+            chooser->NameCombo()->setCurrentIndex(13);
+            if (chooser->OnOK())
+                chooser->accept();
+        }
+    });
+    int result = -1, chosen = -1;
+    zr::newmap::OpenTemplateManager(nullptr, 12, [&](int r, int index) {
+        result = r;
+        chosen = index;
+    });
+    EXPECT_EQ(openedPaperEditors, 1);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(chosen, 13);
+    PaperTemplateTable templates;
+    ASSERT_EQ(templates.GetCount(), 14);
+    EXPECT_EQ(templates.GetAt(13)->paperName, QStringLiteral("Wide"));
+    PaperSizeTable papers;
+    ASSERT_NE(papers.FindPaper(QStringLiteral("wide")), nullptr);
+    EXPECT_DOUBLE_EQ(papers.FindPaper(QStringLiteral("wide"))->Width, 60.0);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().last(), QStringLiteral("Paper Wide has been successfully added!"));
+
+    // Closed without OK: the caller's index comes back.
+    zr::ZrOpenDialog::SetRunner([](QDialog& dialog) { dialog.reject(); });
+    zr::newmap::OpenTemplateManager(nullptr, 4, [&](int r, int index) {
+        result = r;
+        chosen = index;
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(chosen, 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// "Modify" renames a paper, even to a name another paper has; it never renames a template.
+TEST_F(PaperTemplateDialogs, ModifyRenamesPapersOnly)
+{
+    CDlgPaperEdit paper;
+    paper.OnInitDialog();
+    paper.ShowPaper(46);
+    paper.NameEdit()->setText(QStringLiteral("P3"));
+    paper.OnModify();
+    EXPECT_EQ(paper.Table().GetAt(46)->Media, QStringLiteral("P3"));
+    EXPECT_EQ(paper.List()->topLevelItem(46)->text(0), QStringLiteral("P3"));
+    EXPECT_EQ(paper.List()->topLevelItem(46)->text(1), QStringLiteral("660")); // 66 cm listed in mm
+}
+
+// A wrongly headed file: said so, "Add" off, and the file is left as it was.
+TEST_F(PaperTemplateDialogs, UnreadableTableFilesAreReportedAndNotWrittenOver)
+{
+    const QByteArray junk = "no,header,here\r\nA,1,2\r\n";
+    Write(QStringLiteral("PaperTemplateEN.ini"), junk);
+    Write(QStringLiteral("PaperSize.ini"), junk);
+    struct Case {
+        const char* what;
+        std::function<QPushButton*()> open;
+        const char* file;
+    };
+    CDlgTemplateEdit edit;
+    CDlgPaperEdit paper;
+    const Case cases[] = {
+        {"template editor", [&] { edit.OnInitDialog(); edit.NameEdit()->setText(QStringLiteral("X"));
+                                  edit.OnAdd(); return edit.AddButton(); },
+         "PaperTemplateEN.ini"},
+        {"paper editor", [&] { paper.OnInitDialog(); paper.NameEdit()->setText(QStringLiteral("X"));
+                               paper.WidthEdit()->setText(QStringLiteral("1"));
+                               paper.HeightEdit()->setText(QStringLiteral("1"));
+                               paper.OnAdd(); return paper.AddButton(); },
+         "PaperSize.ini"},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = zr::ZrUiScript::ShownMessages().size();
+        QPushButton* add = c.open();
+        EXPECT_EQ(add->text(), QStringLiteral("Add")) << c.what;
+        EXPECT_FALSE(add->isEnabled()) << c.what;
+        ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), before + 1) << c.what;
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().last().startsWith(QStringLiteral("File ") + c.file)) << c.what;
+        EXPECT_FALSE(QFile::exists(m_root.path() + QStringLiteral("/user/") + c.file)) << c.what;
+    }
+}
+
+TEST_F(PaperTemplateDialogs, ChineseTextsAndChineseTemplateFile)
+{
+    zr::SetLanguage(0);
+    CDlgTemplateEdit edit;
+    edit.OnInitDialog(); // reads PaperTemplate.ini
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("编辑地图模板"));
+    EXPECT_EQ(edit.RotationCombo()->itemText(1), QStringLiteral("纵向"));
+    edit.ShowTemplate(12);
+    edit.NameEdit()->setText(QStringLiteral("t1"));
+    edit.OnAdd();
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().last(), QStringLiteral("模板t1已存在，请重新命名模板！"));
+    EXPECT_EQ(zr::ZrUiScript::ShownCaptions().last(), QStringLiteral("提示！"));
+    CDlgTemplateManager chooser;
+    chooser.OnInitDialog();
+    chooser.Table().Remove(chooser.Table().GetAt(12));
+    chooser.NameCombo()->setCurrentIndex(12);
+    EXPECT_FALSE(chooser.OnOK());
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().last(), QStringLiteral("该模板不存在！"));
 }
 
 } // namespace
