@@ -32,11 +32,6 @@
 
 namespace zr {
 
-namespace {
-
-// Every `pointStep`-th reading of every `lineStep`-th line of the survey, in
-// a database of its own (kept in memory): a posting of every reading would
-// be a black band at the sheet's scale.
 bool ThinnedSurvey(ZrDataBase& survey, const QString& folder, int lineStep, int pointStep, ZrDataBase& thin,
                    QString& error)
 {
@@ -74,8 +69,6 @@ bool ThinnedSurvey(ZrDataBase& survey, const QString& folder, int lineStep, int 
     return true;
 }
 
-// The rectangle around every reading of the survey (map units), as the
-// mask dialogs take a database's extent; empty when no line holds one.
 model::D2DBox SurveyExtent(ZrDataBase& survey)
 {
     model::D2DBox box;
@@ -93,6 +86,8 @@ model::D2DBox SurveyExtent(ZrDataBase& survey)
     }
     return box;
 }
+
+namespace {
 
 // The total field along every line as a stacked profile: 600 nT to the
 // page centimetre about the field's median, so that the strong body stays

@@ -6,11 +6,25 @@
 // masked to the survey's extent.
 #include <QString>
 
+#include "map/model/Geometry.h"
+
+class ZrDataBase;
+
 namespace zr {
 
 namespace model {
 class ZrBasemap;
 }
+
+// Every `pointStep`-th reading of every `lineStep`-th line of the survey (its
+// X, Y and Mag columns), in a database of its own kept in memory under the
+// survey's file name in `folder`, every line selected: a posting of every
+// reading would be a black band at a sheet's scale.
+bool ThinnedSurvey(ZrDataBase& survey, const QString& folder, int lineStep, int pointStep, ZrDataBase& thin,
+                   QString& error);
+// The rectangle around every reading of the survey (map units), as the mask
+// dialogs take a database's extent; empty when no line holds one.
+model::D2DBox SurveyExtent(ZrDataBase& survey);
 
 struct SampleSheetInput {
     QString surveyPath; // the survey database the lines and postings come from

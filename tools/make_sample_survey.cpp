@@ -2,11 +2,13 @@
 // trying out the text import), MT soundings for the MT imports (MT/*.edi,
 // EH4/), the survey recorded as one flight line with each reading's line
 // name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply) and
-// a project that lists both (Sample.zr) into the
-// folder named on the command line.
+// a project that lists both (Sample.zr) with its two maps, the gridded field
+// under its contours (Sample.map) and the survey's plan map (Survey.map), into
+// the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -14,11 +16,13 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "map/items/CContour.h"
 #include "map/items/MapItemTypes.h"
+#include "map/model/PaperTables.h"
 #include "platform/paths/ZrPath.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
+#include "tools/ZrSampleSurveyMap.h"
 
 int main(int argc, char** argv)
 {
@@ -36,6 +40,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make %s\n", folder.toLocal8Bit().constData());
         return 1;
     }
+    // The pages are laid out on the shipped paper templates, never on a
+    // builder's own edited copies of them.
+    QTemporaryDir noUserTables;
+    if (!noUserTables.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    zr::model::SetMapUserFolder(noUserTables.path());
     const QString survey = folder + QStringLiteral("MagSurvey.zdb");
     QString error;
     if (!zr::WriteSampleSurvey(survey, error)
@@ -88,8 +100,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s holds no column Mag\n", survey.toLocal8Bit().constData());
         return 1;
     }
+    // A plan map of the survey as the new-map wizard lays one out, with the
+    // lines and the total field drawn on it.
+    const QString surveyMap = folder + QStringLiteral("Survey.map");
     if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
-        || !zr::WriteGridContourMap(map, nullptr, error)) {
+        || !zr::WriteGridContourMap(map, nullptr, error) || !zr::WriteSampleSurveyMap(survey, surveyMap, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -121,6 +136,7 @@ int main(int argc, char** argv)
     flight.groups = {mag};
     c.databases.push_back(flight);
     c.maps.push_back(map.mapPath);
+    c.maps.push_back(surveyMap);
     c.selected = map.mapPath;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");

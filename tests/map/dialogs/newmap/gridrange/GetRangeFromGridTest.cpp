@@ -242,4 +242,30 @@ TEST_F(GetRangeFromGridDialog, UnreadableGridClosesWithAnEmptyRangeAndTheMessage
     EXPECT_TRUE(dlg.LastMessage().contains(QStringLiteral("cut.grd")));
 }
 
+// A stored folder below the project reads against the project folder; an
+// absolute one, or one outside, is used as it is.
+TEST_F(GetRangeFromGridDialog, StoredFoldersReadAgainstTheProjectFolder)
+{
+    zrtest::ScratchDir elsewhere;
+    struct Case {
+        QString stored;
+        QString folder; // expected, with its trailing separator
+    };
+    const Case cases[] = {
+        {QStringLiteral("Grids"), ProjectFolder() + QStringLiteral("Grids/")},
+        {QStringLiteral("Grids/"), ProjectFolder() + QStringLiteral("Grids/")},
+        {elsewhere.Path(), elsewhere.Path() + u'/'},
+        {QString(), ProjectFolder()},
+    };
+    for (const Case& c : cases) {
+        zr::ZrIniFile ini;
+        ini.SetString(QStringLiteral("RANGEFROMGRID"), QStringLiteral("FileName"), QStringLiteral("g.grd"));
+        ini.SetString(QStringLiteral("RANGEFROMGRID"), QStringLiteral("FileDir"), c.stored);
+        ASSERT_TRUE(ini.SaveAs(Ini()));
+        zr::mapdlg::CDlgGetRangeFromGrid dlg(QStringList{}, Ini(), ProjectFolder());
+        EXPECT_EQ(QDir::cleanPath(dlg.Folder()), QDir::cleanPath(c.folder)) << c.stored.toStdString();
+        EXPECT_EQ(dlg.GridCombo()->currentText(), QStringLiteral("g.grd"));
+    }
+}
+
 } // namespace

@@ -1,0 +1,116 @@
+#include "tools/ZrSampleSurveyMap.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "libs/linedb/ZrDataBase.h"
+#include "map/items/CLinePathPlot.h"
+#include "map/items/CPosting.h"
+#include "map/items/SurveyLayerPlacement.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapHelpers.h"
+#include "map/model/MapNavigation.h"
+#include "map/model/PaperTables.h"
+#include "map/model/ZrBasemap.h"
+#include "map/view/CMapDoc.h"
+#include "platform/text/ZrText.h"
+#include "tools/ZrSampleSheet.h"
+
+namespace zr {
+
+bool LayOutSurveyPage(model::ZrBasemap& page, const model::D2DBox& range, const QString& templateName,
+                      QString& error)
+{
+    const model::PaperTemplateTable templates;
+    const model::ZrTemplate* tmpl = templates.FindTemplate(templateName);
+    if (!tmpl) {
+        error = QStringLiteral("There is no template %1.").arg(templateName);
+        return false;
+    }
+    model::PaperSizeTable papers;
+    // Metres: one map unit is one metre.
+    const double proposed = model::CalcScaleForTemplate(range, *tmpl, 1.0, papers);
+    const double scale = Atof(Format("%0.2f", proposed));
+    if (!(scale > 0.0)) {
+        error = QStringLiteral("No scale fits %1 on template %2.").arg(FormatTrimmed(range.xmax - range.xmin), templateName);
+        return false;
+    }
+    page.SetRangeNeedsTransform(0);
+    page.SetDataRange(range);
+    page.ApplyPaperTemplate(range, *tmpl, scale / 100.0, scale, QStringLiteral("m"), &papers);
+    return true;
+}
+
+bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QString& error)
+{
+    ZrDataBase survey;
+    if (!survey.ReadFile(surveyPath)) {
+        error = survey.GetLastError();
+        return false;
+    }
+    for (int e = 0; e < survey.GetLineCount(); ++e)
+        survey.SelectLine(e, true);
+    const model::D2DBox range = SurveyExtent(survey);
+    if (range.IsEmpty()) {
+        error = QStringLiteral("%1 holds no readings.").arg(surveyPath);
+        return false;
+    }
+
+    auto page = std::make_unique<model::ZrBasemap>();
+    page->SetFilePath(mapPath);
+    if (!LayOutSurveyPage(*page, range, QStringLiteral("Portrait A4"), error))
+        return false;
+    page->SetCoordinateSystem(survey.GetProjName(), survey.GetProjParam());
+    page->ViewVisible(model::kViewData) = true;
+
+    // The lines, labelled with their numbers at both ends.
+    items::LinePathParam lines;
+    lines.LineColor = 0x404040;
+    lines.LineThick = 0.1;
+    lines.LabelFromat = 2;
+    lines.LineDirection = 0;
+    lines.CompassDirection = 0;
+    lines.FontSize = 1.8;
+    if (items::PlaceLinePathLayer(*page, survey, lines, {}) != items::SurveyLayerPlacement::Built) {
+        error = QStringLiteral("The survey lines of %1 could not be drawn.").arg(surveyPath);
+        return false;
+    }
+    // The total field every 500 m of every other line: every reading would
+    // be a black band at this scale.
+    QTemporaryDir scratch;
+    ZrDataBase thin;
+    if (!scratch.isValid() || !ThinnedSurvey(survey, scratch.path(), 2, 100, thin, error))
+        return false;
+    items::PostingParam mag;
+    mag.LabelChannel = thin.GetChannelIndex(QStringLiteral("Mag"));
+    mag.DecimalPlaces = 0;
+    mag.CharacterSize = 1.2;
+    mag.LabelColor = 0x0000C0; // red (colours are 0xBBGGRR)
+    mag.LabelDirection = 0;
+    mag.LabelLocation = 4;
+    mag.VerticalOffset = 0.5;
+    if (items::PlacePostingLayer(*page, thin, mag, {}) != items::SurveyLayerPlacement::Built) {
+        error = QStringLiteral("The total field of %1 could not be posted.").arg(surveyPath);
+        return false;
+    }
+
+    // Saved as a user would leave it: the whole page fitted into a window of
+    // 800 x 540 pixels at 96 dots per inch.
+    if (model::MapDrawContext* dc = page->GetDrawContext()) {
+        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
+        if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
+            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 800, 540});
+    }
+    CMapDoc doc;
+    doc.OnNewDocument();
+    doc.SetBasemap(std::move(page));
+    if (!doc.OnSaveDocument(mapPath)) {
+        error = doc.LastError();
+        return false;
+    }
+    doc.OnCloseDocument();
+    return true;
+}
+
+} // namespace zr
