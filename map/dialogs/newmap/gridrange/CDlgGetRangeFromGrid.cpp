@@ -74,8 +74,10 @@ void CDlgGetRangeFromGrid::Build()
     row->addWidget(new QLabel(Tr("Grid Name", "网格名称"), this));
     row->addWidget(m_combo, 1);
     row->addWidget(browse);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(Tr("OK", "确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Tr("Cancel", "取消"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgGetRangeFromGrid::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgGetRangeFromGrid::reject);
     auto* layout = new QVBoxLayout(this);
