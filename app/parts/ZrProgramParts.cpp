@@ -43,6 +43,7 @@
 #include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
+#include "map/dialogs/newmap/NewMapCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
 #include "map/output/MapOutputCommands.h"
@@ -84,6 +85,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::newmap::InstallNewMapCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDigitiseCommands(frame); });
