@@ -125,6 +125,9 @@ void NewMapFromDatabase(CMainFrame& frame, bool byXY)
     const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
     setup.settingsIni = place.ini;
     setup.projectFolder = frame.ProjectDir();
+    // Without a project the map goes beside the database it shows.
+    if (setup.projectFolder.isEmpty())
+        setup.projectFolder = QFileInfo(db->GetDbPath()).absolutePath();
     setup.projectFile = frame.ProjectDir().isEmpty() ? QString() : frame.ProjectPath();
 
     QPointer<ZrChildFrame> dbWindow(window);
