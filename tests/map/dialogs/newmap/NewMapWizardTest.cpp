@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 
+#include "libs/geodesy/CUnitList.h"
 #include "libs/geodesy/ZrTransform.h"
 #include "map/dialogs/newmap/CNewMapWizard.h"
 #include "map/dialogs/newmap/NewMapLayout.h"
@@ -216,6 +217,42 @@ TEST_F(NewMapWizard, ARangeThatCannotBeConvertedKeepsThePage)
     EXPECT_FALSE(w.OnNext());
     EXPECT_EQ(w.CurrentPage(), 0);
     EXPECT_EQ(LastMessage(), QStringLiteral("The range cannot be converted into the map's coordinate system!"));
+}
+
+TEST_F(NewMapWizard, AGridsRangeAndSystemFillThePage)
+{
+    const QString degree = CUnitList().findUnitnameInGeo(0.017453292519943295);
+    const QString km = CUnitList().findUnitnameInProj(1000.0);
+    ASSERT_FALSE(degree.isEmpty());
+    ASSERT_FALSE(km.isEmpty());
+    const struct {
+        const char* name;
+        const char* proj4;
+        const char* shown;
+        QString unit;
+    } cases[] = {
+        {"", "", "*Undefined", QStringLiteral("m")},
+        {"WGS 84", "+proj=longlat +datum=WGS84", "WGS 84", degree},
+        {"UTM km", "+proj=utm +zone=50 +datum=WGS84 +units=km", "UTM km", km},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proj4);
+        CNewMapWizard w(Setup(false));
+        w.OnInitDialog();
+        w.ApplyGridRange(D2DBox(500, 1490, 20, 30), QLatin1String(c.name), QLatin1String(c.proj4));
+        EXPECT_EQ(w.RangeEdit(0)->text(), QStringLiteral("500.000000"));
+        EXPECT_EQ(w.RangeEdit(2)->text(), QStringLiteral("1490.000000"));
+        EXPECT_EQ(w.RangeEdit(3)->text(), QStringLiteral("30.000000"));
+        EXPECT_EQ(w.ProjectionEdit()->text(), QLatin1String(c.shown));
+        EXPECT_EQ(w.UnitCombo()->currentText(), c.unit);
+        EXPECT_EQ(w.Coordinates().proj4, QLatin1String(c.proj4));
+    }
+    // An empty range (an unreadable grid) changes nothing.
+    CNewMapWizard w(Setup(false));
+    w.RangeEdit(0)->setText(QStringLiteral("kept"));
+    w.ApplyGridRange(D2DBox(), QStringLiteral("x"), QStringLiteral("+proj=longlat"));
+    EXPECT_EQ(w.RangeEdit(0)->text(), QStringLiteral("kept"));
+    EXPECT_EQ(w.Coordinates().proj4, kUtm50);
 }
 
 TEST_F(NewMapWizard, ScaleTestAtTheEdgesOfThePaper)
