@@ -19,6 +19,7 @@
 #include "libs/geodesy/CUnitList.h"
 #include "libs/geodesy/CommTools.h"
 #include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/MapLayerBuild.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/newmap/CDlgPaperTemplates.h"
 #include "map/dialogs/newmap/gridrange/CDlgGetRangeFromGrid.h"
@@ -380,11 +381,7 @@ bool CNewMapWizard::OnScanData()
     m_rangeEdit[0]->setText(WizardFormatF(scan.xmin));
     m_rangeEdit[3]->setText(WizardFormatF(scan.ymax));
     m_rangeEdit[1]->setText(WizardFormatF(scan.ymin));
-    if (scan.unconverted > 0)
-        ZrMessageBox::Warning(Tr("%1 points could not be converted into the map's coordinate system and were left out.",
-                                 "%1 个点无法转换到地图坐标系，已略去。")
-                                  .arg(scan.unconverted),
-                              QStringLiteral("Tip!"), this);
+    mapdlg::ReportUnconvertedPoints(scan.unconverted, this);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "coords/tools/ProjStorage.h"
 #include "database/frame/CChildFrame.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/newmap/CNewMapWizard.h"
@@ -164,15 +165,15 @@ void NewMapFromDatabase(CMainFrame& frame, bool byXY)
 
     auto* wizard = new CNewMapWizard(std::move(setup), &frame);
     wizard->OnInitDialog();
-    QPointer<CMainFrame> target(&frame);
-    // The database the wizard reads going away ends it.
-    auto guard = std::make_shared<QMetaObject::Connection>();
-    *guard = QObject::connect(window, &QObject::destroyed, wizard, [wizard] { wizard->reject(); });
-    ZrOpenDialog::Open(*wizard, [target, wizard, guard](int result) {
-        QObject::disconnect(*guard);
-        if (result == QDialog::Accepted && target)
-            MakeMapFromWizard(*target, *wizard);
-        wizard->deleteLater();
+    // The database the wizard reads going away ends it, unanswered.
+    mapdlg::MapDialogTarget target;
+    target.databaseWindow = window;
+    target.database = db;
+    mapdlg::MapDialogCommand* command = mapdlg::MapDialogCommand::Start(frame, target);
+    QPointer<CMainFrame> owner(&frame);
+    command->Open(wizard, [owner, wizard](int result) {
+        if (result == QDialog::Accepted && owner)
+            MakeMapFromWizard(*owner, *wizard);
     });
 }
 

@@ -416,6 +416,18 @@ TEST_F(NewMapWizard, ScanDataGivesTheBoundsOfTheSelectedLines)
     w.OnInitDialog();
     EXPECT_EQ(w.RangeEdit(0)->text(), QString::asprintf("%f", expected.xmin));
     EXPECT_EQ(w.RangeEdit(3)->text(), QString::asprintf("%f", expected.ymax));
+
+    // A point PROJ cannot carry back is left out, counted and reported.
+    survey->AddLine(QStringLiteral("4"), {4.0e9}, {4.0e9});
+    zr::ZrUiScript::ClearRecords();
+    const zr::newmap::RangeScan withFar = zr::newmap::ScanDatabaseRange(survey->db, true);
+    EXPECT_EQ(withFar.unconverted, 1);
+    EXPECT_DOUBLE_EQ(withFar.xmax, scan.xmax);
+    EXPECT_DOUBLE_EQ(withFar.ymax, scan.ymax);
+    EXPECT_TRUE(w.OnScanData());
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("1 points could not be converted into the map's coordinate system and were left out."));
+    EXPECT_EQ(w.RangeEdit(3)->text(), QString::asprintf("%f", expected.ymax));
 }
 
 TEST_F(NewMapWizard, ScanDataEdgeCases)
