@@ -499,6 +499,7 @@ void CNewMapWizard::InitFilePage()
         m_mapName = storedName;
     const QString storedTemplate = settings.Text(QStringLiteral("template")).left(255);
     ChooseTemplateNamed(storedTemplate.isEmpty() ? QStringLiteral("Portrait A4") : storedTemplate);
+    m_nameEdit->setText(m_mapName);
     FillTemplateList();
     // The last run's record names the map and the template; the scale is
     // then proposed for the template shown.

@@ -17,6 +17,7 @@
 
 #include "libs/geodesy/CUnitList.h"
 #include "libs/geodesy/ZrTransform.h"
+#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/newmap/CNewMapWizard.h"
 #include "map/dialogs/newmap/NewMapLayout.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
@@ -472,6 +473,16 @@ TEST_F(NewMapWizard, TheLastRecordInTheProjectFileWinsAndSavesKeepIt)
 {
     const QString projectFile = File(QStringLiteral("test.zr"));
     ASSERT_TRUE(frame->WriteProjectFile(projectFile));
+    // Without a record the remembered name and template stand.
+    {
+        zr::mapdlg::MapDialogSettings settings(frame->GetMapSettingsIniPath(), QStringLiteral("NEW_MAP"), project.Path());
+        settings.SetText(QStringLiteral("FILENAME"), QStringLiteral("remembered.map"));
+        settings.SetText(QStringLiteral("template"), QStringLiteral("landscape a4"));
+        ASSERT_TRUE(settings.Write());
+        auto w = OnFilePage(QString());
+        EXPECT_EQ(w->NameEdit()->text(), QStringLiteral("remembered.map"));
+        EXPECT_EQ(w->TemplateCombo()->currentText(), QStringLiteral("Landscape A4"));
+    }
     ASSERT_TRUE(CNewMapWizard::WriteParameterLog(projectFile, QStringLiteral("first.map"), 0));
     ASSERT_TRUE(CNewMapWizard::WriteParameterLog(projectFile, QStringLiteral("second.map"), 1));
     ASSERT_TRUE(frame->WriteProjectFile(projectFile));
