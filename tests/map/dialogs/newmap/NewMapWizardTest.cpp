@@ -18,6 +18,7 @@
 #include "libs/geodesy/CUnitList.h"
 #include "libs/geodesy/ZrTransform.h"
 #include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/newmap/CDlgPaperTemplates.h"
 #include "map/dialogs/newmap/CNewMapWizard.h"
 #include "map/dialogs/newmap/NewMapLayout.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
@@ -254,6 +255,32 @@ TEST_F(NewMapWizard, AGridsRangeAndSystemFillThePage)
     w.ApplyGridRange(D2DBox(), QStringLiteral("x"), QStringLiteral("+proj=longlat"));
     EXPECT_EQ(w.RangeEdit(0)->text(), QStringLiteral("kept"));
     EXPECT_EQ(w.Coordinates().proj4, kUtm50);
+}
+
+TEST_F(NewMapWizard, TheTemplateChooserSetsTheTemplateItEndsOn)
+{
+    auto w = OnFilePage(QStringLiteral("t"));
+    w->TemplateCombo()->setCurrentIndex(1);
+    w->OnTemplateChanged();
+    ASSERT_EQ(w->TemplateName(), QStringLiteral("Landscape A4"));
+    // Cancelled: the template at the index the page had stays chosen.
+    zr::ZrOpenDialog::SetRunner([](QDialog& d) { d.reject(); });
+    w->OnTemplate();
+    EXPECT_EQ(w->TemplateName(), QStringLiteral("Landscape A4"));
+    EXPECT_EQ(w->TemplateCombo()->currentIndex(), 1);
+    // Ended on another template: that one, with the list read again.
+    zr::ZrOpenDialog::SetRunner([](QDialog& d) {
+        if (auto* m = qobject_cast<CDlgTemplateManager*>(&d))
+            m->SetCurrentIndex(2);
+        d.accept();
+    });
+    w->OnTemplate();
+    EXPECT_EQ(w->TemplateName(), QStringLiteral("Adaptive(Horizontal)"));
+    EXPECT_EQ(w->TemplateCombo()->currentText(), QStringLiteral("Adaptive(Horizontal)"));
+    // Past the end of the table: no record, so the list keeps the name shown.
+    w->TemplateChooserClosed(99);
+    EXPECT_EQ(w->TemplateName(), QStringLiteral("Adaptive(Horizontal)"));
+    EXPECT_EQ(w->TemplateCombo()->currentIndex(), 2);
 }
 
 TEST_F(NewMapWizard, ScaleTestAtTheEdgesOfThePaper)
