@@ -1348,6 +1348,11 @@ ZrChildFrame* CMainFrame::FindMapFrame(int activate)
     return FindFrame(IsMapFrame, activate);
 }
 
+ZrChildFrame* CMainFrame::FindAnyMapFrame(int activate)
+{
+    return FindFrame([](const ZrChildFrame* f) { return f->DocKind() == ZrDocKind::Map; }, activate);
+}
+
 ZrChildFrame* CMainFrame::FindSectionFrame(int activate)
 {
     return FindFrame([](const ZrChildFrame* f) { return f->DocKind() == ZrDocKind::Section; }, activate);

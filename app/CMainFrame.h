@@ -327,6 +327,8 @@ public:
     zr::ZrChildFrame* FindDatabaseFrame(int activate = 0);
     zr::ZrChildFrame* FindGridFrame(int activate = 0);
     zr::ZrChildFrame* FindMapFrame(int activate = 0);
+    // The first visible map window of either kind (map or grid).
+    zr::ZrChildFrame* FindAnyMapFrame(int activate = 0);
     zr::ZrChildFrame* FindSectionFrame(int activate = 0);
     zr::ZrChildFrame* Find3DFrame(int activate = 0);
     zr::ZrChildFrame* FindGeoModelFrame(int activate = 0);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <thread>
 
 namespace zr::model {
@@ -344,6 +345,19 @@ void CBaseGroup::ClearFeatures()
     if (GroupFeatureDisposer* disposer = GroupFeatureDisposer::Instance())
         disposer->Post(std::move(bundle));
     // else: the process is past the deleter's life; free them here.
+}
+
+void CBaseGroup::SwapFeatures(CBaseGroup& other)
+{
+    if (&other == this)
+        return;
+    m_points.swap(other.m_points);
+    m_curves.swap(other.m_curves);
+    m_polygons.swap(other.m_polygons);
+    m_annotes.swap(other.m_annotes);
+    std::swap(m_dataExtent, other.m_dataExtent);
+    FeaturesChanged();
+    other.FeaturesChanged();
 }
 
 void CBaseGroup::WaitForClearing()

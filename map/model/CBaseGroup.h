@@ -204,6 +204,10 @@ public:
     // Empties all four vectors at once; the features are deleted on the
     // background deleter thread and must not be touched afterwards.
     void ClearFeatures();
+    // Exchanges the features (all four vectors) and the data extents of two
+    // groups, nothing else: a layer built apart takes the place of another's
+    // features without copying them.
+    void SwapFeatures(CBaseGroup& other);
     // Blocks until every feature handed to the background deleter so far has
     // been deleted (tests, and shutdown paths that want a quiet process).
     static void WaitForClearing();

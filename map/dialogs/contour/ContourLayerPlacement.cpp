@@ -1,21 +1,18 @@
 #include "map/dialogs/contour/ContourLayerPlacement.h"
 
-#include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/MapLayerBuild.h"
 #include "map/items/CContour.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBasemap.h"
-#include "map/model/ZrHtyStack.h"
 #include "map/view/CMapDoc.h"
-#include "map/view/MapEditScope.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QLocale>
 
 #include <cmath>
-#include <memory>
-#include <optional>
+#include <functional>
 
 using zr::items::CContour;
 using zr::mapdlg::Tr;
@@ -130,63 +127,29 @@ bool ContourBuildWithQuestion(CContour& layer, QWidget* parent, bool& declined)
 ContourPlacement PlaceContourLayer(CMapDoc* doc, zr::model::ZrBasemap& page, const ContourLayerSettings& settings,
                                    QWidget* parent)
 {
-    const QString name = ContourLayerName(settings.gridPath, settings.fill);
-    // A long build steps the progress display, which lets events through:
-    // the document is busy meanwhile, so it can be neither closed nor
-    // changed by another command.
-    // No render of the page runs while it changes; leaving the scope renders
-    // the document's views once.
-    std::optional<zr::MapEditScope> scope;
-    std::optional<ZrBusyGuard> busy;
-    if (doc) {
-        scope.emplace(doc);
-        busy.emplace(doc);
-    }
-
-    zr::model::CBaseGroup* existing = page.FindGroup(name);
-    auto* contour = existing && existing->type == zr::model::kGroupTypeContour ? dynamic_cast<CContour*>(existing)
-                                                                                 : nullptr;
+    zr::mapdlg::LayerBuildRequest request;
+    request.name = ContourLayerName(settings.gridPath, settings.fill);
+    request.typeCode = zr::model::kGroupTypeContour;
+    request.kindEnglish = QStringLiteral("contour");
+    request.kindChinese = QStringLiteral("等值线");
+    request.caption = ContourPlacementCaption();
+    // A contour layer of the name is rebuilt with the new settings; on a
+    // failure it keeps its features and its settings.
     bool declined = false;
-    if (contour) {
-        // Rebuilt in place: the build swaps the new features in only when it
-        // succeeded, and the old settings come back when it did not.
-        const ContourLayerSettings before = ContourLayerSettings::From(*contour);
-        settings.ApplyTo(*contour);
-        if (!ContourBuildWithQuestion(*contour, parent, declined)) {
-            before.ApplyTo(*contour);
-            return declined ? ContourPlacement::Declined : ContourPlacement::Failed;
-        }
-    } else {
-        if (existing) {
-            const QString text =
-                zr::IsEnglish()
-                    ? QStringLiteral("The map already has a layer named \"%1\" that is not a contour layer.\n"
-                                     "Replace it with the contours?")
-                          .arg(name)
-                    : QStringLiteral("地图中已有名为“%1”的图层，但它不是等值线图层。\n是否用等值线替换它？").arg(name);
-            if (!zr::ZrMessageBox::AskYesNo(text, ContourPlacementCaption(), parent))
-                return ContourPlacement::Declined;
-        }
-        auto layer = std::make_unique<CContour>();
-        settings.ApplyTo(*layer);
-        // The page's coordinate system decides how a geographic grid is
-        // projected, so the layer knows its page before it is on it.
-        layer->SetOwner(&page);
-        if (!ContourBuildWithQuestion(*layer, parent, declined))
-            return declined ? ContourPlacement::Declined : ContourPlacement::Failed;
-        zr::model::ZrHtyStack* history = page.GetHistory();
-        if (existing) {
-            if (history)
-                history->RecordDeleteGroup(existing);
-            page.RemoveGroup(existing);
-        }
-        zr::model::CBaseGroup* added = page.AddGroupToView(name, std::move(layer), true);
-        if (history && added)
-            history->RecordAddGroup(added);
+    const std::function<bool(CContour&)> build = [&](CContour& layer) {
+        settings.ApplyTo(layer);
+        return ContourBuildWithQuestion(layer, parent, declined);
+    };
+    zr::mapdlg::MapLayerBuild builder(doc, page, parent);
+    switch (builder.Build<CContour>(request, build)) {
+    case zr::mapdlg::LayerBuildResult::Built:
+        return ContourPlacement::Built;
+    case zr::mapdlg::LayerBuildResult::Declined:
+        return ContourPlacement::Declined;
+    case zr::mapdlg::LayerBuildResult::Failed:
+        break;
     }
-    if (doc)
-        doc->SetModifiedFlag(true);
-    return ContourPlacement::Built;
+    return declined ? ContourPlacement::Declined : ContourPlacement::Failed;
 }
 
 } // namespace zr::contour
