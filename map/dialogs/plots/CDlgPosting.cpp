@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using zr::mapdlg::Tr;
 
 namespace {
@@ -157,7 +159,9 @@ zr::items::PostingParam CDlgPosting::ReadControls() const
     p.CharacterSize = number(m_size);
     p.LabelColor = static_cast<std::int32_t>(m_labelColor);
     p.Text.clear();
-    p.DecimalPlaces = m_decimals->text().trimmed().toInt();
+    // A count past what an int holds is as good as the most the layer posts.
+    const qlonglong decimals = m_decimals->text().trimmed().toLongLong();
+    p.DecimalPlaces = static_cast<std::int32_t>(std::clamp<qlonglong>(decimals, -1, zr::items::CPosting::kMaxDecimals));
     p.LabelDirection = m_direction->currentIndex();
     p.DeflectionAngle = number(m_angle);
     p.LabelLocation = m_location->currentIndex();

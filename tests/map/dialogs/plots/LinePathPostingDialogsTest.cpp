@@ -274,11 +274,13 @@ TEST_F(PostingDialog, RangeTestsRefuseInTheirOrder)
         const char* decimals;
         const char* angle;
         const char* size;
-        QString message; // empty: accepted
+        QString message; // empty: accepted; "*": refused by the input check
     } cases[] = {
         {"0", "0", "1.0", {}},         {"-1", "0", "1.0", decimals}, {"2", "-360", "1.0", {}},
         {"2", "360", "0.0001", {}},    {"2", "360.5", "1.0", angle}, {"-1", "400", "0", decimals},
         {"2", "-361", "200", angle},   {"2", "0", "100.5", size},    {"2", "0", "100", {}},
+        // Counts no int holds fail the input check itself.
+        {"99999999999", "0", "1", QStringLiteral("*")},
     };
     for (const auto& c : cases) {
         zr::ZrUiScript::ClearRecords();
@@ -289,7 +291,10 @@ TEST_F(PostingDialog, RangeTestsRefuseInTheirOrder)
         const int groups = page.GetGroupCount();
         EXPECT_EQ(dlg->OnOK(), c.message.isEmpty()) << c.decimals << " " << c.angle << " " << c.size;
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{c.message});
+            if (c.message == QStringLiteral("*"))
+                EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+            else
+                EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{c.message});
             EXPECT_EQ(page.GetGroupCount(), groups);
         }
     }
