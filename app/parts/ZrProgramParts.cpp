@@ -39,10 +39,12 @@
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
+#include "map/dialogs/plots/ZrPlotCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
+#include "map/dialogs/newmap/NewMapCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/frame/ZrMapWindows.h"
 #include "map/output/MapOutputCommands.h"
@@ -84,8 +86,10 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::newmap::InstallNewMapCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapPlotCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDigitiseCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::polyfile::InstallPolygonFileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });

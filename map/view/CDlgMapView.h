@@ -234,6 +234,11 @@ public:
     // The measured line; null before the first click of a measurement.
     const model::MapMeasurement* MeasuredLine() const { return m_measureLine ? &*m_measureLine : nullptr; }
     model::CBaseGroup* GetCurrentGroup() const;
+    // Makes the line-path layer of that key the one the linkage follows and
+    // the page's current layer (a freshly drawn survey is worked on next).
+    void LinkLinePathLayer(const QString& key);
+    // The line-path layer linked to a database; null when none.
+    items::CLinePathPlot* LinkLayer() const;
 
     // Navigation (all apply the scope and mark changed documents modified).
     // kind Pan moves by (dx, dy); kind Zoom scales by factor about the client centre.
@@ -396,8 +401,6 @@ private:
     void SetMeasureText(const QString& text);
     // The rubber segment from the measured line to the pointer.
     QRect MeasureRubberRect() const;
-    // The line-path layer linked to a database; null when none.
-    items::CLinePathPlot* LinkLayer() const;
     void EnterLinkage();
     void LinkPress(QPoint p);
     void LinkDrag(QPoint p);

@@ -262,6 +262,12 @@ items::CLinePathPlot* CDlgMapView::LinkLayer() const
     return dynamic_cast<items::CLinePathPlot*>(page->FindGroup(m_linkLayerKey));
 }
 
+void CDlgMapView::LinkLinePathLayer(const QString& key)
+{
+    m_linkLayerKey = key;
+    SetPageCurrentGroup(key);
+}
+
 void CDlgMapView::EnterLinkage()
 {
     m_operation = MapViewOperation::None;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/text/ZrLanguage.h"
+
 namespace zr {
 
 namespace {
@@ -131,6 +133,25 @@ QString WithTrailingSlash(const QString& folder)
     if (!out.endsWith(QLatin1Char('/')))
         out += QLatin1Char('/');
     return out;
+}
+
+bool IsFitFileName(const QString& name, const QString& extension)
+{
+    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+    if (name.trimmed().isEmpty())
+        return false;
+    if (!extension.isEmpty() && name.compare(extension, Qt::CaseInsensitive) == 0)
+        return false;
+    for (const QChar c : name)
+        if (kForbidden.contains(c) || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString ForbiddenFileNameText()
+{
+    return IsEnglish() ? QStringLiteral("File name cannot contains any of the following characters:\\ / : * ? < > |")
+                       : QString::fromUtf8("文件名不能包含下列任何字符：\\ / : * ? < > |");
 }
 
 } // namespace zr

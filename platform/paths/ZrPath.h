@@ -26,4 +26,13 @@ QString BaseNameOf(const QString& path);
 // Folder text with exactly one trailing '/'.
 QString WithTrailingSlash(const QString& folder);
 
+// Whether a typed file name (already with its extension) may name a new
+// file: none of \ / : * ? " < > | nor a control character, not blank, and
+// more than `extension` alone (".map", compared ignoring case; empty: any
+// name passes that test).
+bool IsFitFileName(const QString& name, const QString& extension = QString());
+// "File name cannot contains any of the following characters:\ / : * ? < > |"
+// in the user's language.
+QString ForbiddenFileNameText();
+
 } // namespace zr

@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,7 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/project/ZrProjectFile.h"
+#include "app/project/ZrProjectRecords.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/utilities/ZrNewDatabaseFile.h"
 #include "libs/linedb/ProcessTools.h"
@@ -18,14 +17,6 @@
 #include "platform/ui/ZrUiSeams.h"
 
 using zr::Lang;
-
-namespace {
-
-constexpr qint64 kNewDbBlock = zr::ZrProjectFile::kBlockSize;
-// Records past the block are short; a longer line is not one of ours.
-constexpr qint64 kNewDbMaxLine = 64 * 1024;
-
-} // namespace
 
 CDlgDataBaseNew::CDlgDataBaseNew(QWidget* parent) : CZoralDialogEx(parent)
 {
@@ -95,56 +86,18 @@ QString CDlgDataBaseNew::ProjectFilePath()
 
 QString CDlgDataBaseNew::ReadCreateRecord(const QString& projectFile)
 {
-    if (projectFile.isEmpty())
+    QStringList lines;
+    if (!zr::project::ReadLastProjectRecord(projectFile, QStringLiteral("DataBaseCreate"), lines))
         return QString();
-    QFile file(projectFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= kNewDbBlock || !file.seek(kNewDbBlock))
-        return QString();
-    // The last record wins; its lines up to its end marker name the file.
-    QString name;
-    bool inRecord = false;
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine(kNewDbMaxLine);
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line == QLatin1String("[DataBaseCreate]")) {
-            inRecord = true;
-            name.clear();
-            continue;
-        }
-        if (!inRecord)
-            continue;
-        if (line == QLatin1String("[DataBaseCreateEND]")) {
-            inRecord = false;
-            continue;
-        }
-        if (line.indexOf(QLatin1String("NewFileName")) > 0) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq >= 0)
-                name = line.mid(eq + 1);
-        }
-    }
-    return name;
+    return zr::project::ProjectRecordValue(lines, QStringLiteral("NewFileName"));
 }
 
 bool CDlgDataBaseNew::AppendCreateRecord(const QString& projectFile, const QString& name)
 {
-    if (projectFile.isEmpty() || !QFileInfo(projectFile).isFile())
-        return false;
-    QFile file(projectFile);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 size = file.size();
-    if (!file.seek(size))
-        return false;
-    if (size < kNewDbBlock && file.write(QByteArray(kNewDbBlock - size, ' ')) != kNewDbBlock - size)
-        return false;
-    QByteArray record = "[DataBaseCreate]\n";
     // A name never holds a line break here (the name check refuses control
     // characters), so the record stays three lines.
-    record += "DataBaseNew.NewFileName=" + name.toUtf8() + "\n";
-    record += "[DataBaseCreateEND]\n";
-    const bool ok = file.write(record) == record.size() && file.flush();
-    return ok;
+    return zr::project::AppendProjectRecord(projectFile, QStringLiteral("DataBaseCreate"),
+                                            {{QStringLiteral("DataBaseNew.NewFileName"), name}});
 }
 
 void CDlgDataBaseNew::SetFolder(const QString& folder)

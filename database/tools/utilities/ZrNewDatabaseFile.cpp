@@ -47,19 +47,12 @@ QString WithDatabaseExtension(const QString& name)
 
 bool IsFitDatabaseFileName(const QString& name)
 {
-    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
-    if (name.trimmed().isEmpty() || name.compare(QLatin1String(".zdb"), Qt::CaseInsensitive) == 0)
-        return false;
-    for (const QChar c : name)
-        if (kForbidden.contains(c) || c.category() == QChar::Other_Control)
-            return false;
-    return true;
+    return zr::IsFitFileName(name, QStringLiteral(".zdb"));
 }
 
 QString ForbiddenFileNameText()
 {
-    return NewFileMsg("File name cannot contains any of the following characters:\\ / : * ? < > |",
-                      "文件名不能包含下列任何字符：\\ / : * ? < > |");
+    return zr::ForbiddenFileNameText();
 }
 
 ZrNewDatabaseFile::ZrNewDatabaseFile(CMainFrame* frame, const QString& target) : m_frame(frame)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "libs/geodesy/CProj4ParamAnalysis.h"
+#include "libs/geodesy/GeoRecords.h"
 #include "libs/geodesy/ZrTransform.h"
 #include "libs/raster/GridFile.h"
 #include "libs/raster/image/CComUtil.h"
@@ -20,6 +21,11 @@
 namespace zr::gridplace {
 
 using mapdlg::Tr;
+
+namespace {
+// What the array conversion writes into a point it could not convert.
+constexpr double kNotConverted = ZR_GEO_NULL_VALUE;
+} // namespace
 
 D2DBox GridExtent(const CmImage& image)
 {
@@ -185,35 +191,52 @@ int ProjMethodOf(const QString& proj4)
     return analysis.GetProjMethod();
 }
 
+bool LonLatRangeToMap(const D2DBox& range, const QString& mapProj4, D2DBox& out)
+{
+    out = D2DBox();
+    ZrTransform transform;
+    constexpr int kLonLatToXY = 1;
+    if (!transform.SetProjSingle(mapProj4, kLonLatToXY))
+        return false;
+    // 101 points on each edge (corners twice): an edge that bows under the
+    // projection widens the box beyond its converted corners. One array call.
+    constexpr int kSteps = 100;
+    constexpr int kCount = 4 * (kSteps + 1);
+    const double dx = (range.xmax - range.xmin) / kSteps;
+    const double dy = (range.ymax - range.ymin) / kSteps;
+    double xs[kCount];
+    double ys[kCount];
+    int n = 0;
+    for (int i = 0; i <= kSteps; ++i) {
+        xs[n] = range.xmin, ys[n++] = range.ymin + i * dy;
+        xs[n] = range.xmax, ys[n++] = range.ymin + i * dy;
+    }
+    for (int j = 0; j <= kSteps; ++j) {
+        xs[n] = range.xmin + j * dx, ys[n++] = range.ymin;
+        xs[n] = range.xmin + j * dx, ys[n++] = range.ymax;
+    }
+    transform.ExecTransform(xs, ys, nullptr, kCount);
+    bool any = false;
+    for (int k = 0; k < kCount; ++k) {
+        // A point the transformation cannot carry comes back as the null
+        // value and would spoil the box.
+        if (std::fabs(xs[k]) < kNotConverted && std::fabs(ys[k]) < kNotConverted && std::isfinite(xs[k]) &&
+            std::isfinite(ys[k])) {
+            out.AddPoint(xs[k], ys[k]);
+            any = true;
+        }
+    }
+    if (!any)
+        out = D2DBox();
+    return any;
+}
+
 D2DBox MapRangeFromSource(const D2DBox& range, const QString& sourceProj4, const QString& mapProj4)
 {
     if (ProjMethodOf(sourceProj4) != 1 || ProjMethodOf(mapProj4) != 2)
         return range;
-    ZrTransform transform;
-    constexpr int kLonLatToXY = 1;
-    if (!transform.SetProjSingle(mapProj4, kLonLatToXY))
-        return range;
-    constexpr int kSteps = 100;
-    const double dx = (range.xmax - range.xmin) / kSteps;
-    const double dy = (range.ymax - range.ymin) / kSteps;
     D2DBox out;
-    bool any = false;
-    auto add = [&](double x, double y) {
-        // A point the transformation cannot carry would spoil the box.
-        if (transform.ExecTransform(x, y) && std::isfinite(x) && std::isfinite(y)) {
-            out.AddPoint(x, y);
-            any = true;
-        }
-    };
-    for (int i = 0; i <= kSteps; ++i) {
-        add(range.xmin, range.ymin + i * dy);
-        add(range.xmax, range.ymin + i * dy);
-    }
-    for (int j = 0; j <= kSteps; ++j) {
-        add(range.xmin + j * dx, range.ymin);
-        add(range.xmin + j * dx, range.ymax);
-    }
-    return any ? out : range;
+    return LonLatRangeToMap(range, mapProj4, out) ? out : range;
 }
 
 } // namespace zr::gridplace

@@ -78,6 +78,12 @@ bool ReadGridCoordinateSystem(const QString& gridPath, QString& name, QString& p
 // when no point converts.
 D2DBox MapRangeFromSource(const D2DBox& range, const QString& sourceProj4, const QString& mapProj4);
 
+// A longitude/latitude rectangle carried into the projected system
+// `mapProj4`: the box around those of the 404 points sampled on its edges
+// (101 on each, corners twice) that convert. False (and `out` empty) when
+// the system cannot be set up or no point converts.
+bool LonLatRangeToMap(const D2DBox& range, const QString& mapProj4, D2DBox& out);
+
 // Projection method of a proj4 text: 0 undefined, 1 geographic, 2 projected.
 int ProjMethodOf(const QString& proj4);
 

@@ -16,6 +16,7 @@
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/CUnitList.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/newmap/NewMapLayout.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/PaperTables.h"
@@ -28,12 +29,6 @@ namespace {
 QString TemplateUnitFormatF(double v)
 {
     return QString::asprintf("%f", v);
-}
-
-bool TemplateUnitIsAdaptive(const QString& name)
-{
-    return name.compare(QLatin1String("Adaptive(Horizontal)"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("Adaptive(Vertical)"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -211,27 +206,8 @@ void CDlgTemplateUnit::OnEstimateScale()
 
 bool CDlgTemplateUnit::CheckScale(const D2DBox& range) const
 {
-    if (TemplateUnitIsAdaptive(m_templateName))
-        return true;
-    const zr::model::PaperTemplateTable templates;
-    const zr::model::ZrTemplate* tmpl = templates.FindTemplate(m_templateName);
-    if (!tmpl)
-        return false;
-    const zr::model::PaperSizeTable papers;
-    const zr::model::ZrPaperSize* paper = papers.FindPaper(tmpl->paperName);
-    if (!paper)
-        return false;
-    const double ratio = CUnitList().findRatioInProj(m_unitName);
-    const double k = m_scale / ratio / 100.0;
-    const double horizontal = tmpl->Rotation == 0 ? paper->Width : paper->Height;
-    const double vertical = tmpl->Rotation == 0 ? paper->Height : paper->Width;
-    if ((range.ymax - range.ymin) / k > 1.2 * vertical || (range.xmax - range.xmin) / k > 1.2 * horizontal) {
-        zr::ZrMessageBox::Warning(
-            Tr("The scale bar value entered is too small, please enter it again!", "输入的比例尺值太小，请重新输入！"),
-            QStringLiteral("Tip!"), const_cast<CDlgTemplateUnit*>(this));
-        return false;
-    }
-    return true;
+    return zr::newmap::CheckTemplateScale(range, m_templateName, m_scale, m_unitName,
+                                          const_cast<CDlgTemplateUnit*>(this));
 }
 
 bool CDlgTemplateUnit::OnOK()

@@ -53,8 +53,9 @@ public:
     // The input range, carried into the map system when the source is
     // geographic and the map system projected.
     D2DBox GetMapRange() const;
-    // False (with the message, unless a template or paper is missing) when the
-    // range does not fit the template's paper at the scale, 1.2 times over.
+    // False (with the message, unless the template is missing) when the range
+    // does not fit the template's paper at the scale, 1.2 times over, or the
+    // paper is gone. The wizard's scale test.
     bool CheckScale(const D2DBox& range) const;
 
     QComboBox* UnitCombo() const { return m_unit; }

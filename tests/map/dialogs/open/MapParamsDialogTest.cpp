@@ -61,7 +61,7 @@ TEST_F(MapParamsDialog, OkAcceptsTheEstimateAndRefusesAScaleThatOverflowsThePape
     // 20 km on an A4 page needs about 1:100000; 1:1000 is far too large a page.
     dlg.ScaleEdit()->setText(QStringLiteral("1000"));
     EXPECT_FALSE(dlg.OnOK());
-    EXPECT_EQ(LastMessage(), QStringLiteral("The scale bar value entered is too small, please enter it again!"));
+    EXPECT_EQ(LastMessage(), QStringLiteral("The scale bar value entered is too small, please reinput!"));
     dlg.ScaleEdit()->setText(QStringLiteral("-5"));
     EXPECT_FALSE(dlg.OnOK());
 

@@ -1,0 +1,59 @@
+#include "map/dialogs/plots/PlotDialogParts.h"
+
+#include "map/dialogs/MapDialogSettings.h"
+#include "map/model/MapDrawContext.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include "libs/linedb/ZrDataBase.h"
+
+#include <QColor>
+#include <QComboBox>
+
+namespace zr::plots {
+
+void FillColumnList(QComboBox* list, const ZrDataBase& db)
+{
+    const int count = db.GetChannelCount();
+    for (int i = 0; i < count; ++i)
+        list->addItem(db.GetChannelName(i));
+}
+
+int FirstDataColumn(const ZrDataBase& db)
+{
+    const int count = db.GetChannelCount();
+    for (int i = 0; i < count; ++i)
+        if (i != db.GetXIndex() && i != db.GetYIndex())
+            return i;
+    return -1;
+}
+
+void ApplyStoredIndex(const zr::mapdlg::MapDialogSettings& settings, QComboBox* list, const QString& key)
+{
+    bool ok = false;
+    const int index = settings.Text(key).toInt(&ok);
+    if (!ok)
+        return;
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+bool StoredColor(const zr::mapdlg::MapDialogSettings& settings, const QString& key, std::uint32_t& color)
+{
+    bool ok = false;
+    const qlonglong v = settings.Text(key).toLongLong(&ok);
+    if (!ok || v < 0)
+        return false;
+    color = v >= zr::model::kNoColor ? static_cast<std::uint32_t>(zr::model::kNoColor) : static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool PickPlainColor(std::uint32_t current, std::uint32_t& picked, QWidget* parent)
+{
+    const auto initial = static_cast<std::int32_t>(current >= zr::model::kNoColor ? 0xFFFFFFu : current);
+    QColor chosen;
+    if (!zr::ZrColorPicker::GetColor(zr::model::ColorRefToQColor(initial), chosen, parent) || !chosen.isValid())
+        return false;
+    picked = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
+    return true;
+}
+
+} // namespace zr::plots

@@ -1,0 +1,139 @@
+// The three survey plot commands on a main frame: each opens its dialog on
+// the map window and the active database without a modal loop, builds on OK
+// and finishes on the map; closing the map window while a dialog is open
+// rejects it with nothing built.
+#include "map/dialogs/plots/CDlgLinePathPlot.h"
+#include "map/dialogs/plots/CDlgLocationPlot.h"
+#include "map/dialogs/plots/CDlgPosting.h"
+#include "map/dialogs/plots/ZrPlotCommands.h"
+#include "map/frame/CChildFrameMap.h"
+#include "map/items/CLinePathPlot.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/ZrBasemap.h"
+#include "map/view/CDlgMapView.h"
+#include "map/view/CMapDoc.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "tests/app/frame/FrameTestSupport.h"
+#include "tests/map/items/SurveyLayerTestSupport.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PlotCommands : public frametest::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        zr::ZrUiScript::SetScripted(true);
+        zr::InstallMapPlotCommands(*frame);
+        survey.AddLine(QStringLiteral("100"), {10, 20, 30}, {10, 12, 14}, {1, 2, 3});
+        survey.AddLine(QStringLiteral("200"), {10, 20, 30}, {40, 42, 44}, {4, 5, 6});
+        survey.db.SetIndex(0);
+        frametest::FakeFrame* dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
+        dbWindow->database = &survey.db;
+        auto made = std::make_unique<zr::CMapDoc>();
+        made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
+        surveytest::SetUpPage(*made->GetBasemap());
+        window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
+        ASSERT_NE(window, nullptr);
+        doc = window->GetMapDoc();
+        doc->SetModifiedFlag(false);
+    }
+    void TearDown() override
+    {
+        zr::ZrOpenDialog::SetRunner({});
+        zr::ZrUiScript::SetScripted(false);
+        FrameTest::TearDown();
+        zr::model::CBaseGroup::WaitForClearing();
+    }
+    // Runs `id`; the dialog it opens is left open and returned.
+    QDialog* OpenByCommand(int id)
+    {
+        QDialog* opened = nullptr;
+        zr::ZrOpenDialog::SetRunner([&](QDialog& d) { opened = &d; });
+        EXPECT_TRUE(frame->OnCommand(id));
+        zr::ZrOpenDialog::SetRunner({});
+        if (opened)
+            QObject::connect(opened, &QDialog::finished, opened, [this](int r) { lastResult = r; });
+        return opened;
+    }
+
+    QTemporaryDir dir;
+    surveytest::SurveyDb survey{dir.path()};
+    QPointer<zr::CChildFrameMap> window;
+    zr::CMapDoc* doc = nullptr;
+    int lastResult = -1;
+};
+
+} // namespace
+
+TEST_F(PlotCommands, EachCommandBuildsItsLayerAndFinishesOnTheMap)
+{
+    const struct {
+        int id;
+        const char* layer;
+    } cases[] = {
+        {zr::kCmdPointPositionSymbol, "Point Position Symbol_Survey_Value"},
+        {zr::kCmdDrawLine, "Line_Survey"},
+        {zr::kCmdLabelValue, "Label_Survey_Value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        zr::ZrCommandState state;
+        EXPECT_TRUE(frame->OnUpdateCommand(c.id, state) && state.enabled);
+        doc->SetModifiedFlag(false);
+        QDialog* dlg = OpenByCommand(c.id);
+        ASSERT_NE(dlg, nullptr);
+        lastResult = -1;
+        dlg->accept();
+        EXPECT_EQ(lastResult, int(QDialog::Accepted));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(doc->GetBasemap()->FindGroup(QString::fromLatin1(c.layer)), nullptr);
+        EXPECT_TRUE(doc->IsModified());
+    }
+    // The drawn lines are the ones the view's linkage follows, and current.
+    zr::CDlgMapView* view = window->GetMapView();
+    ASSERT_NE(view->LinkLayer(), nullptr);
+    EXPECT_EQ(view->LinkLayer()->name, QStringLiteral("Line_Survey"));
+    EXPECT_EQ(doc->GetBasemap()->GetCurrentGroupName(), QStringLiteral("Line_Survey"));
+}
+
+TEST_F(PlotCommands, ClosingTheMapWindowRejectsAnOpenPlotDialog)
+{
+    for (int id : {zr::kCmdPointPositionSymbol, zr::kCmdDrawLine, zr::kCmdLabelValue}) {
+        SCOPED_TRACE(id);
+        if (!window) {
+            auto made = std::make_unique<zr::CMapDoc>();
+            made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
+            surveytest::SetUpPage(*made->GetBasemap());
+            window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
+            ASSERT_NE(window, nullptr);
+        }
+        QPointer<QDialog> dlg = OpenByCommand(id);
+        ASSERT_FALSE(dlg.isNull());
+        lastResult = -1;
+        ASSERT_TRUE(window->CloseWithoutSaving());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(lastResult, int(QDialog::Rejected));
+        // The command and its dialog go once the dialog ended.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dlg.isNull());
+        EXPECT_TRUE(window.isNull());
+    }
+}
+
+TEST_F(PlotCommands, WithoutAMapSymbolDrawingSaysSo)
+{
+    ASSERT_TRUE(window->CloseWithoutSaving());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_EQ(OpenByCommand(zr::kCmdPointPositionSymbol), nullptr);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().contains(
+        QStringLiteral("There is no map in the current project, please create or open a map!")));
+}
