@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "libs/linedb/ZrDataBase.h"
+#include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/newmap/NewMapLayout.h"
+#include "map/dialogs/plots/SurveyPlotLayers.h"
 #include "map/items/CLinePathPlot.h"
 #include "map/items/CPosting.h"
-#include "map/items/SurveyLayerPlacement.h"
 #include "map/model/MapDrawContext.h"
-#include "map/model/MapHelpers.h"
 #include "map/model/MapNavigation.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
@@ -22,23 +23,19 @@ namespace zr {
 bool LayOutSurveyPage(model::ZrBasemap& page, const model::D2DBox& range, const QString& templateName,
                       QString& error)
 {
-    const model::PaperTemplateTable templates;
-    const model::ZrTemplate* tmpl = templates.FindTemplate(templateName);
-    if (!tmpl) {
-        error = QStringLiteral("There is no template %1.").arg(templateName);
+    // As the new-map page does it: the proposed scale shown with two
+    // decimals and read back from that text.
+    newmap::NewMapLayout layout;
+    layout.typedRange = range;
+    layout.mapRange = range;
+    layout.lonLat = false;
+    layout.templateName = templateName;
+    layout.unitName = QStringLiteral("m");
+    layout.scale = Atof(Format("%0.2f", newmap::ProposeScale(range, templateName, layout.unitName)));
+    if (!newmap::LayOutNewMap(page, layout)) {
+        error = QStringLiteral("Template %1 or its paper is missing, or no scale fits the range.").arg(templateName);
         return false;
     }
-    model::PaperSizeTable papers;
-    // Metres: one map unit is one metre.
-    const double proposed = model::CalcScaleForTemplate(range, *tmpl, 1.0, papers);
-    const double scale = Atof(Format("%0.2f", proposed));
-    if (!(scale > 0.0)) {
-        error = QStringLiteral("No scale fits %1 on template %2.").arg(FormatTrimmed(range.xmax - range.xmin), templateName);
-        return false;
-    }
-    page.SetRangeNeedsTransform(0);
-    page.SetDataRange(range);
-    page.ApplyPaperTemplate(range, *tmpl, scale / 100.0, scale, QStringLiteral("m"), &papers);
     return true;
 }
 
@@ -64,6 +61,10 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
     page->SetCoordinateSystem(survey.GetProjName(), survey.GetProjParam());
     page->ViewVisible(model::kViewData) = true;
 
+    // The layers go on as the map commands put them there.
+    mapdlg::MapLayerBuild builder(nullptr, *page);
+    builder.SetQuestion([](const QString&, const QString&) { return false; });
+
     // The lines, labelled with their numbers at both ends.
     items::LinePathParam lines;
     lines.LineColor = 0x404040;
@@ -72,8 +73,20 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
     lines.LineDirection = 0;
     lines.CompassDirection = 0;
     lines.FontSize = 1.8;
-    if (items::PlaceLinePathLayer(*page, survey, lines, {}) != items::SurveyLayerPlacement::Built) {
+    if (plots::PlaceLinePaths(builder, survey, lines) != mapdlg::LayerBuildResult::Built) {
         error = QStringLiteral("The survey lines of %1 could not be drawn.").arg(surveyPath);
+        return false;
+    }
+    // A dot at every station that measured the total field.
+    plots::PointPositionParam stations;
+    stations.maskChannel = survey.GetChannelIndex(QStringLiteral("Mag"));
+    stations.symbolIndex = 1; // "Dot"
+    stations.size = 0.3;
+    stations.symbolColor = 0x804000; // dark blue (colours are 0xBBGGRR)
+    stations.fillColor = 0x804000;
+    if (stations.maskChannel < 0
+        || plots::PlacePointSymbols(builder, survey, QStringLiteral("Mag"), stations) != mapdlg::LayerBuildResult::Built) {
+        error = QStringLiteral("The stations of %1 could not be drawn.").arg(surveyPath);
         return false;
     }
     // The total field every 500 m of every other line: every reading would
@@ -90,7 +103,7 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
     mag.LabelDirection = 0;
     mag.LabelLocation = 4;
     mag.VerticalOffset = 0.5;
-    if (items::PlacePostingLayer(*page, thin, mag, {}) != items::SurveyLayerPlacement::Built) {
+    if (plots::PlacePosting(builder, thin, mag) != mapdlg::LayerBuildResult::Built) {
         error = QStringLiteral("The total field of %1 could not be posted.").arg(surveyPath);
         return false;
     }

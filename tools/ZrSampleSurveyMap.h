@@ -2,7 +2,8 @@
 // The sample plan map of the survey, "Survey.map": a new map made by X/Y
 // over the survey's range on the "Portrait A4" template at the scale the
 // template proposes, with the survey drawn on it as a user draws it: the
-// line paths with their labels and a posting of the total field.
+// line paths with their labels, a symbol at every station and a posting of
+// the total field.
 #include <QString>
 
 #include "map/model/Geometry.h"
@@ -13,10 +14,11 @@ namespace model {
 class ZrBasemap;
 }
 
-// Lays an empty page out for `range` (metres, by X/Y) on the template
-// `templateName` of the installed template table, at the scale the template
-// proposes for the range, rounded to hundredths as the new-map page shows it.
-// False, with `error`, when the template or its paper is missing or no scale fits.
+// Lays an empty page out as the new-map wizard does by X/Y: `range` in
+// metres on the template `templateName` of the installed template table, at
+// the scale the template proposes, rounded to hundredths as the wizard's
+// page shows it. False, with `error`, when the template or its paper is
+// missing or no scale fits.
 bool LayOutSurveyPage(model::ZrBasemap& page, const model::D2DBox& range, const QString& templateName,
                       QString& error);
 

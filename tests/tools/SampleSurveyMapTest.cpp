@@ -1,11 +1,14 @@
 // The survey's plan map: laid out as the new-map wizard lays out a map by
-// X/Y on "Portrait A4" at the proposed scale, the lines and the posted total
-// field on it, and the built sample project listing it under its maps.
+// X/Y on "Portrait A4" at the proposed scale, the lines, a symbol at every
+// station and the posted total field on it, and the built sample project
+// listing it under its maps.
 #include "tools/ZrSampleSurvey.h"
 #include "tools/ZrSampleSurveyMap.h"
 
 #include "app/project/ZrProjectFile.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrLine.h"
 #include "map/items/CLinePathPlot.h"
 #include "map/items/CPosting.h"
 #include "map/items/MapItemTypes.h"
@@ -21,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,22 @@ TEST_F(SampleSurveyMap, OpensLaidOutLikeANewMapByXYWithTheSurveyDrawn)
     auto* lines = dynamic_cast<zr::items::CLinePathPlot*>(page->FindGroup(QStringLiteral("Line_MagSurvey")));
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(lines->GetCurveCount(), db.GetLineCount());
+    const zr::model::CBaseGroup* stations = page->FindGroup(QStringLiteral("Point Position Symbol_MagSurvey_Mag"));
+    ASSERT_NE(stations, nullptr);
+    // Every reading with a position and a total field.
+    std::int64_t readings = 0;
+    const int mag = db.GetChannelIndex(QStringLiteral("Mag"));
+    for (int e = 0; e < db.GetLineCount(); ++e) {
+        ZrLine* line = db.GetLine(e);
+        const std::vector<double> xs = line->GetChannel(db.GetXIndex())->GetChannelValues();
+        const std::vector<double> ys = line->GetChannel(db.GetYIndex())->GetChannelValues();
+        const std::vector<double> ms = line->GetChannel(mag)->GetChannelValues();
+        for (size_t i = 0; i < xs.size() && i < ys.size() && i < ms.size(); ++i)
+            readings += std::abs(xs[i]) < ZR_NULL_VALUE && std::abs(ys[i]) < ZR_NULL_VALUE
+                        && std::abs(ms[i]) < ZR_NULL_VALUE;
+    }
+    ASSERT_GT(readings, 0);
+    EXPECT_EQ(stations->GetPointCount(), readings);
     auto* values = dynamic_cast<zr::items::CPosting*>(page->FindGroup(QStringLiteral("Label_MagSurvey_Mag")));
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(values->GetAnnoteCount(), (db.GetLineCount() + 1) / 2 * 20);
@@ -103,7 +124,7 @@ TEST_F(SampleSurveyMap, AMissingTemplateOrSurveyWritesNothing)
     EXPECT_FALSE(error.isEmpty());
     ZrBasemap page;
     EXPECT_FALSE(zr::LayOutSurveyPage(page, zr::model::D2DBox(0, 100, 0, 100), QStringLiteral("No Such"), error));
-    EXPECT_EQ(error, QStringLiteral("There is no template No Such."));
+    EXPECT_TRUE(error.contains(QStringLiteral("No Such"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(mapPath));
 }
 
