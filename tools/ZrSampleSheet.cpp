@@ -22,7 +22,8 @@
 #include "map/items/CPosting.h"
 #include "map/items/CProfilePlot.h"
 #include "map/items/CRefGridLine.h"
-#include "map/items/SurveyLayerPlacement.h"
+#include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/plots/SurveyPlotLayers.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/MapLabelInfo.h"
 #include "map/model/MaskPolygons.h"
@@ -232,7 +233,8 @@ bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QS
     lines.LineDirection = 0;
     lines.CompassDirection = 0;
     lines.FontSize = 1.8;
-    if (items::PlaceLinePathLayer(page, survey, lines, {}) != items::SurveyLayerPlacement::Built) {
+    mapdlg::MapLayerBuild builder(nullptr, page);
+    if (plots::PlaceLinePaths(builder, survey, lines) != mapdlg::LayerBuildResult::Built) {
         error = QStringLiteral("The survey lines of %1 could not be drawn.").arg(input.surveyPath);
         return false;
     }
@@ -248,7 +250,7 @@ bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QS
     mag.LabelDirection = 0;
     mag.LabelLocation = 4;
     mag.VerticalOffset = 0.6;
-    if (items::PlacePostingLayer(page, thin, mag, {}) != items::SurveyLayerPlacement::Built) {
+    if (plots::PlacePosting(builder, thin, mag) != mapdlg::LayerBuildResult::Built) {
         error = QStringLiteral("The total field of %1 could not be posted.").arg(input.surveyPath);
         return false;
     }

@@ -3,7 +3,7 @@
 #include "map/items/CLinePathPlot.h"
 #include "map/items/CPosting.h"
 #include "map/items/SurveyColumns.h"
-#include "map/items/SurveyLayerPlacement.h"
+#include "map/items/SurveyLayerNames.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBasemap.h"
 

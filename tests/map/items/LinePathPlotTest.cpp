@@ -1,7 +1,7 @@
 #include "map/items/CLinePathPlot.h"
 #include "map/items/ItemsFeedback.h"
 #include "map/items/MapItemTypes.h"
-#include "map/items/SurveyLayerPlacement.h"
+#include "map/items/SurveyLayerNames.h"
 #include "map/model/ZrHtyStack.h"
 #include "ItemRecordTestSupport.h"
 #include "SurveyLayerTestSupport.h"
@@ -456,55 +456,8 @@ TEST_F(LinePathPlot, APageWithADamagedLinePathRecordStaysAsItWas)
     ExpectNewerRecordLeavesAnOpenPage<CLinePathPlot>(bytes, "LinePathPlot_1.0.0", "LinePathPlot_9.0.0");
 }
 
-TEST_F(LinePathPlot, PlacementReusesOnlyALinePathLayerAndAsksBeforeReplacingAnother)
+TEST_F(LinePathPlot, TheLayerIsNamedAfterTheDatabase)
 {
     SurveyDb s(dir.Path());
-    s.AddLine(QStringLiteral("1"), {0, 10, 20}, {0, 0, 0});
-    zr::model::ZrBasemap page;
-    SetUpPage(page);
-    const QString name = LinePathLayerName(s.db);
-    EXPECT_EQ(name, QStringLiteral("Line_Survey"));
-    zr::model::ZrHtyStack* history = page.GetHistory();
-    ASSERT_NE(history, nullptr);
-
-    // A plain group of that name: declined leaves it, yes replaces it.
-    auto plain = std::make_unique<zr::model::CBaseGroup>();
-    page.AddGroupToView(name, std::move(plain), true);
-    QString asked;
-    const auto no = [&asked](const QString& text) { asked = text; return false; };
-    EXPECT_EQ(PlaceLinePathLayer(page, s.db, Plain(), no), SurveyLayerPlacement::Declined);
-    EXPECT_TRUE(asked.contains(name));
-    EXPECT_EQ(page.FindGroup(name)->type, 0);
-    EXPECT_EQ(history->GetCount(), 0);
-    EXPECT_EQ(PlaceLinePathLayer(page, s.db, Plain(), {}), SurveyLayerPlacement::Declined);
-
-    zr::model::CBaseGroup* placed = nullptr;
-    EXPECT_EQ(PlaceLinePathLayer(page, s.db, Plain(), [](const QString&) { return true; }, &placed),
-              SurveyLayerPlacement::Built);
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(page.FindGroup(name), placed);
-    EXPECT_EQ(placed->type, zr::model::kGroupTypeLinePathPlot);
-    EXPECT_EQ(placed->GetCurveCount(), 1);
-    const int afterReplace = history->GetCount();
-    EXPECT_GT(afterReplace, 0);
-
-    // The line path layer is rebuilt in place without a question; one undo
-    // step brings its earlier paths back.
-    s.AddLine(QStringLiteral("2"), {0, 10, 20}, {5, 5, 5});
-    bool questioned = false;
-    EXPECT_EQ(PlaceLinePathLayer(page, s.db, Plain(), [&](const QString&) { return questioned = true; }, &placed),
-              SurveyLayerPlacement::Built);
-    EXPECT_FALSE(questioned);
-    EXPECT_EQ(page.FindGroup(name)->GetCurveCount(), 2);
-    EXPECT_EQ(history->GetCount(), afterReplace + 1);
-    history->Undo();
-    EXPECT_EQ(page.FindGroup(name)->GetCurveCount(), 1);
-    EXPECT_EQ(page.FindGroup(name)->type, zr::model::kGroupTypeLinePathPlot);
-
-    // A build that fails changes neither the layer nor the history.
-    const int count = history->GetCount();
-    s.db.SetYIndex(-1);
-    EXPECT_EQ(PlaceLinePathLayer(page, s.db, Plain(), {}), SurveyLayerPlacement::Failed);
-    EXPECT_EQ(page.FindGroup(name)->GetCurveCount(), 1);
-    EXPECT_EQ(history->GetCount(), count);
+    EXPECT_EQ(LinePathLayerName(s.db), QStringLiteral("Line_Survey"));
 }

@@ -1,7 +1,7 @@
 #include "map/items/CPosting.h"
 #include "map/items/ItemsFeedback.h"
 #include "map/items/MapItemTypes.h"
-#include "map/items/SurveyLayerPlacement.h"
+#include "map/items/SurveyLayerNames.h"
 #include "map/model/ZrHtyStack.h"
 #include "SurveyLayerTestSupport.h"
 #include "TestSupport.h"
@@ -259,32 +259,9 @@ TEST_F(Posting, APageWithANewerPostingRecordStaysAsItWas)
     ExpectNewerRecordLeavesAnOpenPage<CPosting>(bytes, "MapPosting_1.0.0", "MapPosting_1.1.0");
 }
 
-TEST_F(Posting, PlacementNamesTheLayerAfterDatabaseAndColumnAndReusesOnlyAPosting)
+TEST_F(Posting, TheLayerIsNamedAfterDatabaseAndColumn)
 {
     SurveyDb s(dir.Path());
     s.AddLine(QStringLiteral("1"), {0, 1}, {0, 0}, {1, 2});
-    zr::model::ZrBasemap page;
-    SetUpPage(page);
-    const QString name = PostingLayerName(s.db, s.value);
-    EXPECT_EQ(name, QStringLiteral("Label_Survey_Value"));
-
-    zr::model::CBaseGroup* placed = nullptr;
-    ASSERT_EQ(PlacePostingLayer(page, s.db, ValueParam(s), {}, &placed), SurveyLayerPlacement::Built);
-    ASSERT_EQ(page.FindGroup(name), placed);
-    EXPECT_EQ(placed->GetAnnoteCount(), 2);
-    EXPECT_EQ(page.GetHistory()->GetCount(), 1);
-
-    PostingParam p = ValueParam(s);
-    p.DecimalPlaces = 3;
-    ASSERT_EQ(PlacePostingLayer(page, s.db, p, {}, &placed), SurveyLayerPlacement::Built);
-    EXPECT_EQ(AnnotationTexts(static_cast<CPosting&>(*page.FindGroup(name))), (QStringList{"1.000", "2.000"}));
-    page.GetHistory()->Undo();
-    EXPECT_EQ(AnnotationTexts(static_cast<CPosting&>(*page.FindGroup(name))), (QStringList{"1.0", "2.0"}));
-
-    // A line path layer under the posting's name is not reused.
-    zr::model::ZrBasemap other;
-    other.AddGroupToView(name, std::make_unique<zr::model::CBaseGroup>(), true)->type = 0;
-    EXPECT_EQ(PlacePostingLayer(other, s.db, ValueParam(s), [](const QString&) { return false; }),
-              SurveyLayerPlacement::Declined);
-    EXPECT_EQ(other.FindGroup(name)->GetAnnoteCount(), 0);
+    EXPECT_EQ(PostingLayerName(s.db, s.value), QStringLiteral("Label_Survey_Value"));
 }
