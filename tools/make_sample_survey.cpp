@@ -135,8 +135,9 @@ int main(int argc, char** argv)
     flight.heights = {0, 230, 0, 0, 0, 0};
     flight.groups = {mag};
     c.databases.push_back(flight);
-    c.maps.push_back(map.mapPath);
+    // The finished sheet opens last, so it is the map in front.
     c.maps.push_back(surveyMap);
+    c.maps.push_back(map.mapPath);
     c.selected = map.mapPath;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");
