@@ -134,6 +134,28 @@ bool AddStackedProfile(model::ZrBasemap& page, ZrDataBase& survey, QString& erro
 
 } // namespace
 
+bool PostSampleTotalField(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, double size, int color,
+                          double offset, QString& error)
+{
+    QTemporaryDir scratch;
+    ZrDataBase thin;
+    if (!scratch.isValid() || !ThinnedSurvey(survey, scratch.path(), 2, 100, thin, error))
+        return false;
+    items::PostingParam mag;
+    mag.LabelChannel = thin.GetChannelIndex(QStringLiteral("Mag"));
+    mag.DecimalPlaces = 0;
+    mag.CharacterSize = size;
+    mag.LabelColor = color;
+    mag.LabelDirection = 0;
+    mag.LabelLocation = 4;
+    mag.VerticalOffset = offset;
+    if (plots::PlacePosting(builder, thin, mag) != mapdlg::LayerBuildResult::Built) {
+        error = QStringLiteral("The total field of %1 could not be posted.").arg(survey.GetDbPath());
+        return false;
+    }
+    return true;
+}
+
 bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QString& error)
 {
     page.ViewVisible(model::kViewBaseMap) = true;
@@ -238,22 +260,8 @@ bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QS
         error = QStringLiteral("The survey lines of %1 could not be drawn.").arg(input.surveyPath);
         return false;
     }
-    QTemporaryDir scratch;
-    ZrDataBase thin;
-    if (!scratch.isValid() || !ThinnedSurvey(survey, scratch.path(), 2, 100, thin, error))
+    if (!PostSampleTotalField(builder, survey, 1.5, 0x202020, 0.6, error))
         return false;
-    items::PostingParam mag;
-    mag.LabelChannel = thin.GetChannelIndex(QStringLiteral("Mag"));
-    mag.DecimalPlaces = 0;
-    mag.CharacterSize = 1.5;
-    mag.LabelColor = 0x202020;
-    mag.LabelDirection = 0;
-    mag.LabelLocation = 4;
-    mag.VerticalOffset = 0.6;
-    if (plots::PlacePosting(builder, thin, mag) != mapdlg::LayerBuildResult::Built) {
-        error = QStringLiteral("The total field of %1 could not be posted.").arg(input.surveyPath);
-        return false;
-    }
     if (!AddStackedProfile(page, survey, error))
         return false;
 

@@ -15,6 +15,9 @@ namespace zr {
 namespace model {
 class ZrBasemap;
 }
+namespace mapdlg {
+class MapLayerBuild;
+}
 
 // Every `pointStep`-th reading of every `lineStep`-th line of the survey (its
 // X, Y and Mag columns), in a database of its own kept in memory under the
@@ -22,6 +25,12 @@ class ZrBasemap;
 // reading would be a black band at a sheet's scale.
 bool ThinnedSurvey(ZrDataBase& survey, const QString& folder, int lineStep, int pointStep, ZrDataBase& thin,
                    QString& error);
+// The total field of every 500 m of every other line of the survey posted
+// through `builder` (a posting of every reading would be a black band at a
+// sheet's scale): characters `size` mm high in `color` (0xBBGGRR), `offset`
+// mm above their points.
+bool PostSampleTotalField(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, double size, int color,
+                          double offset, QString& error);
 // The rectangle around every reading of the survey (map units), as the mask
 // dialogs take a database's extent; empty when no line holds one.
 model::D2DBox SurveyExtent(ZrDataBase& survey);

@@ -1,7 +1,5 @@
 #include "tools/ZrSampleSurveyMap.h"
 
-#include <QTemporaryDir>
-
 #include <memory>
 
 #include "libs/linedb/ZrDataBase.h"
@@ -9,7 +7,6 @@
 #include "map/dialogs/newmap/NewMapLayout.h"
 #include "map/dialogs/plots/SurveyPlotLayers.h"
 #include "map/items/CLinePathPlot.h"
-#include "map/items/CPosting.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
 #include "map/model/PaperTables.h"
@@ -89,24 +86,8 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
         error = QStringLiteral("The stations of %1 could not be drawn.").arg(surveyPath);
         return false;
     }
-    // The total field every 500 m of every other line: every reading would
-    // be a black band at this scale.
-    QTemporaryDir scratch;
-    ZrDataBase thin;
-    if (!scratch.isValid() || !ThinnedSurvey(survey, scratch.path(), 2, 100, thin, error))
+    if (!PostSampleTotalField(builder, survey, 1.2, 0x0000C0, 0.5, error))
         return false;
-    items::PostingParam mag;
-    mag.LabelChannel = thin.GetChannelIndex(QStringLiteral("Mag"));
-    mag.DecimalPlaces = 0;
-    mag.CharacterSize = 1.2;
-    mag.LabelColor = 0x0000C0; // red (colours are 0xBBGGRR)
-    mag.LabelDirection = 0;
-    mag.LabelLocation = 4;
-    mag.VerticalOffset = 0.5;
-    if (plots::PlacePosting(builder, thin, mag) != mapdlg::LayerBuildResult::Built) {
-        error = QStringLiteral("The total field of %1 could not be posted.").arg(surveyPath);
-        return false;
-    }
 
     // Saved as a user would leave it: the whole page fitted into a window of
     // 800 x 540 pixels at 96 dots per inch.

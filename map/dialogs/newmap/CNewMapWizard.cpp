@@ -1,4 +1,5 @@
 #include "map/dialogs/newmap/CNewMapWizard.h"
+#include "map/dialogs/params/CDlgTemplateUnit.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -304,27 +305,6 @@ void CNewMapWizard::OnInitDialog()
     OnScanData();
 }
 
-void CNewMapWizard::SelectUnitByPrefix(const QString& name)
-{
-    const int n = m_unit->count();
-    if (name.isEmpty() || n == 0)
-        return;
-    // The unit of that very name first: a prefix search alone would take
-    // "mm" for "m".
-    const int exact = m_unit->findText(name, Qt::MatchFixedString);
-    if (exact >= 0) {
-        m_unit->setCurrentIndex(exact);
-        return;
-    }
-    for (int k = 1; k <= n; ++k) {
-        const int i = k % n;
-        if (m_unit->itemText(i).startsWith(name, Qt::CaseInsensitive)) {
-            m_unit->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
 void CNewMapWizard::FollowProjection(bool addDegreeWhenMissing)
 {
     CProj4ParamAnalysis analysis;
@@ -344,7 +324,7 @@ void CNewMapWizard::FollowProjection(bool addDegreeWhenMissing)
         return; // the list holds "Yes" and "No"
     if (method == 1 && addDegreeWhenMissing && !unit.isEmpty() && m_unit->findText(unit, Qt::MatchFixedString) < 0)
         m_unit->addItem(unit);
-    SelectUnitByPrefix(unit);
+    SelectUnitByPrefix(*m_unit, unit);
 }
 
 bool CNewMapWizard::OnScanData()

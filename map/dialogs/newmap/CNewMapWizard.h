@@ -146,7 +146,6 @@ private:
     void ShowMark(int row, bool shown);
     // The projection edit and the unit follow the record's system.
     void FollowProjection(bool addDegreeWhenMissing);
-    void SelectUnitByPrefix(const QString& name);
     void SaveRangeSettings();
     const model::ZrTemplate* ChosenTemplate() const;
     void ChooseTemplateNamed(const QString& name);

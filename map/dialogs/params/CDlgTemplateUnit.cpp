@@ -154,30 +154,7 @@ void CDlgTemplateUnit::FollowMapSystem()
         unit = units.findUnitnameInProj(analysis.calto_meters());
         break;
     }
-    SelectUnitByPrefix(unit);
-}
-
-void CDlgTemplateUnit::SelectUnitByPrefix(const QString& name)
-{
-    const int n = m_unit->count();
-    if (name.isEmpty() || n == 0)
-        return;
-    // The unit of that very name first: a prefix search alone would take
-    // "mm" for "m".
-    const int exact = m_unit->findText(name, Qt::MatchFixedString);
-    if (exact >= 0) {
-        m_unit->setCurrentIndex(exact);
-        return;
-    }
-    // Else as a list box's prefix search from the first entry: the second
-    // entry is looked at first, the first one last.
-    for (int k = 1; k <= n; ++k) {
-        const int i = k % n;
-        if (m_unit->itemText(i).startsWith(name, Qt::CaseInsensitive)) {
-            m_unit->setCurrentIndex(i);
-            return;
-        }
-    }
+    SelectUnitByPrefix(*m_unit, unit);
 }
 
 CDlgTemplateUnit::D2DBox CDlgTemplateUnit::GetMapRange() const
@@ -240,4 +217,25 @@ bool CDlgTemplateUnit::OnProjection()
     m_mapProj4 = chosen->proj4;
     FollowMapSystem();
     return true;
+}
+
+void SelectUnitByPrefix(QComboBox& units, const QString& name)
+{
+    const int n = units.count();
+    if (name.isEmpty() || n == 0)
+        return;
+    // The unit of that very name first: a prefix search alone would take
+    // "mm" for "m".
+    const int exact = units.findText(name, Qt::MatchFixedString);
+    if (exact >= 0) {
+        units.setCurrentIndex(exact);
+        return;
+    }
+    for (int k = 1; k <= n; ++k) {
+        const int i = k % n;
+        if (units.itemText(i).startsWith(name, Qt::CaseInsensitive)) {
+            units.setCurrentIndex(i);
+            return;
+        }
+    }
 }

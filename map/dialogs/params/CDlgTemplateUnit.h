@@ -67,7 +67,6 @@ public:
 private:
     // The projection edit and the unit follow the map proj4 text.
     void FollowMapSystem();
-    void SelectUnitByPrefix(const QString& name);
 
     D2DBox m_inputRange;
     D2DBox m_outputRange;
@@ -86,3 +85,8 @@ private:
     QPushButton* m_estimate = nullptr;
     QPushButton* m_projectionButton = nullptr;
 };
+
+// Selects the unit `name` in a unit list: the entry of that very name, else
+// as a list box's prefix search from the first entry (the second entry is
+// looked at first, the first one last); nothing for an empty name.
+void SelectUnitByPrefix(QComboBox& units, const QString& name);
