@@ -13,6 +13,7 @@
 #include "map/items/CPosting.h"
 #include "map/items/CProfilePlot.h"
 #include "map/items/CRefGridLine.h"
+#include "map/items/CSoundingProfilePlot.h"
 #include "map/items/CTextBalloon.h"
 #include "map/items/CTextBlock.h"
 #include "map/model/MapGroupType.h"
@@ -72,6 +73,10 @@ void RegisterMapItemGroupTypes()
     });
     add(kGroupTypeProfileLegend, [] {
         RegisterMapGroupClass<CProfileLegend>(kGroupTypeProfileLegend, QStringLiteral("CProfileLegend"));
+    });
+    add(kGroupTypeSoundingProfilePlot, [] {
+        RegisterMapGroupClass<CSoundingProfilePlot>(kGroupTypeSoundingProfilePlot,
+                                                    QStringLiteral("CSoundingProfilePlot"));
     });
 }
 
