@@ -3,6 +3,7 @@
 #include "map/items/MapItemTypes.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrHtyStack.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <cmath>
@@ -414,6 +418,51 @@ TEST_F(SoundingProfilePlotTest, AMapHoldingThePlotLoadsClonesAndUndoes)
     auto* restored = dynamic_cast<CSoundingProfilePlot*>(page.FindGroup(QStringLiteral("Array Profile")));
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(StoreGroup(*restored), before);
+}
+
+TEST_F(SoundingProfilePlotTest, TheCurvesDrawInTheirColoursAndACancelledDrawingStops)
+{
+    ArrayDb a(dir.Path(), 2);
+    // Two flat curves 20 and 40 map units north of a line at y = 100.
+    a.AddLine(QStringLiteral("1"), {20, 100, 180}, {100, 100, 100}, {{30, 30, 30}, {50, 50, 50}});
+    zr::model::ZrBasemap page;
+    SetUpPage(page);
+    auto* plot = static_cast<CSoundingProfilePlot*>(page.AddGroup(std::make_unique<CSoundingProfilePlot>()));
+    plot->SetColors({0x0000FF, 0xFF0000});
+    SoundingProfileParam p = Plain();
+    p.LineType = -1;
+    p.LineWidth = 3.0; // wide enough to cover whole pixels
+    plot->SetParameters(p);
+    ASSERT_TRUE(plot->CreateFromDatabase(a.s.db));
+    plot->PrepareDrawCaches();
+
+    zr::model::MapDrawContext ctx = *page.GetDrawContext();
+    ctx.SetDeviceRect(zr::model::ZrRect{0, 0, 220, 220});
+    zr::model::MapRenderFeedback feedback;
+    ctx.SetFeedback(&feedback);
+    const auto render = [&] {
+        QImage image(220, 220, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ctx.AttachDC(&painter);
+        const bool went = plot->DrawGdiPlus(&painter, &ctx, 255);
+        painter.end();
+        ctx.AttachDC(nullptr);
+        return std::make_pair(went, image);
+    };
+    // Device x = map x + 10, device y = 210 - map y.
+    const auto [drawn, image] = render();
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(image.pixelColor(110, 90), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(110, 70), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(110, 110), QColor(Qt::white));
+
+    feedback.Cancel();
+    const auto [cancelledDrawn, cancelled] = render();
+    EXPECT_FALSE(cancelledDrawn);
+    QImage white(220, 220, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    EXPECT_EQ(cancelled, white);
 }
 
 } // namespace arrayprofiletest
