@@ -149,7 +149,6 @@ bool CSoundingProfilePlot::CreateFromDatabase(ZrDataBase& db)
         return false;
     }
 
-    ClearFeatures();
     zr::model::SetGlobalProgressTitle(QStringLiteral("Create array section map..."));
     zr::model::ScopedGlobalProgress display(500);
     zr::model::StepGlobalProgress(0, 100);
@@ -159,27 +158,15 @@ bool CSoundingProfilePlot::CreateFromDatabase(ZrDataBase& db)
     const bool gapTest = p.GapDistance > 0.00001;
     const double gap2 = p.GapDistance * p.GapDistance;
 
+    // The build works on its own curves and colours; the layer takes them
+    // only when every line was read, so a cancel keeps the layer as it was.
     std::vector<std::unique_ptr<D2CurveFeature>> built;
-    // Curves without a point are left out; the rest join the layer, also on a cancel.
-    const auto keep = [&] {
-        std::vector<std::unique_ptr<D2CurveFeature>> kept;
-        for (auto& curve : built) {
-            std::erase_if(curve->parts, [](const std::unique_ptr<D2Polyline>& part) {
-                return !part || part->GetCount() == 0;
-            });
-            if (!curve->parts.empty())
-                kept.push_back(std::move(curve));
-        }
-        AppendCurves(std::move(kept));
-    };
-
+    std::vector<std::int32_t> colors = Colors;
     const int lineCount = db.GetLineCount();
     std::vector<double> x, y, value;
     for (int e = 0; e < lineCount; ++e) {
-        if (!zr::model::StepGlobalProgress(e, lineCount)) {
-            keep();
+        if (!zr::model::StepGlobalProgress(e, lineCount))
             return false;
-        }
         if (!db.GetLineSelect(e))
             continue;
         ZrLine* line = db.GetLine(e);
@@ -232,10 +219,10 @@ bool CSoundingProfilePlot::CreateFromDatabase(ZrDataBase& db)
             ZrChannel* element = line->GetChannel(ch);
             if (!element || element->GetChannelArrayLabel().compare(p.ArrayName, Qt::CaseInsensitive) != 0)
                 continue;
-            if (static_cast<size_t>(k) >= Colors.size())
-                Colors.push_back(RandomDarkColor());
+            if (static_cast<size_t>(k) >= colors.size())
+                colors.push_back(RandomDarkColor());
             auto curve = std::make_unique<D2CurveFeature>();
-            curve->color = Colors[static_cast<size_t>(k)];
+            curve->color = colors[static_cast<size_t>(k)];
             curve->lineWidth = p.LineWidth;
             curve->dashUnit = p.DashUnit;
             curve->lineType = p.LineType;
@@ -279,10 +266,17 @@ bool CSoundingProfilePlot::CreateFromDatabase(ZrDataBase& db)
                 D2Polyline& part = *curve->parts.back();
                 part.Smooth(CurveSmoothStep(part, smoothStep), 1, -1);
             }
-            built.push_back(std::move(curve));
+            // Parts no sample reached are left out, and curves without any.
+            std::erase_if(curve->parts, [](const std::unique_ptr<D2Polyline>& part) {
+                return !part || part->GetCount() == 0;
+            });
+            if (!curve->parts.empty())
+                built.push_back(std::move(curve));
         }
     }
-    keep();
+    ClearFeatures();
+    AppendCurves(std::move(built));
+    Colors = std::move(colors);
     zr::model::StepGlobalProgress(100, 100);
     return true;
 }

@@ -59,11 +59,12 @@ public:
     // settings as they were.
     void Serialize(CArchive& ar) override;
 
-    // Rebuilds the curves from the selected lines of `db`. Without X or Y
-    // columns, or with a scale that gives no finite offsets, it shows a
-    // message, keeps its curves and answers false. A cancel on the progress
-    // display keeps the curves built so far and answers false. Elements
-    // beyond the colour list get a random dark colour, appended to the list.
+    // Rebuilds the curves from the selected lines of `db`; elements beyond
+    // the colour list get a random dark colour, appended to the list. The
+    // layer changes only when the whole build succeeded: without X or Y
+    // columns, with a scale that gives no finite offsets (a message each),
+    // or on a cancel on the progress display it keeps its curves and colours
+    // and the answer is false.
     bool CreateFromDatabase(ZrDataBase& db);
 
     SoundingProfileParam Param;

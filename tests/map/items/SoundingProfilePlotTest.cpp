@@ -275,7 +275,7 @@ TEST_F(SoundingProfilePlotTest, SmoothingReplacesTheLastPartBySplineSamples)
     EXPECT_NEAR(last.back().y, 0.0, 1e-9);
 }
 
-TEST_F(SoundingProfilePlotTest, RefusedBuildsKeepTheCurvesAndACancelKeepsWhatWasBuilt)
+TEST_F(SoundingProfilePlotTest, RefusedAndCancelledBuildsKeepTheLayer)
 {
     ArrayDb a(dir.Path(), 1);
     a.AddLine(QStringLiteral("1"), {0, 10}, {0, 0}, {{11, 11}});
@@ -301,14 +301,20 @@ TEST_F(SoundingProfilePlotTest, RefusedBuildsKeepTheCurvesAndACancelKeepsWhatWas
     EXPECT_EQ(plot.GetCurveCount(), 2);
     a.s.db.SetYIndex(a.s.y);
 
-    // A cancel while the second line is next: the first line's curve stays.
+    // A cancel at the second line, after the first line's curve and a new
+    // colour were made: the layer is as it was.
+    const QByteArray before = StoreGroup(plot);
+    plot.SetColors({});
+    const QByteArray withoutColours = StoreGroup(plot);
     {
         CancellingSink sink(3);
         EXPECT_FALSE(plot.CreateFromDatabase(a.s.db));
         EXPECT_EQ(sink.ended, 1);
     }
-    ASSERT_EQ(plot.GetCurveCount(), 1);
-    EXPECT_NEAR(PartPoints(*plot.GetCurve(0), 0).front().y, 1.0, 1e-9);
+    EXPECT_EQ(StoreGroup(plot), withoutColours);
+    EXPECT_NE(StoreGroup(plot), before);
+    EXPECT_TRUE(plot.Colors.empty());
+    EXPECT_EQ(plot.GetCurveCount(), 2);
 }
 
 TEST_F(SoundingProfilePlotTest, TheRecordRoundTripsAndRefusesNewerForeignAndDamagedRecords)
