@@ -21,16 +21,7 @@ using zr::model::D2DPoint;
 
 namespace {
 
-class LinePathPlot : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterMapItemGroupTypes();
-        ClearLastMessage();
-    }
-    void TearDown() override { zr::model::CBaseGroup::WaitForClearing(); }
-    zrtest::ScratchDir dir;
-};
+class LinePathPlot : public surveytest::SurveyItemTest {};
 
 std::vector<D2DPoint> Vertices(const CLinePathPlot& layer, int path)
 {

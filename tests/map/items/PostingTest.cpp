@@ -18,16 +18,7 @@ using zr::model::D2AnnoteFeature;
 
 namespace {
 
-class Posting : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterMapItemGroupTypes();
-        ClearLastMessage();
-    }
-    void TearDown() override { zr::model::CBaseGroup::WaitForClearing(); }
-    zrtest::ScratchDir dir;
-};
+class Posting : public surveytest::SurveyItemTest {};
 
 PostingParam ValueParam(const SurveyDb& s)
 {

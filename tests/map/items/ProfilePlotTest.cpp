@@ -30,16 +30,7 @@ namespace {
 constexpr std::int32_t kRed = 0x0000FF;  // 0x00BBGGRR
 constexpr std::int32_t kBlue = 0xFF0000;
 
-class ProfilePlot : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterMapItemGroupTypes();
-        ClearLastMessage();
-    }
-    void TearDown() override { zr::model::CBaseGroup::WaitForClearing(); }
-    zrtest::ScratchDir dir;
-};
+class ProfilePlot : public surveytest::SurveyItemTest {};
 
 // Offsets of one map unit per value unit along the line's normal.
 ProfilePlotParam PlainProfile()

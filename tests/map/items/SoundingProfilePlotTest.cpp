@@ -105,16 +105,7 @@ void ExpectPoints(const Points& got, const Points& want)
     }
 }
 
-class SoundingProfilePlotTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterMapItemGroupTypes();
-        ClearLastMessage();
-    }
-    void TearDown() override { zr::model::CBaseGroup::WaitForClearing(); }
-    zrtest::ScratchDir dir;
-};
+class SoundingProfilePlotTest : public surveytest::SurveyItemTest {};
 
 TEST_F(SoundingProfilePlotTest, ValuesAboveTheBaseGoNorthOfEastWestLinesAndEastOfNorthSouthLines)
 {

@@ -1,5 +1,9 @@
 #pragma once
-// Line databases and pages for the line path and posting tests.
+// Line databases and pages for the tests of the survey layers (line paths,
+// postings, stacked and array profiles), and their common fixture.
+#include "map/items/ItemsFeedback.h"
+#include "map/items/MapItemTypes.h"
+#include "map/model/CBaseGroup.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
@@ -10,12 +14,29 @@
 #include "libs/linedb/ZrRecords.h"
 #include "platform/archive/CArchive.h"
 
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 
 #include <optional>
 #include <vector>
 
 namespace surveytest {
+
+// Layer types registered, no message left from an earlier test, a scratch
+// folder; the features of cleared layers are gone before the next test.
+class SurveyItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zr::items::RegisterMapItemGroupTypes();
+        zr::items::ClearLastMessage();
+    }
+    void TearDown() override { zr::model::CBaseGroup::WaitForClearing(); }
+    zrtest::ScratchDir dir;
+};
 
 constexpr double N = ZR_NULL_VALUE;
 
