@@ -24,9 +24,8 @@ namespace {
 // Rows of the map menus whose dialogs are not part of the program yet: they
 // stay listed and disabled.
 constexpr int kMapOpenPendingCommands[] = {
-    33085,                                               // Image Import
-    2327,  33019, 33021, 33022, 33023, 33024, 33025, 33026,  // symbol maps and legends
-    33016, 33337, 33017, 33018, 33274, 33028,            // drawing commands
+    33085,               // Image Import
+    33337, 33274, 33028, // drawing commands
 };
 
 bool MapOpenProjectMap(CMainFrame& frame, const QString& path, int mode)
