@@ -58,13 +58,6 @@ CDlgProfileLegend::CDlgProfileLegend(QWidget* parent) : CZoralDialogEx(parent)
     m_location = new QPushButton(Tr("Location", "定位"), this);
     m_location->setToolTip(Tr("Click the legend's place on the map", "在地图上点击图例的位置"));
 
-    auto* place = new QHBoxLayout;
-    auto* coords = new QFormLayout;
-    coords->addRow(Tr("X Point Coordinate", "X 点坐标"), m_x);
-    coords->addRow(Tr("Y Point Coordinate", "Y 点坐标"), m_y);
-    place->addLayout(coords, 1);
-    place->addWidget(m_location, 0, Qt::AlignVCenter);
-
     auto* form = new QFormLayout;
     form->addRow(Tr("Profile Layer", "剖面图层"), m_layer);
     form->addRow(Tr("Profile Curve Scale", "剖面曲线比例"), m_scale);
@@ -73,11 +66,16 @@ CDlgProfileLegend::CDlgProfileLegend(QWidget* parent) : CZoralDialogEx(parent)
     form->addRow(Tr("Font Size", "字体大小"), m_fontSize);
     form->addRow(Tr("Decimal Places", "小数位数"), m_decimals);
     form->addRow(Tr("Peak Height (cm)", "峰值高度 (cm)"), m_peak);
+    form->addRow(Tr("X Point Coordinate", "X 点坐标"), m_x);
+    form->addRow(Tr("Y Point Coordinate", "Y 点坐标"), m_y);
+    auto* locate = new QHBoxLayout;
+    locate->addStretch(1);
+    locate->addWidget(m_location);
+    form->addRow(locate);
     auto* buttons =
         zrtool::MakeToolButtons(this, Tr("Draw the legend of the profile layer", "绘制剖面图层的图例"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(place);
     layout->addWidget(buttons);
 
     connect(m_layer, &QComboBox::currentIndexChanged, this, [this] { RefreshLayerFields(); });

@@ -98,6 +98,8 @@ CDlgProfilePlot::CDlgProfilePlot(QWidget* parent) : CZoralDialogEx(parent)
     m_negativeOrder = MakeProfileList(this, {inverse, forward});
     m_stacking = MakeProfileList(this, {Tr("Top High Value", "高值在上"), Tr("Top Low Value", "低值在上")});
 
+    for (QLineEdit* edit : {m_scale, m_base, m_spacing})
+        edit->setMinimumWidth(130);
     m_scale->setToolTip(Tr("Value units per centimetre of the page", "每页面厘米代表的数值单位"));
     m_spacing->setToolTip(
         Tr("Points farther apart (map units) are not joined", "相距更远（地图单位）的点不连接"));

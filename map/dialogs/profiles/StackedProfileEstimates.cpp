@@ -105,7 +105,6 @@ ProfileStatistics ProfileColumnStatistics(ZrDataBase& db, int column)
 
     zr::model::SetGlobalProgressTitle(QStringLiteral("Statistical Data..."));
     const int lineCount = db.GetLineCount();
-    {
     zr::model::ScopedGlobalProgress display(500);
     for (int e = 0; e < lineCount; ++e) {
         if (!zr::model::StepGlobalProgress(e, lineCount)) {
@@ -123,7 +122,6 @@ ProfileStatistics ProfileColumnStatistics(ZrDataBase& db, int column)
             continue;
         parts.push_back({m.count, m.mean, m.squares});
         sumOfMeans += m.mean;
-    }
     }
 
     out.lines = static_cast<int>(parts.size());
