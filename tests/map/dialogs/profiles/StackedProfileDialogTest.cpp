@@ -9,6 +9,7 @@
 #include "map/items/CProfilePlot.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrHtyStack.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 

@@ -117,3 +117,18 @@ TEST_F(StackedEstimates, SpacingIsAQuarterOfTheDistanceBetweenTheFirstTwoSelecte
     EXPECT_EQ(zr::profiles::EstimateLineSpacing(survey.db).result,
               zr::profiles::SpacingEstimate::NoCoordinateColumns);
 }
+
+TEST_F(StackedEstimates, AGeographicSurveyOnAProjectedMapIsMeasuredInTheMapsUnits)
+{
+    // Two east-west lines 0.001 degrees of latitude (about 111 m) apart.
+    survey.AddLine(QStringLiteral("1"), {117.0, 117.001, 117.002}, {30.0, 30.0, 30.0});
+    survey.AddLine(QStringLiteral("2"), {117.0, 117.001, 117.002}, {30.001, 30.001, 30.001});
+    survey.db.SetProjParam(QStringLiteral("+proj=longlat +datum=WGS84 +no_defs"));
+    const auto degrees = zr::profiles::EstimateLineSpacing(survey.db);
+    ASSERT_EQ(degrees.result, zr::profiles::SpacingEstimate::Estimated);
+    EXPECT_NEAR(degrees.spacing, 0.00025, 1e-9);
+    const auto metres =
+        zr::profiles::EstimateLineSpacing(survey.db, QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"));
+    ASSERT_EQ(metres.result, zr::profiles::SpacingEstimate::Estimated);
+    EXPECT_NEAR(metres.spacing, 111.0 / 4.0, 1.0);
+}
