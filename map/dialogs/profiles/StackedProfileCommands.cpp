@@ -1,0 +1,106 @@
+#include "map/dialogs/profiles/StackedProfileCommands.h"
+
+#include "app/CMainFrame.h"
+#include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapDialogCommand.h"
+#include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/document/MapDocumentCommands.h"
+#include "map/dialogs/profiles/CDlgProfileLegend.h"
+#include "map/dialogs/profiles/CDlgProfilePlot.h"
+#include "map/frame/CChildFrameMap.h"
+#include "map/model/ZrBasemap.h"
+#include "map/view/CDlgMapView.h"
+#include "map/view/CMapDoc.h"
+
+#include <QDialog>
+
+namespace zr {
+
+namespace {
+
+using mapdlg::MapDialogCommand;
+using mapdlg::MapDialogTarget;
+
+void RememberProfileInputs(CMainFrame& frame, CDlgProfilePlot& dialog)
+{
+    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
+    if (!place.ini.isEmpty())
+        dialog.SetSettingsFile(place.ini, place.folder);
+}
+
+void RememberLegendInputs(CMainFrame& frame, CDlgProfileLegend& dialog)
+{
+    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
+    if (!place.ini.isEmpty())
+        dialog.SetSettingsFile(place.ini, place.folder);
+}
+
+std::function<void(int)> FinishProfileWhenAccepted(MapDialogCommand* command)
+{
+    return [command](int result) {
+        if (result == QDialog::Accepted)
+            command->FinishOnMap();
+    };
+}
+
+void RunStackedProfileMap(CMainFrame& frame)
+{
+    MapDialogTarget target;
+    if (!mapdlg::FindMapDialogTarget(frame, mapdlg::MapKind::MapOrGrid, true, target) || !target.doc ||
+        !target.database)
+        return;
+    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+        return;
+    MapDialogCommand* command = MapDialogCommand::Start(frame, target);
+    auto* dialog = new CDlgProfilePlot(&frame);
+    dialog->SetDatabase(target.database);
+    dialog->SetMapDocument(target.doc.data());
+    RememberProfileInputs(frame, *dialog);
+    dialog->Initialize();
+    command->Open(dialog, FinishProfileWhenAccepted(command));
+}
+
+// The active map window when its page holds a stacked profile layer.
+CChildFrameMap* ProfileLegendWindow(const CMainFrame& frame)
+{
+    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
+    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
+    const model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
+    return page && document::HasProfilePlot(*page) ? window : nullptr;
+}
+
+void RunStackedProfileLegend(CMainFrame& frame)
+{
+    CChildFrameMap* window = ProfileLegendWindow(frame);
+    if (!window)
+        return;
+    MapDialogTarget target;
+    target.window = window;
+    target.doc = window->GetMapDoc();
+    target.view = window->GetMapView();
+    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+        return;
+    MapDialogCommand* command = MapDialogCommand::Start(frame, target);
+    auto* dialog = new CDlgProfileLegend(&frame);
+    dialog->SetMapDocument(target.doc.data());
+    dialog->SetView(target.view.data());
+    dialog->SetFrame(&frame);
+    RememberLegendInputs(frame, *dialog);
+    dialog->Initialize();
+    command->Open(dialog, FinishProfileWhenAccepted(command));
+}
+
+} // namespace
+
+void InstallStackedProfileCommands(CMainFrame& frame)
+{
+    CMainFrame* main = &frame;
+    // Runs whenever asked: without a map it offers to open one, without a
+    // database likewise.
+    frame.RegisterCommand(kCmdStackedProfileMap, [main] { RunStackedProfileMap(*main); }, [] { return true; });
+    frame.RegisterCommand(
+        kCmdStackedProfileLegend, [main] { RunStackedProfileLegend(*main); },
+        [main] { return ProfileLegendWindow(*main) != nullptr; });
+}
+
+} // namespace zr
