@@ -4,6 +4,7 @@
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/MapLayerBuild.h"
 #include "map/items/CColorAndProportional.h"
+#include "map/model/CBaseGroup.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBasemap.h"
@@ -385,12 +386,24 @@ bool CDlgClrProportionalLegend::OnOK()
         return false;
     }
 
+    // Both legends are tried apart from the page first, so that numbers
+    // beyond any page put neither of them on it.
+    const double dpi = m_dpiX > 0.0 ? m_dpiX : zr::gradedlegend::ScreenLogicalDpiX();
+    if (layer) {
+        zr::model::CBaseGroup colorTrial;
+        zr::model::CBaseGroup scaleTrial;
+        if ((color && !zr::gradedlegend::FillColorLegend(colorTrial, *layer, ColorInput(), dpi))
+            || (scale && !zr::gradedlegend::FillScaleLegend(scaleTrial, *layer, ScaleInput()))) {
+            zr::ZrMessageBox::Warning(zr::gradedlegend::LegendOutOfRangeText(), windowTitle(), this);
+            return false;
+        }
+    }
+
     SaveSettings();
     if (!m_page || !layer)
         return true;
 
     zr::mapdlg::MapLayerBuild builder(m_doc, *m_page, this);
-    const double dpi = m_dpiX > 0.0 ? m_dpiX : zr::gradedlegend::ScreenLogicalDpiX();
     if (color && zr::gradedlegend::PlaceColorLegend(builder, *layer, ColorInput(), dpi, nullptr, this)
                      != zr::mapdlg::LayerBuildResult::Built)
         return false;

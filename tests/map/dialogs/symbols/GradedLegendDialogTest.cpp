@@ -238,9 +238,7 @@ TEST_F(GradedLegendDialog, ChecksKeepTheDialogOpenWithThePageUnchanged)
         const int groups = page.GetGroupCount();
         EXPECT_FALSE(dlg->OnOK());
         EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
-        EXPECT_EQ(page.FindGroup(QStringLiteral("Scaled Symbol Legend_MagSurvey_Grad")), nullptr);
-        if (c.color)
-            EXPECT_EQ(page.GetGroupCount(), groups);
+        EXPECT_EQ(page.GetGroupCount(), groups) << "neither legend is drawn";
     }
     // A number as large as allowed draws.
     auto dlg = Open();
