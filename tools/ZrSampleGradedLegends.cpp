@@ -24,9 +24,9 @@ using model::CBaseGroup;
 using model::D2DBox;
 
 // Room left between the legends and whatever they stand beside (cm).
-constexpr double kLegendMargin = 0.8;
+constexpr double kSampleLegendMargin = 0.8;
 
-CColorAndProportional* FirstGradedLayer(model::ZrBasemap& page)
+CColorAndProportional* SampleFirstGradedLayer(model::ZrBasemap& page)
 {
     for (int i = 0; i < page.GetGroupCount(); ++i) {
         CBaseGroup* group = page.GetGroupAt(i);
@@ -38,7 +38,7 @@ CColorAndProportional* FirstGradedLayer(model::ZrBasemap& page)
 }
 
 // The page box a legend group covers: its symbols and its texts as drawn.
-D2DBox LegendBox(CBaseGroup& group)
+D2DBox SampleLegendBox(CBaseGroup& group)
 {
     D2DBox box;
     for (int i = 0; i < group.GetPointCount(); ++i) {
@@ -56,7 +56,7 @@ D2DBox LegendBox(CBaseGroup& group)
 
 // Four symbols over the values the layer's symbols stand for (read back
 // from their sizes); without symbols, 1 to 4 mm.
-gradedlegend::ScaleLegendInput SampleScaleInput(const CColorAndProportional& layer)
+gradedlegend::ScaleLegendInput SampleLegendScaleInput(const CColorAndProportional& layer)
 {
     const auto& p = layer.Param;
     gradedlegend::ScaleLegendInput in;
@@ -97,12 +97,12 @@ gradedlegend::ScaleLegendInput SampleScaleInput(const CColorAndProportional& lay
 // Where two legends of the given sizes go: their lower left corners. Bands
 // of the paper outside everything on the page come first, the corner inside
 // the map frame last.
-std::pair<model::D2DPoint, model::D2DPoint> LegendCorners(model::ZrBasemap& page, const D2DBox& occupied,
+std::pair<model::D2DPoint, model::D2DPoint> SampleLegendCorners(model::ZrBasemap& page, const D2DBox& occupied,
                                                           const D2DBox& a, const D2DBox& b)
 {
     const double wa = a.xmax - a.xmin, ha = a.ymax - a.ymin;
     const double wb = b.xmax - b.xmin, hb = b.ymax - b.ymin;
-    const double m = kLegendMargin;
+    const double m = kSampleLegendMargin;
     double paperW = 0.0, paperH = 0.0;
     if (const model::ZrPaperSize* paper = page.GetPaperSize()) {
         paperW = paper->Width;
@@ -136,7 +136,7 @@ std::pair<model::D2DPoint, model::D2DPoint> LegendCorners(model::ZrBasemap& page
 
 bool AddSampleGradedLegends(mapdlg::MapLayerBuild& builder, model::ZrBasemap& page, QString& error)
 {
-    CColorAndProportional* layer = FirstGradedLayer(page);
+    CColorAndProportional* layer = SampleFirstGradedLayer(page);
     if (!layer) {
         error = QStringLiteral("The map holds no colour-graded or scaled symbol layer.");
         return false;
@@ -150,13 +150,14 @@ bool AddSampleGradedLegends(mapdlg::MapLayerBuild& builder, model::ZrBasemap& pa
     const double dpi = 96.0;
     gradedlegend::ColorLegendInput colorIn;
     colorIn.title = layer->Param.ClrChannel;
-    gradedlegend::ScaleLegendInput scaleIn = SampleScaleInput(*layer);
+    gradedlegend::ScaleLegendInput scaleIn = SampleLegendScaleInput(*layer);
     // The scale legend's rows are as far apart as 0.75 of its largest
     // symbol: small symbols get a smaller font, so that labels do not run
     // into each other.
     double largest = 0.0;
     for (int i = 0; i < scaleIn.count; ++i)
-        largest = std::max(largest, std::fabs((scaleIn.minimum + i * scaleIn.increment - scaleIn.base) / scaleIn.factor));
+        largest = std::max(largest,
+                           std::fabs((scaleIn.minimum + i * scaleIn.increment - scaleIn.base) / scaleIn.factor));
     scaleIn.fontSize = std::clamp(0.75 * largest, 1.5, 2.5);
     CBaseGroup colorTrial;
     CBaseGroup scaleTrial;
@@ -165,8 +166,8 @@ bool AddSampleGradedLegends(mapdlg::MapLayerBuild& builder, model::ZrBasemap& pa
         error = QStringLiteral("The legends of %1 do not fit on a page.").arg(layer->name);
         return false;
     }
-    const D2DBox colorBox = color ? LegendBox(colorTrial) : D2DBox(0, 0, 0, 0);
-    const D2DBox scaleBox = scale ? LegendBox(scaleTrial) : D2DBox(0, 0, 0, 0);
+    const D2DBox colorBox = color ? SampleLegendBox(colorTrial) : D2DBox(0, 0, 0, 0);
+    const D2DBox scaleBox = scale ? SampleLegendBox(scaleTrial) : D2DBox(0, 0, 0, 0);
 
     // Everything on the page but earlier legends of this layer.
     D2DBox occupied;
@@ -177,7 +178,7 @@ bool AddSampleGradedLegends(mapdlg::MapLayerBuild& builder, model::ZrBasemap& pa
         if (const D2DBox* e = group->GetMapExtent(); e && !e->IsEmpty())
             occupied.Union(*e);
     }
-    const auto [colorAt, scaleAt] = LegendCorners(page, occupied, colorBox, scaleBox);
+    const auto [colorAt, scaleAt] = SampleLegendCorners(page, occupied, colorBox, scaleBox);
     // A legend's corner is its (x, y) input; the trial put it at (0, 0).
     colorIn.x = colorAt.x - colorBox.xmin;
     colorIn.y = colorAt.y - colorBox.ymax;

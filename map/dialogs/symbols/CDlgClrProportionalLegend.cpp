@@ -30,21 +30,21 @@ using zr::mapdlg::Tr;
 
 namespace {
 
-const QString kColorLegendHelp = QStringLiteral(
+const QString kGradedLegendHelpColor = QStringLiteral(
     "help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\SymbolFolder\\ColorGradingSymbolsLegend.htm");
-const QString kScaleLegendHelp = QStringLiteral(
+const QString kGradedLegendHelpScale = QStringLiteral(
     "help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\SymbolFolder\\ScaleGradingSymbolsLegend.htm");
-const QString kBothLegendsHelp = QStringLiteral(
+const QString kGradedLegendHelpBoth = QStringLiteral(
     "help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\SymbolFolder\\ColorScaleGradingSymbolsLegend.htm");
 
-QLineEdit* LegendEdit(QWidget* parent, int width = 90)
+QLineEdit* GradedLegendEdit(QWidget* parent, int width = 90)
 {
     auto* edit = new QLineEdit(parent);
     edit->setMinimumWidth(width);
     return edit;
 }
 
-double LegendNumber(const QLineEdit* edit)
+double GradedLegendNumber(const QLineEdit* edit)
 {
     double value = 0.0;
     zr::ParseDouble(edit->text(), value);
@@ -56,7 +56,7 @@ double LegendNumber(const QLineEdit* edit)
 CDlgClrProportionalLegend::CDlgClrProportionalLegend(QWidget* parent) : CZoralDialogEx(parent)
 {
     setWindowTitle(Tr("Color Grading Scale Symbol Map", "颜色分级比例符号图"));
-    m_helpTopic = kBothLegendsHelp;
+    m_helpTopic = kGradedLegendHelpBoth;
     SetHelpPath(m_helpTopic);
 
     m_layerList = new QComboBox(this);
@@ -71,12 +71,12 @@ CDlgClrProportionalLegend::CDlgClrProportionalLegend(QWidget* parent) : CZoralDi
 
     m_colorBox = new QGroupBox(Tr("Color Symbol Legend", "颜色符号图例"), this);
     m_colorBox->setCheckable(true);
-    m_color.title = LegendEdit(m_colorBox, 150);
-    m_color.subtitle = LegendEdit(m_colorBox, 150);
-    m_color.x = LegendEdit(m_colorBox);
-    m_color.y = LegendEdit(m_colorBox);
-    m_color.fontSize = LegendEdit(m_colorBox);
-    m_color.scaleFactor = LegendEdit(m_colorBox);
+    m_color.title = GradedLegendEdit(m_colorBox, 150);
+    m_color.subtitle = GradedLegendEdit(m_colorBox, 150);
+    m_color.x = GradedLegendEdit(m_colorBox);
+    m_color.y = GradedLegendEdit(m_colorBox);
+    m_color.fontSize = GradedLegendEdit(m_colorBox);
+    m_color.scaleFactor = GradedLegendEdit(m_colorBox);
     m_color.scaleFactor->setToolTip(Tr("Multiplies the symbol sizes of the grades", "各级符号大小乘以此系数"));
     m_color.location = new QPushButton(Tr("Location", "定位"), m_colorBox);
     m_color.location->setToolTip(locateTip);
@@ -91,19 +91,19 @@ CDlgClrProportionalLegend::CDlgClrProportionalLegend(QWidget* parent) : CZoralDi
 
     m_scaleBox = new QGroupBox(Tr("Scale Symbol Legend", "比例符号图例"), this);
     m_scaleBox->setCheckable(true);
-    m_scale.title = LegendEdit(m_scaleBox, 150);
-    m_scale.subtitle = LegendEdit(m_scaleBox, 150);
-    m_scale.x = LegendEdit(m_scaleBox);
-    m_scale.y = LegendEdit(m_scaleBox);
-    m_scale.fontSize = LegendEdit(m_scaleBox);
-    m_scale.base = LegendEdit(m_scaleBox);
-    m_scale.scaleFactor = LegendEdit(m_scaleBox);
+    m_scale.title = GradedLegendEdit(m_scaleBox, 150);
+    m_scale.subtitle = GradedLegendEdit(m_scaleBox, 150);
+    m_scale.x = GradedLegendEdit(m_scaleBox);
+    m_scale.y = GradedLegendEdit(m_scaleBox);
+    m_scale.fontSize = GradedLegendEdit(m_scaleBox);
+    m_scale.base = GradedLegendEdit(m_scaleBox);
+    m_scale.scaleFactor = GradedLegendEdit(m_scaleBox);
     m_scale.scaleFactor->setToolTip(
         Tr("Symbol size (mm) = (value - base value) / scale factor", "符号大小(mm) = (数值 - 基值) / 缩放系数"));
-    m_scale.number = LegendEdit(m_scaleBox);
-    m_scale.minimum = LegendEdit(m_scaleBox);
+    m_scale.number = GradedLegendEdit(m_scaleBox);
+    m_scale.minimum = GradedLegendEdit(m_scaleBox);
     m_scale.minimum->setToolTip(Tr("Value of the first symbol", "第一个符号的数值"));
-    m_scale.increment = LegendEdit(m_scaleBox);
+    m_scale.increment = GradedLegendEdit(m_scaleBox);
     m_scale.increment->setToolTip(Tr("Value step between symbols", "相邻符号的数值间隔"));
     m_scale.location = new QPushButton(Tr("Location", "定位"), m_scaleBox);
     m_scale.location->setToolTip(locateTip);
@@ -147,11 +147,11 @@ void CDlgClrProportionalLegend::SetLegendFlags(bool colorLegend, bool scaleLegen
     m_colorFlag = colorLegend;
     m_scaleFlag = scaleLegend;
     if (colorLegend && !scaleLegend)
-        m_helpTopic = kColorLegendHelp;
+        m_helpTopic = kGradedLegendHelpColor;
     else if (!colorLegend && scaleLegend)
-        m_helpTopic = kScaleLegendHelp;
+        m_helpTopic = kGradedLegendHelpScale;
     else
-        m_helpTopic = kBothLegendsHelp;
+        m_helpTopic = kGradedLegendHelpBoth;
     SetHelpPath(m_helpTopic);
 }
 
@@ -311,10 +311,10 @@ void CDlgClrProportionalLegend::OnLocationPicked(Legend legend, const std::vecto
 zr::gradedlegend::ColorLegendInput CDlgClrProportionalLegend::ColorInput() const
 {
     zr::gradedlegend::ColorLegendInput in;
-    in.x = LegendNumber(m_color.x);
-    in.y = LegendNumber(m_color.y);
-    in.fontSize = LegendNumber(m_color.fontSize);
-    in.scaleFactor = LegendNumber(m_color.scaleFactor);
+    in.x = GradedLegendNumber(m_color.x);
+    in.y = GradedLegendNumber(m_color.y);
+    in.fontSize = GradedLegendNumber(m_color.fontSize);
+    in.scaleFactor = GradedLegendNumber(m_color.scaleFactor);
     in.title = m_color.title->text();
     in.subtitle = m_color.subtitle->text();
     return in;
@@ -323,14 +323,14 @@ zr::gradedlegend::ColorLegendInput CDlgClrProportionalLegend::ColorInput() const
 zr::gradedlegend::ScaleLegendInput CDlgClrProportionalLegend::ScaleInput() const
 {
     zr::gradedlegend::ScaleLegendInput in;
-    in.x = LegendNumber(m_scale.x);
-    in.y = LegendNumber(m_scale.y);
-    in.fontSize = LegendNumber(m_scale.fontSize);
-    in.base = LegendNumber(m_scale.base);
-    in.factor = LegendNumber(m_scale.scaleFactor);
+    in.x = GradedLegendNumber(m_scale.x);
+    in.y = GradedLegendNumber(m_scale.y);
+    in.fontSize = GradedLegendNumber(m_scale.fontSize);
+    in.base = GradedLegendNumber(m_scale.base);
+    in.factor = GradedLegendNumber(m_scale.scaleFactor);
     in.count = zr::Atoi(m_scale.number->text());
-    in.minimum = LegendNumber(m_scale.minimum);
-    in.increment = LegendNumber(m_scale.increment);
+    in.minimum = GradedLegendNumber(m_scale.minimum);
+    in.increment = GradedLegendNumber(m_scale.increment);
     in.title = m_scale.title->text();
     in.subtitle = m_scale.subtitle->text();
     return in;

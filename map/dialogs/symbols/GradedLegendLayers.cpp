@@ -105,12 +105,14 @@ QString Value(double v)
 
 QString ColorLegendName(const CColorAndProportional& layer)
 {
-    return QStringLiteral("Color Grading Legend_%1_%2").arg(DatabaseStem(layer.Param.DatabaseName), layer.Param.ClrChannel);
+    return QStringLiteral("Color Grading Legend_%1_%2")
+        .arg(DatabaseStem(layer.Param.DatabaseName), layer.Param.ClrChannel);
 }
 
 QString ScaleLegendName(const CColorAndProportional& layer)
 {
-    return QStringLiteral("Scaled Symbol Legend_%1_%2").arg(DatabaseStem(layer.Param.DatabaseName), layer.Param.PpChannel);
+    return QStringLiteral("Scaled Symbol Legend_%1_%2")
+        .arg(DatabaseStem(layer.Param.DatabaseName), layer.Param.PpChannel);
 }
 
 double ScreenLogicalDpiX()

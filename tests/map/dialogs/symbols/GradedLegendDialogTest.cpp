@@ -103,7 +103,8 @@ TEST_F(GradedLegendDialog, LayerAndCommandDecideWhatIsTickedAndEnabled)
         bool colorTicked, colorEnabled, scaleTicked, scaleEnabled;
         const char* help;
     } cases[] = {
-        {"both kinds, both legends", true, true, true, true, true, true, true, true, true, "ColorScaleGradingSymbolsLegend"},
+        {"both kinds, both legends", true, true, true, true, true, true, true, true, true,
+         "ColorScaleGradingSymbolsLegend"},
         {"scale only", true, false, true, true, true, false, false, true, true, "ColorScaleGradingSymbolsLegend"},
         // The colour legend's command leaves the scale legend for the user to tick.
         {"colour legend command", true, true, true, true, false, true, true, false, true, "ColorGradingSymbolsLegend"},
