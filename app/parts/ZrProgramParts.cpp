@@ -42,11 +42,11 @@
 #include "map/dialogs/plots/ZrPlotCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
-#include "map/dialogs/symbols/ProportionalLegendCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
 #include "map/dialogs/newmap/NewMapCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
+#include "map/dialogs/symbols/ProportionalLegendCommands.h"
 #include "map/frame/ZrMapWindows.h"
 #include "map/output/MapOutputCommands.h"
 #include "map/pane/CViewGroupManagerTools.h"
@@ -91,7 +91,6 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapPlotCommands(frame); });
-    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallProportionalLegendCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDigitiseCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::polyfile::InstallPolygonFileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });
@@ -102,6 +101,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::document::InstallMapDocumentCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridFilterCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridProfileCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallProportionalLegendCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();
