@@ -47,6 +47,7 @@
 #include "map/dialogs/layer/LayerTools.h"
 #include "map/dialogs/newmap/NewMapCommands.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
+#include "map/dialogs/symbols/ProportionalLegendCommands.h"
 #include "map/frame/ZrMapWindows.h"
 #include "map/output/MapOutputCommands.h"
 #include "map/pane/CViewGroupManagerTools.h"
@@ -102,6 +103,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::document::InstallMapDocumentCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridFilterCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridProfileCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallProportionalLegendCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();
