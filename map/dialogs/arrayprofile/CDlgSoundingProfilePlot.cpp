@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -97,7 +98,9 @@ CDlgSoundingProfilePlot::CDlgSoundingProfilePlot(QWidget* parent) : CZoralDialog
     m_legendPick = new QPushButton(Tr("Location", "位置"), this);
     m_legendPick->setToolTip(Tr("Drag the legend's rectangle on the map: click two corners",
                                 "在地图上单击两个角点确定图例矩形"));
-    m_scaleBarEdit->setMinimumWidth(200);
+    // Room for a rectangle of three-digit centimetres.
+    m_legendEdit->setMinimumWidth(
+        m_legendEdit->fontMetrics().horizontalAdvance(QStringLiteral("(000.000,000.000)-(000.000,000.000)")) + 16);
 
     auto* grid = new QGridLayout;
     int row = 0;

@@ -7,6 +7,7 @@
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/arrayprofile/CDlgSoundingProfilePlot.h"
+#include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 
 #include <QDialog>
