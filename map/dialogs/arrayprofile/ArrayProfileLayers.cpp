@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -48,12 +49,12 @@ std::vector<double> ReadArrayElement(ZrLine& line, int channel)
 }
 
 // Starts the estimates' progress display.
-void BeginEstimateProgress()
+void BeginArrayEstimateProgress()
 {
     zr::model::SetGlobalProgressTitle(QStringLiteral("Statistical Data..."));
 }
 
-std::unique_ptr<D2Polyline> PageLine(std::initializer_list<D2DPoint> points)
+std::unique_ptr<D2Polyline> ArrayPageLine(std::initializer_list<D2DPoint> points)
 {
     auto line = std::make_unique<D2Polyline>();
     for (const D2DPoint& p : points)
@@ -61,7 +62,7 @@ std::unique_ptr<D2Polyline> PageLine(std::initializer_list<D2DPoint> points)
     return line;
 }
 
-std::unique_ptr<D2AnnoteFeature> PageLabel(const QString& text, double x, double y, int anchor, double size)
+std::unique_ptr<D2AnnoteFeature> ArrayPageLabel(const QString& text, double x, double y, int anchor, double size)
 {
     auto label = std::make_unique<D2AnnoteFeature>();
     label->x = x;
@@ -74,7 +75,7 @@ std::unique_ptr<D2AnnoteFeature> PageLabel(const QString& text, double x, double
 }
 
 // A plain group of page features on the base map.
-void MakePageGroup(CBaseGroup& group)
+void MakeArrayPageGroup(CBaseGroup& group)
 {
     group.SetViewName(zr::model::kViewBaseMap);
     group.SetCoordKind(zr::model::kCoordPageUnits);
@@ -123,7 +124,7 @@ std::optional<double> EstimateArrayScale(ZrDataBase& db, const QString& label)
     const std::vector<int> elements = ArrayElementColumns(db, label);
     if (elements.empty())
         return std::nullopt;
-    BeginEstimateProgress();
+    BeginArrayEstimateProgress();
     zr::model::ScopedGlobalProgress display(500);
     const qint64 lineCount = db.GetLineCount();
     const qint64 n = static_cast<qint64>(elements.size());
@@ -184,7 +185,7 @@ std::optional<double> EstimateArrayOffset(ZrDataBase& db, const QString& label)
     const std::vector<int> elements = ArrayElementColumns(db, label);
     if (elements.empty())
         return std::nullopt;
-    BeginEstimateProgress();
+    BeginArrayEstimateProgress();
     zr::model::ScopedGlobalProgress display(500);
     const qint64 lineCount = db.GetLineCount();
     const qint64 n = static_cast<qint64>(elements.size());
@@ -238,35 +239,35 @@ QString ScaleBarValueText(double value)
 void BuildArrayScaleBar(CBaseGroup& group, const zr::model::MapDrawContext& dc, D2DPoint at, double scale,
                         double base)
 {
-    MakePageGroup(group);
+    MakeArrayPageGroup(group);
     const double x = at.x;
     const double y = at.y;
     // A bow over one centimetre, its inner points smoothed.
     auto bow = std::make_unique<D2CurveFeature>();
-    bow->AddPart(PageLine({{x, y}, {x + 0.25, y - 0.7}, {x + 0.5, y - 1.0}, {x + 0.75, y - 0.7}, {x + 1.0, y}, {x, y}}));
+    bow->AddPart(ArrayPageLine({{x, y}, {x + 0.25, y - 0.7}, {x + 0.5, y - 1.0}, {x + 0.75, y - 0.7}, {x + 1.0, y}, {x, y}}));
     bow->GetPart(0)->Smooth(0.2, 1, 5);
     group.AddCurve(std::move(bow));
     // The one-centimetre bar with a short tick at its top.
     auto bar = std::make_unique<D2CurveFeature>();
-    bar->AddPart(PageLine({{x, y}, {x, y - 1.0}, {x - 0.05, y - 1.0}}));
+    bar->AddPart(ArrayPageLine({{x, y}, {x, y - 1.0}, {x - 0.05, y - 1.0}}));
     group.AddCurve(std::move(bar));
 
     const double rise = dc.PageToMap(D2DPoint(x + 0.5, y - 1.0)).y - dc.PageToMap(D2DPoint(x, y)).y;
     const double value = rise * scale + base;
-    group.AddAnnote(PageLabel(ScaleBarValueText(value), x + 0.5, y - 1.0, 4, 2.5));
-    group.AddAnnote(PageLabel(QStringLiteral("Baseline Value:") + ScaleBarValueText(base), x + 1.1, y, 6, 2.5));
-    group.AddAnnote(PageLabel(QStringLiteral("0"), x, y, 2, 2.5));
-    group.AddAnnote(PageLabel(QStringLiteral("1.0cm"), x - 0.1, y - 1.0, 2, 2.5));
+    group.AddAnnote(ArrayPageLabel(ScaleBarValueText(value), x + 0.5, y - 1.0, 4, 2.5));
+    group.AddAnnote(ArrayPageLabel(QStringLiteral("Baseline Value:") + ScaleBarValueText(base), x + 1.1, y, 6, 2.5));
+    group.AddAnnote(ArrayPageLabel(QStringLiteral("0"), x, y, 2, 2.5));
+    group.AddAnnote(ArrayPageLabel(QStringLiteral("1.0cm"), x - 0.1, y - 1.0, 2, 2.5));
 }
 
 void BuildArrayLegend(CBaseGroup& group, const zr::model::D2DBox& rect, bool multicolor,
                       const std::vector<std::int32_t>& colors, const QString& label)
 {
-    MakePageGroup(group);
+    MakeArrayPageGroup(group);
     const double w = (rect.xmax - rect.xmin) * 0.7;
     const auto addBox = [&](double top, double bottom, std::int32_t color) {
         auto box = std::make_unique<D2PolygonFeature>();
-        box->AddPart(PageLine({{rect.xmin, top}, {rect.xmin, bottom}, {rect.xmin + w, bottom}, {rect.xmin + w, top}}));
+        box->AddPart(ArrayPageLine({{rect.xmin, top}, {rect.xmin, bottom}, {rect.xmin + w, bottom}, {rect.xmin + w, top}}));
         box->fillColor = color;
         box->borderColor = zr::model::kNoColor;
         group.AddPolygon(std::move(box));
@@ -279,7 +280,7 @@ void BuildArrayLegend(CBaseGroup& group, const zr::model::D2DBox& rect, bool mul
     } else if (!colors.empty()) {
         addBox(rect.ymin, rect.ymax, colors.front());
     }
-    group.AddAnnote(PageLabel(label, rect.xmin + w, (rect.ymin + rect.ymax) / 2.0, 6, 3.5));
+    group.AddAnnote(ArrayPageLabel(label, rect.xmin + w, (rect.ymin + rect.ymax) / 2.0, 6, 3.5));
 }
 
 zr::mapdlg::LayerBuildResult PlaceArrayProfile(zr::mapdlg::MapLayerBuild& builder, ZrDataBase& db,
@@ -305,7 +306,7 @@ zr::mapdlg::LayerBuildResult PlaceArrayProfile(zr::mapdlg::MapLayerBuild& builde
 
 namespace {
 
-zr::mapdlg::LayerBuildRequest PageItemRequest(const QString& name, const char* english, const char* chinese)
+zr::mapdlg::LayerBuildRequest ArrayPageItemRequest(const QString& name, const char* english, const char* chinese)
 {
     zr::mapdlg::LayerBuildRequest request;
     request.name = name;
@@ -324,7 +325,7 @@ zr::mapdlg::LayerBuildResult PlaceArrayScaleBar(zr::mapdlg::MapLayerBuild& build
     const zr::model::MapDrawContext* dc = builder.Page().GetDrawContext();
     if (!dc)
         return zr::mapdlg::LayerBuildResult::Failed;
-    return builder.Build<CBaseGroup>(PageItemRequest(kArrayScaleBarLayer, "array profile scale bar", "阵列剖面比例尺"),
+    return builder.Build<CBaseGroup>(ArrayPageItemRequest(kArrayScaleBarLayer, "array profile scale bar", "阵列剖面比例尺"),
                                      [&](CBaseGroup& group) {
                                          BuildArrayScaleBar(group, *dc, at, scale, base);
                                          return true;
@@ -335,7 +336,7 @@ zr::mapdlg::LayerBuildResult PlaceArrayLegend(zr::mapdlg::MapLayerBuild& builder
                                               bool multicolor, const std::vector<std::int32_t>& colors,
                                               const QString& label)
 {
-    return builder.Build<CBaseGroup>(PageItemRequest(kArrayLegendLayer, "array profile legend", "阵列剖面图例"),
+    return builder.Build<CBaseGroup>(ArrayPageItemRequest(kArrayLegendLayer, "array profile legend", "阵列剖面图例"),
                                      [&](CBaseGroup& group) {
                                          BuildArrayLegend(group, rect, multicolor, colors, label);
                                          return true;

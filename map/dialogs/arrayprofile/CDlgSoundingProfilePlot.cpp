@@ -49,7 +49,7 @@ void SplitArrayTemplatePath(const QString& path, QString& folder, QString& name)
     name = path.mid(cut + 1);
 }
 
-QString PointText(const zr::model::D2DPoint& p)
+QString ArrayPlaceText(const zr::model::D2DPoint& p)
 {
     return QStringLiteral("(%1,%2)").arg(zr::FormatFixed(p.x, 3), zr::FormatFixed(p.y, 3));
 }
@@ -331,7 +331,7 @@ void CDlgSoundingProfilePlot::OnScaleBarPicked(const std::vector<zr::model::D2DP
     if (points.empty())
         return;
     m_scaleBarAt = dc.MapToPage(points.front());
-    m_scaleBarEdit->setText(PointText(*m_scaleBarAt));
+    m_scaleBarEdit->setText(ArrayPlaceText(*m_scaleBarAt));
 }
 
 void CDlgSoundingProfilePlot::OnLegendPicked(const std::vector<zr::model::D2DPoint>& points,
@@ -343,7 +343,7 @@ void CDlgSoundingProfilePlot::OnLegendPicked(const std::vector<zr::model::D2DPoi
     const zr::model::D2DPoint b = dc.MapToPage(points[1]);
     const zr::model::D2DBox rect(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
     m_legendRect = rect;
-    m_legendEdit->setText(PointText({rect.xmin, rect.ymin}) + QLatin1Char('-') + PointText({rect.xmax, rect.ymax}));
+    m_legendEdit->setText(ArrayPlaceText({rect.xmin, rect.ymin}) + QLatin1Char('-') + ArrayPlaceText({rect.xmax, rect.ymax}));
 }
 
 bool CDlgSoundingProfilePlot::ElementColors(int elements, std::vector<std::int32_t>& colors)

@@ -52,10 +52,10 @@ std::int32_t ArrayTestMean(std::int32_t a, std::int32_t b)
 
 // A survey with an array "Sensor" of two elements (the second written
 // "SENSOR" by another tool) and a one-element array "Other".
-struct ArraySurvey {
+struct ArrayProfileSurvey {
     surveytest::SurveyDb s;
     int first = -1, second = -1, other = -1;
-    explicit ArraySurvey(const QString& folder) : s(folder)
+    explicit ArrayProfileSurvey(const QString& folder) : s(folder)
     {
         first = s.db.AddChannel(QStringLiteral("Sensor[1]"), ZR_STYLE_NUMERIC);
         other = s.db.AddChannel(QStringLiteral("Other"), ZR_STYLE_NUMERIC);
@@ -137,7 +137,7 @@ protected:
         return out;
     }
 
-    ArraySurvey survey{dir.Path()};
+    ArrayProfileSurvey survey{dir.Path()};
     zr::model::ZrBasemap page;
 };
 
