@@ -7,6 +7,7 @@
 #include "map/dialogs/arrayprofile/ArrayProfileLayers.h"
 #include "map/dialogs/arrayprofile/CDlgSoundingProfilePlot.h"
 #include "map/items/CSoundingProfilePlot.h"
+#include "map/items/ItemsFeedback.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/MapGroupType.h"
@@ -280,6 +281,14 @@ TEST_F(ArrayProfileDialog, TemplatesWithoutColoursAndAScaleOfZeroAreRefused)
         else
             EXPECT_FALSE(zr::ZrUiScript::ShownMessages().isEmpty());
     }
+    // Without X and Y columns the build says so and the dialog stays open.
+    survey.s.db.SetXIndex(-1);
+    auto dlg = Dialog();
+    dlg->ScaleEdit()->setText(QStringLiteral("10"));
+    dlg->OffsetEdit()->setText(QStringLiteral("10"));
+    EXPECT_FALSE(dlg->OnOK());
+    EXPECT_EQ(zr::items::LastMessage(), QStringLiteral("The X and Y columns of the database are not specified!"));
+    EXPECT_EQ(page.FindGroup(zr::arrayprofile::kArrayProfileLayer), nullptr);
 }
 
 TEST_F(ArrayProfileDialog, ASecondOkReusesTheLayerAndUndoBringsTheFirstCurvesBack)
