@@ -13,6 +13,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/view/CMapDoc.h"
 #include "platform/text/ZrText.h"
+#include "tools/ZrSampleArrayProfile.h"
 #include "tools/ZrSampleSheet.h"
 
 namespace zr {
@@ -87,6 +88,8 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
         return false;
     }
     if (!PostSampleTotalField(builder, survey, 1.2, 0x0000C0, 0.5, error))
+        return false;
+    if (!AddSampleArrayProfile(builder, survey, error))
         return false;
 
     // Saved as a user would leave it: the whole page fitted into a window of

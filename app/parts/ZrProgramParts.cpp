@@ -34,6 +34,7 @@
 #include "import/wizard/ZrImportCommands.h"
 #include "map/dialogs/ZrGridToolCommands.h"
 #include "map/dialogs/ZrMapModelServices.h"
+#include "map/dialogs/arrayprofile/ZrArrayProfileCommands.h"
 #include "map/dialogs/contour/ZrContourCommands.h"
 #include "map/dialogs/digitise/CDlgDigitize.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
@@ -107,6 +108,7 @@ void InstallProgramParts()
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();
+    zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();
     InstallInterpolationTools();

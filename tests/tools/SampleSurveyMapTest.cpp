@@ -11,6 +11,7 @@
 #include "libs/linedb/ZrLine.h"
 #include "map/items/CLinePathPlot.h"
 #include "map/items/CPosting.h"
+#include "map/items/CSoundingProfilePlot.h"
 #include "map/items/MapItemTypes.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/PaperTables.h"
@@ -126,6 +127,29 @@ TEST_F(SampleSurveyMap, AMissingTemplateOrSurveyWritesNothing)
     EXPECT_FALSE(zr::LayOutSurveyPage(page, zr::model::D2DBox(0, 100, 0, 100), QStringLiteral("No Such"), error));
     EXPECT_TRUE(error.contains(QStringLiteral("No Such"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(mapPath));
+}
+
+// The sample's "Sensor" array: ten curves along every fourth line, coloured
+// from blue to red, with its scale bar and legend below the map.
+TEST_F(SampleSurveyMap, TheSensorArrayIsDrawnWithItsScaleBarAndLegend)
+{
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleSurveyMap(survey, mapPath, error)) << error.toStdString();
+    CMapDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(mapPath)) << doc.LastError().toStdString();
+    ZrBasemap* page = doc.GetBasemap();
+    auto* curves = dynamic_cast<zr::items::CSoundingProfilePlot*>(page->FindGroup(QStringLiteral("Array Profile")));
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(curves->GetCurveCount(), 10 * 5);
+    ASSERT_EQ(curves->Colors.size(), 10u);
+    EXPECT_EQ(curves->Colors.front(), 0xC00000);
+    EXPECT_EQ(curves->Colors.back(), 0x0000E0);
+    const zr::model::CBaseGroup* bar = page->FindGroup(QStringLiteral("Array Profile_Scale Bar"));
+    const zr::model::CBaseGroup* legend = page->FindGroup(QStringLiteral("Array Profile_Legend"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(bar->GetAnnoteCount(), 4);
+    EXPECT_EQ(legend->GetPolygonCount(), 10);
 }
 
 // The samples the build writes: Survey.map opens and the project lists it.
