@@ -221,12 +221,16 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
         const ZrChannel* scaleMask = scale ? GradedLineChannel(*line, spec.columns.scaleMask) : nullptr;
         if (colour)
             ReadGradedValues(GradedLineChannel(*line, spec.columns.colorChannel), n, colourValues);
-        if (scale)
+        // One column graded both ways is read once.
+        const bool shared = colour && spec.columns.scaleChannel == spec.columns.colorChannel;
+        if (scale && !shared)
             ReadGradedValues(GradedLineChannel(*line, spec.columns.scaleChannel), n, scaleValues);
+        const std::vector<double>& scaleRead = shared ? colourValues : scaleValues;
         if (colourMask)
             ReadGradedMask(*colourMask, n, colourKeep, scratch);
-        if (scaleMask)
+        if (scaleMask && scaleMask != colourMask)
             ReadGradedMask(*scaleMask, n, scaleKeep, scratch);
+        const std::vector<char>& scaleMaskRead = scaleMask == colourMask ? colourKeep : scaleKeep;
 
         if (transform && n > 0) {
             // Points that had coordinates and come back without are the ones
@@ -250,9 +254,9 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
             }
             float size = 0.0f;
             if (scale) {
-                if (zr::items::IsMissingSample(scaleValues[j]) || (scaleMask && !scaleKeep[j]))
+                if (zr::items::IsMissingSample(scaleRead[j]) || (scaleMask && !scaleMaskRead[j]))
                     continue;
-                size = static_cast<float>((scaleValues[j] - p.PpBase) / p.PpCoefficient);
+                size = static_cast<float>((scaleRead[j] - p.PpBase) / p.PpCoefficient);
                 // A negative size draws nothing; so does one no symbol can have.
                 if (!(size >= 0.0f) || !std::isfinite(size))
                     continue;
