@@ -13,6 +13,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/view/CMapDoc.h"
 #include "platform/text/ZrText.h"
+#include "tools/ZrSampleGradedSymbols.h"
 #include "tools/ZrSampleSheet.h"
 
 namespace zr {
@@ -86,6 +87,8 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
         error = QStringLiteral("The stations of %1 could not be drawn.").arg(surveyPath);
         return false;
     }
+    if (!AddSampleGradedSymbols(builder, survey, error))
+        return false;
     if (!PostSampleTotalField(builder, survey, 1.2, 0x0000C0, 0.5, error))
         return false;
 
