@@ -1,6 +1,8 @@
 #include "tools/ZrSampleGradedSymbols.h"
 
+#include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
 #include "map/dialogs/MapLayerBuild.h"
 #include "map/dialogs/symbols/CDlgGradingOptions.h"
 #include "map/dialogs/symbols/GradedSymbolLayer.h"

@@ -111,7 +111,7 @@ CDlgColorGradingSymbols::CDlgColorGradingSymbols(QWidget* parent) : CZoralDialog
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* draw = buttons->addButton(Tr("Draw", "绘制"), QDialogButtonBox::AcceptRole);
     draw->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(Tr("Cancel", "取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgColorGradingSymbols::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgColorGradingSymbols::reject);
 
