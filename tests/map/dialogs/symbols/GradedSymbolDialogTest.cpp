@@ -3,7 +3,9 @@
 // classification-level check, the "cal" estimates, "Draw" (inputs and X/Y
 // columns tested before anything is built, a cancelled build keeping the
 // dialog open and the old layer, one layer and one undo record for two
-// draws, remembered inputs, legend symbols restyled) and the three commands.
+// draws, remembered inputs, legend symbols restyled, points the map cannot
+// take told once) and the three commands.
+#include "map/dialogs/MapLayerBuild.h"
 #include "map/dialogs/symbols/CDlgColorGradingSymbols.h"
 #include "map/dialogs/symbols/CDlgGradingOptions.h"
 #include "map/dialogs/symbols/GradedSymbolCommands.h"
@@ -421,4 +423,22 @@ TEST_F(GradedSymbolCommands, EachCommandOpensTheDialogForItsKindsAndDrawsOnTheMa
         EXPECT_NE(doc->GetBasemap()->FindGroup(QString::fromLatin1(c.layer)), nullptr);
         EXPECT_TRUE(doc->IsModified());
     }
+}
+
+TEST_F(GradedSymbolDialog, PointsTheMapCannotTakeAreToldOnceWithTheirCount)
+{
+    // A latitude past the pole does not convert.
+    const int e = survey.AddLine(QStringLiteral("20"), {117.0, 117.5}, {30.0, 95.0}, {5, 5});
+    const double sizes[] = {12, 12};
+    survey.db.GetLine(e)->GetChannel(size)->SetChannelData(sizes, 2);
+    survey.db.SelectLine(0, false);
+    survey.db.SetProjParam(QStringLiteral("+proj=longlat +datum=WGS84 +no_defs"));
+    page.SetCoordinateSystem(QString(), QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"));
+    auto dlg = Dialog();
+    FillDrawable(*dlg);
+    zr::ZrUiScript::ClearRecords();
+    ASSERT_TRUE(dlg->OnOK());
+    EXPECT_EQ(dlg->LastCounts().drawn, 1);
+    EXPECT_EQ(dlg->LastCounts().unconverted, 1);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{zr::mapdlg::UnconvertedPointsText(1)});
 }
