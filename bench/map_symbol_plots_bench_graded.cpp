@@ -119,21 +119,21 @@ double GradedVsPoints(const QString& folder)
         std::fprintf(stderr, "(b) the survey holds no total field\n");
         return -1.0;
     }
-    zr::symbols::GradedSymbolSpec spec;
+    zr::symbols::GradedSymbolInputs inputs;
     std::vector<zr::mapdlg::GradeLevel> grades;
     for (int k = 0; k < kGradedGrades; ++k)
         grades.push_back({lo + k * (hi - lo) / (kGradedGrades - 1), CDlgGradingOptions::DefaultGradeColor(k), k, 1.5});
     grades.back().maximum = hi;
-    zr::symbols::SetGradeLevels(spec.param, grades);
-    spec.param.DatabaseName = db.GetDbName();
-    spec.param.ColorGrading = 1;
-    spec.param.ClrChannel = QStringLiteral("Mag");
-    spec.param.ScaledSymbols = 1;
-    spec.param.PpChannel = QStringLiteral("Mag");
-    spec.param.PpBase = lo;
-    spec.param.PpCoefficient = factor;
-    spec.columns.colorChannel = mag;
-    spec.columns.scaleChannel = mag;
+    zr::symbols::SetGradeLevels(inputs.param, grades);
+    inputs.param.DatabaseName = db.GetDbName();
+    inputs.param.ColorGrading = 1;
+    inputs.param.ClrChannel = QStringLiteral("Mag");
+    inputs.param.ScaledSymbols = 1;
+    inputs.param.PpChannel = QStringLiteral("Mag");
+    inputs.param.PpBase = lo;
+    inputs.param.PpCoefficient = factor;
+    inputs.columns.colorChannel = mag;
+    inputs.columns.scaleChannel = mag;
 
     // A symbol at every station that measured the total field: the same
     // points, from the same three columns.
@@ -145,7 +145,7 @@ double GradedVsPoints(const QString& folder)
     for (int run = 0; run < kGradedRuns; ++run) {
         auto t0 = Clock::now();
         zr::symbols::GradedBuildCounts gradedCounts;
-        if (zr::symbols::PlaceGradedSymbols(builder, db, spec, &gradedCounts) != zr::mapdlg::LayerBuildResult::Built
+        if (zr::symbols::PlaceGradedSymbols(builder, db, inputs, &gradedCounts) != zr::mapdlg::LayerBuildResult::Built
             || gradedCounts.drawn != expected) {
             std::fprintf(stderr, "(b) the graded build failed (%lld of %lld points)\n",
                          (long long)gradedCounts.drawn, expected);

@@ -61,27 +61,27 @@ bool AddSampleGradedSymbols(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, 
         grades.push_back({top, colors[k], 0, 1.5});
     }
 
-    symbols::GradedSymbolSpec spec;
-    spec.param.DatabaseName = thin.GetDbName();
-    spec.param.ColorGrading = 1;
-    spec.param.ClrChannel = QStringLiteral("Mag");
-    spec.param.ClrSymbolLineWidth = 1; // "Thinner"
-    symbols::SetGradeLevels(spec.param, grades);
-    spec.param.ScaledSymbols = 1;
-    spec.param.PpChannel = QStringLiteral("Mag");
+    symbols::GradedSymbolInputs inputs;
+    inputs.param.DatabaseName = thin.GetDbName();
+    inputs.param.ColorGrading = 1;
+    inputs.param.ClrChannel = QStringLiteral("Mag");
+    inputs.param.ClrSymbolLineWidth = 1; // "Thinner"
+    symbols::SetGradeLevels(inputs.param, grades);
+    inputs.param.ScaledSymbols = 1;
+    inputs.param.PpChannel = QStringLiteral("Mag");
     // Sizes from 0.5 mm to 1.5 mm over the middle 90 % of the readings, so
     // that the regional trend shows; the deepest part of the low falls below
     // the start value and draws no symbol, as it would for a user who chose
     // the same start value.
     const double q05 = values[values.size() / 20];
     const double q95 = values[values.size() * 19 / 20];
-    spec.param.PpCoefficient = std::max(1.0, std::round(q95 - q05));
-    spec.param.PpBase = std::floor(q05 - 0.5 * spec.param.PpCoefficient);
-    spec.param.PpSymbolColor = 255;
-    spec.param.SymbolLineClr = static_cast<std::int32_t>(SampleRgb(64, 64, 64));
-    spec.columns.colorChannel = mag;
-    spec.columns.scaleChannel = mag;
-    if (symbols::PlaceGradedSymbols(builder, thin, spec) != mapdlg::LayerBuildResult::Built) {
+    inputs.param.PpCoefficient = std::max(1.0, std::round(q95 - q05));
+    inputs.param.PpBase = std::floor(q05 - 0.5 * inputs.param.PpCoefficient);
+    inputs.param.PpSymbolColor = 255;
+    inputs.param.SymbolLineClr = static_cast<std::int32_t>(SampleRgb(64, 64, 64));
+    inputs.columns.colorChannel = mag;
+    inputs.columns.scaleChannel = mag;
+    if (symbols::PlaceGradedSymbols(builder, thin, inputs) != mapdlg::LayerBuildResult::Built) {
         error = QStringLiteral("The graded symbols of %1 could not be drawn.").arg(survey.GetDbPath());
         return false;
     }

@@ -310,10 +310,10 @@ void CDlgColorGradingSymbols::SaveSettings()
     m_settings.Write();
 }
 
-zr::symbols::GradedSymbolSpec CDlgColorGradingSymbols::Spec() const
+zr::symbols::GradedSymbolInputs CDlgColorGradingSymbols::Inputs() const
 {
-    zr::symbols::GradedSymbolSpec spec;
-    zr::items::ColorAndProportionalParam& p = spec.param;
+    zr::symbols::GradedSymbolInputs inputs;
+    zr::items::ColorAndProportionalParam& p = inputs.param;
     const bool colour = ColorGrading();
     const bool scale = ScaleGrading();
     p.DatabaseName = m_db ? m_db->GetDbName() : QString();
@@ -330,11 +330,11 @@ zr::symbols::GradedSymbolSpec CDlgColorGradingSymbols::Spec() const
     p.PpSymbolColor = static_cast<std::int32_t>(m_symbolColor);
     p.SymbolLineClr = static_cast<std::int32_t>(m_edgeColor);
     // The mask lists start with "None".
-    spec.columns.colorChannel = colour ? m_colorColumn->currentIndex() : -1;
-    spec.columns.colorMask = colour ? m_colorMask->currentIndex() - 1 : -1;
-    spec.columns.scaleChannel = scale ? m_scaleColumn->currentIndex() : -1;
-    spec.columns.scaleMask = scale ? m_scaleMask->currentIndex() - 1 : -1;
-    return spec;
+    inputs.columns.colorChannel = colour ? m_colorColumn->currentIndex() : -1;
+    inputs.columns.colorMask = colour ? m_colorMask->currentIndex() - 1 : -1;
+    inputs.columns.scaleChannel = scale ? m_scaleColumn->currentIndex() : -1;
+    inputs.columns.scaleMask = scale ? m_scaleMask->currentIndex() - 1 : -1;
+    return inputs;
 }
 
 void CDlgColorGradingSymbols::Reappear(bool wasVisible)
@@ -388,7 +388,7 @@ bool CDlgColorGradingSymbols::OnOK()
         return false;
     }
 
-    const zr::symbols::GradedSymbolSpec spec = Spec();
+    const zr::symbols::GradedSymbolInputs inputs = Inputs();
     // Out of sight while it works; back when it stays open.
     const bool wasVisible = isVisible();
     if (wasVisible)
@@ -396,7 +396,7 @@ bool CDlgColorGradingSymbols::OnOK()
     zr::mapdlg::MapLayerBuild builder(m_doc, *m_page, this);
     zr::symbols::GradedBuildCounts counts;
     zr::items::CColorAndProportional* placed = nullptr;
-    if (zr::symbols::PlaceGradedSymbols(builder, *m_db, spec, &counts, &placed) != zr::mapdlg::LayerBuildResult::Built) {
+    if (zr::symbols::PlaceGradedSymbols(builder, *m_db, inputs, &counts, &placed) != zr::mapdlg::LayerBuildResult::Built) {
         Reappear(wasVisible);
         return false;
     }
@@ -404,7 +404,7 @@ bool CDlgColorGradingSymbols::OnOK()
     m_counts = counts;
     zr::mapdlg::ReportUnconvertedPoints(counts.unconverted, this);
     SaveSettings();
-    RestyleLegends(spec);
+    RestyleLegends(inputs);
     return true;
 }
 
@@ -414,9 +414,9 @@ void CDlgColorGradingSymbols::accept()
         CZoralDialogEx::accept();
 }
 
-void CDlgColorGradingSymbols::RestyleLegends(const zr::symbols::GradedSymbolSpec& spec)
+void CDlgColorGradingSymbols::RestyleLegends(const zr::symbols::GradedSymbolInputs& inputs)
 {
-    const zr::items::ColorAndProportionalParam& p = spec.param;
+    const zr::items::ColorAndProportionalParam& p = inputs.param;
     zr::model::CBaseGroup* colourBar =
         p.ColorGrading ? m_page->FindGroup(QStringLiteral("Color Bar_") + p.ClrChannel) : nullptr;
     zr::model::CBaseGroup* scaleBar =

@@ -72,7 +72,7 @@ public:
     const std::vector<zr::mapdlg::GradeLevel>& Grades() const { return m_grades; }
     void SetGrades(const std::vector<zr::mapdlg::GradeLevel>& grades) { m_grades = grades; }
     // What the controls give for a build.
-    zr::symbols::GradedSymbolSpec Spec() const;
+    zr::symbols::GradedSymbolInputs Inputs() const;
     // The layer placed by the last successful "Draw", and what it drew.
     zr::items::CColorAndProportional* PlacedLayer() const { return m_placed; }
     zr::symbols::GradedBuildCounts LastCounts() const { return m_counts; }
@@ -103,7 +103,7 @@ private:
     void SaveSettings();
     // The symbols of legends already drawn for these columns follow the new
     // colours and shapes.
-    void RestyleLegends(const zr::symbols::GradedSymbolSpec& spec);
+    void RestyleLegends(const zr::symbols::GradedSymbolInputs& inputs);
     void PickEdgeColor();
 
     ZrDataBase* m_db = nullptr;

@@ -147,13 +147,13 @@ QString GradedSymbolLayerName(const ZrDataBase& db, const zr::items::ColorAndPro
     return QStringLiteral(" Scaled Grading Symbol_%1_%2").arg(base, param.PpChannel);
 }
 
-GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap& page, const GradedSymbolSpec& spec,
+GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap& page, const GradedSymbolInputs& inputs,
                                      zr::items::CColorAndProportional& layer, GradedBuildCounts* counts)
 {
     GradedBuildCounts local;
     GradedBuildCounts& out = counts ? *counts : local;
     out = {};
-    const zr::items::ColorAndProportionalParam& p = spec.param;
+    const zr::items::ColorAndProportionalParam& p = inputs.param;
     const bool colour = p.ColorGrading != 0;
     const bool scale = p.ScaledSymbols != 0;
     if (!colour && !scale)
@@ -217,14 +217,14 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
             return GradedBuildResult::Cancelled;
 
         // A data column the line lacks reads as missing: no symbol.
-        const ZrChannel* colourMask = colour ? GradedLineChannel(*line, spec.columns.colorMask) : nullptr;
-        const ZrChannel* scaleMask = scale ? GradedLineChannel(*line, spec.columns.scaleMask) : nullptr;
+        const ZrChannel* colourMask = colour ? GradedLineChannel(*line, inputs.columns.colorMask) : nullptr;
+        const ZrChannel* scaleMask = scale ? GradedLineChannel(*line, inputs.columns.scaleMask) : nullptr;
         if (colour)
-            ReadGradedValues(GradedLineChannel(*line, spec.columns.colorChannel), n, colourValues);
+            ReadGradedValues(GradedLineChannel(*line, inputs.columns.colorChannel), n, colourValues);
         // One column graded both ways is read once.
-        const bool shared = colour && spec.columns.scaleChannel == spec.columns.colorChannel;
+        const bool shared = colour && inputs.columns.scaleChannel == inputs.columns.colorChannel;
         if (scale && !shared)
-            ReadGradedValues(GradedLineChannel(*line, spec.columns.scaleChannel), n, scaleValues);
+            ReadGradedValues(GradedLineChannel(*line, inputs.columns.scaleChannel), n, scaleValues);
         const std::vector<double>& scaleRead = shared ? colourValues : scaleValues;
         if (colourMask)
             ReadGradedMask(*colourMask, n, colourKeep, scratch);
@@ -291,11 +291,11 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
 }
 
 zr::mapdlg::LayerBuildResult PlaceGradedSymbols(zr::mapdlg::MapLayerBuild& builder, ZrDataBase& db,
-                                                const GradedSymbolSpec& spec, GradedBuildCounts* counts,
+                                                const GradedSymbolInputs& inputs, GradedBuildCounts* counts,
                                                 zr::items::CColorAndProportional** placed)
 {
     zr::mapdlg::LayerBuildRequest request;
-    request.name = GradedSymbolLayerName(db, spec.param);
+    request.name = GradedSymbolLayerName(db, inputs.param);
     request.typeCode = zr::model::kGroupTypeColorAndProportional;
     request.kindEnglish = QStringLiteral("graded symbol");
     request.kindChinese = QStringLiteral("分级符号");
@@ -306,7 +306,7 @@ zr::mapdlg::LayerBuildResult PlaceGradedSymbols(zr::mapdlg::MapLayerBuild& build
     return builder.Build<zr::items::CColorAndProportional>(
         request,
         [&](zr::items::CColorAndProportional& layer) {
-            const GradedBuildResult r = BuildGradedSymbols(db, page, spec, layer, &out);
+            const GradedBuildResult r = BuildGradedSymbols(db, page, inputs, layer, &out);
             if (r == GradedBuildResult::NoCoordinateColumns)
                 zr::items::ShowNoCoordinateColumns();
             return r == GradedBuildResult::Built;

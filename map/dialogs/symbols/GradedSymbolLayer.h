@@ -37,7 +37,7 @@ struct GradedSymbolColumns {
 
 // Everything a build needs: the settings the layer keeps (its grading flags,
 // grades, base and factor, colours, ...) and the columns to read.
-struct GradedSymbolSpec {
+struct GradedSymbolInputs {
     zr::items::ColorAndProportionalParam param;
     GradedSymbolColumns columns;
 };
@@ -72,11 +72,11 @@ enum class GradedBuildResult {
 };
 
 // Fills `layer` (not on a page that draws meanwhile; its owner, when set,
-// sizes the symbols) with the symbols and copies spec.param into it. A
+// sizes the symbols) with the symbols and copies inputs.param into it. A
 // geographic database on a projected page is converted line by line; points
 // that do not convert are left out and counted. Progress per line and every
 // few thousand points.
-GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap& page, const GradedSymbolSpec& spec,
+GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap& page, const GradedSymbolInputs& inputs,
                                      zr::items::CColorAndProportional& layer, GradedBuildCounts* counts = nullptr);
 
 // The layer put on the page: a layer of the name of this kind is rebuilt in
@@ -84,7 +84,7 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
 // addition recorded; a group of the name of another kind is replaced only
 // after the user agreed. A database without X or Y column is told so.
 zr::mapdlg::LayerBuildResult PlaceGradedSymbols(zr::mapdlg::MapLayerBuild& builder, ZrDataBase& db,
-                                                const GradedSymbolSpec& spec, GradedBuildCounts* counts = nullptr,
+                                                const GradedSymbolInputs& inputs, GradedBuildCounts* counts = nullptr,
                                                 zr::items::CColorAndProportional** placed = nullptr);
 
 // The scans of the dialog over the selected lines. A point counts when the

@@ -157,9 +157,9 @@ TEST_F(GradedSymbolDialog, OpensWithTheColumnsAndDefaultsAndKeepsTheMasksInStep)
     dlg->ScaleGradingBox()->setChecked(false);
     dlg->ScaleMaskList()->setCurrentIndex(2);
     EXPECT_EQ(dlg->ColorMaskList()->currentIndex(), 2);
-    const zr::symbols::GradedSymbolSpec spec = dlg->Spec();
-    EXPECT_EQ(spec.columns.colorMask, 1); // "None" is not a column
-    EXPECT_EQ(spec.columns.scaleMask, -1); // scale grading is off
+    const zr::symbols::GradedSymbolInputs inputs = dlg->Inputs();
+    EXPECT_EQ(inputs.columns.colorMask, 1); // "None" is not a column
+    EXPECT_EQ(inputs.columns.scaleMask, -1); // scale grading is off
 
     // A database of X and Y only: nothing to choose, "Draw" refused.
     ZrDataBase bare;

@@ -66,24 +66,24 @@ protected:
     {
         return {{10.0, 0x0000FF, 0, 1.5}, {20.0, 0x00FF00, 5, -1.0}, {30.0, 0xFF0000, 7, 3.0}};
     }
-    zr::symbols::GradedSymbolSpec Spec(bool colour, bool scale) const
+    zr::symbols::GradedSymbolInputs Inputs(bool colour, bool scale) const
     {
-        zr::symbols::GradedSymbolSpec spec;
-        spec.param.ColorGrading = colour;
-        spec.param.ClrChannel = QStringLiteral("Value");
-        spec.param.ClrSymbolLineWidth = 4; // 0.125
-        spec.param.ClrSymbolAngle = 90.0;
-        zr::symbols::SetGradeLevels(spec.param, ThreeGrades());
-        spec.param.ScaledSymbols = scale;
-        spec.param.PpChannel = QStringLiteral("Size");
-        spec.param.PpBase = 10.0;
-        spec.param.PpCoefficient = 2.0;
-        spec.param.PpSymbolType = 3;
-        spec.param.PpSymbolColor = 0x00FFFF;
-        spec.param.SymbolLineClr = 0x123456;
-        spec.columns.colorChannel = colour ? survey.value : -1;
-        spec.columns.scaleChannel = scale ? scaleColumn : -1;
-        return spec;
+        zr::symbols::GradedSymbolInputs inputs;
+        inputs.param.ColorGrading = colour;
+        inputs.param.ClrChannel = QStringLiteral("Value");
+        inputs.param.ClrSymbolLineWidth = 4; // 0.125
+        inputs.param.ClrSymbolAngle = 90.0;
+        zr::symbols::SetGradeLevels(inputs.param, ThreeGrades());
+        inputs.param.ScaledSymbols = scale;
+        inputs.param.PpChannel = QStringLiteral("Size");
+        inputs.param.PpBase = 10.0;
+        inputs.param.PpCoefficient = 2.0;
+        inputs.param.PpSymbolType = 3;
+        inputs.param.PpSymbolColor = 0x00FFFF;
+        inputs.param.SymbolLineClr = 0x123456;
+        inputs.columns.colorChannel = colour ? survey.value : -1;
+        inputs.columns.scaleChannel = scale ? scaleColumn : -1;
+        return inputs;
     }
     // A line at x = 1, 2, ... with the colour values and the scale values.
     void AddGradedLine(const std::vector<double>& values, const std::vector<double>& sizes)
@@ -156,12 +156,12 @@ TEST_F(GradedSymbolLayer, EachKindTakesColourShapeAndSizeFromItsOwnColumn)
         SCOPED_TRACE(testing::Message() << "colour " << c.colour << " scale " << c.scale);
         CColorAndProportional layer;
         zr::symbols::GradedBuildCounts counts;
-        const zr::symbols::GradedSymbolSpec spec = Spec(c.colour, c.scale);
-        ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, spec, layer, &counts),
+        const zr::symbols::GradedSymbolInputs inputs = Inputs(c.colour, c.scale);
+        ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, inputs, layer, &counts),
                   zr::symbols::GradedBuildResult::Built);
         EXPECT_EQ(Drawn(layer), c.drawn);
         EXPECT_EQ(counts.drawn, static_cast<std::int64_t>(c.drawn.size()));
-        EXPECT_EQ(layer.Param, spec.param);
+        EXPECT_EQ(layer.Param, inputs.param);
         ASSERT_GT(layer.GetPointCount(), 0);
         const D2PointFeature* p = layer.GetPoint(0);
         EXPECT_EQ(p->lineColor, 0x123456);
@@ -169,7 +169,7 @@ TEST_F(GradedSymbolLayer, EachKindTakesColourShapeAndSizeFromItsOwnColumn)
         EXPECT_FLOAT_EQ(p->angle, c.colour ? float(std::numbers::pi / 2) : 0.0f);
     }
     CColorAndProportional none;
-    EXPECT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, Spec(false, false), none),
+    EXPECT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, Inputs(false, false), none),
               zr::symbols::GradedBuildResult::NothingToDraw);
 }
 
@@ -193,11 +193,11 @@ TEST_F(GradedSymbolLayer, MasksAndMissingValuesLeavePointsOut)
         {true, true, survey.value, {1, 2, 4}}, // a numeric mask: the null value is no value
     };
     for (const auto& c : cases) {
-        zr::symbols::GradedSymbolSpec spec = Spec(c.colour, c.scale);
-        spec.columns.colorMask = c.colour ? c.mask : -1;
-        spec.columns.scaleMask = c.scale ? c.mask : -1;
+        zr::symbols::GradedSymbolInputs inputs = Inputs(c.colour, c.scale);
+        inputs.columns.colorMask = c.colour ? c.mask : -1;
+        inputs.columns.scaleMask = c.scale ? c.mask : -1;
         CColorAndProportional layer;
-        ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, spec, layer),
+        ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, inputs, layer),
                   zr::symbols::GradedBuildResult::Built);
         std::vector<double> xs;
         for (const GradedDrawn& d : Drawn(layer))
@@ -220,7 +220,7 @@ TEST_F(GradedSymbolLayer, TheLayerIsNamedByItsKindAndColumn)
     };
     for (const auto& c : cases) {
         survey.db.SetDbPath(dir.path() + QString::fromLatin1(c.path));
-        EXPECT_EQ(zr::symbols::GradedSymbolLayerName(survey.db, Spec(c.colour, c.scale).param),
+        EXPECT_EQ(zr::symbols::GradedSymbolLayerName(survey.db, Inputs(c.colour, c.scale).param),
                   QString::fromLatin1(c.name));
     }
 }
@@ -244,10 +244,10 @@ TEST_F(GradedSymbolLayer, TheGradeListsOfTheLayerStayInStepWithTheGrades)
     param.LevelSymbolSize.pop_back();
     EXPECT_EQ(zr::symbols::GradeLevelsOf(param).size(), 2u);
     AddGradedLine({25}, {12});
-    zr::symbols::GradedSymbolSpec spec = Spec(true, false);
-    spec.param.LevelSymbolSize.pop_back();
+    zr::symbols::GradedSymbolInputs inputs = Inputs(true, false);
+    inputs.param.LevelSymbolSize.pop_back();
     CColorAndProportional layer;
-    ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, spec, layer), zr::symbols::GradedBuildResult::Built);
+    ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, inputs, layer), zr::symbols::GradedBuildResult::Built);
     EXPECT_EQ(layer.GetPointCount(), 0);
 }
 
@@ -263,7 +263,7 @@ TEST_F(GradedSymbolLayer, PointsTheMapCannotTakeAreLeftOutAndCounted)
     page.SetCoordinateSystem(QString(), QString::fromLatin1(kGradedUtm50));
     CColorAndProportional layer;
     zr::symbols::GradedBuildCounts counts;
-    ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, Spec(true, true), layer, &counts),
+    ASSERT_EQ(zr::symbols::BuildGradedSymbols(survey.db, page, Inputs(true, true), layer, &counts),
               zr::symbols::GradedBuildResult::Built);
     EXPECT_EQ(counts.drawn, 2);
     EXPECT_EQ(counts.unconverted, 1);
@@ -279,14 +279,14 @@ TEST_F(GradedSymbolLayer, PlacingAgainRebuildsOneLayerAndACancelKeepsTheOldOne)
     zr::mapdlg::MapLayerBuild builder(nullptr, page);
     const int records = page.GetHistory()->GetCount();
     CColorAndProportional* placed = nullptr;
-    ASSERT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Spec(true, true), nullptr, &placed),
+    ASSERT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Inputs(true, true), nullptr, &placed),
               zr::mapdlg::LayerBuildResult::Built);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->name, QStringLiteral("Color Grading Scaled Symbol_Survey_Value"));
     EXPECT_EQ(placed->type, 50);
     EXPECT_EQ(page.GetHistory()->GetCount(), records + 1);
 
-    zr::symbols::GradedSymbolSpec second = Spec(true, true);
+    zr::symbols::GradedSymbolInputs second = Inputs(true, true);
     second.param.PpCoefficient = 1.0;
     ASSERT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, second), zr::mapdlg::LayerBuildResult::Built);
     EXPECT_EQ(page.GetGroupCount(), 1);
@@ -299,7 +299,7 @@ TEST_F(GradedSymbolLayer, PlacingAgainRebuildsOneLayerAndACancelKeepsTheOldOne)
 
     {
         surveytest::CancellingSink cancel(1);
-        EXPECT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Spec(true, true)),
+        EXPECT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Inputs(true, true)),
                   zr::mapdlg::LayerBuildResult::Failed);
     }
     EXPECT_EQ(Drawn(*layer), before);
@@ -319,14 +319,14 @@ TEST_F(GradedSymbolLayer, AGroupOfAnotherKindOrMissingCoordinatesChangeNothing)
         asked = text.contains(name);
         return false;
     });
-    EXPECT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Spec(true, false)),
+    EXPECT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Inputs(true, false)),
               zr::mapdlg::LayerBuildResult::Declined);
     EXPECT_TRUE(asked);
     EXPECT_NE(dynamic_cast<zr::items::CPosting*>(page.FindGroup(name)), nullptr);
 
     survey.db.SetXIndex(-1);
     zr::items::ClearLastMessage();
-    EXPECT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Spec(false, true)),
+    EXPECT_EQ(zr::symbols::PlaceGradedSymbols(builder, survey.db, Inputs(false, true)),
               zr::mapdlg::LayerBuildResult::Failed);
     EXPECT_EQ(zr::items::LastMessage(), QStringLiteral("The X and Y columns of the database are not specified!"));
     EXPECT_EQ(page.GetGroupCount(), 1);
