@@ -14,6 +14,8 @@
 #include "map/view/CMapDoc.h"
 #include "platform/text/ZrText.h"
 #include "tools/ZrSampleArrayProfile.h"
+#include "tools/ZrSampleGradedLegends.h"
+#include "tools/ZrSampleGradedSymbols.h"
 #include "tools/ZrSampleSheet.h"
 
 namespace zr {
@@ -87,6 +89,8 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
         error = QStringLiteral("The stations of %1 could not be drawn.").arg(surveyPath);
         return false;
     }
+    if (!AddSampleGradedSymbols(builder, survey, error) || !AddSampleGradedLegends(builder, *page, error))
+        return false;
     if (!PostSampleTotalField(builder, survey, 1.2, 0x0000C0, 0.5, error))
         return false;
     if (!AddSampleArrayProfile(builder, survey, error))

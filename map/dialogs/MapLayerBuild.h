@@ -103,10 +103,18 @@ namespace detail {
 
 // A detached layer with the settings of `same`, a group on a page that may
 // be drawing: it is only read (its features are copied, then dropped).
+// A layer type that can hand over its own settings alone (without its base
+// part or features) says so with AssignOwnSettings; its rebuilds then copy
+// only those, not every feature of the group they replace.
+template <class Layer>
+concept LayerWithOwnSettings = requires(Layer& a, const Layer& b) { a.AssignOwnSettings(b); };
+
 template <class Layer>
 void CopyLayerSettings(Layer& fresh, const Layer& same)
 {
-    if constexpr (std::is_same_v<Layer, zr::model::CBaseGroup>) {
+    if constexpr (LayerWithOwnSettings<Layer>) {
+        fresh.AssignOwnSettings(same);
+    } else if constexpr (std::is_same_v<Layer, zr::model::CBaseGroup>) {
         (void)fresh;
         (void)same;
     } else {
@@ -123,7 +131,10 @@ void CopyLayerSettings(Layer& fresh, const Layer& same)
 template <class Layer>
 void AssignLayerSettings(Layer& target, const Layer& source)
 {
-    if constexpr (std::is_same_v<Layer, zr::model::CBaseGroup>) {
+    if constexpr (LayerWithOwnSettings<Layer>) {
+        // The target keeps its base part (name, view, visibility, mask...).
+        target.AssignOwnSettings(source);
+    } else if constexpr (std::is_same_v<Layer, zr::model::CBaseGroup>) {
         // A plain group has no settings beyond the ones the reused group
         // keeps.
         (void)target;

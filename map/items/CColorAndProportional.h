@@ -51,6 +51,8 @@ public:
     ~CColorAndProportional() override;
     // The base part and the settings; assigning an item to itself does nothing.
     CColorAndProportional& operator=(const CColorAndProportional& other);
+    // The settings alone: the base part and the features stay as they are.
+    void AssignOwnSettings(const CColorAndProportional& other) { Param = other.Param; }
 
     // Base record, then the item's settings with each class list behind its
     // own count. A wrong name, a newer version or a damaged record (a count

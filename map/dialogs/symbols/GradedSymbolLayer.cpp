@@ -1,0 +1,378 @@
+#include "map/dialogs/symbols/GradedSymbolLayer.h"
+
+#include "map/dialogs/MapLayerBuild.h"
+#include "map/items/CColorAndProportional.h"
+#include "map/items/SurveyColumns.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrBasemap.h"
+
+#include "libs/geodesy/ZrTransform.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace zr::symbols {
+
+namespace {
+
+bool GradedTextBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+// The channel of `line` at `index`, null for -1 or an index the line lacks.
+const ZrChannel* GradedLineChannel(ZrLine& line, int index)
+{
+    return index >= 0 && index < line.GetChannelCount() ? line.GetChannel(index) : nullptr;
+}
+
+// Per point: true where the mask column holds a value (a 0 is a value; an
+// empty text or the null value is not). Numbers are read in one copy, texts
+// only for a text column.
+void ReadGradedMask(const ZrChannel& channel, std::size_t n, std::vector<char>& keep, std::vector<double>& scratch)
+{
+    keep.assign(n, 0);
+    if (channel.GetChannelDataStyle() != 0) {
+        const std::vector<QString> texts = channel.GetChannelTexts();
+        const std::size_t have = std::min(n, texts.size());
+        for (std::size_t j = 0; j < have; ++j)
+            keep[j] = !GradedTextBlank(texts[j]);
+        return;
+    }
+    scratch.assign(n, ZR_NULL_VALUE);
+    const int got = std::max(0, channel.GetChannelData(scratch.data(), static_cast<int>(n)));
+    for (std::size_t j = 0; j < static_cast<std::size_t>(got) && j < n; ++j)
+        keep[j] = !zr::items::IsMissingSample(scratch[j]);
+}
+
+// The values of a column for n points; points past its end read missing.
+void ReadGradedValues(const ZrChannel* channel, std::size_t n, std::vector<double>& values)
+{
+    values.assign(n, ZR_NULL_VALUE);
+    if (channel && n > 0)
+        channel->GetChannelData(values.data(), static_cast<int>(n));
+}
+
+// Runs `use(value)` over the valid values of `channel` on each selected
+// line, `lineDone()` after each line.
+template <class Use, class LineDone>
+void ForEachValidValue(ZrDataBase& db, int channel, int mask, Use use, LineDone lineDone)
+{
+    std::vector<double> values, scratch;
+    std::vector<char> keep;
+    const int lineCount = db.GetLineCount();
+    for (int e = 0; e < lineCount; ++e) {
+        if (!db.GetLineSelect(e))
+            continue;
+        ZrLine* line = db.GetLine(e);
+        const ZrChannel* data = line ? GradedLineChannel(*line, channel) : nullptr;
+        if (!data)
+            continue;
+        const std::size_t n = static_cast<std::size_t>(std::max(0, data->GetChannelPointCount()));
+        ReadGradedValues(data, n, values);
+        const ZrChannel* maskChannel = GradedLineChannel(*line, mask);
+        if (maskChannel)
+            ReadGradedMask(*maskChannel, n, keep, scratch);
+        for (std::size_t j = 0; j < n; ++j) {
+            if ((maskChannel && !keep[j]) || zr::items::IsMissingSample(values[j]))
+                continue;
+            use(values[j]);
+        }
+        lineDone();
+    }
+}
+
+} // namespace
+
+int GradeOfValue(const std::vector<double>& maxima, double v)
+{
+    // The first maximum not below v: maxima are ascending (equal ones pass),
+    // so that is the grade whose range (previous maximum, maximum] holds v.
+    const auto it = std::lower_bound(maxima.begin(), maxima.end(), v);
+    return it == maxima.end() ? -1 : static_cast<int>(it - maxima.begin());
+}
+
+void SetGradeLevels(zr::items::ColorAndProportionalParam& param, const std::vector<zr::mapdlg::GradeLevel>& grades)
+{
+    param.LevelVal.clear();
+    param.LevelColor.clear();
+    param.LevelSymbol.clear();
+    param.LevelSymbolSize.clear();
+    for (const zr::mapdlg::GradeLevel& g : grades) {
+        param.LevelVal.push_back(g.maximum);
+        param.LevelColor.push_back(static_cast<std::int32_t>(g.color));
+        param.LevelSymbol.push_back(g.symbol);
+        param.LevelSymbolSize.push_back(g.size);
+    }
+}
+
+std::vector<zr::mapdlg::GradeLevel> GradeLevelsOf(const zr::items::ColorAndProportionalParam& param)
+{
+    const std::size_t n = std::min({param.LevelVal.size(), param.LevelColor.size(), param.LevelSymbol.size(),
+                                    param.LevelSymbolSize.size()});
+    std::vector<zr::mapdlg::GradeLevel> grades(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        grades[k].maximum = param.LevelVal[k];
+        grades[k].color = static_cast<std::uint32_t>(param.LevelColor[k]);
+        grades[k].symbol = param.LevelSymbol[k];
+        grades[k].size = param.LevelSymbolSize[k];
+    }
+    return grades;
+}
+
+QString GradedSymbolLayerName(const ZrDataBase& db, const zr::items::ColorAndProportionalParam& param)
+{
+    const QString full = db.GetDbName();
+    const qsizetype dot = full.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? QString() : full.left(dot);
+    if (param.ColorGrading && param.ScaledSymbols)
+        return QStringLiteral("Color Grading Scaled Symbol_%1_%2").arg(base, param.ClrChannel);
+    if (param.ColorGrading)
+        return QStringLiteral("Color Grading Symbol_%1_%2").arg(base, param.ClrChannel);
+    return QStringLiteral(" Scaled Grading Symbol_%1_%2").arg(base, param.PpChannel);
+}
+
+GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap& page, const GradedSymbolInputs& inputs,
+                                     zr::items::CColorAndProportional& layer, GradedBuildCounts* counts)
+{
+    GradedBuildCounts local;
+    GradedBuildCounts& out = counts ? *counts : local;
+    out = {};
+    const zr::items::ColorAndProportionalParam& p = inputs.param;
+    const bool colour = p.ColorGrading != 0;
+    const bool scale = p.ScaledSymbols != 0;
+    if (!colour && !scale)
+        return GradedBuildResult::NothingToDraw;
+    const int xChannel = db.GetXIndex();
+    const int yChannel = db.GetYIndex();
+    if (xChannel < 0 || yChannel < 0)
+        return GradedBuildResult::NoCoordinateColumns;
+    layer.Param = p;
+
+    const std::unique_ptr<ZrTransform> transform =
+        zr::items::MakeSurveyToMapTransform(db.GetProjParam(), page.GetProj4String());
+
+    // The grades as the points use them; lists of unequal length count only
+    // the grades all four hold.
+    const std::size_t gradeCount = std::min(
+        {p.LevelVal.size(), p.LevelColor.size(), p.LevelSymbol.size(), p.LevelSymbolSize.size()});
+    const std::vector<double> maxima(p.LevelVal.begin(), p.LevelVal.begin() + static_cast<std::ptrdiff_t>(gradeCount));
+    const auto symbolCode = [](std::int32_t index) { return -1 - std::max<std::int32_t>(0, index); };
+    const float edgeRatio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(p.ClrSymbolLineWidth));
+    const float angle = static_cast<float>(static_cast<float>(p.ClrSymbolAngle) / 180.0 * std::numbers::pi);
+
+    // Every symbol starts as a copy of this one; colour grading then sets
+    // the grade's colour, shape and (without scaling) size.
+    zr::model::D2PointFeature style;
+    style.lineColor = p.SymbolLineClr;
+    if (colour) {
+        style.lineWidthRatio = edgeRatio;
+        style.angle = angle;
+    } else {
+        style.fillColor = p.PpSymbolColor;
+        style.symbolCode = symbolCode(p.PpSymbolType);
+        style.lineWidthRatio = 0.2f;
+    }
+
+    const int lineCount = db.GetLineCount();
+    std::int64_t total = 0;
+    for (int e = 0; e < lineCount; ++e)
+        if (db.GetLineSelect(e))
+            if (ZrLine* line = db.GetLine(e))
+                if (const ZrChannel* cx = line->GetChannel(xChannel))
+                    total += std::max(0, cx->GetChannelPointCount());
+
+    zr::model::SetGlobalProgressTitle(QStringLiteral("Create Symbols Map..."));
+    zr::model::ScopedGlobalProgress display(500);
+    if (!zr::model::StepGlobalProgress(0, 100))
+        return GradedBuildResult::Cancelled;
+    zr::items::PointProgress progress(total);
+
+    std::vector<double> xs, ys, colourValues, scaleValues, scratch;
+    std::vector<char> colourKeep, scaleKeep, usable;
+    std::int64_t done = 0;
+    for (int e = 0; e < lineCount; ++e) {
+        if (!db.GetLineSelect(e))
+            continue;
+        ZrLine* line = db.GetLine(e);
+        if (!line || !zr::items::ReadLineXY(*line, xChannel, yChannel, nullptr, xs, ys))
+            continue;
+        const std::size_t n = xs.size();
+        if (!zr::model::StepGlobalProgress(done, total < 1 ? 1 : total))
+            return GradedBuildResult::Cancelled;
+
+        // A data column the line lacks reads as missing: no symbol.
+        const ZrChannel* colourMask = colour ? GradedLineChannel(*line, inputs.columns.colorMask) : nullptr;
+        const ZrChannel* scaleMask = scale ? GradedLineChannel(*line, inputs.columns.scaleMask) : nullptr;
+        if (colour)
+            ReadGradedValues(GradedLineChannel(*line, inputs.columns.colorChannel), n, colourValues);
+        // One column graded both ways is read once.
+        const bool shared = colour && inputs.columns.scaleChannel == inputs.columns.colorChannel;
+        if (scale && !shared)
+            ReadGradedValues(GradedLineChannel(*line, inputs.columns.scaleChannel), n, scaleValues);
+        const std::vector<double>& scaleRead = shared ? colourValues : scaleValues;
+        if (colourMask)
+            ReadGradedMask(*colourMask, n, colourKeep, scratch);
+        if (scaleMask && scaleMask != colourMask)
+            ReadGradedMask(*scaleMask, n, scaleKeep, scratch);
+        const std::vector<char>& scaleMaskRead = scaleMask == colourMask ? colourKeep : scaleKeep;
+
+        if (transform && n > 0) {
+            // Points that had coordinates and come back without are the ones
+            // the map's system refused.
+            usable.resize(n);
+            for (std::size_t j = 0; j < n; ++j)
+                usable[j] = !zr::items::IsMissingSample(xs[j]) && !zr::items::IsMissingSample(ys[j]);
+            transform->ExecTransform(xs.data(), ys.data(), nullptr, static_cast<int>(n));
+        }
+
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!progress.Step(done + static_cast<std::int64_t>(j)))
+                return GradedBuildResult::Cancelled;
+            int grade = -1;
+            if (colour) {
+                if (zr::items::IsMissingSample(colourValues[j]) || (colourMask && !colourKeep[j]))
+                    continue;
+                grade = GradeOfValue(maxima, colourValues[j]);
+                if (grade < 0)
+                    continue;
+            }
+            float size = 0.0f;
+            if (scale) {
+                if (zr::items::IsMissingSample(scaleRead[j]) || (scaleMask && !scaleMaskRead[j]))
+                    continue;
+                size = static_cast<float>((scaleRead[j] - p.PpBase) / p.PpCoefficient);
+                // A negative size draws nothing; so does one no symbol can have.
+                if (!(size >= 0.0f) || !std::isfinite(size))
+                    continue;
+            } else {
+                const double gradeSize = p.LevelSymbolSize[static_cast<std::size_t>(grade)];
+                if (gradeSize < 0.0)
+                    continue;
+                size = static_cast<float>(gradeSize);
+            }
+            if (zr::items::IsMissingSample(xs[j]) || zr::items::IsMissingSample(ys[j])) {
+                if (transform && usable[j])
+                    ++out.unconverted;
+                continue;
+            }
+            auto point = std::make_unique<zr::model::D2PointFeature>(style);
+            if (colour) {
+                const auto k = static_cast<std::size_t>(grade);
+                point->fillColor = p.LevelColor[k];
+                point->symbolCode = symbolCode(p.LevelSymbol[k]);
+            }
+            point->size = size;
+            point->SetPoint(xs[j], ys[j]);
+            layer.AddPoint(std::move(point));
+            ++out.drawn;
+        }
+        done += static_cast<std::int64_t>(n);
+    }
+    zr::model::D2DBox extent;
+    layer.GetDataExtent(&extent);
+    zr::model::StepGlobalProgress(100, 100);
+    return GradedBuildResult::Built;
+}
+
+zr::mapdlg::LayerBuildResult PlaceGradedSymbols(zr::mapdlg::MapLayerBuild& builder, ZrDataBase& db,
+                                                const GradedSymbolInputs& inputs, GradedBuildCounts* counts,
+                                                zr::items::CColorAndProportional** placed)
+{
+    zr::mapdlg::LayerBuildRequest request;
+    request.name = GradedSymbolLayerName(db, inputs.param);
+    request.typeCode = zr::model::kGroupTypeColorAndProportional;
+    request.kindEnglish = QStringLiteral("graded symbol");
+    request.kindChinese = QStringLiteral("分级符号");
+    request.reuseRecord = zr::mapdlg::ReuseRecord::None;
+    const zr::model::ZrBasemap& page = builder.Page();
+    GradedBuildCounts local;
+    GradedBuildCounts& out = counts ? *counts : local;
+    return builder.Build<zr::items::CColorAndProportional>(
+        request,
+        [&](zr::items::CColorAndProportional& layer) {
+            const GradedBuildResult r = BuildGradedSymbols(db, page, inputs, layer, &out);
+            if (r == GradedBuildResult::NoCoordinateColumns)
+                zr::items::ShowNoCoordinateColumns();
+            return r == GradedBuildResult::Built;
+        },
+        placed);
+}
+
+bool ScanValueRange(ZrDataBase& db, int channel, int mask, double& minimum, double& maximum)
+{
+    bool found = false;
+    double lo = 0.0, hi = 0.0;
+    ForEachValidValue(
+        db, channel, mask,
+        [&](double v) {
+            if (!found) {
+                lo = hi = v;
+                found = true;
+                return;
+            }
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        },
+        [] {});
+    if (found) {
+        minimum = lo;
+        maximum = hi;
+    }
+    return found;
+}
+
+bool EstimateScaleFactor(ZrDataBase& db, int channel, int mask, double& factor)
+{
+    // First pass: the mean of the line means; second: the spread of every
+    // value around it.
+    double lineSum = 0.0;
+    std::int64_t lineCount = 0;
+    double sumOfMeans = 0.0;
+    std::int64_t linesWithValues = 0;
+    ForEachValidValue(
+        db, channel, mask,
+        [&](double v) {
+            lineSum += v;
+            ++lineCount;
+        },
+        [&] {
+            if (lineCount > 0) {
+                sumOfMeans += lineSum / static_cast<double>(lineCount);
+                ++linesWithValues;
+            }
+            lineSum = 0.0;
+            lineCount = 0;
+        });
+    if (linesWithValues == 0)
+        return false;
+    const double mean = sumOfMeans / static_cast<double>(linesWithValues);
+    double squares = 0.0;
+    std::int64_t values = 0;
+    ForEachValidValue(
+        db, channel, mask,
+        [&](double v) {
+            squares += (v - mean) * (v - mean);
+            ++values;
+        },
+        [] {});
+    factor = std::sqrt(squares / static_cast<double>(values)) / 3.0;
+    return true;
+}
+
+} // namespace zr::symbols
