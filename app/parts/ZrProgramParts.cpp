@@ -40,6 +40,7 @@
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
 #include "map/dialogs/plots/ZrPlotCommands.h"
+#include "map/dialogs/symbols/ColorSymbolCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
@@ -90,6 +91,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallContourCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallPolygonCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapPlotCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallColorSymbolCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDigitiseCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::polyfile::InstallPolygonFileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });
