@@ -41,7 +41,7 @@ const QString kColorSymbolCaption = QStringLiteral("Tip!");
 
 // The program's colour template folder; where the program holds none, the
 // folder of the default template the program provides.
-QString ProgramTemplateFolder()
+QString ColorSymbolTemplateFolder()
 {
     const QString own = ProcessTools::m_strExePATH + QStringLiteral("tbl/");
     if (!ProcessTools::m_strExePATH.isEmpty() && QFileInfo(own).isDir())
@@ -51,7 +51,7 @@ QString ProgramTemplateFolder()
     return folder;
 }
 
-QWidget* WithButton(QWidget* field, QPushButton* button, QWidget* parent)
+QWidget* ColorSymbolFieldWithButton(QWidget* field, QPushButton* button, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
@@ -114,13 +114,13 @@ CDlgColorSymbol::CDlgColorSymbol(QWidget* parent) : CZoralDialogEx(parent)
     form->addRow(Tr("Symbol Type", "符号类型"), m_symbol);
     form->addRow(Tr("Symbol Size Setting", "符号大小设置"), m_sizeMode);
     form->addRow(Tr("Fixed Symbol Size (mm)", "固定符号大小(mm)"), m_size);
-    form->addRow(Tr("Scaled Base Value", "缩放基值"), WithButton(m_base, m_baseEstimate, this));
-    form->addRow(Tr("Scale Factor of Variation", "变化比例因子"), WithButton(m_factor, m_factorEstimate, this));
+    form->addRow(Tr("Scaled Base Value", "缩放基值"), ColorSymbolFieldWithButton(m_base, m_baseEstimate, this));
+    form->addRow(Tr("Scale Factor of Variation", "变化比例因子"), ColorSymbolFieldWithButton(m_factor, m_factorEstimate, this));
     form->addRow(Tr("Filled Color Method", "填充色方式"), m_fillMode);
     form->addRow(Tr("Fixed Filled Color", "固定填充色"), m_fillButton);
     form->addRow(Tr("Edge Color Method", "边线色方式"), m_edgeMode);
     form->addRow(Tr("Fixed Edge Color", "固定边线色"), m_edgeButton);
-    form->addRow(Tr("Color Template", "颜色模板"), WithButton(m_template, m_browse, this));
+    form->addRow(Tr("Color Template", "颜色模板"), ColorSymbolFieldWithButton(m_template, m_browse, this));
     form->addRow(Tr("Transform", "变换"), m_transform);
     form->addRow(Tr("Edge Line Weight", "边线粗细"), m_edgeWeight);
     auto* legendRow = new QHBoxLayout;
@@ -206,7 +206,7 @@ void CDlgColorSymbol::UpdateSizeMode()
 void CDlgColorSymbol::Initialize()
 {
     if (m_templateFolder.isEmpty())
-        m_templateFolder = ProgramTemplateFolder();
+        m_templateFolder = ColorSymbolTemplateFolder();
     m_data->clear();
     m_mask->clear();
     if (m_db) {
@@ -505,7 +505,7 @@ bool CDlgColorSymbol::OnDraw()
     // Remembered even when a later step refuses.
     SaveSettings();
 
-    const QString folder = m_templateFolder.isEmpty() ? ProgramTemplateFolder() : m_templateFolder;
+    const QString folder = m_templateFolder.isEmpty() ? ColorSymbolTemplateFolder() : m_templateFolder;
     const QString templatePath = folder + m_template->text().trimmed();
     if (!QFileInfo(templatePath).isFile()) {
         zr::ZrMessageBox::Warning(QStringLiteral("%1 The file does not exist!").arg(m_template->text().trimmed()),

@@ -26,9 +26,9 @@ namespace {
 
 // More rows than any legend needs; a typed count beyond it is refused rather
 // than filling the page with symbols.
-constexpr int kMaxLegendSymbols = 1000;
+constexpr int kMaxColorLegendSymbols = 1000;
 
-QString LegendNumberText(double v)
+QString ColorLegendNumberText(double v)
 {
     return zr::FormatTrimmed(v, 6);
 }
@@ -112,11 +112,11 @@ void CDlgColorSymbolLegend::ShowValues()
     m_title->setText(v.title);
     m_x->setText(zr::FormatTrimmed(v.x, 12));
     m_y->setText(zr::FormatTrimmed(v.y, 12));
-    m_fontSize->setText(LegendNumberText(v.fontSize));
+    m_fontSize->setText(ColorLegendNumberText(v.fontSize));
     m_count->setText(QString::number(v.count));
-    m_start->setText(LegendNumberText(v.start));
-    m_increment->setText(LegendNumberText(v.increment));
-    m_spacing->setText(LegendNumberText(v.spacing));
+    m_start->setText(ColorLegendNumberText(v.start));
+    m_increment->setText(ColorLegendNumberText(v.increment));
+    m_spacing->setText(ColorLegendNumberText(v.spacing));
     m_decimals->setText(QString::number(v.decimals));
     m_rounding->setCurrentIndex(v.rounding >= 0 && v.rounding < m_rounding->count() ? v.rounding : -1);
 }
@@ -162,7 +162,7 @@ void CDlgColorSymbolLegend::OnEstimate()
     const int count = m_count->text().trimmed().toInt(&good);
     const double start = m_start->text().trimmed().toDouble(&good);
     if (count > 0 && good)
-        m_increment->setText(LegendNumberText((m_values.largest - start) / count));
+        m_increment->setText(ColorLegendNumberText((m_values.largest - start) / count));
 }
 
 void CDlgColorSymbolLegend::OnLocation()
@@ -207,7 +207,7 @@ bool CDlgColorSymbolLegend::OnOK()
         return false;
     const int count = m_count->text().trimmed().toInt();
     const int decimals = m_decimals->text().trimmed().toInt();
-    if (count < 0 || count > kMaxLegendSymbols || decimals < 0 || decimals > 15) {
+    if (count < 0 || count > kMaxColorLegendSymbols || decimals < 0 || decimals > 15) {
         zr::ZrMessageBox::Warning(
             Tr("The number of symbols must be from 0 to 1000 and the decimal places from 0 to 15!",
                "符号个数须在 0 到 1000 之间，小数位数须在 0 到 15 之间！"),

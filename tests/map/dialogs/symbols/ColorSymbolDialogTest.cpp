@@ -37,8 +37,8 @@ using zr::model::CBaseGroup;
 
 namespace {
 
-const QString kColorLayer = QStringLiteral("Color Symbol Map_Survey_Value");
-const QString kColorLegend = QStringLiteral("Color Symbol Map Legend_Survey_Value");
+const QString kColorSymbolLayer = QStringLiteral("Color Symbol Map_Survey_Value");
+const QString kColorSymbolLegendLayer = QStringLiteral("Color Symbol Map Legend_Survey_Value");
 
 void WriteColorSymbolTemplate(const QString& path, const QByteArray& text)
 {
@@ -164,7 +164,7 @@ TEST_F(ColorSymbolDialog, TemplatesThatCannotBeUsedKeepTheDialogOpen)
     auto dlg = GradientDialog();
     ASSERT_TRUE(dlg->OnDraw());
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().contains(QStringLiteral("There is no valid data!")));
-    CBaseGroup* g = page.FindGroup(kColorLayer);
+    CBaseGroup* g = page.FindGroup(kColorSymbolLayer);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->GetPointCount(), 3);
     EXPECT_EQ(g->GetPoint(0)->fillColor, 0);
@@ -189,7 +189,7 @@ TEST_F(ColorSymbolDialog, DrawPlacesClassedSymbolsAndTheirLegend)
     EXPECT_EQ(dlg->ColorList().size(), 3u);
     ASSERT_EQ(dlg->Boundaries().size(), 4u);
 
-    CBaseGroup* g = page.FindGroup(kColorLayer);
+    CBaseGroup* g = page.FindGroup(kColorSymbolLayer);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(dlg->PlacedLayer(), g);
     ASSERT_EQ(g->GetPointCount(), 3);
@@ -198,7 +198,7 @@ TEST_F(ColorSymbolDialog, DrawPlacesClassedSymbolsAndTheirLegend)
     EXPECT_EQ(g->GetPoint(1)->fillColor, green);
     EXPECT_EQ(g->GetPoint(2)->fillColor, blue);
 
-    CBaseGroup* l = page.FindGroup(kColorLegend);
+    CBaseGroup* l = page.FindGroup(kColorSymbolLegendLayer);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->GetCoordKind(), zr::model::kCoordPageUnits);
     ASSERT_EQ(l->GetPointCount(), 3);
@@ -222,7 +222,7 @@ TEST_F(ColorSymbolDialog, ACancelledSymbolBuildKeepsTheEarlierLayerAndBuildsNoLe
     auto first = GradientDialog();
     first->LegendCheck()->setChecked(false);
     ASSERT_TRUE(first->OnDraw());
-    ASSERT_EQ(page.FindGroup(kColorLayer)->GetPointCount(), 2);
+    ASSERT_EQ(page.FindGroup(kColorSymbolLayer)->GetPointCount(), 2);
     const int records = page.GetHistory()->GetCount();
 
     std::vector<double> many(20000);
@@ -236,8 +236,8 @@ TEST_F(ColorSymbolDialog, ACancelledSymbolBuildKeepsTheEarlierLayerAndBuildsNoLe
         surveytest::CancellingSink cancel(4);
         EXPECT_FALSE(dlg->OnDraw());
     }
-    EXPECT_EQ(page.FindGroup(kColorLayer)->GetPointCount(), 2);
-    EXPECT_EQ(page.FindGroup(kColorLegend), nullptr);
+    EXPECT_EQ(page.FindGroup(kColorSymbolLayer)->GetPointCount(), 2);
+    EXPECT_EQ(page.FindGroup(kColorSymbolLegendLayer), nullptr);
     EXPECT_EQ(page.GetGroupCount(), 1);
     EXPECT_EQ(page.GetHistory()->GetCount(), records);
 }

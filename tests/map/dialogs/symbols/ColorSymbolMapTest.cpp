@@ -19,7 +19,7 @@ using zr::model::CBaseGroup;
 
 namespace {
 
-constexpr zr::ColorRef kClassA = 0x0000FF, kClassB = 0x00FF00, kClassC = 0xFF0000;
+constexpr zr::ColorRef kColorClassA = 0x0000FF, kColorClassB = 0x00FF00, kColorClassC = 0xFF0000;
 
 class ColorSymbolMap : public ::testing::Test {
 protected:
@@ -36,16 +36,16 @@ protected:
 TEST(ColorSymbolClasses, AValueTakesTheColourOfItsClass)
 {
     const std::vector<double> b = {0, 10, 20, 30};
-    const std::vector<zr::ColorRef> colours = {kClassA, kClassB, kClassC};
+    const std::vector<zr::ColorRef> colours = {kColorClassA, kColorClassB, kColorClassC};
     const struct {
         double value;
         zr::ColorRef colour;
     } cases[] = {
-        {-5, kClassA},      // at or below the first boundary: the first class
-        {0, kClassA},       {5, kClassA},
-        {10, kClassA},      // on a boundary: the class below it
-        {10.0001, kClassB}, {20, kClassB}, {25, kClassC}, {30, kClassC},
-        {31, kClassC},      // above the top: the top class
+        {-5, kColorClassA},      // at or below the first boundary: the first class
+        {0, kColorClassA},       {5, kColorClassA},
+        {10, kColorClassA},      // on a boundary: the class below it
+        {10.0001, kColorClassB}, {20, kColorClassB}, {25, kColorClassC}, {30, kColorClassC},
+        {31, kColorClassC},      // above the top: the top class
     };
     for (const auto& c : cases)
         EXPECT_EQ(zr::colorsym::ClassColor(c.value, b, colours), c.colour) << c.value;
@@ -53,7 +53,7 @@ TEST(ColorSymbolClasses, AValueTakesTheColourOfItsClass)
     EXPECT_EQ(zr::colorsym::ClassColor(5, {}, colours), 0u);
     EXPECT_EQ(zr::colorsym::ClassColor(5, {5}, colours), 0u);
     // A class past the end of a short list takes its last colour.
-    EXPECT_EQ(zr::colorsym::ClassColor(25, b, {kClassA, kClassB}), kClassB);
+    EXPECT_EQ(zr::colorsym::ClassColor(25, b, {kColorClassA, kColorClassB}), kColorClassB);
 }
 
 TEST(ColorSymbolClasses, LinearAndEqualisedBoundaries)
@@ -144,7 +144,7 @@ TEST_F(ColorSymbolMap, SymbolsTakeTheirSizeColourAndShapeFromTheValue)
     p.gradientFill = true;
     p.edgeColor = 0x123456;
     p.boundaries = {9, 12, 20};
-    p.colours = {kClassA, kClassB};
+    p.colours = {kColorClassA, kColorClassB};
     p.edgeIndex = 0;
     const struct {
         int mask;
@@ -154,9 +154,9 @@ TEST_F(ColorSymbolMap, SymbolsTakeTheirSizeColourAndShapeFromTheValue)
     } cases[] = {
         // 9 is below the base (no symbol), 10 at the base (0.1), no value or
         // no X: no symbol.
-        {-1, {1, 2, 4}, {1.0f, 0.1f, 5.0f}, {kClassA, kClassA, kClassB}},
-        {survey.note, {1, 4}, {1.0f, 5.0f}, {kClassA, kClassB}}, // a blank mask text leaves the point out
-        {survey.db.GetChannelCount(), {1, 2, 4}, {1.0f, 0.1f, 5.0f}, {kClassA, kClassA, kClassB}}, // "None"
+        {-1, {1, 2, 4}, {1.0f, 0.1f, 5.0f}, {kColorClassA, kColorClassA, kColorClassB}},
+        {survey.note, {1, 4}, {1.0f, 5.0f}, {kColorClassA, kColorClassB}}, // a blank mask text leaves the point out
+        {survey.db.GetChannelCount(), {1, 2, 4}, {1.0f, 0.1f, 5.0f}, {kColorClassA, kColorClassA, kColorClassB}}, // "None"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -234,7 +234,7 @@ TEST(ColorSymbolLegend, RoundingAndLabels)
 
 namespace {
 
-struct LegendRowSeen {
+struct ColorLegendRowSeen {
     double x, y;
     float size;
 };
@@ -260,7 +260,7 @@ TEST(ColorSymbolLegend, RowsClimbThePageAndLeaveOutNegativeSizes)
         const char* what;
         bool proportional;
         int count;
-        std::vector<LegendRowSeen> rows;
+        std::vector<ColorLegendRowSeen> rows;
         std::vector<QString> labels;
         double titleX, titleY;
     } cases[] = {
