@@ -30,12 +30,14 @@ constexpr int kHistogramBins = 512;
 // the line lacks it.
 bool ReadColorSymbolColumn(ZrDataBase& db, int line, int channel, std::vector<double>& values)
 {
-    values.clear();
     ZrLine* l = db.GetLine(line);
     const ZrChannel* c = l && channel >= 0 && channel < l->GetChannelCount() ? l->GetChannel(channel) : nullptr;
-    if (!c)
+    if (!c) {
+        values.clear();
         return false;
+    }
     const int n = std::max(0, c->GetChannelPointCount());
+    // Kept from line to line: a line as long as the last one costs no fill.
     values.resize(static_cast<size_t>(n));
     const int got = n > 0 ? std::max(0, c->GetChannelData(values.data(), n)) : 0;
     values.resize(static_cast<size_t>(std::min(got, n)));
@@ -112,12 +114,12 @@ struct Histogram512 {
     Histogram512(double lo, double hi) : minimum(lo), width((hi - lo) * 1.0001 / kHistogramBins) {}
     void Add(const std::vector<double>& values)
     {
-        const double inv = 1.0 / width;
         for (const double v : values) {
             if (IsMissingSample(v))
                 continue;
-            const double at = std::floor((v - minimum) * inv);
-            const int j = at < 0 ? 0 : (at >= kHistogramBins ? kHistogramBins - 1 : static_cast<int>(at));
+            // Valid values lie at or above the minimum: truncation is the floor.
+            const double at = (v - minimum) / width;
+            const int j = at < kHistogramBins ? (at > 0 ? static_cast<int>(at) : 0) : kHistogramBins - 1;
             ++bins[static_cast<size_t>(j)];
             ++total;
         }
