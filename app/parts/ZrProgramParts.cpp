@@ -41,6 +41,7 @@
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
 #include "map/dialogs/plots/ZrPlotCommands.h"
+#include "map/dialogs/symbols/ColorSymbolCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
 #include "map/dialogs/profiles/StackedProfileCommands.h"
 #include "map/dialogs/polyfile/ZrPolygonFileCommands.h"
@@ -96,6 +97,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapPlotCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallStackedProfileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGradedSymbolCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallColorSymbolCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDigitiseCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::polyfile::InstallPolygonFileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::edit::InstallMapEditCommands(frame); });

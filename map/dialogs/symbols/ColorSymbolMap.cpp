@@ -1,0 +1,481 @@
+#include "map/dialogs/symbols/ColorSymbolMap.h"
+
+#include "map/dialogs/MapLayerBuild.h"
+#include "map/items/SurveyColumns.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrBasemap.h"
+
+#include "libs/geodesy/ZrTransform.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace zr::colorsym {
+
+namespace {
+
+using zr::items::IsMissingSample;
+
+constexpr int kHistogramBins = 512;
+
+// The data column of a selected line read whole into `values`; false when
+// the line lacks it.
+bool ReadColorSymbolColumn(ZrDataBase& db, int line, int channel, std::vector<double>& values)
+{
+    ZrLine* l = db.GetLine(line);
+    const ZrChannel* c = l && channel >= 0 && channel < l->GetChannelCount() ? l->GetChannel(channel) : nullptr;
+    if (!c) {
+        values.clear();
+        return false;
+    }
+    const int n = std::max(0, c->GetChannelPointCount());
+    // Kept from line to line: a line as long as the last one costs no fill.
+    values.resize(static_cast<size_t>(n));
+    const int got = n > 0 ? std::max(0, c->GetChannelData(values.data(), n)) : 0;
+    values.resize(static_cast<size_t>(std::min(got, n)));
+    return true;
+}
+
+bool ColorSymbolTextBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+// Per point of a line: true where the mask column holds a value. Numbers in
+// one copy; texts only for a text column.
+void ReadColorSymbolMask(const ZrChannel& channel, size_t n, std::vector<char>& keep, std::vector<double>& scratch)
+{
+    keep.assign(n, 0);
+    if (channel.GetChannelDataStyle() != 0) {
+        const std::vector<QString> texts = channel.GetChannelTexts();
+        const size_t have = std::min(n, texts.size());
+        for (size_t j = 0; j < have; ++j)
+            keep[j] = !ColorSymbolTextBlank(texts[j]);
+        return;
+    }
+    scratch.assign(n, ZR_NULL_VALUE);
+    const int got = n > 0 ? std::max(0, channel.GetChannelData(scratch.data(), static_cast<int>(n))) : 0;
+    for (size_t j = 0; j < static_cast<size_t>(got) && j < n; ++j)
+        keep[j] = !IsMissingSample(scratch[j]);
+}
+
+// The mask column of `line` when `maskChannel` names one of the database's
+// columns that the line has.
+const ZrChannel* MaskOf(ZrDataBase& db, ZrLine& line, int maskChannel)
+{
+    if (maskChannel < 0 || maskChannel >= db.GetChannelCount() || maskChannel >= line.GetChannelCount())
+        return nullptr;
+    return line.GetChannel(maskChannel);
+}
+
+struct ValueRange {
+    double minimum = std::numeric_limits<double>::infinity();
+    double maximum = -std::numeric_limits<double>::infinity();
+    bool any = false;
+    void Add(const std::vector<double>& values)
+    {
+        for (const double v : values) {
+            if (IsMissingSample(v))
+                continue;
+            minimum = std::min(minimum, v);
+            maximum = std::max(maximum, v);
+            any = true;
+        }
+    }
+};
+
+// Boundaries from a range and (for Equalized) a filled histogram.
+void LinearBoundaries(double minimum, double maximum, int k, std::vector<double>& out)
+{
+    const double range = maximum - minimum;
+    const double margin = range * 0.0001;
+    out.push_back(minimum - margin);
+    for (int i = 1; i < k; ++i)
+        out.push_back(minimum + i * range / k);
+    out.push_back(maximum + margin);
+}
+
+struct Histogram512 {
+    std::array<std::int64_t, kHistogramBins> bins{};
+    std::int64_t total = 0;
+    double minimum = 0;
+    double width = 1;
+    Histogram512(double lo, double hi) : minimum(lo), width((hi - lo) * 1.0001 / kHistogramBins) {}
+    void Add(const std::vector<double>& values)
+    {
+        for (const double v : values) {
+            if (IsMissingSample(v))
+                continue;
+            // Valid values lie at or above the minimum: truncation is the floor.
+            const double at = (v - minimum) / width;
+            const int j = at < kHistogramBins ? (at > 0 ? static_cast<int>(at) : 0) : kHistogramBins - 1;
+            ++bins[static_cast<size_t>(j)];
+            ++total;
+        }
+    }
+    void Boundaries(double maximum, int k, std::vector<double>& out) const
+    {
+        const double margin = (maximum - minimum) * 0.0001;
+        const double h = static_cast<double>(total) / k * 1.001;
+        out.push_back(minimum - margin);
+        std::int64_t running = 0;
+        int level = 1;
+        for (int j = 0; j < kHistogramBins; ++j) {
+            running += bins[static_cast<size_t>(j)];
+            if (static_cast<double>(running) >= level * h) {
+                out.push_back(minimum + j * width);
+                ++level;
+            }
+        }
+        out.push_back(maximum + margin);
+    }
+};
+
+} // namespace
+
+bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform, int colourCount,
+                      std::vector<double>& boundaries)
+{
+    boundaries.clear();
+    if (colourCount < 1)
+        return false;
+    const int lines = db.GetLineCount();
+    std::vector<double> values;
+    ValueRange range;
+    for (int e = 0; e < lines; ++e)
+        if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
+            range.Add(values);
+    if (!range.any || range.maximum - range.minimum == 0.0)
+        return false;
+    if (transform == ClassTransform::Linear) {
+        LinearBoundaries(range.minimum, range.maximum, colourCount, boundaries);
+        return true;
+    }
+    Histogram512 histogram(range.minimum, range.maximum);
+    for (int e = 0; e < lines; ++e)
+        if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
+            histogram.Add(values);
+    histogram.Boundaries(range.maximum, colourCount, boundaries);
+    return true;
+}
+
+bool MakeColorClassesFromValues(const std::vector<double>& values, ClassTransform transform, int colourCount,
+                                std::vector<double>& boundaries)
+{
+    boundaries.clear();
+    if (colourCount < 1)
+        return false;
+    ValueRange range;
+    range.Add(values);
+    if (!range.any || range.maximum - range.minimum == 0.0)
+        return false;
+    if (transform == ClassTransform::Linear) {
+        LinearBoundaries(range.minimum, range.maximum, colourCount, boundaries);
+        return true;
+    }
+    Histogram512 histogram(range.minimum, range.maximum);
+    histogram.Add(values);
+    histogram.Boundaries(range.maximum, colourCount, boundaries);
+    return true;
+}
+
+zr::ColorRef ClassColor(double value, const std::vector<double>& boundaries, const std::vector<zr::ColorRef>& colours)
+{
+    const size_t n = boundaries.size();
+    if (n < 2 || colours.empty())
+        return 0;
+    size_t cls = 0;
+    if (value > boundaries.back()) {
+        cls = n - 2;
+    } else if (value > boundaries.front()) {
+        // The first upper boundary at or above the value closes its class.
+        const auto upper = std::lower_bound(boundaries.begin() + 1, boundaries.end(), value);
+        cls = static_cast<size_t>(upper - boundaries.begin()) - 1;
+    }
+    return colours[std::min(cls, colours.size() - 1)];
+}
+
+zr::ColorRef ColorSymbolParam::FillColorOf(double value) const
+{
+    return gradientFill ? ClassColor(value, boundaries, colours) : fillColor;
+}
+
+zr::ColorRef ColorSymbolParam::EdgeColorOf(double value) const
+{
+    return gradientEdge ? ClassColor(value, boundaries, colours) : edgeColor;
+}
+
+double ColorSymbolParam::SizeOf(double value) const
+{
+    const double size = proportional ? (value - base) / factor : fixedSize;
+    return size == 0.0 ? 0.1 : size;
+}
+
+QString DatabaseBaseName(const ZrDataBase& db)
+{
+    const QString name = db.GetDbName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+namespace {
+
+QString CurrentColumnName(ZrDataBase& db, int channel)
+{
+    ZrLine* line = db.GetCurLine();
+    if (!line || channel < 0 || channel >= line->GetChannelCount())
+        return QString();
+    const ZrChannel* c = line->GetChannel(channel);
+    return c ? c->GetChannelName() : QString();
+}
+
+} // namespace
+
+QString ColorSymbolLayerName(ZrDataBase& db, int dataChannel)
+{
+    return QStringLiteral("Color Symbol Map_%1_%2").arg(DatabaseBaseName(db), CurrentColumnName(db, dataChannel));
+}
+
+QString ColorSymbolLegendName(ZrDataBase& db, int dataChannel)
+{
+    return QStringLiteral("Color Symbol Map Legend_%1_%2")
+        .arg(DatabaseBaseName(db), CurrentColumnName(db, dataChannel));
+}
+
+SymbolBuildResult BuildColorSymbols(ZrDataBase& db, const zr::model::ZrBasemap& page, const ColorSymbolParam& param,
+                                    zr::model::CBaseGroup& group, SymbolBuildCounts* counts)
+{
+    SymbolBuildCounts local;
+    SymbolBuildCounts& out = counts ? *counts : local;
+    out = {};
+    const int xChannel = db.GetXIndex();
+    const int yChannel = db.GetYIndex();
+    if (xChannel < 0 || yChannel < 0)
+        return SymbolBuildResult::NoCoordinateColumns;
+
+    const std::unique_ptr<ZrTransform> transform =
+        zr::items::MakeSurveyToMapTransform(db.GetProjParam(), page.GetProj4String());
+
+    zr::model::D2PointFeature style;
+    style.symbolCode = -1 - std::max(0, param.symbolIndex);
+    style.lineWidthRatio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(param.edgeIndex));
+
+    const int lineCount = db.GetLineCount();
+    std::int64_t total = 0;
+    for (int e = 0; e < lineCount; ++e)
+        if (db.GetLineSelect(e))
+            if (ZrLine* line = db.GetLine(e))
+                if (const ZrChannel* cx = line->GetChannel(xChannel))
+                    total += std::max(0, cx->GetChannelPointCount());
+
+    zr::model::SetGlobalProgressTitle(QStringLiteral("Create a map of color symbols..."));
+    zr::model::ScopedGlobalProgress display(500);
+    if (!zr::model::StepGlobalProgress(0, 100))
+        return SymbolBuildResult::Cancelled;
+    zr::items::PointProgress progress(total);
+
+    std::vector<double> xs, ys, values, scratch;
+    std::vector<char> keep, usable;
+    std::int64_t done = 0;
+    for (int e = 0; e < lineCount; ++e) {
+        if (!db.GetLineSelect(e))
+            continue;
+        ZrLine* line = db.GetLine(e);
+        if (!line || !zr::items::ReadLineXY(*line, xChannel, yChannel, nullptr, xs, ys))
+            continue;
+        if (!zr::model::StepGlobalProgress(done, total < 1 ? 1 : total))
+            return SymbolBuildResult::Cancelled;
+        const size_t n = xs.size();
+        ReadColorSymbolColumn(db, e, param.dataChannel, values);
+        const ZrChannel* mask = MaskOf(db, *line, param.maskChannel);
+        if (mask)
+            ReadColorSymbolMask(*mask, n, keep, scratch);
+
+        if (transform && n > 0) {
+            // Points that had coordinates and come back without are the
+            // ones the map's system refused.
+            usable.resize(n);
+            for (size_t j = 0; j < n; ++j)
+                usable[j] = !IsMissingSample(xs[j]) && !IsMissingSample(ys[j]);
+            transform->ExecTransform(xs.data(), ys.data(), nullptr, static_cast<int>(n));
+        }
+
+        const size_t valued = std::min(n, values.size());
+        for (size_t j = 0; j < valued; ++j) {
+            if (!progress.Step(done + static_cast<std::int64_t>(j)))
+                return SymbolBuildResult::Cancelled;
+            if (mask && !keep[j])
+                continue;
+            const double v = values[j];
+            if (IsMissingSample(v))
+                continue;
+            if (IsMissingSample(xs[j]) || IsMissingSample(ys[j])) {
+                if (transform && usable[j])
+                    ++out.unconverted;
+                continue;
+            }
+            const double size = param.SizeOf(v);
+            if (!(size >= 0.0))
+                continue;
+            auto point = std::make_unique<zr::model::D2PointFeature>(style);
+            point->SetPoint(xs[j], ys[j]);
+            point->size = static_cast<float>(size);
+            point->fillColor = static_cast<std::int32_t>(param.FillColorOf(v));
+            point->lineColor = static_cast<std::int32_t>(param.EdgeColorOf(v));
+            group.AddPoint(std::move(point));
+            ++out.drawn;
+        }
+        done += static_cast<std::int64_t>(n);
+    }
+    zr::model::D2DBox extent;
+    group.GetDataExtent(&extent);
+    zr::model::StepGlobalProgress(100, 100);
+    return SymbolBuildResult::Built;
+}
+
+ColumnExtremes MaskedColumnExtremes(ZrDataBase& db, int dataChannel, int maskChannel)
+{
+    ColumnExtremes out;
+    if (dataChannel < 0)
+        return out;
+    std::vector<double> values, scratch;
+    std::vector<char> keep;
+    const int lines = db.GetLineCount();
+    for (int e = 0; e < lines; ++e) {
+        if (!db.GetLineSelect(e) || !ReadColorSymbolColumn(db, e, dataChannel, values))
+            continue;
+        ZrLine* line = db.GetLine(e);
+        const ZrChannel* mask = MaskOf(db, *line, maskChannel);
+        if (mask)
+            ReadColorSymbolMask(*mask, values.size(), keep, scratch);
+        for (size_t j = 0; j < values.size(); ++j) {
+            if ((mask && !keep[j]) || IsMissingSample(values[j]))
+                continue;
+            out.minimum = std::min(out.minimum, values[j]);
+            out.maximum = std::max(out.maximum, values[j]);
+            ++out.count;
+        }
+    }
+    return out;
+}
+
+double ColumnStdDev(ZrDataBase& db, int dataChannel)
+{
+    std::vector<double> values;
+    const int lines = db.GetLineCount();
+    double sumOfMeans = 0;
+    int meanCount = 0;
+    for (int e = 0; e < lines; ++e) {
+        if (!db.GetLineSelect(e) || !ReadColorSymbolColumn(db, e, dataChannel, values))
+            continue;
+        double sum = 0;
+        std::int64_t n = 0;
+        for (const double v : values)
+            if (!IsMissingSample(v)) {
+                sum += v;
+                ++n;
+            }
+        if (n > 0) {
+            sumOfMeans += sum / static_cast<double>(n);
+            ++meanCount;
+        }
+    }
+    const double mean = sumOfMeans / (meanCount + 1e-8);
+    double squares = 0;
+    std::int64_t count = 0;
+    for (int e = 0; e < lines; ++e) {
+        if (!db.GetLineSelect(e) || !ReadColorSymbolColumn(db, e, dataChannel, values))
+            continue;
+        for (const double v : values)
+            if (!IsMissingSample(v)) {
+                squares += (v - mean) * (v - mean);
+                ++count;
+            }
+    }
+    if (squares == 0.0 || count == 0)
+        return 0.0;
+    return std::sqrt(squares / static_cast<double>(count));
+}
+
+double RoundLegendValue(double value, int rounding)
+{
+    if (rounding < 1 || rounding > 5)
+        return value;
+    const double unit = std::pow(10.0, rounding - 1);
+    return std::floor(value / unit + 0.5) * unit;
+}
+
+QString LegendLabel(double value, int decimals, int rounding)
+{
+    const double rounded = RoundLegendValue(value, rounding);
+    // -0 shows as 0.
+    return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', std::clamp(decimals, 0, 15));
+}
+
+void BuildColorLegend(const ColorSymbolParam& symbols, const ColorLegendParam& legend, zr::model::CBaseGroup& group)
+{
+    group.SetCoordKind(zr::model::kCoordPageUnits);
+    group.SetViewName(QStringLiteral("Base Map"));
+    const int n = std::max(0, legend.count);
+
+    // The reference size: the largest symbol of the rows (fixed: the size).
+    double reference = 0.0;
+    if (symbols.proportional) {
+        for (int i = 0; i < n; ++i) {
+            const double s = (legend.start + i * legend.increment - symbols.base) / symbols.factor;
+            if (s > reference)
+                reference = s;
+        }
+    } else {
+        reference = symbols.fixedSize;
+    }
+    const double half = reference / 20.0; // half the size, centimetres
+    const float ratio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(symbols.edgeIndex));
+
+    double y = legend.y + n * reference / 20.0;
+    for (int i = 0; i < n; ++i) {
+        const double m = legend.start + i * legend.increment;
+        const double size = symbols.SizeOf(m);
+        if (!(size >= 0.0))
+            continue;
+        auto point = std::make_unique<zr::model::D2PointFeature>();
+        point->SetPoint(legend.x, y);
+        point->symbolCode = -1 - std::max(0, symbols.symbolIndex);
+        point->size = static_cast<float>(size);
+        point->fillColor = static_cast<std::int32_t>(symbols.FillColorOf(m));
+        point->lineColor = static_cast<std::int32_t>(symbols.EdgeColorOf(m));
+        point->lineWidthRatio = ratio;
+        group.AddPoint(std::move(point));
+
+        auto label = std::make_unique<zr::model::D2AnnoteFeature>();
+        label->x = half + legend.x + legend.fontSize / 10.0;
+        label->y = y;
+        label->anchor = 6;
+        label->size = legend.fontSize;
+        label->SetText(LegendLabel(m, legend.decimals, legend.rounding));
+        group.AddAnnote(std::move(label));
+        y -= half + legend.spacing / 10.0;
+    }
+    if (!legend.title.isEmpty()) {
+        auto title = std::make_unique<zr::model::D2AnnoteFeature>();
+        title->x = half + legend.x + legend.fontSize / 5.0;
+        title->y = y;
+        title->anchor = 4;
+        title->size = legend.fontSize * 1.25;
+        title->SetText(legend.title);
+        group.AddAnnote(std::move(title));
+    }
+}
+
+} // namespace zr::colorsym
