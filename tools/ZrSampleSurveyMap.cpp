@@ -89,11 +89,12 @@ bool WriteSampleSurveyMap(const QString& surveyPath, const QString& mapPath, QSt
         error = QStringLiteral("The stations of %1 could not be drawn.").arg(surveyPath);
         return false;
     }
-    if (!AddSampleGradedSymbols(builder, survey, error) || !AddSampleGradedLegends(builder, *page, error))
+    if (!AddSampleGradedSymbols(builder, survey, error))
         return false;
     if (!PostSampleTotalField(builder, survey, 1.2, 0x0000C0, 0.5, error))
         return false;
-    if (!AddSampleArrayProfile(builder, survey, error))
+    // The graded legends go last: they look for paper nothing else covers.
+    if (!AddSampleArrayProfile(builder, survey, error) || !AddSampleGradedLegends(builder, *page, error))
         return false;
 
     // Saved as a user would leave it: the whole page fitted into a window of

@@ -101,14 +101,14 @@ private:
 
 namespace detail {
 
-// A detached layer with the settings of `same`, a group on a page that may
-// be drawing: it is only read (its features are copied, then dropped).
 // A layer type that can hand over its own settings alone (without its base
 // part or features) says so with AssignOwnSettings; its rebuilds then copy
 // only those, not every feature of the group they replace.
 template <class Layer>
 concept LayerWithOwnSettings = requires(Layer& a, const Layer& b) { a.AssignOwnSettings(b); };
 
+// A detached layer with the settings of `same`, a group on a page that may
+// be drawing: it is only read (its features are copied, then dropped).
 template <class Layer>
 void CopyLayerSettings(Layer& fresh, const Layer& same)
 {
