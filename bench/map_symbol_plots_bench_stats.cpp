@@ -82,11 +82,15 @@ double StatsVsRead(const QString& folder)
         }
         for (int l = 0; l < db.GetLineCount(); ++l)
             db.SelectLine(l, true);
+        const double tOpen = mapbench::SecondsSince(t0);
         stats = zr::profiles::ProfileColumnStatistics(db, column);
+        const double tStats = mapbench::SecondsSince(t0);
         boundaries.clear();
         const bool classed = zr::colorsym::MakeColorClasses(db, column, zr::colorsym::ClassTransform::Equalized,
                                                             kColours, boundaries);
         ours = std::min(ours, mapbench::SecondsSince(t0));
+        std::printf("(a) run %d: open %.3f s, estimates %.3f s, classes %.3f s\n", run + 1, tOpen, tStats - tOpen,
+                    mapbench::SecondsSince(t0) - tStats);
         if (!classed || stats.lines != kStatsLines || stats.values != std::int64_t(kStatsLines) * kStatsPoints) {
             std::fprintf(stderr, "(a) the estimates saw %d lines and %lld values\n", stats.lines,
                          static_cast<long long>(stats.values));

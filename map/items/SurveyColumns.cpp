@@ -67,4 +67,59 @@ bool PointProgress::Report(std::int64_t done) const
     return zr::model::StepGlobalProgress(done, m_total);
 }
 
+OverlappedColumnWork::OverlappedColumnWork(Work work) : m_work(std::move(work))
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+OverlappedColumnWork::~OverlappedColumnWork()
+{
+    Finish();
+}
+
+std::vector<double>& OverlappedColumnWork::Next()
+{
+    // The buffer of the next line was last handed over two lines ago.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_done >= m_submitted - 1; });
+    return m_buffers[m_submitted % 2];
+}
+
+void OverlappedColumnWork::Submit()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_submitted;
+    }
+    m_changed.notify_all();
+}
+
+void OverlappedColumnWork::Finish()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            return;
+        m_finishing = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void OverlappedColumnWork::Run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_done < m_submitted || m_finishing; });
+        if (m_done == m_submitted)
+            return;
+        const std::vector<double>& values = m_buffers[m_done % 2];
+        lock.unlock();
+        m_work(values);
+        lock.lock();
+        ++m_done;
+        m_changed.notify_all();
+    }
+}
+
 } // namespace zr::items

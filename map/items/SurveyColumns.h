@@ -6,8 +6,12 @@
 #include <QString>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class ZrLine;
@@ -57,6 +61,35 @@ private:
     bool Report(std::int64_t done) const;
     std::int64_t m_total;
     std::int64_t m_next = 0;
+};
+
+// Work on whole columns that runs one line behind their reading: the
+// caller reads a line into Next(), hands it over with Submit() and reads
+// the next while a second thread runs the work on the one before. The work
+// sees the lines one at a time, in the order they were read. Finish() (or
+// the destructor) waits for the work on the last line.
+class OverlappedColumnWork {
+public:
+    using Work = std::function<void(const std::vector<double>&)>;
+    explicit OverlappedColumnWork(Work work);
+    ~OverlappedColumnWork();
+    OverlappedColumnWork(const OverlappedColumnWork&) = delete;
+    OverlappedColumnWork& operator=(const OverlappedColumnWork&) = delete;
+
+    std::vector<double>& Next();
+    void Submit();
+    void Finish();
+
+private:
+    void Run();
+    Work m_work;
+    std::vector<double> m_buffers[2];
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::int64_t m_submitted = 0;
+    std::int64_t m_done = 0;
+    bool m_finishing = false;
+    std::thread m_thread;
 };
 
 } // namespace zr::items

@@ -39,8 +39,9 @@ bool ReadStackedColumn(const ZrChannel& column, std::vector<double>& out)
 }
 
 // Count, mean and sum of squared deviations from that mean of the values
-// of one line: the mean first, then the squares about it, both over the
-// line's values already in memory.
+// of one line, in one loop over the line's values in memory: the squares
+// are summed about the line's first value and moved to the mean after, which
+// keeps their precision for values far from zero.
 struct StackedLineMoments {
     std::int64_t count = 0;
     double mean = 0.0;
@@ -51,23 +52,25 @@ StackedLineMoments LineMoments(const std::vector<double>& values)
 {
     StackedLineMoments m;
     double sum = 0.0;
+    double shift = 0.0;
+    double shifted = 0.0;
+    double shiftedSquares = 0.0;
     for (const double v : values) {
         if (StackedValueMissing(v))
             continue;
+        if (m.count == 0)
+            shift = v;
         sum += v;
+        const double d = v - shift;
+        shifted += d;
+        shiftedSquares += d * d;
         ++m.count;
     }
     if (m.count == 0)
         return m;
-    m.mean = sum / static_cast<double>(m.count);
-    double squares = 0.0;
-    for (const double v : values) {
-        if (StackedValueMissing(v))
-            continue;
-        const double d = v - m.mean;
-        squares += d * d;
-    }
-    m.squares = squares;
+    const double n = static_cast<double>(m.count);
+    m.mean = sum / n;
+    m.squares = std::max(0.0, shiftedSquares - shifted * shifted / n);
     return m;
 }
 
@@ -100,28 +103,34 @@ ProfileStatistics ProfileColumnStatistics(ZrDataBase& db, int column)
         double squares;
     };
     std::vector<LinePart> parts;
-    std::vector<double> values;
     double sumOfMeans = 0.0;
 
     zr::model::SetGlobalProgressTitle(QStringLiteral("Statistical Data..."));
     const int lineCount = db.GetLineCount();
     zr::model::ScopedGlobalProgress display(500);
-    for (int e = 0; e < lineCount; ++e) {
-        if (!zr::model::StepGlobalProgress(e, lineCount)) {
-            out.cancelled = true;
-            break;
+    {
+        // The sums of a line run while the next line is read.
+        zr::items::OverlappedColumnWork work([&parts, &sumOfMeans](const std::vector<double>& values) {
+            const StackedLineMoments m = LineMoments(values);
+            if (m.count == 0)
+                return;
+            parts.push_back({m.count, m.mean, m.squares});
+            sumOfMeans += m.mean;
+        });
+        for (int e = 0; e < lineCount; ++e) {
+            if (!zr::model::StepGlobalProgress(e, lineCount)) {
+                out.cancelled = true;
+                break;
+            }
+            if (!db.GetLineSelect(e))
+                continue;
+            ZrLine* line = db.GetLine(e);
+            ZrChannel* channel = line && column >= 0 ? line->GetChannel(column) : nullptr;
+            if (!channel || !ReadStackedColumn(*channel, work.Next()))
+                continue;
+            work.Submit();
         }
-        if (!db.GetLineSelect(e))
-            continue;
-        ZrLine* line = db.GetLine(e);
-        ZrChannel* channel = line && column >= 0 ? line->GetChannel(column) : nullptr;
-        if (!channel || !ReadStackedColumn(*channel, values))
-            continue;
-        const StackedLineMoments m = LineMoments(values);
-        if (m.count == 0)
-            continue;
-        parts.push_back({m.count, m.mean, m.squares});
-        sumOfMeans += m.mean;
+        work.Finish();
     }
 
     out.lines = static_cast<int>(parts.size());

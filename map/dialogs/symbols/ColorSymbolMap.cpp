@@ -17,6 +17,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace zr::colorsym {
 
@@ -112,9 +114,10 @@ struct Histogram512 {
     double minimum = 0;
     double width = 1;
     Histogram512(double lo, double hi) : minimum(lo), width((hi - lo) * 1.0001 / kHistogramBins) {}
-    void Add(const std::vector<double>& values)
+    void Add(const double* first, const double* last)
     {
-        for (const double v : values) {
+        for (const double* p = first; p != last; ++p) {
+            const double v = *p;
             if (IsMissingSample(v))
                 continue;
             // Valid values lie at or above the minimum: truncation is the floor.
@@ -122,6 +125,38 @@ struct Histogram512 {
             const int j = at < kHistogramBins ? (at > 0 ? static_cast<int>(at) : 0) : kHistogramBins - 1;
             ++bins[static_cast<size_t>(j)];
             ++total;
+        }
+    }
+    void Add(const std::vector<double>& values) { Add(values.data(), values.data() + values.size()); }
+    // Many values counted on several threads, each into bins of its own;
+    // counts add up the same in any order.
+    void AddInParallel(const std::vector<double>& values)
+    {
+        constexpr size_t kPerThread = size_t(1) << 20;
+        const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                                 values.size() / kPerThread + 1});
+        if (threads < 2) {
+            Add(values);
+            return;
+        }
+        std::vector<Histogram512> parts(threads, Histogram512(*this));
+        std::vector<std::thread> workers;
+        const size_t step = values.size() / threads + 1;
+        for (size_t t = 0; t < threads; ++t) {
+            const size_t begin = std::min(values.size(), t * step);
+            const size_t end = std::min(values.size(), begin + step);
+            parts[t].bins.fill(0);
+            parts[t].total = 0;
+            workers.emplace_back([&parts, &values, t, begin, end] {
+                parts[t].Add(values.data() + begin, values.data() + end);
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
+        for (const Histogram512& part : parts) {
+            for (size_t j = 0; j < bins.size(); ++j)
+                bins[j] += part.bins[j];
+            total += part.total;
         }
     }
     void Boundaries(double maximum, int k, std::vector<double>& out) const
@@ -153,9 +188,41 @@ bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform,
     const int lines = db.GetLineCount();
     std::vector<double> values;
     ValueRange range;
-    for (int e = 0; e < lines; ++e)
-        if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
-            range.Add(values);
+    // The histogram needs the range first. Up to kKeptValues values are
+    // kept from the range's read, so only larger surveys read the column
+    // again. Range and copy of a line run while the next line is read.
+    constexpr size_t kKeptValues = size_t(1) << 24;
+    bool keeping = transform == ClassTransform::Equalized;
+    std::vector<double> kept;
+    if (keeping) {
+        // Reserved whole: a vector growing on the second thread would move
+        // its values again and again.
+        size_t total = 0;
+        for (int e = 0; e < lines && total <= kKeptValues; ++e) {
+            ZrLine* l = db.GetLine(e);
+            if (db.GetLineSelect(e) && l && dataChannel >= 0 && dataChannel < l->GetChannelCount())
+                total += static_cast<size_t>(std::max(0, l->GetChannel(dataChannel)->GetChannelPointCount()));
+        }
+        if (total <= kKeptValues)
+            kept.reserve(total);
+        else
+            keeping = false;
+    }
+    {
+        zr::items::OverlappedColumnWork work([&range, &keeping, &kept](const std::vector<double>& read) {
+            range.Add(read);
+            if (keeping && kept.size() + read.size() <= kKeptValues) {
+                kept.insert(kept.end(), read.begin(), read.end());
+            } else if (keeping) {
+                keeping = false;
+                std::vector<double>().swap(kept);
+            }
+        });
+        for (int e = 0; e < lines; ++e)
+            if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, work.Next()))
+                work.Submit();
+        work.Finish();
+    }
     if (!range.any || range.maximum - range.minimum == 0.0)
         return false;
     if (transform == ClassTransform::Linear) {
@@ -163,9 +230,13 @@ bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform,
         return true;
     }
     Histogram512 histogram(range.minimum, range.maximum);
-    for (int e = 0; e < lines; ++e)
-        if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
-            histogram.Add(values);
+    if (keeping) {
+        histogram.AddInParallel(kept);
+    } else {
+        for (int e = 0; e < lines; ++e)
+            if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
+                histogram.Add(values);
+    }
     histogram.Boundaries(range.maximum, colourCount, boundaries);
     return true;
 }
