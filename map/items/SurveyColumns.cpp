@@ -6,11 +6,13 @@
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 
-#include <algorithm>
+#include <QChar>
 
+#include <algorithm>
 
 namespace zr::items {
 
@@ -60,6 +62,58 @@ bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform
     if (transform)
         transform->ExecTransform(x.data(), y.data(), nullptr, n);
     return true;
+}
+
+void ConvertMarkingUsable(ZrTransform* transform, std::vector<double>& x, std::vector<double>& y,
+                          std::vector<char>& usable)
+{
+    const size_t n = x.size();
+    if (!transform || n == 0)
+        return;
+    usable.resize(n);
+    for (size_t j = 0; j < n; ++j)
+        usable[j] = !IsMissingSample(x[j]) && !IsMissingSample(y[j]);
+    transform->ExecTransform(x.data(), y.data(), nullptr, static_cast<int>(n));
+}
+
+namespace {
+
+bool TextBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ReadColumnMask(const ZrChannel& channel, size_t n, std::vector<char>& keep, std::vector<double>& scratch)
+{
+    keep.assign(n, 0);
+    if (channel.GetChannelDataStyle() != 0) {
+        const std::vector<QString> texts = channel.GetChannelTexts();
+        const size_t have = std::min(n, texts.size());
+        for (size_t j = 0; j < have; ++j)
+            keep[j] = !TextBlank(texts[j]);
+        return;
+    }
+    scratch.assign(n, ZR_NULL_VALUE);
+    const int got = n > 0 ? std::max(0, channel.GetChannelData(scratch.data(), static_cast<int>(n))) : 0;
+    for (size_t j = 0; j < static_cast<size_t>(got) && j < n; ++j)
+        keep[j] = !IsMissingSample(scratch[j]);
+}
+
+std::int64_t SelectedPointCount(ZrDataBase& db, int xChannel)
+{
+    const int lineCount = db.GetLineCount();
+    std::int64_t total = 0;
+    for (int e = 0; e < lineCount; ++e)
+        if (db.GetLineSelect(e))
+            if (ZrLine* line = db.GetLine(e))
+                if (const ZrChannel* cx = line->GetChannel(xChannel))
+                    total += std::max(0, cx->GetChannelPointCount());
+    return total;
 }
 
 bool PointProgress::Report(std::int64_t done) const

@@ -1,12 +1,13 @@
 #pragma once
-// What the line path and posting layers share when they read a line
-// database: the message for a database without coordinate columns, whole
-// X and Y columns of one line brought into the map's coordinates, and the
-// progress stepping of a build that reads millions of points.
+// What the layers built from a line database share when they read it: the
+// message for a database without coordinate columns, whole X and Y columns
+// of one line brought into the map's coordinates, the points a mask column
+// keeps, and the progress stepping of a build that reads millions of points.
 #include <QString>
 
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+class ZrChannel;
+class ZrDataBase;
 class ZrLine;
 class ZrTransform;
 
@@ -41,6 +44,22 @@ std::unique_ptr<ZrTransform> MakeSurveyToMapTransform(const QString& databasePro
 // back missing. False when a column is absent.
 bool ReadLineXY(ZrLine& line, int xChannel, int yChannel, ZrTransform* transform, std::vector<double>& x,
                 std::vector<double>& y);
+
+// Converts the whole columns `x` and `y` through `transform` (nothing without
+// one), first marking in `usable` which points had coordinates: those that
+// come back without are the ones the map's system refused.
+void ConvertMarkingUsable(ZrTransform* transform, std::vector<double>& x, std::vector<double>& y,
+                          std::vector<char>& usable);
+
+// Per point of a line, n points: true where the mask column `channel` holds
+// a value (a 0 is a value; an empty or blank text and the null value are
+// not). Numbers are read whole in one copy into `scratch`; texts only for a
+// text column.
+void ReadColumnMask(const ZrChannel& channel, size_t n, std::vector<char>& keep, std::vector<double>& scratch);
+
+// The points of the selected lines, counted by their X column: the whole of
+// a build's progress.
+std::int64_t SelectedPointCount(ZrDataBase& db, int xChannel);
 
 // Steps the global progress display every kEvery points of a whole run of
 // `total` points; Step is false once the user cancelled.

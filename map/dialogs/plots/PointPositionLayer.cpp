@@ -12,44 +12,12 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "libs/linedb/ZrRecords.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace zr::plots {
-
-namespace {
-
-bool MaskTextBlank(const QString& text)
-{
-    for (const QChar c : text)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-
-// Per point of a line: true where the mask column holds a value (a 0 is a
-// value; an empty text or the null value is not). Read whole: numbers in one
-// copy, texts only for a text column.
-void ReadPointMask(const ZrChannel& channel, size_t n, std::vector<char>& keep, std::vector<double>& scratch)
-{
-    keep.assign(n, 0);
-    if (channel.GetChannelDataStyle() != 0) {
-        const std::vector<QString> texts = channel.GetChannelTexts();
-        const size_t have = std::min(n, texts.size());
-        for (size_t j = 0; j < have; ++j)
-            keep[j] = !MaskTextBlank(texts[j]);
-        return;
-    }
-    scratch.assign(n, ZR_NULL_VALUE);
-    const int got = std::max(0, channel.GetChannelData(scratch.data(), static_cast<int>(n)));
-    for (size_t j = 0; j < static_cast<size_t>(got) && j < n; ++j)
-        keep[j] = !zr::items::IsMissingSample(scratch[j]);
-}
-
-} // namespace
 
 QString PointPositionLayerName(const ZrDataBase& db, const QString& columnName)
 {
@@ -82,12 +50,7 @@ PointBuildResult BuildPointPositionGroup(ZrDataBase& db, const zr::model::ZrBase
     style.lineWidthRatio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(param.edgeIndex));
 
     const int lineCount = db.GetLineCount();
-    std::int64_t total = 0;
-    for (int e = 0; e < lineCount; ++e)
-        if (db.GetLineSelect(e))
-            if (ZrLine* line = db.GetLine(e))
-                if (const ZrChannel* cx = line->GetChannel(xChannel))
-                    total += std::max(0, cx->GetChannelPointCount());
+    const std::int64_t total = zr::items::SelectedPointCount(db, xChannel);
 
     zr::model::SetGlobalProgressTitle(QStringLiteral("Create a point symbol map..."));
     zr::model::ScopedGlobalProgress display(500);
@@ -113,16 +76,8 @@ PointBuildResult BuildPointPositionGroup(ZrDataBase& db, const zr::model::ZrBase
                                     ? line->GetChannel(param.maskChannel)
                                     : nullptr;
         if (mask)
-            ReadPointMask(*mask, n, keep, scratch);
-
-        if (transform && n > 0) {
-            // Which points had coordinates before the conversion: those that
-            // come back without are the ones the map's system refused.
-            usable.resize(n);
-            for (size_t j = 0; j < n; ++j)
-                usable[j] = !zr::items::IsMissingSample(xs[j]) && !zr::items::IsMissingSample(ys[j]);
-            transform->ExecTransform(xs.data(), ys.data(), nullptr, static_cast<int>(n));
-        }
+            zr::items::ReadColumnMask(*mask, n, keep, scratch);
+        zr::items::ConvertMarkingUsable(transform.get(), xs, ys, usable);
 
         for (size_t j = 0; j < n; ++j) {
             if (!progress.Step(done + static_cast<std::int64_t>(j)))

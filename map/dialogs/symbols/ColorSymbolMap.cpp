@@ -46,32 +46,6 @@ bool ReadColorSymbolColumn(ZrDataBase& db, int line, int channel, std::vector<do
     return true;
 }
 
-bool ColorSymbolTextBlank(const QString& text)
-{
-    for (const QChar c : text)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-
-// Per point of a line: true where the mask column holds a value. Numbers in
-// one copy; texts only for a text column.
-void ReadColorSymbolMask(const ZrChannel& channel, size_t n, std::vector<char>& keep, std::vector<double>& scratch)
-{
-    keep.assign(n, 0);
-    if (channel.GetChannelDataStyle() != 0) {
-        const std::vector<QString> texts = channel.GetChannelTexts();
-        const size_t have = std::min(n, texts.size());
-        for (size_t j = 0; j < have; ++j)
-            keep[j] = !ColorSymbolTextBlank(texts[j]);
-        return;
-    }
-    scratch.assign(n, ZR_NULL_VALUE);
-    const int got = n > 0 ? std::max(0, channel.GetChannelData(scratch.data(), static_cast<int>(n))) : 0;
-    for (size_t j = 0; j < static_cast<size_t>(got) && j < n; ++j)
-        keep[j] = !IsMissingSample(scratch[j]);
-}
-
 // The mask column of `line` when `maskChannel` names one of the database's
 // columns that the line has.
 const ZrChannel* MaskOf(ZrDataBase& db, ZrLine& line, int maskChannel)
@@ -177,6 +151,24 @@ struct Histogram512 {
     }
 };
 
+// The boundaries of `colourCount` classes over `range`; false for no range.
+// Equalized classes come from a histogram that `fill` counts the values into.
+template <class Fill>
+bool BoundariesOfRange(const ValueRange& range, ClassTransform transform, int colourCount,
+                       std::vector<double>& boundaries, Fill fill)
+{
+    if (!range.any || range.maximum - range.minimum == 0.0)
+        return false;
+    if (transform == ClassTransform::Linear) {
+        LinearBoundaries(range.minimum, range.maximum, colourCount, boundaries);
+        return true;
+    }
+    Histogram512 histogram(range.minimum, range.maximum);
+    fill(histogram);
+    histogram.Boundaries(range.maximum, colourCount, boundaries);
+    return true;
+}
+
 } // namespace
 
 bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform, int colourCount,
@@ -223,22 +215,15 @@ bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform,
                 work.Submit();
         work.Finish();
     }
-    if (!range.any || range.maximum - range.minimum == 0.0)
-        return false;
-    if (transform == ClassTransform::Linear) {
-        LinearBoundaries(range.minimum, range.maximum, colourCount, boundaries);
-        return true;
-    }
-    Histogram512 histogram(range.minimum, range.maximum);
-    if (keeping) {
-        histogram.AddInParallel(kept);
-    } else {
+    return BoundariesOfRange(range, transform, colourCount, boundaries, [&](Histogram512& histogram) {
+        if (keeping) {
+            histogram.AddInParallel(kept);
+            return;
+        }
         for (int e = 0; e < lines; ++e)
             if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
                 histogram.Add(values);
-    }
-    histogram.Boundaries(range.maximum, colourCount, boundaries);
-    return true;
+    });
 }
 
 bool MakeColorClassesFromValues(const std::vector<double>& values, ClassTransform transform, int colourCount,
@@ -249,16 +234,8 @@ bool MakeColorClassesFromValues(const std::vector<double>& values, ClassTransfor
         return false;
     ValueRange range;
     range.Add(values);
-    if (!range.any || range.maximum - range.minimum == 0.0)
-        return false;
-    if (transform == ClassTransform::Linear) {
-        LinearBoundaries(range.minimum, range.maximum, colourCount, boundaries);
-        return true;
-    }
-    Histogram512 histogram(range.minimum, range.maximum);
-    histogram.Add(values);
-    histogram.Boundaries(range.maximum, colourCount, boundaries);
-    return true;
+    return BoundariesOfRange(range, transform, colourCount, boundaries,
+                             [&values](Histogram512& histogram) { histogram.Add(values); });
 }
 
 zr::ColorRef ClassColor(double value, const std::vector<double>& boundaries, const std::vector<zr::ColorRef>& colours)
@@ -343,12 +320,7 @@ SymbolBuildResult BuildColorSymbols(ZrDataBase& db, const zr::model::ZrBasemap& 
     style.lineWidthRatio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(param.edgeIndex));
 
     const int lineCount = db.GetLineCount();
-    std::int64_t total = 0;
-    for (int e = 0; e < lineCount; ++e)
-        if (db.GetLineSelect(e))
-            if (ZrLine* line = db.GetLine(e))
-                if (const ZrChannel* cx = line->GetChannel(xChannel))
-                    total += std::max(0, cx->GetChannelPointCount());
+    const std::int64_t total = zr::items::SelectedPointCount(db, xChannel);
 
     zr::model::SetGlobalProgressTitle(QStringLiteral("Create a map of color symbols..."));
     zr::model::ScopedGlobalProgress display(500);
@@ -371,16 +343,9 @@ SymbolBuildResult BuildColorSymbols(ZrDataBase& db, const zr::model::ZrBasemap& 
         ReadColorSymbolColumn(db, e, param.dataChannel, values);
         const ZrChannel* mask = MaskOf(db, *line, param.maskChannel);
         if (mask)
-            ReadColorSymbolMask(*mask, n, keep, scratch);
+            zr::items::ReadColumnMask(*mask, n, keep, scratch);
 
-        if (transform && n > 0) {
-            // Points that had coordinates and come back without are the
-            // ones the map's system refused.
-            usable.resize(n);
-            for (size_t j = 0; j < n; ++j)
-                usable[j] = !IsMissingSample(xs[j]) && !IsMissingSample(ys[j]);
-            transform->ExecTransform(xs.data(), ys.data(), nullptr, static_cast<int>(n));
-        }
+        zr::items::ConvertMarkingUsable(transform.get(), xs, ys, usable);
 
         const size_t valued = std::min(n, values.size());
         for (size_t j = 0; j < valued; ++j) {
@@ -429,7 +394,7 @@ ColumnExtremes MaskedColumnExtremes(ZrDataBase& db, int dataChannel, int maskCha
         ZrLine* line = db.GetLine(e);
         const ZrChannel* mask = MaskOf(db, *line, maskChannel);
         if (mask)
-            ReadColorSymbolMask(*mask, values.size(), keep, scratch);
+            zr::items::ReadColumnMask(*mask, values.size(), keep, scratch);
         for (size_t j = 0; j < values.size(); ++j) {
             if ((mask && !keep[j]) || IsMissingSample(values[j]))
                 continue;

@@ -27,37 +27,10 @@ namespace zr::symbols {
 
 namespace {
 
-bool GradedTextBlank(const QString& text)
-{
-    for (const QChar c : text)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-
 // The channel of `line` at `index`, null for -1 or an index the line lacks.
 const ZrChannel* GradedLineChannel(ZrLine& line, int index)
 {
     return index >= 0 && index < line.GetChannelCount() ? line.GetChannel(index) : nullptr;
-}
-
-// Per point: true where the mask column holds a value (a 0 is a value; an
-// empty text or the null value is not). Numbers are read in one copy, texts
-// only for a text column.
-void ReadGradedMask(const ZrChannel& channel, std::size_t n, std::vector<char>& keep, std::vector<double>& scratch)
-{
-    keep.assign(n, 0);
-    if (channel.GetChannelDataStyle() != 0) {
-        const std::vector<QString> texts = channel.GetChannelTexts();
-        const std::size_t have = std::min(n, texts.size());
-        for (std::size_t j = 0; j < have; ++j)
-            keep[j] = !GradedTextBlank(texts[j]);
-        return;
-    }
-    scratch.assign(n, ZR_NULL_VALUE);
-    const int got = std::max(0, channel.GetChannelData(scratch.data(), static_cast<int>(n)));
-    for (std::size_t j = 0; j < static_cast<std::size_t>(got) && j < n; ++j)
-        keep[j] = !zr::items::IsMissingSample(scratch[j]);
 }
 
 // The values of a column for n points; points past its end read missing.
@@ -87,7 +60,7 @@ void ForEachValidValue(ZrDataBase& db, int channel, int mask, Use use, LineDone 
         ReadGradedValues(data, n, values);
         const ZrChannel* maskChannel = GradedLineChannel(*line, mask);
         if (maskChannel)
-            ReadGradedMask(*maskChannel, n, keep, scratch);
+            zr::items::ReadColumnMask(*maskChannel, n, keep, scratch);
         for (std::size_t j = 0; j < n; ++j) {
             if ((maskChannel && !keep[j]) || zr::items::IsMissingSample(values[j]))
                 continue;
@@ -190,12 +163,7 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
     }
 
     const int lineCount = db.GetLineCount();
-    std::int64_t total = 0;
-    for (int e = 0; e < lineCount; ++e)
-        if (db.GetLineSelect(e))
-            if (ZrLine* line = db.GetLine(e))
-                if (const ZrChannel* cx = line->GetChannel(xChannel))
-                    total += std::max(0, cx->GetChannelPointCount());
+    const std::int64_t total = zr::items::SelectedPointCount(db, xChannel);
 
     zr::model::SetGlobalProgressTitle(QStringLiteral("Create Symbols Map..."));
     zr::model::ScopedGlobalProgress display(500);
@@ -227,19 +195,12 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
             ReadGradedValues(GradedLineChannel(*line, inputs.columns.scaleChannel), n, scaleValues);
         const std::vector<double>& scaleRead = shared ? colourValues : scaleValues;
         if (colourMask)
-            ReadGradedMask(*colourMask, n, colourKeep, scratch);
+            zr::items::ReadColumnMask(*colourMask, n, colourKeep, scratch);
         if (scaleMask && scaleMask != colourMask)
-            ReadGradedMask(*scaleMask, n, scaleKeep, scratch);
+            zr::items::ReadColumnMask(*scaleMask, n, scaleKeep, scratch);
         const std::vector<char>& scaleMaskRead = scaleMask == colourMask ? colourKeep : scaleKeep;
 
-        if (transform && n > 0) {
-            // Points that had coordinates and come back without are the ones
-            // the map's system refused.
-            usable.resize(n);
-            for (std::size_t j = 0; j < n; ++j)
-                usable[j] = !zr::items::IsMissingSample(xs[j]) && !zr::items::IsMissingSample(ys[j]);
-            transform->ExecTransform(xs.data(), ys.data(), nullptr, static_cast<int>(n));
-        }
+        zr::items::ConvertMarkingUsable(transform.get(), xs, ys, usable);
 
         for (std::size_t j = 0; j < n; ++j) {
             if (!progress.Step(done + static_cast<std::int64_t>(j)))
