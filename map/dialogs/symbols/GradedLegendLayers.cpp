@@ -101,6 +101,25 @@ QString Value(double v)
     return zr::Format("%g", v);
 }
 
+// Ends a legend: the subtitle and the title stacked upwards from `y` at
+// `x`, then, when every feature fits a page, all of them into `group`.
+bool FinishLegend(LegendFeatures& made, CBaseGroup& group, double x, double y, const QString& subtitle,
+                  const QString& title, double fontSize)
+{
+    if (!subtitle.isEmpty()) {
+        made.Text(x, y, subtitle, kAnchorBottom, fontSize);
+        y -= fontSize / 5.0;
+    }
+    if (!title.isEmpty())
+        made.Text(x, y, title, kAnchorBottom, 1.25 * fontSize);
+
+    if (!made.Fit())
+        return false;
+    PrepareLegendGroup(group);
+    made.MoveInto(group);
+    return true;
+}
+
 } // namespace
 
 QString ColorLegendName(const CColorAndProportional& layer)
@@ -179,18 +198,7 @@ bool FillColorLegend(CBaseGroup& group, const CColorAndProportional& layer, cons
         y -= rowStep;
     }
     const double xt = v / 20.0 + input.x + t / 10.0 + F / 20.0;
-    if (!input.subtitle.isEmpty()) {
-        made.Text(xt, y, input.subtitle, kAnchorBottom, F);
-        y -= F / 5.0;
-    }
-    if (!input.title.isEmpty())
-        made.Text(xt, y, input.title, kAnchorBottom, 1.25 * F);
-
-    if (!made.Fit())
-        return false;
-    PrepareLegendGroup(group);
-    made.MoveInto(group);
-    return true;
+    return FinishLegend(made, group, xt, y, input.subtitle, input.title, F);
 }
 
 bool FillScaleLegend(CBaseGroup& group, const CColorAndProportional& layer, const ScaleLegendInput& input)
@@ -226,18 +234,7 @@ bool FillScaleLegend(CBaseGroup& group, const CColorAndProportional& layer, cons
         y -= l / 10.0;
     }
     const double xt = l / 20.0 + input.x + F / 5.0;
-    if (!input.subtitle.isEmpty()) {
-        made.Text(xt, y, input.subtitle, kAnchorBottom, F);
-        y -= F / 5.0;
-    }
-    if (!input.title.isEmpty())
-        made.Text(xt, y, input.title, kAnchorBottom, 1.25 * F);
-
-    if (!made.Fit())
-        return false;
-    PrepareLegendGroup(group);
-    made.MoveInto(group);
-    return true;
+    return FinishLegend(made, group, xt, y, input.subtitle, input.title, F);
 }
 
 namespace {
