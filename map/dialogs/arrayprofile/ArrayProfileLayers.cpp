@@ -48,12 +48,6 @@ std::vector<double> ReadArrayElement(ZrLine& line, int channel)
     return values;
 }
 
-// Starts the estimates' progress display.
-void BeginArrayEstimateProgress()
-{
-    zr::model::SetGlobalProgressTitle(QStringLiteral("Statistical Data..."));
-}
-
 std::unique_ptr<D2Polyline> ArrayPageLine(std::initializer_list<D2DPoint> points)
 {
     auto line = std::make_unique<D2Polyline>();
@@ -79,6 +73,39 @@ void MakeArrayPageGroup(CBaseGroup& group)
 {
     group.SetViewName(zr::model::kViewBaseMap);
     group.SetCoordKind(zr::model::kCoordPageUnits);
+}
+
+enum class EstimateRun { NoElements, Cancelled, Done };
+
+// Runs `perLine(line, elements, step)` over the selected lines with the
+// element columns of `label`, under the estimates' progress display: each
+// line is `stepsPerElement` steps per element, its start one progress point
+// and `step(k)` (false once the user cancelled) another, k steps into it.
+// `perLine` is false to cancel.
+template <class PerLine>
+EstimateRun RunArrayEstimate(ZrDataBase& db, const QString& label, qint64 stepsPerElement, PerLine perLine)
+{
+    const std::vector<int> elements = ArrayElementColumns(db, label);
+    if (elements.empty())
+        return EstimateRun::NoElements;
+    zr::model::SetGlobalProgressTitle(QStringLiteral("Statistical Data..."));
+    zr::model::ScopedGlobalProgress display(500);
+    const qint64 lineCount = db.GetLineCount();
+    const qint64 perLineSteps = stepsPerElement * static_cast<qint64>(elements.size());
+    const qint64 total = std::max<qint64>(1, perLineSteps * lineCount);
+    for (qint64 b = 0; b < lineCount; ++b) {
+        if (!zr::model::StepGlobalProgress(perLineSteps * b, total))
+            return EstimateRun::Cancelled;
+        const int e = static_cast<int>(b);
+        ZrLine* line = db.GetLineSelect(e) ? db.GetLine(e) : nullptr;
+        if (!line)
+            continue;
+        const auto step = [&](qint64 k) { return zr::model::StepGlobalProgress(perLineSteps * b + k, total); };
+        if (!perLine(*line, elements, step))
+            return EstimateRun::Cancelled;
+    }
+    zr::model::StepGlobalProgress(100, 100);
+    return EstimateRun::Done;
 }
 
 } // namespace
@@ -121,29 +148,17 @@ std::vector<int> ArrayElementColumns(ZrDataBase& db, const QString& label)
 
 std::optional<double> EstimateArrayScale(ZrDataBase& db, const QString& label)
 {
-    const std::vector<int> elements = ArrayElementColumns(db, label);
-    if (elements.empty())
-        return std::nullopt;
-    BeginArrayEstimateProgress();
-    zr::model::ScopedGlobalProgress display(500);
-    const qint64 lineCount = db.GetLineCount();
-    const qint64 n = static_cast<qint64>(elements.size());
-    const qint64 total = std::max<qint64>(1, 2 * n * lineCount);
     double sum = 0.0;
     int counted = 0;
-    std::vector<std::vector<double>> columns(elements.size());
-    for (qint64 b = 0; b < lineCount; ++b) {
-        if (!zr::model::StepGlobalProgress(2 * n * b, total))
-            return std::nullopt;
-        const int e = static_cast<int>(b);
-        ZrLine* line = db.GetLineSelect(e) ? db.GetLine(e) : nullptr;
-        if (!line)
-            continue;
+    std::vector<std::vector<double>> columns;
+    const auto perLine = [&](ZrLine& line, const std::vector<int>& elements, const auto& step) {
+        const qint64 n = static_cast<qint64>(elements.size());
+        columns.resize(elements.size());
         // The mean of the elements' means.
         double means = 0.0;
         int withMean = 0;
         for (size_t j = 0; j < elements.size(); ++j) {
-            columns[j] = ReadArrayElement(*line, elements[j]);
+            columns[j] = ReadArrayElement(line, elements[j]);
             double s = 0.0;
             std::int64_t k = 0;
             for (double v : columns[j])
@@ -157,10 +172,10 @@ std::optional<double> EstimateArrayScale(ZrDataBase& db, const QString& label)
             }
         }
         if (withMean == 0)
-            continue;
+            return true;
         const double centre = means / withMean;
-        if (!zr::model::StepGlobalProgress(2 * n * b + n, total))
-            return std::nullopt;
+        if (!step(n))
+            return false;
         double deviation = 0.0;
         std::int64_t k = 0;
         for (const std::vector<double>& column : columns)
@@ -173,41 +188,27 @@ std::optional<double> EstimateArrayScale(ZrDataBase& db, const QString& label)
             sum += deviation / static_cast<double>(k);
             ++counted;
         }
-    }
-    zr::model::StepGlobalProgress(100, 100);
-    if (counted == 0)
+        return true;
+    };
+    if (RunArrayEstimate(db, label, 2, perLine) != EstimateRun::Done || counted == 0)
         return std::nullopt;
     return 10.0 * (sum / counted);
 }
 
 std::optional<double> EstimateArrayOffset(ZrDataBase& db, const QString& label)
 {
-    const std::vector<int> elements = ArrayElementColumns(db, label);
-    if (elements.empty())
-        return std::nullopt;
-    BeginArrayEstimateProgress();
-    zr::model::ScopedGlobalProgress display(500);
-    const qint64 lineCount = db.GetLineCount();
-    const qint64 n = static_cast<qint64>(elements.size());
-    const qint64 total = std::max<qint64>(1, n * lineCount);
     bool found = false;
     double smallest = 0.0;
-    for (qint64 b = 0; b < lineCount; ++b) {
-        if (!zr::model::StepGlobalProgress(n * b, total))
-            return std::nullopt;
-        const int e = static_cast<int>(b);
-        ZrLine* line = db.GetLineSelect(e) ? db.GetLine(e) : nullptr;
-        if (!line)
-            continue;
+    const auto perLine = [&](ZrLine& line, const std::vector<int>& elements, const auto&) {
         for (int column : elements)
-            for (double v : ReadArrayElement(*line, column))
+            for (double v : ReadArrayElement(line, column))
                 if (!zr::items::IsMissingSample(v) && (!found || v < smallest)) {
                     smallest = v;
                     found = true;
                 }
-    }
-    zr::model::StepGlobalProgress(100, 100);
-    if (!found)
+        return true;
+    };
+    if (RunArrayEstimate(db, label, 1, perLine) != EstimateRun::Done || !found)
         return std::nullopt;
     return smallest;
 }
