@@ -1,16 +1,13 @@
 #include "map/dialogs/arrayprofile/ZrArrayProfileCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/frame/CChildFrame.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
-#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/arrayprofile/CDlgSoundingProfilePlot.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
-
-#include <QDialog>
 
 namespace zr {
 
@@ -19,9 +16,7 @@ bool RunArrayProfileCurve(CMainFrame& frame, ZrDataBase& db, ZrChildFrame* datab
     // The window the user started from, active again after each pick.
     ZrChildFrame* startWindow = frame.ActiveChildFrame();
     mapdlg::MapDialogTarget target;
-    if (!mapdlg::FindMapDialogTarget(frame, mapdlg::MapKind::MapDocument, false, target) || !target.doc)
-        return false;
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdleMapTarget(frame, mapdlg::MapKind::MapDocument, false, target))
         return false;
     target.database = &db;
     target.databaseWindow = databaseWindow;
@@ -33,15 +28,10 @@ bool RunArrayProfileCurve(CMainFrame& frame, ZrDataBase& db, ZrChildFrame* datab
     dialog->SetDatabase(&db);
     dialog->SetMapDocument(target.doc.data());
     dialog->SetDefaultTemplate(CMainFrame::GetDefaultColorTable());
-    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
-    if (!place.ini.isEmpty())
-        dialog->SetSettingsFile(place.ini, place.folder);
+    mapdlg::RememberInProjectSettings(frame, *dialog);
     dialog->SetPickTarget(target.view.data(), &frame, startWindow);
     dialog->Initialize();
-    command->Open(dialog, [command](int result) {
-        if (result == QDialog::Accepted)
-            command->FinishOnMap();
-    });
+    command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
     return true;
 }
 

@@ -1,9 +1,8 @@
 #include "map/dialogs/plots/ZrPlotCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
-#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/MapLayerBuild.h"
 #include "map/dialogs/plots/CDlgLinePathPlot.h"
 #include "map/dialogs/plots/CDlgLocationPlot.h"
@@ -14,65 +13,41 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 
-#include <QDialog>
 #include <QPointer>
 
 namespace zr {
 
 namespace {
 
+using mapdlg::FindIdleMapTarget;
+using mapdlg::FinishOnMapWhenAccepted;
 using mapdlg::MapDialogCommand;
 using mapdlg::MapDialogTarget;
 using mapdlg::MapKind;
-
-// The map and database the command works on; false when either is missing
-// or the map is busy with other work.
-bool FindTarget(CMainFrame& frame, MapKind kind, MapDialogTarget& target)
-{
-    if (!mapdlg::FindMapDialogTarget(frame, kind, true, target) || !target.doc || !target.database)
-        return false;
-    return !ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame);
-}
-
-template <class Dialog>
-void RememberIn(CMainFrame& frame, Dialog& dialog)
-{
-    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
-    if (!place.ini.isEmpty())
-        dialog.SetSettingsFile(place.ini, place.folder);
-}
-
-// After OK the dialog's layer is on the page: the map's closing steps.
-std::function<void(int)> FinishWhenAccepted(MapDialogCommand* command)
-{
-    return [command](int result) {
-        if (result == QDialog::Accepted)
-            command->FinishOnMap();
-    };
-}
+using mapdlg::RememberInProjectSettings;
 
 void RunPointPositionSymbol(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!FindTarget(frame, MapKind::MapDocument, target))
+    if (!FindIdleMapTarget(frame, MapKind::MapDocument, true, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgLocationPlot(&frame);
     dialog->SetDatabase(target.database);
     dialog->SetMapDocument(target.doc.data());
-    RememberIn(frame, *dialog);
+    RememberInProjectSettings(frame, *dialog);
     dialog->Initialize();
-    command->Open(dialog, FinishWhenAccepted(command));
+    command->Open(dialog, FinishOnMapWhenAccepted(command));
 }
 
 void RunDrawLine(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!FindTarget(frame, MapKind::AnyMap, target))
+    if (!FindIdleMapTarget(frame, MapKind::AnyMap, true, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgLinePathPlot(&frame);
-    RememberIn(frame, *dialog);
+    RememberInProjectSettings(frame, *dialog);
     dialog->Initialize();
     QPointer<CDlgLinePathPlot> guard(dialog);
     dialog->SetApply([command, guard](const items::LinePathParam& param) {
@@ -89,21 +64,21 @@ void RunDrawLine(CMainFrame& frame)
             t.view->LinkLinePathLayer(placed->name);
         return true;
     });
-    command->Open(dialog, FinishWhenAccepted(command));
+    command->Open(dialog, FinishOnMapWhenAccepted(command));
 }
 
 void RunLabelValue(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!FindTarget(frame, MapKind::AnyMap, target))
+    if (!FindIdleMapTarget(frame, MapKind::AnyMap, true, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgPosting(&frame);
     dialog->SetDatabase(target.database);
     dialog->SetMapDocument(target.doc.data());
-    RememberIn(frame, *dialog);
+    RememberInProjectSettings(frame, *dialog);
     dialog->Initialize();
-    command->Open(dialog, FinishWhenAccepted(command));
+    command->Open(dialog, FinishOnMapWhenAccepted(command));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
-#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/profiles/CDlgProfileLegend.h"
 #include "map/dialogs/profiles/CDlgProfilePlot.h"
@@ -12,8 +12,6 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 
-#include <QDialog>
-
 namespace zr {
 
 namespace {
@@ -21,43 +19,18 @@ namespace {
 using mapdlg::MapDialogCommand;
 using mapdlg::MapDialogTarget;
 
-void RememberProfileInputs(CMainFrame& frame, CDlgProfilePlot& dialog)
-{
-    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
-    if (!place.ini.isEmpty())
-        dialog.SetSettingsFile(place.ini, place.folder);
-}
-
-void RememberLegendInputs(CMainFrame& frame, CDlgProfileLegend& dialog)
-{
-    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
-    if (!place.ini.isEmpty())
-        dialog.SetSettingsFile(place.ini, place.folder);
-}
-
-std::function<void(int)> FinishProfileWhenAccepted(MapDialogCommand* command)
-{
-    return [command](int result) {
-        if (result == QDialog::Accepted)
-            command->FinishOnMap();
-    };
-}
-
 void RunStackedProfileMap(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!mapdlg::FindMapDialogTarget(frame, mapdlg::MapKind::MapOrGrid, true, target) || !target.doc ||
-        !target.database)
-        return;
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdleMapTarget(frame, mapdlg::MapKind::MapOrGrid, true, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgProfilePlot(&frame);
     dialog->SetDatabase(target.database);
     dialog->SetMapDocument(target.doc.data());
-    RememberProfileInputs(frame, *dialog);
+    mapdlg::RememberInProjectSettings(frame, *dialog);
     dialog->Initialize();
-    command->Open(dialog, FinishProfileWhenAccepted(command));
+    command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
 }
 
 // The active map window when its page holds a stacked profile layer.
@@ -85,9 +58,9 @@ void RunStackedProfileLegend(CMainFrame& frame)
     dialog->SetMapDocument(target.doc.data());
     dialog->SetView(target.view.data());
     dialog->SetFrame(&frame);
-    RememberLegendInputs(frame, *dialog);
+    mapdlg::RememberInProjectSettings(frame, *dialog);
     dialog->Initialize();
-    command->Open(dialog, FinishProfileWhenAccepted(command));
+    command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "map/dialogs/symbols/ColorSymbolCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
-#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/symbols/CDlgColorSymbol.h"
 #include "map/dialogs/symbols/CDlgColorSymbolLegend.h"
 #include "map/frame/CChildFrameMap.h"
@@ -49,24 +48,16 @@ void RunColorSymbolLegend(MapDialogCommand* command, CDlgColorSymbol& symbols)
 void RunColorSymbols(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!mapdlg::FindMapDialogTarget(frame, mapdlg::MapKind::MapDocument, true, target) || !target.doc ||
-        !target.database)
-        return;
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdleMapTarget(frame, mapdlg::MapKind::MapDocument, true, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgColorSymbol(&frame);
     dialog->SetDatabase(target.database);
     dialog->SetMapDocument(target.doc.data());
-    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
-    if (!place.ini.isEmpty())
-        dialog->SetSettingsFile(place.ini, place.folder);
+    mapdlg::RememberInProjectSettings(frame, *dialog);
     dialog->SetLegendRunner([command](CDlgColorSymbol& symbols) { RunColorSymbolLegend(command, symbols); });
     dialog->Initialize();
-    command->Open(dialog, [command](int result) {
-        if (result == QDialog::Accepted)
-            command->FinishOnMap();
-    });
+    command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
 }
 
 } // namespace

@@ -1,13 +1,10 @@
 #include "map/dialogs/symbols/GradedSymbolCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
-#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/symbols/CDlgColorGradingSymbols.h"
 #include "map/view/CMapDoc.h"
-
-#include <QDialog>
 
 namespace zr {
 
@@ -16,24 +13,16 @@ namespace {
 void RunGradedSymbols(CMainFrame& frame, bool colorGrading, bool scaleGrading)
 {
     mapdlg::MapDialogTarget target;
-    if (!mapdlg::FindMapDialogTarget(frame, mapdlg::MapKind::MapDocument, true, target) || !target.doc
-        || !target.database)
-        return;
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdleMapTarget(frame, mapdlg::MapKind::MapDocument, true, target))
         return;
     mapdlg::MapDialogCommand* command = mapdlg::MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgColorGradingSymbols(&frame);
     dialog->SetGradingFlags(colorGrading, scaleGrading);
     dialog->SetDatabase(target.database);
     dialog->SetMapDocument(target.doc.data());
-    const mapdlg::ProjectMapSettingsPlace place = mapdlg::ProjectMapSettings(&frame);
-    if (!place.ini.isEmpty())
-        dialog->SetSettingsFile(place.ini, place.folder);
+    mapdlg::RememberInProjectSettings(frame, *dialog);
     dialog->Initialize();
-    command->Open(dialog, [command](int result) {
-        if (result == QDialog::Accepted)
-            command->FinishOnMap();
-    });
+    command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
 }
 
 } // namespace
