@@ -1,14 +1,12 @@
 #include "map/dialogs/plots/PointPositionLayer.h"
 
 #include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/SurveyPointWalk.h"
 #include "map/items/SurveyColumns.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
-#include "map/model/Geometry.h"
-#include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
 
-#include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -33,13 +31,6 @@ PointBuildResult BuildPointPositionGroup(ZrDataBase& db, const zr::model::ZrBase
     PointBuildCounts local;
     PointBuildCounts& out = counts ? *counts : local;
     out = {};
-    const int xChannel = db.GetXIndex();
-    const int yChannel = db.GetYIndex();
-    if (xChannel < 0 || yChannel < 0)
-        return PointBuildResult::NoCoordinateColumns;
-
-    const std::unique_ptr<ZrTransform> transform =
-        zr::items::MakeSurveyToMapTransform(db.GetProjParam(), page.GetProj4String());
 
     // Every symbol starts as a copy of this one.
     zr::model::D2PointFeature style;
@@ -49,56 +40,34 @@ PointBuildResult BuildPointPositionGroup(ZrDataBase& db, const zr::model::ZrBase
     style.lineColor = param.symbolColor;
     style.lineWidthRatio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(param.edgeIndex));
 
-    const int lineCount = db.GetLineCount();
-    const std::int64_t total = zr::items::SelectedPointCount(db, xChannel);
-
-    zr::model::SetGlobalProgressTitle(QStringLiteral("Create a point symbol map..."));
-    zr::model::ScopedGlobalProgress display(500);
-    if (!zr::model::StepGlobalProgress(0, 100))
-        return PointBuildResult::Cancelled;
-    zr::items::PointProgress progress(total);
-
-    std::vector<double> xs, ys, scratch;
-    std::vector<char> keep, usable;
-    std::int64_t done = 0;
-    for (int e = 0; e < lineCount; ++e) {
-        if (!db.GetLineSelect(e))
-            continue;
-        ZrLine* line = db.GetLine(e);
-        if (!line || !zr::items::ReadLineXY(*line, xChannel, yChannel, nullptr, xs, ys))
-            continue;
-        const size_t n = xs.size();
-        // The line's start is a progress point of its own.
-        if (!zr::model::StepGlobalProgress(done, total < 1 ? 1 : total))
-            return PointBuildResult::Cancelled;
-
-        const ZrChannel* mask = param.maskChannel >= 0 && param.maskChannel < line->GetChannelCount()
-                                    ? line->GetChannel(param.maskChannel)
-                                    : nullptr;
-        if (mask)
-            zr::items::ReadColumnMask(*mask, n, keep, scratch);
-        zr::items::ConvertMarkingUsable(transform.get(), xs, ys, usable);
-
-        for (size_t j = 0; j < n; ++j) {
-            if (!progress.Step(done + static_cast<std::int64_t>(j)))
-                return PointBuildResult::Cancelled;
-            if (mask && !keep[j])
-                continue;
-            if (zr::items::IsMissingSample(xs[j]) || zr::items::IsMissingSample(ys[j])) {
-                if (transform && usable[j])
-                    ++out.unconverted;
-                continue;
-            }
+    std::vector<double> scratch;
+    std::vector<char> keep;
+    const ZrChannel* mask = nullptr;
+    const zr::mapdlg::SurveyPointWalk walk = zr::mapdlg::WalkSurveyPoints(
+        db, page, QStringLiteral("Create a point symbol map..."), group, out.unconverted,
+        [&](ZrLine& line, size_t n) {
+            mask = param.maskChannel >= 0 && param.maskChannel < line.GetChannelCount()
+                       ? line.GetChannel(param.maskChannel)
+                       : nullptr;
+            if (mask)
+                zr::items::ReadColumnMask(*mask, n, keep, scratch);
+            return n;
+        },
+        [&](size_t j) { return !mask || keep[j]; },
+        [&](size_t, double x, double y) {
             auto point = std::make_unique<zr::model::D2PointFeature>(style);
-            point->SetPoint(xs[j], ys[j]);
+            point->SetPoint(x, y);
             group.AddPoint(std::move(point));
             ++out.drawn;
-        }
-        done += static_cast<std::int64_t>(n);
+        });
+    switch (walk) {
+    case zr::mapdlg::SurveyPointWalk::NoCoordinateColumns:
+        return PointBuildResult::NoCoordinateColumns;
+    case zr::mapdlg::SurveyPointWalk::Cancelled:
+        return PointBuildResult::Cancelled;
+    case zr::mapdlg::SurveyPointWalk::Done:
+        break;
     }
-    zr::model::D2DBox extent;
-    group.GetDataExtent(&extent);
-    zr::model::StepGlobalProgress(100, 100);
     return PointBuildResult::Built;
 }
 

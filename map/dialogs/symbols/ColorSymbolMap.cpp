@@ -1,13 +1,12 @@
 #include "map/dialogs/symbols/ColorSymbolMap.h"
 
 #include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/SurveyPointWalk.h"
 #include "map/items/SurveyColumns.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
-#include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
 
-#include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -30,10 +29,9 @@ constexpr int kHistogramBins = 512;
 
 // The data column of a selected line read whole into `values`; false when
 // the line lacks it.
-bool ReadColorSymbolColumn(ZrDataBase& db, int line, int channel, std::vector<double>& values)
+bool ReadColorSymbolColumn(ZrLine& line, int channel, std::vector<double>& values)
 {
-    ZrLine* l = db.GetLine(line);
-    const ZrChannel* c = l && channel >= 0 && channel < l->GetChannelCount() ? l->GetChannel(channel) : nullptr;
+    const ZrChannel* c = channel >= 0 && channel < line.GetChannelCount() ? line.GetChannel(channel) : nullptr;
     if (!c) {
         values.clear();
         return false;
@@ -44,6 +42,16 @@ bool ReadColorSymbolColumn(ZrDataBase& db, int line, int channel, std::vector<do
     const int got = n > 0 ? std::max(0, c->GetChannelData(values.data(), n)) : 0;
     values.resize(static_cast<size_t>(std::min(got, n)));
     return true;
+}
+
+bool ReadColorSymbolColumn(ZrDataBase& db, int line, int channel, std::vector<double>& values)
+{
+    ZrLine* l = db.GetLine(line);
+    if (!l) {
+        values.clear();
+        return false;
+    }
+    return ReadColorSymbolColumn(*l, channel, values);
 }
 
 // The mask column of `line` when `maskChannel` names one of the database's
@@ -307,76 +315,45 @@ SymbolBuildResult BuildColorSymbols(ZrDataBase& db, const zr::model::ZrBasemap& 
     SymbolBuildCounts local;
     SymbolBuildCounts& out = counts ? *counts : local;
     out = {};
-    const int xChannel = db.GetXIndex();
-    const int yChannel = db.GetYIndex();
-    if (xChannel < 0 || yChannel < 0)
-        return SymbolBuildResult::NoCoordinateColumns;
-
-    const std::unique_ptr<ZrTransform> transform =
-        zr::items::MakeSurveyToMapTransform(db.GetProjParam(), page.GetProj4String());
 
     zr::model::D2PointFeature style;
     style.symbolCode = -1 - std::max(0, param.symbolIndex);
     style.lineWidthRatio = static_cast<float>(zr::mapdlg::EdgeWeightRatio(param.edgeIndex));
 
-    const int lineCount = db.GetLineCount();
-    const std::int64_t total = zr::items::SelectedPointCount(db, xChannel);
-
-    zr::model::SetGlobalProgressTitle(QStringLiteral("Create a map of color symbols..."));
-    zr::model::ScopedGlobalProgress display(500);
-    if (!zr::model::StepGlobalProgress(0, 100))
-        return SymbolBuildResult::Cancelled;
-    zr::items::PointProgress progress(total);
-
-    std::vector<double> xs, ys, values, scratch;
-    std::vector<char> keep, usable;
-    std::int64_t done = 0;
-    for (int e = 0; e < lineCount; ++e) {
-        if (!db.GetLineSelect(e))
-            continue;
-        ZrLine* line = db.GetLine(e);
-        if (!line || !zr::items::ReadLineXY(*line, xChannel, yChannel, nullptr, xs, ys))
-            continue;
-        if (!zr::model::StepGlobalProgress(done, total < 1 ? 1 : total))
-            return SymbolBuildResult::Cancelled;
-        const size_t n = xs.size();
-        ReadColorSymbolColumn(db, e, param.dataChannel, values);
-        const ZrChannel* mask = MaskOf(db, *line, param.maskChannel);
-        if (mask)
-            zr::items::ReadColumnMask(*mask, n, keep, scratch);
-
-        zr::items::ConvertMarkingUsable(transform.get(), xs, ys, usable);
-
-        const size_t valued = std::min(n, values.size());
-        for (size_t j = 0; j < valued; ++j) {
-            if (!progress.Step(done + static_cast<std::int64_t>(j)))
-                return SymbolBuildResult::Cancelled;
-            if (mask && !keep[j])
-                continue;
+    std::vector<double> values, scratch;
+    std::vector<char> keep;
+    const ZrChannel* mask = nullptr;
+    const zr::mapdlg::SurveyPointWalk walk = zr::mapdlg::WalkSurveyPoints(
+        db, page, QStringLiteral("Create a map of color symbols..."), group, out.unconverted,
+        [&](ZrLine& line, size_t n) {
+            ReadColorSymbolColumn(line, param.dataChannel, values);
+            mask = MaskOf(db, line, param.maskChannel);
+            if (mask)
+                zr::items::ReadColumnMask(*mask, n, keep, scratch);
+            return std::min(n, values.size());
+        },
+        [&](size_t j) { return (!mask || keep[j]) && !IsMissingSample(values[j]); },
+        [&](size_t j, double x, double y) {
             const double v = values[j];
-            if (IsMissingSample(v))
-                continue;
-            if (IsMissingSample(xs[j]) || IsMissingSample(ys[j])) {
-                if (transform && usable[j])
-                    ++out.unconverted;
-                continue;
-            }
             const double size = param.SizeOf(v);
             if (!(size >= 0.0))
-                continue;
+                return;
             auto point = std::make_unique<zr::model::D2PointFeature>(style);
-            point->SetPoint(xs[j], ys[j]);
+            point->SetPoint(x, y);
             point->size = static_cast<float>(size);
             point->fillColor = static_cast<std::int32_t>(param.FillColorOf(v));
             point->lineColor = static_cast<std::int32_t>(param.EdgeColorOf(v));
             group.AddPoint(std::move(point));
             ++out.drawn;
-        }
-        done += static_cast<std::int64_t>(n);
+        });
+    switch (walk) {
+    case zr::mapdlg::SurveyPointWalk::NoCoordinateColumns:
+        return SymbolBuildResult::NoCoordinateColumns;
+    case zr::mapdlg::SurveyPointWalk::Cancelled:
+        return SymbolBuildResult::Cancelled;
+    case zr::mapdlg::SurveyPointWalk::Done:
+        break;
     }
-    zr::model::D2DBox extent;
-    group.GetDataExtent(&extent);
-    zr::model::StepGlobalProgress(100, 100);
     return SymbolBuildResult::Built;
 }
 

@@ -1,16 +1,14 @@
 #include "map/dialogs/symbols/GradedSymbolLayer.h"
 
 #include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/SurveyPointWalk.h"
 #include "map/items/CColorAndProportional.h"
 #include "map/items/SurveyColumns.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
-#include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
-#include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
 
-#include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -131,14 +129,10 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
     const bool scale = p.ScaledSymbols != 0;
     if (!colour && !scale)
         return GradedBuildResult::NothingToDraw;
-    const int xChannel = db.GetXIndex();
-    const int yChannel = db.GetYIndex();
-    if (xChannel < 0 || yChannel < 0)
+    // Checked before the layer takes the parameters.
+    if (db.GetXIndex() < 0 || db.GetYIndex() < 0)
         return GradedBuildResult::NoCoordinateColumns;
     layer.Param = p;
-
-    const std::unique_ptr<ZrTransform> transform =
-        zr::items::MakeSurveyToMapTransform(db.GetProjParam(), page.GetProj4String());
 
     // The grades as the points use them; lists of unequal length count only
     // the grades all four hold.
@@ -162,92 +156,79 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
         style.lineWidthRatio = 0.2f;
     }
 
-    const int lineCount = db.GetLineCount();
-    const std::int64_t total = zr::items::SelectedPointCount(db, xChannel);
-
-    zr::model::SetGlobalProgressTitle(QStringLiteral("Create Symbols Map..."));
-    zr::model::ScopedGlobalProgress display(500);
-    if (!zr::model::StepGlobalProgress(0, 100))
-        return GradedBuildResult::Cancelled;
-    zr::items::PointProgress progress(total);
-
-    std::vector<double> xs, ys, colourValues, scaleValues, scratch;
-    std::vector<char> colourKeep, scaleKeep, usable;
-    std::int64_t done = 0;
-    for (int e = 0; e < lineCount; ++e) {
-        if (!db.GetLineSelect(e))
-            continue;
-        ZrLine* line = db.GetLine(e);
-        if (!line || !zr::items::ReadLineXY(*line, xChannel, yChannel, nullptr, xs, ys))
-            continue;
-        const std::size_t n = xs.size();
-        if (!zr::model::StepGlobalProgress(done, total < 1 ? 1 : total))
-            return GradedBuildResult::Cancelled;
-
+    std::vector<double> colourValues, scaleValues, scratch;
+    std::vector<char> colourKeep, scaleKeep;
+    const ZrChannel* colourMask = nullptr;
+    const ZrChannel* scaleMask = nullptr;
+    const std::vector<double>* scaleRead = &scaleValues;
+    const std::vector<char>* scaleMaskRead = &scaleKeep;
+    // The grade and size of the point at hand, from keep() to place().
+    int grade = -1;
+    float size = 0.0f;
+    const auto readLine = [&](ZrLine& line, std::size_t n) {
         // A data column the line lacks reads as missing: no symbol.
-        const ZrChannel* colourMask = colour ? GradedLineChannel(*line, inputs.columns.colorMask) : nullptr;
-        const ZrChannel* scaleMask = scale ? GradedLineChannel(*line, inputs.columns.scaleMask) : nullptr;
+        colourMask = colour ? GradedLineChannel(line, inputs.columns.colorMask) : nullptr;
+        scaleMask = scale ? GradedLineChannel(line, inputs.columns.scaleMask) : nullptr;
         if (colour)
-            ReadGradedValues(GradedLineChannel(*line, inputs.columns.colorChannel), n, colourValues);
+            ReadGradedValues(GradedLineChannel(line, inputs.columns.colorChannel), n, colourValues);
         // One column graded both ways is read once.
         const bool shared = colour && inputs.columns.scaleChannel == inputs.columns.colorChannel;
         if (scale && !shared)
-            ReadGradedValues(GradedLineChannel(*line, inputs.columns.scaleChannel), n, scaleValues);
-        const std::vector<double>& scaleRead = shared ? colourValues : scaleValues;
+            ReadGradedValues(GradedLineChannel(line, inputs.columns.scaleChannel), n, scaleValues);
+        scaleRead = shared ? &colourValues : &scaleValues;
         if (colourMask)
             zr::items::ReadColumnMask(*colourMask, n, colourKeep, scratch);
         if (scaleMask && scaleMask != colourMask)
             zr::items::ReadColumnMask(*scaleMask, n, scaleKeep, scratch);
-        const std::vector<char>& scaleMaskRead = scaleMask == colourMask ? colourKeep : scaleKeep;
-
-        zr::items::ConvertMarkingUsable(transform.get(), xs, ys, usable);
-
-        for (std::size_t j = 0; j < n; ++j) {
-            if (!progress.Step(done + static_cast<std::int64_t>(j)))
-                return GradedBuildResult::Cancelled;
-            int grade = -1;
-            if (colour) {
-                if (zr::items::IsMissingSample(colourValues[j]) || (colourMask && !colourKeep[j]))
-                    continue;
-                grade = GradeOfValue(maxima, colourValues[j]);
-                if (grade < 0)
-                    continue;
-            }
-            float size = 0.0f;
-            if (scale) {
-                if (zr::items::IsMissingSample(scaleRead[j]) || (scaleMask && !scaleMaskRead[j]))
-                    continue;
-                size = static_cast<float>((scaleRead[j] - p.PpBase) / p.PpCoefficient);
-                // A negative size draws nothing; so does one no symbol can have.
-                if (!(size >= 0.0f) || !std::isfinite(size))
-                    continue;
-            } else {
-                const double gradeSize = p.LevelSymbolSize[static_cast<std::size_t>(grade)];
-                if (gradeSize < 0.0)
-                    continue;
-                size = static_cast<float>(gradeSize);
-            }
-            if (zr::items::IsMissingSample(xs[j]) || zr::items::IsMissingSample(ys[j])) {
-                if (transform && usable[j])
-                    ++out.unconverted;
-                continue;
-            }
-            auto point = std::make_unique<zr::model::D2PointFeature>(style);
-            if (colour) {
-                const auto k = static_cast<std::size_t>(grade);
-                point->fillColor = p.LevelColor[k];
-                point->symbolCode = symbolCode(p.LevelSymbol[k]);
-            }
-            point->size = size;
-            point->SetPoint(xs[j], ys[j]);
-            layer.AddPoint(std::move(point));
-            ++out.drawn;
+        scaleMaskRead = scaleMask == colourMask ? &colourKeep : &scaleKeep;
+        return n;
+    };
+    const auto keep = [&](std::size_t j) {
+        grade = -1;
+        if (colour) {
+            if (zr::items::IsMissingSample(colourValues[j]) || (colourMask && !colourKeep[j]))
+                return false;
+            grade = GradeOfValue(maxima, colourValues[j]);
+            if (grade < 0)
+                return false;
         }
-        done += static_cast<std::int64_t>(n);
+        if (scale) {
+            const double v = (*scaleRead)[j];
+            if (zr::items::IsMissingSample(v) || (scaleMask && !(*scaleMaskRead)[j]))
+                return false;
+            size = static_cast<float>((v - p.PpBase) / p.PpCoefficient);
+            // A negative size draws nothing; so does one no symbol can have.
+            if (!(size >= 0.0f) || !std::isfinite(size))
+                return false;
+        } else {
+            const double gradeSize = p.LevelSymbolSize[static_cast<std::size_t>(grade)];
+            if (gradeSize < 0.0)
+                return false;
+            size = static_cast<float>(gradeSize);
+        }
+        return true;
+    };
+    const auto place = [&](std::size_t, double x, double y) {
+        auto point = std::make_unique<zr::model::D2PointFeature>(style);
+        if (colour) {
+            const auto k = static_cast<std::size_t>(grade);
+            point->fillColor = p.LevelColor[k];
+            point->symbolCode = symbolCode(p.LevelSymbol[k]);
+        }
+        point->size = size;
+        point->SetPoint(x, y);
+        layer.AddPoint(std::move(point));
+        ++out.drawn;
+    };
+    switch (zr::mapdlg::WalkSurveyPoints(db, page, QStringLiteral("Create Symbols Map..."), layer, out.unconverted,
+                                         readLine, keep, place)) {
+    case zr::mapdlg::SurveyPointWalk::NoCoordinateColumns:
+        return GradedBuildResult::NoCoordinateColumns;
+    case zr::mapdlg::SurveyPointWalk::Cancelled:
+        return GradedBuildResult::Cancelled;
+    case zr::mapdlg::SurveyPointWalk::Done:
+        break;
     }
-    zr::model::D2DBox extent;
-    layer.GetDataExtent(&extent);
-    zr::model::StepGlobalProgress(100, 100);
     return GradedBuildResult::Built;
 }
 
