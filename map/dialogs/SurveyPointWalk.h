@@ -91,4 +91,20 @@ SurveyPointWalk WalkSurveyPoints(ZrDataBase& db, const zr::model::ZrBasemap& pag
     return SurveyPointWalk::Done;
 }
 
+// A walk's outcome as a build's result: `Result` names Built,
+// NoCoordinateColumns and Cancelled.
+template <class Result>
+Result BuildResultOf(SurveyPointWalk walk)
+{
+    switch (walk) {
+    case SurveyPointWalk::NoCoordinateColumns:
+        return Result::NoCoordinateColumns;
+    case SurveyPointWalk::Cancelled:
+        return Result::Cancelled;
+    case SurveyPointWalk::Done:
+        break;
+    }
+    return Result::Built;
+}
+
 } // namespace zr::mapdlg

@@ -60,15 +60,7 @@ PointBuildResult BuildPointPositionGroup(ZrDataBase& db, const zr::model::ZrBase
             group.AddPoint(std::move(point));
             ++out.drawn;
         });
-    switch (walk) {
-    case zr::mapdlg::SurveyPointWalk::NoCoordinateColumns:
-        return PointBuildResult::NoCoordinateColumns;
-    case zr::mapdlg::SurveyPointWalk::Cancelled:
-        return PointBuildResult::Cancelled;
-    case zr::mapdlg::SurveyPointWalk::Done:
-        break;
-    }
-    return PointBuildResult::Built;
+    return zr::mapdlg::BuildResultOf<PointBuildResult>(walk);
 }
 
 } // namespace zr::plots

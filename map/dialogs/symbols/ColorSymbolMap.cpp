@@ -346,15 +346,7 @@ SymbolBuildResult BuildColorSymbols(ZrDataBase& db, const zr::model::ZrBasemap& 
             group.AddPoint(std::move(point));
             ++out.drawn;
         });
-    switch (walk) {
-    case zr::mapdlg::SurveyPointWalk::NoCoordinateColumns:
-        return SymbolBuildResult::NoCoordinateColumns;
-    case zr::mapdlg::SurveyPointWalk::Cancelled:
-        return SymbolBuildResult::Cancelled;
-    case zr::mapdlg::SurveyPointWalk::Done:
-        break;
-    }
-    return SymbolBuildResult::Built;
+    return zr::mapdlg::BuildResultOf<SymbolBuildResult>(walk);
 }
 
 ColumnExtremes MaskedColumnExtremes(ZrDataBase& db, int dataChannel, int maskChannel)

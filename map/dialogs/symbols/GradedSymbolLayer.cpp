@@ -220,16 +220,9 @@ GradedBuildResult BuildGradedSymbols(ZrDataBase& db, const zr::model::ZrBasemap&
         layer.AddPoint(std::move(point));
         ++out.drawn;
     };
-    switch (zr::mapdlg::WalkSurveyPoints(db, page, QStringLiteral("Create Symbols Map..."), layer, out.unconverted,
-                                         readLine, keep, place)) {
-    case zr::mapdlg::SurveyPointWalk::NoCoordinateColumns:
-        return GradedBuildResult::NoCoordinateColumns;
-    case zr::mapdlg::SurveyPointWalk::Cancelled:
-        return GradedBuildResult::Cancelled;
-    case zr::mapdlg::SurveyPointWalk::Done:
-        break;
-    }
-    return GradedBuildResult::Built;
+    const zr::mapdlg::SurveyPointWalk walk = zr::mapdlg::WalkSurveyPoints(
+        db, page, QStringLiteral("Create Symbols Map..."), layer, out.unconverted, readLine, keep, place);
+    return zr::mapdlg::BuildResultOf<GradedBuildResult>(walk);
 }
 
 zr::mapdlg::LayerBuildResult PlaceGradedSymbols(zr::mapdlg::MapLayerBuild& builder, ZrDataBase& db,
