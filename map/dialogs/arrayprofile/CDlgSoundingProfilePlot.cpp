@@ -144,11 +144,8 @@ CDlgSoundingProfilePlot::CDlgSoundingProfilePlot(QWidget* parent) : CZoralDialog
     connect(m_estimateOffset, &QPushButton::clicked, this, [this] { OnEstimateOffset(); });
     connect(m_scheme, &QComboBox::currentIndexChanged, this, [this] { OnSchemeChanged(); });
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowseTemplate(); });
-    connect(m_colorButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_curveColor;
-        if (zr::plots::PickPlainColor(m_curveColor, picked, this))
-            SetCurveColor(picked);
-    });
+    zr::plots::AskColorOnClick(m_colorButton, this, m_curveColor, zr::plots::ColorQuestion::Plain,
+                               [this](std::uint32_t color) { SetCurveColor(color); });
     connect(m_scaleBarBox, &QCheckBox::toggled, this, [this] { UpdatePlaceControls(); });
     connect(m_legendBox, &QCheckBox::toggled, this, [this] { UpdatePlaceControls(); });
     connect(m_scaleBarPick, &QPushButton::clicked, this, [this] { StartScaleBarPick(); });

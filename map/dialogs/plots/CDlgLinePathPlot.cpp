@@ -143,23 +143,20 @@ void CDlgLinePathPlot::SetLabelColor(std::uint32_t color)
 
 void CDlgLinePathPlot::OnLineColor()
 {
-    std::uint32_t picked = m_lineColor;
-    if (zr::PickColorWithClear(m_lineColor, picked, this))
-        SetLineColor(picked);
+    zr::plots::AskColor(zr::plots::ColorQuestion::WithNoColor, m_lineColor, this,
+                        [this](std::uint32_t color) { SetLineColor(color); });
 }
 
 void CDlgLinePathPlot::OnStationColor()
 {
-    std::uint32_t picked = m_stationColor;
-    if (zr::plots::PickPlainColor(m_stationColor, picked, this))
-        SetStationColor(picked);
+    zr::plots::AskColor(zr::plots::ColorQuestion::Plain, m_stationColor, this,
+                        [this](std::uint32_t color) { SetStationColor(color); });
 }
 
 void CDlgLinePathPlot::OnLabelColor()
 {
-    std::uint32_t picked = m_labelColor;
-    if (zr::plots::PickPlainColor(m_labelColor, picked, this))
-        SetLabelColor(picked);
+    zr::plots::AskColor(zr::plots::ColorQuestion::Plain, m_labelColor, this,
+                        [this](std::uint32_t color) { SetLabelColor(color); });
 }
 
 void CDlgLinePathPlot::Initialize()

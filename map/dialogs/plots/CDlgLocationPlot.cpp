@@ -55,16 +55,10 @@ CDlgLocationPlot::CDlgLocationPlot(QWidget* parent) : CZoralDialogEx(parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(m_symbolButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_symbolColor;
-        if (zr::PickColorWithClear(m_symbolColor, picked, this))
-            SetSymbolColor(picked);
-    });
-    connect(m_fillButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_fillColor;
-        if (zr::PickColorWithClear(m_fillColor, picked, this))
-            SetFillColor(picked);
-    });
+    zr::plots::AskColorOnClick(m_symbolButton, this, m_symbolColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetSymbolColor(color); });
+    zr::plots::AskColorOnClick(m_fillButton, this, m_fillColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetFillColor(color); });
 }
 
 CDlgLocationPlot::~CDlgLocationPlot() = default;

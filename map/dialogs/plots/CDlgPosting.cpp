@@ -104,9 +104,8 @@ void CDlgPosting::SetLabelColor(std::uint32_t color)
 
 void CDlgPosting::OnLabelColor()
 {
-    std::uint32_t picked = m_labelColor;
-    if (zr::plots::PickPlainColor(m_labelColor, picked, this))
-        SetLabelColor(picked);
+    zr::plots::AskColor(zr::plots::ColorQuestion::Plain, m_labelColor, this,
+                        [this](std::uint32_t color) { SetLabelColor(color); });
 }
 
 void CDlgPosting::Initialize()

@@ -2,12 +2,16 @@
 
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/model/MapDrawContext.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include "libs/linedb/ZrDataBase.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QPushButton>
+
+#include <utility>
 
 namespace zr::plots {
 
@@ -54,6 +58,25 @@ bool PickPlainColor(std::uint32_t current, std::uint32_t& picked, QWidget* paren
         return false;
     picked = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
     return true;
+}
+
+void AskColor(ColorQuestion question, std::uint32_t current, QWidget* parent,
+              const std::function<void(std::uint32_t)>& apply)
+{
+    std::uint32_t picked = current;
+    const bool chosen = question == ColorQuestion::WithNoColor ? zr::PickColorWithClear(current, picked, parent)
+                                                               : PickPlainColor(current, picked, parent);
+    if (chosen)
+        apply(picked);
+}
+
+void AskColorOnClick(zr::ZrColorButton* button, QWidget* dialog, const std::uint32_t& current,
+                     ColorQuestion question, std::function<void(std::uint32_t)> apply)
+{
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [dialog, &current, question, apply = std::move(apply)] {
+                         AskColor(question, current, dialog, apply);
+                     });
 }
 
 } // namespace zr::plots

@@ -1,14 +1,19 @@
 #pragma once
 // What the survey plot dialogs share: their column lists, how a remembered
-// list index and colour are read back, and the plain colour question of the
-// buttons that never give "no colour".
+// list index and colour are read back, and the colour questions their colour
+// buttons ask.
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QWidget;
 class ZrDataBase;
+
+namespace zr {
+class ZrColorButton;
+}
 
 namespace zr::mapdlg {
 class MapDialogSettings;
@@ -30,5 +35,18 @@ bool StoredColor(const zr::mapdlg::MapDialogSettings& settings, const QString& k
 
 // The plain colour question preset with `current`; false when cancelled.
 bool PickPlainColor(std::uint32_t current, std::uint32_t& picked, QWidget* parent);
+
+// Which colour question a colour button asks: the one that can also give
+// "no colour" (a clear fill or line), or the plain one.
+enum class ColorQuestion { WithNoColor, Plain };
+
+// Asks `question` preset with `current`; a chosen colour goes to `apply`,
+// a cancel changes nothing.
+void AskColor(ColorQuestion question, std::uint32_t current, QWidget* parent,
+              const std::function<void(std::uint32_t)>& apply);
+// Clicking `button` asks as AskColor does, preset with `current` as it stands
+// at the click. `current` is a member of `dialog`, which owns the connection.
+void AskColorOnClick(zr::ZrColorButton* button, QWidget* dialog, const std::uint32_t& current,
+                     ColorQuestion question, std::function<void(std::uint32_t)> apply);
 
 } // namespace zr::plots

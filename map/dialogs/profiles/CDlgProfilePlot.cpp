@@ -150,21 +150,12 @@ CDlgProfilePlot::CDlgProfilePlot(QWidget* parent) : CZoralDialogEx(parent)
     connect(m_baseEstimate, &QPushButton::clicked, this, [this] { OnEstimateBase(); });
     connect(m_spacingEstimate, &QPushButton::clicked, this, [this] { OnEstimateSpacing(); });
     connect(m_column, &QComboBox::activated, this, [this] { OnColumnChosen(); });
-    connect(m_lineButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_lineColor;
-        if (zr::PickColorWithClear(m_lineColor, picked, this))
-            SetLineColor(picked);
-    });
-    connect(m_positiveButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_positiveColor;
-        if (zr::PickColorWithClear(m_positiveColor, picked, this))
-            SetPositiveColor(picked);
-    });
-    connect(m_negativeButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_negativeColor;
-        if (zr::PickColorWithClear(m_negativeColor, picked, this))
-            SetNegativeColor(picked);
-    });
+    zr::plots::AskColorOnClick(m_lineButton, this, m_lineColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetLineColor(color); });
+    zr::plots::AskColorOnClick(m_positiveButton, this, m_positiveColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetPositiveColor(color); });
+    zr::plots::AskColorOnClick(m_negativeButton, this, m_negativeColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetNegativeColor(color); });
 }
 
 CDlgProfilePlot::~CDlgProfilePlot() = default;

@@ -44,6 +44,35 @@ QLineEdit* GradedLegendEdit(QWidget* parent, int width = 90)
     return edit;
 }
 
+// Both legends open with their titles, the lower left corner and the font
+// size: makes those edits in `box` and lays them out as the first rows of the
+// box's form, which the caller goes on filling.
+QFormLayout* GradedLegendHead(QGroupBox* box, CDlgClrProportionalLegend::LegendHeadControls& controls)
+{
+    controls.title = GradedLegendEdit(box, 150);
+    controls.subtitle = GradedLegendEdit(box, 150);
+    controls.x = GradedLegendEdit(box);
+    controls.y = GradedLegendEdit(box);
+    controls.fontSize = GradedLegendEdit(box);
+    auto* form = new QFormLayout(box);
+    form->addRow(Tr("Title", "标题"), controls.title);
+    form->addRow(Tr("Subtitle", "副标题"), controls.subtitle);
+    form->addRow(Tr("X(cm)", "X(cm)"), controls.x);
+    form->addRow(Tr("Y(cm)", "Y(cm)"), controls.y);
+    form->addRow(Tr("Font Size(mm)", "字体大小(mm)"), controls.fontSize);
+    return form;
+}
+
+// The button that picks the legend's place on the map, as the form's last row.
+QPushButton* GradedLegendLocation(QGroupBox* box, QFormLayout* form)
+{
+    auto* location = new QPushButton(Tr("Location", "定位"), box);
+    location->setToolTip(
+        Tr("Click the lower left corner of the legend on the map", "在地图上点击图例的左下角"));
+    form->addRow(QString(), location);
+    return location;
+}
+
 double GradedLegendNumber(const QLineEdit* edit)
 {
     double value = 0.0;
@@ -64,38 +93,17 @@ CDlgClrProportionalLegend::CDlgClrProportionalLegend(QWidget* parent) : CZoralDi
     auto* top = new QFormLayout;
     top->addRow(Tr("Reference Layer", "参考图层"), m_layerList);
 
-    const QString xLabel = Tr("X(cm)", "X(cm)");
-    const QString yLabel = Tr("Y(cm)", "Y(cm)");
-    const QString fontLabel = Tr("Font Size(mm)", "字体大小(mm)");
-    const QString locateTip = Tr("Click the lower left corner of the legend on the map", "在地图上点击图例的左下角");
-
     m_colorBox = new QGroupBox(Tr("Color Symbol Legend", "颜色符号图例"), this);
     m_colorBox->setCheckable(true);
-    m_color.title = GradedLegendEdit(m_colorBox, 150);
-    m_color.subtitle = GradedLegendEdit(m_colorBox, 150);
-    m_color.x = GradedLegendEdit(m_colorBox);
-    m_color.y = GradedLegendEdit(m_colorBox);
-    m_color.fontSize = GradedLegendEdit(m_colorBox);
+    QFormLayout* colorForm = GradedLegendHead(m_colorBox, m_color);
     m_color.scaleFactor = GradedLegendEdit(m_colorBox);
     m_color.scaleFactor->setToolTip(Tr("Multiplies the symbol sizes of the grades", "各级符号大小乘以此系数"));
-    m_color.location = new QPushButton(Tr("Location", "定位"), m_colorBox);
-    m_color.location->setToolTip(locateTip);
-    auto* colorForm = new QFormLayout(m_colorBox);
-    colorForm->addRow(Tr("Title", "标题"), m_color.title);
-    colorForm->addRow(Tr("Subtitle", "副标题"), m_color.subtitle);
-    colorForm->addRow(xLabel, m_color.x);
-    colorForm->addRow(yLabel, m_color.y);
-    colorForm->addRow(fontLabel, m_color.fontSize);
     colorForm->addRow(Tr("Scale Factor", "缩放系数"), m_color.scaleFactor);
-    colorForm->addRow(QString(), m_color.location);
+    m_color.location = GradedLegendLocation(m_colorBox, colorForm);
 
     m_scaleBox = new QGroupBox(Tr("Scale Symbol Legend", "比例符号图例"), this);
     m_scaleBox->setCheckable(true);
-    m_scale.title = GradedLegendEdit(m_scaleBox, 150);
-    m_scale.subtitle = GradedLegendEdit(m_scaleBox, 150);
-    m_scale.x = GradedLegendEdit(m_scaleBox);
-    m_scale.y = GradedLegendEdit(m_scaleBox);
-    m_scale.fontSize = GradedLegendEdit(m_scaleBox);
+    QFormLayout* scaleForm = GradedLegendHead(m_scaleBox, m_scale);
     m_scale.base = GradedLegendEdit(m_scaleBox);
     m_scale.scaleFactor = GradedLegendEdit(m_scaleBox);
     m_scale.scaleFactor->setToolTip(
@@ -105,20 +113,12 @@ CDlgClrProportionalLegend::CDlgClrProportionalLegend(QWidget* parent) : CZoralDi
     m_scale.minimum->setToolTip(Tr("Value of the first symbol", "第一个符号的数值"));
     m_scale.increment = GradedLegendEdit(m_scaleBox);
     m_scale.increment->setToolTip(Tr("Value step between symbols", "相邻符号的数值间隔"));
-    m_scale.location = new QPushButton(Tr("Location", "定位"), m_scaleBox);
-    m_scale.location->setToolTip(locateTip);
-    auto* scaleForm = new QFormLayout(m_scaleBox);
-    scaleForm->addRow(Tr("Title", "标题"), m_scale.title);
-    scaleForm->addRow(Tr("Subtitle", "副标题"), m_scale.subtitle);
-    scaleForm->addRow(xLabel, m_scale.x);
-    scaleForm->addRow(yLabel, m_scale.y);
-    scaleForm->addRow(fontLabel, m_scale.fontSize);
     scaleForm->addRow(Tr("Base Value", "基值"), m_scale.base);
     scaleForm->addRow(Tr("Scale Factor", "缩放系数"), m_scale.scaleFactor);
     scaleForm->addRow(Tr("Number", "符号个数"), m_scale.number);
     scaleForm->addRow(Tr("Minimum", "最小值"), m_scale.minimum);
     scaleForm->addRow(Tr("Increment", "增量"), m_scale.increment);
-    scaleForm->addRow(QString(), m_scale.location);
+    m_scale.location = GradedLegendLocation(m_scaleBox, scaleForm);
 
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(m_colorBox, 0, Qt::AlignTop);

@@ -86,21 +86,19 @@ public:
     QComboBox* ReferenceLayerList() const { return m_layerList; }
     QGroupBox* ColorLegendBox() const { return m_colorBox; }
     QGroupBox* ScaleLegendBox() const { return m_scaleBox; }
-    struct ColorControls {
+    // What both legends open with: titles, lower left corner, font size.
+    struct LegendHeadControls {
         QLineEdit* title = nullptr;
         QLineEdit* subtitle = nullptr;
         QLineEdit* x = nullptr;
         QLineEdit* y = nullptr;
         QLineEdit* fontSize = nullptr;
+    };
+    struct ColorControls : LegendHeadControls {
         QLineEdit* scaleFactor = nullptr;
         QPushButton* location = nullptr;
     };
-    struct ScaleControls {
-        QLineEdit* title = nullptr;
-        QLineEdit* subtitle = nullptr;
-        QLineEdit* x = nullptr;
-        QLineEdit* y = nullptr;
-        QLineEdit* fontSize = nullptr;
+    struct ScaleControls : LegendHeadControls {
         QLineEdit* base = nullptr;
         QLineEdit* scaleFactor = nullptr;
         QLineEdit* number = nullptr;

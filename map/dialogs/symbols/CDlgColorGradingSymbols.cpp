@@ -131,13 +131,11 @@ CDlgColorGradingSymbols::CDlgColorGradingSymbols(QWidget* parent) : CZoralDialog
         if (m_colorMask->currentIndex() != index)
             m_colorMask->setCurrentIndex(index);
     });
-    connect(m_colorEdgeButton, &QPushButton::clicked, this, [this] { PickEdgeColor(); });
-    connect(m_scaleEdgeButton, &QPushButton::clicked, this, [this] { PickEdgeColor(); });
-    connect(m_symbolButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_symbolColor;
-        if (zr::PickColorWithClear(m_symbolColor, picked, this))
-            SetSymbolColor(picked);
-    });
+    for (zr::ZrColorButton* edgeButton : {m_colorEdgeButton, m_scaleEdgeButton})
+        zr::plots::AskColorOnClick(edgeButton, this, m_edgeColor, zr::plots::ColorQuestion::WithNoColor,
+                                   [this](std::uint32_t color) { SetEdgeColor(color); });
+    zr::plots::AskColorOnClick(m_symbolButton, this, m_symbolColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetSymbolColor(color); });
     connect(m_optionsButton, &QPushButton::clicked, this, [this] { OnGradingOptions(); });
     connect(startCal, &QPushButton::clicked, this, [this] { EstimateStartValue(); });
     connect(factorCal, &QPushButton::clicked, this, [this] { EstimateScaleFactor(); });
@@ -196,13 +194,6 @@ void CDlgColorGradingSymbols::SetSymbolColor(std::uint32_t color)
 {
     m_symbolColor = color;
     m_symbolButton->SetColor(color);
-}
-
-void CDlgColorGradingSymbols::PickEdgeColor()
-{
-    std::uint32_t picked = m_edgeColor;
-    if (zr::PickColorWithClear(m_edgeColor, picked, this))
-        SetEdgeColor(picked);
 }
 
 void CDlgColorGradingSymbols::Initialize()

@@ -104,7 +104,6 @@ private:
     // The symbols of legends already drawn for these columns follow the new
     // colours and shapes.
     void RestyleLegends(const zr::symbols::GradedSymbolInputs& inputs);
-    void PickEdgeColor();
 
     ZrDataBase* m_db = nullptr;
     zr::CMapDoc* m_doc = nullptr;

@@ -146,16 +146,10 @@ CDlgColorSymbol::CDlgColorSymbol(QWidget* parent) : CZoralDialogEx(parent)
     connect(m_factorEstimate, &QPushButton::clicked, this, [this] { EstimateFactor(); });
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_legendButton, &QPushButton::clicked, this, [this] { OnLegendButton(); });
-    connect(m_fillButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_fillColor;
-        if (zr::PickColorWithClear(m_fillColor, picked, this))
-            SetFillColor(picked);
-    });
-    connect(m_edgeButton, &QPushButton::clicked, this, [this] {
-        std::uint32_t picked = m_edgeColor;
-        if (zr::PickColorWithClear(m_edgeColor, picked, this))
-            SetEdgeColor(picked);
-    });
+    zr::plots::AskColorOnClick(m_fillButton, this, m_fillColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetFillColor(color); });
+    zr::plots::AskColorOnClick(m_edgeButton, this, m_edgeColor, zr::plots::ColorQuestion::WithNoColor,
+                               [this](std::uint32_t color) { SetEdgeColor(color); });
     m_size->setText(QStringLiteral("1.5"));
     SetFillColor(m_fillColor);
     SetEdgeColor(m_edgeColor);
