@@ -14,7 +14,9 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrRecords.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -52,13 +54,18 @@ protected:
         survey.db.SetIndex(0);
         dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
         dbWindow->database = &survey.db;
+        ASSERT_NO_FATAL_FAILURE(OpenMapWindow());
+        doc->SetModifiedFlag(false);
+    }
+    // A map window on a page of its own; window and doc are its.
+    void OpenMapWindow()
+    {
         auto made = std::make_unique<zr::CMapDoc>();
         made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
         surveytest::SetUpPage(*made->GetBasemap());
         window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
         ASSERT_NE(window, nullptr);
         doc = window->GetMapDoc();
-        doc->SetModifiedFlag(false);
     }
 
     // Calls `run`, which opens a dialog; the dialog is left open (shown when
@@ -81,6 +88,18 @@ protected:
     QDialog* OpenByCommand(int id)
     {
         return CatchDialog([&] { return frame->OnCommand(id); });
+    }
+    // Closes the map window while `dlg` is open: the dialog is rejected, and
+    // deleted once the events it left are handled.
+    void ExpectClosingTheMapRejects(const QPointer<QDialog>& dlg)
+    {
+        ASSERT_FALSE(dlg.isNull());
+        lastResult = -1;
+        ASSERT_TRUE(window->CloseWithoutSaving());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(lastResult, int(QDialog::Rejected));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dlg.isNull());
     }
     bool Enabled(int id)
     {

@@ -128,12 +128,5 @@ TEST_F(ArrayProfileCommand, PlacesArePickedOnTheMapAndOkBuildsTheThreeLayers)
 
 TEST_F(ArrayProfileCommand, ClosingTheMapRejectsAnOpenDialog)
 {
-    QPointer<CDlgSoundingProfilePlot> dlg = OpenByCommand();
-    ASSERT_FALSE(dlg.isNull());
-    lastResult = -1;
-    ASSERT_TRUE(window->CloseWithoutSaving());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(lastResult, int(QDialog::Rejected));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(dlg.isNull());
+    ExpectClosingTheMapRejects(OpenByCommand());
 }

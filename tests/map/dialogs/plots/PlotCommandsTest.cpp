@@ -75,22 +75,10 @@ TEST_F(PlotCommands, ClosingTheMapWindowRejectsAnOpenPlotDialog)
 {
     for (int id : {zr::kCmdPointPositionSymbol, zr::kCmdDrawLine, zr::kCmdLabelValue}) {
         SCOPED_TRACE(id);
-        if (!window) {
-            auto made = std::make_unique<zr::CMapDoc>();
-            made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-            surveytest::SetUpPage(*made->GetBasemap());
-            window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-            ASSERT_NE(window, nullptr);
-        }
-        QPointer<QDialog> dlg = OpenByCommand(id);
-        ASSERT_FALSE(dlg.isNull());
-        lastResult = -1;
-        ASSERT_TRUE(window->CloseWithoutSaving());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(lastResult, int(QDialog::Rejected));
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(OpenMapWindow());
         // The command and its dialog go once the dialog ended.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(dlg.isNull());
+        ASSERT_NO_FATAL_FAILURE(ExpectClosingTheMapRejects(OpenByCommand(id)));
         EXPECT_TRUE(window.isNull());
     }
 }

@@ -303,24 +303,11 @@ TEST_F(StackedProfileCommands, ClosingTheMapWindowRejectsEitherOpenDialog)
 {
     for (int id : {zr::kCmdStackedProfileMap, zr::kCmdStackedProfileLegend}) {
         SCOPED_TRACE(id);
-        if (!window) {
-            auto made = std::make_unique<zr::CMapDoc>();
-            made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-            surveytest::SetUpPage(*made->GetBasemap());
-            window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-            ASSERT_NE(window, nullptr);
-        }
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(OpenMapWindow());
         zr::model::ZrBasemap* page = window->GetMapDoc()->GetBasemap();
         AddProfileLayer(*page);
         frame->ActivateChildFrame(window);
-        QPointer<QDialog> dlg = OpenByCommand(id);
-        ASSERT_FALSE(dlg.isNull());
-        int result = -1;
-        QObject::connect(dlg, &QDialog::finished, [&](int r) { result = r; });
-        ASSERT_TRUE(window->CloseWithoutSaving());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(result, int(QDialog::Rejected));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(dlg.isNull());
+        ASSERT_NO_FATAL_FAILURE(ExpectClosingTheMapRejects(OpenByCommand(id)));
     }
 }
