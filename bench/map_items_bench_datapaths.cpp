@@ -2,6 +2,7 @@
 // builders over a database the benchmark writes, against reading the same
 // columns through the engine. Each timed run opens the database afresh, so
 // both sides read its values from the file.
+#include "bench/bench_survey_db.h"
 #include "bench/map_items_bench.h"
 
 #include "map/items/CLinePathPlot.h"
@@ -32,17 +33,12 @@ using mapbench::SecondsSince;
 bool WriteSurvey(const QString& path, int lines, int points)
 {
     ZrDataBase db;
-    db.SetDbPath(path);
-    db.SetCreateDateTime();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
+    BenchSurveyColumns columns;
+    if (!BenchCreateSurveyDb(db, path, "", columns, QStringLiteral("Mag")))
         return false;
-    }
-    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
-    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
-    const int mag = db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
-    db.SetXIndex(x);
-    db.SetYIndex(y);
+    const int x = columns.x;
+    const int y = columns.y;
+    const int mag = columns.value;
     const size_t count = static_cast<size_t>(points);
     std::vector<double> xs(count), ys(count), values(count);
     db.BeginBulkChange();
@@ -59,11 +55,7 @@ bool WriteSurvey(const QString& path, int lines, int points)
         db.SelectLine(db.GetLineCount() - 1, true);
     }
     db.EndBulkChange();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "cannot save %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
-        return false;
-    }
-    return true;
+    return BenchSaveSurveyDb(db, path, "");
 }
 
 // The peer: every selected line's X and Y (and `extra`, when not -1)

@@ -3,6 +3,7 @@
 // (the build through the layer placement) to the first finished render of
 // the layer in a 1600 x 1000 map view, over GMT drawing the same points as
 // 2 mm circles into a 1600 x 1000 PNG.
+#include "bench/bench_survey_db.h"
 #include "bench/map_newmap_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -61,17 +62,12 @@ constexpr int kTimeoutMs = 300000;
 bool WritePointSurvey(const QString& path, const QString& text, long long& drawn)
 {
     ZrDataBase db;
-    db.SetDbPath(path);
-    db.SetCreateDateTime();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "(b) cannot create %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
+    BenchSurveyColumns columns;
+    if (!BenchCreateSurveyDb(db, path, "(b) ", columns, QStringLiteral("Mask")))
         return false;
-    }
-    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
-    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
-    const int mask = db.AddChannel(QStringLiteral("Mask"), ZR_STYLE_NUMERIC);
-    db.SetXIndex(x);
-    db.SetYIndex(y);
+    const int x = columns.x;
+    const int y = columns.y;
+    const int mask = columns.value;
     std::FILE* out = std::fopen(QFile::encodeName(text).constData(), "w");
     if (!out) {
         std::fprintf(stderr, "(b) cannot write %s\n", qPrintable(text));
@@ -100,11 +96,7 @@ bool WritePointSurvey(const QString& path, const QString& text, long long& drawn
     }
     db.EndBulkChange();
     std::fclose(out);
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "(b) cannot save %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
-        return false;
-    }
-    return true;
+    return BenchSaveSurveyDb(db, path, "(b) ");
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)

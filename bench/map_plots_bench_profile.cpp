@@ -2,6 +2,7 @@
 // builder over a database the benchmark writes, against reading the same
 // X, Y and profile columns through the engine; then the background render
 // of the whole plot in the view's window.
+#include "bench/bench_survey_db.h"
 #include "bench/map_plots_bench.h"
 
 #include "map/items/CProfilePlot.h"
@@ -42,17 +43,12 @@ constexpr double kNorth = 3000000.0;
 bool WriteSurvey(const QString& path, int& fieldChannel)
 {
     ZrDataBase db;
-    db.SetDbPath(path);
-    db.SetCreateDateTime();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
+    BenchSurveyColumns columns;
+    if (!BenchCreateSurveyDb(db, path, "", columns, QStringLiteral("Mag")))
         return false;
-    }
-    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
-    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
-    fieldChannel = db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
-    db.SetXIndex(x);
-    db.SetYIndex(y);
+    const int x = columns.x;
+    const int y = columns.y;
+    fieldChannel = columns.value;
     const size_t count = static_cast<size_t>(kSamples);
     std::vector<double> xs(count), ys(count), values(count);
     db.BeginBulkChange();
@@ -71,11 +67,7 @@ bool WriteSurvey(const QString& path, int& fieldChannel)
         db.SelectLine(db.GetLineCount() - 1, true);
     }
     db.EndBulkChange();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "cannot save %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
-        return false;
-    }
-    return true;
+    return BenchSaveSurveyDb(db, path, "");
 }
 
 // The peer: every selected line's X, Y and profile columns read whole.

@@ -3,6 +3,7 @@
 // 10^7 values), against the engine's bulk read of the 22 columns it uses
 // (X, Y and the elements). Each timed run opens the database afresh, so both
 // sides read the values from the file.
+#include "bench/bench_survey_db.h"
 #include "bench/map_symbol_plots_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -37,16 +38,11 @@ constexpr int kArrayElements = 20;
 bool WriteArraySurvey(const QString& path, std::vector<int>& elements)
 {
     ZrDataBase db;
-    db.SetDbPath(path);
-    db.SetCreateDateTime();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "(c) cannot create %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
+    BenchSurveyColumns columns;
+    if (!BenchCreateSurveyDb(db, path, "(c) ", columns))
         return false;
-    }
-    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
-    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
-    db.SetXIndex(x);
-    db.SetYIndex(y);
+    const int x = columns.x;
+    const int y = columns.y;
     elements.clear();
     for (int k = 0; k < kArrayElements; ++k) {
         const int c = db.AddChannel(QStringLiteral("Sensor[%1]").arg(k + 1), ZR_STYLE_NUMERIC);
@@ -72,11 +68,7 @@ bool WriteArraySurvey(const QString& path, std::vector<int>& elements)
         db.SelectLine(db.GetLineCount() - 1, true);
     }
     db.EndBulkChange();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "(c) cannot save %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
-        return false;
-    }
-    return true;
+    return BenchSaveSurveyDb(db, path, "(c) ");
 }
 
 // The peer: X, Y and every element of every selected line read whole.

@@ -4,6 +4,7 @@
 // Both go through the layer builder onto the same page, from the same open
 // database; each is timed from the build's start to the layer in place,
 // best of a few runs taken in turn.
+#include "bench/bench_survey_db.h"
 #include "bench/map_symbol_plots_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -48,17 +49,12 @@ constexpr double kGradedSide = 100000.0;
 bool WriteGradedSurvey(const QString& path)
 {
     ZrDataBase db;
-    db.SetDbPath(path);
-    db.SetCreateDateTime();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "(b) cannot create %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
+    BenchSurveyColumns columns;
+    if (!BenchCreateSurveyDb(db, path, "(b) ", columns, QStringLiteral("Mag")))
         return false;
-    }
-    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
-    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
-    const int mag = db.AddChannel(QStringLiteral("Mag"), ZR_STYLE_NUMERIC);
-    db.SetXIndex(x);
-    db.SetYIndex(y);
+    const int x = columns.x;
+    const int y = columns.y;
+    const int mag = columns.value;
     const double step = kGradedSide / kGradedPoints;
     const double spacing = kGradedSide / kGradedLines;
     std::vector<double> xs(kGradedPoints), ys(kGradedPoints), ms(kGradedPoints);
@@ -81,11 +77,7 @@ bool WriteGradedSurvey(const QString& path)
         db.SelectLine(db.GetLineCount() - 1, true);
     }
     db.EndBulkChange();
-    if (!db.SaveFile()) {
-        std::fprintf(stderr, "(b) cannot save %s: %s\n", qPrintable(path), qPrintable(db.GetLastError()));
-        return false;
-    }
-    return true;
+    return BenchSaveSurveyDb(db, path, "(b) ");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "map/view/MapPickSession.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
 #include <QCheckBox>
@@ -32,12 +33,11 @@
 
 namespace {
 
-class ArrayProfileCommand : public frametest::FrameTest {
+class ArrayProfileCommand : public mapdlgtest::MapCommandTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        zr::ZrUiScript::SetScripted(true);
+        MapCommandTest::SetUp();
         const int a = survey.db.AddChannel(QStringLiteral("Sensor[1]"), ZR_STYLE_NUMERIC);
         const int b = survey.db.AddChannel(QStringLiteral("Sensor[2]"), ZR_STYLE_NUMERIC);
         survey.db.SetChannelArrayLabel(a, QStringLiteral("Sensor"));
@@ -49,39 +49,19 @@ protected:
             survey.db.GetLine(e)->GetChannel(a)->SetChannelData(va.data(), 3);
             survey.db.GetLine(e)->GetChannel(b)->SetChannelData(vb.data(), 3);
         }
-        survey.db.SetIndex(0);
-        dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
-        dbWindow->database = &survey.db;
-        auto made = std::make_unique<zr::CMapDoc>();
-        made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-        surveytest::SetUpPage(*made->GetBasemap());
-        window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-        ASSERT_NE(window, nullptr);
-        doc = window->GetMapDoc();
-        doc->SetModifiedFlag(false);
+        ASSERT_NO_FATAL_FAILURE(OpenSurveyWindows());
         Activate(dbWindow);
     }
     void TearDown() override
     {
         zr::MapPickSession::Instance().Cancel();
-        zr::ZrOpenDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        FrameTest::TearDown();
-        zr::model::CBaseGroup::WaitForClearing();
+        MapCommandTest::TearDown();
     }
     // Runs the command; the dialog it opens is shown, left open and returned.
     CDlgSoundingProfilePlot* OpenByCommand()
     {
-        QDialog* opened = nullptr;
-        zr::ZrOpenDialog::SetRunner([&](QDialog& d) {
-            opened = &d;
-            d.show();
-        });
-        EXPECT_TRUE(zr::RunArrayProfileCurve(*frame, survey.db, dbWindow));
-        zr::ZrOpenDialog::SetRunner({});
-        if (opened)
-            QObject::connect(opened, &QDialog::finished, opened, [this](int r) { lastResult = r; });
-        return qobject_cast<CDlgSoundingProfilePlot*>(opened);
+        return qobject_cast<CDlgSoundingProfilePlot*>(
+            CatchDialog([this] { return zr::RunArrayProfileCurve(*frame, survey.db, dbWindow); }, true));
     }
     zr::CDlgMapView* View() const { return window->GetMapView(); }
     void Click(QPoint p) { QTest::mouseClick(View()->Viewport(), Qt::LeftButton, Qt::NoModifier, p); }
@@ -90,13 +70,6 @@ protected:
         const zr::model::MapDrawContext* dc = doc->GetBasemap()->GetDrawContext();
         return dc->MapToPage(dc->DeviceToMap(p));
     }
-
-    QTemporaryDir dir;
-    surveytest::SurveyDb survey{dir.path()};
-    frametest::FakeFrame* dbWindow = nullptr;
-    QPointer<zr::CChildFrameMap> window;
-    zr::CMapDoc* doc = nullptr;
-    int lastResult = -1;
 };
 
 } // namespace
@@ -155,12 +128,5 @@ TEST_F(ArrayProfileCommand, PlacesArePickedOnTheMapAndOkBuildsTheThreeLayers)
 
 TEST_F(ArrayProfileCommand, ClosingTheMapRejectsAnOpenDialog)
 {
-    QPointer<CDlgSoundingProfilePlot> dlg = OpenByCommand();
-    ASSERT_FALSE(dlg.isNull());
-    lastResult = -1;
-    ASSERT_TRUE(window->CloseWithoutSaving());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(lastResult, int(QDialog::Rejected));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(dlg.isNull());
+    ExpectClosingTheMapRejects(OpenByCommand());
 }

@@ -14,6 +14,7 @@
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
 #include <QPointer>
@@ -25,50 +26,16 @@
 
 namespace {
 
-class PlotCommands : public frametest::FrameTest {
+class PlotCommands : public mapdlgtest::MapCommandTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        zr::ZrUiScript::SetScripted(true);
+        MapCommandTest::SetUp();
         zr::InstallMapPlotCommands(*frame);
         survey.AddLine(QStringLiteral("100"), {10, 20, 30}, {10, 12, 14}, {1, 2, 3});
         survey.AddLine(QStringLiteral("200"), {10, 20, 30}, {40, 42, 44}, {4, 5, 6});
-        survey.db.SetIndex(0);
-        frametest::FakeFrame* dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
-        dbWindow->database = &survey.db;
-        auto made = std::make_unique<zr::CMapDoc>();
-        made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-        surveytest::SetUpPage(*made->GetBasemap());
-        window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-        ASSERT_NE(window, nullptr);
-        doc = window->GetMapDoc();
-        doc->SetModifiedFlag(false);
+        ASSERT_NO_FATAL_FAILURE(OpenSurveyWindows());
     }
-    void TearDown() override
-    {
-        zr::ZrOpenDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        FrameTest::TearDown();
-        zr::model::CBaseGroup::WaitForClearing();
-    }
-    // Runs `id`; the dialog it opens is left open and returned.
-    QDialog* OpenByCommand(int id)
-    {
-        QDialog* opened = nullptr;
-        zr::ZrOpenDialog::SetRunner([&](QDialog& d) { opened = &d; });
-        EXPECT_TRUE(frame->OnCommand(id));
-        zr::ZrOpenDialog::SetRunner({});
-        if (opened)
-            QObject::connect(opened, &QDialog::finished, opened, [this](int r) { lastResult = r; });
-        return opened;
-    }
-
-    QTemporaryDir dir;
-    surveytest::SurveyDb survey{dir.path()};
-    QPointer<zr::CChildFrameMap> window;
-    zr::CMapDoc* doc = nullptr;
-    int lastResult = -1;
 };
 
 } // namespace
@@ -108,22 +75,10 @@ TEST_F(PlotCommands, ClosingTheMapWindowRejectsAnOpenPlotDialog)
 {
     for (int id : {zr::kCmdPointPositionSymbol, zr::kCmdDrawLine, zr::kCmdLabelValue}) {
         SCOPED_TRACE(id);
-        if (!window) {
-            auto made = std::make_unique<zr::CMapDoc>();
-            made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-            surveytest::SetUpPage(*made->GetBasemap());
-            window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-            ASSERT_NE(window, nullptr);
-        }
-        QPointer<QDialog> dlg = OpenByCommand(id);
-        ASSERT_FALSE(dlg.isNull());
-        lastResult = -1;
-        ASSERT_TRUE(window->CloseWithoutSaving());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(lastResult, int(QDialog::Rejected));
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(OpenMapWindow());
         // The command and its dialog go once the dialog ended.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(dlg.isNull());
+        ASSERT_NO_FATAL_FAILURE(ExpectClosingTheMapRejects(OpenByCommand(id)));
         EXPECT_TRUE(window.isNull());
     }
 }

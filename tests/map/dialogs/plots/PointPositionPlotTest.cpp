@@ -13,6 +13,7 @@
 #include "platform/text/ZrVocabulary.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
 #include <QComboBox>
@@ -312,11 +313,7 @@ TEST_F(PointPositionPlot, RemembersItsInputsAndOpensWithoutAChoiceItCannotShow)
 
     // A database with X and Y only: no column to choose, OK refused.
     ZrDataBase bare;
-    bare.SetDbPath(dir.filePath(QStringLiteral("Bare.zdb")));
-    bare.SetXIndex(bare.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC));
-    bare.SetYIndex(bare.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC));
-    bare.AddLine(2, QStringLiteral("L"), QStringLiteral("1"));
-    bare.SetIndex(0);
+    mapdlgtest::MakeXYOnlyDatabase(bare, dir.filePath(QStringLiteral("Bare.zdb")));
     CDlgLocationPlot first;
     first.SetDatabase(&bare);
     first.SetPage(&page);

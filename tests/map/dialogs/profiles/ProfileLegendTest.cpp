@@ -18,6 +18,7 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
 #include <QComboBox>
@@ -244,52 +245,17 @@ TEST_F(ProfileLegend, APageWithoutStackedProfilesOffersNoLayer)
 
 namespace {
 
-class StackedProfileCommands : public frametest::FrameTest {
+class StackedProfileCommands : public mapdlgtest::MapCommandTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        MapCommandTest::SetUp();
         zr::items::RegisterMapItemGroupTypes();
-        zr::ZrUiScript::SetScripted(true);
         zr::InstallStackedProfileCommands(*frame);
         survey.AddLine(QStringLiteral("100"), {10, 20, 30}, {10, 10, 10}, {1, 3, 1});
         survey.AddLine(QStringLiteral("200"), {10, 20, 30}, {40, 40, 40}, {2, 4, 2});
-        survey.db.SetIndex(0);
-        frametest::FakeFrame* dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
-        dbWindow->database = &survey.db;
-        auto made = std::make_unique<zr::CMapDoc>();
-        made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-        surveytest::SetUpPage(*made->GetBasemap());
-        window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-        ASSERT_NE(window, nullptr);
-        doc = window->GetMapDoc();
-        doc->SetModifiedFlag(false);
+        ASSERT_NO_FATAL_FAILURE(OpenSurveyWindows());
     }
-    void TearDown() override
-    {
-        zr::ZrOpenDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        FrameTest::TearDown();
-        zr::model::CBaseGroup::WaitForClearing();
-    }
-    QDialog* OpenByCommand(int id)
-    {
-        QDialog* opened = nullptr;
-        zr::ZrOpenDialog::SetRunner([&](QDialog& d) { opened = &d; });
-        EXPECT_TRUE(frame->OnCommand(id));
-        zr::ZrOpenDialog::SetRunner({});
-        return opened;
-    }
-    bool Enabled(int id)
-    {
-        zr::ZrCommandState state;
-        return frame->OnUpdateCommand(id, state) && state.enabled;
-    }
-
-    QTemporaryDir dir;
-    surveytest::SurveyDb survey{dir.path()};
-    QPointer<zr::CChildFrameMap> window;
-    zr::CMapDoc* doc = nullptr;
 };
 
 } // namespace
@@ -337,24 +303,11 @@ TEST_F(StackedProfileCommands, ClosingTheMapWindowRejectsEitherOpenDialog)
 {
     for (int id : {zr::kCmdStackedProfileMap, zr::kCmdStackedProfileLegend}) {
         SCOPED_TRACE(id);
-        if (!window) {
-            auto made = std::make_unique<zr::CMapDoc>();
-            made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-            surveytest::SetUpPage(*made->GetBasemap());
-            window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-            ASSERT_NE(window, nullptr);
-        }
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(OpenMapWindow());
         zr::model::ZrBasemap* page = window->GetMapDoc()->GetBasemap();
         AddProfileLayer(*page);
         frame->ActivateChildFrame(window);
-        QPointer<QDialog> dlg = OpenByCommand(id);
-        ASSERT_FALSE(dlg.isNull());
-        int result = -1;
-        QObject::connect(dlg, &QDialog::finished, [&](int r) { result = r; });
-        ASSERT_TRUE(window->CloseWithoutSaving());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(result, int(QDialog::Rejected));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(dlg.isNull());
+        ASSERT_NO_FATAL_FAILURE(ExpectClosingTheMapRejects(OpenByCommand(id)));
     }
 }

@@ -16,6 +16,7 @@
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
 #include "libs/linedb/ZoralTools.h"
@@ -391,37 +392,15 @@ TEST_F(ColorSymbolDialog, LegendDialogEstimatesChecksAndTakesThePickedCorner)
 
 namespace {
 
-class ColorSymbolCommand : public frametest::FrameTest {
+class ColorSymbolCommand : public mapdlgtest::MapCommandTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        zr::ZrUiScript::SetScripted(true);
+        MapCommandTest::SetUp();
         zr::InstallColorSymbolCommands(*frame);
         survey.AddLine(QStringLiteral("100"), {10, 20, 30}, {10, 12, 14}, {1, 2, 3});
-        survey.db.SetIndex(0);
-        frametest::FakeFrame* dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
-        dbWindow->database = &survey.db;
-        auto made = std::make_unique<zr::CMapDoc>();
-        made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-        surveytest::SetUpPage(*made->GetBasemap());
-        window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-        ASSERT_NE(window, nullptr);
-        doc = window->GetMapDoc();
-        doc->SetModifiedFlag(false);
+        ASSERT_NO_FATAL_FAILURE(OpenSurveyWindows());
     }
-    void TearDown() override
-    {
-        zr::ZrOpenDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        FrameTest::TearDown();
-        CBaseGroup::WaitForClearing();
-    }
-
-    QTemporaryDir dir;
-    surveytest::SurveyDb survey{dir.path()};
-    QPointer<zr::CChildFrameMap> window;
-    zr::CMapDoc* doc = nullptr;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/text/ZrVocabulary.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
 #include <QComboBox>
@@ -163,11 +164,7 @@ TEST_F(GradedSymbolDialog, OpensWithTheColumnsAndDefaultsAndKeepsTheMasksInStep)
 
     // A database of X and Y only: nothing to choose, "Draw" refused.
     ZrDataBase bare;
-    bare.SetDbPath(dir.filePath(QStringLiteral("Bare.zdb")));
-    bare.SetXIndex(bare.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC));
-    bare.SetYIndex(bare.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC));
-    bare.AddLine(2, QStringLiteral("L"), QStringLiteral("1"));
-    bare.SetIndex(0);
+    mapdlgtest::MakeXYOnlyDatabase(bare, dir.filePath(QStringLiteral("Bare.zdb")));
     CDlgColorGradingSymbols onBare;
     onBare.SetDatabase(&bare);
     onBare.SetPage(&page);
@@ -354,36 +351,15 @@ TEST_F(GradedSymbolDialog, LegendSymbolsOfTheColumnsFollowTheNewStyle)
 
 namespace {
 
-class GradedSymbolCommands : public frametest::FrameTest {
+class GradedSymbolCommands : public mapdlgtest::MapCommandTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        zr::ZrUiScript::SetScripted(true);
+        MapCommandTest::SetUp();
         zr::InstallGradedSymbolCommands(*frame);
         survey.AddLine(QStringLiteral("100"), {10, 20, 30}, {10, 12, 14}, {1, 2, 3});
-        survey.db.SetIndex(0);
-        frametest::FakeFrame* dbWindow = Add(zr::ZrDocKind::Database, dir.filePath(QStringLiteral("Survey.zdb")));
-        dbWindow->database = &survey.db;
-        auto made = std::make_unique<zr::CMapDoc>();
-        made->SetBasemap(std::make_unique<zr::model::ZrBasemap>());
-        surveytest::SetUpPage(*made->GetBasemap());
-        window = zr::CChildFrameMap::Create(*frame, std::move(made), zr::kMapFrameMap);
-        ASSERT_NE(window, nullptr);
-        doc = window->GetMapDoc();
+        ASSERT_NO_FATAL_FAILURE(OpenSurveyWindows());
     }
-    void TearDown() override
-    {
-        zr::ZrOpenDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        FrameTest::TearDown();
-        zr::model::CBaseGroup::WaitForClearing();
-    }
-
-    QTemporaryDir dir;
-    surveytest::SurveyDb survey{dir.path()};
-    QPointer<zr::CChildFrameMap> window;
-    zr::CMapDoc* doc = nullptr;
 };
 
 } // namespace
