@@ -40,6 +40,7 @@
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
+#include "map/dialogs/layout/LayoutCommands.h"
 #include "map/dialogs/plots/ZrPlotCommands.h"
 #include "map/dialogs/symbols/ColorSymbolCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
@@ -109,6 +110,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridFilterCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridProfileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallProportionalLegendCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layout::InstallLayoutCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();
