@@ -103,7 +103,18 @@ ZrDataBase::DamageNotifier& damageNotifier()
 // ============================================================================
 // construction
 
-ZrDataBase::ZrDataBase() : m_xml(std::make_unique<CXMLSetting>()) {}
+namespace {
+
+// Stamps come from one counter so that two databases never share one.
+std::uint64_t NextDataStamp()
+{
+    static std::atomic<std::uint64_t> source{0};
+    return source.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+ZrDataBase::ZrDataBase() : m_dataStamp(NextDataStamp()), m_xml(std::make_unique<CXMLSetting>()) {}
 
 ZrDataBase::~ZrDataBase()
 {
@@ -226,6 +237,7 @@ void ZrDataBase::clearDamage()
 
 void ZrDataBase::resetState()
 {
+    changed();
     for (ZrChannel* ch : m_dirtyChannels)
         ch->m_inDirtyList = false;
     m_dirtyChannels.clear();
@@ -253,6 +265,7 @@ void ZrDataBase::resetState()
 
 bool ZrDataBase::loadFromStore()
 {
+    changed();
     zrdb::Snapshot snap;
     QString error;
     if (!m_store || !m_store->ReadSnapshot(snap, error)) {
@@ -1003,16 +1016,46 @@ bool ZrDataBase::HasCheckpoint() const
 // ============================================================================
 // change tracking and the journal
 
-void ZrDataBase::markModified() { m_modified = true; }
+void ZrDataBase::changed()
+{
+    auto l = lock();
+    m_dataStamp.store(NextDataStamp(), std::memory_order_release);
+    m_derived.reset();
+}
+
+std::uint64_t ZrDataBase::DataStamp() const { return m_dataStamp.load(std::memory_order_acquire); }
+
+void ZrDataBase::KeepDerived(std::uint64_t stamp, std::shared_ptr<const Derived> data)
+{
+    auto l = lock();
+    if (stamp != DataStamp())
+        return;
+    m_derived = std::move(data);
+    m_derivedStamp = stamp;
+}
+
+std::shared_ptr<const ZrDataBase::Derived> ZrDataBase::KeptDerived(std::uint64_t stamp) const
+{
+    auto l = lock();
+    return stamp == DataStamp() && m_derivedStamp == stamp ? m_derived : nullptr;
+}
+
+void ZrDataBase::markModified()
+{
+    changed();
+    m_modified = true;
+}
 
 void ZrDataBase::markHeaderDirty()
 {
+    changed();
     m_headerDirty = true;
     m_modified = true;
 }
 
 void ZrDataBase::markLineOrderDirty()
 {
+    changed();
     m_lineOrderDirty = true;
     m_modified = true;
     m_sortOrder.clear();
@@ -1020,12 +1063,14 @@ void ZrDataBase::markLineOrderDirty()
 
 void ZrDataBase::markColumnOrderDirty()
 {
+    changed();
     m_columnOrderDirty = true;
     m_modified = true;
 }
 
 void ZrDataBase::markColumnDirty(ColumnDef* column)
 {
+    changed();
     column->dirty = true;
     m_anyColumnDirty = true;
     m_modified = true;
@@ -1033,6 +1078,7 @@ void ZrDataBase::markColumnDirty(ColumnDef* column)
 
 void ZrDataBase::registerDirtyChannel(ZrChannel* channel)
 {
+    changed();
     if (!channel->m_inDirtyList) {
         channel->m_inDirtyList = true;
         m_dirtyChannels.push_back(channel);

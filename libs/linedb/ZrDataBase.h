@@ -152,6 +152,20 @@ public:
     bool InBulkChange() const;
 
     bool IsModified() const;
+
+    // Changes with every change of the data, columns, lines or line
+    // selection, and on every open, undo and close; a number never given to
+    // two states of any database of the process.
+    std::uint64_t DataStamp() const;
+    // Data a reader derived from the database (a column read whole, say), kept
+    // with it while DataStamp() stays `stamp`: dropped at the next change and
+    // with the database. One at a time; keeping another replaces it.
+    struct Derived {
+        virtual ~Derived() = default;
+    };
+    void KeepDerived(std::uint64_t stamp, std::shared_ptr<const Derived> data);
+    // What was kept for `stamp`, null when nothing was or the data changed since.
+    std::shared_ptr<const Derived> KeptDerived(std::uint64_t stamp) const;
     // Writes a copy to `path`: the last saved state when `savedStateOnly`, else
     // the current state. This database stays bound to its own file, unchanged.
     bool CopyDB(const QString& path, bool savedStateOnly);
@@ -402,6 +416,8 @@ private:
     void applyLineRecord(ZrLine* line, const CreateLineInfo& info, bool all);
 
     // ---- change tracking and the journal ------------------------------------
+    // Every change goes through here: a new stamp, and derived data dropped.
+    void changed();
     void markModified();
     void markHeaderDirty();
     void markLineOrderDirty();
@@ -448,6 +464,9 @@ private:
     void saveSettingsStore();
 
     mutable std::recursive_mutex m_mutex;
+    std::atomic<std::uint64_t> m_dataStamp;
+    std::shared_ptr<const Derived> m_derived;
+    std::uint64_t m_derivedStamp = 0;
     mutable QString m_lastError;
     QString m_journalNotice;
 

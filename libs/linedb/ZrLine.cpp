@@ -104,6 +104,7 @@ bool ZrLine::ensureSeries() const
 
 void ZrLine::markDirty()
 {
+    m_db->changed();
     if (!m_dirty) {
         m_dirty = true;
         m_db->m_dirtyLines.push_back(this);

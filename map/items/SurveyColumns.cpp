@@ -13,6 +13,11 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace zr::items {
 
@@ -141,8 +146,20 @@ std::vector<double>& OverlappedColumnWork::Next()
 
 void OverlappedColumnWork::Submit()
 {
+    std::int64_t slot = 0;
     {
         std::lock_guard lock(m_mutex);
+        slot = m_submitted % 2;
+    }
+    Submit(m_buffers[slot]);
+}
+
+void OverlappedColumnWork::Submit(std::span<const double> values)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done >= m_submitted - 1; });
+        m_handed[m_submitted % 2] = values;
         ++m_submitted;
     }
     m_changed.notify_all();
@@ -167,13 +184,159 @@ void OverlappedColumnWork::Run()
         m_changed.wait(lock, [this] { return m_done < m_submitted || m_finishing; });
         if (m_done == m_submitted)
             return;
-        const std::vector<double>& values = m_buffers[m_done % 2];
+        const std::span<const double> values = m_handed[m_done % 2];
         lock.unlock();
         m_work(values);
         lock.lock();
         ++m_done;
         m_changed.notify_all();
     }
+}
+
+namespace {
+
+// The lines a walk reads: database index and point count of the column.
+struct WalkLine {
+    int line = 0;
+    int count = 0;
+    bool operator==(const WalkLine&) const = default;
+};
+
+std::vector<WalkLine> WalkLines(ZrDataBase& db, int channel)
+{
+    std::vector<WalkLine> out;
+    if (channel < 0)
+        return out;
+    for (int e = 0, n = db.GetLineCount(); e < n; ++e) {
+        if (!db.GetLineSelect(e))
+            continue;
+        ZrLine* line = db.GetLine(e);
+        const ZrChannel* column = line && channel < line->GetChannelCount() ? line->GetChannel(channel) : nullptr;
+        const int count = column ? column->GetChannelPointCount() : 0;
+        if (count > 0)
+            out.push_back({e, count});
+    }
+    return out;
+}
+
+struct FreeValues {
+    void operator()(double* p) const { std::free(p); }
+};
+using ValueBlock = std::unique_ptr<double[], FreeValues>;
+
+// Room for `n` values, not zeroed: each is written by its line's read. In
+// blocks of 2 MiB that the kernel may back with huge pages, so that the
+// first writes of a survey fault a few dozen times rather than once per
+// 4 KiB page.
+ValueBlock AllocateValues(std::size_t n)
+{
+    constexpr std::size_t kBlock = std::size_t(2) << 20;
+    const std::size_t bytes = (n * sizeof(double) + kBlock - 1) / kBlock * kBlock;
+    void* p = std::aligned_alloc(kBlock, bytes);
+#ifdef __linux__
+    if (p)
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return ValueBlock(static_cast<double*>(p));
+}
+
+// The values of a whole walk, kept with the database.
+struct KeptColumn : ZrDataBase::Derived {
+    int channel = -1;
+    std::vector<WalkLine> lines;
+    ValueBlock values;
+    std::size_t size = 0;
+};
+
+std::shared_ptr<const KeptColumn> KeptFor(ZrDataBase& db, int channel, const std::vector<WalkLine>& lines)
+{
+    auto kept = std::dynamic_pointer_cast<const KeptColumn>(db.KeptDerived(db.DataStamp()));
+    return kept && kept->channel == channel && kept->lines == lines ? kept : nullptr;
+}
+
+// Reads `line`'s column whole into `out` (count values); what the engine
+// does not give reads as missing.
+void ReadWalkLine(ZrDataBase& db, int channel, const WalkLine& line, double* out)
+{
+    const int got = std::clamp(db.GetLine(line.line)->GetChannel(channel)->GetChannelData(out, line.count), 0,
+                               line.count);
+    std::fill(out + got, out + line.count, ZR_NULL_VALUE);
+}
+
+} // namespace
+
+bool SelectedColumnWalk::Walk(ZrDataBase& db, int channel, const LineWork& work, const Step& step)
+{
+    const std::uint64_t stamp = db.DataStamp();
+    const std::vector<WalkLine> lines = WalkLines(db, channel);
+    const int lineCount = db.GetLineCount();
+    // Asks `step` for every database line before `upTo`, from `next` on.
+    int next = 0;
+    auto stepTo = [&](int upTo) {
+        for (; next <= upTo && next < lineCount; ++next)
+            if (step && !step(next, lineCount))
+                return false;
+        return true;
+    };
+
+    if (const auto kept = KeptFor(db, channel, lines)) {
+        std::size_t offset = 0;
+        for (const WalkLine& l : lines) {
+            if (!stepTo(l.line))
+                return false;
+            work(std::span<const double>(kept->values.get() + offset, std::size_t(l.count)));
+            offset += std::size_t(l.count);
+        }
+        return stepTo(lineCount - 1);
+    }
+
+    std::size_t total = 0;
+    for (const WalkLine& l : lines)
+        total += std::size_t(l.count); // each count is below 2^31, the lines fewer
+    std::shared_ptr<KeptColumn> keeping;
+    if (total > 0 && total <= kKeptValues) {
+        keeping = std::make_shared<KeptColumn>();
+        keeping->channel = channel;
+        keeping->lines = lines;
+        keeping->values = AllocateValues(total);
+        keeping->size = total;
+        if (!keeping->values)
+            keeping.reset();
+    }
+    bool whole = true;
+    {
+        OverlappedColumnWork overlapped(work);
+        std::size_t offset = 0;
+        for (const WalkLine& l : lines) {
+            if (!stepTo(l.line)) {
+                whole = false;
+                break;
+            }
+            if (keeping) {
+                double* out = keeping->values.get() + offset;
+                ReadWalkLine(db, channel, l, out);
+                overlapped.Submit(std::span<const double>(out, std::size_t(l.count)));
+                offset += std::size_t(l.count);
+            } else {
+                std::vector<double>& out = overlapped.Next();
+                out.resize(std::size_t(l.count));
+                ReadWalkLine(db, channel, l, out.data());
+                overlapped.Submit();
+            }
+        }
+        overlapped.Finish();
+    }
+    whole = whole && stepTo(lineCount - 1);
+    if (whole && keeping)
+        db.KeepDerived(stamp, std::move(keeping));
+    return whole;
+}
+
+std::span<const double> SelectedColumnWalk::Kept(ZrDataBase& db, int channel, std::shared_ptr<const void>& holder)
+{
+    const auto kept = KeptFor(db, channel, WalkLines(db, channel));
+    holder = kept;
+    return kept ? std::span<const double>(kept->values.get(), kept->size) : std::span<const double>();
 }
 
 } // namespace zr::items

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -89,7 +90,7 @@ private:
 // the destructor) waits for the work on the last line.
 class OverlappedColumnWork {
 public:
-    using Work = std::function<void(const std::vector<double>&)>;
+    using Work = std::function<void(std::span<const double>)>;
     explicit OverlappedColumnWork(Work work);
     ~OverlappedColumnWork();
     OverlappedColumnWork(const OverlappedColumnWork&) = delete;
@@ -97,18 +98,44 @@ public:
 
     std::vector<double>& Next();
     void Submit();
+    // Hands over values the caller keeps, unchanged, until Finish().
+    void Submit(std::span<const double> values);
     void Finish();
 
 private:
     void Run();
     Work m_work;
     std::vector<double> m_buffers[2];
+    std::span<const double> m_handed[2];
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::int64_t m_submitted = 0;
     std::int64_t m_done = 0;
     bool m_finishing = false;
     std::thread m_thread;
+};
+
+// One column of the selected lines read whole, line after line, in line
+// order; a line without the column or without points is left out. After a
+// whole walk of at most kKeptValues values they stay with the database until
+// its next change, so that the next walk of that column over the same lines
+// reads nothing from the file: a dialog's estimates followed by another
+// dialog's classes read the survey once.
+class SelectedColumnWalk {
+public:
+    static constexpr std::size_t kKeptValues = std::size_t(1) << 24;
+    using LineWork = std::function<void(std::span<const double>)>;
+    // Asked before each line of the database (its index, the line count);
+    // false cancels the walk.
+    using Step = std::function<bool(int line, int lines)>;
+
+    // Hands every line's values to `work`, on a second thread one line behind
+    // the reading. False when `step` cancelled.
+    static bool Walk(ZrDataBase& db, int channel, const LineWork& work, const Step& step = {});
+    // Every value of the walk's lines one after another, when they are kept
+    // for the database as it is now; empty otherwise. The values stay valid
+    // while `holder` is held.
+    static std::span<const double> Kept(ZrDataBase& db, int channel, std::shared_ptr<const void>& holder);
 };
 
 } // namespace zr::items

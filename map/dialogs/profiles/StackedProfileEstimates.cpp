@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -48,7 +49,7 @@ struct StackedLineMoments {
     double squares = 0.0;
 };
 
-StackedLineMoments LineMoments(const std::vector<double>& values)
+StackedLineMoments LineMoments(std::span<const double> values)
 {
     StackedLineMoments m;
     double sum = 0.0;
@@ -106,32 +107,18 @@ ProfileStatistics ProfileColumnStatistics(ZrDataBase& db, int column)
     double sumOfMeans = 0.0;
 
     zr::model::SetGlobalProgressTitle(QStringLiteral("Statistical Data..."));
-    const int lineCount = db.GetLineCount();
     zr::model::ScopedGlobalProgress display(500);
-    {
-        // The sums of a line run while the next line is read.
-        zr::items::OverlappedColumnWork work([&parts, &sumOfMeans](const std::vector<double>& values) {
+    // The sums of a line run while the next line is read.
+    out.cancelled = !zr::items::SelectedColumnWalk::Walk(
+        db, column,
+        [&parts, &sumOfMeans](std::span<const double> values) {
             const StackedLineMoments m = LineMoments(values);
             if (m.count == 0)
                 return;
             parts.push_back({m.count, m.mean, m.squares});
             sumOfMeans += m.mean;
-        });
-        for (int e = 0; e < lineCount; ++e) {
-            if (!zr::model::StepGlobalProgress(e, lineCount)) {
-                out.cancelled = true;
-                break;
-            }
-            if (!db.GetLineSelect(e))
-                continue;
-            ZrLine* line = db.GetLine(e);
-            ZrChannel* channel = line && column >= 0 ? line->GetChannel(column) : nullptr;
-            if (!channel || !ReadStackedColumn(*channel, work.Next()))
-                continue;
-            work.Submit();
-        }
-        work.Finish();
-    }
+        },
+        [](int line, int lines) { return zr::model::StepGlobalProgress(line, lines); });
 
     out.lines = static_cast<int>(parts.size());
     if (parts.empty())

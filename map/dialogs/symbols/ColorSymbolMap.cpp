@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -63,11 +64,39 @@ const ZrChannel* MaskOf(ZrDataBase& db, ZrLine& line, int maskChannel)
     return line.GetChannel(maskChannel);
 }
 
+// Splits `values` into slices for up to eight threads (a slice of at least
+// 2^20 values each), runs `add(part, slice)` on each into a part of its own
+// made by `fresh()`, and hands the parts to `merge` in order. Callers merge
+// sums, counts and extremes, which come out the same for any split.
+template <typename Part, typename Fresh, typename AddSlice, typename Merge>
+void InParallel(std::span<const double> values, Fresh fresh, AddSlice add, Merge merge)
+{
+    constexpr size_t kPerThread = size_t(1) << 20;
+    const size_t threads =
+        std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, values.size() / kPerThread + 1});
+    std::vector<Part> parts(threads, fresh());
+    if (threads < 2) {
+        add(parts[0], values);
+    } else {
+        std::vector<std::thread> workers;
+        const size_t step = values.size() / threads + 1;
+        for (size_t t = 0; t < threads; ++t) {
+            const size_t begin = std::min(values.size(), t * step);
+            const size_t end = std::min(values.size(), begin + step);
+            workers.emplace_back([&parts, &add, values, t, begin, end] { add(parts[t], values.subspan(begin, end - begin)); });
+        }
+        for (std::thread& w : workers)
+            w.join();
+    }
+    for (const Part& part : parts)
+        merge(part);
+}
+
 struct ValueRange {
     double minimum = std::numeric_limits<double>::infinity();
     double maximum = -std::numeric_limits<double>::infinity();
     bool any = false;
-    void Add(const std::vector<double>& values)
+    void Add(std::span<const double> values)
     {
         for (const double v : values) {
             if (IsMissingSample(v))
@@ -76,6 +105,18 @@ struct ValueRange {
             maximum = std::max(maximum, v);
             any = true;
         }
+    }
+    void AddInParallel(std::span<const double> values)
+    {
+        InParallel<ValueRange>(
+            values, [] { return ValueRange(); }, [](ValueRange& part, std::span<const double> slice) { part.Add(slice); },
+            [this](const ValueRange& part) {
+                if (!part.any)
+                    return;
+                minimum = std::min(minimum, part.minimum);
+                maximum = std::max(maximum, part.maximum);
+                any = true;
+            });
     }
 };
 
@@ -109,37 +150,25 @@ struct Histogram512 {
             ++total;
         }
     }
-    void Add(const std::vector<double>& values) { Add(values.data(), values.data() + values.size()); }
+    void Add(std::span<const double> values) { Add(values.data(), values.data() + values.size()); }
     // Many values counted on several threads, each into bins of its own;
     // counts add up the same in any order.
-    void AddInParallel(const std::vector<double>& values)
+    void AddInParallel(std::span<const double> values)
     {
-        constexpr size_t kPerThread = size_t(1) << 20;
-        const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                                 values.size() / kPerThread + 1});
-        if (threads < 2) {
-            Add(values);
-            return;
-        }
-        std::vector<Histogram512> parts(threads, Histogram512(*this));
-        std::vector<std::thread> workers;
-        const size_t step = values.size() / threads + 1;
-        for (size_t t = 0; t < threads; ++t) {
-            const size_t begin = std::min(values.size(), t * step);
-            const size_t end = std::min(values.size(), begin + step);
-            parts[t].bins.fill(0);
-            parts[t].total = 0;
-            workers.emplace_back([&parts, &values, t, begin, end] {
-                parts[t].Add(values.data() + begin, values.data() + end);
+        InParallel<Histogram512>(
+            values,
+            [this] {
+                Histogram512 empty(*this);
+                empty.bins.fill(0);
+                empty.total = 0;
+                return empty;
+            },
+            [](Histogram512& part, std::span<const double> slice) { part.Add(slice); },
+            [this](const Histogram512& part) {
+                for (size_t j = 0; j < bins.size(); ++j)
+                    bins[j] += part.bins[j];
+                total += part.total;
             });
-        }
-        for (std::thread& w : workers)
-            w.join();
-        for (const Histogram512& part : parts) {
-            for (size_t j = 0; j < bins.size(); ++j)
-                bins[j] += part.bins[j];
-            total += part.total;
-        }
     }
     void Boundaries(double maximum, int k, std::vector<double>& out) const
     {
@@ -185,52 +214,27 @@ bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform,
     boundaries.clear();
     if (colourCount < 1)
         return false;
-    const int lines = db.GetLineCount();
-    std::vector<double> values;
+    using zr::items::SelectedColumnWalk;
     ValueRange range;
-    // The histogram needs the range first. Up to kKeptValues values are
-    // kept from the range's read, so only larger surveys read the column
-    // again. Range and copy of a line run while the next line is read.
-    constexpr size_t kKeptValues = size_t(1) << 24;
-    bool keeping = transform == ClassTransform::Equalized;
-    std::vector<double> kept;
-    if (keeping) {
-        // Reserved whole: a vector growing on the second thread would move
-        // its values again and again.
-        size_t total = 0;
-        for (int e = 0; e < lines && total <= kKeptValues; ++e) {
-            ZrLine* l = db.GetLine(e);
-            if (db.GetLineSelect(e) && l && dataChannel >= 0 && dataChannel < l->GetChannelCount())
-                total += static_cast<size_t>(std::max(0, l->GetChannel(dataChannel)->GetChannelPointCount()));
-        }
-        if (total <= kKeptValues)
-            kept.reserve(total);
-        else
-            keeping = false;
-    }
-    {
-        zr::items::OverlappedColumnWork work([&range, &keeping, &kept](const std::vector<double>& read) {
-            range.Add(read);
-            if (keeping && kept.size() + read.size() <= kKeptValues) {
-                kept.insert(kept.end(), read.begin(), read.end());
-            } else if (keeping) {
-                keeping = false;
-                std::vector<double>().swap(kept);
-            }
-        });
-        for (int e = 0; e < lines; ++e)
-            if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, work.Next()))
-                work.Submit();
-        work.Finish();
+    // The histogram needs the range first. A survey of up to
+    // SelectedColumnWalk::kKeptValues values is read once: the range's walk
+    // keeps the values, and the stacked profile's estimates of the same column
+    // may have kept them already.
+    std::shared_ptr<const void> holder;
+    std::span<const double> kept = SelectedColumnWalk::Kept(db, dataChannel, holder);
+    if (!kept.empty()) {
+        range.AddInParallel(kept);
+    } else {
+        SelectedColumnWalk::Walk(db, dataChannel, [&range](std::span<const double> values) { range.Add(values); });
+        kept = SelectedColumnWalk::Kept(db, dataChannel, holder);
     }
     return BoundariesOfRange(range, transform, colourCount, boundaries, [&](Histogram512& histogram) {
-        if (keeping) {
+        if (!kept.empty()) {
             histogram.AddInParallel(kept);
             return;
         }
-        for (int e = 0; e < lines; ++e)
-            if (db.GetLineSelect(e) && ReadColorSymbolColumn(db, e, dataChannel, values))
-                histogram.Add(values);
+        SelectedColumnWalk::Walk(db, dataChannel,
+                                 [&histogram](std::span<const double> values) { histogram.Add(values); });
     });
 }
 

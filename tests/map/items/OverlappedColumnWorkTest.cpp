@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <numeric>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -16,7 +17,7 @@ TEST(OverlappedColumnWork, EveryLineArrivesWholeAndInOrder)
     std::vector<double> firsts;
     std::vector<double> sums;
     {
-        zr::items::OverlappedColumnWork work([&](const std::vector<double>& values) {
+        zr::items::OverlappedColumnWork work([&](std::span<const double> values) {
             // A slow consumer now and then, so the reader waits for a buffer.
             if (firsts.size() % 17 == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -42,7 +43,7 @@ TEST(OverlappedColumnWork, NothingSubmittedRunsNothing)
 {
     int calls = 0;
     {
-        zr::items::OverlappedColumnWork work([&](const std::vector<double>&) { ++calls; });
+        zr::items::OverlappedColumnWork work([&](std::span<const double>) { ++calls; });
         work.Next().assign(3, 1.0); // read, then skipped: never handed over
     }
     EXPECT_EQ(calls, 0);
