@@ -40,9 +40,9 @@ struct SymbolEntry {
     PolygonSymbol polygon;
 };
 
-// Paints the "Style" column: the sample of the row's entry in the cell.
-// Rows without an entry, and cells too small for a line or fill sample, are
-// painted as plain cells.
+// Paints the second column ("Style", or a legend's "Legend"): the sample of
+// the row's entry in the cell. Rows without an entry, and cells too small for
+// a line or fill sample, are painted as plain cells.
 class SymbolSampleDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

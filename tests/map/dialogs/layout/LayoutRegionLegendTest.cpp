@@ -428,7 +428,7 @@ TEST_F(LayoutRegionLegend, OkBuildsTheLegendReplacesItAndRemembersTheInputs)
     EXPECT_DOUBLE_EQ(legend->GetPolygon(2)->GetPart(0)->GetPoint(0)->y, 7.0);
     EXPECT_EQ(legend->GetPolygon(1)->fillColor, kGreen.fillColor);
 
-    const ZrIniFile ini(Ini());
+    const zr::ZrIniFile ini(Ini());
     const QString section = QStringLiteral("PolygonLegend");
     EXPECT_EQ(ini.GetString(section, QStringLiteral("Group")), QString::number(rocksIndex));
     EXPECT_EQ(ini.GetString(section, QStringLiteral("MaxNumber")), QStringLiteral("2"));
