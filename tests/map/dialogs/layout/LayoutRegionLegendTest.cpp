@@ -16,6 +16,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
+#include "map/view/MapPickSession.h"
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/map/dialogs/MapDialogTestSupport.h"
@@ -28,10 +29,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
+#include <QPoint>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +512,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenMapWindow());
         doc->SetModifiedFlag(false);
     }
+    void TearDown() override
+    {
+        zr::MapPickSession::Instance().Cancel();
+        MapCommandTest::TearDown();
+    }
 };
 
 } // namespace
@@ -529,16 +538,38 @@ TEST_F(LayoutRegionLegendCommand, OfferedForAPolygonLayerAndPlacedWhereTheUserCl
     EXPECT_EQ(doc->GetBasemap()->GetGroupCount(), groups);
     EXPECT_FALSE(doc->IsModified());
 
-    dlg = dynamic_cast<CDlgPolygonLegend*>(OpenByCommand(kCmdRegionSymbolLegend));
+    dlg = dynamic_cast<CDlgPolygonLegend*>(
+        CatchDialog([&] { return frame->OnCommand(kCmdRegionSymbolLegend); }, true));
     ASSERT_FALSE(dlg.isNull());
     EXPECT_EQ(dlg->CountEdit()->text(), QStringLiteral("2"));
-    // The picked map point becomes the page position, three decimals.
+    // "Location" hides the dialog until the corner is clicked on the map;
+    // the click's page position fills X and Y with three decimals.
     zr::CDlgMapView* view = window->GetMapView();
     ASSERT_NE(view, nullptr);
-    const zr::model::D2DPoint onMap = doc->GetBasemap()->GetDrawContext()->PageToMap({4.25, 6.5});
-    dlg->OnPointPicked({onMap}, *view);
-    EXPECT_EQ(dlg->XEdit()->text(), QStringLiteral("4.250"));
-    EXPECT_EQ(dlg->YEdit()->text(), QStringLiteral("6.500"));
+    zr::model::MapDrawContext* dc = doc->GetBasemap()->GetDrawContext();
+    zr::ZrUiScript::ClearRecords();
+    QTest::mouseClick(dlg->LocationButton(), Qt::LeftButton);
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().value(0),
+              QStringLiteral("Please use the mouse to locate the upper left corner of the text box"));
+    EXPECT_FALSE(dlg->isVisible());
+    ASSERT_TRUE(zr::MapPickSession::Instance().Targets(view));
+    const QPoint click(120, 90);
+    const zr::model::D2DPoint at = dc->MapToPage(dc->DeviceToMap(click));
+    QTest::mouseClick(view->Viewport(), Qt::LeftButton, Qt::NoModifier, click);
+    EXPECT_FALSE(zr::MapPickSession::Instance().IsRunning());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->XEdit()->text(), QString::asprintf("%0.3f", at.x));
+    EXPECT_EQ(dlg->YEdit()->text(), QString::asprintf("%0.3f", at.y));
+    // Esc during a second pick: the dialog back with its position unchanged.
+    dlg->XEdit()->setText(QStringLiteral("4.25"));
+    const QString y = dlg->YEdit()->text();
+    QTest::mouseClick(dlg->LocationButton(), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    QTest::keyClick(view->Viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(zr::MapPickSession::Instance().IsRunning());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->XEdit()->text(), QStringLiteral("4.25"));
+    EXPECT_EQ(dlg->YEdit()->text(), y);
     dlg->accept();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(lastResult, int(QDialog::Accepted));
