@@ -18,16 +18,19 @@
 #include "map/view/CMapDoc.h"
 #include "map/view/MapPickSession.h"
 #include "platform/ini/ZrIni.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/map/dialogs/MapDialogTestSupport.h"
 #include "tests/map/items/SurveyLayerTestSupport.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPainter>
@@ -584,4 +587,31 @@ TEST_F(LayoutRegionLegendCommand, ClosingTheMapWindowRejectsTheDialog)
     AddRegionLayer(*doc->GetBasemap(), kRocks, {kRed});
     frame->ActivateChildFrame(window);
     ASSERT_NO_FATAL_FAILURE(ExpectClosingTheMapRejects(OpenByCommand(zr::document::kCmdRegionSymbolLegend)));
+}
+
+TEST(LayoutRegionLegendDialogs, TextsFitInBothLanguages)
+{
+    const auto check = [](QDialog& d) {
+        d.adjustSize();
+        d.show();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QAbstractButton* button : d.findChildren<QAbstractButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        d.hide();
+    };
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        zr::SetLanguage(language);
+        CDlgPolygonLegend legend;
+        legend.Initialize();
+        check(legend);
+        CDlgPolygonLegendSelect select;
+        select.SetEntries(Entries(3));
+        check(select);
+        // Both columns of the symbol list are in view.
+        EXPECT_GE(select.List()->viewport()->width(),
+                  select.List()->columnWidth(0) + select.List()->columnWidth(1) - 2);
+    }
+    zr::SetLanguage(1);
 }
