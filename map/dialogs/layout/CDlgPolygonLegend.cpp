@@ -133,8 +133,8 @@ void CDlgPolygonLegend::Initialize()
     for (QLineEdit* edit : {m_count, m_maxNumber, m_fontSize, m_width, m_height, m_columnSpacing, m_rowSpacing, m_x, m_y})
         edit->clear();
     if (m_page) {
-        for (int i = 0; i < m_page->GetGroupCount(); ++i) {
-            const zr::model::CBaseGroup* group = m_page->GetGroupAt(i);
+        // In key order, as the page lists its groups.
+        for (const auto& [key, group] : m_page->Groups()) {
             if (group && group->GetPolygonCount() > 0)
                 m_layer->addItem(QStringLiteral("%1/%2").arg(group->GetViewName(), group->name), group->name);
         }

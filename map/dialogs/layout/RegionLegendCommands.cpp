@@ -22,8 +22,8 @@ using mapdlg::MapDialogTarget;
 
 bool HasPolygonLayer(const model::ZrBasemap& page)
 {
-    for (int i = 0; i < page.GetGroupCount(); ++i)
-        if (const model::CBaseGroup* group = page.GetGroupAt(i); group && group->GetPolygonCount() > 0)
+    for (const auto& [key, group] : page.Groups())
+        if (group && group->GetPolygonCount() > 0)
             return true;
     return false;
 }

@@ -351,10 +351,11 @@ TEST_F(LayoutRegionLegend, OpensOnTheLayersWithPolygonsAndTheirSymbols)
 {
     auto dlg = Dialog();
     ASSERT_EQ(dlg->LayerList()->count(), 2);
-    EXPECT_EQ(dlg->LayerList()->itemText(0).section(QLatin1Char('/'), 0, 0), QStringLiteral("Geology"));
+    // "view/name" in the page's key order; "Lines" has no polygons.
+    EXPECT_EQ(dlg->LayerList()->itemText(0), QStringLiteral("Geology/Rocks"));
+    EXPECT_EQ(dlg->LayerList()->itemText(1), QStringLiteral("Geology/Soils"));
     EXPECT_EQ(dlg->LayerList()->currentIndex(), 0);
-    const QString first = dlg->LayerList()->itemText(0).section(QLatin1Char('/'), 1);
-    EXPECT_EQ(dlg->CountEdit()->text(), first == kRocks ? QStringLiteral("3") : QStringLiteral("1"));
+    EXPECT_EQ(dlg->CountEdit()->text(), QStringLiteral("3"));
     EXPECT_EQ(dlg->MaxNumberEdit()->text(), QStringLiteral("4"));
     EXPECT_EQ(dlg->FontSizeEdit()->text(), QStringLiteral("2.5"));
     EXPECT_EQ(dlg->WidthEdit()->text(), QStringLiteral("10"));
