@@ -36,7 +36,7 @@ CDlgLineProperty::CDlgLineProperty(QWidget* parent) : CZoralDialogEx(parent)
     m_list = zr::edit::MakeSymbolList(this);
     m_list->setAccessibleName(Tr("Line Symbol List", "线符号列表"));
     for (int type = zr::model::kLastDialogLineType; type >= zr::model::kFirstDialogLineType; --type)
-        zr::edit::AddSymbolRow(m_list, {zr::edit::kSymbolLine, type}, zr::model::LineTypeName(type));
+        zr::edit::AddSymbolRow(m_list, {zr::edit::kSymbolLine, type, {}}, zr::model::LineTypeName(type));
     m_sizeEdit = new QLineEdit(this);
     m_spacingEdit = new QLineEdit(this);
     m_lengthEdit = new QLineEdit(this);

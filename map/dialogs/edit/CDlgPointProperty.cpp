@@ -31,7 +31,7 @@ CDlgPointProperty::CDlgPointProperty(QWidget* parent) : CZoralDialogEx(parent)
     m_list = zr::edit::MakeSymbolList(this);
     m_list->setAccessibleName(Tr("Point Symbol List", "点符号列表"));
     for (int code = -1; code >= -zr::kPointSymbolCount; --code)
-        zr::edit::AddSymbolRow(m_list, {zr::edit::kSymbolPoint, code},
+        zr::edit::AddSymbolRow(m_list, {zr::edit::kSymbolPoint, code, {}},
                                zr::PointSymbolName(zr::PositionFromStyleCode(code)));
     m_sizeEdit = new QLineEdit(this);
     m_angleEdit = new QLineEdit(this);

@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kEntryKindRole = Qt::UserRole + 1;
 constexpr int kEntryCodeRole = Qt::UserRole + 2;
+constexpr int kEntryPolygonRole = Qt::UserRole + 3;
 constexpr int kRowHeight = 50;
 
 void DrawLineSample(QPainter* g, int code, const QRect& cell)
@@ -54,7 +56,7 @@ void DrawLineSample(QPainter* g, int code, const QRect& cell)
     model::DrawDecoratedLine(code, pts, 2, 1.0, g, QColor(0, 0, 0), 0.05, 100.0, 15.0, 25.0);
 }
 
-void DrawFillSample(QPainter* g, int code, const QRect& cell)
+void DrawFillSample(QPainter* g, const PolygonSymbol& symbol, const QRect& cell)
 {
     // The ring: the cell inset 5 pixels left and right and 10 top and
     // bottom, corners and edge midpoints clockwise from the top left.
@@ -68,13 +70,32 @@ void DrawFillSample(QPainter* g, int code, const QRect& cell)
     for (const auto& [x, y] : {std::pair{l, t}, {mx, t}, {r, t}, {r, my}, {r, b}, {mx, b}, {l, b}, {l, my}})
         ring->AddPoint(x, y);
     model::D2PolygonFeature polygon;
-    polygon.SetFillStyle(code);
-    if (code >= 0) {
-        polygon.lineColor = 0; // black pattern
-        polygon.borderColor = 0;
-    }
+    polygon.SetFillStyle(symbol.fillStyle);
+    polygon.fillColor = symbol.fillColor;
+    polygon.lineColor = symbol.lineColor;
+    polygon.borderColor = symbol.borderColor;
+    polygon.borderStyle = symbol.borderStyle;
     polygon.AddPart(std::move(ring));
     polygon.DrawGdiPlus(g, nullptr, 255);
+}
+
+// The entry kept on a row's name cell; false when the cell holds none.
+bool RowEntryFromCell(const QModelIndex& nameCell, SymbolEntry& entry)
+{
+    const QVariant kind = nameCell.data(kEntryKindRole);
+    if (!kind.isValid())
+        return false;
+    entry.kind = kind.toInt();
+    entry.code = nameCell.data(kEntryCodeRole).toInt();
+    entry.polygon = PolygonSymbol{};
+    if (entry.kind == kSymbolPolygon) {
+        const QVariantList fields = nameCell.data(kEntryPolygonRole).toList();
+        if (fields.size() != 5)
+            return false;
+        entry.polygon = PolygonSymbol{fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt(),
+                                      fields[4].toInt()};
+    }
+    return true;
 }
 
 } // namespace
@@ -95,10 +116,16 @@ bool SymbolSampleDelegate::DrawSample(QPainter* painter, const SymbolEntry& entr
         DrawLineSample(painter, entry.code, cell);
         return true;
     case kSymbolFill:
+    case kSymbolPolygon: {
         if (w <= 10 && h <= 20)
             return false;
-        DrawFillSample(painter, entry.code, cell);
+        // A fill style alone is drawn black on white, without a border.
+        PolygonSymbol symbol = entry.polygon;
+        if (entry.kind == kSymbolFill)
+            symbol = PolygonSymbol{entry.code};
+        DrawFillSample(painter, symbol, cell);
         return true;
+    }
     default:
         return false;
     }
@@ -107,16 +134,12 @@ bool SymbolSampleDelegate::DrawSample(QPainter* painter, const SymbolEntry& entr
 void SymbolSampleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const
 {
-    const QModelIndex nameCell = index.siblingAtColumn(0);
-    const QVariant kind = nameCell.data(kEntryKindRole);
-    if (index.column() != 1 || !kind.isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     // The cell's background and selection as the style draws them, then the
     // sample over it.
     QStyledItemDelegate::paint(painter, option, index);
-    const SymbolEntry entry{kind.toInt(), nameCell.data(kEntryCodeRole).toInt()};
+    SymbolEntry entry;
+    if (index.column() != 1 || !RowEntryFromCell(index.siblingAtColumn(0), entry))
+        return;
     painter->save();
     painter->setClipRect(option.rect);
     DrawSample(painter, entry, option.rect);
@@ -156,6 +179,11 @@ void AddSymbolRow(QTableWidget* list, const SymbolEntry& entry, const QString& n
     nameItem->setTextAlignment(Qt::AlignCenter);
     nameItem->setData(kEntryKindRole, entry.kind);
     nameItem->setData(kEntryCodeRole, entry.code);
+    if (entry.kind == kSymbolPolygon) {
+        const PolygonSymbol& p = entry.polygon;
+        nameItem->setData(kEntryPolygonRole,
+                          QVariantList{p.fillStyle, p.lineColor, p.fillColor, p.borderColor, p.borderStyle});
+    }
     list->setItem(row, 0, nameItem);
     list->setItem(row, 1, new QTableWidgetItem);
 }
@@ -163,11 +191,7 @@ void AddSymbolRow(QTableWidget* list, const SymbolEntry& entry, const QString& n
 bool SymbolRowEntry(const QTableWidget* list, int row, SymbolEntry& entry)
 {
     const QTableWidgetItem* item = list && row >= 0 && row < list->rowCount() ? list->item(row, 0) : nullptr;
-    if (!item || !item->data(kEntryKindRole).isValid())
-        return false;
-    entry.kind = item->data(kEntryKindRole).toInt();
-    entry.code = item->data(kEntryCodeRole).toInt();
-    return true;
+    return item && RowEntryFromCell(list->model()->index(row, 0), entry);
 }
 
 int SelectSymbolCode(QTableWidget* list, int code)
