@@ -49,6 +49,7 @@ constexpr double kPreviewLeft = -2.6;
 constexpr double kPreviewRight = 2.6;
 constexpr double kPreviewTop = -0.8;
 constexpr double kPreviewBottom = 0.55;
+constexpr double kPreviewAnchor = 10.0;
 
 bool ScaleHasPosition(double x)
 {
@@ -182,11 +183,12 @@ QImage CDlgReDrawScale::StylePreview(int style, QSize size)
     if (style < 0 || style >= kScaleBarStyles)
         return image;
 
-    // A bar with its reference point at the page origin, one unit per
-    // centimetre, built as the page builds it.
+    // A bar of one unit per centimetre, built as the page builds it. Its
+    // reference point stays off the page's axes: ring vertices on them count
+    // as unset and are not drawn.
     zr::items::CMapScaleBar bar;
-    bar.X = 0.0;
-    bar.Y = 0.0;
+    bar.X = kPreviewAnchor;
+    bar.Y = kPreviewAnchor;
     bar.BarStyle = style;
     bar.GroundDistance = 1.0;
     bar.Decimals = 0;
@@ -200,8 +202,10 @@ QImage CDlgReDrawScale::StylePreview(int style, QSize size)
     zr::model::MapDrawContext ctx;
     ctx.SetPixelsPerCm(pxPerCm, pxPerCm);
     ctx.SetZoom(1.0);
-    ctx.GetDeviceOrigin() = QPoint(static_cast<int>(std::lround(-kPreviewLeft * pxPerCm)),
-                                   static_cast<int>(std::lround((image.height() - height) / 2.0 - kPreviewTop * pxPerCm)));
+    const double left = kPreviewAnchor + kPreviewLeft;
+    const double top = kPreviewAnchor + kPreviewTop;
+    ctx.GetDeviceOrigin() = QPoint(static_cast<int>(std::lround(-left * pxPerCm)),
+                                   static_cast<int>(std::lround((image.height() - height) / 2.0 - top * pxPerCm)));
     ctx.SetDeviceRect({0, 0, image.width(), image.height()});
     // Drawn apart from any page: progress goes to a feedback of its own.
     zr::model::MapRenderFeedback feedback;

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -44,6 +45,21 @@ int InkedPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             n += image.pixel(x, y) != qRgb(255, 255, 255);
     return n;
+}
+
+// The longest run of non-white pixels along one row: a bar's segments give
+// runs of centimetres, its labels only short ones.
+int LongestInkRun(const QImage& image)
+{
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = image.pixel(x, y) != qRgb(255, 255, 255) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
 }
 
 void StoreScaleSettings(const QString& ini, const char* unit, const char* x, const char* y, const char* style,
@@ -193,6 +209,8 @@ TEST_F(LayoutScaleDialog, EachStyleIsPreviewedByTheBarItself)
         images.push_back(CDlgReDrawScale::StylePreview(style, size));
         EXPECT_EQ(images.back().size(), size);
         EXPECT_GT(InkedPixels(images.back()), 200);
+        // The bar itself, at least 2 of the 5.2 cm across, not only its labels.
+        EXPECT_GT(LongestInkRun(images.back()), size.width() * 3 / 10);
         for (int other = 0; other < style; ++other)
             EXPECT_NE(images[size_t(other)], images.back()) << "like style " << other;
     }
