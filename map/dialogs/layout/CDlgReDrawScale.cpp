@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -220,8 +221,14 @@ QImage CDlgReDrawScale::StylePreview(int style, QSize size)
 
 void CDlgReDrawScale::RefreshPreview()
 {
-    m_previewImage = StylePreview(m_style->currentIndex(), m_preview->size());
-    m_preview->setPixmap(QPixmap::fromImage(m_previewImage));
+    // Drawn at the screen's pixel density so that the thin lines stay crisp.
+    const qreal ratio = std::max<qreal>(1.0, m_preview->devicePixelRatioF());
+    const QSize pixels(static_cast<int>(std::lround(m_preview->width() * ratio)),
+                       static_cast<int>(std::lround(m_preview->height() * ratio)));
+    m_previewImage = StylePreview(m_style->currentIndex(), pixels);
+    QPixmap pixmap = QPixmap::fromImage(m_previewImage);
+    pixmap.setDevicePixelRatio(ratio);
+    m_preview->setPixmap(pixmap);
 }
 
 bool CDlgReDrawScale::OnLocation()

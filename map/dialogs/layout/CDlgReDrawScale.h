@@ -65,7 +65,8 @@ public:
     // stretched to the image's width and centred vertically on white. An
     // unknown style gives a white image.
     static QImage StylePreview(int style, QSize size);
-    // The preview of the selected style as last drawn (white without one).
+    // The preview of the selected style as last drawn, in device pixels
+    // (white without one).
     const QImage& PreviewImage() const { return m_previewImage; }
     void RefreshPreview();
 

@@ -2,6 +2,8 @@
 // page however often OK is pressed, the checks, the remembered inputs, the
 // middle picked on an offscreen map view, and "Insert North Arrow" run from
 // a main frame.
+#include <gtest/gtest.h> // first: the frame test support uses it
+
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/CDlgNorthArrow.h"
 #include "map/dialogs/layout/LayoutCommands.h"
@@ -15,11 +17,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>

@@ -3,6 +3,8 @@
 // five previews drawn by the bar, the position picked on an offscreen map
 // view, the checks on OK, and the command on a main frame, also on a
 // geographic map.
+#include <gtest/gtest.h> // first: the frame test support uses it
+
 #include "libs/geodesy/CUnitList.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/CDlgReDrawScale.h"
@@ -18,6 +20,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
@@ -26,7 +29,6 @@
 #include <QPointer>
 #include <QSize>
 
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
