@@ -1,0 +1,192 @@
+#include "map/dialogs/layout/CDlgNorthArrow.h"
+
+#include "database/tools/frame/ZrToolButtons.h"
+#include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/document/MapDocumentCommands.h"
+#include "map/items/CNorthArrow.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/ZrBasemap.h"
+#include "map/view/CDlgMapView.h"
+#include "map/view/CMapDoc.h"
+#include "map/view/MapPickSession.h"
+#include "platform/text/ZrText.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+using zr::mapdlg::Tr;
+
+namespace {
+
+const QString kNorthArrowSection = QStringLiteral("NorthArrow");
+const QString kArrowKeyStyle = QStringLiteral("Style");
+// The key's spelling is what existing settings files hold.
+const QString kArrowKeyAzimuth = QStringLiteral("Angel");
+const QString kArrowKeyX = QStringLiteral("XLocation");
+const QString kArrowKeyY = QStringLiteral("YLocation");
+
+} // namespace
+
+CDlgNorthArrow::CDlgNorthArrow(QWidget* parent) : CZoralDialogEx(parent)
+{
+    setWindowTitle(Tr("North Arrow", "指北针"));
+    SetHelpPath(QStringLiteral(
+        "help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\BaseMapFolder\\InsertNorthArrow.htm"));
+
+    m_azimuth = new QLineEdit(this);
+    m_azimuth->setToolTip(Tr("Degrees clockwise from the top of the sheet", "相对图纸上方顺时针的度数"));
+    m_style = new QComboBox(this);
+    m_style->setMinimumWidth(200);
+    m_x = new QLineEdit(this);
+    m_y = new QLineEdit(this);
+    m_location = new QPushButton(Tr("Location", "定位"), this);
+    m_location->setToolTip(Tr("Click the middle of the north arrow on the map", "在地图上点击指北针的中心位置"));
+
+    auto* form = new QFormLayout;
+    form->addRow(Tr("North Arrow Azimuth", "指北针方位角"), m_azimuth);
+    form->addRow(Tr("North Arrow Style", "指北针样式"), m_style);
+    form->addRow(Tr("X Coordinate", "X 坐标"), m_x);
+    form->addRow(Tr("Y Coordinate", "Y 坐标"), m_y);
+    auto* locate = new QHBoxLayout;
+    locate->addStretch(1);
+    locate->addWidget(m_location);
+    form->addRow(locate);
+    auto* buttons = zrtool::MakeToolButtons(this, Tr("Place the north arrow on the map", "在地图上放置指北针"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(m_location, &QPushButton::clicked, this, [this] { OnLocation(); });
+}
+
+CDlgNorthArrow::~CDlgNorthArrow() = default;
+
+void CDlgNorthArrow::SetMapDocument(zr::CMapDoc* doc)
+{
+    m_doc = doc;
+    m_page = doc ? doc->GetBasemap() : nullptr;
+}
+
+void CDlgNorthArrow::SetView(zr::CDlgMapView* view)
+{
+    m_view = view;
+}
+
+void CDlgNorthArrow::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
+{
+    m_settings = zr::mapdlg::MapDialogSettings(iniPath, kNorthArrowSection, projectFolder);
+}
+
+void CDlgNorthArrow::Initialize()
+{
+    m_style->clear();
+    m_style->addItems({Tr("Arrow", "箭头"), Tr("Diamond", "菱形"), Tr("Arrow Circle", "圆形箭头")});
+    m_style->setCurrentIndex(zr::items::CNorthArrow::kArrow);
+    m_azimuth->setText(QStringLiteral("0"));
+    m_x->clear();
+    m_y->clear();
+
+    int style = 0;
+    if (zr::ParseInt(m_settings.Text(kArrowKeyStyle), style) && style >= 0 && style < m_style->count())
+        m_style->setCurrentIndex(style);
+    m_settings.ApplyText(m_azimuth, kArrowKeyAzimuth);
+    m_settings.ApplyText(m_x, kArrowKeyX);
+    m_settings.ApplyText(m_y, kArrowKeyY);
+}
+
+bool CDlgNorthArrow::OnLocation()
+{
+    zr::MapPickRequest request;
+    request.kind = zr::MapPickKind::Point;
+    request.instruction = QStringLiteral("Please use the mouse to locate the middle position of the north arrow!");
+    request.view = m_view;
+    request.frame = m_frame;
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
+        OnPointPicked(points, view);
+    };
+    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+}
+
+void CDlgNorthArrow::OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
+{
+    zr::model::ZrBasemap* page = view.GetPage();
+    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
+    if (points.empty() || !dc)
+        return;
+    const zr::model::D2DPoint at = dc->MapToPage(points.front());
+    m_x->setText(zr::Format("%0.3f", at.x));
+    m_y->setText(zr::Format("%0.3f", at.y));
+}
+
+bool CDlgNorthArrow::AngleForAzimuth(const QString& azimuth, double& degrees)
+{
+    double a = zr::Atof(azimuth);
+    if (!std::isfinite(a))
+        return false;
+    // Whole turns change nothing of the direction; taking them off keeps a
+    // huge azimuth from overflowing the arrow's single-precision angle.
+    if (std::fabs(a) > 360.0)
+        a = std::fmod(a, 360.0);
+    degrees = 360.0 - a;
+    return true;
+}
+
+bool CDlgNorthArrow::OnOK()
+{
+    ClearCheckSet();
+    AddCheckComboBox(m_style, kInteger, true);
+    AddCheckEditBox(m_x, kReal, true);
+    AddCheckEditBox(m_y, kReal, true);
+    if (!CheckControlSet())
+        return false;
+    double angle = 0.0;
+    if (!AngleForAzimuth(m_azimuth->text(), angle)) {
+        zr::ZrMessageBox::Warning(QStringLiteral("Please enter a valid north arrow azimuth!"),
+                                  QStringLiteral("Tip!"), this);
+        return false;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    zr::ParseDouble(m_x->text(), x);
+    zr::ParseDouble(m_y->text(), y);
+
+    auto arrow = std::make_unique<zr::items::CNorthArrow>();
+    arrow->SetStyle(m_style->currentIndex());
+    arrow->SetAngle(angle);
+    arrow->SetPosition(x, y);
+    // A page that went meanwhile gets nothing; the dialog still closes.
+    if (m_doc && m_doc->GetBasemap()) {
+        // Through the document: its views stop rendering and CAD editing of
+        // the arrow being replaced ends before the old one goes.
+        zr::document::DocumentTarget target;
+        target.doc = m_doc;
+        target.view = m_view.data();
+        zr::document::ChangePage(target,
+                                 [&](zr::model::ZrBasemap& page) { page.PlaceNorthArrow(std::move(arrow)); });
+    } else if (m_page) {
+        m_page->PlaceNorthArrow(std::move(arrow));
+    }
+
+    m_settings.SetText(kArrowKeyStyle, QString::number(m_style->currentIndex()));
+    m_settings.SetText(kArrowKeyAzimuth, m_azimuth->text());
+    m_settings.SetText(kArrowKeyX, m_x->text());
+    m_settings.SetText(kArrowKeyY, m_y->text());
+    m_settings.Write();
+    return true;
+}
+
+void CDlgNorthArrow::accept()
+{
+    if (OnOK())
+        CZoralDialogEx::accept();
+}

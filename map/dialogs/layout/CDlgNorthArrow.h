@@ -1,0 +1,78 @@
+#pragma once
+// "North Arrow": one north arrow on a plan map, at a page position typed or
+// picked on the map ("Location"), in one of three styles, turned by the
+// azimuth typed. OK replaces the page's "North Arrow" with the new arrow.
+#include "libs/dialogex/CZoralDialogEx.h"
+#include "map/dialogs/MapDialogSettings.h"
+#include "map/model/Geometry.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class CMainFrame;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace zr {
+class CDlgMapView;
+class CMapDoc;
+} // namespace zr
+namespace zr::model {
+class ZrBasemap;
+}
+
+class CDlgNorthArrow : public CZoralDialogEx {
+    Q_OBJECT
+public:
+    explicit CDlgNorthArrow(QWidget* parent = nullptr);
+    ~CDlgNorthArrow() override;
+
+    // The map the arrow goes on (its page) and the view "Location" picks on.
+    void SetMapDocument(zr::CMapDoc* doc);
+    void SetView(zr::CDlgMapView* view);
+    // A page without a document (tools and tests).
+    void SetPage(zr::model::ZrBasemap* page) { m_page = page; }
+    // The main frame raised while the user picks.
+    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
+
+    // The styles, "Arrow" and azimuth 0, then the remembered inputs.
+    void Initialize();
+
+    // Starts the point pick; false when it could not start.
+    bool OnLocation();
+    // The pick's end: the first point, in map coordinates, as page position.
+    void OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view);
+
+    // Checks the inputs, places the arrow and remembers the inputs; false
+    // (the dialog stays open, the page unchanged) when an input is refused.
+    bool OnOK();
+    void accept() override;
+
+    // The arrow's angle in degrees for a typed azimuth: 360 minus the
+    // azimuth, an empty text counting 0 and a text that is no number its
+    // leading number. False for an azimuth that is not a finite number.
+    static bool AngleForAzimuth(const QString& azimuth, double& degrees);
+
+    QLineEdit* AzimuthEdit() const { return m_azimuth; }
+    QComboBox* StyleList() const { return m_style; }
+    QLineEdit* XEdit() const { return m_x; }
+    QLineEdit* YEdit() const { return m_y; }
+    QPushButton* LocationButton() const { return m_location; }
+
+private:
+    zr::CMapDoc* m_doc = nullptr;
+    zr::model::ZrBasemap* m_page = nullptr;
+    QPointer<zr::CDlgMapView> m_view;
+    CMainFrame* m_frame = nullptr;
+    zr::mapdlg::MapDialogSettings m_settings;
+
+    QLineEdit* m_azimuth = nullptr;
+    QComboBox* m_style = nullptr;
+    QLineEdit* m_x = nullptr;
+    QLineEdit* m_y = nullptr;
+    QPushButton* m_location = nullptr;
+};
