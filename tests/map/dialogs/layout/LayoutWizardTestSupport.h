@@ -3,6 +3,9 @@
 // main frame: a project (its map settings hold "MAP_LABEL"), a map window
 // on an A4 page with a template, the two commands installed, and every
 // dialog the commands open left open for the test to answer.
+// The frame fixture's header uses GoogleTest without including it.
+#include <gtest/gtest.h>
+
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/LayoutCommands.h"
 #include "map/items/MapItemTypes.h"
@@ -18,8 +21,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QString>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
