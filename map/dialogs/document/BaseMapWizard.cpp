@@ -161,7 +161,13 @@ CommandResult DrawBaseMap(const DocumentTarget& target, BaseMapSteps& steps)
     }
     if (wizard.GetState() != BaseMapWizard::State::Finished)
         return {};
+    return FinishBaseMap(target, wizard.Setup());
+}
 
+CommandResult FinishBaseMap(const DocumentTarget& target, const BaseMapSetup& setup)
+{
+    if (!target.Page())
+        return {};
     // The title-block dialogs have just written the texts.
     MapLabelInfo label;
     QString mapName;
@@ -174,7 +180,6 @@ CommandResult DrawBaseMap(const DocumentTarget& target, BaseMapSteps& steps)
         label.x = MapLabelInfo::kUnplaced;
         label.y = MapLabelInfo::kUnplaced;
     }
-    const BaseMapSetup setup = wizard.Setup();
     ChangePage(target, [&](model::ZrBasemap& p) { PlaceBaseMap(p, setup, label, mapName); });
     return {CommandEnd::Done, {}};
 }

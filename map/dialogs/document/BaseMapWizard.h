@@ -106,4 +106,9 @@ public:
 // document modified; a cancel at any step leaves the page untouched.
 CommandResult DrawBaseMap(const DocumentTarget& target, BaseMapSteps& steps);
 
+// The end of a finished wizard, however its dialogs ran: places the base map
+// from `setup` with the title and title-block texts the title-block dialogs
+// have just written to the settings file (unplaced and empty without one).
+CommandResult FinishBaseMap(const DocumentTarget& target, const BaseMapSetup& setup);
+
 } // namespace zr::document

@@ -1,7 +1,16 @@
+#include "app/CMainFrame.h"
+#include "map/dialogs/document/MapDocumentCommands.h"
+#include "map/dialogs/layout/BaseMapRun.h"
 #include "map/dialogs/layout/LayoutCommands.h"
 
 namespace zr::layout {
 
-void InstallBaseMapCommands(CMainFrame&) {}
+void InstallBaseMapCommands(CMainFrame& frame)
+{
+    CMainFrame* main = &frame;
+    auto enabled = [main] { return BaseMapWindow(*main) != nullptr; };
+    frame.RegisterCommand(document::kCmdDrawBaseMap, [main] { RunDrawBaseMap(*main); }, enabled);
+    frame.RegisterCommand(document::kCmdInsertLabel, [main] { RunInsertLabel(*main); }, enabled);
+}
 
 } // namespace zr::layout
