@@ -48,7 +48,7 @@ CDlgBasemapFullMapStyle::CDlgBasemapFullMapStyle(QWidget* parent) : CZoralDialog
     m_arrowStyle = new QComboBox(arrow);
     m_arrowStyle->addItems({Tr("Arrow", "箭头"), Tr("Diamond", "菱形"), Tr("Arrow Circle", "圆圈箭头")});
     m_azimuth = new QLineEdit(arrow);
-    m_azimuth->setToolTip(Tr("Degrees clockwise from grid north; empty for none", "相对坐标北顺时针的度数；空为0"));
+    m_azimuth->setToolTip(Tr("The north arrow's azimuth in degrees; empty for 0", "指北针的方位角（度）；空为0"));
     auto* styleLabel = new QLabel(Tr("North Arrow Style", "指北针样式"), arrow);
     styleLabel->setBuddy(m_arrowStyle);
     auto* azimuthLabel = new QLabel(Tr("North Arrow(Azimuth)", "指北针(方位角)"), arrow);

@@ -3,6 +3,8 @@
 // window (enabled with a page in front, Cancel leaves the page's grid as it
 // was, OK replaces it, a spacing the lines refuse is reported); and the
 // wizard's detail step finding the project's settings through its parent.
+#include <gtest/gtest.h>
+
 #include "map/dialogs/document/BaseMapWizard.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/BaseMapDetailsStep.h"
@@ -16,15 +18,13 @@
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
-#include "tests/map/dialogs/MapDialogTestSupport.h"
+#include "tests/map/dialogs/MapDialogTestSupport.h" // after gtest, which it uses
 
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
