@@ -46,7 +46,7 @@ CDlgBasemapFullMapStyle::CDlgBasemapFullMapStyle(QWidget* parent) : CZoralDialog
 
     auto* arrow = new QGroupBox(Tr("North Arrow", "指北针"), this);
     m_arrowStyle = new QComboBox(arrow);
-    m_arrowStyle->addItems({Tr("Arrow", "箭头"), Tr("Diamond", "菱形"), Tr("Arrow Circle", "圆圈箭头")});
+    m_arrowStyle->addItems({Tr("Arrow", "箭头"), Tr("Diamond", "菱形"), Tr("Arrow Circle", "圆形箭头")});
     m_azimuth = new QLineEdit(arrow);
     m_azimuth->setToolTip(Tr("The north arrow's azimuth in degrees; empty for 0", "指北针的方位角（度）；空为0"));
     auto* styleLabel = new QLabel(Tr("North Arrow Style", "指北针样式"), arrow);
