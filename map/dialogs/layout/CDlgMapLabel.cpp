@@ -44,8 +44,8 @@ constexpr TitleText kRightTexts[] = {
     {"DataSource", "Source of Information", "资料来源"},
 };
 
-const QString kKeyX = QStringLiteral("X");
-const QString kKeyY = QStringLiteral("Y");
+const QString kLabelKeyX = QStringLiteral("X");
+const QString kLabelKeyY = QStringLiteral("Y");
 
 } // namespace
 
@@ -102,8 +102,8 @@ void CDlgMapLabel::Initialize()
     if (InWizard())
         return;
     const zr::mapdlg::MapDialogSettings settings = OpenSettings();
-    m_x->setText(settings.Text(kKeyX));
-    m_y->setText(settings.Text(kKeyY));
+    m_x->setText(settings.Text(kLabelKeyX));
+    m_y->setText(settings.Text(kLabelKeyY));
 }
 
 bool CDlgMapLabel::OnLocation()
@@ -141,6 +141,6 @@ bool CDlgMapLabel::CheckInputs()
 
 void CDlgMapLabel::StoreExtra(zr::mapdlg::MapDialogSettings& settings)
 {
-    settings.SetText(kKeyX, m_x->text().trimmed());
-    settings.SetText(kKeyY, m_y->text().trimmed());
+    settings.SetText(kLabelKeyX, m_x->text().trimmed());
+    settings.SetText(kLabelKeyY, m_y->text().trimmed());
 }
