@@ -1671,6 +1671,11 @@ void CMainFrame::SetUrlOpener(std::function<bool(const QUrl&)> opener)
     UrlOpener() = std::move(opener);
 }
 
+bool CMainFrame::OpenUrlWithDesktop(const QUrl& url)
+{
+    return OpenUrl(url);
+}
+
 namespace zr_frame_detail {
 // The program's folder as the database library knows it (set at creation).
 QString HelpProgramFolder()

@@ -420,6 +420,9 @@ public:
     // Opens a local file or folder with the desktop's program for it; false
     // when none is associated. Replaceable for tests.
     static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+    // Hands `url` to that opener (the desktop's program for it) without
+    // waiting for the program; false when nothing took it.
+    static bool OpenUrlWithDesktop(const QUrl& url);
 
     // ---- Services ----------------------------------------------------------
     // The name of the default colour table.

@@ -375,4 +375,23 @@ bool WriteSampleSurveyCsv(const QString& databasePath, const QString& csvPath, Q
     return true;
 }
 
+bool WriteSampleSurveyNotes(const QString& path, QString& error)
+{
+    static const char kNotes[] =
+        "Ground magnetic survey - field notes\r\n"
+        "Crew: two operators, one base station\r\n"
+        "Dates: 2024/12/10 to 2024/12/13, five lines a day from 08:00\r\n"
+        "Lines: 20 east-west lines, 100 m apart, readings every 5 m\r\n"
+        "Sensors: total field and a vertical array of ten sensors 0.5 m apart\r\n"
+        "Base station: diurnal drift under 5 nT a day, no magnetic storms\r\n"
+        "Remarks: strong shallow dipole near the survey's centre; fence line at the north edge\r\n";
+    QSaveFile file(path);
+    const qint64 size = qint64(sizeof(kNotes) - 1);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kNotes, size) != size || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace zr

@@ -15,6 +15,7 @@
 //                  trying out the tools that cut or gather lines by name;
 //   Dipole.ply     a polygon around the strong, shallow dipole, for the
 //                  polygon masks;
+//   SurveyNotes.txt  the field notes, for a block of text on a map sheet;
 //   Sample.zr      the project, listing both databases.
 // The noise comes from a fixed seed: every build writes the same values.
 #include <QString>
@@ -39,5 +40,10 @@ bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QSt
 // ("2024/12/10", "08:00:03"), numbers with their columns' decimals and no
 // exponent ("500000.00"); CR LF line ends.
 bool WriteSampleSurveyCsv(const QString& databasePath, const QString& csvPath, QString& error);
+
+// Writes the field notes of the survey at `path` (replacing a file that is
+// there): a few lines of plain UTF-8 text for placing on a map sheet as a
+// block of text.
+bool WriteSampleSurveyNotes(const QString& path, QString& error);
 
 } // namespace zr

@@ -1,7 +1,8 @@
 // Writes the sample survey (MagSurvey.zdb, and the same as MagSurvey.csv for
 // trying out the text import), MT soundings for the MT imports (MT/*.edi,
 // EH4/), the survey recorded as one flight line with each reading's line
-// name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply) and
+// name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply), the
+// field notes for a block of text on a sheet (SurveyNotes.txt) and
 // a project that lists both (Sample.zr) with its two maps, the gridded field
 // under its contours (Sample.map) and the survey's plan map (Survey.map), into
 // the folder named on the command line.
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
         || !zr::WriteSampleSurveyCsv(survey, folder + QStringLiteral("MagSurvey.csv"), error)
         || !zr::WriteSampleFlight(survey, folder + QStringLiteral("MagFlight.zdb"), error)
         || !zr::WriteSampleDipolePolygon(folder + QStringLiteral("Dipole.ply"), error)
+        || !zr::WriteSampleSurveyNotes(folder + QStringLiteral("SurveyNotes.txt"), error)
         || !zr::WriteSampleMtSoundings(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;

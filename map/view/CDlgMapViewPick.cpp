@@ -31,7 +31,8 @@ bool CDlgMapView::PickPress(QPoint p, Qt::MouseButton button)
 {
     MapPickSession& session = MapPickSession::Instance();
     if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
-        if (const auto& raw = session.Request().raw)
+        // A copy: the dialog may end the session, which drops its request.
+        if (const auto raw = session.Request().raw)
             raw(QEvent::MouseButtonPress, p, button);
         return true;
     }
@@ -68,7 +69,8 @@ bool CDlgMapView::PickMove(QPoint p, Qt::MouseButtons)
 {
     MapPickSession& session = MapPickSession::Instance();
     if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
-        if (const auto& raw = session.Request().raw)
+        // A copy: the dialog may end the session, which drops its request.
+        if (const auto raw = session.Request().raw)
             raw(QEvent::MouseMove, p, Qt::NoButton);
         return true;
     }
@@ -86,7 +88,8 @@ bool CDlgMapView::PickRelease(QPoint p, Qt::MouseButton button)
 {
     MapPickSession& session = MapPickSession::Instance();
     if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
-        if (const auto& raw = session.Request().raw)
+        // A copy: the dialog may end the session, which drops its request.
+        if (const auto raw = session.Request().raw)
             raw(QEvent::MouseButtonRelease, p, button);
         return true;
     }
