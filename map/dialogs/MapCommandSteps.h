@@ -7,6 +7,8 @@
 #include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/document/MapDocumentCommands.h"
+#include "map/frame/CChildFrameMap.h"
 #include "map/view/CMapDoc.h"
 
 #include <QDialog>
@@ -33,6 +35,39 @@ void RememberInProjectSettings(const CMainFrame& frame, Dialog& dialog)
     const ProjectMapSettingsPlace place = ProjectMapSettings(&frame);
     if (!place.ini.isEmpty())
         dialog.SetSettingsFile(place.ini, place.folder);
+}
+
+// The map window in front when its document shows a page that `accepts`
+// takes (any page without `accepts`).
+inline CChildFrameMap* PageWindowInFront(const CMainFrame& frame,
+                                         const std::function<bool(const model::ZrBasemap&)>& accepts = {})
+{
+    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
+    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
+    const model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
+    return page && (!accepts || accepts(*page)) ? window : nullptr;
+}
+
+// That window as a command's target; false when there is none or its map is
+// busy with other work (the user is told so).
+inline bool FindIdlePageTarget(CMainFrame& frame, MapDialogTarget& target,
+                               const std::function<bool(const model::ZrBasemap&)>& accepts = {})
+{
+    CChildFrameMap* window = PageWindowInFront(frame, accepts);
+    if (!window)
+        return false;
+    target.window = window;
+    target.doc = window->GetMapDoc();
+    target.view = window->GetMapView();
+    return !ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame);
+}
+
+// What the map document's handlers work on, from a running command: its
+// page's document and view and the project's map settings file.
+inline document::DocumentTarget DocumentTargetOf(const MapDialogCommand& command)
+{
+    const MapDialogTarget& t = command.Target();
+    return {t.doc.data(), t.view.data(), ProjectMapSettings(&command.Frame()).ini};
 }
 
 // The `finished` handler of a dialog whose OK put its layer on the page:

@@ -2,14 +2,12 @@
 // map window in front and, once it ends with OK, hands what it holds to the
 // map document's command.
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/CDlgNorthArrow.h"
 #include "map/dialogs/layout/CDlgReDrawScale.h"
 #include "map/dialogs/layout/LayoutCommands.h"
-#include "map/frame/CChildFrameMap.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
@@ -23,39 +21,12 @@ namespace {
 using mapdlg::MapDialogCommand;
 using mapdlg::MapDialogTarget;
 
-// The active map window when it shows a page.
-CChildFrameMap* PageWindow(const CMainFrame& frame)
-{
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
-    return doc && doc->GetBasemap() ? window : nullptr;
-}
-
-// The page window in front as a command target; false when there is none or
-// its map is busy (the user is told).
-bool PageTarget(CMainFrame& frame, MapDialogTarget& target)
-{
-    CChildFrameMap* window = PageWindow(frame);
-    if (!window)
-        return false;
-    target.window = window;
-    target.doc = window->GetMapDoc();
-    target.view = window->GetMapView();
-    return !ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame);
-}
-
-document::DocumentTarget DocumentTargetOf(const MapDialogCommand& command)
-{
-    document::DocumentTarget target;
-    target.doc = command.Target().doc.data();
-    target.view = command.Target().view.data();
-    return target;
-}
+using mapdlg::DocumentTargetOf;
 
 void RunInsertNorthArrow(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!PageTarget(frame, target))
+    if (!mapdlg::FindIdlePageTarget(frame, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgNorthArrow(&frame);
@@ -76,7 +47,7 @@ void RunInsertNorthArrow(CMainFrame& frame)
 void RunRedrawScaleBar(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!PageTarget(frame, target))
+    if (!mapdlg::FindIdlePageTarget(frame, target))
         return;
     const model::ZrBasemap& page = *target.doc->GetBasemap();
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
@@ -106,7 +77,7 @@ void RunRedrawScaleBar(CMainFrame& frame)
 void InstallArrowAndScaleCommands(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
-    const auto enabled = [main] { return PageWindow(*main) != nullptr; };
+    const auto enabled = [main] { return mapdlg::PageWindowInFront(*main) != nullptr; };
     frame.RegisterCommand(document::kCmdInsertNorthArrow, [main] { RunInsertNorthArrow(*main); }, enabled);
     frame.RegisterCommand(document::kCmdRedrawScaleBar, [main] { RunRedrawScaleBar(*main); }, enabled);
 }

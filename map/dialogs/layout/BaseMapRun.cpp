@@ -1,7 +1,7 @@
 #include "map/dialogs/layout/BaseMapRun.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/document/BaseMapWizard.h"
@@ -28,23 +28,7 @@ namespace {
 using mapdlg::MapDialogCommand;
 using mapdlg::MapDialogTarget;
 
-// The command's map window, checked for work in progress on its map.
-bool FindTarget(CMainFrame& frame, MapDialogTarget& target)
-{
-    CChildFrameMap* window = BaseMapWindow(frame);
-    if (!window)
-        return false;
-    target.window = window;
-    target.doc = window->GetMapDoc();
-    target.view = window->GetMapView();
-    return !ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame);
-}
-
-document::DocumentTarget DocumentTargetOf(const MapDialogCommand& command)
-{
-    const MapDialogTarget& t = command.Target();
-    return {t.doc.data(), t.view.data(), mapdlg::ProjectMapSettings(&command.Frame()).ini};
-}
+using mapdlg::DocumentTargetOf;
 
 // Points a title dialog at the project's "MAP_LABEL" texts.
 void UseProjectTexts(const CMainFrame& frame, BaseMapTitleDialog& dialog)
@@ -181,17 +165,10 @@ void RunLabelDialog(MapDialogCommand* command, int choice)
 
 } // namespace
 
-CChildFrameMap* BaseMapWindow(const CMainFrame& frame)
-{
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    const CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
-    return doc && doc->GetBasemap() ? window : nullptr;
-}
-
 bool RunDrawBaseMap(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!FindTarget(frame, target))
+    if (!mapdlg::FindIdlePageTarget(frame, target))
         return false;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* run = new BaseMapRun(*command, *target.doc->GetBasemap());
@@ -202,7 +179,7 @@ bool RunDrawBaseMap(CMainFrame& frame)
 bool RunInsertLabel(CMainFrame& frame)
 {
     MapDialogTarget target;
-    if (!FindTarget(frame, target))
+    if (!mapdlg::FindIdlePageTarget(frame, target))
         return false;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* style = new CDlgSelMapLabel(&frame);

@@ -7,14 +7,7 @@
 // title-block style, then runs that title dialog outside the wizard.
 class CMainFrame;
 
-namespace zr {
-class CChildFrameMap;
-}
-
 namespace zr::layout {
-
-// The map window in front when it has a page: what both commands work on.
-CChildFrameMap* BaseMapWindow(const CMainFrame& frame);
 
 // Open the first dialog of the command on the map window in front; false
 // when there is none or its map is busy (the user was told).

@@ -1,11 +1,10 @@
 #include "map/dialogs/layout/LayoutCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
+#include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/CDlgReDrawGrid.h"
-#include "map/frame/CChildFrameMap.h"
 #include "map/items/CRefGridLine.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
@@ -23,24 +22,10 @@ namespace {
 using mapdlg::MapDialogCommand;
 using mapdlg::MapDialogTarget;
 
-// The map window in front when its document has a page.
-CChildFrameMap* MeshLineWindow(const CMainFrame& frame)
-{
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
-    return doc && doc->GetBasemap() ? window : nullptr;
-}
-
 void RunRedrawMeshLines(CMainFrame& frame)
 {
-    CChildFrameMap* window = MeshLineWindow(frame);
-    if (!window)
-        return;
     MapDialogTarget target;
-    target.window = window;
-    target.doc = window->GetMapDoc();
-    target.view = window->GetMapView();
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdlePageTarget(frame, target))
         return;
     const model::ZrBasemap& page = *target.doc->GetBasemap();
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
@@ -53,9 +38,7 @@ void RunRedrawMeshLines(CMainFrame& frame)
     command->Open(dialog, [command, param](int result) {
         if (result != QDialog::Accepted)
             return;
-        const MapDialogTarget& on = command->Target();
-        const document::DocumentTarget target{on.doc.data(), on.view.data(), QString()};
-        const document::CommandResult done = document::RedrawMeshLines(target, [&param](items::MeshLineParam& p) {
+        const document::CommandResult done = document::RedrawMeshLines(mapdlg::DocumentTargetOf(*command), [&param](items::MeshLineParam& p) {
             p = *param;
             return true;
         });
@@ -75,7 +58,7 @@ void InstallMeshLineCommands(CMainFrame& frame)
     CMainFrame* main = &frame;
     frame.RegisterCommand(
         document::kCmdRedrawMeshLines, [main] { RunRedrawMeshLines(*main); },
-        [main] { return MeshLineWindow(*main) != nullptr; });
+        [main] { return mapdlg::PageWindowInFront(*main) != nullptr; });
 }
 
 } // namespace zr::layout

@@ -1,11 +1,9 @@
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/CDlgPolygonLegend.h"
 #include "map/dialogs/layout/LayoutCommands.h"
-#include "map/frame/CChildFrameMap.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
@@ -28,25 +26,10 @@ bool HasPolygonLayer(const model::ZrBasemap& page)
     return false;
 }
 
-// The map window in front when its page has a layer with polygons.
-CChildFrameMap* RegionLegendWindow(const CMainFrame& frame)
-{
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
-    const model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
-    return page && HasPolygonLayer(*page) ? window : nullptr;
-}
-
 void RunRegionLegend(CMainFrame& frame)
 {
-    CChildFrameMap* window = RegionLegendWindow(frame);
-    if (!window)
-        return;
     MapDialogTarget target;
-    target.window = window;
-    target.doc = window->GetMapDoc();
-    target.view = window->GetMapView();
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdlePageTarget(frame, target, HasPolygonLayer))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgPolygonLegend(&frame);
@@ -69,8 +52,7 @@ void RunRegionLegend(CMainFrame& frame)
             on.view->StopCadEditing();
         // The dialog put its legend on the page; the document is marked
         // modified and the view redrawn.
-        document::DocumentTarget page{on.doc.data(), on.view.data(), {}};
-        document::RunPageDialog(page, [](model::ZrBasemap&) { return true; });
+        document::RunPageDialog(mapdlg::DocumentTargetOf(*command), [](model::ZrBasemap&) { return true; });
     });
 }
 
@@ -81,7 +63,7 @@ void InstallRegionLegendCommands(CMainFrame& frame)
     CMainFrame* main = &frame;
     frame.RegisterCommand(
         document::kCmdRegionSymbolLegend, [main] { RunRegionLegend(*main); },
-        [main] { return RegionLegendWindow(*main) != nullptr; });
+        [main] { return mapdlg::PageWindowInFront(*main, HasPolygonLayer) != nullptr; });
 }
 
 } // namespace zr::layout

@@ -1,14 +1,12 @@
 #include "map/dialogs/layout/LayoutCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/layout/CDlgTextBallon.h"
 #include "map/dialogs/layout/CDlgTextBlock.h"
-#include "map/frame/CChildFrameMap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -25,37 +23,16 @@ namespace {
 using mapdlg::MapDialogCommand;
 using mapdlg::MapDialogTarget;
 
-// The active map window when it shows a page.
-CChildFrameMap* TextTargetWindow(const CMainFrame& frame)
-{
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
-    return doc && doc->GetBasemap() ? window : nullptr;
-}
+using mapdlg::DocumentTargetOf;
 
 // The command over the active map window; null when there is none or its
 // map is busy (the user was told).
 MapDialogCommand* StartTextCommand(CMainFrame& frame)
 {
-    CChildFrameMap* window = TextTargetWindow(frame);
-    if (!window)
-        return nullptr;
     MapDialogTarget target;
-    target.window = window;
-    target.doc = window->GetMapDoc();
-    target.view = window->GetMapView();
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdlePageTarget(frame, target))
         return nullptr;
     return MapDialogCommand::Start(frame, target);
-}
-
-document::DocumentTarget PageTarget(const MapDialogCommand& command)
-{
-    document::DocumentTarget target;
-    target.doc = command.Target().doc.data();
-    target.view = command.Target().view.data();
-    target.settingsPath = mapdlg::ProjectMapSettings(&command.Frame()).ini;
-    return target;
 }
 
 void ShowRefusal(const document::CommandResult& result, QWidget* parent)
@@ -78,7 +55,7 @@ void RunInsertText(CMainFrame& frame)
         if (!guarded || !guarded->TargetAlive())
             return false;
         const document::CommandResult result =
-            document::InsertText(PageTarget(*guarded), [&input] { return std::optional(input); });
+            document::InsertText(DocumentTargetOf(*guarded), [&input] { return std::optional(input); });
         ShowRefusal(result, dialog);
         return result.end == document::CommandEnd::Done;
     });
@@ -100,7 +77,7 @@ void RunCustomText(CMainFrame& frame)
         if (result != QDialog::Accepted)
             return;
         const document::CommandResult placed = document::CustomText(
-            PageTarget(*command), [dialog] { return std::optional(dialog->Result()); });
+            DocumentTargetOf(*command), [dialog] { return std::optional(dialog->Result()); });
         ShowRefusal(placed, main);
         if (placed.end == document::CommandEnd::Done)
             command->FinishOnMap();
@@ -112,7 +89,7 @@ void RunCustomText(CMainFrame& frame)
 void InstallTextCommands(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
-    const auto enabled = [main] { return TextTargetWindow(*main) != nullptr; };
+    const auto enabled = [main] { return mapdlg::PageWindowInFront(*main) != nullptr; };
     frame.RegisterCommand(document::kCmdInsertText, [main] { RunInsertText(*main); }, enabled);
     frame.RegisterCommand(document::kCmdCustomText, [main] { RunCustomText(*main); }, enabled);
 }

@@ -1,13 +1,11 @@
 #include "map/dialogs/profiles/StackedProfileCommands.h"
 
 #include "app/CMainFrame.h"
-#include "app/progress/ZrBusyGuard.h"
 #include "map/dialogs/MapCommandSteps.h"
 #include "map/dialogs/MapDialogCommand.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/dialogs/profiles/CDlgProfileLegend.h"
 #include "map/dialogs/profiles/CDlgProfilePlot.h"
-#include "map/frame/CChildFrameMap.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
@@ -33,25 +31,10 @@ void RunStackedProfileMap(CMainFrame& frame)
     command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
 }
 
-// The active map window when its page holds a stacked profile layer.
-CChildFrameMap* ProfileLegendWindow(const CMainFrame& frame)
-{
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    CMapDoc* doc = window ? window->GetMapDoc() : nullptr;
-    const model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
-    return page && document::HasProfilePlot(*page) ? window : nullptr;
-}
-
 void RunStackedProfileLegend(CMainFrame& frame)
 {
-    CChildFrameMap* window = ProfileLegendWindow(frame);
-    if (!window)
-        return;
     MapDialogTarget target;
-    target.window = window;
-    target.doc = window->GetMapDoc();
-    target.view = window->GetMapView();
-    if (ZrBusyGuard::RefuseIfBusy(target.doc.data(), &frame))
+    if (!mapdlg::FindIdlePageTarget(frame, target, document::HasProfilePlot))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
     auto* dialog = new CDlgProfileLegend(&frame);
@@ -73,7 +56,7 @@ void InstallStackedProfileCommands(CMainFrame& frame)
     frame.RegisterCommand(kCmdStackedProfileMap, [main] { RunStackedProfileMap(*main); }, [] { return true; });
     frame.RegisterCommand(
         kCmdStackedProfileLegend, [main] { RunStackedProfileLegend(*main); },
-        [main] { return ProfileLegendWindow(*main) != nullptr; });
+        [main] { return mapdlg::PageWindowInFront(*main, document::HasProfilePlot) != nullptr; });
 }
 
 } // namespace zr

@@ -5,6 +5,7 @@
 #include "database/commands/ZrDatabaseCommands.h"
 #include "map/dialogs/edit/FeatureDialogs.h"
 #include "map/dialogs/layer/LayerTools.h"
+#include "map/dialogs/layout/LayoutCommands.h"
 #include "map/dialogs/mask/LayerMaskDialogs.h"
 #include "map/frame/CChildFrameMap.h"
 #include "map/model/ZrBasemap.h"
@@ -112,10 +113,18 @@ TEST_F(DrawGridFromMap, MaskAreaAndGridRowsAnswerWhileAMapIsInFront)
     for (int id : rows)
         EXPECT_TRUE(enabled(id)) << id;
     EXPECT_TRUE(enabled(zr::document::kCmdDrawGrid));
-    // The base-map rows wait for their dialogs.
-    for (int id : {zr::document::kCmdDrawBaseMap, zr::document::kCmdInsertText, zr::document::kCmdCustomText,
-                   zr::document::kCmdInsertLabel, zr::document::kCmdRedrawScaleBar, zr::document::kCmdRedrawMeshLines})
-        EXPECT_FALSE(enabled(id)) << id;
+    // The base-map rows answer once the layout commands are installed; the
+    // region-symbol legend only for a page with polygons.
+    const int layoutRows[] = {zr::document::kCmdDrawBaseMap,     zr::document::kCmdInsertText,
+                              zr::document::kCmdCustomText,      zr::document::kCmdInsertLabel,
+                              zr::document::kCmdRedrawScaleBar,  zr::document::kCmdRedrawMeshLines,
+                              zr::document::kCmdInsertNorthArrow};
+    for (int id : layoutRows)
+        EXPECT_FALSE(enabled(id)) << id << " before the layout commands";
+    zr::layout::InstallLayoutCommands(*frame);
+    for (int id : layoutRows)
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(zr::document::kCmdRegionSymbolLegend));
 }
 
 } // namespace draw_grid_from_map_tests
