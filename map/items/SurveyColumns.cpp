@@ -246,6 +246,7 @@ struct KeptColumn : ZrDataBase::Derived {
     std::vector<WalkLine> lines;
     ValueBlock values;
     std::size_t size = 0;
+    ValueExtent extent;
 };
 
 std::shared_ptr<const KeptColumn> KeptFor(ZrDataBase& db, int channel, const std::vector<WalkLine>& lines)
@@ -305,7 +306,13 @@ bool SelectedColumnWalk::Walk(ZrDataBase& db, int channel, const LineWork& work,
     }
     bool whole = true;
     {
-        OverlappedColumnWork overlapped(work);
+        // The extent of kept values is taken on the work's thread, while a
+        // line is still in the cache: their next user needs no pass for it.
+        OverlappedColumnWork overlapped(keeping ? OverlappedColumnWork::Work([&work, &keeping](std::span<const double> v) {
+            work(v);
+            keeping->extent.Add(v);
+        })
+                                                : OverlappedColumnWork::Work(work));
         std::size_t offset = 0;
         for (const WalkLine& l : lines) {
             if (!stepTo(l.line)) {
@@ -332,10 +339,13 @@ bool SelectedColumnWalk::Walk(ZrDataBase& db, int channel, const LineWork& work,
     return whole;
 }
 
-std::span<const double> SelectedColumnWalk::Kept(ZrDataBase& db, int channel, std::shared_ptr<const void>& holder)
+std::span<const double> SelectedColumnWalk::Kept(ZrDataBase& db, int channel, std::shared_ptr<const void>& holder,
+                                                 ValueExtent* extent)
 {
     const auto kept = KeptFor(db, channel, WalkLines(db, channel));
     holder = kept;
+    if (extent)
+        *extent = kept ? kept->extent : ValueExtent();
     return kept ? std::span<const double>(kept->values.get(), kept->size) : std::span<const double>();
 }
 

@@ -115,6 +115,25 @@ private:
     std::thread m_thread;
 };
 
+// The smallest and largest of values that are not missing.
+struct ValueExtent {
+    double minimum = 0.0;
+    double maximum = 0.0;
+    bool any = false;
+    void Add(std::span<const double> values)
+    {
+        for (const double v : values) {
+            if (IsMissingSample(v))
+                continue;
+            if (!any || v < minimum)
+                minimum = v;
+            if (!any || v > maximum)
+                maximum = v;
+            any = true;
+        }
+    }
+};
+
 // One column of the selected lines read whole, line after line, in line
 // order; a line without the column or without points is left out. After a
 // whole walk of at most kKeptValues values they stay with the database until
@@ -134,8 +153,9 @@ public:
     static bool Walk(ZrDataBase& db, int channel, const LineWork& work, const Step& step = {});
     // Every value of the walk's lines one after another, when they are kept
     // for the database as it is now; empty otherwise. The values stay valid
-    // while `holder` is held.
-    static std::span<const double> Kept(ZrDataBase& db, int channel, std::shared_ptr<const void>& holder);
+    // while `holder` is held. `extent`, when given, is set to theirs.
+    static std::span<const double> Kept(ZrDataBase& db, int channel, std::shared_ptr<const void>& holder,
+                                        ValueExtent* extent = nullptr);
 };
 
 } // namespace zr::items

@@ -92,33 +92,7 @@ void InParallel(std::span<const double> values, Fresh fresh, AddSlice add, Merge
         merge(part);
 }
 
-struct ValueRange {
-    double minimum = std::numeric_limits<double>::infinity();
-    double maximum = -std::numeric_limits<double>::infinity();
-    bool any = false;
-    void Add(std::span<const double> values)
-    {
-        for (const double v : values) {
-            if (IsMissingSample(v))
-                continue;
-            minimum = std::min(minimum, v);
-            maximum = std::max(maximum, v);
-            any = true;
-        }
-    }
-    void AddInParallel(std::span<const double> values)
-    {
-        InParallel<ValueRange>(
-            values, [] { return ValueRange(); }, [](ValueRange& part, std::span<const double> slice) { part.Add(slice); },
-            [this](const ValueRange& part) {
-                if (!part.any)
-                    return;
-                minimum = std::min(minimum, part.minimum);
-                maximum = std::max(maximum, part.maximum);
-                any = true;
-            });
-    }
-};
+using ValueRange = zr::items::ValueExtent;
 
 // Boundaries from a range and (for Equalized) a filled histogram.
 void LinearBoundaries(double minimum, double maximum, int k, std::vector<double>& out)
@@ -221,10 +195,8 @@ bool MakeColorClasses(ZrDataBase& db, int dataChannel, ClassTransform transform,
     // keeps the values, and the stacked profile's estimates of the same column
     // may have kept them already.
     std::shared_ptr<const void> holder;
-    std::span<const double> kept = SelectedColumnWalk::Kept(db, dataChannel, holder);
-    if (!kept.empty()) {
-        range.AddInParallel(kept);
-    } else {
+    std::span<const double> kept = SelectedColumnWalk::Kept(db, dataChannel, holder, &range);
+    if (kept.empty()) {
         SelectedColumnWalk::Walk(db, dataChannel, [&range](std::span<const double> values) { range.Add(values); });
         kept = SelectedColumnWalk::Kept(db, dataChannel, holder);
     }

@@ -56,8 +56,13 @@ TEST(SelectedColumnWalk, KeptValuesServeTheNextWalkUntilTheDatabaseChanges)
     EXPECT_EQ(first[1], (std::vector<double>{ZR_NULL_VALUE, 6, 7}));
 
     std::shared_ptr<const void> holder;
-    const std::span<const double> kept = SelectedColumnWalk::Kept(*db, 1, holder);
+    zr::items::ValueExtent extent;
+    const std::span<const double> kept = SelectedColumnWalk::Kept(*db, 1, holder, &extent);
     EXPECT_EQ(std::vector<double>(kept.begin(), kept.end()), (std::vector<double>{1, 2, 3, 4, ZR_NULL_VALUE, 6, 7}));
+    // The extent leaves the missing value out.
+    EXPECT_TRUE(extent.any);
+    EXPECT_EQ(extent.minimum, 1);
+    EXPECT_EQ(extent.maximum, 7);
     EXPECT_EQ(Walk(*db), first);
     // Another column is not what was kept.
     EXPECT_TRUE(SelectedColumnWalk::Kept(*db, 0, holder).empty());
