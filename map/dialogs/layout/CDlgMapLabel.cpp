@@ -1,6 +1,7 @@
 #include "map/dialogs/layout/CDlgMapLabel.h"
 
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/PagePointPick.h"
 #include "map/dialogs/layout/BaseMapDialogParts.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
@@ -108,24 +109,17 @@ void CDlgMapLabel::Initialize()
 
 bool CDlgMapLabel::OnLocation()
 {
-    zr::MapPickRequest request;
-    request.kind = zr::MapPickKind::Point;
-    request.instruction = Tr("Location of the lower left corner of the location map", "图签左下角的位置");
-    request.view = m_view;
-    request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
-        OnPointPicked(points, view);
-    };
-    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+    const QString instruction = Tr("Location of the lower left corner of the location map", "图签左下角的位置");
+    return zr::mapdlg::StartPointPick(
+        *this, m_view, m_frame, instruction,
+        [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) { OnPointPicked(points, view); });
 }
 
 void CDlgMapLabel::OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
 {
-    zr::model::ZrBasemap* page = view.GetPage();
-    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
-    if (points.empty() || !dc)
+    zr::model::D2DPoint at;
+    if (!zr::mapdlg::FirstPointOnPage(points, view, at))
         return;
-    const zr::model::D2DPoint at = dc->MapToPage(points.front());
     m_x->setText(QString::asprintf("%0.3f", at.x));
     m_y->setText(QString::asprintf("%0.3f", at.y));
 }

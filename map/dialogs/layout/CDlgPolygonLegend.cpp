@@ -3,6 +3,7 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/PagePointPick.h"
 #include "map/dialogs/layout/CDlgPolygonLegendSelect.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapDrawContext.h"
@@ -202,24 +203,17 @@ void CDlgPolygonLegend::TakeSelection(const std::vector<zr::layout::PolygonParam
 
 bool CDlgPolygonLegend::OnLocation()
 {
-    zr::MapPickRequest request;
-    request.kind = zr::MapPickKind::Point;
-    request.instruction = QStringLiteral("Please use the mouse to locate the upper left corner of the text box");
-    request.view = m_view;
-    request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
-        OnPointPicked(points, view);
-    };
-    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+    const QString instruction = QStringLiteral("Please use the mouse to locate the upper left corner of the text box");
+    return zr::mapdlg::StartPointPick(
+        *this, m_view, m_frame, instruction,
+        [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) { OnPointPicked(points, view); });
 }
 
 void CDlgPolygonLegend::OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
 {
-    zr::model::ZrBasemap* page = view.GetPage();
-    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
-    if (points.empty() || !dc)
+    zr::model::D2DPoint at;
+    if (!zr::mapdlg::FirstPointOnPage(points, view, at))
         return;
-    const zr::model::D2DPoint at = dc->MapToPage(points.front());
     m_x->setText(QString::asprintf("%0.3f", at.x));
     m_y->setText(QString::asprintf("%0.3f", at.y));
 }

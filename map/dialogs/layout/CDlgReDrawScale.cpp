@@ -3,6 +3,7 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/geodesy/CUnitList.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/PagePointPick.h"
 #include "map/items/CMapScaleBar.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
@@ -233,24 +234,17 @@ void CDlgReDrawScale::RefreshPreview()
 
 bool CDlgReDrawScale::OnLocation()
 {
-    zr::MapPickRequest request;
-    request.kind = zr::MapPickKind::Point;
-    request.instruction = QStringLiteral("Please use the mouse to locate the position of the scale bar");
-    request.view = m_view;
-    request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
-        OnPointPicked(points, view);
-    };
-    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+    const QString instruction = QStringLiteral("Please use the mouse to locate the position of the scale bar");
+    return zr::mapdlg::StartPointPick(
+        *this, m_view, m_frame, instruction,
+        [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) { OnPointPicked(points, view); });
 }
 
 void CDlgReDrawScale::OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
 {
-    zr::model::ZrBasemap* page = view.GetPage();
-    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
-    if (points.empty() || !dc)
+    zr::model::D2DPoint at;
+    if (!zr::mapdlg::FirstPointOnPage(points, view, at))
         return;
-    const zr::model::D2DPoint at = dc->MapToPage(points.front());
     m_x->setText(ScalePositionText(at.x));
     m_y->setText(ScalePositionText(at.y));
 }

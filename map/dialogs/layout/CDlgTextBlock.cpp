@@ -4,6 +4,7 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/PagePointPick.h"
 #include "map/dialogs/layout/FaceFontList.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
@@ -228,24 +229,17 @@ bool CDlgTextBlock::OnEdit()
 
 bool CDlgTextBlock::OnLocation()
 {
-    zr::MapPickRequest request;
-    request.kind = zr::MapPickKind::Point;
-    request.instruction = QStringLiteral("Please use the mouse to locate the upper left corner of the text box");
-    request.view = m_view;
-    request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
-        OnPointPicked(points, view);
-    };
-    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+    const QString instruction = QStringLiteral("Please use the mouse to locate the upper left corner of the text box");
+    return zr::mapdlg::StartPointPick(
+        *this, m_view, m_frame, instruction,
+        [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) { OnPointPicked(points, view); });
 }
 
 void CDlgTextBlock::OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
 {
-    const zr::model::ZrBasemap* page = view.GetPage();
-    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
-    if (points.empty() || !dc)
+    zr::model::D2DPoint at;
+    if (!zr::mapdlg::FirstPointOnPage(points, view, at))
         return;
-    const zr::model::D2DPoint at = dc->MapToPage(points.front());
     m_x->setText(zr::Format("%0.12f", at.x));
     m_y->setText(zr::Format("%0.12f", at.y));
 }

@@ -38,10 +38,11 @@ void RunRedrawMeshLines(CMainFrame& frame)
     command->Open(dialog, [command, param](int result) {
         if (result != QDialog::Accepted)
             return;
-        const document::CommandResult done = document::RedrawMeshLines(mapdlg::DocumentTargetOf(*command), [&param](items::MeshLineParam& p) {
-            p = *param;
-            return true;
-        });
+        const document::CommandResult done =
+            document::RedrawMeshLines(mapdlg::DocumentTargetOf(*command), [&param](items::MeshLineParam& p) {
+                p = *param;
+                return true;
+            });
         if (done.end == document::CommandEnd::Refused) {
             ZrMessageBox::Warning(done.message, QStringLiteral("Tip!"), &command->Frame());
             return;

@@ -3,6 +3,7 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/MapLayerBuild.h"
+#include "map/dialogs/PagePointPick.h"
 #include "map/dialogs/profiles/StackedProfileLayers.h"
 #include "map/items/CProfilePlot.h"
 #include "map/model/MapDrawContext.h"
@@ -155,24 +156,17 @@ void CDlgProfileLegend::RefreshLayerFields()
 
 bool CDlgProfileLegend::OnLocation()
 {
-    zr::MapPickRequest request;
-    request.kind = zr::MapPickKind::Point;
-    request.instruction = QStringLiteral("Please use the mouse to locate the position of the legend!");
-    request.view = m_view;
-    request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
-        OnPointPicked(points, view);
-    };
-    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+    const QString instruction = QStringLiteral("Please use the mouse to locate the position of the legend!");
+    return zr::mapdlg::StartPointPick(
+        *this, m_view, m_frame, instruction,
+        [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) { OnPointPicked(points, view); });
 }
 
 void CDlgProfileLegend::OnPointPicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
 {
-    zr::model::ZrBasemap* page = view.GetPage();
-    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
-    if (points.empty() || !dc)
+    zr::model::D2DPoint at;
+    if (!zr::mapdlg::FirstPointOnPage(points, view, at))
         return;
-    const zr::model::D2DPoint at = dc->MapToPage(points.front());
     m_x->setText(QString::asprintf("%0.12f", at.x));
     m_y->setText(QString::asprintf("%0.12f", at.y));
 }
