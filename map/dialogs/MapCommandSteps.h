@@ -70,6 +70,20 @@ inline document::DocumentTarget DocumentTargetOf(const MapDialogCommand& command
     return {t.doc.data(), t.view.data(), ProjectMapSettings(&command.Frame()).ini};
 }
 
+// A dialog that works on the page of `target`: its document, view (to pick
+// on) and main frame set, its remembered inputs found, then initialised.
+template <class Dialog>
+Dialog* MakePageDialog(CMainFrame& frame, const MapDialogTarget& target)
+{
+    auto* dialog = new Dialog(&frame);
+    dialog->SetMapDocument(target.doc.data());
+    dialog->SetView(target.view.data());
+    dialog->SetFrame(&frame);
+    RememberInProjectSettings(frame, *dialog);
+    dialog->Initialize();
+    return dialog;
+}
+
 // The `finished` handler of a dialog whose OK put its layer on the page:
 // the map's closing steps.
 inline std::function<void(int)> FinishOnMapWhenAccepted(MapDialogCommand* command)

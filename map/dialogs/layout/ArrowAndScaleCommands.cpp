@@ -29,12 +29,7 @@ void RunInsertNorthArrow(CMainFrame& frame)
     if (!mapdlg::FindIdlePageTarget(frame, target))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
-    auto* dialog = new CDlgNorthArrow(&frame);
-    dialog->SetMapDocument(target.doc.data());
-    dialog->SetView(target.view.data());
-    dialog->SetFrame(&frame);
-    mapdlg::RememberInProjectSettings(frame, *dialog);
-    dialog->Initialize();
+    auto* dialog = mapdlg::MakePageDialog<CDlgNorthArrow>(frame, target);
     command->Open(dialog, [command](int result) {
         if (result != QDialog::Accepted)
             return;

@@ -32,12 +32,7 @@ void RunRegionLegend(CMainFrame& frame)
     if (!mapdlg::FindIdlePageTarget(frame, target, HasPolygonLayer))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
-    auto* dialog = new CDlgPolygonLegend(&frame);
-    dialog->SetMapDocument(target.doc.data());
-    dialog->SetView(target.view.data());
-    dialog->SetFrame(&frame);
-    mapdlg::RememberInProjectSettings(frame, *dialog);
-    dialog->Initialize();
+    auto* dialog = mapdlg::MakePageDialog<CDlgPolygonLegend>(frame, target);
     command->Open(dialog, [command](int result) {
         const MapDialogTarget& on = command->Target();
         if (result != QDialog::Accepted) {

@@ -37,12 +37,7 @@ void RunStackedProfileLegend(CMainFrame& frame)
     if (!mapdlg::FindIdlePageTarget(frame, target, document::HasProfilePlot))
         return;
     MapDialogCommand* command = MapDialogCommand::Start(frame, target);
-    auto* dialog = new CDlgProfileLegend(&frame);
-    dialog->SetMapDocument(target.doc.data());
-    dialog->SetView(target.view.data());
-    dialog->SetFrame(&frame);
-    mapdlg::RememberInProjectSettings(frame, *dialog);
-    dialog->Initialize();
+    auto* dialog = mapdlg::MakePageDialog<CDlgProfileLegend>(frame, target);
     command->Open(dialog, mapdlg::FinishOnMapWhenAccepted(command));
 }
 
