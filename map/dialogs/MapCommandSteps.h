@@ -9,6 +9,7 @@
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/document/MapDocumentCommands.h"
 #include "map/frame/CChildFrameMap.h"
+#include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 
 #include <QDialog>
