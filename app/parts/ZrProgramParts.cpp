@@ -41,6 +41,7 @@
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
 #include "map/dialogs/layout/LayoutCommands.h"
+#include "map/dialogs/MapImportCommands.h"
 #include "map/dialogs/plots/ZrPlotCommands.h"
 #include "map/dialogs/symbols/ColorSymbolCommands.h"
 #include "map/dialogs/polygon/ZrPolygonCommands.h"
@@ -111,6 +112,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallGridProfileCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallProportionalLegendCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layout::InstallLayoutCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::mapimport::InstallMapImportCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();

@@ -14,23 +14,17 @@
 
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "import/convert/ZrBinaryWorkbookCheck.h"
 #include "import/convert/ZrCLocale.h"
 #include "import/convert/ZrConvertedText.h"
+#include "platform/gdal/ZrGdal.h"
 
 namespace zr::convert {
 
 namespace {
-
-void RegisterSheetDrivers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
 
 // Reader settings for this thread while a workbook is read: every row is
 // data and every cell is text as stored. Earlier values come back after.
@@ -39,49 +33,16 @@ public:
     SheetReaderSettings()
     {
         for (const char* format : {"XLSX", "XLS", "ODS"}) {
-            Set(std::string("OGR_") + format + "_HEADERS", "DISABLE");
-            Set(std::string("OGR_") + format + "_FIELD_TYPES", "STRING");
+            m_config.Set(std::string("OGR_") + format + "_HEADERS", "DISABLE");
+            m_config.Set(std::string("OGR_") + format + "_FIELD_TYPES", "STRING");
         }
     }
-    ~SheetReaderSettings()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
-            CPLSetThreadLocalConfigOption(it->first.c_str(), it->second.has ? it->second.value.c_str() : nullptr);
-    }
-    SheetReaderSettings(const SheetReaderSettings&) = delete;
-    SheetReaderSettings& operator=(const SheetReaderSettings&) = delete;
 
 private:
-    struct Old {
-        bool has = false;
-        std::string value;
-    };
-    void Set(const std::string& key, const char* value)
-    {
-        Old old;
-        if (const char* v = CPLGetThreadLocalConfigOption(key.c_str(), nullptr)) {
-            old.has = true;
-            old.value = v;
-        }
-        m_saved.emplace_back(key, old);
-        CPLSetThreadLocalConfigOption(key.c_str(), value);
-    }
-    std::vector<std::pair<std::string, Old>> m_saved;
+    gdal::ThreadConfig m_config;
 };
 
-// Errors of the reader are collected for the message, not printed.
-class QuietErrors {
-public:
-    QuietErrors()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietErrors() { CPLPopErrorHandler(); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-    static QString Last() { return QString::fromUtf8(CPLGetLastErrorMsg()).trimmed(); }
-};
+using QuietErrors = gdal::QuietErrors;
 
 struct DatasetCloser {
     void operator()(void* ds) const
@@ -289,7 +250,7 @@ bool ConvertSpreadsheetToText(const QString& source, const QString& target, QStr
     if (IsCompoundFile(source))
         return ConvertBinaryWorkbook(source, path, target, message, progress);
 
-    RegisterSheetDrivers();
+    gdal::RegisterDrivers();
     const ScopedCLocale cLocale;
     const SheetReaderSettings settings;
     const QuietErrors quiet;

@@ -2,6 +2,7 @@
 
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
+#include "platform/gdal/ZrGdal.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -16,7 +17,6 @@
 #include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 namespace zr::items {
 
@@ -222,12 +222,6 @@ int CPL_STDCALL progressStep(double complete, const char*, void* arg)
 
 QByteArray number(double v) { return QByteArray::number(v, 'g', 17); }
 
-void ensureGdal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
 struct DatasetCloser {
     void operator()(void* ds) const { GDALClose(ds); }
 };
@@ -341,7 +335,7 @@ RunResult runGenerator(const GridMatrix& grid, const Levels& levels, bool polygo
         return RunResult::Refused;
     if (levels.kind == Levels::Fixed && levels.fixed.empty())
         return RunResult::Done;
-    ensureGdal();
+    gdal::RegisterDrivers();
     CPLPushErrorHandler(CPLQuietErrorHandler);
     struct PopHandler {
         ~PopHandler() { CPLPopErrorHandler(); }

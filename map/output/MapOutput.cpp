@@ -9,6 +9,7 @@
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapRenderJob.h"
+#include "platform/gdal/ZrGdal.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -123,7 +124,7 @@ bool WriteSvg(model::ZrBasemap& page, const OutputGeometry& g, const QString& ti
 bool EncodeTiff(const QImage& image, double dpi, const double* geoTransform, const QString& proj4, QByteArray& out,
                 QString& error)
 {
-    GDALAllRegister();
+    gdal::RegisterDrivers();
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     if (!driver) {
         error = Tr("The TIFF writer is not available.");

@@ -1,0 +1,10 @@
+#include "map/dialogs/MapImportCommands.h"
+
+namespace zr::mapimport {
+
+void InstallVectorImportCommands(CMainFrame& frame)
+{
+    (void)frame;
+}
+
+} // namespace zr::mapimport
