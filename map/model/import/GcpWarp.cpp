@@ -191,7 +191,7 @@ private:
                 const double px = m_x[j];
                 const double ln = m_y[j];
                 // The pixel whose square holds the position: the nearest
-                // pixel centre. Negated tests also catch NaN.
+                // pixel centre. NaN fails every comparison and counts as outside.
                 if (m_ok[j] && px >= 0.0 && px < w && ln >= 0.0 && ln < h) {
                     pos[2 * j] = static_cast<std::int32_t>(px);
                     pos[2 * j + 1] = static_cast<std::int32_t>(ln);
