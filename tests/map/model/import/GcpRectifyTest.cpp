@@ -348,3 +348,34 @@ TEST_F(GcpRectifyTest, AnOutputThatCannotBeMadeGivesAnEmptyResult)
         << zr::items::LastMessage().toStdString();
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
+
+TEST_F(GcpRectifyTest, APalettePictureKeepsItsColours)
+{
+    const QString source = Path("palette.tif");
+    ASSERT_TRUE(GcpWritePicture(source, 8, 6, 1, GDT_Byte));
+    {
+        GDALDatasetH ds = GDALOpen(QFile::encodeName(source).constData(), GA_Update);
+        ASSERT_NE(ds, nullptr);
+        GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+        const GDALColorEntry red{200, 10, 20, 255};
+        GDALSetColorEntry(table, 3, &red);
+        GDALSetRasterColorTable(GDALGetRasterBand(ds, 1), table);
+        GDALDestroyColorTable(table);
+        GDALClose(ds);
+    }
+    const GcpAffine affine;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    const QString written =
+        RectifyImageByGdalGcps(GcpAffinePoints(affine, 8, 6), source, xmin, xmax, ymin, ymax, Path("palette_out.tiff"));
+    ASSERT_FALSE(written.isEmpty());
+    GDALDatasetH out = GDALOpen(QFile::encodeName(written).constData(), GA_ReadOnly);
+    ASSERT_NE(out, nullptr);
+    GDALColorTableH table = GDALGetRasterColorTable(GDALGetRasterBand(out, 1));
+    ASSERT_NE(table, nullptr);
+    const GDALColorEntry* e = GDALGetColorEntry(table, 3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->c1, 200);
+    EXPECT_EQ(e->c2, 10);
+    EXPECT_EQ(e->c3, 20);
+    GDALClose(out);
+}
