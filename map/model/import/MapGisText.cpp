@@ -174,6 +174,45 @@ int MapGisAtoi(QByteArrayView field)
     return int(value);
 }
 
+// The two numbers of a vertex line as SplitCommaFields and atof give them,
+// straight from the bytes. False when the line needs the full split: it has
+// fewer than two fields, or what follows the first comma starts with a
+// character outside ASCII (which the split might trim as white space).
+bool MapGisVertexFast(QByteArrayView line, double& x, double& y)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    // The usual line: a number ending at the first comma, read in one go.
+    const char* comma = nullptr;
+    const char* s = p;
+    while (s < end && MapGisIsSpace(*s))
+        ++s;
+    if (s < end && *s != '+') {
+        const std::from_chars_result r = std::from_chars(s, end, x);
+        if (r.ec == std::errc() && r.ptr < end && *r.ptr == ',')
+            comma = r.ptr;
+    }
+    if (!comma) {
+        comma = line.isEmpty() ? nullptr : static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
+        if (!comma)
+            return false;
+        x = MapGisAtof(QByteArrayView(p, comma - p));
+    }
+    const char* second = comma + 1;
+    while (second < end && MapGisIsSpace(*second))
+        ++second;
+    if (second == end || static_cast<unsigned char>(*second) >= 0x80)
+        return false;
+    // A number never runs over a comma: the parse ends inside its field.
+    if (*second != '+') {
+        const std::from_chars_result r = std::from_chars(second, end, y);
+        if (r.ec == std::errc() && (r.ptr == end || (*r.ptr != 'x' && *r.ptr != 'X')))
+            return true;
+    }
+    y = MapGisAtof(QByteArrayView(second, end - second));
+    return true;
+}
+
 // The fields of a line as numbers need them: bytes of an ASCII line, or the
 // decoded text of a line with other characters, so that the split trims
 // exactly what SplitCommaFields trims.
@@ -416,10 +455,18 @@ private:
     {
         m_xy.clear();
         for (int i = 0; i < count; ++i) {
-            if (!NeedFields(2, 2))
+            QByteArrayView line;
+            if (!Need(line))
                 return false;
-            const double x = m_fields.Real(0);
-            const double y = m_fields.Real(1);
+            double x = 0.0;
+            double y = 0.0;
+            if (!MapGisVertexFast(line, x, y)) {
+                m_fields.Split(line, 2);
+                if (m_fields.Count() < 2)
+                    return Damaged();
+                x = m_fields.Real(0);
+                y = m_fields.Real(1);
+            }
             if (m_target) {
                 m_xy.push_back(x);
                 m_xy.push_back(y);

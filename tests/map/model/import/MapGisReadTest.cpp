@@ -385,12 +385,14 @@ TEST_F(MapGisReadTest, NumbersReadAsTheCLibraryReadsThem)
         double value;
     } cases[] = {
         {"  12.5", 12.5}, {"\t-3", -3}, {"+4.25", 4.25}, {"1e3abc", 1000}, {"abc", 0}, {"+-1", 0},
-        {"0x10", 16},     {".5", 0.5},  {"7.", 7},       {"1e400", HUGE_VAL},
+        {"0x10", 16},     {".5", 0.5},  {"7.", 7},       {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL},
+        {"5 ", 5},        {"-", 0},     {"2x", 2},
     };
     for (const auto& c : cases) {
-        const auto layer = Read("WMAP9021\n2\n0,0,1,1\n1\n" + QByteArray(c.x) + ",1\nend\n");
+        // The same text as x and as y: each field takes its own path.
+        const auto layer = Read("WMAP9021\n2\n0,0,1,1\n1\n" + QByteArray(c.x) + "," + QByteArray(c.x) + "\nend\n");
         ASSERT_TRUE(layer && layer->GetCurveCount() == 1) << c.x;
-        EXPECT_EQ(layer->GetCurve(0)->GetPart(0)->GetPoint(0)->x, c.value) << c.x;
+        EXPECT_EQ(MapGisVertices(layer->GetCurve(0)->GetPart(0)), (MapGisXY{{c.value, c.value}})) << c.x;
     }
     // A vertex line with other characters than ASCII splits as the text does.
     const auto layer = Read("WMAP9021\n2\n0,0,1,1\n1\n3 \xe7\xb1\xb3,4 \xe7\xb1\xb3\nend\n");
