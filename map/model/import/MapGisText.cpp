@@ -5,7 +5,25 @@
 
 namespace zr::mapimport {
 
-QStringList SplitCommaFields(const QString& line) { return {line}; }
+QStringList SplitCommaFields(const QString& line)
+{
+    QStringList fields;
+    QStringView rest(line);
+    qsizetype comma = rest.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        fields.append(line);
+        return fields;
+    }
+    while (comma >= 0) {
+        fields.append(rest.left(comma).toString());
+        rest = rest.mid(comma + 1).trimmed();
+        if (rest.isEmpty())
+            return fields;
+        comma = rest.indexOf(QLatin1Char(','));
+    }
+    fields.append(rest.toString());
+    return fields;
+}
 
 model::D2DBox GetWmapFileExtent(const QString& path)
 {
