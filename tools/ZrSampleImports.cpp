@@ -114,6 +114,9 @@ bool WriteSampleSurveyOutline(const QString& surveyPath, const QString& shpPath,
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     const bool hasSrs = !survey.GetProjParam().isEmpty() &&
                         srs.importFromProj4(survey.GetProjParam().toUtf8().constData()) == OGRERR_NONE;
+    // The system's name as the database gives it, instead of "unknown".
+    if (hasSrs && srs.IsProjected() && !survey.GetProjName().isEmpty())
+        srs.SetProjCS(survey.GetProjName().toUtf8().constData());
     OGRLayer* layer = ds->CreateLayer(QFile::encodeName(BaseNameOf(shpPath)).constData(), hasSrs ? &srs : nullptr,
                                       wkbPolygon, nullptr);
     OGRFieldDefn name("Name", OFTString);

@@ -158,9 +158,9 @@ TEST_F(SampleImportFiles, ThePictureHoldsTheGridColoursAndItsCornersTheGridEdges
     const QString gcp = dir.filePath(QStringLiteral("MagSurvey.gcp"));
     ASSERT_TRUE(zr::WriteSampleGridPicture(grid, png, gcp, error)) << error.toStdString();
 
-    GridRaster raster;
+    zr::GridRaster raster;
     ASSERT_TRUE(zr::ReadGridFile(grid, raster).Ok());
-    const GridGeometry& g = raster.geometry;
+    const zr::GridGeometry& g = raster.geometry;
     const QImage picture(png);
     ASSERT_EQ(picture.width(), g.columns);
     ASSERT_EQ(picture.height(), g.rows);

@@ -282,7 +282,7 @@ TEST_F(LabelFileDialogTest, BrowseFillsTheListsAndASecondFileReplacesThem)
 
 TEST_F(LabelFileDialogTest, OkLabelsTheMapOnceEverythingIsThere)
 {
-    const QString path = LabelFileWrite(dir, QStringLiteral("pair.txt"), "LONX,LATY,Mag\n10,20,5\nnan,21,6\n");
+    const QString path = LabelFileWrite(dir, QStringLiteral("pair.txt"), "LONX,LATY\n10,20\nnan,21\n");
     QPointer<CDlgFileToAnnote> dlg = OpenLabelDialog();
     ASSERT_TRUE(dlg);
     dlg->SetFolder(dir.path());
@@ -298,7 +298,7 @@ TEST_F(LabelFileDialogTest, OkLabelsTheMapOnceEverythingIsThere)
     EXPECT_EQ(Page().FindGroup(QStringLiteral("pair")), nullptr);
 
     // A decimal count that is not a positive integer is refused too.
-    dlg->ValueList()->setCurrentIndex(2);
+    dlg->ValueList()->setCurrentIndex(0);
     dlg->DecimalsEdit()->setText(QStringLiteral("0"));
     EXPECT_FALSE(dlg->AddLabels());
     dlg->DecimalsEdit()->setText(QStringLiteral("1"));
@@ -321,7 +321,7 @@ TEST_F(LabelFileDialogTest, OkLabelsTheMapOnceEverythingIsThere)
     CBaseGroup* g = Page().FindGroup(QStringLiteral("pair"));
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->GetAnnoteCount(), 1);
-    EXPECT_EQ(g->GetAnnote(0)->GetText(), QStringLiteral("5.0"));
+    EXPECT_EQ(g->GetAnnote(0)->GetText(), QStringLiteral("10.0"));
     EXPECT_TRUE(doc->IsModified());
 }
 
