@@ -176,6 +176,8 @@ QString NotNumericRowsText(std::int64_t count)
 {
     if (count <= 0)
         return {};
+    if (count == 1)
+        return mapdlg::Tr("1 row was left out: its X or Y is not a number.", "1 行的 X 或 Y 不是数字，未标注。");
     return mapdlg::Tr("%1 rows were left out: their X or Y is not a number.", "%1 行的 X 或 Y 不是数字，未标注。")
         .arg(count);
 }

@@ -87,8 +87,8 @@ LabelRows ReadLabelRows(const QString& path, const LabelColumns& columns, int de
 // The group the labels of `path` go to: its file name up to the last ".".
 QString LabelGroupName(const QString& path);
 
-// "%d rows were left out: their X or Y is not a number." in the user's
-// language; empty for 0.
+// How many rows were left out for a coordinate that is not a number, in
+// the user's language; empty for 0.
 QString NotNumericRowsText(std::int64_t count);
 
 // Adds a point symbol (circle, size 2, red fill, black edge) and a label of

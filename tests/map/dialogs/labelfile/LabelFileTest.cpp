@@ -14,6 +14,8 @@
 #include "tests/map/dialogs/MapDialogTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -317,12 +319,31 @@ TEST_F(LabelFileDialogTest, OkLabelsTheMapOnceEverythingIsThere)
     dlg->accept();
     EXPECT_EQ(lastResult, int(QDialog::Accepted));
     EXPECT_EQ(zr::ZrUiScript::ShownMessages(),
-              QStringList{QStringLiteral("1 rows were left out: their X or Y is not a number.")});
+              QStringList{QStringLiteral("1 row was left out: its X or Y is not a number.")});
     CBaseGroup* g = Page().FindGroup(QStringLiteral("pair"));
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->GetAnnoteCount(), 1);
     EXPECT_EQ(g->GetAnnote(0)->GetText(), QStringLiteral("10.0"));
     EXPECT_TRUE(doc->IsModified());
+    const int recorded = Page().GetHistory()->GetCount();
+
+    // The command again with the same file: the labels double in the group.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<CDlgFileToAnnote> again = OpenLabelDialog();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->FileEdit()->text().isEmpty()) << "nothing is remembered between runs";
+    again->SetFolder(dir.path());
+    again->FileEdit()->setText(QStringLiteral("pair.txt"));
+    ASSERT_TRUE(again->ReadHeader(path));
+    again->ValueList()->setCurrentIndex(1);
+    lastResult = -1;
+    again->accept();
+    EXPECT_EQ(lastResult, int(QDialog::Accepted));
+    EXPECT_EQ(Page().FindGroup(QStringLiteral("pair")), g);
+    ASSERT_EQ(g->GetAnnoteCount(), 2);
+    EXPECT_EQ(g->GetPointCount(), 2);
+    EXPECT_EQ(g->GetAnnote(1)->GetText(), QStringLiteral("20.00"));
+    EXPECT_EQ(Page().GetHistory()->GetCount(), recorded);
 }
 
 TEST_F(LabelFileDialogTest, EnabledWithAMapInFrontAndOkWithoutAMapSaysSo)
