@@ -4,8 +4,11 @@
 // name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply), the
 // field notes for a block of text on a sheet (SurveyNotes.txt) and
 // a project that lists both (Sample.zr) with its two maps, the gridded field
-// under its contours (Sample.map) and the survey's plan map (Survey.map), into
-// the folder named on the command line.
+// under its contours (Sample.map) and the survey's plan map (Survey.map), and
+// the files of other programs for the imports onto maps (the survey outline
+// as a shapefile, roads as DXF, a creek as a MapGIS line file, the gridded
+// field as a picture with its registration file, station values as text),
+// into the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +22,8 @@
 #include "map/items/MapItemTypes.h"
 #include "map/model/PaperTables.h"
 #include "platform/paths/ZrPath.h"
+#include "map/model/ZrBasemap.h"
+#include "tools/ZrSampleImports.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleMt.h"
@@ -107,6 +112,28 @@ int main(int argc, char** argv)
     const QString surveyMap = folder + QStringLiteral("Survey.map");
     if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
         || !zr::WriteGridContourMap(map, nullptr, error) || !zr::WriteSampleSurveyMap(survey, surveyMap, error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    // The files the imports bring onto the maps; the creek's width suits
+    // the plan map's scale.
+    double surveyMapScaleY = 0.0;
+    {
+        ZrDataBase surveyDb;
+        zr::model::ZrBasemap layout;
+        if (!surveyDb.ReadFile(survey)
+            || !zr::LayOutSurveyPage(layout, zr::SurveyExtent(surveyDb), QStringLiteral("Portrait A4"), error)) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        surveyMapScaleY = layout.GetScaleY();
+    }
+    if (!zr::WriteSampleSurveyOutline(survey, folder + QStringLiteral("SurveyOutline.shp"), error)
+        || !zr::WriteSampleRoads(survey, folder + QStringLiteral("Roads.dxf"), error)
+        || !zr::WriteSampleCreek(survey, surveyMapScaleY, folder + QStringLiteral("Creek.wal"), error)
+        || !zr::WriteSampleGridPicture(map.gridPath, folder + QStringLiteral("MagSurvey.png"),
+                                       folder + QStringLiteral("MagSurvey.gcp"), error)
+        || !zr::WriteSampleStations(survey, folder + QStringLiteral("Stations.txt"), error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
