@@ -87,6 +87,7 @@ CDlgImportVector::CDlgImportVector(VectorImportKind kind, QWidget* parent)
         m_nameEdit->setToolTip(Tr("The files to import; choose them with Browse", "要导入的文件；用“浏览”选择"));
         break;
     case NameBox::Disabled:
+        m_nameEdit->setReadOnly(true);
         m_nameEdit->setEnabled(false);
         m_nameEdit->setToolTip(Tr("The files to import; choose them with Browse", "要导入的文件；用“浏览”选择"));
         break;
