@@ -4,6 +4,12 @@
 // polygons and annotations in map coordinates, styled from each feature's
 // OGR style string. Annotation sizes stay in map units; the import commands
 // bring them to the page.
+//
+// Geometries are read flat (Z and M dropped): a multi-line string becomes one
+// curve with a part per member, a multipoint one point (or label) per member,
+// a multipolygon one polygon per member, and curved geometries their linear
+// form. Features that still give nothing on a map (collections, empty
+// geometries) are counted in one message after the import.
 #include <QString>
 
 #include <memory>
@@ -17,7 +23,7 @@ namespace zr::mapimport {
 // The new layer, or null when the file gives none; the reason (a file that
 // cannot be opened, several layers, no layer) has been shown through the
 // map items' message handler. A file whose features all lack a geometry
-// gives null without a message.
+// gives null without a message, as does a cancel on the progress display.
 std::unique_ptr<model::CBaseGroup> ImportVectorFile(const QString& path);
 
 } // namespace zr::mapimport
