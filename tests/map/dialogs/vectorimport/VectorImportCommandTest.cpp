@@ -53,6 +53,10 @@ void WriteVectorLines(const QString& path, const char* driver, const std::vector
     ASSERT_NE(ds, nullptr) << path.toStdString();
     OGRLayerH layer = GDALDatasetCreateLayer(ds, "lines", nullptr, wkbLineString, nullptr);
     ASSERT_NE(layer, nullptr);
+    // MapInfo files need a field of their own.
+    OGRFieldDefnH field = OGR_Fld_Create("id", OFTInteger);
+    OGR_L_CreateField(layer, field, 1);
+    OGR_Fld_Destroy(field);
     for (const Line& l : lines) {
         OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
         OGRGeometryH g = OGR_G_CreateGeometry(wkbLineString);
