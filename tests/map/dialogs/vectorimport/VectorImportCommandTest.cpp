@@ -284,6 +284,20 @@ TEST_F(VectorImportCommand, CurrentMapNeedsAMapWindowInFront)
     EXPECT_EQ(LastMessage(), kNoActiveMap);
     EXPECT_TRUE(LayerNames(map).isEmpty());
     EXPECT_FALSE(map->GetMapDoc()->IsModified());
+    // A hidden map window in front hands over to the next visible one.
+    const QString otherPath = SaveMap(QStringLiteral("Other.map"));
+    ASSERT_TRUE(zr::OpenMapFile(*frame, otherPath));
+    zr::CChildFrameMap* other = zr::CChildFrameMap::From(frame->ActiveChildFrame());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, map);
+    other->hide();
+    ASSERT_EQ(frame->ActiveChildFrame(), other);
+    ASSERT_FALSE(frame->IsFrameVisible(other));
+    EXPECT_EQ(zr::vectorimport::FindImportTargetWindow(*frame), map);
+    EXPECT_EQ(Run(VectorImportKind::Dxf, {Choose({roads}, false)}), std::optional<bool>(true));
+    EXPECT_EQ(LayerNames(map), QStringList{QStringLiteral("roads.dxf")});
+    EXPECT_TRUE(LayerNames(other).isEmpty());
+    ASSERT_TRUE(other->CloseWithoutSaving());
     // Nothing open at all.
     ASSERT_TRUE(map->CloseWithoutSaving());
     db->close();
