@@ -1,6 +1,5 @@
 #include "map/dialogs/vectorimport/CDlgImportNewMap.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +68,6 @@ CDlgImportNewMap::CDlgImportNewMap(QWidget* parent) : CZoralDialogEx(parent)
     grid->addWidget(m_scaleEdit, 1, 1);
     grid->setColumnStretch(1, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
     m_back = ImportNewMapButton(this, Tr("Back", "上一步"), Tr("Return to the choice of files", "返回文件选择"),
                                 QStyle::SP_ArrowBack);
     SetControlId(m_back, 1691);
@@ -81,9 +79,12 @@ CDlgImportNewMap::CDlgImportNewMap(QWidget* parent) : CZoralDialogEx(parent)
     QPushButton* cancel = ImportNewMapButton(this, Tr("Cancel", "取消"), Tr("Close without importing", "不导入直接关闭"),
                                              QStyle::SP_DialogCancelButton);
     SetControlId(cancel, 2);
-    buttons->addButton(m_back, QDialogButtonBox::ActionRole);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    // "Back" before "OK", as a wizard's steps read.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_back);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
 
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_back, &QPushButton::clicked, this, [this] { OnBack(); });
@@ -93,7 +94,7 @@ CDlgImportNewMap::CDlgImportNewMap(QWidget* parent) : CZoralDialogEx(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(8);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     setMinimumWidth(460);
 }
 
