@@ -1,15 +1,15 @@
 #pragma once
 // Writing a colour bar (colours with the values that go with them) as one of
-// four colour files, and the palette that gives colour numbers for one of
-// them. The writers take plain lists so that any owner of a colour bar can
+// four colour files; the palette (map/items/ColorPalette.h) gives the colour
+// numbers of one of them. The writers take plain lists so that any owner of a colour bar can
 // use them.
 //
 // Text files are written with CR LF line ends, which is what the programs
 // that read these formats expect.
+#include "map/items/ColorPalette.h"
 #include "map/items/ColorTemplate.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <vector>
 
@@ -32,27 +32,6 @@ enum class ColorFileFormat {
 
 // By the text after the last '.' of the file name (letter case ignored).
 ColorFileFormat ColorFileFormatOf(const QString& fileName);
-
-// One palette colour, each channel 0..255. Palette numbers are 1-based.
-struct PaletteRgb {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-};
-using ColorPalette = std::vector<PaletteRgb>;
-
-// The palette file of the program folder: "ColorTbl_Zoral.ini", or
-// "ColorTbl.ini" for the plain palette.
-QString PaletteFilePath(bool zoralPalette = true);
-
-// Reads a palette file. True when it opens and starts with "PCOLOR 3";
-// otherwise false with an empty palette. Entries past the end of the file,
-// or more than the file's count, are never read.
-bool ReadPalette(const QString& path, ColorPalette& palette);
-bool ReadPaletteBytes(QByteArrayView bytes, ColorPalette& palette);
-
-// Colour of palette number 1..count; any other number gives white.
-items::ColorRef GetPaletteColor(const ColorPalette& palette, int number);
 
 struct Hsv {
     double h = -1.0;  // degrees 0..360, or -1 for black
