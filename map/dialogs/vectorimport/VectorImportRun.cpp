@@ -61,12 +61,14 @@ ImportedLayers ReadOgrLayers(const VectorImportFiles& files)
 }
 
 // The MapGIS files read for `page` (their widths brought to it); a file that
-// cannot be read gives no layer and the others go on.
+// cannot be read gives no layer and the others go on. The palette is read
+// once for them all, and a missing one is reported once.
 ImportedLayers ReadMapGisLayers(const VectorImportFiles& files, const model::ZrBase& page)
 {
     ImportedLayers layers;
+    mapimport::MapGisColours colours;
     for (const QString& name : files.names) {
-        std::unique_ptr<model::CBaseGroup> layer = mapimport::ReadWmapTextFile(page, files.folder + name);
+        std::unique_ptr<model::CBaseGroup> layer = mapimport::ReadWmapTextFile(page, files.folder + name, &colours);
         if (layer)
             layers.push_back({FileNameOf(name), std::move(layer)});
     }

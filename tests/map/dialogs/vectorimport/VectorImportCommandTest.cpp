@@ -24,6 +24,7 @@
 #include "map/dialogs/vectorimport/CDlgImportNewMap.h"
 #include "map/dialogs/vectorimport/CDlgImportVector.h"
 #include "map/dialogs/vectorimport/VectorImportRun.h"
+#include "map/items/ItemsFeedback.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/ZrBasemap.h"
@@ -269,6 +270,45 @@ TEST_F(VectorImportCommand, UnreadableFilesAreSkippedOrEndTheListPerFormat)
     ASSERT_EQ(Run(VectorImportKind::Shp, {Choose({File(QStringLiteral("B.shp"))}, true), NameMap(QStringLiteral("none"))}),
               std::optional<bool>(false));
     EXPECT_EQ(WindowOf(QStringLiteral("none.map")), nullptr);
+}
+
+TEST_F(VectorImportCommand, MapGisFilesGiveALayerEachAndADamagedFileNone)
+{
+    // Two curves (the count line says one more), and a damaged file.
+    opentest::WriteText(File(QStringLiteral("faults.wal")), "WMAP9021\r\n3\r\n"
+                                                            "0,0,1,0.5\r\n2\r\n1000,2000\r\n3000,4000\r\n0\r\n"
+                                                            "0,0,2,1\r\n3\r\n1000,1000\r\n2000,3000\r\n4000,1500\r\n0\r\n");
+    opentest::WriteText(File(QStringLiteral("broken.wal")), "WMAP9021\r\n2\r\n0,0\r\n");
+    const QStringList both{File(QStringLiteral("faults.wal")), File(QStringLiteral("broken.wal"))};
+    zr::items::ClearLastMessage();
+    ASSERT_EQ(Run(VectorImportKind::MapGis, {Choose(both, true), NameMap(QStringLiteral("gis"), QStringLiteral("10000"))}),
+              std::optional<bool>(true));
+    zr::CChildFrameMap* w = WindowOf(QStringLiteral("gis.map"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(LayerNames(w), QStringList{QStringLiteral("faults.wal")});
+    const zr::model::CBaseGroup* layer = Page(w)->FindGroup(QStringLiteral("faults.wal"));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->GetCurveCount(), 2);
+    // Widths on the new page: 0.5 map units at 1:10000 in metres.
+    EXPECT_NEAR(layer->GetCurve(0)->lineWidth, 0.5 / (0.1 * Page(w)->GetScaleY()), 1e-12);
+    EXPECT_TRUE(zr::items::LastMessage().contains(QStringLiteral("broken.wal, line 3")))
+        << zr::items::LastMessage().toStdString();
+
+    // Into the current map, the same: the damaged file adds nothing.
+    zr::CChildFrameMap* current = OpenCurrentMap();
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(Run(VectorImportKind::MapGis, {Choose(both, false)}), std::optional<bool>(true));
+    EXPECT_EQ(LayerNames(current), QStringList{QStringLiteral("faults.wal")});
+    EXPECT_TRUE(current->GetMapDoc()->IsModified());
+
+    // Nothing to lay a new map out around: no map, and the user is told.
+    zr::ZrUiScript::ClearRecords();
+    const std::size_t before = Windows().size();
+    EXPECT_EQ(Run(VectorImportKind::MapGis,
+                  {Choose({File(QStringLiteral("broken.wal"))}, true), NameMap(QStringLiteral("empty"))}),
+              std::optional<bool>(false));
+    EXPECT_EQ(Windows().size(), before);
+    EXPECT_EQ(LastMessage(), QStringLiteral("None of the chosen files holds any data to import!"));
 }
 
 TEST_F(VectorImportCommand, CurrentMapNeedsAMapWindowInFront)
