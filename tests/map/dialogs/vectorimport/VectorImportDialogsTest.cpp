@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 #include "map/dialogs/newmap/NewMapFileCheck.h"
 #include "map/dialogs/vectorimport/CDlgImportNewMap.h"
