@@ -300,7 +300,8 @@ private:
 
     bool MapLines(const OGRGeometry& geometry, const char* styleString)
     {
-        std::vector<const OGRLineString*> members;
+        std::vector<const OGRLineString*>& members = m_lines;
+        members.clear();
         if (OGR_GT_Flatten(geometry.getGeometryType()) == wkbLineString) {
             members.push_back(geometry.toLineString());
         } else {
@@ -328,7 +329,8 @@ private:
 
     bool MapPolygons(const OGRGeometry& geometry, const char* styleString)
     {
-        std::vector<const OGRLinearRing*> rings;
+        std::vector<const OGRLinearRing*>& rings = m_rings;
+        rings.clear();
         const auto take = [&rings](const OGRPolygon& polygon) {
             const OGRLinearRing* ring = polygon.getExteriorRing();
             if (ring && !ring->IsEmpty())
@@ -363,7 +365,10 @@ private:
 
     CBaseGroup& m_layer;
     const bool m_viaLatin1;
+    // Scratch reused from feature to feature.
     std::vector<double> m_xy;
+    std::vector<const OGRLineString*> m_lines;
+    std::vector<const OGRLinearRing*> m_rings;
 };
 
 struct VectorFileFeatureDeleter {

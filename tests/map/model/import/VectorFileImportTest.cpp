@@ -17,6 +17,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cpl_conv.h>
 #include <cpl_string.h>
 #include <gdal_priv.h>
 #include <ogr_feature.h>
@@ -452,6 +453,9 @@ TEST_F(VectorFileImportTest, LabelTextDecodesFromGbkAndUtf8)
     const auto shp = ImportVectorFile(Path(QStringLiteral("gbk.shp")));
     ASSERT_TRUE(shp);
     EXPECT_EQ(shp->GetAnnote(0)->GetFaceName(), kVectorFileChinese);
+    // The encoding settings held for the reads only.
+    for (const char* key : {"SHAPE_ENCODING", "DXF_ENCODING", "GDAL_FILENAME_IS_UTF8"})
+        EXPECT_EQ(CPLGetConfigOption(key, nullptr), nullptr) << key;
 }
 
 TEST_F(VectorFileImportTest, SourcesItCannotTakeAreRefusedWithTheirMessage)
