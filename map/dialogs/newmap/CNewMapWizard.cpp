@@ -23,6 +23,7 @@
 #include "map/dialogs/MapLayerBuild.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/newmap/CDlgPaperTemplates.h"
+#include "map/dialogs/newmap/NewMapFileCheck.h"
 #include "map/dialogs/newmap/gridrange/CDlgGetRangeFromGrid.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/model/MapProgress.h"
@@ -627,30 +628,17 @@ bool CNewMapWizard::OnComplete()
 
     // Only the file itself may be overwritten: an open map of that name in
     // another folder is another map.
-    const QString target = MapPath();
-    QStringList openSame;
-    if (m_setup.openMapFiles)
-        for (const QString& p : m_setup.openMapFiles())
-            if (gridplace::SameFile(p, target))
-                openSame.append(p);
-    if (!openSame.isEmpty() || QFileInfo::exists(target)) {
-        const bool yes =
-            ZrMessageBox::Show(m_mapName + Tr("The plan map already exists. Do you want to overwrite it?",
-                                              "平面图已存在，是否覆盖？"),
-                               WizardCaption(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information, this) ==
-            QMessageBox::Yes;
-        if (!yes) {
-            const QString free = FreeMapName(m_mapName, m_folder, m_setup.mapNames ? m_setup.mapNames() : QStringList());
-            if (!free.isEmpty())
-                m_mapName = free;
-            m_nameEdit->setText(m_mapName);
-            return false;
-        }
-        for (const QString& p : openSame) {
-            if (m_setup.closeMapFile && !m_setup.closeMapFile(p))
-                return false; // the window stays: its map is not replaced
-        }
+    const OpenMapsAccess maps{m_setup.mapNames, m_setup.openMapFiles, m_setup.closeMapFile};
+    switch (ConfirmNewMapFile(m_mapName, m_folder, maps, WizardCaption(), this)) {
+    case MapFileDecision::Proposed:
+        m_nameEdit->setText(m_mapName);
+        return false;
+    case MapFileDecision::Kept:
+        return false;
+    case MapFileDecision::Take:
+        break;
     }
+    const QString target = MapPath();
 
     NewMapLayout layout;
     layout.typedRange = m_range;

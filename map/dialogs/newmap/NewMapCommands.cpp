@@ -14,10 +14,9 @@
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/newmap/CNewMapWizard.h"
+#include "map/dialogs/newmap/NewMapFileCheck.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/dialogs/open/ZrMapOpenersInternal.h"
-#include "map/frame/CChildFrameMap.h"
-#include "map/frame/ZrMapWindows.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CMapDoc.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -144,24 +143,10 @@ void NewMapFromDatabase(CMainFrame& frame, bool byXY)
         frame.GetOpenGridNames(names, index);
         return names;
     };
-    setup.mapNames = [&frame] {
-        QStringList names;
-        for (CChildFrameMap* w : MapWindows(frame, kMapFrameMap))
-            names.append(w->MapName());
-        return names;
-    };
-    setup.openMapFiles = [&frame] {
-        QStringList files;
-        for (CChildFrameMap* w : MapWindows(frame, kMapFrameMap))
-            files.append(w->GetFilePath());
-        return files;
-    };
-    setup.closeMapFile = [&frame](const QString& path) {
-        for (CChildFrameMap* w : MapWindows(frame, kMapFrameMap))
-            if (gridplace::SameFile(w->GetFilePath(), path) && !w->CloseWithoutSaving())
-                return false;
-        return true;
-    };
+    const OpenMapsAccess maps = OpenMapsOf(frame);
+    setup.mapNames = maps.mapNames;
+    setup.openMapFiles = maps.openMapFiles;
+    setup.closeMapFile = maps.closeMapFile;
 
     auto* wizard = new CNewMapWizard(std::move(setup), &frame);
     wizard->OnInitDialog();
