@@ -225,6 +225,29 @@ TEST_F(ImageImportTest, PlacingCoversThePageRectangleReplacesByNameAndUndoes)
     EXPECT_EQ(Page(window)->GetGroupCount(), 0);
 }
 
+// The map keeps the picture's path and place: reopened, the picture shows
+// where it was put.
+TEST_F(ImageImportTest, APlacedPictureComesBackWithTheSavedMap)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenMap());
+    const QString picture = WritePicture(QStringLiteral("img/scan.png"), 800, 600);
+    ASSERT_TRUE(mapimport::PlaceImageOnMap(*frame, picture, nullptr, window));
+    const QString path = File(QStringLiteral("survey.map"));
+    ASSERT_TRUE(doc->OnSaveDocument(path)) << doc->LastError().toStdString();
+    ASSERT_TRUE(window->CloseWithoutSaving());
+    Settle();
+    ASSERT_TRUE(OpenMapFile(*frame, path));
+    window = FindMapWindowByPath(*frame, path);
+    ASSERT_NE(window, nullptr);
+    model::ZrGrid* layer = Layer(QStringLiteral("scan.png"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetCoordKind(), 16);
+    ExpectBox(layer->GetDataExtent(), D2DBox(1, 1 + 27.7 / 600 * 800, 1, 28.7));
+    ASSERT_NE(layer->GetImage(), nullptr);
+    EXPECT_EQ(layer->GetImage()->GetWidth(), 800);
+    EXPECT_FALSE(QFileInfo::exists(CmImage::CreatePropertyFilePath(picture)));
+}
+
 TEST_F(ImageImportTest, APictureThatCannotBeLoadedChangesNothing)
 {
     const QString picture = WritePicture(QStringLiteral("scan.png"), 20, 10);
