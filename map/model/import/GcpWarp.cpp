@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,11 +53,8 @@ struct GcpShared {
     std::int64_t chunksPerRow = 1;
     std::int64_t unitCount = 0;
 
-    std::atomic<std::int64_t> nextUnit{0};
     std::atomic<bool> failed{false};
-    std::mutex mutex;
-    std::condition_variable turn;
-    std::int64_t nextWrite = 0;
+    std::mutex mutex; // the output handle and the error text
     QString error;
 
     GcpUnit Unit(std::int64_t index) const
@@ -81,7 +77,6 @@ struct GcpShared {
                 error = why.isEmpty() ? QStringLiteral("GDAL could not read or write the picture.") : why;
             failed = true;
         }
-        turn.notify_all();
     }
 };
 
@@ -151,18 +146,21 @@ public:
         return true;
     }
 
-    void Run()
+    // Units [begin, end), taken in the order in which their source lines
+    // grow: pictures that decode only forwards (JPEG, PNG) are then decoded
+    // once per worker, and lines shared by neighbouring units come from the
+    // block cache.
+    void Run(std::int64_t begin, std::int64_t end)
     {
         zr::gdal::QuietErrors quiet;
         try {
-            for (;;) {
+            const bool backwards = SourceLinesFall(begin, end);
+            for (std::int64_t i = 0; i < end - begin; ++i) {
                 if (m_shared.failed)
                     return;
-                const std::int64_t index = m_shared.nextUnit.fetch_add(1);
-                if (index >= m_shared.unitCount)
-                    return;
+                const std::int64_t index = backwards ? end - 1 - i : begin + i;
                 const GcpUnit unit = m_shared.Unit(index);
-                if (!Transform(unit) || !Sample(unit, 0, unit.lines, 0, unit.cols) || !Write(index, unit))
+                if (!Transform(unit) || !Sample(unit) || !Write(unit))
                     return;
             }
         } catch (const std::bad_alloc&) {
@@ -193,7 +191,7 @@ private:
                 const double px = m_x[j];
                 const double ln = m_y[j];
                 // The pixel whose square holds the position: the nearest
-                // pixel centre. Negated tests also catch NaN.
+                // pixel centre. NaN fails every comparison and counts as outside.
                 if (m_ok[j] && px >= 0.0 && px < w && ln >= 0.0 && ln < h) {
                     pos[2 * j] = static_cast<std::int32_t>(px);
                     pos[2 * j + 1] = static_cast<std::int32_t>(ln);
@@ -215,17 +213,41 @@ private:
         return true;
     }
 
-    // Reads the source window the tile's pixels span (all bands at once) and
-    // copies the pixels; a window above its budget splits the tile.
-    bool Sample(const GcpUnit& u, int r0, int r1, int c0, int c1)
+    // True when the middle of the range's last output line lies higher in
+    // the picture than the middle of its first.
+    bool SourceLinesFall(std::int64_t begin, std::int64_t end)
+    {
+        if (end - begin < 2)
+            return false;
+        const GcpUnit first = m_shared.Unit(begin);
+        const GcpUnit last = m_shared.Unit(end - 1);
+        double x[2], y[2], z[2] = {0.0, 0.0};
+        int ok[2] = {0, 0};
+        const int lines[2] = {first.line0, last.line0 + last.lines - 1};
+        for (int i = 0; i < 2; ++i) {
+            const int k = m_job.northUp ? m_job.rows - 1 - lines[i] : lines[i];
+            x[i] = m_job.xmin + 0.5 * m_job.columns * m_job.cell;
+            y[i] = m_job.ymin + k * m_job.cell;
+        }
+        GDALTPSTransform(m_tps, TRUE, 2, x, y, z, ok);
+        return ok[0] && ok[1] && y[1] < y[0];
+    }
+
+    struct Tile {
+        int r0, r1, c0, c1;
+        int pmin, pmax, lmin, lmax;
+    };
+
+    // The tiles of the unit with the source window each spans; a window
+    // above its budget splits its tile.
+    void CollectTiles(const GcpUnit& u, int r0, int r1, int c0, int c1)
     {
         if (c1 - c0 > kGcpTileColumns) {
             for (int c = c0; c < c1; c += kGcpTileColumns)
-                if (!Sample(u, r0, r1, c, std::min(c1, c + kGcpTileColumns)))
-                    return false;
-            return true;
+                CollectTiles(u, r0, r1, c, std::min(c1, c + kGcpTileColumns));
+            return;
         }
-        int pmin = INT32_MAX, pmax = -1, lmin = INT32_MAX, lmax = -1;
+        Tile t{r0, r1, c0, c1, INT32_MAX, -1, INT32_MAX, -1};
         for (int r = r0; r < r1; ++r) {
             const std::int32_t* pos = m_pos.data() + 2 * (static_cast<std::int64_t>(r) * u.cols);
             for (int c = c0; c < c1; ++c) {
@@ -233,65 +255,80 @@ private:
                 if (p < 0)
                     continue;
                 const std::int32_t l = pos[2 * c + 1];
-                pmin = std::min(pmin, p);
-                pmax = std::max(pmax, p);
-                lmin = std::min(lmin, l);
-                lmax = std::max(lmax, l);
+                t.pmin = std::min(t.pmin, p);
+                t.pmax = std::max(t.pmax, p);
+                t.lmin = std::min(t.lmin, l);
+                t.lmax = std::max(t.lmax, l);
             }
         }
-        if (pmax < 0)
-            return true;
-        const std::int64_t ww = std::int64_t{pmax} - pmin + 1;
-        const std::int64_t wh = std::int64_t{lmax} - lmin + 1;
-        const int pix = m_shared.pixelBytes;
-        if (ww * wh * pix > kGcpWindowBytes && (r1 - r0 > 1 || c1 - c0 > 1)) {
+        if (t.pmax < 0)
+            return;
+        const std::int64_t ww = std::int64_t{t.pmax} - t.pmin + 1;
+        const std::int64_t wh = std::int64_t{t.lmax} - t.lmin + 1;
+        if (ww * wh * m_shared.pixelBytes > kGcpWindowBytes && (r1 - r0 > 1 || c1 - c0 > 1)) {
             if (r1 - r0 > 1) {
                 const int mid = r0 + (r1 - r0) / 2;
-                return Sample(u, r0, mid, c0, c1) && Sample(u, mid, r1, c0, c1);
+                CollectTiles(u, r0, mid, c0, c1);
+                CollectTiles(u, mid, r1, c0, c1);
+            } else {
+                const int mid = c0 + (c1 - c0) / 2;
+                CollectTiles(u, r0, r1, c0, mid);
+                CollectTiles(u, r0, r1, mid, c1);
             }
-            const int mid = c0 + (c1 - c0) / 2;
-            return Sample(u, r0, r1, c0, mid) && Sample(u, r0, r1, mid, c1);
+            return;
         }
-        m_window.resize(static_cast<std::size_t>(ww * wh * pix));
-        const CPLErr err = GDALDatasetRasterIOEx(m_source, GF_Read, pmin, lmin, static_cast<int>(ww),
-                                                 static_cast<int>(wh), m_window.data(), static_cast<int>(ww),
-                                                 static_cast<int>(wh), m_job.type, m_job.bands, nullptr, pix,
-                                                 ww * pix, m_shared.sampleBytes, nullptr);
-        if (err != CE_None) {
-            m_shared.Fail(zr::gdal::QuietErrors::Last());
-            return false;
-        }
-        switch (pix) {
-        case 1:
-            GcpCopyPixels<1>(m_pos.data(), u.cols, r0, r1, c0, c1, m_out.data(), m_window.data(), pmin, lmin, ww,
-                             pix);
-            break;
-        case 3:
-            GcpCopyPixels<3>(m_pos.data(), u.cols, r0, r1, c0, c1, m_out.data(), m_window.data(), pmin, lmin, ww,
-                             pix);
-            break;
-        case 4:
-            GcpCopyPixels<4>(m_pos.data(), u.cols, r0, r1, c0, c1, m_out.data(), m_window.data(), pmin, lmin, ww,
-                             pix);
-            break;
-        default:
-            GcpCopyPixels<0>(m_pos.data(), u.cols, r0, r1, c0, c1, m_out.data(), m_window.data(), pmin, lmin, ww,
-                             pix);
-            break;
+        m_tiles.push_back(t);
+    }
+
+    // Reads each tile's source window (all bands at once), the windows in
+    // the order of their first lines, and copies the picked pixels.
+    bool Sample(const GcpUnit& u)
+    {
+        m_tiles.clear();
+        CollectTiles(u, 0, u.lines, 0, u.cols);
+        std::stable_sort(m_tiles.begin(), m_tiles.end(), [](const Tile& a, const Tile& b) { return a.lmin < b.lmin; });
+        const int pix = m_shared.pixelBytes;
+        for (const Tile& t : m_tiles) {
+            const std::int64_t ww = std::int64_t{t.pmax} - t.pmin + 1;
+            const std::int64_t wh = std::int64_t{t.lmax} - t.lmin + 1;
+            m_window.resize(static_cast<std::size_t>(ww * wh * pix));
+            const CPLErr err = GDALDatasetRasterIOEx(m_source, GF_Read, t.pmin, t.lmin, static_cast<int>(ww),
+                                                     static_cast<int>(wh), m_window.data(), static_cast<int>(ww),
+                                                     static_cast<int>(wh), m_job.type, m_job.bands, nullptr, pix,
+                                                     ww * pix, m_shared.sampleBytes, nullptr);
+            if (err != CE_None) {
+                m_shared.Fail(zr::gdal::QuietErrors::Last());
+                return false;
+            }
+            const unsigned char* window = m_window.data();
+            switch (pix) {
+            case 1:
+                GcpCopyPixels<1>(m_pos.data(), u.cols, t.r0, t.r1, t.c0, t.c1, m_out.data(), window, t.pmin, t.lmin,
+                                 ww, pix);
+                break;
+            case 3:
+                GcpCopyPixels<3>(m_pos.data(), u.cols, t.r0, t.r1, t.c0, t.c1, m_out.data(), window, t.pmin, t.lmin,
+                                 ww, pix);
+                break;
+            case 4:
+                GcpCopyPixels<4>(m_pos.data(), u.cols, t.r0, t.r1, t.c0, t.c1, m_out.data(), window, t.pmin, t.lmin,
+                                 ww, pix);
+                break;
+            default:
+                GcpCopyPixels<0>(m_pos.data(), u.cols, t.r0, t.r1, t.c0, t.c1, m_out.data(), window, t.pmin, t.lmin,
+                                 ww, pix);
+                break;
+            }
         }
         return true;
     }
 
-    // Writes the unit's lines once every earlier unit is written, so the
-    // file fills in order and only one thread writes at a time.
-    bool Write(std::int64_t index, const GcpUnit& u)
+    // Writes the unit's lines, one thread at a time.
+    bool Write(const GcpUnit& u)
     {
-        {
-            std::unique_lock<std::mutex> lock(m_shared.mutex);
-            m_shared.turn.wait(lock, [&] { return m_shared.failed || m_shared.nextWrite == index; });
-            if (m_shared.failed)
-                return false;
-        }
+        std::lock_guard<std::mutex> lock(m_shared.mutex);
+        if (m_shared.failed)
+            return false;
         const int pix = m_shared.pixelBytes;
         for (int r = 0; r < u.lines; ++r) {
             unsigned char* row = m_out.data() + static_cast<std::int64_t>(r) * u.cols * pix;
@@ -300,15 +337,14 @@ private:
                                                      static_cast<GSpacing>(u.cols) * pix, m_shared.sampleBytes,
                                                      nullptr);
             if (err != CE_None) {
-                m_shared.Fail(zr::gdal::QuietErrors::Last());
+                if (m_shared.error.isEmpty())
+                    m_shared.error = zr::gdal::QuietErrors::Last();
+                if (m_shared.error.isEmpty())
+                    m_shared.error = QStringLiteral("GDAL could not write the picture.");
+                m_shared.failed = true;
                 return false;
             }
         }
-        {
-            std::lock_guard<std::mutex> lock(m_shared.mutex);
-            ++m_shared.nextWrite;
-        }
-        m_shared.turn.notify_all();
         return true;
     }
 
@@ -321,6 +357,7 @@ private:
     std::vector<std::int32_t> m_pos;
     std::vector<unsigned char> m_out;
     std::vector<unsigned char> m_window;
+    std::vector<Tile> m_tiles;
 };
 
 } // namespace
@@ -369,15 +406,22 @@ bool GcpWarpRows(const GcpWarpJob& job, GDALDatasetH output, QString& error)
                 return false;
             }
         }
+        // Each worker takes one contiguous run of units.
+        const auto rangeStart = [&](int t) { return shared.unitCount * t / threads; };
         std::vector<std::thread> pool;
+        int started = 1;
         for (int t = 1; t < threads; ++t) {
             try {
-                pool.emplace_back([&workers, t] { workers[t]->Run(); });
+                pool.emplace_back([&workers, t, b = rangeStart(t), e = rangeStart(t + 1)] { workers[t]->Run(b, e); });
+                ++started;
             } catch (const std::system_error&) {
-                break; // the running workers take the remaining rows
+                break;
             }
         }
-        workers[0]->Run();
+        // Runs no thread could take fall to the calling one.
+        workers[0]->Run(rangeStart(0), rangeStart(1));
+        for (int t = started; t < threads; ++t)
+            workers[0]->Run(rangeStart(t), rangeStart(t + 1));
         for (std::thread& th : pool)
             th.join();
     } catch (const std::bad_alloc&) {

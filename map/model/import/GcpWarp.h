@@ -3,8 +3,8 @@
 // picture through the thin-plate spline (one transform call per row), the
 // source pixels read per block of rows from the window those rows span, and
 // the rows written into an already created output picture. Row blocks run on
-// several threads, each with its own picture handle and spline; the rows are
-// written in file order by one thread at a time.
+// several threads, each with its own picture handle, spline and contiguous
+// run of rows; one thread at a time writes.
 #include <QByteArray>
 #include <QString>
 

@@ -326,3 +326,56 @@ TEST_F(GcpRectifyTest, ThePictureItselfIsNeverTheOutput)
     ASSERT_EQ(still.width, 8);
     EXPECT_EQ(still.values[0][7], GcpPictureValue(GDT_Byte, 7, 0, 0));
 }
+
+TEST_F(GcpRectifyTest, AnOutputThatCannotBeMadeGivesAnEmptyResult)
+{
+    const QString source = Path("blocked.tif");
+    ASSERT_TRUE(GcpWritePicture(source, 8, 6, 1, GDT_Byte));
+    const GcpAffine affine;
+    const std::vector<GDAL_GCP> points = GcpAffinePoints(affine, 8, 6);
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+
+    // The default path is checked before anything is read: a folder of that name refuses it.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("blocked_Resample.tiff")));
+    EXPECT_TRUE(RectifyImageByGdalGcps(points, source, xmin, xmax, ymin, ymax).isEmpty());
+    EXPECT_TRUE(QFileInfo(Path("blocked_Resample.tiff")).isDir());
+
+    // A given path is used as it is; a missing folder makes the creation fail.
+    zr::items::ClearLastMessage();
+    const QString nowhere = Path("missing/out.tiff");
+    EXPECT_TRUE(RectifyImageByGdalGcps(points, source, xmin, xmax, ymin, ymax, nowhere).isEmpty());
+    EXPECT_TRUE(zr::items::LastMessage().contains(QLatin1String("Cannot write the rectified picture")))
+        << zr::items::LastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST_F(GcpRectifyTest, APalettePictureKeepsItsColours)
+{
+    const QString source = Path("palette.tif");
+    ASSERT_TRUE(GcpWritePicture(source, 8, 6, 1, GDT_Byte));
+    {
+        GDALDatasetH ds = GDALOpen(QFile::encodeName(source).constData(), GA_Update);
+        ASSERT_NE(ds, nullptr);
+        GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+        const GDALColorEntry red{200, 10, 20, 255};
+        GDALSetColorEntry(table, 3, &red);
+        GDALSetRasterColorTable(GDALGetRasterBand(ds, 1), table);
+        GDALDestroyColorTable(table);
+        GDALClose(ds);
+    }
+    const GcpAffine affine;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    const QString written =
+        RectifyImageByGdalGcps(GcpAffinePoints(affine, 8, 6), source, xmin, xmax, ymin, ymax, Path("palette_out.tiff"));
+    ASSERT_FALSE(written.isEmpty());
+    GDALDatasetH out = GDALOpen(QFile::encodeName(written).constData(), GA_ReadOnly);
+    ASSERT_NE(out, nullptr);
+    GDALColorTableH table = GDALGetRasterColorTable(GDALGetRasterBand(out, 1));
+    ASSERT_NE(table, nullptr);
+    const GDALColorEntry* e = GDALGetColorEntry(table, 3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->c1, 200);
+    EXPECT_EQ(e->c2, 10);
+    EXPECT_EQ(e->c3, 20);
+    GDALClose(out);
+}
