@@ -1,6 +1,9 @@
 #pragma once
 // The "Location" buttons of the map dialogs: a point picked on the map,
-// which the dialog takes in page coordinates.
+// which the dialog takes in page coordinates; and the rectangle a dialog
+// has the user pick on the map ("Specify Location"), taken on the page.
+#include "map/dialogs/MapDialogText.h"
+#include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
@@ -9,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -42,6 +46,38 @@ inline bool FirstPointOnPage(const std::vector<model::D2DPoint>& points, CDlgMap
     if (points.empty() || !dc)
         return false;
     at = dc->MapToPage(points.front());
+    return true;
+}
+
+// Starts a rectangle pick for `dialog` on `view` (raising `frame`): the
+// user clicks two corners; `picked` gets them in map coordinates, in click
+// order, and the view they were picked on.
+inline bool StartRectanglePick(QDialog& dialog, CDlgMapView* view, CMainFrame* frame, PointPicked picked)
+{
+    MapPickRequest request;
+    request.kind = MapPickKind::Rectangle;
+    request.instruction = Tr("Select two points to determine the rectangle.", "选择两点确定矩形。");
+    request.view = view;
+    request.frame = frame;
+    request.completed = std::move(picked);
+    return MapPickSession::Instance().Start(dialog, std::move(request));
+}
+
+// The page rectangle spanned by the first two of `points` (map coordinates
+// on `view`), whichever corners they are; false when there are fewer or the
+// view's page cannot convert them.
+inline bool TwoCornersOnPage(const std::vector<model::D2DPoint>& points, CDlgMapView& view, model::D2DBox& rect)
+{
+    const model::ZrBasemap* page = view.GetPage();
+    const model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
+    if (points.size() < 2 || !dc)
+        return false;
+    const model::D2DPoint a = dc->MapToPage(points[0]);
+    const model::D2DPoint b = dc->MapToPage(points[1]);
+    rect.xmin = std::min(a.x, b.x);
+    rect.xmax = std::max(a.x, b.x);
+    rect.ymin = std::min(a.y, b.y);
+    rect.ymax = std::max(a.y, b.y);
     return true;
 }
 

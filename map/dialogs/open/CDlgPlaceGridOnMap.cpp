@@ -18,6 +18,7 @@
 #include "libs/raster/image/CComUtil.h"
 #include "map/dialogs/GridFileFilter.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/PagePointPick.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/dialogs/open/ZrMapOpenersInternal.h"
 #include "map/dialogs/params/CDlgTemplateUnit.h"
@@ -296,30 +297,15 @@ bool CDlgPlaceGridOnMap::EndOrPick(zr::CChildFrameMap* window)
     // dialog ends rejected and nothing is placed.
     delete m_guard;
     m_guard = zr::RejectDialogWhenGone(*this, {m_window.data(), m_doc.data(), m_view.data()});
-    zr::MapPickRequest request;
-    request.kind = zr::MapPickKind::Rectangle;
-    request.instruction = Tr("Select two points to determine the rectangle.", "选择两点确定矩形。");
-    request.view = m_view;
-    request.frame = &m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
-        OnRectanglePicked(points, view);
-    };
-    return zr::MapPickSession::Instance().Start(*this, std::move(request));
+    return zr::mapdlg::StartRectanglePick(
+        *this, m_view, &m_frame,
+        [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) { OnRectanglePicked(points, view); });
 }
 
 void CDlgPlaceGridOnMap::OnRectanglePicked(const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view)
 {
-    zr::model::ZrBasemap* page = view.GetPage();
-    const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr;
-    if (points.size() < 2 || !dc)
-        return;
-    const zr::model::D2DPoint a = dc->MapToPage(points[0]);
-    const zr::model::D2DPoint b = dc->MapToPage(points[1]);
-    m_rect.xmin = std::min(a.x, b.x);
-    m_rect.xmax = std::max(a.x, b.x);
-    m_rect.ymin = std::min(a.y, b.y);
-    m_rect.ymax = std::max(a.y, b.y);
-    accept();
+    if (zr::mapdlg::TwoCornersOnPage(points, view, m_rect))
+        accept();
 }
 
 zr::CChildFrameMap* CDlgPlaceGridOnMap::TargetWindow() const

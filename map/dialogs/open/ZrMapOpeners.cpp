@@ -21,6 +21,7 @@
 #include "map/dialogs/open/ZrGridLoad.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/dialogs/open/ZrMapOpenersInternal.h"
+#include "map/model/CBaseGroup.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
@@ -465,18 +466,35 @@ int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const model::D2DB
         layer->SetCoordKind(16);
         layer->SetDataExtent(gp::FitGridInRect(*rect, extent));
     }
+    AddLayerToMap(*doc, layerName, std::move(layer));
+    return 1;
+}
+
+model::CBaseGroup* AddLayerToMap(CMapDoc& doc, const QString& name, std::unique_ptr<model::CBaseGroup> layer)
+{
+    model::ZrBasemap* page = doc.GetBasemap();
+    if (!page || !layer)
+        return nullptr;
+    model::CBaseGroup* added = nullptr;
     {
-        MapEditScope scope(doc);
-        model::CBaseGroup* added = page->AddGroupToView(layerName, std::move(layer), false);
+        MapEditScope scope(&doc);
+        model::ZrHtyStack* history = page->GetHistory();
+        // Undoing the addition brings back the layer it replaced.
+        if (model::CBaseGroup* old = page->FindGroup(name)) {
+            if (history)
+                history->RecordDeleteGroup(old);
+            page->RemoveGroup(old);
+        }
+        added = page->AddGroupToView(name, std::move(layer), false);
         OpenersShowNewView(*page, added);
-        if (model::ZrHtyStack* history = page->GetHistory())
+        if (history && added)
             history->RecordAddGroup(added);
         // A layer added and not saved would be lost without a question at close.
-        doc->SetModifiedFlag(true);
+        doc.SetModifiedFlag(true);
     }
     // The scope's end has prepared the page and asked every view of it for
     // a new picture.
-    return 1;
+    return added;
 }
 
 void LoadGridOnMap(CMainFrame& frame, std::function<void(bool accepted)> ended)

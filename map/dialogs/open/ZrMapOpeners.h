@@ -17,6 +17,10 @@
 class CMainFrame;
 class CmImage;
 
+namespace zr::model {
+class CBaseGroup;
+}
+
 namespace zr {
 
 class CChildFrameMap;
@@ -84,6 +88,14 @@ CMapDoc* NewMapForImport(CMainFrame& frame, const QString& path, const zr::model
 // grid loaded. 1 when the layer was added, 0 otherwise.
 int PlaceGridOnMap(CMainFrame& frame, const QString& gridPath, const zr::model::D2DBox* rect,
                    const QString& templatePath, int renderModeIndex, CChildFrameMap* target = nullptr);
+
+// Puts `layer` on the map of `doc` under `name`, last in its view, replacing
+// a layer of that name. In one edit scope (whose end renders every view of
+// the map): the replaced layer's removal and the addition are recorded for
+// undo, the layer's view is shown when the page had no flag for it yet, and
+// the map is marked modified, so a close asks before the layer is lost. The
+// layer as placed; null (nothing changed) when the document has no page.
+model::CBaseGroup* AddLayerToMap(CMapDoc& doc, const QString& name, std::unique_ptr<model::CBaseGroup> layer);
 
 // The "Load Grid" command: opens the dialog (it stays up while the user
 // picks a rectangle on a map) and returns; when it ends with OK the grid is
