@@ -1,4 +1,5 @@
 #include "map/dialogs/digitise/CDlgDigitize.h"
+#include "map/dialogs/FormRows.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -84,16 +85,7 @@ CDlgDigitize::CDlgDigitize(CMainFrame& frame, zr::CDlgMapView* view, QWidget* pa
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     auto addRow = [this, form](const QString& text, QWidget* field, QWidget* button = nullptr) {
-        auto* label = new QLabel(text, this);
-        label->setBuddy(field);
-        if (!button) {
-            form->addRow(label, field);
-            return;
-        }
-        auto* row = new QHBoxLayout;
-        row->addWidget(field, 1);
-        row->addWidget(button);
-        form->addRow(label, row);
+        zr::mapdlg::AddFormRow(*form, this, text, field, button);
     };
     addRow(Tr("Output File", "输出文件"), m_output, m_browseOutput);
     addRow(Tr("Overwrite or Append", "覆盖或追加"), m_mode);

@@ -1,4 +1,5 @@
 #include "map/dialogs/imageimport/CDlgPlaceImagOnMap.h"
+#include "map/dialogs/FormRows.h"
 
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
@@ -206,16 +207,7 @@ CDlgPlaceImagOnMap::CDlgPlaceImagOnMap(QWidget* parent) : CZoralDialogEx(parent)
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     auto addRow = [this, form](const QString& text, QWidget* field, QWidget* button = nullptr) {
-        auto* label = new QLabel(text, this);
-        label->setBuddy(field);
-        if (!button) {
-            form->addRow(label, field);
-            return;
-        }
-        auto* row = new QHBoxLayout;
-        row->addWidget(field, 1);
-        row->addWidget(button);
-        form->addRow(label, row);
+        zr::mapdlg::AddFormRow(*form, this, text, field, button);
     };
     addRow(Tr("Input Image", "输入图像"), m_image, m_browseImage);
     addRow(Tr("Location Scheme", "定位方式"), m_schemes);

@@ -1,4 +1,5 @@
 #include "map/dialogs/open/CDlgPlaceGridOnMap.h"
+#include "map/dialogs/FormRows.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -96,16 +97,7 @@ CDlgPlaceGridOnMap::CDlgPlaceGridOnMap(CMainFrame& frame, QWidget* parent) : CZo
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     auto addRow = [this, form](const QString& text, QWidget* field, QWidget* button = nullptr) {
-        auto* label = new QLabel(text, this);
-        label->setBuddy(field);
-        if (!button) {
-            form->addRow(label, field);
-            return;
-        }
-        auto* row = new QHBoxLayout;
-        row->addWidget(field, 1);
-        row->addWidget(button);
-        form->addRow(label, row);
+        zr::mapdlg::AddFormRow(*form, this, text, field, button);
     };
     addRow(Tr("Load Grid", "加载网格"), m_grid, m_browseGrid);
     addRow(Tr("Transform Methods", "变换方法"), m_transform);
