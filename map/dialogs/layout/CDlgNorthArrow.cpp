@@ -38,7 +38,7 @@ const QString kArrowKeyY = QStringLiteral("YLocation");
 
 } // namespace
 
-CDlgNorthArrow::CDlgNorthArrow(QWidget* parent) : CZoralDialogEx(parent)
+CDlgNorthArrow::CDlgNorthArrow(QWidget* parent) : CZoralDialogEx(parent), PageDialogTarget(kNorthArrowSection)
 {
     setWindowTitle(Tr("North Arrow", "指北针"));
     SetHelpPath(QStringLiteral(
@@ -71,22 +71,6 @@ CDlgNorthArrow::CDlgNorthArrow(QWidget* parent) : CZoralDialogEx(parent)
 }
 
 CDlgNorthArrow::~CDlgNorthArrow() = default;
-
-void CDlgNorthArrow::SetMapDocument(zr::CMapDoc* doc)
-{
-    m_doc = doc;
-    m_page = doc ? doc->GetBasemap() : nullptr;
-}
-
-void CDlgNorthArrow::SetView(zr::CDlgMapView* view)
-{
-    m_view = view;
-}
-
-void CDlgNorthArrow::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settings = zr::mapdlg::MapDialogSettings(iniPath, kNorthArrowSection, projectFolder);
-}
 
 void CDlgNorthArrow::Initialize()
 {

@@ -4,6 +4,7 @@
 // azimuth typed. OK replaces the page's "North Arrow" with the new arrow.
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/PageDialogTarget.h"
 #include "map/model/Geometry.h"
 
 #include <QPointer>
@@ -24,20 +25,15 @@ namespace zr::model {
 class ZrBasemap;
 }
 
-class CDlgNorthArrow : public CZoralDialogEx {
+class CDlgNorthArrow : public CZoralDialogEx, public zr::mapdlg::PageDialogTarget {
     Q_OBJECT
 public:
     explicit CDlgNorthArrow(QWidget* parent = nullptr);
     ~CDlgNorthArrow() override;
 
     // The map the arrow goes on (its page) and the view "Location" picks on.
-    void SetMapDocument(zr::CMapDoc* doc);
-    void SetView(zr::CDlgMapView* view);
     // A page without a document (tools and tests).
-    void SetPage(zr::model::ZrBasemap* page) { m_page = page; }
     // The main frame raised while the user picks.
-    void SetFrame(CMainFrame* frame) { m_frame = frame; }
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     // The styles, "Arrow" and azimuth 0, then the remembered inputs.
     void Initialize();
@@ -64,11 +60,6 @@ public:
     QPushButton* LocationButton() const { return m_location; }
 
 private:
-    zr::CMapDoc* m_doc = nullptr;
-    zr::model::ZrBasemap* m_page = nullptr;
-    QPointer<zr::CDlgMapView> m_view;
-    CMainFrame* m_frame = nullptr;
-    zr::mapdlg::MapDialogSettings m_settings;
 
     QLineEdit* m_azimuth = nullptr;
     QComboBox* m_style = nullptr;

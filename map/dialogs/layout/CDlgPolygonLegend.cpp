@@ -53,7 +53,7 @@ void ApplyIndex(const zr::mapdlg::MapDialogSettings& settings, const QString& ke
 
 } // namespace
 
-CDlgPolygonLegend::CDlgPolygonLegend(QWidget* parent) : CZoralDialogEx(parent)
+CDlgPolygonLegend::CDlgPolygonLegend(QWidget* parent) : CZoralDialogEx(parent), PageDialogTarget(kPolygonLegendSection)
 {
     setWindowTitle(Tr("Create Legend for Region Symbol", "创建区符号图例"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::MapFolder\\PrimaryMenuFolder\\CreateLegendForRegionSymbol.htm"));
@@ -108,22 +108,6 @@ CDlgPolygonLegend::CDlgPolygonLegend(QWidget* parent) : CZoralDialogEx(parent)
 }
 
 CDlgPolygonLegend::~CDlgPolygonLegend() = default;
-
-void CDlgPolygonLegend::SetMapDocument(zr::CMapDoc* doc)
-{
-    m_doc = doc;
-    m_page = doc ? doc->GetBasemap() : nullptr;
-}
-
-void CDlgPolygonLegend::SetView(zr::CDlgMapView* view)
-{
-    m_view = view;
-}
-
-void CDlgPolygonLegend::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settings = zr::mapdlg::MapDialogSettings(iniPath, kPolygonLegendSection, projectFolder);
-}
 
 void CDlgPolygonLegend::Initialize()
 {

@@ -8,6 +8,7 @@
 // rebuilt in its place).
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/PageDialogTarget.h"
 #include "map/dialogs/layout/RegionLegend.h"
 #include "map/model/Geometry.h"
 
@@ -30,20 +31,15 @@ class CBaseGroup;
 class ZrBasemap;
 } // namespace zr::model
 
-class CDlgPolygonLegend : public CZoralDialogEx {
+class CDlgPolygonLegend : public CZoralDialogEx, public zr::mapdlg::PageDialogTarget {
     Q_OBJECT
 public:
     explicit CDlgPolygonLegend(QWidget* parent = nullptr);
     ~CDlgPolygonLegend() override;
 
     // The map the legend goes on and the view "Location" picks on.
-    void SetMapDocument(zr::CMapDoc* doc);
-    void SetView(zr::CDlgMapView* view);
     // A page without a document (tools and tests).
-    void SetPage(zr::model::ZrBasemap* page) { m_page = page; }
     // The main frame raised while the user picks.
-    void SetFrame(CMainFrame* frame) { m_frame = frame; }
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     // The page's layers with polygons, defaults, remembered inputs, then the
     // chosen layer's symbols.
@@ -88,11 +84,6 @@ private:
     // chosen or it has gone from the page.
     zr::model::CBaseGroup* ChosenLayer() const;
 
-    zr::CMapDoc* m_doc = nullptr;
-    zr::model::ZrBasemap* m_page = nullptr;
-    QPointer<zr::CDlgMapView> m_view;
-    CMainFrame* m_frame = nullptr;
-    zr::mapdlg::MapDialogSettings m_settings;
     std::vector<zr::layout::PolygonParam> m_entries;
     zr::model::CBaseGroup* m_placed = nullptr;
 

@@ -38,7 +38,7 @@ zr::items::CProfilePlot* FindProfileLayer(const zr::model::ZrBasemap* page, cons
 
 } // namespace
 
-CDlgProfileLegend::CDlgProfileLegend(QWidget* parent) : CZoralDialogEx(parent)
+CDlgProfileLegend::CDlgProfileLegend(QWidget* parent) : CZoralDialogEx(parent), PageDialogTarget(kProfileLegendSection)
 {
     setWindowTitle(Tr("Stacked Profile Map Legend", "剖面平面图图例"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::MapFolder\\PrimaryMenuFolder\\StackedProfileMapLengend.htm"));
@@ -84,22 +84,6 @@ CDlgProfileLegend::CDlgProfileLegend(QWidget* parent) : CZoralDialogEx(parent)
 }
 
 CDlgProfileLegend::~CDlgProfileLegend() = default;
-
-void CDlgProfileLegend::SetMapDocument(zr::CMapDoc* doc)
-{
-    m_doc = doc;
-    m_page = doc ? doc->GetBasemap() : nullptr;
-}
-
-void CDlgProfileLegend::SetView(zr::CDlgMapView* view)
-{
-    m_view = view;
-}
-
-void CDlgProfileLegend::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settings = zr::mapdlg::MapDialogSettings(iniPath, kProfileLegendSection, projectFolder);
-}
 
 void CDlgProfileLegend::Initialize()
 {

@@ -7,6 +7,7 @@
 // place (a legend of that name is rebuilt where it stands).
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "map/dialogs/MapDialogSettings.h"
+#include "map/dialogs/PageDialogTarget.h"
 #include "map/model/Geometry.h"
 
 #include <QPointer>
@@ -29,20 +30,15 @@ namespace zr::model {
 class ZrBasemap;
 }
 
-class CDlgProfileLegend : public CZoralDialogEx {
+class CDlgProfileLegend : public CZoralDialogEx, public zr::mapdlg::PageDialogTarget {
     Q_OBJECT
 public:
     explicit CDlgProfileLegend(QWidget* parent = nullptr);
     ~CDlgProfileLegend() override;
 
     // The map the legend goes on and the view "Location" picks on.
-    void SetMapDocument(zr::CMapDoc* doc);
-    void SetView(zr::CDlgMapView* view);
     // A page without a document (tools and tests).
-    void SetPage(zr::model::ZrBasemap* page) { m_page = page; }
     // The main frame raised while the user picks.
-    void SetFrame(CMainFrame* frame) { m_frame = frame; }
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     // The stacked profile layers of the page, defaults, remembered inputs,
     // then the chosen layer's scale and baseline.
@@ -73,11 +69,6 @@ public:
     QPushButton* LocationButton() const { return m_location; }
 
 private:
-    zr::CMapDoc* m_doc = nullptr;
-    zr::model::ZrBasemap* m_page = nullptr;
-    QPointer<zr::CDlgMapView> m_view;
-    CMainFrame* m_frame = nullptr;
-    zr::mapdlg::MapDialogSettings m_settings;
     zr::items::CProfileLegend* m_placed = nullptr;
 
     QComboBox* m_layer = nullptr;
