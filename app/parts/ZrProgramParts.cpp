@@ -41,6 +41,7 @@
 #include "map/dialogs/gridfilter/ZrGridFilterCommands.h"
 #include "map/dialogs/gridprofile/ZrGridProfileCommands.h"
 #include "map/dialogs/layout/LayoutCommands.h"
+#include "map/dialogs/GridLayerCommands.h"
 #include "map/dialogs/MapImportCommands.h"
 #include "map/dialogs/plots/ZrPlotCommands.h"
 #include "map/dialogs/symbols/ColorSymbolCommands.h"
@@ -113,6 +114,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallProportionalLegendCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::layout::InstallLayoutCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::mapimport::InstallMapImportCommands(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::gridlayer::InstallGridLayerCommands(frame); });
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();

@@ -1333,7 +1333,9 @@ bool CDlgMapView::OnCommand(int id)
         SetXYZoomScale();
         return true;
     default:
-        return CadCommand(id) || MeasureCommand(id) || SelectCommand(id) || GridToolRunCommand(id);
+        // Installed commands first: a dialog installed for an id takes over
+        // the view's own placeholder for it.
+        return GridToolRunCommand(id) || CadCommand(id) || MeasureCommand(id) || SelectCommand(id);
     }
 }
 
@@ -1377,8 +1379,8 @@ bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
         state.enabled = GetPage() != nullptr;
         return true;
     default:
-        return CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) || SelectUpdateCommand(id, state) ||
-               GridToolUpdateCommand(id, state);
+        return GridToolUpdateCommand(id, state) || CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) ||
+               SelectUpdateCommand(id, state);
     }
 }
 

@@ -190,7 +190,10 @@ public:
     void SetGridToolMode(MapGridTool tool);
     // The grid tools (CDlgMapViewGridTool.cpp). Their dialogs live with the
     // grid library's stand-ins, which install what each command and click
-    // does; a further tool is one more command or click handler.
+    // does; a further tool is one more command or click handler. Any other
+    // view command whose dialog lives above the view (legends, symbol
+    // editing, highlight settings) is installed the same way; an installed
+    // command is asked before the view's own handlers.
     struct GridToolCommand {
         std::function<void(CDlgMapView& view)> run;
         // Null: enabled whenever the view holds a document.

@@ -1,0 +1,7 @@
+#include "map/dialogs/GridLayerCommands.h"
+
+namespace zr::gridlayer {
+
+void InstallGridPropertiesCommands(CMainFrame&) {}
+
+} // namespace zr::gridlayer
