@@ -125,12 +125,6 @@ std::span<double> GridMatrix::Row(int r)
     return {m_values.data() + size_t(r) * size_t(m_columns), size_t(m_columns)};
 }
 
-bool GridMatrix::IsValidValue(double v) const
-{
-    // NaN is no value either, whatever put it there.
-    return v != m_nullValue && std::fabs(v) <= 1e15;
-}
-
 double GridMatrix::SampleIdw(double x, double y, int radius) const
 {
     if (m_values.empty())

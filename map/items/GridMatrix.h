@@ -10,6 +10,7 @@
 #include "map/items/ColorTemplate.h"
 
 #include <QString>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -55,8 +56,10 @@ public:
     std::span<double> Row(int r);
     const double* Data() const { return m_values.data(); }
 
-    // False for the null value itself and for magnitudes beyond 1e15.
-    bool IsValidValue(double v) const;
+    // False for the null value itself and for magnitudes beyond 1e15 (NaN
+    // is no value either, whatever put it there). Inline: whole-grid passes
+    // ask it for every node.
+    bool IsValidValue(double v) const { return v != m_nullValue && std::fabs(v) <= 1e15; }
 
     // Inverse-distance (power 2) value at a map point from the valid nodes of
     // the window of `radius` nodes around the cell holding the point; the

@@ -46,6 +46,12 @@ void ContourLayerSettings::ApplyTo(CContour& layer) const
     layer.LabelBold = labelBold;
     layer.LabelDecimal = labelDecimal;
     layer.LabelType = labelType;
+    layer.LevelValues = levelValues;
+    layer.LevelLabels = levelLabels;
+    layer.LevelFillColors = levelFillColors;
+    layer.LevelLineColors = levelLineColors;
+    layer.LevelLineWidths = levelLineWidths;
+    layer.LevelLineStyles = levelLineStyles;
 }
 
 ContourLayerSettings ContourLayerSettings::From(const CContour& layer)
@@ -76,6 +82,12 @@ ContourLayerSettings ContourLayerSettings::From(const CContour& layer)
     s.labelBold = layer.LabelBold;
     s.labelDecimal = layer.LabelDecimal;
     s.labelType = layer.LabelType;
+    s.levelValues = layer.LevelValues;
+    s.levelLabels = layer.LevelLabels;
+    s.levelFillColors = layer.LevelFillColors;
+    s.levelLineColors = layer.LevelLineColors;
+    s.levelLineWidths = layer.LevelLineWidths;
+    s.levelLineStyles = layer.LevelLineStyles;
     return s;
 }
 
@@ -86,15 +98,21 @@ QString ContourLayerName(const QString& gridPath, bool fill)
     return (fill ? QStringLiteral("Polygon Symbol _") : QStringLiteral("Contour_")) + stem;
 }
 
+QString ContourLayerName(const ContourLayerSettings& settings)
+{
+    return ContourLayerName(settings.gridPath, settings.fill && settings.levelMethod != kCustomLevels);
+}
+
 namespace {
 
-QString ContourPlacementCaption()
+QString ContourPlacementCaption(const ContourLayerSettings& settings)
 {
-    return Tr("Standard Contour", "标准等值线");
+    return settings.levelMethod == kCustomLevels ? Tr("Custom Contours", "自定义等值线")
+                                                 : Tr("Standard Contour", "标准等值线");
 }
 
 // Asks before a build of very many levels; true to go on.
-bool ContourAcceptLevelCount(double levels, QWidget* parent)
+bool ContourAcceptLevelCount(double levels, const QString& caption, QWidget* parent)
 {
     if (!(levels > kLevelsAskAbove))
         return true;
@@ -108,14 +126,15 @@ bool ContourAcceptLevelCount(double levels, QWidget* parent)
                              : QStringLiteral("当前设置将生成 %1 条等值线层级，生成可能耗时很长并占用大量内存。\n"
                                               "仍要生成吗？")
                                    .arg(count);
-    return zr::ZrMessageBox::AskYesNo(text, ContourPlacementCaption(), parent);
+    return zr::ZrMessageBox::AskYesNo(text, caption, parent);
 }
 
 // Builds `layer` with the level question wired in; the check goes again
 // afterwards so that the layer keeps no reference to the dialog.
-bool ContourBuildWithQuestion(CContour& layer, QWidget* parent, bool& declined)
+bool ContourBuildWithQuestion(CContour& layer, const QString& caption, QWidget* parent, bool& declined)
 {
-    layer.SetLevelCountCheck([parent](double levels) { return ContourAcceptLevelCount(levels, parent); });
+    layer.SetLevelCountCheck(
+        [parent, caption](double levels) { return ContourAcceptLevelCount(levels, caption, parent); });
     const bool built = layer.BuildContour();
     declined = layer.LastBuildDeclined();
     layer.SetLevelCountCheck({});
@@ -128,17 +147,17 @@ ContourPlacement PlaceContourLayer(CMapDoc* doc, zr::model::ZrBasemap& page, con
                                    QWidget* parent)
 {
     zr::mapdlg::LayerBuildRequest request;
-    request.name = ContourLayerName(settings.gridPath, settings.fill);
+    request.name = ContourLayerName(settings);
     request.typeCode = zr::model::kGroupTypeContour;
     request.kindEnglish = QStringLiteral("contour");
     request.kindChinese = QStringLiteral("等值线");
-    request.caption = ContourPlacementCaption();
+    request.caption = ContourPlacementCaption(settings);
     // A contour layer of the name is rebuilt with the new settings; on a
     // failure it keeps its features and its settings.
     bool declined = false;
     const std::function<bool(CContour&)> build = [&](CContour& layer) {
         settings.ApplyTo(layer);
-        return ContourBuildWithQuestion(layer, parent, declined);
+        return ContourBuildWithQuestion(layer, request.caption, parent, declined);
     };
     zr::mapdlg::MapLayerBuild builder(doc, page, parent);
     switch (builder.Build<CContour>(request, build)) {

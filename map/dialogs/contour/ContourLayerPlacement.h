@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -25,8 +26,14 @@ namespace zr::contour {
 // Above this many levels the user is asked before the build goes on.
 inline constexpr double kLevelsAskAbove = 10000.0;
 
-// What the "Standard Contour" dialog sets on its layer; colours are
-// 0x00BBGGRR.
+// The level method of a layer whose levels are listed one by one.
+inline constexpr int kCustomLevels = 2;
+
+// What the contour dialogs set on their layer; colours are 0x00BBGGRR.
+// Standard Contour makes levels from the range and spacing (level methods 0
+// and 1); Custom Contours lists them (kCustomLevels), each with its own
+// label flag, fill colour, line colour, width and style in the lists below,
+// which are all as long as `levelValues`.
 struct ContourLayerSettings {
     QString gridPath;
     int levelMethod = 0;
@@ -53,6 +60,12 @@ struct ContourLayerSettings {
     bool labelBold = false;
     int labelDecimal = 1;
     int labelType = 1;
+    std::vector<double> levelValues;
+    std::vector<bool> levelLabels;
+    std::vector<std::int32_t> levelFillColors;
+    std::vector<std::int32_t> levelLineColors;
+    std::vector<double> levelLineWidths;
+    std::vector<std::int32_t> levelLineStyles;
 
     void ApplyTo(zr::items::CContour& layer) const;
     static ContourLayerSettings From(const zr::items::CContour& layer);
@@ -61,6 +74,9 @@ struct ContourLayerSettings {
 // "Polygon Symbol _<grid>" for filled contours, else "Contour_<grid>", with
 // the grid file's name less its last four characters (its ".grd").
 QString ContourLayerName(const QString& gridPath, bool fill);
+// The name of the layer the settings build: listed levels are always
+// "Contour_<grid>", filled or not.
+QString ContourLayerName(const ContourLayerSettings& settings);
 
 enum class ContourPlacement {
     Built,    // the layer is on the page, built

@@ -7,6 +7,7 @@ namespace zr {
 class CChildFrameMap;
 
 inline constexpr int kCmdStandardContour = 33027;
+inline constexpr int kCmdCustomContours = 33028;
 inline constexpr int kCmdCustomLabel = 33029;
 
 // The window the contour commands work on: the active window when it is a

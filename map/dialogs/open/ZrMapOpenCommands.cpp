@@ -24,7 +24,7 @@ namespace {
 // Rows of the map menus whose dialogs are not part of the program yet: they
 // stay listed and disabled.
 constexpr int kMapOpenPendingCommands[] = {
-    33337, 33028, // drawing commands
+    33337, // drawing commands
 };
 
 bool MapOpenProjectMap(CMainFrame& frame, const QString& path, int mode)

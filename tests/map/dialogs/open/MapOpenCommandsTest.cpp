@@ -34,7 +34,7 @@ TEST_F(MapOpenCommands, WaysInAnswerAndPendingRowsStayDisabled)
         SCOPED_TRACE(id);
         EXPECT_TRUE(Enabled(id));
     }
-    for (int id : {33337, 33028}) {
+    for (int id : {33337}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(frame->HasCommand(id));
         EXPECT_FALSE(Enabled(id));
