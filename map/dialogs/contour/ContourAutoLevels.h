@@ -31,10 +31,11 @@ inline constexpr int kGradesAskAbove = 10000;
 
 // The sorted values of the grid's valid nodes at the given ranks (0 the
 // smallest), in rank order; `ranks` must be ascending and below the number
-// of valid nodes. Gives exactly what sorting every valid value and reading
-// the ranks would give, in two passes over the grid (a histogram of the
-// values, then the values of the classes that hold a wanted rank) without
-// sorting them all.
+// of valid nodes (else empty). Gives exactly what sorting every valid value
+// and reading the ranks would give, in two passes over the grid (a histogram
+// of the values, then the values of the classes that hold a wanted rank)
+// without sorting them all; a large grid is cut into parts that run on a few
+// threads at once.
 std::vector<double> ValuesAtRanks(const zr::items::GridMatrix& grid, const std::vector<std::int64_t>& ranks);
 
 // The number of the grid's valid nodes.

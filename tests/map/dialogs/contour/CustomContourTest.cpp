@@ -98,6 +98,8 @@ TEST(CustomContourLevels, QuantileBoundariesEqualAFullSortOnRandomGridsWithNulls
         {64, 64, 0.5, 7, 20},    {64, 64, 0.1, 1, 20},    {300, 200, 0.2, 0, 257},
         {5, 4, 0.6, 0, 20},      {1, 1, 0.0, 0, 20},      {200, 150, 0.9, 3, 1000},
         {120, 100, 0.05, 5000, 50},
+        // Large enough to be cut into parts counted on several threads.
+        {1200, 1000, 0.25, 0, 20}, {900, 700, 0.4, 11, 100},
     };
     std::mt19937_64 random(38);
     for (const Case& k : cases) {
