@@ -49,6 +49,17 @@ bool MapDialogSettings::ApplySelection(QComboBox* list, const QString& key) cons
     return true;
 }
 
+bool MapDialogSettings::ApplyIndex(QComboBox* list, const QString& key) const
+{
+    const QString text = Text(key);
+    bool ok = false;
+    const int index = text.toInt(&ok);
+    if (!list || !ok || index < 0 || index >= list->count())
+        return false;
+    list->setCurrentIndex(index);
+    return true;
+}
+
 QString MapDialogSettings::Folder(const QString& key) const
 {
     const QString stored = Text(key);

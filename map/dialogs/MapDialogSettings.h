@@ -41,6 +41,9 @@ public:
     // A non-empty stored text selects the item of exactly that text, or no
     // item when there is none; true when a text was stored.
     bool ApplySelection(QComboBox* list, const QString& key) const;
+    // A stored item index (an integer text) selects that item when the list
+    // has it; true when it did.
+    bool ApplyIndex(QComboBox* list, const QString& key) const;
     // A stored folder made absolute against the project folder; empty when
     // none is stored.
     QString Folder(const QString& key) const;

@@ -51,12 +51,16 @@ inline bool FirstPointOnPage(const std::vector<model::D2DPoint>& points, CDlgMap
 
 // Starts a rectangle pick for `dialog` on `view` (raising `frame`): the
 // user clicks two corners; `picked` gets them in map coordinates, in click
-// order, and the view they were picked on.
-inline bool StartRectanglePick(QDialog& dialog, CDlgMapView* view, CMainFrame* frame, PointPicked picked)
+// order, and the view they were picked on. `instruction` is what the user is
+// told first (empty: the general two-corner text).
+inline bool StartRectanglePick(QDialog& dialog, CDlgMapView* view, CMainFrame* frame, PointPicked picked,
+                               const QString& instruction = {})
 {
     MapPickRequest request;
     request.kind = MapPickKind::Rectangle;
-    request.instruction = Tr("Select two points to determine the rectangle.", "选择两点确定矩形。");
+    request.instruction = instruction.isEmpty()
+                              ? Tr("Select two points to determine the rectangle.", "选择两点确定矩形。")
+                              : instruction;
     request.view = view;
     request.frame = frame;
     request.completed = std::move(picked);

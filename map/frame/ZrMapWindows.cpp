@@ -39,13 +39,14 @@ struct MapTreeIds {
     int closeAll, deleteAll, clone, close, remove, refresh, properties;
 };
 constexpr MapTreeIds kMapTreeIds{10404, 10405, 10406, 10409, 10410, 10411, 10412};
-// Grid properties (10463) belong to the grid dialogs.
-constexpr MapTreeIds kGridTreeIds{10454, 10455, 10457, 10460, 10461, 10462, 0};
+constexpr MapTreeIds kGridTreeIds{10454, 10455, 10457, 10460, 10461, 10462, 10463};
 
-std::function<void(CChildFrameMap*)>& MapPropertiesHandler()
+// The tree's "Properties" of each kind of window (kMapFrameMap, kMapFrameGrid),
+// installed by the dialogs that show them.
+std::function<void(CChildFrameMap*)>& PropertiesHandler(int kind)
 {
-    static std::function<void(CChildFrameMap*)> handler;
-    return handler;
+    static std::function<void(CChildFrameMap*)> handlers[2];
+    return handlers[kind == kMapFrameGrid ? 1 : 0];
 }
 
 QString MapWindowsMsg(const char* english, const char* chinese)
@@ -203,13 +204,11 @@ void ZrMapWindows::RegisterCommands()
             CChildFrameMap* w = selected();
             return w && w == m_frame->ActiveChildFrame();
         });
-        if (ids.properties) {
-            f.RegisterCommand(ids.properties, [selected] {
-                const auto& handler = MapPropertiesHandler();
-                if (CChildFrameMap* w = selected(); w && handler)
-                    handler(w);
-            }, [selected] { return MapPropertiesHandler() && selected() != nullptr; });
-        }
+        f.RegisterCommand(ids.properties, [selected, k] {
+            const auto handler = PropertiesHandler(k);
+            if (CChildFrameMap* w = selected(); w && handler)
+                handler(w);
+        }, [selected, k] { return PropertiesHandler(k) && selected() != nullptr; });
     }
 }
 
@@ -325,7 +324,12 @@ bool DeleteAllMapFiles(CMainFrame& frame, int kind)
 
 void SetMapPropertiesHandler(std::function<void(CChildFrameMap*)> handler)
 {
-    MapPropertiesHandler() = std::move(handler);
+    PropertiesHandler(kMapFrameMap) = std::move(handler);
+}
+
+void SetGridPropertiesHandler(std::function<void(CChildFrameMap*)> handler)
+{
+    PropertiesHandler(kMapFrameGrid) = std::move(handler);
 }
 
 } // namespace zr

@@ -63,5 +63,7 @@ bool DeleteAllMapFiles(CMainFrame& frame, int kind);
 // The tree's "Properties" of a map window (the map properties dialog,
 // installed by the map dialogs). Without one the entry is disabled.
 void SetMapPropertiesHandler(std::function<void(CChildFrameMap*)> handler);
+// The same for a grid window (the grid properties dialog).
+void SetGridPropertiesHandler(std::function<void(CChildFrameMap*)> handler);
 
 } // namespace zr
