@@ -274,13 +274,13 @@ GridToolResult ClipGridByGridOutline(const QString& referencePath, const QString
     GridRaster clip;
     if (GridToolResult r = GtReadForClip(clipPath, clip); !r.Ok())
         return r;
-    // The same file as reference and clip grid is read once.
-    GridRaster referenceRead;
-    const bool sameFile = QFileInfo(referencePath).absoluteFilePath() == QFileInfo(clipPath).absoluteFilePath();
-    if (!sameFile)
-        if (GridToolResult r = GtReadForClip(referencePath, referenceRead); !r.Ok())
-            return r;
-    const GridRaster& reference = sameFile ? clip : referenceRead;
+    // The clip grid's buffer is changed below: the same file as reference
+    // grid is read once and copied.
+    GridRaster reference;
+    if (QFileInfo(referencePath).absoluteFilePath() == QFileInfo(clipPath).absoluteFilePath())
+        reference = clip;
+    else if (GridToolResult r = GtReadForClip(referencePath, reference); !r.Ok())
+        return r;
 
     const GridGeometry& rg = reference.geometry;
     const GridGeometry& gg = clip.geometry;
@@ -293,26 +293,28 @@ GridToolResult ClipGridByGridOutline(const QString& referencePath, const QString
     for (int c = 0; c < gCols; ++c)
         nearColumn[size_t(c)] = GtNearestNode(gg.originX + double(c) * gg.cellWidth, rg.originX, rg.cellWidth, rg.columns);
 
-    // keep[k * gCols + c] for row k counted from the south; the rows kept
-    // and, per row, the columns kept, bound the output.
-    std::vector<unsigned char> keep(size_t(gCols) * size_t(gRows), internal ? 0 : 1);
+    // One row's keep flags at a time: a cell not kept is nulled in the clip
+    // grid's own buffer at once, and the rows and columns kept bound the
+    // output, which is then cut out of that same buffer.
+    std::vector<unsigned char> flags(static_cast<size_t>(gCols));
     int firstCol = gCols, lastCol = -1, firstRow = gRows, lastRow = -1;
-    const auto spanRow = [&](int k, int c0, int c1) {
-        firstCol = std::min(firstCol, c0);
-        lastCol = std::max(lastCol, c1);
-        firstRow = std::min(firstRow, k);
-        lastRow = std::max(lastRow, k);
-    };
+    const double yEnd = rg.originY + double(rg.rows) * rg.cellHeight;
     for (int k = 0; k < gRows; ++k) {
-        unsigned char* flags = keep.data() + size_t(k) * size_t(gCols);
         const double y = gg.originY + double(k) * gg.cellHeight;
-        const double yEnd = rg.originY + double(rg.rows) * rg.cellHeight;
         if (!(y >= std::min(rg.originY, yEnd) && y <= std::max(rg.originY, yEnd))) {
-            // Outside the reference rows: nothing changes here, nothing is reported.
-            if (!internal)
-                spanRow(k, 0, gCols - 1);
+            // Outside the reference rows: nothing is judged, nothing reported.
+            if (!internal) {
+                firstCol = 0;
+                lastCol = gCols - 1;
+                firstRow = std::min(firstRow, k);
+                lastRow = std::max(lastRow, k);
+            } else {
+                const std::span<double> row = clip.Row(gRows - 1 - k);
+                std::fill(row.begin(), row.end(), gg.nullValue);
+            }
             continue;
         }
+        std::fill(flags.begin(), flags.end(), internal ? 0 : 1);
         const int q = GtNearestNode(y, rg.originY, rg.cellHeight, rg.rows);
         if (q >= 0) {
             const std::span<const double> refRow = reference.Row(rg.rows - 1 - q);
@@ -320,17 +322,25 @@ GridToolResult ClipGridByGridOutline(const QString& referencePath, const QString
             for (int c = 0; c < gCols; ++c) {
                 const int m = nearColumn[size_t(c)];
                 if (m >= 0 && GtOutlineValid(refRow[size_t(m)], rg.nullValue))
-                    flags[c] = hit;
+                    flags[size_t(c)] = hit;
             }
         }
-        int c0 = 0;
-        while (c0 < gCols && !flags[c0])
-            ++c0;
-        if (c0 < gCols) {
-            int c1 = gCols - 1;
-            while (!flags[c1])
-                --c1;
-            spanRow(k, c0, c1);
+        const std::span<double> row = clip.Row(gRows - 1 - k);
+        int c0 = -1, c1 = -1;
+        for (int c = 0; c < gCols; ++c) {
+            if (flags[size_t(c)]) {
+                if (c0 < 0)
+                    c0 = c;
+                c1 = c;
+            } else {
+                row[size_t(c)] = gg.nullValue;
+            }
+        }
+        if (c0 >= 0) {
+            firstCol = std::min(firstCol, c0);
+            lastCol = std::max(lastCol, c1);
+            firstRow = std::min(firstRow, k);
+            lastRow = std::max(lastRow, k);
         }
         if (progress && !progress(k, gRows)) {
             GridToolResult r;
@@ -353,17 +363,19 @@ GridToolResult ClipGridByGridOutline(const QString& referencePath, const QString
     out.nullValue = gg.nullValue;
     out.originX = gg.originX + double(firstCol) * gg.cellWidth;
     out.originY = gg.originY + double(firstRow) * gg.cellHeight;
-    std::vector<double> values(size_t(out.columns) * size_t(out.rows));
-    double* to = values.data();
-    // Output rows run northernmost first, as the clip grid's buffer does.
+    // The crop moves each kept row segment to the front of the buffer, north
+    // first: every value moves to a place at or before its own, so nothing
+    // is overwritten before it is moved.
+    double* values = clip.values.data();
+    size_t to = 0;
     for (int k = lastRow; k >= firstRow; --k) {
-        const double* from = clip.Row(gRows - 1 - k).data();
-        const unsigned char* flags = keep.data() + size_t(k) * size_t(gCols);
-        for (int c = firstCol; c <= lastCol; ++c)
-            *to++ = flags[c] ? from[c] : gg.nullValue;
+        const size_t from = size_t(gRows - 1 - k) * size_t(gCols) + size_t(firstCol);
+        std::copy(values + from, values + from + size_t(out.columns), values + to);
+        to += size_t(out.columns);
     }
+    const std::span<const double> cropped(values, to);
     QString error;
-    if (!WriteNativeGrid(outputPath, out, values, &error))
+    if (!WriteNativeGrid(outputPath, out, cropped, &error))
         return GtFail(GtFileSay("Cannot write the grid file %1.", "无法写入网格文件 %1。").arg(QDir::toNativeSeparators(outputPath)) +
                       (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
     GridToolResult r;
