@@ -47,7 +47,6 @@ constexpr int kCmdComplete = 0x12000;
 constexpr int kCmdCancel = 0x12001;
 constexpr int kCmdUndo = 0x12002;
 constexpr int kCmdLinkage = 33122;
-constexpr int kCmdHighlightParams = 33275;
 
 // Command ids above 0xFFFF may arrive as their low 16 bits.
 bool IsCommand(int id, int command) { return id == command || id == (command & 0xFFFF); }
@@ -462,8 +461,6 @@ bool CDlgMapView::MeasureCommand(int id)
         UndoMeasuredPoint();
     } else if (id == kCmdLinkage) {
         EnterLinkage();
-    } else if (id == kCmdHighlightParams) {
-        // Its settings dialog does not exist yet: the command stays disabled.
     } else {
         return false;
     }
@@ -487,8 +484,6 @@ bool CDlgMapView::MeasureUpdateCommand(int id, ZrCommandState& state)
         state.enabled = hasPaths && !m_cadEditing;
         state.checkable = true;
         state.checked = state.enabled && m_selectMode == MapSelectMode::Linkage;
-    } else if (id == kCmdHighlightParams) {
-        state.enabled = false;
     } else {
         return false;
     }

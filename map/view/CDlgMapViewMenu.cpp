@@ -232,7 +232,8 @@ MapMenu CDlgMapView::BuildContextMenu()
         break;
     case MapSelectMode::Linkage: {
         ZrCommandState state;
-        if (LinkLayer() && MeasureUpdateCommand(kMenuHighlightParameters, state)) {
+        // Its settings dialog is installed from above the view.
+        if (LinkLayer() && OnUpdateCommand(kMenuHighlightParameters, state)) {
             MapMenuItem item = MenuItem(kMenuHighlightParameters, "Set Highlighted Parameters", "设置高亮参数");
             item.enabled = state.enabled;
             menu.push_back(std::move(item));

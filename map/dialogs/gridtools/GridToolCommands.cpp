@@ -5,6 +5,8 @@
 #include "app/ZrAppPaths.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/image/CmImage.h"
+#include "map/dialogs/MapCommandSteps.h"
+#include "map/dialogs/gridtools/CDlgGridMaskGrid.h"
 #include "map/dialogs/gridtools/GridToolDialogs.h"
 #include "map/dialogs/gridtools/GridToolFiles.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -94,6 +97,8 @@ CmImage* WindowImage(CChildFrameMap* w)
 // is said and nothing opens.
 void ShowResult(CMainFrame& frame, const GridToolResult& r, const QString& output, bool deleteCache)
 {
+    if (r.status == GridToolStatus::Cancelled)
+        return;
     if (r.status == GridToolStatus::Empty) {
         ZrMessageBox::Info(ClippedGridEmptyMessage(), GtCmdTip(), &frame);
         return;
@@ -382,18 +387,26 @@ void ClipByGridCommand(CDlgMapView& view)
     CMainFrame* frame = FrameWithGrids(view, g);
     if (!frame)
         return;
-    CDlgGridMaskGrid dlg(frame);
-    StartGridDialog(dlg, g);
-    if (dlg.Show() != kShowApply)
-        return;
-    CmImage* image = WindowImage(GridWindow(*frame, dlg.GetInputGrid(), false));
-    CmImage* outline = WindowImage(GridWindow(*frame, dlg.GetMaskGrid(), false));
-    if (!image || !outline) {
-        GridNotFound(*frame);
-        return;
-    }
-    const QString out = dlg.GetOutputGrid();
-    ShowResult(*frame, ClipGridByGrid(*image, outline->GetGrdData(), out), out, false);
+    auto* dlg = new CDlgGridMaskGrid(frame);
+    dlg->SetGridList(g.names);
+    dlg->SetOutputFolder(ProjectFolder());
+    mapdlg::RememberInProjectSettings(*frame, *dlg);
+    dlg->SetFrame(frame, view.GetMapDoc());
+    dlg->Initialize();
+    QPointer<CDlgGridMaskGrid> safe(dlg);
+    QPointer<CMainFrame> main(frame);
+    ZrOpenDialog::Open(*dlg, [safe, main](int result) {
+        if (!safe)
+            return;
+        const QString output = safe->OutputPath();
+        safe->deleteLater();
+        if (result != QDialog::Accepted || !main)
+            return;
+        if (!ReopenGridMap(*main, output, false))
+            ZrMessageBox::Warning(GtCmdSay("The grid %1 was written but cannot be opened.", "网格 %1 已写入，但无法打开。")
+                                      .arg(QDir::toNativeSeparators(output)),
+                                  GtCmdTip(), main);
+    });
 }
 
 // ---- expand and fill ------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // Hooks the grid tools into the map view: Point Value, the rectangle and
-// polygon-file clips, Expand and Fill Grid Null; the point-value click and
-// the clip rectangle's corners. Results open as grid windows.
+// polygon-file clips, the clip by another grid's outline, Expand and Fill
+// Grid Null; the point-value click and the clip rectangle's corners.
+// Results open as grid windows.
 #include <QString>
 
 #include <functional>

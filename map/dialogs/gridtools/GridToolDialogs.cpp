@@ -450,41 +450,4 @@ QString CFillDummyInterface::GetData() const { return m_output->text().trimmed()
 
 bool CFillDummyInterface::Accept(int code) { return GridToolDialog::Accept(code) && CheckOutput(m_output); }
 
-// ---- clip by another grid -------------------------------------------------
-
-CDlgGridMaskGrid::CDlgGridMaskGrid(QWidget* parent) : GridToolDialog(parent)
-{
-    setWindowTitle(Text("Clip Grid according the Another", "按另一网格裁剪网格"));
-    m_mask = new QComboBox(this);
-    Form()->addRow(Text("Clip by the grid:", "裁剪范围网格："), m_mask);
-    AddOutputRow(m_output, Text("Output grid:", "输出网格："));
-    AddButtons({{kShowApply, Text("OK", "确定")}});
-    connect(GridBox(), &QComboBox::currentIndexChanged, this, [this] {
-        // The same open grids, the next one after the input chosen first.
-        const QString keep = m_mask->currentData().toString();
-        m_mask->clear();
-        for (int i = 0; i < GridBox()->count(); ++i)
-            m_mask->addItem(GridBox()->itemText(i), GridBox()->itemData(i));
-        const int again = m_mask->findData(keep);
-        m_mask->setCurrentIndex(again >= 0 ? again : (GridBox()->currentIndex() + 1) % std::max(1, m_mask->count()));
-        m_output->setText(SuggestOutput(QStringLiteral("_mask")));
-    });
-}
-
-QString CDlgGridMaskGrid::GetMaskGrid() const { return m_mask->currentData().toString(); }
-
-QString CDlgGridMaskGrid::GetOutputGrid() const { return m_output->text().trimmed(); }
-
-bool CDlgGridMaskGrid::Accept(int code)
-{
-    if (!GridToolDialog::Accept(code) || !CheckOutput(m_output))
-        return false;
-    if (GetMaskGrid().isEmpty()) {
-        ZrMessageBox::Warning(Text("Please choose the grid to clip by.", "请选择裁剪范围网格。"), Text("Tip!", "提示"),
-                              this);
-        return false;
-    }
-    return true;
-}
-
 } // namespace zr::gridtools

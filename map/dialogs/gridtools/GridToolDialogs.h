@@ -206,23 +206,4 @@ private:
     QLineEdit* m_output = nullptr;
 };
 
-// Clip a grid according to another: the input grid, the grid whose outline
-// clips it (another open grid), the output file.
-class CDlgGridMaskGrid : public GridToolDialog {
-    Q_OBJECT
-public:
-    explicit CDlgGridMaskGrid(QWidget* parent = nullptr);
-    QString GetMaskGrid() const;
-    QString GetOutputGrid() const;
-    QComboBox* MaskBox() const { return m_mask; }
-    QLineEdit* OutputEdit() const { return m_output; }
-
-protected:
-    bool Accept(int code) override;
-
-private:
-    QComboBox* m_mask = nullptr;
-    QLineEdit* m_output = nullptr;
-};
-
 } // namespace zr::gridtools

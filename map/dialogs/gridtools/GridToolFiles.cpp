@@ -2,6 +2,7 @@
 
 #include "libs/linedb/CZoralMath.h"
 #include "libs/raster/CGrdData.h"
+#include "libs/raster/GridFile.h"
 #include "libs/raster/image/CmImage.h"
 #include "platform/text/ZrLanguage.h"
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <vector>
 
 namespace zr::gridtools {
 
@@ -224,63 +226,161 @@ GridToolResult FillNullToFile(const CmImage& source, const QString& outputPath)
     return SaveGridImageTo(result, outputPath);
 }
 
-GridToolResult ClipGridByGrid(const CmImage& source, const CGrdData& outline, const QString& outputPath)
+namespace {
+
+// A node value that holds data: not within the tolerance of the null value
+// (the reader has already turned huge and not-a-number values into it).
+inline bool GtOutlineValid(double v, double nullValue)
+{
+    return !(std::fabs(v - nullValue) < kGridNullTolerance) && std::fabs(v) <= kGridNullMagnitude;
+}
+
+GridToolResult GtReadForClip(const QString& path, GridRaster& out)
+{
+    const GridReadResult read = ReadGridFile(path, out);
+    if (read.Ok() && !out.geometry.IsEmpty() && qsizetype(out.values.size()) == out.geometry.NodeCount()) {
+        GridToolResult r;
+        r.status = GridToolStatus::Written;
+        return r;
+    }
+    const QString why = read.Ok() ? GtFileSay("The grid holds no nodes.", "网格没有节点。") : read.Message();
+    return GtFail(GtFileSay("Cannot read the grid %1: %2", "无法读取网格 %1：%2").arg(QDir::toNativeSeparators(path), why));
+}
+
+// Where a coordinate falls among `count` reference nodes from `origin`,
+// `step` apart: the nearest node's index, or -1 when the coordinate lies
+// outside origin .. origin + count * step or that node is not there.
+inline int GtNearestNode(double v, double origin, double step, int count)
+{
+    const double end = origin + double(count) * step;
+    if (!(v >= std::min(origin, end) && v <= std::max(origin, end)))
+        return -1;
+    const double t = (v - origin) / step + 0.5;
+    // Compared as a double first: the integer part of a value outside the
+    // int range has no meaning.
+    if (!(t > -1.0 && t < double(count)))
+        return -1;
+    return int(t);
+}
+
+} // namespace
+
+GridToolResult ClipGridByGridOutline(const QString& referencePath, const QString& clipPath,
+                                     const QString& outputPath, GridOutlineMode mode,
+                                     const GridClipProgress& progress)
 {
     if (outputPath.isEmpty())
         return GtFail(GtFileSay("No output file was given.", "未指定输出文件。"));
-    const CGrdData& g = source.GetGrdData();
-    if (!source.IsGrdImg() || g.GetCols() <= 0 || g.GetRows() <= 0 || !g.GetOrigData())
-        return GtFail(GtFileSay("There is no grid to clip.", "没有可裁剪的网格。"));
-    const int cols = g.GetCols(), rows = g.GetRows();
-    // Rows from the north, as the values are stored.
-    int c0 = cols, c1 = -1, r0 = rows, r1 = -1;
-    std::vector<unsigned char> keep(size_t(cols) * size_t(rows), 0);
-    for (int r = 0; r < rows; ++r) {
-        const double y = g.GetYllCorner() + double(rows - 1 - r) * g.GetYCellSize();
-        const std::span<const double> row = g.GetRow(r);
-        for (int c = 0; c < cols; ++c) {
-            const double x = g.GetXllCorner() + double(c) * g.GetXCellSize();
-            if (!g.IsValidateData(row[size_t(c)]) || !outline.IsValidateData(outline.Interpolation_Near(x, y)))
-                continue;
-            keep[size_t(r) * size_t(cols) + size_t(c)] = 1;
-            c0 = std::min(c0, c);
-            c1 = std::max(c1, c);
-            r0 = std::min(r0, r);
-            r1 = std::max(r1, r);
+    GridRaster clip;
+    if (GridToolResult r = GtReadForClip(clipPath, clip); !r.Ok())
+        return r;
+    // The clip grid's buffer is changed below: the same file as reference
+    // grid is read once and copied.
+    GridRaster reference;
+    if (QFileInfo(referencePath).absoluteFilePath() == QFileInfo(clipPath).absoluteFilePath())
+        reference = clip;
+    else if (GridToolResult r = GtReadForClip(referencePath, reference); !r.Ok())
+        return r;
+
+    const GridGeometry& rg = reference.geometry;
+    const GridGeometry& gg = clip.geometry;
+    const int gCols = gg.columns, gRows = gg.rows;
+    const bool internal = mode == GridOutlineMode::Internal;
+
+    // The reference column nearest each clip column does not change from row
+    // to row: found once.
+    std::vector<int> nearColumn(size_t(gCols), -1);
+    for (int c = 0; c < gCols; ++c)
+        nearColumn[size_t(c)] = GtNearestNode(gg.originX + double(c) * gg.cellWidth, rg.originX, rg.cellWidth, rg.columns);
+
+    // One row's keep flags at a time: a cell not kept is nulled in the clip
+    // grid's own buffer at once, and the rows and columns kept bound the
+    // output, which is then cut out of that same buffer.
+    std::vector<unsigned char> flags(static_cast<size_t>(gCols));
+    int firstCol = gCols, lastCol = -1, firstRow = gRows, lastRow = -1;
+    const double yEnd = rg.originY + double(rg.rows) * rg.cellHeight;
+    for (int k = 0; k < gRows; ++k) {
+        const double y = gg.originY + double(k) * gg.cellHeight;
+        if (!(y >= std::min(rg.originY, yEnd) && y <= std::max(rg.originY, yEnd))) {
+            // Outside the reference rows: nothing is judged, nothing reported.
+            if (!internal) {
+                firstCol = 0;
+                lastCol = gCols - 1;
+                firstRow = std::min(firstRow, k);
+                lastRow = std::max(lastRow, k);
+            } else {
+                const std::span<double> row = clip.Row(gRows - 1 - k);
+                std::fill(row.begin(), row.end(), gg.nullValue);
+            }
+            continue;
+        }
+        std::fill(flags.begin(), flags.end(), internal ? 0 : 1);
+        const int q = GtNearestNode(y, rg.originY, rg.cellHeight, rg.rows);
+        if (q >= 0) {
+            const std::span<const double> refRow = reference.Row(rg.rows - 1 - q);
+            const unsigned char hit = internal ? 1 : 0;
+            for (int c = 0; c < gCols; ++c) {
+                const int m = nearColumn[size_t(c)];
+                if (m >= 0 && GtOutlineValid(refRow[size_t(m)], rg.nullValue))
+                    flags[size_t(c)] = hit;
+            }
+        }
+        const std::span<double> row = clip.Row(gRows - 1 - k);
+        int c0 = -1, c1 = -1;
+        for (int c = 0; c < gCols; ++c) {
+            if (flags[size_t(c)]) {
+                if (c0 < 0)
+                    c0 = c;
+                c1 = c;
+            } else {
+                row[size_t(c)] = gg.nullValue;
+            }
+        }
+        if (c0 >= 0) {
+            firstCol = std::min(firstCol, c0);
+            lastCol = std::max(lastCol, c1);
+            firstRow = std::min(firstRow, k);
+            lastRow = std::max(lastRow, k);
+        }
+        if (progress && !progress(k, gRows)) {
+            GridToolResult r;
+            r.status = GridToolStatus::Cancelled;
+            return r;
         }
     }
-    if (c1 < 0) {
+    if (lastRow < 0) {
         GridToolResult r;
         r.status = GridToolStatus::Empty;
-        r.message = ClippedGridEmptyMessage();
+        r.message = GtFileSay("The grid is empty after clipping!", "裁剪后网格为空！");
         return r;
     }
-    CGrdData out;
-    out.SetCols(c1 - c0 + 1);
-    out.SetRows(r1 - r0 + 1);
-    out.SetXCellSize(g.GetXCellSize());
-    out.SetYCellSize(g.GetYCellSize());
-    out.SetNodataValue(g.GetNodataValue());
-    out.SetXllCorner(g.GetXllCorner() + double(c0) * g.GetXCellSize());
-    out.SetYllCorner(g.GetYllCorner() + double(rows - 1 - r1) * g.GetYCellSize());
-    std::vector<double> values;
-    values.reserve(size_t(out.GetCols()) * size_t(out.GetRows()));
-    for (int r = r0; r <= r1; ++r) {
-        const std::span<const double> row = g.GetRow(r);
-        for (int c = c0; c <= c1; ++c)
-            values.push_back(keep[size_t(r) * size_t(cols) + size_t(c)] ? row[size_t(c)] : g.GetNodataValue());
+
+    GridGeometry out;
+    out.columns = lastCol - firstCol + 1;
+    out.rows = lastRow - firstRow + 1;
+    out.cellWidth = gg.cellWidth;
+    out.cellHeight = gg.cellHeight;
+    out.nullValue = gg.nullValue;
+    out.originX = gg.originX + double(firstCol) * gg.cellWidth;
+    out.originY = gg.originY + double(firstRow) * gg.cellHeight;
+    // The crop moves each kept row segment to the front of the buffer, north
+    // first: every value moves to a place at or before its own, so nothing
+    // is overwritten before it is moved.
+    double* values = clip.values.data();
+    size_t to = 0;
+    for (int k = lastRow; k >= firstRow; --k) {
+        const size_t from = size_t(gRows - 1 - k) * size_t(gCols) + size_t(firstCol);
+        std::copy(values + from, values + from + size_t(out.columns), values + to);
+        to += size_t(out.columns);
     }
-    if (!out.SetGrdData(std::move(values)))
-        return GtFail(GtFileSay("The grid could not be clipped.", "无法裁剪网格。"));
-    CmImage result;
-    if (!result.CreateImage(out, source.GetColors(), out.GetCols(), out.GetRows()))
-        return GtLibraryFailure(result, "The grid could not be clipped.", "无法裁剪网格。");
-    result.m_nTransform = source.m_nTransform;
-    result.m_strCoordName = source.m_strCoordName;
-    result.m_strProjParam = source.m_strProjParam;
-    result.m_strProjParam2 = source.m_strProjParam2;
-    result.SetColorTemplatePath(source.GetColorTemplatePath());
-    return SaveGridImageTo(result, outputPath);
+    const std::span<const double> cropped(values, to);
+    QString error;
+    if (!WriteNativeGrid(outputPath, out, cropped, &error))
+        return GtFail(GtFileSay("Cannot write the grid file %1.", "无法写入网格文件 %1。").arg(QDir::toNativeSeparators(outputPath)) +
+                      (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+    GridToolResult r;
+    r.status = GridToolStatus::Written;
+    return r;
 }
 
 bool WriteClipPolygonFile(const QString& path, const std::vector<model::D2DPoint>& points, QString* error)

@@ -21,9 +21,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
-class CGrdData;
 class CmImage;
 struct MASKGRID;
 struct Point2d;
@@ -32,8 +32,9 @@ namespace zr::gridtools {
 
 enum class GridToolStatus {
     Written, // the output file holds the result
-    Empty,   // the clip kept no node; nothing was written
-    Failed,  // message says why; nothing was written
+    Empty,     // the clip kept no node; nothing was written
+    Failed,    // message says why; nothing was written
+    Cancelled, // the user stopped it; nothing was written, nothing to say
 };
 
 struct GridToolResult {
@@ -70,10 +71,30 @@ GridToolResult ClipGridByPolygonFile(const CmImage& source, const QString& polyg
 GridToolResult ExpandGridToFile(const CmImage& source, double px, double py, bool eachSide,
                                 const QString& outputPath);
 GridToolResult FillNullToFile(const CmImage& source, const QString& outputPath);
-// Keeps the nodes of `source` where `outline` (another grid) holds a value
-// at its nearest node; the result covers the smallest node rectangle holding
-// every kept node.
-GridToolResult ClipGridByGrid(const CmImage& source, const CGrdData& outline, const QString& outputPath);
+// Which cells of the clip grid a clip by another grid keeps.
+enum class GridOutlineMode {
+    Internal = 0, // those over a valid node of the reference grid
+    External = 1, // those outside the reference grid or over its nulls
+};
+
+// Reports row `row` of `rows` of a running clip; false stops it.
+using GridClipProgress = std::function<bool(int row, int rows)>;
+
+// Clips the grid file `clipPath` by the valid data of the grid file
+// `referencePath` and writes the cells kept, cropped to the smallest
+// rectangle of rows and columns holding them all, as a native grid at
+// `outputPath`. A clip-grid node (column c, row k from the south) at
+// (x, y) is judged by the reference node nearest it, column
+// trunc((x - Rx) / Rw + 0.5) and row trunc((y - Ry) / Rh + 0.5), when x and
+// y lie within Rx .. Rx + Rc * Rw and Ry .. Ry + Ra * Rh (limits included).
+// The output keeps the clip grid's cell sizes and null value; cells inside
+// the rectangle that are not kept hold the null value. `progress` is asked
+// once per clip-grid row that lies within the reference grid's rows.
+// The output file is written whole or not at all: on any failure an
+// existing file at `outputPath` stays as it was.
+GridToolResult ClipGridByGridOutline(const QString& referencePath, const QString& clipPath,
+                                     const QString& outputPath, GridOutlineMode mode,
+                                     const GridClipProgress& progress = {});
 
 // Writes one polygon in polygon-file form ("poly 1", then one "x y" line per
 // vertex) through a temporary file beside `path`. False with the reason in

@@ -11,6 +11,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/dialogs/MapDialogText.h"
+#include "map/dialogs/mask/CDlgGroupSelection.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
 #include "map/items/SurveyColumns.h"
 #include "map/model/CBaseGroup.h"
@@ -31,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -218,10 +220,38 @@ CDlgGroupMaskBase::CDlgGroupMaskBase(const model::ZrBase* page, bool maskedOnly,
     m_layerList = new QComboBox(this);
     m_layerList->setMinimumWidth(240);
     m_select = new QPushButton(Tr("Select", "选择"), this);
-    // The layer chooser is not part of the program yet; the combo names a layer.
-    m_select->setEnabled(false);
+    m_select->setToolTip(Tr("Choose several layers", "选择多个图层"));
     SetControlId(m_layerList, 2117);
     SetControlId(m_select, 1512);
+    connect(m_select, &QPushButton::clicked, this, [this] { OnSelect(); });
+}
+
+void CDlgGroupMaskBase::OnSelect()
+{
+    if (!m_page)
+        return;
+    auto* chooser = new CDlgGroupSelection(this);
+    chooser->SetMap(m_page);
+    chooser->SetMaskedOnly(m_maskedOnly ? 1 : 0);
+    std::vector<const model::CBaseGroup*> chosen;
+    for (const QString& name : m_selection)
+        if (const model::CBaseGroup* layer = m_page->FindGroup(name))
+            chosen.push_back(layer);
+    chooser->SetChosen(std::move(chosen));
+    chooser->Initialize();
+    QPointer<CDlgGroupSelection> safe(chooser);
+    ZrOpenDialog::Open(*chooser, [this, safe](int result) {
+        if (!safe)
+            return;
+        safe->deleteLater();
+        if (result != QDialog::Accepted)
+            return;
+        m_selection.clear();
+        for (const model::CBaseGroup* layer : safe->Chosen())
+            if (layer)
+                m_selection << layer->GetName();
+        m_layerList->setCurrentIndex(0);
+    });
 }
 
 void CDlgGroupMaskBase::FillLayers()

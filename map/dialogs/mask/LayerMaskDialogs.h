@@ -61,7 +61,9 @@ int ClearMasksOnPage(model::ZrBase& page, const QStringList& layers);
 
 // What the three dialogs share: the page, the layer combo (index 0 "List
 // Selection", then "view/name" in page order, only masked layers when
-// asked) and the layer list the "Select" button would fill.
+// asked) and the layer list the "Select" button fills: its chooser starts
+// on the list and, on OK, replaces it and turns the combo back to "List
+// Selection".
 class CDlgGroupMaskBase : public CZoralDialogEx {
     Q_OBJECT
 public:
@@ -71,6 +73,10 @@ public:
     QPushButton* SelectButton() const { return m_select; }
     // The layers OK settled on (by name, in order).
     const QStringList& Targets() const { return m_targets; }
+    // The layers chosen with "Select" (by name, in order).
+    const QStringList& Selection() const { return m_selection; }
+    // "Select": opens the layer chooser.
+    void OnSelect();
 
     void accept() override;
     virtual bool OnOK() = 0;

@@ -201,10 +201,10 @@ TEST_F(MapMeasureView, LinkageClickMarksTheNearestSampleAndAMissChangesNothing)
     state = {};
     ASSERT_TRUE(v.OnUpdateCommand(33122, state));
     EXPECT_TRUE(state.checked);
-    // Its settings dialog comes later.
+    // Its settings dialog is installed from above the view; the view has no
+    // handler of its own.
     state = {};
-    ASSERT_TRUE(v.OnUpdateCommand(33275, state));
-    EXPECT_FALSE(state.enabled);
+    EXPECT_FALSE(v.OnUpdateCommand(33275, state));
 
     QTest::mouseClick(h->port(), Qt::LeftButton, {}, At(12.3, 10.5));
     EXPECT_DOUBLE_EQ(v.MarkerPoint().x, 12.0);

@@ -268,7 +268,7 @@ TEST_F(LayerMasks, ClearAndExtractOfferOnlyMaskedLayers)
     extract.Initialize();
     ASSERT_EQ(extract.LayerList()->count(), 3); // List Selection, A, C
     EXPECT_EQ(entryOf(extract.LayerList(), "B"), -1);
-    EXPECT_FALSE(extract.SelectButton()->isEnabled());
+    EXPECT_TRUE(extract.SelectButton()->isEnabled());
     extract.FileEdit()->setText(QStringLiteral("out"));
     extract.LayerList()->setCurrentIndex(entryOf(extract.LayerList(), "A"));
     ASSERT_TRUE(extract.OnOK());
