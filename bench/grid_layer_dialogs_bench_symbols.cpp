@@ -3,7 +3,8 @@
 // the clone restyled, against cloning the layer alone (CloneGroup). The
 // points stand on the nodes of a 1000 x 1000 square of the synthetic
 // survey's geometry, their symbols and sizes varying with the field. Best
-// of three each; the clones made are freed outside the timings.
+// of three each; the clones made are freed (and their background deletion
+// waited for) outside the timings, so neither side pays for the other's.
 #include "bench/grid_layer_dialogs_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -84,6 +85,8 @@ double SymbolEditVsClone(const QString&)
             return -1.0;
         }
         cloneBest = std::min(cloneBest, s);
+        clone.reset();
+        zr::model::CBaseGroup::WaitForClearing();
     }
 
     double editBest = 1e300;
@@ -103,6 +106,7 @@ double SymbolEditVsClone(const QString&)
         }
         editBest = std::min(editBest, s);
         history->Clear(); // frees the recorded layer outside the timing
+        zr::model::CBaseGroup::WaitForClearing();
     }
     std::printf("symbol edit: OK %.3f s, clone %.3f s (10^6 points)\n", editBest, cloneBest);
     return cloneBest > 0 ? editBest / cloneBest : -1.0;

@@ -34,13 +34,8 @@ model::CBaseGroup* RecordPlanMapLayerEdit(model::ZrBase& page, model::CBaseGroup
 {
     auto* plan = dynamic_cast<model::ZrBasemap*>(&page);
     model::ZrHtyStack* history = plan ? plan->GetHistory() : nullptr;
-    if (!history)
-        return nullptr;
-    const QString name = layer.GetName();
-    if (!history->RecordModifyGroup(&layer))
-        return nullptr;
-    // The clone stands under the layer's name now.
-    return page.FindGroup(name);
+    // The clone it answers is what the page holds under the layer's name now.
+    return history ? history->RecordModifyGroup(&layer) : nullptr;
 }
 
 CDlgSymbolEdit::CDlgSymbolEdit(QWidget* parent, const QString& title, const QString& helpPath)
