@@ -215,6 +215,14 @@ void GroupSizeBuiltInSymbol(D2PointFeature& point, int coordKind, ZrBase* page)
 
 } // namespace
 
+float CBaseGroup::BuiltInSymbolHalfSize(float size) const
+{
+    D2PointFeature sized;
+    sized.size = size;
+    GroupSizeBuiltInSymbol(sized, m_coordKind, m_owner);
+    return sized.halfSize;
+}
+
 void CBaseGroup::AddPoint(std::unique_ptr<D2PointFeature> point, ZrBase* page)
 {
     if (!point)

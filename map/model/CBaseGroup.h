@@ -175,6 +175,9 @@ public:
     // symbol (negative code) gets half size = size / 20, times the page's
     // horizontal scale for a data group (page: the argument, else the owner).
     void AddPoint(std::unique_ptr<D2PointFeature> point, ZrBase* page = nullptr);
+    // The half size AddPoint gives a built-in symbol of `size` in this group
+    // on its owner page (restyling a layer's points keeps them drawn alike).
+    float BuiltInSymbolHalfSize(float size) const;
     void AddCurve(std::unique_ptr<D2CurveFeature> curve);
     void AddPolygon(std::unique_ptr<D2PolygonFeature> polygon);
     void AddAnnote(std::unique_ptr<D2AnnoteFeature> annote);

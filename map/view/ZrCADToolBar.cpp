@@ -559,12 +559,6 @@ bool ZrCADToolBar::CommandState(int id, bool editing, bool& enabled, bool& check
         enabled = editing;
         checked = m_snapMode == (id == kCadCmdSnapPoint ? kCadSnapPoints : kCadSnapLines);
         return true;
-    case kCadCmdPointStyles:
-    case kCadCmdLineStyles:
-    case kCadCmdPolygonStyles:
-        // Their dialogs are not part of the program yet.
-        enabled = false;
-        return true;
     default:
         return false;
     }

@@ -596,8 +596,9 @@ void ZrCADToolBar::EditProperties()
     switch (f->type) {
     case model::kFeaturePoint: style = &m_templatePoint; break;
     case model::kFeatureCurve: style = &m_templateCurve; break;
+    case model::kFeaturePolygon: style = &m_templatePolygon; break;
     case model::kFeatureAnnote: style = &m_templateLabel; break;
-    default: return; // polygons: their dialog is not part of the program yet
+    default: return;
     }
     const std::unique_ptr<ZrCadEditGuard> scope = m_host->CadEditScope();
     const std::unique_ptr<model::FEATURE> before = f->Clone();

@@ -11,6 +11,7 @@
 #include "map/dialogs/edit/CDlgPointProperty.h"
 #include "map/dialogs/mask/LayerMaskDialogs.h"
 #include "map/dialogs/open/ZrMapOpeners.h"
+#include "map/dialogs/symboledit/SymbolEditCommands.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/ZrBase.h"
@@ -85,6 +86,8 @@ bool EditFeatureStyle(QWidget* parent, model::FEATURE& feature, const model::ZrB
         return EditPointStyle(parent, *point, page);
     if (auto* curve = dynamic_cast<model::D2CurveFeature*>(&feature))
         return EditLineStyle(parent, *curve);
+    if (auto* polygon = dynamic_cast<model::D2PolygonFeature*>(&feature))
+        return symboledit::EditPolygonStyle(parent, *polygon);
     if (auto* label = dynamic_cast<model::D2AnnoteFeature*>(&feature))
         return AskLabel(parent, *label);
     return false;
@@ -194,6 +197,8 @@ void InstallCadDialogs()
     ZrCADToolBar::SetFeatureEditor([](model::FEATURE& feature, model::FEATURE& style, QWidget* parent) {
         const ZrCADToolBar* bar = FindCadToolBar();
         const model::ZrBase* page = bar && bar->Host() ? bar->Host()->CadPage() : nullptr;
+        if (auto* polygon = dynamic_cast<model::D2PolygonFeature*>(&feature))
+            return symboledit::EditPolygonStyle(parent, *polygon, dynamic_cast<model::D2PolygonFeature*>(&style));
         if (!EditFeatureStyle(parent, feature, page))
             return false;
         // The next feature of this kind is drawn in the style just chosen.

@@ -37,8 +37,7 @@ bool EditLineStyle(QWidget* parent, model::D2CurveFeature& curve);
 // "Label Editing" on one label. An empty text is accepted: the caller
 // decides what a label without text means.
 bool AskLabel(QWidget* parent, model::D2AnnoteFeature& label);
-// The dialog of the feature's kind: points, curves and labels; false (no
-// dialog) for polygons, whose style dialog is not part of the program yet.
+// The dialog of the feature's kind: points, curves, polygons and labels.
 bool EditFeatureStyle(QWidget* parent, model::FEATURE& feature, const model::ZrBase* page);
 
 // "N-Gon Options": the side count entered, nullopt on Cancel (the tool keeps

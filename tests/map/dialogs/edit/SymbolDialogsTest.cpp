@@ -236,7 +236,8 @@ TEST_F(SymbolDialogs, FeatureStyleGoesToTheDialogOfItsKind)
     EXPECT_FALSE(zr::edit::EditFeatureStyle(nullptr, label, nullptr));
     EXPECT_FALSE(zr::edit::EditFeatureStyle(nullptr, polygon, nullptr));
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Point Symbol Properties"),
-                                            QStringLiteral("Line Symbol Properties"), QStringLiteral("Label Editing")}));
+                                            QStringLiteral("Line Symbol Properties"), QStringLiteral("Label Editing"),
+                                            QStringLiteral("Regions Symbol Properties")}));
 }
 
 } // namespace symbol_dialog_tests
