@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -108,13 +109,18 @@ CDlgContourCustom::CDlgContourCustom(QWidget* parent)
     m_list->setToolTip(Tr("Click a value or a size to edit it, a label box to switch it; double-click a colour to "
                           "change it; the right button inserts, deletes and copies rows",
                           "单击数值或线宽进行编辑，单击标注框切换；双击颜色进行修改；右键可插入、删除和复制行"));
-    m_list->InsertEditColumn(kColId, kContourCellText, Tr("ID", "序号"), Qt::AlignHCenter, 40);
-    m_list->InsertEditColumn(kColValue, kContourCellEdit, Tr("Value", "数值"), Qt::AlignHCenter, 90);
-    m_list->InsertEditColumn(kColLabel, kContourCellCheck, Tr("Draw Labels", "标注"), Qt::AlignHCenter, 60);
-    m_list->InsertEditColumn(kColFillColor, kContourCellColor, Tr("Grid Color", "网格颜色"), Qt::AlignHCenter, 80);
-    m_list->InsertEditColumn(kColLineColor, kContourCellColor, Tr("Line Color", "线颜色"), Qt::AlignHCenter, 80);
-    m_list->InsertEditColumn(kColWidth, kContourCellEdit, Tr("Line Size", "线宽"), Qt::AlignHCenter, 80);
-    m_list->setMinimumSize(460, 220);
+    // The columns' widths, widened where a heading would be cut off.
+    const auto addColumn = [this](int column, ContourCellKind kind, const QString& heading, int width) {
+        const int fits = m_list->fontMetrics().horizontalAdvance(heading) + 16;
+        m_list->InsertEditColumn(column, kind, heading, Qt::AlignHCenter, std::max(width, fits));
+    };
+    addColumn(kColId, kContourCellText, Tr("ID", "序号"), 40);
+    addColumn(kColValue, kContourCellEdit, Tr("Value", "数值"), 90);
+    addColumn(kColLabel, kContourCellCheck, Tr("Draw Labels", "标注"), 60);
+    addColumn(kColFillColor, kContourCellColor, Tr("Grid Color", "网格颜色"), 80);
+    addColumn(kColLineColor, kContourCellColor, Tr("Line Color", "线颜色"), 80);
+    addColumn(kColWidth, kContourCellEdit, Tr("Line Size", "线宽"), 80);
+    m_list->setMinimumSize(500, 220);
 
     auto* form = new QFormLayout;
     zr::mapdlg::AddFormRow(*form, this, Tr("Grid File", "网格文件"), m_grid, m_browseGrid);
