@@ -12,6 +12,7 @@
 #include "libs/raster/ColorTemplate.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/dialogs/GridLayerCommands.h"
+#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/gridlegend/CDlgColorLegend.h"
 #include "map/dialogs/gridlegend/GridLegendCommands.h"
 #include "map/items/CLegend.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -45,6 +47,31 @@ using zr::model::D2DBox;
 using zr::model::D2DPoint;
 
 namespace grid_legend_tests {
+
+// Stored list indexes (the legend keeps its lists that way) select an item
+// only when they name one.
+TEST(GridLegendSettings, AStoredIndexSelectsOnlyAnItemThatIsThere)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("ZrMap_a.ini"));
+    struct Case {
+        const char* stored;
+        int selected;
+    };
+    const Case cases[] = {{"2", 2}, {" 1 ", 1}, {"3", 0}, {"-1", 0}, {"abc", 0}, {"1.5", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        mapdlg::MapDialogSettings write(ini, QStringLiteral("Map_ColorLegend"), QString());
+        write.SetText(QStringLiteral("Style"), QString::fromUtf8(c.stored));
+        ASSERT_TRUE(write.Write());
+        const mapdlg::MapDialogSettings read(ini, QStringLiteral("Map_ColorLegend"), QString());
+        QComboBox list;
+        list.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        list.setCurrentIndex(0);
+        EXPECT_EQ(read.ApplyIndex(&list, QStringLiteral("Style")), c.selected != 0);
+        EXPECT_EQ(list.currentIndex(), c.selected);
+    }
+}
 
 // Map windows on maps of 0..1000 x 0..800 metres drawn on the page
 // rectangle 1..20 x 1..28.7 cm, each saved beside the project.
