@@ -25,11 +25,14 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/MapPickSession.h"
 #include "platform/ini/ZrIni.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/map/view/MapTestPage.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -475,6 +478,30 @@ TEST_F(GridLegendTest, AGridWithoutImageGivesAnEmptyBar)
     ASSERT_NE(legend, nullptr);
     EXPECT_TRUE(legend->Colors.empty());
     EXPECT_TRUE(legend->Values.empty());
+}
+
+// Every label and button reads whole in both languages.
+TEST(GridLegendLayout, TextsFitInBothLanguages)
+{
+    const QString shots = qEnvironmentVariable("ZR_DIALOG_SHOTS");
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        CDlgColorLegend d;
+        d.Initialize();
+        d.adjustSize();
+        d.show();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QPushButton* button : d.findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        for (QComboBox* list : d.findChildren<QComboBox*>())
+            EXPECT_GE(list->width(), list->sizeHint().width()) << list->currentText().toStdString();
+        if (!shots.isEmpty())
+            d.grab().save(QDir(shots).filePath(QStringLiteral("grid-legend-%1.png").arg(language)));
+        d.hide();
+    }
+    SetLanguage(1);
 }
 
 } // namespace grid_legend_tests
