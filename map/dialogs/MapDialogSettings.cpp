@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 
 #include "libs/linedb/ProcessTools.h"
+#include "platform/text/ZrText.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -51,10 +52,8 @@ bool MapDialogSettings::ApplySelection(QComboBox* list, const QString& key) cons
 
 bool MapDialogSettings::ApplyIndex(QComboBox* list, const QString& key) const
 {
-    const QString text = Text(key);
-    bool ok = false;
-    const int index = text.toInt(&ok);
-    if (!list || !ok || index < 0 || index >= list->count())
+    int index = -1;
+    if (!list || !zr::ParseInt(Text(key), index) || index < 0 || index >= list->count())
         return false;
     list->setCurrentIndex(index);
     return true;

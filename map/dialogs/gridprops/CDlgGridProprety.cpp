@@ -82,6 +82,10 @@ CDlgGridProprety::CDlgGridProprety(zr::CDlgMapView* view, CMainFrame* frame, QWi
     SetControlId(close, 2);
     close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     close->setToolTip(Tr("Close the grid properties", "关闭网格属性"));
+    // Enter closes; the chooser opens only when asked for.
+    m_system->setAutoDefault(false);
+    m_statistics->setAutoDefault(false);
+    close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_system, &QPushButton::clicked, this, [this] { OnCoordinateSystem(); });
     connect(m_statistics, &QPushButton::clicked, this, [this] { OnStatistics(); });

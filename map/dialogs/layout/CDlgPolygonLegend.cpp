@@ -42,15 +42,6 @@ const QString kKeyDirection = QStringLiteral("DrawDirection");
 const QString kKeyX = QStringLiteral("XLocation");
 const QString kKeyY = QStringLiteral("YLocation");
 
-// A stored list index selects its item when there is one.
-void ApplyIndex(const zr::mapdlg::MapDialogSettings& settings, const QString& key, QComboBox* list)
-{
-    int index = 0;
-    const QString stored = settings.Text(key);
-    if (!stored.isEmpty() && zr::ParseInt(stored, index) && index >= 0 && index < list->count())
-        list->setCurrentIndex(index);
-}
-
 } // namespace
 
 CDlgPolygonLegend::CDlgPolygonLegend(QWidget* parent) : CZoralDialogEx(parent), PageDialogTarget(kPolygonLegendSection)
@@ -134,14 +125,14 @@ void CDlgPolygonLegend::Initialize()
     m_columnSpacing->setText(QStringLiteral("10"));
     m_rowSpacing->setText(QStringLiteral("5"));
 
-    ApplyIndex(m_settings, kKeyGroup, m_layer);
+    m_settings.ApplyIndex(m_layer, kKeyGroup);
     m_settings.ApplyText(m_maxNumber, kKeyMaxNumber);
     m_settings.ApplyText(m_fontSize, kKeyFontSize);
     m_settings.ApplyText(m_width, kKeyWidth);
     m_settings.ApplyText(m_height, kKeyHeight);
     m_settings.ApplyText(m_columnSpacing, kKeyColumnSpacing);
     m_settings.ApplyText(m_rowSpacing, kKeyRowSpacing);
-    ApplyIndex(m_settings, kKeyDirection, m_direction);
+    m_settings.ApplyIndex(m_direction, kKeyDirection);
     m_settings.ApplyText(m_x, kKeyX);
     m_settings.ApplyText(m_y, kKeyY);
     CollectSymbols();

@@ -50,15 +50,6 @@ QString PolygonFilter()
     return QStringLiteral("Polygon File (*.ply)");
 }
 
-// A stored list index applied when it names an item.
-void ApplyIndex(const zr::mapdlg::MapDialogSettings& settings, QComboBox* list, const QString& key)
-{
-    bool ok = false;
-    const int i = settings.Text(key).toInt(&ok);
-    if (ok && i >= 0 && i < list->count())
-        list->setCurrentIndex(i);
-}
-
 QComboBox* MakeInsideOutsideList(QWidget* parent)
 {
     auto* list = new QComboBox(parent);
@@ -176,7 +167,7 @@ void CDlgCreatePolygonPLYFile::LoadSettings()
     m_settings.ApplyText(m_file, QStringLiteral("OutputFile"));
     if (const QString folder = m_settings.Folder(QStringLiteral("OutputDir")); !folder.isEmpty())
         m_folder = folder;
-    ApplyIndex(m_settings, m_mode, QStringLiteral("Mode"));
+    m_settings.ApplyIndex(m_mode, QStringLiteral("Mode"));
 }
 
 void CDlgCreatePolygonPLYFile::SaveSettings()
@@ -333,7 +324,7 @@ void CDlgCreateRectPLYFile::LoadSettings()
     m_settings.ApplyText(m_file, QStringLiteral("OutputFile"));
     if (const QString folder = m_settings.Folder(QStringLiteral("OutputDir")); !folder.isEmpty())
         m_folder = folder;
-    ApplyIndex(m_settings, m_mode, QStringLiteral("Mode"));
+    m_settings.ApplyIndex(m_mode, QStringLiteral("Mode"));
     m_settings.ApplyText(m_xmax, QStringLiteral("XMax"));
     m_settings.ApplyText(m_xmin, QStringLiteral("XMin"));
     m_settings.ApplyText(m_ymax, QStringLiteral("YMax"));
@@ -502,7 +493,7 @@ void CDlgCreateGeoPLYFile::LoadSettings()
     m_settings.ApplyText(m_west, QStringLiteral("XMin"));
     m_settings.ApplyText(m_north, QStringLiteral("YMax"));
     m_settings.ApplyText(m_south, QStringLiteral("YMin"));
-    ApplyIndex(m_settings, m_mode, QStringLiteral("Mode"));
+    m_settings.ApplyIndex(m_mode, QStringLiteral("Mode"));
     if (const QString folder = m_settings.Folder(QStringLiteral("FilePath")); !folder.isEmpty())
         m_folder = folder;
 }

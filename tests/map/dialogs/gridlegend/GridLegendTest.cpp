@@ -12,6 +12,7 @@
 #include "libs/raster/ColorTemplate.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/dialogs/GridLayerCommands.h"
+#include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/gridlegend/CDlgColorLegend.h"
 #include "map/dialogs/gridlegend/GridLegendCommands.h"
 #include "map/items/CLegend.h"
@@ -24,14 +25,18 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/MapPickSession.h"
 #include "platform/ini/ZrIni.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/map/view/MapTestPage.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -45,6 +50,31 @@ using zr::model::D2DBox;
 using zr::model::D2DPoint;
 
 namespace grid_legend_tests {
+
+// Stored list indexes (the legend keeps its lists that way) select an item
+// only when they name one.
+TEST(GridLegendSettings, AStoredIndexSelectsOnlyAnItemThatIsThere)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("ZrMap_a.ini"));
+    struct Case {
+        const char* stored;
+        int selected;
+    };
+    const Case cases[] = {{"2", 2}, {" 1 ", 1}, {"3", 0}, {"-1", 0}, {"abc", 0}, {"1.5", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        mapdlg::MapDialogSettings write(ini, QStringLiteral("Map_ColorLegend"), QString());
+        write.SetText(QStringLiteral("Style"), QString::fromUtf8(c.stored));
+        ASSERT_TRUE(write.Write());
+        const mapdlg::MapDialogSettings read(ini, QStringLiteral("Map_ColorLegend"), QString());
+        QComboBox list;
+        list.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        list.setCurrentIndex(0);
+        EXPECT_EQ(read.ApplyIndex(&list, QStringLiteral("Style")), c.selected != 0);
+        EXPECT_EQ(list.currentIndex(), c.selected);
+    }
+}
 
 // Map windows on maps of 0..1000 x 0..800 metres drawn on the page
 // rectangle 1..20 x 1..28.7 cm, each saved beside the project.
@@ -448,6 +478,30 @@ TEST_F(GridLegendTest, AGridWithoutImageGivesAnEmptyBar)
     ASSERT_NE(legend, nullptr);
     EXPECT_TRUE(legend->Colors.empty());
     EXPECT_TRUE(legend->Values.empty());
+}
+
+// Every label and button reads whole in both languages.
+TEST(GridLegendLayout, TextsFitInBothLanguages)
+{
+    const QString shots = qEnvironmentVariable("ZR_DIALOG_SHOTS");
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        CDlgColorLegend d;
+        d.Initialize();
+        d.adjustSize();
+        d.show();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QPushButton* button : d.findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        for (QComboBox* list : d.findChildren<QComboBox*>())
+            EXPECT_GE(list->width(), list->sizeHint().width()) << list->currentText().toStdString();
+        if (!shots.isEmpty())
+            d.grab().save(QDir(shots).filePath(QStringLiteral("grid-legend-%1.png").arg(language)));
+        d.hide();
+    }
+    SetLanguage(1);
 }
 
 } // namespace grid_legend_tests

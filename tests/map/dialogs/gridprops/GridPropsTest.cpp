@@ -17,12 +17,16 @@
 #include "map/dialogs/GridLayerCommands.h"
 #include "map/dialogs/gridprops/CDlgGridProprety.h"
 #include "map/frame/ZrMapWindows.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <vector>
 
@@ -228,6 +232,27 @@ TEST_F(GridPropsTest, AWindowWithoutGridOnlyTakesTheSystem)
     Settle();
     Settle();
     EXPECT_TRUE(dlg.isNull());
+}
+
+// Every label and button reads whole in both languages.
+TEST(GridPropsLayout, TextsFitInBothLanguages)
+{
+    const QString shots = qEnvironmentVariable("ZR_DIALOG_SHOTS");
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        CDlgGridProprety d(nullptr, nullptr);
+        d.adjustSize();
+        d.show();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QPushButton* button : d.findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        if (!shots.isEmpty())
+            d.grab().save(QDir(shots).filePath(QStringLiteral("grid-props-%1.png").arg(language)));
+        d.hide();
+    }
+    SetLanguage(1);
 }
 
 } // namespace grid_props_tests
