@@ -186,8 +186,8 @@ TEST_F(SymbolEditCommands, ClosingTheMapWhileTheDialogIsOpenChangesNothing)
     int result = -1;
     QObject::connect(dlg.data(), &QDialog::finished, [&result](int r) { result = r; });
     ASSERT_TRUE(window->CloseWithoutSaving());
-    EXPECT_EQ(result, int(QDialog::Rejected));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(result, int(QDialog::Rejected));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
 }
