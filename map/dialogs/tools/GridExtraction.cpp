@@ -28,6 +28,8 @@ namespace {
 // longer line makes a batch of its own).
 constexpr long long kExtractTask = 1 << 14;
 constexpr long long kExtractBatch = 1 << 17;
+// The first batch is smaller: nothing is written while it is sampled.
+constexpr long long kExtractFirstBatch = 1 << 15;
 
 // A line of a batch: its samples and the columns they go to.
 struct ExtractBatchLine {
@@ -342,7 +344,8 @@ ExtractionResult WriteExtractionLines(ZrDataBase& db, const CGrdData& grid, cons
             batchSamples += b.rows;
             batches[filling].lines.push_back(b);
         }
-        if (batchSamples < kExtractBatch && i + 1 < lines.size())
+        const long long limit = done == 0 && !sampling ? kExtractFirstBatch : kExtractBatch;
+        if (batchSamples < limit && i + 1 < lines.size())
             continue;
         // The batch before this one is written while this one is sampled.
         const ExtractionResult written = writeSampled();
