@@ -264,7 +264,8 @@ ExtractionResult WriteExtractionLines(ZrDataBase& db, const CGrdData& grid, cons
     const int cx = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC, 0);
     const int cy = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC, 0);
     const int cz = db.AddChannel(how.gridColumn, ZR_STYLE_NUMERIC, 0);
-    if (cx < 0 || cy < 0 || cz < 0) {
+    // A grid whose name is "X" or "Y" would write its values over the coordinates.
+    if (cx < 0 || cy < 0 || cz < 0 || cz == cx || cz == cy) {
         message = mapdlg::Tr("The columns \"X\", \"Y\" and \"%1\" could not be added to the database.",
                              "无法向数据库添加列“X”、“Y”和“%1”。")
                       .arg(how.gridColumn);

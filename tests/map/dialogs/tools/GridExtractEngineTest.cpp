@@ -270,7 +270,7 @@ TEST_F(GridExtractWriting, RefusedLineOrCancelLeavesAnOpenDatabaseWithItsEarlier
     EXPECT_TRUE(GridExtractColumn(db, 0, QStringLiteral("mag.grd")) == std::vector<double>(3, ZR_NULL_VALUE));
 }
 
-TEST_F(GridExtractWriting, ANewDatabaseRefusingALineSaysWhyAndIsNotSaved)
+TEST_F(GridExtractWriting, RefusedLinesAndColumnsFailWithTheirReason)
 {
     const QString path = dir.filePath(QStringLiteral("refused.zdb"));
     ExtractionWrite how = GridExtractHow();
@@ -278,6 +278,15 @@ TEST_F(GridExtractWriting, ANewDatabaseRefusingALineSaysWhyAndIsNotSaved)
     QString message;
     EXPECT_EQ(WriteExtractionDatabase(path, *grid, lines, how, message), ExtractionResult::Failed);
     EXPECT_TRUE(message.contains(QStringLiteral("A1"))) << message.toStdString();
+
+    // A grid column that would be the coordinates' or has no name.
+    for (const char* name : {"x", "Y", ""}) {
+        SCOPED_TRACE(name);
+        ExtractionWrite named = GridExtractHow();
+        named.gridColumn = QString::fromLatin1(name);
+        EXPECT_EQ(WriteExtractionDatabase(path, *grid, lines, named, message), ExtractionResult::Failed);
+        EXPECT_FALSE(message.isEmpty());
+    }
 }
 
 // Lines long enough to be sampled in several batches and tasks on several
