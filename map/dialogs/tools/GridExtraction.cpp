@@ -329,10 +329,8 @@ ExtractionResult WriteExtractionLines(ZrDataBase& db, const CGrdData& grid, cons
                 message += QLatin1Char('\n') + why;
             return ExtractionResult::Failed;
         }
-        if (first < 0) {
+        if (first < 0)
             first = index;
-            db.SetIndex(index);
-        }
         ZrLine* line = db.GetLine(index);
         ExtractBatchLine b;
         b.line = &l;
@@ -360,6 +358,10 @@ ExtractionResult WriteExtractionLines(ZrDataBase& db, const CGrdData& grid, cons
     const ExtractionResult last = writeSampled();
     if (last != ExtractionResult::Done)
         return last;
+    // The first new line becomes current once every line is written (made
+    // current earlier, its empty rows would be loaded for nothing).
+    if (first >= 0)
+        db.SetIndex(first);
     if (how.step && !how.step(total, total))
         return ExtractionResult::Cancelled;
     return ExtractionResult::Done;
