@@ -68,9 +68,9 @@ struct ExtractBatch {
     }
 };
 
-// Samples one batch on threads of its own (the grid is only read) while the
-// calling thread writes the batch before it into the database; the calling
-// thread joins in once it waits for the batch.
+// Samples one batch on up to seven threads of its own (the grid is only
+// read) while the calling thread writes the batch before it into the
+// database; the calling thread joins in once it waits for the batch.
 class ExtractSampler {
 public:
     ExtractSampler(const CGrdData& grid, std::vector<ExtractBatchLine>& batch) : m_grid(grid), m_batch(batch)
@@ -79,7 +79,7 @@ public:
             for (long long from = 0; from < batch[b].rows; from += kExtractTask)
                 m_tasks.push_back({b, from, std::min<long long>(kExtractTask, batch[b].rows - from)});
         // Besides the thread that waits for the batch (it samples too).
-        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u) - 1;
         const std::size_t count = std::min<std::size_t>(workers, m_tasks.size());
         m_running = int(count);
         for (std::size_t w = 0; w < count; ++w)
