@@ -270,7 +270,7 @@ TEST_F(GridExtractWriting, RefusedLineOrCancelLeavesAnOpenDatabaseWithItsEarlier
     EXPECT_TRUE(GridExtractColumn(db, 0, QStringLiteral("mag.grd")) == std::vector<double>(3, ZR_NULL_VALUE));
 }
 
-TEST_F(GridExtractWriting, ANewDatabaseRefusingALineSaysWhyAndIsNotSaved)
+TEST_F(GridExtractWriting, RefusedLinesAndColumnsFailWithTheirReason)
 {
     const QString path = dir.filePath(QStringLiteral("refused.zdb"));
     ExtractionWrite how = GridExtractHow();
@@ -278,4 +278,50 @@ TEST_F(GridExtractWriting, ANewDatabaseRefusingALineSaysWhyAndIsNotSaved)
     QString message;
     EXPECT_EQ(WriteExtractionDatabase(path, *grid, lines, how, message), ExtractionResult::Failed);
     EXPECT_TRUE(message.contains(QStringLiteral("A1"))) << message.toStdString();
+
+    // A grid column that would be the coordinates' or has no name.
+    for (const char* name : {"x", "Y", ""}) {
+        SCOPED_TRACE(name);
+        ExtractionWrite named = GridExtractHow();
+        named.gridColumn = QString::fromLatin1(name);
+        EXPECT_EQ(WriteExtractionDatabase(path, *grid, lines, named, message), ExtractionResult::Failed);
+        EXPECT_FALSE(message.isEmpty());
+    }
+}
+
+// Lines long enough to be sampled in several batches and tasks on several
+// threads: every line keeps its own samples in order, and a cancel between
+// batches stops the run.
+TEST_F(GridExtractWriting, LongLinesKeepTheirSamplesAcrossBatches)
+{
+    std::vector<ExtractionPoint> longLines;
+    for (int i = 0; i < 3; ++i)
+        longLines.push_back(GridExtractLine(0, 10.0 * i + 3, 100, 10.0 * i + 3, 100.0 / 70000.5, "L"));
+    for (ExtractionPoint& l : longLines)
+        ASSERT_EQ(ExtractionSampleCount(l), 70000);
+    const QString path = dir.filePath(QStringLiteral("long.zdb"));
+    QString message;
+    ASSERT_EQ(WriteExtractionDatabase(path, *grid, longLines, GridExtractHow(), message), ExtractionResult::Done)
+        << message.toStdString();
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    ASSERT_EQ(db.GetLineCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<double> xs(70000), ys(70000), zs(70000);
+        SampleExtractionLine(*grid, longLines[std::size_t(i)], 0, 70000, xs.data(), ys.data(), zs.data());
+        EXPECT_EQ(GridExtractColumn(db, i, QStringLiteral("X")), xs);
+        EXPECT_EQ(GridExtractColumn(db, i, QStringLiteral("Y")), ys);
+        EXPECT_EQ(GridExtractColumn(db, i, QStringLiteral("mag.grd")), zs);
+    }
+
+    ExtractionWrite how = GridExtractHow();
+    long long seen = 0;
+    how.step = [&seen](long long done, long long) {
+        seen = done;
+        return done < 100000;
+    };
+    EXPECT_EQ(WriteExtractionDatabase(dir.filePath(QStringLiteral("stopped.zdb")), *grid, longLines, how, message),
+              ExtractionResult::Cancelled);
+    EXPECT_LT(seen, 3 * 70000) << "stopped before the last batch";
 }
