@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/controls/CContourLevelListCtrl.h"
 #include "database/tools/frame/ZrToolButtons.h"
+#include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZoralTools.h"
 #include "map/dialogs/FormRows.h"
 #include "map/dialogs/GridFileFilter.h"
@@ -180,6 +181,10 @@ void CDlgContourCustom::SetTemplateFolder(const QString& folder, const QString& 
 void CDlgContourCustom::Initialize()
 {
     zr::mapdlg::ListOpenGrids(*m_grid, m_gridPaths, m_gridPaths.isEmpty() ? -1 : m_activeGrid);
+    // Without an open grid a typed name is looked for in the project.
+    m_gridFolder = ProcessTools::m_strProjectDir.isEmpty()
+                       ? QString()
+                       : zr::WithTrailingSlash(zr::NormalizeSeparators(ProcessTools::m_strProjectDir));
     OnGridChosen(m_grid->currentIndex());
     m_smoothing->setCurrentIndex(0);
     m_colorMode->setCurrentIndex(kCustomTemplateMode);

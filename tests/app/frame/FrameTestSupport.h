@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <memory>
 
