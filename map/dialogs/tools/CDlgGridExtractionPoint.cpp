@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -106,9 +107,11 @@ CDlgGridExtractionPoint::CDlgGridExtractionPoint(CMainFrame* frame, QWidget* par
     m_table->setShowGrid(true);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    m_table->setColumnWidth(0, 90);
-    m_table->setColumnWidth(1, 90);
-    m_table->setColumnWidth(2, 90);
+    // Wide enough for every heading, in either language.
+    for (int c = 0; c < 3; ++c) {
+        const QString heading = m_table->horizontalHeaderItem(c)->text();
+        m_table->setColumnWidth(c, std::max(90, m_table->fontMetrics().horizontalAdvance(heading) + 20));
+    }
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumSize(520, 160);
     m_table->setToolTip(Tr("The drawn lines; click one to edit its name and spacing",
