@@ -1,5 +1,6 @@
 #include "map/dialogs/CDlgGridStatistics.h"
 
+#include "map/dialogs/FormRows.h"
 #include "libs/raster/CGrdData.h"
 #include "map/dialogs/MapDialogText.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -34,27 +35,15 @@ CDlgGridStatistics::CDlgGridStatistics(QWidget* parent) : CZoralDialogEx(parent)
 {
     setWindowTitle(Tr("Grid Statistics", "网格统计"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::GriddingFolder\\GridStatistics.htm"));
-    struct Row {
-        int id;
-        const char* english;
-        const char* chinese;
-    };
-    static constexpr Row kRows[FieldCount] = {
+    static constexpr zr::mapdlg::ReadOnlyRow kRows[FieldCount] = {
         {2127, "Grid File", "网格文件"},       {2133, "Number of Valid Points", "有效点数"},
         {1114, "Number of Invalid Points", "无效点数"}, {1219, "Maximum", "最大值"},
         {1207, "Minimum", "最小值"},           {1209, "Null", "空值"},
         {1210, "Mean", "平均值"},
     };
     auto* form = new QFormLayout;
-    for (int i = 0; i < FieldCount; ++i) {
-        auto* edit = new QLineEdit(this);
-        edit->setReadOnly(true);
-        SetControlId(edit, kRows[i].id);
-        auto* label = new QLabel(Tr(kRows[i].english, kRows[i].chinese), this);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
-        m_edits[size_t(i)] = edit;
-    }
+    zr::mapdlg::AddReadOnlyRows(*form, this, kRows, FieldCount, m_edits.data(),
+                                [](QWidget* edit, int id) { SetControlId(edit, id); });
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton(Tr("Close", "关闭"), QDialogButtonBox::RejectRole);
     close->setToolTip(Tr("Close the statistics", "关闭统计窗口"));

@@ -7,6 +7,7 @@
 #include "map/dialogs/contour/CDlgContourLabelSet.h"
 #include "map/dialogs/contour/CDlgContourLineSet.h"
 #include "map/dialogs/contour/ContourLevelSuggest.h"
+#include "map/dialogs/contour/ContourSourceFields.h"
 #include "map/items/GridMatrix.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CMapDoc.h"
@@ -48,13 +49,6 @@ bool ContourParseNumber(const QString& text, double& value)
 QString ContourWithExtension(const QString& name, const QString& ext)
 {
     return name.endsWith(ext, Qt::CaseInsensitive) ? name : name + ext;
-}
-
-QString ContourJoin(const QString& folder, const QString& name)
-{
-    if (folder.isEmpty())
-        return name;
-    return QDir(folder).filePath(name);
 }
 
 void ContourShow(const QString& text, const QString& caption, QWidget* parent)
@@ -266,7 +260,7 @@ void CDlgContour::Initialize()
 
 QString CDlgContour::GridPathFor(const QString& comboText) const
 {
-    return ContourJoin(m_gridFolder, ContourWithExtension(comboText.trimmed(), QStringLiteral(".grd")));
+    return zr::contour::JoinInFolder(m_gridFolder, ContourWithExtension(comboText.trimmed(), QStringLiteral(".grd")));
 }
 
 bool CDlgContour::GridRange(const QString& path, double& zMin, double& zMax)
@@ -336,11 +330,7 @@ void CDlgContour::OnMethodChanged()
     OnDefaultSpacing();
 }
 
-void CDlgContour::OnGridChosen(int index)
-{
-    if (index >= 0 && index < m_gridPaths.size())
-        m_gridFolder = zr::FolderOf(zr::NormalizeSeparators(m_gridPaths[index]));
-}
+void CDlgContour::OnGridChosen(int index) { zr::contour::TakeOpenGridFolder(m_gridPaths, index, m_gridFolder); }
 
 void CDlgContour::OnFillChanged()
 {
@@ -349,27 +339,12 @@ void CDlgContour::OnFillChanged()
 
 void CDlgContour::OnBrowseGrid()
 {
-    const QString chosen = zr::ZrFilePicker::GetOpenFileName(
-        Tr("Select Grid", "选择网格"), ContourJoin(m_gridFolder, m_grid->currentText().trimmed()),
-        Tr("Zoral Binary Grid (*.grd);;Grid files (*.grd)", "Zoral二进制网格 (*.grd);;网格文件 (*.grd)"), this);
-    if (chosen.isEmpty())
-        return;
-    const QString path = zr::NormalizeSeparators(chosen);
-    m_gridFolder = zr::FolderOf(path);
-    m_grid->setCurrentText(zr::FileNameOf(path));
+    zr::contour::BrowseGridInto(
+        this, Tr("Zoral Binary Grid (*.grd);;Grid files (*.grd)", "Zoral二进制网格 (*.grd);;网格文件 (*.grd)"),
+        m_gridFolder, *m_grid);
 }
 
-void CDlgContour::OnBrowseTemplate()
-{
-    const QString chosen = zr::ZrFilePicker::GetOpenFileName(
-        Tr("Select Color Template", "选择颜色模板"), m_templateFolder,
-        Tr("Color Template (*.tbl)", "颜色模板 (*.tbl)"), this);
-    if (chosen.isEmpty())
-        return;
-    const QString path = zr::NormalizeSeparators(chosen);
-    m_templateFolder = zr::FolderOf(path);
-    m_template->setText(zr::FileNameOf(path));
-}
+void CDlgContour::OnBrowseTemplate() { zr::contour::BrowseTemplateInto(this, m_templateFolder, *m_template); }
 
 void CDlgContour::OnLineSettings()
 {
@@ -449,7 +424,7 @@ bool CDlgContour::OnOK()
     const int lineMode = m_lineTransform->currentIndex();
     QString templatePath;
     if (filled || lineMode == 2 || lineMode == 3) {
-        templatePath = ContourJoin(m_templateFolder,
+        templatePath = zr::contour::JoinInFolder(m_templateFolder,
                                    ContourWithExtension(m_template->text().trimmed(), QStringLiteral(".tbl")));
         if (!QFileInfo(templatePath).isFile()) {
             ContourShow(Tr("Color template file does not exist!\n%1", "颜色模板文件不存在！\n%1").arg(templatePath),

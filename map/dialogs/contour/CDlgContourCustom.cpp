@@ -9,6 +9,7 @@
 #include "map/dialogs/GridFileFilter.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/contour/ContourAutoLevels.h"
+#include "map/dialogs/contour/ContourSourceFields.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "map/items/ColorTemplate.h"
 #include "map/items/GridMatrix.h"
@@ -44,11 +45,6 @@ namespace {
 const QString kCustomContourSection = QStringLiteral("ContourCustom");
 constexpr int kCustomFillIndex = 0;     // "Fill", then "Don't Fill"
 constexpr int kCustomTemplateMode = 1;  // "Single Color", then "Color Template"
-
-QString CustomContourJoin(const QString& folder, const QString& name)
-{
-    return folder.isEmpty() ? name : QDir(folder).filePath(name);
-}
 
 QString CustomContourKey(const char* key, int row)
 {
@@ -199,38 +195,17 @@ void CDlgContourCustom::Initialize()
 
 QString CDlgContourCustom::GridPathFor(const QString& comboText) const
 {
-    return CustomContourJoin(m_gridFolder, zr::gridplace::WithGridSuffix(comboText.trimmed()));
+    return zr::contour::JoinInFolder(m_gridFolder, zr::gridplace::WithGridSuffix(comboText.trimmed()));
 }
 
-void CDlgContourCustom::OnGridChosen(int index)
-{
-    if (index >= 0 && index < m_gridPaths.size())
-        m_gridFolder = zr::FolderOf(zr::NormalizeSeparators(m_gridPaths[index]));
-}
+void CDlgContourCustom::OnGridChosen(int index) { zr::contour::TakeOpenGridFolder(m_gridPaths, index, m_gridFolder); }
 
 void CDlgContourCustom::OnBrowseGrid()
 {
-    const QString chosen = zr::ZrFilePicker::GetOpenFileName(
-        Tr("Select Grid", "选择网格"), CustomContourJoin(m_gridFolder, m_grid->currentText().trimmed()),
-        zr::mapdlg::GridFileFilter(), this);
-    if (chosen.isEmpty())
-        return;
-    const QString path = zr::NormalizeSeparators(chosen);
-    m_gridFolder = zr::FolderOf(path);
-    m_grid->setCurrentText(zr::FileNameOf(path));
+    zr::contour::BrowseGridInto(this, zr::mapdlg::GridFileFilter(), m_gridFolder, *m_grid);
 }
 
-void CDlgContourCustom::OnBrowseTemplate()
-{
-    const QString chosen = zr::ZrFilePicker::GetOpenFileName(Tr("Select Color Template", "选择颜色模板"),
-                                                             m_templateFolder,
-                                                             Tr("Color Template (*.tbl)", "颜色模板 (*.tbl)"), this);
-    if (chosen.isEmpty())
-        return;
-    const QString path = zr::NormalizeSeparators(chosen);
-    m_templateFolder = zr::FolderOf(path);
-    m_template->setText(zr::FileNameOf(path));
-}
+void CDlgContourCustom::OnBrowseTemplate() { zr::contour::BrowseTemplateInto(this, m_templateFolder, *m_template); }
 
 void CDlgContourCustom::OnColorModeChanged()
 {
@@ -311,7 +286,7 @@ bool CDlgContourCustom::OnAutomatic()
         return false; // the loader said why
 
     const QString templatePath =
-        CustomContourJoin(m_templateFolder, zr::gridplace::WithTemplateSuffix(m_template->text().trimmed()));
+        zr::contour::JoinInFolder(m_templateFolder, zr::gridplace::WithTemplateSuffix(m_template->text().trimmed()));
     if (!QFileInfo(templatePath).isFile()) {
         ShowMessage("Color template file does not exist!\n%1", "颜色模板文件不存在！\n%1", templatePath);
         return false;

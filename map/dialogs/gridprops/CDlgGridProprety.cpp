@@ -1,5 +1,6 @@
 #include "map/dialogs/gridprops/CDlgGridProprety.h"
 
+#include "map/dialogs/FormRows.h"
 #include "app/CMainFrame.h"
 #include "coords/chooser/ZrCoordSystemChooser.h"
 #include "libs/geodesy/CProj4ParamAnalysis.h"
@@ -40,12 +41,7 @@ CDlgGridProprety::CDlgGridProprety(zr::CDlgMapView* view, CMainFrame* frame, QWi
 {
     setWindowTitle(Tr("Grid Properties", "网格属性"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::GriddingFolder\\GridProperty.htm"));
-    struct Row {
-        int id;
-        const char* english;
-        const char* chinese;
-    };
-    static constexpr Row kRows[FieldCount] = {
+    static constexpr zr::mapdlg::ReadOnlyRow kRows[FieldCount] = {
         {2127, "Grid File", "网格文件"},
         {1127, "Points Number of X Direction", "X 方向点数"},
         {1136, "Points Number of Y Direction", "Y 方向点数"},
@@ -57,15 +53,8 @@ CDlgGridProprety::CDlgGridProprety(zr::CDlgMapView* view, CMainFrame* frame, QWi
         {1712, "Coordinate System Unit", "坐标单位"},
     };
     auto* form = new QFormLayout;
-    for (int i = 0; i < FieldCount; ++i) {
-        auto* edit = new QLineEdit(this);
-        edit->setReadOnly(true);
-        SetControlId(edit, kRows[i].id);
-        auto* label = new QLabel(Tr(kRows[i].english, kRows[i].chinese), this);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
-        m_edits[size_t(i)] = edit;
-    }
+    zr::mapdlg::AddReadOnlyRows(*form, this, kRows, FieldCount, m_edits.data(),
+                                [](QWidget* edit, int id) { SetControlId(edit, id); });
     m_edits[SystemName]->setText(kGridPropsUndefined);
     m_edits[SystemUnit]->setText(kGridPropsUndefined);
 
