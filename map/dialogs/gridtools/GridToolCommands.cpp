@@ -395,14 +395,24 @@ void ClipByGridCommand(CDlgMapView& view)
     dlg->Initialize();
     QPointer<CDlgGridMaskGrid> safe(dlg);
     QPointer<CMainFrame> main(frame);
-    ZrOpenDialog::Open(*dlg, [safe, main](int result) {
+    const QStringList openGrids = g.names;
+    ZrOpenDialog::Open(*dlg, [safe, main, openGrids](int result) {
         if (!safe)
             return;
         const QString output = safe->OutputPath();
+        const int clip = safe->ClipList()->currentIndex();
         safe->deleteLater();
         if (result != QDialog::Accepted || !main)
             return;
-        if (!ReopenGridMap(*main, output, false))
+        // The clipped grid lies where its source lies: it keeps the source's
+        // coordinate system.
+        QString csName, proj4;
+        if (clip >= 0 && clip < openGrids.size())
+            if (const CmImage* source = FindOpenGridImage(*main, openGrids[clip])) {
+                csName = source->m_strCoordName;
+                proj4 = source->m_strProjParam;
+            }
+        if (!ReopenGridMap(*main, output, false, csName, proj4))
             ZrMessageBox::Warning(GtCmdSay("The grid %1 was written but cannot be opened.", "网格 %1 已写入，但无法打开。")
                                       .arg(QDir::toNativeSeparators(output)),
                                   GtCmdTip(), main);

@@ -508,7 +508,9 @@ TEST_F(GridClipCommand, OkOpensTheClippedGridAndCancelOpensNothing)
     GridClipWrite(reference, {5, 5, 10, {"####", "####", "####", "####"}});
     GridClipWrite(clipGrid, kGridClipGrid);
     ASSERT_NE(zr::OpenGridAsMap(*frame, reference), nullptr);
-    zr::CChildFrameMap* window = zr::OpenGridAsMap(*frame, clipGrid);
+    // The clip grid has a coordinate system; the clipped grid keeps it.
+    const QString utm = QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs");
+    zr::CChildFrameMap* window = zr::OpenGridAsMap(*frame, clipGrid, QStringLiteral("WGS 84 / UTM zone 50N"), utm);
     ASSERT_NE(window, nullptr);
     Activate(window);
     ASSERT_TRUE(frame->Dispatcher());
@@ -544,6 +546,8 @@ TEST_F(GridClipCommand, OkOpensTheClippedGridAndCancelOpensNothing)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetGrdData().GetCols(), 3);
     EXPECT_EQ(image->GetGrdData().GetRows(), 3);
+    EXPECT_EQ(image->m_strCoordName, QStringLiteral("WGS 84 / UTM zone 50N"));
+    EXPECT_EQ(image->m_strProjParam, utm);
 }
 
 } // namespace
