@@ -247,6 +247,14 @@ void CDlgContourCustom::FillRows(const std::vector<std::vector<QString>>& rows)
     m_list->setUpdatesEnabled(true);
 }
 
+bool CDlgContourCustom::GridFileThere(const QString& gridPath)
+{
+    if (QFileInfo(gridPath).isFile())
+        return true;
+    ShowMessage("Grid file does not exist!\n%1", "网格文件不存在！\n%1", gridPath);
+    return false;
+}
+
 bool CDlgContourCustom::OnAutomatic()
 {
     ClearCheckSet();
@@ -259,10 +267,8 @@ bool CDlgContourCustom::OnAutomatic()
         return false;
 
     const QString gridPath = GridPathFor(m_grid->currentText());
-    if (!QFileInfo(gridPath).isFile()) {
-        ShowMessage("Grid file does not exist!\n%1", "网格文件不存在！\n%1", gridPath);
+    if (!GridFileThere(gridPath))
         return false;
-    }
     // Every grade is a row of the list: very many are asked about before
     // the grid is even read, and beyond any sensible list they are refused.
     bool numeric = false;
@@ -365,10 +371,8 @@ bool CDlgContourCustom::OnOK()
         return false;
 
     const QString gridPath = GridPathFor(m_grid->currentText());
-    if (!QFileInfo(gridPath).isFile()) {
-        ShowMessage("Grid file does not exist!\n%1", "网格文件不存在！\n%1", gridPath);
+    if (!GridFileThere(gridPath))
         return false;
-    }
     if (!m_page)
         return false;
     switch (zr::contour::PlaceContourLayer(m_doc, *m_page, SettingsFromControls(gridPath), this)) {

@@ -89,6 +89,8 @@ public:
 private:
     void ReadSettings();
     void WriteSettings();
+    // True when the grid file is there; else says so.
+    bool GridFileThere(const QString& gridPath);
     void ShowMessage(const char* english, const char* chinese, const QString& arg = QString());
     // Fills the list with the rows of `rows` (value, label, colours, width).
     void FillRows(const std::vector<std::vector<QString>>& rows);
