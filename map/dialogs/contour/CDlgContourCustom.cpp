@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -436,8 +437,10 @@ void CDlgContourCustom::ReadSettings()
         FillRows(rows);
     }
 
+    // A stored size the label settings would refuse is left out.
     if (const QString size = m_settings.Text(QStringLiteral("LabelSize")); !size.isEmpty())
-        m_labels.size = zr::Atof(size);
+        if (const double v = zr::Atof(size); std::isfinite(v) && v > 0)
+            m_labels.size = v;
     if (const QString font = m_settings.Text(QStringLiteral("LabelFont")); !font.isEmpty())
         m_labels.font = font;
     if (const QString colour = m_settings.Text(QStringLiteral("LabelColor")); !colour.isEmpty())

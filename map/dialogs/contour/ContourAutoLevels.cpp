@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 using zr::items::ColorRef;
 using zr::items::GridMatrix;
@@ -74,8 +76,15 @@ void AutoLevelInParts(const std::vector<std::size_t>& bounds, const Fn& fn)
     const int parts = int(bounds.size()) - 1;
     std::vector<std::thread> workers;
     workers.reserve(std::size_t(std::max(0, parts - 1)));
-    for (int p = 1; p < parts; ++p)
-        workers.emplace_back([&fn, &bounds, p] { fn(p, bounds[std::size_t(p)], bounds[std::size_t(p) + 1]); });
+    int p = 1;
+    try {
+        for (; p < parts; ++p)
+            workers.emplace_back([&fn, &bounds, p] { fn(p, bounds[std::size_t(p)], bounds[std::size_t(p) + 1]); });
+    } catch (const std::system_error&) {
+        // No thread for the remaining parts: they run here.
+    }
+    for (int q = p; q < parts; ++q)
+        fn(q, bounds[std::size_t(q)], bounds[std::size_t(q) + 1]);
     if (parts > 0)
         fn(0, bounds[0], bounds[1]);
     for (std::thread& w : workers)

@@ -1,5 +1,6 @@
 #include "map/dialogs/gridlegend/CDlgColorLegend.h"
 
+#include "app/resources/ZrIcons.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/dialogs/MapDialogText.h"
@@ -79,6 +80,7 @@ CDlgColorLegend::CDlgColorLegend(QWidget* parent) : CZoralDialogEx(parent), Page
     m_labelEnds = new QComboBox(this);
     m_marquee = new QPushButton(Tr("Marquee Locate", "框选定位"), this);
     m_marquee->setToolTip(Tr("Drag the legend bar's rectangle on the map", "在地图上拖出图例色标的矩形范围"));
+    m_marquee->setIcon(zr::OwnIcon(QStringLiteral("cursor-crosshair")));
     m_x->setToolTip(Tr("Left edge of the bar, page centimetres", "色标左边界，图面厘米"));
     m_y->setToolTip(Tr("Top edge of the bar, page centimetres", "色标上边界，图面厘米"));
 

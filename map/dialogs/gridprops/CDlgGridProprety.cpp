@@ -64,6 +64,8 @@ CDlgGridProprety::CDlgGridProprety(zr::CDlgMapView* view, CMainFrame* frame, QWi
     m_statistics = new QPushButton(Tr("Statistics", "统计"), this);
     SetControlId(m_statistics, 32900);
     m_statistics->setToolTip(Tr("Show the grid's statistics", "显示网格的统计信息"));
+    m_system->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_statistics->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_system, QDialogButtonBox::ActionRole);
     buttons->addButton(m_statistics, QDialogButtonBox::ActionRole);

@@ -31,18 +31,6 @@ const QString kMaskGridClipKey = QStringLiteral("MaskGrid");
 const QString kMaskGridModeKey = QStringLiteral("Mode");
 const QString kMaskGridOutputKey = QStringLiteral("OutGridName");
 
-// A remembered list index: used when it is a number naming an entry.
-void MaskGridApplyIndex(const mapdlg::MapDialogSettings& settings, QComboBox* list, const QString& key)
-{
-    const QString text = settings.Text(key);
-    if (text.isEmpty())
-        return;
-    bool ok = false;
-    const int index = text.toInt(&ok);
-    if (ok && index >= 0 && index < list->count())
-        list->setCurrentIndex(index);
-}
-
 QString MaskGridCaption() { return Tr("Gridding", "网格化"); }
 
 } // namespace
@@ -107,9 +95,9 @@ void CDlgGridMaskGrid::Initialize()
     m_mode->clear();
     m_mode->addItems({Tr("Internal", "内部"), Tr("External", "外部")});
     m_mode->setCurrentIndex(0);
-    MaskGridApplyIndex(m_settings, m_reference, kMaskGridReferKey);
-    MaskGridApplyIndex(m_settings, m_clip, kMaskGridClipKey);
-    MaskGridApplyIndex(m_settings, m_mode, kMaskGridModeKey);
+    m_settings.ApplyIndex(m_reference, kMaskGridReferKey);
+    m_settings.ApplyIndex(m_clip, kMaskGridClipKey);
+    m_settings.ApplyIndex(m_mode, kMaskGridModeKey);
     m_settings.ApplyText(m_output, kMaskGridOutputKey);
 }
 
@@ -150,6 +138,7 @@ bool CDlgGridMaskGrid::OnOK()
         return false;
     const QString referencePath = m_grids.at(ref);
     const QString clipPath = m_grids.at(clip);
+    m_clipPath = clipPath;
     const GridOutlineMode mode = m_mode->currentIndex() == 1 ? GridOutlineMode::External : GridOutlineMode::Internal;
 
     const QString name = m_output->text().trimmed();

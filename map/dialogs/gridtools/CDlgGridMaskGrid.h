@@ -50,6 +50,8 @@ public:
     void accept() override;
 
     QString OutputPath() const { return m_outputPath; }
+    // The clip grid's path as OK took it.
+    QString ClipPath() const { return m_clipPath; }
     QString OutputFolder() const { return m_outputFolder; }
     QComboBox* ReferenceList() const { return m_reference; }
     QComboBox* ClipList() const { return m_clip; }
@@ -64,6 +66,7 @@ private:
     QStringList m_grids;
     QString m_outputFolder;
     QString m_outputPath;
+    QString m_clipPath;
     CMainFrame* m_frame = nullptr;
     const void* m_busyDocument = nullptr;
     mapdlg::MapDialogSettings m_settings;

@@ -95,6 +95,16 @@ CmImage* WindowImage(CChildFrameMap* w)
 
 // Shows a tool's result: written grids open as grid windows; anything else
 // is said and nothing opens.
+// Opens a grid a tool wrote, in a grid window of its own.
+void OpenWrittenGrid(CMainFrame& frame, const QString& output, bool deleteCache, const QString& csName = {},
+                     const QString& proj4 = {})
+{
+    if (!ReopenGridMap(frame, output, deleteCache, csName, proj4))
+        ZrMessageBox::Warning(GtCmdSay("The grid %1 was written but cannot be opened.", "网格 %1 已写入，但无法打开。")
+                                  .arg(QDir::toNativeSeparators(output)),
+                              GtCmdTip(), &frame);
+}
+
 void ShowResult(CMainFrame& frame, const GridToolResult& r, const QString& output, bool deleteCache)
 {
     if (r.status == GridToolStatus::Cancelled)
@@ -107,10 +117,7 @@ void ShowResult(CMainFrame& frame, const GridToolResult& r, const QString& outpu
         ZrMessageBox::Warning(r.message, GtCmdTip(), &frame);
         return;
     }
-    if (!ReopenGridMap(frame, output, deleteCache))
-        ZrMessageBox::Warning(GtCmdSay("The grid %1 was written but cannot be opened.", "网格 %1 已写入，但无法打开。")
-                                  .arg(QDir::toNativeSeparators(output)),
-                              GtCmdTip(), &frame);
+    OpenWrittenGrid(frame, output, deleteCache);
 }
 
 // The project's remembered inputs of one dialog.
@@ -395,27 +402,22 @@ void ClipByGridCommand(CDlgMapView& view)
     dlg->Initialize();
     QPointer<CDlgGridMaskGrid> safe(dlg);
     QPointer<CMainFrame> main(frame);
-    const QStringList openGrids = g.names;
-    ZrOpenDialog::Open(*dlg, [safe, main, openGrids](int result) {
+    ZrOpenDialog::Open(*dlg, [safe, main](int result) {
         if (!safe)
             return;
         const QString output = safe->OutputPath();
-        const int clip = safe->ClipList()->currentIndex();
+        const QString clipPath = safe->ClipPath();
         safe->deleteLater();
         if (result != QDialog::Accepted || !main)
             return;
         // The clipped grid lies where its source lies: it keeps the source's
         // coordinate system.
         QString csName, proj4;
-        if (clip >= 0 && clip < openGrids.size())
-            if (const CmImage* source = FindOpenGridImage(*main, openGrids[clip])) {
-                csName = source->m_strCoordName;
-                proj4 = source->m_strProjParam;
-            }
-        if (!ReopenGridMap(*main, output, false, csName, proj4))
-            ZrMessageBox::Warning(GtCmdSay("The grid %1 was written but cannot be opened.", "网格 %1 已写入，但无法打开。")
-                                      .arg(QDir::toNativeSeparators(output)),
-                                  GtCmdTip(), main);
+        if (const CmImage* source = clipPath.isEmpty() ? nullptr : FindOpenGridImage(*main, clipPath)) {
+            csName = source->m_strCoordName;
+            proj4 = source->m_strProjParam;
+        }
+        OpenWrittenGrid(*main, output, false, csName, proj4);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "map/dialogs/MapDialogText.h"
 #include "map/items/CLinePathPlot.h"
 #include "map/model/MapDrawContext.h"
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <climits>
 
 using zr::mapdlg::Tr;
 
@@ -49,22 +49,7 @@ void SnapHighlightParams::ApplyTo(items::CLinePathPlot& layer) const
 
 int ParseHighlightWeight(const QString& text)
 {
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text.at(i).unicode() - '0');
-        if (value > INT_MAX)
-            value = INT_MAX; // held there: more digits change nothing
-    }
-    const int weight = negative ? -int(value) : int(value);
+    const int weight = zr::Atoi(text);
     return weight < 0 ? 1 : weight;
 }
 

@@ -5,6 +5,7 @@
 // set and take the chosen set back on OK.
 #include "database/pickers/CDualListDialog.h"
 
+#include <utility>
 #include <vector>
 
 namespace zr::model {

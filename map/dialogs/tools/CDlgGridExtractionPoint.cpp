@@ -46,11 +46,7 @@ namespace gx = zr::gridextract;
 namespace {
 
 // The file name part of a path of either separator.
-QString ExtractFileName(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut >= 0 ? path.mid(cut + 1) : path;
-}
+QString ExtractFileName(const QString& path) { return zr::FileNameOf(zr::NormalizeSeparators(path)); }
 
 QTableWidgetItem* ExtractCell(const QString& text)
 {
@@ -339,10 +335,9 @@ void CDlgGridExtractionPoint::OnDatabaseChosen(int index)
 {
     if (index < 0 || index >= m_databases.size())
         return;
-    const QString path = QDir::fromNativeSeparators(m_databases[index]);
-    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
-    if (cut >= 0)
-        m_folder = path.left(cut + 1);
+    const QString path = zr::NormalizeSeparators(m_databases[index]);
+    if (path.contains(QLatin1Char('/')))
+        m_folder = zr::FolderOf(path);
     m_database->setEditText(ExtractFileName(path));
 }
 

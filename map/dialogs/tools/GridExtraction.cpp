@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zr::gridextract {
@@ -82,8 +84,16 @@ public:
         const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u) - 1;
         const std::size_t count = std::min<std::size_t>(workers, m_tasks.size());
         m_running = int(count);
-        for (std::size_t w = 0; w < count; ++w)
-            m_threads.emplace_back([this] { Work(); });
+        for (std::size_t w = 0; w < count; ++w) {
+            try {
+                m_threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                // Fewer threads: the waiting thread samples what is left.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_running -= int(count - w);
+                break;
+            }
+        }
     }
     ~ExtractSampler()
     {
@@ -291,15 +301,25 @@ ExtractionResult WriteExtractionLines(ZrDataBase& db, const CGrdData& grid, cons
     const auto report = [&how, &done, total](long long inBatch) {
         return !how.step || how.step(done + inBatch, total);
     };
-    // Waits for the batch being sampled and writes its lines whole.
-    const auto writeSampled = [&]() -> ExtractionResult {
-        if (!sampling)
-            return ExtractionResult::Done;
-        const bool finished = sampling->Wait(report);
-        sampling.reset();
-        std::vector<ExtractBatchLine>& sampled = batches[1 - filling].lines;
+    // Waits for the batch being sampled, starts the threads on the batch
+    // just filled (when `startFilled`), then writes the sampled lines whole
+    // while those threads sample.
+    const auto writeSampled = [&](bool startFilled) -> ExtractionResult {
+        std::unique_ptr<ExtractSampler> previous = std::move(sampling);
+        const bool finished = !previous || previous->Wait(report);
+        previous.reset();
         if (!finished)
             return ExtractionResult::Cancelled;
+        const int sampledIndex = 1 - filling;
+        if (startFilled) {
+            batches[filling].Place(batchSamples);
+            sampling = std::make_unique<ExtractSampler>(grid, batches[filling].lines);
+            filling = 1 - filling;
+            batchSamples = 0;
+        }
+        std::vector<ExtractBatchLine>& sampled = batches[sampledIndex].lines;
+        if (sampled.empty())
+            return ExtractionResult::Done;
         for (ExtractBatchLine& w : sampled) {
             if (!w.x->SetChannelData(w.xs, w.rows) || !w.y->SetChannelData(w.ys, w.rows)
                 || !w.z->SetChannelData(w.zs, w.rows)) {
@@ -347,15 +367,11 @@ ExtractionResult WriteExtractionLines(ZrDataBase& db, const CGrdData& grid, cons
         if (batchSamples < limit && i + 1 < lines.size())
             continue;
         // The batch before this one is written while this one is sampled.
-        const ExtractionResult written = writeSampled();
+        const ExtractionResult written = writeSampled(true);
         if (written != ExtractionResult::Done)
             return written;
-        batches[filling].Place(batchSamples);
-        sampling = std::make_unique<ExtractSampler>(grid, batches[filling].lines);
-        filling = 1 - filling;
-        batchSamples = 0;
     }
-    const ExtractionResult last = writeSampled();
+    const ExtractionResult last = writeSampled(false);
     if (last != ExtractionResult::Done)
         return last;
     // The first new line becomes current once every line is written (made

@@ -434,6 +434,7 @@ TEST_F(CustomContourDialog, AStandardLayerOfTheNameBecomesACustomOne)
     std::set<double> traced;
     for (int i = 0; i < before->GetCurveCount(); ++i)
         traced.insert(before->GetCurve(i)->value);
+    ASSERT_FALSE(traced.empty());
     for (double v : traced)
         EXPECT_NE(std::find(before->LevelValues.begin(), before->LevelValues.end(), v), before->LevelValues.end())
             << v;
