@@ -58,6 +58,8 @@
 #include "map/output/MapOutputCommands.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/CDlgMapView.h"
+#include "processing/dialogs/ProcessingDialogs.h"
+#include "processing/launch/ProcessingLaunch.h"
 
 namespace zr {
 
@@ -144,6 +146,9 @@ void InstallProgramParts()
     InstallSummaryStatisticsTools();
     InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
+    // Last: the processing commands take only the ids no one else answers.
+    proc::InstallProcessingDialogs();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { proc::InstallProcessingCommands(frame); });
 }
 
 } // namespace zr

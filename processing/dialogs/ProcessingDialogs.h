@@ -1,0 +1,35 @@
+#pragma once
+// The kernels' dialog functions: installed into the processing registry, one
+// function per kernel family, dispatching on the row's preset.
+#include <QString>
+
+#include <functional>
+
+namespace zr::proc {
+
+// Installs the kernel families built so far into ProcessingRegistry.
+void InstallProcessingDialogs();
+
+// What the profile-filter dialog asks for.
+struct ProfileFilterParams {
+    int variant = 0;            // ProfileFilterVariant (the artifact preset removed)
+    QString input;              // input column (a numeric or array column)
+    QString output;             // output column (regional: the regional field)
+    QString output2;            // regional: the residual; track fitting: fitted Y
+    QString inputY;             // track fitting: the Y column (input is X)
+    int scope = 2;              // zrtool::ZrLineScope; all lines by default
+    int window = 11;            // samples (moving average, curve smoothing)
+    bool windowInMetres = false;
+    double windowMetres = 0;
+    int order = 2;              // curve smoothing: polynomial order; regional: its order
+    int passes = 1;             // curve smoothing
+    double factor = 1;          // smoothing spline
+};
+
+// Tests and the benchmark answer the profile-filter dialog through this seam:
+// given the dialog's proposed parameters, fill them and return true for OK,
+// false for Cancel. Empty: the dialog is shown.
+using ProfileFilterAnswer = std::function<bool(ProfileFilterParams&)>;
+void SetProfileFilterAnswer(ProfileFilterAnswer answer);
+
+} // namespace zr::proc
