@@ -78,8 +78,22 @@ struct ProcessingFunction {
     CallShape shape;
     Kernel kernel;        // NotAvailable: answered by NotAvailable with `reason`
     int variant;          // the family's preset
-    const char* reason;   // NotAvailable only: why (English)
+    // NotAvailable rows that are never built: why (English; one of the
+    // kReason texts below). Null for a row whose family comes later: its
+    // reason is that family's "not built yet" text (NotAvailableReason).
+    const char* reason;
+    // The family that will carry a NotAvailable row (NotAvailable when none
+    // will): turning the row on is setting `kernel` to it.
+    Kernel planned = Kernel::NotAvailable;
 };
+
+// The reasons of the rows that are never built.
+inline constexpr const char* kReasonUndescribed =
+    "What this tool computes is not described; it is not part of this build.";
+inline constexpr const char* kReasonNeedsEngine =
+    "It needs a 2-D or 3-D modelling and inversion engine, with its model editors, which this build does not "
+    "include.";
+inline constexpr const char* kReasonUnreachable = "It is not reachable from this build's menus.";
 
 // One command id: the function it calls, or the command it runs (SameAs).
 struct ProcessingCommand {
@@ -149,10 +163,20 @@ public:
     // What runs for `function`: its override, else its kernel when
     // installed, else NotAvailable.
     static ProcFunction Resolve(const ProcessingFunction& function);
+    // Whether Resolve gives more than NotAvailable.
+    static bool IsAvailable(const ProcessingFunction& function);
 };
 
+// Why `function` is not available, in English or in Chinese: its own reason,
+// else the "not built yet" text of the family it waits for.
+QString NotAvailableReason(const ProcessingFunction& function, bool english);
+// "“<caption>” is not available in this build." and `reason` on a second line
+// (Chinese when `english` is false).
+QString NotAvailableText(const QString& caption, const QString& reason, bool english);
+
 // Says that the function of `call` is not available in this build (with its
-// reason) through the message seam, and returns -1.
+// reason) through the message seam, captioned with the call's caption, in the
+// language of the settings, and returns -1.
 int NotAvailable(ProcCall& call);
 
 } // namespace zr::proc
