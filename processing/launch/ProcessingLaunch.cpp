@@ -19,7 +19,6 @@
 #include "database/frame/ZrDatabaseWindows.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
-#include "map/dialogs/open/ZrMapOpeners.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -158,10 +157,13 @@ bool LaunchOpenResult(CMainFrame& frame, const QString& path)
     return opened == 1;
 }
 
+// Closes a window showing the grid, drops its image caches and opens it
+// again (the grid windows' ReopenGridMap with the cache flag, through the
+// frame).
 void LaunchReopenGrid(CMainFrame& frame, const QString& path)
 {
     if (!path.isEmpty())
-        ReopenGridMap(frame, path, true);
+        frame.ReopenWrittenGrid(path);
 }
 
 void LaunchBuildVoxelMap(CMainFrame& frame, const QString& path)
