@@ -14,6 +14,7 @@
 #include "app/commands/ZrCommandReference.h"
 #include "app/parts/ZrProgramParts.h"
 #include "platform/ui/ZrCommandTarget.h"
+#include "processing/launch/ProcessingLaunch.h"
 
 int main(int argc, char** argv)
 {
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
     const CMainFrame* frame = theApp.MainFrame();
     const QString html = zr::ZrCommandReferenceHtml([&](int id) {
         zr::ZrCommandState state;
+        // A processing command that only says it is not available in this
+        // build is listed as not built.
+        if (!zr::proc::IsProcessingCommandAvailable(id))
+            return false;
         return (frame->HasCommand(id) && !frame->IsPendingCommand(id)) || theApp.OnUpdateCommand(id, state);
     });
 

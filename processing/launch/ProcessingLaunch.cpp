@@ -404,6 +404,19 @@ bool IsProcessingCommandEnabled(CMainFrame& frame, int id)
     return frame.IsProjectOpen();
 }
 
+bool IsProcessingCommandAvailable(int id)
+{
+    if (LaunchIsXyzImport(id))
+        return false;
+    const ProcessingCommand* command = ProcessingRegistry::FindCommand(id);
+    if (!command)
+        return true;
+    if (!command->function)
+        return command->sameAs == id || IsProcessingCommandAvailable(command->sameAs);
+    const ProcessingFunction* function = ProcessingRegistry::FindFunction(command->function);
+    return function && ProcessingRegistry::IsAvailable(*function);
+}
+
 void InstallProcessingCommands(CMainFrame& frame)
 {
     for (const ProcessingCommand& command : ProcessingRegistry::Commands()) {

@@ -34,6 +34,11 @@ bool RunProcessingCommand(CMainFrame& frame, int id, int* result);
 // a row that runs another command follows that command's state.
 bool IsProcessingCommandEnabled(CMainFrame& frame, int id);
 
+// Whether command `id` runs a tool in this build: false for the processing
+// commands that answer "not available" (and the two XYZ imports), true for
+// every other id.
+bool IsProcessingCommandAvailable(int id);
+
 // The caption of a processing command's messages: its menu text without the
 // '&' marks (its prompt when it has none).
 QString ProcessingCaption(int id);

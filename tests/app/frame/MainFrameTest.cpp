@@ -239,10 +239,16 @@ TEST_F(MainFrameTest, RegisteredCommandsRunWhenEnabledAndOthersStayDisabled)
     // Subsystems not built yet: present and disabled.
     for (int id : {33121, 33002, 32998, 32805})
         EXPECT_FALSE(Dispatch()->QueryState(id).enabled) << id;
-    // Table entries whose handler does nothing stay enabled and run harmlessly.
+    // Table entries whose handler does nothing stay enabled and run harmlessly
+    // until an installer answers them: the program's processing installer
+    // gives the two XYZ imports their not-available message in their place.
     for (int id : {32886, 33629}) {
         EXPECT_TRUE(Dispatch()->QueryState(id).enabled) << id;
         EXPECT_TRUE(Dispatch()->Execute(id)) << id;
+        int answered = 0;
+        frame->RegisterCommand(id, [&] { ++answered; });
+        EXPECT_TRUE(Dispatch()->Execute(id)) << id;
+        EXPECT_EQ(answered, 1) << id;
     }
 }
 

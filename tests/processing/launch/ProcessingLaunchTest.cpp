@@ -548,9 +548,17 @@ TEST_F(ProcessingLaunchTest, NotAvailableRowsSayWhyAndTakeNothingBack)
         EXPECT_TRUE(log.isEmpty());
         EXPECT_EQ(WindowCount(), windows);
         EXPECT_EQ(Active(), a);
+        // The help's command reference lists it as not built.
+        EXPECT_FALSE(IsProcessingCommandAvailable(c.id));
         ++checked;
     }
     EXPECT_EQ(checked, 176);
+    EXPECT_FALSE(IsProcessingCommandAvailable(32886));
+    EXPECT_FALSE(IsProcessingCommandAvailable(33629));
+    EXPECT_FALSE(IsProcessingCommandAvailable(33646)); // runs the derivative command
+    EXPECT_TRUE(IsProcessingCommandAvailable(32962));  // no processing command
+    ProcessingRegistry::SetOverride(QStringLiteral("MovingAverageDlg"), [](ProcCall&) { return 0; });
+    EXPECT_TRUE(IsProcessingCommandAvailable(33173));
 }
 
 TEST_F(ProcessingLaunchTest, NotAvailableMessagesReadInBothLanguages)
