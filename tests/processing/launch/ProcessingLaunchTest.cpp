@@ -94,7 +94,7 @@ TEST_F(ProcessingLaunchTest, EachShapeHandsItsArgumentsAndTakesBackItsResults)
         QString result0;           // file names in the project folder ("" none)
         QString result1;
         QStringList expectedLog;   // refreshes and which window was active
-        QString activeAfter;
+        const char* activeAfter;
         bool databaseHanded = true;
         bool listHanded = false;
     };
@@ -128,7 +128,7 @@ TEST_F(ProcessingLaunchTest, EachShapeHandsItsArgumentsAndTakesBackItsResults)
         for (const char* n : {"a.zdb", "b.zdb", "r.zdb", "s.zdb"})
             QFile::remove(folder + QLatin1String(n));
         log.clear();
-        CChildFrame* other = OpenWatched(QStringLiteral("b.zdb"));
+        OpenWatched(QStringLiteral("b.zdb"));
         CChildFrame* a = OpenWatched(QStringLiteral("a.zdb"));
         for (const QString& n : {QStringLiteral("r.zdb"), QStringLiteral("s.zdb")})
             MakeDatabase(n);
@@ -168,19 +168,17 @@ TEST_F(ProcessingLaunchTest, EachShapeHandsItsArgumentsAndTakesBackItsResults)
         else
             EXPECT_TRUE(seen.databases.empty());
         EXPECT_EQ(log, c.expectedLog);
-        EXPECT_EQ(Name(Active()), QString::fromLatin1(c.activeAfter.toLatin1()));
+        EXPECT_EQ(Name(Active()), QString::fromLatin1(c.activeAfter));
+        // The refresh shows the line the function left current.
         if (!c.expectedLog.isEmpty())
             EXPECT_EQ(a->GridView()->GetGrid()->GridModel()->Line(), db->GetLine(indexAfterCall));
-        if (QString::fromLatin1(c.name) == QStringLiteral("two_results_open_in_order")) {
-            EXPECT_NE(WindowOf(folder + QStringLiteral("r.zdb")), nullptr);
+        // Each result path that was filled (and only those) is open now,
+        // unless the call was cancelled.
+        for (const QString& r : {c.result0, c.result1}) {
+            if (!r.isEmpty())
+                EXPECT_EQ(WindowOf(folder + r) != nullptr, c.returns != -1) << r.toStdString();
         }
-        if (QString::fromLatin1(c.name) == QStringLiteral("two_results_second_only")) {
-            EXPECT_EQ(WindowOf(folder + QStringLiteral("r.zdb")), nullptr);
-        }
-        if (c.returns == -1) {
-            EXPECT_EQ(WindowOf(folder + QStringLiteral("r.zdb")), nullptr);
-        }
-        EXPECT_NE(other, nullptr);
+        EXPECT_EQ(WindowCount(), 2 + (c.returns == -1 ? 0 : int(!c.result0.isEmpty()) + int(!c.result1.isEmpty())));
         ProcessingRegistry::ClearOverrides();
         calls = 0;
         seen = ProcCall();
