@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
@@ -15,6 +16,7 @@
 #include "app/parts/ZrProgramParts.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "processing/launch/ProcessingLaunch.h"
+#include "processing/launch/ProcessingRegistry.h"
 
 int main(int argc, char** argv)
 {
@@ -41,14 +43,19 @@ int main(int argc, char** argv)
         return 1;
     }
     const CMainFrame* frame = theApp.MainFrame();
-    const QString html = zr::ZrCommandReferenceHtml([&](int id) {
+    std::function<bool(int)> answered = [&](int id) {
         zr::ZrCommandState state;
         // A processing command that only says it is not available in this
-        // build is listed as not built.
+        // build is listed as not built; one that runs another command is
+        // listed as that command is.
         if (!zr::proc::IsProcessingCommandAvailable(id))
             return false;
+        const zr::proc::ProcessingCommand* processing = zr::proc::ProcessingRegistry::FindCommand(id);
+        if (processing && !processing->function && processing->sameAs != id && !answered(processing->sameAs))
+            return false;
         return (frame->HasCommand(id) && !frame->IsPendingCommand(id)) || theApp.OnUpdateCommand(id, state);
-    });
+    };
+    const QString html = zr::ZrCommandReferenceHtml(answered);
 
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit()) {
