@@ -104,6 +104,8 @@ TEST_F(ProcessingLaunchTest, EachShapeHandsItsArgumentsAndTakesBackItsResults)
         {"report_never_refreshes", 33560, 7, {}, {}, {}, "a.zdb"},
         {"result_refreshes_then_opens", 33214, 0, "r.zdb", {}, {QStringLiteral("refresh a.zdb active a.zdb")},
          "r.zdb"},
+        {"result_already_open_comes_forward", 33214, 0, "b.zdb", {},
+         {QStringLiteral("refresh a.zdb active a.zdb")}, "b.zdb"},
         {"result_empty_path_only_refreshes", 33214, 0, {}, {}, {QStringLiteral("refresh a.zdb active a.zdb")},
          "a.zdb"},
         {"result_cancelled_opens_nothing", 33214, -1, "r.zdb", {}, {}, "a.zdb"},
@@ -174,11 +176,14 @@ TEST_F(ProcessingLaunchTest, EachShapeHandsItsArgumentsAndTakesBackItsResults)
             EXPECT_EQ(a->GridView()->GetGrid()->GridModel()->Line(), db->GetLine(indexAfterCall));
         // Each result path that was filled (and only those) is open now,
         // unless the call was cancelled.
+        int opened = 0;
         for (const QString& r : {c.result0, c.result1}) {
-            if (!r.isEmpty())
-                EXPECT_EQ(WindowOf(folder + r) != nullptr, c.returns != -1) << r.toStdString();
+            if (r.isEmpty() || r == QStringLiteral("b.zdb"))
+                continue;
+            EXPECT_EQ(WindowOf(folder + r) != nullptr, c.returns != -1) << r.toStdString();
+            opened += c.returns != -1 ? 1 : 0;
         }
-        EXPECT_EQ(WindowCount(), 2 + (c.returns == -1 ? 0 : int(!c.result0.isEmpty()) + int(!c.result1.isEmpty())));
+        EXPECT_EQ(WindowCount(), 2 + opened);
         ProcessingRegistry::ClearOverrides();
         calls = 0;
         seen = ProcCall();
