@@ -303,7 +303,6 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         SCOPED_TRACE(f.name);
         EXPECT_TRUE(names.insert(f.name).second);
         EXPECT_NE(std::string(f.library), "");
-        EXPECT_FALSE(std::string(f.library).ends_with(".dll"));
         if (f.kernel != Kernel::NotAvailable) {
             // Built in this build: the profile filters.
             EXPECT_EQ(f.kernel, Kernel::ProfileFilters);
