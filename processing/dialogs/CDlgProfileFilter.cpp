@@ -134,7 +134,8 @@ void CDlgProfileFilter::build(const ProfileFilterParams& p)
                               : Lang("Samples averaged at a time (an odd number); at the ends of a line the window "
                                      "shrinks evenly",
                                      "每次平均的点数（奇数）；测线两端窗口对称缩小"));
-    m_metres->setToolTip(Lang("Length of line averaged at a time, in metres", "每次平均的测线长度（米）"));
+    m_metres->setToolTip(Lang("Length of line taken at a time, in metres; on evenly spaced readings the nearest odd number of samples",
+                            "每次参与计算的测线长度（米）；点距均匀时取最接近的奇数点数"));
     m_unit->setVisible(metres);
     m_unit->setEnabled(!m_db || (m_db->GetXIndex() >= 0 && m_db->GetYIndex() >= 0));
 

@@ -83,9 +83,9 @@ QString PfNumber(double value)
 }
 
 // The line's abscissa for the spline and the regional field: distance along
-// the line when positions are given and strictly increase over the valid
-// readings (a track that stands still or doubles back has no such axis),
-// else the sample number. `values` is the column the abscissa serves.
+// the line when positions are given and the line moves over its valid
+// readings, else the sample number. `values` is the column the abscissa
+// serves.
 struct PfAbscissa {
     std::vector<double> x;
     bool distance = false;
@@ -100,27 +100,21 @@ PfAbscissa PfLineAbscissa(std::span<const double> values, std::span<const double
     const std::size_t n = values.size();
     if (!x.empty() && !y.empty()) {
         std::vector<double> d = DistanceAlongLine(x, y, geographic);
-        if (d.size() == n) {
-            bool increasing = true;
-            double previous = 0;
-            double first = 0;
-            std::size_t count = 0;
-            for (std::size_t i = 0; i < n && increasing; ++i) {
-                if (IsNullValue(values[i]) || IsNullValue(d[i]))
-                    continue;
-                if (count > 0 && !(d[i] > previous))
-                    increasing = false;
-                if (count == 0)
-                    first = d[i];
-                previous = d[i];
-                ++count;
-            }
-            if (increasing && count >= 2) {
-                a.x = std::move(d);
-                a.distance = true;
-                a.spacing = (previous - first) / double(count - 1);
-                return a;
-            }
+        // The mean step between neighbouring samples, gaps counted.
+        std::size_t first = n;
+        std::size_t last = n;
+        for (std::size_t i = 0; i < d.size() && i < n; ++i) {
+            if (IsNullValue(values[i]) || IsNullValue(d[i]))
+                continue;
+            if (first == n)
+                first = i;
+            last = i;
+        }
+        if (d.size() == n && first < last && d[last] > d[first]) {
+            a.spacing = (d[last] - d[first]) / double(last - first);
+            a.x = std::move(d);
+            a.distance = true;
+            return a;
         }
     }
     a.x.resize(n);
@@ -165,7 +159,8 @@ bool IsArrayProfileFilter(int filter)
 
 bool ProfileFilterHasMetres(int filter)
 {
-    return filter == kMovingAverage || filter == kArrayMovingAverage;
+    return filter == kMovingAverage || filter == kArrayMovingAverage || filter == kCurveSmoothing ||
+           filter == kArrayCurveSmoothing;
 }
 
 QString ProfileFilterTitle(int variant)
@@ -206,6 +201,7 @@ ProfileFilterParams DefaultProfileFilterParams(int variant)
     case kCurveSmoothing:
     case kArrayCurveSmoothing:
         p.window = artifact ? 7 : 11;
+        p.windowMetres = artifact ? 3.0 : 50.0;
         p.order = 2;
         break;
     case kSplineFilter:
@@ -236,7 +232,10 @@ QString ProfileFilterOutputName(const ProfileFilterParams& p, bool second)
                                 : base + QStringLiteral("MA") + QString::number(p.window);
     case kCurveSmoothing:
     case kArrayCurveSmoothing:
-        return second ? QString() : base + QStringLiteral("SG") + QString::number(p.window);
+        if (second)
+            return QString();
+        return p.windowInMetres ? base + QStringLiteral("SG") + PfNumber(p.windowMetres) + QLatin1Char('m')
+                                : base + QStringLiteral("SG") + QString::number(p.window);
     case kSplineFilter:
         return second ? QString() : base + QStringLiteral("SP") + PfNumber(p.factor);
     case kRegionalField:
@@ -362,18 +361,31 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
         job.inputs.push_back({db.GetChannelName(yIndex), false});
     };
 
+    const auto tooShort = [&](int window) {
+        job.minSamples = window;
+        job.tooShortText = Lang("Line %1 has only %2 samples: the window of %3 samples is longer than the line.",
+                                "测线 %1 只有 %2 个点，%3 个点的窗口比测线长。")
+                               .arg(QStringLiteral("%1"), QStringLiteral("%2"), QString::number(window));
+    };
+    const bool sg = filter == kCurveSmoothing || filter == kArrayCurveSmoothing;
     switch (filter) {
     case kMovingAverage:
     case kArrayMovingAverage:
+    case kCurveSmoothing:
+    case kArrayCurveSmoothing: {
+        const int window = p.window;
+        const int order = p.order;
+        const int passes = p.passes;
         if (!p.windowInMetres) {
-            const int window = p.window;
-            job.minSamples = window;
-            job.tooShortText = Lang("Line %1 has only %2 samples: the window of %3 samples is longer than the line.",
-                                    "测线 %1 只有 %2 个点，%3 个点的窗口比测线长。")
-                                   .arg(QStringLiteral("%1"), QStringLiteral("%2"), QString::number(window));
-            job.kernel = [window](const LineInputs& in, LineOutputs& out) {
-                return MovingAverage(in.columns[0], window, out.columns[0]);
-            };
+            tooShort(window);
+            if (sg)
+                job.kernel = [window, order, passes](const LineInputs& in, LineOutputs& out) {
+                    return SavitzkyGolay(in.columns[0], window, order, passes, out.columns[0]);
+                };
+            else
+                job.kernel = [window](const LineInputs& in, LineOutputs& out) {
+                    return MovingAverage(in.columns[0], window, out.columns[0]);
+                };
             break;
         }
         if (!hasXY) {
@@ -383,58 +395,35 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
             return job;
         }
         addPositions();
-        {
-            const double metres = p.windowMetres;
-            auto cache = std::make_shared<PfLineCache>();
-            job.kernel = [metres, geographic, cache](const LineInputs& in, LineOutputs& out) {
-                if (cache->line != in.line) {
-                    cache->distance = DistanceAlongLine(in.columns[1], in.columns[2], geographic);
-                    cache->line = in.line;
-                }
-                const std::vector<double>& d = cache->distance;
-                if (d.size() != in.columns[0].size())
-                    return false;
-                double first = 0;
-                double last = 0;
-                bool any = false;
-                for (double v : d) {
-                    if (IsNullValue(v))
-                        continue;
-                    if (!any)
-                        first = v;
-                    last = v;
-                    any = true;
-                }
-                if (last - first < metres) {
-                    out.error = Lang("Line %1 is %2 m long: the window of %3 m is longer than the line.",
-                                     "测线 %1 长 %2 米，%3 米的窗口比测线长。")
-                                    .arg(in.lineName, FormatTrimmed(last - first, 1), PfNumber(metres));
-                    return false;
-                }
-                const std::vector<double> values = PfMasked(in.columns[0], d);
-                // Evenly spaced readings: the window is a number of samples,
-                // those within half the window either side.
-                const double spacing = EvenSpacing(d);
-                if (spacing > 0) {
-                    const double half = std::floor(metres / 2.0 / spacing + 1e-9);
-                    const int window = int(std::min(half, double(kPfMaxWindow))) * 2 + 1;
-                    return MovingAverage(values, window, out.columns[0]);
-                }
-                return MovingAverageByDistance(values, d, metres, out.columns[0]);
-            };
-        }
-        break;
-    case kCurveSmoothing:
-    case kArrayCurveSmoothing: {
-        const int window = p.window;
-        const int order = p.order;
-        const int passes = p.passes;
-        job.minSamples = window;
-        job.tooShortText = Lang("Line %1 has only %2 samples: the window of %3 samples is longer than the line.",
-                                "测线 %1 只有 %2 个点，%3 个点的窗口比测线长。")
-                               .arg(QStringLiteral("%1"), QStringLiteral("%2"), QString::number(window));
-        job.kernel = [window, order, passes](const LineInputs& in, LineOutputs& out) {
-            return SavitzkyGolay(in.columns[0], window, order, passes, out.columns[0]);
+        const double metres = p.windowMetres;
+        auto cache = std::make_shared<PfLineCache>();
+        // A sample window on evenly spaced readings, a distance window
+        // otherwise (the kernels decide).
+        job.kernel = [metres, geographic, cache, sg, order, passes](const LineInputs& in, LineOutputs& out) {
+            if (cache->line != in.line) {
+                cache->distance = DistanceAlongLine(in.columns[1], in.columns[2], geographic);
+                cache->line = in.line;
+            }
+            const std::vector<double>& d = cache->distance;
+            double first = 0;
+            double last = 0;
+            bool any = false;
+            for (double v : d) {
+                if (IsNullValue(v))
+                    continue;
+                if (!any)
+                    first = v;
+                last = v;
+                any = true;
+            }
+            if (last - first < metres) {
+                out.error = Lang("Line %1 is %2 m long: the window of %3 m is longer than the line.",
+                                 "测线 %1 长 %2 米，%3 米的窗口比测线长。")
+                                .arg(in.lineName, FormatTrimmed(last - first, 1), PfNumber(metres));
+                return false;
+            }
+            return sg ? SavitzkyGolayAlong(in.columns[0], d, metres, order, passes, out.columns[0])
+                      : MovingAverageAlong(in.columns[0], d, metres, out.columns[0]);
         };
         break;
     }
@@ -468,14 +457,7 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
             const PfAbscissa a = PfLineAbscissa(in.columns[0], hasXY ? in.columns[1] : none,
                                                 hasXY ? in.columns[2] : none, geographic);
             const std::vector<double> values = PfMasked(in.columns[0], a.x);
-            if (!RegionalPolynomial(a.x, values, order, out.columns[0]))
-                return false;
-            std::span<double> residual = out.columns[1];
-            for (std::size_t i = 0; i < values.size(); ++i)
-                residual[i] = IsNullValue(values[i]) || IsNullValue(out.columns[0][i])
-                                  ? kNullValue
-                                  : values[i] - out.columns[0][i];
-            return true;
+            return RegionalPolynomial(a.x, values, order, out.columns[0], out.columns[1]);
         };
         break;
     }

@@ -39,15 +39,15 @@ TEST_F(ProfileFilterDialog, EachFilterShowsItsOwnRows)
     };
     const Case cases[] = {
         {"MovingAverageDlg", false, true, false, false, false, false, true, "Mag", "Mag_MA11", ""},
-        {"CurveSmoothDlg", false, true, true, true, false, false, false, "Mag", "Mag_SG11", ""},
+        {"CurveSmoothDlg", false, true, true, true, false, false, true, "Mag", "Mag_SG11", ""},
         {"ArMovingAverageDlg", false, true, false, false, false, false, true, "Sensor", "Sensor_MA11", ""},
-        {"ArCurveSmoothDlg", false, true, true, true, false, false, false, "Sensor", "Sensor_SG11", ""},
+        {"ArCurveSmoothDlg", false, true, true, true, false, false, true, "Sensor", "Sensor_SG11", ""},
         {"SplineFilterDlg", false, false, false, false, true, false, false, "Mag", "Mag_SP10", ""},
         {"RegiAnomalyDlg", false, false, true, false, false, true, false, "Mag", "Mag_Reg1", "Mag_Res1"},
         {"MarineTrackFittingDlg", true, false, false, false, true, true, false, "X", "X_Fit", "Y_Fit"},
         // The artifact presets: shorter windows and a stiffer spline.
         {"HumanMadeSlidingAverageFilterDlg", false, true, false, false, false, false, true, "Mag", "Mag_MA5", ""},
-        {"HumanMadeCurveSmoothFilterDlg", false, true, true, true, false, false, false, "Mag", "Mag_SG7", ""},
+        {"HumanMadeCurveSmoothFilterDlg", false, true, true, true, false, false, true, "Mag", "Mag_SG7", ""},
         {"HumanMadeSplineFilteringDlg", false, false, false, false, true, false, false, "Mag", "Mag_SP1", ""},
     };
     for (const Case& c : cases) {

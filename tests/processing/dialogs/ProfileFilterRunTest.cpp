@@ -136,7 +136,12 @@ TEST_F(ProfileFilterRun, EachFilterWritesItsKernelsResultAndKeepsNullGaps)
         std::function<bool(std::span<const double>, std::span<double>)> kernel;
     };
     const Case cases[] = {
-        {"MovingAverageDlg", [](ProfileFilterParams& p) { p.window = 7; }, "Mag_MA7",
+        {"MovingAverageDlg",
+         [](ProfileFilterParams& p) {
+             p.window = 7;
+             p.output = ProfileFilterOutputName(p);
+         },
+         "Mag_MA7",
          [](std::span<const double> in, std::span<double> out) { return MovingAverage(in, 7, out); }},
         // 60 m at an even 10 m: the 7 samples within 30 m either side.
         {"MovingAverageDlg",
@@ -155,6 +160,16 @@ TEST_F(ProfileFilterRun, EachFilterWritesItsKernelsResultAndKeepsNullGaps)
          },
          "Mag_SG9",
          [](std::span<const double> in, std::span<double> out) { return SavitzkyGolay(in, 9, 3, 2, out); }},
+        {"CurveSmoothDlg",
+         [](ProfileFilterParams& p) {
+             p.windowInMetres = true;
+             p.windowMetres = 60;
+             p.order = 2;
+             p.passes = 1;
+             p.output = ProfileFilterOutputName(p);
+         },
+         "Mag_SG60m",
+         [](std::span<const double> in, std::span<double> out) { return SavitzkyGolay(in, 7, 2, 1, out); }},
         // The factor counts in samples: times the cube of the 10 m spacing.
         {"SplineFilterDlg",
          [](ProfileFilterParams& p) {
