@@ -32,6 +32,7 @@ constexpr int kPfSgMinWindow = 5;
 constexpr int kPfSgMaxWindow = 25;
 constexpr int kPfMaxPasses = 20;
 constexpr int kPfMaxRegionalOrder = 10;
+constexpr double kPfHugeFactor = 1e300;
 
 bool PfIsNumeric(ZrDataBase& db, int column, ChannelHead* out = nullptr)
 {
@@ -437,7 +438,10 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
                                                 hasXY ? in.columns[2] : none, geographic);
             // The factor counts in samples: scaled by the cube of the mean
             // spacing, the same factor smooths alike at any spacing.
-            const double lambda = factor * a.spacing * a.spacing * a.spacing;
+            double lambda = factor * a.spacing * a.spacing * a.spacing;
+            // A factor so large that the scaled one overflows means the straight line.
+            if (!std::isfinite(lambda))
+                lambda = kPfHugeFactor;
             const std::vector<double> values = PfMasked(in.columns[0], a.x);
             return SmoothingSpline(a.x, values, lambda, out.columns[0]);
         };

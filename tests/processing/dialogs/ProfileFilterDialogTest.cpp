@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "database/tools/frame/ZrToolFrame.h"
 #include "processing/dialogs/CDlgProfileFilter.h"
 #include "processing/dialogs/ProfileFilterJob.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
