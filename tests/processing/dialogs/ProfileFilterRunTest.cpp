@@ -81,6 +81,9 @@ TEST_F(ProfileFilterRun, ArrayColumnIsFilteredElementByElement)
     CChildFrame* w = OpenSurvey();
     ASSERT_NE(w, nullptr);
     ZrDataBase& db = *w->GetDataBase();
+    CDlgChartView* pane = w->ProfilePane(1);
+    ASSERT_NE(pane, nullptr);
+    pane->AddChannelCurve(db.GetChannelIndex(QStringLiteral("Sensor[2]")));
     ASSERT_EQ(Run(w, "ArMovingAverageDlg",
                   [](ProfileFilterParams& p) {
                       EXPECT_EQ(p.input, QStringLiteral("Sensor"));
@@ -103,6 +106,9 @@ TEST_F(ProfileFilterRun, ArrayColumnIsFilteredElementByElement)
             Column(db, current, in[e]));
         EXPECT_EQ(Column(db, current, out[e]), expected);
     }
+    // The pane that shows an element of the input shows the output array.
+    for (int c : out)
+        EXPECT_TRUE(PaneHolds(pane, c)) << c;
     // Only the current line was filtered.
     const int other = current == 0 ? 1 : 0;
     for (double v : Column(db, other, out[0]))
@@ -331,6 +337,22 @@ TEST_F(ProfileFilterRun, BadInputIsToldByNameAndChangesNothing)
         EXPECT_EQ(Names(db), names);
         EXPECT_EQ(Snapshot(db), before);
     }
+}
+
+TEST_F(ProfileFilterRun, WindowInMetresWithoutPositionsIsRefused)
+{
+    CChildFrame* w = OpenBuilt({"Mag"}, {{{1, 2, 9, 2, 1, 5, 3}}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    EXPECT_EQ(Run(w, "MovingAverageDlg",
+                  [](ProfileFilterParams& p) {
+                      p.windowInMetres = true;
+                      p.windowMetres = 10;
+                  }),
+              -1);
+    EXPECT_EQ(Names(db), QStringList{"Mag"});
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains("X and Y"));
 }
 
 TEST_F(ProfileFilterRun, WritingOntoTheInputIsAskedFirst)
