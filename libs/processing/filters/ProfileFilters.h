@@ -84,6 +84,11 @@ bool SavitzkyGolayAlong(std::span<const double> in, std::span<const double> dist
 // sizes differ, the factor is negative or not finite, or x decreases within
 // a run.
 bool SmoothingSpline(std::span<const double> x, std::span<const double> in, double factor, std::span<double> out);
+// The factor that halves the amplitude of a sine of `wavelength` on samples
+// `spacing` apart (shorter waves are damped more, longer ones kept): on dense
+// even samples the spline passes 1 / (1 + factor * spacing * k^4) of
+// wavenumber k. 0 when either is not positive.
+double SplineFactorForWavelength(double wavelength, double spacing);
 
 // The regional field: the least-squares polynomial of `order` (0..10) in `x`
 // per run (x need not be monotone). A run with fewer distinct abscissae than

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace zr::proc {
 
@@ -43,17 +44,26 @@ private:
 };
 
 // Runs `pass(src, dst)` `passes` times, each on the previous result, leaving
-// the last in `out`; nulls pass through.
+// the last in `out`; nulls pass through. The passes alternate between `out`
+// and one scratch column, starting where the last lands in `out`.
 template <class Pass>
 void SgRepeat(std::span<const double> in, int passes, std::span<double> out, Pass&& pass)
 {
-    std::vector<double> a(in.begin(), in.end());
-    std::vector<double> b(in.size());
-    for (int p = 0; p < passes; ++p) {
-        pass(std::span<const double>(a), std::span<double>(b));
-        a.swap(b);
+    std::vector<double> inStorage;
+    const std::span<const double> src = detail::ReadableInput(in, out, inStorage);
+    if (passes == 1) {
+        pass(src, out);
+        return;
     }
-    std::copy(a.begin(), a.end(), out.begin());
+    std::unique_ptr<double[]> scratch(new double[in.size()]);
+    const std::span<double> tmp(scratch.get(), in.size());
+    std::span<double> dst = passes % 2 == 1 ? out : tmp;
+    pass(src, dst);
+    for (int p = 1; p < passes; ++p) {
+        const std::span<double> next = dst.data() == out.data() ? tmp : out;
+        pass(std::span<const double>(dst), next);
+        dst = next;
+    }
 }
 
 } // namespace

@@ -338,6 +338,35 @@ TEST(ProfileFilters, SmoothingSplineSolvesThePenalisedCriterion)
     }
 }
 
+TEST(ProfileFilters, SmoothingSplineDampsWavesByTheirLength)
+{
+    // The factor for a 400 m wavelength on 10 m samples halves a 400 m sine,
+    // keeps one four times longer and nearly removes one half as long.
+    const double spacing = 10, wavelength = 400;
+    const double factor = zr::proc::SplineFactorForWavelength(wavelength, spacing);
+    const std::size_t n = 4000;
+    const Column x = Sampled(n, [](double v) { return v; }, [&](std::size_t i) { return spacing * Index(i); });
+    const struct {
+        double wavelength, gain;
+    } cases[] = {{wavelength, 0.5}, {4 * wavelength, 1 / (1 + 1.0 / 256)}, {wavelength / 2, 1.0 / 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wavelength);
+        const double k = 2 * M_PI / c.wavelength;
+        const Column y = Sampled(n, [&](double v) { return std::sin(k * v); }, [&](std::size_t i) { return x[i]; });
+        Column out(n);
+        ASSERT_TRUE(zr::proc::SmoothingSpline(x, y, factor, out));
+        // The gain away from the ends: the projection on the sine and cosine.
+        double s = 0, cs = 0, norm = 0;
+        for (std::size_t i = n / 4; i < 3 * n / 4; ++i) {
+            s += out[i] * std::sin(k * x[i]);
+            cs += out[i] * std::cos(k * x[i]);
+            norm += std::sin(k * x[i]) * std::sin(k * x[i]);
+        }
+        EXPECT_NEAR(std::hypot(s, cs) / norm, c.gain, 0.02);
+    }
+    EXPECT_EQ(zr::proc::SplineFactorForWavelength(0, 10), 0.0);
+}
+
 TEST(ProfileFilters, MovingAverageStaysExactOnLongLines)
 {
     // Two million samples at a large offset: a running sum that drifted would
