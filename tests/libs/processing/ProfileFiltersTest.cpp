@@ -239,6 +239,30 @@ TEST(ProfileFilters, ClosedForms)
     }
 }
 
+TEST(ProfileFilters, DistanceWindowsOnEvenSpacingAreSampleWindows)
+{
+    // 10 m samples, a 70 m window: three samples each side, shrinking alike
+    // at the ends of both runs.
+    const std::size_t n = 60;
+    Column d(n), y(n);
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0, 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        d[i] = 1000 + 10 * Index(i);
+        y[i] = 48000 + 20 * std::sin(0.3 * Index(i)) + noise(rng);
+    }
+    y[25] = N;
+    Column bySamples(n), byDistance(n);
+    ASSERT_TRUE(zr::proc::MovingAverage(y, 7, bySamples));
+    ASSERT_TRUE(zr::proc::MovingAverageByDistance(y, d, 70, byDistance));
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(byDistance[i], bySamples[i], 1e-9) << "moving average at " << i;
+    ASSERT_TRUE(zr::proc::SavitzkyGolay(y, 7, 2, 2, bySamples));
+    ASSERT_TRUE(zr::proc::SavitzkyGolayByDistance(y, d, 70, 2, 2, byDistance));
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(byDistance[i], bySamples[i], 1e-9) << "Savitzky-Golay at " << i;
+}
+
 TEST(ProfileFilters, SavitzkyGolayWeightsAreTheTabulatedOnes)
 {
     const struct {
