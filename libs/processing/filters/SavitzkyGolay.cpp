@@ -136,7 +136,7 @@ bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double>
     for (std::size_t i = 0; i < dist.size(); ++i)
         if (IsNullValue(in[i]))
             dist[i] = kNullValue;
-    std::vector<double> t, weights, work;
+    std::vector<double> t, work;
     SgRepeat(in, passes, out, [&](std::span<const double> src, std::span<double> dst) {
         for (std::size_t i = 0; i < src.size(); ++i)
             if (!detail::BothValid(src, dist, i))
@@ -153,14 +153,9 @@ bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double>
                                    }
                                    const double r = w.Radius() > 0 ? w.Radius() : 1.0;
                                    t.resize(m);
-                                   weights.resize(m);
                                    for (std::size_t j = 0; j < m; ++j)
                                        t[j] = (dist[w.Lo() + j] - dist[i]) / r;
-                                   detail::PolynomialFitWeights(t, order, 0.0, weights, work);
-                                   double v = 0;
-                                   for (std::size_t j = 0; j < m; ++j)
-                                       v += weights[j] * src[w.Lo() + j];
-                                   dst[i] = v;
+                                   dst[i] = detail::PolynomialFitAt(t, src.subspan(w.Lo(), m), order, 0.0, work);
                                }
                            });
     });
