@@ -209,6 +209,17 @@ std::vector<ClosedFormCase> ClosedFormCases()
                          {3, 3, 3, N, 15, 15}, 1e-12});
         cases.push_back({"order-2 regional of a quadratic is the quadratic", quad,
                          [x](auto in, auto out) { return RegionalPolynomial(x, in, 2, out); }, quad, 1e-9});
+        // Far from the origin and of high order, where normal equations in
+        // raw distances lose every digit.
+        const std::size_t m = 20001;
+        Column far(m), deg10(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            far[i] = 300000 + 10 * Index(i);
+            const double s = (far[i] - 400000) / 100000;
+            deg10[i] = 50000 + 200 * std::cos(10 * std::acos(s)) - 80 * std::cos(7 * std::acos(s)) + 15 * s;
+        }
+        cases.push_back({"order-10 regional of a degree-10 polynomial far from the origin", deg10,
+                         [far](auto in, auto out) { return RegionalPolynomial(far, in, 10, out); }, deg10, 1e-9});
         // Three distinct abscissae determine at most a quadratic.
         cases.push_back({"regional of higher order than the points determine", {1, 3, 2, 7},
                          [](auto in, auto out) { return RegionalPolynomial(Column{-1, 0, 0, 1}, in, 5, out); },
