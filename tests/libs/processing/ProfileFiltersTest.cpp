@@ -272,6 +272,13 @@ TEST(ProfileFilters, DistanceWindowsOnEvenSpacingAreSampleWindows)
     ASSERT_TRUE(zr::proc::SavitzkyGolayByDistance(y, d, 70, 2, 2, byDistance));
     for (std::size_t i = 0; i < n; ++i)
         EXPECT_NEAR(byDistance[i], bySamples[i], 1e-9) << "Savitzky-Golay at " << i;
+    // A length on even spacing takes the sample forms, bit for bit.
+    Column along(n);
+    ASSERT_TRUE(zr::proc::SavitzkyGolayAlong(y, d, 70, 2, 2, along));
+    EXPECT_EQ(along, bySamples);
+    ASSERT_TRUE(zr::proc::MovingAverage(y, 7, bySamples));
+    ASSERT_TRUE(zr::proc::MovingAverageAlong(y, d, 70, along));
+    EXPECT_EQ(along, bySamples);
 }
 
 TEST(ProfileFilters, SavitzkyGolayWeightsAreTheTabulatedOnes)
