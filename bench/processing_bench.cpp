@@ -262,10 +262,10 @@ int main(int argc, char** argv)
     QFile::remove(peerIn);
     QFile::remove(peerOut);
 
-    zr::InstallProgramParts();
     double ratio = -1.0, launchMs = -1.0;
     {
         CZoralApp zoral;
+        zr::InstallProgramParts();
         if (!zoral.InitInstance({projectPath}, true)) {
             std::fprintf(stderr, "the program did not start\n");
             return 1;
