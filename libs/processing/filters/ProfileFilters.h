@@ -71,7 +71,8 @@ bool SavitzkyGolay(std::span<const double> in, int window, int order, int passes
 // along `distance`, shrunk at the ends as MovingAverageByDistance does): the
 // polynomial is fitted to the samples' distances, so uneven spacing is
 // honoured. False also when a window would hold more than 1001 samples on
-// average.
+// average; where samples pile up at one distance a window keeps the 1001
+// nearest in count.
 bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double> distance, double window,
                              int order, int passes, std::span<double> out);
 // Savitzky-Golay over a window given as a length along `distance`: a sample

@@ -13,6 +13,7 @@ namespace zr::proc {
 namespace {
 
 constexpr int kSgMaxWindow = 1001;
+constexpr std::size_t kSgMaxHalf = kSgMaxWindow / 2;
 constexpr int kSgMaxOrder = 10;
 constexpr int kSgMaxPasses = 1000;
 
@@ -146,7 +147,12 @@ bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double>
                                detail::DistanceWindow w(dist, begin, end, window / 2);
                                for (std::size_t i = begin; i < end; ++i) {
                                    w.MoveTo(i, [](std::size_t) {}, [](std::size_t) {});
-                                   const std::size_t m = w.Hi() - w.Lo() + 1;
+                                   // Samples piled up at one distance (a halt) could
+                                   // fill a window without bound: it keeps the nearest
+                                   // kSgMaxWindow in count.
+                                   const std::size_t lo = std::max(w.Lo(), i > kSgMaxHalf ? i - kSgMaxHalf : 0);
+                                   const std::size_t hi = std::min(w.Hi(), i + kSgMaxHalf);
+                                   const std::size_t m = hi - lo + 1;
                                    if (m <= static_cast<std::size_t>(order) + 1) {
                                        dst[i] = src[i];
                                        continue;
@@ -154,8 +160,8 @@ bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double>
                                    const double r = w.Radius() > 0 ? w.Radius() : 1.0;
                                    t.resize(m);
                                    for (std::size_t j = 0; j < m; ++j)
-                                       t[j] = (dist[w.Lo() + j] - dist[i]) / r;
-                                   dst[i] = detail::PolynomialFitAt(t, src.subspan(w.Lo(), m), order, 0.0, work);
+                                       t[j] = (dist[lo + j] - dist[i]) / r;
+                                   dst[i] = detail::PolynomialFitAt(t, src.subspan(lo, m), order, 0.0, work);
                                }
                            });
     });

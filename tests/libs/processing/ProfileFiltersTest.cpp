@@ -281,6 +281,23 @@ TEST(ProfileFilters, DistanceWindowsOnEvenSpacingAreSampleWindows)
     EXPECT_EQ(along, bySamples);
 }
 
+TEST(ProfileFilters, SamplesPiledUpAtOneDistanceStayQuick)
+{
+    // A halt at the start of a line: 20,000 samples at distance 0, then 10 m
+    // steps. The halt's windows stay bounded (a window of every piled sample
+    // would take many seconds) and a constant stays constant.
+    const std::size_t halt = 20'000, n = halt + 2000;
+    Column d(n), y(n, 7.5);
+    for (std::size_t i = halt; i < n; ++i)
+        d[i] = 10 * Index(i - halt + 1);
+    Column out(n);
+    ASSERT_TRUE(zr::proc::SavitzkyGolayByDistance(y, d, 50, 2, 1, out));
+    for (std::size_t i = 0; i < n; i += 97)
+        EXPECT_NEAR(out[i], 7.5, 1e-9) << "at " << i;
+    ASSERT_TRUE(zr::proc::MovingAverageByDistance(y, d, 50, out));
+    EXPECT_NEAR(out[halt / 2], 7.5, 1e-12);
+}
+
 TEST(ProfileFilters, SavitzkyGolayWeightsAreTheTabulatedOnes)
 {
     const struct {
