@@ -128,6 +128,64 @@ void PolynomialFitWeights(std::span<const double> t, int order, double t0, std::
     }
 }
 
+double PolynomialFitAt(std::span<const double> t, std::span<const double> y, int order, double t0,
+                       std::vector<double>& work)
+{
+    const std::size_t m = t.size();
+    if (m == 0)
+        return 0;
+    work.resize(3 * m);
+    double* prev = work.data();
+    double* cur = work.data() + m;
+    double* next = work.data() + 2 * m;
+    std::fill(cur, cur + m, 1.0);
+    double value = 0, cur0 = 1, prev0 = 0, previousNorm = 0;
+    for (int q = 0; q <= order; ++q) {
+        double norm = 0, tpp = 0, yp = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double p = cur[j], pp = p * p;
+            norm += pp;
+            tpp += t[j] * pp;
+            yp += y[j] * p;
+        }
+        if (q > 0 && !FsDegreeDetermined(norm, previousNorm))
+            break;
+        value += yp / norm * cur0;
+        if (q == order)
+            break;
+        const double a = tpp / norm;
+        double c1 = 0, c2 = 0, next0 = (t0 - a) * cur0;
+        if (q == 0) {
+            for (std::size_t j = 0; j < m; ++j) {
+                next[j] = (t[j] - a) * cur[j];
+                c1 += next[j] * cur[j];
+            }
+            c1 /= norm;
+            for (std::size_t j = 0; j < m; ++j)
+                next[j] -= c1 * cur[j];
+            next0 -= c1 * cur0;
+        } else {
+            const double b = norm / previousNorm;
+            for (std::size_t j = 0; j < m; ++j) {
+                next[j] = (t[j] - a) * cur[j] - b * prev[j];
+                c1 += next[j] * cur[j];
+                c2 += next[j] * prev[j];
+            }
+            c1 /= norm;
+            c2 /= previousNorm;
+            for (std::size_t j = 0; j < m; ++j)
+                next[j] -= c1 * cur[j] + c2 * prev[j];
+            next0 -= b * prev0 + c1 * cur0 + c2 * prev0;
+        }
+        std::swap(prev, cur);
+        std::swap(cur, next);
+        prev0 = cur0;
+        cur0 = next0;
+        previousNorm = norm;
+    }
+    return value;
+}
+
 void PolynomialFitValues(std::span<const double> t, std::span<const double> y, int order, std::span<double> fitted,
                          std::vector<double>& work)
 {

@@ -97,6 +97,9 @@ private:
 // The weights w with fit(t0) = sum w_j y_j; `work` is scratch reused between calls.
 void PolynomialFitWeights(std::span<const double> t, int order, double t0, std::span<double> weights,
                           std::vector<double>& work);
+// The fitted value at t0 alone, in three passes over the points per degree.
+double PolynomialFitAt(std::span<const double> t, std::span<const double> y, int order, double t0,
+                       std::vector<double>& work);
 // The fitted values at every abscissa; `work` is scratch reused between calls.
 void PolynomialFitValues(std::span<const double> t, std::span<const double> y, int order, std::span<double> fitted,
                          std::vector<double>& work);

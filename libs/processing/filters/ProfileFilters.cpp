@@ -17,11 +17,6 @@ using detail::CompensatedSum;
 using detail::ForEachRun;
 using detail::ReadableInput;
 
-bool IsNullValue(double value)
-{
-    return value == kNullValue || !std::isfinite(value);
-}
-
 std::vector<std::pair<std::size_t, std::size_t>> ValidRuns(std::span<const double> values)
 {
     std::vector<std::pair<std::size_t, std::size_t>> runs;

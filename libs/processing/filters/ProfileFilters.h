@@ -10,6 +10,7 @@
 // the output is untouched. The output may be the input itself (filtering in
 // place). Array columns are filtered element by element by the caller, each
 // element as a column of its own.
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -20,7 +21,10 @@ namespace zr::proc {
 // The database's null value.
 inline constexpr double kNullValue = 4294967295.0;
 // Null or not a finite number.
-bool IsNullValue(double value);
+inline bool IsNullValue(double value)
+{
+    return value == kNullValue || !std::isfinite(value);
+}
 
 // The runs of valid samples as [begin, end) index pairs, in order.
 std::vector<std::pair<std::size_t, std::size_t>> ValidRuns(std::span<const double> values);
@@ -67,7 +71,8 @@ bool SavitzkyGolay(std::span<const double> in, int window, int order, int passes
 // along `distance`, shrunk at the ends as MovingAverageByDistance does): the
 // polynomial is fitted to the samples' distances, so uneven spacing is
 // honoured. False also when a window would hold more than 1001 samples on
-// average.
+// average; where samples pile up at one distance a window keeps the 1001
+// nearest in count.
 bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double> distance, double window,
                              int order, int passes, std::span<double> out);
 // Savitzky-Golay over a window given as a length along `distance`: a sample
@@ -84,6 +89,11 @@ bool SavitzkyGolayAlong(std::span<const double> in, std::span<const double> dist
 // sizes differ, the factor is negative or not finite, or x decreases within
 // a run.
 bool SmoothingSpline(std::span<const double> x, std::span<const double> in, double factor, std::span<double> out);
+// The factor that halves the amplitude of a sine of `wavelength` on samples
+// `spacing` apart (shorter waves are damped more, longer ones kept): on dense
+// even samples the spline passes 1 / (1 + factor * spacing * k^4) of
+// wavenumber k. 0 when either is not positive.
+double SplineFactorForWavelength(double wavelength, double spacing);
 
 // The regional field: the least-squares polynomial of `order` (0..10) in `x`
 // per run (x need not be monotone). A run with fewer distinct abscissae than

@@ -29,7 +29,7 @@ bool RgFit(std::span<const double> x, std::span<const double> in, int order, std
         if (xStorage.empty())
             xs = detail::ReadableInput(x, residual, xStorage);
     }
-    std::vector<double> t, y, fit, work;
+    std::vector<double> t, work;
     auto valid = [&](std::size_t i) { return detail::BothValid(xs, src, i); };
     for (std::size_t i = 0; i < n; ++i) {
         if (!valid(i)) {
@@ -47,19 +47,15 @@ bool RgFit(std::span<const double> x, std::span<const double> in, int order, std
         const double scale = halfRange > 0 ? 1.0 / halfRange : 1.0;
         const std::size_t m = end - begin;
         t.resize(m);
-        y.resize(m);
-        fit.resize(m);
-        for (std::size_t j = 0; j < m; ++j) {
+        for (std::size_t j = 0; j < m; ++j)
             t[j] = (xs[begin + j] - centre) * scale;
-            y[j] = src[begin + j];
-        }
+        // The inputs never overlap the outputs (copied above when they did).
+        const std::span<const double> y = src.subspan(begin, m);
+        const std::span<double> fit = regional.subspan(begin, m);
         detail::PolynomialFitValues(t, y, order, fit, work);
-        for (std::size_t j = 0; j < m; ++j) {
-            const double f = fit[j];
-            if (!residual.empty())
-                residual[begin + j] = y[j] - f;
-            regional[begin + j] = f;
-        }
+        if (!residual.empty())
+            for (std::size_t j = 0; j < m; ++j)
+                residual[begin + j] = y[j] - fit[j];
     });
     return true;
 }

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace zr::proc {
 
 namespace {
 
 constexpr int kSgMaxWindow = 1001;
+constexpr std::size_t kSgMaxHalf = kSgMaxWindow / 2;
 constexpr int kSgMaxOrder = 10;
 constexpr int kSgMaxPasses = 1000;
 
@@ -43,17 +45,26 @@ private:
 };
 
 // Runs `pass(src, dst)` `passes` times, each on the previous result, leaving
-// the last in `out`; nulls pass through.
+// the last in `out`; nulls pass through. The passes alternate between `out`
+// and one scratch column, starting where the last lands in `out`.
 template <class Pass>
 void SgRepeat(std::span<const double> in, int passes, std::span<double> out, Pass&& pass)
 {
-    std::vector<double> a(in.begin(), in.end());
-    std::vector<double> b(in.size());
-    for (int p = 0; p < passes; ++p) {
-        pass(std::span<const double>(a), std::span<double>(b));
-        a.swap(b);
+    std::vector<double> inStorage;
+    const std::span<const double> src = detail::ReadableInput(in, out, inStorage);
+    if (passes == 1) {
+        pass(src, out);
+        return;
     }
-    std::copy(a.begin(), a.end(), out.begin());
+    std::unique_ptr<double[]> scratch(new double[in.size()]);
+    const std::span<double> tmp(scratch.get(), in.size());
+    std::span<double> dst = passes % 2 == 1 ? out : tmp;
+    pass(src, dst);
+    for (int p = 1; p < passes; ++p) {
+        const std::span<double> next = dst.data() == out.data() ? tmp : out;
+        pass(std::span<const double>(dst), next);
+        dst = next;
+    }
 }
 
 } // namespace
@@ -126,7 +137,7 @@ bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double>
     for (std::size_t i = 0; i < dist.size(); ++i)
         if (IsNullValue(in[i]))
             dist[i] = kNullValue;
-    std::vector<double> t, weights, work;
+    std::vector<double> t, work;
     SgRepeat(in, passes, out, [&](std::span<const double> src, std::span<double> dst) {
         for (std::size_t i = 0; i < src.size(); ++i)
             if (!detail::BothValid(src, dist, i))
@@ -136,21 +147,21 @@ bool SavitzkyGolayByDistance(std::span<const double> in, std::span<const double>
                                detail::DistanceWindow w(dist, begin, end, window / 2);
                                for (std::size_t i = begin; i < end; ++i) {
                                    w.MoveTo(i, [](std::size_t) {}, [](std::size_t) {});
-                                   const std::size_t m = w.Hi() - w.Lo() + 1;
+                                   // Samples piled up at one distance (a halt) could
+                                   // fill a window without bound: it keeps the nearest
+                                   // kSgMaxWindow in count.
+                                   const std::size_t lo = std::max(w.Lo(), i > kSgMaxHalf ? i - kSgMaxHalf : 0);
+                                   const std::size_t hi = std::min(w.Hi(), i + kSgMaxHalf);
+                                   const std::size_t m = hi - lo + 1;
                                    if (m <= static_cast<std::size_t>(order) + 1) {
                                        dst[i] = src[i];
                                        continue;
                                    }
                                    const double r = w.Radius() > 0 ? w.Radius() : 1.0;
                                    t.resize(m);
-                                   weights.resize(m);
                                    for (std::size_t j = 0; j < m; ++j)
-                                       t[j] = (dist[w.Lo() + j] - dist[i]) / r;
-                                   detail::PolynomialFitWeights(t, order, 0.0, weights, work);
-                                   double v = 0;
-                                   for (std::size_t j = 0; j < m; ++j)
-                                       v += weights[j] * src[w.Lo() + j];
-                                   dst[i] = v;
+                                       t[j] = (dist[lo + j] - dist[i]) / r;
+                                   dst[i] = detail::PolynomialFitAt(t, src.subspan(lo, m), order, 0.0, work);
                                }
                            });
     });

@@ -66,9 +66,11 @@ void SsSmoothKnots(const std::vector<double>& t, const std::vector<double>& y, c
     if (k <= 2 || factor == 0)
         return;
     const std::size_t m = k - 2;
-    std::vector<double> invH(k - 1);
+    std::vector<double> invH(k - 1), invW(k);
     for (std::size_t i = 0; i + 1 < k; ++i)
         invH[i] = 1.0 / (t[i + 1] - t[i]);
+    for (std::size_t i = 0; i < k; ++i)
+        invW[i] = 1.0 / w[i];
     // Column c of Q holds a, b, d in rows c, c + 1, c + 2.
     auto qa = [&](std::size_t c) { return invH[c]; };
     auto qb = [&](std::size_t c) { return -invH[c] - invH[c + 1]; };
@@ -83,11 +85,11 @@ void SsSmoothKnots(const std::vector<double>& t, const std::vector<double>& y, c
     for (std::size_t c = 0; c < m; ++c) {
         const double h0 = t[c + 1] - t[c], h1 = t[c + 2] - t[c + 1];
         const double a = qa(c), b = qb(c), d = qd(c);
-        e0[c] = rFactor * (h0 + h1) / 3 + mFactor * (a * a / w[c] + b * b / w[c + 1] + d * d / w[c + 2]);
+        e0[c] = rFactor * (h0 + h1) / 3 + mFactor * (a * a * invW[c] + b * b * invW[c + 1] + d * d * invW[c + 2]);
         if (c + 1 < m)
-            e1[c] = rFactor * h1 / 6 + mFactor * (b * qa(c + 1) / w[c + 1] + d * qb(c + 1) / w[c + 2]);
+            e1[c] = rFactor * h1 / 6 + mFactor * (b * qa(c + 1) * invW[c + 1] + d * qb(c + 1) * invW[c + 2]);
         if (c + 2 < m)
-            e2[c] = mFactor * d * qa(c + 2) / w[c + 2];
+            e2[c] = mFactor * d * qa(c + 2) * invW[c + 2];
         rhs[c] = a * y[c] + b * y[c + 1] + d * y[c + 2];
     }
     SsSolvePentadiagonal(e0, e1, e2, rhs);
@@ -99,7 +101,7 @@ void SsSmoothKnots(const std::vector<double>& t, const std::vector<double>& y, c
             qc += qb(i - 1) * rhs[i - 1];
         if (i >= 2 && i - 2 < m)
             qc += qd(i - 2) * rhs[i - 2];
-        f[i] = y[i] - mFactor * qc / w[i];
+        f[i] = y[i] - mFactor * qc * invW[i];
     }
 }
 
@@ -129,6 +131,9 @@ bool SmoothingSpline(std::span<const double> x, std::span<const double> in, doub
                            knots.clear();
                            means.clear();
                            weights.clear();
+                           knots.reserve(end - begin);
+                           means.reserve(end - begin);
+                           weights.reserve(end - begin);
                            for (std::size_t i = begin; i < end;) {
                                std::size_t j = i + 1;
                                double sx = xs[i], sy = src[i];
@@ -154,6 +159,14 @@ bool SmoothingSpline(std::span<const double> x, std::span<const double> in, doub
                            }
                        });
     return true;
+}
+
+double SplineFactorForWavelength(double wavelength, double spacing)
+{
+    if (!(wavelength > 0) || !(spacing > 0) || !std::isfinite(wavelength) || !std::isfinite(spacing))
+        return 0;
+    const double k = 2 * M_PI / wavelength;
+    return 1.0 / (spacing * k * k * k * k);
 }
 
 } // namespace zr::proc

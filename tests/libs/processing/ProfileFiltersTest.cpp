@@ -209,6 +209,17 @@ std::vector<ClosedFormCase> ClosedFormCases()
                          {3, 3, 3, N, 15, 15}, 1e-12});
         cases.push_back({"order-2 regional of a quadratic is the quadratic", quad,
                          [x](auto in, auto out) { return RegionalPolynomial(x, in, 2, out); }, quad, 1e-9});
+        // Far from the origin and of high order, where normal equations in
+        // raw distances lose every digit.
+        const std::size_t m = 20001;
+        Column far(m), deg10(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            far[i] = 300000 + 10 * Index(i);
+            const double s = (far[i] - 400000) / 100000;
+            deg10[i] = 50000 + 200 * std::cos(10 * std::acos(s)) - 80 * std::cos(7 * std::acos(s)) + 15 * s;
+        }
+        cases.push_back({"order-10 regional of a degree-10 polynomial far from the origin", deg10,
+                         [far](auto in, auto out) { return RegionalPolynomial(far, in, 10, out); }, deg10, 1e-9});
         // Three distinct abscissae determine at most a quadratic.
         cases.push_back({"regional of higher order than the points determine", {1, 3, 2, 7},
                          [](auto in, auto out) { return RegionalPolynomial(Column{-1, 0, 0, 1}, in, 5, out); },
@@ -237,6 +248,54 @@ TEST(ProfileFilters, ClosedForms)
         for (std::size_t i = 0; i < out.size(); ++i)
             EXPECT_EQ(inPlace[i], out[i]) << "in place at " << i;
     }
+}
+
+TEST(ProfileFilters, DistanceWindowsOnEvenSpacingAreSampleWindows)
+{
+    // 10 m samples, a 70 m window: three samples each side, shrinking alike
+    // at the ends of both runs.
+    const std::size_t n = 60;
+    Column d(n), y(n);
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0, 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        d[i] = 1000 + 10 * Index(i);
+        y[i] = 48000 + 20 * std::sin(0.3 * Index(i)) + noise(rng);
+    }
+    y[25] = N;
+    Column bySamples(n), byDistance(n);
+    ASSERT_TRUE(zr::proc::MovingAverage(y, 7, bySamples));
+    ASSERT_TRUE(zr::proc::MovingAverageByDistance(y, d, 70, byDistance));
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(byDistance[i], bySamples[i], 1e-9) << "moving average at " << i;
+    ASSERT_TRUE(zr::proc::SavitzkyGolay(y, 7, 2, 2, bySamples));
+    ASSERT_TRUE(zr::proc::SavitzkyGolayByDistance(y, d, 70, 2, 2, byDistance));
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(byDistance[i], bySamples[i], 1e-9) << "Savitzky-Golay at " << i;
+    // A length on even spacing takes the sample forms, bit for bit.
+    Column along(n);
+    ASSERT_TRUE(zr::proc::SavitzkyGolayAlong(y, d, 70, 2, 2, along));
+    EXPECT_EQ(along, bySamples);
+    ASSERT_TRUE(zr::proc::MovingAverage(y, 7, bySamples));
+    ASSERT_TRUE(zr::proc::MovingAverageAlong(y, d, 70, along));
+    EXPECT_EQ(along, bySamples);
+}
+
+TEST(ProfileFilters, SamplesPiledUpAtOneDistanceStayQuick)
+{
+    // A halt at the start of a line: 20,000 samples at distance 0, then 10 m
+    // steps. The halt's windows stay bounded (a window of every piled sample
+    // would take many seconds) and a constant stays constant.
+    const std::size_t halt = 20'000, n = halt + 2000;
+    Column d(n), y(n, 7.5);
+    for (std::size_t i = halt; i < n; ++i)
+        d[i] = 10 * Index(i - halt + 1);
+    Column out(n);
+    ASSERT_TRUE(zr::proc::SavitzkyGolayByDistance(y, d, 50, 2, 1, out));
+    for (std::size_t i = 0; i < n; i += 97)
+        EXPECT_NEAR(out[i], 7.5, 1e-9) << "at " << i;
+    ASSERT_TRUE(zr::proc::MovingAverageByDistance(y, d, 50, out));
+    EXPECT_NEAR(out[halt / 2], 7.5, 1e-12);
 }
 
 TEST(ProfileFilters, SavitzkyGolayWeightsAreTheTabulatedOnes)
@@ -336,6 +395,35 @@ TEST(ProfileFilters, SmoothingSplineSolvesThePenalisedCriterion)
         for (std::size_t i = 0; i < n; ++i)
             EXPECT_NEAR(out[i], expected[i], 1e-9) << "at " << i;
     }
+}
+
+TEST(ProfileFilters, SmoothingSplineDampsWavesByTheirLength)
+{
+    // The factor for a 400 m wavelength on 10 m samples halves a 400 m sine,
+    // keeps one four times longer and nearly removes one half as long.
+    const double spacing = 10, wavelength = 400;
+    const double factor = zr::proc::SplineFactorForWavelength(wavelength, spacing);
+    const std::size_t n = 4000;
+    const Column x = Sampled(n, [](double v) { return v; }, [&](std::size_t i) { return spacing * Index(i); });
+    const struct {
+        double wavelength, gain;
+    } cases[] = {{wavelength, 0.5}, {4 * wavelength, 1 / (1 + 1.0 / 256)}, {wavelength / 2, 1.0 / 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wavelength);
+        const double k = 2 * M_PI / c.wavelength;
+        const Column y = Sampled(n, [&](double v) { return std::sin(k * v); }, [&](std::size_t i) { return x[i]; });
+        Column out(n);
+        ASSERT_TRUE(zr::proc::SmoothingSpline(x, y, factor, out));
+        // The gain away from the ends: the projection on the sine and cosine.
+        double s = 0, cs = 0, norm = 0;
+        for (std::size_t i = n / 4; i < 3 * n / 4; ++i) {
+            s += out[i] * std::sin(k * x[i]);
+            cs += out[i] * std::cos(k * x[i]);
+            norm += std::sin(k * x[i]) * std::sin(k * x[i]);
+        }
+        EXPECT_NEAR(std::hypot(s, cs) / norm, c.gain, 0.02);
+    }
+    EXPECT_EQ(zr::proc::SplineFactorForWavelength(0, 10), 0.0);
 }
 
 TEST(ProfileFilters, MovingAverageStaysExactOnLongLines)
