@@ -31,8 +31,19 @@ ProfileFilterAnswer& Answer()
 // the dialog itself is opened through the open seam and ends in `finished`.
 bool AskProfileFilterParams(ProcCall& call, ProfileFilterParams& params)
 {
-    if (Answer())
-        return Answer()(params);
+    if (Answer()) {
+        // Outputs left as proposed follow the answered parameters, as the
+        // dialog's do.
+        const ProfileFilterParams proposed = params;
+        if (!Answer()(params))
+            return false;
+        params.variant = proposed.variant;
+        if (params.output == ProfileFilterOutputName(proposed))
+            params.output = ProfileFilterOutputName(params);
+        if (params.output2 == ProfileFilterOutputName(proposed, true))
+            params.output2 = ProfileFilterOutputName(params, true);
+        return true;
+    }
     CDlgProfileFilter dialog(call.db, call.function->variant, params, call.view);
     if (!call.caption.isEmpty())
         dialog.setWindowTitle(call.caption);

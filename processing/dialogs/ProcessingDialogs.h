@@ -30,7 +30,8 @@ struct ProfileFilterParams {
 
 // Tests and the benchmark answer the profile-filter dialog through this seam:
 // given the dialog's proposed parameters, fill them and return true for OK,
-// false for Cancel. Empty: the dialog is shown.
+// false for Cancel. Outputs left as proposed follow the answered parameters
+// (as the dialog's do). Empty: the dialog is shown.
 using ProfileFilterAnswer = std::function<bool(ProfileFilterParams&)>;
 void SetProfileFilterAnswer(ProfileFilterAnswer answer);
 

@@ -142,12 +142,8 @@ TEST_F(ProfileFilterRun, EachFilterWritesItsKernelsResultAndKeepsNullGaps)
         std::function<bool(std::span<const double>, std::span<double>)> kernel;
     };
     const Case cases[] = {
-        {"MovingAverageDlg",
-         [](ProfileFilterParams& p) {
-             p.window = 7;
-             p.output = ProfileFilterOutputName(p);
-         },
-         "Mag_MA7",
+        // The output left as proposed follows the window.
+        {"MovingAverageDlg", [](ProfileFilterParams& p) { p.window = 7; }, "Mag_MA7",
          [](std::span<const double> in, std::span<double> out) { return MovingAverage(in, 7, out); }},
         // 60 m at an even 10 m: the 7 samples within 30 m either side.
         {"MovingAverageDlg",
