@@ -7,6 +7,8 @@
 
 namespace zr::proc {
 
+struct ProcCall;
+
 // Installs the kernel families built so far into ProcessingRegistry.
 void InstallProcessingDialogs();
 
@@ -28,8 +30,15 @@ struct ProfileFilterParams {
 
 // Tests and the benchmark answer the profile-filter dialog through this seam:
 // given the dialog's proposed parameters, fill them and return true for OK,
-// false for Cancel. Empty: the dialog is shown.
+// false for Cancel. Outputs left as proposed follow the answered parameters
+// (as the dialog's do). Empty: the dialog is shown.
 using ProfileFilterAnswer = std::function<bool(ProfileFilterParams&)>;
 void SetProfileFilterAnswer(ProfileFilterAnswer answer);
+
+// The function of the profile-filter rows (Kernel::ProfileFilters): asks the
+// parameters (the dialog, or the answer seam), -1 on Cancel; then filters the
+// lines of call.db. 0 when the lines were filtered, -1 when the run was
+// refused, cancelled or failed (the database as it was).
+int RunProfileFilter(ProcCall& call);
 
 } // namespace zr::proc

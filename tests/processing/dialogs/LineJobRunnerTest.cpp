@@ -1,0 +1,174 @@
+// The line-job runner with kernels of the test's own: the run of the launch
+// frame, failures and exceptions half-way, progress, arrays beside plain
+// inputs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "database/tools/frame/CDlgProgressVastel.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "processing/dialogs/LineJobRunner.h"
+#include "tests/processing/dialogs/ProfileFilterTestSupport.h"
+
+namespace {
+
+using namespace pftest;
+
+class LineJobRunner : public ProfileFilterFrame {
+protected:
+    CChildFrame* OpenThreeLines()
+    {
+        return OpenBuilt({"A", "B"}, {{{1, 2, 3}, {10, 20, 30}}, {{4, 5, N, 7}, {40, 50, 60, 70}}, {{8}, {80}}});
+    }
+    static LineJob SumJob(std::vector<int> lines)
+    {
+        LineJob job;
+        job.caption = QStringLiteral("Sum");
+        job.lines = std::move(lines);
+        job.inputs = {{QStringLiteral("A"), false}, {QStringLiteral("B"), false}};
+        job.outputs = {{QStringLiteral("Sum"), 0}};
+        job.kernel = [](const LineInputs& in, LineOutputs& out) {
+            for (std::size_t i = 0; i < in.columns[0].size(); ++i)
+                if (in.columns[0][i] != N && in.columns[1][i] != N)
+                    out.columns[0][i] = in.columns[0][i] + in.columns[1][i];
+            return true;
+        };
+        return job;
+    }
+};
+
+TEST_F(LineJobRunner, RunsEveryLineOnceInOrderAndLeavesTheFramesRunToItsCaller)
+{
+    CChildFrame* w = OpenThreeLines();
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    db.SetChannelUnit(0, QStringLiteral("nT"));
+    LineJob job = SumJob({2, 0});
+    std::vector<int> seen;
+    const LineKernel sum = job.kernel;
+    job.kernel = [&](const LineInputs& in, LineOutputs& out) {
+        seen.push_back(in.line);
+        return sum(in, out);
+    };
+    ProcCall call = CallOf(w, "MovingAverageDlg");
+    zrtool::ZrToolRun run(db, zrtool::BusyKeyOf(w->GridView()));
+    call.run = &run;
+    std::vector<int> outputs;
+    ASSERT_EQ(RunLineJob(call, job, &outputs), LineJobResult::Done);
+    EXPECT_TRUE(run.IsOpen());
+    run.Commit();
+    EXPECT_EQ(seen, (std::vector<int>{2, 0}));
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(db.GetChannelName(outputs[0]), QStringLiteral("Sum"));
+    ChannelHead head;
+    ASSERT_TRUE(db.GetChannelHead(outputs[0], head));
+    EXPECT_EQ(head.unit, QStringLiteral("nT"));
+    EXPECT_EQ(Column(db, 0, "Sum"), (std::vector<double>{11, 22, 33}));
+    EXPECT_EQ(Column(db, 1, "Sum"), (std::vector<double>{N, N, N, N}));
+    EXPECT_EQ(Column(db, 2, "Sum"), (std::vector<double>{88}));
+}
+
+// A kernel that fails or throws half-way: told, the frame's run cancelled,
+// every column bit for bit as before and earlier edits kept.
+TEST_F(LineJobRunner, FailureHalfWayRestoresEverythingAndIsTold)
+{
+    CChildFrame* w = OpenThreeLines();
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    ASSERT_GE(db.AddChannel(QStringLiteral("Sum"), ZR_STYLE_NUMERIC), 0);
+    const double earlier[] = {7, 7, 7};
+    db.GetLine(0)->GetChannel(2)->SetChannelData(earlier, 3);
+    const auto before = Snapshot(db);
+
+    struct Case {
+        const char* name;
+        bool throws;
+        const char* told;
+    };
+    for (const Case& c : {Case{"fails", false, "line 2 is bad"}, Case{"throws", true, "failed"}}) {
+        SCOPED_TRACE(c.name);
+        zr::ZrUiScript::ClearRecords();
+        LineJob job = SumJob({0, 1, 2});
+        const LineKernel sum = job.kernel;
+        const bool throws = c.throws;
+        job.kernel = [sum, throws](const LineInputs& in, LineOutputs& out) {
+            if (in.line == 1) {
+                if (throws)
+                    throw std::runtime_error("boom");
+                out.error = QStringLiteral("line 2 is bad");
+                return false;
+            }
+            return sum(in, out);
+        };
+        ProcCall call = CallOf(w, "MovingAverageDlg");
+        zrtool::ZrToolRun run(db, zrtool::BusyKeyOf(w->GridView()));
+        call.run = &run;
+        EXPECT_EQ(RunLineJob(call, job), LineJobResult::Failed);
+        EXPECT_FALSE(run.IsOpen());
+        EXPECT_EQ(Snapshot(db), before);
+        EXPECT_TRUE(db.IsModified());
+        ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains(c.told))
+            << zr::ZrUiScript::ShownMessages().front().toStdString();
+    }
+}
+
+TEST_F(LineJobRunner, ArraysGoElementByElementWithPlainInputsBeside)
+{
+    CChildFrame* w = OpenBuilt({"Base"}, {{{100, 200}}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    std::vector<int> elements;
+    ASSERT_TRUE(db.AddArrayChannel(QStringLiteral("Arr"), 3, 1, elements));
+    for (int e = 0; e < 3; ++e) {
+        const double v[] = {double(e), double(10 * e)};
+        db.GetLine(0)->GetChannel(elements[std::size_t(e)])->SetChannelData(v, 2);
+    }
+    LineJob job;
+    job.lines = {0};
+    job.inputs = {{QStringLiteral("Arr"), true}, {QStringLiteral("Base"), false}};
+    job.outputs = {{QStringLiteral("Out"), 0}};
+    std::vector<int> calls;
+    job.kernel = [&](const LineInputs& in, LineOutputs& out) {
+        calls.push_back(in.element);
+        EXPECT_EQ(in.elements, 3);
+        for (std::size_t i = 0; i < 2; ++i)
+            out.columns[0][i] = in.columns[0][i] + in.columns[1][i];
+        return true;
+    };
+    ProcCall call = CallOf(w, "ArMovingAverageDlg");
+    ASSERT_EQ(RunLineJob(call, job), LineJobResult::Done);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+    std::vector<int> out;
+    db.GetArChannelIndex(QStringLiteral("Out"), out);
+    ASSERT_EQ(out.size(), 3u);
+    for (int e = 0; e < 3; ++e)
+        EXPECT_EQ(Column(db, 0, out[std::size_t(e)]), (std::vector<double>{100.0 + e, 200.0 + 10 * e})) << e;
+}
+
+TEST_F(LineJobRunner, ProgressReachesTheDialogAndNoLineIsRefusedBeforeAnything)
+{
+    CChildFrame* w = OpenThreeLines();
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    const QStringList names = Names(db);
+    ProcCall call = CallOf(w, "MovingAverageDlg");
+    EXPECT_EQ(RunLineJob(call, SumJob({})), LineJobResult::Refused);
+    EXPECT_EQ(Names(db), names);
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+
+    // The work's last step reports the whole done.
+    LineJob job = SumJob({0, 1, 2});
+    int polls = 0;
+    job.onPoll = [&](CDlgProgressVastel& progress) {
+        ++polls;
+        EXPECT_GE(progress.Position(), 0);
+        EXPECT_LE(progress.Position(), 100);
+    };
+    EXPECT_EQ(RunLineJob(call, job), LineJobResult::Done);
+    EXPECT_GE(polls, 1);
+    EXPECT_EQ(db.GetProgress(), 1.0);
+}
+
+} // namespace
