@@ -4,7 +4,6 @@
 #include "app/commands/ZrCommandTable.h"
 #include "platform/ui/ZrChildFrame.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,18 +15,6 @@ namespace zr {
 
 namespace {
 
-// A menu text as the user sees it: "Status Bar(&S)" gives "Status Bar",
-// "Print && Preview" gives "Print & Preview".
-QString PlainText(const char* text)
-{
-    QString s = QString::fromUtf8(text);
-    static const QRegularExpression accessKey(QStringLiteral("\\(&[^)]\\)"));
-    s.remove(accessKey);
-    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    s.remove(QLatin1Char('&'));
-    s.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    return s.simplified();
-}
 
 QString Html(const QString& text)
 {
@@ -98,7 +85,7 @@ MenuWalk WalkMenus()
         for (const ZrMenuNode& node : ZrCommandTable::Menu(menuId)) {
             switch (node.kind) {
             case ZrMenuNodeKind::Popup:
-                stack << PlainText(node.text);
+                stack << ZrMenuPlainText(node.text);
                 if (stack.size() == 1) {
                     auto it = std::find_if(walk.sections.begin(), walk.sections.end(),
                                            [&](const auto& s) { return s.first == stack.first(); });
@@ -113,7 +100,7 @@ MenuWalk WalkMenus()
             case ZrMenuNodeKind::Item: {
                 if (stack.isEmpty())
                     break;
-                const QString path = (stack + QStringList{PlainText(node.text)}).join(QStringLiteral(" > "));
+                const QString path = (stack + QStringList{ZrMenuPlainText(node.text)}).join(QStringLiteral(" > "));
                 QStringList& list = walk.paths[node.id];
                 if (!list.contains(path))
                     list << path;
@@ -135,7 +122,7 @@ void AppendRow(QString& out, const ZrCommandInfo& c, const QStringList& paths,
                const std::function<bool(int)>& answered)
 {
     const Status status = StatusOf(c, answered);
-    QString text = PlainText(c.text);
+    QString text = ZrMenuPlainText(c.text);
     if (text.isEmpty())
         text = QStringLiteral("(no text)");
     const QString prompt = QString::fromUtf8(c.prompt).trimmed();

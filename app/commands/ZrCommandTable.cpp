@@ -1,9 +1,22 @@
 #include "app/commands/ZrCommandTable.h"
 #include "app/commands/ZrCommandTableData.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace zr {
+
+QString ZrMenuPlainText(const char* text)
+{
+    QString s = QString::fromUtf8(text ? text : "");
+    static const QRegularExpression accessKey(QStringLiteral("\\(&[^)]\\)"));
+    s.remove(accessKey);
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(QLatin1Char('&'));
+    s.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return s.simplified();
+}
 
 int ZrSubsystemOf(ZrCommandArea area)
 {

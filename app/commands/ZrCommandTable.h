@@ -5,6 +5,8 @@
 // the update handlers), the two menu bars and the accelerators. The
 // dispatcher (ZrCommandDispatcher.h) builds actions and menus from it; no
 // command is wired by hand.
+#include <QString>
+
 #include <cstdint>
 #include <span>
 
@@ -50,6 +52,9 @@ enum class ZrCommandArea : std::uint8_t {
 int ZrSubsystemOf(ZrCommandArea area);
 // True for the areas answered by the main frame's table.
 bool ZrIsFrameTableArea(ZrCommandArea area);
+// A menu text as the user reads it: "Status Bar(&S)" gives "Status Bar",
+// "Print && Preview" gives "Print & Preview"; blanks at the ends go.
+QString ZrMenuPlainText(const char* text);
 
 // Bits of ZrCommandInfo::menus.
 enum : std::uint8_t { kZrInMenu150 = 1, kZrInMenu152 = 2 };

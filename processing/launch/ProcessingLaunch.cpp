@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <exception>
 #include <string_view>
@@ -34,18 +33,6 @@ VoxelMapBuilder& LaunchVoxelBuilder()
     return builder;
 }
 
-// A menu text as the user reads it: "Status Bar(&S)" gives "Status Bar",
-// "A && B" gives "A & B"; blanks at the ends go.
-QString LaunchPlainText(const char* text)
-{
-    QString s = QString::fromUtf8(text ? text : "");
-    static const QRegularExpression accessKey(QStringLiteral("\\(&[^)]\\)"));
-    s.remove(accessKey);
-    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    s.remove(QLatin1Char('&'));
-    s.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    return s.simplified();
-}
 
 // Calls `fn`. An exception is the function's failure: the user is told in
 // one line and the call counts as cancelled.
@@ -327,9 +314,9 @@ QString ProcessingCaption(int id)
     const ZrCommandInfo* info = ZrCommandTable::Find(id);
     if (!info)
         return QString();
-    QString caption = LaunchPlainText(info->text);
+    QString caption = ZrMenuPlainText(info->text);
     if (caption.isEmpty())
-        caption = LaunchPlainText(info->prompt);
+        caption = ZrMenuPlainText(info->prompt);
     if (caption.isEmpty()) {
         // Neither a menu text nor a prompt: the function's name says which.
         if (const ProcessingFunction* f = ProcessingRegistry::FunctionOfCommand(id))

@@ -3,7 +3,6 @@
 // function is answered by a kernel family or says why it is not, and the
 // README's list of tools not available equals the registry.
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -339,17 +338,6 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
 
 // ---- the README's list ---------------------------------------------------------
 
-// A menu text as the user reads it.
-QString MenuText(const char* text)
-{
-    QString s = QString::fromUtf8(text);
-    static const QRegularExpression accessKey(QStringLiteral("\\(&[^)]\\)"));
-    s.remove(accessKey);
-    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    s.remove(QLatin1Char('&'));
-    s.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    return s.simplified();
-}
 
 // The reason a menu item is not available in this build; empty when it is.
 QString ReasonOfItem(int id)
@@ -379,10 +367,10 @@ QStringList ExpectedReadmeList()
     int skipDepth = 0;
     for (const zr::ZrMenuNode& node : zr::ZrCommandTable::Menu(zr::ZrCommandTable::kMenuProject)) {
         if (node.kind == zr::ZrMenuNodeKind::Popup) {
-            if (skipDepth > 0 || (path.isEmpty() && dropped.contains(MenuText(node.text))))
+            if (skipDepth > 0 || (path.isEmpty() && dropped.contains(zr::ZrMenuPlainText(node.text))))
                 ++skipDepth;
             else
-                path << MenuText(node.text);
+                path << zr::ZrMenuPlainText(node.text);
             continue;
         }
         if (node.kind == zr::ZrMenuNodeKind::End) {
@@ -402,7 +390,7 @@ QStringList ExpectedReadmeList()
                                [&](const Group& g) { return g.path == where && g.reason == reason; });
         if (it == groups.end())
             it = groups.insert(groups.end(), Group{where, reason, {}});
-        it->items << QLatin1Char('"') + MenuText(node.text) + QLatin1Char('"');
+        it->items << QLatin1Char('"') + zr::ZrMenuPlainText(node.text) + QLatin1Char('"');
     }
     QStringList list;
     for (const Group& g : groups)
