@@ -12,6 +12,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/CDlgProfileFilter.h"
+#include "processing/dialogs/CorrectionDialogs.h"
 #include "processing/dialogs/LineJobRunner.h"
 #include "processing/dialogs/ProfileFilterJob.h"
 #include "processing/launch/ProcessingRegistry.h"
@@ -66,6 +67,10 @@ bool AskProfileFilterParams(ProcCall& call, ProfileFilterParams& params)
 void InstallProcessingDialogs()
 {
     ProcessingRegistry::SetKernel(Kernel::ProfileFilters, RunProfileFilter);
+    InstallReferenceReadingDialogs();
+    InstallGravityReductionDialogs();
+    InstallReferenceFieldDialogs();
+    InstallSensorCorrectionDialogs();
 }
 
 void SetProfileFilterAnswer(ProfileFilterAnswer answer) { Answer() = std::move(answer); }

@@ -1,0 +1,7 @@
+#include "processing/dialogs/CorrectionDialogs.h"
+
+namespace zr::proc {
+
+void InstallReferenceFieldDialogs() {}
+
+} // namespace zr::proc

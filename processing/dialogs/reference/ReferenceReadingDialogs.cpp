@@ -1,0 +1,7 @@
+#include "processing/dialogs/CorrectionDialogs.h"
+
+namespace zr::proc {
+
+void InstallReferenceReadingDialogs() {}
+
+} // namespace zr::proc
