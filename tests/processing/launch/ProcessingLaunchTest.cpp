@@ -465,6 +465,19 @@ TEST_F(ProcessingLaunchTest, CancelledRunLeavesNoFileItCreated)
     EXPECT_TRUE(QFileInfo::exists(second)); // written, but never named to the frame
     EXPECT_TRUE(QFileInfo::exists(a->GetFilePath()));
     EXPECT_EQ(Active(), a);
+
+    // A file written right before the run, mostly in the millisecond the run
+    // starts, is older than the run and stays, however fast the function.
+    Script(33370, [&](ProcCall& call) {
+        call.result[0] = older;
+        return -1;
+    });
+    for (int round = 0; round < 5; ++round) {
+        QFile::remove(older);
+        ASSERT_TRUE(projecttest::WriteAll(older, "the user's"));
+        EXPECT_TRUE(RunProcessingCommand(*frame, 33370));
+        EXPECT_TRUE(QFileInfo::exists(older)) << round;
+    }
 }
 
 TEST_F(ProcessingLaunchTest, FailureHalfWayLeavesEveryColumnAsItWas)
