@@ -62,7 +62,9 @@ int LaunchCallGuarded(const ProcFunction& fn, ProcCall& call, bool databaseKept)
 // noted, and those of its result paths that came into being during the call
 // (a path naming an older file is left alone; so is one whose birth time the
 // file system does not keep). A file shown in a database window is never
-// removed.
+// removed. Birth times and `start` are whole milliseconds and the file system
+// stamps from a clock that never runs ahead of ours: a file born in the
+// millisecond the run started may be older than the run and is kept.
 void LaunchRemoveCreated(CMainFrame& frame, const ProcCall& call, const QDateTime& start)
 {
     auto remove = [&frame](const QString& path) {
@@ -77,7 +79,7 @@ void LaunchRemoveCreated(CMainFrame& frame, const ProcCall& call, const QDateTim
             return;
         const QFileInfo info(path);
         const QDateTime born = info.birthTime();
-        if (info.isFile() && born.isValid() && born >= start)
+        if (info.isFile() && born.isValid() && born > start)
             remove(path);
     };
     for (const QString& p : call.result)

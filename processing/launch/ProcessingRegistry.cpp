@@ -3,6 +3,7 @@
 #include "processing/launch/ProcessingRegistryData.h"
 
 #include <map>
+#include <utility>
 
 #include "app/CMainFrame.h"
 #include "platform/text/ZrLanguage.h"

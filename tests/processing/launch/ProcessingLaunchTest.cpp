@@ -3,6 +3,7 @@
 // (checkpoint, busy window, files removed) and the not-available answer.
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <stdexcept>
 #include <vector>
@@ -443,7 +444,12 @@ TEST_F(ProcessingLaunchTest, CancelledRunLeavesNoFileItCreated)
     const QString noted = folder + QStringLiteral("noted.tmp");
     const QString result = folder + QStringLiteral("new.zdb");
     const QString second = folder + QStringLiteral("second.zdb");
+    // `older` is written just before the run (often within its first
+    // millisecond) and must survive; the function writes its files only
+    // after a while, as one behind a dialog does, so that even a file
+    // system stamping from a coarse clock dates them after the start.
     Script(33370, [&](ProcCall& call) {
+        QThread::msleep(30);
         for (const QString& p : {noted, result, second})
             EXPECT_TRUE(projecttest::WriteAll(p, "partial"));
         call.NoteCreated(noted);
@@ -459,6 +465,19 @@ TEST_F(ProcessingLaunchTest, CancelledRunLeavesNoFileItCreated)
     EXPECT_TRUE(QFileInfo::exists(second)); // written, but never named to the frame
     EXPECT_TRUE(QFileInfo::exists(a->GetFilePath()));
     EXPECT_EQ(Active(), a);
+
+    // A file written right before the run, mostly in the millisecond the run
+    // starts, is older than the run and stays, however fast the function.
+    Script(33370, [&](ProcCall& call) {
+        call.result[0] = older;
+        return -1;
+    });
+    for (int round = 0; round < 5; ++round) {
+        QFile::remove(older);
+        ASSERT_TRUE(projecttest::WriteAll(older, "the user's"));
+        EXPECT_TRUE(RunProcessingCommand(*frame, 33370));
+        EXPECT_TRUE(QFileInfo::exists(older)) << round;
+    }
 }
 
 TEST_F(ProcessingLaunchTest, FailureHalfWayLeavesEveryColumnAsItWas)
