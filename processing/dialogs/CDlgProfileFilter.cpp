@@ -122,7 +122,11 @@ void CDlgProfileFilter::build(const ProfileFilterParams& p)
     m_unit = new QComboBox(windowRow);
     m_unit->addItem(Lang("samples", "点"));
     m_unit->addItem(Lang("m", "米"));
-    m_unit->setCurrentIndex(metres && p.windowInMetres ? 1 : 0);
+    // Metres are counted from X and Y: without them (a remembered choice from
+    // before they were unset) the window is in samples, which the user can
+    // still change.
+    const bool positions = !m_db || (m_db->GetXIndex() >= 0 && m_db->GetYIndex() >= 0);
+    m_unit->setCurrentIndex(metres && p.windowInMetres && positions ? 1 : 0);
     m_unit->setToolTip(Lang("Count the window in samples or in metres along the line (from X and Y)",
                             "窗口以点数计，或以沿测线的米数计（由X、Y计算）"));
     windowBox->addWidget(m_window, 1);
@@ -137,7 +141,7 @@ void CDlgProfileFilter::build(const ProfileFilterParams& p)
     m_metres->setToolTip(Lang("Length of line taken at a time, in metres; on evenly spaced readings the nearest odd number of samples",
                             "每次参与计算的测线长度（米）；点距均匀时取最接近的奇数点数"));
     m_unit->setVisible(metres);
-    m_unit->setEnabled(!m_db || (m_db->GetXIndex() >= 0 && m_db->GetYIndex() >= 0));
+    m_unit->setEnabled(positions);
 
     // Orders, passes, factor.
     m_order = new QSpinBox(this);

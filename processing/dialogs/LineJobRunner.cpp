@@ -136,7 +136,8 @@ bool PrepareLineJob(ZrDataBase& db, const LineJob& job, LineJobPlan& plan, QWidg
         for (int l : job.lines) {
             ZrLine* line = db.GetLine(l);
             const int points = line ? line->GetPointCount() : 0;
-            if (points < job.minSamples) {
+            // A line without samples has nothing a window could be too long for.
+            if (points > 0 && points < job.minSamples) {
                 const QString text = job.tooShortText.isEmpty()
                                          ? Lang("Line %1 has only %2 samples: the window is longer than the line.",
                                                 "测线 %1 只有 %2 个点，窗口比测线长。")

@@ -401,6 +401,9 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
         // A sample window on evenly spaced readings, a distance window
         // otherwise (the kernels decide).
         job.kernel = [metres, geographic, cache, sg, order, passes](const LineInputs& in, LineOutputs& out) {
+            // A line without samples is left as it is.
+            if (in.columns[0].empty())
+                return true;
             if (cache->line != in.line) {
                 cache->distance = DistanceAlongLine(in.columns[1], in.columns[2], geographic);
                 cache->line = in.line;
@@ -423,8 +426,15 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
                                 .arg(in.lineName, FormatTrimmed(last - first, 1), PfNumber(metres));
                 return false;
             }
-            return sg ? SavitzkyGolayAlong(in.columns[0], d, metres, order, passes, out.columns[0])
-                      : MovingAverageAlong(in.columns[0], d, metres, out.columns[0]);
+            if (!sg)
+                return MovingAverageAlong(in.columns[0], d, metres, out.columns[0]);
+            if (SavitzkyGolayAlong(in.columns[0], d, metres, order, passes, out.columns[0]))
+                return true;
+            out.error = Lang("Line %1: the window of %2 m does not suit curve smoothing of order %3: it must hold "
+                             "more samples than the order and at most 1001.",
+                             "测线 %1：%2 米的窗口不适合 %3 阶曲线平滑：窗口点数须大于阶数且不超过1001。")
+                            .arg(in.lineName, PfNumber(metres), QString::number(order));
+            return false;
         };
         break;
     }

@@ -114,8 +114,9 @@ int WindowSamples(double length, double spacing)
 {
     if (!(length > 0) || !(spacing > 0) || !std::isfinite(length) || !std::isfinite(spacing))
         return 0;
-    // The odd count nearest to length / spacing (an even one rounds up).
-    const double count = 2 * std::floor(length / spacing / 2) + 1;
+    // The odd count nearest to length / spacing (an even one rounds up, also
+    // when a measured mean spacing puts the ratio a rounding below it).
+    const double count = 2 * std::floor(length / spacing / 2 * (1 + 1e-9)) + 1;
     if (!(count <= static_cast<double>(INT_MAX)))
         return 0;
     return static_cast<int>(count);

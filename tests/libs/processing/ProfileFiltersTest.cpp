@@ -456,7 +456,7 @@ TEST(ProfileFilters, EvenSpacingAndWindowSamples)
     const struct {
         double length, spacing;
         int samples;
-    } cases[] = {{110, 10, 11}, {100, 10, 11}, {96, 10, 9}, {104, 10, 11}, {3, 10, 1},
+    } cases[] = {{110, 10, 11}, {100, 10, 11}, {96, 10, 9}, {104, 10, 11}, {100, 10 * (1 + 1e-12), 11}, {3, 10, 1},
                  {0, 10, 0},    {10, 0, 0},    {1e300, 1, 0}, {-5, 1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(zr::proc::WindowSamples(c.length, c.spacing), c.samples) << c.length << " / " << c.spacing;

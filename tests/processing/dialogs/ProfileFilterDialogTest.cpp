@@ -108,6 +108,27 @@ TEST_F(ProfileFilterDialog, OutputNamesFollowTheParametersUntilTheUserNamesThem)
     EXPECT_EQ(p.output, QStringLiteral("Mine"));
 }
 
+// Metres need X and Y: a window remembered in metres on a database that has
+// none since comes back in samples, and the unit cannot be switched.
+TEST_F(ProfileFilterDialog, WithoutPositionsTheWindowIsInSamples)
+{
+    CChildFrame* w = OpenBuilt({"Mag"}, {{{1, 2, 9, 2, 1, 5, 3}}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    const ProcessingFunction* f = ProcessingRegistry::FindFunction("MovingAverageDlg");
+    ASSERT_NE(f, nullptr);
+    ProfileFilterParams p = ProposedProfileFilterParams(db, *f);
+    p.windowInMetres = true;
+    p.output = ProfileFilterOutputName(p);
+    CDlgProfileFilter d(&db, f->variant, p);
+    EXPECT_FALSE(d.UnitCombo()->isEnabled());
+    EXPECT_EQ(d.UnitCombo()->currentIndex(), 0);
+    EXPECT_TRUE(d.WindowSpin()->isVisibleTo(&d));
+    EXPECT_FALSE(d.Params().windowInMetres);
+    EXPECT_EQ(d.OutputEdit()->text(), QStringLiteral("Mag_MA11"));
+    EXPECT_TRUE(d.OnOK());
+}
+
 TEST_F(ProfileFilterDialog, OkRefusesWrongEntriesAndStaysOpen)
 {
     CChildFrame* w = OpenSurvey();

@@ -314,6 +314,15 @@ TEST_F(ProfileFilterRun, BadInputIsToldByNameAndChangesNothing)
              p.output = "Mag_MA500m";
          },
          "L100"},
+        {"curve smoothing window in metres too short for its order", "CurveSmoothDlg",
+         [](ProfileFilterParams& p) {
+             p.input = "Mag";
+             p.windowInMetres = true;
+             p.windowMetres = 1.5;
+             p.order = 2;
+             p.output = "Mag_SG1.5m";
+         },
+         "1.5 m"},
     };
     // X and Y of the first line make it 14 m long; the second line stands still.
     std::vector<double> along(15);
@@ -332,6 +341,51 @@ TEST_F(ProfileFilterRun, BadInputIsToldByNameAndChangesNothing)
         EXPECT_TRUE(shown.front().contains(c.named)) << shown.front().toStdString();
         EXPECT_EQ(Names(db), names);
         EXPECT_EQ(Snapshot(db), before);
+    }
+}
+
+// A line without samples neither refuses a run nor makes it fail: the
+// other lines are filtered.
+TEST_F(ProfileFilterRun, AnEmptyLineIsPassedOver)
+{
+    const std::vector<double> along = {0, 10, 20, 30, 40, 50, 60};
+    const std::vector<double> zero(7, 0.0), mag = {1, 2, 9, 2, 1, 5, 3};
+    CChildFrame* w = OpenBuilt({"X", "Y", "Mag"}, {LineData{}, {along, zero, mag}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    db.SetXIndex(0);
+    db.SetYIndex(1);
+    ASSERT_EQ(db.GetLine(0)->GetPointCount(), 0);
+    const struct {
+        const char* name;
+        std::function<void(ProfileFilterParams&)> set;
+        QString output;
+    } cases[] = {
+        {"samples", [](ProfileFilterParams& p) { p.window = 3; }, "Mag_MA3"},
+        {"metres",
+         [](ProfileFilterParams& p) {
+             p.windowInMetres = true;
+             p.windowMetres = 30;
+         },
+         "Mag_MA30m"},
+    };
+    const std::vector<double> expected = Filtered(
+        [](std::span<const double> in, std::span<double> o) { return MovingAverage(in, 3, o); }, mag);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr::ZrUiScript::ClearRecords();
+        ASSERT_EQ(Run(w, "MovingAverageDlg",
+                      [&](ProfileFilterParams& p) {
+                          p.input = "Mag";
+                          p.scope = zrtool::kAllLines;
+                          c.set(p);
+                      }),
+                  0)
+            << zr::ZrUiScript::ShownMessages().join('|').toStdString();
+        const int out = db.GetChannelIndex(c.output);
+        ASSERT_GE(out, 0);
+        EXPECT_EQ(Column(db, 1, out), expected);
+        EXPECT_TRUE(Column(db, 0, out).empty());
     }
 }
 
