@@ -83,7 +83,7 @@ const ProcessingFunction kFunctions[] = {
     {"GravityStaticDialog", kGravity, S::Single, NA, 0, nullptr, K::QualityControl},
     {"GravityDynamicDialog", kGravity, S::Single, NA, 0, nullptr, K::QualityControl},
     {"GravityAccordDialog", kGravity, S::Single, NA, 0, nullptr, K::QualityControl},
-    {"GravityGravityCorDialog", kGravity, S::List, NA, 0, nullptr, K::ReferenceReadings},
+    {"GravityGravityCorDialog", kGravity, S::List, K::ReferenceReadings, 0, nullptr, K::ReferenceReadings},
     {"GravityZeroDriftDialog", kGravity, S::Single, NA, 0, nullptr, K::ReferenceReadings},
     {"GravityDevHeightCorDialog", kGravity, S::Single, NA, 0, nullptr, K::GravityReductions},
     {"GravityLatitudeCorDialog", kGravity, S::Single, NA, 0, nullptr, K::GravityReductions},

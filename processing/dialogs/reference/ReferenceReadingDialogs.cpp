@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "database/CDlgGridView.h"
@@ -13,6 +14,8 @@
 #include "processing/dialogs/CorrectionDialogs.h"
 #include "processing/dialogs/LineJobRunner.h"
 #include "processing/dialogs/reference/CDlgDiurnalCorrection.h"
+#include "processing/dialogs/reference/CDlgMeterCalibration.h"
+#include "processing/dialogs/reference/CalibrationJob.h"
 #include "processing/dialogs/reference/DiurnalJob.h"
 #include "processing/launch/ProcessingRegistry.h"
 
@@ -104,12 +107,63 @@ int RunDiurnalCorrection(ProcCall& call)
     return 0;
 }
 
+int RunMeterCalibration(ProcCall& call)
+{
+    if (!call.db || !call.function)
+        return -1;
+    ZrDataBase& db = *call.db;
+    CalibrationParams params = ProposedCalibrationParams(db, call);
+    if (CurrentCalibrationAnswer()) {
+        const CalibrationParams proposed = params;
+        if (!CurrentCalibrationAnswer()(params))
+            return -1;
+        if (params.output == proposed.output)
+            params.output = CalibrationOutputName(params);
+    } else {
+        CDlgMeterCalibration dialog(&db, DiurnalBaseCandidates(call), params, call.view);
+        if (!call.caption.isEmpty())
+            dialog.setWindowTitle(call.caption);
+        int result = -1;
+        QEventLoop wait;
+        ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
+            result = r;
+            wait.quit();
+        });
+        if (result < 0 && dialog.isVisible())
+            wait.exec();
+        if (result != QDialog::Accepted)
+            return -1;
+        params = dialog.Params();
+    }
+    const QString caption = call.caption.isEmpty() ? CalibrationTitle() : call.caption;
+    ZrDataBase* table = nullptr;
+    for (ZrDataBase* d : call.databases)
+        if (d && d->GetDbPath() == params.table)
+            table = d;
+    QString error;
+    LineJob job = MakeCalibrationJob(db, table, params, zrtool::LinesOfScope(db, params.scope), caption, &error);
+    if (!job.kernel) {
+        ZrMessageBox::Show(error, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+        return -1;
+    }
+    std::vector<int> outputs;
+    if (RunLineJob(call, job, &outputs) != LineJobResult::Done)
+        return -1;
+    // The output holds gravity, whatever the readings' unit.
+    for (int c : outputs)
+        db.SetChannelUnit(c, QStringLiteral("mGal"));
+    RememberCalibrationParams(db, QString::fromUtf8(call.function->name), params);
+    return 0;
+}
+
 void InstallReferenceReadingDialogs()
 {
     ProcessingRegistry::SetKernel(Kernel::ReferenceReadings, [](ProcCall& call) {
         DiurnalKind kind = DiurnalKind::Ground;
         if (call.function && DiurnalKindOf(QString::fromUtf8(call.function->name), kind))
             return RunDiurnalCorrection(call);
+        if (call.function && call.function->name == std::string_view("GravityGravityCorDialog"))
+            return RunMeterCalibration(call);
         return RrNotKnown(call);
     });
 }

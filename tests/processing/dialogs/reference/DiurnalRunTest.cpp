@@ -16,6 +16,8 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrChannel.h"
 #include "processing/dialogs/reference/CDlgDiurnalCorrection.h"
+#include "processing/dialogs/reference/CDlgMeterCalibration.h"
+#include "processing/dialogs/reference/CalibrationJob.h"
 #include "processing/dialogs/reference/DiurnalJob.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
 
@@ -35,6 +37,7 @@ protected:
     void TearDown() override
     {
         SetDiurnalAnswer({});
+        SetCalibrationAnswer({});
         ProfileFilterFrame::TearDown();
     }
 
@@ -260,6 +263,59 @@ TEST_F(DiurnalRun, DialogProposesAndChecksItsEntries)
     EXPECT_DOUBLE_EQ(p.typedDate, day);
     EXPECT_DOUBLE_EQ(p.tolerance, 90);
     EXPECT_EQ(p.bases, QStringList{base->GetDataBase()->GetDbPath()});
+}
+
+TEST_F(DiurnalRun, MeterReadingsToMilligalsByATableInAnotherDatabase)
+{
+    CChildFrame* table = OpenDb(QStringLiteral("Calibration.zdb"), {"Reading", "mGal"},
+                                {{{2000, 1000}, {2050.3, 1024.7}}, {{3000}, {3077.1}}});
+    CChildFrame* survey = OpenDb(QStringLiteral("Grav.zdb"), {"Station", "Reading"},
+                                 {{{1, 2, 3, 4, 5}, {1000, 1500, 3000, 3500, N}}});
+    ZrDataBase& db = *survey->GetDataBase();
+    ProcCall call = CallOf(survey, "GravityGravityCorDialog");
+    call.databases = {&db, table->GetDataBase()};
+    CalibrationParams proposed;
+    SetCalibrationAnswer([&](CalibrationParams& p) {
+        proposed = p;
+        return true;
+    });
+    ASSERT_EQ(ProcessingRegistry::Resolve(*call.function)(call), 0)
+        << zr::ZrUiScript::ShownMessages().join('|').toStdString();
+    EXPECT_EQ(proposed.table, table->GetDataBase()->GetDbPath());
+    EXPECT_EQ(proposed.tableReading, QStringLiteral("Reading"));
+    EXPECT_EQ(proposed.tableValue, QStringLiteral("mGal"));
+    EXPECT_EQ(proposed.reading, QStringLiteral("Reading"));
+    const std::vector<double> out = Column(db, 0, QStringLiteral("Reading_mGal"));
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0], 1024.7); // exact at the table's points
+    EXPECT_DOUBLE_EQ(out[1], (1024.7 + 2050.3) / 2);
+    EXPECT_EQ(out[2], 3077.1);
+    EXPECT_EQ(out[3], N); // beyond the table
+    EXPECT_EQ(out[4], N);
+    ChannelHead head;
+    ASSERT_TRUE(db.GetChannelHead(db.GetChannelIndex(QStringLiteral("Reading_mGal")), head));
+    EXPECT_EQ(head.unit, QStringLiteral("mGal"));
+
+    // A table of one point is refused, naming it; nothing changes.
+    CChildFrame* bad = OpenDb(QStringLiteral("OnePoint.zdb"), {"Reading", "mGal"}, {{{1000}, {1024.7}}});
+    const auto before = Snapshot(db);
+    call.databases = {&db, bad->GetDataBase()};
+    SetCalibrationAnswer([&](CalibrationParams& p) {
+        p.table = bad->GetDataBase()->GetDbPath();
+        p.output = QStringLiteral("G");
+        return true;
+    });
+    zr::ZrUiScript::PushMessageAnswer(QMessageBox::Ok);
+    EXPECT_EQ(ProcessingRegistry::Resolve(*call.function)(call), -1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().back().contains(QStringLiteral("OnePoint")));
+    EXPECT_EQ(Snapshot(db), before);
+
+    // The dialog lists the other databases and their columns.
+    call.databases = {&db, table->GetDataBase()};
+    CDlgMeterCalibration dialog(&db, DiurnalBaseCandidates(call), ProposedCalibrationParams(db, call));
+    EXPECT_EQ(dialog.TableCombo()->count(), 1);
+    EXPECT_EQ(dialog.TableValueCombo()->currentText(), QStringLiteral("mGal"));
+    EXPECT_TRUE(dialog.OnOK());
 }
 
 } // namespace
