@@ -12,14 +12,23 @@ bool SampleSeconds(std::span<const double> dates, std::span<const double> hours,
 {
     if (out.size() != hours.size() || (!dates.empty() && dates.size() != hours.size()))
         return false;
+    // Runs of samples share a date: its day key is looked up once per run
+    // (the key is GetDateTimeKey's, so the seconds are the same).
+    double lastDate = kNullValue;
+    long long dayKey = 0;
+    bool lastValid = false;
     for (std::size_t i = 0; i < hours.size(); ++i) {
         const double date = dates.empty() ? typedDate : dates[i];
-        double seconds = 0;
-        if (IsNullValue(date) || IsNullValue(hours[i]) || !ProcessTools::GetDateTimeKey(date, hours[i], seconds)
-            || !std::isfinite(seconds))
+        if (IsNullValue(date) || IsNullValue(hours[i])) {
             out[i] = kNullValue;
-        else
-            out[i] = seconds;
+            continue;
+        }
+        if (date != lastDate) {
+            lastDate = date;
+            lastValid = ProcessTools::GetDateDayKey(date, dayKey);
+        }
+        const double seconds = static_cast<double>(dayKey) * 86400.0 + hours[i] * 3600.0;
+        out[i] = lastValid && std::isfinite(seconds) ? seconds : kNullValue;
     }
     return true;
 }

@@ -1,7 +1,171 @@
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "database/CDlgGridView.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "database/tools/utilities/ZrSecondDatabase.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/CorrectionDialogs.h"
+#include "processing/dialogs/LineJobRunner.h"
+#include "processing/dialogs/reference/CDlgDiurnalCorrection.h"
+#include "processing/dialogs/reference/CDlgMeterCalibration.h"
+#include "processing/dialogs/reference/CalibrationJob.h"
+#include "processing/dialogs/reference/DiurnalJob.h"
+#include "processing/launch/ProcessingRegistry.h"
 
 namespace zr::proc {
 
-void InstallReferenceReadingDialogs() {}
+namespace {
+
+// The parameters from the answer seam, else from the dialog (opened through
+// the open seam; its result awaited here, as the registry's functions answer
+// synchronously).
+bool RrAskDiurnal(ProcCall& call, DiurnalParams& params)
+{
+    if (CurrentDiurnalAnswer()) {
+        const DiurnalParams proposed = params;
+        if (!CurrentDiurnalAnswer()(params))
+            return false;
+        params.kind = proposed.kind;
+        if (params.output == proposed.output)
+            params.output = DiurnalOutputName(params);
+        return true;
+    }
+    CDlgDiurnalCorrection dialog(call.frame, call.db, DiurnalBaseCandidates(call), params, call.view);
+    if (!call.caption.isEmpty())
+        dialog.setWindowTitle(call.caption);
+    int result = -1;
+    QEventLoop wait;
+    ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
+        result = r;
+        wait.quit();
+    });
+    if (result < 0 && dialog.isVisible())
+        wait.exec();
+    if (result != QDialog::Accepted)
+        return false;
+    params = dialog.Params();
+    return true;
+}
+
+int RrNotKnown(ProcCall& call)
+{
+    return NotAvailable(call);
+}
+
+} // namespace
+
+int RunDiurnalCorrection(ProcCall& call)
+{
+    if (!call.db || !call.function)
+        return -1;
+    DiurnalKind kind = DiurnalKind::Ground;
+    if (!DiurnalKindOf(QString::fromUtf8(call.function->name), kind))
+        return -1;
+    ZrDataBase& db = *call.db;
+    DiurnalParams params = ProposedDiurnalParams(db, call, kind);
+    if (!RrAskDiurnal(call, params))
+        return -1;
+    const QString caption = call.caption.isEmpty() ? DiurnalTitle(kind) : call.caption;
+    const auto tell = [&](const QString& text) {
+        ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+        return -1;
+    };
+    // The bases: an open database of that file, else the file read.
+    std::vector<ZrDataBase*> bases;
+    std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>> read;
+    for (const QString& path : params.bases) {
+        ZrDataBase* found = nullptr;
+        for (ZrDataBase* d : call.databases)
+            if (d && d->GetDbPath() == path)
+                found = d;
+        if (!found) {
+            auto second = std::make_unique<zrtool::ZrSecondDatabase>();
+            if (!second->Open(call.frame, path))
+                return tell(second->Error());
+            if (second->IsSameAs(db))
+                found = &db;
+            else
+                found = second->Get();
+            read.push_back(std::move(second));
+        }
+        bases.push_back(found);
+    }
+    QString error;
+    LineJob job = MakeDiurnalJob(db, bases, params, zrtool::LinesOfScope(db, params.scope), caption, &error);
+    if (!job.kernel)
+        return tell(error);
+    if (RunLineJob(call, job) != LineJobResult::Done)
+        return -1;
+    RememberDiurnalParams(db, QString::fromUtf8(call.function->name), params);
+    return 0;
+}
+
+int RunMeterCalibration(ProcCall& call)
+{
+    if (!call.db || !call.function)
+        return -1;
+    ZrDataBase& db = *call.db;
+    CalibrationParams params = ProposedCalibrationParams(db, call);
+    if (CurrentCalibrationAnswer()) {
+        const CalibrationParams proposed = params;
+        if (!CurrentCalibrationAnswer()(params))
+            return -1;
+        if (params.output == proposed.output)
+            params.output = CalibrationOutputName(params);
+    } else {
+        CDlgMeterCalibration dialog(&db, DiurnalBaseCandidates(call), params, call.view);
+        if (!call.caption.isEmpty())
+            dialog.setWindowTitle(call.caption);
+        int result = -1;
+        QEventLoop wait;
+        ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
+            result = r;
+            wait.quit();
+        });
+        if (result < 0 && dialog.isVisible())
+            wait.exec();
+        if (result != QDialog::Accepted)
+            return -1;
+        params = dialog.Params();
+    }
+    const QString caption = call.caption.isEmpty() ? CalibrationTitle() : call.caption;
+    ZrDataBase* table = nullptr;
+    for (ZrDataBase* d : call.databases)
+        if (d && d->GetDbPath() == params.table)
+            table = d;
+    QString error;
+    LineJob job = MakeCalibrationJob(db, table, params, zrtool::LinesOfScope(db, params.scope), caption, &error);
+    if (!job.kernel) {
+        ZrMessageBox::Show(error, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+        return -1;
+    }
+    std::vector<int> outputs;
+    if (RunLineJob(call, job, &outputs) != LineJobResult::Done)
+        return -1;
+    // The output holds gravity, whatever the readings' unit.
+    for (int c : outputs)
+        db.SetChannelUnit(c, QStringLiteral("mGal"));
+    RememberCalibrationParams(db, QString::fromUtf8(call.function->name), params);
+    return 0;
+}
+
+void InstallReferenceReadingDialogs()
+{
+    ProcessingRegistry::SetKernel(Kernel::ReferenceReadings, [](ProcCall& call) {
+        DiurnalKind kind = DiurnalKind::Ground;
+        if (call.function && DiurnalKindOf(QString::fromUtf8(call.function->name), kind))
+            return RunDiurnalCorrection(call);
+        if (call.function && call.function->name == std::string_view("GravityGravityCorDialog"))
+            return RunMeterCalibration(call);
+        return RrNotKnown(call);
+    });
+}
 
 } // namespace zr::proc

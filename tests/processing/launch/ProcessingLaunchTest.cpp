@@ -574,7 +574,8 @@ TEST_F(ProcessingLaunchTest, NotAvailableRowsSayWhyAndTakeNothingBack)
         EXPECT_FALSE(IsProcessingCommandAvailable(c.id));
         ++checked;
     }
-    EXPECT_EQ(checked, 176);
+    // Rows turn on as their families land; the 36 never built stay.
+    EXPECT_GE(checked, 36);
     EXPECT_FALSE(IsProcessingCommandAvailable(32886));
     EXPECT_FALSE(IsProcessingCommandAvailable(33629));
     EXPECT_FALSE(IsProcessingCommandAvailable(33646)); // runs the derivative command

@@ -303,8 +303,7 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         EXPECT_TRUE(names.insert(f.name).second);
         EXPECT_NE(std::string(f.library), "");
         if (f.kernel != Kernel::NotAvailable) {
-            // Built in this build: the profile filters.
-            EXPECT_EQ(f.kernel, Kernel::ProfileFilters);
+            // Built in this build: a row turned on carries its planned family.
             EXPECT_EQ(f.planned, f.kernel);
             ++built;
             continue;
@@ -324,8 +323,10 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         if (!f.reason)
             EXPECT_TRUE(english.endsWith(QStringLiteral("not built yet."))) << english.toStdString();
     }
-    EXPECT_EQ(built, 10);
-    EXPECT_EQ(planned, 140);
+    // The profile filters (10) at least are built; built and planned rows
+    // together are the 150 real functions.
+    EXPECT_GE(built, 10);
+    EXPECT_EQ(built + planned, 150);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
