@@ -303,8 +303,8 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         EXPECT_TRUE(names.insert(f.name).second);
         EXPECT_NE(std::string(f.library), "");
         if (f.kernel != Kernel::NotAvailable) {
-            // Built in this build: the profile filters.
-            EXPECT_EQ(f.kernel, Kernel::ProfileFilters);
+            // Built in this build: the profile filters and the gravity reductions.
+            EXPECT_TRUE(f.kernel == Kernel::ProfileFilters || f.kernel == Kernel::GravityReductions);
             EXPECT_EQ(f.planned, f.kernel);
             ++built;
             continue;
@@ -324,8 +324,8 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         if (!f.reason)
             EXPECT_TRUE(english.endsWith(QStringLiteral("not built yet."))) << english.toStdString();
     }
-    EXPECT_EQ(built, 10);
-    EXPECT_EQ(planned, 140);
+    EXPECT_EQ(built, 22);
+    EXPECT_EQ(planned, 128);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
