@@ -232,8 +232,13 @@ bool FreeAirCorrection(std::span<const double> h, std::span<const double> lat, F
 {
     if (h.size() != out.size() || (order == FreeAirOrder::Second && lat.size() != h.size()))
         return false;
+    if (order == FreeAirOrder::First) {
+        for (std::size_t i = 0; i < h.size(); ++i)
+            out[i] = GravNull(h[i]) ? kNullValue : kFreeAirGradient * h[i];
+        return true;
+    }
     for (std::size_t i = 0; i < h.size(); ++i)
-        out[i] = FreeAirCorrection(h[i], lat.empty() ? 0.0 : lat[i], order);
+        out[i] = FreeAirCorrection(h[i], lat[i], order);
     return true;
 }
 
@@ -242,6 +247,13 @@ bool BouguerCorrection(std::span<const double> h, std::span<const double> densit
 {
     if (h.size() != out.size() || (!density.empty() && density.size() != h.size()))
         return false;
+    if (density.empty() && !curvature) {
+        // One constant slab per metre for the whole column.
+        const double perMetre = BouguerSlab(1.0, constantDensity);
+        for (std::size_t i = 0; i < h.size(); ++i)
+            out[i] = GravNull(h[i]) || GravNull(perMetre) ? kNullValue : perMetre * h[i];
+        return true;
+    }
     for (std::size_t i = 0; i < h.size(); ++i) {
         const double rho = density.empty() ? constantDensity : density[i];
         out[i] = curvature ? SphericalCapAttraction(h[i], rho, kGravMeanRadius, kGravCapRadius / kGravMeanRadius)
