@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
@@ -17,8 +18,10 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "libs/processing/corrections/GravityReductions.h"
 #include "processing/dialogs/gravity/CDlgGravityReduction.h"
+#include "processing/dialogs/SampleTimes.h"
 #include "processing/dialogs/gravity/GravityReductionJob.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
+#include "tools/ZrSampleBaseStations.h"
 
 namespace {
 
@@ -229,6 +232,76 @@ TEST_F(GravityReductionRun, DialogLaysOutByToolAndRefusesBadEntries)
     EXPECT_TRUE(tideDialog.HasRow(tideDialog.DateCombo()));
     EXPECT_TRUE(tideDialog.HasRow(tideDialog.TypedDateEdit()));
     EXPECT_FALSE(tideDialog.HasRow(tideDialog.ElevationCombo()));
+}
+
+} // namespace
+
+namespace {
+
+// The sample gravity survey reduced by the three land tools gives back the
+// anomaly it was made with, within the readings' noise.
+TEST_F(GravityReductionRun, SampleGravitySurveyReducesToItsBouguerAnomaly)
+{
+    const QString path = QFileInfo(folder + QStringLiteral("GravSurvey.zdb")).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleGravSurvey(path, error)) << error.toStdString();
+    CChildFrame* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    EXPECT_EQ(db.GetLineCount(), 4);
+    ASSERT_EQ(RunGravity(w, "GravityLatitudeCorDialog", [](GravityReductionParams& p) {
+                  EXPECT_EQ(p.gravity, QStringLiteral("Gravity"));
+              }),
+              0);
+    ASSERT_EQ(RunGravity(w, "GravityElevationCorDialog", [](GravityReductionParams&) {}), 0);
+    ASSERT_EQ(RunGravity(w, "GravityBouguerCorDialog", [](GravityReductionParams&) {}), 0);
+    int stations = 0;
+    for (int l = 0; l < db.GetLineCount(); ++l) {
+        const std::vector<double> ba = Column(db, l, "Gravity_BA");
+        const std::vector<double> lon = Column(db, l, "Lon");
+        const std::vector<double> lat = Column(db, l, "Lat");
+        const std::vector<double> base = Column(db, l, "Base");
+        ASSERT_EQ(ba.size(), 52u);
+        EXPECT_EQ(base.front(), 1);
+        EXPECT_EQ(base.back(), 1);
+        for (std::size_t i = 1; i + 1 < ba.size(); ++i, ++stations) {
+            const double x = lon[i], y = lat[i];
+            const double ridge =
+                4.0 * std::exp(-(std::pow((x - 117.035) / 0.012, 2) + std::pow((y - 31.62) / 0.02, 2)));
+            const double basin =
+                -6.0 * std::exp(-(std::pow((x - 117.075) / 0.015, 2) + std::pow((y - 31.635) / 0.012, 2)));
+            EXPECT_NEAR(ba[i], -12.0 + 30.0 * (y - 31.60) + ridge + basin, 0.03) << l << ' ' << i;
+        }
+    }
+    EXPECT_EQ(stations, 200);
+}
+
+// The base station covers the survey's readings second by second.
+TEST_F(GravityReductionRun, SampleMagneticBaseCoversTheSurveyAtOneSecond)
+{
+    const QString base = QFileInfo(folder + QStringLiteral("MagBase.zdb")).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleMagBase(base, error)) << error.toStdString();
+    CChildFrame* survey = OpenSurvey();
+    ASSERT_NE(survey, nullptr);
+    ZrDataBase baseDb;
+    ASSERT_TRUE(baseDb.ReadFile(base));
+    ASSERT_EQ(baseDb.GetLineCount(), 1);
+    const auto seconds = [](ZrDataBase& db, int line) {
+        const std::vector<double> d = Column(db, line, "Date"), t = Column(db, line, "Time");
+        std::vector<double> s(t.size());
+        EXPECT_TRUE(SampleSeconds(d, t, 0, s));
+        return s;
+    };
+    const std::vector<double> b = seconds(baseDb, 0);
+    for (std::size_t i = 1; i < b.size(); i += 997)
+        EXPECT_DOUBLE_EQ(b[i] - b[i - 1], 1.0) << i;
+    ZrDataBase& s = *survey->GetDataBase();
+    for (int l = 0; l < s.GetLineCount(); ++l) {
+        const std::vector<double> t = seconds(s, l);
+        EXPECT_GE(t.front(), b.front());
+        EXPECT_LE(t.back(), b.back());
+    }
 }
 
 } // namespace
