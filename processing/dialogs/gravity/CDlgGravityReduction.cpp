@@ -28,6 +28,7 @@ namespace {
 
 enum : int {
     kGrIdGravity = 1101,
+    kGrIdPositions,
     kGrIdLatitude,
     kGrIdLongitude,
     kGrIdElevation,
@@ -91,6 +92,14 @@ void CDlgGravityReduction::build(const GravityReductionParams& p)
     m_gravity = columnCombo(p.gravity, QString());
     addRow(Lang("Gravity column", "重力列"), m_gravity, kGrIdGravity,
            Lang("The readings or anomaly reduced, in mGal", "要校正的重力读数或异常（毫伽）"));
+    m_positions = new QComboBox(this);
+    m_positions->addItem(Lang("Latitude and longitude columns", "经纬度列"));
+    m_positions->addItem(Lang("X and Y in the database's coordinate system", "数据库坐标系中的X、Y"));
+    m_positions->setCurrentIndex(p.fromXY ? 1 : 0);
+    addRow(Lang("Positions", "位置"), m_positions, kGrIdPositions,
+           Lang("Where the stations' latitudes and longitudes come from: columns, or the X and Y columns "
+                "converted from the coordinate system set for the database",
+                "测点经纬度的来源：经纬度列，或由数据库设置的坐标系转换的X、Y列"));
     m_latitude = columnCombo(p.latitude, QString());
     addRow(Lang("Latitude column", "纬度列"), m_latitude, kGrIdLatitude,
            Lang("Geographic latitude in degrees (north positive)", "地理纬度（度，北纬为正）"));
@@ -167,10 +176,33 @@ void CDlgGravityReduction::build(const GravityReductionParams& p)
     zrtool::FillScopeCombo(m_scope, false, p.scope);
     addRow(Lang("Lines", "测线"), m_scope, kGrIdScope, Lang("The lines reduced", "要处理的测线"));
 
-    const GravityTool t = p.tool;
+    updateRows();
+    connect(m_positions, &QComboBox::currentIndexChanged, this, [this] { updateRows(); });
+    connect(m_order, &QComboBox::currentIndexChanged, this, [this] { updateRows(); });
+
+    auto* buttons = zrtool::MakeToolButtons(this, Lang("Reduce the lines and write the output columns",
+                                                       "处理测线并写入输出列"),
+                                            QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(grid);
+    box->addStretch(1);
+    box->addWidget(buttons);
+    adjustSize();
+    setMinimumWidth(qMax(width(), 460));
+}
+
+void CDlgGravityReduction::updateRows()
+{
+    const GravityTool t = m_proposed.tool;
+    const bool marine = m_proposed.marine;
+    const bool speed = t == GravityTool::SpeedCourse;
+    const bool fromXY = m_positions->currentIndex() == 1;
+    const bool latitude = t == GravityTool::NormalField || (t == GravityTool::FreeAir && m_order->currentIndex() == 1)
+                          || GravityUsesLongitude(t);
     showRow(m_gravity, GravityUsesGravity(t));
-    showRow(m_latitude, t == GravityTool::NormalField || t == GravityTool::FreeAir || GravityUsesLongitude(t));
-    showRow(m_longitude, GravityUsesLongitude(t));
+    showRow(m_positions, latitude);
+    showRow(m_latitude, latitude && !fromXY);
+    showRow(m_longitude, GravityUsesLongitude(t) && !fromXY);
     showRow(m_elevation, GravityUsesElevation(t));
     showRow(m_density, t == GravityTool::Bouguer);
     showRow(m_densityValue, t == GravityTool::Bouguer);
@@ -185,16 +217,6 @@ void CDlgGravityReduction::build(const GravityReductionParams& p)
     showRow(m_factor, t == GravityTool::Tide);
     showRow(m_window, t == GravityTool::Eotvos || speed);
     showRow(m_output2, speed);
-
-    auto* buttons = zrtool::MakeToolButtons(this, Lang("Reduce the lines and write the output columns",
-                                                       "处理测线并写入输出列"),
-                                            QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    auto* box = new QVBoxLayout(this);
-    box->addLayout(grid);
-    box->addStretch(1);
-    box->addWidget(buttons);
-    adjustSize();
-    setMinimumWidth(qMax(width(), 460));
 }
 
 void CDlgGravityReduction::showRow(QWidget* field, bool shown)
@@ -233,6 +255,7 @@ GravityReductionParams CDlgGravityReduction::Params() const
                       ? 0.0
                       : typed;
     p.curvature = m_curvature->isChecked();
+    p.fromXY = m_positions->currentIndex() == 1;
     p.ellipsoid = m_ellipsoid->currentIndex();
     p.freeAirOrder = m_order->currentIndex();
     p.halfWindow = m_window->value();
@@ -258,7 +281,7 @@ bool CDlgGravityReduction::OnOK()
     if (!pick(m_gravity, Lang("gravity column", "重力列")))
         return false;
     const GravityReductionParams p = Params();
-    if (HasRow(m_latitude) && (GravityUsesLatitude(p)) && m_latitude->currentIndex() < 0)
+    if (HasRow(m_latitude) && m_latitude->currentIndex() < 0)
         return refuse(Lang("Please choose the latitude column.", "请选择纬度列。"), m_latitude);
     if (!pick(m_longitude, Lang("longitude column", "经度列")) || !pick(m_elevation, Lang("elevation column", "高程列"))
         || !pick(m_time, Lang("time column", "时间列")))

@@ -28,6 +28,7 @@ public:
 
     QComboBox* GravityCombo() const { return m_gravity; }
     QComboBox* LatitudeCombo() const { return m_latitude; }
+    QComboBox* PositionsCombo() const { return m_positions; }
     QComboBox* ElevationCombo() const { return m_elevation; }
     QComboBox* DensityCombo() const { return m_density; }
     QComboBox* DateCombo() const { return m_date; }
@@ -43,11 +44,14 @@ protected:
 private:
     void build(const zr::proc::GravityReductionParams& p);
     void showRow(QWidget* field, bool shown);
+    // Shows the rows of the tool (and of the positions' source).
+    void updateRows();
 
     ZrDataBase* m_db = nullptr;
     zr::proc::GravityReductionParams m_proposed;
 
     QComboBox* m_gravity = nullptr;
+    QComboBox* m_positions = nullptr;
     QComboBox* m_latitude = nullptr;
     QComboBox* m_longitude = nullptr;
     QComboBox* m_elevation = nullptr;

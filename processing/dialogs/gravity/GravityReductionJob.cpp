@@ -8,12 +8,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "libs/geodesy/CProj4ParamAnalysis.h"
+#include "libs/geodesy/GeoRecords.h"
+#include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrDataFormat.h"
 #include "libs/processing/corrections/GravityReductions.h"
@@ -238,6 +242,9 @@ GravityReductionParams ProposedGravityParams(ZrDataBase& db, const ProcessingFun
     number("TypedDate", 0, 10000, p.typedDate);
     integer("Ellipsoid", 0, 1, p.ellipsoid);
     integer("FreeAirOrder", 0, 1, p.freeAirOrder);
+    int fromXY = 0;
+    integer("FromXY", 0, 1, fromXY);
+    p.fromXY = fromXY == 1;
     int curvature = 0;
     integer("Curvature", 0, 1, curvature);
     p.curvature = curvature == 1;
@@ -270,6 +277,7 @@ void RememberGravityParams(ZrDataBase& db, const ProcessingFunction& function, c
     s.WriteIndex(QStringLiteral("Ellipsoid"), p.ellipsoid);
     s.WriteIndex(QStringLiteral("FreeAirOrder"), p.freeAirOrder);
     s.WriteIndex(QStringLiteral("Curvature"), p.curvature ? 1 : 0);
+    s.WriteIndex(QStringLiteral("FromXY"), p.fromXY ? 1 : 0);
     s.WriteIndex(QStringLiteral("HalfWindow"), p.halfWindow);
     s.WriteIndex(QStringLiteral("Scope"), p.scope);
     s.Write(QStringLiteral("Output"), p.output);
@@ -277,9 +285,21 @@ void RememberGravityParams(ZrDataBase& db, const ProcessingFunction& function, c
     s.Save();
 }
 
-LineJob MakeGravityJob(const GravityReductionParams& p, std::vector<int> lines, const QString& caption)
+LineJob MakeGravityJob(const GravityReductionParams& p, std::vector<int> lines, const QString& caption,
+                       const QString& system, QString* error)
 {
     LineJob job;
+    std::shared_ptr<ZrTransform> toLonLat;
+    if (p.fromXY && (GravityUsesLatitude(p) || GravityUsesLongitude(p.tool))) {
+        toLonLat = std::make_shared<ZrTransform>();
+        if (!toLonLat->SetProjSingle(system, ZR_TRANSFORM_XY_TO_LONLAT)) {
+            if (error)
+                *error = Lang("The database's coordinate system does not convert to longitude and latitude: %1",
+                              "数据库的坐标系无法转换为经纬度：%1")
+                             .arg(toLonLat->GetLastError());
+            return job;
+        }
+    }
     job.caption = caption;
     job.lines = std::move(lines);
     GravSlots at;
@@ -290,9 +310,9 @@ LineJob MakeGravityJob(const GravityReductionParams& p, std::vector<int> lines, 
     const GravityTool tool = p.tool;
     if (GravityUsesGravity(tool))
         at.gravity = add(p.gravity);
-    if (GravityUsesLatitude(p))
+    if (GravityUsesLatitude(p) || (toLonLat && GravityUsesLongitude(tool)))
         at.latitude = add(p.latitude);
-    if (GravityUsesLongitude(tool))
+    if (GravityUsesLongitude(tool) || toLonLat)
         at.longitude = add(p.longitude);
     if (GravityUsesElevation(tool))
         at.elevation = add(p.elevation);
@@ -316,11 +336,26 @@ LineJob MakeGravityJob(const GravityReductionParams& p, std::vector<int> lines, 
                                 "测线 %1 只有 %2 个点：航速航向至少需要两个点。");
     }
 
-    job.kernel = [p, at](const LineInputs& in, LineOutputs& out) {
-        const auto col = [&in](int slot) {
+    job.kernel = [p, at, toLonLat](const LineInputs& in, LineOutputs& out) {
+        const std::size_t n = out.columns[0].size();
+        // X and Y converted to longitude and latitude, for this line.
+        std::vector<double> lonOfXY, latOfXY;
+        if (toLonLat) {
+            lonOfXY.assign(in.columns[std::size_t(at.longitude)].begin(), in.columns[std::size_t(at.longitude)].end());
+            latOfXY.assign(in.columns[std::size_t(at.latitude)].begin(), in.columns[std::size_t(at.latitude)].end());
+            if (n > 0)
+                toLonLat->ExecTransform(lonOfXY.data(), latOfXY.data(), nullptr, int(n));
+            for (std::size_t i = 0; i < n; ++i)
+                if (!ZrGeoIsUsable(lonOfXY[i]) || !ZrGeoIsUsable(latOfXY[i]))
+                    lonOfXY[i] = latOfXY[i] = kNullValue;
+        }
+        const auto col = [&](int slot) -> std::span<const double> {
+            if (toLonLat && slot == at.longitude)
+                return lonOfXY;
+            if (toLonLat && slot == at.latitude)
+                return latOfXY;
             return slot >= 0 ? in.columns[std::size_t(slot)] : std::span<const double>{};
         };
-        const std::size_t n = out.columns[0].size();
         std::span<double> result = out.columns[0];
         // Seconds of each sample, for the tools that work in time.
         std::vector<double> seconds;
@@ -432,7 +467,26 @@ int RunGravityReduction(ProcCall& call)
                            caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
         return -1;
     }
-    const LineJob job = MakeGravityJob(params, zrtool::LinesOfScope(db, params.scope), caption);
+    if (params.fromXY && (GravityUsesLatitude(params) || GravityUsesLongitude(tool))) {
+        CProj4ParamAnalysis system;
+        system.SetProj4String(db.GetProjParam());
+        if (db.GetXIndex() < 0 || db.GetYIndex() < 0 || system.GetProjMethod() == ZR_PROJ_METHOD_NONE) {
+            ZrMessageBox::Show(Lang("The database has no coordinate system for its X and Y: set one with Coordinate "
+                                    "System > Coordinate System Settings, or choose latitude and longitude columns.",
+                                    "数据库的X、Y没有坐标系：请用“坐标系 > 坐标系设置”设置，或选择经纬度列。"),
+                               caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+            return -1;
+        }
+        params.longitude = db.GetChannelName(db.GetXIndex());
+        params.latitude = db.GetChannelName(db.GetYIndex());
+    }
+    QString error;
+    const LineJob job =
+        MakeGravityJob(params, zrtool::LinesOfScope(db, params.scope), caption, db.GetProjParam(), &error);
+    if (!job.kernel) {
+        ZrMessageBox::Show(error, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+        return -1;
+    }
     if (RunLineJob(call, job) != LineJobResult::Done)
         return -1;
     RememberGravityParams(db, *call.function, params);

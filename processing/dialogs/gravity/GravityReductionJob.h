@@ -34,6 +34,9 @@ struct GravityReductionParams {
     QString gravity;         // the reading or anomaly reduced
     QString latitude;        // geographic latitude, degrees
     QString longitude;       // geographic longitude, degrees
+    // Positions from the database's X and Y in its coordinate system,
+    // converted to WGS 84 longitude and latitude, instead of the columns.
+    bool fromXY = false;
     QString elevation;       // station height (marine Bouguer: water depth), m
     QString density;         // density column; empty takes `densityValue`
     QString date;            // date column; empty takes `typedDate`
@@ -76,8 +79,11 @@ bool GravityUsesTime(GravityTool tool);
 GravityReductionParams ProposedGravityParams(ZrDataBase& db, const ProcessingFunction& function);
 void RememberGravityParams(ZrDataBase& db, const ProcessingFunction& function, const GravityReductionParams& p);
 
-// The line job of `p` over `lines`.
-LineJob MakeGravityJob(const GravityReductionParams& p, std::vector<int> lines, const QString& caption);
+// The line job of `p` over `lines`. With `fromXY`, `latitude` and
+// `longitude` name the Y and X columns and `system` is the database's proj4
+// text; an empty kernel, with `error` set, when it does not convert.
+LineJob MakeGravityJob(const GravityReductionParams& p, std::vector<int> lines, const QString& caption,
+                       const QString& system = QString(), QString* error = nullptr);
 
 // Tests answer the dialog through this seam (true: OK). Empty: the dialog.
 using GravityReductionAnswer = std::function<bool(GravityReductionParams&)>;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ProcessTools.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "libs/processing/corrections/GravityReductions.h"
@@ -302,6 +303,42 @@ TEST_F(GravityReductionRun, SampleMagneticBaseCoversTheSurveyAtOneSecond)
         EXPECT_GE(t.front(), b.front());
         EXPECT_LE(t.back(), b.back());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Positions from X and Y in the database's coordinate system; a database
+// without one is told where to set it and stays as it was.
+TEST_F(GravityReductionRun, PositionsFromXYInTheDatabasesCoordinateSystem)
+{
+    CChildFrame* w = OpenBuilt({"X", "Y", "Gravity"}, {{{500000, 500000}, {0, 3500000}, {978100, 979500}}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    db.SetXIndex(0);
+    db.SetYIndex(1);
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_EQ(RunGravity(w, "GravityLatitudeCorDialog", [](GravityReductionParams& p) { p.fromXY = true; }), -1);
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains(QStringLiteral("Coordinate System Settings")));
+    EXPECT_LT(db.GetChannelIndex(QStringLiteral("Gravity_NF")), 0);
+
+    db.SetProjParam(QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"));
+    ASSERT_EQ(RunGravity(w, "GravityLatitudeCorDialog", [](GravityReductionParams& p) {
+                  p.fromXY = true;
+                  p.latitude.clear();
+              }),
+              0);
+    const std::vector<double> nf = Column(db, 0, "Gravity_NF");
+    EXPECT_NEAR(nf[0], 978100 - 978032.67715, 1e-6);
+    // 3,500 km of northing on the central meridian is 31.635° N.
+    double lon = 500000, lat = 3500000;
+    ZrTransform t;
+    ASSERT_TRUE(t.SetProjSingle(db.GetProjParam(), 0));
+    ASSERT_TRUE(t.ExecTransform(lon, lat));
+    EXPECT_NEAR(lat, 31.635, 1e-3);
+    EXPECT_NEAR(nf[1], 979500 - grav::NormalGravity(lat), 1e-6);
 }
 
 } // namespace
