@@ -2,7 +2,9 @@
 // trying out the text import), MT soundings for the MT imports (MT/*.edi,
 // EH4/), the survey recorded as one flight line with each reading's line
 // name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply), the
-// field notes for a block of text on a sheet (SurveyNotes.txt) and
+// field notes for a block of text on a sheet (SurveyNotes.txt), a magnetic
+// base station over the survey's days (MagBase.zdb), a ground gravity survey
+// with its base loops (GravSurvey.zdb) and
 // a project that lists both (Sample.zr) with its two maps, the gridded field
 // under its contours (Sample.map) and the survey's plan map (Survey.map), and
 // the files of other programs for the imports onto maps (the survey outline
@@ -23,6 +25,7 @@
 #include "map/model/PaperTables.h"
 #include "platform/paths/ZrPath.h"
 #include "map/model/ZrBasemap.h"
+#include "tools/ZrSampleBaseStations.h"
 #include "tools/ZrSampleImports.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
@@ -61,7 +64,9 @@ int main(int argc, char** argv)
         || !zr::WriteSampleFlight(survey, folder + QStringLiteral("MagFlight.zdb"), error)
         || !zr::WriteSampleDipolePolygon(folder + QStringLiteral("Dipole.ply"), error)
         || !zr::WriteSampleSurveyNotes(folder + QStringLiteral("SurveyNotes.txt"), error)
-        || !zr::WriteSampleMtSoundings(folder, error)) {
+        || !zr::WriteSampleMtSoundings(folder, error)
+        || !zr::WriteSampleMagBase(folder + QStringLiteral("MagBase.zdb"), error)
+        || !zr::WriteSampleGravSurvey(folder + QStringLiteral("GravSurvey.zdb"), error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -164,6 +169,12 @@ int main(int argc, char** argv)
     flight.heights = {0, 230, 0, 0, 0, 0};
     flight.groups = {mag};
     c.databases.push_back(flight);
+    // The magnetic base station beside the survey and the gravity survey.
+    for (const char* name : {"MagBase.zdb", "GravSurvey.zdb"}) {
+        zr::ZrProjectDatabase other;
+        other.path = folder + QString::fromLatin1(name);
+        c.databases.push_back(other);
+    }
     // The finished sheet opens last, so it is the map in front.
     c.maps.push_back(surveyMap);
     c.maps.push_back(map.mapPath);

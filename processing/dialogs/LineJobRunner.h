@@ -48,6 +48,9 @@ struct LineJobInput {
 struct LineJobOutput {
     QString name;
     int like = 0;
+    // The unit of a new or reused column when it is not the input's (mGal
+    // from positions, m/h from times): empty takes the input's.
+    QString unit = QString();
 };
 
 // What the kernel gets for one line (and one element of the array inputs).
