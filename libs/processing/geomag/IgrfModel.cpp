@@ -11,9 +11,10 @@ namespace {
 
 constexpr double kGeoPi = 3.14159265358979323846;
 constexpr double kGeoDegToRad = kGeoPi / 180.0;
-// WGS84 semi-axes squared, km^2.
-constexpr double kGeoA2 = 6378.137 * 6378.137;
-constexpr double kGeoB2 = 6356.7523142 * 6356.7523142;
+// WGS84 semi-axes squared, km^2, rounded as in the field model's published
+// synthesis: its values are made with these.
+constexpr double kGeoA2 = 40680631.6;
+constexpr double kGeoB2 = 40408296.0;
 constexpr int kGeoN = kMaxFieldDegree;
 
 // Recursion factors of the Schmidt semi-normalised associated Legendre
