@@ -303,8 +303,7 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         EXPECT_TRUE(names.insert(f.name).second);
         EXPECT_NE(std::string(f.library), "");
         if (f.kernel != Kernel::NotAvailable) {
-            // Built in this build: the profile filters.
-            EXPECT_EQ(f.kernel, Kernel::ProfileFilters);
+            // Built in this build: by the family it was planned for.
             EXPECT_EQ(f.planned, f.kernel);
             ++built;
             continue;
@@ -324,8 +323,8 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         if (!f.reason)
             EXPECT_TRUE(english.endsWith(QStringLiteral("not built yet."))) << english.toStdString();
     }
-    EXPECT_EQ(built, 10);
-    EXPECT_EQ(planned, 140);
+    EXPECT_EQ(built, 26);
+    EXPECT_EQ(planned, 124);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
