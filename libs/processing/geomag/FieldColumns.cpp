@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace zr::geomag {
 namespace {
@@ -17,6 +21,8 @@ namespace {
 constexpr qint64 kFieldTableMaxBytes = 4 * 1024 * 1024;
 // Half the height step of the vertical gradient, km.
 constexpr double kFieldHalfStepKm = 0.0005;
+// Columns shorter than two of these are computed on the calling thread.
+constexpr std::size_t kFieldSamplesPerThread = 65536;
 
 bool FieldReadTable(const QString& path, FieldModel& model, QString* error)
 {
@@ -88,25 +94,33 @@ std::ptrdiff_t FirstYearOutside(const FieldModel& model, std::span<const double>
     return -1;
 }
 
-bool ComputeFieldColumns(const FieldModel& model, std::span<const double> lonDeg, std::span<const double> latDeg,
-                         std::span<const double> heightM, std::span<const double> years, const FieldOutputs& out,
-                         const zr::proc::ProcessingFeedback* feedback)
+namespace {
+
+// Samples [begin, end) of ComputeFieldColumns; progress and cancel are
+// looked at only when `feedback` is given (the first slice's worker).
+bool FieldSlice(const FieldModel& model, std::span<const double> lonDeg, std::span<const double> latDeg,
+                std::span<const double> heightM, std::span<const double> years, const FieldOutputs& out,
+                std::size_t begin, std::size_t end, const zr::proc::ProcessingFeedback* feedback,
+                const std::atomic<bool>& stop)
 {
     using zr::proc::IsNullValue;
     using zr::proc::kNullValue;
-    const std::size_t count = lonDeg.size();
     std::array<double, kFieldCoefficientCount> coeffs{};
     double coeffYear = std::numeric_limits<double>::quiet_NaN();
-    auto put = [](std::span<double> s, std::size_t k, double v) {
+    const auto put = [](std::span<double> s, std::size_t k, double v) {
         if (!s.empty())
             s[k] = v;
     };
     const bool wantGradient = !out.dfdh.empty();
-    for (std::size_t k = 0; k < count; ++k) {
-        if ((k & 0xFFFF) == 0 && feedback) {
-            if (feedback->Cancelled())
+    for (std::size_t k = begin; k < end; ++k) {
+        if (((k - begin) & 0xFFFF) == 0) {
+            if (stop.load(std::memory_order_relaxed))
                 return false;
-            feedback->Progress(count ? double(k) / double(count) : 0.0);
+            if (feedback) {
+                if (feedback->Cancelled())
+                    return false;
+                feedback->Progress(double(k - begin) / double(end - begin));
+            }
         }
         const double lon = lonDeg[k], lat = latDeg[k], hm = heightM[k], year = years[k];
         if (IsNullValue(lon) || IsNullValue(lat) || IsNullValue(hm) || IsNullValue(year) || lat < -90.0
@@ -134,9 +148,44 @@ bool ComputeFieldColumns(const FieldModel& model, std::span<const double> lonDeg
             out.dfdh[k] = (up - down) / (2.0 * kFieldHalfStepKm * 1000.0);
         }
     }
-    if (feedback)
-        feedback->Progress(1.0);
     return true;
+}
+
+} // namespace
+
+bool ComputeFieldColumns(const FieldModel& model, std::span<const double> lonDeg, std::span<const double> latDeg,
+                         std::span<const double> heightM, std::span<const double> years, const FieldOutputs& out,
+                         const zr::proc::ProcessingFeedback* feedback)
+{
+    const std::size_t count = lonDeg.size();
+    // Every sample stands alone: long columns are split over a few threads.
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t slices = std::clamp<std::size_t>(count / kFieldSamplesPerThread, 1, std::min<std::size_t>(hardware, 8));
+    std::atomic<bool> stop{false};
+    bool ok = true;
+    if (slices == 1) {
+        ok = FieldSlice(model, lonDeg, latDeg, heightM, years, out, 0, count, feedback, stop);
+    } else {
+        std::vector<std::thread> workers;
+        std::vector<char> done(slices, 1);
+        const std::size_t step = (count + slices - 1) / slices;
+        for (std::size_t s = 1; s < slices; ++s) {
+            const std::size_t b = std::min(count, s * step), e = std::min(count, (s + 1) * step);
+            workers.emplace_back([&, s, b, e] {
+                done[s] = FieldSlice(model, lonDeg, latDeg, heightM, years, out, b, e, nullptr, stop) ? 1 : 0;
+            });
+        }
+        ok = FieldSlice(model, lonDeg, latDeg, heightM, years, out, 0, std::min(count, step), feedback, stop);
+        if (!ok)
+            stop.store(true);
+        for (std::thread& t : workers)
+            t.join();
+        for (char d : done)
+            ok = ok && d;
+    }
+    if (ok && feedback)
+        feedback->Progress(1.0);
+    return ok;
 }
 
 void FieldAnomaly(std::span<const double> t, std::span<const double> f, std::span<double> out)

@@ -270,3 +270,38 @@ TEST(FieldColumns, AnomalyAndHeightCorrection)
     EXPECT_EQ(corrected[1], kNullValue);
     EXPECT_NEAR(corrected[2], t[2] - g[2] * 800.0, 1e-9);
 }
+
+// Long columns are split over threads: every slice writes what one sample
+// alone gives, nulls included.
+TEST(FieldColumns, LongColumnsEqualSampleBySample)
+{
+    const std::size_t n = 140000;
+    std::vector<double> lon(n), lat(n), h(n), year(n), f(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        lon[k] = -180.0 + 360.0 * double(k) / double(n);
+        lat[k] = -80.0 + 160.0 * double((k * 7919) % n) / double(n);
+        h[k] = double(k % 3000);
+        year[k] = 1950.0 + 70.0 * double((k * 104729) % n) / double(n);
+    }
+    lat[70001] = kNullValue;
+    FieldOutputs out;
+    out.f = f;
+    ASSERT_TRUE(ComputeFieldColumns(GeoShippedModel(), lon, lat, h, year, out));
+    EXPECT_EQ(f[70001], kNullValue);
+    for (std::size_t k = 0; k < n; k += 9973) {
+        std::vector<double> one(1);
+        FieldOutputs o;
+        o.f = one;
+        ASSERT_TRUE(ComputeFieldColumns(GeoShippedModel(), std::span(lon).subspan(k, 1), std::span(lat).subspan(k, 1),
+                                        std::span(h).subspan(k, 1), std::span(year).subspan(k, 1), o));
+        EXPECT_EQ(f[k], one[0]) << k;
+    }
+    EXPECT_EQ(f[n - 1], [&] {
+        std::vector<double> one(1);
+        FieldOutputs o;
+        o.f = one;
+        ComputeFieldColumns(GeoShippedModel(), std::span(lon).last(1), std::span(lat).last(1), std::span(h).last(1),
+                            std::span(year).last(1), o);
+        return one[0];
+    }());
+}
