@@ -224,7 +224,9 @@ bool PrepareLineJob(ZrDataBase& db, const LineJob& job, LineJobPlan& plan, QWidg
         }
         for (std::size_t k = 0; k < columns.size(); ++k) {
             ChannelHead head;
-            if (db.GetChannelHead(like[k], head) && columns[k] != like[k])
+            if (!output.unit.isEmpty())
+                db.SetChannelUnit(columns[k], output.unit);
+            else if (db.GetChannelHead(like[k], head) && columns[k] != like[k])
                 db.SetChannelUnit(columns[k], head.unit);
         }
         plan.outputs.push_back(std::move(columns));

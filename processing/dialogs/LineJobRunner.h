@@ -48,6 +48,9 @@ struct LineJobInput {
 struct LineJobOutput {
     QString name;
     int like = 0;
+    // A unit of its own, when it is not its input's (a field computed from
+    // positions); empty: the input's.
+    QString unit;
 };
 
 // What the kernel gets for one line (and one element of the array inputs).

@@ -394,13 +394,16 @@ LineJob MakeReferenceFieldJob(ZrDataBase& db, CDlgGridView* view, const Referenc
     const int like = iT >= 0 ? iT : 0;
     if (p.output.trimmed().isEmpty())
         return fail(Lang("Name the output column.", "请输入输出列名。"));
-    job.outputs.push_back({p.output.trimmed(), like});
+    const QString nT = QStringLiteral("nT");
+    job.outputs.push_back({p.output.trimmed(), like, iT >= 0 && op != FieldOperation::Point ? QString() : nT});
     std::vector<int> extra;  // Channel: x, y, z, d, i
     if (op == FieldOperation::Channel) {
+        int e = 0;
         for (const QString* name : {&p.outX, &p.outY, &p.outZ, &p.outD, &p.outI}) {
             extra.push_back(name->trimmed().isEmpty() ? -1 : int(job.outputs.size()));
             if (!name->trimmed().isEmpty())
-                job.outputs.push_back({name->trimmed(), like});
+                job.outputs.push_back({name->trimmed(), like, e < 3 ? nT : QStringLiteral("deg")});
+            ++e;
         }
     }
 

@@ -117,6 +117,13 @@ TEST_F(ReferenceFieldRun, FieldThenDeltaTThenHeightCorrectionOnTheSurvey)
     EXPECT_EQ(proposed.timeColumn, QStringLiteral("Time"));
     EXPECT_EQ(proposed.output, QStringLiteral("IGRF"));
 
+    // The field's units, not the positions'.
+    ChannelHead head;
+    ASSERT_TRUE(db.GetChannelHead(db.GetChannelIndex(QStringLiteral("IGRF")), head));
+    EXPECT_EQ(head.unit, QStringLiteral("nT"));
+    ASSERT_TRUE(db.GetChannelHead(db.GetChannelIndex(QStringLiteral("IGRF_D")), head));
+    EXPECT_EQ(head.unit, QStringLiteral("deg"));
+
     ZrTransform toGeo;
     ASSERT_TRUE(toGeo.SetProjSingle(db.GetProjParam(), 0));
     const int last = db.GetLineCount() - 1;
