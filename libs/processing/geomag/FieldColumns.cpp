@@ -76,8 +76,14 @@ bool LoadFieldModel(const QString& programFolder, const QString& userFolder, Loa
     return true;
 }
 
-QString FieldDateRefusal(const LoadedFieldModel& loaded, double year, const QString& userFolder)
+QString FieldDateRefusal(const LoadedFieldModel& loaded, double year, const QString& userFolder, bool english)
 {
+    if (!english)
+        return QStringLiteral("日期%1超出地磁参考场系数表%2的范围（%3至%4）。请将更新的IAGA格式系数表"
+                              "（igrfNNcoeffs.txt）放入%5。")
+            .arg(QString::number(year, 'f', 2), QDir::toNativeSeparators(loaded.path),
+                 QString::number(loaded.model.FirstYear(), 'f', 1), QString::number(loaded.model.LastYear(), 'f', 1),
+                 QDir::toNativeSeparators(userFolder));
     return QStringLiteral("The date %1 lies outside the geomagnetic reference field table %2, which covers %3 to "
                           "%4. Put a newer table in IAGA's layout (igrfNNcoeffs.txt) in %5.")
         .arg(QString::number(year, 'f', 2), QDir::toNativeSeparators(loaded.path),

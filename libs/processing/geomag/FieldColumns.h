@@ -28,8 +28,9 @@ bool LoadFieldModel(const QString& programFolder, const QString& userFolder, Loa
                     QString* error);
 
 // The message for a date the table does not cover: names the table in use
-// and the folder where a newer one goes.
-QString FieldDateRefusal(const LoadedFieldModel& loaded, double year, const QString& userFolder);
+// and the folder where a newer one goes (in Chinese when `english` is false).
+QString FieldDateRefusal(const LoadedFieldModel& loaded, double year, const QString& userFolder,
+                         bool english = true);
 
 // The first sample whose decimal year is valid and outside the model's span,
 // or -1 when every such year is covered (null years are skipped).

@@ -19,6 +19,7 @@
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/processing/filters/ProfileFilters.h"
+#include "platform/text/ZrLanguage.h"
 #include "processing/dialogs/SampleTimes.h"
 #include "processing/launch/ProcessingRegistry.h"
 
@@ -286,7 +287,7 @@ bool ReferenceFieldAtPoint(const ReferenceFieldParams& p, zr::geomag::FieldVecto
     }
     if (!loaded.model.Covers(year)) {
         if (error)
-            *error = zr::geomag::FieldDateRefusal(loaded, year, ReferenceFieldUserFolder());
+            *error = zr::geomag::FieldDateRefusal(loaded, year, ReferenceFieldUserFolder(), zr::IsEnglish());
         return false;
     }
     if (!std::isfinite(p.pointLat) || !std::isfinite(p.pointLon) || p.pointLat < -90.0 || p.pointLat > 90.0
@@ -338,7 +339,7 @@ LineJob MakeReferenceFieldJob(ZrDataBase& db, CDlgGridView* view, const Referenc
             if (!RfTypedYear(p, typedYear))
                 return fail(Lang("The survey date is not a calendar day.", "测量日期不是有效日期。"));
             if (!state->loaded.model.Covers(typedYear))
-                return fail(zr::geomag::FieldDateRefusal(state->loaded, typedYear, state->userFolder));
+                return fail(zr::geomag::FieldDateRefusal(state->loaded, typedYear, state->userFolder, zr::IsEnglish()));
         }
     }
     if (needsPositions) {
@@ -412,6 +413,7 @@ LineJob MakeReferenceFieldJob(ZrDataBase& db, CDlgGridView* view, const Referenc
         ReferenceFieldAtPoint(p, point, nullptr);
     const double constantHeight = p.height;
     const double referenceHeight = p.referenceHeight;
+    const bool english = zr::IsEnglish();
     job.kernel = [=](const LineInputs& in, LineOutputs& out) -> bool {
         RfRunState& s = *state;
         const std::size_t n = in.columns.empty() ? 0 : in.columns[0].size();
@@ -451,9 +453,9 @@ LineJob MakeReferenceFieldJob(ZrDataBase& db, CDlgGridView* view, const Referenc
         }
         const std::ptrdiff_t bad = zr::geomag::FirstYearOutside(s.loaded.model, s.years);
         if (bad >= 0) {
-            out.error = zr::geomag::FieldDateRefusal(s.loaded, s.years[std::size_t(bad)], s.userFolder)
-                        + QLatin1Char('\n') + Lang("Line %1, sample %2.", "测线%1，第%2点。")
-                                                  .arg(in.lineName).arg(bad + 1);
+            const QString where = english ? QStringLiteral("Line %1, sample %2.") : QStringLiteral("测线%1，第%2点。");
+            out.error = zr::geomag::FieldDateRefusal(s.loaded, s.years[std::size_t(bad)], s.userFolder, english)
+                        + QLatin1Char('\n') + where.arg(in.lineName).arg(bad + 1);
             return false;
         }
         zr::geomag::FieldOutputs fo;

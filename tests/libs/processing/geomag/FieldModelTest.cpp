@@ -150,6 +150,10 @@ TEST(FieldColumns, DatesBeyondTheTableAreFoundAndNamed)
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(loaded.path))) << message.toStdString();
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(user.Path()))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("2025.0"))) << message.toStdString();
+    const QString chinese = FieldDateRefusal(loaded, 2031.0, user.Path(), false);
+    EXPECT_NE(chinese, message);
+    EXPECT_TRUE(chinese.contains(QStringLiteral("2031.00")) && chinese.contains(QDir::toNativeSeparators(user.Path())))
+        << chinese.toStdString();
 }
 
 TEST(FieldTable, UserTableInTheConfigFolderWins)
