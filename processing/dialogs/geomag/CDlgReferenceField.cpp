@@ -24,6 +24,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
+using zr::Lang;
 using namespace zr::proc;
 
 namespace {

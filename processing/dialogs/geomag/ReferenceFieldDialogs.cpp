@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"

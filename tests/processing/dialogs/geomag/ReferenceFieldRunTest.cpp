@@ -4,6 +4,8 @@
 // calculation, and the refusals that leave the database as it was.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -13,6 +15,9 @@
 #include <cmath>
 
 #include "app/ZrAppPaths.h"
+#include "database/tools/frame/ZrToolFrame.h"
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrDataBase.h"
 #include "libs/geodesy/ZrTransform.h"
 #include "libs/processing/geomag/FieldColumns.h"
 #include "processing/dialogs/SampleTimes.h"
