@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -99,14 +100,26 @@ QStringList SensorDataColumns(ZrDataBase& db)
     return names;
 }
 
-QString SensorColumnOfFormat(ZrDataBase& db, int format)
+// The first numeric column shown as a date (ZR_FMT_DATE) or a time of day
+// (ZR_FMT_TIME).
+QString SensorColumnOfFormat(ZrDataBase& db, int type)
 {
     for (int c = 0; c < db.GetChannelCount(); ++c) {
         ChannelHead head;
-        if (SensorIsNumeric(db, c, &head) && head.format == format)
+        if (!SensorIsNumeric(db, c, &head) || head.format == 0)
+            continue;
+        const std::optional<DataFormat> format = ProcessTools::m_zrDataFormat.GetDataFormat(head.format);
+        if (format && format->type == type)
             return head.name;
     }
     return {};
+}
+
+// The heading correction file is shared by the tools that write it and the
+// tools that read it, whatever the menu.
+zrtool::ZrToolSettings SensorFileSettings(ZrDataBase& db)
+{
+    return zrtool::ZrToolSettings(&db, kSensorFamily, QStringLiteral("HeadingCorrectionFile"));
 }
 
 QString SensorXName(ZrDataBase& db)
@@ -296,7 +309,7 @@ SensorParams ProposedSensorParams(ZrDataBase& db, const ProcessingFunction& func
     int window = 0;
     if (ParseInt(text("Smooth"), window) && window >= 1 && window <= 1001)
         p.smoothWindow = window;
-    p.file = text("File");
+    p.file = SensorFileSettings(db).Read(QStringLiteral("File")).trimmed();
     if (p.file.isEmpty() && !db.GetDbPath().isEmpty())
         p.file = QDir(QFileInfo(db.GetDbPath()).absolutePath()).filePath(QStringLiteral("HeadingCorrection.txt"));
 
@@ -336,7 +349,6 @@ void RememberSensorParams(ZrDataBase& db, const ProcessingFunction& function, co
     s.WriteIndex(QStringLiteral("LagUnit"), p.lagInFiducials ? 1 : 0);
     s.Write(QStringLiteral("Time"), p.timeColumn);
     s.Write(QStringLiteral("Date"), p.dateColumn);
-    s.Write(QStringLiteral("File"), p.file);
     s.Write(QStringLiteral("Merge"), FormatShortest(p.mergeDegrees));
     s.Write(QStringLiteral("Layback"), FormatShortest(p.layback));
     s.Write(QStringLiteral("Along1"), FormatShortest(p.along[0]));
@@ -346,6 +358,12 @@ void RememberSensorParams(ZrDataBase& db, const ProcessingFunction& function, co
     s.WriteIndex(QStringLiteral("Smooth"), p.smoothWindow);
     s.Write(QStringLiteral("Separation"), FormatShortest(p.separation));
     s.Save();
+    const SensorTool tool = SensorToolOf(QString::fromUtf8(function.name));
+    if (tool == SensorTool::HeadingFile || tool == SensorTool::HeadingApply) {
+        zrtool::ZrToolSettings f = SensorFileSettings(db);
+        f.Write(QStringLiteral("File"), p.file);
+        f.Save();
+    }
 }
 
 LineJob MakeSensorJob(ZrDataBase& db, SensorTool tool, const SensorParams& params, std::vector<int> lines,

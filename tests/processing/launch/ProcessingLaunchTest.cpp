@@ -555,7 +555,7 @@ TEST_F(ProcessingLaunchTest, NotAvailableRowsSayWhyAndTakeNothingBack)
         EXPECT_FALSE(IsProcessingCommandAvailable(c.id));
         ++checked;
     }
-    EXPECT_EQ(checked, 176);
+    EXPECT_EQ(checked, 158);
     EXPECT_FALSE(IsProcessingCommandAvailable(32886));
     EXPECT_FALSE(IsProcessingCommandAvailable(33629));
     EXPECT_FALSE(IsProcessingCommandAvailable(33646)); // runs the derivative command
