@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace zr::proc {
 
@@ -263,6 +265,9 @@ bool ParseHeadingTable(const QByteArray& text, HeadingTable& table, QString* err
         return false;
     };
     HeadingTable rows;
+    // Each row's line (1-based) and heading as written, for messages.
+    std::vector<qsizetype> rowLines;
+    std::vector<double> rowGiven;
     const QByteArrayList lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
@@ -282,16 +287,31 @@ bool ParseHeadingTable(const QByteArray& text, HeadingTable& table, QString* err
             return fail(i + 1, QStringLiteral("the heading is outside 0 to 360 degrees"));
         if (rows.size() >= kSensorMaxTableRows)
             return fail(i + 1, QStringLiteral("more than %1 rows").arg(kSensorMaxTableRows));
-        const double wrapped = SensorWrapHeading(h);
-        for (const HeadingCorrection& r : rows)
-            if (r.heading == wrapped)
-                return fail(i + 1, QStringLiteral("the heading %1 is given twice").arg(h));
-        rows.push_back({wrapped, c});
+        rows.push_back({SensorWrapHeading(h), c});
+        rowLines.push_back(i + 1);
+        rowGiven.push_back(h);
     }
     if (rows.empty())
         return fail(0, QStringLiteral("the file holds no heading and correction"));
-    std::sort(rows.begin(), rows.end(),
-              [](const HeadingCorrection& a, const HeadingCorrection& b) { return a.heading < b.heading; });
+    // Sorted by heading (file order among equals), a repeat sits next to the
+    // row it repeats.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a].heading < rows[b].heading; });
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        if (rows[order[k]].heading == rows[order[k - 1]].heading) {
+            const std::size_t later = std::max(order[k], order[k - 1]);
+            return fail(rowLines[later],
+                        QStringLiteral("the heading %1 is given twice").arg(QString::number(rowGiven[later], 'g', 17)));
+        }
+    }
+    HeadingTable sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t k : order)
+        sorted.push_back(rows[k]);
+    rows = std::move(sorted);
     table = std::move(rows);
     return true;
 }

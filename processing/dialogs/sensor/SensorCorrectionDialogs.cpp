@@ -10,6 +10,7 @@
 #include "database/CDlgGridView.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/CorrectionDialogs.h"
@@ -94,8 +95,15 @@ int RunSensorCorrection(ProcCall& call)
         ZrMessageBox::Show(error, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
         return -1;
     }
-    if (RunLineJob(call, job) != LineJobResult::Done)
+    std::vector<int> outputs;
+    if (RunLineJob(call, job, &outputs) != LineJobResult::Done)
         return -1;
+    // A gradient is the sensors' unit per metre.
+    if (tool == SensorTool::Gradient && !outputs.empty()) {
+        ChannelHead head;
+        if (db.GetChannelHead(outputs.front(), head) && !head.unit.isEmpty() && !head.unit.endsWith(QStringLiteral("/m")))
+            db.SetChannelUnit(outputs.front(), head.unit + QStringLiteral("/m"));
+    }
     RememberSensorParams(db, *call.function, params);
     return 0;
 }

@@ -255,8 +255,8 @@ TEST_F(SensorCorrectionRun, TowfishTwoSensorsAndGradient)
         x.push_back(300000.0 + 10.0 * i);
         y.push_back(4100000.0);
     }
-    // Two sensors 1 m either side of an eastward track over a field rising
-    // 2.5 nT/m to the north: port reads 2.5 nT more than starboard... per metre.
+    // Later: two sensors 1 m apart across an eastward track over a field
+    // rising 2.5 nT/m to the north.
     CChildFrame* w = OpenBuilt({"X", "Y"}, {{x, y}});
     ASSERT_NE(w, nullptr);
     ZrDataBase& db = *w->GetDataBase();
@@ -295,6 +295,8 @@ TEST_F(SensorCorrectionRun, TowfishTwoSensorsAndGradient)
     // The field at each sensor's position, then its gradient.
     const int a = db.AddChannel(QStringLiteral("MagA"), ZR_STYLE_NUMERIC);
     const int b = db.AddChannel(QStringLiteral("MagB"), ZR_STYLE_NUMERIC);
+    db.SetChannelUnit(a, QStringLiteral("nT"));
+    db.SetChannelUnit(b, QStringLiteral("nT"));
     std::vector<double> fa, fb;
     for (int i = 0; i < 60; ++i) {
         fa.push_back(47000 + 2.5 * (y1[i] - 4100000.0));
@@ -314,6 +316,9 @@ TEST_F(SensorCorrectionRun, TowfishTwoSensorsAndGradient)
     ASSERT_EQ(grad.size(), 60u);
     for (double g : grad)
         EXPECT_NEAR(g, 2.5, 1e-6);
+    ChannelHead head;
+    ASSERT_TRUE(db.GetChannelHead(db.GetChannelIndex(QStringLiteral("MagA_Grad")), head));
+    EXPECT_EQ(head.unit, QStringLiteral("nT/m"));
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty()) << zr::ZrUiScript::ShownMessages().join('|').toStdString();
 }
 
