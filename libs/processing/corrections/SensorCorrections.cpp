@@ -43,7 +43,8 @@ double SensorWrapHeading(double degrees)
     double h = std::fmod(degrees, 360.0);
     if (h < 0)
         h += 360.0;
-    if (h >= 360.0)
+    // Round-off just short of a full turn is north.
+    if (h >= 360.0 - 1e-9)
         h = 0;
     return h;
 }
@@ -208,7 +209,7 @@ HeadingTable CloverleafTable(std::span<const CloverleafPass> passes, double merg
         }
     }
     // The first and last groups meet across north.
-    if (groups.size() > 2 && groups.front().heading + 360.0 - groups.back().heading <= merge) {
+    if (groups.size() >= 2 && groups.front().heading + 360.0 - groups.back().heading <= merge) {
         Pass& f = groups.front();
         const Pass& l = groups.back();
         f.sinSum += l.sinSum;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/CDlgGridView.h"
+#include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrRecords.h"

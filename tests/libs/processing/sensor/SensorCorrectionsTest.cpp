@@ -173,6 +173,24 @@ TEST(SensorHeading, CloverleafGivesItsOffsetsAndApplyingRemovesThem)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Passes either side of north are one heading, as are passes a few degrees
+// apart anywhere.
+TEST(SensorHeading, PassesNearOneHeadingMergeAcrossNorth)
+{
+    const SensorColumn h358(5, 358.0), h2(5, 2.0), h180(5, 180.0), h184(5, 184.0);
+    const SensorColumn f10(5, 10.0), f12(5, 12.0), f20(5, 20.0), f22(5, 22.0);
+    const zr::proc::CloverleafPass both[2] = {{h358, f10}, {h2, f12}};
+    QString error;
+    EXPECT_TRUE(zr::proc::CloverleafTable(both, 10.0, &error).empty());
+    const zr::proc::CloverleafPass four[4] = {{h358, f10}, {h2, f12}, {h180, f20}, {h184, f22}};
+    const zr::proc::HeadingTable table = zr::proc::CloverleafTable(four, 10.0, &error);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_NEAR(table[0].heading, 0.0, 1e-9);
+    EXPECT_NEAR(table[0].correction, -5.0, 1e-9);
+    EXPECT_NEAR(table[1].heading, 182.0, 1e-9);
+    EXPECT_NEAR(table[1].correction, 5.0, 1e-9);
+}
+
 TEST(SensorHeading, DamagedTablesAreRefusedNamingTheLine)
 {
     struct Case {
