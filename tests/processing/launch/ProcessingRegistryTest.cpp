@@ -296,16 +296,16 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
     EXPECT_EQ(functions.size(), 186u);
     std::set<std::string> names;
     std::map<std::string, int> fixedReasons;
-    int built = 0;
+    std::map<Kernel, int> built;
     int planned = 0;
     for (const ProcessingFunction& f : functions) {
         SCOPED_TRACE(f.name);
         EXPECT_TRUE(names.insert(f.name).second);
         EXPECT_NE(std::string(f.library), "");
         if (f.kernel != Kernel::NotAvailable) {
-            // Built in this build: a row turned on carries its planned family.
+            // Built in this build: each row by the family planned for it.
             EXPECT_EQ(f.planned, f.kernel);
-            ++built;
+            ++built[f.kernel];
             continue;
         }
         // Not available: a reason in both languages, either its own or its
@@ -323,10 +323,13 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
         if (!f.reason)
             EXPECT_TRUE(english.endsWith(QStringLiteral("not built yet."))) << english.toStdString();
     }
-    // The profile filters (10) at least are built; built and planned rows
-    // together are the 150 real functions.
-    EXPECT_GE(built, 10);
-    EXPECT_EQ(built + planned, 150);
+    const std::map<Kernel, int> expectedBuilt = {{Kernel::ProfileFilters, 10},
+                                                 {Kernel::ReferenceReadings, 6},
+                                                 {Kernel::GravityReductions, 12},
+                                                 {Kernel::ReferenceField, 16},
+                                                 {Kernel::SensorCorrections, 18}};
+    EXPECT_EQ(built, expectedBuilt);
+    EXPECT_EQ(planned, 88);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
