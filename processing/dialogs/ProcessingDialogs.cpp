@@ -46,6 +46,16 @@ bool AskProfileFilterParams(ProcCall& call, ProfileFilterParams& params)
         return true;
     }
     CDlgProfileFilter dialog(call.db, call.function->variant, params, call.view);
+    if (!RunProcessingDialog(dialog, call))
+        return false;
+    params = dialog.Params();
+    return true;
+}
+
+} // namespace
+
+bool RunProcessingDialog(QDialog& dialog, const ProcCall& call)
+{
     if (!call.caption.isEmpty())
         dialog.setWindowTitle(call.caption);
     int result = -1;
@@ -56,13 +66,8 @@ bool AskProfileFilterParams(ProcCall& call, ProfileFilterParams& params)
     });
     if (result < 0 && dialog.isVisible())
         wait.exec();
-    if (result != QDialog::Accepted)
-        return false;
-    params = dialog.Params();
-    return true;
+    return result == QDialog::Accepted;
 }
-
-} // namespace
 
 void InstallProcessingDialogs()
 {

@@ -5,12 +5,20 @@
 
 #include <functional>
 
+class QDialog;
+
 namespace zr::proc {
 
 struct ProcCall;
 
 // Installs the kernel families built so far into ProcessingRegistry.
 void InstallProcessingDialogs();
+
+struct ProcCall;
+// Shows a function's parameter dialog captioned with the command's text and
+// waits for it (a function answers its command only once it has run). True
+// when the user pressed OK.
+bool RunProcessingDialog(QDialog& dialog, const ProcCall& call);
 
 // What the profile-filter dialog asks for.
 struct ProfileFilterParams {

@@ -1,5 +1,4 @@
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 
 #include <utility>
@@ -13,6 +12,7 @@
 #include "processing/dialogs/LineJobRunner.h"
 #include "processing/dialogs/geomag/CDlgReferenceField.h"
 #include "processing/dialogs/geomag/ReferenceFieldJob.h"
+#include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 #include "platform/text/ZrLanguage.h"
 
@@ -37,17 +37,7 @@ bool RfAsk(ProcCall& call, ReferenceFieldParams& params)
         return true;
     }
     CDlgReferenceField dialog(call.db, params, call.view);
-    if (!call.caption.isEmpty())
-        dialog.setWindowTitle(call.caption);
-    int result = -1;
-    QEventLoop wait;
-    ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-        result = r;
-        wait.quit();
-    });
-    if (result < 0 && dialog.isVisible())
-        wait.exec();
-    if (result != QDialog::Accepted)
+    if (!RunProcessingDialog(dialog, call))
         return false;
     params = dialog.Params();
     return true;

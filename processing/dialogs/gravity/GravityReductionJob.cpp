@@ -1,7 +1,6 @@
 #include "processing/dialogs/gravity/GravityReductionJob.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -26,6 +25,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/SampleTimes.h"
 #include "processing/dialogs/gravity/CDlgGravityReduction.h"
+#include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 using zr::Lang;
@@ -429,17 +429,7 @@ bool GravAsk(ProcCall& call, GravityReductionParams& params)
     if (GravAnswer())
         return GravAnswer()(params);
     CDlgGravityReduction dialog(call.db, params, call.view);
-    if (!call.caption.isEmpty())
-        dialog.setWindowTitle(call.caption);
-    int result = -1;
-    QEventLoop wait;
-    ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-        result = r;
-        wait.quit();
-    });
-    if (result < 0 && dialog.isVisible())
-        wait.exec();
-    if (result != QDialog::Accepted)
+    if (!RunProcessingDialog(dialog, call))
         return false;
     params = dialog.Params();
     return true;

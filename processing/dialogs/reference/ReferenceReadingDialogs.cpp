@@ -1,5 +1,4 @@
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 
 #include <memory>
@@ -17,6 +16,7 @@
 #include "processing/dialogs/reference/CDlgMeterCalibration.h"
 #include "processing/dialogs/reference/CalibrationJob.h"
 #include "processing/dialogs/reference/DiurnalJob.h"
+#include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 namespace zr::proc {
@@ -38,17 +38,7 @@ bool RrAskDiurnal(ProcCall& call, DiurnalParams& params)
         return true;
     }
     CDlgDiurnalCorrection dialog(call.frame, call.db, DiurnalBaseCandidates(call), params, call.view);
-    if (!call.caption.isEmpty())
-        dialog.setWindowTitle(call.caption);
-    int result = -1;
-    QEventLoop wait;
-    ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-        result = r;
-        wait.quit();
-    });
-    if (result < 0 && dialog.isVisible())
-        wait.exec();
-    if (result != QDialog::Accepted)
+    if (!RunProcessingDialog(dialog, call))
         return false;
     params = dialog.Params();
     return true;
@@ -121,17 +111,7 @@ int RunMeterCalibration(ProcCall& call)
             params.output = CalibrationOutputName(params);
     } else {
         CDlgMeterCalibration dialog(&db, DiurnalBaseCandidates(call), params, call.view);
-        if (!call.caption.isEmpty())
-            dialog.setWindowTitle(call.caption);
-        int result = -1;
-        QEventLoop wait;
-        ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-            result = r;
-            wait.quit();
-        });
-        if (result < 0 && dialog.isVisible())
-            wait.exec();
-        if (result != QDialog::Accepted)
+        if (!RunProcessingDialog(dialog, call))
             return -1;
         params = dialog.Params();
     }

@@ -1,7 +1,6 @@
 #include "processing/dialogs/sensor/SensorCorrectionDialogs.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 
 #include <utility>
@@ -17,6 +16,7 @@
 #include "processing/dialogs/CorrectionDialogs.h"
 #include "processing/dialogs/LineJobRunner.h"
 #include "processing/dialogs/sensor/CDlgSensorCorrection.h"
+#include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 using zr::Lang;
@@ -43,17 +43,7 @@ bool AskSensorParams(ProcCall& call, SensorTool tool, SensorParams& params)
         return true;
     }
     CDlgSensorCorrection dialog(call.db, tool, params, call.view);
-    if (!call.caption.isEmpty())
-        dialog.setWindowTitle(call.caption);
-    int result = -1;
-    QEventLoop wait;
-    ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-        result = r;
-        wait.quit();
-    });
-    if (result < 0 && dialog.isVisible())
-        wait.exec();
-    if (result != QDialog::Accepted)
+    if (!RunProcessingDialog(dialog, call))
         return false;
     params = dialog.Params();
     return true;
