@@ -2,16 +2,15 @@
 
 #include <QFile>
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <system_error>
 #include <vector>
 
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "tools/ZrSampleSurvey.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/processing/corrections/GravityReductions.h"
 #include "platform/paths/ZrPath.h"
@@ -30,22 +29,6 @@ constexpr int kBaseEndSeconds = 18 * 3600;         // 18:00 on the last
 // Positions of the built-in "yyyy/mm/dd" and "hh:mm:ss" data formats.
 constexpr int kBaseDateFormat = 5;
 constexpr int kBaseTimeFormat = 2;
-
-double BaseFixed(double v, int decimals)
-{
-    char buf[64];
-    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    double back = v;
-    if (w.ec == std::errc())
-        std::from_chars(buf, w.ptr, back);
-    return back;
-}
-
-double BaseTimeOfDay(int seconds)
-{
-    const QString text = QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return ProcessTools::FormatStr2Val(kBaseTimeFormat, text);
-}
 
 bool BaseStart(const QString& path, ZrDataBase& db)
 {
@@ -105,8 +88,8 @@ bool WriteSampleMagBase(const QString& path, QString& error)
         const double diurnal = -25.0 * std::exp(-std::pow((local - 12.0 - 24.0 * std::floor(local / 24.0)) / 3.5, 2))
                                + 4.0 * std::sin(2.0 * std::numbers::pi * local / 12.0) + 1.5 * day;
         ds[std::size_t(i)] = dayValue;
-        ts[std::size_t(i)] = BaseTimeOfDay(second);
-        ms[std::size_t(i)] = BaseFixed(50210.0 + diurnal + noise(random), 2);
+        ts[std::size_t(i)] = SampleTimeOfDay(second);
+        ms[std::size_t(i)] = SampleFixed(50210.0 + diurnal + noise(random), 2);
     }
     const int index = db.AddLine(total, QStringLiteral("Base"), QStringLiteral("1"));
     ZrLine* line = index < 0 ? nullptr : db.GetLine(index);
@@ -195,9 +178,9 @@ bool WriteSampleGravSurvey(const QString& path, QString& error)
             if (!atBase) {
                 // Ten columns by twenty rows; each loop walks five rows.
                 const int col = k % 10, row = k / 10;
-                x = BaseFixed(kLon0 + 0.01 * col + 0.001 * std::sin(row * 1.3), 6);
-                y = BaseFixed(kLat0 + 0.0025 * row, 6);
-                h = BaseFixed(height(x, y), 2);
+                x = SampleFixed(kLon0 + 0.01 * col + 0.001 * std::sin(row * 1.3), 6);
+                y = SampleFixed(kLat0 + 0.0025 * row, 6);
+                h = SampleFixed(height(x, y), 2);
             }
             const int second = 8 * 3600 + i * kStationSeconds;
             double seconds = 0;
@@ -208,11 +191,11 @@ bool WriteSampleGravSurvey(const QString& path, QString& error)
             xs[std::size_t(i)] = x;
             ys[std::size_t(i)] = y;
             hs[std::size_t(i)] = h;
-            ts[std::size_t(i)] = BaseTimeOfDay(second);
-            gs[std::size_t(i)] = BaseFixed(g, 3);
+            ts[std::size_t(i)] = SampleTimeOfDay(second);
+            gs[std::size_t(i)] = SampleFixed(g, 3);
             // The meter sees the tide (its reading is not yet corrected for
             // it) and drifts from the loop's start.
-            rs[std::size_t(i)] = BaseFixed(g + kMeterOffset - grav::EarthTide(seconds, y, x, h)
+            rs[std::size_t(i)] = SampleFixed(g + kMeterOffset - grav::EarthTide(seconds, y, x, h)
                                                + kDrift * (i * kStationSeconds) / 3600.0,
                                            3);
         }

@@ -18,6 +18,22 @@
 
 namespace zr {
 
+double SampleFixed(double v, int decimals)
+{
+    char buf[64];
+    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    double back = v;
+    if (w.ec == std::errc())
+        std::from_chars(buf, w.ptr, back);
+    return back;
+}
+
+double SampleTimeOfDay(int seconds)
+{
+    const QString text = QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return ProcessTools::FormatStr2Val(2, text); // 2: the built-in "hh:mm:ss" format
+}
+
 namespace {
 
 constexpr int kLines = 20;
@@ -55,25 +71,8 @@ constexpr int kFieldDecimals = 2;
 constexpr int kDateFormat = 5;
 constexpr int kTimeFormat = 2;
 
-// `v` as a reading holds it: the double its text with `decimals` decimals
-// reads back as, so the text written for it gives it back exactly.
-double Fixed(double v, int decimals)
-{
-    char buf[64];
-    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    double back = v;
-    if (w.ec == std::errc())
-        std::from_chars(buf, w.ptr, back);
-    return back;
-}
-
-// The time of day (decimal hours) of a whole second, as the time format
-// reads its "hh:mm:ss" text.
-double TimeOfDay(int seconds)
-{
-    const QString text = QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return ProcessTools::FormatStr2Val(kTimeFormat, text);
-}
+double Fixed(double v, int decimals) { return SampleFixed(v, decimals); }
+double TimeOfDay(int seconds) { return SampleTimeOfDay(seconds); }
 
 // A buried vertical magnetic dipole seen at the pole: the field at
 // horizontal distance r and height h above a source of moment m at depth d.

@@ -22,6 +22,13 @@
 
 namespace zr {
 
+// `v` as a reading holds it: the double its text with `decimals` decimals
+// reads back as, so the text written for it gives it back exactly.
+double SampleFixed(double v, int decimals);
+// The time of day (decimal hours) of a whole second, as the "hh:mm:ss" time
+// format reads its text.
+double SampleTimeOfDay(int seconds);
+
 // Writes the survey database at `path` (replacing one that is there).
 bool WriteSampleSurvey(const QString& path, QString& error);
 
