@@ -60,6 +60,8 @@
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/launch/ProcessingLaunch.h"
+#include "processing/emwire/EMWireDialogs.h"
+#include "processing/survey/SurveyDesign.h"
 
 namespace zr {
 
@@ -146,6 +148,8 @@ void InstallProgramParts()
     InstallSummaryStatisticsTools();
     InstallDistanceProjectionChooser();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallCoordinateTools(frame); });
+    survey::InstallSurveyDesign();
+    emwire::InstallEMWireCommand();
     // Last: the processing commands take only the ids no one else answers.
     proc::InstallProcessingDialogs();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { proc::InstallProcessingCommands(frame); });

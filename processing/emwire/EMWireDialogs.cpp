@@ -1,0 +1,9 @@
+#include "processing/emwire/EMWireDialogs.h"
+
+namespace emwire {
+
+void InstallEMWireCommand()
+{
+}
+
+} // namespace emwire

@@ -1,0 +1,9 @@
+#include "processing/survey/SurveyDesign.h"
+
+namespace survey {
+
+void InstallSurveyDesign()
+{
+}
+
+} // namespace survey
