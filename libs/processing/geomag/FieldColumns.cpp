@@ -24,18 +24,25 @@ constexpr double kFieldHalfStepKm = 0.0005;
 // Columns shorter than two of these are computed on the calling thread.
 constexpr std::size_t kFieldSamplesPerThread = 65536;
 
-bool FieldReadTable(const QString& path, FieldModel& model, QString* error)
+QString FieldText(bool english, const char* en, const char* zh)
+{
+    return english ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
+bool FieldReadTable(const QString& path, FieldModel& model, QString* error, bool english)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("The geomagnetic reference field table %1 cannot be read.")
+            *error = FieldText(english, "The geomagnetic reference field table %1 cannot be read.",
+                               "无法读取地磁参考场系数表%1。")
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
     if (file.size() > kFieldTableMaxBytes) {
         if (error)
-            *error = QStringLiteral("The geomagnetic reference field table %1 is too large to be a coefficient table.")
+            *error = FieldText(english, "The geomagnetic reference field table %1 is too large to be a coefficient table.",
+                               "地磁参考场系数表%1太大，不是系数表。")
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
@@ -43,7 +50,8 @@ bool FieldReadTable(const QString& path, FieldModel& model, QString* error)
     std::string why;
     if (!model.Parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why)) {
         if (error)
-            *error = QStringLiteral("The geomagnetic reference field table %1 does not parse: %2.")
+            *error = FieldText(english, "The geomagnetic reference field table %1 does not parse: %2.",
+                               "地磁参考场系数表%1格式错误：%2。")
                          .arg(QDir::toNativeSeparators(path), QString::fromStdString(why));
         return false;
     }
@@ -52,7 +60,8 @@ bool FieldReadTable(const QString& path, FieldModel& model, QString* error)
 
 } // namespace
 
-bool LoadFieldModel(const QString& programFolder, const QString& userFolder, LoadedFieldModel& out, QString* error)
+bool LoadFieldModel(const QString& programFolder, const QString& userFolder, LoadedFieldModel& out, QString* error,
+                    bool english)
 {
     out = LoadedFieldModel();
     QString path;
@@ -66,11 +75,12 @@ bool LoadFieldModel(const QString& programFolder, const QString& userFolder, Loa
         path = QDir(programFolder).filePath(QLatin1String(kShippedFieldTable));
     if (!QFileInfo::exists(path)) {
         if (error)
-            *error = QStringLiteral("The geomagnetic reference field table %1 is missing.")
+            *error = FieldText(english, "The geomagnetic reference field table %1 is missing.",
+                               "缺少地磁参考场系数表%1。")
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    if (!FieldReadTable(path, out.model, error))
+    if (!FieldReadTable(path, out.model, error, english))
         return false;
     out.path = path;
     return true;

@@ -23,9 +23,10 @@ struct LoadedFieldModel {
 // Reads the field table: in `userFolder` the last by name of the files
 // "igrf*coeffs.txt" (a newer generation than the shipped one), else
 // `programFolder`/igrf13coeffs.txt. False with a message naming the file when
-// none is found or the one found does not parse.
+// none is found or the one found does not parse (in Chinese when `english`
+// is false).
 bool LoadFieldModel(const QString& programFolder, const QString& userFolder, LoadedFieldModel& out,
-                    QString* error);
+                    QString* error, bool english = true);
 
 // The message for a date the table does not cover: names the table in use
 // and the folder where a newer one goes (in Chinese when `english` is false).

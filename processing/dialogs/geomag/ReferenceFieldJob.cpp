@@ -274,7 +274,8 @@ bool ReferenceFieldAtPoint(const ReferenceFieldParams& p, zr::geomag::FieldVecto
 {
     zr::geomag::LoadedFieldModel loaded;
     QString why;
-    if (!zr::geomag::LoadFieldModel(ReferenceFieldProgramFolder(), ReferenceFieldUserFolder(), loaded, &why)) {
+    if (!zr::geomag::LoadFieldModel(ReferenceFieldProgramFolder(), ReferenceFieldUserFolder(), loaded, &why,
+                                      zr::IsEnglish())) {
         if (error)
             *error = why;
         return false;
@@ -333,7 +334,8 @@ LineJob MakeReferenceFieldJob(ZrDataBase& db, CDlgGridView* view, const Referenc
     double typedYear = 0.0;
     if (needsModel) {
         QString why;
-        if (!zr::geomag::LoadFieldModel(ReferenceFieldProgramFolder(), state->userFolder, state->loaded, &why))
+        if (!zr::geomag::LoadFieldModel(ReferenceFieldProgramFolder(), state->userFolder, state->loaded, &why,
+                                          zr::IsEnglish()))
             return fail(why);
         if (p.dateColumn.isEmpty() || op == FieldOperation::Point) {
             if (!RfTypedYear(p, typedYear))

@@ -197,6 +197,14 @@ TEST(FieldTable, UserTableInTheConfigFolderWins)
     zrtest::ScratchDir empty;
     ASSERT_TRUE(LoadFieldModel(GeoShippedFolder(), empty.Path(), loaded, &error));
     EXPECT_EQ(QFileInfo(loaded.path).fileName(), QLatin1String(kShippedFieldTable));
+
+    // No table at all: the message names the missing file, in either language.
+    for (const bool english : {true, false}) {
+        EXPECT_FALSE(LoadFieldModel(empty.Path(), QString(), loaded, &error, english));
+        EXPECT_TRUE(error.contains(QLatin1String(kShippedFieldTable))) << error.toStdString();
+        EXPECT_EQ(error.contains(QStringLiteral("缺少")), !english) << error.toStdString();
+        EXPECT_TRUE(loaded.path.isEmpty());
+    }
 }
 
 TEST(FieldTable, DamagedTablesAreRefusedNamingTheLine)
