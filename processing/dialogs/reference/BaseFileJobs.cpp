@@ -121,29 +121,33 @@ void BfReduceLine(ZrDataBase& base, int l, const DiurnalParams& p, int dateColum
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return seconds[a] < seconds[b]; });
 
-    if (m < n)
-        line->DeleteRow(int(m), int(n - m));
-    else if (m > n)
-        line->InsertRow(count, int(m - n));
-    std::vector<double> out(m);
-    for (int c = 0; c < base.GetChannelCount(); ++c) {
+    // Every column at the new times, computed from the line as it was.
+    const int columns = base.GetChannelCount();
+    std::vector<std::vector<double>> numbers(std::size_t(std::max(columns, 0)));
+    std::vector<std::vector<QString>> texts(numbers.size());
+    std::vector<unsigned char> isText(numbers.size(), 0);
+    for (int c = 0; c < columns; ++c) {
         ZrChannel* channel = line->GetChannel(c);
         ChannelHead head;
         if (!channel || !base.GetChannelHead(c, head))
             continue;
+        const std::size_t k = std::size_t(c);
         if (head.dataStyle != ZR_STYLE_NUMERIC) {
-            const std::vector<QString> texts = channel->GetChannelTexts();
-            std::vector<QString> moved(m);
-            std::size_t k = 0;
+            isText[k] = 1;
+            const std::vector<QString> old = channel->GetChannelTexts();
+            std::vector<QString>& moved = texts[k];
+            moved.resize(m);
+            std::size_t at = 0;
             for (std::size_t i = 0; i < m && !order.empty(); ++i) {
-                while (k + 1 < order.size() && seconds[order[k + 1]] <= times[i])
-                    ++k;
-                const std::size_t from = order[k];
-                moved[i] = from < texts.size() ? texts[from] : QString();
+                while (at + 1 < order.size() && seconds[order[at + 1]] <= times[i])
+                    ++at;
+                const std::size_t from = order[at];
+                moved[i] = from < old.size() ? old[from] : QString();
             }
-            channel->SetChannelTexts(moved);
             continue;
         }
+        std::vector<double>& out = numbers[k];
+        out.resize(m);
         if (c == fieldColumn) {
             out = values;
         } else if (c == timeColumn || c == dateColumn) {
@@ -159,7 +163,20 @@ void BfReduceLine(ZrDataBase& base, int l, const DiurnalParams& p, int dateColum
             for (std::size_t i = 0; i < m; ++i)
                 out[i] = other.At(times[i], p.tolerance, hint);
         }
-        channel->SetChannelData(out.data(), int(m));
+    }
+    if (m < n)
+        line->DeleteRow(int(m), int(n - m));
+    else if (m > n)
+        line->InsertRow(count, int(m - n));
+    for (int c = 0; c < columns; ++c) {
+        ZrChannel* channel = line->GetChannel(c);
+        const std::size_t k = std::size_t(c);
+        if (!channel)
+            continue;
+        if (isText[k])
+            channel->SetChannelTexts(texts[k]);
+        else if (numbers[k].size() == m)
+            channel->SetChannelData(numbers[k].data(), int(m));
     }
 }
 

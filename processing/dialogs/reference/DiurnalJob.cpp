@@ -378,10 +378,10 @@ DiurnalParams ProposedDiurnalParams(ZrDataBase& db, const ProcCall& call, Diurna
             if (c != &db)
                 others.push_back(c);
         ZrDataBase* covering = kind == DiurnalKind::Multiple ? nullptr : DcCoveringBase(db, p, others);
-        // The reduction without another base covering the survey: the
-        // database it started from.
+        // The reduction changes a base: another open database (the first,
+        // when none covers the survey's time), else the one it started from.
         if (!covering && IsReductionKind(kind))
-            covering = &db;
+            covering = others.empty() ? &db : others.front();
         ZrDataBase& base = covering ? *covering : *candidates.front();
         p.bases = QStringList{base.GetDbPath()};
         p.baseDate = DcColumnNamed(base, {"date"});
