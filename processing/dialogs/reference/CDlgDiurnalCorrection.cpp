@@ -272,7 +272,8 @@ void CDlgDiurnalCorrection::build(const DiurnalParams& p)
     connect(m_datumMode, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     updateEnabled();
     adjustSize();
-    setMinimumWidth(qMax(width(), 480));
+    // The result database's full path reads whole.
+    setMinimumWidth(qMax(width(), match ? 640 : 480));
 }
 
 ZrDataBase* CDlgDiurnalCorrection::firstBase()
