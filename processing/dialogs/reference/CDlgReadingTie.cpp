@@ -47,7 +47,8 @@ constexpr int kRtComboChars = 22;
 
 // The columns of `db` (numeric only unless `any`); with `typed`, "(typed
 // date)" first and chosen for an empty `current`.
-void RtFill(QComboBox* combo, ZrDataBase* db, bool numeric, bool typed, const QString& current)
+void RtFill(QComboBox* combo, ZrDataBase* db, bool numeric, bool typed, const QString& current,
+            const QString& typedText = QString())
 {
     combo->clear();
     zrtool::ColumnComboOptions options;
@@ -55,7 +56,7 @@ void RtFill(QComboBox* combo, ZrDataBase* db, bool numeric, bool typed, const QS
     if (db)
         zrtool::FillColumnCombo(combo, db, options);
     if (typed)
-        combo->insertItem(0, Lang("(typed date)", "（输入日期）"));
+        combo->insertItem(0, typedText.isEmpty() ? Lang("(typed date)", "（输入日期）") : typedText);
     combo->setCurrentIndex(current.isEmpty() && typed ? 0 : combo->findText(current));
 }
 
@@ -91,9 +92,17 @@ CDlgReadingTie::CDlgReadingTie(ZrDataBase* db, const TieParams& p, QWidget* pare
         m_date = combo(Lang("Date column", "日期列"), kRtIdDate,
                        Lang("The readings' date column, or a typed date for a database without one",
                             "读数的日期列，无日期列时输入日期"));
-        RtFill(m_date, m_db, true, true, p.date);
-        m_typedDate = edit(Lang("Date", "日期"), DiurnalDateText(p.typedDate), kRtIdTypedDate,
-                           Lang("The day of every reading (yyyy-mm-dd)", "全部读数的日期（年-月-日）"));
+        RtFill(m_date, m_db, true, true, p.date,
+               m_kind == TieKind::LongitudeShift ? Lang("(no date column)", "（无日期列）") : QString());
+        // The time difference needs no day without a date column (a reading
+        // may not cross midnight then).
+        if (m_kind == TieKind::LongitudeShift) {
+            m_typedDate = new QLineEdit(DiurnalDateText(p.typedDate), this);
+            m_typedDate->hide();
+        } else {
+            m_typedDate = edit(Lang("Date", "日期"), DiurnalDateText(p.typedDate), kRtIdTypedDate,
+                               Lang("The day of every reading (yyyy-mm-dd)", "全部读数的日期（年-月-日）"));
+        }
         m_typedDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
         m_time = combo(Lang("Time column", "时间列"), kRtIdTime,
                        Lang("The time of day in decimal hours", "时间（十进制小时）"));

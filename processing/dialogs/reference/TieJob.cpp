@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ProcessTools.h"
