@@ -90,7 +90,8 @@ bool BfSurveyTimes(ZrDataBase& db, const DiurnalParams& p, QString& error)
 // One line of the base reduced: the field despiked, then every column at
 // the new times (the field and the clock from the resampled series, other
 // numbers linear in time, texts from the reading at or before each time). A
-// line without a valid reading stays as it is.
+// line without a valid reading, or too short for one interval, stays as it
+// is.
 void BfReduceLine(ZrDataBase& base, int l, const DiurnalParams& p, int dateColumn, int timeColumn, int fieldColumn)
 {
     ZrLine* line = base.GetLine(l);
@@ -112,6 +113,10 @@ void BfReduceLine(ZrDataBase& base, int l, const DiurnalParams& p, int dateColum
     if (!ResampleSeries(series, p.interval, p.tolerance, kBfMaxSamples, times, values))
         throw std::length_error("interval");
     const std::size_t m = times.size();
+    // No multiple of the interval inside the readings' span: nothing to
+    // resample to, the line stays.
+    if (m == 0)
+        return;
 
     // The original samples in time order, for the text columns.
     std::vector<std::size_t> order;
