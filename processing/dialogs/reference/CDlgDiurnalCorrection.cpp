@@ -45,6 +45,10 @@ enum : int {
     kDcIdPower,
     kDcIdOutput,
     kDcIdScope,
+    kDcIdResult,
+    kDcIdWindow,
+    kDcIdThreshold,
+    kDcIdInterval,
 };
 
 constexpr int kDcComboChars = 22;
@@ -96,6 +100,16 @@ void CDlgDiurnalCorrection::build(const DiurnalParams& p)
     const auto addRow = [&](const QString& label, QWidget* field, int id, const QString& tip) {
         zrtool::AddFormRow(grid, row++, label, field, id, tip, this);
     };
+    // A row this kind does not use: its field kept (hidden) for Params().
+    const auto addRowIf = [&](bool used, const QString& label, QWidget* field, int id, const QString& tip) {
+        if (used)
+            addRow(label, field, id, tip);
+        else
+            field->hide();
+    };
+    const bool reduction = IsReductionKind(m_kind);
+    const bool match = IsMatchKind(m_kind);
+    const bool correction = !reduction && !match;
     const auto combo = [this] {
         auto* c = new QComboBox(this);
         c->setMinimumContentsLength(kDcComboChars);
@@ -156,20 +170,21 @@ void CDlgDiurnalCorrection::build(const DiurnalParams& p)
     // The survey.
     m_date = combo();
     DcFillColumns(m_date, m_db, true, p.date);
-    addRow(Lang("Survey date column", "测量日期列"), m_date, kDcIdDate,
+    addRowIf(!reduction, Lang("Survey date column", "测量日期列"), m_date, kDcIdDate,
            Lang("The survey's date column, or a typed date for a survey without one",
                 "测量日期列，无日期列时输入日期"));
     m_typedDate = new QLineEdit(DiurnalDateText(p.typedDate), this);
     m_typedDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
-    addRow(Lang("Survey date", "测量日期"), m_typedDate, kDcIdTypedDate,
+    addRowIf(!reduction, Lang("Survey date", "测量日期"), m_typedDate, kDcIdTypedDate,
            Lang("The day of every survey reading (yyyy-mm-dd)", "全部测量读数的日期（年-月-日）"));
     m_time = combo();
     DcFillColumns(m_time, m_db, false, p.time);
-    addRow(Lang("Survey time column", "测量时间列"), m_time, kDcIdTime,
+    addRowIf(!reduction, Lang("Survey time column", "测量时间列"), m_time, kDcIdTime,
            Lang("The survey's time of day in decimal hours", "测量时间（十进制小时）"));
     m_field = combo();
     DcFillColumns(m_field, m_db, false, p.field);
-    addRow(Lang("Field column", "场值列"), m_field, kDcIdField, Lang("The readings corrected", "要改正的读数"));
+    addRowIf(correction, Lang("Field column", "场值列"), m_field, kDcIdField,
+             Lang("The readings corrected", "要改正的读数"));
 
     // Datum, tolerance, weighting.
     auto* datumRow = new QWidget(this);
@@ -182,7 +197,7 @@ void CDlgDiurnalCorrection::build(const DiurnalParams& p)
     m_datum = new QLineEdit(zr::FormatTrimmed(p.datum), datumRow);
     datumBox->addWidget(m_datumMode);
     datumBox->addWidget(m_datum, 1);
-    addRow(Lang("Datum", "基准值"), datumRow, kDcIdDatum,
+    addRowIf(correction, Lang("Datum", "基准值"), datumRow, kDcIdDatum,
            Lang("The level the base variation is taken from: the base's mean reading or a typed value",
                 "日变的基准：基站读数均值或输入值"));
     m_tolerance = new QLineEdit(zr::FormatTrimmed(p.tolerance), this);
@@ -196,16 +211,51 @@ void CDlgDiurnalCorrection::build(const DiurnalParams& p)
     else
         m_power->hide();
 
+    // Reduction: despiking and resampling.
+    m_window = new QLineEdit(QString::number(p.window), this);
+    addRowIf(reduction, Lang("Median window (readings)", "中值窗口（读数个数）"), m_window, kDcIdWindow,
+             Lang("The running median is taken over this many readings (odd)", "滑动中值所用的读数个数（奇数）"));
+    m_threshold = new QLineEdit(zr::FormatTrimmed(p.threshold), this);
+    addRowIf(reduction, Lang("Spike threshold", "尖峰阈值"), m_threshold, kDcIdThreshold,
+             Lang("A reading farther than this from the running median is dropped as a spike",
+                  "与滑动中值之差超过此值的读数作为尖峰剔除"));
+    m_interval = new QLineEdit(zr::FormatTrimmed(p.interval), this);
+    addRowIf(reduction, Lang("Interval (s)", "采样间隔（秒）"), m_interval, kDcIdInterval,
+             Lang("The base's readings are resampled at every multiple of this interval",
+                  "基站读数按此间隔的整数倍重新采样"));
+
     m_output = new QLineEdit(p.output, this);
-    addRow(Lang("Output column", "输出列"), m_output, kDcIdOutput,
-           Lang("Column receiving the corrected field, with the field's unit; an existing column is overwritten",
-                "存放改正后场值的列，单位同场值列；已有的列将被覆盖"));
+    addRowIf(!reduction, match ? Lang("Base column", "基站列") : Lang("Output column", "输出列"), m_output,
+             kDcIdOutput,
+             match ? Lang("The column of the new database receiving the base reading at each sample's time",
+                          "新数据库中存放各点时刻基站读数的列")
+                   : Lang("Column receiving the corrected field, with the field's unit; an existing column is "
+                          "overwritten",
+                          "存放改正后场值的列，单位同场值列；已有的列将被覆盖"));
     m_scope = combo();
     zrtool::FillScopeCombo(m_scope, false, p.scope);
-    addRow(Lang("Lines", "测线"), m_scope, kDcIdScope, Lang("The lines corrected", "要改正的测线"));
+    addRowIf(correction, Lang("Lines", "测线"), m_scope, kDcIdScope, Lang("The lines corrected", "要改正的测线"));
+
+    // Matching: the new database.
+    auto* resultRow = new QWidget(this);
+    auto* resultBox = new QHBoxLayout(resultRow);
+    resultBox->setContentsMargins(0, 0, 0, 0);
+    m_result = new QLineEdit(p.resultPath, resultRow);
+    m_browseResult = new QPushButton(Lang("Browse", "浏览"), resultRow);
+    m_browseResult->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_browseResult->setToolTip(Lang("Choose the file of the matched database", "选择匹配结果数据库文件"));
+    resultBox->addWidget(m_result, 1);
+    resultBox->addWidget(m_browseResult);
+    addRowIf(match, Lang("Result database", "结果数据库"), resultRow, kDcIdResult,
+             Lang("A new database of the survey's lines and the base column; opened when written",
+                  "由测量测线和基站列组成的新数据库；写成后打开"));
+    connect(m_browseResult, &QPushButton::clicked, this, [this] { onBrowseResult(); });
 
     auto* buttons = zrtool::MakeToolButtons(
-        this, Lang("Remove the base variation and write the output column", "去除基站日变并写入输出列"),
+        this,
+        match       ? Lang("Write the matched database", "写入匹配结果数据库")
+        : reduction ? Lang("Despike and resample the base's readings", "剔除尖峰并重新采样基站读数")
+                    : Lang("Remove the base variation and write the output column", "去除基站日变并写入输出列"),
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
@@ -216,12 +266,14 @@ void CDlgDiurnalCorrection::build(const DiurnalParams& p)
     fillBaseColumns();
     connect(m_output, &QLineEdit::textEdited, this, [this] { m_autoOutput = false; });
     connect(m_field, &QComboBox::currentIndexChanged, this, [this] { onFieldChanged(); });
+    connect(m_baseField, &QComboBox::currentIndexChanged, this, [this] { onFieldChanged(); });
     connect(m_date, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(m_baseDate, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(m_datumMode, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     updateEnabled();
     adjustSize();
-    setMinimumWidth(qMax(width(), 480));
+    // The result database's full path reads whole.
+    setMinimumWidth(qMax(width(), match ? 640 : 480));
 }
 
 ZrDataBase* CDlgDiurnalCorrection::firstBase()
@@ -269,6 +321,15 @@ void CDlgDiurnalCorrection::onBrowse()
     fillBaseColumns();
 }
 
+void CDlgDiurnalCorrection::onBrowseResult()
+{
+    const QString chosen = zr::ZrFilePicker::GetSaveFileName(Lang("Matched Database", "匹配结果数据库"),
+                                                             m_result->text(), QStringLiteral("Database (*.zdb)"),
+                                                             this);
+    if (!chosen.isEmpty())
+        m_result->setText(chosen);
+}
+
 void CDlgDiurnalCorrection::onFieldChanged()
 {
     if (m_autoOutput)
@@ -308,6 +369,10 @@ DiurnalParams CDlgDiurnalCorrection::Params() const
     zr::ParseDouble(m_power->text(), p.power);
     p.output = m_output->text().trimmed();
     p.scope = m_scope->currentIndex();
+    p.resultPath = m_result->text().trimmed();
+    zr::ParseInt(m_window->text(), p.window);
+    zr::ParseDouble(m_threshold->text(), p.threshold);
+    zr::ParseDouble(m_interval->text(), p.interval);
     return p;
 }
 
@@ -342,15 +407,28 @@ bool CDlgDiurnalCorrection::OnOK()
         return refuse(Lang("Please choose the base time column.", "请选择基站时间列。"), m_baseTime);
     if (p.baseField.isEmpty())
         return refuse(Lang("Please choose the base field column.", "请选择基站场值列。"), m_baseField);
-    if (p.date.isEmpty() && !ParseDiurnalDate(m_typedDate->text(), date))
+    const bool reduction = IsReductionKind(m_kind);
+    const bool match = IsMatchKind(m_kind);
+    if (!reduction && p.date.isEmpty() && !ParseDiurnalDate(m_typedDate->text(), date))
         return refuse(Lang("Please type the survey date as yyyy-mm-dd.", "请按 年-月-日 输入测量日期。"),
                       m_typedDate);
-    if (p.time.isEmpty())
+    if (!reduction && p.time.isEmpty())
         return refuse(Lang("Please choose the survey time column.", "请选择测量时间列。"), m_time);
-    if (p.field.isEmpty())
+    if (!reduction && !match && p.field.isEmpty())
         return refuse(Lang("Please choose the field column.", "请选择场值列。"), m_field);
     double v = 0;
-    if (p.typedDatum && (!zr::ParseDouble(m_datum->text(), v) || !std::isfinite(v)))
+    int window = 0;
+    if (reduction && (!zr::ParseInt(m_window->text(), window) || window < 1 || window > 100001))
+        return refuse(Lang("The median window must be 1 to 100001 readings.", "中值窗口必须为 1 到 100001 个读数。"),
+                      m_window);
+    if (reduction && (!zr::ParseDouble(m_threshold->text(), v) || !std::isfinite(v) || v < 0))
+        return refuse(Lang("The spike threshold must be a number not below 0.", "尖峰阈值必须是不小于0的数。"),
+                      m_threshold);
+    if (reduction && (!zr::ParseDouble(m_interval->text(), v) || !std::isfinite(v) || v <= 0))
+        return refuse(Lang("The interval must be a number above 0.", "采样间隔必须是大于0的数。"), m_interval);
+    if (match && p.resultPath.isEmpty())
+        return refuse(Lang("Please enter the file of the result database.", "请输入结果数据库的文件名。"), m_result);
+    if (!reduction && !match && p.typedDatum && (!zr::ParseDouble(m_datum->text(), v) || !std::isfinite(v)))
         return refuse(Lang("The datum must be a number.", "基准值必须是数。"), m_datum);
     if (!zr::ParseDouble(m_tolerance->text(), v) || !std::isfinite(v) || v < 0)
         return refuse(Lang("The largest base gap must be a number not below 0.", "基站最大间隔必须是不小于0的数。"),
@@ -359,7 +437,7 @@ bool CDlgDiurnalCorrection::OnOK()
         return refuse(Lang("The distance power must be a number above 0 and at most 10.",
                            "距离幂次必须是大于0且不超过10的数。"),
                       m_power);
-    if (p.output.isEmpty())
+    if (!reduction && p.output.isEmpty())
         return refuse(Lang("Please enter the name of the output column.", "请输入输出列的名称。"), m_output);
     done(QDialog::Accepted);
     return true;

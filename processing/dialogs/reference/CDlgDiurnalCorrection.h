@@ -5,6 +5,10 @@
 // search, from a file; its columns are named as in the first base. A
 // database without a date column takes a typed date. OK checks the entries
 // and closes; the caller runs the correction with Params().
+// Laid out by kind, the same entries serve matching (no field or datum; the
+// base column's name and the result database's file) and the reduction of a
+// base file (the base's entries only, with the median window, the spike
+// threshold and the interval).
 #include <memory>
 #include <vector>
 
@@ -47,6 +51,10 @@ public:
     QLineEdit* ToleranceEdit() const { return m_tolerance; }
     QLineEdit* PowerEdit() const { return m_power; }
     QLineEdit* OutputEdit() const { return m_output; }
+    QLineEdit* ResultEdit() const { return m_result; }
+    QLineEdit* WindowEdit() const { return m_window; }
+    QLineEdit* ThresholdEdit() const { return m_threshold; }
+    QLineEdit* IntervalEdit() const { return m_interval; }
 
 protected:
     void accept() override;
@@ -57,6 +65,7 @@ private:
     ZrDataBase* firstBase();
     void fillBaseColumns();
     void onBrowse();
+    void onBrowseResult();
     void onFieldChanged();
     void updateEnabled();
 
@@ -87,4 +96,9 @@ private:
     QLineEdit* m_power = nullptr;
     QLineEdit* m_output = nullptr;
     QComboBox* m_scope = nullptr;
+    QLineEdit* m_result = nullptr;
+    QPushButton* m_browseResult = nullptr;
+    QLineEdit* m_window = nullptr;
+    QLineEdit* m_threshold = nullptr;
+    QLineEdit* m_interval = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "processing/dialogs/reference/DiurnalJob.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -87,20 +90,7 @@ bool DcIsGeographic(ZrDataBase& db)
 // Every line's values of `column`, one after another.
 void DcAppendColumn(ZrDataBase& db, int column, std::vector<double>& out)
 {
-    out.clear();
-    for (int l = 0; l < db.GetLineCount(); ++l) {
-        ZrLine* line = db.GetLine(l);
-        if (!line)
-            continue;
-        ZrChannel* channel = line->GetChannel(column);
-        const int points = line->GetPointCount();
-        if (!channel || points <= 0)
-            continue;
-        const std::vector<double> v = channel->GetChannelValues();
-        const std::size_t n = static_cast<std::size_t>(points);
-        for (std::size_t i = 0; i < n; ++i)
-            out.push_back(i < v.size() ? v[i] : kNullValue);
-    }
+    ReferenceReadColumn(db, column, {}, out);
 }
 
 // One base read: its series, datum and mean position.
@@ -170,6 +160,62 @@ bool DcReadBase(ZrDataBase& base, const DiurnalParams& p, bool positions, DcBase
     return true;
 }
 
+// The first and last real second of `db`'s samples (date and time columns,
+// or the time with `typedDate` when `date` is empty); false when none.
+bool DcTimeSpan(ZrDataBase& db, const QString& date, const QString& time, double typedDate, double& first,
+                double& last)
+{
+    if (!DcHasColumn(db, time) || (!date.trimmed().isEmpty() && !DcHasColumn(db, date)))
+        return false;
+    std::vector<double> dates, hours;
+    if (!date.trimmed().isEmpty())
+        DcAppendColumn(db, db.GetChannelIndex(date.trimmed()), dates);
+    DcAppendColumn(db, db.GetChannelIndex(time.trimmed()), hours);
+    std::vector<double> seconds(hours.size());
+    if (!SampleSeconds(dates, hours, typedDate, seconds))
+        return false;
+    bool any = false;
+    for (double s : seconds) {
+        if (IsNullValue(s))
+            continue;
+        first = any ? std::min(first, s) : s;
+        last = any ? std::max(last, s) : s;
+        any = true;
+    }
+    return any;
+}
+
+// The candidate whose readings cover most of the survey's time (all of it
+// when one does); of those covering alike, the one running longest, as a
+// base station is started before the survey and stopped after it. Null when
+// no candidate's time overlaps the survey's (or the survey's time is not
+// known).
+ZrDataBase* DcCoveringBase(ZrDataBase& survey, const DiurnalParams& p, const std::vector<ZrDataBase*>& candidates)
+{
+    double sFirst = 0, sLast = 0;
+    if (!DcTimeSpan(survey, p.date, p.time, p.typedDate, sFirst, sLast))
+        return nullptr;
+    ZrDataBase* best = nullptr;
+    double bestCover = 0, bestSpan = 0;
+    for (ZrDataBase* c : candidates) {
+        double first = 0, last = 0;
+        if (!DcTimeSpan(*c, DcColumnNamed(*c, {"date"}), DcColumnNamed(*c, {"time", "hour"}), p.typedDate, first,
+                        last))
+            continue;
+        const double overlap = std::min(last, sLast) - std::max(first, sFirst);
+        if (overlap < 0)
+            continue;
+        const double cover = sLast > sFirst ? overlap / (sLast - sFirst) : 1.0;
+        const double span = last - first;
+        if (!best || cover > bestCover || (cover == bestCover && span > bestSpan)) {
+            best = c;
+            bestCover = cover;
+            bestSpan = span;
+        }
+    }
+    return best;
+}
+
 DiurnalAnswer& DcAnswer()
 {
     static DiurnalAnswer answer;
@@ -177,6 +223,34 @@ DiurnalAnswer& DcAnswer()
 }
 
 } // namespace
+
+QString ReferenceColumnNamed(ZrDataBase& db, std::initializer_list<const char*> words)
+{
+    return DcColumnNamed(db, words);
+}
+
+bool ReferenceHasNumeric(ZrDataBase& db, const QString& name)
+{
+    return DcHasColumn(db, name);
+}
+
+void ReferenceReadColumn(ZrDataBase& db, int column, const std::vector<int>& lines, std::vector<double>& out)
+{
+    out.clear();
+    const int count = lines.empty() ? db.GetLineCount() : int(lines.size());
+    for (int k = 0; k < count; ++k) {
+        ZrLine* line = db.GetLine(lines.empty() ? k : lines[std::size_t(k)]);
+        ZrChannel* channel = line ? line->GetChannel(column) : nullptr;
+        const int points = line ? line->GetPointCount() : 0;
+        if (!channel || points <= 0)
+            continue;
+        const std::vector<double> v = channel->GetChannelValues();
+        const std::size_t n = static_cast<std::size_t>(points);
+        out.reserve(out.size() + n);
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(i < v.size() ? v[i] : kNullValue);
+    }
+}
 
 bool DiurnalKindOf(const QString& function, DiurnalKind& kind)
 {
@@ -186,6 +260,9 @@ bool DiurnalKindOf(const QString& function, DiurnalKind& kind)
         {"AeromagDiurnalCorDlg", DiurnalKind::Airborne},
         {"AeromagMultipleDiurnalCorDlg", DiurnalKind::Multiple},
         {"HumanMadeDiurnalCorDlg", DiurnalKind::Artifact},
+        {"MarineMagMatchDlg", DiurnalKind::MarineMatch},
+        {"AeromagMagMatchDlg", DiurnalKind::AirborneMatch},
+        {"AeromagDiurnalFileReductionDlg", DiurnalKind::Reduction},
     };
     for (const auto& [name, k] : kRows)
         if (function == QLatin1String(name)) {
@@ -195,9 +272,19 @@ bool DiurnalKindOf(const QString& function, DiurnalKind& kind)
     return false;
 }
 
+bool IsMatchKind(DiurnalKind kind)
+{
+    return kind == DiurnalKind::MarineMatch || kind == DiurnalKind::AirborneMatch;
+}
+
 QString DiurnalTitle(DiurnalKind kind)
 {
     switch (kind) {
+    case DiurnalKind::MarineMatch:
+    case DiurnalKind::AirborneMatch:
+        return Lang("Diurnal Station Matching", "日变站匹配");
+    case DiurnalKind::Reduction:
+        return Lang("Diurnal File Reduction", "日变文件整理");
     case DiurnalKind::Marine:
         return Lang("Marine Diurnal Correction", "海洋日变改正");
     case DiurnalKind::Airborne:
@@ -218,10 +305,13 @@ DiurnalParams DefaultDiurnalParams(DiurnalKind kind)
     p.kind = kind;
     switch (kind) {
     case DiurnalKind::Marine:
+    case DiurnalKind::MarineMatch:
         p.tolerance = 600;
         break;
     case DiurnalKind::Airborne:
     case DiurnalKind::Multiple:
+    case DiurnalKind::AirborneMatch:
+    case DiurnalKind::Reduction:
         p.tolerance = 60;
         break;
     case DiurnalKind::Artifact:
@@ -237,16 +327,39 @@ DiurnalParams DefaultDiurnalParams(DiurnalKind kind)
 
 QString DiurnalOutputName(const DiurnalParams& p)
 {
+    if (IsReductionKind(p.kind))
+        return QString();
+    if (IsMatchKind(p.kind))
+        return p.baseField.trimmed().isEmpty() ? QString() : p.baseField.trimmed() + QStringLiteral("_Base");
     return p.field.trimmed().isEmpty() ? QString() : p.field.trimmed() + QStringLiteral("_DC");
 }
 
 std::vector<ZrDataBase*> DiurnalBaseCandidates(const ProcCall& call)
 {
+    // The reduction may work on the window it started from.
+    const bool self = call.function && call.function->name == std::string_view("AeromagDiurnalFileReductionDlg");
     std::vector<ZrDataBase*> out;
     for (ZrDataBase* d : call.databases)
-        if (d && d != call.db)
+        if (d && (d != call.db || self))
             out.push_back(d);
+    if (self && call.db && std::find(out.begin(), out.end(), call.db) == out.end())
+        out.push_back(call.db);
     return out;
+}
+
+bool ReadReferenceBase(ZrDataBase& base, const DiurnalParams& params, ReferenceSeries& series, QString& error)
+{
+    DcBase read;
+    if (!DcReadBase(base, params, false, read, error))
+        return false;
+    series = std::move(read.series);
+    return true;
+}
+
+QString DefaultMatchPath(ZrDataBase& survey)
+{
+    const QFileInfo info(survey.GetDbPath());
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("_Matched.zdb"));
 }
 
 DiurnalParams ProposedDiurnalParams(ZrDataBase& db, const ProcCall& call, DiurnalKind kind)
@@ -260,7 +373,16 @@ DiurnalParams ProposedDiurnalParams(ZrDataBase& db, const ProcCall& call, Diurna
     p.time = DcColumnNamed(db, {"time", "hour"});
     p.field = DcFieldColumn(db);
     if (!candidates.empty()) {
-        ZrDataBase& base = *candidates.front();
+        std::vector<ZrDataBase*> others;
+        for (ZrDataBase* c : candidates)
+            if (c != &db)
+                others.push_back(c);
+        ZrDataBase* covering = kind == DiurnalKind::Multiple ? nullptr : DcCoveringBase(db, p, others);
+        // The reduction changes a base: another open database (the first,
+        // when none covers the survey's time), else the one it started from.
+        if (!covering && IsReductionKind(kind))
+            covering = others.empty() ? &db : others.front();
+        ZrDataBase& base = covering ? *covering : *candidates.front();
         p.bases = QStringList{base.GetDbPath()};
         p.baseDate = DcColumnNamed(base, {"date"});
         p.baseTime = DcColumnNamed(base, {"time", "hour"});
@@ -291,6 +413,21 @@ DiurnalParams ProposedDiurnalParams(ZrDataBase& db, const ProcCall& call, Diurna
     number("Power", power);
     if (power > 0 && power <= 10)
         p.power = power;
+    double threshold = p.threshold, interval = p.interval;
+    number("Threshold", threshold);
+    if (threshold >= 0)
+        p.threshold = threshold;
+    number("Interval", interval);
+    if (interval > 0)
+        p.interval = interval;
+    int window = p.window;
+    if (ParseInt(s.Read(QStringLiteral("Window")), window) && window >= 1 && window <= 100001)
+        p.window = window;
+    if (IsMatchKind(kind)) {
+        p.resultPath = s.Read(QStringLiteral("Result")).trimmed();
+        if (p.resultPath.isEmpty())
+            p.resultPath = DefaultMatchPath(db);
+    }
     int typedDatum = 0, scope = p.scope;
     if (ParseInt(s.Read(QStringLiteral("TypedDatum")), typedDatum))
         p.typedDatum = typedDatum == 1;
@@ -340,6 +477,11 @@ void RememberDiurnalParams(ZrDataBase& db, const QString& function, const Diurna
     s.Write(QStringLiteral("Power"), FormatShortest(p.power));
     s.Write(QStringLiteral("Output"), p.output);
     s.WriteIndex(QStringLiteral("Scope"), p.scope);
+    s.WriteIndex(QStringLiteral("Window"), p.window);
+    s.Write(QStringLiteral("Threshold"), FormatShortest(p.threshold));
+    s.Write(QStringLiteral("Interval"), FormatShortest(p.interval));
+    if (IsMatchKind(p.kind))
+        s.Write(QStringLiteral("Result"), p.resultPath);
     s.Save();
 }
 

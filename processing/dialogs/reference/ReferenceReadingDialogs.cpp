@@ -16,17 +16,16 @@
 #include "processing/dialogs/reference/CDlgMeterCalibration.h"
 #include "processing/dialogs/reference/CalibrationJob.h"
 #include "processing/dialogs/reference/DiurnalJob.h"
+#include "processing/dialogs/reference/TieJob.h"
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 namespace zr::proc {
 
-namespace {
-
 // The parameters from the answer seam, else from the dialog (opened through
 // the open seam; its result awaited here, as the registry's functions answer
 // synchronously).
-bool RrAskDiurnal(ProcCall& call, DiurnalParams& params)
+bool AskDiurnalParams(ProcCall& call, DiurnalParams& params)
 {
     if (CurrentDiurnalAnswer()) {
         const DiurnalParams proposed = params;
@@ -44,6 +43,32 @@ bool RrAskDiurnal(ProcCall& call, DiurnalParams& params)
     return true;
 }
 
+bool FindDiurnalBases(ProcCall& call, const DiurnalParams& params, std::vector<ZrDataBase*>& bases,
+                      std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>>& read, QString& error)
+{
+    for (const QString& path : params.bases) {
+        ZrDataBase* found = nullptr;
+        for (ZrDataBase* d : call.databases)
+            if (d && d->GetDbPath() == path)
+                found = d;
+        if (!found && call.db && call.db->GetDbPath() == path)
+            found = call.db;
+        if (!found) {
+            auto second = std::make_unique<zrtool::ZrSecondDatabase>();
+            if (!second->Open(call.frame, path)) {
+                error = second->Error();
+                return false;
+            }
+            found = call.db && second->IsSameAs(*call.db) ? call.db : second->Get();
+            read.push_back(std::move(second));
+        }
+        bases.push_back(found);
+    }
+    return true;
+}
+
+namespace {
+
 int RrNotKnown(ProcCall& call)
 {
     return NotAvailable(call);
@@ -60,34 +85,18 @@ int RunDiurnalCorrection(ProcCall& call)
         return -1;
     ZrDataBase& db = *call.db;
     DiurnalParams params = ProposedDiurnalParams(db, call, kind);
-    if (!RrAskDiurnal(call, params))
+    if (!AskDiurnalParams(call, params))
         return -1;
     const QString caption = call.caption.isEmpty() ? DiurnalTitle(kind) : call.caption;
     const auto tell = [&](const QString& text) {
         ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
         return -1;
     };
-    // The bases: an open database of that file, else the file read.
     std::vector<ZrDataBase*> bases;
     std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>> read;
-    for (const QString& path : params.bases) {
-        ZrDataBase* found = nullptr;
-        for (ZrDataBase* d : call.databases)
-            if (d && d->GetDbPath() == path)
-                found = d;
-        if (!found) {
-            auto second = std::make_unique<zrtool::ZrSecondDatabase>();
-            if (!second->Open(call.frame, path))
-                return tell(second->Error());
-            if (second->IsSameAs(db))
-                found = &db;
-            else
-                found = second->Get();
-            read.push_back(std::move(second));
-        }
-        bases.push_back(found);
-    }
     QString error;
+    if (!FindDiurnalBases(call, params, bases, read, error))
+        return tell(error);
     LineJob job = MakeDiurnalJob(db, bases, params, zrtool::LinesOfScope(db, params.scope), caption, &error);
     if (!job.kernel)
         return tell(error);
@@ -140,10 +149,18 @@ void InstallReferenceReadingDialogs()
 {
     ProcessingRegistry::SetKernel(Kernel::ReferenceReadings, [](ProcCall& call) {
         DiurnalKind kind = DiurnalKind::Ground;
-        if (call.function && DiurnalKindOf(QString::fromUtf8(call.function->name), kind))
+        if (call.function && DiurnalKindOf(QString::fromUtf8(call.function->name), kind)) {
+            if (IsMatchKind(kind))
+                return RunDiurnalMatch(call);
+            if (IsReductionKind(kind))
+                return RunDiurnalReduction(call);
             return RunDiurnalCorrection(call);
+        }
         if (call.function && call.function->name == std::string_view("GravityGravityCorDialog"))
             return RunMeterCalibration(call);
+        TieKind tie = TieKind::Drift;
+        if (call.function && TieKindOf(QString::fromUtf8(call.function->name), tie))
+            return RunReadingTie(call);
         return RrNotKnown(call);
     });
 }

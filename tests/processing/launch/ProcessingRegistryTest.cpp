@@ -324,12 +324,12 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
             EXPECT_TRUE(english.endsWith(QStringLiteral("not built yet."))) << english.toStdString();
     }
     const std::map<Kernel, int> expectedBuilt = {{Kernel::ProfileFilters, 10},
-                                                 {Kernel::ReferenceReadings, 6},
+                                                 {Kernel::ReferenceReadings, 13},
                                                  {Kernel::GravityReductions, 12},
                                                  {Kernel::ReferenceField, 16},
                                                  {Kernel::SensorCorrections, 18}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 88);
+    EXPECT_EQ(planned, 81);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "processing/dialogs/reference/CalibrationJob.h"
 #include "processing/dialogs/reference/DiurnalJob.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
+#include "tools/ZrSampleBaseStations.h"
+#include "tools/ZrSampleSurvey.h"
 
 namespace {
 
@@ -316,6 +319,38 @@ TEST_F(DiurnalRun, MeterReadingsToMilligalsByATableInAnotherDatabase)
     EXPECT_EQ(dialog.TableCombo()->count(), 1);
     EXPECT_EQ(dialog.TableValueCombo()->currentText(), QStringLiteral("mGal"));
     EXPECT_TRUE(dialog.OnOK());
+}
+
+// The sample project: the flight (the survey's own readings as one line)
+// comes before the base station in the tree, yet the base is proposed, as
+// its readings cover the survey's time with room either side; the
+// correction then reaches every reading.
+TEST_F(DiurnalRun, SampleProjectProposesTheBaseWhoseTimesCoverTheSurvey)
+{
+    CChildFrame* survey = OpenSurvey();
+    ASSERT_NE(survey, nullptr);
+    ZrDataBase& db = *survey->GetDataBase();
+    QString error;
+    const QString flightPath = QFileInfo(folder + QStringLiteral("MagFlight.zdb")).absoluteFilePath();
+    const QString basePath = QFileInfo(folder + QStringLiteral("MagBase.zdb")).absoluteFilePath();
+    ASSERT_TRUE(zr::WriteSampleFlight(db.GetDbPath(), flightPath, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteSampleMagBase(basePath, error)) << error.toStdString();
+    CChildFrame* flight = Open(flightPath);
+    CChildFrame* base = Open(basePath);
+    ASSERT_NE(flight, nullptr);
+    ASSERT_NE(base, nullptr);
+    DiurnalParams proposed;
+    ASSERT_EQ(RunDiurnal(survey, "MagneticCorBaseDialog", {&db, flight->GetDataBase(), base->GetDataBase()},
+                         [&](DiurnalParams& p) { proposed = p; }),
+              0)
+        << zr::ZrUiScript::ShownMessages().join('|').toStdString();
+    EXPECT_EQ(proposed.bases, QStringList{base->GetDataBase()->GetDbPath()});
+    EXPECT_EQ(proposed.baseField, QStringLiteral("Mag"));
+    for (int l = 0; l < db.GetLineCount(); ++l) {
+        const std::vector<double> out = Column(db, l, QStringLiteral("Mag_DC"));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(std::count(out.begin(), out.end(), N), 0) << l;
+    }
 }
 
 } // namespace
