@@ -51,6 +51,12 @@ struct AreaLayout {
 // Lays out one area. Both outputs are emptied first. True when the layout was
 // made (also with no piece); false when the polygon file cannot be used or the
 // parameters are refused, with the user's message in `message` (may be null).
+// Refused before any work: a spacing of 0 (or not a number), more than
+// 100,000 line positions across the area and the reference point, and, in
+// longitude/latitude, a vertex or reference point outside [-180, 180] x
+// [-90, 90] or one the projected system does not convert. Each ring is
+// closed by itself; a line's crossings with a ring are taken in their order
+// along the line, coincident ones (a line through a vertex) once.
 bool LayoutSurveyLines(const AreaWiringParam& param, std::vector<SurveyRing>& rings,
                        std::vector<LineSegment2d>& pieces, QString* message);
 

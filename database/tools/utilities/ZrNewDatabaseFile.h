@@ -70,6 +70,10 @@ public:
     // true when nothing had to be asked or the answer was Yes. Nothing is
     // closed or removed yet.
     bool ConfirmReplace(const QString& question, const QString& caption, QWidget* parent = nullptr);
+    // For a target the user named to be written over (an output name typed
+    // or chosen in the tool's own dialog): Commit replaces an existing file
+    // without a question.
+    void AgreeToReplace() { m_replaceAgreed = true; }
 
     // After the work wrote TempPath() completely: closes the window showing
     // the target (without saving; only after a Yes of ConfirmReplace), then
