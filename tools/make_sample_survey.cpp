@@ -10,6 +10,8 @@
 // the files of other programs for the imports onto maps (the survey outline
 // as a shapefile, roads as DXF, a creek as a MapGIS line file, the gridded
 // field as a picture with its registration file, station values as text),
+// the areas of a follow-up survey (SurveyAreas.ply) with their line layout
+// remembered on the survey database,
 // into the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
@@ -31,6 +33,7 @@
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
+#include "tools/ZrSampleSurveyAreas.h"
 #include "tools/ZrSampleSurveyMap.h"
 
 int main(int argc, char** argv)
@@ -138,7 +141,9 @@ int main(int argc, char** argv)
         || !zr::WriteSampleCreek(survey, surveyMapScaleY, folder + QStringLiteral("Creek.wal"), error)
         || !zr::WriteSampleGridPicture(map.gridPath, folder + QStringLiteral("MagSurvey.png"),
                                        folder + QStringLiteral("MagSurvey.gcp"), error)
-        || !zr::WriteSampleStations(survey, folder + QStringLiteral("Stations.txt"), error)) {
+        || !zr::WriteSampleStations(survey, folder + QStringLiteral("Stations.txt"), error)
+        || !zr::WriteSampleSurveyAreas(folder + QStringLiteral("SurveyAreas.ply"), error)
+        || !zr::WriteSampleSurveyLayout(survey, folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }

@@ -139,7 +139,7 @@ const ProcessingFunction kFunctions[] = {
     {"MarineMagMatchDlg", kMarine, S::ListResult, K::ReferenceReadings, 0, nullptr, K::ReferenceReadings},
     {"MarineCurveToHorizontalDlg", kMarine, S::Single, NA, 0, nullptr, K::WavenumberFilters},
     // Aeromagnetic Correction
-    {"AeromagAreaWiringDlg", kAirborne, S::ResultOnly, NA, 0, nullptr, K::SurveyLayout},
+    {"AeromagAreaWiringDlg", kAirborne, S::ResultOnly, K::SurveyLayout, 0, nullptr, K::SurveyLayout},
     {"AeromagFlyDurationDlg", kAirborne, S::Report, NA, 0, nullptr, K::QualityControl},
     {"AeromagSamplingSetDlg", kAirborne, S::ResultOnly, NA, 0, nullptr, K::LineEditing},
     {"AeromagDeviceStaticNoiseDlg", kAirborne, S::Report, NA, 0, nullptr, K::QualityControl},
