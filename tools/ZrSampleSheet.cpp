@@ -182,12 +182,17 @@ bool AddSampleEMWiring(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, QStri
     in.lineColor = 0x606060;
     in.lineWidth = QStringLiteral("0.1");
     in.lineIdPos = 1;
-    in.lineIdFontSize = QStringLiteral("1.8");
+    // The loops are named in this size too: readable over the grid.
+    in.lineIdFontSize = QStringLiteral("2.5");
     in.lineIdOffset = QStringLiteral("1");
     in.transmitType = 0;
-    const double cy = box.ymin + height / 2.0;
-    in.loops = {{QStringLiteral("Tx1"), box.xmin + width * 0.25, cy, width * 0.4, height * 0.8, 90.0, 0x0000C0},
-                {QStringLiteral("Tx2"), box.xmin + width * 0.75, cy, width * 0.4, height * 0.8, 90.0, 0xC00000}};
+    // Round numbers, as a survey plan would give them.
+    const auto round = [](double v, double unit) { return std::round(v / unit) * unit; };
+    const double cy = round(box.ymin + height / 2.0, 10.0);
+    const double length = round(width * 0.4, 100.0);
+    const double across = round(height * 0.8, 100.0);
+    in.loops = {{QStringLiteral("Tx1"), round(box.xmin + width * 0.25, 10.0), cy, length, across, 90.0, 0x000000},
+                {QStringLiteral("Tx2"), round(box.xmin + width * 0.75, 10.0), cy, length, across, 90.0, 0x000000}};
 
     mapdlg::LayerBuildRequest request;
     request.name = QStringLiteral("Electromagnetic Wiring");
@@ -201,7 +206,7 @@ bool AddSampleEMWiring(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, QStri
         p.LineColor = static_cast<std::int32_t>(in.lineColor);
         p.LineWidth = 0.1;
         p.LineIDPos = in.lineIdPos;
-        p.LineIDFontSize = 1.8;
+        p.LineIDFontSize = 2.5;
         p.LineIDOffset = 1.0;
         p.TransmitType = in.transmitType;
         layer.Loops = in.loops;

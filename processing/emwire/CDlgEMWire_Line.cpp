@@ -128,8 +128,8 @@ CDlgEMWire_Line::CDlgEMWire_Line(QWidget* parent) : CZoralDialogEx(parent)
         {"Color", "颜色"},
     };
     for (const auto& c : columns)
-        m_list->InsertColumn(m_list->GetColumnCount(), Tr(c.english, c.chinese), Qt::AlignCenter, 110);
-    m_list->setMinimumSize(460, 180);
+        m_list->InsertColumn(m_list->GetColumnCount(), Tr(c.english, c.chinese), Qt::AlignCenter, 140);
+    m_list->setMinimumSize(580, 180);
 
     m_nameBox = new QLineEdit(this);
     m_countBox = new QLineEdit(this);

@@ -54,17 +54,17 @@ CDlgEMWire_Loop::CDlgEMWire_Loop(QWidget* parent) : CZoralDialogEx(parent)
         int width;
     } columns[] = {
         {"ID", "序号", 40},
-        {"Loop Frame Name", "回线框名称", 110},
-        {"Midpoint X Coordinate", "中心X坐标", 130},
-        {"Midpoint Y Coordinate", "中心Y坐标", 130},
-        {"Length", "长度", 70},
-        {"Width", "宽度", 70},
-        {"Azimuth", "方位角", 70},
-        {"Color", "颜色", 80},
+        {"Loop Frame Name", "回线框名称", 130},
+        {"Midpoint X Coordinate", "中心X坐标", 165},
+        {"Midpoint Y Coordinate", "中心Y坐标", 165},
+        {"Length", "长度", 80},
+        {"Width", "宽度", 80},
+        {"Azimuth", "方位角", 80},
+        {"Color", "颜色", 90},
     };
     for (const auto& c : columns)
         m_list->InsertColumn(m_list->GetColumnCount(), Tr(c.english, c.chinese), Qt::AlignCenter, c.width);
-    m_list->setMinimumSize(680, 180);
+    m_list->setMinimumSize(850, 180);
 
     auto* form = new QFormLayout;
     for (int i = 0; i < 6; ++i) {
