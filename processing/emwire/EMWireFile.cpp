@@ -19,10 +19,10 @@ QString Lang(const char* english, const char* chinese)
     return zr::IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
 }
 
-// One line of the file without its line break; false at the end of the
-// file, or with `tooLong` when the line passes kMaxWireRowBytes (it is read
-// in pieces, so nothing near that size is allocated before the check).
-bool ReadRow(QIODevice& file, QByteArray& row, bool& tooLong)
+// One line of the file; false at the end of the file. `tooLong` is set when
+// the line passes `maxBytes` (it is read in pieces, so nothing much larger
+// is allocated before the check).
+bool ReadRow(QIODevice& file, QByteArray& row, qint64 maxBytes, bool& tooLong)
 {
     row.clear();
     tooLong = false;
@@ -34,7 +34,7 @@ bool ReadRow(QIODevice& file, QByteArray& row, bool& tooLong)
         if (n <= 0)
             return !row.isEmpty();
         row.append(buffer, static_cast<qsizetype>(n));
-        if (row.size() > kMaxWireRowBytes) {
+        if (row.size() > maxBytes) {
             tooLong = true;
             return true;
         }
@@ -85,12 +85,12 @@ bool ReadRows(const QString& path, QString& error, Take take)
 
 } // namespace
 
-WireRow ReadWireFileRecord(QIODevice& file, QStringList& fields, qint64& lineNumber)
+WireRow ReadWireFileRecord(QIODevice& file, QStringList& fields, qint64& lineNumber, qint64 maxRowBytes)
 {
     fields.clear();
     QByteArray bytes;
     bool tooLong = false;
-    while (ReadRow(file, bytes, tooLong)) {
+    while (ReadRow(file, bytes, maxRowBytes, tooLong)) {
         ++lineNumber;
         if (tooLong)
             return WireRow::TooLong;

@@ -32,14 +32,15 @@ inline constexpr int kMaxWireVertices = 100000;
 enum class WireRow {
     End = 0,     // no further row
     Fields = 1,  // `fields` holds the row's fields (possibly none)
-    TooLong = 2, // a row longer than kMaxWireRowBytes; reading stops
+    TooLong = 2, // a row longer than the limit; reading stops
 };
 
 // Reads the next data row of `file`: blank and comment rows ("/" first) are
 // skipped, the row is trimmed, its commas count as blanks and it is split at
 // runs of blanks. `lineNumber` counts the file's lines read so far (1 for
-// the first), for messages.
-WireRow ReadWireFileRecord(QIODevice& file, QStringList& fields, qint64& lineNumber);
+// the first), for messages. Rows longer than `maxRowBytes` end the reading.
+WireRow ReadWireFileRecord(QIODevice& file, QStringList& fields, qint64& lineNumber,
+                           qint64 maxRowBytes = kMaxWireRowBytes);
 
 // The path with ".EPly" appended unless it already ends so (any case).
 QString WithWireSuffix(const QString& path);

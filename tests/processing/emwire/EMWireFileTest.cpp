@@ -51,6 +51,24 @@ TEST(WireFileRecord, SkipsCommentsAndBlankRowsAndSplitsAtCommasAndBlanks)
     EXPECT_EQ(emwire::ReadWireFileRecord(buffer, fields, line), emwire::WireRow::End);
 }
 
+// Rows of any length up to the limit are read whole (a wire of many
+// vertices is one long row); a longer one stops the reading at its line.
+TEST(WireFileRecord, LongRowsAreReadWholeUpToTheLimit)
+{
+    const QByteArray longRow = "1,W," + QByteArray(70000, '7') + "\n";
+    QByteArray text = "//h\n" + longRow + longRow + "0,L\n";
+    QBuffer buffer(&text);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QStringList fields;
+    qint64 line = 0;
+    ASSERT_EQ(emwire::ReadWireFileRecord(buffer, fields, line, 80000), emwire::WireRow::Fields);
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[2].size(), 70000);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(emwire::ReadWireFileRecord(buffer, fields, line, 1000), emwire::WireRow::TooLong);
+    EXPECT_EQ(line, 3);
+}
+
 TEST(WireFileImport, EachImportTakesOnlyItsOwnRows)
 {
     zrtest::ScratchDir dir;
