@@ -173,6 +173,35 @@ TEST_F(EMWireDialogs, OkDrawsTheLayerWithOneUndoStepEachTime)
     EXPECT_EQ(doc->GetBasemap()->FindGroup(kLayer), nullptr);
 }
 
+// Cancel, and a build the user stops on the progress display, leave the
+// page, its history and the remembered inputs as they were.
+TEST_F(EMWireDialogs, CancelOrAStoppedBuildChangesNothing)
+{
+    const int records = History().GetCount();
+    CDlgEMWire* dlg = OpenWiring();
+    ASSERT_NE(dlg, nullptr);
+    dlg->SetLoops(twoLoops);
+    dlg->reject();
+    EXPECT_EQ(lastResult, int(QDialog::Rejected));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const auto stopped = PageDialog();
+    stopped->SetLoops(twoLoops);
+    {
+        surveytest::CancellingSink cancel(1);
+        EXPECT_FALSE(stopped->OnOK());
+        EXPECT_GT(cancel.steps, 0);
+    }
+    EXPECT_EQ(doc->GetBasemap()->FindGroup(kLayer), nullptr);
+    EXPECT_EQ(History().GetCount(), records);
+    EXPECT_FALSE(doc->IsModified());
+    CXMLSetting* store = survey.db.GetXmlDBSetting();
+    EXPECT_TRUE(store->ReadElement(store->GetElement(store->GetRootElement(QStringLiteral("EM")),
+                                                     QStringLiteral("EM:EMWire")),
+                                   QStringLiteral("EMWire:LoopCount"))
+                    .isEmpty());
+}
+
 TEST_F(EMWireDialogs, AGroupOfAnotherKindIsReplacedOnlyWhenAgreed)
 {
     doc->GetBasemap()->AddGroupToView(kLayer, std::make_unique<zr::model::CBaseGroup>(), true);
