@@ -5,13 +5,17 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "map/items/CEMWire.h"
 #include "map/items/CLegend.h"
 #include "map/items/CLinePathPlot.h"
 #include "map/items/CMapLabel.h"
@@ -24,12 +28,14 @@
 #include "map/items/CRefGridLine.h"
 #include "map/dialogs/MapLayerBuild.h"
 #include "map/dialogs/plots/SurveyPlotLayers.h"
+#include "map/model/MapGroupType.h"
 #include "map/model/MapHelpers.h"
 #include "map/model/MapLabelInfo.h"
 #include "map/model/MaskPolygons.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
+#include "processing/emwire/EMWireSettings.h"
 
 namespace zr {
 
@@ -156,6 +162,69 @@ bool PostSampleTotalField(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, do
     return true;
 }
 
+namespace {
+
+// An EM survey's transmitter over the lines: two loops side by side, each
+// covering half of the survey's extent. The survey database remembers the
+// same inputs, so the EM wiring map starts from them.
+bool AddSampleEMWiring(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, QString& error)
+{
+    const model::D2DBox box = SurveyExtent(survey);
+    if (box.IsEmpty()) {
+        error = QStringLiteral("The survey holds no readings for its transmitter loops.");
+        return false;
+    }
+    const double width = box.xmax - box.xmin;
+    const double height = box.ymax - box.ymin;
+    emwire::EMWireInputs in;
+    in.xChannel = survey.GetXIndex();
+    in.yChannel = survey.GetYIndex();
+    in.lineColor = 0x606060;
+    in.lineWidth = QStringLiteral("0.1");
+    in.lineIdPos = 1;
+    // The loops are named in this size too: readable over the grid.
+    in.lineIdFontSize = QStringLiteral("2.5");
+    in.lineIdOffset = QStringLiteral("1");
+    in.transmitType = 0;
+    // Round numbers, as a survey plan would give them.
+    const auto round = [](double v, double unit) { return std::round(v / unit) * unit; };
+    const double cy = round(box.ymin + height / 2.0, 10.0);
+    const double length = round(width * 0.4, 100.0);
+    const double across = round(height * 0.8, 100.0);
+    in.loops = {{QStringLiteral("Tx1"), round(box.xmin + width * 0.25, 10.0), cy, length, across, 90.0, 0x000000},
+                {QStringLiteral("Tx2"), round(box.xmin + width * 0.75, 10.0), cy, length, across, 90.0, 0x000000}};
+
+    mapdlg::LayerBuildRequest request;
+    request.name = QStringLiteral("Electromagnetic Wiring");
+    request.typeCode = model::kGroupTypeEMWire;
+    request.kindEnglish = QStringLiteral("EM wiring");
+    request.kindChinese = QStringLiteral("电磁布线");
+    const std::function<bool(items::CEMWire&)> build = [&](items::CEMWire& layer) {
+        items::EMWireParam& p = layer.Param;
+        p.XChannel = in.xChannel;
+        p.YChannel = in.yChannel;
+        p.LineColor = static_cast<std::int32_t>(in.lineColor);
+        p.LineWidth = 0.1;
+        p.LineIDPos = in.lineIdPos;
+        p.LineIDFontSize = 2.5;
+        p.LineIDOffset = 1.0;
+        p.TransmitType = in.transmitType;
+        layer.Loops = in.loops;
+        return layer.BuildEMWire(survey);
+    };
+    if (builder.Build<items::CEMWire>(request, build) != mapdlg::LayerBuildResult::Built) {
+        error = QStringLiteral("The transmitter loops could not be drawn.");
+        return false;
+    }
+    if (!emwire::WriteEMWireSettings(*survey.GetXmlDBSetting(), in)) {
+        error = QStringLiteral("The settings of %1 could not be written.").arg(survey.GetXmlDBSetting()->GetPath());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QString& error)
 {
     page.ViewVisible(model::kViewBaseMap) = true;
@@ -261,6 +330,8 @@ bool FinishSampleSheet(model::ZrBasemap& page, const SampleSheetInput& input, QS
         return false;
     }
     if (!PostSampleTotalField(builder, survey, 1.5, 0x202020, 0.6, error))
+        return false;
+    if (!AddSampleEMWiring(builder, survey, error))
         return false;
     if (!AddStackedProfile(page, survey, error))
         return false;

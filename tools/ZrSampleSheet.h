@@ -2,8 +2,9 @@
 // What turns the sample map into a finished sheet: the map frame and its
 // reference grid and graticule, title, title block, north arrow, scale bar,
 // the grid's colour legend, the survey drawn over the grid (line paths, a
-// posting of its total field and a stacked profile of it), and the contours
-// masked to the survey's extent.
+// posting of its total field and a stacked profile of it), the transmitter
+// loops of an EM survey over its lines, and the contours masked to the
+// survey's extent.
 #include <QString>
 
 #include "map/model/Geometry.h"

@@ -2,6 +2,8 @@
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleSurvey.h"
 
+#include "libs/linedb/CXMLSetting.h"
+#include "libs/linedb/ZrDataBase.h"
 #include "libs/raster/GridFile.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/items/CContour.h"
@@ -197,7 +199,8 @@ TEST_F(SampleMap, TheSheetOpensWithEveryItemBuiltAndDrawnOverTheGrid)
                  {"North Arrow", kGroupTypeNorthArrow},     {"Scale Bar", kGroupTypeMapScaleBar},
                  {"Legend_MagSurvey", kGroupTypeLegend},    {"Line_MagSurvey", kGroupTypeLinePathPlot},
                  {"Label_MagSurvey_Mag", kGroupTypePosting},
-                 {"Stacked Profile Map_MagSurvey", kGroupTypeProfilePlot}};
+                 {"Stacked Profile Map_MagSurvey", kGroupTypeProfilePlot},
+                 {"Electromagnetic Wiring", kGroupTypeEMWire}};
     for (const auto& k : items) {
         const CBaseGroup* g = page->FindGroup(QString::fromLatin1(k.name));
         ASSERT_NE(g, nullptr) << k.name;
@@ -205,6 +208,27 @@ TEST_F(SampleMap, TheSheetOpensWithEveryItemBuiltAndDrawnOverTheGrid)
         EXPECT_GT(g->GetCurveCount() + g->GetPolygonCount() + g->GetAnnoteCount(), 0) << k.name;
         EXPECT_LT(g->drawOrder, grid->drawOrder) << k.name;
     }
+
+    // Two transmitter loops over the lines, the two last curves of the
+    // wiring layer, and the survey remembers them for the EM wiring map.
+    const CBaseGroup* wiring = page->FindGroup(QStringLiteral("Electromagnetic Wiring"));
+    ASSERT_GE(wiring->GetCurveCount(), 3);
+    for (int k = wiring->GetCurveCount() - 2; k < wiring->GetCurveCount(); ++k) {
+        SCOPED_TRACE(k);
+        const D2DBox box = *wiring->GetCurve(k)->GetBoundRect();
+        EXPECT_GT(box.xmin, 500000.0);
+        EXPECT_LT(box.xmax, 510000.0);
+        EXPECT_GT(box.ymin, 3500000.0);
+        EXPECT_LT(box.ymax, 3501900.0);
+        EXPECT_GT(box.xmax - box.xmin, 3000.0);
+    }
+    ZrDataBase remembered;
+    ASSERT_TRUE(remembered.ReadFile(survey));
+    CXMLSetting* store = remembered.GetXmlDBSetting();
+    EXPECT_EQ(store->ReadElement(store->GetElement(store->GetRootElement(QStringLiteral("EM")),
+                                                   QStringLiteral("EM:EMWire")),
+                                 QStringLiteral("EMWire:LoopCount")),
+              QStringLiteral("2"));
 
     // The contours show only over the survey's extent: the rectangle
     // around its readings (10 km by 1.9 km from (500000, 3500000)).

@@ -21,12 +21,6 @@ namespace zr {
 
 namespace {
 
-// Rows of the map menus whose dialogs are not part of the program yet: they
-// stay listed and disabled.
-constexpr int kMapOpenPendingCommands[] = {
-    33337, // drawing commands
-};
-
 bool MapOpenProjectMap(CMainFrame& frame, const QString& path, int mode)
 {
     const bool opened = OpenMapFile(frame, path, mode) || FindMapWindowByPath(frame, path) != nullptr;
@@ -47,10 +41,6 @@ void InstallMapOpenCommands(CMainFrame& frame)
     for (int id : {kMapCmdOpenGrid, kMapTreeOpenGrid})
         frame.RegisterCommand(id, [&frame] { OnOpenGrid(frame); }, always);
     frame.RegisterCommand(kMapCmdLoadGrid, [&frame] { LoadGridOnMap(frame); }, always);
-    for (int id : kMapOpenPendingCommands) {
-        if (!frame.HasCommand(id))
-            frame.RegisterPendingCommand(id);
-    }
 
     frame.SetDocumentOpener(kProjectMap, [&frame](const QString& path, int mode) {
         return MapOpenProjectMap(frame, path, mode);

@@ -28,17 +28,15 @@ protected:
     }
 };
 
-TEST_F(MapOpenCommands, WaysInAnswerAndPendingRowsStayDisabled)
+TEST_F(MapOpenCommands, WaysInAnswer)
 {
     for (int id : {kMapCmdOpenMap, kMapCmdOpenGrid, kMapCmdLoadGrid, kMapTreeOpenMap, kMapTreeOpenGrid}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Enabled(id));
     }
-    for (int id : {33337}) {
-        SCOPED_TRACE(id);
-        EXPECT_TRUE(frame->HasCommand(id));
-        EXPECT_FALSE(Enabled(id));
-    }
+    // The EM wiring map is hooked by its own library, not held here as a
+    // disabled row.
+    EXPECT_FALSE(frame->HasCommand(33337));
 
     // "Open Map" from the menu asks for files in the project folder.
     const QString path = SaveMap(QStringLiteral("menu.map"));
