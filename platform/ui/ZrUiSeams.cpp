@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 
@@ -346,6 +347,19 @@ void ZrOpenDialog::Open(QDialog& dialog, std::function<void(int result)> finishe
 void ZrOpenDialog::SetRunner(Runner runner)
 {
     OpenRunner() = std::move(runner);
+}
+
+int ZrOpenDialog::OpenAndWait(QDialog& dialog)
+{
+    int result = -1;
+    QEventLoop wait;
+    Open(dialog, [&result, &wait](int r) {
+        result = r;
+        wait.quit();
+    });
+    if (result < 0 && dialog.isVisible())
+        wait.exec();
+    return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
 }
 
 } // namespace zr

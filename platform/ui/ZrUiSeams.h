@@ -80,6 +80,11 @@ class ZrOpenDialog {
 public:
     using Runner = std::function<void(QDialog& dialog)>;
     static void Open(QDialog& dialog, std::function<void(int result)> finished);
+    // Open, then waits in a local event loop (the program stays live) until
+    // the dialog has ended, for a command whose caller needs the answer.
+    // Returns the dialog's result; Rejected when the dialog was closed
+    // without one (a runner that leaves it open ends the wait at once).
+    static int OpenAndWait(QDialog& dialog);
     // An empty function restores the default.
     static void SetRunner(Runner runner);
 };

@@ -1,7 +1,6 @@
 #include "processing/dialogs/ProcessingDialogs.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 
 #include <utility>
@@ -58,15 +57,7 @@ bool RunProcessingDialog(QDialog& dialog, const ProcCall& call)
 {
     if (!call.caption.isEmpty())
         dialog.setWindowTitle(call.caption);
-    int result = -1;
-    QEventLoop wait;
-    ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-        result = r;
-        wait.quit();
-    });
-    if (result < 0 && dialog.isVisible())
-        wait.exec();
-    return result == QDialog::Accepted;
+    return ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted;
 }
 
 void InstallProcessingDialogs()

@@ -1,7 +1,6 @@
 #include "processing/survey/SurveyDesign.h"
 
 #include <QDialog>
-#include <QEventLoop>
 
 #include "database/CDlgGridView.h"
 #include "database/commands/ZrDatabaseCommands.h"
@@ -17,22 +16,14 @@ namespace {
 constexpr int kCmdLayoutSurveyLines = 33301;
 
 // Runs the layout dialog on `db` and waits for it (the database commands and
-// the processing functions answer once their tool has ended). The dialog is
-// opened with the open seam; its result comes in `finished`. `written` is the
-// database it wrote, empty for a text output or a cancel.
+// the processing functions answer once their tool has ended). `written` is
+// the database it wrote, empty for a text output or a cancel.
 int RunLayoutDialog(ZrDataBase* db, QWidget* parent, QString& written)
 {
     CDlgAreaWiring dialog(db, parent);
-    int result = -1;
-    QEventLoop wait;
-    zr::ZrOpenDialog::Open(dialog, [&result, &wait](int r) {
-        result = r;
-        wait.quit();
-    });
-    if (result < 0 && dialog.isVisible())
-        wait.exec();
+    const int result = zr::ZrOpenDialog::OpenAndWait(dialog);
     written = result == QDialog::Accepted ? dialog.ResultPath() : QString();
-    return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+    return result;
 }
 
 } // namespace

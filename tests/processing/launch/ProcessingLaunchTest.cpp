@@ -602,7 +602,8 @@ TEST_F(ProcessingLaunchTest, NotAvailableMessagesReadInBothLanguages)
          QStringLiteral("\u201CHigh/Low Pass\u201D is not available in this build.\n"
                         "The wavenumber-domain profile filters are not built yet."),
          QStringLiteral("High/Low Pass")},
-        {33584, 0, QStringLiteral("\u201CWiring\u201D在此版本中不可用。\n测线布设尚未实现。"), QStringLiteral("Wiring")},
+        {33163, 0, QStringLiteral("\u201CHigh/Low Pass\u201D在此版本中不可用。\n波数域剖面滤波尚未实现。"),
+         QStringLiteral("High/Low Pass")},
         {32886, 1,
          QStringLiteral("\u201CXYZ\u201D is not available in this build.\nUse Import ASCII, which reads XYZ text files."),
          QStringLiteral("XYZ")},
