@@ -2,6 +2,7 @@
 // matching (the survey's lines and the base reading at each sample's time,
 // as a new database) and the reduction of a base file (despiked and
 // resampled in place).
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
