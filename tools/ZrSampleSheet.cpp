@@ -180,7 +180,7 @@ bool AddSampleEMWiring(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, QStri
     in.xChannel = survey.GetXIndex();
     in.yChannel = survey.GetYIndex();
     in.lineColor = 0x606060;
-    in.lineWidth = QStringLiteral("0.1");
+    in.lineWidth = QStringLiteral("0.15");
     in.lineIdPos = 1;
     // The loops are named in this size too: readable over the grid.
     in.lineIdFontSize = QStringLiteral("2.5");
@@ -191,8 +191,8 @@ bool AddSampleEMWiring(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, QStri
     const double cy = round(box.ymin + height / 2.0, 10.0);
     const double length = round(width * 0.4, 100.0);
     const double across = round(height * 0.8, 100.0);
-    in.loops = {{QStringLiteral("Tx1"), round(box.xmin + width * 0.25, 10.0), cy, length, across, 90.0, 0x000000},
-                {QStringLiteral("Tx2"), round(box.xmin + width * 0.75, 10.0), cy, length, across, 90.0, 0x000000}};
+    in.loops = {{QStringLiteral("Tx1"), round(box.xmin + width * 0.25, 10.0), cy, length, across, 90.0, 0x0000FF},
+                {QStringLiteral("Tx2"), round(box.xmin + width * 0.75, 10.0), cy, length, across, 90.0, 0xFF0000}};
 
     mapdlg::LayerBuildRequest request;
     request.name = QStringLiteral("Electromagnetic Wiring");
@@ -204,7 +204,7 @@ bool AddSampleEMWiring(mapdlg::MapLayerBuild& builder, ZrDataBase& survey, QStri
         p.XChannel = in.xChannel;
         p.YChannel = in.yChannel;
         p.LineColor = static_cast<std::int32_t>(in.lineColor);
-        p.LineWidth = 0.1;
+        p.LineWidth = 0.15;
         p.LineIDPos = in.lineIdPos;
         p.LineIDFontSize = 2.5;
         p.LineIDOffset = 1.0;

@@ -47,10 +47,14 @@ std::unique_ptr<D2Polyline> WirePolyline(const std::vector<double>& xy)
     return part;
 }
 
-std::unique_ptr<D2CurveFeature> WireCurve(std::unique_ptr<D2Polyline> part, std::int32_t color)
+// Every wire of the item, receiver lines and transmitters alike, is drawn in
+// the item's one line width: at the model's default hairline the loops and
+// frames would all but vanish on screen beside the lines they are laid over.
+std::unique_ptr<D2CurveFeature> WireCurve(std::unique_ptr<D2Polyline> part, std::int32_t color, double width)
 {
     auto curve = std::make_unique<D2CurveFeature>();
     curve->color = color;
+    curve->lineWidth = width;
     curve->AddPart(std::move(part));
     return curve;
 }
@@ -126,7 +130,7 @@ void AddWireLineLabels(CEMWire& item, const QString& fullName, const D2DPoint& s
 // second. Null when it does not cross both.
 std::unique_ptr<D2CurveFeature> DipoleConnector(const D2DPoint& station, const D2DPoint& second,
                                                 const D2Polyline& frame1, const D2Polyline& frame2,
-                                                std::int32_t color)
+                                                std::int32_t color, double width)
 {
     std::vector<D2DPoint> crossings;
     std::vector<int> indices;
@@ -139,7 +143,7 @@ std::unique_ptr<D2CurveFeature> DipoleConnector(const D2DPoint& station, const D
     // A single crossing draws nothing: such a connector is left out.
     if (part->GetCount() < 2)
         return nullptr;
-    return WireCurve(std::move(part), color);
+    return WireCurve(std::move(part), color, width);
 }
 
 } // namespace
@@ -260,9 +264,7 @@ bool CEMWire::BuildEMWire(ZrDataBase& db)
         if (!any)
             continue;
         if (p.DrawLine == 0) {
-            auto curve = WireCurve(WirePolyline(path), p.LineColor);
-            curve->lineWidth = p.LineWidth;
-            AddCurve(std::move(curve));
+            AddCurve(WireCurve(WirePolyline(path), p.LineColor, p.LineWidth));
         }
         AddWireLineLabels(*this, line->GetLineFullName(), first, last);
     }
@@ -272,7 +274,7 @@ bool CEMWire::BuildEMWire(ZrDataBase& db)
         for (const EMWire_Loop& loop : Loops) {
             AddCurve(WireCurve(
                 WirePolyline(EMWireRectangle(loop.centerX, loop.centerY, loop.length, loop.width, loop.azimuth)),
-                loop.color));
+                loop.color, p.LineWidth));
             AddAnnote(WireLabel(loop.name, loop.centerX, loop.centerY, p.LineIDFontSize, loop.color));
         }
         break;
@@ -302,9 +304,9 @@ bool CEMWire::BuildEMWire(ZrDataBase& db)
                     EMWireRectangle(station.x, station.y, p.DipoleLength, p.DipoleWidth, p.DipoleAzimuth));
                 auto frame2 = WirePolyline(
                     EMWireRectangle(second.x, second.y, p.DipoleLength, p.DipoleWidth, p.DipoleAzimuth));
-                auto connector = DipoleConnector(station, second, *frame1, *frame2, color);
-                AddCurve(WireCurve(std::move(frame1), color));
-                AddCurve(WireCurve(std::move(frame2), color));
+                auto connector = DipoleConnector(station, second, *frame1, *frame2, color, p.LineWidth);
+                AddCurve(WireCurve(std::move(frame1), color, p.LineWidth));
+                AddCurve(WireCurve(std::move(frame2), color, p.LineWidth));
                 if (connector)
                     AddCurve(std::move(connector));
                 const QString text = p.DipoleID != -1
@@ -322,7 +324,7 @@ bool CEMWire::BuildEMWire(ZrDataBase& db)
                 continue;
             auto part = std::make_unique<D2Polyline>();
             part->AppendVertices(source.xs.data(), source.ys.data(), static_cast<int>(n));
-            AddCurve(WireCurve(std::move(part), source.color));
+            AddCurve(WireCurve(std::move(part), source.color, p.LineWidth));
             auto label = WireLabel(source.name, source.xs[n - 1], source.ys[n - 1], p.LineIDFontSize, source.color);
             if (n >= 2) {
                 const double w = zr::model::GetSegmentAngle(D2DPoint(source.xs[n - 2], source.ys[n - 2]),

@@ -276,6 +276,8 @@ TEST_F(EMWire, LoopsAndLineSourcesAreDrawnWithTheirNames)
     // Azimuth 90: the length runs east-west.
     ExpectWirePoints(WireVertices(*wire.GetCurve(0)), {{1200, 2100}, {1200, 1900}, {800, 1900}, {800, 2100}, {1200, 2100}});
     EXPECT_EQ(wire.GetCurve(0)->color, 0x0000AA);
+    // Transmitters take the item's line width, not the model's hairline.
+    EXPECT_EQ(wire.GetCurve(0)->lineWidth, wire.Param.LineWidth);
     ASSERT_EQ(wire.GetAnnoteCount(), 1);
     EXPECT_EQ(wire.GetAnnote(0)->GetText(), QStringLiteral("Loop A"));
     EXPECT_EQ(wire.GetAnnote(0)->x, 1000);
