@@ -19,7 +19,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -31,17 +30,7 @@ int main(int argc, char** argv)
     if (!dir)
         return 1;
     const QString folder = dir->path();
-    bool any = false;
-    for (int i = 1; i < argc; ++i)
-        any = any || std::strlen(argv[i]) == 1;
-    const auto wanted = [&](char part) {
-        if (!any)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::strlen(argv[i]) == 1 && argv[i][0] == part)
-                return true;
-        return false;
-    };
+    const auto wanted = [&](char part) { return BenchPartWanted(argc, argv, part); };
     const double igrf = wanted('a') ? corrbench::IgrfVsMgd77magref(folder, small) : -1.0;
     const double diurnal = wanted('b') ? corrbench::DiurnalVsSample1d(folder, small) : -1.0;
     const double reductions = wanted('c') ? corrbench::ReductionsVsLoop(folder, small) : -1.0;

@@ -31,6 +31,19 @@ void BenchPreferOffscreen()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+bool BenchPartWanted(int argc, char** argv, char part)
+{
+    bool any = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strlen(argv[i]) != 1)
+            continue;
+        any = true;
+        if (argv[i][0] == part)
+            return true;
+    }
+    return !any;
+}
+
 std::unique_ptr<QTemporaryDir> BenchStart(int argc, char** argv, const char* name, bool* small)
 {
     std::setlocale(LC_NUMERIC, "C");

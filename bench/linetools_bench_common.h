@@ -20,6 +20,10 @@ void BenchPreferOffscreen();
 // saying so, when no folder can be made.
 std::unique_ptr<QTemporaryDir> BenchStart(int argc, char** argv, const char* name, bool* small);
 
+// Whether part `part` ('a', 'b', ...) of a benchmark runs: every part when
+// no argument names a part (a one-letter argument), else the named ones.
+bool BenchPartWanted(int argc, char** argv, char part);
+
 // Writes a one-dimensional .npy array (format 1.0): `descr` is its dtype,
 // `payload` the `bytes` little-endian bytes of its `count` items.
 bool BenchWriteNpy(const QString& path, const char* descr, int64_t count, const char* payload, int64_t bytes);

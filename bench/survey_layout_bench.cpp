@@ -35,7 +35,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -289,17 +288,7 @@ int main(int argc, char** argv)
     if (!dir)
         return 1;
     const QString folder = dir->path();
-    bool any = false;
-    for (int i = 1; i < argc; ++i)
-        any = any || std::strlen(argv[i]) == 1;
-    const auto wanted = [&](char part) {
-        if (!any)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::strlen(argv[i]) == 1 && argv[i][0] == part)
-                return true;
-        return false;
-    };
+    const auto wanted = [&](char part) { return BenchPartWanted(argc, argv, part); };
     AreaWiringParam param;
     AreaLayout layout;
     double layoutRatio = -1.0;

@@ -135,6 +135,10 @@ bool WriteLayoutDatabase(const QString& path, const std::vector<AreaWiringParam>
         const int cY = db->AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC, 1);
         if (cTask < 0 || cType < 0 || cName < 0 || cX < 0 || cY < 0)
             return false;
+        // The planned lines are positions: X and Y are their coordinates, as
+        // an import marks a pair of columns so named, so the new database
+        // maps and grids without a further step.
+        db->AdoptNamedCoordinatePair({cX, cY});
         {
             ZrBulkChange bulk(*db);
             for (size_t r = 0; r < rows.size() && r < layouts.size(); ++r) {

@@ -142,6 +142,8 @@ TEST(LayoutDatabase, FiveColumnsTwoRowsPerPiece)
         EXPECT_EQ(db.GetChannelName(c), QString::fromLatin1(names[c]));
         EXPECT_EQ(db.GetLine(0)->GetChannel(c)->GetChannelDataStyle(), styles[c]);
     }
+    EXPECT_EQ(db.GetXIndex(), 3);
+    EXPECT_EQ(db.GetYIndex(), 4);
     const std::vector<DbLine> lines = ReadLines(db);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].task, 3);
