@@ -196,19 +196,14 @@ int RunDiurnalMatch(ProcCall& call)
     if (!DiurnalKindOf(QString::fromUtf8(call.function->name), kind) || !IsMatchKind(kind))
         return -1;
     ZrDataBase& db = *call.db;
-    DiurnalParams params = ProposedDiurnalParams(db, call, kind);
-    if (!AskDiurnalParams(call, params))
+    DiurnalRunStart run;
+    if (!StartDiurnalRun(call, kind, true, run))
         return -1;
-    const QString caption = call.caption.isEmpty() ? DiurnalTitle(kind) : call.caption;
-    const auto tell = [&](const QString& text) {
-        ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
-        return -1;
-    };
-    std::vector<ZrDataBase*> bases;
-    std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>> read;
+    const DiurnalParams& params = run.params;
+    const QString& caption = run.caption;
+    const std::vector<ZrDataBase*>& bases = run.bases;
+    const auto tell = [&](const QString& text) { return run.Refuse(call, text); };
     QString error;
-    if (!FindDiurnalBases(call, params, bases, read, error))
-        return tell(error);
     if (bases.empty())
         return tell(Lang("Please open the base-station database first: it is read from the open databases.",
                          "请先打开基站数据库：基站从已打开的数据库中读取。"));
@@ -316,14 +311,11 @@ int RunDiurnalReduction(ProcCall& call)
     if (!call.db || !call.function)
         return -1;
     ZrDataBase& db = *call.db;
-    DiurnalParams params = ProposedDiurnalParams(db, call, DiurnalKind::Reduction);
-    if (!AskDiurnalParams(call, params))
+    DiurnalRunStart run;
+    if (!StartDiurnalRun(call, DiurnalKind::Reduction, false, run))
         return -1;
-    const QString caption = call.caption.isEmpty() ? DiurnalTitle(DiurnalKind::Reduction) : call.caption;
-    const auto tell = [&](const QString& text) {
-        ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
-        return -1;
-    };
+    const DiurnalParams& params = run.params;
+    const auto tell = [&](const QString& text) { return run.Refuse(call, text); };
     // The base is changed in its window: only an open database will do.
     ZrDataBase* found = nullptr;
     const QString path = params.bases.isEmpty() ? QString() : params.bases.front();

@@ -128,6 +128,20 @@ bool AskDiurnalParams(ProcCall& call, DiurnalParams& params);
 bool FindDiurnalBases(ProcCall& call, const DiurnalParams& params, std::vector<ZrDataBase*>& bases,
                       std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>>& read, QString& error);
 
+// The start every run of the family makes: the entries asked (from the
+// answer seam or the dialog), the caption, and, when `findBases`, the bases.
+struct DiurnalRunStart {
+    DiurnalParams params;
+    QString caption;
+    std::vector<ZrDataBase*> bases;
+    std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>> read;
+    // Shows `text` as the run's warning; returns -1, the run's answer.
+    int Refuse(const ProcCall& call, const QString& text) const;
+};
+// False when the run ends there: cancelled, or a base that cannot be read
+// (already said).
+bool StartDiurnalRun(ProcCall& call, DiurnalKind kind, bool findBases, DiurnalRunStart& run);
+
 // Matching: "<survey>_Matched.zdb" beside the survey.
 QString DefaultMatchPath(ZrDataBase& survey);
 

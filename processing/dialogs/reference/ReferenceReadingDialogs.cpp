@@ -67,6 +67,26 @@ bool FindDiurnalBases(ProcCall& call, const DiurnalParams& params, std::vector<Z
     return true;
 }
 
+int DiurnalRunStart::Refuse(const ProcCall& call, const QString& text) const
+{
+    ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+    return -1;
+}
+
+bool StartDiurnalRun(ProcCall& call, DiurnalKind kind, bool findBases, DiurnalRunStart& run)
+{
+    run.params = ProposedDiurnalParams(*call.db, call, kind);
+    if (!AskDiurnalParams(call, run.params))
+        return false;
+    run.caption = call.caption.isEmpty() ? DiurnalTitle(kind) : call.caption;
+    QString error;
+    if (findBases && !FindDiurnalBases(call, run.params, run.bases, run.read, error)) {
+        run.Refuse(call, error);
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 int RrNotKnown(ProcCall& call)
@@ -84,22 +104,14 @@ int RunDiurnalCorrection(ProcCall& call)
     if (!DiurnalKindOf(QString::fromUtf8(call.function->name), kind))
         return -1;
     ZrDataBase& db = *call.db;
-    DiurnalParams params = ProposedDiurnalParams(db, call, kind);
-    if (!AskDiurnalParams(call, params))
+    DiurnalRunStart run;
+    if (!StartDiurnalRun(call, kind, true, run))
         return -1;
-    const QString caption = call.caption.isEmpty() ? DiurnalTitle(kind) : call.caption;
-    const auto tell = [&](const QString& text) {
-        ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
-        return -1;
-    };
-    std::vector<ZrDataBase*> bases;
-    std::vector<std::unique_ptr<zrtool::ZrSecondDatabase>> read;
+    const DiurnalParams& params = run.params;
     QString error;
-    if (!FindDiurnalBases(call, params, bases, read, error))
-        return tell(error);
-    LineJob job = MakeDiurnalJob(db, bases, params, zrtool::LinesOfScope(db, params.scope), caption, &error);
+    LineJob job = MakeDiurnalJob(db, run.bases, params, zrtool::LinesOfScope(db, params.scope), run.caption, &error);
     if (!job.kernel)
-        return tell(error);
+        return run.Refuse(call, error);
     if (RunLineJob(call, job) != LineJobResult::Done)
         return -1;
     RememberDiurnalParams(db, QString::fromUtf8(call.function->name), params);
