@@ -10,6 +10,7 @@
 #include <string_view>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -161,26 +162,46 @@ bool DcReadBase(ZrDataBase& base, const DiurnalParams& p, bool positions, DcBase
 }
 
 // The first and last real second of `db`'s samples (date and time columns,
-// or the time with `typedDate` when `date` is empty); false when none.
+// or the time with `typedDate` when `date` is empty); false when none. Only
+// a proposal rests on it, so each line is taken from its first and its last
+// sample with a time (readings run forward in time along a line): a survey
+// of 10^7 samples is not read whole just to propose its base.
 bool DcTimeSpan(ZrDataBase& db, const QString& date, const QString& time, double typedDate, double& first,
                 double& last)
 {
     if (!DcHasColumn(db, time) || (!date.trimmed().isEmpty() && !DcHasColumn(db, date)))
         return false;
-    std::vector<double> dates, hours;
-    if (!date.trimmed().isEmpty())
-        DcAppendColumn(db, db.GetChannelIndex(date.trimmed()), dates);
-    DcAppendColumn(db, db.GetChannelIndex(time.trimmed()), hours);
-    std::vector<double> seconds(hours.size());
-    if (!SampleSeconds(dates, hours, typedDate, seconds))
-        return false;
+    const int dateColumn = date.trimmed().isEmpty() ? -1 : db.GetChannelIndex(date.trimmed());
+    const int timeColumn = db.GetChannelIndex(time.trimmed());
     bool any = false;
-    for (double s : seconds) {
-        if (IsNullValue(s))
-            continue;
-        first = any ? std::min(first, s) : s;
-        last = any ? std::max(last, s) : s;
+    const auto take = [&](const ZrChannel* dates, const ZrChannel& hours, int i) {
+        const double hour = hours.GetValue(i);
+        const double day = dates ? dates->GetValue(i) : 0.0;
+        if (IsNullValue(hour) || (dates && IsNullValue(day)))
+            return false;
+        double second = kNullValue;
+        if (!SampleSeconds(dates ? std::span<const double>(&day, 1) : std::span<const double>(),
+                           std::span<const double>(&hour, 1), typedDate, std::span<double>(&second, 1))
+            || IsNullValue(second))
+            return false;
+        first = any ? std::min(first, second) : second;
+        last = any ? std::max(last, second) : second;
         any = true;
+        return true;
+    };
+    for (int l = 0; l < db.GetLineCount(); ++l) {
+        ZrLine* line = db.GetLine(l);
+        const ZrChannel* hours = line ? line->GetChannel(timeColumn) : nullptr;
+        const ZrChannel* dates = line && dateColumn >= 0 ? line->GetChannel(dateColumn) : nullptr;
+        const int n = line ? line->GetPointCount() : 0;
+        if (!hours || (dateColumn >= 0 && !dates))
+            continue;
+        int i = 0;
+        while (i < n && !take(dates, *hours, i))
+            ++i;
+        for (int j = n - 1; j > i; --j)
+            if (take(dates, *hours, j))
+                break;
     }
     return any;
 }
@@ -238,6 +259,13 @@ void ReferenceReadColumn(ZrDataBase& db, int column, const std::vector<int>& lin
 {
     out.clear();
     const int count = lines.empty() ? db.GetLineCount() : int(lines.size());
+    // Room for every line at once: growing it line by line to the exact
+    // size would copy the column again for each line.
+    std::size_t total = 0;
+    for (int k = 0; k < count; ++k)
+        if (ZrLine* line = db.GetLine(lines.empty() ? k : lines[std::size_t(k)]))
+            total += static_cast<std::size_t>(std::max(0, line->GetPointCount()));
+    out.reserve(total);
     for (int k = 0; k < count; ++k) {
         ZrLine* line = db.GetLine(lines.empty() ? k : lines[std::size_t(k)]);
         ZrChannel* channel = line ? line->GetChannel(column) : nullptr;
@@ -246,7 +274,6 @@ void ReferenceReadColumn(ZrDataBase& db, int column, const std::vector<int>& lin
             continue;
         const std::vector<double> v = channel->GetChannelValues();
         const std::size_t n = static_cast<std::size_t>(points);
-        out.reserve(out.size() + n);
         for (std::size_t i = 0; i < n; ++i)
             out.push_back(i < v.size() ? v[i] : kNullValue);
     }
