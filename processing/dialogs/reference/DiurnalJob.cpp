@@ -404,7 +404,12 @@ DiurnalParams ProposedDiurnalParams(ZrDataBase& db, const ProcCall& call, Diurna
         for (ZrDataBase* c : candidates)
             if (c != &db)
                 others.push_back(c);
-        ZrDataBase* covering = kind == DiurnalKind::Multiple ? nullptr : DcCoveringBase(db, p, others);
+        // A single other database is the proposal as it stands; only a
+        // choice among several needs their times (read from each line's
+        // ends, still work on a large survey).
+        ZrDataBase* covering = nullptr;
+        if (kind != DiurnalKind::Multiple)
+            covering = others.size() == 1 ? others.front() : DcCoveringBase(db, p, others);
         // The reduction changes a base: another open database (the first,
         // when none covers the survey's time), else the one it started from.
         if (!covering && IsReductionKind(kind))
