@@ -385,4 +385,14 @@ LineJobResult RunLineJob(ProcCall& call, const LineJob& job, std::vector<int>* o
     return LineJobResult::Done;
 }
 
+void ApplyRememberedOutputs(const zrtool::ZrToolSettings& remembered, QString& output, QString& output2)
+{
+    const QString first = remembered.Read(QStringLiteral("Output")).trimmed();
+    const QString second = remembered.Read(QStringLiteral("Output2")).trimmed();
+    if (!first.isEmpty())
+        output = first;
+    if (!second.isEmpty() && !output2.isEmpty())
+        output2 = second;
+}
+
 } // namespace zr::proc

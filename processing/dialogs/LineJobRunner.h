@@ -31,6 +31,10 @@
 
 class CDlgProgressVastel;
 
+namespace zrtool {
+class ZrToolSettings;
+}
+
 namespace zr::proc {
 
 struct ProcCall;
@@ -105,5 +109,10 @@ enum class LineJobResult {
 // own with the busy key of call.view's window. `outputColumns` receives the
 // output columns (array outputs element by element) after Done.
 LineJobResult RunLineJob(ProcCall& call, const LineJob& job, std::vector<int>* outputColumns = nullptr);
+
+// The output names the user gave last time (keys "Output" and "Output2" of
+// `remembered`) replace the proposed ones; a second output is only taken
+// where the tool proposes one.
+void ApplyRememberedOutputs(const zrtool::ZrToolSettings& remembered, QString& output, QString& output2);
 
 } // namespace zr::proc

@@ -314,12 +314,7 @@ ProfileFilterParams ProposedProfileFilterParams(ZrDataBase& db, const Processing
     p.output2 = ProfileFilterOutputName(p, true);
     // Outputs named by the user stay with the inputs they were named for.
     if (rememberedInputs) {
-        const QString output = s.Read(QStringLiteral("Output")).trimmed();
-        const QString output2 = s.Read(QStringLiteral("Output2")).trimmed();
-        if (!output.isEmpty())
-            p.output = output;
-        if (!output2.isEmpty() && !p.output2.isEmpty())
-            p.output2 = output2;
+        ApplyRememberedOutputs(s, p.output, p.output2);
     }
     return p;
 }

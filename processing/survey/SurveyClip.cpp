@@ -1,10 +1,12 @@
 #include "processing/survey/SurveyClip.h"
 
+#include "database/tools/PolygonSet.h"
 #include "libs/linedb/CZoralMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 namespace survey {
@@ -107,105 +109,6 @@ void EmitPieces(std::vector<Crossing>& crossings, const std::vector<LineSegment2
     }
 }
 
-// The point-in-ring test of CZoralMath::IsPtInPoly with the same answers,
-// looking only at the edges whose Y range can hold the point: the edges are
-// bucketed by Y once per ring.
-class RingInsideIndex {
-public:
-    explicit RingInsideIndex(const SurveyRing& ring)
-        : m_ring(ring)
-    {
-        const size_t count = ring.size();
-        if (count < 3)
-            return;
-        m_y0 = m_y1 = ring[0].y;
-        for (const Point2d& p : ring) {
-            m_y0 = std::min(m_y0, p.y);
-            m_y1 = std::max(m_y1, p.y);
-        }
-        // Edge i joins vertex i and the vertex before it (the last for i = 0).
-        auto range = [&](size_t i, int& lo, int& hi) {
-            const size_t j = i == 0 ? count - 1 : i - 1;
-            lo = bucketOf(std::min(ring[i].y, ring[j].y));
-            hi = bucketOf(std::max(ring[i].y, ring[j].y));
-        };
-        int lo = 0, hi = 0;
-        // As many buckets as edges, fewer when long edges would fill them
-        // all: the entries stay within a few per edge.
-        for (size_t buckets = std::min<size_t>(count, 1u << 20);; buckets /= 4) {
-            m_buckets = static_cast<int>(std::max<size_t>(buckets, 1));
-            m_height = (m_y1 - m_y0) / m_buckets;
-            if (!(m_height > 0.0))
-                m_buckets = 1;
-            size_t entries = 0;
-            for (size_t i = 0; i < count; ++i) {
-                range(i, lo, hi);
-                entries += static_cast<size_t>(hi - lo) + 1;
-            }
-            if (m_buckets == 1 || entries <= 8 * count)
-                break;
-        }
-        m_start.assign(static_cast<size_t>(m_buckets) + 1, 0);
-        for (size_t i = 0; i < count; ++i) {
-            range(i, lo, hi);
-            for (int b = lo; b <= hi; ++b)
-                ++m_start[static_cast<size_t>(b) + 1];
-        }
-        for (size_t b = 1; b < m_start.size(); ++b)
-            m_start[b] += m_start[b - 1];
-        m_edges.resize(m_start.back());
-        std::vector<size_t> fill(m_start.begin(), m_start.end() - 1);
-        for (size_t i = 0; i < count; ++i) {
-            range(i, lo, hi);
-            for (int b = lo; b <= hi; ++b)
-                m_edges[fill[static_cast<size_t>(b)]++] = i;
-        }
-    }
-
-    bool operator()(double x, double y) const
-    {
-        const size_t count = m_ring.size();
-        if (count < 3 || y < m_y0 || y > m_y1)
-            return false;
-        const int b = bucketOf(y);
-        bool inside = false;
-        for (size_t k = m_start[static_cast<size_t>(b)]; k < m_start[static_cast<size_t>(b) + 1]; ++k) {
-            const size_t i = m_edges[k];
-            const size_t j = i == 0 ? count - 1 : i - 1;
-            const double xi = m_ring[i].x, yi = m_ring[i].y;
-            const double xj = m_ring[j].x, yj = m_ring[j].y;
-            if (y >= std::min(yi, yj) && y <= std::max(yi, yj) && x >= std::min(xi, xj) && x <= std::max(xi, xj)
-                && (xj - xi) * (y - yi) - (yj - yi) * (x - xi) == 0.0)
-                return true;
-            if ((yi > y) != (yj > y)) {
-                const double xc = xi + (y - yi) * (xj - xi) / (yj - yi);
-                if (x < xc)
-                    inside = !inside;
-            }
-        }
-        return inside;
-    }
-
-private:
-    // Monotone in y, so that an edge spanning y is always in y's bucket.
-    int bucketOf(double y) const
-    {
-        if (m_buckets <= 1)
-            return 0;
-        const double b = std::floor((y - m_y0) / m_height);
-        if (!(b > 0.0))
-            return 0;
-        return b >= m_buckets - 1 ? m_buckets - 1 : static_cast<int>(b);
-    }
-
-    const SurveyRing& m_ring;
-    double m_y0 = 0.0;
-    double m_y1 = 0.0;
-    double m_height = 0.0;
-    int m_buckets = 1;
-    std::vector<size_t> m_start;
-    std::vector<size_t> m_edges;
-};
 
 } // namespace zr_surveyclip
 
@@ -288,7 +191,13 @@ bool ClipChordsByRing(const SurveyRing& ring, const std::vector<LineSegment2d>& 
             if (it->hi >= lo)
                 AddCrossing(chords, it->chord, ring[i], ring[i + 1], crossings);
     }
-    const RingInsideIndex inside(ring);
+    // The point-in-ring test with IsPtInPoly's answers, through an index
+    // that looks only at the edges near the point's Y.
+    PolygonSet index;
+    if (ring.size() > static_cast<size_t>(std::numeric_limits<int>::max())
+        || !index.Assign(ring, {static_cast<int>(ring.size())}))
+        return false;
+    auto inside = [&index](double x, double y) { return index.Contains(0, x, y); };
     EmitPieces(crossings, chords, inside, pieces);
     return true;
 }

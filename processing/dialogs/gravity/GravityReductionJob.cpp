@@ -250,12 +250,7 @@ GravityReductionParams ProposedGravityParams(ZrDataBase& db, const ProcessingFun
     p.curvature = curvature == 1;
     integer("HalfWindow", 1, 100000, p.halfWindow);
     integer("Scope", zrtool::kCurrentLine, zrtool::kAllLines, p.scope);
-    const QString output = s.Read(QStringLiteral("Output")).trimmed();
-    const QString output2 = s.Read(QStringLiteral("Output2")).trimmed();
-    if (!output.isEmpty())
-        p.output = output;
-    if (!output2.isEmpty() && !p.output2.isEmpty())
-        p.output2 = output2;
+    ApplyRememberedOutputs(s, p.output, p.output2);
     return p;
 }
 
