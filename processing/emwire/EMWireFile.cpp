@@ -204,7 +204,7 @@ bool ReadLineFile(const QString& path, std::vector<EMWire_Line>& lines, QString&
             return;
         // Every vertex needs its two fields, and a wire at least one vertex.
         const qsizetype n = zr::Atoi(f[5]);
-        if (n < 1 || n > (f.size() - 6) / 2)
+        if (n < 1 || n > (f.size() - 6) / 2 || n > kMaxWireVertices)
             return;
         EMWire_Line line;
         line.name = f[1];

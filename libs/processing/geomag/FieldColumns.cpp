@@ -39,14 +39,16 @@ bool FieldReadTable(const QString& path, FieldModel& model, QString* error, bool
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    if (file.size() > kFieldTableMaxBytes) {
+    // Read no further than the limit, even from a file that grew after its
+    // size was asked.
+    const QByteArray bytes = file.size() > kFieldTableMaxBytes ? QByteArray() : file.read(kFieldTableMaxBytes + 1);
+    if (file.size() > kFieldTableMaxBytes || bytes.size() > kFieldTableMaxBytes) {
         if (error)
             *error = FieldText(english, "The geomagnetic reference field table %1 is too large to be a coefficient table.",
                                "地磁参考场系数表%1太大，不是系数表。")
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    const QByteArray bytes = file.readAll();
     std::string why;
     if (!model.Parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why)) {
         if (error)

@@ -16,6 +16,8 @@ constexpr double kGeoDegToRad = kGeoPi / 180.0;
 constexpr double kGeoA2 = 40680631.6;
 constexpr double kGeoB2 = 40408296.0;
 constexpr int kGeoN = kMaxFieldDegree;
+// Far more epochs than any generation of the table will hold.
+constexpr std::size_t kFieldMaxEpochs = 400;
 
 // Recursion factors of the Schmidt semi-normalised associated Legendre
 // functions, computed once.
@@ -211,6 +213,11 @@ bool FieldModel::Parse(std::string_view text, std::string* error)
                     return fail(lineNo, "\"" + std::string(tok[i]) + "\" is not an epoch");
                 if (!epochs.empty() && e <= epochs.back())
                     return fail(lineNo, "the epochs are not increasing");
+                // A table holds one epoch per generation step (26 for
+                // 1900-2025); a line of thousands would only size a huge
+                // coefficient set before any coefficient is read.
+                if (epochs.size() >= kFieldMaxEpochs)
+                    return fail(lineNo, "more than " + std::to_string(kFieldMaxEpochs) + " epochs");
                 epochs.push_back(e);
             }
             haveEpochs = true;
@@ -260,7 +267,9 @@ bool FieldModel::Parse(std::string_view text, std::string* error)
 void FieldModel::CoefficientsAt(double year, std::span<double> out) const
 {
     const std::size_t count = std::min<std::size_t>(out.size(), kFieldCoefficientCount);
-    if (m_epochs.empty()) {
+    // Before the first epoch (or not a number) there is nothing to
+    // interpolate between; callers check Covers first.
+    if (m_epochs.empty() || !(year >= m_epochs.front())) {
         std::fill(out.begin(), out.end(), 0.0);
         return;
     }

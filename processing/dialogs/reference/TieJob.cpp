@@ -134,6 +134,8 @@ LineKernel TjDriftKernel(std::shared_ptr<ReferenceSeries> drift, int dateInput, 
         if (!SampleSeconds(dateInput >= 0 ? in.columns[std::size_t(dateInput)] : none, in.columns[1], typedDate,
                            seconds))
             return false;
+        if (drift->Values().empty())
+            return false;
         return DiurnalCorrect(seconds, in.columns[0], *drift, drift->Values().front(), 0.0, out.columns[0]);
     };
 }
@@ -353,12 +355,17 @@ LineJob MakeTieJob(ZrDataBase& db, const TieParams& p, std::vector<int> lines, c
                                 .arg(drift->Size()));
             }
         } else {
-            if (!std::isfinite(p.firstTime) || !std::isfinite(p.secondTime) || p.firstTime == p.secondTime ||
-                !std::isfinite(p.firstReading) || !std::isfinite(p.secondReading))
+            // The null marker is a finite number too: both readings and
+            // both times must be real values.
+            const auto real = [](double x) { return std::isfinite(x) && !IsNullValue(x); };
+            if (!real(p.firstTime) || !real(p.secondTime) || p.firstTime == p.secondTime || !real(p.firstReading)
+                || !real(p.secondReading))
                 return fail(Lang("The two base readings need different times.", "两次基点读数的时间必须不同。"));
             const double t[2] = {p.firstTime, p.secondTime};
             const double v[2] = {p.firstReading, p.secondReading};
             drift->Assign(t, v);
+            if (drift->Size() != 2)
+                return fail(Lang("The two base readings need different times.", "两次基点读数的时间必须不同。"));
         }
         job.inputs.push_back({p.reading.trimmed(), false});
         const int dateInput = TjAddTimeInputs(job, p);

@@ -223,6 +223,13 @@ TEST(FieldTable, DamagedTablesAreRefusedNamingTheLine)
         {"h of order zero", head + "h 1 0 1 0\n", "line 4"},
         {"twice", head + "g 1 0 1 0\ng 1 0 1 0\n", "line 5"},
         {"epochs decreasing", "g/h n m 2020.0 2015.0 2020-25\n", "line 1"},
+        {"thousands of epochs", [] {
+             std::string line = "c/s deg ord IGRF SV\ng/h n m";
+             for (int i = 0; i < 5000; ++i)
+                 line += " " + std::to_string(1000.0 + 0.001 * i);
+             return line + " 2020-25\n";
+         }(),
+         "line 2"},
         {"no dipole", head + "g 2 0 1 0\n", "line 4"},
     };
     for (const Case& c : cases) {

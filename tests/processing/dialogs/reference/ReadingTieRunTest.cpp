@@ -241,6 +241,22 @@ TEST_F(ReadingTieRun, TooFewBaseReadingsAreRefusedAndTheDatabaseStaysAsItWas)
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().back().contains(QLatin1String("two base readings")))
         << zr::ZrUiScript::ShownMessages().back().toStdString();
     EXPECT_EQ(Snapshot(db), before);
+
+    // Typed base readings holding the null marker (a finite number) are no
+    // readings either.
+    zr::ZrUiScript::PushMessageAnswer(QMessageBox::Ok);
+    EXPECT_EQ(RunTie(w, "MarineGravityCorDlg",
+                     [&](TieParams& p) {
+                         p.reading = QStringLiteral("Reading");
+                         p.firstTime = RtSeconds(day, 8.0);
+                         p.firstReading = N;
+                         p.secondTime = RtSeconds(day, 10.0);
+                         p.secondReading = N;
+                     }),
+              -1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().back().contains(QLatin1String("two base readings")))
+        << zr::ZrUiScript::ShownMessages().back().toStdString();
+    EXPECT_EQ(Snapshot(db), before);
 }
 
 TEST_F(ReadingTieRun, DialogsProposeAndCheckTheirEntries)
