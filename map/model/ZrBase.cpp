@@ -114,7 +114,10 @@ std::unique_ptr<CBaseGroup> ZrBase::DetachGroup(CBaseGroup* group)
 bool ZrBase::RemoveGroup(CBaseGroup* group)
 {
     std::unique_ptr<CBaseGroup> owned = DetachGroup(group);
-    return owned != nullptr;
+    if (!owned)
+        return false;
+    OnGroupRemoved(*owned);
+    return true;
 }
 
 bool ZrBase::ReplaceGroup(const QString& key, std::unique_ptr<CBaseGroup>& group)

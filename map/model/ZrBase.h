@@ -141,6 +141,9 @@ protected:
     virtual bool CountsForFullExtent(const CBaseGroup& group) const;
     // Tree work when a group leaves the page (section pages free their item data).
     virtual void ForgetTreeItem(CBaseGroup& group);
+    // A group removed for good (RemoveGroup), just before it is deleted; a
+    // group taken out alive (DetachGroup, ReplaceGroup) does not come here.
+    virtual void OnGroupRemoved(CBaseGroup& group) { (void)group; }
     // Points the draw context at this page's scales and rectangles.
     void AttachContextFields();
 

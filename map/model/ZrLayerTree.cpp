@@ -1,6 +1,7 @@
 #include "ZrLayerTree.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace zr::model {
@@ -12,6 +13,7 @@ struct ZrMemoryLayerTree::Node {
     bool expanded = false;
     CBaseGroup* group = nullptr;
     bool* viewFlag = nullptr;
+    int viewId = -1;
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 };
@@ -202,5 +204,36 @@ bool* ZrMemoryLayerTree::GetItemViewFlag(ZrTreeItem item) const
 }
 
 int ZrMemoryLayerTree::ItemCount() const { return static_cast<int>(m_live.size()); }
+
+void ZrMemoryLayerTree::SetItemViewId(ZrTreeItem item, int viewId)
+{
+    if (Node* n = NodeOf(item))
+        n->viewId = viewId;
+}
+
+int ZrMemoryLayerTree::GetItemViewId(ZrTreeItem item) const
+{
+    const Node* n = NodeOf(item);
+    return n ? n->viewId : -1;
+}
+
+ZrTreeItem ZrMemoryLayerTree::InsertItemAfter(const QString& text, int image, ZrTreeItem parent, ZrTreeItem after)
+{
+    Node* a = NodeOf(after);
+    Node* p = NodeOf(parent);
+    // A sibling that is not under parent is no place to insert at.
+    if (!a || a->parent != p)
+        return InsertItem(text, image, parent, a == nullptr && after == nullptr);
+    auto node = std::make_unique<Node>();
+    node->text = text;
+    node->image = image;
+    node->parent = p;
+    Node* raw = node.get();
+    m_live.insert(raw);
+    auto& list = SiblingsOf(p);
+    auto it = std::find_if(list.begin(), list.end(), [a](const std::unique_ptr<Node>& n) { return n.get() == a; });
+    list.insert(it == list.end() ? list.end() : std::next(it), std::move(node));
+    return reinterpret_cast<ZrTreeItem>(raw);
+}
 
 } // namespace zr::model

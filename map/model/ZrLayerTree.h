@@ -59,6 +59,18 @@ public:
 
     // Repaints the tree at once (after a rebuild).
     virtual void Redraw() {}
+
+    // Section pages: the view id an item stands for (-1 for none). A tree
+    // that does not keep it answers -1.
+    virtual void SetItemViewId(ZrTreeItem item, int viewId) { (void)item; (void)viewId; }
+    virtual int GetItemViewId(ZrTreeItem item) const { (void)item; return -1; }
+    // Inserts an item under parent directly after the sibling after (null:
+    // as the first child). A tree that cannot place items between others
+    // appends it.
+    virtual ZrTreeItem InsertItemAfter(const QString& text, int image, ZrTreeItem parent, ZrTreeItem after)
+    {
+        return InsertItem(text, image, parent, after == nullptr);
+    }
 };
 
 // A tree held in memory: the model's own stand-in for a widget, used where a
@@ -88,6 +100,9 @@ public:
     void SetItemViewFlag(ZrTreeItem item, bool* visible) override;
     bool* GetItemViewFlag(ZrTreeItem item) const override;
     void Redraw() override { ++m_redraws; }
+    void SetItemViewId(ZrTreeItem item, int viewId) override;
+    int GetItemViewId(ZrTreeItem item) const override;
+    ZrTreeItem InsertItemAfter(const QString& text, int image, ZrTreeItem parent, ZrTreeItem after) override;
 
     // For inspection.
     bool IsExpanded(ZrTreeItem item) const;
