@@ -5,7 +5,7 @@
 #include "MapDrawContext.h"
 #include "MapGroupType.h"
 #include "MapProgress.h"
-#include "RowBandDraw.h"
+#include "PageGroupSupport.h"
 #include "ZrHtyStack.h"
 #include "ZrLayerTree.h"
 
@@ -19,43 +19,6 @@ namespace zr::model {
 
 namespace {
 bool IsAllView(const QString& view) { return view.compare(kViewAll, Qt::CaseInsensitive) == 0; }
-
-// Below this many lines and areas one pass draws a layer faster than bands.
-constexpr int kBasemapBandMinFeatures = 2000;
-
-// Lines the painter lays out along their whole length (dashes, decorated
-// kinds, splines) would fall differently when a band cuts them: a layer
-// with any of them is drawn in one pass.
-bool BasemapLinesCutCleanly(const CBaseGroup& g)
-{
-    for (int i = 0; i < g.GetCurveCount(); ++i) {
-        const D2CurveFeature* c = g.GetCurve(i);
-        if (c && (c->lineType != -1 || c->tension != 0.0f))
-            return false;
-    }
-    return true;
-}
-
-// A big vector layer of a background drawing is drawn in bands of rows on
-// several threads (its lines and areas; its points and texts after them on
-// the whole image, as one pass draws them last); everything else in one pass.
-bool BasemapDrawGroup(CBaseGroup& g, QPainter* painter, MapDrawContext* ctx)
-{
-    const bool banded = DrawsInBackground(ctx) && painter && g.CanDrawInBands() &&
-                        ctx->GetFeaturePass() == MapDrawContext::FeaturePass::All &&
-                        g.GetCurveCount() + g.GetPolygonCount() >= kBasemapBandMinFeatures &&
-                        CanDrawInRowBands(*painter) && BasemapLinesCutCleanly(g);
-    if (!banded)
-        return g.DrawClipped(painter, ctx);
-    if (!DrawInRowBands(*painter, *ctx, [&g](QPainter& p, MapDrawContext& c) { return g.DrawClipped(&p, &c); }))
-        return false;
-    if (g.GetAnnoteCount() + g.GetPointCount() == 0)
-        return true;
-    ctx->SetFeaturePass(MapDrawContext::FeaturePass::PointsAndTexts);
-    const bool ok = g.DrawClipped(painter, ctx);
-    ctx->SetFeaturePass(MapDrawContext::FeaturePass::All);
-    return ok;
-}
 } // namespace
 
 ZrBasemap::ZrBasemap()
@@ -185,14 +148,14 @@ bool ZrBasemap::Draw(QPainter* painter, MapDrawContext* context)
         const bool shown = background ? IsViewShown(g->GetViewName()) : ViewVisible(g->GetViewName());
         if (!shown || !g->visible)
             continue;
-        if (DrawCancelled(context) || !BasemapDrawGroup(*g, painter, context))
+        if (DrawCancelled(context) || !DrawPageGroup(*g, painter, context))
             return false;
     }
     // The current group stays on top, even while it or its view is hidden.
     if (CBaseGroup* current = FindGroup(m_currentGroupName)) {
         if (DrawCancelled(context))
             return false;
-        BasemapDrawGroup(*current, painter, context);
+        DrawPageGroup(*current, painter, context);
     }
     if (DrawCancelled(context))
         return false;
@@ -313,11 +276,7 @@ void ZrBasemap::OffsetView(const QString& view, double dx, double dy)
 
 QString ZrBasemap::GridPropertyPath(const QString& layerName) const
 {
-    // Without a project the folder is "imgasst/" relative to the working folder.
-    const QString folder = GetAssistDirectory();
-    return (folder.isEmpty() ? QStringLiteral("imgasst/") : zr::WithTrailingSlash(folder))
-        + CComUtil::GetFileNameNotExt(m_filePath) + QLatin1Char('_') + layerName
-        + QStringLiteral(".pro");
+    return GridPropertyFilePath(m_filePath, layerName);
 }
 
 bool ZrBasemap::RenameGroup(CBaseGroup* group, const QString& newName)

@@ -3,6 +3,7 @@
 
 #include "CBaseGroup.h"
 #include "MapGroupType.h"
+#include "PageGroupSupport.h"
 #include "ZrGrid.h"
 
 #include "libs/raster/image/CmImage.h"
@@ -11,14 +12,7 @@ namespace zr::model {
 
 void ZrBasemap::MoveGridProperty(CBaseGroup& group, const QString& newName)
 {
-    auto* grid = dynamic_cast<ZrGrid*>(&group);
-    if (!grid)
-        return;
-    if (CmImage* image = grid->GetImage()) {
-        image->DeleteGridProperty();
-        image->SetPropertyPath(GridPropertyPath(newName));
-        image->SaveGridProperty();
-    }
+    MoveGridPropertyFile(group, GridPropertyPath(newName));
 }
 
 ZrGrid* ZrBasemap::FindFirstGrid() const

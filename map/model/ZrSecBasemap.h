@@ -109,6 +109,24 @@ struct PageSetupParam {
     double dRightMargin = 0.0;
 };
 
+// What a section layer offers the page so that the sections of one view can
+// share a horizontal data range. Section layer classes derive from CBaseGroup
+// and from this; the page asks it of the type codes that map their x through
+// a horizontal range (24, 32-35, 37, 39, 40, 48, 51) and leaves other groups alone.
+class ZrSectionRangeLayer {
+public:
+    virtual ~ZrSectionRangeLayer() = default;
+    // The layer's current horizontal data range, as it holds it.
+    virtual double GetHorizontalStart() const = 0;
+    virtual double GetHorizontalEnd() const = 0;
+    // Sets the horizontal data range and re-maps the x of every feature from
+    // the old mapping onto the frame; nothing when both are unchanged.
+    virtual void SetHorizontalRange(double end, double start) = 0;
+    // A section axis along x (direction 1): its range is what coaxial
+    // sections share.
+    virtual bool IsHorizontalAxis() const { return false; }
+};
+
 class ZrSecBasemap : public ZrBase {
 public:
     // The newest archive version this page writes and reads ("SecBasemap_1.1.5").
