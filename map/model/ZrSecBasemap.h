@@ -127,6 +127,19 @@ public:
     virtual bool IsHorizontalAxis() const { return false; }
 };
 
+// What a layer that shows the scale of a plan view (the scale bar) offers
+// the page: resizing the view changes its scale, and the layer takes the new
+// scale as its ground distance and rebuilds itself. The model cannot reach
+// the item classes; the scale bar derives from CBaseGroup and from this.
+class ZrViewScaleLayer {
+public:
+    virtual ~ZrViewScaleLayer() = default;
+    // The id of the view whose scale the layer shows; -1 for none.
+    virtual int GetScaleViewId() const = 0;
+    // Takes scale as the ground distance and rebuilds the features.
+    virtual void ShowViewScale(double scale) = 0;
+};
+
 class ZrSecBasemap : public ZrBase {
 public:
     // The newest archive version this page writes and reads ("SecBasemap_1.1.5").
