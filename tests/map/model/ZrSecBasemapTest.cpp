@@ -434,9 +434,17 @@ TEST(SecPageFiles, GridPropertyFilesFollowRenamesAndOnlyThisMapsFilesAreDeleted)
     EXPECT_FALSE(QFile::exists(assist + "/Line1_B_2.pro"));
     EXPECT_TRUE(QFile::exists(planFile));
 
-    // Removing a layer for good takes its own file along, a foreign one stays.
+    // A layer put in another's place (undo, rebuilds) shares its file: the
+    // file stays. Removing a layer for good takes its own file along, a
+    // foreign one stays.
     page.SaveGridProperties();
     ASSERT_TRUE(QFile::exists(assist + "/Line1_B_2.pro"));
+    std::unique_ptr<CBaseGroup> swap = SecGrid("B");
+    swap->SetViewId(2);
+    ASSERT_TRUE(page.ReplaceGroup("B_2", swap));
+    EXPECT_EQ(swap.get(), grid); // the old layer comes back to the caller
+    EXPECT_TRUE(QFile::exists(assist + "/Line1_B_2.pro"));
+    ASSERT_TRUE(page.ReplaceGroup("B_2", swap));
     EXPECT_TRUE(page.RemoveGroup(grid));
     EXPECT_FALSE(QFile::exists(assist + "/Line1_B_2.pro"));
     EXPECT_TRUE(page.RemoveGroup(cloned));
