@@ -1,6 +1,7 @@
 #include "BasemapTestSupport.h"
 
 #include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
 #include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
@@ -525,6 +526,32 @@ TEST(SecBasemapArchive, LoadingReplacesThePageAndRebuildsItsTree)
         EXPECT_TRUE(tree.IsLive(g->treeItem));
     }
     EXPECT_EQ(StorePage(page), full);
+}
+
+TEST(SecBasemapArchive, LoadingStartsANewHistoryOnTheLoadedPage)
+{
+    ZrSecBasemap source;
+    FillPage(source);
+    const QByteArray full = StorePage(source);
+
+    ZrSecBasemap page;
+    page.AddViews({View("Old", 1, -1, D2DBox(0, 5, 0, 5), kViewKindMain, 0)});
+    CBaseGroup* old = page.AddGroup("Old", LineGroup("Old", 0), "Old", 1, false);
+    ASSERT_NE(page.GetHistory(), nullptr);
+    page.GetHistory()->RecordDeleteGroup(page.DetachGroup(old));
+    ASSERT_TRUE(page.GetHistory()->CanUndo());
+
+    // A failed load keeps the history with the page it belongs to.
+    ASSERT_TRUE(LoadInto(page, full.left(full.size() / 2)).has_value());
+    EXPECT_TRUE(page.GetHistory()->CanUndo());
+
+    ASSERT_FALSE(LoadInto(page, full).has_value());
+    ASSERT_NE(page.GetHistory(), nullptr);
+    EXPECT_FALSE(page.GetHistory()->CanUndo());
+    // The new history records against the loaded page.
+    ASSERT_TRUE(page.GetHistory()->RecordDeleteView(6));
+    page.GetHistory()->Undo();
+    EXPECT_NE(page.FindGroupInView("Grid", 6), nullptr);
 }
 
 } // namespace sec_archive_tests
