@@ -207,9 +207,12 @@ bool ZrSecBasemap::ArrangeChildViews(int id)
     const int layout = v->nLayout;
     const int kind = v->nKind;
 
+    // A view without a rectangle yet has no cells to give: the counts are
+    // kept, the children stay where they are.
+    const bool place = !r.IsEmpty();
     if (layout == kViewLayoutRow) {
         v->nColumns = n;
-        if (n > 0) {
+        if (n > 0 && place) {
             const double w = (r.xmax - r.xmin) / n;
             for (int i = 0; i < n; ++i)
                 SetViewRect(children[static_cast<std::size_t>(i)],
@@ -217,7 +220,7 @@ bool ZrSecBasemap::ArrangeChildViews(int id)
         }
     } else if (layout == kViewLayoutColumn) {
         v->nRows = n;
-        if (n > 0) {
+        if (n > 0 && place) {
             const double h = (r.ymax - r.ymin) / n;
             for (int i = 0; i < n; ++i)
                 SetViewRect(children[static_cast<std::size_t>(i)],
@@ -230,7 +233,7 @@ bool ZrSecBasemap::ArrangeChildViews(int id)
         v->nColumns = columns;
         const double w = (r.xmax - r.xmin) / columns;
         const double h = (r.ymax - r.ymin) / rows;
-        for (int row = 0; row < rows; ++row) {
+        for (int row = 0; place && row < rows; ++row) {
             for (int col = 0; col < columns; ++col) {
                 const int index = row * columns + col;
                 if (index >= n)

@@ -371,4 +371,20 @@ TEST(SecBasemapLayout, GridOutlinesFollowTheirView)
     EXPECT_DOUBLE_EQ(g->Outline()[2].y, 10);
 }
 
+TEST(SecBasemapLayout, AViewWithoutARectangleLeavesItsChildrenInPlace)
+{
+    for (const int layout : {kViewLayoutRow, kViewLayoutColumn, 2}) {
+        SCOPED_TRACE(layout);
+        ZrSecBasemap page;
+        ParentName parent = View("P", 1, -1, D2DBox(), kViewKindSectionSet, 0);
+        parent.nLayout = layout;
+        page.AddViews({parent, View("A", 2, 1, D2DBox(1, 2, 3, 4), kViewKindSection, 0),
+                       View("B", 3, 1, D2DBox(5, 6, 7, 8), kViewKindSection, 1)});
+        ASSERT_TRUE(page.ArrangeChildViews(1));
+        ExpectBox(page.GetViewById(2)->rcView, 1, 2, 3, 4);
+        ExpectBox(page.GetViewById(3)->rcView, 5, 6, 7, 8);
+        EXPECT_EQ(page.GetViewById(1)->nRows * page.GetViewById(1)->nColumns, 2);
+    }
+}
+
 } // namespace sec_layout_tests
