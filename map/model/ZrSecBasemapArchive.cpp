@@ -306,6 +306,12 @@ void ZrSecBasemap::ReadInto(CArchive& ar)
         const QString groupName = group->GetName();
         const QString viewName = group->GetViewName();
         const int viewId = group->GetViewId();
+        // A later group under the same key takes the earlier one's place. The
+        // earlier one is only dropped: removing it for good would delete its
+        // grid property file, which the later one names too, and a load
+        // leaves the files on disk alone.
+        if (CBaseGroup* earlier = FindGroup(ViewGroupKey(groupName, viewId)))
+            DetachGroup(earlier);
         AddGroup(groupName, std::move(group), viewName, viewId, false);
         StepOrCancel(ar);
     }

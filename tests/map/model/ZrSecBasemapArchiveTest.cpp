@@ -9,8 +9,12 @@
 #include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
+#include "libs/raster/image/CComUtil.h"
+#include "libs/raster/image/CmImage.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
@@ -552,6 +556,43 @@ TEST(SecBasemapArchive, LoadingStartsANewHistoryOnTheLoadedPage)
     ASSERT_TRUE(page.GetHistory()->RecordDeleteView(6));
     page.GetHistory()->Undo();
     EXPECT_NE(page.FindGroupInView("Grid", 6), nullptr);
+}
+
+TEST(SecBasemapArchive, AGroupReadTwiceUnderOneKeyKeepsTheLaterAndLeavesFilesAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct AssistFolder {
+        QString previous = GetAssistDirectory();
+        explicit AssistFolder(const QString& folder) { SetAssistDirectory(folder); }
+        ~AssistFolder() { SetAssistDirectory(previous); }
+    } assist(dir.path() + "/imgasst");
+
+    ZrSecBasemap source;
+    source.SetFilePath(dir.path() + "/Line1.zsec");
+    source.AddViews({View("Plan", 2, -1, D2DBox(0, 10, 0, 10), kViewKindPlan, 0)});
+    const QString property = source.GridPropertyPath("Mag_2");
+    for (const char* name : {"Mag", "Other"}) {
+        auto grid = std::make_unique<ZrGrid>();
+        grid->SetImage(std::make_unique<CmImage>());
+        grid->GetImage()->SetPropertyPath(property);
+        grid->Outline() = {{0, 0}, {name[0] == 'M' ? 1.0 : 2.0, 0}};
+        source.AddGroup(name, std::move(grid), "Plan", 2, false);
+    }
+    source.SaveGridProperties();
+    ASSERT_TRUE(QFile::exists(property));
+    // The second layer's record names the first one's name.
+    source.FindGroupInView("Other", 2)->name = QStringLiteral("Mag");
+
+    ZrSecBasemap page;
+    page.SetFilePath(source.GetFilePath());
+    ASSERT_FALSE(LoadInto(page, StorePage(source)).has_value());
+    EXPECT_EQ(page.GetGroupCount(), 1);
+    auto* kept = dynamic_cast<ZrGrid*>(page.FindGroupInView("Mag", 2));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->Outline().size(), 2u);
+    EXPECT_EQ(kept->Outline()[1].x, 2.0);
+    EXPECT_TRUE(QFile::exists(property));
 }
 
 } // namespace sec_archive_tests
