@@ -145,10 +145,14 @@ ParentName ReadView(CArchive& ar, int version)
     return v;
 }
 
+// Real pages nest a few levels (main view, section group, section); the
+// page's walks over parent chains and subtrees recurse once per level.
+constexpr int kMaxViewDepth = 256;
+
 // The page walks its views by id and parent id (subtrees, parent chains):
-// ids must be unique and the parent links must end at the top. A damaged
-// file that breaks this is refused rather than sending those walks round in
-// circles.
+// ids must be unique, the parent links must end at the top, and not too far
+// from it. A damaged file that breaks this is refused rather than sending
+// those walks round in circles or deeper than the stack goes.
 void CheckViewTree(const std::vector<ParentName>& views)
 {
     std::unordered_map<int, std::size_t> byId;
@@ -162,19 +166,23 @@ void CheckViewTree(const std::vector<ParentName>& views)
             ThrowBadPage(QStringLiteral("Two views have the id %1.").arg(id),
                          QStringLiteral("两个视图的编号均为 %1。").arg(id));
     }
-    // Colour 0: not yet seen, 1: on the current walk, 2: known to reach the top.
-    std::vector<std::uint8_t> state(views.size(), 0);
+    // The depth of every view (1 at the top); 0 not known yet, -1 on the
+    // current walk.
+    std::vector<int> depth(views.size(), 0);
     std::vector<std::size_t> walk;
     for (std::size_t start = 0; start < views.size(); ++start) {
         walk.clear();
+        int above = 0;
         std::size_t i = start;
         for (;;) {
-            if (state[i] == 2)
+            if (depth[i] > 0) {
+                above = depth[i];
                 break;
-            if (state[i] == 1)
+            }
+            if (depth[i] < 0)
                 ThrowBadPage(QStringLiteral("The view \"%1\" is its own ancestor.").arg(views[i].strName),
                              QStringLiteral("视图“%1”是其自身的上级视图。").arg(views[i].strName));
-            state[i] = 1;
+            depth[i] = -1;
             walk.push_back(i);
             const auto parent = byId.find(views[i].nParentId);
             // -1 and ids without a record end the chain at the top.
@@ -182,8 +190,14 @@ void CheckViewTree(const std::vector<ParentName>& views)
                 break;
             i = parent->second;
         }
-        for (std::size_t w : walk)
-            state[w] = 2;
+        for (auto w = walk.rbegin(); w != walk.rend(); ++w) {
+            depth[*w] = ++above;
+            if (above > kMaxViewDepth)
+                ThrowBadPage(QStringLiteral("The view \"%1\" is nested more than %2 levels deep.")
+                                 .arg(views[*w].strName)
+                                 .arg(kMaxViewDepth),
+                             QStringLiteral("视图“%1”的嵌套超过 %2 层。").arg(views[*w].strName).arg(kMaxViewDepth));
+        }
     }
 }
 

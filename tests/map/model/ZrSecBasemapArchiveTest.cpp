@@ -443,6 +443,12 @@ TEST(SecBasemapArchive, ViewTreesThatWouldLoopAreRefused)
          {View("T", 1, -1, r, 0, 0), View("A", 2, 4, r, 2, 0), View("B", 3, 2, r, 2, 1), View("C", 4, 3, r, 2, 2)}},
         {"ids used twice", {View("A", 1, -1, r, 2, 0), View("B", 1, 1, r, 2, 1)}},
         {"the top-level marker as id", {View("A", -1, -1, r, 2, 0)}},
+        {"nested deeper than the page walks", [&r] {
+             std::vector<ParentName> chain;
+             for (int id = 1; id <= 257; ++id)
+                 chain.push_back(View(QStringLiteral("V%1").arg(id), id, id - 1 > 0 ? id - 1 : -1, r, 2, 0));
+             return chain;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,7 +460,18 @@ TEST(SecBasemapArchive, ViewTreesThatWouldLoopAreRefused)
         EXPECT_EQ(error->m_cause, CArchiveException::badSchema);
         EXPECT_EQ(page.GetViewCount(), 0);
     }
-    // A parent that names no record is only a top-level view.
+    // As deep as the page allows, and a parent that names no record is only
+    // a top-level view.
+    {
+        std::vector<ParentName> chain;
+        for (int id = 1; id <= 256; ++id)
+            chain.push_back(View(QStringLiteral("V%1").arg(id), id, id - 1 > 0 ? id - 1 : -1, r, 2, 0));
+        ZrSecBasemap deep;
+        deep.AddViews(chain);
+        ZrSecBasemap page;
+        EXPECT_FALSE(LoadInto(page, StorePage(deep)).has_value());
+        EXPECT_EQ(page.GetViewCount(), 256);
+    }
     ZrSecBasemap orphan;
     orphan.AddViews({View("A", 2, 17, r, 2, 0)});
     ZrSecBasemap page;
