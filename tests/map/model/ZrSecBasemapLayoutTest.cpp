@@ -291,6 +291,12 @@ TEST(SecBasemapLayout, FindOrAddViewFindsByNameInAnyCaseUnderTheSameParent)
     const int other = page.FindOrAddView("L1", -1, D2DBox(1, 2, 1, 2), kViewKindItem, kSecTreeImageItem);
     EXPECT_NE(other, a);
     EXPECT_EQ(page.GetViewCount(), 5);
+
+    // A page that already uses the largest id gives the smallest free one.
+    ZrSecBasemap full;
+    full.AddViews({View("Max", 2147483647, -1, D2DBox(0, 1, 0, 1), kViewKindItem, 0),
+                   View("One", 1, -1, D2DBox(0, 1, 0, 1), kViewKindItem, 1)});
+    EXPECT_EQ(full.FindOrAddView("New", -1, D2DBox(0, 1, 0, 1), kViewKindItem, kSecTreeImageItem), 2);
 }
 
 TEST(SecBasemapLayout, DeletingAViewRemovesItsSubtreeAndClosesUpASectionGroup)
