@@ -5,6 +5,7 @@
 // coordinate system.
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
+#include "map/model/ZrSecBasemap.h"
 
 #include <QString>
 
@@ -12,7 +13,9 @@
 
 namespace zr::items {
 
-class CMapScaleBar : public zr::model::CBaseGroup, public zr::model::ZrSurroundItem {
+class CMapScaleBar : public zr::model::CBaseGroup,
+                     public zr::model::ZrSurroundItem,
+                     public zr::model::ZrViewScaleLayer {
 public:
     // Written as "MapScale_1.2.0"; the view id from 1.1.0, the style from 1.2.0.
     static constexpr int kArchiveVersion = 10200;
@@ -50,6 +53,15 @@ public:
 
     QString GetUnitText() const { return UnitText; }
     void SetCoordinateSystemName(const QString& name) override { CoordSysText = name; }
+
+    // On section pages: the view whose scale the bar shows, and that view's
+    // new scale after a resize, taken as the ground distance and built.
+    int GetScaleViewId() const override { return RefViewId; }
+    void ShowViewScale(double scale) override
+    {
+        GroundDistance = scale;
+        BuildScaleBar();
+    }
 
     // Base record, then "MapScale_1.2.0": x, y, unit text, coordinate-system
     // text, from 1.1.0 the view id, from 1.2.0 the style (older records keep

@@ -1,0 +1,103 @@
+// Map items on section pages: the scale bar of a plan view follows the
+// view's scale, and every item class goes through the page's archive.
+#include "map/items/CMapScaleBar.h"
+#include "map/items/MapItemTypes.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/MapGroupType.h"
+#include "platform/archive/CArchive.h"
+#include "map/model/Geometry.h"
+#include "map/model/ZrSecBasemap.h"
+#include "ItemRecordTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+
+using namespace zr::items;
+using namespace zr::items::test;
+using zr::model::D2DBox;
+using zr::model::ParentName;
+using zr::model::ZrSecBasemap;
+
+namespace sec_page_items {
+
+class SecPageItems : public ItemTest {};
+
+QByteArray Store(ZrSecBasemap& page)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    page.Serialize(ar);
+    return bytes;
+}
+
+TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtTwiceTheGroundLength)
+{
+    ZrSecBasemap page;
+    ParentName plan;
+    plan.strName = QStringLiteral("Map");
+    plan.nId = 1;
+    plan.nKind = zr::model::kViewKindPlan;
+    plan.rcView = D2DBox(2, 12, 2, 10);
+    plan.dScale = 250;
+    page.AddViews({plan});
+
+    auto made = std::make_unique<CMapScaleBar>();
+    made->X = 5.0;
+    made->Y = 9.0;
+    made->RefViewId = 1;
+    made->GroundDistance = 250;
+    auto* bar = static_cast<CMapScaleBar*>(page.AddGroup(QStringLiteral("Scale"), std::move(made), "Map", 1, false));
+    bar->BuildScaleBar();
+    ASSERT_EQ(AnnotationTexts(*bar).value(1), QStringLiteral("250.0"));
+
+    page.SetViewRect(1, D2DBox(2, 22, 2, 10));
+    EXPECT_EQ(page.GetViewById(1)->dScale, 500);
+    EXPECT_EQ(bar->GroundDistance, 500);
+    const QStringList labels = AnnotationTexts(*bar);
+    EXPECT_EQ(labels.mid(0, 5), QStringList({"0", "500.0", "1000.0", "1500.0", "2000.0"}));
+}
+
+TEST_F(SecPageItems, EveryRegisteredClassRoundTripsOnASectionPageByteForByte)
+{
+    ZrSecBasemap page;
+    ParentName main;
+    main.strName = QStringLiteral("Main");
+    main.nId = 1;
+    main.nKind = zr::model::kViewKindMain;
+    main.rcView = D2DBox(0, 29.7, 0, 21);
+    page.AddViews({main});
+    int made = 0;
+    for (const zr::model::MapGroupTypeInfo& info : zr::model::ListedMapGroupTypes()) {
+        if (!zr::model::IsMapGroupTypeRegistered(info.code))
+            continue;
+        std::unique_ptr<zr::model::CBaseGroup> g = zr::model::CreateGroupForType(info.code);
+        ASSERT_NE(g, nullptr) << info.className;
+        const QString name = QString::fromLatin1(info.className);
+        page.AddGroup(name, std::move(g), QStringLiteral("Main"), 1, false);
+        ++made;
+    }
+    // The items of this library and the model's own classes.
+    EXPECT_GT(made, 15);
+
+    const QByteArray first = Store(page);
+    ZrSecBasemap loaded;
+    {
+        QByteArray bytes = first;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        ASSERT_NO_THROW(loaded.Serialize(ar));
+        EXPECT_EQ(ar.BytesLeft(), 0);
+    }
+    EXPECT_EQ(loaded.GetGroupCount(), made);
+    EXPECT_EQ(Store(loaded), first);
+}
+
+} // namespace sec_page_items
