@@ -5,6 +5,7 @@
 
 #include "CBaseGroup.h"
 #include "Feature.h"
+#include "HtyRecordStackImpl.h"
 #include "MapGroupType.h"
 #include "ZrSecBasemap.h"
 
@@ -37,7 +38,7 @@ std::unique_ptr<CBaseGroup> PutLayer(ZrSecBasemap& page, std::unique_ptr<CBaseGr
 {
     if (!layer)
         return nullptr;
-    if (page.FindGroup(LayerKey(*layer)))
+    if (page.FindGroup(sec_hty::LayerKey(*layer)))
         return layer;
     const QString name = layer->GetName();
     const QString viewName = layer->GetViewName();
@@ -55,8 +56,8 @@ std::vector<QString> PutLayers(ZrSecBasemap& page, std::vector<std::unique_ptr<C
     for (auto& layer : held) {
         if (!layer)
             continue;
-        const QString key = LayerKey(*layer);
-        if (auto back = PutLayer(page, std::move(layer)))
+        const QString key = sec_hty::LayerKey(*layer);
+        if (auto back = sec_hty::PutLayer(page, std::move(layer)))
             kept.push_back(std::move(back));
         else
             keys.push_back(key);
@@ -92,7 +93,7 @@ bool LayerExtent(CBaseGroup& layer, D2DBox& out)
 void ExchangeLayerExtent(CBaseGroup& layer, D2DBox& box)
 {
     D2DBox current;
-    if (box.IsEmpty() || !LayerExtent(layer, current))
+    if (box.IsEmpty() || !sec_hty::LayerExtent(layer, current))
         return;
     layer.FitToRect(box);
     box = current;
@@ -124,7 +125,7 @@ void Append(std::vector<T>& to, const T& value)
         to.push_back(value);
 }
 
-} // namespace
+} // namespace sec_hty
 
 // ---- feature records ----
 
@@ -195,15 +196,15 @@ void CSecHTYGroupObject::TakeOut(ZrSecBasemap* page)
 {
     if (m_layer)
         return;
-    m_layer = TakeLayer(*page, key);
+    m_layer = sec_hty::TakeLayer(*page, key);
 }
 
 void CSecHTYGroupObject::PutBack(ZrSecBasemap* page)
 {
     if (!m_layer)
         return;
-    const QString newKey = LayerKey(*m_layer);
-    m_layer = PutLayer(*page, std::move(m_layer));
+    const QString newKey = sec_hty::LayerKey(*m_layer);
+    m_layer = sec_hty::PutLayer(*page, std::move(m_layer));
     if (!m_layer)
         key = newKey;
 }
@@ -226,7 +227,7 @@ void CSecHTYGroupObject::Rename(ZrSecBasemap* page)
     if (!page->RenameGroup(layer, name))
         return;
     name = current;
-    key = LayerKey(*layer);
+    key = sec_hty::LayerKey(*layer);
 }
 
 void CSecHTYGroupObject::Move(ZrSecBasemap* page, double sign)
@@ -238,7 +239,7 @@ void CSecHTYGroupObject::Move(ZrSecBasemap* page, double sign)
 void CSecHTYGroupObject::Resize(ZrSecBasemap* page)
 {
     if (CBaseGroup* layer = page->FindGroup(key))
-        ExchangeLayerExtent(*layer, rect);
+        sec_hty::ExchangeLayerExtent(*layer, rect);
 }
 
 void CSecHTYGroupObject::MoveAll(ZrSecBasemap* page, double sign)
@@ -255,7 +256,7 @@ void CSecHTYGroupObject::ResizeAll(ZrSecBasemap* page)
     const size_t n = std::min(keys.size(), boxes.size());
     for (size_t i = 0; i < n; ++i) {
         if (CBaseGroup* layer = page->FindGroup(keys[i]))
-            ExchangeLayerExtent(*layer, boxes[i]);
+            sec_hty::ExchangeLayerExtent(*layer, boxes[i]);
     }
 }
 
@@ -362,13 +363,13 @@ void CSecHTYViewObject::RemoveViews(ZrSecBasemap* page)
     for (const ParentName& view : views) {
         page->GetViewGroups(view.nId, ofView);
         for (CBaseGroup* layer : ofView)
-            Append(layers, layer);
+            sec_hty::Append(layers, layer);
     }
     for (const QString& key : keys) {
         if (CBaseGroup* layer = page->FindGroup(key))
-            Append(layers, layer);
+            sec_hty::Append(layers, layer);
     }
-    for (auto& layer : TakeLayers(*page, layers))
+    for (auto& layer : sec_hty::TakeLayers(*page, layers))
         m_layers.push_back(std::move(layer));
     keys.clear();
     // The views come back as they are now, not as they were created.
@@ -391,7 +392,7 @@ void CSecHTYViewObject::RestoreViews(ZrSecBasemap* page)
     }
     if (!missing.empty())
         page->AddViews(missing);
-    for (QString& key : PutLayers(*page, m_layers))
+    for (QString& key : sec_hty::PutLayers(*page, m_layers))
         keys.push_back(std::move(key));
     int parent = 99999999;
     for (const ParentName& view : views)
@@ -409,7 +410,7 @@ void CSecHTYViewObject::ExchangeSubtree(ZrSecBasemap* page)
     if (page->GetViewById(viewId)) {
         std::vector<CBaseGroup*> currentLayers;
         page->GetViewSubtree(viewId, currentViews, currentLayers);
-        taken = TakeLayers(*page, currentLayers);
+        taken = sec_hty::TakeLayers(*page, currentLayers);
         page->DetachView(viewId);
     }
     std::vector<ParentName> missing;
@@ -419,7 +420,7 @@ void CSecHTYViewObject::ExchangeSubtree(ZrSecBasemap* page)
     }
     if (!missing.empty())
         page->AddViews(missing);
-    PutLayers(*page, m_layers);
+    sec_hty::PutLayers(*page, m_layers);
     // Layers that could not go back (none, unless a key was taken meanwhile)
     // stay with the record rather than being lost.
     for (auto& layer : taken)
@@ -433,8 +434,8 @@ void CSecHTYViewObject::ExchangeViewLayers(ZrSecBasemap* page)
         return;
     std::vector<CBaseGroup*> current;
     page->GetViewGroups(viewId, current);
-    std::vector<std::unique_ptr<CBaseGroup>> taken = TakeLayers(*page, current);
-    PutLayers(*page, m_layers);
+    std::vector<std::unique_ptr<CBaseGroup>> taken = sec_hty::TakeLayers(*page, current);
+    sec_hty::PutLayers(*page, m_layers);
     for (auto& layer : taken)
         m_layers.push_back(std::move(layer));
 }
@@ -451,7 +452,7 @@ void CSecHTYViewObject::Rename(ZrSecBasemap* page)
 
 void CSecHTYViewObject::ExchangeRect(ZrSecBasemap* page)
 {
-    ExchangeViewRect(*page, viewId, rect);
+    sec_hty::ExchangeViewRect(*page, viewId, rect);
 }
 
 void CSecHTYViewObject::ExchangeFrame(ZrSecBasemap* page)
@@ -459,8 +460,8 @@ void CSecHTYViewObject::ExchangeFrame(ZrSecBasemap* page)
     ParentName* view = page->GetViewById(viewId);
     if (!view)
         return;
-    const D2DBox from = InnerRect(view->rcView, view->InnerFrame());
-    const D2DBox to = InnerRect(view->rcView, rect);
+    const D2DBox from = sec_hty::InnerRect(view->rcView, view->InnerFrame());
+    const D2DBox to = sec_hty::InnerRect(view->rcView, rect);
     const D2DBox current = view->InnerFrame();
     view->SetInnerFrame(rect);
     rect = current;
@@ -480,7 +481,7 @@ void CSecHTYViewObject::ResizeAll(ZrSecBasemap* page)
 {
     const size_t n = std::min(ids.size(), boxes.size());
     for (size_t i = 0; i < n; ++i) {
-        if (!ExchangeViewRect(*page, ids[i], boxes[i]))
+        if (!sec_hty::ExchangeViewRect(*page, ids[i], boxes[i]))
             break;
     }
 }
@@ -569,99 +570,11 @@ void CSecHTYViewObject::Redo(ZrSecBasemap* page)
 
 // ---- the stack ----
 
+template class HtyRecordStack<CSecHTYObject, ZrSecBasemap, 100>;
+
 CSecHTYStack::CSecHTYStack() = default;
 
-CSecHTYStack::~CSecHTYStack()
-{
-    Clear();
-}
-
-int CSecHTYStack::GetCount() const
-{
-    return static_cast<int>(m_records.size());
-}
-
-int CSecHTYStack::GetPosition() const
-{
-    return m_position;
-}
-
-bool CSecHTYStack::CanUndo() const
-{
-    return m_position > 0 && !m_records.empty();
-}
-
-bool CSecHTYStack::CanRedo() const
-{
-    return m_position < GetCount() && !m_records.empty();
-}
-
-const CSecHTYObject* CSecHTYStack::GetRecord(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return m_records[static_cast<size_t>(index)].get();
-}
-
-void CSecHTYStack::Push(std::unique_ptr<CSecHTYObject> record)
-{
-    if (!record)
-        return;
-    TruncateFrom(m_position);
-    m_records.push_back(std::move(record));
-    m_position = GetCount();
-    if (GetCount() > kMaxRecords) {
-        m_records.erase(m_records.begin());
-        m_position = GetCount();
-    }
-}
-
-void CSecHTYStack::Undo()
-{
-    if (m_position <= 0 || m_records.empty()) {
-        m_position = 0;
-        return;
-    }
-    --m_position;
-    m_records[static_cast<size_t>(m_position)]->Undo(m_owner);
-    if (m_owner)
-        m_owner->NoteGroupsChanged();
-}
-
-void CSecHTYStack::Redo()
-{
-    if (m_position > GetCount() - 1) {
-        m_position = GetCount();
-        return;
-    }
-    if (m_position < 0)
-        m_position = 0;
-    m_records[static_cast<size_t>(m_position)]->Redo(m_owner);
-    ++m_position;
-    if (m_owner)
-        m_owner->NoteGroupsChanged();
-}
-
-void CSecHTYStack::TruncateFrom(int start)
-{
-    if (start < 0)
-        start = 0;
-    if (start > GetCount() - 1)
-        return;
-    // Newest first: a later record may hold what an earlier one gave away.
-    while (GetCount() > start)
-        m_records.pop_back();
-    if (m_position > GetCount())
-        m_position = GetCount();
-}
-
-void CSecHTYStack::Clear()
-{
-    while (!m_records.empty())
-        m_records.pop_back();
-    m_records.shrink_to_fit();
-    m_position = 0;
-}
+CSecHTYStack::~CSecHTYStack() = default;
 
 // ---- recorders ----
 
@@ -671,7 +584,7 @@ std::unique_ptr<CSecHTYFeatureObject> FeatureRecord(int typeCode, int index, con
                                                     const CBaseGroup& layer)
 {
     auto record = std::make_unique<CSecHTYFeatureObject>(typeCode);
-    record->key = LayerKey(layer);
+    record->key = sec_hty::LayerKey(layer);
     record->index = index;
     record->SetFeatureCopy(state);
     return record;
@@ -680,7 +593,7 @@ std::unique_ptr<CSecHTYFeatureObject> FeatureRecord(int typeCode, int index, con
 std::unique_ptr<CSecHTYGroupObject> GroupRecord(int typeCode, const CBaseGroup& layer)
 {
     auto record = std::make_unique<CSecHTYGroupObject>(typeCode);
-    record->key = LayerKey(layer);
+    record->key = sec_hty::LayerKey(layer);
     return record;
 }
 
@@ -696,11 +609,11 @@ std::vector<QString> LayerKeys(const std::vector<CBaseGroup*>& layers)
     std::vector<QString> keys;
     keys.reserve(layers.size());
     for (const CBaseGroup* layer : layers)
-        keys.push_back(layer ? LayerKey(*layer) : QString());
+        keys.push_back(layer ? sec_hty::LayerKey(*layer) : QString());
     return keys;
 }
 
-} // namespace
+} // namespace sec_hty
 
 void CSecHTYStack::RecordAddFeature(FEATURE* feature, CBaseGroup* layer)
 {
@@ -709,7 +622,7 @@ void CSecHTYStack::RecordAddFeature(FEATURE* feature, CBaseGroup* layer)
     const int index = layer->IndexOfFeature(feature);
     if (index < 0)
         return;
-    Push(FeatureRecord(kSecHtyAddFeature, index, feature, *layer));
+    Push(sec_hty::FeatureRecord(kSecHtyAddFeature, index, feature, *layer));
 }
 
 void CSecHTYStack::RecordDeleteFeature(FEATURE* feature, CBaseGroup* layer)
@@ -719,7 +632,7 @@ void CSecHTYStack::RecordDeleteFeature(FEATURE* feature, CBaseGroup* layer)
     const int index = layer->IndexOfFeature(feature);
     if (index < 0)
         return;
-    Push(FeatureRecord(kSecHtyDeleteFeature, index, feature, *layer));
+    Push(sec_hty::FeatureRecord(kSecHtyDeleteFeature, index, feature, *layer));
 }
 
 void CSecHTYStack::RecordModifyFeatureAt(int index, const FEATURE* previous, CBaseGroup* layer)
@@ -728,7 +641,7 @@ void CSecHTYStack::RecordModifyFeatureAt(int index, const FEATURE* previous, CBa
         return;
     // The feature was changed in place: the layer's extents follow it.
     layer->FeaturesChanged();
-    Push(FeatureRecord(kSecHtyModifyFeature, index, previous, *layer));
+    Push(sec_hty::FeatureRecord(kSecHtyModifyFeature, index, previous, *layer));
 }
 
 void CSecHTYStack::RecordModifyFeature(FEATURE* changed, const FEATURE* previous, CBaseGroup* layer)
@@ -745,7 +658,7 @@ void CSecHTYStack::RecordRenameGroup(CBaseGroup* layer, const QString& oldName)
 {
     if (!layer)
         return;
-    auto record = GroupRecord(kSecHtyRenameGroup, *layer);
+    auto record = sec_hty::GroupRecord(kSecHtyRenameGroup, *layer);
     record->name = oldName;
     Push(std::move(record));
 }
@@ -754,14 +667,14 @@ void CSecHTYStack::RecordAddGroup(CBaseGroup* layer)
 {
     if (!layer)
         return;
-    Push(GroupRecord(kSecHtyAddGroup, *layer));
+    Push(sec_hty::GroupRecord(kSecHtyAddGroup, *layer));
 }
 
 void CSecHTYStack::RecordMoveGroup(CBaseGroup* layer, double dx, double dy)
 {
     if (!layer)
         return;
-    auto record = GroupRecord(kSecHtyMoveGroup, *layer);
+    auto record = sec_hty::GroupRecord(kSecHtyMoveGroup, *layer);
     record->dx = dx;
     record->dy = dy;
     Push(std::move(record));
@@ -771,7 +684,7 @@ void CSecHTYStack::RecordResizeGroup(CBaseGroup* layer, const D2DBox& oldExtent)
 {
     if (!layer)
         return;
-    auto record = GroupRecord(kSecHtyResizeGroup, *layer);
+    auto record = sec_hty::GroupRecord(kSecHtyResizeGroup, *layer);
     record->rect = oldExtent;
     Push(std::move(record));
 }
@@ -780,7 +693,7 @@ void CSecHTYStack::RecordDeleteGroup(std::unique_ptr<CBaseGroup> layer)
 {
     if (!layer)
         return;
-    auto record = GroupRecord(kSecHtyDeleteGroup, *layer);
+    auto record = sec_hty::GroupRecord(kSecHtyDeleteGroup, *layer);
     record->SetLayer(std::move(layer));
     Push(std::move(record));
 }
@@ -789,14 +702,14 @@ CBaseGroup* CSecHTYStack::RecordEditGroup(CBaseGroup* layer)
 {
     if (!layer || !m_owner)
         return nullptr;
-    const QString key = LayerKey(*layer);
+    const QString key = sec_hty::LayerKey(*layer);
     if (m_owner->FindGroup(key) != layer)
         return nullptr;
     std::unique_ptr<CBaseGroup> exchange = CloneGroup(layer);
     CBaseGroup* clone = exchange.get();
     if (!clone || !m_owner->ReplaceGroup(key, exchange))
         return nullptr;
-    auto record = GroupRecord(kSecHtyEditGroup, *clone);
+    auto record = sec_hty::GroupRecord(kSecHtyEditGroup, *clone);
     record->SetLayer(std::move(exchange)); // the original object
     Push(std::move(record));
     return clone;
@@ -804,16 +717,16 @@ CBaseGroup* CSecHTYStack::RecordEditGroup(CBaseGroup* layer)
 
 void CSecHTYStack::RecordRenameView(int viewId, const QString& oldName)
 {
-    auto record = ViewRecord(kSecHtyRenameView, viewId);
+    auto record = sec_hty::ViewRecord(kSecHtyRenameView, viewId);
     record->name = oldName;
     Push(std::move(record));
 }
 
 void CSecHTYStack::RecordCreateViews(const std::vector<ParentName>& views, const std::vector<CBaseGroup*>& layers)
 {
-    auto record = ViewRecord(kSecHtyCreateViews, -1);
+    auto record = sec_hty::ViewRecord(kSecHtyCreateViews, -1);
     record->views = views;
-    for (QString& key : LayerKeys(layers)) {
+    for (QString& key : sec_hty::LayerKeys(layers)) {
         if (!key.isEmpty())
             record->keys.push_back(std::move(key));
     }
@@ -822,7 +735,7 @@ void CSecHTYStack::RecordCreateViews(const std::vector<ParentName>& views, const
 
 void CSecHTYStack::RecordMoveView(int viewId, double dx, double dy)
 {
-    auto record = ViewRecord(kSecHtyMoveView, viewId);
+    auto record = sec_hty::ViewRecord(kSecHtyMoveView, viewId);
     record->dx = dx;
     record->dy = dy;
     Push(std::move(record));
@@ -830,14 +743,14 @@ void CSecHTYStack::RecordMoveView(int viewId, double dx, double dy)
 
 void CSecHTYStack::RecordResizeView(int viewId, const D2DBox& oldExtent)
 {
-    auto record = ViewRecord(kSecHtyResizeView, viewId);
+    auto record = sec_hty::ViewRecord(kSecHtyResizeView, viewId);
     record->rect = oldExtent;
     Push(std::move(record));
 }
 
 void CSecHTYStack::RecordViewFrame(int viewId, const D2DBox& oldMargins)
 {
-    auto record = ViewRecord(kSecHtyViewFrame, viewId);
+    auto record = sec_hty::ViewRecord(kSecHtyViewFrame, viewId);
     record->rect = oldMargins;
     Push(std::move(record));
 }
@@ -847,7 +760,7 @@ void CSecHTYStack::RecordDeleteViews(const std::vector<ParentName>& views,
 {
     if (!m_owner)
         return;
-    auto record = ViewRecord(kSecHtyDeleteViews, -1);
+    auto record = sec_hty::ViewRecord(kSecHtyDeleteViews, -1);
     record->views = views;
     record->SetLayers(std::move(layers));
     Push(std::move(record));
@@ -857,14 +770,14 @@ bool CSecHTYStack::RecordDeleteView(int viewId)
 {
     if (!m_owner || !m_owner->GetViewById(viewId))
         return false;
-    auto record = ViewRecord(kSecHtyReplaceView, viewId);
+    auto record = sec_hty::ViewRecord(kSecHtyReplaceView, viewId);
     std::vector<CBaseGroup*> layers;
     m_owner->GetViewSubtree(viewId, record->views, layers);
     std::vector<std::unique_ptr<CBaseGroup>> originals;
     originals.reserve(layers.size());
     for (CBaseGroup* layer : layers) {
         std::unique_ptr<CBaseGroup> exchange = CloneGroup(layer);
-        if (exchange && m_owner->ReplaceGroup(LayerKey(*layer), exchange))
+        if (exchange && m_owner->ReplaceGroup(sec_hty::LayerKey(*layer), exchange))
             originals.push_back(std::move(exchange));
     }
     record->SetLayers(std::move(originals));
@@ -876,10 +789,10 @@ bool CSecHTYStack::ClearView(int viewId)
 {
     if (!m_owner || !m_owner->GetViewById(viewId))
         return false;
-    auto record = ViewRecord(kSecHtyClearView, viewId);
+    auto record = sec_hty::ViewRecord(kSecHtyClearView, viewId);
     std::vector<CBaseGroup*> layers;
     m_owner->GetViewGroups(viewId, layers);
-    record->SetLayers(TakeLayers(*m_owner, layers));
+    record->SetLayers(sec_hty::TakeLayers(*m_owner, layers));
     Push(std::move(record));
     return true;
 }
@@ -888,7 +801,7 @@ void CSecHTYStack::RecordMoveViews(const std::vector<int>& viewIds, const std::v
 {
     if (!m_owner)
         return;
-    auto record = ViewRecord(kSecHtyMoveViews, -1);
+    auto record = sec_hty::ViewRecord(kSecHtyMoveViews, -1);
     record->ids = viewIds;
     record->offsets = offsets;
     Push(std::move(record));
@@ -898,7 +811,7 @@ void CSecHTYStack::RecordResizeViews(const std::vector<int>& viewIds, const std:
 {
     if (!m_owner)
         return;
-    auto record = ViewRecord(kSecHtyResizeViews, -1);
+    auto record = sec_hty::ViewRecord(kSecHtyResizeViews, -1);
     record->ids = viewIds;
     record->boxes = oldExtents;
     Push(std::move(record));
@@ -907,7 +820,7 @@ void CSecHTYStack::RecordResizeViews(const std::vector<int>& viewIds, const std:
 void CSecHTYStack::RecordMoveGroups(const std::vector<CBaseGroup*>& layers, const std::vector<D2DPoint>& offsets)
 {
     auto record = std::make_unique<CSecHTYGroupObject>(kSecHtyMoveGroups);
-    record->keys = LayerKeys(layers);
+    record->keys = sec_hty::LayerKeys(layers);
     record->offsets = offsets;
     Push(std::move(record));
 }
@@ -915,7 +828,7 @@ void CSecHTYStack::RecordMoveGroups(const std::vector<CBaseGroup*>& layers, cons
 void CSecHTYStack::RecordResizeGroups(const std::vector<CBaseGroup*>& layers, const std::vector<D2DBox>& oldExtents)
 {
     auto record = std::make_unique<CSecHTYGroupObject>(kSecHtyResizeGroups);
-    record->keys = LayerKeys(layers);
+    record->keys = sec_hty::LayerKeys(layers);
     record->boxes = oldExtents;
     Push(std::move(record));
 }

@@ -10,6 +10,7 @@
 // (and deletes with itself); while the page holds a layer, the record holds
 // only its key. A record whose layer or view is gone does nothing.
 #include "Geometry.h"
+#include "HtyRecordStack.h"
 #include "ZrHtyStack.h"
 
 #include <QString>
@@ -165,35 +166,18 @@ private:
     std::vector<std::unique_ptr<CBaseGroup>> m_layers;
 };
 
-class CSecHTYStack {
-public:
-    // The oldest record is dropped when a push would exceed this.
-    static constexpr int kMaxRecords = 100;
+extern template class HtyRecordStack<CSecHTYObject, ZrSecBasemap, 100>;
 
+// The list machinery (Push, Undo, Redo, CanUndo, CanRedo, Clear, the count,
+// position and records) is shared with the plan map's history.
+class CSecHTYStack : public HtyRecordStack<CSecHTYObject, ZrSecBasemap, 100> {
+public:
     CSecHTYStack();
     ~CSecHTYStack();
-    CSecHTYStack(const CSecHTYStack&) = delete;
-    CSecHTYStack& operator=(const CSecHTYStack&) = delete;
 
-    void SetOwner(ZrSecBasemap* page) { m_owner = page; }
-    ZrSecBasemap* GetOwner() const { return m_owner; }
-
-    // Takes ownership (null is ignored) of a record whose change is made:
-    // the redo tail is deleted and the record appended as applied.
-    void Push(std::unique_ptr<CSecHTYObject> record);
-    void Undo();
-    void Redo();
-    bool CanUndo() const;
-    bool CanRedo() const;
     // Deletes the records from start to the end; nothing when start is past
     // the last record.
-    void TruncateFrom(int start);
-    void Clear();
-
-    int GetCount() const;
-    // Number of records currently applied.
-    int GetPosition() const;
-    const CSecHTYObject* GetRecord(int index) const;
+    void TruncateFrom(int start) { DiscardFrom(start); }
 
     // ---- recorders; layers and views are those of the owner page ----
     // After adding; before deleting (the feature still in the layer). A
@@ -243,10 +227,6 @@ public:
     void RecordMoveGroups(const std::vector<CBaseGroup*>& layers, const std::vector<D2DPoint>& offsets);
     void RecordResizeGroups(const std::vector<CBaseGroup*>& layers, const std::vector<D2DBox>& oldExtents);
 
-private:
-    ZrSecBasemap* m_owner = nullptr;
-    std::vector<std::unique_ptr<CSecHTYObject>> m_records;
-    int m_position = 0;
 };
 
 } // namespace zr::model
