@@ -118,6 +118,17 @@ D2DBox InnerRect(const D2DBox& r, const D2DBox& insets)
     return D2DBox(r.xmin + insets.xmin, r.xmax - insets.xmax, r.ymin + insets.ymin, r.ymax - insets.ymax);
 }
 
+// Lays out the children of the section group (kind 3) that holds restored
+// views: the smallest parent id among the records names it.
+void ArrangeSectionSet(ZrSecBasemap& page, const std::vector<ParentName>& views)
+{
+    int parent = 99999999;
+    for (const ParentName& view : views)
+        parent = std::min(parent, view.nParentId);
+    if (const ParentName* set = page.GetViewById(parent); set && set->nKind == kViewKindSectionSet)
+        page.ArrangeChildViews(parent);
+}
+
 template <class T>
 void Append(std::vector<T>& to, const T& value)
 {
@@ -394,11 +405,7 @@ void CSecHTYViewObject::RestoreViews(ZrSecBasemap* page)
         page->AddViews(missing);
     for (QString& key : sec_hty::PutLayers(*page, m_layers))
         keys.push_back(std::move(key));
-    int parent = 99999999;
-    for (const ParentName& view : views)
-        parent = std::min(parent, view.nParentId);
-    if (const ParentName* set = page->GetViewById(parent); set && set->nKind == kViewKindSectionSet)
-        page->ArrangeChildViews(parent);
+    sec_hty::ArrangeSectionSet(*page, views);
 }
 
 void CSecHTYViewObject::ExchangeSubtree(ZrSecBasemap* page)
@@ -425,6 +432,9 @@ void CSecHTYViewObject::ExchangeSubtree(ZrSecBasemap* page)
     // stay with the record rather than being lost.
     for (auto& layer : taken)
         m_layers.push_back(std::move(layer));
+    // Taking the view out closed up its sibling sections; putting one back
+    // shares the group's rectangle out again.
+    sec_hty::ArrangeSectionSet(*page, views);
     views = std::move(currentViews);
 }
 
