@@ -106,9 +106,10 @@ bool ExchangeViewRect(ZrSecBasemap& page, int viewId, D2DBox& box)
     const ParentName* view = page.GetViewById(viewId);
     if (!view)
         return false;
+    if (box.IsEmpty())
+        return true; // nothing was recorded to go back to
     const D2DBox current = view->rcView;
-    if (!box.IsEmpty())
-        page.SetViewRect(viewId, box);
+    page.SetViewRect(viewId, box);
     box = current;
     return true;
 }

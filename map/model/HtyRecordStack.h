@@ -6,6 +6,7 @@
 // that its groups may have changed. The members that call a record or the
 // page are defined in HtyRecordStackImpl.h, which the file of each history
 // includes to instantiate its stack.
+#include <cstddef>
 #include <memory>
 #include <vector>
 

@@ -539,6 +539,43 @@ TEST_F(SecHistoryPage, RecordsWhoseLayerOrViewIsGoneDoNothing)
     EXPECT_EQ(history.GetCount(), 4);
 }
 
+// A layer that took a key meanwhile (without a record) is never replaced by
+// one the history puts back: the history keeps its own, nothing is deleted.
+TEST_F(SecHistoryPage, PuttingBackNeverOverwritesALayerThatTookTheKey)
+{
+    int deaths = 0;
+    CBaseGroup* b = Layer("B", 3);
+    history.RecordDeleteGroup(page.DetachGroup(b));
+    auto newcomer = std::make_unique<CountedGroup>(deaths);
+    newcomer->name = "B";
+    CBaseGroup* other = Add("B", 3, std::move(newcomer));
+    history.Undo();
+    EXPECT_EQ(Layer("B", 3), other);
+    EXPECT_EQ(dynamic_cast<const CSecHTYGroupObject*>(history.GetRecord(0))->GetLayer(), b);
+    history.Redo();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(Layer("B", 3), other);
+}
+
+// Arrays of different lengths act on the pairs they have.
+TEST_F(SecHistoryPage, MultipleMovesWithShortOffsetListsUseTheCommonLength)
+{
+    CBaseGroup* a = Layer("A", 3);
+    CBaseGroup* c = Layer("C", 4);
+    const D2DBox c0 = *c->GetMapExtent();
+    a->Offset(1, 0, true);
+    history.RecordMoveGroups({a, c, nullptr}, {D2DPoint(1, 0)});
+    history.RecordResizeGroups({a}, {});
+    history.RecordMoveViews({3, 4}, {D2DPoint(2, 2)});
+    const D2DBox v4 = page.GetViewById(4)->rcView;
+    history.Undo();
+    history.Undo();
+    history.Undo();
+    EXPECT_EQ(BoxText(*c->GetMapExtent()), BoxText(c0));
+    EXPECT_EQ(BoxText(page.GetViewById(4)->rcView), BoxText(v4));
+    EXPECT_EQ(history.GetPosition(), 0);
+}
+
 TEST_F(SecHistoryPage, MultipleViewMoveUndoesEachViewByItsOwnOffset)
 {
     const D2DBox s1 = page.GetViewById(3)->rcView;
