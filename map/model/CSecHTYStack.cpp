@@ -9,9 +9,14 @@
 #include "MapGroupType.h"
 #include "ZrSecBasemap.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace zr::model {
 
@@ -130,12 +135,20 @@ void ArrangeSectionSet(ZrSecBasemap& page, const std::vector<ParentName>& views)
         page.ArrangeChildViews(parent);
 }
 
-template <class T>
-void Append(std::vector<T>& to, const T& value)
-{
-    if (std::find(to.begin(), to.end(), value) == to.end())
-        to.push_back(value);
-}
+// Collects layers once each, in the order first met.
+class LayerList {
+public:
+    void Add(CBaseGroup* layer)
+    {
+        if (layer && m_seen.insert(layer).second)
+            m_layers.push_back(layer);
+    }
+    const std::vector<CBaseGroup*>& Layers() const { return m_layers; }
+
+private:
+    std::vector<CBaseGroup*> m_layers;
+    std::unordered_set<const CBaseGroup*> m_seen;
+};
 
 } // namespace sec_hty
 
@@ -370,18 +383,16 @@ void CSecHTYViewObject::RemoveViews(ZrSecBasemap* page)
     // Every layer the views hold now goes into the record, not only those
     // recorded with them: one added since without a record of its own would
     // otherwise be deleted with its view and never come back.
-    std::vector<CBaseGroup*> layers;
+    sec_hty::LayerList layers;
     std::vector<CBaseGroup*> ofView;
     for (const ParentName& view : views) {
         page->GetViewGroups(view.nId, ofView);
         for (CBaseGroup* layer : ofView)
-            sec_hty::Append(layers, layer);
+            layers.Add(layer);
     }
-    for (const QString& key : keys) {
-        if (CBaseGroup* layer = page->FindGroup(key))
-            sec_hty::Append(layers, layer);
-    }
-    for (auto& layer : sec_hty::TakeLayers(*page, layers))
+    for (const QString& key : keys)
+        layers.Add(page->FindGroup(key));
+    for (auto& layer : sec_hty::TakeLayers(*page, layers.Layers()))
         m_layers.push_back(std::move(layer));
     keys.clear();
     // The views come back as they are now, not as they were created.
