@@ -9,6 +9,8 @@
 // copies of the features and groups they restore, so deleting or replacing a
 // group in between leaves nothing dangling. A record whose group is gone, or
 // whose feature index no longer fits, does nothing.
+#include "HtyRecordStack.h"
+
 #include <QString>
 
 #include <memory>
@@ -138,36 +140,12 @@ private:
     std::vector<std::unique_ptr<CBaseGroup>> m_groups;
 };
 
-class ZrHtyStack {
-public:
-    // The oldest record is dropped when a push would exceed this.
-    static constexpr int kMaxRecords = 1000;
+extern template class HtyRecordStack<ZrHtyObject, ZrBase, 1000>;
 
+class ZrHtyStack : public HtyRecordStack<ZrHtyObject, ZrBase, 1000> {
+public:
     ZrHtyStack();
     ~ZrHtyStack();
-    ZrHtyStack(const ZrHtyStack&) = delete;
-    ZrHtyStack& operator=(const ZrHtyStack&) = delete;
-
-    void SetOwner(ZrBase* page) { m_owner = page; }
-    ZrBase* GetOwner() const { return m_owner; }
-
-    // Takes ownership (null is ignored) of a record whose change the caller
-    // has already made: the redo tail is deleted and the record appended as
-    // applied; beyond kMaxRecords the oldest goes.
-    void Push(std::unique_ptr<ZrHtyObject> record);
-    void Undo();
-    void Redo();
-    bool CanUndo() const { return m_position > 0 && !m_records.empty(); }
-    bool CanRedo() const { return m_position < GetCount() && !m_records.empty(); }
-    // Deletes the records from index to the end; nothing when index is past
-    // the last record. The position is kept within the count.
-    void DiscardFrom(int index);
-    void Clear();
-
-    int GetCount() const { return static_cast<int>(m_records.size()); }
-    // Number of records currently applied.
-    int GetPosition() const { return m_position; }
-    const ZrHtyObject* GetRecord(int index) const;
 
     // Recorders. Call after adding, before deleting, moving or resizing.
     // A feature that is not in the group records nothing.
@@ -188,11 +166,6 @@ public:
     CBaseGroup* RecordModifyGroup(CBaseGroup* group);
     void RecordMoveView(const QString& viewName, double dx, double dy);
     void RecordDeleteView(const QString& viewName);
-
-private:
-    ZrBase* m_owner = nullptr;
-    std::vector<std::unique_ptr<ZrHtyObject>> m_records;
-    int m_position = 0;
 };
 
 } // namespace zr::model
