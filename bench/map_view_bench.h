@@ -5,10 +5,16 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QApplication;
+
+namespace zr {
+class ZrPageDocument;
+class ZrPageView;
+} // namespace zr
 
 namespace mapbench {
 
@@ -78,6 +84,29 @@ struct ViewResults {
     double cancelMs = -1.0;
 };
 ViewResults RunViewParts(const MapFixture& map, const QString& parts);
+
+// One open page window: the document and a view of it (the view goes first).
+struct OpenPage {
+    std::unique_ptr<zr::ZrPageDocument> doc;
+    std::unique_ptr<zr::ZrPageView> view;
+    OpenPage();
+    OpenPage(OpenPage&&) noexcept;
+    OpenPage& operator=(OpenPage&&) noexcept;
+    ~OpenPage();
+};
+// What the view parts need of a kind of page window: opening a file into a
+// shown view of kViewWidth x kViewHeight (false, with a message, when the
+// file did not open), fitting the whole page, and optionally the reference
+// floor printed after (c) in milliseconds.
+struct PageViewKind {
+    std::function<bool(OpenPage& page, const QString& path)> open;
+    std::function<void(zr::ZrPageView& view)> fullPage;
+    std::function<double(zr::ZrPageView& view)> referenceFloorMs;
+};
+// Gives an opened document a view of the bench's size, bound and shown.
+void ShowPage(OpenPage& page, std::unique_ptr<zr::ZrPageView> view);
+// The view parts on the page file at `path`, opened as `kind` says.
+ViewResults RunViewParts(const QString& path, const QString& parts, const PageViewKind& kind);
 
 // What every map benchmark does first: large blocks kept for reuse as the
 // workstation keeps them, an application (offscreen unless a display is

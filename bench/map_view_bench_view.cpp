@@ -15,6 +15,8 @@
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
+#include "map/view/ZrPageDocument.h"
+#include "map/view/ZrPageView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,36 +50,20 @@ template <typename F> bool PumpUntil(F&& done, int timeoutMs)
     return true;
 }
 
-// One open map window: the document and a view of it.
-struct OpenMap {
-    std::unique_ptr<zr::CMapDoc> doc;
-    std::unique_ptr<zr::CDlgMapView> view;
-
-    ~OpenMap()
-    {
-        view.reset();
-        if (doc)
-            doc->OnCloseDocument();
-    }
-};
-
-// Opens the map file and shows it; false when the file did not open.
-bool OpenAndShow(OpenMap& m, const QString& path)
+// Opens the map file into a map window's document and view.
+bool OpenMapFile(OpenPage& m, const QString& path)
 {
-    m.doc = std::make_unique<zr::CMapDoc>();
-    if (!m.doc->OnOpenDocument(path)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(m.doc->LastError()));
+    auto doc = std::make_unique<zr::CMapDoc>();
+    if (!doc->OnOpenDocument(path)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(doc->LastError()));
         return false;
     }
-    m.view = std::make_unique<zr::CDlgMapView>();
-    m.view->resize(kViewWidth, kViewHeight);
-    m.view->SetDocument(m.doc.get());
-    m.view->OnInitialUpdate();
-    m.view->show();
+    m.doc = std::move(doc);
+    ShowPage(m, std::make_unique<zr::CDlgMapView>());
     return true;
 }
 
-bool WaitForFrame(zr::CDlgMapView& view, int count, int timeoutMs)
+bool WaitForFrame(zr::ZrPageView& view, int count, int timeoutMs)
 {
     return PumpUntil([&] { return view.RenderCount() >= count; }, timeoutMs);
 }
@@ -109,6 +95,26 @@ double Median(std::vector<double> v)
 }
 
 } // namespace
+
+OpenPage::OpenPage() = default;
+OpenPage::OpenPage(OpenPage&&) noexcept = default;
+OpenPage& OpenPage::operator=(OpenPage&&) noexcept = default;
+
+OpenPage::~OpenPage()
+{
+    view.reset();
+    if (doc)
+        doc->OnCloseDocument();
+}
+
+void ShowPage(OpenPage& page, std::unique_ptr<zr::ZrPageView> view)
+{
+    page.view = std::move(view);
+    page.view->resize(kViewWidth, kViewHeight);
+    page.view->SetDocument(page.doc.get());
+    page.view->OnInitialUpdate();
+    page.view->show();
+}
 
 // For reference: the contour lines the zoomed view shows, cut to the device
 // and drawn with plain painter calls (antialiased, the layer's pens, round
@@ -173,30 +179,41 @@ double ContourPainterFloorMs(zr::CDlgMapView& view)
 
 ViewResults RunViewParts(const MapFixture& map, const QString& parts)
 {
+    PageViewKind kind;
+    kind.open = OpenMapFile;
+    kind.fullPage = [](zr::ZrPageView& view) { static_cast<zr::CDlgMapView&>(view).FullPage(); };
+    kind.referenceFloorMs = [](zr::ZrPageView& view) {
+        return ContourPainterFloorMs(static_cast<zr::CDlgMapView&>(view));
+    };
+    return RunViewParts(map.mapPath, parts, kind);
+}
+
+ViewResults RunViewParts(const QString& path, const QString& parts, const PageViewKind& kind)
+{
     ViewResults r;
     constexpr int kTimeoutMs = 60000;
     const auto wanted = [&parts](char part) { return parts.contains(QLatin1Char(part)); };
 
     // The saved map opens at the whole page: fit it once and save that.
     {
-        OpenMap m;
-        if (!OpenAndShow(m, map.mapPath) || !WaitForFrame(*m.view, 1, kTimeoutMs))
+        OpenPage m;
+        if (!kind.open(m, path) || !WaitForFrame(*m.view, 1, kTimeoutMs))
             return r;
-        m.view->FullPage();
+        kind.fullPage(*m.view);
         m.view->WaitForIdle(kTimeoutMs);
-        if (!m.doc->OnSaveDocument(map.mapPath)) {
-            std::fprintf(stderr, "cannot save %s\n", qPrintable(map.mapPath));
+        if (!m.doc->OnSaveDocument(path)) {
+            std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
             return r;
         }
     }
 
     // (a) Open up to the first finished frame, best of three.
-    OpenMap shown;
+    OpenPage shown;
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
-        OpenMap m;
+        OpenPage m;
         const auto t0 = Clock::now();
-        if (!OpenAndShow(m, map.mapPath) || !WaitForFrame(*m.view, 1, kTimeoutMs))
+        if (!kind.open(m, path) || !WaitForFrame(*m.view, 1, kTimeoutMs))
             return r;
         best = std::min(best, SecondsSince(t0));
         if (run == 2) {
@@ -205,7 +222,7 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
         }
     }
     r.firstFrameSeconds = best;
-    zr::CDlgMapView& view = *shown.view;
+    zr::ZrPageView& view = *shown.view;
     view.WaitForIdle(kTimeoutMs);
     std::printf("(a) open to first frame: %.3f s (that render %.1f ms)\n", best, view.LastRenderMs());
     const double fullRenderMs = view.LastRenderMs();
@@ -258,12 +275,12 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
     }
 
     // From here on every render runs in the background.
-    zr::CDlgMapView::SetInlineRenderLimitMs(-1.0);
+    zr::ZrPageView::SetInlineRenderLimitMs(-1.0);
 
     // (c) x4 about the centre: the time until the new frame is shown.
     std::vector<double> zooms;
     for (int run = 0; wanted('c') && run < 3; ++run) {
-        view.FullPage();
+        kind.fullPage(view);
         view.WaitForIdle(kTimeoutMs);
         const int count = view.RenderCount();
         const auto t0 = Clock::now();
@@ -277,14 +294,15 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
     }
     if (!zooms.empty()) {
         r.zoomRenderMs = *std::min_element(zooms.begin(), zooms.end());
-        std::printf("(c) for reference, the contour lines of that view with plain painter calls: %.1f ms\n",
-                    ContourPainterFloorMs(view));
+        if (kind.referenceFloorMs)
+            std::printf("(c) for reference, the contour lines of that view with plain painter calls: %.1f ms\n",
+                        kind.referenceFloorMs(view));
     }
 
     // (d) A full render under way, then a pan: the time until that render
     // has stopped (an edit scope waits for it to stop). The pan comes at
     // seven points spread over the render's length.
-    view.FullPage();
+    kind.fullPage(view);
     view.WaitForIdle(kTimeoutMs);
     const double renderMs = std::max(view.LastRenderMs(), fullRenderMs);
     std::vector<double> cancels;
@@ -302,7 +320,7 @@ ViewResults RunViewParts(const MapFixture& map, const QString& parts)
         const auto t0 = Clock::now();
         view.ApplyNavigation(run % 2 ? -7 : 7, 0, 1.0, zr::model::MapNavigationKind::Pan);
         const double navigationMs = SecondsSince(t0) * 1e3;
-        std::optional<zr::MapEditScope> scope(std::in_place, view.GetMapDoc());
+        std::optional<zr::MapEditScope> scope(std::in_place, view.GetPageDoc());
         cancels.push_back(SecondsSince(t0) * 1e3);
         scope.reset();
         std::printf("(d) pan %.0f ms into a %.0f ms render: stopped after %.2f ms (the pan call itself %.2f ms)\n",

@@ -13,6 +13,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/frame/CChildFrameMap.h"
+#include "map/frame/ZrPageFrame.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
@@ -153,12 +154,19 @@ void ZrMapWindows::RegisterCommands()
         EnsureWorkspaceHooks();
         return ActiveMapWindow() != nullptr;
     };
-    for (int id : {kCmdMapSave, kCmdMapSaveButton}) {
-        f.RegisterCommand(id, [this] {
-            if (CChildFrameMap* w = ActiveMapWindow(kMapFrameMap))
-                w->SaveMap();
-        }, activeMap);
-    }
+    f.RegisterCommand(kCmdMapSave, [this] {
+        if (CChildFrameMap* w = ActiveMapWindow(kMapFrameMap))
+            w->SaveMap();
+    }, activeMap);
+    // The toolbar's Save serves every page window (maps, section and
+    // integrated maps).
+    f.RegisterCommand(kCmdMapSaveButton, [this] {
+        if (ZrPageFrame* w = ActiveSavablePageFrame(*m_frame))
+            w->SaveMap();
+    }, [this] {
+        EnsureWorkspaceHooks();
+        return ActiveSavablePageFrame(*m_frame) != nullptr;
+    });
     f.RegisterCommand(kCmdMapSaveAs, [this] { SaveActiveMapAs(); }, activeMap);
     f.RegisterCommand(kCmdCloneMap, [this] {
         if (CChildFrameMap* w = ActiveMapWindow())

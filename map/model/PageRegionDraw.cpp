@@ -1,7 +1,7 @@
 #include "PageRegionDraw.h"
 
 #include "MapDrawContext.h"
-#include "ZrBasemap.h"
+#include "ZrBase.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +11,7 @@
 
 namespace zr::model {
 
-bool DrawPageRegion(ZrBasemap& page, QPainter* painter, MapDrawContext* ctx, const QRect& region)
+bool DrawPageRegion(ZrBase& page, QPainter* painter, MapDrawContext* ctx, const QRect& region)
 {
     if (!painter || !ctx || region.isEmpty())
         return true;

@@ -13,14 +13,14 @@ class QPainter;
 namespace zr::model {
 
 class MapDrawContext;
-class ZrBasemap;
+class ZrBase;
 
 // Draws the page inside `region` (device pixels) only: the context's client
 // rectangle is narrowed to it for the call, so every group culls its
 // features against that strip, and the painter is clipped to it (inside any
 // clip it already has). Both are restored afterwards. False when the
 // drawing was cancelled.
-bool DrawPageRegion(ZrBasemap& page, QPainter* painter, MapDrawContext* ctx, const QRect& region);
+bool DrawPageRegion(ZrBase& page, QPainter* painter, MapDrawContext* ctx, const QRect& region);
 
 // Moves the picture by (dx, dy) pixels inside the image, fills what it
 // uncovered with `fill` and returns those uncovered rectangles (none for a

@@ -34,6 +34,10 @@ ZrBase::~ZrBase()
     m_groups.clear();
 }
 
+bool ZrBase::Draw(QPainter* /*painter*/, MapDrawContext* /*context*/) { return true; }
+
+void ZrBase::RebuildLayerTree(bool /*redraw*/) {}
+
 void ZrBase::AttachContextFields()
 {
     m_drawContext->SetScalePointers(&m_scaleX, &m_scaleY);

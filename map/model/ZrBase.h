@@ -1,14 +1,16 @@
 #pragma once
 // One 2-D map page: the named groups that make it up, the paper and layout,
 // the scale, the coordinate system, the draw context and the link to the
-// layer tree that mirrors the groups. Plan and section pages derive from it;
-// it draws nothing itself and has no archive of its own (each page writes
-// these fields in its own record).
+// layer tree that mirrors the groups. Plan and section pages derive from it
+// and draw themselves through Draw; it has no archive of its own (each page
+// writes these fields in its own record).
 #include "Geometry.h"
 #include "ZrLayerTree.h"
 
 #include <QString>
 #include <QtGlobal>
+
+class QPainter;
 
 #include <map>
 #include <memory>
@@ -37,6 +39,15 @@ public:
     ZrLayerTree* GetLayerTree() const { return m_layerTree; }
 
     MapDrawContext* GetDrawContext() const { return m_drawContext.get(); }
+
+    // Draws the page's groups onto painter; false when the drawing was
+    // cancelled. A bare page draws nothing.
+    virtual bool Draw(QPainter* painter, MapDrawContext* context);
+    // Brings the caches drawing reads up to date on the user-interface
+    // thread, so that a background drawing writes nothing of the page's.
+    virtual void PrepareForDraw() {}
+    // Fills the (emptied) tree from the page's groups.
+    virtual void RebuildLayerTree(bool redraw);
 
     ZrPaperSize* GetPaperSize() const { return m_paper.get(); }
     void SetPaperSize(const ZrPaperSize& paper);

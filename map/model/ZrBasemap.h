@@ -84,18 +84,18 @@ public:
     // The same under the group's own name, item last.
     CBaseGroup* AddGroup(std::unique_ptr<CBaseGroup> group);
     // Fills the (emptied) tree: views and their groups in draw order.
-    void RebuildLayerTree(bool redraw);
+    void RebuildLayerTree(bool redraw) override;
     // The root item of a view, made when missing; null without a tree.
     ZrTreeItem GetViewItem(const QString& view);
 
     // Draws the groups from the highest draw order to 0, the current group
     // last. False when a group reports a cancel (drawing stops there).
-    bool Draw(QPainter* painter, MapDrawContext* context);
+    bool Draw(QPainter* painter, MapDrawContext* context) override;
     // Brings the caches drawing reads up to date on this (the user-interface)
     // thread: every group's PrepareDrawCaches. After it, and until the next
     // change, a background drawing (a context with feedback) writes nothing
     // of the page's but the display image of the grid layers it draws.
-    void PrepareForDraw();
+    void PrepareForDraw() override;
 
     D2DBox* GetFullExtent(bool withPaper) override;
     D2DBox GetViewExtent(const QString& view) const;

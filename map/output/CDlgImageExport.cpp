@@ -1,6 +1,6 @@
 #include "map/output/CDlgImageExport.h"
 
-#include "map/model/ZrBasemap.h"
+#include "map/model/ZrBase.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QComboBox>
@@ -46,7 +46,7 @@ QString CDlgImageExport::Suffix(OutputFormat format)
     return {};
 }
 
-CDlgImageExport::CDlgImageExport(model::ZrBasemap& page, bool withPaper, const QPageLayout& paper, QWidget* parent)
+CDlgImageExport::CDlgImageExport(model::ZrBase& page, bool withPaper, const QPageLayout& paper, QWidget* parent)
     : QDialog(parent), m_page(page), m_withPaper(withPaper), m_paper(paper)
 {
     setWindowTitle(QStringLiteral("Image Export"));

@@ -19,7 +19,7 @@ class QRadioButton;
 class QSpinBox;
 
 namespace zr::model {
-class ZrBasemap;
+class ZrBase;
 }
 
 namespace zr::output {
@@ -29,7 +29,7 @@ class CDlgImageExport : public QDialog {
 public:
     // withPaper: the whole page is the paper sheet (a map window showing
     // its paper), else everything drawn.
-    CDlgImageExport(model::ZrBasemap& page, bool withPaper, const QPageLayout& paper, QWidget* parent = nullptr);
+    CDlgImageExport(model::ZrBase& page, bool withPaper, const QPageLayout& paper, QWidget* parent = nullptr);
 
     // The choices; the path gets the format's extension when it has none.
     OutputOptions Options() const;
@@ -59,7 +59,7 @@ private slots:
 private:
     OutputGeometry Geometry() const;
 
-    model::ZrBasemap& m_page;
+    model::ZrBase& m_page;
     bool m_withPaper;
     QPageLayout m_paper;
     QComboBox* m_format = nullptr;

@@ -4,9 +4,9 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
 #include "map/model/PaperTables.h"
-#include "map/model/ZrBasemap.h"
-#include "map/view/CDlgMapView.h"
-#include "map/view/CMapDoc.h"
+#include "map/model/ZrBase.h"
+#include "map/view/ZrPageDocument.h"
+#include "map/view/ZrPageView.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapRenderJob.h"
 #include "platform/gdal/ZrGdal.h"
@@ -84,7 +84,7 @@ struct PendingFile {
     QSaveFile file;
 };
 
-bool WritePdf(model::ZrBasemap& page, const OutputGeometry& g, const QString& title, QIODevice& out,
+bool WritePdf(model::ZrBase& page, const OutputGeometry& g, const QString& title, QIODevice& out,
               model::MapRenderFeedback& feedback)
 {
     QPdfWriter writer(&out);
@@ -102,7 +102,7 @@ bool WritePdf(model::ZrBasemap& page, const OutputGeometry& g, const QString& ti
     return ok;
 }
 
-bool WriteSvg(model::ZrBasemap& page, const OutputGeometry& g, const QString& title, QIODevice& out,
+bool WriteSvg(model::ZrBase& page, const OutputGeometry& g, const QString& title, QIODevice& out,
               model::MapRenderFeedback& feedback)
 {
     QSvgGenerator generator;
@@ -200,7 +200,7 @@ QString TooLargeMessage(const QSize& pixels)
         .arg(kMaxRasterSide);
 }
 
-model::D2DBox OutputPageRect(model::ZrBasemap& page, OutputArea area, bool withPaper)
+model::D2DBox OutputPageRect(model::ZrBase& page, OutputArea area, bool withPaper)
 {
     if (area == OutputArea::VisibleArea) {
         const model::MapDrawContext* ctx = page.GetDrawContext();
@@ -273,7 +273,7 @@ OutputGeometry FitIntoPrintableArea(const model::D2DBox& pageRect, const QSize& 
     return g;
 }
 
-model::MapDrawContext OutputContext(const model::ZrBasemap& page, const OutputGeometry& g)
+model::MapDrawContext OutputContext(const model::ZrBase& page, const OutputGeometry& g)
 {
     model::MapDrawContext ctx;
     if (const model::MapDrawContext* own = page.GetDrawContext())
@@ -290,7 +290,7 @@ model::MapDrawContext OutputContext(const model::ZrBasemap& page, const OutputGe
     return ctx;
 }
 
-bool DrawPageOnDevice(model::ZrBasemap& page, QPainter& painter, const OutputGeometry& g,
+bool DrawPageOnDevice(model::ZrBase& page, QPainter& painter, const OutputGeometry& g,
                       model::MapRenderFeedback* feedback)
 {
     if (!(g.pxPerCm > 0.0))
@@ -310,7 +310,7 @@ bool DrawPageOnDevice(model::ZrBasemap& page, QPainter& painter, const OutputGeo
     return ok && !(feedback && feedback->IsCancelled());
 }
 
-QImage RenderPageImage(model::ZrBasemap& page, const OutputGeometry& g, model::MapRenderFeedback* feedback)
+QImage RenderPageImage(model::ZrBase& page, const OutputGeometry& g, model::MapRenderFeedback* feedback)
 {
     if (g.pixels.isEmpty())
         return {};
@@ -340,7 +340,7 @@ OutputHold::OutputHold(const OutputSource& source) : m_state(new State)
 {
     if (source.doc)
         m_state->busy = std::make_unique<ZrBusyGuard>(source.doc);
-    if (source.doc && !CDlgMapView::ViewsOf(source.doc).empty()) {
+    if (source.doc && !ZrPageView::ViewsOf(source.doc).empty()) {
         // An edit scope's entry stops and waits for the running renders and
         // its end prepares the page; the busy guard keeps new ones off.
         MapEditScope scope(source.doc);
@@ -457,7 +457,7 @@ OutputResult ExportPage(const OutputSource& source, const QString& path, const O
         gt[5] = -ctx.GetScaleY() / g.pxPerCm;
     }
     const QString proj4 = source.page->GetProj4String();
-    model::ZrBasemap& page = *source.page;
+    model::ZrBase& page = *source.page;
     QString workError;
     bool cancelled = false;
     const bool ok = RunWithGlobalProgress(
@@ -538,7 +538,7 @@ OutputResult PrintPage(const OutputSource& source, QPrinter& printer, bool withP
         return r;
     }
     OutputHold hold(source);
-    model::ZrBasemap& page = *source.page;
+    model::ZrBase& page = *source.page;
     if (!withProgress) {
         QPainter painter;
         if (!painter.begin(&printer)) {

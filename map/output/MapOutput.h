@@ -24,13 +24,13 @@ class QPainter;
 class QPrinter;
 
 namespace zr {
-class CMapDoc;
+class ZrPageDocument;
 }
 
 namespace zr::model {
 class MapDrawContext;
 class MapRenderFeedback;
-class ZrBasemap;
+class ZrBase;
 } // namespace zr::model
 
 namespace zr::output {
@@ -70,8 +70,8 @@ struct OutputGeometry {
 // e.g. in tests) and whether the whole page means its paper sheet (map
 // windows) or everything drawn (grid windows, pages without paper).
 struct OutputSource {
-    model::ZrBasemap* page = nullptr;
-    CMapDoc* doc = nullptr;
+    model::ZrBase* page = nullptr;
+    ZrPageDocument* doc = nullptr;
     bool withPaper = true;
 };
 
@@ -83,7 +83,7 @@ struct OutputResult {
 
 // The page region of the area, in page centimetres; empty when the page has
 // nothing to show.
-model::D2DBox OutputPageRect(model::ZrBasemap& page, OutputArea area, bool withPaper);
+model::D2DBox OutputPageRect(model::ZrBase& page, OutputArea area, bool withPaper);
 // The sheet, resolution and placement of a region for the options.
 OutputGeometry ComputeOutputGeometry(const model::D2DBox& pageRect, const OutputOptions& options);
 // A region fitted into a device's printable area of `size` pixels at `dpi`:
@@ -91,16 +91,16 @@ OutputGeometry ComputeOutputGeometry(const model::D2DBox& pageRect, const Output
 OutputGeometry FitIntoPrintableArea(const model::D2DBox& pageRect, const QSize& size, double dpi);
 
 // The copy of the page's context the output draws with.
-model::MapDrawContext OutputContext(const model::ZrBasemap& page, const OutputGeometry& geometry);
+model::MapDrawContext OutputContext(const model::ZrBase& page, const OutputGeometry& geometry);
 
 // Draws the region on a painter of the geometry's device; false when the
 // drawing was cancelled through feedback or a layer failed. The page must
 // have been prepared for drawing and its draw lock held (see OutputHold).
-bool DrawPageOnDevice(model::ZrBasemap& page, QPainter& painter, const OutputGeometry& geometry,
+bool DrawPageOnDevice(model::ZrBase& page, QPainter& painter, const OutputGeometry& geometry,
                       model::MapRenderFeedback* feedback);
 // The region as a white RGB32 image at the geometry's size, drawn in bands
 // of rows; null when it cannot be allocated or the drawing was cancelled.
-QImage RenderPageImage(model::ZrBasemap& page, const OutputGeometry& geometry, model::MapRenderFeedback* feedback);
+QImage RenderPageImage(model::ZrBase& page, const OutputGeometry& geometry, model::MapRenderFeedback* feedback);
 
 // Holds the document's renders off (cancelling and waiting for a running
 // one), prepares the page for drawing and holds its draw lock.

@@ -8,6 +8,8 @@
 #include "map/output/CDlgImageExport.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
+#include "map/view/ZrPageDocument.h"
+#include "map/view/ZrPageView.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QDir>
@@ -43,7 +45,7 @@ QString Caption() { return QStringLiteral("Print"); }
 
 // The page's own paper as a page layout without margins; invalid when the
 // page has none.
-QPageLayout PagePaper(model::ZrBasemap& page, bool withPaper)
+QPageLayout PagePaper(model::ZrBase& page, bool withPaper)
 {
     const model::ZrPaperSize* paper = page.GetPaperSize();
     if (!withPaper || !paper || !(paper->Width > 0.0) || !(paper->Height > 0.0))
@@ -61,7 +63,7 @@ QPageLayout PagePaper(model::ZrBasemap& page, bool withPaper)
                        QPageLayout::Millimeter);
 }
 
-bool Busy(CDlgMapView& view, QWidget* parent) { return ZrBusyGuard::RefuseIfBusy(view.GetMapDoc(), parent); }
+bool Busy(ZrPageView& view, QWidget* parent) { return ZrBusyGuard::RefuseIfBusy(view.GetPageDoc(), parent); }
 
 } // namespace
 
@@ -72,14 +74,15 @@ CDlgMapView* ActiveMapOrGridView(CMainFrame& frame)
     return view && view->GetMapDoc() && view->GetPage() ? view : nullptr;
 }
 
-OutputSource SourceOf(CDlgMapView& view)
+OutputSource SourceOf(ZrPageView& view)
 {
     OutputSource s;
     s.page = view.GetPage();
-    s.doc = view.GetMapDoc();
-    // A map is laid out on its paper whether or not the window outlines
+    s.doc = view.GetPageDoc();
+    // A page is laid out on its paper whether or not the window outlines
     // it; a grid window has no sheet.
-    s.withPaper = !(s.doc && s.doc->IsGridWindow());
+    const auto* map = qobject_cast<const CMapDoc*>(s.doc);
+    s.withPaper = !(map && map->IsGridWindow());
     return s;
 }
 
@@ -91,7 +94,7 @@ QPrinter& MapPrinter()
 
 bool PrintSettingsChosen() { return g_settingsChosen; }
 
-QPageLayout PaperFor(CDlgMapView& view)
+QPageLayout PaperFor(ZrPageView& view)
 {
     if (g_settingsChosen)
         return MapPrinter().pageLayout();
@@ -108,7 +111,7 @@ void RunPrintSettings(QWidget* parent)
         g_settingsChosen = true;
 }
 
-void RunPrint(CDlgMapView& view, QWidget* parent)
+void RunPrint(ZrPageView& view, QWidget* parent)
 {
     if (Busy(view, parent))
         return;
@@ -124,7 +127,7 @@ void RunPrint(CDlgMapView& view, QWidget* parent)
         ZrMessageBox::Warning(r.error, Caption(), parent);
 }
 
-void RunPrintPreview(CDlgMapView& view, QWidget* parent)
+void RunPrintPreview(ZrPageView& view, QWidget* parent)
 {
     if (Busy(view, parent))
         return;
@@ -145,7 +148,7 @@ void RunPrintPreview(CDlgMapView& view, QWidget* parent)
         ZrMessageBox::Warning(failure, Caption(), parent);
 }
 
-void RunImageExport(CDlgMapView& view, QWidget* parent)
+void RunImageExport(ZrPageView& view, QWidget* parent)
 {
     if (Busy(view, parent))
         return;

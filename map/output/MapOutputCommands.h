@@ -11,6 +11,7 @@ class QPrinter;
 
 namespace zr {
 class CDlgMapView;
+class ZrPageView;
 }
 
 namespace zr::output {
@@ -27,7 +28,7 @@ void InstallMapOutputCommands(CMainFrame& frame);
 CDlgMapView* ActiveMapOrGridView(CMainFrame& frame);
 // What a view outputs: its page, document, and whether the whole page is the
 // paper (a map window) or everything drawn (a grid window).
-OutputSource SourceOf(CDlgMapView& view);
+OutputSource SourceOf(ZrPageView& view);
 
 // The process's printer: Print Settings choose its paper, Print and Print
 // Preview draw on it. Until Print Settings were used, each print takes the
@@ -35,12 +36,12 @@ OutputSource SourceOf(CDlgMapView& view);
 QPrinter& MapPrinter();
 bool PrintSettingsChosen();
 // The paper the printer will use for view (the print settings, or the page's).
-QPageLayout PaperFor(CDlgMapView& view);
+QPageLayout PaperFor(ZrPageView& view);
 
 // The command bodies (tests call them with the seams answering the dialogs).
 void RunPrintSettings(QWidget* parent);
-void RunPrint(CDlgMapView& view, QWidget* parent);
-void RunPrintPreview(CDlgMapView& view, QWidget* parent);
-void RunImageExport(CDlgMapView& view, QWidget* parent);
+void RunPrint(ZrPageView& view, QWidget* parent);
+void RunPrintPreview(ZrPageView& view, QWidget* parent);
+void RunImageExport(ZrPageView& view, QWidget* parent);
 
 } // namespace zr::output

@@ -1,16 +1,8 @@
 #pragma once
-// The view of a map window. It shows its document's page through one cached
-// image of the page: a paint copies that image (mapped from the transform it
-// was drawn at to the current one) and draws the light overlays on top; the
-// page itself is rendered only when it or its transform changed, in the
-// background on a copy of the page's draw context, cancelled as soon as a
-// newer change, an edit or the window's end makes it useless. Every gesture
-// preview (pan drag, wheel burst, interactive zoom, scroll-bar thumb) is a
-// mapping of that image, so it costs one copy whatever the map holds.
-//
-// Navigation moves only the page's zoom and device origin (the arithmetic is
-// model::nav); a committed change marks the document modified.
-#include "platform/ui/ZrView.h"
+// The view of a map window: a page view (cached image, background renders,
+// navigation) of a plan page, with the map's modes, overlays, projection
+// alignment of the other maps, read-out and commands.
+#include "map/view/ZrPageView.h"
 
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
@@ -18,6 +10,7 @@
 #include "map/model/MapNavigation.h"
 #include "map/model/ZrLayerTree.h"
 #include "map/view/MapContextMenu.h"
+#include "map/model/ZrBasemap.h"
 #include "map/view/MapRenderJob.h"
 #include "platform/ui/ZrCommandTarget.h"
 
@@ -55,28 +48,6 @@ class MapEditScope;
 class ZrCADToolBar;
 class ZrCadHost;
 
-// What a drag with the left button does.
-enum class MapViewOperation : int {
-    None = 0x11300,
-    Pan = 0x11301,
-    ZoomOut = 0x11302,
-    ZoomIn = 0x11303,
-    MarqueeZoom = 0x11304,
-    InteractiveZoom = 0x11306,
-    DragLayer = 0x11307,
-    DragView = 0x11308,
-    ResizeHandle0 = 0x11500, // + handle 0..7
-};
-
-// What a click does while the operation is none.
-enum class MapSelectMode : int {
-    ViewSelection = 0x11001,
-    LayerSelection = 0x11002,
-    Cursor = 0x11003,
-    CadEditing = 0x11005,
-    Linkage = 0x11006,
-    GridTool = 0x11007,
-};
 
 enum class MapMeasureMode : int {
     None = 0x11400,
@@ -99,16 +70,10 @@ enum class MapPickMode : int {
     Rectangle = 0x30004,
 };
 
-using model::MapOperateScope;
-
-// Cursor keys that no single mode value names.
-inline constexpr int kMapCursorPointInput = 0x11311;
-inline constexpr int kMapCursorArrow = 0x11312;
-
 // The value of a grid where it has none.
 inline constexpr double kMapGridNullValue = 4294967295.0;
 
-class CDlgMapView : public ZrView {
+class CDlgMapView : public ZrPageView {
     Q_OBJECT
 public:
     // Command ids the view answers itself (OnCommand / OnUpdateCommand).
@@ -131,54 +96,17 @@ public:
     ~CDlgMapView() override;
 
     CMapDoc* GetMapDoc() const;
-    model::ZrBasemap* GetPage() const;
-    // Binds the page's draw context to this window (client rectangle,
-    // resolution, page and map rectangles, scales) and schedules the first
-    // render.
+    model::ZrBasemap* GetPage() const override;
+    // Clears the page's current layer, then binds and renders as every page
+    // view does.
     void OnInitialUpdate() override;
-    void OnUpdate() override;
-    // Lets the document go: every render of its page is stopped and waited
-    // for. A window whose document is about to be deleted calls it first
-    // (deleting the view does the same).
-    void DetachDocument();
 
-    // Repaints; with render the page is rendered anew first.
-    void RefreshView(bool render);
-    // Marks the cached image stale (a render follows) or current.
-    void SetRenderDirty(bool dirty);
-    bool IsRenderDirty() const { return m_renderDirty; }
-
-    // Renders finished and shown since the view was made (tests, benchmarks).
-    int RenderCount() const { return m_renderCount; }
-    // Runs the event loop until no render job runs and none is pending;
-    // false when that did not happen within timeoutMs.
-    bool WaitForIdle(int timeoutMs);
-    // The image the paints copy from (device pixels, white where nothing is).
-    QImage CachedImage() const { return m_image; }
-    // Milliseconds the last finished render took.
-    double LastRenderMs() const { return m_lastRenderMs; }
-    // Renders that took less than this run on the user-interface thread at
-    // the next paint instead of in the background; a negative value always
-    // renders in the background (tests, benchmarks).
-    static void SetInlineRenderLimitMs(double ms);
     // What a double click on a grid layer opens (the grid colour tool, which
     // lives with the dialogs); true when the grid was recoloured.
     using GridRecolourer = std::function<bool(CDlgMapView& view, model::CBaseGroup* grid)>;
     static void SetGridRecolourer(GridRecolourer recolour);
-    static double InlineRenderLimitMs();
-
-    // The viewport the page is painted on (mouse input goes here) and the bars.
-    QWidget* Viewport() const { return m_viewport; }
-    QScrollBar* HorizontalBar() const { return m_hbar; }
-    QScrollBar* VerticalBar() const { return m_vbar; }
-    // The client rectangle in device pixels (the viewport's).
-    model::ZrRect ClientRect() const;
 
     // Mode fields.
-    MapViewOperation Operation() const { return m_operation; }
-    void SetOperation(MapViewOperation op);
-    // Chooses a navigation tool; choosing the active one again returns to none.
-    void ToggleOperation(MapViewOperation op);
     MapSelectMode SelectMode() const { return m_selectMode; }
     void SetSelectMode(MapSelectMode mode);
     MapMeasureMode MeasureMode() const { return m_measureMode; }
@@ -214,8 +142,6 @@ public:
     static void SetGridToolRectangle(GridToolRectangle done);
     // True between the first and the second release of the clip rectangle.
     bool IsClipRectangleStarted() const { return m_clipStarted; }
-    MapOperateScope Scope() const { return m_scope; }
-    void SetScope(MapOperateScope scope);
     // True while the view edits its current layer with the CAD toolbar.
     bool IsCadEditing() const;
     // Starts editing the current layer when it is editable (the CAD toolbar
@@ -225,7 +151,7 @@ public:
     // Ends editing before a command that changes the page.
     void StopCadEditing();
     // The cursor key of the current modes (see the cursor table).
-    int CursorKey() const;
+    int CursorKey() const override;
     bool PaperBorderShown() const { return m_paperBorder; }
     void SetPaperBorderShown(bool shown);
     void TogglePaperBorder();
@@ -244,22 +170,9 @@ public:
     items::CLinePathPlot* LinkLayer() const;
 
     // Navigation (all apply the scope and mark changed documents modified).
-    // kind Pan moves by (dx, dy); kind Zoom scales by factor about the client centre.
-    void ApplyNavigation(int dx, int dy, double factor, model::MapNavigationKind kind);
-    // Fits a normalised device rectangle into the window.
-    bool ZoomToRect(const model::ZrRect& rect);
-    // Fits a rectangle of device doubles measured at zoom 1.
-    bool ZoomToRectF(const model::D2DBox& deviceRect);
     void FullPage();
-    // A page that was never placed in a window (a new map, a grid window):
-    // fitted into this view now and again on every resize until its first
-    // picture is shown, without marking the document modified.
-    void FitPageWhenShown();
     void LayerCentred();
     void AllMapsFullPage();
-    void ZoomIn();   // one step about the client centre
-    void ZoomOut();
-    void UpdateScrollBars();
 
     // The read-out for a pointer at device point p (empty without a page).
     QString CursorText(QPoint p) const;
@@ -278,17 +191,12 @@ public:
     static std::vector<CDlgMapView*> ViewsOf(const CMapDoc* doc);
 
     // Input, forwarded from the viewport (tests may call them directly).
-    void HandleMousePress(QPoint p, Qt::MouseButton button);
-    void HandleMouseMove(QPoint p, Qt::MouseButtons buttons);
-    void HandleMouseRelease(QPoint p, Qt::MouseButton button);
-    void HandleDoubleClick(QPoint p, Qt::MouseButton button);
+    void HandleMousePress(QPoint p, Qt::MouseButton button) override;
+    void HandleMouseMove(QPoint p, Qt::MouseButtons buttons) override;
+    void HandleMouseRelease(QPoint p, Qt::MouseButton button) override;
+    void HandleDoubleClick(QPoint p, Qt::MouseButton button) override;
     // A key pressed while the viewport has the focus; true when it was used.
-    bool HandleKeyPress(int key, Qt::KeyboardModifiers modifiers);
-    void HandleWheel(int delta);
-    // Fires the wheel burst's zoom now (the 400 ms timer's work).
-    void FlushWheel();
-    bool WheelPreviewRunning() const { return m_wheelPreview; }
-    double PendingZoomFactor() const { return m_pendingFactor; }
+    bool HandleKeyPress(int key, Qt::KeyboardModifiers modifiers) override;
 
 public slots:
     void OnPan() { ToggleOperation(MapViewOperation::Pan); }
@@ -300,16 +208,9 @@ public slots:
     void OnScopeAll() { SetScope(MapOperateScope::All); }
     void OnScopeOther() { SetScope(MapOperateScope::Other); }
 
-    // The worker's hand-back: takes the images of the finished jobs.
-    Q_INVOKABLE void OnJobsFinished();
-
 signals:
-    // The read-out for the status bar.
-    void cursorTextChanged(const QString& text);
     // A measuring result for the status bar's message pane.
     void measureTextChanged(const QString& text);
-    // Zoom or origin committed (the frame refreshes its scale pane).
-    void transformChanged();
 
 public:
     // ---- selection ----
@@ -328,19 +229,22 @@ public:
     MapMenu BuildContextMenu();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    model::D2DBox NavigationExtent() const override;
+    // The other live map views.
+    std::vector<ZrPageView*> ScopePeers() const override;
+    // Another map's data rectangle, converted between geographic and
+    // projected coordinates when the two maps differ so.
+    std::optional<model::D2DBox> AlignRectFor(ZrPageView* other) const override;
+    void PaintOverlays(QPainter& painter) override;
+    // The paper outline when it is shown (never in a grid window).
+    std::function<void(QPainter&, const model::MapDrawContext&)> MakeBorder() const override;
 
 private:
     friend class MapEditScope;
-    friend class CDlgMapViewViewport;
 
-    model::MapDrawContext* Context() const;
     bool IsGridWindowView() const;
-    bool IsNavigable() const;
 
-    void PaintViewport(QPainter& painter, const QRect& exposed);
-    void PaintOverlays(QPainter& painter);
-    void PaintRubber(QPainter& painter);
+    void PaintMapOverlays(QPainter& painter);
     // Makes the layer of that key (empty: none) the page's current one. The
     // current layer is drawn on top, and drawing reads it on the render
     // thread: a change is an edit of the page.
@@ -451,71 +355,9 @@ private:
 
     // The right-button menu (CDlgMapViewMenu.cpp).
     void ShowContextMenu(QPoint p);
-    // The mapping of the cached image onto the viewport for the current
-    // transform and any gesture preview.
-    QTransform ImageToViewport() const;
-    QTransform PreviewTransform() const;
-    MapImageTransform CurrentTransform() const;
 
-    void BindDrawContext();
-    void ScheduleRender();
-    // FitPageWhenShown's fit of this view alone; false while it cannot be done.
-    bool FitPendingPage();
-    void OnRenderKick();
-    void StartRender();
-    bool RenderInline();
-    // Cancels every job of this view; with wait, returns once none draws.
-    void CancelRender(bool wait);
-    void OnRenderFinished(const std::shared_ptr<MapRenderJobState>& state);
-    void AcceptImage(MapRenderJobState& state);
-    MapRenderRequest MakeRequest() const;
-    bool CanRenderInline() const;
-    bool RenderAllowed() const;
-    bool HasPendingWork() const;
-    void OnViewportResized();
-
-    // A committed change of this view's transform.
-    void TransformCommitted();
-    std::vector<CDlgMapView*> ScopeViews();
-    static std::vector<model::nav::NavigationView> NavigationViews(const std::vector<CDlgMapView*>& views,
-                                                                   std::vector<model::D2DBox>& extents);
-    static void ApplyEffects(const std::vector<CDlgMapView*>& views,
-                             const std::vector<model::nav::NavigationEffect>& effects);
-    std::optional<model::D2DBox> AlignRectFor(CDlgMapView* other) const;
-
-    void ApplyCursor();
     void UpdateCursorText(QPoint p);
-    void OnScrollAction(QScrollBar* bar, int action);
-    void OnThumbPressed();
-    void OnThumbMoved();
-    void OnThumbReleased();
 
-    QWidget* m_viewport = nullptr;
-    QScrollBar* m_hbar = nullptr;
-    QScrollBar* m_vbar = nullptr;
-    QTimer* m_wheelTimer = nullptr;
-    QTimer* m_renderKick = nullptr;
-    bool m_settingBars = false;
-
-    // Cached page image and the transform it was drawn at.
-    QImage m_image;
-    MapImageTransform m_imageTransform;
-    bool m_renderDirty = true;
-    // Bumped by every change of what the page shows; an image of the current
-    // generation may be shifted for a pan instead of drawn anew.
-    quint64 m_pageGeneration = 1;
-    quint64 m_imageGeneration = 0;
-    int m_renderCount = 0;
-    bool m_fitPending = false;
-    double m_lastRenderMs = -1.0;
-    std::shared_ptr<MapRenderJobState> m_job;               // the job whose image is wanted
-    std::vector<std::shared_ptr<MapRenderJobState>> m_jobs; // every job not yet handed back
-
-    bool m_bound = false;
-    model::MapDrawContext* m_boundContext = nullptr;
-
-    // Modes.
-    MapViewOperation m_operation = MapViewOperation::None;
     MapSelectMode m_selectMode = MapSelectMode::Cursor;
     MapMeasureMode m_measureMode = MapMeasureMode::None;
     MapGridTool m_gridTool = MapGridTool::None;
@@ -524,19 +366,8 @@ private:
     QPoint m_clipAnchor;
     QPoint m_clipCurrent;
     MapPickMode m_pickMode = MapPickMode::None;
-    MapOperateScope m_scope = MapOperateScope::Current;
     bool m_cadEditing = false;
     bool m_paperBorder = false;
-
-    // Gestures.
-    bool m_leftDown = false;
-    QPoint m_anchor;
-    QPoint m_current;
-    bool m_wheelPreview = false;
-    double m_pendingFactor = 1.0;
-    bool m_thumbDrag = false;
-    QPoint m_thumbBefore; // (horizontal, vertical) positions at the press
-    QPoint m_thumbNow;
 
     model::D2DPoint m_marker{-1.0, -1.0};
     std::vector<model::D2DPoint> m_picked;

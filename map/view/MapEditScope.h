@@ -1,5 +1,5 @@
 #pragma once
-// Every change of a map page happens inside one of these (user-interface
+// Every change of a page happens inside one of these (user-interface
 // thread, RAII). Entering cancels the running render of every view of the
 // document and waits for it (a few milliseconds: drawing checks the cancel
 // flag at its progress points), and keeps new renders from starting while
@@ -8,20 +8,20 @@
 // one render of every view of the document.
 namespace zr {
 
-class CMapDoc;
+class ZrPageDocument;
 
 class MapEditScope {
 public:
-    explicit MapEditScope(CMapDoc* doc);
+    explicit MapEditScope(ZrPageDocument* doc);
     ~MapEditScope();
     MapEditScope(const MapEditScope&) = delete;
     MapEditScope& operator=(const MapEditScope&) = delete;
 
     // True while any scope of doc lives.
-    static bool IsEditing(const CMapDoc* doc);
+    static bool IsEditing(const ZrPageDocument* doc);
 
 private:
-    CMapDoc* m_doc;
+    ZrPageDocument* m_doc;
 };
 
 } // namespace zr

@@ -80,7 +80,8 @@ void CopyViewToClipboard(LayerClipboard& clipboard, model::ZrBasemap& page, cons
 
 void CMapDoc::CopyMapAsLayer(LayerClipboard& clipboard, const QString& windowName) const
 {
-    if (!m_basemap)
+    const ZrBasemap* page = GetBasemap();
+    if (!page)
         return;
     clipboard.Clear();
     clipboard.kind = 2;
@@ -89,9 +90,9 @@ void CMapDoc::CopyMapAsLayer(LayerClipboard& clipboard, const QString& windowNam
     record->name = MapClipBaseName(windowName);
     record->kind = record->layoutKind = 2;
     record->treeImage = 2;
-    record->extent = m_basemap->GetViewExtent(model::kViewAll);
+    record->extent = page->GetViewExtent(model::kViewAll);
     clipboard.views.push_back(std::move(record));
-    AppendGroupClones(clipboard, m_basemap->GetViewGroups(model::kViewAll));
+    AppendGroupClones(clipboard, page->GetViewGroups(model::kViewAll));
 }
 
 } // namespace zr

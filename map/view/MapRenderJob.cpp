@@ -1,7 +1,7 @@
 #include "map/view/MapRenderJob.h"
 
 #include "map/model/PageRegionDraw.h"
-#include "map/model/ZrBasemap.h"
+#include "map/model/ZrBase.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -214,11 +214,11 @@ void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobSta
     MapRenderPool().start(job);
 }
 
-std::shared_ptr<std::mutex> MapPageDrawLock(const model::ZrBasemap* page)
+std::shared_ptr<std::mutex> MapPageDrawLock(const model::ZrBase* page)
 {
     // User-interface thread only. Entries stay: a page address used again
     // simply shares its lock.
-    static std::map<const model::ZrBasemap*, std::shared_ptr<std::mutex>> locks;
+    static std::map<const model::ZrBase*, std::shared_ptr<std::mutex>> locks;
     auto& lock = locks[page];
     if (!lock)
         lock = std::make_shared<std::mutex>();

@@ -22,7 +22,7 @@ class QRunnable;
 class QThreadPool;
 
 namespace zr::model {
-class ZrBasemap;
+class ZrBase;
 }
 
 namespace zr {
@@ -73,7 +73,7 @@ private:
 
 // What the worker draws: the border (may be empty) then the page.
 struct MapRenderRequest {
-    model::ZrBasemap* page = nullptr;
+    model::ZrBase* page = nullptr;
     model::MapDrawContext context; // a copy; its painter is the job's own
     std::function<void(QPainter&, const model::MapDrawContext&)> drawBorder;
     std::shared_ptr<std::mutex> pageLock; // one drawing of a page at a time
@@ -95,6 +95,6 @@ void StartMapRenderJob(MapRenderRequest request, std::shared_ptr<MapRenderJobSta
 
 // The lock that keeps two drawings of one page apart (their grid layers'
 // display images are shared).
-std::shared_ptr<std::mutex> MapPageDrawLock(const model::ZrBasemap* page);
+std::shared_ptr<std::mutex> MapPageDrawLock(const model::ZrBase* page);
 
 } // namespace zr

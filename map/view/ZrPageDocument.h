@@ -1,0 +1,163 @@
+#pragma once
+// The document of a page window (plan maps, section and integrated maps):
+// one page and the file it comes from. The file is one archive: the kind's
+// tag, the creator's user name, the creation time, then the page record.
+// Files are never rewritten in place: a save or a backup goes to a temporary
+// file beside the target, is flushed to disk and renamed over it, so an
+// interrupted or failed write leaves the previous file as it was.
+//
+// A kind of page document supplies its tag (written, and checked when read),
+// reading a new page from an archive and writing its page, and what follows
+// a load or precedes a save; opening, saving, backups, the lock and the layer
+// tree bookkeeping are the same for all.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/ZrDocument.h"
+
+class CArchive;
+
+namespace zr::model {
+class ZrBase;
+class ZrLayerTree;
+} // namespace zr::model
+
+namespace zr {
+
+class ZrPageDocument : public ZrDocument {
+    Q_OBJECT
+public:
+    explicit ZrPageDocument(QObject* parent = nullptr);
+    ~ZrPageDocument() override;
+
+    model::ZrBase* GetPage() const { return m_page.get(); }
+    // Takes the page over and shows it in the layer tree; null keeps the
+    // current one.
+    void SetPage(std::unique_ptr<model::ZrBase> page);
+
+    // The tree of the layer manager pane (not owned; the main frame's,
+    // given when the document is made). The page is never without a tree:
+    // the tree's order is the drawing order, so a layer added on top of it
+    // is drawn over the others. While the pane's tree shows another page,
+    // or when there is no pane, the page keeps a tree the document holds
+    // in memory. Changing the tree detaches the page from the old one.
+    void SetLayerTree(model::ZrLayerTree* tree);
+    model::ZrLayerTree* GetLayerTree() const { return m_layerTree; }
+    // Shows this document's page in the pane's tree; nothing when the tree
+    // already shows it. The page shown there before goes back to its own
+    // document's tree. Without a pane tree the page is on the document's.
+    void AttachLayerTree();
+    // The page a pane tree shows (null: none).
+    static model::ZrBase* AttachedPageOf(const model::ZrLayerTree* tree);
+    // The tree every document made from now on is given (the layer pane's);
+    // null: none.
+    static void SetDefaultLayerTree(model::ZrLayerTree* tree);
+    static model::ZrLayerTree* DefaultLayerTree();
+    // A tree about to go: every document using it goes back to its own.
+    static void ForgetLayerTree(model::ZrLayerTree* tree);
+
+    QString GetUserName() const { return m_userName; }
+    QString GetCreationTime() const { return m_creationTime; }
+
+    // Reads or writes the whole file. Loading reads a complete new page and
+    // replaces the current one only when everything was read; it throws
+    // CArchiveException (bad schema for a foreign or newer file, end of file
+    // for a short one) and then the document is unchanged.
+    void Serialize(CArchive& ar);
+
+    // Stamps the creation time and the user; no page is made here.
+    bool OnNewDocument() override;
+    // Opens a file: false when it cannot be read ("The opened file is
+    // empty!" for an empty one), with the document left as it was. The
+    // file's permissions are not touched. A file held by another window or
+    // program opens read-only (LastError says so): it is then neither saved
+    // over nor backed up.
+    bool OnOpenDocument(const QString& path) override;
+    // Writes the page to `path` through a temporary file and a rename; the
+    // backup is deleted only after that succeeded. False (the old file and
+    // the backup kept, the document still modified) when the write failed.
+    bool OnSaveDocument(const QString& path) override;
+
+    // Writes the backup of the document's file. Skipped (false) for a
+    // document without a path or page, and while the document is busy (a
+    // tool may be changing the page between its progress steps).
+    bool WriteBackup();
+
+    bool IsReadOnly() const { return m_readOnly; }
+
+    // The last failure of open, save or backup, for the caller's message.
+    QString LastError() const { return m_lastError; }
+
+    // The window moved the document's file to the trash, or renamed it (the
+    // document already has the new path). Files that follow the page's file
+    // (its layers' property files) follow here; nothing by default.
+    virtual void OnFileDeleted(const QString& /*path*/) {}
+    virtual void OnFileRenamed(const QString& /*oldPath*/, const QString& /*newPath*/) {}
+
+    // "dir/a.map" -> "dir/a.ma~".
+    static QString BackupPath(const QString& path);
+    // Replaces the file by its backup in one atomic rename.
+    static bool RecoverFromBackup(const QString& path, QString* error = nullptr);
+    // Writes `path` through a temporary file beside it: `write` fills the
+    // archive, the file is flushed and fsynced, takes the permissions of the
+    // file it replaces and is renamed over it. False (with `error`) when any
+    // step failed; the target is then untouched and no temporary file stays.
+    static bool WriteFileAtomically(const QString& path, const std::function<void(CArchive&)>& write,
+                                    QString* error = nullptr);
+
+    // Test seam: called before the rename with the temporary file's path;
+    // returning false makes the write fail there.
+    static void SetBeforeRenameHook(std::function<bool(const QString&)> hook);
+
+protected:
+    // The tag this kind writes first ("Name_1.2.3").
+    virtual QString FileTag() const = 0;
+    // The version of a tag read from a file; throws CArchiveException
+    // (bad schema) for a tag of another kind or a newer version.
+    virtual int CheckFileTag(const QString& tag) const = 0;
+    // What older files of this kind hold between the creation time and the
+    // page; nothing by default.
+    virtual void ReadHeaderTail(CArchive& /*ar*/, int /*version*/) {}
+    // A complete new page read from the archive (throws when it cannot be).
+    virtual std::unique_ptr<model::ZrBase> ReadPage(CArchive& ar, int version) = 0;
+    // Writes the current page (never null here).
+    virtual void WritePage(CArchive& ar) = 0;
+    // After a successful load, the new page in place.
+    virtual void AfterLoad() {}
+    // Before the page is written by a save (not by a backup).
+    virtual void BeforeSave() {}
+    // Why this document is never written as a page file; empty when it is.
+    virtual QString SaveRefusal() const { return QString(); }
+
+private:
+    // Lets the tree forget the page before it goes away or is replaced.
+    void DetachPageFromTree();
+    // Puts the page on the document's own tree, rebuilt from its groups.
+    void AttachOwnTree();
+
+    // Declared before the page: the page lets go of it before either dies.
+    std::unique_ptr<model::ZrLayerTree> m_ownTree;
+    std::unique_ptr<model::ZrBase> m_page;
+    model::ZrLayerTree* m_layerTree = nullptr;
+    QString m_userName;
+    QString m_creationTime;
+
+protected:
+    QString m_lastError;
+    bool m_readOnly = false;
+};
+
+// Writes any object with Serialize(CArchive&) to `path` the way a page is
+// saved (temporary file, fsync, rename): the backups of the map, section and
+// model windows. An empty path writes nothing; false when the write failed,
+// the previous file then stays as it was.
+template <typename T>
+bool SaveObjectToFile(T& object, const QString& path, QString* error = nullptr)
+{
+    if (path.isEmpty())
+        return false;
+    return ZrPageDocument::WriteFileAtomically(path, [&object](CArchive& ar) { object.Serialize(ar); }, error);
+}
+
+} // namespace zr
