@@ -8,15 +8,7 @@
 #include "ZrGrid.h"
 #include "ZrLayerTree.h"
 
-#if __has_include("CSecHTYStack.h")
 #include "CSecHTYStack.h"
-#define ZR_SEC_HISTORY 1
-#else
-// A build without the section history: the page holds none.
-namespace zr::model {
-class CSecHTYStack {};
-} // namespace zr::model
-#endif
 
 #include "libs/raster/image/CComUtil.h"
 #include "libs/raster/image/CmImage.h"
@@ -81,10 +73,8 @@ void SecOffsetBox(D2DBox& box, double dx, double dy)
 ZrSecBasemap::ZrSecBasemap()
 {
     m_keyedByView = 1;
-#ifdef ZR_SEC_HISTORY
     m_history = std::make_unique<CSecHTYStack>();
     m_history->SetOwner(this);
-#endif
 }
 
 // The history goes first: its records may hold groups taken from the page.

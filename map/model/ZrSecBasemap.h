@@ -156,8 +156,7 @@ public:
     ~ZrSecBasemap() override;
 
     // ---- page fields (ZrSecBasemap.cpp) ----
-    // The section undo history; the page owns it (null until the history
-    // class is part of the build).
+    // The section undo history; the page owns it.
     CSecHTYStack* GetHistory() const { return m_history.get(); }
     // Sets both map scales at once.
     void SetScale(double scaleX, double scaleY)
@@ -252,7 +251,7 @@ public:
     void ClearLayerTree();
     // Main view first, first item view second, the other views by order,
     // then the groups in ascending draw order.
-    void RebuildLayerTree(bool redraw);
+    void RebuildLayerTree(bool redraw) override;
     // Draw orders 0, 1, ... in the tree's depth-first order.
     bool UpdateDrawOrder() override;
 
@@ -271,9 +270,9 @@ public:
     // stop (or a background drawing was cancelled).
     bool DrawMapPage(QPainter* painter, MapDrawContext* context);
     // The page's drawing entry for render jobs, printing and export.
-    bool Draw(QPainter* painter, MapDrawContext* context);
+    bool Draw(QPainter* painter, MapDrawContext* context) override;
     // Brings every cache a drawing reads up to date on this thread.
-    void PrepareForDraw();
+    void PrepareForDraw() override;
     // What navigation fits and scrolls over: the views extent.
     D2DBox* GetFullExtent(bool withPaper) override;
 
