@@ -62,6 +62,7 @@
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
+#include "section/frame/ZrSectionWindows.h"
 
 namespace zr {
 
@@ -96,6 +97,7 @@ void InstallProgramParts()
     ConnectMapEditing();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::newmap::InstallNewMapCommands(frame); });

@@ -138,6 +138,11 @@ QString ZrPageFrame::SaveQuestion() const
     return PageFrameMsg("Save the geological map %1?", "是否保存地质图%1？").arg(m_name);
 }
 
+QString ZrPageFrame::ProposedRename(const QString& folder, const QString& name) const
+{
+    return FreeRenameName(folder, name);
+}
+
 QString ZrPageFrame::CopyQuestion() const
 {
     return PageFrameMsg("The map has been modified, whether to save it", "地图已修改，是否保存");
@@ -379,7 +384,7 @@ bool ZrPageFrame::RenameMap(QString& newName)
     const QString folder = PageFrameFolder(m_path, m_name);
     QString finalName = newName;
     if (QFileInfo::exists(folder + newName)) {
-        finalName = FreeRenameName(folder, newName);
+        finalName = ProposedRename(folder, newName);
         if (finalName.isEmpty())
             return false;
         if (ZrMessageBox::Show(PageFrameMsg("Do you want to rename %1 to %2?", "是否将%1重命名为%2？").arg(m_name, finalName),

@@ -108,6 +108,9 @@ protected:
     virtual QString SaveQuestion() const;
     // The question CloneMap asks of a modified page.
     virtual QString CopyQuestion() const;
+    // The name RenameMap proposes for a taken `name` in `folder`; by
+    // default FreeRenameName.
+    virtual QString ProposedRename(const QString& folder, const QString& name) const;
 
     // The close box hides the window (its document stays open) and brings
     // the next shown window forward.
