@@ -53,16 +53,19 @@ long long CSecDoc::TagVersionNumber(const QString& version)
 
 int CSecDoc::CheckFileTag(const QString& tag) const
 {
+    // The reason only: whoever reports a failed open names the file.
     const qsizetype underscore = tag.lastIndexOf(QLatin1Char('_'));
-    const QString where = GetPathName().isEmpty() ? QString() : GetPathName() + QStringLiteral(": ");
     if (underscore < 0 || tag.left(underscore).compare(QLatin1String(kSecDocTagName), Qt::CaseInsensitive) != 0)
         throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("%1\"%2\" is not a section map file").arg(where, tag));
+                                QStringLiteral("\"%1\" is not a section map file").arg(tag));
     const long long version = TagVersionNumber(tag.mid(underscore + 1));
     // A negative or overflowing number is a damaged tag, never an old file.
-    if (version < 0 || version > kSecFileVersion)
+    if (version < 0)
         throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("%1\"%2\" was written by a newer version").arg(where, tag));
+                                QStringLiteral("\"%1\" has no readable version").arg(tag));
+    if (version > kSecFileVersion)
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
     return static_cast<int>(version);
 }
 

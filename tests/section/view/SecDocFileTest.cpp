@@ -4,7 +4,10 @@
 // section document.
 #include "section/view/CSecDoc.h"
 
+#include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -163,7 +166,8 @@ TEST_F(SecDocFile, TagsAreCheckedByNameAndVersion)
             EXPECT_EQ(doc.GetSectionMap(), before);
             EXPECT_EQ(GroupNames(doc.GetSectionMap()), QStringList({"Before"}));
             EXPECT_TRUE(doc.GetPathName().isEmpty());
-            EXPECT_TRUE(doc.LastError().contains(path)) << doc.LastError().toStdString();
+            // The reason names the tag; the opener adds the file.
+            EXPECT_TRUE(doc.LastError().contains(QString::fromLatin1(c.tag))) << doc.LastError().toStdString();
         }
         EXPECT_EQ(ReadAll(path), bytes);
         doc.UnlockFile();
@@ -306,6 +310,32 @@ TEST_F(SecDocFile, AFileHeldByAnotherProcessOpensReadOnlyAndIsNeverWritten)
     EXPECT_FALSE(doc.WriteBackup());
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_FALSE(QFile::exists(dir.filePath("a.zse~")));
+}
+
+// The property files of the page's grid layers are written with every save
+// of the document (not with a backup).
+TEST_F(SecDocFile, GridPropertiesAreWrittenWithTheDocument)
+{
+    auto page = MakePage(QStringLiteral("a.zsec"), {"Plain"});
+    auto grid = std::make_unique<model::ZrGrid>();
+    grid->name = QStringLiteral("Magnetics");
+    grid->type = model::kGroupTypeGrid;
+    auto image = std::make_unique<CmImage>();
+    const QString property = dir.filePath("mag.pro");
+    image->SetPropertyPath(property);
+    grid->SetImage(std::move(image));
+    const int mainId = page->Views().front().nId;
+    page->AddGroup(QStringLiteral("Magnetics"), std::move(grid), QStringLiteral("a.zsec"), mainId, false);
+
+    CSecDoc doc;
+    doc.SetSectionMap(std::move(page));
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(QFile::exists(property));
+    ASSERT_TRUE(QFile::remove(property));
+    ASSERT_TRUE(doc.WriteBackup());
+    EXPECT_FALSE(QFile::exists(property));
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(QFile::exists(property));
 }
 
 } // namespace sec_doc_file_tests
