@@ -289,20 +289,7 @@ void CDlgMapView::FullPage()
     const model::D2DBox* e = page->GetFullExtent(m_paperBorder);
     if (!e || e->IsEmpty())
         return;
-    const model::D2DBox extent = *e;
-    const double oldZoom = dc->GetZoom();
-    dc->SetZoom(1.0);
-    const QPoint a = dc->PageToDevice(model::D2DPoint(extent.xmin, extent.ymin));
-    const QPoint b = dc->PageToDevice(model::D2DPoint(extent.xmax, extent.ymax));
-    const std::vector<ZrPageView*> views = ScopeViews();
-    std::vector<model::D2DBox> extents;
-    std::vector<model::nav::NavigationView> nv = NavigationViews(views, extents);
-    const auto align = [this, &views](std::size_t i) { return AlignRectFor(views[i]); };
-    const auto effects =
-        model::nav::ZoomToRectScoped(nv, 0, m_scope, model::ZrRect{a.x(), a.y(), b.x(), b.y()}, align);
-    if (effects.empty() || effects[0] == model::nav::NavigationEffect::None)
-        dc->SetZoom(oldZoom);
-    ApplyEffects(views, effects);
+    FitPageExtent(*e, true);
 }
 
 void CDlgMapView::LayerCentred()
@@ -314,19 +301,7 @@ void CDlgMapView::LayerCentred()
     const model::D2DBox* e = g->GetMapExtent();
     if (!e || e->IsEmpty())
         return;
-    const model::D2DBox extent = *e;
-    const double oldZoom = dc->GetZoom();
-    dc->SetZoom(1.0);
-    const QPointF a = dc->PageToDeviceF(model::D2DPoint(extent.xmin, extent.ymin));
-    const QPointF b = dc->PageToDeviceF(model::D2DPoint(extent.xmax, extent.ymax));
-    const std::vector<ZrPageView*> views = ScopeViews();
-    std::vector<model::D2DBox> extents;
-    std::vector<model::nav::NavigationView> nv = NavigationViews(views, extents);
-    const auto effects =
-        model::nav::ZoomToRectFScoped(nv, 0, m_scope, model::D2DBox(a.x(), b.x(), a.y(), b.y()), nullptr);
-    if (effects.empty() || effects[0] == model::nav::NavigationEffect::None)
-        dc->SetZoom(oldZoom);
-    ApplyEffects(views, effects);
+    FitPageExtent(*e, false);
 }
 
 void CDlgMapView::AllMapsFullPage()

@@ -766,6 +766,33 @@ bool ZrPageView::ZoomToRectF(const model::D2DBox& deviceRect)
     return true;
 }
 
+void ZrPageView::FitPageExtent(const model::D2DBox& extent, bool wholePixels)
+{
+    model::MapDrawContext* dc = Context();
+    if (!m_bound || !dc || extent.IsEmpty())
+        return;
+    const double oldZoom = dc->GetZoom();
+    dc->SetZoom(1.0);
+    const std::vector<ZrPageView*> views = ScopeViews();
+    std::vector<model::D2DBox> extents;
+    std::vector<model::nav::NavigationView> nv = NavigationViews(views, extents);
+    std::vector<model::nav::NavigationEffect> effects;
+    if (wholePixels) {
+        const QPoint a = dc->PageToDevice(model::D2DPoint(extent.xmin, extent.ymin));
+        const QPoint b = dc->PageToDevice(model::D2DPoint(extent.xmax, extent.ymax));
+        const auto align = [this, &views](std::size_t i) { return AlignRectFor(views[i]); };
+        effects = model::nav::ZoomToRectScoped(nv, 0, m_scope, model::ZrRect{a.x(), a.y(), b.x(), b.y()}, align);
+    } else {
+        const QPointF a = dc->PageToDeviceF(model::D2DPoint(extent.xmin, extent.ymin));
+        const QPointF b = dc->PageToDeviceF(model::D2DPoint(extent.xmax, extent.ymax));
+        effects =
+            model::nav::ZoomToRectFScoped(nv, 0, m_scope, model::D2DBox(a.x(), b.x(), a.y(), b.y()), nullptr);
+    }
+    if (effects.empty() || effects[0] == model::nav::NavigationEffect::None)
+        dc->SetZoom(oldZoom);
+    ApplyEffects(views, effects);
+}
+
 void ZrPageView::FitPageWhenShown()
 {
     m_fitPending = true;

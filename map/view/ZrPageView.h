@@ -141,6 +141,11 @@ public:
     bool ZoomToRect(const model::ZrRect& rect);
     // Fits a rectangle of device doubles measured at zoom 1.
     bool ZoomToRectF(const model::D2DBox& deviceRect);
+    // Fits a page extent as it lies at zoom 1: whole device pixels (the
+    // other windows of the scope aligned through AlignRectFor) or device
+    // doubles (aligned by their map rectangles). The zoom goes back when
+    // this window could not be fitted.
+    void FitPageExtent(const model::D2DBox& extent, bool wholePixels);
     // A page that was never placed in a window (a new page, a grid window):
     // fitted into this view now and again on every resize until its first
     // picture is shown, without marking the document modified.

@@ -10,6 +10,7 @@
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/map/view/PageFileTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -48,20 +49,8 @@ std::unique_ptr<ZrBasemap> MakePage(std::initializer_list<const char*> names)
     return page;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QStringList GroupNames(const ZrBasemap* page)
 {
@@ -324,32 +313,12 @@ TEST_F(MapDocFile, SaveKilledMidwayKeepsThePreviousMap)
     doc.UnlockFile();
     const QByteArray before = ReadAll(mapPath);
 
-    enum class KillAt { whileWriting, beforeRename };
-    for (KillAt at : {KillAt::whileWriting, KillAt::beforeRename}) {
+    for (test::KillAt at : {test::KillAt::whileWriting, test::KillAt::beforeRename}) {
         SCOPED_TRACE(static_cast<int>(at));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto page = MakePage({"After", "More"});
-            if (at == KillAt::beforeRename)
-                CMapDoc::SetBeforeRenameHook([](const QString&) {
-                    ::raise(SIGKILL);
-                    return true;
-                });
-            CMapDoc::WriteFileAtomically(mapPath, [&](CArchive& ar) {
-                ar << QStringLiteral("ZoralMap_1.1.0");
-                if (at == KillAt::whileWriting) {
-                    ar.GetFile()->waitForBytesWritten(0);
-                    ::raise(SIGKILL);
-                }
-                page->Serialize(ar);
-            });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        auto page = MakePage({"After", "More"});
+        ASSERT_TRUE(test::SaveKilledInChild(
+            mapPath, at, [](CArchive& ar) { ar << QStringLiteral("ZoralMap_1.1.0"); },
+            [&page](CArchive& ar) { page->Serialize(ar); }));
         EXPECT_EQ(ReadAll(mapPath), before);
         CMapDoc reader;
         ASSERT_TRUE(reader.OnOpenDocument(mapPath));
