@@ -29,6 +29,7 @@
 #include "map/model/ZrBasemap.h"
 #include "tools/ZrSampleBaseStations.h"
 #include "tools/ZrSampleImports.h"
+#include "tools/ZrSampleIntegratedMap.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleMt.h"
@@ -118,8 +119,10 @@ int main(int argc, char** argv)
     // A plan map of the survey as the new-map wizard lays one out, with the
     // lines and the total field drawn on it.
     const QString surveyMap = folder + QStringLiteral("Survey.map");
+    const QString integratedMap = folder + QStringLiteral("Sample.zmap");
     if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
-        || !zr::WriteGridContourMap(map, nullptr, error) || !zr::WriteSampleSurveyMap(survey, surveyMap, error)) {
+        || !zr::WriteGridContourMap(map, nullptr, error) || !zr::WriteSampleSurveyMap(survey, surveyMap, error)
+        || !zr::WriteSampleIntegratedMap(map.mapPath, integratedMap, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -183,6 +186,7 @@ int main(int argc, char** argv)
     // The finished sheet opens last, so it is the map in front.
     c.maps.push_back(surveyMap);
     c.maps.push_back(map.mapPath);
+    c.composites.push_back(integratedMap);
     c.selected = map.mapPath;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");

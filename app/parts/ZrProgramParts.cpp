@@ -63,6 +63,7 @@
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
 #include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionWiring.h"
 
 namespace zr {
 
@@ -97,6 +98,7 @@ void InstallProgramParts()
     ConnectMapEditing();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
+    zr::InstallSectionDocumentMakers();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });

@@ -1,3 +1,4 @@
+#include "tools/ZrSampleIntegratedMap.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleSurvey.h"
@@ -14,7 +15,9 @@
 #include "map/model/MaskPolygons.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
+#include "map/model/ZrSecBasemap.h"
 #include "map/view/CMapDoc.h"
+#include "section/view/CSecDoc.h"
 
 #include <QColor>
 #include <QFile>
@@ -31,7 +34,7 @@ namespace sample_map_tests {
 using zr::model::CBaseGroup;
 using zr::model::ZrBasemap;
 
-QImage DrawPage(ZrBasemap& page)
+QImage DrawPage(zr::model::ZrBase& page)
 {
     QImage image(1200, 400, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -50,7 +53,7 @@ QImage DrawPage(ZrBasemap& page)
 
 // The grid's colours cover most of the page's data area, and the contours
 // change what shows there.
-void CheckPageDraws(ZrBasemap& page, CBaseGroup& contours)
+void CheckPageDraws(zr::model::ZrBase& page, CBaseGroup& contours, int colouredShare = 4)
 {
     contours.visible = false;
     const QImage grid = DrawPage(page);
@@ -62,7 +65,7 @@ void CheckPageDraws(ZrBasemap& page, CBaseGroup& contours)
             coloured += grid.pixelColor(x, y).saturation() > 100;
             lined += grid.pixel(x, y) != both.pixel(x, y);
         }
-    EXPECT_GT(coloured, grid.width() * grid.height() / 4);
+    EXPECT_GT(coloured, grid.width() * grid.height() / colouredShare);
     EXPECT_GT(lined, 500);
 }
 
@@ -158,6 +161,48 @@ TEST_F(SampleMap, TheMapOpensAsTheColouredGridUnderItsContours)
 
     // Drawn: grid colours over most of the data area and black lines.
     CheckPageDraws(*page, *contours);
+}
+
+TEST_F(SampleMap, TheIntegratedMapShowsTheGridUnderItsContoursInAPlanView)
+{
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteGridContourMap(layout, nullptr, error)) << error.toStdString();
+    const QString path = dir.filePath(QStringLiteral("Sample.zmap"));
+    ASSERT_TRUE(zr::WriteSampleIntegratedMap(layout.mapPath, path, error)) << error.toStdString();
+
+    zr::CSecDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.LastError().toStdString();
+    zr::model::ZrSecBasemap* page = doc.GetSectionMap();
+    ASSERT_NE(page, nullptr);
+    EXPECT_DOUBLE_EQ(page->GetPageSetup().dWidth, 42.0);
+    EXPECT_DOUBLE_EQ(page->GetPageSetup().dHeight, 29.7);
+    ASSERT_EQ(page->GetViewCount(), 3);
+    const auto& views = page->Views();
+    EXPECT_EQ(views[0].nKind, zr::model::kViewKindMain);
+    EXPECT_EQ(views[0].strName, QStringLiteral("Sample.zmap"));
+    EXPECT_DOUBLE_EQ(views[0].rcView.xmin, 2.0);
+    EXPECT_DOUBLE_EQ(views[0].rcView.ymax, 27.7);
+    EXPECT_EQ(views[1].nKind, zr::model::kViewKindPlan);
+    EXPECT_EQ(views[2].nKind, zr::model::kViewKindSectionSet);
+    // The plan view lies inside the main view's frame and holds the grid
+    // and its contours, the contours drawn last; the section group is empty.
+    const zr::model::D2DBox& plan = views[1].rcView;
+    EXPECT_GT(plan.xmin, 2.0);
+    EXPECT_LT(plan.xmax, 40.0);
+    EXPECT_GT(plan.ymin, 2.0);
+    EXPECT_LT(plan.ymax, 27.7);
+    CBaseGroup* grid = page->FindGroupInView(QStringLiteral("MagSurvey"), views[1].nId);
+    CBaseGroup* contours = page->FindGroupInView(QStringLiteral("Contour_MagSurvey"), views[1].nId);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(contours, nullptr);
+    EXPECT_EQ(page->GetGroupCount(), 2);
+    EXPECT_LT(contours->drawOrder, grid->drawOrder);
+    const zr::model::D2DBox gridBox = *grid->GetMapExtent();
+    EXPECT_GE(gridBox.xmin, plan.xmin - 1e-6);
+    EXPECT_LE(gridBox.xmax, plan.xmax + 1e-6);
+    // The section group below the plan is empty paper.
+    CheckPageDraws(*page, *contours, 10);
 }
 
 TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
