@@ -508,61 +508,30 @@ void CSecHTYViewObject::ResizeAll(ZrSecBasemap* page)
     }
 }
 
-void CSecHTYViewObject::Undo(ZrSecBasemap* page)
-{
-    if (!page)
-        return;
-    switch (type) {
-    case kSecHtyRenameView:
-        Rename(page);
-        break;
-    case kSecHtyCreateViews:
-        RemoveViews(page);
-        break;
-    case kSecHtyMoveView:
-        if (page->GetViewById(viewId))
-            page->OffsetView(viewId, -dx, -dy);
-        break;
-    case kSecHtyResizeView:
-        ExchangeRect(page);
-        break;
-    case kSecHtyViewFrame:
-        ExchangeFrame(page);
-        break;
-    case kSecHtyDeleteViews:
-        RestoreViews(page);
-        break;
-    case kSecHtyReplaceView:
-        ExchangeSubtree(page);
-        break;
-    case kSecHtyClearView:
-        ExchangeViewLayers(page);
-        break;
-    case kSecHtyMoveViews:
-        MoveAll(page, -1.0);
-        break;
-    case kSecHtyResizeViews:
-        ResizeAll(page);
-        break;
-    default:
-        break;
-    }
-}
+void CSecHTYViewObject::Undo(ZrSecBasemap* page) { Step(page, false); }
 
-void CSecHTYViewObject::Redo(ZrSecBasemap* page)
+void CSecHTYViewObject::Redo(ZrSecBasemap* page) { Step(page, true); }
+
+// Most view steps are exchanges, the same both ways; creation and deletion
+// swap roles, and moves change sign.
+void CSecHTYViewObject::Step(ZrSecBasemap* page, bool redo)
 {
     if (!page)
         return;
+    const double sign = redo ? 1.0 : -1.0;
     switch (type) {
     case kSecHtyRenameView:
         Rename(page);
         break;
     case kSecHtyCreateViews:
-        RestoreViews(page);
+        if (redo)
+            RestoreViews(page);
+        else
+            RemoveViews(page);
         break;
     case kSecHtyMoveView:
         if (page->GetViewById(viewId))
-            page->OffsetView(viewId, dx, dy);
+            page->OffsetView(viewId, sign * dx, sign * dy);
         break;
     case kSecHtyResizeView:
         ExchangeRect(page);
@@ -571,7 +540,10 @@ void CSecHTYViewObject::Redo(ZrSecBasemap* page)
         ExchangeFrame(page);
         break;
     case kSecHtyDeleteViews:
-        RemoveViews(page);
+        if (redo)
+            RemoveViews(page);
+        else
+            RestoreViews(page);
         break;
     case kSecHtyReplaceView:
         ExchangeSubtree(page);
@@ -580,7 +552,7 @@ void CSecHTYViewObject::Redo(ZrSecBasemap* page)
         ExchangeViewLayers(page);
         break;
     case kSecHtyMoveViews:
-        MoveAll(page, 1.0);
+        MoveAll(page, sign);
         break;
     case kSecHtyResizeViews:
         ResizeAll(page);

@@ -153,6 +153,7 @@ public:
     std::vector<D2DBox> boxes;      // type 18, one per id
 
 private:
+    void Step(ZrSecBasemap* page, bool redo);
     void RemoveViews(ZrSecBasemap* page);
     void RestoreViews(ZrSecBasemap* page);
     void ExchangeSubtree(ZrSecBasemap* page);

@@ -491,47 +491,14 @@ bool CDlgMapView::OnCommand(int id)
 
 bool CDlgMapView::OnUpdateCommand(int id, ZrCommandState& state)
 {
-    const auto radio = [&](MapViewOperation op) {
-        state.checkable = true;
-        state.checked = m_operation == op;
+    if (UpdateNavigationCommand(id, state))
         return true;
-    };
-    const auto scope = [&](MapOperateScope s) {
-        state.checkable = true;
-        state.checked = m_scope == s;
-        return true;
-    };
-    switch (id) {
-    case kCmdPan:
-        return radio(MapViewOperation::Pan);
-    case kCmdMarqueeZoom:
-        return radio(MapViewOperation::MarqueeZoom);
-    case kCmdZoomIn:
-        return radio(MapViewOperation::ZoomIn);
-    case kCmdZoomOut:
-        return radio(MapViewOperation::ZoomOut);
-    case kCmdInteractiveZoom:
-        return radio(MapViewOperation::InteractiveZoom);
-    case kCmdScopeCurrent:
-        return scope(MapOperateScope::Current);
-    case kCmdScopeAll:
-        return scope(MapOperateScope::All);
-    case kCmdScopeOther:
-        return scope(MapOperateScope::Other);
-    case kCmdAllMapsFullPage:
-        state.enabled = m_scope != MapOperateScope::Current;
-        return true;
-    case kCmdLayerCentred:
-    case kCmdFullPage:
-    case kCmdPaperBorder:
-    case kCmdPaperBorderFull:
-    case kCmdSetXYZoomScale:
+    if (id == kCmdSetXYZoomScale) {
         state.enabled = GetPage() != nullptr;
         return true;
-    default:
-        return GridToolUpdateCommand(id, state) || CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) ||
-               SelectUpdateCommand(id, state);
     }
+    return GridToolUpdateCommand(id, state) || CadUpdateCommand(id, state) || MeasureUpdateCommand(id, state) ||
+           SelectUpdateCommand(id, state);
 }
 
 // ---- registry and edit scopes ---------------------------------------------

@@ -76,20 +76,7 @@ inline constexpr double kMapGridNullValue = 4294967295.0;
 class CDlgMapView : public ZrPageView {
     Q_OBJECT
 public:
-    // Command ids the view answers itself (OnCommand / OnUpdateCommand).
-    static constexpr int kCmdPan = 32997;
-    static constexpr int kCmdMarqueeZoom = 32990;
-    static constexpr int kCmdZoomIn = 32993;
-    static constexpr int kCmdZoomOut = 32991;
-    static constexpr int kCmdInteractiveZoom = 32988;
-    static constexpr int kCmdScopeCurrent = 33072;
-    static constexpr int kCmdScopeAll = 33073;
-    static constexpr int kCmdScopeOther = 33074;
-    static constexpr int kCmdLayerCentred = 32996;
-    static constexpr int kCmdFullPage = 32994;
-    static constexpr int kCmdAllMapsFullPage = 33219;
-    static constexpr int kCmdPaperBorder = 16960;        // 1000000 as a menu delivers it
-    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
+    // Command ids the map view answers beside the navigation ones.
     static constexpr int kCmdSetXYZoomScale = 2326;
 
     explicit CDlgMapView(QWidget* parent = nullptr);

@@ -1065,4 +1065,47 @@ MapEditScope::~MapEditScope()
 
 bool MapEditScope::IsEditing(const ZrPageDocument* doc) { return PageViewHolds().count(doc) != 0; }
 
+bool ZrPageView::UpdateNavigationCommand(int id, ZrCommandState& state) const
+{
+    const auto radio = [&](MapViewOperation op) {
+        state.checkable = true;
+        state.checked = m_operation == op;
+        return true;
+    };
+    const auto scope = [&](MapOperateScope s) {
+        state.checkable = true;
+        state.checked = m_scope == s;
+        return true;
+    };
+    switch (id) {
+    case kCmdPan:
+        return radio(MapViewOperation::Pan);
+    case kCmdMarqueeZoom:
+        return radio(MapViewOperation::MarqueeZoom);
+    case kCmdZoomIn:
+        return radio(MapViewOperation::ZoomIn);
+    case kCmdZoomOut:
+        return radio(MapViewOperation::ZoomOut);
+    case kCmdInteractiveZoom:
+        return radio(MapViewOperation::InteractiveZoom);
+    case kCmdScopeCurrent:
+        return scope(MapOperateScope::Current);
+    case kCmdScopeAll:
+        return scope(MapOperateScope::All);
+    case kCmdScopeOther:
+        return scope(MapOperateScope::Other);
+    case kCmdAllMapsFullPage:
+        state.enabled = m_scope != MapOperateScope::Current;
+        return true;
+    case kCmdLayerCentred:
+    case kCmdFullPage:
+    case kCmdPaperBorder:
+    case kCmdPaperBorderFull:
+        state.enabled = GetPage() != nullptr;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace zr

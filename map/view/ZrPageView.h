@@ -14,6 +14,7 @@
 // model::nav); a committed change marks the document modified. What a page
 // kind adds (its modes, overlays, commands, the extent it scrolls over and
 // the windows a scope covers) comes through the virtual hooks.
+#include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrView.h"
 
 #include "map/model/Geometry.h"
@@ -78,6 +79,21 @@ inline constexpr int kMapCursorArrow = 0x11312;
 class ZrPageView : public ZrView {
     Q_OBJECT
 public:
+    // Navigation command ids every page view answers (OnCommand / OnUpdateCommand).
+    static constexpr int kCmdPan = 32997;
+    static constexpr int kCmdMarqueeZoom = 32990;
+    static constexpr int kCmdZoomIn = 32993;
+    static constexpr int kCmdZoomOut = 32991;
+    static constexpr int kCmdInteractiveZoom = 32988;
+    static constexpr int kCmdScopeCurrent = 33072;
+    static constexpr int kCmdScopeAll = 33073;
+    static constexpr int kCmdScopeOther = 33074;
+    static constexpr int kCmdLayerCentred = 32996;
+    static constexpr int kCmdFullPage = 32994;
+    static constexpr int kCmdAllMapsFullPage = 33219;
+    static constexpr int kCmdPaperBorder = 16960;        // 1000000 as a menu delivers it
+    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
+
     explicit ZrPageView(QWidget* parent = nullptr);
     ~ZrPageView() override;
 
@@ -183,6 +199,10 @@ signals:
 protected:
     friend class MapEditScope;
     friend class ZrPageViewport;
+
+    // The checked and enabled states of the navigation commands above; false
+    // for any other id.
+    bool UpdateNavigationCommand(int id, ZrCommandState& state) const;
 
     void showEvent(QShowEvent* event) override;
 

@@ -258,36 +258,7 @@ bool CDlgSecView::OnCommand(int id)
 
 bool CDlgSecView::OnUpdateCommand(int id, ZrCommandState& state)
 {
-    const auto radio = [&](MapViewOperation op) {
-        state.checkable = true;
-        state.checked = m_operation == op;
-        return true;
-    };
-    const auto scope = [&](MapOperateScope s) {
-        state.checkable = true;
-        state.checked = m_scope == s;
-        return true;
-    };
     switch (id) {
-    case kCmdPan:
-        return radio(MapViewOperation::Pan);
-    case kCmdZoomIn:
-        return radio(MapViewOperation::ZoomIn);
-    case kCmdZoomOut:
-        return radio(MapViewOperation::ZoomOut);
-    case kCmdMarqueeZoom:
-        return radio(MapViewOperation::MarqueeZoom);
-    case kCmdInteractiveZoom:
-        return radio(MapViewOperation::InteractiveZoom);
-    case kCmdScopeCurrent:
-        return scope(MapOperateScope::Current);
-    case kCmdScopeAll:
-        return scope(MapOperateScope::All);
-    case kCmdScopeOther:
-        return scope(MapOperateScope::Other);
-    case kCmdAllMapsFullPage:
-        state.enabled = m_scope != MapOperateScope::Current;
-        return true;
     case kCmdLastStep: {
         const model::CSecHTYStack* history = GetHistory();
         state.enabled = history && history->CanUndo();
@@ -298,14 +269,8 @@ bool CDlgSecView::OnUpdateCommand(int id, ZrCommandState& state)
         state.enabled = history && history->CanRedo();
         return true;
     }
-    case kCmdFullPage:
-    case kCmdLayerCentred:
-    case kCmdPaperBorder:
-    case kCmdPaperBorderFull:
-        state.enabled = GetSectionMap() != nullptr;
-        return true;
     default:
-        return false;
+        return UpdateNavigationCommand(id, state);
     }
 }
 

@@ -49,22 +49,9 @@ enum class SecEditMode : int {
 class CDlgSecView : public ZrPageView {
     Q_OBJECT
 public:
-    // Command ids the view answers itself.
-    static constexpr int kCmdPan = 32997;
-    static constexpr int kCmdZoomIn = 32993;
-    static constexpr int kCmdZoomOut = 32991;
-    static constexpr int kCmdMarqueeZoom = 32990;
-    static constexpr int kCmdInteractiveZoom = 32988;
-    static constexpr int kCmdScopeCurrent = 33072;
-    static constexpr int kCmdScopeAll = 33073;
-    static constexpr int kCmdScopeOther = 33074;
-    static constexpr int kCmdFullPage = 32994;
-    static constexpr int kCmdLayerCentred = 32996;
-    static constexpr int kCmdAllMapsFullPage = 33219;
+    // Command ids the section view answers beside the navigation ones.
     static constexpr int kCmdLastStep = 2328;
     static constexpr int kCmdNextStep = 2329;
-    static constexpr int kCmdPaperBorder = 16960;        // as the context menu delivers it
-    static constexpr int kCmdPaperBorderFull = 1000000; // the same, by its full id
 
     // The kinds of ZoomPan.
     static constexpr int kZoomPanPan = 1;
