@@ -253,6 +253,8 @@ double ReadMbPerSecond(const QString& path)
         }
         best = std::min(best, SecondsSince(t0));
         doc.OnCloseDocument();
+        // The next read should not share the heap with this one's freeing.
+        zr::model::CBaseGroup::WaitForClearing();
     }
     std::printf("(f) read: %.1f MB page file in %.1f ms\n", megabytes, best * 1e3);
     return megabytes / best;
