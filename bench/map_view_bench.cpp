@@ -32,6 +32,7 @@
 #include "map/items/MapItemTypes.h"
 #include "map/model/PaperTables.h"
 #include "map/view/CMapDoc.h"
+#include "map/view/ZrPageDocument.h"
 #include "platform/memory/ZrProcessMemory.h"
 #include "libs/raster/GridFile.h"
 #include "platform/archive/CArchive.h"
@@ -187,12 +188,17 @@ double RunPeer(const QString& program, const QStringList& arguments, const QStri
 
 double SaveVsFsync(const MapFixture& map)
 {
-    constexpr int kRuns = 7;
     zr::CMapDoc doc;
     if (!doc.OnOpenDocument(map.mapPath)) {
         std::fprintf(stderr, "save: cannot open %s: %s\n", qPrintable(map.mapPath), qPrintable(doc.LastError()));
         return -1.0;
     }
+    return SaveVsFsync(doc, map.mapPath, map.folder);
+}
+
+double SaveVsFsync(zr::ZrPageDocument& doc, const QString& path, const QString& folder)
+{
+    constexpr int kRuns = 7;
     {
         // Where a save's time goes: the archive into memory, then the file.
         double memory = 1e300;
@@ -205,11 +211,11 @@ double SaveVsFsync(const MapFixture& map)
             ar.Flush();
             memory = std::min(memory, SecondsSince(t0));
         }
-        std::printf("(f) the map's archive into memory: %.1f ms\n", memory * 1e3);
+        std::printf("(f) the page's archive into memory: %.1f ms\n", memory * 1e3);
     }
     const auto save = [&] {
         const auto t0 = Clock::now();
-        if (!doc.OnSaveDocument(map.mapPath)) {
+        if (!doc.OnSaveDocument(path)) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(doc.LastError()));
             return -1.0;
         }
@@ -217,14 +223,14 @@ double SaveVsFsync(const MapFixture& map)
     };
     if (save() < 0)
         return -1.0;
-    QFile saved(map.mapPath);
+    QFile saved(path);
     if (!saved.open(QIODevice::ReadOnly))
         return -1.0;
     const QByteArray bytes = saved.readAll();
     saved.close();
 
     // The two take turns, so both meet the disk in the same moods.
-    const QByteArray plain = QFile::encodeName(map.folder + QStringLiteral("/plain.bin"));
+    const QByteArray plain = QFile::encodeName(folder + QStringLiteral("/plain.bin"));
     double ours = 1e300, theirs = 1e300;
     for (int i = 0; i < kRuns; ++i) {
         const double t = save();
@@ -243,7 +249,7 @@ double SaveVsFsync(const MapFixture& map)
         theirs = std::min(theirs, SecondsSince(t0));
     }
     std::remove(plain.constData());
-    std::printf("(f) save: %.1f MB map, ours %.1f ms, fwrite+fsync %.1f ms\n", bytes.size() / 1e6, ours * 1e3,
+    std::printf("(f) save: %.1f MB page, ours %.1f ms, fwrite+fsync %.1f ms\n", bytes.size() / 1e6, ours * 1e3,
                 theirs * 1e3);
     return ours / theirs;
 }

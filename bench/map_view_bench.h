@@ -73,6 +73,9 @@ double GmtDrawSeconds(const MapFixture& map, int runs);
 double ContourBuildVsGdal(const QString& folder);
 // (f) saving the map against writing its bytes with fwrite and fsync.
 double SaveVsFsync(const MapFixture& map);
+// The same for an open page document saved to `path`; the plain copy goes
+// into `folder`.
+double SaveVsFsync(zr::ZrPageDocument& doc, const QString& path, const QString& folder);
 
 // The view parts (a) to (d), in one window; `parts` names those to run
 // ("abcd"; opening the map always comes first).

@@ -221,6 +221,15 @@ qint64 CArchive::BytesLeft() const
 {
     if (!m_device || m_device->isSequential())
         return -1;
+    // Asking a file for its size is a system call, and the readers ask
+    // before every counted record: a loading archive takes the size once.
+    // A file that shrinks underneath still fails at Read; one that grows
+    // is read as it stood when the reading began.
+    if (m_mode == load) {
+        if (m_loadSize < 0)
+            m_loadSize = m_device->size();
+        return std::max<qint64>(0, m_loadSize - m_device->pos());
+    }
     return std::max<qint64>(0, m_device->size() - m_device->pos());
 }
 

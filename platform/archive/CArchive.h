@@ -56,6 +56,7 @@ public:
     void Flush();
     void Read(void* data, qint64 n);
     // Bytes left to read (for size checks before allocating); -1 when unknown.
+    // A loading archive measures its device once, at the first call.
     qint64 BytesLeft() const;
 
     CArchive& operator<<(bool v);
@@ -103,4 +104,5 @@ private:
     std::unique_ptr<char[]> m_buffer;
     qint64 m_bufferSize = 0;
     qint64 m_buffered = 0;
+    mutable qint64 m_loadSize = -1; // the device's size, once a loading archive asked
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QIODevice>
 
 #include <cstring>
@@ -430,6 +432,41 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReadCountTest, ::testing::Values(
     CountCase{"more_than_the_bytes_left", 4, 10, 8, 31, false},
     CountCase{"huge_claim", 0x7FFFFFFF, 0x7FFFFFFF, 8, 16, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A loading archive measures its file once; what it reports must still
+// follow its position, and a file cut short underneath must still fail at
+// the read rather than pass as read.
+TEST(CArchiveLoadSize, FollowsThePositionAndACutFileStillFails)
+{
+    // Larger than what the file device reads ahead, so the cut is met.
+    constexpr int kValues = 1 << 17;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Store([](CArchive& ar) { ar << std::int32_t(kValues); }) + QByteArray(kValues * 8, '\x7'));
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    CArchive ar(&in, CArchive::load);
+    EXPECT_EQ(ar.BytesLeft(), 4 + qint64(kValues) * 8);
+    EXPECT_EQ(ar.ReadCount(kValues, 8), kValues);
+    EXPECT_EQ(ar.BytesLeft(), qint64(kValues) * 8);
+    double first = 0.0;
+    ar >> first;
+    EXPECT_EQ(ar.BytesLeft(), qint64(kValues - 1) * 8);
+    // Another program cuts the file while it is being read.
+    ASSERT_TRUE(QFile::resize(path, 12));
+    QByteArray rest(qsizetype(kValues - 1) * 8, Qt::Uninitialized);
+    try {
+        ar.Read(rest.data(), rest.size());
+        ADD_FAILURE() << "a read past the cut end passed";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+}
 
 TEST(CArchiveTag, ChecksNameAndVersion)
 {
