@@ -754,6 +754,19 @@ void ZrSecBasemap::DeleteGridProperties()
     });
 }
 
+void ZrSecBasemap::FollowRenamedFile(const QString& oldFilePath)
+{
+    for (const auto& [key, g] : m_groups) {
+        if (!g || g->type != kGroupTypeGrid)
+            continue;
+        auto* grid = dynamic_cast<ZrGrid*>(g.get());
+        CmImage* image = grid ? grid->GetImage() : nullptr;
+        // As DeleteGridProperties: another map's file stays where it is.
+        if (image && image->GetPropertyPath() == GridPropertyFilePath(oldFilePath, key))
+            MoveGridPropertyFile(*g, GridPropertyPath(key));
+    }
+}
+
 void ZrSecBasemap::OnGroupRemoved(CBaseGroup& group)
 {
     if (group.type != kGroupTypeGrid)

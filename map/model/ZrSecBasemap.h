@@ -261,6 +261,9 @@ public:
     void SaveGridProperties();
     void LoadGridProperties();
     void DeleteGridProperties();
+    // After the map file moved from oldFilePath to the page's file path: the
+    // property files this map gave its grid layers move to the new name.
+    void FollowRenamedFile(const QString& oldFilePath);
     // "<map folder>ZrSec_<map name>.ini".
     QString GetIniFilePath() const;
 

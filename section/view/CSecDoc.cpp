@@ -35,6 +35,22 @@ void CSecDoc::SetSectionMap(std::unique_ptr<model::ZrSecBasemap> page)
     SetPage(std::move(page));
 }
 
+void CSecDoc::OnFileDeleted(const QString& /*path*/)
+{
+    if (model::ZrSecBasemap* page = GetSectionMap())
+        page->DeleteGridProperties();
+}
+
+void CSecDoc::OnFileRenamed(const QString& oldPath, const QString& newPath)
+{
+    model::ZrSecBasemap* page = GetSectionMap();
+    if (!page)
+        return;
+    page->SetFilePath(newPath);
+    page->FollowRenamedFile(oldPath);
+    page->RenameMainView(QFileInfo(newPath).fileName());
+}
+
 QString CSecDoc::FileTag() const { return QString::fromLatin1(kSecDocTag); }
 
 long long CSecDoc::TagVersionNumber(const QString& version)

@@ -46,6 +46,12 @@ public:
     // counts 0. A value too large to hold comes back as -1.
     static long long TagVersionNumber(const QString& version);
 
+    // The map file went to the trash: so do the property files of its grid layers.
+    void OnFileDeleted(const QString& path) override;
+    // The map file was renamed: the grid layers' property files follow it and
+    // the main view takes the new file name.
+    void OnFileRenamed(const QString& oldPath, const QString& newPath) override;
+
 protected:
     QString FileTag() const override;
     int CheckFileTag(const QString& tag) const override;

@@ -4,6 +4,7 @@
 // section document.
 #include "section/view/CSecDoc.h"
 
+#include "libs/raster/image/CComUtil.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
@@ -20,6 +21,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +338,50 @@ TEST_F(SecDocFile, GridPropertiesAreWrittenWithTheDocument)
     EXPECT_FALSE(QFile::exists(property));
     ASSERT_TRUE(doc.OnSaveDocument(path));
     EXPECT_TRUE(QFile::exists(property));
+}
+
+TEST_F(SecDocFile, GridPropertyFilesFollowARenameAndGoWithADelete)
+{
+    const QString assist = dir.filePath("imgasst");
+    ASSERT_TRUE(QDir().mkpath(assist));
+    SetAssistDirectory(assist);
+    auto page = MakePage(QStringLiteral("a.zsec"), {});
+    page->SetFilePath(path);
+    const int mainId = page->Views().front().nId;
+    // One grid of this map and one copied from a plan map, which keeps that map's file.
+    const QString foreign = dir.filePath("plan_Mag.pro");
+    for (const auto& [layer, property] :
+         {std::pair{QStringLiteral("Own"), page->GridPropertyPath(QStringLiteral("Own_%1").arg(mainId))},
+          std::pair{QStringLiteral("Copied"), foreign}}) {
+        auto grid = std::make_unique<model::ZrGrid>();
+        grid->name = layer;
+        grid->type = model::kGroupTypeGrid;
+        auto image = std::make_unique<CmImage>();
+        image->SetPropertyPath(property);
+        grid->SetImage(std::move(image));
+        page->AddGroup(layer, std::move(grid), QStringLiteral("a.zsec"), mainId, false);
+    }
+    const QString own = assist + QStringLiteral("/a_Own_%1.pro").arg(mainId);
+    const QString renamed = assist + QStringLiteral("/b_Own_%1.pro").arg(mainId);
+
+    CSecDoc doc;
+    doc.SetSectionMap(std::move(page));
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    ASSERT_TRUE(QFile::exists(own));
+    ASSERT_TRUE(QFile::exists(foreign));
+
+    const QString moved = dir.filePath("b.zsec");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    doc.OnFileRenamed(path, moved);
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_TRUE(QFile::exists(renamed));
+    EXPECT_TRUE(QFile::exists(foreign));
+    EXPECT_EQ(doc.GetSectionMap()->Views().front().strName, QStringLiteral("b.zsec"));
+
+    doc.OnFileDeleted(moved);
+    EXPECT_FALSE(QFile::exists(renamed));
+    EXPECT_TRUE(QFile::exists(foreign));
+    SetAssistDirectory(QString());
 }
 
 } // namespace sec_doc_file_tests
