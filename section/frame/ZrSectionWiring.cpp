@@ -2,6 +2,8 @@
 
 #include "app/CMainFrame.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapNavigation.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/dialogs/PageSetupResult.h"
 #include "section/frame/ZrSectionWindows.h"
@@ -43,6 +45,13 @@ bool MakeNewSectionPage(ZrPageDocument& doc, const QString& path, const NewSecti
         // The spacing inside the frame is the root view's inner frame.
         if (layout.frameSize >= 0.0)
             root->dLeftMargin = root->dRightMargin = root->dUpMargin = root->dDownMargin = layout.frameSize;
+    }
+    // The first window shows the whole sheet: the page is fitted into a
+    // window of the size a map window opens at, at 96 dots per inch.
+    if (model::MapDrawContext* dc = page->GetDrawContext()) {
+        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
+        if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
+            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 800, 560});
     }
     secDoc->SetSectionMap(std::move(page));
     return true;
