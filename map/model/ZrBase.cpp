@@ -115,6 +115,27 @@ std::unique_ptr<CBaseGroup> ZrBase::DetachGroup(CBaseGroup* group)
     return owned;
 }
 
+CBaseGroup* ZrBase::StoreGroup(const QString& key, std::unique_ptr<CBaseGroup> group, bool& added)
+{
+    added = false;
+    if (!group)
+        return nullptr;
+    if (CBaseGroup* old = FindGroup(key)) {
+        if (old == group.get()) {
+            // The same object again: the page already owns it.
+            group.release();
+            return old;
+        }
+        RemoveGroup(old);
+    }
+    CBaseGroup* g = group.get();
+    g->SetOwner(this);
+    m_groups[key] = std::move(group);
+    m_cursorValid = false;
+    added = true;
+    return g;
+}
+
 bool ZrBase::RemoveGroup(CBaseGroup* group)
 {
     std::unique_ptr<CBaseGroup> owned = DetachGroup(group);

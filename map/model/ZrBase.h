@@ -148,6 +148,10 @@ public:
     const std::vector<D2DPoint>& GetDataOutline() const { return m_dataOutline; }
 
 protected:
+    // Stores group under key, owned by this page, in the place of a group
+    // stored there before (removed and deleted). The same object again stays
+    // as it is and `added` comes back false. Null for a null group.
+    CBaseGroup* StoreGroup(const QString& key, std::unique_ptr<CBaseGroup> group, bool& added);
     // Counts a group for the full extent (the plan page also asks its view).
     virtual bool CountsForFullExtent(const CBaseGroup& group) const;
     // Tree work when a group leaves the page (section pages free their item data).

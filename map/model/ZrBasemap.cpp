@@ -45,21 +45,11 @@ double ZrBasemap::SetScale(double scaleX, double scaleY)
 
 CBaseGroup* ZrBasemap::AddGroupToView(const QString& key, std::unique_ptr<CBaseGroup> group, bool first)
 {
-    if (!group)
-        return nullptr;
-    if (CBaseGroup* old = FindGroup(key)) {
-        if (old == group.get()) {
-            // The same object again: the page already owns it.
-            group.release();
-            return old;
-        }
-        RemoveGroup(old);
-    }
-    CBaseGroup* g = group.get();
-    g->SetOwner(this);
+    bool added = false;
+    CBaseGroup* g = StoreGroup(key, std::move(group), added);
+    if (!added)
+        return g;
     g->name = key;
-    m_groups[key] = std::move(group);
-    m_cursorValid = false;
     if (m_layerTree) {
         ZrTreeItem view = GetViewItem(g->GetViewName());
         ZrTreeItem item = m_layerTree->InsertItem(key, kTreeImageGroup, view, first);

@@ -374,26 +374,15 @@ QString ZrSecBasemap::ViewGroupKey(const QString& name, int viewId)
 CBaseGroup* ZrSecBasemap::AddGroup(const QString& name, std::unique_ptr<CBaseGroup> group, const QString& viewName,
                                    int viewId, bool putFirst)
 {
-    if (!group)
-        return nullptr;
-    const QString key = ViewGroupKey(name, viewId);
-    if (CBaseGroup* old = FindGroup(key)) {
-        if (old == group.get()) {
-            // The same object again: the page already owns it.
-            group.release();
-            return old;
-        }
-        RemoveGroup(old);
-    }
-    CBaseGroup* g = group.get();
+    bool added = false;
+    CBaseGroup* g = StoreGroup(ViewGroupKey(name, viewId), std::move(group), added);
+    if (!added)
+        return g;
     // The key is made from these: the group names them itself, or it could
     // never be found (or removed) under its key again.
-    g->SetOwner(this);
     g->name = name;
     g->SetViewName(viewName);
     g->SetViewId(viewId);
-    m_groups[key] = std::move(group);
-    m_cursorValid = false;
     if (!m_layerTree) {
         g->drawOrder = GetGroupCount() - 1;
         return g;
