@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <future>
 #include <system_error>
@@ -21,6 +22,31 @@ namespace {
 constexpr std::size_t kArchiveRunsPerThread = 4;
 constexpr unsigned kArchiveMaxThreads = 8;
 constexpr qint64 kArchiveRunBuffer = 64 * 1024;
+// A loaded run is cut after this many bytes: large enough that starting its
+// thread costs nothing, small enough that the runs under way hold little.
+constexpr qsizetype kArchiveReadRunBytes = qsizetype(1) << 20;
+
+unsigned ArchiveThreads()
+{
+    return std::min(std::max(std::thread::hardware_concurrency(), 1u), kArchiveMaxThreads);
+}
+
+// Reads records first .. end - 1 from their copied bytes, which they must
+// use up exactly: anything else means the copy and the reader disagree about
+// the layout, and the records are not trusted.
+void ReadRun(const QByteArray& bytes, std::size_t first, std::size_t end,
+             const std::function<void(CArchive&, std::size_t)>& readOne)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive run(&buffer, CArchive::load, kArchiveRunBuffer);
+    for (std::size_t i = first; i < end; ++i)
+        readOne(run, i);
+    if (run.BytesLeft() != 0)
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("a record was read with another length than it was copied with"));
+}
 
 QByteArray WriteRun(std::size_t first, std::size_t end, const std::function<void(CArchive&, std::size_t)>& writeOne)
 {
@@ -42,7 +68,7 @@ QByteArray WriteRun(std::size_t first, std::size_t end, const std::function<void
 void WriteRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<void(CArchive&, std::size_t)>& writeOne,
                           const std::function<void(std::size_t)>& done)
 {
-    const unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), kArchiveMaxThreads);
+    const unsigned threads = ArchiveThreads();
     if (count < kArchiveBlocksMinRecords || threads < 2) {
         for (std::size_t i = 0; i < count; ++i) {
             writeOne(ar, i);
@@ -91,6 +117,95 @@ void WriteRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<v
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void ReadRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<void(CArchive&, QByteArray&)>& copyOne,
+                         const std::function<void(CArchive&, std::size_t)>& readOne,
+                         const std::function<void(std::size_t)>& copied)
+{
+    const unsigned threads = ArchiveThreads();
+    if (count < kArchiveBlocksMinRecords || threads < 2) {
+        for (std::size_t i = 0; i < count; ++i) {
+            readOne(ar, i);
+            if (copied)
+                copied(i + 1);
+        }
+        return;
+    }
+
+    struct Run {
+        std::size_t first = 0;
+        std::size_t end = 0;
+        QByteArray bytes;
+        std::future<void> reading;
+        std::exception_ptr failure;
+        bool joined = false;
+    };
+    std::deque<Run> runs;
+    std::size_t joined = 0; // runs[0 .. joined) are finished and their failures kept
+    const auto join = [&](Run& run) {
+        if (run.joined)
+            return;
+        try {
+            if (run.reading.valid())
+                run.reading.get();
+        } catch (...) {
+            run.failure = std::current_exception();
+        }
+        run.bytes = QByteArray(); // read: the copy is no longer needed
+        run.joined = true;
+    };
+    const auto start = [&](Run& run) {
+        try {
+            run.reading = std::async(std::launch::async, ReadRun, std::cref(run.bytes), run.first, run.end,
+                                     std::cref(readOne));
+        } catch (const std::system_error&) {
+            // No thread to be had: the run is read here.
+            run.reading = std::async(std::launch::deferred, ReadRun, std::cref(run.bytes), run.first, run.end,
+                                     std::cref(readOne));
+            join(run);
+        }
+        // At most two runs a thread are held in memory at once.
+        while (runs.size() - joined > std::size_t(2) * threads)
+            join(runs[joined++]);
+    };
+
+    std::exception_ptr copyFailure;
+    runs.emplace_back();
+    runs.back().bytes.reserve(kArchiveReadRunBytes + kArchiveReadRunBytes / 8);
+    qsizetype copyStart = 0; // where the record being copied begins in its run
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            Run& run = runs.back();
+            copyStart = run.bytes.size();
+            copyOne(ar, run.bytes);
+            run.end = i + 1;
+            if (copied)
+                copied(i + 1);
+            if (run.bytes.size() >= kArchiveReadRunBytes && i + 1 < count) {
+                start(run);
+                runs.emplace_back();
+                runs.back().first = runs.back().end = i + 1;
+                runs.back().bytes.reserve(kArchiveReadRunBytes + kArchiveReadRunBytes / 8);
+            }
+        }
+    } catch (...) {
+        copyFailure = std::current_exception();
+        // What the failed copy had appended is no record.
+        if (runs.back().bytes.size() > copyStart)
+            runs.back().bytes.truncate(copyStart);
+    }
+    // The last run, or the records copied before the failure, which reading
+    // them in order would have met first.
+    if (runs.back().end > runs.back().first)
+        start(runs.back());
+    for (Run& run : runs) {
+        join(run);
+        if (run.failure)
+            std::rethrow_exception(run.failure); // the futures left are joined as the deque goes
+    }
+    if (copyFailure)
+        std::rethrow_exception(copyFailure);
 }
 
 } // namespace zr::model

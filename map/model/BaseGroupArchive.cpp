@@ -9,10 +9,14 @@
 #include "platform/archive/CArchive.h"
 #include "platform/archive/VersionTag.h"
 
+#include <QByteArray>
 #include <QIODevice>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace zr::model {
 
@@ -62,6 +66,38 @@ void GroupReadFeatures(CArchive& ar, int version, qint64 minBytes, int every,
         if (i % every == 0)
             GroupLoadProgress(ar);
     }
+}
+
+// Curves and polygons of the current layout are copied out of the archive
+// record by record and read on several threads (see ArchiveBlocks.h): a
+// layer of 10^6 cell polygons loads in a fraction of the time. The features
+// come out in the order they were stored.
+template <class T>
+void GroupReadShapes(CArchive& ar, int version, int featureType, qint64 minBytes, int every,
+                     std::vector<std::unique_ptr<T>>& out)
+{
+    if (version < kFeatureVersionCurrent || ar.BytesLeft() < 0) {
+        GroupReadFeatures(ar, version, minBytes, every, out);
+        return;
+    }
+    const std::int32_t count = ar.ReadCount(std::numeric_limits<std::int32_t>::max(), minBytes);
+    // The count is bounded by the bytes left, so these slots are bounded too.
+    std::vector<std::unique_ptr<T>> read(static_cast<size_t>(count));
+    ReadRecordsInBlocks(
+        ar, read.size(),
+        [version, featureType](CArchive& from, QByteArray& to) { CopyShapeRecord(from, featureType, version, to); },
+        [version, &read](CArchive& from, std::size_t i) {
+            auto feature = std::make_unique<T>();
+            feature->SerializeVersion(from, version);
+            read[i] = std::move(feature);
+        },
+        [&ar, every](std::size_t copied) {
+            if ((copied - 1) % std::size_t(every) == 0)
+                GroupLoadProgress(ar);
+        });
+    out.reserve(out.size() + read.size());
+    for (std::unique_ptr<T>& feature : read)
+        out.push_back(std::move(feature));
 }
 
 template <class T>
@@ -186,8 +222,8 @@ void CBaseGroup::Serialize(CArchive& ar)
     std::vector<std::unique_ptr<D2PolygonFeature>> polygons;
     std::vector<std::unique_ptr<D2AnnoteFeature>> annotes;
     GroupReadFeatures(ar, version, kGroupMinPointBytes, kGroupArchiveEveryPoint, points);
-    GroupReadFeatures(ar, version, kGroupMinCurveBytes, kGroupArchiveEveryCurve, curves);
-    GroupReadFeatures(ar, version, kGroupMinPolygonBytes, kGroupArchiveEveryCurve, polygons);
+    GroupReadShapes(ar, version, kFeatureCurve, kGroupMinCurveBytes, kGroupArchiveEveryCurve, curves);
+    GroupReadShapes(ar, version, kFeaturePolygon, kGroupMinPolygonBytes, kGroupArchiveEveryCurve, polygons);
     GroupReadFeatures(ar, version, kGroupMinAnnoteBytes, kGroupArchiveEveryPoint, annotes);
     std::uint8_t flags[3] = {0, 0, 0};
     ar >> flags[0] >> flags[1] >> flags[2];

@@ -201,6 +201,35 @@ void FeatureDoublesToLittleEndian(double* values, size_t n)
     }
 }
 
+int FeatureDoublesPerVertex(bool hasZ, bool readM)
+{
+    return hasZ ? (readM ? 4 : 3) : 2;
+}
+
+// The checks made before a part's vertices or a feature's parts are
+// allocated, shared by the reader and by CopyShapeRecord so that both refuse
+// a damaged record with the same words. Both return the bytes left (-1 when
+// the archive cannot tell).
+qint64 CheckFeatureVertexCount(CArchive& ar, std::int32_t count, int featureType, qint64 bytesPerVertex)
+{
+    const qint64 left = ar.BytesLeft();
+    if (left >= 0 && qint64(count) > left / bytesPerVertex)
+        ThrowFeatureDamaged(
+            QStringLiteral("a %1 part claims %2 vertices with %3 bytes left").arg(FeatureKindName(featureType)).arg(count).arg(left),
+            QStringLiteral("%1的一段声称有 %2 个顶点，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
+    return left;
+}
+
+qint64 CheckFeaturePartCount(CArchive& ar, std::int32_t count, int featureType)
+{
+    const qint64 left = ar.BytesLeft();
+    if (left >= 0 && qint64(count) > left / kFeaturePartMinBytes)
+        ThrowFeatureDamaged(
+            QStringLiteral("a %1 claims %2 parts with %3 bytes left").arg(FeatureKindName(featureType)).arg(count).arg(left),
+            QStringLiteral("%1声称有 %2 段，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
+    return left;
+}
+
 // One part: its vertex count, then x, y (and z, m when has-Z; m only from
 // the version that stores it) per vertex, read in one block.
 std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, bool hasZ, bool readM)
@@ -211,13 +240,9 @@ std::unique_ptr<D2Polyline> ReadFeaturePolyline(CArchive& ar, int featureType, b
     if (count <= 0)
         return line; // stays in the feature as an empty part
 
-    const int perVertex = hasZ ? (readM ? 4 : 3) : 2;
+    const int perVertex = FeatureDoublesPerVertex(hasZ, readM);
     const qint64 bytesPerVertex = qint64(perVertex) * qint64(sizeof(double));
-    const qint64 left = ar.BytesLeft();
-    if (left >= 0 && qint64(count) > left / bytesPerVertex)
-        ThrowFeatureDamaged(
-            QStringLiteral("a %1 part claims %2 vertices with %3 bytes left").arg(FeatureKindName(featureType)).arg(count).arg(left),
-            QStringLiteral("%1的一段声称有 %2 个顶点，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
+    const qint64 left = CheckFeatureVertexCount(ar, count, featureType, bytesPerVertex);
 
     const int chunk = left >= 0 ? count : std::min(count, kFeatureStreamChunkVertices);
     std::vector<double>& buffer = FeatureVertexBuffer();
@@ -244,11 +269,7 @@ void ReadFeatureParts(CArchive& ar, std::int32_t count, int featureType, bool ha
 {
     if (count <= 0)
         return;
-    const qint64 left = ar.BytesLeft();
-    if (left >= 0 && qint64(count) > left / kFeaturePartMinBytes)
-        ThrowFeatureDamaged(
-            QStringLiteral("a %1 claims %2 parts with %3 bytes left").arg(FeatureKindName(featureType)).arg(count).arg(left),
-            QStringLiteral("%1声称有 %2 段，但只剩 %3 字节").arg(FeatureKindNameZh(featureType)).arg(count).arg(left));
+    const qint64 left = CheckFeaturePartCount(ar, count, featureType);
     parts.reserve(size_t(left >= 0 ? count : std::min(count, kFeatureStreamChunkVertices)));
     for (std::int32_t i = 0; i < count; ++i)
         parts.push_back(ReadFeaturePolyline(ar, featureType, hasZ, readM));
@@ -464,6 +485,42 @@ void ReadFeatureBaseFields(Source& in, FEATURE& feature)
 }
 
 } // namespace
+
+// --- Records copied whole -------------------------------------------------------
+
+void CopyShapeRecord(CArchive& ar, int featureType, int version, QByteArray& out)
+{
+    if (version < kFeatureVersionCurrent || (featureType != kFeatureCurve && featureType != kFeaturePolygon))
+        throw CArchiveException(CArchiveException::genericException,
+                                QStringLiteral("only curves and polygons of the current layout are copied whole"));
+    const int fixedBytes = kFeatureBaseBytes + (featureType == kFeatureCurve ? kFeatureCurveStyleBytes
+                                                                              : kFeaturePolygonStyleBytes) + 4;
+    unsigned char fixed[FeatureFieldBlock::kCapacity];
+    ar.Read(fixed, fixedBytes);
+    CheckFeatureType(qFromLittleEndian<std::int32_t>(fixed), featureType);
+    // Base part: type (4), page units (1), has-Z (1), box; the part count closes the run.
+    const bool hasZ = fixed[5] != 0;
+    const std::int32_t partCount = qFromLittleEndian<std::int32_t>(fixed + fixedBytes - 4);
+    out.append(reinterpret_cast<const char*>(fixed), fixedBytes);
+    if (partCount <= 0)
+        return;
+    CheckFeaturePartCount(ar, partCount, featureType);
+    const qint64 bytesPerVertex = qint64(FeatureDoublesPerVertex(hasZ, version >= kFeatureVersionWithM)) * qint64(sizeof(double));
+    for (std::int32_t part = 0; part < partCount; ++part) {
+        unsigned char countBytes[4];
+        ar.Read(countBytes, 4);
+        out.append(reinterpret_cast<const char*>(countBytes), 4);
+        const std::int32_t count = qFromLittleEndian<std::int32_t>(countBytes);
+        if (count <= 0)
+            continue;
+        CheckFeatureVertexCount(ar, count, featureType, bytesPerVertex);
+        // The check above bounds the product by the bytes left in the archive.
+        const qint64 bytes = qint64(count) * bytesPerVertex;
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(bytes));
+        ar.Read(out.data() + at, bytes);
+    }
+}
 
 // --- FEATURE -----------------------------------------------------------------
 

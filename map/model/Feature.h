@@ -7,6 +7,7 @@
 // kNoColor and above meaning "not drawn".
 #include "Geometry.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QSize>
 #include <QString>
@@ -262,5 +263,12 @@ private:
 
     QString m_text;
 };
+
+// Appends the next record of a curve (featureType kFeatureCurve) or polygon
+// (kFeaturePolygon) stored in the current layout (version at least
+// kFeatureVersionCurrent) to out, byte for byte, making the checks reading it
+// would make before allocating and throwing as reading would. A loader may
+// then read the copied records from memory on other threads.
+void CopyShapeRecord(CArchive& ar, int featureType, int version, QByteArray& out);
 
 } // namespace zr::model

@@ -27,6 +27,7 @@ namespace zr {
 namespace {
 
 constexpr qint64 kPageDocWriteBlock = qint64(1) << 20;
+constexpr qint64 kPageReadAheadBytes = qint64(256) << 10;
 
 std::function<bool(const QString&)>& PageDocBeforeRenameHook()
 {
@@ -248,7 +249,8 @@ bool ZrPageDocument::OnOpenDocument(const QString& path)
     const QString oldPath = GetPathName();
     const QString oldLock = LockedPath();
     try {
-        CArchive ar(&file, CArchive::load);
+        // Pages are read in blocks: a section of 10^6 cells is millions of small fields.
+        CArchive ar(&file, CArchive::load, kPageReadAheadBytes);
         SetPathName(path);
         Serialize(ar);
     } catch (const CArchiveException& e) {

@@ -137,7 +137,7 @@ CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode
 
 CArchive::CArchive(QIODevice* device, Mode mode, qint64 bufferBytes) : m_device(device), m_mode(mode)
 {
-    if (mode == store && bufferBytes > 0) {
+    if (bufferBytes > 0) {
         m_bufferSize = bufferBytes;
         m_buffer = std::make_unique<char[]>(size_t(bufferBytes));
     }
@@ -145,6 +145,14 @@ CArchive::CArchive(QIODevice* device, Mode mode, qint64 bufferBytes) : m_device(
 
 CArchive::~CArchive()
 {
+    if (m_mode == load) {
+        // What was read ahead goes back, so the device stands where the
+        // archive stopped (a stream cannot take it back).
+        const qint64 unread = m_readEnd - m_readAt;
+        if (unread > 0 && m_device && !m_device->isSequential())
+            m_device->seek(m_device->pos() - unread);
+        return;
+    }
     if (m_buffered <= 0 || !m_device)
         return;
     try {
@@ -206,9 +214,24 @@ void CArchive::Read(void* data, qint64 n)
     char* dst = static_cast<char*>(data);
     qint64 done = 0;
     while (done < n) {
-        const qint64 got = m_device->read(dst + done, n - done);
+        if (m_readAt < m_readEnd) {
+            const qint64 take = std::min(n - done, m_readEnd - m_readAt);
+            std::memcpy(dst + done, m_buffer.get() + m_readAt, size_t(take));
+            m_readAt += take;
+            done += take;
+            continue;
+        }
+        // Small reads are served from a block read ahead; large ones, and
+        // every read of an archive without a block, go to the device.
+        const bool ahead = m_buffer && n - done < m_bufferSize;
+        const qint64 got = ahead ? m_device->read(m_buffer.get(), m_bufferSize) : m_device->read(dst + done, n - done);
         if (got > 0) {
-            done += got;
+            if (ahead) {
+                m_readAt = 0;
+                m_readEnd = got;
+            } else {
+                done += got;
+            }
             continue;
         }
         if (got == 0 && m_device->isSequential() && m_device->waitForReadyRead(30000))
@@ -228,7 +251,7 @@ qint64 CArchive::BytesLeft() const
     if (m_mode == load) {
         if (m_loadSize < 0)
             m_loadSize = m_device->size();
-        return std::max<qint64>(0, m_loadSize - m_device->pos());
+        return std::max<qint64>(0, m_loadSize - (m_device->pos() - (m_readEnd - m_readAt)));
     }
     return std::max<qint64>(0, m_device->size() - m_device->pos());
 }

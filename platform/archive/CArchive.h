@@ -35,12 +35,16 @@ public:
     // hands the device whole blocks: large files of many small records are
     // written at the speed of the disk rather than of one device call per
     // field. The device sees the bytes only at Flush (or when a block is
-    // full), so its position and contents lag behind until then.
+    // full), so its position and contents lag behind until then. A loading
+    // archive reads blocks of `bufferBytes` ahead and serves small reads
+    // from them, so the device's position runs ahead of the archive's until
+    // the archive ends (BytesLeft counts from the archive's position).
     CArchive(QIODevice* device, Mode mode, qint64 bufferBytes);
     // A buffered archive flushes what it still holds; when that fails it
     // closes the device, so that the owner's own flush or close reports the
     // failure instead of a short file passing as written. Call Flush first
-    // to get the failure as an exception.
+    // to get the failure as an exception. A loading archive that read ahead
+    // moves a file back to where its reading stopped.
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
@@ -104,5 +108,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     qint64 m_bufferSize = 0;
     qint64 m_buffered = 0;
+    qint64 m_readAt = 0;  // loading: the next unread byte of m_buffer
+    qint64 m_readEnd = 0; // loading: the end of what m_buffer holds
     mutable qint64 m_loadSize = -1; // the device's size, once a loading archive asked
 };

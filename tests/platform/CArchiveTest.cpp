@@ -12,6 +12,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -394,6 +395,84 @@ TEST(CArchiveBuffered, AFailedLastBlockIsNeverSilent)
     }
     EXPECT_TRUE(roomy.isOpen());
     EXPECT_EQ(roomy.taken.size(), 16);
+}
+
+// Reads back what WriteMixedRecords wrote, checking every value; the bytes
+// left are noted after each round.
+void ReadMixedRecords(CArchive& ar, std::vector<qint64>& left)
+{
+    QByteArray raw;
+    for (int i = 0; i < 300; ++i)
+        raw.append(char(i * 7));
+    for (int round = 0; round < 5; ++round) {
+        std::int32_t r = 0;
+        double d = 0;
+        bool b = false;
+        QString text;
+        ar >> r >> d >> b >> text;
+        EXPECT_EQ(r, round);
+        EXPECT_EQ(d, 2.5 * round);
+        EXPECT_TRUE(b);
+        EXPECT_EQ(text, QStringLiteral("layer %1").arg(round));
+        for (int n : {0, 1, 7, 8, 63, 64, 65, 300}) {
+            QByteArray got(n, Qt::Uninitialized);
+            ar.Read(got.data(), n);
+            EXPECT_EQ(got, raw.left(n)) << "round " << round << ", " << n << " bytes";
+        }
+        std::uint16_t w = 0;
+        float f = 0;
+        ar >> w >> f;
+        EXPECT_EQ(w, 0xBEEF);
+        EXPECT_EQ(f, float(round));
+        left.push_back(ar.BytesLeft());
+    }
+}
+
+// Reading ahead changes nothing a reader sees: the values, the bytes left,
+// the end of the data, and where the device stands once the archive is done.
+TEST(CArchiveBuffered, ReadingAheadGivesTheSameValuesAndPositions)
+{
+    const QByteArray tail("tail");
+    QByteArray bytes = Store(WriteMixedRecords) + tail;
+    std::vector<qint64> expectedLeft;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        ReadMixedRecords(ar, expectedLeft);
+    }
+    for (qint64 block : {1, 7, 64, 4096, 1 << 20}) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        std::vector<qint64> left;
+        {
+            CArchive ar(&buffer, CArchive::load, block);
+            ReadMixedRecords(ar, left);
+            EXPECT_EQ(left, expectedLeft) << "block " << block;
+        }
+        // The device is back where the archive stopped: the tail is next.
+        EXPECT_EQ(buffer.read(tail.size()), tail) << "block " << block;
+        // A cut anywhere still fails at the field it cuts.
+        for (qsizetype cut : {qsizetype(0), qsizetype(5), bytes.size() / 2, bytes.size() - tail.size() - 1}) {
+            QByteArray part = bytes.left(cut);
+            QBuffer cutBuffer(&part);
+            cutBuffer.open(QIODevice::ReadOnly);
+            CArchive cutArchive(&cutBuffer, CArchive::load, block);
+            std::vector<qint64> ignored;
+            try {
+                ReadMixedRecords(cutArchive, ignored);
+                ADD_FAILURE() << "no exception at cut " << cut << ", block " << block;
+            } catch (const CArchiveException& e) {
+                EXPECT_EQ(e.m_cause, CArchiveException::endOfFile) << "cut " << cut << ", block " << block;
+            }
+        }
+    }
+    // A stream is read ahead by what it has, and never waited on for more.
+    StreamDevice stream(bytes);
+    CArchive ar(&stream, CArchive::load, 64);
+    std::vector<qint64> left;
+    ReadMixedRecords(ar, left);
+    EXPECT_EQ(left.back(), -1);
 }
 
 // ---------------------------------------------------------------- counts and tags
