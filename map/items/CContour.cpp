@@ -436,6 +436,40 @@ void CContour::SaveLabelCurves()
         LabelCurves.push_back(*GetCurve(i));
 }
 
+void CContour::OffsetOwnGeometry(double dx, double dy)
+{
+    for (zr::model::D2CurveFeature& curve : LabelCurves)
+        curve.Offset(dx, dy);
+    for (D2DPoint& p : ClipOutline) {
+        p.x += dx;
+        p.y += dy;
+    }
+}
+
+void CContour::ScaleOwnGeometry(double sx, double sy, double x0, double y0, double x1, double y1)
+{
+    const auto move = [&](D2DPoint& p) {
+        p.x = (p.x - x0) * sx + x1;
+        p.y = (p.y - y0) * sy + y1;
+    };
+    // As the layer's own curves are scaled: vertices mapped, widths by sy.
+    for (zr::model::D2CurveFeature& curve : LabelCurves) {
+        curve.lineWidth *= sy;
+        for (int part = 0; part < curve.GetPartCount(); ++part) {
+            zr::model::D2Polyline* line = curve.GetPart(part);
+            if (!line)
+                continue;
+            for (int i = 0; i < line->GetCount(); ++i)
+                if (D2DPoint* v = line->GetPoint(i))
+                    move(*v);
+            line->MarkDirty();
+        }
+        curve.GetBoundRect();
+    }
+    for (D2DPoint& p : ClipOutline)
+        move(p);
+}
+
 void CContour::PrepareForDraw()
 {
     if (GetCoordKind() != zr::model::kCoordData || ClipOutline.size() >= 3 || !GetOwner())

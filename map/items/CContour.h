@@ -149,6 +149,12 @@ public:
     using VertexTransform = std::function<bool(double& x, double& y)>;
     void SetVertexTransformForBuild(VertexTransform transform) { m_transform = std::move(transform); }
 
+protected:
+    // The lines as traced and the clip outline are in the layer's
+    // coordinates: they move and scale with its features.
+    void OffsetOwnGeometry(double dx, double dy) override;
+    void ScaleOwnGeometry(double sx, double sy, double x0, double y0, double x1, double y1) override;
+
 private:
     VertexTransform m_transform;
     LevelCountCheck m_levelCheck;

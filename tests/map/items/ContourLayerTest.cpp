@@ -120,6 +120,36 @@ TEST_F(ContourLayer, RegistersAsGroupTypeTwoAndClonesEveryField)
     EXPECT_EQ(copy->ClipOutline.size(), 3u);
 }
 
+// The lines as traced and the clip outline go wherever the layer's lines
+// go: moved with a dragged layer, mapped with a view that is resized.
+TEST_F(ContourLayer, TracedLinesAndClipOutlineMoveAndScaleWithTheLayer)
+{
+    CContour c;
+    c.AddCurve(std::make_unique<D2CurveFeature>(lineFeature(4.0, {{0, 0}, {2, 1}})));
+    c.LabelCurves.push_back(lineFeature(4.0, {{0, 0}, {2, 1}}));
+    c.LabelCurves[0].lineWidth = 0.2;
+    c.ClipOutline = {{0, 0}, {4, 0}, {4, 2}};
+    c.Offset(10.0, -1.0, true);
+    const auto vertex = [](const D2CurveFeature& curve, int i) { return *curve.GetPart(0)->GetPoint(i); };
+    for (const D2CurveFeature* curve : {c.GetCurve(0), &c.LabelCurves[0]}) {
+        EXPECT_EQ(vertex(*curve, 1).x, 12.0);
+        EXPECT_EQ(vertex(*curve, 1).y, 0.0);
+    }
+    EXPECT_EQ(c.ClipOutline[2].x, 14.0);
+    EXPECT_EQ(c.ClipOutline[2].y, 1.0);
+
+    // (x - 10) * 2 + 0, (y + 1) * 3 + 5
+    c.Scale(2.0, 3.0, 10.0, -1.0, 0.0, 5.0);
+    for (const D2CurveFeature* curve : {c.GetCurve(0), &c.LabelCurves[0]}) {
+        EXPECT_EQ(vertex(*curve, 1).x, 4.0);
+        EXPECT_EQ(vertex(*curve, 1).y, 8.0);
+        EXPECT_EQ(curve->GetPart(0)->GetBoundRect().xmax, 4.0);
+    }
+    EXPECT_DOUBLE_EQ(c.LabelCurves[0].lineWidth, 0.6);
+    EXPECT_EQ(c.ClipOutline[2].x, 8.0);
+    EXPECT_EQ(c.ClipOutline[2].y, 11.0);
+}
+
 TEST_F(ContourLayer, BuildsClosedRingsAtTheIntervalLevelsOfACone)
 {
     CContour c;

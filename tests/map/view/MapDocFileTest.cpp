@@ -1,6 +1,8 @@
 #include "map/view/CMapDoc.h"
 
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/MapGroupType.h"
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -569,6 +573,64 @@ TEST_F(MapDocFile, CancelledLoadChangesNothingAndClosesTheProgress)
     EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Disk", "On"}));
     EXPECT_EQ(sink.begun, sink.ended);
     model::SetGlobalProgressSink(nullptr);
+}
+
+// A layer of thousands of shapes is read on several threads: it comes back
+// whole and in order, and a cancel in the middle of its shapes changes nothing.
+TEST_F(MapDocFile, ALayerOfManyShapesReadsBackWholeOrNotAtAll)
+{
+    {
+        auto page = MakePage({"Small"});
+        auto cells = std::make_unique<CBaseGroup>();
+        cells->name = QStringLiteral("Cells");
+        cells->SetViewName(QStringLiteral("Data"));
+        for (int i = 0; i < 6000; ++i) {
+            auto ring = std::make_unique<model::D2Polyline>();
+            for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+                ring->AddPoint(i + x, y);
+            auto cell = std::make_unique<model::D2PolygonFeature>();
+            cell->AddPart(std::move(ring));
+            cell->fillColor = i;
+            cell->GetBoundRect();
+            cells->AddPolygon(std::move(cell));
+        }
+        page->AddGroup(std::move(cells));
+        CMapDoc writer;
+        writer.SetBasemap(std::move(page));
+        ASSERT_TRUE(writer.OnSaveDocument(mapPath)) << writer.LastError().toStdString();
+    }
+    const QByteArray saved = ReadAll(mapPath);
+
+    // Cancelled at the 20th step: the first 200 x 20 shapes are read by then.
+    struct CancelAt : MapDocCancellingSink {
+        bool Step(qint64 a, qint64 b) override
+        {
+            cancel = cancel || ++steps >= 20;
+            return MapDocCancellingSink::Step(a, b);
+        }
+        int steps = 0;
+    } sink;
+    model::SetGlobalProgressSink(&sink);
+    CMapDoc doc;
+    doc.SetBasemap(MakePage({"Open"}));
+    EXPECT_FALSE(doc.OnOpenDocument(mapPath));
+    model::SetGlobalProgressSink(nullptr);
+    EXPECT_EQ(GroupNames(doc.GetBasemap()), QStringList({"Open"}));
+    EXPECT_EQ(sink.begun, sink.ended);
+
+    ASSERT_TRUE(doc.OnOpenDocument(mapPath)) << doc.LastError().toStdString();
+    const ZrBasemap* page = doc.GetBasemap();
+    const CBaseGroup* back = nullptr;
+    for (int i = 0; page && i < page->GetGroupCount(); ++i)
+        if (page->GetGroupAt(i)->name == QStringLiteral("Cells"))
+            back = page->GetGroupAt(i);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetPolygonCount(), 6000);
+    for (int i = 0; i < 6000; i += 599)
+        EXPECT_EQ(back->GetPolygon(i)->fillColor, i);
+    const QString again = dir.filePath("b.map");
+    ASSERT_TRUE(doc.OnSaveDocument(again));
+    EXPECT_EQ(ReadAll(again), saved);
 }
 
 } // namespace map_doc_file_tests
