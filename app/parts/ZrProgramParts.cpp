@@ -64,6 +64,7 @@
 #include "processing/survey/SurveyDesign.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
+#include "section/layers/SectionLayerTypes.h"
 
 namespace zr {
 
@@ -98,6 +99,7 @@ void InstallProgramParts()
     ConnectMapEditing();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallDatabaseWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapWindows(frame); });
+    zr::section::RegisterSectionLayerGroupTypes();
     zr::InstallSectionDocumentMakers();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
