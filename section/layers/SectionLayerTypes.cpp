@@ -1,6 +1,7 @@
 #include "section/layers/SectionLayerTypes.h"
 
 #include "map/model/MapGroupType.h"
+#include "section/layers/CSectionAxis.h"
 
 namespace zr::section {
 
@@ -12,6 +13,8 @@ void RegisterSectionLayerGroupTypes()
         if (!IsMapGroupTypeRegistered(code))
             registerClass();
     };
+    add(kGroupTypeSectionAxis,
+        [] { RegisterMapGroupClass<CSectionAxis>(kGroupTypeSectionAxis, QStringLiteral("CSectionAxis")); });
     (void)add;
 }
 
