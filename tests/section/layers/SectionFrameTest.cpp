@@ -152,6 +152,24 @@ TEST(SectionFrameRange, SameIntervalIsBitIdenticalTwiceMovesOnceBackRestores)
     ExpectSameBits(Coordinates(*g), original);
     ExpectFrameBits(g->Frame, frame);
 
+    // Values whose re-mapping onto the same interval would not round back
+    // exactly: the current interval must not be mapped at all.
+    {
+        auto odd = LayerWithFeatures();
+        odd->Frame.PlotRect.xmin = 2.3;
+        odd->Frame.PlotRect.xmax = 12.7;
+        odd->Frame.HorzStart = 0.1;
+        odd->Frame.HorzEnd = 7.3;
+        odd->Frame.HorzFactor = 10.4 / 7.2;
+        for (int i = 0; i < 3; ++i)
+            odd->GetCurve(0)->GetPart(0)->AddPoint(2.3 + (i + 1) / 7.0, 2);
+        const std::vector<double> oddOriginal = Coordinates(*odd);
+        const SectionFrame oddFrame = odd->Frame;
+        odd->SetHorizontalRange(7.3, 0.1);
+        ExpectSameBits(Coordinates(*odd), oddOriginal);
+        ExpectFrameBits(odd->Frame, oddFrame);
+    }
+
     // A shifted and narrowed interval, set twice.
     g->SetHorizontalRange(80, -20);
     const std::vector<double> once = Coordinates(*g);

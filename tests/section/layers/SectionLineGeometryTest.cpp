@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace zr::section;
@@ -82,8 +83,9 @@ TEST(SectionLineProjection, FewerThanTwoPointsAndTiedSmallestDistances)
         EXPECT_EQ(centre.distance, 0);
         EXPECT_EQ(angle, 0);
         EXPECT_EQ(start, 0);
-        if (count)
+        if (count) {
             EXPECT_EQ(s[0].distance, 7); // left as it was
+        }
         double x = 0, y = 1;
         InterpolateXYAtStation(s, 5, x, y);
         EXPECT_EQ(x, 5);
