@@ -256,7 +256,8 @@ bool CSectionAxis::Rebuild()
             titleX = right;
             titleAnchor = up ? kAnchorBottomRight : kAnchorTopRight;
         }
-        const double titleY = up ? top - labelHeight - LabelOffset + outward : bottom + labelHeight + LabelOffset - outward;
+        const double titleY =
+            up ? top - labelHeight - LabelOffset + outward : bottom + labelHeight + LabelOffset - outward;
         out.Text(Title, titleX, titleY, TitleSize, LabelColor, titleAnchor, 0, false);
 
         if (RefLineType != 0) {

@@ -665,13 +665,13 @@ TEST_F(SectionAxisTest, DamagedOrForeignRecordsThrowAndChangeNothing)
     };
     {
         SCOPED_TRACE("newer version");
-        expectCause(HandMade([&](CArchive& ar) { WriteVersion(ar, 10202, QStringLiteral("SectionAxis_1.2.3"), full); }),
-                    CArchiveException::badSchema);
+        const auto write = [&](CArchive& ar) { WriteVersion(ar, 10202, QStringLiteral("SectionAxis_1.2.3"), full); };
+        expectCause(HandMade(write), CArchiveException::badSchema);
     }
     {
         SCOPED_TRACE("other name");
-        expectCause(HandMade([&](CArchive& ar) { WriteVersion(ar, 10202, QStringLiteral("SectionGrid_1.2.2"), full); }),
-                    CArchiveException::badSchema);
+        const auto write = [&](CArchive& ar) { WriteVersion(ar, 10202, QStringLiteral("SectionGrid_1.2.2"), full); };
+        expectCause(HandMade(write), CArchiveException::badSchema);
     }
     {
         SCOPED_TRACE("truncated");
@@ -715,7 +715,8 @@ TEST_F(SectionAxisTest, FindOrAddReusesAnAxisAndReplacesAnythingElse)
 {
     zr::model::ZrSecBasemap page;
     bool created = false;
-    CSectionAxis* first = zr::section::FindOrAddSectionAxis(page, QStringLiteral("X Axis"), QStringLiteral("S1"), 3, &created);
+    using zr::section::FindOrAddSectionAxis;
+    CSectionAxis* first = FindOrAddSectionAxis(page, QStringLiteral("X Axis"), QStringLiteral("S1"), 3, &created);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(created);
     EXPECT_EQ(page.FindGroupInView(QStringLiteral("X Axis"), 3), first);
@@ -724,8 +725,7 @@ TEST_F(SectionAxisTest, FindOrAddReusesAnAxisAndReplacesAnythingElse)
     first->Rebuild();
     ASSERT_GT(first->GetCurveCount(), 0);
 
-    CSectionAxis* again =
-        zr::section::FindOrAddSectionAxis(page, QStringLiteral("X Axis"), QStringLiteral("S1 moved"), 3, &created);
+    CSectionAxis* again = FindOrAddSectionAxis(page, QStringLiteral("X Axis"), QStringLiteral("S1 moved"), 3, &created);
     EXPECT_EQ(again, first);
     EXPECT_FALSE(created);
     EXPECT_EQ(again->GetViewName(), QStringLiteral("S1 moved"));
@@ -733,10 +733,57 @@ TEST_F(SectionAxisTest, FindOrAddReusesAnAxisAndReplacesAnythingElse)
     EXPECT_EQ(again->Title, QStringLiteral("Distance")); // the user's style stays
 
     page.AddGroup(QStringLiteral("Y Axis"), std::make_unique<CBaseGroup>(), QStringLiteral("S1"), 3, false);
-    CSectionAxis* y = zr::section::FindOrAddSectionAxis(page, QStringLiteral("Y Axis"), QStringLiteral("S1"), 3, &created);
+    CSectionAxis* y = FindOrAddSectionAxis(page, QStringLiteral("Y Axis"), QStringLiteral("S1"), 3, &created);
     ASSERT_NE(y, nullptr);
     EXPECT_TRUE(created);
     EXPECT_EQ(page.FindGroupInView(QStringLiteral("Y Axis"), 3), y);
+}
+
+TEST_F(SectionAxisTest, CoaxialSectionsMapTheirAxesOntoTheUnionOfTheXRanges)
+{
+    zr::model::ZrSecBasemap page;
+    const auto view = [](const QString& name, int id, int parent, const D2DBox& rect, int kind, bool coaxial) {
+        zr::model::ParentName v;
+        v.strName = name;
+        v.nId = id;
+        v.nParentId = parent;
+        v.rcView = rect;
+        v.nKind = kind;
+        v.nOrder = id;
+        v.bCoaxial = coaxial;
+        return v;
+    };
+    page.AddViews({view(QStringLiteral("Set"), 1, -1, D2DBox(0, 30, 0, 20), zr::model::kViewKindSectionSet, true),
+                   view(QStringLiteral("L1"), 2, 1, D2DBox(0, 30, 0, 10), zr::model::kViewKindSection, false),
+                   view(QStringLiteral("L2"), 3, 1, D2DBox(0, 30, 10, 20), zr::model::kViewKindSection, false)});
+    // Two X axes over 0 .. 7 and 0 .. 14, and a Y axis whose x range (the
+    // new axis's -99999 .. 99999) must not count.
+    CSectionAxis* a = zr::section::FindOrAddSectionAxis(page, QStringLiteral("X Axis"), QStringLiteral("L1"), 2);
+    CSectionAxis* b = zr::section::FindOrAddSectionAxis(page, QStringLiteral("X Axis"), QStringLiteral("L2"), 3);
+    CSectionAxis* y = zr::section::FindOrAddSectionAxis(page, QStringLiteral("Y Axis"), QStringLiteral("L2"), 3);
+    for (CSectionAxis* axis : {a, b, y}) {
+        StyleAxis(*axis);
+        axis->RefLineType = 0;
+    }
+    b->Frame.DataXMax = 14;
+    b->Frame.ScaleX = 0.5;
+    b->TickStep = 2;
+    y->AxisKind = CSectionAxis::kVerticalAxis;
+    y->Frame.DataXMin = -99999;
+    y->Frame.DataXMax = 99999;
+    for (CSectionAxis* axis : {a, b, y})
+        axis->Rebuild();
+
+    page.SyncSectionRanges(1);
+    for (CSectionAxis* axis : {a, b}) {
+        EXPECT_EQ(axis->GetHorizontalStart(), 0.0);
+        EXPECT_EQ(axis->GetHorizontalEnd(), 14.0);
+    }
+    // The tick mark of 7 on the first axis moved from the right edge to the
+    // middle of the shared range; the second axis's marks stay.
+    const int markOf7 = 7; // marks of 0 .. 7 come first without reference lines
+    EXPECT_DOUBLE_EQ(CurveSegment(*a, markOf7).x0, kLeft + 7 * (7.0 / 14));
+    EXPECT_DOUBLE_EQ(CurveSegment(*b, 7).x0, kRight);
 }
 
 } // namespace
