@@ -786,4 +786,32 @@ TEST_F(SectionAxisTest, CoaxialSectionsMapTheirAxesOntoTheUnionOfTheXRanges)
     EXPECT_DOUBLE_EQ(CurveSegment(*b, 7).x0, kRight);
 }
 
+TEST_F(SectionAxisTest, PageStoresAndLoadsItsAxesAsAxes)
+{
+    zr::section::RegisterSectionLayerGroupTypes();
+    zr::model::ZrSecBasemap page;
+    CSectionAxis* axis = zr::section::FindOrAddSectionAxis(page, QStringLiteral("Y Axis"), QStringLiteral("L1"), 2);
+    FillAxis(*axis);
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        page.Serialize(ar);
+    }
+    zr::model::ZrSecBasemap loaded;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        loaded.Serialize(ar);
+        EXPECT_EQ(ar.BytesLeft(), 0);
+    }
+    auto* back = dynamic_cast<CSectionAxis*>(loaded.FindGroupInView(QStringLiteral("Y Axis"), 2));
+    ASSERT_NE(back, nullptr);
+    ExpectSameAxis(*back, *axis);
+    EXPECT_EQ(back->GetAnnoteCount(), axis->GetAnnoteCount());
+}
+
 } // namespace
