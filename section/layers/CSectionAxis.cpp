@@ -36,6 +36,9 @@ constexpr int kAnchorBottomCentre = 4;
 constexpr int kAnchorBottomLeft = 5;
 constexpr int kAnchorTopLeft = 7;
 
+// The title is black: the label colour is the ticks' alone.
+constexpr std::int32_t kTitleColor = 0;
+
 // The vertical title reads upward: 90 degrees in tenths.
 constexpr std::int32_t kVerticalTitleEscapement = 900;
 
@@ -258,7 +261,7 @@ bool CSectionAxis::Rebuild()
         }
         const double titleY =
             up ? top - labelHeight - LabelOffset + outward : bottom + labelHeight + LabelOffset - outward;
-        out.Text(Title, titleX, titleY, TitleSize, LabelColor, titleAnchor, 0, false);
+        out.Text(Title, titleX, titleY, TitleSize, kTitleColor, titleAnchor, 0, false);
 
         if (RefLineType != 0) {
             for (const double v : TickValues) {
@@ -301,7 +304,7 @@ bool CSectionAxis::Rebuild()
         titleY = bottom;
         titleAnchor = kAnchorBottomRight;
     }
-    out.Text(Title, titleX, titleY, TitleSize, LabelColor, titleAnchor, kVerticalTitleEscapement, false);
+    out.Text(Title, titleX, titleY, TitleSize, kTitleColor, titleAnchor, kVerticalTitleEscapement, false);
 
     const auto tickY = [&](double v) {
         return down ? top + (v - Frame.DataYMin) * Frame.ScaleY : bottom - (v - Frame.DataYMin) * Frame.ScaleY;

@@ -160,6 +160,7 @@ TEST_F(SectionAxisTest, HorizontalAxisFeaturesAtHandComputedPlaces)
     ExpectText(axis, 0, QStringLiteral("Distance"), (kLeft + kRight) / 2, kBottom + h + 0.3, 0);
     EXPECT_DOUBLE_EQ(axis.GetAnnote(0)->size, 0.6);
     EXPECT_EQ(axis.GetAnnote(0)->font.escapement, 0);
+    EXPECT_EQ(axis.GetAnnote(0)->color, 0);
     for (int v = 0; v <= 7; ++v) {
         ExpectText(axis, 1 + v, QString::number(v), kLeft + v, kBottom + 0.3, 0);
         EXPECT_DOUBLE_EQ(axis.GetAnnote(1 + v)->size, 0.5);
