@@ -1,5 +1,8 @@
 #include "section/layers/SectionLayerTypes.h"
 
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLineLegend.h"
+
 #include "map/model/MapGroupType.h"
 
 namespace zr::section {
@@ -13,6 +16,11 @@ void RegisterSectionLayerGroupTypes()
             registerClass();
     };
     (void)add;
+    add(kGroupTypeSectionLegend,
+        [] { RegisterMapGroupClass<CSectionLegend>(kGroupTypeSectionLegend, QStringLiteral("CSectionLegend")); });
+    add(kGroupTypeSectionLineLegend, [] {
+        RegisterMapGroupClass<CSectionLineLegend>(kGroupTypeSectionLineLegend, QStringLiteral("CSectionLineLegend"));
+    });
 }
 
 } // namespace zr::section
