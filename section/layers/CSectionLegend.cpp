@@ -6,10 +6,10 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
+#include "platform/text/ZrText.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -108,18 +108,7 @@ void CSectionLegend::Serialize(CArchive& ar)
 
 QString CSectionLegend::FormatValue(double value) const
 {
-    // printf's rounding (to the nearest, ties of exact binary values to even),
-    // as the legend has always printed its values.
-    const int decimals = std::clamp<int>(Decimals, 0, kMaxDecimals);
-    char small[64];
-    const int n = std::snprintf(small, sizeof small, "%.*f", decimals, value);
-    if (n < 0)
-        return QString();
-    if (static_cast<std::size_t>(n) < sizeof small)
-        return QString::fromLatin1(small, n);
-    std::vector<char> big(static_cast<std::size_t>(n) + 1);
-    std::snprintf(big.data(), big.size(), "%.*f", decimals, value);
-    return QString::fromLatin1(big.data(), n);
+    return zr::FormatFixed(value, std::clamp<int>(Decimals, 0, kMaxDecimals));
 }
 
 bool CSectionLegend::Rebuild()

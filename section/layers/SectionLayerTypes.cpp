@@ -2,6 +2,7 @@
 
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
+#include "section/layers/CSectionPointPosition.h"
 
 #include "map/model/MapGroupType.h"
 
@@ -20,6 +21,10 @@ void RegisterSectionLayerGroupTypes()
         [] { RegisterMapGroupClass<CSectionLegend>(kGroupTypeSectionLegend, QStringLiteral("CSectionLegend")); });
     add(kGroupTypeSectionLineLegend, [] {
         RegisterMapGroupClass<CSectionLineLegend>(kGroupTypeSectionLineLegend, QStringLiteral("CSectionLineLegend"));
+    });
+    add(kGroupTypeSectionPointPosition, [] {
+        RegisterMapGroupClass<CSectionPointPosition>(kGroupTypeSectionPointPosition,
+                                                     QStringLiteral("CSectionPointPosition"));
     });
 }
 
