@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-#include <utility>
+#include <initializer_list>
 
 using zr::section::Tr;
 
