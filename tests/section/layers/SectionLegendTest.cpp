@@ -237,6 +237,19 @@ TEST_F(SectionLegendTest, ClassModeLabelsBoxMiddlesAndShowsOneClassAsASampleLine
     EXPECT_EQ(sample->GetPart(0)->GetPoint(1)->y, 7.0);
     EXPECT_EQ(LabelTexts(one), QStringList{"water"});
     EXPECT_EQ(one.GetAnnote(0)->y, 7.0);
+
+    // The outline's empty part stores, loads and measures like any other.
+    D2DBox extent;
+    one.GetDataExtent(&extent);
+    // The sample line and its label, nothing of the sentinels of an empty box.
+    EXPECT_EQ(extent.xmin, kX0);
+    EXPECT_GT(extent.ymin, kY0);
+    EXPECT_LT(extent.ymax, kY1);
+    CSectionLegend loaded;
+    ASSERT_FALSE(sectiontest::LoadBytes(loaded, sectiontest::StoreBytes(one)));
+    ASSERT_EQ(loaded.GetCurveCount(), 2);
+    EXPECT_EQ(loaded.GetCurve(0)->GetPart(0)->GetCount(), 0);
+    EXPECT_EQ(sectiontest::StoreBytes(loaded), sectiontest::StoreBytes(one));
 }
 
 TEST_F(SectionLegendTest, MissingTextsAndColoursGiveEmptyLabelsOrNoBoxesNeverAThrow)
