@@ -1,5 +1,6 @@
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
+#include "section/layers/CSectionPointPosition.h"
 #include "section/layers/SectionLayerTypes.h"
 
 #include "LegendTestSupport.h"
@@ -8,6 +9,7 @@
 #include "map/model/Feature.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrBasemap.h"
 #include "platform/archive/CArchive.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -531,6 +534,36 @@ TEST_F(SectionLegendTest, LegendRecordsAreCheckedBeforeAnythingChanges)
     damaged.Texts = {"kept"};
     EXPECT_TRUE(sectiontest::LoadBytes(damaged, cut));
     EXPECT_EQ(damaged.Texts, std::vector<QString>{QStringLiteral("kept")});
+}
+
+TEST_F(SectionLegendTest, PagesMakeTheLegendAndPointClassesByTheirCodes)
+{
+    struct Case {
+        int code;
+        const char* className;
+        bool (*isClass)(const CBaseGroup*);
+    };
+    const Case cases[] = {
+        {zr::model::kGroupTypeSectionLegend, "CSectionLegend",
+         [](const CBaseGroup* g) { return dynamic_cast<const CSectionLegend*>(g) != nullptr; }},
+        {zr::model::kGroupTypeSectionLineLegend, "CSectionLineLegend",
+         [](const CBaseGroup* g) { return dynamic_cast<const CSectionLineLegend*>(g) != nullptr; }},
+        {zr::model::kGroupTypeSectionPointPosition, "CSectionPointPosition",
+         [](const CBaseGroup* g) { return dynamic_cast<const zr::section::CSectionPointPosition*>(g) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        QString message;
+        const std::unique_ptr<CBaseGroup> group = zr::model::CreateGroupForType(c.code, &message);
+        ASSERT_NE(group, nullptr) << message.toStdString();
+        EXPECT_TRUE(c.isClass(group.get()));
+        EXPECT_EQ(group->type, c.code);
+        EXPECT_EQ(group->GetCoordKind(), zr::model::kCoordPageUnits);
+        EXPECT_EQ(group->GetViewName(), zr::model::kViewBaseMap);
+        EXPECT_TRUE(group->visible);
+        EXPECT_TRUE(group->editable);
+        EXPECT_EQ(zr::model::MapGroupTypeName(c.code), QString::fromLatin1(c.className));
+    }
 }
 
 } // namespace
