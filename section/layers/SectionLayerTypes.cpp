@@ -1,5 +1,9 @@
 #include "section/layers/SectionLayerTypes.h"
 
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLineLegend.h"
+#include "section/layers/CSectionPointPosition.h"
+
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
 
@@ -16,6 +20,15 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionAxis,
         [] { RegisterMapGroupClass<CSectionAxis>(kGroupTypeSectionAxis, QStringLiteral("CSectionAxis")); });
     (void)add;
+    add(kGroupTypeSectionLegend,
+        [] { RegisterMapGroupClass<CSectionLegend>(kGroupTypeSectionLegend, QStringLiteral("CSectionLegend")); });
+    add(kGroupTypeSectionLineLegend, [] {
+        RegisterMapGroupClass<CSectionLineLegend>(kGroupTypeSectionLineLegend, QStringLiteral("CSectionLineLegend"));
+    });
+    add(kGroupTypeSectionPointPosition, [] {
+        RegisterMapGroupClass<CSectionPointPosition>(kGroupTypeSectionPointPosition,
+                                                     QStringLiteral("CSectionPointPosition"));
+    });
 }
 
 } // namespace zr::section
