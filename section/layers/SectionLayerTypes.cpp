@@ -1,11 +1,12 @@
 #include "section/layers/SectionLayerTypes.h"
 
+#include "map/model/MapGroupType.h"
+#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/CSectionPointPosition.h"
 
-#include "map/model/MapGroupType.h"
-#include "section/layers/CSectionAxis.h"
+#include <QString>
 
 namespace zr::section {
 
@@ -19,7 +20,6 @@ void RegisterSectionLayerGroupTypes()
     };
     add(kGroupTypeSectionAxis,
         [] { RegisterMapGroupClass<CSectionAxis>(kGroupTypeSectionAxis, QStringLiteral("CSectionAxis")); });
-    (void)add;
     add(kGroupTypeSectionLegend,
         [] { RegisterMapGroupClass<CSectionLegend>(kGroupTypeSectionLegend, QStringLiteral("CSectionLegend")); });
     add(kGroupTypeSectionLineLegend, [] {
