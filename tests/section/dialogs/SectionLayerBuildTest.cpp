@@ -6,6 +6,7 @@
 #include "map/model/ZrSecBasemap.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
