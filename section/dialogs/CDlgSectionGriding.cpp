@@ -293,7 +293,6 @@ void CDlgSectionGriding::BuildControls()
     connect(advanced, &QPushButton::clicked, this, [this] { OnAdvancedOptions(); });
     connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
     connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
-    connect(m_showPoint, &QCheckBox::clicked, this, [this] { OnShowPoint(); });
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -812,8 +811,6 @@ void CDlgSectionGriding::OnYLog()
     OnComputeYSpacing();
 }
 
-void CDlgSectionGriding::OnShowPoint() {}
-
 bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupName)
 {
     if (!CheckInputs())
@@ -847,7 +844,8 @@ bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupN
     if (entry > 0) {
         m_strGridFile = m_gridFile->text();
         if (HasForbiddenFileCharacter(m_strGridFile)) {
-            ZrMessageBox::Show(QStringLiteral("File name cannot contains any of the following characters:\\ / : * ? < > |"),
+            ZrMessageBox::Show(Tr("File name cannot contains any of the following characters:\\ / : * ? < > |",
+                                  "文件名不能包含下列字符：\\ / : * ? < > |"),
                                QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Information, this);
             return false;
         }
@@ -863,7 +861,7 @@ bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupN
         m_strTblName += QStringLiteral(".tbl");
     base.templatePath = m_strTblDir + m_strTblName;
     if (!QFileInfo(base.templatePath).isFile()) {
-        ZrMessageBox::Show(QStringLiteral("Color template file does not exist!\n%1").arg(base.templatePath),
+        ZrMessageBox::Show(Tr("Color template file does not exist!\n%1", "颜色模板文件不存在！\n%1").arg(base.templatePath),
                            QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Information, this);
         return false;
     }

@@ -164,7 +164,6 @@ public:
     void OnAdvancedOptions();
     void OnXLog();
     void OnYLog();
-    void OnShowPoint();
     void OnCurrentMap();
     void OnNewMap();
 

@@ -282,12 +282,13 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
     if (outcome.placed > 0) {
         if (zr::model::CSecHTYStack* history = m_page.GetHistory())
             history->Push(std::move(record));
-        if (m_finish)
-            m_finish();
         if (m_doc)
             m_doc->SetModifiedFlag(true);
     }
+    // The views render again once the scope has ended.
     scope.reset();
+    if (outcome.placed > 0 && m_finish)
+        m_finish();
     if (m_report && !outcome.failures.isEmpty())
         ZrMessageBox::Warning(SectionBuildFailureText(outcome.failures), QStringLiteral("Tip!"), m_parent);
     return outcome;

@@ -99,7 +99,7 @@ public:
     void SetRunner(Runner runner) { m_runner = std::move(runner); }
 
     // Called on the user-interface thread after a run that placed a layer,
-    // still inside the edit scope (ending a drawing tool, redrawing).
+    // once the edit scope has ended (ending a drawing tool, redrawing).
     void SetFinish(std::function<void()> finish) { m_finish = std::move(finish); }
 
     // Whether the failure message is shown (the default) or only returned.
