@@ -17,6 +17,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionGridJob.h"
 #include "section/dialogs/SectionGridSpacing.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLineGeometry.h"
@@ -142,12 +143,7 @@ SectionLayerJob MakeSectionGridJob(const SectionGridSettings& settings, ZrDataBa
 {
     if (JobMaker())
         return JobMaker()(settings, db, page);
-    SectionLayerJob job;
-    job.read = [](ZrDataBase*, QString& why) {
-        why = Tr("section grids cannot be built in this program", "本程序无法生成剖面网格");
-        return false;
-    };
-    return job;
+    return BuilderSectionGridJob(settings, db, page);
 }
 
 CDlgSectionGriding::CDlgSectionGriding(ZrDataBase* db, QWidget* parent) : CZoralDialogEx(parent), m_pDataBase(db)

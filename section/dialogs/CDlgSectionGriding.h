@@ -71,8 +71,8 @@ struct SectionGridSettings {
 };
 
 // The one place the dialog reaches the section grid builder: the job that
-// reads, grids and places the grid of one line. Until a builder installs
-// itself every line fails with a message saying so.
+// reads, grids and places the grid of one line. A maker installed here
+// (tests) replaces the builder's own (BuilderSectionGridJob).
 using SectionGridJobMaker = std::function<SectionLayerJob(const SectionGridSettings& settings, ZrDataBase* db,
                                                           zr::model::ZrSecBasemap& page)>;
 void SetSectionGridJobMaker(SectionGridJobMaker maker);
