@@ -917,6 +917,7 @@ void CDlgSectionGriding::Build(SectionTarget target)
         build.SetFinish(map->finish);
     if (m_runner)
         build.SetRunner(m_runner);
+    build.SetBusyKey(m_busyKey);
     m_outcome = build.Run(jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();

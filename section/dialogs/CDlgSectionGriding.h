@@ -141,6 +141,8 @@ public:
     void SetTargets(SectionGridTargets targets) { m_targets = std::move(targets); }
     // How the build runs its reading half (see SectionLayerBuild::SetRunner).
     void SetRunner(SectionLayerBuild::Runner runner) { m_runner = std::move(runner); }
+    // The database window kept busy while the lines are read.
+    void SetBusyKey(const void* key) { m_busyKey = key; }
 
     void OnInitDialog();
     void LoadSettings();
@@ -237,6 +239,7 @@ private:
 
     SectionGridTargets m_targets;
     SectionLayerBuild::Runner m_runner;
+    const void* m_busyKey = nullptr;
     SectionBuildOutcome m_outcome;
 };
 

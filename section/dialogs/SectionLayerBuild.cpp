@@ -149,6 +149,7 @@ bool SectionLayerBuild::RunWorker(std::vector<SectionLayerJob>& jobs, std::vecto
     zrtool::ZrWorkerOptions options;
     options.parent = m_parent;
     options.changesDatabase = false;
+    options.busyKey = m_busyKey;
     return zrtool::RunOnWorker(*m_db, [&work](ZrDataBase&) { work(); }, options) == zrtool::ZrWorkerResult::Completed;
 }
 

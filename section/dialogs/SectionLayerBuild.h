@@ -102,6 +102,10 @@ public:
     // once the edit scope has ended (ending a drawing tool, redrawing).
     void SetFinish(std::function<void()> finish) { m_finish = std::move(finish); }
 
+    // The database window's document, busy while the worker reads (null:
+    // none).
+    void SetBusyKey(const void* key) { m_busyKey = key; }
+
     // Whether the failure message is shown (the default) or only returned.
     void SetReportFailures(bool report) { m_report = report; }
 
@@ -119,6 +123,7 @@ private:
     Runner m_runner;
     std::function<void()> m_finish;
     bool m_report = true;
+    const void* m_busyKey = nullptr;
 };
 
 // The first of name, "<name>_1", "<name>_2", ... that no view under

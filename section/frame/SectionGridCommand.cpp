@@ -4,6 +4,7 @@
 
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
+#include "database/tools/frame/ZrToolFrame.h"
 #include "map/frame/ZrPageFrame.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/ZrPageDocument.h"
@@ -74,6 +75,7 @@ void InstallSectionGridTool()
         targets.current = [frame](bool activate) { return CurrentSectionMap(*frame, activate); };
         targets.newMap = [frame] { return NewMap(*frame); };
         dialog.SetTargets(targets);
+        dialog.SetBusyKey(zrtool::BusyKeyOf(&c.view));
         dialog.OnInitDialog();
         return ZrModalDialog::Run(dialog) == QDialog::Accepted;
     });

@@ -356,3 +356,38 @@ TEST_F(GridingDialogTest, RefusedInputsBuildNothing)
     ASSERT_EQ(built.size(), 1u);
     EXPECT_EQ(built[0].gridPath, dir.path() + "/Mine.GRD");
 }
+
+TEST_F(GridingDialogTest, AddingToOneViewPutsEveryLineUnderIt)
+{
+    const int view = page.FindOrAddView("Profile A", -1, D2DBox(0, 30, 0, 20), 3, 3);
+    auto d = std::make_unique<CDlgSectionGriding>(&db);
+    d->m_bAddToView = 1;
+    d->m_nViewId = view;
+    zr::section::SectionGridTargets targets;
+    targets.current = [this](bool) { return std::optional<zr::section::SectionBuildTarget>({nullptr, &page, {}}); };
+    d->SetTargets(targets);
+    d->SetRunner([](const std::function<void()>& work) {
+        work();
+        return true;
+    });
+    d->OnInitDialog();
+    EXPECT_TRUE(d->m_newMapButton->isHidden());
+    EXPECT_EQ(d->m_currentMapButton->text(), "OK");
+    EXPECT_EQ(d->m_groupName->text(), "Profile A");
+    EXPECT_FALSE(d->m_groupName->isEnabled());
+    d->m_strTblDir = dir.path() + "/";
+    d->m_template->setText("rainbow");
+    d->m_colorList->setCurrentIndex(Entry(d->m_colorList, "Res"));
+    d->OnSelchangeColorArray();
+    d->m_arrLine = {0, 2};
+    d->m_lineList->setCurrentIndex(0);
+    d->OnSelchangeLine();
+    d->OnCurrentMap();
+    ASSERT_EQ(built.size(), 2u);
+    std::vector<int> children;
+    page.GetChildViews(view, children);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(page.GetViewById(children[0])->strName, "Section Grid_" + db.GetLineFullName(0));
+    EXPECT_EQ(page.GetViewById(children[1])->strName, "Section Grid_" + db.GetLineFullName(2));
+    EXPECT_EQ(page.Views().size(), 3u); // no group view of its own
+}
