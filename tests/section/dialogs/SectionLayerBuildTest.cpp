@@ -4,8 +4,12 @@
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrRecords.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -226,4 +230,40 @@ TEST(SectionLayerBuildNames, FreeViewNameCountsUp)
     EXPECT_EQ(zr::section::FreeSectionViewName(page, "A", -1), "A_2");
     EXPECT_EQ(zr::section::FreeSectionViewName(page, "a", -1), "a"); // exact names only
     EXPECT_EQ(zr::section::FreeSectionViewName(page, "A", 5), "A");
+}
+
+TEST(SectionLayerBuildThreads, ReadsOnAWorkerAndPlacesOnTheInterfaceThread)
+{
+    ZrDataBase db;
+    db.AddChannel("X", ZR_STYLE_NUMERIC);
+    db.AddLine(5, "L", "1");
+    ZrSecBasemap page;
+    *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+    QThread* ui = QCoreApplication::instance()->thread();
+    bool readOnWorker = false;
+    bool placedOnUi = false;
+    ZrDataBase* seen = nullptr;
+    std::vector<SectionLayerJob> jobs(1);
+    jobs[0].lineName = "L1";
+    jobs[0].groupName = "Section Grid";
+    jobs[0].mapName = "Section Grid_L1";
+    jobs[0].read = [&](ZrDataBase* d, QString&) {
+        readOnWorker = QThread::currentThread() != ui;
+        seen = d;
+        return true;
+    };
+    jobs[0].makeLayer = [] { return std::make_unique<CBaseGroup>(); };
+    jobs[0].place = [&](CBaseGroup&, ZrSecBasemap&, QString&) {
+        placedOnUi = QThread::currentThread() == ui;
+        return true;
+    };
+    SectionLayerBuild build(nullptr, page, &db);
+    build.SetReportFailures(false);
+    const auto outcome = build.Run(jobs);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.placed, 1);
+    EXPECT_TRUE(readOnWorker);
+    EXPECT_TRUE(placedOnUi);
+    EXPECT_EQ(seen, &db);
+    EXPECT_EQ(db.GetLineCount(), 1); // a reading run leaves the database alone
 }
