@@ -34,12 +34,16 @@ using zr::model::D2DBox;
 using zr::model::ParentName;
 using zr::model::ZrSecBasemap;
 
+// The type of a whole run's record: none of the page history's own kinds,
+// so that no code taking a record for one of those casts it wrongly.
+constexpr int kSectionBuildRecordType = 100;
+
 // The steps of one run, undone last first and redone in order, so that the
 // user takes a whole build back (views, layers and the layers a replaced
 // view held) with one Undo.
 class SectionBuildRecord final : public CSecHTYObject {
 public:
-    SectionBuildRecord() : CSecHTYObject(zr::model::kSecHtyCreateViews) {}
+    SectionBuildRecord() : CSecHTYObject(kSectionBuildRecordType) {}
 
     void Undo(ZrSecBasemap* page) override
     {
