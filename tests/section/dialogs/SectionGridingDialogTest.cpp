@@ -2,6 +2,7 @@
 // proposes, what it remembers and what a build hands each line's layer.
 #include "section/dialogs/CDlgSectionGriding.h"
 
+#include "database/pickers/CDlgLineSelection.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -18,6 +19,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,8 +194,10 @@ TEST_F(GridingDialogTest, ProposesCellSizesAndKeepsPairsInStep)
     d->OnComputeYSpacing();
     EXPECT_EQ(d->m_ySpacing->text(), "20.000000");
 
+    // Leaving the spacing edit rewrites the count.
     d->m_xSpacing->setText("2.5");
-    d->OnKillfocusXSpacing();
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(d->m_xSpacing, &leave);
     EXPECT_EQ(d->m_xCount->text(), "45");
     d->m_xSpacing->setText("0");
     d->OnKillfocusXSpacing();
@@ -390,4 +396,24 @@ TEST_F(GridingDialogTest, AddingToOneViewPutsEveryLineUnderIt)
     EXPECT_EQ(page.GetViewById(children[0])->strName, "Section Grid_" + db.GetLineFullName(0));
     EXPECT_EQ(page.GetViewById(children[1])->strName, "Section Grid_" + db.GetLineFullName(2));
     EXPECT_EQ(page.Views().size(), 3u); // no group view of its own
+}
+
+TEST_F(GridingDialogTest, LineSelectionChoosesTheListEntry)
+{
+    auto d = Open();
+    zr::ZrModalDialog::SetRunner([](QDialog& dialog) {
+        auto* picker = dynamic_cast<CDlgLineSelection*>(&dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->Lines() = {2, 1};
+        return int(QDialog::Accepted);
+    });
+    d->OnLineSelection();
+    EXPECT_EQ(d->m_arrLine, (std::vector<int>{2, 1}));
+    EXPECT_EQ(d->m_lineList->currentIndex(), 0);
+    EXPECT_EQ(d->m_mapName->text(), "Section Grid_Line Name");
+    d->OnCurrentMap();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[0].line, 2);
+    EXPECT_EQ(built[1].line, 1);
 }
