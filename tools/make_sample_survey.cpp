@@ -4,7 +4,8 @@
 // name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply), the
 // field notes for a block of text on a sheet (SurveyNotes.txt), a magnetic
 // base station over the survey's days (MagBase.zdb), a ground gravity survey
-// with its base loops (GravSurvey.zdb) and
+// with its base loops (GravSurvey.zdb), airborne EM soundings across the
+// strong dipole (SampleEM.zdb) and
 // a project that lists both (Sample.zr) with its two maps, the gridded field
 // under its contours (Sample.map) and the survey's plan map (Survey.map), and
 // the files of other programs for the imports onto maps (the survey outline
@@ -32,6 +33,7 @@
 #include "tools/ZrSampleIntegratedMap.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
+#include "tools/ZrSampleEM.h"
 #include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
 #include "tools/ZrSampleSurveyAreas.h"
@@ -70,7 +72,8 @@ int main(int argc, char** argv)
         || !zr::WriteSampleSurveyNotes(folder + QStringLiteral("SurveyNotes.txt"), error)
         || !zr::WriteSampleMtSoundings(folder, error)
         || !zr::WriteSampleMagBase(folder + QStringLiteral("MagBase.zdb"), error)
-        || !zr::WriteSampleGravSurvey(folder + QStringLiteral("GravSurvey.zdb"), error)) {
+        || !zr::WriteSampleGravSurvey(folder + QStringLiteral("GravSurvey.zdb"), error)
+        || !zr::WriteSampleEM(folder + QStringLiteral("SampleEM.zdb"), error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -178,7 +181,7 @@ int main(int argc, char** argv)
     flight.groups = {mag};
     c.databases.push_back(flight);
     // The magnetic base station beside the survey and the gravity survey.
-    for (const char* name : {"MagBase.zdb", "GravSurvey.zdb"}) {
+    for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb"}) {
         zr::ZrProjectDatabase other;
         other.path = folder + QString::fromLatin1(name);
         c.databases.push_back(other);

@@ -62,6 +62,7 @@
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
+#include "section/frame/SectionGridCommand.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
 #include "section/layers/SectionLayerTypes.h"
@@ -128,6 +129,7 @@ void InstallProgramParts()
     InstallDateTimeTools();
     InstallMarkingTools();
     InstallProfileTools();
+    zr::InstallSectionGridTool();
     zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();

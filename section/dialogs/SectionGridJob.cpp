@@ -1,0 +1,128 @@
+// The section grid of one line through the shared creation path: the
+// builder's worker half (reading the line, gridding it into the grid file)
+// off the user-interface thread, its page half (image, frame, companions)
+// on the page inside the run's edit scope.
+#include "section/dialogs/SectionGridJob.h"
+
+#include "map/model/CBaseGroup.h"
+#include "map/model/ZrSecBasemap.h"
+#include "section/dialogs/CDlgSectionGriding.h"
+#include "section/dialogs/SectionDialogText.h"
+
+#include <QString>
+
+#include <memory>
+
+#if __has_include("section/layers/SectionGridBuild.h") && __has_include("section/layers/CSectionGrid.h")
+#define ZR_SECTION_GRID_BUILDER 1
+#include "libs/gridding/Gridder.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "section/layers/CSectionGrid.h"
+#include "section/layers/SectionGridBuild.h"
+#endif
+
+class ZrDataBase;
+
+namespace zr::section {
+
+#ifdef ZR_SECTION_GRID_BUILDER
+
+namespace {
+
+// The layer as the dialog fills it: a first build, laid out on the page.
+std::unique_ptr<CSectionGrid> MakeLayer(const SectionGridSettings& s)
+{
+    auto layer = std::make_unique<CSectionGrid>();
+    layer->FirstBuild = 1;
+    layer->LayoutRect = s.frame;
+    layer->MapName = s.mapName;
+    layer->DatabasePath = s.dbPath;
+    layer->Line = s.line;
+    layer->XChannel = s.xIndex;
+    layer->YChannel = s.yIndex;
+    layer->YConstant = s.yValue;
+    layer->DepthArrayName = s.depth;
+    layer->ColorArrayName = s.color;
+    layer->Offset = s.topoIndex;
+    layer->Rendering = s.colorMode;
+    layer->Methods = s.method;
+    layer->Legend = s.legend;
+    layer->XLog = s.xLog;
+    layer->XLogBase = s.xLogBase;
+    layer->YLog = s.yLog;
+    layer->YLogBase = s.yLogBase;
+    layer->XAxisSet = s.xAxisSet;
+    layer->YAxisType = s.yAxisType;
+    layer->XCellSize = s.xCellSize;
+    layer->YCellSize = s.yCellSize;
+    layer->MaxVal = s.maxValue;
+    layer->MinVal = s.minValue;
+    layer->SetGridPath(s.gridPath);
+    layer->SetColorTemplatePath(s.templatePath);
+    layer->DepthChannels.assign(s.depthChannels.begin(), s.depthChannels.end());
+    layer->ColorChannels.assign(s.colorChannels.begin(), s.colorChannels.end());
+    layer->XRad = s.xRad;
+    layer->YRad = s.yRad;
+    layer->ShowPointPosition = s.showPoint;
+    layer->GridParam = s.gridParam;
+    return layer;
+}
+
+// What the worker reads into and the page half lays out.
+struct GridRun {
+    SectionGridRequest request;
+    SectionGridData data;
+};
+
+} // namespace
+
+SectionLayerJob BuilderSectionGridJob(const SectionGridSettings& settings, ZrDataBase* db, zr::model::ZrSecBasemap&)
+{
+    auto run = std::make_shared<GridRun>();
+    {
+        // The request is taken from a layer filled as the page will hold it,
+        // so the worker never reads the layer itself.
+        const std::unique_ptr<CSectionGrid> layer = MakeLayer(settings);
+        run->request = SectionGridRequest::FromLayer(*layer);
+    }
+    SectionLayerJob job;
+    const QString lineName = settings.lineName;
+    job.read = [run, lineName](ZrDataBase* database, QString& why) {
+        zr::gridding::GridRunOptions options;
+        options.progress = [database](int, int) { return !database || database->ProgressCancel() == 0; };
+        QString detail;
+        const SectionGridStatus status = PrepareSectionGrid(database, run->request, run->data, options, &detail);
+        if (status == SectionGridStatus::Ok)
+            return true;
+        why = SectionGridStatusText(status, lineName, detail);
+        return false;
+    };
+    job.makeLayer = [settings]() -> std::unique_ptr<zr::model::CBaseGroup> { return MakeLayer(settings); };
+    job.place = [run, db](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
+        auto& grid = static_cast<CSectionGrid&>(layer);
+        if (grid.PlaceSectionGrid(run->data, db))
+            return true;
+        why = grid.GetBuildMessage();
+        return false;
+    };
+    job.layerRect = [](const zr::model::CBaseGroup& layer) {
+        return static_cast<const CSectionGrid&>(layer).LayoutRect;
+    };
+    return job;
+}
+
+#else
+
+SectionLayerJob BuilderSectionGridJob(const SectionGridSettings&, ZrDataBase*, zr::model::ZrSecBasemap&)
+{
+    SectionLayerJob job;
+    job.read = [](ZrDataBase*, QString& why) {
+        why = Tr("section grids cannot be built in this program", "本程序无法生成剖面网格");
+        return false;
+    };
+    return job;
+}
+
+#endif
+
+} // namespace zr::section

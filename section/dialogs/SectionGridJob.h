@@ -1,0 +1,21 @@
+#pragma once
+// The section grid builder behind the section gridding dialog: the job that
+// reads and grids one line on the worker and lays the grid out on the page.
+#include "section/dialogs/SectionLayerBuild.h"
+
+class ZrDataBase;
+
+namespace zr::model {
+class ZrSecBasemap;
+}
+
+namespace zr::section {
+
+struct SectionGridSettings;
+
+// The builder's job for one line; while the section grid layer is not part
+// of the program, a job whose reading fails with a message saying so.
+SectionLayerJob BuilderSectionGridJob(const SectionGridSettings& settings, ZrDataBase* db,
+                                      zr::model::ZrSecBasemap& page);
+
+} // namespace zr::section

@@ -1,0 +1,302 @@
+// The creation path of the section tools: read on a worker, place inside
+// one edit scope, record the whole run as one undo step.
+#include "section/dialogs/SectionLayerBuild.h"
+
+#include "database/tools/frame/ZrWorkerRun.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
+#include "map/model/Geometry.h"
+#include "map/model/ZrSecBasemap.h"
+#include "map/view/MapEditScope.h"
+#include "map/view/ZrPageDocument.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogText.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ZrDataBase;
+
+namespace zr::section {
+
+namespace {
+
+using zr::model::CBaseGroup;
+using zr::model::CSecHTYObject;
+using zr::model::CSecHTYGroupObject;
+using zr::model::CSecHTYViewObject;
+using zr::model::D2DBox;
+using zr::model::ParentName;
+using zr::model::ZrSecBasemap;
+
+// The type of a whole run's record: none of the page history's own kinds,
+// so that no code taking a record for one of those casts it wrongly.
+constexpr int kSectionBuildRecordType = 100;
+
+// The steps of one run, undone last first and redone in order, so that the
+// user takes a whole build back (views, layers and the layers a replaced
+// view held) with one Undo.
+class SectionBuildRecord final : public CSecHTYObject {
+public:
+    SectionBuildRecord() : CSecHTYObject(kSectionBuildRecordType) {}
+
+    void Undo(ZrSecBasemap* page) override
+    {
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            (*it)->Undo(page);
+    }
+    void Redo(ZrSecBasemap* page) override
+    {
+        for (auto& part : parts)
+            part->Redo(page);
+    }
+
+    std::vector<std::unique_ptr<CSecHTYObject>> parts;
+};
+
+enum JobState : int { kRead = 0, kReadFailed = 1, kNotRun = 2 };
+
+// A record of views made by the run, with the layers they hold now.
+std::unique_ptr<CSecHTYObject> CreatedViewsRecord(ZrSecBasemap& page, int viewId)
+{
+    auto record = std::make_unique<CSecHTYViewObject>(zr::model::kSecHtyCreateViews);
+    std::vector<CBaseGroup*> layers;
+    page.GetViewSubtree(viewId, record->views, layers);
+    for (const CBaseGroup* layer : layers)
+        record->keys.push_back(ZrSecBasemap::ViewGroupKey(layer->GetName(), layer->GetViewId()));
+    return record;
+}
+
+struct PlacedLine {
+    CBaseGroup* layer = nullptr;
+    int groupId = -1;
+    int mapId = -1;
+    bool groupNew = false;
+    bool mapNew = false;
+    // The layers of a replaced map view, out of the page.
+    std::unique_ptr<CSecHTYViewObject> cleared;
+};
+
+// Takes back what a failed line made: its layer, its new views, and puts
+// the layers of the view it was to replace back.
+void TakeBack(ZrSecBasemap& page, PlacedLine& line)
+{
+    if (line.layer)
+        page.DetachGroup(line.layer);
+    line.layer = nullptr;
+    if (line.mapNew)
+        page.DeleteView(line.mapId);
+    if (line.groupNew)
+        page.DeleteView(line.groupId);
+    if (line.cleared)
+        line.cleared->Undo(&page);
+    line.cleared.reset();
+}
+
+} // namespace
+
+QString FreeSectionViewName(const ZrSecBasemap& page, const QString& name, int parentId)
+{
+    auto taken = [&page, parentId](const QString& candidate) {
+        for (const ParentName& view : page.Views()) {
+            if (view.nParentId == parentId && view.strName == candidate)
+                return true;
+        }
+        return false;
+    };
+    if (!taken(name))
+        return name;
+    for (long long n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+QString SectionBuildFailureText(const QStringList& failures)
+{
+    if (failures.isEmpty())
+        return QString();
+    return Tr("These lines were not built:\n", "以下测线未能生成：\n") + failures.join(QLatin1Char('\n'));
+}
+
+SectionLayerBuild::SectionLayerBuild(zr::ZrPageDocument* doc, ZrSecBasemap& page, ZrDataBase* db, QWidget* parent)
+    : m_doc(doc), m_page(page), m_db(db), m_parent(parent)
+{
+}
+
+bool SectionLayerBuild::RunWorker(std::vector<SectionLayerJob>& jobs, std::vector<int>& status,
+                                  std::vector<QString>& why)
+{
+    auto work = [&jobs, &status, &why, this] {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (m_db && !zrtool::WorkerStep(*m_db, static_cast<long long>(i), static_cast<long long>(jobs.size())))
+                return;
+            if (jobs[i].read && !jobs[i].read(m_db, why[i])) {
+                status[i] = kReadFailed;
+                continue;
+            }
+            status[i] = kRead;
+        }
+    };
+    if (m_runner)
+        return m_runner(work);
+    if (!m_db) {
+        work();
+        return true;
+    }
+    zrtool::ZrWorkerOptions options;
+    options.parent = m_parent;
+    options.changesDatabase = false;
+    options.busyKey = m_busyKey;
+    return zrtool::RunOnWorker(*m_db, [&work](ZrDataBase&) { work(); }, options) == zrtool::ZrWorkerResult::Completed;
+}
+
+SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
+{
+    SectionBuildOutcome outcome;
+    outcome.groupName = jobs.empty() ? QString() : jobs.front().groupName;
+    std::vector<int> status(jobs.size(), kNotRun);
+    std::vector<QString> why(jobs.size());
+    if (!RunWorker(jobs, status, why)) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    // A worker that stopped early without the runner saying so was
+    // cancelled as well: nothing of the run goes on the page.
+    for (int s : status) {
+        if (s == kNotRun) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+    }
+
+    std::unique_ptr<MapEditScope> scope;
+    if (m_doc)
+        scope = std::make_unique<MapEditScope>(m_doc);
+
+    auto record = std::make_unique<SectionBuildRecord>();
+    QString groupName = outcome.groupName;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SectionLayerJob& job = jobs[i];
+        const QString lineName = job.lineName;
+        if (status[i] == kReadFailed) {
+            outcome.failures << QStringLiteral("%1: %2").arg(lineName, why[i]);
+            continue;
+        }
+        PlacedLine line;
+        // Group view.
+        QString thisGroup = groupName;
+        if (m_target == SectionTarget::AddToView) {
+            line.groupId = m_viewId;
+            if (!m_page.GetViewById(m_viewId)) {
+                outcome.failures << QStringLiteral("%1: %2").arg(
+                    lineName, Tr("the view to add to no longer exists", "要添加到的视图已不存在"));
+                continue;
+            }
+        } else {
+            if (thisGroup.isEmpty())
+                thisGroup = job.groupName;
+            thisGroup = FreeSectionViewName(m_page, thisGroup, -1);
+            const int before = m_page.GetViewCount();
+            line.groupId = m_page.FindOrAddView(thisGroup, -1, *m_page.GetPageRect(), zr::model::kViewKindSectionSet,
+                                                zr::model::kSecTreeImageSectionSet);
+            line.groupNew = m_page.GetViewCount() > before;
+        }
+        // Map view.
+        QString mapName = job.mapName;
+        if (m_target != SectionTarget::NewMap)
+            mapName = FreeSectionViewName(m_page, mapName, line.groupId);
+        const D2DBox groupRect = m_page.GetViewById(line.groupId)->rcView;
+        {
+            const int before = m_page.GetViewCount();
+            line.mapId = m_page.FindOrAddView(mapName, line.groupId, groupRect, zr::model::kViewKindSection,
+                                              zr::model::kSecTreeImageSection);
+            line.mapNew = m_page.GetViewCount() > before;
+        }
+        // A map view that already holds layers gives them up to the new one;
+        // they go back with the same Undo that takes the new layer away.
+        if (!line.mapNew) {
+            std::vector<CBaseGroup*> old;
+            m_page.GetViewGroups(line.mapId, old);
+            if (!old.empty()) {
+                line.cleared = std::make_unique<CSecHTYViewObject>(zr::model::kSecHtyClearView);
+                line.cleared->viewId = line.mapId;
+                std::vector<std::unique_ptr<CBaseGroup>> taken;
+                for (CBaseGroup* layer : old) {
+                    if (auto owned = m_page.DetachGroup(layer))
+                        taken.push_back(std::move(owned));
+                }
+                line.cleared->SetLayers(std::move(taken));
+            }
+        }
+        const QString mapViewName = m_page.GetViewById(line.mapId)->strName;
+        std::unique_ptr<CBaseGroup> made = job.makeLayer ? job.makeLayer() : nullptr;
+        QString reason;
+        bool ok = made != nullptr;
+        if (ok) {
+            line.layer = m_page.AddGroup(mapViewName, std::move(made), mapViewName, line.mapId, true);
+            ok = line.layer && (!job.place || job.place(*line.layer, m_page, reason));
+        }
+        if (!ok) {
+            TakeBack(m_page, line);
+            if (reason.isEmpty())
+                reason = Tr("the layer could not be made", "无法生成图层");
+            outcome.failures << QStringLiteral("%1: %2").arg(lineName, reason);
+            continue;
+        }
+        // Views and layer take their final places.
+        D2DBox rect = job.layerRect ? job.layerRect(*line.layer) : *line.layer->GetMapExtent();
+        ParentName* mapView = m_page.GetViewById(line.mapId);
+        if (m_target == SectionTarget::NewMap) {
+            m_page.RescaleView(line.mapId, rect, mapView->rcView);
+        } else if (!rect.IsEmpty()) {
+            mapView->rcView = rect;
+            std::vector<int> children;
+            m_page.GetChildViews(line.groupId, children);
+            if (children.size() == 1)
+                m_page.GetViewById(line.groupId)->rcView = rect;
+            m_page.ArrangeChildViews(line.groupId);
+        }
+        // The record of this line.
+        if (line.cleared)
+            record->parts.push_back(std::move(line.cleared));
+        if (line.groupNew) {
+            record->parts.push_back(CreatedViewsRecord(m_page, line.groupId));
+        } else if (line.mapNew) {
+            record->parts.push_back(CreatedViewsRecord(m_page, line.mapId));
+        } else if (!record->parts.empty() && record->parts.back()->type == zr::model::kSecHtyClearView &&
+                   static_cast<CSecHTYViewObject&>(*record->parts.back()).viewId == line.mapId) {
+            // The exchange of the view's layers covers the new layer too.
+        } else {
+            auto added = std::make_unique<CSecHTYGroupObject>(zr::model::kSecHtyAddGroup);
+            added->key = ZrSecBasemap::ViewGroupKey(line.layer->GetName(), line.layer->GetViewId());
+            record->parts.push_back(std::move(added));
+        }
+        if (m_target != SectionTarget::AddToView)
+            groupName = thisGroup;
+        ++outcome.placed;
+    }
+    outcome.groupName = groupName;
+
+    if (outcome.placed > 0) {
+        if (zr::model::CSecHTYStack* history = m_page.GetHistory())
+            history->Push(std::move(record));
+        if (m_doc)
+            m_doc->SetModifiedFlag(true);
+    }
+    // The views render again once the scope has ended.
+    scope.reset();
+    if (outcome.placed > 0 && m_finish)
+        m_finish();
+    if (m_report && !outcome.failures.isEmpty())
+        ZrMessageBox::Warning(SectionBuildFailureText(outcome.failures), QStringLiteral("Tip!"), m_parent);
+    return outcome;
+}
+
+} // namespace zr::section

@@ -1,0 +1,136 @@
+#pragma once
+// The one way a section creation dialog puts layers built from survey lines
+// on a section page.
+//
+// A run has two halves. The first reads the database (and grids) for every
+// line on a worker thread and touches no page; the user sees progress with
+// Cancel and the database window is busy meanwhile. The second runs on the
+// user-interface thread inside one edit scope of the section document: for
+// each line that was read it makes the group view and the map view, adds the
+// layer, lets the layer turn what was read into features, and fits the
+// views. The whole run is one step of the page's undo history, including
+// the layers a replaced map view held.
+//
+// A cancelled run changes nothing. A line whose reading or placing failed
+// leaves nothing of its own behind (its layer, the views made for it, and
+// the layers of a view it would have replaced are back as they were); the
+// other lines are placed, and the user is told which lines failed and why.
+#include "map/model/Geometry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class ZrDataBase;
+
+namespace zr {
+class ZrPageDocument;
+}
+namespace zr::model {
+class CBaseGroup;
+class ZrSecBasemap;
+} // namespace zr::model
+
+namespace zr::section {
+
+// Where the layers go.
+enum class SectionTarget {
+    // A group view per line beside what the page holds; each view takes the
+    // extent of the layer built in it.
+    CurrentMap,
+    // A new page: each layer is fitted onto its map view.
+    NewMap,
+    // One existing view receives every line's map view.
+    AddToView,
+};
+
+// One line's layer.
+struct SectionLayerJob {
+    // Named in the failure message.
+    QString lineName;
+    // The top-level group view (made unique among the top-level views,
+    // the changed name kept for the next lines); unused with AddToView.
+    QString groupName;
+    // The map view inside the group view, and the layer's name.
+    QString mapName;
+    // Worker half: reads (and grids) without touching any page; false when
+    // it failed (`why` says so) or was cancelled (the database's cancel
+    // flag). May be empty: nothing to read.
+    std::function<bool(ZrDataBase* db, QString& why)> read;
+    // The layer, detached; created on the user-interface thread.
+    std::function<std::unique_ptr<zr::model::CBaseGroup>()> makeLayer;
+    // Page half: the layer is on the page in its map view; it turns what
+    // was read into features. False when it failed (`why` says so).
+    std::function<bool(zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap& page, QString& why)> place;
+    // The layer's page rectangle once placed; empty: its map extent.
+    std::function<zr::model::D2DBox(const zr::model::CBaseGroup& layer)> layerRect;
+};
+
+struct SectionBuildOutcome {
+    bool cancelled = false;
+    int placed = 0;
+    // "<line>: <why>" of each line that failed, in line order.
+    QStringList failures;
+    // The group name after the run (with its suffixes), for the next run.
+    QString groupName;
+};
+
+class SectionLayerBuild {
+public:
+    // `doc` may be null (a page alone, as tests hold it): no edit scope and
+    // no modified flag then. `db` is the database the jobs read (may be
+    // null for jobs that read nothing).
+    SectionLayerBuild(zr::ZrPageDocument* doc, zr::model::ZrSecBasemap& page, ZrDataBase* db,
+                      QWidget* parent = nullptr);
+
+    void SetTarget(SectionTarget target, int viewId = -1)
+    {
+        m_target = target;
+        m_viewId = viewId;
+    }
+
+    // Runs the worker half; the default runs it on a worker thread with the
+    // progress dialog. A runner answers false when the user cancelled.
+    using Runner = std::function<bool(const std::function<void()>& work)>;
+    void SetRunner(Runner runner) { m_runner = std::move(runner); }
+
+    // Called on the user-interface thread after a run that placed a layer,
+    // once the edit scope has ended (ending a drawing tool, redrawing).
+    void SetFinish(std::function<void()> finish) { m_finish = std::move(finish); }
+
+    // The database window's document, busy while the worker reads (null:
+    // none).
+    void SetBusyKey(const void* key) { m_busyKey = key; }
+
+    // Whether the failure message is shown (the default) or only returned.
+    void SetReportFailures(bool report) { m_report = report; }
+
+    SectionBuildOutcome Run(std::vector<SectionLayerJob>& jobs);
+
+private:
+    bool RunWorker(std::vector<SectionLayerJob>& jobs, std::vector<int>& status, std::vector<QString>& why);
+
+    zr::ZrPageDocument* m_doc;
+    zr::model::ZrSecBasemap& m_page;
+    ZrDataBase* m_db;
+    QWidget* m_parent;
+    SectionTarget m_target = SectionTarget::CurrentMap;
+    int m_viewId = -1;
+    Runner m_runner;
+    std::function<void()> m_finish;
+    bool m_report = true;
+    const void* m_busyKey = nullptr;
+};
+
+// The first of name, "<name>_1", "<name>_2", ... that no view under
+// parentId bears (exactly; -1: the top-level views).
+QString FreeSectionViewName(const zr::model::ZrSecBasemap& page, const QString& name, int parentId);
+
+// The message naming the lines that failed; empty for none.
+QString SectionBuildFailureText(const QStringList& failures);
+
+} // namespace zr::section

@@ -1,0 +1,112 @@
+#include "tools/ZrSampleEM.h"
+
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+#include "platform/paths/ZrPath.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace zr {
+
+// Named, so that the sample writers built together keep their constants apart.
+namespace sample_em {
+
+constexpr int kEmLines = 4;
+constexpr int kEmSoundings = 400;
+constexpr int kEmLevels = 30;
+constexpr double kEmStation = 5.0; // m between soundings
+// The magnetic survey's strong dipole (see ZrSampleSurvey).
+constexpr double kEmDipoleEast = 500000.0 + 4200.0;
+constexpr double kEmDipoleNorth = 3500000.0 + 900.0;
+constexpr double kEmLineNorth[kEmLines] = {-150.0, -50.0, 50.0, 150.0};
+
+// Depth of level k (m, positive): 2 m to 300 m, spaced evenly in log.
+double EmLevelDepth(int k) { return 2.0 * std::pow(150.0, static_cast<double>(k) / (kEmLevels - 1)); }
+
+// Resistivity at (east, north) and depth: three layers, and a body of 5
+// ohm-m whose edges blend over 30 m into them.
+double EmResistivity(double east, double north, double depth)
+{
+    double layer = depth < 20.0 ? 200.0 : (depth < 90.0 ? 40.0 : 800.0);
+    const double dx = east - kEmDipoleEast;
+    const double dy = north - kEmDipoleNorth;
+    const double dz = depth - 70.0;
+    const double r = std::sqrt(dx * dx / (180.0 * 180.0) + dy * dy / (120.0 * 120.0) + dz * dz / (45.0 * 45.0));
+    const double weight = r <= 1.0 ? 1.0 : std::exp(-(r - 1.0) * (r - 1.0) * 8.0);
+    // The body mixes in by the logarithm, as resistivities blend.
+    const double logValue = (1.0 - weight) * std::log10(layer) + weight * std::log10(5.0);
+    return std::round(std::pow(10.0, logValue) * 100.0) / 100.0;
+}
+
+} // namespace sample_em
+
+bool WriteSampleEM(const QString& path, QString& error)
+{
+    using namespace sample_em;
+    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
+        QFile::remove(old);
+    ZrDataBase db;
+    db.SetCreateDateTime();
+    const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
+    const int y = db.AddChannel(QStringLiteral("Y"), ZR_STYLE_NUMERIC);
+    const int elev = db.AddChannel(QStringLiteral("Elev"), ZR_STYLE_NUMERIC);
+    std::vector<int> depthChannels;
+    std::vector<int> resChannels;
+    if (x < 0 || y < 0 || elev < 0 || !db.AddArrayChannel(QStringLiteral("Depth"), kEmLevels, 0, depthChannels)
+        || !db.AddArrayChannel(QStringLiteral("Res"), kEmLevels, 0, resChannels)
+        || depthChannels.size() != static_cast<size_t>(kEmLevels) || resChannels.size() != static_cast<size_t>(kEmLevels)) {
+        error = QStringLiteral("cannot make the columns of %1").arg(path);
+        return false;
+    }
+    for (int l = 0; l < kEmLines; ++l) {
+        const int line = db.AddLine(kEmSoundings, QStringLiteral("L"), QString::number(l + 1));
+        ZrLine* target = line >= 0 ? db.GetLine(line) : nullptr;
+        if (!target) {
+            error = QStringLiteral("cannot add line %1 to %2").arg(l + 1).arg(path);
+            return false;
+        }
+        const double north = kEmDipoleNorth + kEmLineNorth[l];
+        std::vector<double> xs(kEmSoundings), ys(kEmSoundings), zs(kEmSoundings);
+        std::vector<std::vector<double>> depth(kEmLevels, std::vector<double>(kEmSoundings));
+        std::vector<std::vector<double>> res(kEmLevels, std::vector<double>(kEmSoundings));
+        for (int s = 0; s < kEmSoundings; ++s) {
+            const double east = kEmDipoleEast + kEmStation * (s - kEmSoundings / 2);
+            xs[size_t(s)] = east;
+            ys[size_t(s)] = north;
+            zs[size_t(s)] = std::round((320.0 + 25.0 * std::sin((east - 500000.0) / 1900.0)) * 10.0) / 10.0;
+            for (int k = 0; k < kEmLevels; ++k) {
+                const double d = EmLevelDepth(k);
+                depth[size_t(k)][size_t(s)] = -std::round(d * 100.0) / 100.0;
+                res[size_t(k)][size_t(s)] = EmResistivity(east, north, d);
+            }
+        }
+        bool ok = target->GetChannel(x)->SetChannelData(xs.data(), kEmSoundings)
+                  && target->GetChannel(y)->SetChannelData(ys.data(), kEmSoundings)
+                  && target->GetChannel(elev)->SetChannelData(zs.data(), kEmSoundings);
+        for (int k = 0; k < kEmLevels && ok; ++k) {
+            ok = target->GetChannel(depthChannels[size_t(k)])->SetChannelData(depth[size_t(k)].data(), kEmSoundings)
+                 && target->GetChannel(resChannels[size_t(k)])->SetChannelData(res[size_t(k)].data(), kEmSoundings);
+        }
+        if (!ok) {
+            error = QStringLiteral("cannot write line %1 of %2").arg(l + 1).arg(path);
+            return false;
+        }
+    }
+    db.SetXIndex(x);
+    db.SetYIndex(y);
+    db.SetIndex(0);
+    if (!db.SaveAsFile(path)) {
+        error = db.GetLastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zr
