@@ -1,6 +1,7 @@
 #include "section/layers/SectionLayerTypes.h"
 
 #include "map/model/MapGroupType.h"
+#include "section/layers/CSectionGrid.h"
 
 namespace zr::section {
 
@@ -12,7 +13,7 @@ void RegisterSectionLayerGroupTypes()
         if (!IsMapGroupTypeRegistered(code))
             registerClass();
     };
-    (void)add;
+    add(kGroupTypeSectionGrid, [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
 }
 
 } // namespace zr::section
