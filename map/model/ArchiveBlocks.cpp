@@ -31,6 +31,21 @@ unsigned ArchiveThreads()
     return std::min(std::max(std::thread::hardware_concurrency(), 1u), kArchiveMaxThreads);
 }
 
+// Short lists, or a machine of one thread, go record by record straight
+// through the archive; true when that was done.
+bool OneAfterAnother(CArchive& ar, std::size_t count, unsigned threads,
+                     const std::function<void(CArchive&, std::size_t)>& one, const std::function<void(std::size_t)>& done)
+{
+    if (count >= kArchiveBlocksMinRecords && threads >= 2)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        one(ar, i);
+        if (done)
+            done(i + 1);
+    }
+    return true;
+}
+
 // Reads records first .. end - 1 from their copied bytes, which they must
 // use up exactly: anything else means the copy and the reader disagree about
 // the layout, and the records are not trusted.
@@ -69,14 +84,8 @@ void WriteRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<v
                           const std::function<void(std::size_t)>& done)
 {
     const unsigned threads = ArchiveThreads();
-    if (count < kArchiveBlocksMinRecords || threads < 2) {
-        for (std::size_t i = 0; i < count; ++i) {
-            writeOne(ar, i);
-            if (done)
-                done(i + 1);
-        }
+    if (OneAfterAnother(ar, count, threads, writeOne, done))
         return;
-    }
     const std::size_t runs = std::min<std::size_t>(count, std::size_t(threads) * kArchiveRunsPerThread);
     const auto runStart = [&](std::size_t r) { return count * r / runs; };
 
@@ -124,14 +133,8 @@ void ReadRecordsInBlocks(CArchive& ar, std::size_t count, const std::function<vo
                          const std::function<void(std::size_t)>& copied)
 {
     const unsigned threads = ArchiveThreads();
-    if (count < kArchiveBlocksMinRecords || threads < 2) {
-        for (std::size_t i = 0; i < count; ++i) {
-            readOne(ar, i);
-            if (copied)
-                copied(i + 1);
-        }
+    if (OneAfterAnother(ar, count, threads, readOne, copied))
         return;
-    }
 
     struct Run {
         std::size_t first = 0;
