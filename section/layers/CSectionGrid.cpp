@@ -490,10 +490,10 @@ bool CSectionGrid::CreateFromDatabase(ZrDataBase* db)
         zr::model::EndGlobalProgress();
         return false;
     }
-    return PlaceSectionGrid(data);
+    return PlaceSectionGrid(data, db);
 }
 
-bool CSectionGrid::PlaceSectionGrid(const SectionGridData& data)
+bool CSectionGrid::PlaceSectionGrid(const SectionGridData& data, ZrDataBase* database)
 {
     m_buildMessage.clear();
     Geometry = data.Geometry;
@@ -523,7 +523,7 @@ bool CSectionGrid::PlaceSectionGrid(const SectionGridData& data)
     PlaceSectionGridAxis(*this, true, nullptr, xStep, style);
     const double M = data.Levels.empty() ? -kNoRange : data.Levels.back();
     if (strip)
-        PlaceSectionGridPointLocation(*this, R, M);
+        PlaceSectionGridPointLocation(*this, R, M, database);
 
     // The strike symbol: an arrow of two halves and the line's azimuth.
     if (CBaseGroup* strike = FindOrAddSectionGridCompanion(*this, QStringLiteral("Section Strike"),

@@ -146,7 +146,9 @@ public:
     // frame, title, legend entries, companions, strike symbol and clip
     // outline from data. The layer must be on its page (owner, view name
     // and id set).
-    bool PlaceSectionGrid(const SectionGridData& data);
+    // `database` (optional) is the one the grid was read from; the
+    // point-location strip reads it when its parameters name it.
+    bool PlaceSectionGrid(const SectionGridData& data, ZrDataBase* database = nullptr);
     // Shows an existing grid file with title, legend and axes.
     bool CreateFromGridFile(const QString& path);
     // Why the last build or load failed, in the current language.

@@ -8,6 +8,8 @@
 
 #include "map/model/Geometry.h"
 
+class ZrDataBase;
+
 namespace zr::model {
 class CBaseGroup;
 }
@@ -39,7 +41,11 @@ void PlaceSectionGridLegend(CSectionGrid& grid, const zr::model::D2DBox& rect, c
 void PlaceSectionGridAxis(CSectionGrid& grid, bool horizontal, const QString* title, double tickStep,
                           const SectionGridCompanionStyle& style);
 // "Point Location": the grid's point parameters over strip, the deepest
-// level as the elevation offset.
-void PlaceSectionGridPointLocation(CSectionGrid& grid, const zr::model::D2DBox& strip, double elevationOffset);
+// level as the elevation offset. The markers are read from `database` when
+// given (the database the grid was built from, when the parameters name
+// it), else from the open database the parameters name. False when the
+// markers could not be made (the strip is then empty).
+bool PlaceSectionGridPointLocation(CSectionGrid& grid, const zr::model::D2DBox& strip, double elevationOffset,
+                                   ZrDataBase* database = nullptr);
 
 } // namespace zr::section
