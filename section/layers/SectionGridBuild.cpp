@@ -65,24 +65,25 @@ struct XYKeyHash {
     }
 };
 
-// Each channel of the line read once, whole.
+// Each channel of the line read once, whole, into storage of its own (not
+// filled first: the bulk read writes every slot it has, and only a short
+// channel's tail is set to the null value here).
 class ChannelCache {
 public:
     ChannelCache(ZrLine& line, int rows) : m_line(line), m_rows(rows) {}
 
-    // Null when the line has no such channel. The vector holds `rows` values
-    // (a short channel is padded with the null value).
-    const std::vector<double>* Get(int index)
+    // Null when the line has no such channel; else `rows` values.
+    const double* Get(int index)
     {
         if (index < 0)
             return nullptr;
         auto it = m_cache.find(index);
         if (it == m_cache.end()) {
-            std::unique_ptr<std::vector<double>> values;
+            std::unique_ptr<double[]> values;
             if (const ZrChannel* ch = m_line.GetChannel(index)) {
-                values = std::make_unique<std::vector<double>>(std::size_t(m_rows), ZR_NULL_VALUE);
-                if (m_rows > 0)
-                    ch->GetChannelData(values->data(), m_rows);
+                values.reset(new double[std::size_t(std::max(m_rows, 1))]);
+                const int got = m_rows > 0 ? std::clamp(ch->GetChannelData(values.get(), m_rows), 0, m_rows) : 0;
+                std::fill(values.get() + got, values.get() + m_rows, ZR_NULL_VALUE);
             }
             it = m_cache.emplace(index, std::move(values)).first;
         }
@@ -92,7 +93,7 @@ public:
 private:
     ZrLine& m_line;
     int m_rows = 0;
-    std::unordered_map<int, std::unique_ptr<std::vector<double>>> m_cache;
+    std::unordered_map<int, std::unique_ptr<double[]>> m_cache;
 };
 
 bool Step(const SectionGridProgress& progress, int done, int all)
@@ -142,14 +143,11 @@ SectionGridStatus CollectSectionGrid(ZrDataBase* db, const SectionGridRequest& r
     data.LineFullName = line->GetLineFullName();
     const int n = std::max(0, line->GetPointCount());
     ChannelCache cache(*line, n);
-    const std::vector<double>* xs = cache.Get(request.XChannel);
-    if (!xs)
+    const double* X = cache.Get(request.XChannel);
+    if (!X)
         return SectionGridStatus::NoXChannel;
-    const std::vector<double>* ys = cache.Get(request.YChannel);
-    const std::vector<double>* ts = cache.Get(request.Offset);
-    const double* X = xs->data();
-    const double* Y = ys ? ys->data() : nullptr;
-    const double* T = ts ? ts->data() : nullptr;
+    const double* Y = cache.Get(request.YChannel);
+    const double* T = cache.Get(request.Offset);
 
     // Stations: the first row of each exact (x, y); rowStation maps every
     // row to its station (-1: the row has no usable coordinates).
@@ -204,14 +202,14 @@ SectionGridStatus CollectSectionGrid(ZrDataBase* db, const SectionGridRequest& r
     // Levels: the distinct usable depth values, ascending.
     std::vector<const double*> depths;
     for (int index : request.DepthChannels) {
-        const std::vector<double>* d = cache.Get(index);
-        depths.push_back(d ? d->data() : nullptr);
+        const double* d = cache.Get(index);
+        depths.push_back(d);
         if (!d)
             continue;
         double last = 0.0;
         bool haveLast = false;
         for (int i = 0; i < n; ++i) {
-            const double v = (*d)[std::size_t(i)] + 0.0;
+            const double v = d[i] + 0.0;
             if (!Usable(v) || (haveLast && v == last))
                 continue;  // runs of one depth are the common case: no sort work for them
             data.Levels.push_back(v);
@@ -237,9 +235,8 @@ SectionGridStatus CollectSectionGrid(ZrDataBase* db, const SectionGridRequest& r
         // A pair whose depth or value element the line lacks gives nothing.
         if (e >= depths.size() || !depths[e])
             continue;
-        const std::vector<double>* v = cache.Get(request.ColorChannels[e]);
-        if (v)
-            pairs.push_back({depths[e], v->data()});
+        if (const double* v = cache.Get(request.ColorChannels[e]))
+            pairs.push_back({depths[e], v});
     }
     const double* levels = data.Levels.data();
     for (int r = 0; r < n; ++r) {
