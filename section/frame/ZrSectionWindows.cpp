@@ -17,6 +17,7 @@
 #include "platform/lock/ZrDocumentLock.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/layers/OpenDatabases.h"
 
 namespace zr {
 
@@ -358,6 +359,11 @@ void InstallSectionWindows(CMainFrame& frame)
         return;
     }
     new ZrSectionWindowsInstaller(frame);
+    // Section layers that read their points again at a rebuild find their
+    // database among the main window's open ones.
+    zr::section::SetOpenDatabaseLookup([main = QPointer<CMainFrame>(&frame)](const QString& path) {
+        return main ? main->GetDatabaseByName(path) : nullptr;
+    });
 }
 
 std::vector<CChildFrameSec*> SectionWindows(const CMainFrame& frame, SecMapKind kind)

@@ -1,7 +1,13 @@
 #include "section/layers/SectionLayerTypes.h"
 
 #include "map/model/MapGroupType.h"
+#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionGrid.h"
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLineLegend.h"
+#include "section/layers/CSectionPointPosition.h"
+
+#include <QString>
 
 namespace zr::section {
 
@@ -13,7 +19,19 @@ void RegisterSectionLayerGroupTypes()
         if (!IsMapGroupTypeRegistered(code))
             registerClass();
     };
-    add(kGroupTypeSectionGrid, [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
+    add(kGroupTypeSectionAxis,
+        [] { RegisterMapGroupClass<CSectionAxis>(kGroupTypeSectionAxis, QStringLiteral("CSectionAxis")); });
+    add(kGroupTypeSectionLegend,
+        [] { RegisterMapGroupClass<CSectionLegend>(kGroupTypeSectionLegend, QStringLiteral("CSectionLegend")); });
+    add(kGroupTypeSectionLineLegend, [] {
+        RegisterMapGroupClass<CSectionLineLegend>(kGroupTypeSectionLineLegend, QStringLiteral("CSectionLineLegend"));
+    });
+    add(kGroupTypeSectionPointPosition, [] {
+        RegisterMapGroupClass<CSectionPointPosition>(kGroupTypeSectionPointPosition,
+                                                     QStringLiteral("CSectionPointPosition"));
+    });
+    add(kGroupTypeSectionGrid,
+        [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
 }
 
 } // namespace zr::section

@@ -1,0 +1,92 @@
+#include "section/layers/SectionLegendParts.h"
+
+#include "map/model/Feature.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/ZrBase.h"
+
+#include <memory>
+#include <utility>
+
+namespace zr::section::legend {
+
+using zr::model::D2AnnoteFeature;
+using zr::model::D2CurveFeature;
+using zr::model::D2DBox;
+using zr::model::D2DPoint;
+using zr::model::D2PolygonFeature;
+using zr::model::D2Polyline;
+
+namespace {
+
+std::unique_ptr<D2Polyline> PartThrough(std::initializer_list<D2DPoint> points)
+{
+    auto part = std::make_unique<D2Polyline>();
+    part->Reserve(static_cast<int>(points.size()));
+    for (const D2DPoint& p : points)
+        part->AddPoint(p.x, p.y);
+    return part;
+}
+
+} // namespace
+
+SampleColumn ColumnOf(const D2DBox& rect)
+{
+    const double w = rect.xmax - rect.xmin;
+    return SampleColumn{rect.xmin + 0.1 * w, rect.xmin + 0.4 * w, rect.ymin, rect.ymax};
+}
+
+void AddLabel(zr::model::CBaseGroup& group, const QString& text, double x, double y, double sizeMm, int anchor)
+{
+    auto label = std::make_unique<D2AnnoteFeature>();
+    label->pageUnits = true;
+    label->x = x;
+    label->y = y;
+    label->anchor = anchor;
+    label->size = sizeMm;
+    label->SetText(text);
+    const zr::model::ZrBase* page = group.GetOwner();
+    label->SetBoundRect(label->GetTextExtent(page ? page->GetScaleX() : 1.0));
+    group.AddAnnote(std::move(label));
+}
+
+D2CurveFeature* AddCurve(zr::model::CBaseGroup& group, std::initializer_list<D2DPoint> points)
+{
+    auto curve = std::make_unique<D2CurveFeature>();
+    curve->pageUnits = true;
+    curve->AddPart(PartThrough(points));
+    D2CurveFeature* added = curve.get();
+    group.AddCurve(std::move(curve));
+    return added;
+}
+
+void AddBox(zr::model::CBaseGroup& group, std::initializer_list<D2DPoint> points, std::int32_t fillColor)
+{
+    auto box = std::make_unique<D2PolygonFeature>();
+    box->pageUnits = true;
+    box->fillColor = fillColor;
+    box->lineColor = zr::model::kNoColor;
+    box->AddPart(PartThrough(points));
+    group.AddPolygon(std::move(box));
+}
+
+void OffsetRect(D2DBox& rect, double dx, double dy)
+{
+    if (rect.IsEmpty())
+        return;
+    rect.xmin += dx;
+    rect.xmax += dx;
+    rect.ymin += dy;
+    rect.ymax += dy;
+}
+
+void ScaleRect(D2DBox& rect, double sx, double sy, double x0, double y0, double x1, double y1)
+{
+    if (rect.IsEmpty())
+        return;
+    rect.xmin = (rect.xmin - x0) * sx + x1;
+    rect.xmax = (rect.xmax - x0) * sx + x1;
+    rect.ymin = (rect.ymin - y0) * sy + y1;
+    rect.ymax = (rect.ymax - y0) * sy + y1;
+}
+
+} // namespace zr::section::legend

@@ -1,0 +1,44 @@
+#pragma once
+// What the two section legends share: the sample column of the legend
+// rectangle, page-unit labels measured as a drawing measures them, and the
+// rectangle's moving and scaling with the page.
+#include "map/model/CBaseGroup.h"
+#include "map/model/Geometry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace zr::section::legend {
+
+// The column the samples (boxes, lines) stand in: from 10 % to 40 % of the
+// rectangle's width, over its whole height (y0 the top edge).
+struct SampleColumn {
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+};
+SampleColumn ColumnOf(const zr::model::D2DBox& rect);
+
+// Labels stand on the right of the sample column: the middle of the text's
+// left edge lies on the point.
+inline constexpr int kLabelAnchor = 6;
+
+// Adds a page-unit label in the annotation's default face and colour at
+// (x, y) with the given anchor code and height (millimetres), its box
+// measured at the owner page's horizontal scale (1 without a page).
+void AddLabel(zr::model::CBaseGroup& group, const QString& text, double x, double y, double sizeMm, int anchor);
+
+// Adds a page-unit curve of one part through the points (an empty part
+// for none); returns it.
+zr::model::D2CurveFeature* AddCurve(zr::model::CBaseGroup& group, std::initializer_list<zr::model::D2DPoint> points);
+
+// Adds a page-unit polygon of one ring through the points, filled with
+// fillColor and without an outline.
+void AddBox(zr::model::CBaseGroup& group, std::initializer_list<zr::model::D2DPoint> points, std::int32_t fillColor);
+
+// The rectangle moved by (dx, dy); an empty rectangle stays empty.
+void OffsetRect(zr::model::D2DBox& rect, double dx, double dy);
+// x -> (x - x0) * sx + x1, y -> (y - y0) * sy + y1; an empty rectangle stays empty.
+void ScaleRect(zr::model::D2DBox& rect, double sx, double sy, double x0, double y0, double x1, double y1);
+
+} // namespace zr::section::legend
