@@ -25,7 +25,9 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
+#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionGrid.h"
+#include "section/layers/CSectionLegend.h"
 #include "section/layers/SectionGridBuild.h"
 
 using namespace zr::section;
@@ -482,6 +484,22 @@ TEST_F(SectionGridBuilder, LaysOutTheSectionInItsLayout)
         for (const char* name : {"Legend", "X Axis", "Y Axis", "Section Strike"})
             EXPECT_NE(m_page.FindGroupInView(QString::fromLatin1(name), 2), nullptr) << name;
         EXPECT_EQ(m_page.FindGroupInView(QStringLiteral("Point Location"), 2) != nullptr, strip);
+        // The legend lists the entries top first; the axes take the plot and ranges.
+        auto* legend = dynamic_cast<CSectionLegend*>(m_page.FindGroupInView(QStringLiteral("Legend"), 2));
+        ASSERT_NE(legend, nullptr);
+        EXPECT_EQ(legend->Colors, std::vector<std::int32_t>(g->LegendColors.rbegin(), g->LegendColors.rend()));
+        EXPECT_EQ(legend->Values, std::vector<double>(g->LegendValues.rbegin(), g->LegendValues.rend()));
+        EXPECT_EQ(legend->LegendRect.xmin, R.xmax);
+        EXPECT_DOUBLE_EQ(legend->LegendRect.xmax, R.xmax + 2.0);
+        auto* yAxis = dynamic_cast<CSectionAxis*>(m_page.FindGroupInView(QStringLiteral("Y Axis"), 2));
+        auto* xAxis = dynamic_cast<CSectionAxis*>(m_page.FindGroupInView(QStringLiteral("X Axis"), 2));
+        ASSERT_TRUE(yAxis && xAxis);
+        EXPECT_EQ(yAxis->Title, QStringLiteral("Depth"));
+        EXPECT_FALSE(yAxis->IsHorizontalAxis());
+        EXPECT_TRUE(xAxis->IsHorizontalAxis());
+        EXPECT_EQ(xAxis->Frame.DataXMax, g->Frame.DataXMax);
+        EXPECT_EQ(yAxis->Frame.DataYMin, g->Frame.DataYMin);
+        EXPECT_EQ(yAxis->Frame.PlotRect.ymin, R.ymin);
         // The strike of a line running north-east.
         CBaseGroup* strike = m_page.FindGroupInView(QStringLiteral("Section Strike"), 2);
         ASSERT_NE(strike, nullptr);
