@@ -132,12 +132,18 @@ using namespace zr::gridding;
 
 int ArGridingInter(const SectionGridInput& input, const GridingParam& param, const QString& gridPath)
 {
+    return ArGridingInter(input, param, gridPath, GridRunOptions{});
+}
+
+int ArGridingInter(const SectionGridInput& input, const GridingParam& param, const QString& gridPath,
+                   const GridRunOptions& options)
+{
     t_lastError = {};
     std::vector<DataPoint> points;
     GridGeometry geometry;
     if (!BuildSectionPoints(input, points, geometry, &t_lastError))
         return GRIDING_FAILED;
-    const GridStatus status = GridPointsToFile(points, geometry, param, GridRunOptions{}, gridPath, &t_lastError);
+    const GridStatus status = GridPointsToFile(points, geometry, param, options, gridPath, &t_lastError);
     return status == GridStatus::Ok ? GRIDING_DONE : GRIDING_FAILED;
 }
 

@@ -6,6 +6,10 @@
 
 #include "libs/gridding/GridingParam.h"
 
+namespace zr::gridding {
+struct GridRunOptions;
+}
+
 // One survey line's station x level matrix, as the section grid builder fills it.
 struct SectionGridInput {
     std::vector<double> Positions;            // horizontal coordinate of each station
@@ -31,6 +35,12 @@ enum GridingResultCode : int {
 // Grids the section into a native grid file at gridPath (overwriting it).
 // Non-zero on success; on 0 nothing was written and GridingLastError tells why.
 int ArGridingInter(const SectionGridInput& input, const GridingParam& param, const QString& gridPath);
+// The same with the run's options: its progress callback and cancel flag
+// reach into the gridding, and a cancelled run answers 0 (GridingLastError
+// says so) and leaves no file at gridPath, nor any temporary beside it; a
+// file already there stays as it was.
+int ArGridingInter(const SectionGridInput& input, const GridingParam& param, const QString& gridPath,
+                   const zr::gridding::GridRunOptions& options);
 
 // Lets the user edit the options of param->nMethod in place. The dialog layer
 // installs the editor; without one the record is left as it is.

@@ -2,6 +2,7 @@
 
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/CSectionPointPosition.h"
@@ -29,6 +30,8 @@ void RegisterSectionLayerGroupTypes()
         RegisterMapGroupClass<CSectionPointPosition>(kGroupTypeSectionPointPosition,
                                                      QStringLiteral("CSectionPointPosition"));
     });
+    add(kGroupTypeSectionGrid,
+        [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
 }
 
 } // namespace zr::section

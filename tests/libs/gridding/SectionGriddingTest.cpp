@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include <atomic>
+
+#include "libs/gridding/Gridder.h"
 #include "libs/gridding/GridingApi.h"
 #include "libs/gridding/SectionGridding.h"
 
@@ -153,6 +156,77 @@ TEST(SectionGridding, FailureReturnsZeroWritesNothingAndSaysWhy)
     p.nMaxPoints = -4;  // a record spoilt by hand
     EXPECT_EQ(ArGridingInter(section(), p, path), GRIDING_FAILED);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(SectionGridding, RunOptionsReportProgressAndGiveTheSameFileAsThePlainCall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath(QStringLiteral("plain.grd"));
+    const QString withOptions = dir.filePath(QStringLiteral("options.grd"));
+    GridingParam p;
+    ASSERT_EQ(ArGridingInter(section(), p, plain), GRIDING_DONE);
+    int lastDone = -1, lastAll = -1;
+    GridRunOptions o;
+    o.threads = 2;
+    o.progress = [&](int done, int all) {
+        lastDone = done;
+        lastAll = all;
+        return true;
+    };
+    ASSERT_EQ(ArGridingInter(section(), p, withOptions, o), GRIDING_DONE);
+    EXPECT_EQ(lastAll, 9);  // the grid's rows
+    EXPECT_EQ(lastDone, 9);
+    QFile a(plain), b(withOptions);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+TEST(SectionGridding, CancelledRunLeavesNoFileAndKeepsAnOlderOne)
+{
+    struct Case {
+        const char* name;
+        bool flag;        // the cancel flag is set
+        bool byProgress;  // the progress callback answers false
+        bool older;       // a file is already at the path
+    };
+    const Case cases[] = {
+        {"flag", true, false, false},
+        {"progress", false, true, false},
+        {"flag over an older file", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Section Grid_L100.grd"));
+        if (c.older) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("older");
+        }
+        std::atomic<bool> cancel{c.flag};
+        GridRunOptions o;
+        o.cancel = &cancel;
+        if (c.byProgress)
+            o.progress = [](int, int) { return false; };
+        // Enough rows that the workers are still busy when the run looks.
+        SectionGridInput in = section();
+        in.XCellSize = 0.01;
+        in.YCellSize = 0.01;
+        GridingParam p;
+        EXPECT_EQ(ArGridingInter(in, p, path, o), GRIDING_FAILED);
+        EXPECT_FALSE(GridingLastError().isEmpty());
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        if (c.older) {
+            ASSERT_EQ(left, QStringList{QStringLiteral("Section Grid_L100.grd")});
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("older"));
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+        }
+    }
 }
 
 TEST(GridingRecord, DefaultsAreTheFixedOnes)
