@@ -13,19 +13,12 @@
 
 #include <memory>
 
-#if __has_include("section/layers/SectionGridBuild.h") && __has_include("section/layers/CSectionGrid.h")
-#define ZR_SECTION_GRID_BUILDER 1
 #include "libs/gridding/Gridder.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/SectionGridBuild.h"
-#endif
-
-class ZrDataBase;
 
 namespace zr::section {
-
-#ifdef ZR_SECTION_GRID_BUILDER
 
 namespace {
 
@@ -110,19 +103,5 @@ SectionLayerJob BuilderSectionGridJob(const SectionGridSettings& settings, ZrDat
     };
     return job;
 }
-
-#else
-
-SectionLayerJob BuilderSectionGridJob(const SectionGridSettings&, ZrDataBase*, zr::model::ZrSecBasemap&)
-{
-    SectionLayerJob job;
-    job.read = [](ZrDataBase*, QString& why) {
-        why = Tr("section grids cannot be built in this program", "本程序无法生成剖面网格");
-        return false;
-    };
-    return job;
-}
-
-#endif
 
 } // namespace zr::section

@@ -13,8 +13,7 @@ namespace zr::section {
 
 struct SectionGridSettings;
 
-// The builder's job for one line; while the section grid layer is not part
-// of the program, a job whose reading fails with a message saying so.
+// The builder's job for one line: its reading and gridding, then its placing.
 SectionLayerJob BuilderSectionGridJob(const SectionGridSettings& settings, ZrDataBase* db,
                                       zr::model::ZrSecBasemap& page);
 
