@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <clocale>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app/CAboutDlg.h"
@@ -13,6 +16,7 @@
 #include "app/ZrCrashHandler.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/commands/ZrCommandTable.h"
+#include "app/project/ZrProjectFile.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/text/ZrLanguage.h"
@@ -109,10 +113,23 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
 
     m_frame->setWindowTitle(CMainFrame::ProductTitle());
 
-    // A project named on the command line opens before the window shows.
+    // A project named on the command line opens before the window shows; a
+    // database, grid, map, section or integrated map named there opens in
+    // its window, as the Open commands would open it.
     for (const QString& arg : args) {
         if (arg.isEmpty() || arg.startsWith(QLatin1Char('-')))
             continue;
+        const QString suffix = QFileInfo(arg).suffix().toLower();
+        static const std::pair<const char*, int> kDocuments[] = {
+            {"zdb", zr::kProjectDatabase}, {"grd", zr::kProjectGrid},        {"map", zr::kProjectMap},
+            {"zsec", zr::kProjectSection}, {"zmap", zr::kProjectIntegrated},
+        };
+        const auto document = std::find_if(std::begin(kDocuments), std::end(kDocuments),
+                                           [&suffix](const auto& d) { return suffix == QLatin1String(d.first); });
+        if (document != std::end(kDocuments)) {
+            m_frame->OpenDocumentOfType(document->second, QFileInfo(arg).absoluteFilePath(), zr::kProjectOpenSaved);
+            continue;
+        }
         m_frame->OpenProject(arg);
         break;
     }

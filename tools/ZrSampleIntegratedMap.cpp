@@ -8,9 +8,18 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/CMapDoc.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "section/layers/CSectionGrid.h"
+#include "section/layers/SectionLayerTypes.h"
 #include "section/view/CSecDoc.h"
 
+#include <QColor>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
 
 #include <algorithm>
 #include <memory>
@@ -40,9 +49,100 @@ model::D2DBox FitInto(const model::D2DBox& source, const model::D2DBox& box)
     return model::D2DBox(x, x + w, y, y + h);
 }
 
+// A rainbow from red (conductive) to blue (resistive) as a colour template.
+bool WriteSectionTemplate(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "{ red green blue }\n";
+    constexpr int kColours = 32;
+    for (int i = 0; i < kColours; ++i) {
+        const QColor c = QColor::fromHsvF(float(0.67 * i / (kColours - 1)), 0.9f, 1.0f);
+        out << c.red() << ' ' << c.green() << ' ' << c.blue() << '\n';
+    }
+    out.flush();
+    return file.commit();
+}
+
+// The section grid of the EM database's second line in the section group
+// `setId`, laid out in `area`.
+bool AddSampleSectionGrid(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, const QString& dbPath,
+                          const QString& folder, QString& error)
+{
+    ZrDataBase db;
+    if (!db.ReadFile(dbPath) || db.GetLineCount() < 2) {
+        error = QStringLiteral("Failed to load %1!").arg(dbPath);
+        return false;
+    }
+    constexpr int kLine = 1;
+    ZrLine* line = db.GetLine(kLine);
+    if (!line) {
+        error = QStringLiteral("%1 has no second line").arg(dbPath);
+        return false;
+    }
+    auto layer = std::make_unique<section::CSectionGrid>();
+    layer->XChannel = layer->YChannel = layer->Offset = -1;
+    for (int c = 0; c < line->GetChannelCount(); ++c) {
+        const ZrChannel* channel = line->GetChannel(c);
+        if (!channel)
+            continue;
+        const QString name = channel->GetChannelName();
+        const QString array = channel->GetChannelArrayLabel();
+        if (array == QLatin1String("Depth"))
+            layer->DepthChannels.push_back(c);
+        else if (array == QLatin1String("Res"))
+            layer->ColorChannels.push_back(c);
+        else if (name == QLatin1String("X"))
+            layer->XChannel = c;
+        else if (name == QLatin1String("Y"))
+            layer->YChannel = c;
+        else if (name == QLatin1String("Elev"))
+            layer->Offset = c;
+    }
+    if (layer->XChannel < 0 || layer->YChannel < 0 || layer->DepthChannels.empty()
+        || layer->DepthChannels.size() != layer->ColorChannels.size()) {
+        error = QStringLiteral("%1 lacks the columns of an EM section").arg(dbPath);
+        return false;
+    }
+    const QString tbl = folder + QStringLiteral("Section.tbl");
+    if (!WriteSectionTemplate(tbl)) {
+        error = QStringLiteral("Cannot write %1").arg(tbl);
+        return false;
+    }
+    const QString lineName = QStringLiteral("L2");
+    const QString name = QStringLiteral("Section Grid_") + lineName;
+    layer->FirstBuild = 1;
+    layer->LayoutRect = area;
+    layer->MapName = name;
+    layer->DatabasePath = dbPath;
+    layer->Line = kLine;
+    layer->DepthArrayName = QStringLiteral("Depth");
+    layer->ColorArrayName = QStringLiteral("Res");
+    layer->Legend = 1;
+    layer->XLogBase = 10.0;
+    layer->YLogBase = 10.0;
+    // Soundings are 5 m apart and the levels reach 300 m.
+    layer->XCellSize = 10.0;
+    layer->YCellSize = 5.0;
+    layer->ShowPointPosition = 1;
+    layer->SetGridPath(folder + name + QStringLiteral(".grd"));
+    layer->SetColorTemplatePath(tbl);
+    const int viewId =
+        page.FindOrAddView(lineName, setId, area, model::kViewKindSection, model::kSecTreeImageSection);
+    auto* grid = static_cast<section::CSectionGrid*>(page.AddGroup(name, std::move(layer), lineName, viewId, false));
+    if (!grid || !grid->CreateFromDatabase(&db)) {
+        error = grid ? grid->GetBuildMessage() : QStringLiteral("Cannot place %1").arg(name);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, QString& error)
+bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, QString& error,
+                              const QString& emDatabasePath)
 {
     CMapDoc plan;
     if (!plan.OnOpenDocument(planMapPath) || !plan.GetBasemap()) {
@@ -111,8 +211,15 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
     page->SetViewRect(planId, FitInto(planRect, upper));
 
     const model::D2DBox lower(mainRect.xmin + 1.0, mainRect.xmax - 1.0, middle + 0.5, mainRect.ymax - 1.0);
-    page->FindOrAddView(QStringLiteral("Section"), -1, lower, model::kViewKindSectionSet,
-                        model::kSecTreeImageSectionSet);
+    const int setId = page->FindOrAddView(QStringLiteral("Section"), -1, lower, model::kViewKindSectionSet,
+                                          model::kSecTreeImageSectionSet);
+    if (!emDatabasePath.isEmpty()) {
+        section::RegisterSectionLayerGroupTypes();
+        const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        const model::D2DBox area(lower.xmin + 0.5, lower.xmax - 0.5, lower.ymin + 0.5, lower.ymax - 0.5);
+        if (!AddSampleSectionGrid(*page, setId, area, emDatabasePath, folder, error))
+            return false;
+    }
 
     // Saved fitted into a window of the size the workstation opens on a small screen.
     if (model::MapDrawContext* dc = page->GetDrawContext()) {

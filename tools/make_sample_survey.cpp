@@ -125,7 +125,8 @@ int main(int argc, char** argv)
     const QString integratedMap = folder + QStringLiteral("Sample.zmap");
     if (!zr::WriteSampleFieldGrid(survey, map.gridPath, 25.0, 250.0, error)
         || !zr::WriteGridContourMap(map, nullptr, error) || !zr::WriteSampleSurveyMap(survey, surveyMap, error)
-        || !zr::WriteSampleIntegratedMap(map.mapPath, integratedMap, error)) {
+        || !zr::WriteSampleIntegratedMap(map.mapPath, integratedMap, error,
+                                         folder + QStringLiteral("SampleEM.zdb"))) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "tools/ZrSampleIntegratedMap.h"
+#include "tools/ZrSampleEM.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleSurvey.h"
@@ -203,6 +204,43 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheGridUnderItsContoursInAPlanView)
     EXPECT_LE(gridBox.xmax, plan.xmax + 1e-6);
     // The section group below the plan is empty paper.
     CheckPageDraws(*page, *contours, 10);
+}
+
+// With the EM sample, the section group holds the section grid of its
+// second line, gridded beside the map, with its companions, and it draws.
+TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
+{
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleFieldGrid(survey, layout.gridPath, 25.0, 250.0, error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteGridContourMap(layout, nullptr, error)) << error.toStdString();
+    const QString em = dir.filePath(QStringLiteral("SampleEM.zdb"));
+    ASSERT_TRUE(zr::WriteSampleEM(em, error)) << error.toStdString();
+    const QString path = dir.filePath(QStringLiteral("Sample.zmap"));
+    ASSERT_TRUE(zr::WriteSampleIntegratedMap(layout.mapPath, path, error, em)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Section Grid_L2.grd"))));
+
+    zr::CSecDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.LastError().toStdString();
+    zr::model::ZrSecBasemap* page = doc.GetSectionMap();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetViewCount(), 4);
+    const auto& views = page->Views();
+    EXPECT_EQ(views[3].nKind, zr::model::kViewKindSection);
+    EXPECT_EQ(views[3].nParentId, views[2].nId);
+    CBaseGroup* section = page->FindGroupInView(QStringLiteral("Section Grid_L2"), views[3].nId);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->type, zr::model::kGroupTypeSectionGrid);
+    // Axes and the colour legend came with it.
+    int axes = 0, legends = 0;
+    for (const auto& [key, g] : page->Groups()) {
+        axes += g && g->type == zr::model::kGroupTypeSectionAxis;
+        legends += g && g->type == zr::model::kGroupTypeSectionLegend;
+    }
+    EXPECT_EQ(axes, 2);
+    EXPECT_EQ(legends, 1);
+    const zr::model::D2DBox box = *section->GetMapExtent();
+    EXPECT_GT(box.xmin, views[3].rcView.xmin - 1e-6);
+    EXPECT_LT(box.xmax, views[3].rcView.xmax + 1e-6);
 }
 
 TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
