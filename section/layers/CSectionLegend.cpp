@@ -1,5 +1,6 @@
 #include "section/layers/CSectionLegend.h"
 
+#include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLegendParts.h"
 
 #include "map/model/Feature.h"
@@ -177,12 +178,12 @@ bool CSectionLegend::Rebuild()
 
 void CSectionLegend::OffsetOwnGeometry(double dx, double dy)
 {
-    legend::OffsetRect(LegendRect, dx, dy);
+    OffsetFrameRect(LegendRect, dx, dy);
 }
 
 void CSectionLegend::ScaleOwnGeometry(double sx, double sy, double x0, double y0, double x1, double y1)
 {
-    legend::ScaleRect(LegendRect, sx, sy, x0, y0, x1, y1);
+    ScaleFrameRect(LegendRect, sx, sy, x0, y0, x1, y1);
     LabelSize *= sy;
 }
 

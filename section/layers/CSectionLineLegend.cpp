@@ -1,5 +1,6 @@
 #include "section/layers/CSectionLineLegend.h"
 
+#include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLegendParts.h"
 
 #include "map/model/Feature.h"
@@ -114,12 +115,12 @@ bool CSectionLineLegend::Rebuild()
 
 void CSectionLineLegend::OffsetOwnGeometry(double dx, double dy)
 {
-    legend::OffsetRect(LegendRect, dx, dy);
+    OffsetFrameRect(LegendRect, dx, dy);
 }
 
 void CSectionLineLegend::ScaleOwnGeometry(double sx, double sy, double x0, double y0, double x1, double y1)
 {
-    legend::ScaleRect(LegendRect, sx, sy, x0, y0, x1, y1);
+    ScaleFrameRect(LegendRect, sx, sy, x0, y0, x1, y1);
     LineWidth *= sy;
     SymbolSize *= sy;
     TextSize *= sy;

@@ -69,24 +69,4 @@ void AddBox(zr::model::CBaseGroup& group, std::initializer_list<D2DPoint> points
     group.AddPolygon(std::move(box));
 }
 
-void OffsetRect(D2DBox& rect, double dx, double dy)
-{
-    if (rect.IsEmpty())
-        return;
-    rect.xmin += dx;
-    rect.xmax += dx;
-    rect.ymin += dy;
-    rect.ymax += dy;
-}
-
-void ScaleRect(D2DBox& rect, double sx, double sy, double x0, double y0, double x1, double y1)
-{
-    if (rect.IsEmpty())
-        return;
-    rect.xmin = (rect.xmin - x0) * sx + x1;
-    rect.xmax = (rect.xmax - x0) * sx + x1;
-    rect.ymin = (rect.ymin - y0) * sy + y1;
-    rect.ymax = (rect.ymax - y0) * sy + y1;
-}
-
 } // namespace zr::section::legend

@@ -36,9 +36,4 @@ zr::model::D2CurveFeature* AddCurve(zr::model::CBaseGroup& group, std::initializ
 // fillColor and without an outline.
 void AddBox(zr::model::CBaseGroup& group, std::initializer_list<zr::model::D2DPoint> points, std::int32_t fillColor);
 
-// The rectangle moved by (dx, dy); an empty rectangle stays empty.
-void OffsetRect(zr::model::D2DBox& rect, double dx, double dy);
-// x -> (x - x0) * sx + x1, y -> (y - y0) * sy + y1; an empty rectangle stays empty.
-void ScaleRect(zr::model::D2DBox& rect, double sx, double sy, double x0, double y0, double x1, double y1);
-
 } // namespace zr::section::legend
