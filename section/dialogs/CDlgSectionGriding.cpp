@@ -2,6 +2,8 @@
 // and the build of one section grid per chosen line.
 #include "section/dialogs/CDlgSectionGriding.h"
 
+#include "section/dialogs/CDlgSectionPointPosition.h"
+
 #include "app/CMainFrame.h"
 #include "database/pickers/CDlgDrawArraySelect.h"
 #include "database/pickers/CDlgLineSelection.h"
@@ -258,7 +260,10 @@ void CDlgSectionGriding::BuildControls()
     grid->addLayout(range, row++, 1, 1, 2);
     m_showPoint = new QCheckBox(Tr("Show point locations", "显示测点位置"), this);
     SetControlId(m_showPoint, kShowPoint);
-    grid->addWidget(m_showPoint, row++, 0, 1, 3);
+    grid->addWidget(m_showPoint, row, 0, 1, 2);
+    m_plotPoints = button(kPlotPoints, "Plot Points", "测点设置",
+                          Tr("Set how the point locations are drawn", "设置测点位置的绘制方式"));
+    grid->addWidget(m_plotPoints, row++, 2);
 
     m_newMapButton = button(kNewMap, "New Map", "新建图", Tr("Draw into a new section map", "绘制到新的剖面图"));
     m_currentMapButton = button(kCurrentMap, "Current Map", "当前图", Tr("Draw into the current section map", "绘制到当前剖面图"));
@@ -287,6 +292,8 @@ void CDlgSectionGriding::BuildControls()
     connect(m_colorList, &QComboBox::activated, this, [this] { OnSelchangeColorArray(); });
     connect(m_colorUnit, &QPushButton::clicked, this, [this] { OnColorArrayUnit(); });
     connect(advanced, &QPushButton::clicked, this, [this] { OnAdvancedOptions(); });
+    connect(m_showPoint, &QCheckBox::clicked, this, [this] { OnShowPoint(); });
+    connect(m_plotPoints, &QPushButton::clicked, this, [this] { OnPlotPoints(); });
     connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
     connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
@@ -474,7 +481,9 @@ void CDlgSectionGriding::LoadSettings()
         if (const QString v = read("powValue"); !v.isEmpty())
             m_dPowValue = zr::Atof(v);
         check("ShowPoint", m_showPoint);
+        zr::section::ReadPointSettings(*store, element, QString::fromLatin1(kPrefix), m_PointParam);
     }
+    OnShowPoint();
     m_gridFile->setText(m_strGridFile);
     m_template->setText(m_strTblName);
 }
@@ -517,6 +526,7 @@ void CDlgSectionGriding::SaveSettings()
     write("HeadSize", number(m_nHeadSize));
     write("powValue", QString::asprintf("%f", m_dPowValue));
     write("ShowPoint", number(m_showPoint->isChecked() ? 1 : 0));
+    zr::section::WritePointSettings(*store, element, QString::fromLatin1(kPrefix), m_PointParam);
     store->Save();
 }
 
@@ -784,6 +794,23 @@ void CDlgSectionGriding::OnAdvancedOptions()
     ArGridingAdvance(&m_GridingParam);
 }
 
+void CDlgSectionGriding::OnShowPoint()
+{
+    m_plotPoints->setEnabled(m_showPoint->isChecked());
+}
+
+void CDlgSectionGriding::OnPlotPoints()
+{
+    CDlgSectionPointPosition points;
+    points.m_PointParam = m_PointParam;
+    if (m_pDataBase)
+        points.SetOpenDatabases({m_pDataBase});
+    points.OnInitDialog();
+    if (zr::ZrModalDialog::Run(points) != QDialog::Accepted)
+        return;
+    m_PointParam = points.m_PointParam;
+}
+
 void CDlgSectionGriding::OnXLog()
 {
     const bool on = m_xLog->isChecked();
@@ -852,6 +879,7 @@ bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupN
     base.colorMode = m_transform->currentIndex();
     base.legend = m_legend->currentIndex();
     base.showPoint = m_showPoint->isChecked() ? 1 : 0;
+    base.pointParam = m_PointParam;
     m_strTblName = m_template->text();
     if (!m_strTblName.endsWith(QStringLiteral(".tbl"), Qt::CaseInsensitive))
         m_strTblName += QStringLiteral(".tbl");

@@ -11,6 +11,7 @@
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/gridding/GridingParam.h"
 #include "section/dialogs/SectionLayerBuild.h"
+#include "section/layers/PointPositionParam.h"
 
 #include <QString>
 
@@ -66,6 +67,7 @@ struct SectionGridSettings {
     double xRad = 20.0;
     double yRad = 5.0;
     int showPoint = 0;
+    zr::section::PointPositionParam pointParam; // the point-location strip's settings
     GridingParam gridParam;
     model::D2DBox frame; // the page rectangle
 };
@@ -132,6 +134,7 @@ public:
     static constexpr int kMinVal = 2175;
     static constexpr int kMaxVal = 1128;
     static constexpr int kShowPoint = 2540;
+    static constexpr int kPlotPoints = 2541;
     static constexpr int kNewMap = 2290;
     static constexpr int kCurrentMap = 1001;
 
@@ -164,6 +167,10 @@ public:
     void OnDepthArrayUnit();
     void OnColorArrayUnit();
     void OnAdvancedOptions();
+    // "Plot Points" is enabled exactly while the point locations are shown.
+    void OnShowPoint();
+    // The point-location dialog on a copy of m_PointParam; OK takes it back.
+    void OnPlotPoints();
     void OnXLog();
     void OnYLog();
     void OnCurrentMap();
@@ -175,6 +182,7 @@ public:
     // Members of the dialog.
     ZrDataBase* m_pDataBase;
     GridingParam m_GridingParam;
+    zr::section::PointPositionParam m_PointParam;
     double m_dXRad = 20.0;
     double m_dYRad = 5.0;
     double m_dPowValue = 2.0;
@@ -220,6 +228,7 @@ public:
     QLineEdit* m_minVal = nullptr;
     QLineEdit* m_maxVal = nullptr;
     QCheckBox* m_showPoint = nullptr;
+    QPushButton* m_plotPoints = nullptr;
     QPushButton* m_newMapButton = nullptr;
     QPushButton* m_currentMapButton = nullptr;
 

@@ -57,6 +57,7 @@ std::unique_ptr<CSectionGrid> MakeLayer(const SectionGridSettings& s)
     layer->XRad = s.xRad;
     layer->YRad = s.yRad;
     layer->ShowPointPosition = s.showPoint;
+    layer->PointParam = s.pointParam;
     layer->GridParam = s.gridParam;
     return layer;
 }

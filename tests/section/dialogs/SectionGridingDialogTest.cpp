@@ -3,6 +3,7 @@
 #include "section/dialogs/CDlgSectionGriding.h"
 
 #include "database/pickers/CDlgLineSelection.h"
+#include "section/dialogs/CDlgSectionPointPosition.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -396,6 +397,46 @@ TEST_F(GridingDialogTest, AddingToOneViewPutsEveryLineUnderIt)
     EXPECT_EQ(page.GetViewById(children[0])->strName, "Section Grid_" + db.GetLineFullName(0));
     EXPECT_EQ(page.GetViewById(children[1])->strName, "Section Grid_" + db.GetLineFullName(2));
     EXPECT_EQ(page.Views().size(), 3u); // no group view of its own
+}
+
+// "Plot Points" follows the check box; what its dialog sets reaches the
+// builds and comes back at the next opening, and a Cancel keeps what was.
+TEST_F(GridingDialogTest, PlotPointsSetsThePointLocationsOfTheBuilds)
+{
+    auto d = Open();
+    d->m_showPoint->setChecked(false);
+    d->OnShowPoint();
+    EXPECT_FALSE(d->m_plotPoints->isEnabled());
+    d->m_showPoint->setChecked(true);
+    d->OnShowPoint();
+    EXPECT_TRUE(d->m_plotPoints->isEnabled());
+
+    bool accept = false;
+    zr::ZrModalDialog::SetRunner([&accept](QDialog& dialog) {
+        auto* points = dynamic_cast<CDlgSectionPointPosition*>(&dialog);
+        if (!points)
+            return int(QDialog::Rejected);
+        points->m_PointParam.nPointType = -3;
+        points->m_PointParam.dPointSize = 4.5;
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    d->OnPlotPoints();
+    EXPECT_EQ(d->m_PointParam.nPointType, 0); // cancelled: unchanged
+    accept = true;
+    d->OnPlotPoints();
+    EXPECT_EQ(d->m_PointParam.nPointType, -3);
+    EXPECT_EQ(d->m_PointParam.dPointSize, 4.5);
+
+    d->OnCurrentMap();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0].showPoint, 1);
+    EXPECT_EQ(built[0].pointParam.nPointType, -3);
+    EXPECT_EQ(built[0].pointParam.dPointSize, 4.5);
+    auto again = Open();
+    EXPECT_TRUE(again->m_showPoint->isChecked());
+    EXPECT_TRUE(again->m_plotPoints->isEnabled());
+    EXPECT_EQ(again->m_PointParam.nPointType, -3);
+    EXPECT_EQ(again->m_PointParam.dPointSize, 4.5);
 }
 
 TEST_F(GridingDialogTest, LineSelectionChoosesTheListEntry)
