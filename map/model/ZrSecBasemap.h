@@ -311,6 +311,10 @@ protected:
     void OnGroupRemoved(CBaseGroup& group) override;
 
 private:
+    // DeleteView and DetachView of an existing view: its subtree, groups
+    // (removed for good, or let go of when detachGroups) and tree items.
+    void RemoveViewTree(int id, bool detachGroups);
+
     void Store(CArchive& ar);
     void ReadInto(CArchive& ar);
     void TakeContentsFrom(ZrSecBasemap& other);

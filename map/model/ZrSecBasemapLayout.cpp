@@ -300,40 +300,31 @@ int ZrSecBasemap::FindOrAddView(const QString& name, int parentId, const D2DBox&
 
 bool ZrSecBasemap::DeleteView(int id)
 {
-    const ParentName* v = GetViewById(id);
-    if (!v)
+    if (!GetViewById(id))
         return true;
-    const int parentId = v->nParentId;
-
-    std::vector<int> ids;
-    CollectViewTree(id, ids);
-    const std::unordered_set<int> inTree(ids.begin(), ids.end());
-    for (CBaseGroup* g : GroupsOfViews(*this, inTree))
-        RemoveGroup(g);
-    DeleteViewItems(*this, ids);
-    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
-                                 [&inTree](const ParentName& rec) { return inTree.count(rec.nId) != 0; }),
-                  m_views.end());
-
-    // The sections of a section group share its rectangle: the rest close up.
-    if (parentId != -1) {
-        if (const ParentName* parent = GetViewById(parentId); parent && parent->nKind == kViewKindSectionSet)
-            ArrangeChildViews(parentId);
-    }
+    RemoveViewTree(id, false);
     return true;
 }
 
 bool ZrSecBasemap::DetachView(int id)
 {
-    const ParentName* v = GetViewById(id);
-    if (!v)
+    if (!GetViewById(id))
         return false;
-    const int parentId = v->nParentId;
+    RemoveViewTree(id, true);
+    return true;
+}
 
+void ZrSecBasemap::RemoveViewTree(int id, bool detachGroups)
+{
+    const int parentId = GetViewById(id)->nParentId;
     std::vector<int> ids;
     CollectViewTree(id, ids);
     const std::unordered_set<int> inTree(ids.begin(), ids.end());
     for (CBaseGroup* g : GroupsOfViews(*this, inTree)) {
+        if (!detachGroups) {
+            RemoveGroup(g);
+            continue;
+        }
         // The caller collected these groups beforehand and owns them from
         // here on: the page only lets go of them.
         std::unique_ptr<CBaseGroup> owned = DetachGroup(g);
@@ -344,11 +335,11 @@ bool ZrSecBasemap::DetachView(int id)
                                  [&inTree](const ParentName& rec) { return inTree.count(rec.nId) != 0; }),
                   m_views.end());
 
+    // The sections of a section group share its rectangle: the rest close up.
     if (parentId != -1) {
         if (const ParentName* parent = GetViewById(parentId); parent && parent->nKind == kViewKindSectionSet)
             ArrangeChildViews(parentId);
     }
-    return true;
 }
 
 } // namespace zr::model
