@@ -261,6 +261,18 @@ private:
     model::D2DPoint m_pickedPoint{-1.0, -1.0};
     std::vector<model::D2DPoint> m_linkedPoints;
     QPointer<CZoralDialogEx> m_placement;
+    // The current layer's device rectangle as last measured: a layer of
+    // annotations measures its extent anew on every call, and the hover test
+    // asks at every pointer move. Kept while the layer, the page and the
+    // zoom and origin stay.
+    struct LayerRectCache {
+        const model::CBaseGroup* group = nullptr;
+        quint64 generation = 0;
+        double zoom = 0.0;
+        QPoint origin;
+        QRect rect;
+    };
+    mutable LayerRectCache m_layerRectCache;
     QObject* m_modifierWatch = MakeModifierWatch(); // a child of the viewport
     // ---- end of selection, mouse modes, drags ----
 

@@ -259,8 +259,16 @@ QRect CDlgSecView::PageBoxToDevice(const model::D2DBox& box) const
 QRect CDlgSecView::GetCurrentLayerRect() const
 {
     model::CBaseGroup* g = GetCurrentGroup();
-    const model::D2DBox* e = g ? g->GetMapExtent() : nullptr;
-    return e ? PageBoxToDevice(*e) : QRect();
+    const model::MapDrawContext* dc = Context();
+    if (!g || !dc)
+        return QRect();
+    LayerRectCache& c = m_layerRectCache;
+    if (c.group == g && c.generation == m_pageGeneration && c.zoom == dc->GetZoom() &&
+        c.origin == dc->GetDeviceOrigin())
+        return c.rect;
+    const model::D2DBox* e = g->GetMapExtent();
+    c = LayerRectCache{g, m_pageGeneration, dc->GetZoom(), dc->GetDeviceOrigin(), e ? PageBoxToDevice(*e) : QRect()};
+    return c.rect;
 }
 
 QRect CDlgSecView::GetCurrentViewRect() const
