@@ -30,6 +30,7 @@
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace zr {
 
@@ -618,9 +619,12 @@ void CDlgSecView::PaintMouseOverlays(QPainter& p)
     const model::MapDrawContext* dc = Context();
     if (!page || !dc)
         return;
+    // A multiple selection shows only while its mode lasts (a navigation
+    // tool chosen meanwhile leaves the lists until the next press).
+    const bool multi = IsMultiSelect() && (!m_selectedGroups.empty() || !m_selectedViews.empty());
     // Selection marks, only without a multiple selection: the current view
     // if any, else the current layer.
-    if (m_selectedGroups.empty() && m_selectedViews.empty()) {
+    if (!multi) {
         const QRect box = m_currentViewId != -1 ? GetCurrentViewRect() : GetCurrentLayerRect();
         if (!box.isNull())
             MapViewSelectionFrame(p, box, true);
@@ -629,7 +633,7 @@ void CDlgSecView::PaintMouseOverlays(QPainter& p)
     for (const model::D2DPoint& q : m_linkedPoints)
         PaintPointCross(p, dc->PageToDevice(q));
     // Multiple selection: every object outlined, the reference with handles.
-    if (!m_selectedGroups.empty()) {
+    if (multi && !m_selectedGroups.empty()) {
         std::unordered_set<const model::CBaseGroup*> live;
         for (const auto& [key, g] : page->Groups())
             live.insert(g.get());
@@ -643,7 +647,7 @@ void CDlgSecView::PaintMouseOverlays(QPainter& p)
         }
     }
     bool first = true;
-    for (int id : m_selectedViews) {
+    for (int id : multi ? m_selectedViews : std::vector<int>()) {
         if (const model::ParentName* v = page->GetViewById(id)) {
             MapViewSelectionFrame(p, PageBoxToDevice(v->rcView), first);
             first = false;

@@ -12,11 +12,13 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QTest>
 
@@ -492,6 +494,45 @@ TEST_F(SecMouse, MarqueeZoomNeedsThreePixelsEachWay)
         EXPECT_EQ(h->dc()->GetZoom() != zoom, c.zooms);
         EXPECT_EQ(h->view->MouseMode(), secmode::kMarqueeZoom);
     }
+}
+
+// A page item's dialog waits hidden until a marquee of at least 3 by 3
+// pixels (or a click) gives it the page range; then it shows and the view
+// lets it go.
+TEST_F(SecMouse, PlacementHandsTheRangeOver)
+{
+    auto h = MakeHarness();
+    QPointer<CZoralDialogEx> box = new CZoralDialogEx;
+    h->view->BeginPlacement(box, true);
+    EXPECT_EQ(h->view->MouseMode(), secmode::kPlaceRect);
+    const QPoint from = At(*h, 10, 10);
+    Drag(h->vp(), from, from + QPoint(2, 50));
+    EXPECT_EQ(h->view->MouseMode(), secmode::kPlaceRect);
+    EXPECT_FALSE(box->HasRange());
+    EXPECT_FALSE(box->isVisible());
+    const QPoint to = At(*h, 14, 12);
+    Drag(h->vp(), from, to);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->HasRange());
+    const D2DPoint a = h->dc()->DeviceToPage(from), b = h->dc()->DeviceToPage(to);
+    EXPECT_DOUBLE_EQ(box->GetRange().xMin, a.x);
+    EXPECT_DOUBLE_EQ(box->GetRange().xMax, b.x);
+    EXPECT_DOUBLE_EQ(box->GetRange().yMin, a.y);
+    EXPECT_DOUBLE_EQ(box->GetRange().yMax, b.y);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(h->view->PlacementDialog(), nullptr);
+    EXPECT_EQ(h->view->MouseMode(), secmode::kPlain);
+    box->close(); // deletes itself
+
+    QPointer<CZoralDialogEx> point = new CZoralDialogEx;
+    h->view->BeginPlacement(point, false);
+    EXPECT_EQ(h->view->MouseMode(), secmode::kPlacePoint);
+    Click(h->vp(), to);
+    ASSERT_TRUE(point && point->HasRange());
+    EXPECT_DOUBLE_EQ(point->GetRange().xMin, point->GetRange().xMax);
+    EXPECT_DOUBLE_EQ(point->GetRange().yMax, b.y);
+    point->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box && !point; }, 2000));
 }
 
 // ---- align, size, arrange --------------------------------------------------------
