@@ -344,6 +344,78 @@ TEST_F(SecMouse, TopHandleBelowBottomMirrors)
     ExpectBox(h->Extent(h->a), D2DBox(4, 8, 16, 20), 1e-9);
 }
 
+// Resizing views: a plan view's corner scales it about the opposite corner
+// keeping its shape; a section group's corner or edge goes where the
+// pointer is released. One record each, undone in one step.
+TEST_F(SecMouse, ResizeViews)
+{
+    struct Case {
+        const char* name;
+        int Harness::*view;
+        int handle;
+        QPoint delta;
+    };
+    const Case cases[] = {
+        {"plan corner", &Harness::planId, 3, {30, 5}},
+        {"plan corner inward", &Harness::planId, 7, {20, 0}},
+        {"group corner", &Harness::setId, 3, {30, 5}},
+        {"group edge", &Harness::setId, 6, {-25, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = MakeHarness();
+        const int id = h.get()->*c.view;
+        h->view->SetSelectKind(SecSelectKind::View);
+        h->view->SelectView(id);
+        const QRect r = h->view->GetCurrentViewRect();
+        const D2DBox old = h->ViewRect(id);
+        const QPoint handle = c.handle == 3   ? QPoint(r.right() + 2, r.bottom() + 2)
+                              : c.handle == 7 ? QPoint(r.left() - 2, r.top() - 2)
+                                              : QPoint(r.left() - 2, Centre(r).y());
+        Hover(h->vp(), handle);
+        ASSERT_EQ(h->view->MouseMode(), secmode::kResizeView0 + c.handle);
+        const QPoint up = handle + c.delta;
+        Drag(h->vp(), handle, up);
+        D2DBox want = old;
+        const D2DPoint u = h->dc()->DeviceToPage(up);
+        if (c.view == &Harness::planId) {
+            const double f = c.handle == 3 ? double(up.x() - r.left()) / (r.right() - r.left())
+                                           : double(r.right() - up.x()) / (r.right() - r.left());
+            const double w = old.xmax - old.xmin, ht = old.ymax - old.ymin;
+            if (c.handle == 3)
+                want = D2DBox(old.xmin, old.xmin + w * f, old.ymin, old.ymin + ht * f);
+            else
+                want = D2DBox(old.xmax - w * f, old.xmax, old.ymax - ht * f, old.ymax);
+        } else if (c.handle == 3) {
+            const D2DPoint tl = h->dc()->DeviceToPage(r.topLeft());
+            want = D2DBox(tl.x, u.x, tl.y, u.y);
+        } else {
+            const D2DPoint br = h->dc()->DeviceToPage(r.bottomRight());
+            const D2DPoint tl = h->dc()->DeviceToPage(r.topLeft());
+            want = D2DBox(u.x, br.x, tl.y, br.y);
+        }
+        ExpectBox(h->ViewRect(id), want, 1e-9);
+        EXPECT_EQ(h->history()->GetCount(), 1);
+        h->view->OnCommand(CDlgSecView::kCmdLastStep);
+        ExpectBox(h->ViewRect(id), old, 1e-9);
+    }
+}
+
+// A click of the linked cursor marks its page point; nothing is chosen.
+TEST_F(SecMouse, LinkedCursorMarksThePoint)
+{
+    auto h = MakeHarness();
+    ASSERT_EQ(h->view->SelectKind(), SecSelectKind::Cursor);
+    const QPoint at = At(*h, 6, 18);
+    Click(h->vp(), at);
+    const D2DPoint p = h->dc()->DeviceToPage(at);
+    EXPECT_DOUBLE_EQ(h->view->PickedPoint().x, p.x);
+    EXPECT_DOUBLE_EQ(h->view->PickedPoint().y, p.y);
+    EXPECT_EQ(h->view->GetCurrentGroup(), nullptr);
+    EXPECT_EQ(h->view->CurrentViewId(), -1);
+    EXPECT_EQ(h->history()->GetCount(), 0);
+}
+
 // A drag of a flat layer's edge handle has no size to scale: nothing
 // changes and nothing is recorded.
 TEST_F(SecMouse, FlatLayerDoesNotResize)
