@@ -122,17 +122,26 @@ QObject* CDlgSecView::MakeModifierWatch()
 void CDlgSecView::SetMouseMode(int mode)
 {
     const int old = MouseMode();
-    if (old == secmode::kSelectLayers && mode != old)
+    // A hover changes modes at pointer moves: repaint only when something
+    // shown goes (a multiple selection, a drag's outline).
+    bool repaint = false;
+    if (old == secmode::kSelectLayers && mode != old && !m_selectedGroups.empty()) {
         m_selectedGroups.clear();
-    if (old == secmode::kSelectViews && mode != old)
+        repaint = true;
+    }
+    if (old == secmode::kSelectViews && mode != old && !m_selectedViews.empty()) {
         m_selectedViews.clear();
+        repaint = true;
+    }
     if (!IsDragMode(mode)) {
+        repaint = repaint || m_dragging;
         m_dragging = false;
         m_resizeFactor = 1.0;
     }
     m_operation = MapViewOperation(mode);
     ApplyCursor();
-    m_viewport->update();
+    if (repaint)
+        m_viewport->update();
 }
 
 bool CDlgSecView::IsMultiSelect() const

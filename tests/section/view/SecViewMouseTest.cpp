@@ -17,6 +17,9 @@
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QApplication>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPointingDevice>
@@ -414,6 +417,59 @@ TEST_F(SecMouse, LinkedCursorMarksThePoint)
     EXPECT_EQ(h->view->GetCurrentGroup(), nullptr);
     EXPECT_EQ(h->view->CurrentViewId(), -1);
     EXPECT_EQ(h->history()->GetCount(), 0);
+}
+
+// What the viewport paints: hover moves paint nothing, a drag frame paints
+// only where the old and the new outline lie.
+class PaintLog : public QObject {
+public:
+    QRegion painted;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(SecMouse, MovesRepaintOnlyTheOutlines)
+{
+    auto h = MakeHarness();
+    h->view->OnCommand(CDlgSecView::kCmdFullPage);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    h->view->SetSelectKind(SecSelectKind::Layer);
+    h->view->SelectLayer(h->a);
+    const QRect r = h->view->GetCurrentLayerRect();
+    ASSERT_TRUE(h->vp()->rect().contains(r.adjusted(-12, -12, 12, 12)));
+    const QPoint from = Centre(r);
+    Hover(h->vp(), from);
+    ASSERT_EQ(h->view->MouseMode(), secmode::kMoveLayer);
+    QTest::qWait(30);
+    PaintLog log;
+    h->vp()->installEventFilter(&log);
+
+    Hover(h->vp(), from + QPoint(3, 2));
+    QTest::qWait(30);
+    EXPECT_EQ(log.count, 0);
+
+    Send(h->vp(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(h->vp(), QEvent::MouseMove, from + QPoint(6, 4), Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(30);
+    log.painted = QRegion();
+    Send(h->vp(), QEvent::MouseMove, from + QPoint(9, 5), Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(30);
+    const QRect allowed = r.translated(6, 4).united(r.translated(9, 5)).adjusted(-3, -3, 3, 3);
+    EXPECT_FALSE(log.painted.isEmpty());
+    EXPECT_TRUE(allowed.contains(log.painted.boundingRect()));
+    EXPECT_LT(log.painted.boundingRect().width() * log.painted.boundingRect().height(),
+              h->vp()->width() * h->vp()->height() / 4);
+    Send(h->vp(), QEvent::MouseButtonRelease, from + QPoint(9, 5), Qt::LeftButton, Qt::NoButton);
+    h->vp()->removeEventFilter(&log);
 }
 
 // A drag of a flat layer's edge handle has no size to scale: nothing
