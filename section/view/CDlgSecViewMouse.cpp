@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -626,7 +627,9 @@ void CDlgSecView::PaintMouseOverlays(QPainter& p)
 {
     model::ZrSecBasemap* page = GetSectionMap();
     const model::MapDrawContext* dc = Context();
-    if (!page || !dc)
+    // While a pan, zoom or thumb preview moves the picture the marks would
+    // stand where the page no longer is: they wait for the gesture's end.
+    if (!page || !dc || !PreviewTransform().isIdentity())
         return;
     // A multiple selection shows only while its mode lasts (a navigation
     // tool chosen meanwhile leaves the lists until the next press).
