@@ -684,6 +684,16 @@ CViewGroupManagerTools::MenuEntries CViewGroupManagerTools::ContextMenuFor(QTree
 
 // ---- installation ---------------------------------------------------------------------
 
+namespace {
+std::function<QDockWidget*(CMainFrame&)>& LayerManagerRoute()
+{
+    static std::function<QDockWidget*(CMainFrame&)> route;
+    return route;
+}
+} // namespace
+
+void SetLayerManagerRoute(std::function<QDockWidget*(CMainFrame&)> route) { LayerManagerRoute() = std::move(route); }
+
 CViewGroupManagerTools* LayerPaneOf(CMainFrame& frame)
 {
     QDockWidget* dock = frame.Pane(kLayerPaneId);
@@ -710,18 +720,23 @@ void InstallLayerPane(CMainFrame& frame)
     });
 
     frame.RegisterCommand(kCmdLayerManager, [main] {
-        QDockWidget* dock = main->Pane(kLayerPaneId);
-        if (!dock)
-            return;
-        if (CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame()))
-            if (CMapDoc* doc = w->GetMapDoc())
-                doc->AttachLayerTree();
+        QDockWidget* dock = LayerManagerRoute() ? LayerManagerRoute()(*main) : nullptr;
+        if (!dock) {
+            dock = main->Pane(kLayerPaneId);
+            if (!dock)
+                return;
+            if (CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame()))
+                if (CMapDoc* doc = w->GetMapDoc())
+                    doc->AttachLayerTree();
+        }
         dock->setVisible(!dock->isVisible());
         if (dock->isVisible())
             dock->raise();
     });
     frame.RegisterUpdate(kCmdLayerManager, [main](ZrCommandState& state) {
-        QDockWidget* dock = main->Pane(kLayerPaneId);
+        QDockWidget* dock = LayerManagerRoute() ? LayerManagerRoute()(*main) : nullptr;
+        if (!dock)
+            dock = main->Pane(kLayerPaneId);
         state.enabled = dock != nullptr;
         state.checkable = true;
         state.checked = dock && dock->isVisible();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CMainFrame;
+class QDockWidget;
 struct LayerClipboard;
 
 namespace zr::model {
@@ -124,6 +125,10 @@ private:
 // map document made from then on and registers "Layer Manager" (33047) and
 // the project tree's "Copy Layer" (10413).
 void InstallLayerPane(CMainFrame& frame);
+// "Layer Manager" (33047) while a window of another kind is active: the
+// dock of that kind's layer pane (null: the plan pane's). Set once by the
+// installer of that kind of window.
+void SetLayerManagerRoute(std::function<QDockWidget*(CMainFrame&)> route);
 // The frame's layer pane; null before its panes exist.
 CViewGroupManagerTools* LayerPaneOf(CMainFrame& frame);
 
