@@ -77,7 +77,7 @@ QIcon ZrLayerPaneBase::TreeIcon(int index)
     case 1:
         return PaneIcon("x-office-document", QStyle::SP_FileIcon);
     case 2:
-        return OwnImage("map-activate-current");
+        return PaneIcon("image-x-generic", QStyle::SP_FileDialogContentsView);
     case 3:
         return OwnImage("section");
     case 4:
