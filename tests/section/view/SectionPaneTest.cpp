@@ -675,3 +675,118 @@ TEST_F(SectionPane, WithoutASectionWindowThePaneIsInert)
 }
 
 } // namespace sec_pane_tests
+
+namespace sec_pane_tests {
+
+TEST_F(SectionPane, EditDoubleClickAndNewLayerGoThroughTheViewsEditing)
+{
+    auto h = MakePane();
+    struct Editing {
+        int begun = 0;
+        int finished = 0;
+        int toolsEnded = 0;
+        bool on = false;
+    } e;
+    CSectionGroupTools::SetGraphicEditHandlers(
+        [&e](CDlgSecView&) {
+            ++e.begun;
+            e.on = true;
+        },
+        [&e](CDlgSecView&) {
+            ++e.finished;
+            e.on = false;
+        },
+        [&e](const CDlgSecView&) { return e.on; }, [&e](CDlgSecView&) { ++e.toolsEnded; });
+
+    h->select(h->item("Axis", h->s1));
+    ZrCommandState s;
+    h->pane->OnUpdateCommand(CSectionGroupTools::kCmdEdit, s);
+    EXPECT_TRUE(s.enabled);
+    EXPECT_FALSE(s.checked);
+    EXPECT_EQ(s.text, QStringLiteral("Start Editing"));
+    EXPECT_TRUE(h->pane->OnCommand(CSectionGroupTools::kCmdEdit));
+    EXPECT_EQ(e.begun, 1);
+    h->pane->OnUpdateCommand(CSectionGroupTools::kCmdEdit, s);
+    EXPECT_TRUE(s.checked);
+    EXPECT_EQ(s.text, QStringLiteral(" Editing"));
+    // Another layer chosen ends the editing.
+    h->select(h->item("Points", h->s2));
+    EXPECT_EQ(e.finished, 1);
+    EXPECT_FALSE(e.on);
+
+    // A double click on a layer without grid values starts editing it and
+    // makes it current; on a grid it runs the colour tool instead.
+    h->pane->OnItemDoubleClicked(h->item("Axis", h->s1));
+    EXPECT_EQ(e.begun, 2);
+    EXPECT_EQ(h->view->GetCurrentGroup(), h->layer("Axis", h->s1));
+    int tools = 0;
+    CSectionGroupTools::SetGridPaletteHandler([&tools](CDlgSecView&, CSecDoc&, CBaseGroup&) {
+        ++tools;
+        return false;
+    });
+    h->pane->OnItemDoubleClicked(h->item("Grid", h->s1));
+    EXPECT_EQ(tools, 1);
+    EXPECT_EQ(e.begun, 2);
+    h->pane->OnItemDoubleClicked(h->viewItem(h->s1)); // a view: nothing
+    EXPECT_EQ(e.begun, 2);
+    EXPECT_FALSE(h->doc->IsModified());
+
+    // "New Layer": a layer made starts editing; a view does not; Cancel does nothing.
+    int answer = -1;
+    CSectionGroupTools::SetNewLayerHandler([&answer](CDlgSecView&, CSecDoc&) { return answer; });
+    e = Editing();
+    for (int made : {-1, 1, 0}) {
+        answer = made;
+        EXPECT_TRUE(h->pane->OnCommand(CSectionGroupTools::kCmdNewLayer));
+    }
+    EXPECT_EQ(e.begun, 1);
+    EXPECT_EQ(e.toolsEnded, 2);
+    EXPECT_TRUE(h->doc->IsModified());
+}
+
+TEST_F(SectionPane, CloneViewAndTopGoThroughThePageAndKeepPlaces)
+{
+    auto h = MakePane();
+    std::vector<QString> names;
+    int parent = -2;
+    int kind = -1;
+    CSectionGroupTools::SetPasteHandler([&](ZrSecBasemap&, int target, std::vector<ParentName>& views,
+                                            std::vector<CBaseGroup*>& groups, int k, bool fromMap, QString*) {
+        parent = target;
+        kind = k;
+        EXPECT_FALSE(fromMap);
+        for (const ParentName& v : views)
+            names.push_back(v.strName);
+        EXPECT_EQ(groups.size(), 3u);
+        return true;
+    });
+    h->select(h->viewItem(h->groupId));
+    EXPECT_TRUE(h->pane->OnCommand(CSectionGroupTools::kCmdCloneView));
+    EXPECT_EQ(parent, -1);
+    EXPECT_EQ(kind, model::kViewKindSectionSet);
+    EXPECT_EQ(names, (std::vector<QString>{"Sections", "S1", "S2"}));
+    EXPECT_TRUE(h->doc->IsModified());
+
+    // A refused paste shows the page's message and changes nothing.
+    CSectionGroupTools::SetPasteHandler([](ZrSecBasemap&, int, std::vector<ParentName>&, std::vector<CBaseGroup*>&,
+                                           int, bool, QString* message) {
+        *message = QStringLiteral("refused");
+        return false;
+    });
+    h->doc->SetModifiedFlag(false);
+    EXPECT_TRUE(h->pane->OnCommand(CSectionGroupTools::kCmdCloneView));
+    EXPECT_EQ(ZrUiScript::ShownMessages().back(), QStringLiteral("refused"));
+    EXPECT_FALSE(h->doc->IsModified());
+
+    // Top: S2 goes first and S1 takes the place after it.
+    const D2DBox r1 = h->page()->GetViewById(h->s1)->rcView;
+    h->select(h->viewItem(h->s2));
+    EXPECT_TRUE(h->pane->OnCommand(CSectionGroupTools::kCmdTop));
+    EXPECT_EQ(h->children(h->viewItem(h->groupId)), QStringList({"S2", "S1"}));
+    EXPECT_DOUBLE_EQ(h->page()->GetViewById(h->s2)->rcView.xmin, r1.xmin);
+    // Top of a top-level item changes nothing.
+    h->select(h->viewItem(h->groupId));
+    EXPECT_FALSE(h->enabled(CSectionGroupTools::kCmdTop));
+}
+
+} // namespace sec_pane_tests
