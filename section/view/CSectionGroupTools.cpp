@@ -52,6 +52,7 @@ struct SecPaneHooks {
     std::function<void(CDlgSecView&)> endDrawingTool;
     std::function<void(CDlgSecView&, model::CBaseGroup*)> selectLayer;
     std::function<void(CDlgSecView&, int)> selectView;
+    std::function<void(CDlgSecView&, const model::CBaseGroup*)> groupLeaving;
     CSectionGroupTools::LayerDialog gridPalette;
     CSectionGroupTools::PasteHandler paste;
 };
@@ -99,6 +100,12 @@ void EndDrawingTool(CDlgSecView& view)
 {
     if (PaneHooks().endDrawingTool)
         PaneHooks().endDrawingTool(view);
+}
+
+void ForgetGroup(CDlgSecView& view, const model::CBaseGroup* group)
+{
+    if (PaneHooks().groupLeaving)
+        PaneHooks().groupLeaving(view, group);
 }
 
 void FinishDrawing(CDlgSecView& view)
@@ -215,6 +222,11 @@ void CSectionGroupTools::SetViewSelectionHandlers(std::function<void(CDlgSecView
 {
     PaneHooks().selectLayer = std::move(selectLayer);
     PaneHooks().selectView = std::move(selectView);
+}
+
+void CSectionGroupTools::SetGroupLeavingHandler(std::function<void(CDlgSecView&, const model::CBaseGroup*)> forget)
+{
+    PaneHooks().groupLeaving = std::move(forget);
 }
 
 void CSectionGroupTools::SetGridPaletteHandler(LayerDialog tool) { PaneHooks().gridPalette = std::move(tool); }
@@ -1087,6 +1099,7 @@ void CSectionGroupTools::DeleteLayer(const Active& a, model::CBaseGroup* layer)
         }
         if (m_highlighted == ItemOf(layer->treeItem))
             m_highlighted = nullptr;
+        ForgetGroup(*a.view, layer);
         std::unique_ptr<model::CBaseGroup> taken = a.page->DetachGroup(layer);
         if (!taken)
             return;
@@ -1125,6 +1138,8 @@ void CSectionGroupTools::DeleteView(const Active& a, int viewId)
                         [&](const model::ParentName& v) { return v.nId == a.view->CurrentViewId(); }))
             SelectViewOnView(*a.view, -1);
         m_highlighted = nullptr;
+        for (const model::CBaseGroup* g : groups)
+            ForgetGroup(*a.view, g);
         if (!a.page->DetachView(viewId))
             return;
         // The page let go of the subtree's layers: the record keeps them.

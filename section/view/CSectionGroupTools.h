@@ -132,6 +132,9 @@ public:
     // defaults keep the layer on the page and the view id on the view.
     static void SetViewSelectionHandlers(std::function<void(CDlgSecView&, model::CBaseGroup*)> selectLayer,
                                          std::function<void(CDlgSecView&, int viewId)> selectView);
+    // A layer about to leave the page (deleted, or with its view): the view
+    // forgets it (multiple selection, previous layer).
+    static void SetGroupLeavingHandler(std::function<void(CDlgSecView&, const model::CBaseGroup*)> forget);
     // The colour-template tool of a grid layer (22 or 32) with its legends'
     // refill; true when the user took new colours. Without it "GRD Palette"
     // does nothing.

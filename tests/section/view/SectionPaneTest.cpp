@@ -499,10 +499,19 @@ TEST_F(SectionPane, DeletingAGridLayerTrashesOnlyItsOwnPropertyFileAndUndoWrites
 TEST_F(SectionPane, DeletingAViewTakesItsSubtreeAndUndoesInOneStep)
 {
     auto h = MakePane();
+    std::vector<const CBaseGroup*> forgotten;
+    CSectionGroupTools::SetGroupLeavingHandler(
+        [&forgotten](CDlgSecView&, const CBaseGroup* g) { forgotten.push_back(g); });
+    const std::vector<const CBaseGroup*> leaving{h->layer("Grid", h->s1), h->layer("Axis", h->s1),
+                                                 h->layer("Points", h->s2)};
     h->select(h->viewItem(h->groupId));
     ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
     EXPECT_TRUE(h->pane->OnCommand(CSectionGroupTools::kCmdDelete));
     EXPECT_EQ(ZrUiScript::ShownMessages().back(), QStringLiteral("Are you sure delete all layers of <Sections>"));
+    std::sort(forgotten.begin(), forgotten.end());
+    std::vector<const CBaseGroup*> expected = leaving;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(forgotten, expected);
     for (int id : {h->groupId, h->s1, h->s2})
         EXPECT_EQ(h->page()->GetViewById(id), nullptr);
     EXPECT_EQ(h->layer("Points", h->s2), nullptr);
