@@ -1,6 +1,8 @@
 #include "section/frame/ZrSectionPaneInstall.h"
 
 #include "app/CMainFrame.h"
+#include "app/workspace/CWorkSpaceBar.h"
+#include "app/workspace/CZrProTreeCtrl.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/MapGroupType.h"
@@ -194,13 +196,17 @@ void InstallSectionLayerPane(CMainFrame& frame)
     for (const auto& [id, kind] : {std::pair{kCmdSectionMapProperties, SecMapKind::Section},
                                    std::pair{kCmdIntegratedMapProperties, SecMapKind::Integrated}}) {
         const SecMapKind k = kind;
+        // The map whose entry the workspace tree's menu was opened on, else
+        // the active window when it is of the kind.
         auto target = [main, k]() -> CSecDoc* {
-            CChildFrameSec* w = ActiveSectionWindow(*main);
-            if (!w || w->Kind() != k) {
-                const std::vector<CChildFrameSec*> windows = SectionWindows(*main, k);
-                w = windows.empty() ? nullptr : windows.front();
-            }
-            return w ? dynamic_cast<CSecDoc*>(w->GetPageDoc()) : nullptr;
+            CChildFrameSec* w = nullptr;
+            if (CWorkSpaceBar* bar = main->WorkspaceBar())
+                w = CChildFrameSec::From(bar->Tree()->SelectedFrame());
+            if (!w || w->Kind() != k)
+                w = ActiveSectionWindow(*main);
+            if (!w || w->Kind() != k)
+                return nullptr;
+            return dynamic_cast<CSecDoc*>(w->GetPageDoc());
         };
         frame.RegisterCommand(
             id,
