@@ -22,6 +22,7 @@
 #include "FrameTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CZoralApp.h"
+#include "app/project/ZrProjectFile.h"
 #include "app/ZoralMenuBar.h"
 #include "app/ZrAppPaths.h"
 #include "app/ZrCrashHandler.h"
