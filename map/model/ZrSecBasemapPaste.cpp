@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -303,13 +304,23 @@ bool ZrSecBasemap::MergeViews(int targetViewId, std::vector<ParentName>& views, 
         views[i].nOrder = firstOrder + static_cast<int>(i);
     }
 
-    // 3. The top of the copied subtree goes under the target.
+    // 3. The top of the copied subtree goes under the target: the record
+    // whose parent is not among the copies (a source parent's id can be
+    // larger than its children's); of several, the smallest parent id, the
+    // later record on ties.
     int topId = -1;
     QString topName;
     if (!views.empty()) {
-        size_t top = 0;
-        for (size_t i = 1; i < views.size(); ++i) {
-            if (views[i].nParentId <= views[top].nParentId)
+        std::unordered_set<int> copiedIds;
+        for (const ParentName& v : views)
+            copiedIds.insert(v.nId);
+        auto isRoot = [&](const ParentName& v) { return copiedIds.count(v.nParentId) == 0; };
+        const bool anyRoot = std::any_of(views.begin(), views.end(), isRoot);
+        size_t top = views.size();
+        for (size_t i = 0; i < views.size(); ++i) {
+            if (anyRoot && !isRoot(views[i]))
+                continue;
+            if (top == views.size() || views[i].nParentId <= views[top].nParentId)
                 top = i;
         }
         views[top].strName = UniqueViewName(views[top].strName, target);
