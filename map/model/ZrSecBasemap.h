@@ -157,10 +157,11 @@ public:
     // Section point of a page point, clamped to the frame.
     virtual D2DPoint PageToSection(double px, double py) const = 0;
     // What the section was built from: the database path, the line index
-    // and the horizontal channel (-1: the horizontal axis is the point index).
-    virtual QString SectionDatabasePath() const = 0;
-    virtual int SectionLineIndex() const = 0;
-    virtual int SectionHorizontalChannel() const = 0;
+    // and the horizontal channel (-1: the horizontal axis is the point
+    // index). A section without a database leads no cursor into plan views.
+    virtual QString SectionDatabasePath() const { return QString(); }
+    virtual int SectionLineIndex() const { return 0; }
+    virtual int SectionHorizontalChannel() const { return -1; }
 };
 
 // The choices and item rebuilds a paste of plan-map layers needs from the
