@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -65,6 +66,11 @@ void GridLegendEntries(const CBaseGroup& grid, std::vector<std::int32_t>& colors
         image->GetGrdRangeForClrIndex(i, lower, upper);
         values.push_back(upper);
     }
+}
+
+QString IdsExhaustedMessage()
+{
+    return Tr("The page has no free view id left.");
 }
 
 } // namespace
@@ -187,6 +193,12 @@ bool ZrSecBasemap::PastePlanMapLayers(int targetViewId, std::vector<ParentName>&
 {
     if (views.empty() && groups.empty())
         return false;
+    // A damaged file can hold ids up to the largest int: a new id past it
+    // would wrap onto ids in use.
+    if (GetMaxViewId() == std::numeric_limits<int>::max()) {
+        SetMessage(message, IdsExhaustedMessage());
+        return false;
+    }
 
     // 1. The view that receives the layers, and the views the paste adds
     // (what the history removes again on Undo).
@@ -276,6 +288,21 @@ bool ZrSecBasemap::MergeViews(int targetViewId, std::vector<ParentName>& views, 
 {
     if (views.empty() && groups.empty())
         return false;
+    // Every shifted id and parent id must stay an int (ids of a damaged file
+    // can be anything); the Base Map made below takes one id more.
+    {
+        const std::int64_t offset = std::int64_t(GetMaxViewId()) + 2;
+        const auto fits = [](std::int64_t v) {
+            return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        };
+        bool ok = fits(offset);
+        for (const ParentName& v : views)
+            ok = ok && fits(v.nId + offset) && fits(v.nParentId + offset);
+        if (!ok) {
+            SetMessage(message, IdsExhaustedMessage());
+            return false;
+        }
+    }
 
     // 1. The target: the page's "Base Map" for its items, else the selected
     // view, which must exist for anything but a whole view at the top.
@@ -349,7 +376,11 @@ bool ZrSecBasemap::MergeViews(int targetViewId, std::vector<ParentName>& views, 
             clone->SetViewId(target);
             clone->SetViewName(targetName);
         } else {
-            clone->SetViewId(clone->GetViewId() + offset);
+            // A layer whose view id cannot be shifted belongs to no copied view.
+            const std::int64_t shifted = std::int64_t(clone->GetViewId()) + offset;
+            if (shifted > std::numeric_limits<int>::max())
+                continue;
+            clone->SetViewId(static_cast<int>(shifted));
             if (clone->GetViewId() == topId)
                 clone->SetViewName(topName);
         }

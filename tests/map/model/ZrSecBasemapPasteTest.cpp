@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -285,6 +286,36 @@ TEST_F(SecPaste, LoneLayerWithoutReceivingViewIsRefusedAndChangesNothing)
     std::vector<CBaseGroup*> groups;
     EXPECT_FALSE(page.MergeViews(4, views, groups, 6));
     EXPECT_FALSE(page.PastePlanMapLayers(4, views, groups, 6));
+    EXPECT_EQ(page.GetHistory()->GetCount(), 0);
+}
+
+TEST_F(SecPaste, IdsThatWouldPassTheLargestIntAreRefused)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    std::unique_ptr<CBaseGroup> layer = PointLayer(QStringLiteral("Curve"));
+    {
+        ZrSecBasemap page;
+        BasicPage(page);
+        page.AddViews({View(kMax, -1, QStringLiteral("Damaged"), kViewKindSectionSet)});
+        std::vector<ParentName> views{View(1, -1, QStringLiteral("Profile"), kViewKindPlan)};
+        std::vector<CBaseGroup*> groups{layer.get()};
+        QString message;
+        EXPECT_FALSE(page.PastePlanMapLayers(2, views, groups, 2, {}, &message));
+        EXPECT_FALSE(message.isEmpty());
+        message.clear();
+        EXPECT_FALSE(page.MergeViews(2, views, groups, 4, &message));
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(page.GetViewCount(), 4);
+        EXPECT_EQ(views.size(), 1u);
+    }
+    ZrSecBasemap page;
+    BasicPage(page);
+    std::vector<ParentName> views{View(kMax - 3, -1, QStringLiteral("Copied"), kViewKindSection)};
+    std::vector<CBaseGroup*> groups{layer.get()};
+    QString message;
+    EXPECT_FALSE(page.MergeViews(2, views, groups, 4, &message)) << "a copied id near the largest int";
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(page.GetViewCount(), 3);
     EXPECT_EQ(page.GetHistory()->GetCount(), 0);
 }
 
