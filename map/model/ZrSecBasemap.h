@@ -429,6 +429,9 @@ private:
     void RemoveViewTree(int id, bool detachGroups);
 
     // ---- pasting (ZrSecBasemapPaste.cpp) ----
+    // The order of the step-th view added now: past every order in use and
+    // at least the view count plus step.
+    int NextViewOrder(std::int64_t step) const;
     // The top-level view named "Base Map" (any case); null when none.
     ParentName* FindTopBaseMap();
     // A new top-level item view "Base Map" past the largest id, not yet added.

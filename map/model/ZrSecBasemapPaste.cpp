@@ -94,6 +94,16 @@ QString ZrSecBasemap::UniqueViewName(const QString& name, int parentId) const
     return candidate;
 }
 
+int ZrSecBasemap::NextViewOrder(std::int64_t step) const
+{
+    // After views have left the page the count can lie below orders in use:
+    // a new view must still come after every sibling it joins.
+    std::int64_t next = GetViewCount();
+    for (const ParentName& v : m_views)
+        next = std::max(next, std::int64_t(v.nOrder) + 1);
+    return static_cast<int>(std::min<std::int64_t>(next + step, std::numeric_limits<int>::max()));
+}
+
 ParentName* ZrSecBasemap::FindTopBaseMap()
 {
     for (ParentName& v : m_views) {
@@ -109,7 +119,7 @@ ParentName ZrSecBasemap::NewBaseMapRecord() const
     v.strName = QLatin1String(kBaseMapName);
     v.nId = std::max(GetMaxViewId(), 0) + 1;
     v.nParentId = -1;
-    v.nOrder = GetViewCount();
+    v.nOrder = NextViewOrder(0);
     v.nKind = kViewKindItem;
     return v;
 }
@@ -236,7 +246,7 @@ bool ZrSecBasemap::PastePlanMapLayers(int targetViewId, std::vector<ParentName>&
         v.strName = UniqueViewName(v.strName, targetViewId);
         v.nId = GetMaxViewId() + 1;
         v.nParentId = targetViewId;
-        v.nOrder = GetViewCount();
+        v.nOrder = NextViewOrder(0);
         created.push_back(v);
     }
     if (!created.empty()) {
@@ -324,11 +334,10 @@ bool ZrSecBasemap::MergeViews(int targetViewId, std::vector<ParentName>& views, 
 
     // 2. Ids past the largest id of the page, so no copy meets a view there.
     const int offset = GetMaxViewId() + 1;
-    const int firstOrder = GetViewCount();
     for (size_t i = 0; i < views.size(); ++i) {
         views[i].nId += offset;
         views[i].nParentId += offset;
-        views[i].nOrder = firstOrder + static_cast<int>(i);
+        views[i].nOrder = NextViewOrder(static_cast<std::int64_t>(i));
     }
 
     // 3. The top of the copied subtree goes under the target: the record

@@ -488,7 +488,8 @@ TEST_F(SecPaste, CopiedSubtreeIdsPassTheLargestId)
     page.AddViews({View(1, -1, QStringLiteral("Main"), kViewKindMain, D2DBox(0, 30, 0, 30)),
                    View(9, -1, QStringLiteral("Other"), kViewKindSectionSet, D2DBox(12, 20, 0, 10), 1), target,
                    View(6, 5, QStringLiteral("G"), kViewKindSection, D2DBox(0, 10, 0, 10), 3),
-                   View(3, -1, QStringLiteral("Legend"), kViewKindItem, D2DBox(20, 25, 20, 25), 4)});
+                   // Views have left the page: orders run past the count.
+                   View(3, -1, QStringLiteral("Legend"), kViewKindItem, D2DBox(20, 25, 20, 25), 40)});
 
     std::vector<ParentName> views{View(1, 7, QStringLiteral("G"), kViewKindSection, D2DBox(0, 4, 0, 4)),
                                   View(2, 1, QStringLiteral("S1"), kViewKindSection, D2DBox(0, 4, 0, 2)),
@@ -516,11 +517,11 @@ TEST_F(SecPaste, CopiedSubtreeIdsPassTheLargestId)
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->nParentId, 5);
     EXPECT_EQ(top->strName, QStringLiteral("G_1")) << "unique among the target's children";
-    EXPECT_EQ(top->nOrder, 5);
+    EXPECT_EQ(top->nOrder, 41);
     ASSERT_NE(page.GetViewById(12), nullptr);
     EXPECT_EQ(page.GetViewById(12)->nParentId, 11);
     EXPECT_EQ(page.GetViewById(13)->nParentId, 11);
-    EXPECT_EQ(page.GetViewById(13)->nOrder, 7);
+    EXPECT_EQ(page.GetViewById(13)->nOrder, 43);
 
     CBaseGroup* axis = page.FindGroup(QStringLiteral("Axis_11"));
     ASSERT_NE(axis, nullptr);
