@@ -14,6 +14,7 @@
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionPaneInstall.h"
 #include "section/frame/ZrSectionWiring.h"
+#include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
 
@@ -81,7 +82,12 @@ TEST_F(SectionPaneInstall, ASectionWindowsPageShowsInTheSectionPaneAndLayerManag
     EXPECT_EQ(pane->Tree()->topLevelItem(0)->text(0), QStringLiteral("Pane.zsec"));
     ASSERT_NE(LayerPaneOf(*frame), nullptr);
     EXPECT_EQ(LayerPaneOf(*frame)->Tree()->topLevelItemCount(), 0);
-    EXPECT_NE(pane->GetActiveView(), nullptr);
+    ASSERT_NE(pane->GetActiveView(), nullptr);
+    // Choosing the main view's item makes it the view's current one.
+    pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(0));
+    EXPECT_EQ(pane->GetActiveView()->CurrentViewId(), pane->GetItemViewId(CSectionGroupTools::HandleOf(
+                                                          pane->Tree()->topLevelItem(0))));
+    EXPECT_NE(pane->GetActiveView()->CurrentViewId(), -1);
 
     const bool shown = dock->isVisible();
     EXPECT_TRUE(frame->OnCommand(33047));
