@@ -240,14 +240,14 @@ void ZrSecBasemap::GetGroupsTouchingRect(const D2DBox& rect, CBaseGroup* first, 
     groups.clear();
     if (first) {
         const D2DBox* e = first->GetMapExtent();
-        if (e && Touches(rect, *e))
+        if (e && !e->IsEmpty() && Touches(rect, *e))
             groups.push_back(first);
     }
     for (const auto& [key, g] : m_groups) {
         if (!g || g.get() == first)
             continue;
         const D2DBox* e = g->GetMapExtent();
-        if (e && Touches(rect, *e))
+        if (e && !e->IsEmpty() && Touches(rect, *e))
             groups.push_back(g.get());
     }
 }
