@@ -169,11 +169,13 @@ public:
     void SetMouseMode(int mode);
 
     // Makes the view current (-1: none): the layer tree's item follows, the
-    // selection marks move, an armed drag ends. The pane calls it when its
-    // item is chosen; a second call for the current view does nothing.
+    // selection marks move, an armed drag ends; a view leaves no layer
+    // current and turns to view selection (graphic editing stays). The pane
+    // calls it when its item is chosen; a second call for the current view
+    // does nothing.
     void SelectView(int id);
     // Makes the group the page's current layer (null: none), with its tree
-    // item; the current view is kept.
+    // item; a layer leaves no view current and turns to layer selection.
     void SelectLayer(model::CBaseGroup* group);
     // Empties the multiple selection of layers and of views.
     void ClearSelection();

@@ -11,6 +11,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrGrid.h"
+#include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "platform/ui/ZrCommandTarget.h"
@@ -402,6 +403,36 @@ TEST_F(SecMouse, ResizeViews)
         h->view->OnCommand(CDlgSecView::kCmdLastStep);
         ExpectBox(h->ViewRect(id), old, 1e-9);
     }
+}
+
+// The selection follows into the layer tree, and a view and a layer take
+// turns as what is current (the pane selects them through the same calls).
+TEST_F(SecMouse, SelectionFollowsIntoTheTree)
+{
+    auto h = MakeHarness();
+    model::ZrMemoryLayerTree tree;
+    h->page()->SetLayerTree(&tree);
+    h->page()->RebuildLayerTree(false);
+    h->view->SetSelectKind(SecSelectKind::Layer);
+    Click(h->vp(), At(*h, 12, 19));
+    EXPECT_EQ(h->view->GetCurrentGroup(), h->b);
+    EXPECT_EQ(tree.GetSelectedItem(), h->b->treeItem);
+
+    h->view->SelectView(h->planId);
+    EXPECT_EQ(h->view->CurrentViewId(), h->planId);
+    EXPECT_EQ(h->view->GetCurrentGroup(), nullptr);
+    EXPECT_EQ(h->view->SelectKind(), SecSelectKind::View);
+    EXPECT_EQ(tree.GetSelectedItem(), h->page()->FindViewTreeItem(QStringLiteral("Plan"), h->planId));
+    EXPECT_EQ(h->view->GetCurrentViewRect(), h->view->PageBoxToDevice(h->ViewRect(h->planId)));
+
+    h->view->SelectLayer(h->a);
+    EXPECT_EQ(h->view->CurrentViewId(), -1);
+    EXPECT_EQ(h->view->SelectKind(), SecSelectKind::Layer);
+    EXPECT_EQ(tree.GetSelectedItem(), h->a->treeItem);
+    // The layer click remembers the layer before it.
+    Click(h->vp(), At(*h, 12, 19));
+    EXPECT_EQ(h->view->PreviousGroup(), h->a);
+    h->page()->SetLayerTree(nullptr);
 }
 
 // A click of the linked cursor marks its page point; nothing is chosen.
