@@ -14,7 +14,11 @@
 
 namespace zr {
 
-CDlgSecView::CDlgSecView(QWidget* parent) : ZrPageView(parent) { ApplyCursor(); }
+CDlgSecView::CDlgSecView(QWidget* parent) : ZrPageView(parent)
+{
+    ApplyCursor();
+    InstallCommandInput();
+}
 
 CDlgSecView::~CDlgSecView() = default;
 
@@ -252,7 +256,7 @@ bool CDlgSecView::OnCommand(int id)
         TogglePaperBorder();
         return true;
     default:
-        return false;
+        return SecCommand(id);
     }
 }
 
@@ -270,7 +274,7 @@ bool CDlgSecView::OnUpdateCommand(int id, ZrCommandState& state)
         return true;
     }
     default:
-        return UpdateNavigationCommand(id, state);
+        return SecUpdateCommand(id, state) || UpdateNavigationCommand(id, state);
     }
 }
 
