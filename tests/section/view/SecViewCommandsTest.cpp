@@ -285,6 +285,39 @@ TEST_F(SecCommands, MoveDialogMovesTheCurrentLayerInOneUndoStep)
     EXPECT_NEAR(h->box->GetMapExtent()->xmin, 2.0, 1e-9);
 }
 
+TEST_F(SecCommands, LabelEditingPutsAnEditedCopyInPlaceInOneUndoStep)
+{
+    auto h = MakeHarness();
+    auto label = std::make_unique<model::D2AnnoteFeature>();
+    label->SetText(QStringLiteral("A"));
+    h->box->AddAnnote(std::move(label));
+    h->Select(h->box);
+    int shown = 0;
+    ZrModalDialog::SetRunner([&](QDialog&) {
+        ++shown;
+        return int(QDialog::Accepted);
+    });
+    const int before = h->history()->GetCount();
+    h->view->OnCommand(CDlgSecView::kCmdLabelEditing);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(h->history()->GetCount(), before + 1);
+    CBaseGroup* current = h->view->GetCurrentGroup();
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(current, h->box); // the history keeps the original
+    EXPECT_EQ(current->GetName(), QStringLiteral("Box"));
+    EXPECT_EQ(current->GetAnnoteCount(), 1);
+    EXPECT_TRUE(h->doc->IsModified());
+    h->view->LastStep();
+    EXPECT_EQ(h->page()->FindGroupInView("Box", h->mainId), h->box);
+
+    // Cancelled: nothing recorded.
+    ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
+    h->Select(h->box);
+    const int now = h->history()->GetCount();
+    h->view->OnCommand(CDlgSecView::kCmdLabelEditing);
+    EXPECT_EQ(h->history()->GetCount(), now);
+}
+
 // ---- deleting -----------------------------------------------------------------
 
 TEST_F(SecCommands, DeleteKeyTakesTheLayerAndUndoBringsItBack)
