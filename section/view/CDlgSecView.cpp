@@ -120,6 +120,7 @@ void CDlgSecView::HistoryStep(bool undo)
     model::CSecHTYStack* history = GetHistory();
     if (!doc || !history)
         return;
+    CadBeforeHistoryStep(undo);
     {
         MapEditScope scope(doc);
         try {

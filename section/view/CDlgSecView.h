@@ -246,6 +246,9 @@ private:
     // The drawing toolbar's commands and the view's begin / end of drawing.
     bool CadCommand(int id);
     bool CadUpdateCommand(int id, ZrCommandState& state);
+    // Before Last Step (undo) or Next Step: the drawing toolbar lets go of
+    // the feature it holds (and, for undo, of its sketch).
+    void CadBeforeHistoryStep(bool undo);
     void ToggleSortMode(int mode);
     void EditLabels();
     void EditPointSymbols();

@@ -204,6 +204,12 @@ void CDlgSecView::DeleteSelectedFeature()
     RefreshView(true);
 }
 
+void CDlgSecView::CadBeforeHistoryStep(bool undo)
+{
+    if (ZrCADToolBar* bar = FindCadToolBar(); bar && m_cadHost && bar->Host() == m_cadHost.get())
+        bar->BeforeHistoryStep(undo);
+}
+
 // ---- commands of the drawing toolbar --------------------------------------
 
 bool CDlgSecView::CadCommand(int id)

@@ -275,6 +275,8 @@ void CDlgSecView::DeleteSelection()
     if (!doc || !page || !history)
         return;
     if (model::CBaseGroup* layer = GetCurrentGroup()) {
+        // Drawing on the layer ends with it.
+        FinishDrawing();
         {
             MapEditScope scope(doc);
             std::unique_ptr<model::CBaseGroup> taken = page->DetachGroup(layer);

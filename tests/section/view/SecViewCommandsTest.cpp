@@ -527,6 +527,34 @@ TEST_F(SecCommands, DeletingAFeatureAndUndoBringItBack)
     EXPECT_DOUBLE_EQ(h->box->GetCurve(0)->parts[0]->GetPoint(1)->x, 10.0);
 }
 
+TEST_F(SecCommands, UndoWhileDrawingLetsGoOfTheFeatureItTakesAway)
+{
+    auto h = MakeHarness();
+    model::D2CurveFeature* curve = AddCurve(h->box, {D2DPoint(3, 3), D2DPoint(10, 10)});
+    h->history()->RecordAddFeature(curve, h->box);
+    h->Select(h->box);
+    h->view->BeginGraphicEdit();
+    ZrCADToolBar* bar = GetCadToolBar();
+    bar->SetSelectedFeature(curve);
+    h->view->OnCommand(CDlgSecView::kCmdLastStep);
+    EXPECT_EQ(h->box->GetCurveCount(), 0);
+    EXPECT_EQ(bar->GetSelectedFeature(), nullptr);
+    QTest::keyClick(h->port(), Qt::Key_Delete); // nothing left to delete
+    h->view->OnCommand(CDlgSecView::kCmdNextStep);
+    EXPECT_EQ(h->box->GetCurveCount(), 1);
+}
+
+TEST_F(SecCommands, DeletingTheLayerBeingDrawnOnEndsDrawing)
+{
+    auto h = MakeHarness();
+    h->Select(h->box);
+    h->view->BeginGraphicEdit();
+    h->view->DeleteSelection();
+    EXPECT_FALSE(h->view->IsGraphicEditing());
+    EXPECT_EQ(h->page()->FindGroupInView("Box", h->mainId), nullptr);
+    EXPECT_FALSE(GetCadToolBar()->ButtonAction(kCadLine)->isEnabled());
+}
+
 TEST_F(SecCommands, ArrowWhileDrawingNudgesTheSelectedFeatureAndMarksModified)
 {
     auto h = MakeHarness();
