@@ -215,6 +215,11 @@ public:
     // at a viewport point (the choice runs as a command of the view).
     MapMenu BuildContextMenu() const;
     void ShowContextMenu(QPoint p);
+    // The colour tool on a grid layer (plan grid or section grid) with
+    // grid values; on OK the legends showing the grid follow its new
+    // colours and the document is marked modified. True when the tool was
+    // confirmed; false too for a layer without an image or values.
+    bool RecolourGrid(model::CBaseGroup* layer);
 
     // The sorting modes (kSort...) and what they collected.
     int SortMode() const { return m_sortMode; }
@@ -255,7 +260,6 @@ private:
     void MoveDialog();
     // Moves the current layer by (dx, dy) page units when it is movable.
     bool NudgeLayer(double dx, double dy);
-    void RecolourGrid(model::CBaseGroup* layer);
     void ResumeEditing(QPoint p);
     ZrCADToolBar* CadAttach();
     void SetPageCurrentGroup(const QString& name, int viewId);

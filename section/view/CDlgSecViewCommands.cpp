@@ -157,8 +157,10 @@ bool CDlgSecView::SecCommand(int id)
         if (CSecDoc* doc = GetSecDoc())
             doc->ShowLayerTree();
         const LayerPaneHooks& pane = PaneHooks();
-        if (pane.show)
-            pane.show(!(pane.visible && pane.visible()));
+        // Without a pane of its own the command goes on to the main window.
+        if (!pane.show)
+            return false;
+        pane.show(!(pane.visible && pane.visible()));
         return true;
     }
     case kCmdViewSelectionTool:
@@ -220,6 +222,8 @@ bool CDlgSecView::SecUpdateCommand(int id, ZrCommandState& state)
     }
     case kCmdLayerManagement: {
         const LayerPaneHooks& pane = PaneHooks();
+        if (!pane.show)
+            return false;
         state.checkable = true;
         state.checked = pane.visible && pane.visible();
         return true;

@@ -217,14 +217,14 @@ void CDlgSecView::ResumeEditing(QPoint p)
     ApplyCursor();
 }
 
-void CDlgSecView::RecolourGrid(model::CBaseGroup* layer)
+bool CDlgSecView::RecolourGrid(model::CBaseGroup* layer)
 {
     CSecDoc* doc = GetSecDoc();
     model::ZrSecBasemap* page = GetSectionMap();
     auto* grid = dynamic_cast<model::ZrGrid*>(layer);
     CmImage* image = grid ? grid->GetImage() : nullptr;
-    if (!doc || !page || !image || !image->GetGrdData().GetOrigData())
-        return;
+    if (!doc || !page || !image || !layer || !IsGridLayerType(layer->type) || !image->GetGrdData().GetOrigData())
+        return false;
     model::D2DBox extent;
     layer->GetDataExtent(&extent);
     const double width = extent.xmax - extent.xmin;
@@ -240,7 +240,7 @@ void CDlgSecView::RecolourGrid(model::CBaseGroup* layer)
         answer = RunColourTool(*image, aspect, this);
     }
     if (!self || !guarded)
-        return;
+        return answer == 1;
     if (answer == 1) {
         MapEditScope scope(doc);
         // The page was the user's while the tool ran.
@@ -268,6 +268,7 @@ void CDlgSecView::RecolourGrid(model::CBaseGroup* layer)
         doc->SetModifiedFlag(true);
     }
     RefreshView(true);
+    return answer == 1;
 }
 
 } // namespace zr

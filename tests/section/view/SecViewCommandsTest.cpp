@@ -263,6 +263,21 @@ TEST_F(SecCommands, DialogCommandsRunTheirHookAndRebuildOnlyOnOk)
     EXPECT_FALSE(h->view->OnCommand(CDlgSecView::kCmdMergeSection));
 }
 
+TEST_F(SecCommands, LayerManagementTogglesTheSectionPaneOrGoesOnWithoutOne)
+{
+    auto h = MakeHarness();
+    EXPECT_FALSE(h->view->OnCommand(CDlgSecView::kCmdLayerManagement));
+    bool shown = false;
+    CDlgSecView::SetLayerPaneHooks({[&] { return shown; }, [&](bool show) { shown = show; }, nullptr});
+    EXPECT_TRUE(h->view->OnCommand(CDlgSecView::kCmdLayerManagement));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(h->Checked(CDlgSecView::kCmdLayerManagement));
+    h->view->OnCommand(CDlgSecView::kCmdLayerManagement);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(h->Checked(CDlgSecView::kCmdLayerManagement));
+    CDlgSecView::SetLayerPaneHooks({});
+}
+
 TEST_F(SecCommands, MoveDialogMovesTheCurrentLayerInOneUndoStep)
 {
     auto h = MakeHarness();
