@@ -1,4 +1,5 @@
 #include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionPaneInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -359,6 +360,9 @@ void InstallSectionWindows(CMainFrame& frame)
         return;
     }
     new ZrSectionWindowsInstaller(frame);
+    // ---- section layer pane ----
+    InstallSectionLayerPane(frame);
+    // ---- end of section layer pane ----
     // Section layers that read their points again at a rebuild find their
     // database among the main window's open ones.
     zr::section::SetOpenDatabaseLookup([main = QPointer<CMainFrame>(&frame)](const QString& path) {

@@ -12,9 +12,13 @@
 #include "map/view/ZrCadHost.h"
 
 #include "map/model/Geometry.h"
+#include "map/model/ZrLayerTree.h"
 #include "platform/ui/ZrCommandTarget.h"
 
+#include <QCursor>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -23,6 +27,7 @@
 #include <vector>
 
 class CmImage;
+class CZoralDialogEx;
 class QEvent;
 class QObject;
 class QPainter;
@@ -40,6 +45,27 @@ class CSecDoc;
 class ZrCADToolBar;
 struct MapMenuItem;
 using MapMenu = std::vector<MapMenuItem>;
+
+// Mouse modes of the section page. The navigation tools keep their values
+// (MapViewOperation); the view stores every mode in the same field.
+namespace secmode {
+inline constexpr int kPlain = 70400;
+inline constexpr int kPan = 70401;
+inline constexpr int kZoomOut = 70402;
+inline constexpr int kZoomIn = 70403;
+inline constexpr int kMarqueeZoom = 70404;
+inline constexpr int kInteractiveZoom = 70406;
+inline constexpr int kMoveLayer = 70407;
+inline constexpr int kMoveView = 70408;
+inline constexpr int kSelectLayers = 70409;   // multiple layer selection
+inline constexpr int kSelectViews = 70416;    // multiple view selection
+inline constexpr int kResizeLayer0 = 70912;   // + handle 0..7
+inline constexpr int kResizeView0 = 71168;    // + handle 0..7
+inline constexpr int kSplitVertical = 71176;  // a boundary between child views side by side
+inline constexpr int kSplitHorizontal = 71177;
+inline constexpr int kPlaceRect = 1126417;    // marquee for a new page item
+inline constexpr int kPlacePoint = 1126418;   // point for a new page item
+} // namespace secmode
 
 // What a click picks while no navigation tool is chosen.
 enum class SecSelectKind : int {
@@ -133,8 +159,6 @@ public:
     static constexpr int kCmdViewSelectionTool = 33048;
     static constexpr int kCmdLayerSelectionTool = 33004;
     static constexpr int kCmdCursorTool = 33049;
-    static constexpr int kCmdSortLayers = 33240;
-    static constexpr int kCmdSortViews = 33264;
     static constexpr int kCmdCreatePolygon = 33481;
     static constexpr int kCmdSavePolygon = 33482;
     static constexpr int kCmdCreatePolyline = 33484;
@@ -159,10 +183,6 @@ public:
     static constexpr int kMenuDigitiseCancel = 1002;
     static constexpr int kMenuDigitiseBack = 1003;
     static constexpr int kMenuDigitiseClear = 1004;
-    // Mouse modes that collect several layers or views for sorting.
-    static constexpr int kSortNone = 0;
-    static constexpr int kSortLayers = 70409;
-    static constexpr int kSortViews = 70416;
     // What an arrow key moves a layer by (page units) and, while drawing,
     // the selected feature.
     static constexpr double kLayerNudge = 0.1;
@@ -179,14 +199,6 @@ public:
     };
     // An empty run removes the command.
     static void SetDialogCommand(int id, DialogCommand command);
-    // The section layer pane: whether it is shown, and showing or hiding it.
-    struct LayerPaneHooks {
-        std::function<bool()> visible;
-        std::function<void(bool show)> show;
-        // Selects the layer's item in the pane (a resumed layer).
-        std::function<void(model::CBaseGroup* layer)> selectLayer;
-    };
-    static void SetLayerPaneHooks(LayerPaneHooks hooks);
     // The grid colour tool: runs on the image and answers 1 when the user
     // confirmed a changed template (the image then holds it). Without one
     // the program's colour-template editor runs.
@@ -221,29 +233,17 @@ public:
     // confirmed; false too for a layer without an image or values.
     bool RecolourGrid(model::CBaseGroup* layer);
 
-    // The sorting modes (kSort...) and what they collected.
-    int SortMode() const { return m_sortMode; }
-    std::vector<model::CBaseGroup*>& SortLayers() { return m_sortLayers; }
-    std::vector<int>& SortViews() { return m_sortViews; }
-    // The layer current before a click cleared it (double click resumes it).
-    void SetPreviousLayer(const QString& name, int viewId)
-    {
-        m_previousLayerName = name;
-        m_previousLayerViewId = viewId;
-    }
 
     bool HandleKeyPress(int key, Qt::KeyboardModifiers modifiers) override;
     void HandleDoubleClick(QPoint p, Qt::MouseButton button) override;
 
 protected:
-    void PaintOverlays(QPainter& painter) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Called once by the constructor: the drawing toolbar's routing of the
     // viewport's pointer input and the right-button menu.
     void InstallCommandInput();
-    static const LayerPaneHooks& PaneHooks();
     bool RunDialogCommand(int id);
     bool UpdateDialogCommand(int id, ZrCommandState& state) const;
     bool SecCommand(int id);
@@ -254,7 +254,6 @@ private:
     // Before Last Step (undo) or Next Step: the drawing toolbar lets go of
     // the feature it holds (and, for undo, of its sketch).
     void CadBeforeHistoryStep(bool undo);
-    void ToggleSortMode(int mode);
     void EditLabels();
     void EditPointSymbols();
     void MoveDialog();
@@ -262,20 +261,148 @@ private:
     bool NudgeLayer(double dx, double dy);
     void ResumeEditing(QPoint p);
     ZrCADToolBar* CadAttach();
+    // The drawing toolbar's band, frames and vertex squares while drawing.
+    void PaintCadOverlays(QPainter& painter);
     void SetPageCurrentGroup(const QString& name, int viewId);
 
     bool m_graphicEditing = false;
     std::unique_ptr<ZrCadHost> m_cadHost;
-    int m_sortMode = kSortNone;
-    std::vector<model::CBaseGroup*> m_sortLayers;
-    std::vector<int> m_sortViews;
-    QString m_previousLayerName;
-    int m_previousLayerViewId = -1;
     // ==== end of commands, keys, menu, drawing tools, double click ====
 
 protected:
     model::D2DBox NavigationExtent() const override;
     std::optional<model::D2DBox> AlignRectFor(ZrPageView* other) const override;
+
+    // ---- selection, mouse modes, drags, align and size -------------------
+    // (CDlgSecViewMouse.cpp, CDlgSecViewDrag.cpp, CDlgSecViewAlign.cpp)
+public:
+    static constexpr int kCmdSelectLayers = 33240;
+    static constexpr int kCmdSelectViews = 33264;
+    static constexpr int kCmdAlignLeft = 33241;
+    static constexpr int kCmdAlignRight = 33242;
+    static constexpr int kCmdAlignColumnCenter = 33243;
+    static constexpr int kCmdAlignTop = 33244;
+    static constexpr int kCmdAlignRowCenter = 33245;
+    static constexpr int kCmdAlignBottom = 33246;
+    static constexpr int kCmdUniformWidth = 33247;
+    static constexpr int kCmdUniformHeight = 33249;
+    static constexpr int kCmdUniformSize = 33250;
+    static constexpr int kCmdArrangeVertical = 33351;
+    static constexpr int kCmdArrangeHorizontal = 33352;
+
+    // The mouse mode (secmode); kPlain when no tool or drag is armed.
+    int MouseMode() const { return int(m_operation); }
+    // Sets the mode and refreshes the cursor; leaving a multiple-selection
+    // mode empties its list.
+    void SetMouseMode(int mode);
+
+    // Makes the view current (-1: none): the layer tree's item follows, the
+    // selection marks move, an armed drag ends. The pane calls it when its
+    // item is chosen; a second call for the current view does nothing.
+    void SelectView(int id);
+    // Makes the group the page's current layer (null: none), with its tree
+    // item; the current view is kept.
+    void SelectLayer(model::CBaseGroup* group);
+    // Empties the multiple selection of layers and of views.
+    void ClearSelection();
+    // The multiple selections; entry 0 is the reference of align and size.
+    const std::vector<model::CBaseGroup*>& SelectedGroups() const { return m_selectedGroups; }
+    const std::vector<int>& SelectedViews() const { return m_selectedViews; }
+    // True in a multiple-selection mode.
+    bool IsMultiSelect() const;
+    // Forgets a group about to leave the page (delete, cut): it leaves the
+    // multiple selection and stops being the previous current layer.
+    void ForgetGroup(const model::CBaseGroup* group);
+    // The current layer before the last layer pick (double-click).
+    model::CBaseGroup* PreviousGroup() const;
+
+    // The linked cursor: the last picked page point and the points it maps to.
+    model::D2DPoint PickedPoint() const { return m_pickedPoint; }
+    const std::vector<model::D2DPoint>& LinkedPoints() const { return m_linkedPoints; }
+
+    // Page items: the view keeps the hidden dialog until the marquee (rect
+    // true) or the click gives it the page range, then shows it and lets it
+    // go (it deletes itself on close). Another call replaces a waiting one.
+    void BeginPlacement(CZoralDialogEx* dialog, bool rect);
+    CZoralDialogEx* PlacementDialog() const;
+
+    // Device rectangles of the current layer and view (empty when none).
+    QRect GetCurrentLayerRect() const;
+    QRect GetCurrentViewRect() const;
+    // The device rectangle of a page box (left/top from its minimum corner).
+    QRect PageBoxToDevice(const model::D2DBox& box) const;
+
+    // The hover test of the plain selection mode (also run by every move
+    // without the button).
+    void HoverTest(QPoint p);
+
+    // Align, size and arrange: OnCommand / OnUpdateCommand ask these first.
+    bool AlignCommand(int id);
+    bool AlignUpdateCommand(int id, ZrCommandState& state) const;
+
+    void HandleMousePress(QPoint p, Qt::MouseButton button) override;
+    void HandleMouseRelease(QPoint p, Qt::MouseButton button) override;
+
+protected:
+    void PaintOverlays(QPainter& painter) override;
+    QCursor CursorFor(int key) const override;
+
+private:
+    // Keeps the Ctrl and Alt state of the viewport's mouse events.
+    QObject* MakeModifierWatch();
+    void MouseMove(QPoint p, Qt::MouseButtons buttons);
+    void PaintMouseOverlays(QPainter& painter);
+    // Repaints only what the overlay covered before and covers now.
+    void UpdateOverlayRegion(const std::optional<QRect>& before);
+    std::optional<QRect> DragOverlayRect() const;
+    void PlainPress(QPoint p);
+    void MultiRelease(QPoint p);
+    void PlacementRelease(QPoint p);
+    bool LeaveArmedMode(QPoint p);
+    void ViewHover(QPoint p);
+    void LayerHover(QPoint p);
+    void DragPress(QPoint p);
+    void DragMove(QPoint p);
+    void DragRelease(QPoint p);
+    void MoveLayerRelease();
+    void MoveViewRelease();
+    void ResizeLayerRelease(int handle, QPoint up);
+    void ResizeViewRelease(int handle, QPoint up);
+    void SplitRelease(bool vertical);
+    // Whether group is still one of the page's layers (pointers kept across
+    // commands may have gone with a deleted layer).
+    bool IsLiveGroup(const model::CBaseGroup* group) const;
+    void SelectTreeItem(model::ZrTreeItem item);
+    void PageChanged();
+
+    std::vector<model::CBaseGroup*> m_selectedGroups;
+    std::vector<int> m_selectedViews;
+    model::CBaseGroup* m_previousGroup = nullptr;
+    std::vector<int> m_lowEdgeChildren;
+    std::vector<int> m_highEdgeChildren;
+    double m_resizeFactor = 1.0;
+    bool m_ctrlHeld = false;
+    bool m_altHeld = false;
+    bool m_syncingTree = false;
+    bool m_dragging = false; // a move, resize or splitter press is held
+    QPoint m_resizeCorner;   // the moving corner of the resize guide
+    model::D2DPoint m_pickedPoint{-1.0, -1.0};
+    std::vector<model::D2DPoint> m_linkedPoints;
+    QPointer<CZoralDialogEx> m_placement;
+    // The current layer's device rectangle as last measured: a layer of
+    // annotations measures its extent anew on every call, and the hover test
+    // asks at every pointer move. Kept while the layer, the page and the
+    // zoom and origin stay.
+    struct LayerRectCache {
+        const model::CBaseGroup* group = nullptr;
+        quint64 generation = 0;
+        double zoom = 0.0;
+        QPoint origin;
+        QRect rect;
+    };
+    mutable LayerRectCache m_layerRectCache;
+    QObject* m_modifierWatch = MakeModifierWatch(); // a child of the viewport
+    // ---- end of selection, mouse modes, drags ----
 
 private:
     void HistoryStep(bool undo);

@@ -115,12 +115,14 @@ void CDlgSecView::SetCurrentGroup(model::CBaseGroup* layer)
 {
     if (layer != GetCurrentGroup())
         FinishDrawing();
-    if (!layer) {
-        SetPageCurrentGroup(QString(), -1);
-    } else {
-        SetPageCurrentGroup(layer->GetName(), layer->GetViewId());
+    {
+        // The current layer is drawn last by the render: a change is an edit.
+        MapEditScope scope(GetSecDoc());
+        SelectLayer(layer);
+    }
+    if (layer) {
         SetSelectKind(SecSelectKind::Layer);
-        m_currentViewId = -1;
+        SelectView(-1);
     }
     RefreshView(false);
 }
@@ -130,8 +132,11 @@ void CDlgSecView::SetCurrentView(int viewId)
     if (viewId == -1)
         return;
     FinishDrawing();
-    m_currentViewId = viewId;
-    SetPageCurrentGroup(QString(), -1);
+    {
+        MapEditScope scope(GetSecDoc());
+        SelectLayer(nullptr);
+    }
+    SelectView(viewId);
     SetSelectKind(SecSelectKind::View);
     RefreshView(false);
 }
@@ -142,7 +147,7 @@ void CDlgSecView::BeginGraphicEdit()
     if (!layer || !layer->editable)
         return;
     m_graphicEditing = true;
-    SetOperation(MapViewOperation::None);
+    SetMouseMode(secmode::kPlain);
     SetSelectKind(SecSelectKind::GraphicEdit);
     ZrCADToolBar* bar = CadAttach();
     bar->SetSelectedFeature(nullptr);
@@ -157,7 +162,7 @@ void CDlgSecView::FinishDrawing()
 {
     const bool was = m_graphicEditing;
     m_graphicEditing = false;
-    SetOperation(MapViewOperation::None);
+    SetMouseMode(secmode::kPlain);
     SetSelectKind(SecSelectKind::Layer);
     m_leftDown = false;
     if (ZrCADToolBar* bar = FindCadToolBar(); bar && m_cadHost && bar->Host() == m_cadHost.get()) {
@@ -314,9 +319,8 @@ bool CDlgSecView::eventFilter(QObject* watched, QEvent* event)
     return ZrPageView::eventFilter(watched, event);
 }
 
-void CDlgSecView::PaintOverlays(QPainter& painter)
+void CDlgSecView::PaintCadOverlays(QPainter& painter)
 {
-    ZrPageView::PaintOverlays(painter);
     if (m_cadHost && m_cadHost->CadIsEditing())
         CadAttach()->PaintOverlays(painter);
 }

@@ -37,12 +37,6 @@ std::map<int, CDlgSecView::DialogCommand>& DialogCommands()
     return commands;
 }
 
-CDlgSecView::LayerPaneHooks& PaneHookStore()
-{
-    static CDlgSecView::LayerPaneHooks hooks;
-    return hooks;
-}
-
 // "Move Layer" on a section page: the current layer, else the current view
 // with its descendants and their layers, each move one undo step.
 class SecMoveTarget final : public layer::MoveLayerTarget {
@@ -114,9 +108,6 @@ void CDlgSecView::SetDialogCommand(int id, DialogCommand command)
         DialogCommands()[id] = std::move(command);
 }
 
-void CDlgSecView::SetLayerPaneHooks(LayerPaneHooks hooks) { PaneHookStore() = std::move(hooks); }
-
-const CDlgSecView::LayerPaneHooks& CDlgSecView::PaneHooks() { return PaneHookStore(); }
 
 bool CDlgSecView::RunDialogCommand(int id)
 {
@@ -153,38 +144,31 @@ bool CDlgSecView::UpdateDialogCommand(int id, ZrCommandState& state) const
 bool CDlgSecView::SecCommand(int id)
 {
     switch (id) {
-    case kCmdLayerManagement: {
+    case kCmdLayerManagement:
+        // The pane shows this page; showing or hiding the pane itself is
+        // the main window's part of the command.
         if (CSecDoc* doc = GetSecDoc())
             doc->ShowLayerTree();
-        const LayerPaneHooks& pane = PaneHooks();
-        // Without a pane of its own the command goes on to the main window.
-        if (!pane.show)
-            return false;
-        pane.show(!(pane.visible && pane.visible()));
-        return true;
-    }
+        return false;
     case kCmdViewSelectionTool:
         FinishDrawing();
-        SetOperation(MapViewOperation::None);
+        SetMouseMode(secmode::kPlain);
         SetSelectKind(SecSelectKind::View);
-        SetPageCurrentGroup(QString(), -1);
+        {
+            MapEditScope scope(GetSecDoc());
+            SelectLayer(nullptr);
+        }
         RefreshView(false);
         return true;
     case kCmdLayerSelectionTool:
-        SetOperation(MapViewOperation::None);
+        SetMouseMode(secmode::kPlain);
         SetSelectKind(SecSelectKind::Layer);
-        m_currentViewId = -1;
+        SelectView(-1);
         RefreshView(false);
         return true;
     case kCmdCursorTool:
-        SetOperation(MapViewOperation::None);
+        SetMouseMode(secmode::kPlain);
         SetSelectKind(SecSelectKind::Cursor);
-        return true;
-    case kCmdSortLayers:
-        ToggleSortMode(kSortLayers);
-        return true;
-    case kCmdSortViews:
-        ToggleSortMode(kSortViews);
         return true;
     case kCmdLabelEditing:
         EditLabels();
@@ -220,19 +204,6 @@ bool CDlgSecView::SecUpdateCommand(int id, ZrCommandState& state)
         state.checked = m_selectKind == kind;
         return true;
     }
-    case kCmdLayerManagement: {
-        const LayerPaneHooks& pane = PaneHooks();
-        if (!pane.show)
-            return false;
-        state.checkable = true;
-        state.checked = pane.visible && pane.visible();
-        return true;
-    }
-    case kCmdSortLayers:
-    case kCmdSortViews:
-        state.checkable = true;
-        state.checked = m_sortMode == (id == kCmdSortLayers ? kSortLayers : kSortViews);
-        return true;
     case kCmdLabelEditing:
     case kCmdPointSymbolEditing:
         state.enabled = GetCurrentGroup() != nullptr;
@@ -254,21 +225,6 @@ bool CDlgSecView::SecUpdateCommand(int id, ZrCommandState& state)
     return CadUpdateCommand(id, state);
 }
 
-void CDlgSecView::ToggleSortMode(int mode)
-{
-    if (m_sortMode == mode) {
-        if (mode == kSortLayers)
-            m_sortLayers.clear();
-        else
-            m_sortViews.clear();
-        m_sortMode = kSortNone;
-    } else {
-        m_sortMode = mode;
-    }
-    SetOperation(MapViewOperation::None);
-    m_viewport->update();
-}
-
 // ---- deleting ---------------------------------------------------------------
 
 void CDlgSecView::DeleteSelection()
@@ -283,12 +239,13 @@ void CDlgSecView::DeleteSelection()
         FinishDrawing();
         {
             MapEditScope scope(doc);
+            ForgetGroup(layer);
             std::unique_ptr<model::CBaseGroup> taken = page->DetachGroup(layer);
             if (!taken)
                 return;
             history->RecordDeleteGroup(std::move(taken));
             SetPageCurrentGroup(QString(), -1);
-            SetOperation(MapViewOperation::None);
+            SetMouseMode(secmode::kPlain);
             doc->SetModifiedFlag(true);
         }
         RefreshView(true);
@@ -305,6 +262,8 @@ void CDlgSecView::DeleteSelection()
         std::vector<model::ParentName> views;
         std::vector<model::CBaseGroup*> groups;
         page->GetViewSubtree(m_currentViewId, views, groups);
+        for (const model::CBaseGroup* g : groups)
+            ForgetGroup(g);
         if (!page->DetachView(m_currentViewId))
             return;
         std::vector<std::unique_ptr<model::CBaseGroup>> layers;
@@ -313,7 +272,7 @@ void CDlgSecView::DeleteSelection()
             layers.emplace_back(g);
         history->RecordDeleteViews(views, std::move(layers));
         m_currentViewId = -1;
-        SetOperation(MapViewOperation::None);
+        SetMouseMode(secmode::kPlain);
         doc->SetModifiedFlag(true);
     }
     RefreshView(true);

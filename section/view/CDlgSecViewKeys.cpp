@@ -59,7 +59,7 @@ bool CDlgSecView::HandleKeyPress(int key, Qt::KeyboardModifiers /*modifiers*/)
 {
     // While layers or views are collected for sorting, Ctrl and Alt belong
     // to the clicks (they read the modifiers) and nothing else is done.
-    if (m_sortMode != kSortNone)
+    if (IsMultiSelect())
         return false;
     model::CBaseGroup* layer = GetCurrentGroup();
     ZrCADToolBar* bar = m_graphicEditing ? CadAttach() : nullptr;
@@ -84,9 +84,12 @@ bool CDlgSecView::HandleKeyPress(int key, Qt::KeyboardModifiers /*modifiers*/)
             m_viewport->update();
             return true;
         }
-        SetOperation(MapViewOperation::None);
-        SetPageCurrentGroup(QString(), -1);
-        m_currentViewId = -1;
+        SetMouseMode(secmode::kPlain);
+        {
+            MapEditScope scope(GetSecDoc());
+            SelectLayer(nullptr);
+        }
+        SelectView(-1);
         RefreshView(false);
         return true;
     case Qt::Key_Left:
@@ -181,8 +184,8 @@ void CDlgSecView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
         return;
     // Only plain layer selection, or the move mode the first click of the
     // double click entered on the current movable layer.
-    const bool plain = m_operation == MapViewOperation::None && m_selectKind == SecSelectKind::Layer;
-    if (!plain && m_operation != MapViewOperation::DragLayer)
+    const bool plain = MouseMode() == secmode::kPlain && m_selectKind == SecSelectKind::Layer;
+    if (!plain && MouseMode() != secmode::kMoveLayer)
         return;
     model::CBaseGroup* layer = GetCurrentGroup();
     if (layer && IsGridLayerType(layer->type)) {
@@ -202,15 +205,14 @@ void CDlgSecView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
 void CDlgSecView::ResumeEditing(QPoint p)
 {
     model::ZrSecBasemap* page = GetSectionMap();
-    if (!page || m_previousLayerName.isEmpty())
-        return;
-    model::CBaseGroup* previous = page->FindGroupInView(m_previousLayerName, m_previousLayerViewId);
+    model::CBaseGroup* previous = PreviousGroup();
     // A hidden layer, or one in a hidden view, is not resumed.
-    if (!previous || !page->IsGroupShown(previous))
+    if (!page || !previous || !page->IsGroupShown(previous))
         return;
-    SetPageCurrentGroup(previous->GetName(), previous->GetViewId());
-    if (const LayerPaneHooks& pane = PaneHooks(); pane.selectLayer)
-        pane.selectLayer(previous);
+    {
+        MapEditScope scope(GetSecDoc());
+        SelectLayer(previous); // its item in the layer pane too
+    }
     m_anchor = m_current = p;
     BeginGraphicEdit();
     RefreshView(false);

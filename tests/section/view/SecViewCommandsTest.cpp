@@ -188,21 +188,6 @@ TEST_F(SecCommands, SelectionToolsSetKindAndClearWhatTheyStandFor)
     EXPECT_FALSE(h->Checked(CDlgSecView::kCmdLayerSelectionTool));
 }
 
-TEST_F(SecCommands, SortModesToggleAndEmptyTheirListOnTheWayOut)
-{
-    auto h = MakeHarness();
-    h->view->OnCommand(CDlgSecView::kCmdSortLayers);
-    EXPECT_EQ(h->view->SortMode(), CDlgSecView::kSortLayers);
-    EXPECT_TRUE(h->Checked(CDlgSecView::kCmdSortLayers));
-    h->view->SortLayers().push_back(h->box);
-    h->view->OnCommand(CDlgSecView::kCmdSortLayers);
-    EXPECT_EQ(h->view->SortMode(), CDlgSecView::kSortNone);
-    EXPECT_TRUE(h->view->SortLayers().empty());
-    h->view->OnCommand(CDlgSecView::kCmdSortViews);
-    EXPECT_TRUE(h->Checked(CDlgSecView::kCmdSortViews));
-    EXPECT_FALSE(h->Checked(CDlgSecView::kCmdSortLayers));
-}
-
 TEST_F(SecCommands, UpdateRulesFollowTheSelection)
 {
     struct Case {
@@ -261,21 +246,6 @@ TEST_F(SecCommands, DialogCommandsRunTheirHookAndRebuildOnlyOnOk)
     EXPECT_EQ(runs, 2);
     CDlgSecView::SetDialogCommand(CDlgSecView::kCmdMergeSection, {});
     EXPECT_FALSE(h->view->OnCommand(CDlgSecView::kCmdMergeSection));
-}
-
-TEST_F(SecCommands, LayerManagementTogglesTheSectionPaneOrGoesOnWithoutOne)
-{
-    auto h = MakeHarness();
-    EXPECT_FALSE(h->view->OnCommand(CDlgSecView::kCmdLayerManagement));
-    bool shown = false;
-    CDlgSecView::SetLayerPaneHooks({[&] { return shown; }, [&](bool show) { shown = show; }, nullptr});
-    EXPECT_TRUE(h->view->OnCommand(CDlgSecView::kCmdLayerManagement));
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(h->Checked(CDlgSecView::kCmdLayerManagement));
-    h->view->OnCommand(CDlgSecView::kCmdLayerManagement);
-    EXPECT_FALSE(shown);
-    EXPECT_FALSE(h->Checked(CDlgSecView::kCmdLayerManagement));
-    CDlgSecView::SetLayerPaneHooks({});
 }
 
 TEST_F(SecCommands, MoveDialogMovesTheCurrentLayerInOneUndoStep)
@@ -763,15 +733,22 @@ TEST_F(SecCommands, DoubleClickStartsDrawingOnOtherLayersAndNothingOnAGridWithou
 TEST_F(SecCommands, DoubleClickOnPaperResumesTheShownPreviousLayerOnly)
 {
     auto h = MakeHarness();
-    h->view->SetSelectKind(SecSelectKind::Layer);
-    h->view->SetPreviousLayer(QStringLiteral("Line"), h->sectionId);
-    h->line->visible = false;
-    QTest::mouseDClick(h->port(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    EXPECT_FALSE(h->view->IsGraphicEditing());
-    h->line->visible = true;
-    QTest::mouseDClick(h->port(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    EXPECT_TRUE(h->view->IsGraphicEditing());
-    EXPECT_EQ(h->view->GetCurrentGroup(), h->line);
+    h->view->FullPage();
+    ASSERT_TRUE(h->view->WaitForIdle(10000));
+    // Paper in the main view, outside every layer.
+    const QPoint paper = h->view->Context()->PageToDevice(D2DPoint(1.5, 1.5));
+    ASSERT_TRUE(h->port()->rect().contains(paper));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        h->line->visible = shown;
+        h->Select(h->line);
+        // As a pointer double-clicks: the first click clears the layer.
+        QTest::mouseClick(h->port(), Qt::LeftButton, Qt::NoModifier, paper);
+        ASSERT_EQ(h->view->GetCurrentGroup(), nullptr);
+        QTest::mouseDClick(h->port(), Qt::LeftButton, Qt::NoModifier, paper);
+        EXPECT_EQ(h->view->IsGraphicEditing(), shown);
+        EXPECT_EQ(h->view->GetCurrentGroup(), shown ? h->line : nullptr);
+    }
 }
 
 } // namespace sec_command_tests
