@@ -135,9 +135,18 @@ MapMenu CDlgSecView::BuildContextMenu() const
     AppendMapNavigationItems(menu);
     const auto layerManager = [] { return MapMenuCommand(kCmdLayerManagement, "Layer Manager", "图层管理"); };
     MapMenu front;
+    // The page's main view and the item views are not deleted on their own.
+    const model::ZrSecBasemap* page = GetSectionMap();
+    const model::ParentName* view = page ? page->GetViewById(m_currentViewId) : nullptr;
+    const bool fixedView = view && (view->nKind == model::kViewKindMain || view->nKind == model::kViewKindItem);
+    const auto deleteItem = [&](const char* english, const char* chinese) {
+        MapMenuItem item = MapMenuCommand(kMenuDeleteSelection, english, chinese);
+        item.enabled = (GetCurrentGroup() != nullptr || view != nullptr) && !fixedView;
+        return item;
+    };
     const auto layerSelection = [&] {
         front.push_back(layerManager());
-        front.push_back(MapMenuCommand(kMenuDeleteSelection, "Delete Layer", "删除图层"));
+        front.push_back(deleteItem("Delete Layer", "删除图层"));
         front.push_back(MapMenuItem::Separator());
         if (GetCurrentGroup())
             front.push_back(MapMenuCommand(kMenuMove, "Move", "移动"));
@@ -145,7 +154,7 @@ MapMenu CDlgSecView::BuildContextMenu() const
     switch (m_selectKind) {
     case SecSelectKind::View:
         front.push_back(layerManager());
-        front.push_back(MapMenuCommand(kMenuDeleteSelection, "Delete View", "删除视图"));
+        front.push_back(deleteItem("Delete View", "删除视图"));
         front.push_back(MapMenuCommand(kMenuMove, "Move", "移动"));
         front.push_back(MapMenuItem::Separator());
         break;

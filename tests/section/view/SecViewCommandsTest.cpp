@@ -419,6 +419,14 @@ TEST_F(SecCommands, MenuHoldsTheItemsOfTheSelectionKind)
         EXPECT_EQ(menu[c.front.size()].id, ZrPageView::kCmdPan);
         EXPECT_EQ(menu.back().id, ZrPageView::kCmdPaperBorderFull);
     }
+    // "Delete View" follows the update rule: not for the page's main view.
+    h->view->SetCurrentView(h->mainId);
+    const MapMenu menu = h->view->BuildContextMenu();
+    ASSERT_NE(FindMapMenuItem(menu, del), nullptr);
+    EXPECT_FALSE(FindMapMenuItem(menu, del)->enabled);
+    SetMapMenuRunner([&](const MapMenu&, QPoint) { return del; });
+    h->view->ShowContextMenu(QPoint(100, 100));
+    EXPECT_NE(h->page()->GetViewById(h->mainId), nullptr);
 }
 
 // ---- drawing with the toolbar -------------------------------------------------------
