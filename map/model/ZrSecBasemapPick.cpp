@@ -9,6 +9,7 @@
 #include "CBaseGroup.h"
 #include "Geometry.h"
 #include "MapGroupType.h"
+#include "PageGroupSupport.h"
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -191,28 +192,9 @@ int ZrSecBasemap::PickViewAt(const D2DPoint& point) const
 
 CBaseGroup* ZrSecBasemap::PickGroupAt(const D2DPoint& point, CBaseGroup* preferred)
 {
-    // The current layer keeps the click while the pointer is on it, so a
-    // small layer over it does not steal a drag.
-    if (preferred && IsGroupShown(preferred)) {
-        const D2DBox* e = preferred->GetMapExtent();
-        if (e && !e->IsEmpty() && StrictlyInside(*e, point))
-            return preferred;
-    }
-    CBaseGroup* best = nullptr;
-    double bestArea = 0.0;
-    for (const auto& [key, g] : m_groups) {
-        if (!g || !g->visible)
-            continue;
-        const D2DBox* e = g->GetMapExtent();
-        if (!e || e->IsEmpty() || !StrictlyInside(*e, point) || !IsGroupShown(g.get()))
-            continue;
-        const double area = Area(*e);
-        if (!best || area < bestArea) {
-            best = g.get();
-            bestArea = area;
-        }
-    }
-    return best;
+    // The plan page's rule, with this page's visibility (a group of a hidden
+    // view is not there to be clicked).
+    return PickSmallestGroupAt(m_groups, point, preferred, [this](const CBaseGroup* g) { return IsGroupShown(g); });
 }
 
 CBaseGroup* ZrSecBasemap::PickLineSectionAt(const D2DPoint& point)
@@ -258,14 +240,14 @@ void ZrSecBasemap::GetGroupsTouchingRect(const D2DBox& rect, CBaseGroup* first, 
     groups.clear();
     if (first) {
         const D2DBox* e = first->GetMapExtent();
-        if (e && Touches(rect, *e))
+        if (e && !e->IsEmpty() && Touches(rect, *e))
             groups.push_back(first);
     }
     for (const auto& [key, g] : m_groups) {
         if (!g || g.get() == first)
             continue;
         const D2DBox* e = g->GetMapExtent();
-        if (e && Touches(rect, *e))
+        if (e && !e->IsEmpty() && Touches(rect, *e))
             groups.push_back(g.get());
     }
 }

@@ -1,6 +1,10 @@
 #include "section/frame/ZrSectionPaneInstall.h"
 
 #include "app/CMainFrame.h"
+#include "app/workspace/CWorkSpaceBar.h"
+#include "app/workspace/CZrProTreeCtrl.h"
+#include "map/items/CLegend.h"
+#include "map/items/CMapScaleBar.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/MapGroupType.h"
@@ -25,6 +29,7 @@
 #include <QDockWidget>
 #include <QPointer>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +41,47 @@ namespace {
 constexpr int kSectionLayerPane = 32775;
 constexpr int kCmdSectionMapProperties = 10492;
 constexpr int kCmdIntegratedMapProperties = 10562;
+
+struct PasteChoosers {
+    std::function<int(const std::vector<int>&)> scaleView;
+    std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>&)> legendGrid;
+};
+
+PasteChoosers& Choosers()
+{
+    static PasteChoosers choosers;
+    return choosers;
+}
+
+// Section content goes in as copied; plan-map layers are brought to page
+// centimetres, and pasted scale bars and legends bound to what the user
+// chooses on this page.
+bool PasteIntoPage(model::ZrSecBasemap& page, int target, std::vector<model::ParentName>& views,
+                   std::vector<model::CBaseGroup*>& groups, int kind, bool fromMap, QString* message)
+{
+    if (!fromMap)
+        return page.MergeViews(target, views, groups, kind, message);
+    model::SecPasteHooks hooks;
+    hooks.selectScaleView = Choosers().scaleView;
+    hooks.selectLegendGrid = Choosers().legendGrid;
+    hooks.bindScaleBar = [](model::CBaseGroup& g, int viewId, double scale) {
+        if (auto* bar = dynamic_cast<items::CMapScaleBar*>(&g)) {
+            bar->RefViewId = viewId;
+            bar->GroundDistance = scale;
+            bar->BuildScaleBar();
+        }
+    };
+    hooks.bindLegend = [](model::CBaseGroup& g, int viewId, const std::vector<std::int32_t>& colors,
+                          const std::vector<double>& values) {
+        if (auto* legend = dynamic_cast<items::CLegend*>(&g)) {
+            legend->LinkedViewId = viewId;
+            legend->Colors = colors;
+            legend->Values = values;
+            legend->BuildLegend();
+        }
+    };
+    return page.PastePlanMapLayers(target, views, groups, kind, hooks, message);
+}
 
 std::function<void(CSecDoc&, QWidget*)>& MapPropertiesDialog()
 {
@@ -137,6 +183,11 @@ bool AddSectionGrid(CMainFrame& main, CChildFrameSec* window, int viewId)
 void InstallPaneHooks(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
+    CSectionGroupTools::SetViewSelectionHandlers([](CDlgSecView& view, model::CBaseGroup* g) { view.SelectLayer(g); },
+                                                 [](CDlgSecView& view, int id) { view.SelectView(id); });
+    CSectionGroupTools::SetGroupLeavingHandler(
+        [](CDlgSecView& view, const model::CBaseGroup* g) { view.ForgetGroup(g); });
+    CSectionGroupTools::SetPasteHandler(PasteIntoPage);
     CSectionGroupTools::SetPaperSettingsHandler(AskPaperSettings);
     CSectionGroupTools::SetLayerPropertiesHandler(
         model::kGroupTypeSectionPointPosition,
@@ -153,6 +204,13 @@ void InstallPaneHooks(CMainFrame& frame)
 }
 
 } // namespace
+
+void SetSectionPasteChoosers(std::function<int(const std::vector<int>& viewIds)> scaleView,
+                             std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>& grids)> legendGrid)
+{
+    Choosers().scaleView = std::move(scaleView);
+    Choosers().legendGrid = std::move(legendGrid);
+}
 
 void SetSectionMapPropertiesHandler(std::function<void(CSecDoc&, QWidget*)> dialog)
 {
@@ -194,13 +252,17 @@ void InstallSectionLayerPane(CMainFrame& frame)
     for (const auto& [id, kind] : {std::pair{kCmdSectionMapProperties, SecMapKind::Section},
                                    std::pair{kCmdIntegratedMapProperties, SecMapKind::Integrated}}) {
         const SecMapKind k = kind;
+        // The map whose entry the workspace tree's menu was opened on, else
+        // the active window when it is of the kind.
         auto target = [main, k]() -> CSecDoc* {
-            CChildFrameSec* w = ActiveSectionWindow(*main);
-            if (!w || w->Kind() != k) {
-                const std::vector<CChildFrameSec*> windows = SectionWindows(*main, k);
-                w = windows.empty() ? nullptr : windows.front();
-            }
-            return w ? dynamic_cast<CSecDoc*>(w->GetPageDoc()) : nullptr;
+            CChildFrameSec* w = nullptr;
+            if (CWorkSpaceBar* bar = main->WorkspaceBar())
+                w = CChildFrameSec::From(bar->Tree()->SelectedFrame());
+            if (!w || w->Kind() != k)
+                w = ActiveSectionWindow(*main);
+            if (!w || w->Kind() != k)
+                return nullptr;
+            return dynamic_cast<CSecDoc*>(w->GetPageDoc());
         };
         frame.RegisterCommand(
             id,

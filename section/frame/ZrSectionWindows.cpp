@@ -13,6 +13,7 @@
 #include "app/commands/ZrNewMapCommands.h"
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
+#include "map/model/ZrSecBasemap.h"
 #include "map/view/ZrPageDocument.h"
 #include "map/view/ZrPageView.h"
 #include "platform/lock/ZrDocumentLock.h"
@@ -368,6 +369,9 @@ void InstallSectionWindows(CMainFrame& frame)
     zr::section::SetOpenDatabaseLookup([main = QPointer<CMainFrame>(&frame)](const QString& path) {
         return main ? main->GetDatabaseByName(path) : nullptr;
     });
+    // The section page's linked cursor into plan views reads the same databases.
+    zr::model::ZrSecBasemap::SetDatabaseLookup(
+        [](const QString& path) { return zr::section::FindOpenDatabase(path); });
 }
 
 std::vector<CChildFrameSec*> SectionWindows(const CMainFrame& frame, SecMapKind kind)

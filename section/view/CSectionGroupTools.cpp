@@ -91,8 +91,6 @@ void SelectViewOnView(CDlgSecView& view, int viewId)
         PaneHooks().selectView(view, viewId);
         return;
     }
-    if (model::ZrSecBasemap* page = view.GetSectionMap())
-        page->SetCurrentGroup(QString(), -1);
     view.SetCurrentViewId(viewId);
 }
 
@@ -391,6 +389,11 @@ void CSectionGroupTools::ApplySelection(QTreeWidgetItem* item)
             FinishDrawing(*a.view);
         SelectLayerOnView(*a.view, layer);
     } else if (IsRootItem(item) || !IsBaseMap(item)) {
+        // The view is the selection now: no layer stays current.
+        if (a.view->GetCurrentGroup()) {
+            FinishDrawing(*a.view);
+            SelectLayerOnView(*a.view, nullptr);
+        }
         SelectViewOnView(*a.view, GetItemViewId(HandleOf(item)));
     }
     a.view->RefreshView(false);

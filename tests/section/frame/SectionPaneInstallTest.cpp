@@ -12,7 +12,10 @@
 #include "section/dialogs/CDlgPageSetup.h"
 #include "section/frame/CChildFrameSec.h"
 #include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionPaneInstall.h"
 #include "section/frame/ZrSectionWiring.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
@@ -79,7 +82,12 @@ TEST_F(SectionPaneInstall, ASectionWindowsPageShowsInTheSectionPaneAndLayerManag
     EXPECT_EQ(pane->Tree()->topLevelItem(0)->text(0), QStringLiteral("Pane.zsec"));
     ASSERT_NE(LayerPaneOf(*frame), nullptr);
     EXPECT_EQ(LayerPaneOf(*frame)->Tree()->topLevelItemCount(), 0);
-    EXPECT_NE(pane->GetActiveView(), nullptr);
+    ASSERT_NE(pane->GetActiveView(), nullptr);
+    // Choosing the main view's item makes it the view's current one.
+    pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(0));
+    EXPECT_EQ(pane->GetActiveView()->CurrentViewId(), pane->GetItemViewId(CSectionGroupTools::HandleOf(
+                                                          pane->Tree()->topLevelItem(0))));
+    EXPECT_NE(pane->GetActiveView()->CurrentViewId(), -1);
 
     const bool shown = dock->isVisible();
     EXPECT_TRUE(frame->OnCommand(33047));
@@ -95,6 +103,16 @@ TEST_F(SectionPaneInstall, ASectionWindowsPageShowsInTheSectionPaneAndLayerManag
     pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(0));
     EXPECT_TRUE(pane->OnCommand(CSectionGroupTools::kCmdViewProperties));
     EXPECT_TRUE(asked);
+
+    // The workspace entry's "Properties": the map of the entry's kind.
+    EXPECT_FALSE(frame->OnCommand(10492)); // no dialog installed
+    CSecDoc* propertiesOf = nullptr;
+    SetSectionMapPropertiesHandler([&propertiesOf](CSecDoc& doc, QWidget*) { propertiesOf = &doc; });
+    EXPECT_FALSE(frame->OnCommand(10562)); // no integrated map open
+    EXPECT_TRUE(frame->OnCommand(10492));
+    ASSERT_NE(propertiesOf, nullptr);
+    EXPECT_EQ(propertiesOf->GetPathName(), path);
+    SetSectionMapPropertiesHandler({});
 }
 
 } // namespace section_pane_install_tests
