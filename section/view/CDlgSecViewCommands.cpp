@@ -108,7 +108,6 @@ void CDlgSecView::SetDialogCommand(int id, DialogCommand command)
         DialogCommands()[id] = std::move(command);
 }
 
-
 bool CDlgSecView::RunDialogCommand(int id)
 {
     const auto it = DialogCommands().find(id);
