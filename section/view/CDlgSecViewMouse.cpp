@@ -633,7 +633,11 @@ std::optional<QRect> CDlgSecView::DragOverlayRect() const
     return QRect(fixed, m_resizeCorner).normalized();
 }
 
-void CDlgSecView::PaintOverlays(QPainter& painter) { PaintMouseOverlays(painter); }
+void CDlgSecView::PaintOverlays(QPainter& painter)
+{
+    PaintMouseOverlays(painter);
+    PaintCadOverlays(painter);
+}
 
 void CDlgSecView::PaintMouseOverlays(QPainter& p)
 {
@@ -647,8 +651,9 @@ void CDlgSecView::PaintMouseOverlays(QPainter& p)
     // tool chosen meanwhile leaves the lists until the next press).
     const bool multi = IsMultiSelect() && (!m_selectedGroups.empty() || !m_selectedViews.empty());
     // Selection marks, only without a multiple selection: the current view
-    // if any, else the current layer.
-    if (!multi) {
+    // if any, else the current layer (while it is drawn on, the drawing
+    // tools' band marks it).
+    if (!multi && !m_graphicEditing) {
         const QRect box = m_currentViewId != -1 ? GetCurrentViewRect() : GetCurrentLayerRect();
         if (!box.isNull())
             MapViewSelectionFrame(p, box, true);
