@@ -8,6 +8,7 @@
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
+#include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -85,6 +86,29 @@ QStringList Texts(const QComboBox* list)
     return texts;
 }
 
+// The texts of the items under a view's item (-1: the top of the tree), sorted.
+QStringList TreeTexts(const zr::model::ZrLayerTree& tree, int viewId, ZrSecBasemap& page)
+{
+    zr::model::ZrTreeItem item = nullptr;
+    if (viewId >= 0) {
+        item = page.FindViewTreeItem(page.GetViewById(viewId)->strName, viewId);
+        if (!item)
+            return {QStringLiteral("<no item>")};
+    }
+    QStringList texts;
+    for (zr::model::ZrTreeItem child = item ? tree.GetChildItem(item) : tree.GetRootItem(); child;
+         child = tree.GetNextSiblingItem(child)) {
+        texts << tree.GetItemText(child);
+        // The top of a section page is its main view's item; the top-level
+        // views sit beside or under it.
+        if (!item)
+            for (zr::model::ZrTreeItem inner = tree.GetChildItem(child); inner; inner = tree.GetNextSiblingItem(inner))
+                texts << tree.GetItemText(inner);
+    }
+    texts.sort();
+    return texts;
+}
+
 QStringList Texts(const QListWidget* list)
 {
     QStringList texts;
@@ -95,6 +119,9 @@ QStringList Texts(const QListWidget* list)
 
 TEST_F(SecMergeNewLayer, MergingBIntoAMovesItsSectionsAndUndoBringsBBack)
 {
+    zr::model::ZrMemoryLayerTree tree;
+    s.doc->SetLayerTree(&tree);
+    s.doc->AttachLayerTree();
     AddPointLayer(*s.page, s.groupB, QStringLiteral("Title"));
     // A section of A already named like one of B's: the copy gets a free name.
     s.page->RenameView(QStringLiteral("A1"), s.a1, QStringLiteral("B1"));
@@ -131,8 +158,12 @@ TEST_F(SecMergeNewLayer, MergingBIntoAMovesItsSectionsAndUndoBringsBBack)
     EXPECT_EQ(s.page->GetViewCount(), views - 1);
     EXPECT_TRUE(s.doc->IsModified());
     EXPECT_EQ(s.page->GetHistory()->GetCount(), records + 1);
+    // The pane's tree shows the moved sections under A and B no more.
+    EXPECT_EQ(TreeTexts(tree, s.groupA, *s.page), (QStringList{"B1", "B1_1", "B2"}));
+    EXPECT_FALSE(TreeTexts(tree, -1, *s.page).contains(QStringLiteral("B")));
 
     s.page->GetHistory()->Undo();
+    EXPECT_EQ(TreeTexts(tree, s.groupB, *s.page), (QStringList{"B1", "B2", "Title"}));
     EXPECT_EQ(s.page->GetViewCount(), views);
     EXPECT_EQ(s.page->GetGroupCount(), layers);
     EXPECT_EQ(ChildNames(s.groupA), std::vector<QString>{QStringLiteral("B1")});
@@ -144,6 +175,8 @@ TEST_F(SecMergeNewLayer, MergingBIntoAMovesItsSectionsAndUndoBringsBBack)
     s.page->GetHistory()->Redo();
     EXPECT_EQ(s.page->GetViewById(s.groupB), nullptr);
     EXPECT_EQ(ChildNames(s.groupA).size(), 3u);
+    zr::model::ZrLayerTree* none = nullptr;
+    s.doc->SetLayerTree(none);
 }
 
 TEST_F(SecMergeNewLayer, ListSelectionMergesSeveralGroupsInOneStep)

@@ -133,14 +133,17 @@ TEST_F(SecViewProperties, GroupRangeIsOrderedAndMustHaveArea)
         const char* down;
         const char* right;
         bool accepted;
+        bool rangeMessage; // refused with "The set range is NULL!" (else by the input check)
         D2DBox stored;
     } cases[] = {
-        {"3", "10", "9", "2", true, D2DBox(2, 10, 3, 9)},     // Left above Right
-        {"9", "2", "3", "10", true, D2DBox(2, 10, 3, 9)},     // Up below Down
-        {"4", "2", "4", "10", false, D2DBox()},               // Up equal to Down
-        {"3", "5", "9", "5", false, D2DBox()},                // Left equal to Right
-        {"3", "5", "9", "5.0001", false, D2DBox()},           // 1e-4 wide is no width
-        {"3", "5", "9", "5.001", true, D2DBox(5, 5.001, 3, 9)},
+        {"3", "10", "9", "2", true, false, D2DBox(2, 10, 3, 9)}, // Left above Right
+        {"9", "2", "3", "10", true, false, D2DBox(2, 10, 3, 9)}, // Up below Down
+        {"4", "2", "4", "10", false, true, D2DBox()},           // Up equal to Down
+        {"3", "5", "9", "5", false, true, D2DBox()},            // Left equal to Right
+        {"3", "5", "9", "5.0001", false, true, D2DBox()},       // 1e-4 wide is no width
+        {"3", "5", "9", "5.001", true, false, D2DBox(5, 5.001, 3, 9)},
+        {"3", "5", "nine", "8", false, false, D2DBox()},        // not a number
+        {"3", "5", "9", "", false, false, D2DBox()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.up) + " " + c.left + " " + c.down + " " + c.right);
@@ -156,7 +159,9 @@ TEST_F(SecViewProperties, GroupRangeIsOrderedAndMustHaveArea)
         dialog.RightEdit()->setText(QString::fromLatin1(c.right));
         ASSERT_EQ(dialog.OnBnClickedOk(), c.accepted);
         if (!c.accepted) {
-            EXPECT_EQ(zr::ZrUiScript::ShownMessages(), QStringList{QStringLiteral("The set range is NULL!")});
+            const QStringList shown = zr::ZrUiScript::ShownMessages();
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown.front() == QStringLiteral("The set range is NULL!"), c.rangeMessage);
             const D2DBox now = page.page->GetViewById(page.groupA)->rcView;
             ExpectBox(now, before.xmin, before.xmax, before.ymin, before.ymax);
             continue;
