@@ -281,7 +281,13 @@ MergeOutcome MergeSectionGroups(ZrSecBasemap& page, zr::ZrPageDocument* doc, int
     SecHistoryGroup step(history);
     bool changed = false;
     MergeOutcome outcome = MergeOutcome::Merged;
+    // All sections move first, then the emptied groups leave: the sections
+    // of each group keep their order behind the target's, as no view has
+    // left the page while they are placed.
+    std::vector<int> moved;
     for (int source : sourceIds) {
+        if (std::find(moved.begin(), moved.end(), source) != moved.end())
+            continue;
         if (!page.GetViewById(source)) {
             outcome = MergeOutcome::Stopped;
             break;
@@ -301,6 +307,9 @@ MergeOutcome MergeSectionGroups(ZrSecBasemap& page, zr::ZrPageDocument* doc, int
         }
         if (outcome != MergeOutcome::Merged)
             break;
+        moved.push_back(source);
+    }
+    for (int source : moved) {
         // The group leaves the page; its records and layers live on in the
         // history, which brings them back on Undo.
         std::vector<ParentName> views;
