@@ -152,7 +152,8 @@ bool CDlgSecItemSet::OnBnClickedOk()
     double margin[4] = {0, 0, 0, 0};
     for (int side = 0; side < 4; ++side)
         zr::ParseDouble(m_margin[side]->text(), margin[side]);
-    const int fault = zr::section::CheckInnerMargins(m_rcView, margin[kUp], margin[kLeft], margin[kDown], margin[kRight]);
+    const int fault =
+        zr::section::CheckInnerMargins(m_rcView, margin[kUp], margin[kLeft], margin[kDown], margin[kRight]);
     m_dMarginUp = margin[kUp];
     m_dMarginLeft = margin[kLeft];
     m_dMarginDown = margin[kDown];
