@@ -113,26 +113,35 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
 
     m_frame->setWindowTitle(CMainFrame::ProductTitle());
 
-    // A project named on the command line opens before the window shows; a
-    // database, grid, map, section or integrated map named there opens in
-    // its window, as the Open commands would open it.
+    // A project named on the command line opens before the window shows (the
+    // first one named; the documents it lists are its own); a database, grid,
+    // map, section or integrated map named there opens in its window after
+    // it, as the Open commands would open it.
+    static const std::pair<const char*, int> kDocuments[] = {
+        {"zdb", zr::kProjectDatabase}, {"grd", zr::kProjectGrid},        {"map", zr::kProjectMap},
+        {"zsec", zr::kProjectSection}, {"zmap", zr::kProjectIntegrated},
+    };
+    const auto documentType = [](const QString& arg) {
+        const QString suffix = QFileInfo(arg).suffix().toLower();
+        const auto document = std::find_if(std::begin(kDocuments), std::end(kDocuments),
+                                           [&suffix](const auto& d) { return suffix == QLatin1String(d.first); });
+        return document == std::end(kDocuments) ? -1 : document->second;
+    };
+    std::vector<std::pair<QString, int>> documents;
+    bool projectOpened = false;
     for (const QString& arg : args) {
         if (arg.isEmpty() || arg.startsWith(QLatin1Char('-')))
             continue;
-        const QString suffix = QFileInfo(arg).suffix().toLower();
-        static const std::pair<const char*, int> kDocuments[] = {
-            {"zdb", zr::kProjectDatabase}, {"grd", zr::kProjectGrid},        {"map", zr::kProjectMap},
-            {"zsec", zr::kProjectSection}, {"zmap", zr::kProjectIntegrated},
-        };
-        const auto document = std::find_if(std::begin(kDocuments), std::end(kDocuments),
-                                           [&suffix](const auto& d) { return suffix == QLatin1String(d.first); });
-        if (document != std::end(kDocuments)) {
-            m_frame->OpenDocumentOfType(document->second, QFileInfo(arg).absoluteFilePath(), zr::kProjectOpenSaved);
-            continue;
+        const int type = documentType(arg);
+        if (type >= 0) {
+            documents.emplace_back(QFileInfo(arg).absoluteFilePath(), type);
+        } else if (!projectOpened) {
+            m_frame->OpenProject(arg);
+            projectOpened = true;
         }
-        m_frame->OpenProject(arg);
-        break;
     }
+    for (const auto& [path, type] : documents)
+        m_frame->OpenDocumentOfType(type, path, zr::kProjectOpenSaved);
 
     if (show) {
         m_frame->show();

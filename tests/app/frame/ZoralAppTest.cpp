@@ -7,17 +7,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FrameTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CZoralApp.h"
+#include "app/project/ZrProjectFile.h"
 #include "app/ZoralMenuBar.h"
 #include "app/ZrAppPaths.h"
 #include "app/ZrCrashHandler.h"
@@ -208,6 +213,30 @@ TEST_F(ZoralAppTest, CommandLineProjectIsOpenedBeforeTheWindowShows)
     EXPECT_TRUE(frame->IsProjectOpen());
     EXPECT_EQ(frame->windowTitle(), CMainFrame::ProductTitle() + QStringLiteral(" - Area1.zr"));
     EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(ZoralAppTest, DocumentsNamedOnTheCommandLineOpenAfterTheProject)
+{
+    // What the database opener saw: the path and whether the project was open.
+    static std::vector<std::pair<QString, bool>> opened;
+    static bool installed = false;
+    if (!installed) {
+        CZoralApp::AddFrameInstaller([](CMainFrame& frame) {
+            frame.SetDocumentOpener(zr::kProjectDatabase, [&frame](const QString& path, int) {
+                opened.emplace_back(path, frame.IsProjectOpen());
+                return true;
+            });
+        });
+        installed = true;
+    }
+    opened.clear();
+    const QString project = MakeFile("Area1.zr");
+    const QString database = MakeFile("Lines.zdb");
+    Start({database, project, QStringLiteral("/p/second.zr")}, true);
+    EXPECT_EQ(app->MainFrame()->LastProjectRequest(), project) << "the first project only";
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, QFileInfo(database).absoluteFilePath());
+    EXPECT_TRUE(opened[0].second) << "a document named before the project still opens inside it";
 }
 
 TEST_F(ZoralAppTest, ChineseLanguageSettingChangesTitlesAndDate)
