@@ -244,8 +244,12 @@ bool ApplySecItemSet(ZrSecBasemap& page, zr::ZrPageDocument* doc, int viewId, co
     std::unique_ptr<zr::MapEditScope> scope;
     if (doc)
         scope = std::make_unique<zr::MapEditScope>(doc);
-    if (view->strName != result.name)
-        page.RenameView(view->strName, viewId, result.name);
+    if (view->strName != result.name) {
+        // A copy: the page writes the record's name before it looks for the
+        // tree item under the old one.
+        const QString oldName = view->strName;
+        page.RenameView(oldName, viewId, result.name);
+    }
     view = page.GetViewById(viewId);
     view->bShowFrame = result.showFrame;
     view->clrFrame = static_cast<std::int32_t>(result.frameColor);

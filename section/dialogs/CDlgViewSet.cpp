@@ -232,8 +232,12 @@ bool ApplyViewSet(ZrSecBasemap& page, zr::ZrPageDocument* doc, int viewId, const
     if (zr::model::CSecHTYStack* history = page.GetHistory())
         history->RecordDeleteView(viewId);
     ParentName* view = page.GetViewById(viewId);
-    if (view->strName != result.name)
-        page.RenameView(view->strName, viewId, result.name);
+    if (view->strName != result.name) {
+        // A copy: the page writes the record's name before it looks for the
+        // tree item under the old one.
+        const QString oldName = view->strName;
+        page.RenameView(oldName, viewId, result.name);
+    }
     view = page.GetViewById(viewId);
     view->bCoaxial = result.coaxial;
     view->rcView = D2DBox(std::min(result.rect.xmin, result.rect.xmax), std::max(result.rect.xmin, result.rect.xmax),

@@ -217,8 +217,10 @@ TEST_F(SecViewProperties, GroupRenamedThroughPropertiesKeepsTreeAndLayersAfterRe
     ASSERT_TRUE(dialog.OnBnClickedOk());
     ASSERT_TRUE(zr::section::ApplyViewSet(*s.page, s.doc.get(), s.groupA, zr::section::ViewSetFromDialog(dialog)));
 
-    auto expectConsistent = [&](const QString& name, const QString& other) {
-        s.page->RebuildLayerTree(false);
+    auto expectConsistent = [&](const QString& name, const QString& other, bool rebuild) {
+        SCOPED_TRACE(rebuild ? "after a rebuild" : "as left");
+        if (rebuild)
+            s.page->RebuildLayerTree(false);
         const QStringList top = ChildTexts(tree, nullptr);
         ZrTreeItem mainItem = FindChild(tree, nullptr, QStringLiteral("Survey"));
         const QStringList views = mainItem ? ChildTexts(tree, mainItem) + top : top;
@@ -235,9 +237,11 @@ TEST_F(SecViewProperties, GroupRenamedThroughPropertiesKeepsTreeAndLayersAfterRe
         EXPECT_EQ(axis->GetViewName(), name);
         EXPECT_EQ(s.page->GetViewById(s.groupA)->strName, name);
     };
-    expectConsistent(QStringLiteral("North"), QStringLiteral("A"));
+    expectConsistent(QStringLiteral("North"), QStringLiteral("A"), false);
+    expectConsistent(QStringLiteral("North"), QStringLiteral("A"), true);
     s.page->GetHistory()->Undo();
-    expectConsistent(QStringLiteral("A"), QStringLiteral("North"));
+    expectConsistent(QStringLiteral("A"), QStringLiteral("North"), false);
+    expectConsistent(QStringLiteral("A"), QStringLiteral("North"), true);
     ZrLayerTree* none = nullptr;
     s.doc->SetLayerTree(none);
 }

@@ -1,0 +1,9 @@
+#pragma once
+// Puts the section map dialogs behind the hooks of the section layer pane
+// and the section windows: view properties, new layer, the paste pickers
+// and the map properties of the workspace tree. Called once at start-up.
+namespace zr::section {
+
+void InstallSectionDialogHooks();
+
+} // namespace zr::section
