@@ -2,6 +2,7 @@
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrSecBasemap.h"
+#include "section/dialogs/CDlgMergeSection.h"
 #include "section/dialogs/CDlgNewGroupOrView.h"
 #include "section/dialogs/CDlgSecProperty.h"
 #include "section/dialogs/CDlgSelectView.h"
@@ -31,6 +32,14 @@ void InstallSectionDialogHooks()
     SetSectionPasteChoosers(
         [](model::ZrSecBasemap& page, const std::vector<int>& viewIds) { return PickScaleBarView(page, viewIds); },
         [](const std::vector<model::CBaseGroup*>& grids) { return PickLegendGrid(grids); });
+
+    CDlgSecView::DialogCommand merge;
+    merge.run = [](CDlgSecView& view) {
+        model::ZrSecBasemap* page = view.GetSectionMap();
+        return page && RunMergeSection(*page, view.GetSecDoc(), &view);
+    };
+    merge.rebuildOnOk = true;
+    CDlgSecView::SetDialogCommand(CDlgSecView::kCmdMergeSection, merge);
 }
 
 } // namespace zr::section

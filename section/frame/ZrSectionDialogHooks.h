@@ -1,7 +1,8 @@
 #pragma once
 // Puts the section map dialogs behind the hooks of the section layer pane
-// and the section windows: view properties, new layer, the paste pickers
-// and the map properties of the workspace tree. Called once at start-up.
+// and the section windows: view properties, new layer, the paste pickers,
+// the map properties of the workspace tree and the view's "Merge Section".
+// Called once at start-up.
 namespace zr::section {
 
 void InstallSectionDialogHooks();

@@ -1,6 +1,7 @@
 // The section map dialogs behind the pane and the workspace tree: a group's
 // "Properties" opens "Section Group Properties" and renames it in page and
-// pane, "New Layer" makes the layer, the roots' "Properties" shows the map.
+// pane, "New Layer" makes the layer, the roots' "Properties" shows the map,
+// the view's "Merge Section" merges and marks the document modified.
 #include "../../app/frame/FrameTestSupport.h"
 
 #include "app/CMainFrame.h"
@@ -9,6 +10,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/CDlgMergeSection.h"
 #include "section/dialogs/CDlgNewGroupOrView.h"
 #include "section/dialogs/CDlgPageSetup.h"
 #include "section/dialogs/CDlgSecProperty.h"
@@ -30,6 +32,8 @@
 #include <QString>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,31 @@ TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)
     });
     EXPECT_TRUE(frame->OnCommand(10492));
     EXPECT_EQ(shownPath, path);
+
+    // "Merge Section": a second group merged into the renamed one.
+    const int other = page->FindOrAddView(QStringLiteral("Line 2"), -1, model::D2DBox(12, 20, 2, 8),
+                                          model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+    page->FindOrAddView(QStringLiteral("Line 2 grid"), other, model::D2DBox(12, 20, 2, 8), model::kViewKindSection,
+                        model::kSecTreeImageSection);
+    page->RebuildLayerTree(false);
+    view->GetSecDoc()->SetModifiedFlag(false);
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgMergeSection*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->TargetList()->setCurrentIndex(dlg->TargetList()->findText(QStringLiteral("North line")));
+        dlg->SourceList()->setCurrentIndex(dlg->SourceList()->findText(QStringLiteral("Line 2")));
+        dlg->accept();
+        return dlg->result();
+    });
+    EXPECT_TRUE(view->OnCommand(CDlgSecView::kCmdMergeSection));
+    EXPECT_EQ(page->GetViewById(other), nullptr);
+    std::vector<int> children;
+    page->GetChildViews(group, children);
+    EXPECT_EQ(children.size(), 2u);
+    EXPECT_TRUE(view->GetSecDoc()->IsModified());
+    EXPECT_NE(ItemNamed(pane->Tree(), QStringLiteral("Line 2 grid")), nullptr);
+    EXPECT_EQ(ItemNamed(pane->Tree(), QStringLiteral("Line 2")), nullptr);
 }
 
 } // namespace section_dialog_hooks_tests
