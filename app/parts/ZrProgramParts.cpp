@@ -63,6 +63,7 @@
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
 #include "section/frame/SectionGridCommand.h"
+#include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
 #include "section/layers/SectionLayerTypes.h"
@@ -130,6 +131,7 @@ void InstallProgramParts()
     InstallMarkingTools();
     InstallProfileTools();
     zr::InstallSectionGridTool();
+    zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();

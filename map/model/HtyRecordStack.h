@@ -8,6 +8,7 @@
 // includes to instantiate its stack.
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zr::model {
@@ -46,6 +47,23 @@ public:
         if (index < 0 || index >= GetCount())
             return nullptr;
         return m_records[static_cast<size_t>(index)].get();
+    }
+
+    // Takes the records from index to the end out of the list, oldest
+    // first, without undoing or deleting them (a caller gathers several
+    // steps into one); the position is kept within the count.
+    std::vector<std::unique_ptr<Record>> TakeFrom(int index)
+    {
+        std::vector<std::unique_ptr<Record>> taken;
+        if (index < 0)
+            index = 0;
+        for (int i = index; i < GetCount(); ++i)
+            taken.push_back(std::move(m_records[static_cast<size_t>(i)]));
+        if (index < GetCount())
+            m_records.resize(static_cast<size_t>(index));
+        if (m_position > GetCount())
+            m_position = GetCount();
+        return taken;
     }
 
 protected:

@@ -44,7 +44,7 @@ constexpr int kCmdSectionMapProperties = 10492;
 constexpr int kCmdIntegratedMapProperties = 10562;
 
 struct PasteChoosers {
-    std::function<int(const std::vector<int>&)> scaleView;
+    std::function<int(model::ZrSecBasemap&, const std::vector<int>&)> scaleView;
     std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>&)> legendGrid;
 };
 
@@ -63,7 +63,11 @@ bool PasteIntoPage(model::ZrSecBasemap& page, int target, std::vector<model::Par
     if (!fromMap)
         return page.MergeViews(target, views, groups, kind, message);
     model::SecPasteHooks hooks;
-    hooks.selectScaleView = Choosers().scaleView;
+    // The chooser names the views of this page.
+    if (Choosers().scaleView)
+        hooks.selectScaleView = [&page](const std::vector<int>& viewIds) {
+            return Choosers().scaleView(page, viewIds);
+        };
     hooks.selectLegendGrid = Choosers().legendGrid;
     hooks.bindScaleBar = [](model::CBaseGroup& g, int viewId, double scale) {
         if (auto* bar = dynamic_cast<items::CMapScaleBar*>(&g)) {
@@ -204,8 +208,9 @@ void InstallPaneHooks(CMainFrame& frame)
 
 } // namespace
 
-void SetSectionPasteChoosers(std::function<int(const std::vector<int>& viewIds)> scaleView,
-                             std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>& grids)> legendGrid)
+void SetSectionPasteChoosers(
+    std::function<int(model::ZrSecBasemap& page, const std::vector<int>& viewIds)> scaleView,
+    std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>& grids)> legendGrid)
 {
     Choosers().scaleView = std::move(scaleView);
     Choosers().legendGrid = std::move(legendGrid);

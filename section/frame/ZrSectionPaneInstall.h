@@ -11,6 +11,7 @@ class QWidget;
 
 namespace zr::model {
 class CBaseGroup;
+class ZrSecBasemap;
 } // namespace zr::model
 
 namespace zr {
@@ -24,11 +25,12 @@ class CSecDoc;
 void InstallSectionLayerPane(CMainFrame& frame);
 
 // The choices a paste of plan-map layers asks of the user (the section
-// dialogs install them): the plan view a pasted scale bar measures (-1:
-// none) and the grid a pasted colour legend shows (null: none). Unset, the
-// pasted layers stay as copied.
-void SetSectionPasteChoosers(std::function<int(const std::vector<int>& viewIds)> scaleView,
-                             std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>& grids)> legendGrid);
+// dialogs install them): the plan view of the page a pasted scale bar
+// measures (-1: none) and the grid a pasted colour legend shows (null:
+// none). Unset, the pasted layers stay as copied.
+void SetSectionPasteChoosers(
+    std::function<int(model::ZrSecBasemap& page, const std::vector<int>& viewIds)> scaleView,
+    std::function<model::CBaseGroup*(const std::vector<model::CBaseGroup*>& grids)> legendGrid);
 
 // "Section Map Properties" of a section or integrated map document (the
 // section dialogs install it); without it the roots' "Properties" is off.

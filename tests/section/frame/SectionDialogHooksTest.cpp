@@ -1,0 +1,174 @@
+// The section map dialogs behind the pane and the workspace tree: a group's
+// "Properties" opens "Section Group Properties" and renames it in page and
+// pane, "New Layer" makes the layer, the roots' "Properties" shows the map,
+// the view's "Merge Section" merges and marks the document modified.
+#include "../../app/frame/FrameTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/PaperTables.h"
+#include "map/model/ZrSecBasemap.h"
+#include "map/pane/CViewGroupManagerTools.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/CDlgMergeSection.h"
+#include "section/dialogs/CDlgNewGroupOrView.h"
+#include "section/dialogs/CDlgPageSetup.h"
+#include "section/dialogs/CDlgSecProperty.h"
+#include "section/dialogs/CDlgViewSet.h"
+#include "section/frame/ZrSectionDialogHooks.h"
+#include "section/frame/ZrSectionPaneInstall.h"
+#include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionWiring.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSecDoc.h"
+#include "section/view/CSectionGroupTools.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace section_dialog_hooks_tests {
+
+using namespace zr;
+
+class SectionDialogHooks : public frametest::FrameTest {
+protected:
+    void SetUp() override
+    {
+        frametest::FrameTest::SetUp();
+        const QString program = QDir(dir.Path()).filePath(QStringLiteral("program/"));
+        QDir().mkpath(program);
+        QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
+        ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
+        papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
+        papers.close();
+        model::SetMapProgramFolder(program);
+        model::SetMapUserFolder(QDir(dir.Path()).filePath(QStringLiteral("user/")));
+        InstallSectionDocumentMakers();
+        InstallSectionWindows(*frame);
+        InstallLayerPane(*frame);
+        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        section::InstallSectionDialogHooks();
+    }
+    void TearDown() override
+    {
+        ZrModalDialog::SetRunner({});
+        model::SetMapProgramFolder(QString());
+        model::SetMapUserFolder(QString());
+        frametest::FrameTest::TearDown();
+        SetSectionWindowMakers({});
+        SetSectionPageSetupAsker({});
+        SetSectionMapPropertiesHandler({});
+        SetSectionPasteChoosers({}, {});
+        CSectionGroupTools::ClearHooks();
+    }
+
+    static QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0) == text)
+                return *it;
+        }
+        return nullptr;
+    }
+
+    zrtest::ScratchDir dir;
+};
+
+TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)
+{
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    const QString path = QDir(dir.Path()).filePath(QStringLiteral("Hooks.zsec"));
+    ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
+    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    ASSERT_NE(pane, nullptr);
+    CDlgSecView* view = pane->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    model::ZrSecBasemap* page = view->GetSectionMap();
+    ASSERT_NE(page, nullptr);
+    const int group = page->FindOrAddView(QStringLiteral("Line 1"), -1, model::D2DBox(2, 10, 2, 8),
+                                          model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+    const int section = page->FindOrAddView(QStringLiteral("Line 1 grid"), group, model::D2DBox(2, 10, 2, 8),
+                                            model::kViewKindSection, model::kSecTreeImageSection);
+    page->RebuildLayerTree(false);
+
+    // The group's properties: renamed in the record and in the pane.
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgViewSet*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->NameEdit()->setText(QStringLiteral("North line"));
+        dlg->accept();
+        return dlg->result();
+    });
+    QTreeWidgetItem* groupItem = ItemNamed(pane->Tree(), QStringLiteral("Line 1"));
+    ASSERT_NE(groupItem, nullptr);
+    pane->Tree()->setCurrentItem(groupItem);
+    EXPECT_TRUE(pane->OnCommand(CSectionGroupTools::kCmdViewProperties));
+    EXPECT_EQ(page->GetViewById(group)->strName, QStringLiteral("North line"));
+    EXPECT_NE(ItemNamed(pane->Tree(), QStringLiteral("North line")), nullptr);
+    EXPECT_EQ(ItemNamed(pane->Tree(), QStringLiteral("Line 1")), nullptr);
+
+    // "New Layer": an empty layer in the section.
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgNewGroupOrView*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->NameEdit()->setText(QStringLiteral("Notes"));
+        dlg->ParentList()->setCurrentIndex(dlg->ParentList()->findText(QStringLiteral("Line 1 grid")));
+        dlg->accept();
+        return dlg->result();
+    });
+    EXPECT_TRUE(pane->OnCommand(CSectionGroupTools::kCmdNewLayer));
+    EXPECT_NE(page->FindGroupInView(QStringLiteral("Notes"), section), nullptr);
+
+    // The workspace entry's "Properties" shows the map's file.
+    QString shownPath;
+    ZrModalDialog::SetRunner([&shownPath](QDialog& d) {
+        if (auto* dlg = dynamic_cast<CDlgSecProperty*>(&d))
+            shownPath = dlg->PathEdit()->text();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(frame->OnCommand(10492));
+    EXPECT_EQ(shownPath, path);
+
+    // "Merge Section": a second group merged into the renamed one.
+    const int other = page->FindOrAddView(QStringLiteral("Line 2"), -1, model::D2DBox(12, 20, 2, 8),
+                                          model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+    page->FindOrAddView(QStringLiteral("Line 2 grid"), other, model::D2DBox(12, 20, 2, 8), model::kViewKindSection,
+                        model::kSecTreeImageSection);
+    page->RebuildLayerTree(false);
+    view->GetSecDoc()->SetModifiedFlag(false);
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgMergeSection*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->TargetList()->setCurrentIndex(dlg->TargetList()->findText(QStringLiteral("North line")));
+        dlg->SourceList()->setCurrentIndex(dlg->SourceList()->findText(QStringLiteral("Line 2")));
+        dlg->accept();
+        return dlg->result();
+    });
+    EXPECT_TRUE(view->OnCommand(CDlgSecView::kCmdMergeSection));
+    EXPECT_EQ(page->GetViewById(other), nullptr);
+    std::vector<int> children;
+    page->GetChildViews(group, children);
+    EXPECT_EQ(children.size(), 2u);
+    EXPECT_TRUE(view->GetSecDoc()->IsModified());
+    EXPECT_NE(ItemNamed(pane->Tree(), QStringLiteral("Line 2 grid")), nullptr);
+    EXPECT_EQ(ItemNamed(pane->Tree(), QStringLiteral("Line 2")), nullptr);
+}
+
+} // namespace section_dialog_hooks_tests
