@@ -1,0 +1,438 @@
+// Editing an integrated map: the resistivity-depth page of the section
+// window benchmark (12 section views of 80,000 cells each) with 240 small
+// layers spread over its sections (axes, colour legends, titles and strike
+// arrows), shown in a 1600 x 1000 section view (run it under Xvfb). All input
+// goes to the view's viewport as mouse events, as the window system sends it:
+//  (a) one pointer move without a button over the page, a section view
+//      selected by a click first: mean microseconds from the send to its
+//      return over 1,000 moves, renders excluded (the page is idle before
+//      and no move may start one);
+//  (b) a layer-selection click (press and release on a small layer) up to
+//      the repainted overlay, mean milliseconds over 50 clicks;
+//  (c) one frame while a selected view is dragged (the viewport's repaint:
+//      the cached picture and the drag outline), against a bare drawImage
+//      of that picture into the same viewport;
+//  (d) Last Step after deleting a section view that holds 10 layers, up to
+//      the render it schedules (ms); the render's end is printed as well.
+// Parts named on the command line ("b d") run alone.
+// Last line: hover_us=H pick_ms=K drag_frame_vs_blit=D undo_view_ms=U.
+#include "bench/bench_summary.h"
+#include "bench/map_view_bench.h"
+#include "bench/section_bench_page.h"
+
+#include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/ZrSecBasemap.h"
+#include "map/view/MapEditScope.h"
+#include "map/view/ZrPageView.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/SectionLayerTypes.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSecDoc.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace secbench;
+using zr::CDlgSecView;
+using zr::SecSelectKind;
+using zr::model::CBaseGroup;
+using zr::model::D2DBox;
+using zr::model::D2DPoint;
+
+constexpr int kSmallLayers = 240;
+// Every section but the last holds 21 small layers; the last holds the
+// rest, so that with its cells it holds the 10 layers part (d) deletes.
+constexpr int kPerSection = 21;
+constexpr int kDeletedSection = kBlocks - 1;
+constexpr int kTimeoutMs = 120000;
+
+// A small layer and the page point a click picks it at.
+struct SmallLayer {
+    CBaseGroup* group = nullptr;
+    int section = 0;
+};
+
+// The slot of a section's i-th small layer: the section's width cut into
+// kPerSection columns, a little inside the section's rectangle.
+D2DBox SlotRect(int section, int i)
+{
+    const D2DBox r = BlockRect(section);
+    const double w = (r.xmax - r.xmin) / kPerSection;
+    const double x0 = r.xmin + i * w;
+    return D2DBox(x0 + 0.4, x0 + w - 0.4, r.ymin + 0.5, r.ymax - 0.5);
+}
+
+std::unique_ptr<zr::model::D2Polyline> Line(std::initializer_list<D2DPoint> points)
+{
+    auto part = std::make_unique<zr::model::D2Polyline>();
+    for (const D2DPoint& p : points)
+        part->AddPoint(p.x, p.y);
+    return part;
+}
+
+std::unique_ptr<zr::model::D2AnnoteFeature> Text(const QString& text, double x, double y, double size)
+{
+    auto annote = std::make_unique<zr::model::D2AnnoteFeature>();
+    annote->pageUnits = true;
+    annote->x = x;
+    annote->y = y;
+    annote->size = size;
+    annote->anchor = 8; // centred on the point
+    annote->SetText(text);
+    annote->SetBoundRect(annote->GetTextExtent(1.0));
+    return annote;
+}
+
+CBaseGroup* AddAxis(zr::model::ZrSecBasemap& page, const QString& view, int viewId, int k, const D2DBox& slot)
+{
+    auto axis = std::make_unique<zr::section::CSectionAxis>();
+    const bool horizontal = (k / 4) % 2 == 0;
+    axis->AxisKind = horizontal ? zr::section::CSectionAxis::kHorizontalAxis : zr::section::CSectionAxis::kVerticalAxis;
+    axis->Frame.PlotRect = slot;
+    axis->Frame.DataXMin = 0.0;
+    axis->Frame.DataXMax = 1000.0;
+    axis->Frame.DataYMin = 0.0;
+    axis->Frame.DataYMax = 200.0;
+    axis->Frame.ScaleX = (slot.xmax - slot.xmin) / 1000.0;
+    axis->Frame.ScaleY = (slot.ymax - slot.ymin) / 200.0;
+    axis->TickStep = horizontal ? 250.0 : 50.0;
+    axis->Title = horizontal ? QStringLiteral("Distance (m)") : QStringLiteral("Depth (m)");
+    axis->SetFirstBuildStyle(1.2);
+    // The labels are measured at the page's scale: the axis is built on the page.
+    auto* stored = static_cast<zr::section::CSectionAxis*>(
+        page.AddGroup(QStringLiteral("Axis %1").arg(k), std::move(axis), view, viewId, false));
+    stored->Rebuild();
+    return stored;
+}
+
+CBaseGroup* AddLegend(zr::model::ZrSecBasemap& page, const QString& view, int viewId, int k, const D2DBox& slot)
+{
+    auto legend = std::make_unique<zr::section::CSectionLegend>();
+    legend->LegendRect = slot;
+    for (int j = 0; j < 10; ++j) {
+        const int red = 255 * j / 9;
+        legend->Colors.push_back(std::int32_t(red | ((255 - red) << 16)));
+    }
+    for (int j = 0; j <= 10; ++j)
+        legend->Values.push_back(0.3 * j);
+    legend->LabelSize = 1.2;
+    legend->LabelSpacing = 1;
+    legend->Decimals = 1;
+    auto* stored = static_cast<zr::section::CSectionLegend*>(
+        page.AddGroup(QStringLiteral("Legend %1").arg(k), std::move(legend), view, viewId, false));
+    stored->Rebuild();
+    return stored;
+}
+
+CBaseGroup* AddTitle(zr::model::ZrSecBasemap& page, const QString& view, int viewId, int k, const D2DBox& slot)
+{
+    auto title = std::make_unique<CBaseGroup>();
+    title->SetCoordKind(zr::model::kCoordPageUnits);
+    title->AddAnnote(Text(QStringLiteral("%1 / %2").arg(view).arg(k), (slot.xmin + slot.xmax) / 2.0,
+                          (slot.ymin + slot.ymax) / 2.0, 2.0));
+    return page.AddGroup(QStringLiteral("Title %1").arg(k), std::move(title), view, viewId, false);
+}
+
+// A strike arrow: a shaft with its head and the strike's text above it.
+CBaseGroup* AddStrikeArrow(zr::model::ZrSecBasemap& page, const QString& view, int viewId, int k,
+                           const D2DBox& slot)
+{
+    auto arrow = std::make_unique<CBaseGroup>();
+    arrow->SetCoordKind(zr::model::kCoordPageUnits);
+    const double cx = (slot.xmin + slot.xmax) / 2.0, cy = (slot.ymin + slot.ymax) / 2.0;
+    const double half = (slot.xmax - slot.xmin) / 2.0 - 0.2;
+    auto curve = std::make_unique<zr::model::D2CurveFeature>();
+    curve->pageUnits = true;
+    curve->lineWidth = 0.08;
+    curve->AddPart(Line({{cx - half, cy}, {cx + half, cy}}));
+    curve->AddPart(Line({{cx + half - 0.5, cy - 0.35}, {cx + half, cy}, {cx + half - 0.5, cy + 0.35}}));
+    curve->GetBoundRect();
+    arrow->AddCurve(std::move(curve));
+    arrow->AddAnnote(Text(QStringLiteral("N%1E").arg(20 + k % 50), cx, cy - 0.6, 1.5));
+    return page.AddGroup(QStringLiteral("Strike %1").arg(k), std::move(arrow), view, viewId, false);
+}
+
+// The 240 small layers over the sections, in turn an axis (horizontal and
+// vertical by turns), a colour legend, a title and a strike arrow.
+std::vector<SmallLayer> AddSmallLayers(zr::model::ZrSecBasemap& page, const std::vector<int>& sectionIds)
+{
+    std::vector<SmallLayer> layers;
+    for (int k = 0; k < kSmallLayers; ++k) {
+        const int section = k / kPerSection;
+        const int id = sectionIds[section];
+        const QString view = page.GetViewById(id)->strName;
+        const D2DBox slot = SlotRect(section, k % kPerSection);
+        CBaseGroup* group = nullptr;
+        switch (k % 4) {
+        case 0: group = AddAxis(page, view, id, k, slot); break;
+        case 1: group = AddLegend(page, view, id, k, slot); break;
+        case 2: group = AddTitle(page, view, id, k, slot); break;
+        default: group = AddStrikeArrow(page, view, id, k, slot); break;
+        }
+        layers.push_back({group, section});
+    }
+    return layers;
+}
+
+// A mouse event to the viewport, as the window system delivers it (through
+// the viewport's event filters).
+void SendMouse(QWidget* port, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(p), QPointF(port->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &event);
+}
+
+void Click(QWidget* port, QPoint p)
+{
+    SendMouse(port, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(port, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+QPoint DeviceCentre(const zr::model::MapDrawContext& dc, const D2DBox& box)
+{
+    return dc.PageToDevice(D2DPoint((box.xmin + box.xmax) / 2.0, (box.ymin + box.ymax) / 2.0));
+}
+
+// The page point where a click picks the layer alone: the middle of its
+// extent, which lies inside no other small layer.
+QPoint PickPoint(const zr::model::MapDrawContext& dc, CBaseGroup& group)
+{
+    const D2DBox* extent = group.GetMapExtent();
+    return extent ? DeviceCentre(dc, *extent) : QPoint();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace mapbench;
+    MapBenchStart start(argc, argv);
+    if (start.Folder().isEmpty())
+        return 1;
+    zr::section::RegisterSectionLayerGroupTypes();
+
+    const auto t0 = Clock::now();
+    std::vector<int> sectionIds;
+    std::unique_ptr<zr::model::ZrSecBasemap> built = MakeIntegratedPage(QStringLiteral("Edit.zmap"), CellColours(),
+                                                                        &sectionIds);
+    std::vector<SmallLayer> small = AddSmallLayers(*built, sectionIds);
+    auto doc = std::make_unique<zr::CSecDoc>();
+    doc->OnNewDocument();
+    doc->SetSectionMap(std::move(built));
+    zr::model::ZrSecBasemap* page = doc->GetSectionMap();
+
+    auto view = std::make_unique<CDlgSecView>();
+    view->resize(kViewWidth, kViewHeight);
+    view->SetDocument(doc.get());
+    view->OnInitialUpdate();
+    view->show();
+    view->FullPage();
+    zr::ZrPageView::SetInlineRenderLimitMs(-1.0);
+    if (!view->WaitForIdle(kTimeoutMs) || view->RenderCount() < 1) {
+        std::fprintf(stderr, "the first frame did not come\n");
+        return 1;
+    }
+    std::printf("page: %d sections of %d cells, %d small layers, shown in %d x %d (built and drawn in %.1f s, "
+                "a render %.1f ms)\n",
+                kBlocks, kStations * kLayers, kSmallLayers, kViewWidth, kViewHeight, SecondsSince(t0),
+                view->LastRenderMs());
+    QWidget* port = view->Viewport();
+    const zr::model::MapDrawContext& dc = *page->GetDrawContext();
+
+    // The section the view selection is made on (a spot of its cells between
+    // two small layers) and the point a drag of it starts from.
+    constexpr int kSelectedSection = 4;
+    const D2DBox selectedRect = BlockRect(kSelectedSection);
+    const D2DBox betweenSlots = SlotRect(kSelectedSection, 10);
+    const QPoint onSection = dc.PageToDevice(D2DPoint(betweenSlots.xmax + 0.4, (selectedRect.ymin + selectedRect.ymax) / 2.0));
+    view->SetSelectKind(SecSelectKind::View);
+    view->HandleMouseMove(onSection, Qt::NoButton);
+    Click(port, onSection);
+    QCoreApplication::processEvents();
+    view->WaitForIdle(kTimeoutMs);
+    const int selectedView = view->CurrentViewId();
+    const zr::model::ParentName* selected = page->GetViewById(selectedView);
+    std::printf("the click on %s selected view %d (%s)\n", qPrintable(page->GetViewById(sectionIds[kSelectedSection])->strName),
+                selectedView, selected ? qPrintable(selected->strName) : "none");
+
+    // (a) pointer moves without a button, a lattice walked across the page.
+    double hoverUs = -1.0;
+    if (start.Wanted('a')) {
+        view->WaitForIdle(kTimeoutMs);
+        const int rendersBefore = view->RenderCount();
+        constexpr int kMoves = 1000;
+        constexpr int kColumns = 40;
+        double total = 0.0;
+        bool rendered = false;
+        for (int i = 0; i < kMoves; ++i) {
+            const int row = i / kColumns, column = row % 2 ? kColumns - 1 - i % kColumns : i % kColumns;
+            const QPoint p(8 + column * (kViewWidth - 16) / (kColumns - 1),
+                           8 + row * (kViewHeight - 16) / (kMoves / kColumns - 1));
+            QElapsedTimer t;
+            t.start();
+            SendMouse(port, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+            total += t.nsecsElapsed() / 1e3;
+            // What the move asked to be repainted is painted outside the timing.
+            QCoreApplication::processEvents();
+            rendered = rendered || view->IsRenderDirty();
+        }
+        view->WaitForIdle(kTimeoutMs);
+        rendered = rendered || view->RenderCount() != rendersBefore;
+        if (!rendered)
+            hoverUs = total / kMoves;
+        std::printf("(a) %d pointer moves: %.1f us each (a render: %s)\n", kMoves, total / kMoves,
+                    rendered ? "yes, so unmeasured" : "no");
+    }
+
+    // (c) frames while the selected view is dragged.
+    double dragVsBlit = -1.0;
+    if (start.Wanted('c')) {
+        view->WaitForIdle(kTimeoutMs);
+        const zr::model::ParentName* dragged = page->GetViewById(view->CurrentViewId());
+        const QPoint from = dragged ? DeviceCentre(dc, dragged->rcView) : onSection;
+        const QImage picture = view->CachedImage();
+        constexpr int kFrames = 200;
+        const auto frames = [&](BlitFilter* blit) {
+            double frameTotal = 0.0;
+            // The hover arms the move; the press starts it.
+            SendMouse(port, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+            SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            bool dragging = true;
+            for (int i = 0; i < kFrames; ++i) {
+                const QPoint at = from + QPoint(5 + i % 40, 5 + i % 25);
+                SendMouse(port, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+                dragging = dragging && view->Operation() == zr::MapViewOperation::DragView;
+                if (blit)
+                    blit->offset = at - from;
+                QElapsedTimer t;
+                t.start();
+                port->repaint();
+                frameTotal += t.nsecsElapsed() / 1e6;
+            }
+            // Back where it started: the release moves nothing.
+            SendMouse(port, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+            SendMouse(port, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+            QCoreApplication::processEvents();
+            view->WaitForIdle(kTimeoutMs);
+            return std::make_pair(frameTotal / kFrames, dragging);
+        };
+        const auto [frameMs, dragging] = frames(nullptr);
+        BlitFilter filter;
+        filter.image = picture;
+        port->installEventFilter(&filter);
+        const double blitMs = frames(&filter).first;
+        port->removeEventFilter(&filter);
+        if (dragging && blitMs > 0.0)
+            dragVsBlit = frameMs / blitMs;
+        std::printf("(c) view drag frame %.3f ms, bare drawImage %.3f ms (dragging: %s)\n", frameMs, blitMs,
+                    dragging ? "yes" : "no");
+    }
+
+    // (b) layer-selection clicks, each on the next of 50 small layers spread
+    // over the page; the overlay the click changes is repainted in the timing.
+    double pickMs = -1.0;
+    if (start.Wanted('b')) {
+        view->SetSelectKind(SecSelectKind::Layer);
+        view->WaitForIdle(kTimeoutMs);
+        const int rendersBefore = view->RenderCount();
+        constexpr int kClicks = 50;
+        double total = 0.0;
+        int hits = 0;
+        for (int i = 0; i < kClicks; ++i) {
+            const SmallLayer& target = small[size_t(i) * kSmallLayers / kClicks];
+            const QPoint p = PickPoint(dc, *target.group);
+            SendMouse(port, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            Click(port, p);
+            port->repaint();
+            total += t.nsecsElapsed() / 1e6;
+            hits += view->GetCurrentGroup() == target.group;
+            QCoreApplication::processEvents();
+        }
+        view->WaitForIdle(kTimeoutMs);
+        const bool rendered = view->RenderCount() != rendersBefore;
+        if (hits == kClicks)
+            pickMs = total / kClicks;
+        std::printf("(b) %d layer-selection clicks: %.3f ms each, %d picked their layer%s\n", kClicks,
+                    total / kClicks, hits, rendered ? " (the page was rendered again)" : "");
+        view->SetSelectKind(SecSelectKind::View);
+    }
+
+    // (d) Last Step after a section view holding 10 layers was deleted.
+    double undoMs = -1.0;
+    if (start.Wanted('d')) {
+        const int id = sectionIds[kDeletedSection];
+        const QString name = page->GetViewById(id)->strName;
+        // The selection must not hold a layer that leaves the page.
+        page->SetCurrentGroup(QString(), -1);
+        std::vector<CBaseGroup*> held;
+        page->GetViewGroups(id, held);
+        const size_t count = held.size();
+        {
+            zr::MapEditScope scope(doc.get());
+            std::vector<zr::model::ParentName> views;
+            std::vector<CBaseGroup*> groups;
+            page->GetViewSubtree(id, views, groups);
+            std::vector<std::unique_ptr<CBaseGroup>> layers;
+            for (CBaseGroup* group : groups)
+                layers.push_back(page->DetachGroup(group));
+            view->GetHistory()->RecordDeleteViews(views, std::move(layers));
+            page->DeleteView(id);
+        }
+        view->WaitForIdle(kTimeoutMs);
+        const bool deleted = page->GetViewById(id) == nullptr;
+        const int rendersBefore = view->RenderCount();
+        QElapsedTimer t;
+        t.start();
+        const bool done = view->OnCommand(CDlgSecView::kCmdLastStep);
+        const double returnedMs = t.nsecsElapsed() / 1e6;
+        // Started: the render the undo scheduled has left the queue for the worker.
+        while (view->IsRenderDirty() && t.elapsed() < kTimeoutMs)
+            QCoreApplication::processEvents();
+        const double startedMs = t.nsecsElapsed() / 1e6;
+        view->WaitForIdle(kTimeoutMs);
+        const double finishedMs = t.nsecsElapsed() / 1e6;
+        held.clear();
+        const zr::model::ParentName* back = page->GetViewById(id);
+        if (back)
+            page->GetViewGroups(id, held);
+        const bool restored = back && back->strName == name && held.size() == count;
+        if (deleted && done && restored && view->RenderCount() > rendersBefore)
+            undoMs = startedMs;
+        std::printf("(d) Last Step of deleting %s (%zu layers): %.3f ms to return, %.3f ms to its render's start, "
+                    "%.1f ms to its end (restored: %s)\n",
+                    qPrintable(name), count, returnedMs, startedMs, finishedMs, restored ? "yes" : "no");
+    }
+
+    view.reset();
+    doc->OnCloseDocument();
+    BenchSummary()
+        .Add("hover_us", hoverUs, 1, start.Wanted('a') ? "a move rendered or failed" : "its part was not run")
+        .Add("pick_ms", pickMs, 3, start.Wanted('b') ? "the clicks failed" : "its part was not run")
+        .Add("drag_frame_vs_blit", dragVsBlit, 2, start.Wanted('c') ? "the drag did not run" : "its part was not run")
+        .Add("undo_view_ms", undoMs, 1, start.Wanted('d') ? "the undo failed" : "its part was not run")
+        .Print();
+    return 0;
+}
