@@ -21,6 +21,8 @@ D2DBox BlockRect(int block)
     return D2DBox(kLeft, kRight, top, top + kLayers * kCellHeight);
 }
 
+D2DBox SectionRect(int block) { return D2DBox(kLeft, kRight, kTop + block * kSlot, kTop + (block + 1) * kSlot); }
+
 std::vector<std::int32_t> CellColours()
 {
     std::mt19937_64 rng(20261216);
@@ -55,10 +57,11 @@ std::unique_ptr<zr::model::CBaseGroup> BlockLayer(int block, const std::vector<s
         const double y0 = rect.ymin + k * kCellHeight, y1 = y0 + kCellHeight;
         for (int i = 0; i < kStations; ++i) {
             const double x0 = kLeft + i * kCellWidth, x1 = x0 + kCellWidth;
+            // One block of four vertices, as the page file's reader keeps a ring.
+            const D2DPoint a = place(x0, y0), b = place(x1, y0), c = place(x1, y1), d = place(x0, y1);
+            const double xy[8] = {a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y};
             auto ring = std::make_unique<D2Polyline>();
-            ring->Reserve(4);
-            for (const D2DPoint& p : {place(x0, y0), place(x1, y0), place(x1, y1), place(x0, y1)})
-                ring->AddPoint(p.x, p.y);
+            ring->AppendVertices(xy, 4);
             auto cell = std::make_unique<D2PolygonFeature>();
             cell->AddPart(std::move(ring));
             cell->fillColor = colours[at++];
@@ -100,7 +103,7 @@ std::unique_ptr<zr::model::ZrSecBasemap> MakeIntegratedPage(const QString& mainN
     const auto onPage = [](double x, double y) { return D2DPoint(x, y); };
     for (int b = 0; b < kBlocks; ++b) {
         const QString name = QStringLiteral("Line%1").arg(b + 1);
-        const int id = page->FindOrAddView(name, sectionsId, BlockRect(b), kViewKindSection, kSecTreeImageSection);
+        const int id = page->FindOrAddView(name, sectionsId, SectionRect(b), kViewKindSection, kSecTreeImageSection);
         if (ParentName* v = page->GetViewById(id))
             v->nOrder = b;
         if (sectionIds)

@@ -35,8 +35,11 @@ constexpr double kGap = 0.25; // between two blocks
 constexpr double kCellWidth = (kRight - kLeft) / kStations;
 constexpr double kCellHeight = (kSlot - kGap) / kLayers;
 
-// The page rectangle of a block's cells (and of its section view).
+// The page rectangle of a block's cells.
 zr::model::D2DBox BlockRect(int block);
+// The rectangle of a block's section view: its row of the section group,
+// as the group's column layout places it.
+zr::model::D2DBox SectionRect(int block);
 
 // The colour (0x00BBGGRR) of every cell, block by block, layer by layer:
 // log10 resistivity of a layered ground with conductive lenses and noise

@@ -44,6 +44,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -206,6 +207,14 @@ void Click(QWidget* port, QPoint p)
 {
     SendMouse(port, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     SendMouse(port, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 QPoint DeviceCentre(const zr::model::MapDrawContext& dc, const D2DBox& box)
@@ -380,7 +389,10 @@ int main(int argc, char** argv)
         view->SetSelectKind(SecSelectKind::View);
     }
 
-    // (d) Last Step after a section view holding 10 layers was deleted.
+    // (d) Last Step after a section view holding 10 layers was deleted, as
+    // the view's and the pane's delete do it: the subtree taken off the page
+    // (its siblings close up) into the history's record. The median of seven
+    // rounds: a busy machine delays single ones.
     double undoMs = -1.0;
     if (start.Wanted('d')) {
         const int id = sectionIds[kDeletedSection];
@@ -390,40 +402,59 @@ int main(int argc, char** argv)
         std::vector<CBaseGroup*> held;
         page->GetViewGroups(id, held);
         const size_t count = held.size();
-        {
-            zr::MapEditScope scope(doc.get());
-            std::vector<zr::model::ParentName> views;
-            std::vector<CBaseGroup*> groups;
-            page->GetViewSubtree(id, views, groups);
-            std::vector<std::unique_ptr<CBaseGroup>> layers;
-            for (CBaseGroup* group : groups)
-                layers.push_back(page->DetachGroup(group));
-            view->GetHistory()->RecordDeleteViews(views, std::move(layers));
-            page->DeleteView(id);
+        constexpr int kRounds = 7;
+        // The floor of every edit: a scope that changes nothing still
+        // prepares the whole page for drawing when it ends.
+        std::vector<double> emptyScope;
+        for (int round = 0; round < kRounds; ++round) {
+            view->WaitForIdle(kTimeoutMs);
+            QElapsedTimer t;
+            t.start();
+            { zr::MapEditScope scope(doc.get()); }
+            emptyScope.push_back(t.nsecsElapsed() / 1e6);
         }
         view->WaitForIdle(kTimeoutMs);
-        const bool deleted = page->GetViewById(id) == nullptr;
-        const int rendersBefore = view->RenderCount();
-        QElapsedTimer t;
-        t.start();
-        const bool done = view->OnCommand(CDlgSecView::kCmdLastStep);
-        const double returnedMs = t.nsecsElapsed() / 1e6;
-        // Started: the render the undo scheduled has left the queue for the worker.
-        while (view->IsRenderDirty() && t.elapsed() < kTimeoutMs)
-            QCoreApplication::processEvents();
-        const double startedMs = t.nsecsElapsed() / 1e6;
-        view->WaitForIdle(kTimeoutMs);
-        const double finishedMs = t.nsecsElapsed() / 1e6;
-        held.clear();
-        const zr::model::ParentName* back = page->GetViewById(id);
-        if (back)
-            page->GetViewGroups(id, held);
-        const bool restored = back && back->strName == name && held.size() == count;
-        if (deleted && done && restored && view->RenderCount() > rendersBefore)
-            undoMs = startedMs;
-        std::printf("(d) Last Step of deleting %s (%zu layers): %.3f ms to return, %.3f ms to its render's start, "
-                    "%.1f ms to its end (restored: %s)\n",
-                    qPrintable(name), count, returnedMs, startedMs, finishedMs, restored ? "yes" : "no");
+        std::vector<double> returned, started, finished;
+        bool ok = true;
+        for (int round = 0; ok && round < kRounds; ++round) {
+            {
+                zr::MapEditScope scope(doc.get());
+                std::vector<zr::model::ParentName> views;
+                std::vector<CBaseGroup*> groups;
+                page->GetViewSubtree(id, views, groups);
+                ok = page->DetachView(id);
+                std::vector<std::unique_ptr<CBaseGroup>> layers;
+                for (CBaseGroup* group : groups)
+                    layers.emplace_back(group);
+                view->GetHistory()->RecordDeleteViews(views, std::move(layers));
+            }
+            view->WaitForIdle(kTimeoutMs);
+            const bool deleted = page->GetViewById(id) == nullptr;
+            const int rendersBefore = view->RenderCount();
+            QElapsedTimer t;
+            t.start();
+            const bool done = view->OnCommand(CDlgSecView::kCmdLastStep);
+            returned.push_back(t.nsecsElapsed() / 1e6);
+            // Started: the render the undo scheduled has gone to the worker.
+            while (view->IsRenderDirty() && t.elapsed() < kTimeoutMs)
+                QCoreApplication::processEvents();
+            started.push_back(t.nsecsElapsed() / 1e6);
+            view->WaitForIdle(kTimeoutMs);
+            finished.push_back(t.nsecsElapsed() / 1e6);
+            held.clear();
+            const zr::model::ParentName* back = page->GetViewById(id);
+            if (back)
+                page->GetViewGroups(id, held);
+            const bool restored = back && back->strName == name && held.size() == count;
+            ok = ok && deleted && done && restored && view->RenderCount() > rendersBefore;
+        }
+        if (ok)
+            undoMs = Median(started);
+        std::printf("(d) Last Step of deleting %s (%zu layers), median of %d: %.3f ms to return, %.3f ms to its "
+                    "render's start, %.1f ms to its end (restored: %s)\n",
+                    qPrintable(name), count, kRounds, Median(returned), Median(started), Median(finished),
+                    ok ? "yes" : "no");
+        std::printf("    an edit scope that changes nothing: %.3f ms\n", Median(emptyScope));
     }
 
     view.reset();
