@@ -218,30 +218,7 @@ bool ZrBasemap::IsGroupShown(const CBaseGroup* group)
 
 CBaseGroup* ZrBasemap::PickGroup(const D2DPoint& point, CBaseGroup* preferred)
 {
-    auto contains = [&](CBaseGroup* g, double* area) {
-        if (!IsGroupShown(g))
-            return false;
-        const D2DBox* e = g->GetMapExtent();
-        if (!e || e->IsEmpty())
-            return false;
-        if (!(e->xmin < point.x && point.x < e->xmax && e->ymin < point.y && point.y < e->ymax))
-            return false;
-        if (area)
-            *area = (e->xmax - e->xmin) * (e->ymax - e->ymin);
-        return true;
-    };
-    if (preferred && contains(preferred, nullptr))
-        return preferred;
-    CBaseGroup* best = nullptr;
-    double bestArea = 0.0;
-    for (const auto& [key, g] : m_groups) {
-        double area = 0.0;
-        if (contains(g.get(), &area) && (!best || area < bestArea)) {
-            best = g.get();
-            bestArea = area;
-        }
-    }
-    return best;
+    return PickSmallestGroupAt(m_groups, point, preferred, [this](const CBaseGroup* g) { return IsGroupShown(g); });
 }
 
 QString ZrBasemap::PickGroupName(const D2DPoint& point)

@@ -12,11 +12,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CArchive;
 class QPainter;
+class ZrDataBase;
 
 namespace zr::model {
 
@@ -138,6 +140,48 @@ public:
     virtual int GetScaleViewId() const = 0;
     // Takes scale as the ground distance and rebuilds the features.
     virtual void ShowViewScale(double scale) = 0;
+};
+
+
+// ---- picking, linked cursor, pasting (ZrSecBasemapPick.cpp, ZrSecBasemapPaste.cpp) ----
+// What a line section (the section layers of type 24, 32, 33 and 51, which
+// carry their own section frame) offers the page for the linked cursor.
+// Section coordinates are (horizontal position along the line, value).
+class ZrLineSectionLayer {
+public:
+    virtual ~ZrLineSectionLayer() = default;
+    // Strictly inside the section's frame.
+    virtual bool PtInFrame(double x, double y) const = 0;
+    // Page point of a section point, clamped to the data ranges.
+    virtual D2DPoint SectionToPage(double d, double v) const = 0;
+    // Section point of a page point, clamped to the frame.
+    virtual D2DPoint PageToSection(double px, double py) const = 0;
+    // What the section was built from: the database path, the line index
+    // and the horizontal channel (-1: the horizontal axis is the point
+    // index). A section without a database leads no cursor into plan views.
+    virtual QString SectionDatabasePath() const { return QString(); }
+    virtual int SectionLineIndex() const { return 0; }
+    virtual int SectionHorizontalChannel() const { return -1; }
+};
+
+// The choices and item rebuilds a paste of plan-map layers needs from the
+// layers of the items library and the pickers of the section dialogs, which
+// the model cannot reach. Empty members leave the pasted layer as cloned.
+struct SecPasteHooks {
+    // Chooses the plan view a pasted scale bar is based on among viewIds (the
+    // top-level plan views in child order); -1 for none ("No Basis", Cancel).
+    std::function<int(const std::vector<int>& viewIds)> selectScaleView;
+    // Links the pasted scale bar (already renamed) to the view and gives it
+    // the view's scale as ground distance, then rebuilds it.
+    std::function<void(CBaseGroup& scaleBar, int viewId, double scale)> bindScaleBar;
+    // Chooses the grid layer a pasted colour legend shows among grids (the
+    // page's grid layers in key order); null for none ("None", Cancel).
+    std::function<CBaseGroup*(const std::vector<CBaseGroup*>& grids)> selectLegendGrid;
+    // Gives the pasted legend the linked view id, its colours (0x00BBGGRR) and
+    // values (replacing both lists), then rebuilds it.
+    std::function<void(CBaseGroup& legend, int viewId, const std::vector<std::int32_t>& colors,
+                       const std::vector<double>& values)>
+        bindLegend;
 };
 
 class ZrSecBasemap : public ZrBase {
@@ -305,6 +349,75 @@ public:
     // them); false for an unknown id.
     bool DetachView(int id);
 
+    // ---- picking and linked cursor (ZrSecBasemapPick.cpp) ----
+    // Page points; "inside" is strict. The line sections are the shown
+    // groups of type 24, 32, 33 and 51 that are ZrLineSectionLayer.
+    // The smallest top-level view (not an item view, visible, not empty)
+    // strictly containing point; on equal areas the later in the array. -1: none.
+    int PickViewAt(const D2DPoint& point) const;
+    // preferred when it is shown and its map extent contains point; else the
+    // shown group with the smallest map extent containing point (on equal
+    // areas the first in key order); null when none.
+    CBaseGroup* PickGroupAt(const D2DPoint& point, CBaseGroup* preferred);
+    // The shown line section with the smallest data extent containing point
+    // (ties: first in key order); null when none.
+    CBaseGroup* PickLineSectionAt(const D2DPoint& point);
+    // ids is emptied, then gets viewId (when it is not -1 and touches rect),
+    // then every other top-level, non-item, non-empty view after the first
+    // record whose rectangle touches rect. B touches R when one of B's x
+    // edges lies in [R.xmin, R.xmax] and one of its y edges in [R.ymin,
+    // R.ymax]: a view covering rect without an edge inside does not touch it.
+    void GetViewsTouchingRect(const D2DBox& rect, int viewId, std::vector<int>& ids) const;
+    // groups is emptied, then gets first (when its map extent touches rect),
+    // then every other group in key order whose map extent touches rect;
+    // visibility is not tested.
+    void GetGroupsTouchingRect(const D2DBox& rect, CBaseGroup* first, std::vector<CBaseGroup*>& groups);
+    // The linked cursor between sections: points is emptied, then gets the
+    // page point of the same section position on every visible line section
+    // (the one under point included, key order) where it lies inside the frame.
+    void MapPointToSections(const D2DPoint& point, std::vector<D2DPoint>& points);
+    // The linked cursor from a section to the top-level plan views: points is
+    // emptied, then gets, per plan view whose data range holds the survey
+    // position of the section point under point, its page point. Nothing when
+    // the section's database is not open (DatabaseLookup) or a channel is
+    // missing; plan views with a data range or rectangle of zero width or
+    // height are skipped.
+    void MapPointToMapViews(const D2DPoint& point, std::vector<D2DPoint>& points);
+    // The open database of a path, as the application finds it; null when
+    // none is open. The application installs it once (an empty one removes it).
+    using DatabaseLookup = std::function<ZrDataBase*(const QString& path)>;
+    static void SetDatabaseLookup(DatabaseLookup lookup);
+    static ZrDataBase* FindOpenDatabase(const QString& path);
+
+    // ---- pasting and merging (ZrSecBasemapPaste.cpp) ----
+    // Each clones groups into the page (plan layers converted to page
+    // centimetres), adds the views they need with unique names and ids,
+    // gives the clones unique keys, records one "create views" step in the
+    // history and rebuilds the layer tree; views and groups are emptied (the
+    // groups themselves are not touched). The caller holds a MapEditScope
+    // around the call. Refused (false, message set, nothing changed) when a
+    // lone group has no receiving view (targetViewId names no view) or there
+    // is nothing to paste.
+    // Plan-map layers: kinds 1 and 5 go to the top-level "Base Map" view
+    // (made when missing), a view record of another kind becomes a new view
+    // under targetViewId, a lone group of another kind goes into it.
+    bool PastePlanMapLayers(int targetViewId, std::vector<ParentName>& views, std::vector<CBaseGroup*>& groups,
+                            int kind, const SecPasteHooks& hooks = {}, QString* message = nullptr);
+    // Section-map layers: view records get ids past the largest id, the top
+    // one a unique name under targetViewId (kind 5: "Base Map"), whose
+    // children are then arranged.
+    bool MergeViews(int targetViewId, std::vector<ParentName>& views, std::vector<CBaseGroup*>& groups, int kind,
+                    QString* message = nullptr);
+    // Moves the child views of section group sourceId (with their layers)
+    // into section group targetId, then takes sourceId with what is left off
+    // the page into a "delete views" record: undoing that record brings the
+    // group back. Pushes one record per child and the delete record. False
+    // (nothing changed) for the same or an unknown id.
+    bool MergeSectionGroup(int sourceId, int targetId, QString* message = nullptr);
+    // A name no view under parentId has (ignoring case): name, else
+    // "name_1", "name_2", ...
+    QString UniqueViewName(const QString& name, int parentId) const;
+
 protected:
     bool CountsForFullExtent(const CBaseGroup& group) const override;
     // A grid layer removed for good takes its property file along.
@@ -314,6 +427,20 @@ private:
     // DeleteView and DetachView of an existing view: its subtree, groups
     // (removed for good, or let go of when detachGroups) and tree items.
     void RemoveViewTree(int id, bool detachGroups);
+
+    // ---- pasting (ZrSecBasemapPaste.cpp) ----
+    // The order of the step-th view added now: past every order in use and
+    // at least the view count plus step.
+    int NextViewOrder(std::int64_t step) const;
+    // The top-level view named "Base Map" (any case); null when none.
+    ParentName* FindTopBaseMap();
+    // A new top-level item view "Base Map" past the largest id, not yet added.
+    ParentName NewBaseMapRecord() const;
+    // Files a clone under a free key ("<name>_<n>" when its own is taken)
+    // and gives a grid layer a property file of its own.
+    CBaseGroup* StorePastedClone(std::unique_ptr<CBaseGroup> clone);
+    // Binds a pasted scale bar or colour legend to a view or grid of the page.
+    void FollowUpPastedItem(CBaseGroup& clone, const SecPasteHooks& hooks);
 
     void Store(CArchive& ar);
     void ReadInto(CArchive& ar);

@@ -22,27 +22,16 @@
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionSlider>
-#include <QStyledItemDelegate>
-#include <QToolBar>
+#include <QTreeWidgetItem>
 #include <QUrl>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace zr {
 
@@ -51,17 +40,11 @@ namespace {
 constexpr int kLayerPaneId = 33052;
 constexpr int kCmdLayerManager = 33047;
 constexpr int kCmdCopyMapLayer = 10413;
-constexpr int kImageRole = Qt::UserRole + 1;
 
 QString PaneTr(const char* english, const char* chinese)
 {
     return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
 }
-
-// The pane's colours (the label and slider background, the tree's text).
-const QColor kPaneBackground(0xBC, 0xC7, 0xD8);
-const QColor kTreeText(0x57, 0x57, 0x56);
-const QColor kLabelText(0x0A, 0x0A, 0x0A);
 
 struct PaneHooks {
     std::function<void(CDlgMapView&)> newLayer;
@@ -126,198 +109,18 @@ QString ColorTemplateFolder()
 
 bool IsGridType(int type) { return type == model::kGroupTypeGrid || type == model::kGroupTypeSectionGrid; }
 
-QIcon PaneIcon(const char* theme, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(theme), QApplication::style()->standardIcon(fallback));
-}
-
-QIcon TreeImage(int image)
-{
-    switch (image) {
-    case model::kTreeImageView:
-        return PaneIcon("folder", QStyle::SP_DirIcon);
-    case model::kTreeImageGrid:
-        return QIcon(QStringLiteral(":/zoral/icons/grid.svg"));
-    default:
-        return QIcon(QStringLiteral(":/zoral/icons/layers.svg"));
-    }
-}
-
-// Typed names go to the page; the item shows what the page made of them.
-class GroupNameDelegate : public QStyledItemDelegate {
-public:
-    GroupNameDelegate(CViewGroupManagerTools* pane, QTreeWidget* tree) : QStyledItemDelegate(tree), m_pane(pane) {}
-
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        auto* tree = static_cast<QTreeWidget*>(parent());
-        QTreeWidgetItem* item = nullptr;
-        // The index's row under its parent names the item.
-        if (index.parent().isValid()) {
-            QTreeWidgetItem* view = tree->topLevelItem(index.parent().row());
-            item = view ? view->child(index.row()) : nullptr;
-        }
-        if (line && item)
-            m_pane->RenameItem(item, line->text());
-    }
-
-private:
-    CViewGroupManagerTools* m_pane;
-};
-
 } // namespace
-
-// ---- tree control ----------------------------------------------------------
-
-CGroupTreeCtrl::CGroupTreeCtrl(CViewGroupManagerTools* pane) : QTreeWidget(pane), m_pane(pane)
-{
-    setObjectName(QStringLiteral("LayerTree"));
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setRootIsDecorated(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    setItemDelegate(new GroupNameDelegate(pane, this));
-    QPalette p = palette();
-    p.setColor(QPalette::Text, kTreeText);
-    setPalette(p);
-}
-
-void CGroupTreeCtrl::wheelEvent(QWheelEvent* event) { event->accept(); }
-
-void CGroupTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
-{
-    QTreeWidgetItem* item = itemAt(viewport()->mapFrom(this, event->pos()));
-    if (!item)
-        return;
-    const auto entries = m_pane->ContextMenuFor(item);
-    if (entries.empty())
-        return;
-    QMenu menu(this);
-    for (const auto& [id, text] : entries) {
-        if (id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        ZrCommandState state;
-        m_pane->OnUpdateCommand(id, state);
-        QAction* a = menu.addAction(state.text.isEmpty() ? text : state.text);
-        a->setData(id);
-        a->setEnabled(state.enabled);
-        a->setCheckable(state.checkable);
-        a->setChecked(state.checked);
-    }
-    if (QAction* chosen = menu.exec(event->globalPos()))
-        m_pane->OnCommand(chosen->data().toInt());
-}
-
-// ---- slider ------------------------------------------------------------------
-
-ZrSliderCtrl::ZrSliderCtrl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
-
-void ZrSliderCtrl::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), kPaneBackground);
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    QRect channel = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-    channel = QRect(channel.left(), channel.center().y() - 2, channel.width(), 4);
-    const QColor topLeft = isEnabled() ? QColor(0xB0, 0xB0, 0xB0) : QColor(0xE1, 0xE1, 0xE1);
-    const QColor bottomRight(0xFC, 0xFC, 0xFC);
-    p.setPen(topLeft);
-    p.drawLine(channel.topLeft(), channel.topRight());
-    p.drawLine(channel.topLeft(), channel.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(channel.bottomLeft(), channel.bottomRight());
-    p.drawLine(channel.topRight(), channel.bottomRight());
-    if (isEnabled()) {
-        opt.subControls = QStyle::SC_SliderHandle;
-        style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
-    }
-}
 
 // ---- pane --------------------------------------------------------------------
 
 CViewGroupManagerTools::CViewGroupManagerTools(LayerPaneHost host, QWidget* parent)
-    : QWidget(parent), m_host(std::move(host))
+    : ZrLayerPaneBase(parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("LayerPane"));
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(1, 1, 1, 1);
-    struct Button {
-        int id;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
-        const char* tip;
-    };
-    const Button buttons[] = {
-        {kCmdNewLayer, "document-new", QStyle::SP_FileIcon, "Create a new layer"},
-        {kCmdDelete, "edit-delete", QStyle::SP_TrashIcon, "Delete selected layer"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {kCmdMoveUp, "go-up", QStyle::SP_ArrowUp, "Move selected layer up by one step"},
-        {kCmdMoveDown, "go-down", QStyle::SP_ArrowDown, "Move selected layer down by one step"},
-        {kCmdTop, "go-top", QStyle::SP_ToolBarVerticalExtensionButton, "Move the selected layer up to top"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {kCmdMovable, "transform-move", QStyle::SP_TitleBarNormalButton, "The selected layer can be moved"},
-        {kCmdEdit, "document-edit", QStyle::SP_FileDialogDetailedView, "The selected layer can be edited"},
-        {kCmdHelp, "help-contents", QStyle::SP_DialogHelpButton, "Open Help"},
-    };
-    for (const Button& b : buttons) {
-        if (b.id == 0) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        QAction* a = m_toolbar->addAction(PaneIcon(b.theme, b.fallback), QString::fromLatin1(b.tip));
-        a->setToolTip(QString::fromLatin1(b.tip));
-        a->setCheckable(b.id == kCmdMovable || b.id == kCmdEdit);
-        const int id = b.id;
-        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        m_actions[id] = a;
-    }
-
-    m_label = new QLabel(this);
-    m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    m_label->setIndent(4);
-    m_label->setAutoFillBackground(true);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(10);
-    m_label->setFont(font);
-    QPalette lp = m_label->palette();
-    lp.setColor(QPalette::Window, kPaneBackground);
-    lp.setColor(QPalette::WindowText, kLabelText);
-    m_label->setPalette(lp);
-
-    m_slider = new ZrSliderCtrl(this);
-    m_slider->setRange(0, 255);
-    m_slider->setValue(255);
-    m_slider->setEnabled(false);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        UpdateTransparencyLabel();
-        // Steps by key or by a click on the channel take effect at once;
-        // a drag when the thumb is let go.
-        if (!m_syncing && !m_slider->isSliderDown())
-            SetOpacityFromSlider(value);
-    });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] { SetOpacityFromSlider(m_slider->value()); });
-
-    m_tree = new CGroupTreeCtrl(this);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { OnCurrentItemChanged(item); });
-    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnItemChanged(item); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { OnItemDoubleClicked(item); });
-    UpdateTransparencyLabel();
     UpdateActions();
 }
 
-CViewGroupManagerTools::~CViewGroupManagerTools()
-{
-    // Documents still pointing here go back to their own trees.
-    CMapDoc::ForgetLayerTree(this);
-}
+CViewGroupManagerTools::~CViewGroupManagerTools() = default;
 
 void CViewGroupManagerTools::SetNewLayerHandler(std::function<void(CDlgMapView&)> handler)
 {
@@ -341,183 +144,21 @@ void CViewGroupManagerTools::SetViewSelectionHandlers(
 
 void CViewGroupManagerTools::SetColorTemplateFolder(const QString& folder) { Hooks().templateFolder = folder; }
 
-// ---- tree interface ----------------------------------------------------------
+// ---- tree ------------------------------------------------------------------
 
-QTreeWidgetItem* CViewGroupManagerTools::ItemOf(model::ZrTreeItem item) const
+int CViewGroupManagerTools::IconIndexOf(int image) const
 {
-    auto* w = reinterpret_cast<QTreeWidgetItem*>(item);
-    return w && m_live.count(w) ? w : nullptr;
-}
-
-model::ZrTreeItem CViewGroupManagerTools::HandleOf(QTreeWidgetItem* item)
-{
-    return reinterpret_cast<model::ZrTreeItem>(item);
-}
-
-model::ZrTreeItem CViewGroupManagerTools::InsertItem(const QString& text, int image, model::ZrTreeItem parent,
-                                                     bool first)
-{
-    ++m_syncing;
-    QTreeWidgetItem* p = ItemOf(parent);
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, text);
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, TreeImage(image));
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-    if (p)
-        flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
-    item->setCheckState(0, Qt::Unchecked);
-    if (p) {
-        if (first)
-            p->insertChild(0, item);
-        else
-            p->addChild(item);
-    } else if (first) {
-        m_tree->insertTopLevelItem(0, item);
-    } else {
-        m_tree->addTopLevelItem(item);
-    }
-    m_live.insert(item);
-    --m_syncing;
-    return HandleOf(item);
-}
-
-void CViewGroupManagerTools::Forget(QTreeWidgetItem* item)
-{
-    for (int i = 0; i < item->childCount(); ++i)
-        Forget(item->child(i));
-    m_live.erase(item);
-    m_data.erase(item);
-}
-
-void CViewGroupManagerTools::DeleteItem(model::ZrTreeItem handle)
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    if (!item)
-        return;
-    ++m_syncing;
-    Forget(item);
-    delete item;
-    --m_syncing;
-}
-
-void CViewGroupManagerTools::DeleteAllItems()
-{
-    ++m_syncing;
-    m_tree->clear();
-    m_live.clear();
-    m_data.clear();
-    --m_syncing;
-}
-
-model::ZrTreeItem CViewGroupManagerTools::GetRootItem() const { return HandleOf(m_tree->topLevelItem(0)); }
-
-model::ZrTreeItem CViewGroupManagerTools::GetChildItem(model::ZrTreeItem handle) const
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    return item ? HandleOf(item->child(0)) : nullptr;
-}
-
-model::ZrTreeItem CViewGroupManagerTools::GetNextSiblingItem(model::ZrTreeItem handle) const
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    if (!item)
-        return nullptr;
-    if (QTreeWidgetItem* p = item->parent())
-        return HandleOf(p->child(p->indexOfChild(item) + 1));
-    return HandleOf(m_tree->topLevelItem(m_tree->indexOfTopLevelItem(item) + 1));
-}
-
-model::ZrTreeItem CViewGroupManagerTools::GetParentItem(model::ZrTreeItem handle) const
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    return item ? HandleOf(item->parent()) : nullptr;
-}
-
-QString CViewGroupManagerTools::GetItemText(model::ZrTreeItem handle) const
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    return item ? item->text(0) : QString();
-}
-
-void CViewGroupManagerTools::SetItemText(model::ZrTreeItem handle, const QString& text)
-{
-    if (QTreeWidgetItem* item = ItemOf(handle)) {
-        ++m_syncing;
-        item->setText(0, text);
-        --m_syncing;
+    switch (image) {
+    case model::kTreeImageView:
+        return 0;
+    case model::kTreeImageGrid:
+        return 7;
+    default:
+        return 6;
     }
 }
 
-int CViewGroupManagerTools::GetItemImage(model::ZrTreeItem handle) const
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    return item ? item->data(0, kImageRole).toInt() : -1;
-}
-
-void CViewGroupManagerTools::SetItemImage(model::ZrTreeItem handle, int image)
-{
-    if (QTreeWidgetItem* item = ItemOf(handle)) {
-        ++m_syncing;
-        item->setData(0, kImageRole, image);
-        item->setIcon(0, TreeImage(image));
-        --m_syncing;
-    }
-}
-
-bool CViewGroupManagerTools::GetCheck(model::ZrTreeItem handle) const
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    return item && item->checkState(0) == Qt::Checked;
-}
-
-void CViewGroupManagerTools::SetCheck(model::ZrTreeItem handle, bool checked)
-{
-    if (QTreeWidgetItem* item = ItemOf(handle)) {
-        ++m_syncing;
-        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        --m_syncing;
-    }
-}
-
-void CViewGroupManagerTools::Expand(model::ZrTreeItem handle)
-{
-    if (QTreeWidgetItem* item = ItemOf(handle))
-        item->setExpanded(true);
-}
-
-void CViewGroupManagerTools::SelectItem(model::ZrTreeItem handle)
-{
-    ++m_syncing;
-    m_tree->setCurrentItem(ItemOf(handle));
-    --m_syncing;
-    SyncSlider();
-}
-
-void CViewGroupManagerTools::SetItemGroup(model::ZrTreeItem handle, model::CBaseGroup* group)
-{
-    if (QTreeWidgetItem* item = ItemOf(handle))
-        m_data[item].group = group;
-}
-
-model::CBaseGroup* CViewGroupManagerTools::GetItemGroup(model::ZrTreeItem handle) const
-{
-    const auto it = m_data.find(ItemOf(handle));
-    return it == m_data.end() ? nullptr : it->second.group;
-}
-
-void CViewGroupManagerTools::SetItemViewFlag(model::ZrTreeItem handle, bool* visible)
-{
-    if (QTreeWidgetItem* item = ItemOf(handle))
-        m_data[item].viewFlag = visible;
-}
-
-bool* CViewGroupManagerTools::GetItemViewFlag(model::ZrTreeItem handle) const
-{
-    const auto it = m_data.find(ItemOf(handle));
-    return it == m_data.end() ? nullptr : it->second.viewFlag;
-}
+bool CViewGroupManagerTools::CanEditLabel(QTreeWidgetItem* item) const { return item && item->parent(); }
 
 void CViewGroupManagerTools::Redraw()
 {
@@ -571,13 +212,6 @@ void CViewGroupManagerTools::Changed(const ActiveMap& map, bool modified)
 
 // ---- selection -------------------------------------------------------------------
 
-void CViewGroupManagerTools::OnCurrentItemChanged(QTreeWidgetItem* item)
-{
-    if (m_syncing || !item)
-        return;
-    ApplySelection(item);
-}
-
 void CViewGroupManagerTools::ApplySelection(QTreeWidgetItem* item)
 {
     const ActiveMap map = Active();
@@ -617,22 +251,6 @@ void CViewGroupManagerTools::SelectViewItem(const QString& view)
 }
 
 // ---- check boxes -------------------------------------------------------------------
-
-void CViewGroupManagerTools::OnItemChanged(QTreeWidgetItem* item)
-{
-    if (m_syncing || !item || !m_live.count(item))
-        return;
-    const ItemData data = m_data.count(item) ? m_data[item] : ItemData();
-    const bool was = data.group ? data.group->visible : (data.viewFlag && *data.viewFlag);
-    const bool now = item->checkState(0) == Qt::Checked;
-    if (now == was)
-        return; // not the check box (a text change)
-    // The box was flipped by the click: undo it, the toggle sets it again.
-    ++m_syncing;
-    item->setCheckState(0, was ? Qt::Checked : Qt::Unchecked);
-    --m_syncing;
-    ToggleCheck(item);
-}
 
 void CViewGroupManagerTools::ToggleCheck(QTreeWidgetItem* item)
 {
@@ -694,13 +312,6 @@ bool CViewGroupManagerTools::RenameItem(QTreeWidgetItem* item, const QString& te
 }
 
 // ---- transparency -----------------------------------------------------------------
-
-void CViewGroupManagerTools::UpdateTransparencyLabel()
-{
-    const int span = m_slider->maximum() - m_slider->minimum();
-    const double percent = span > 0 ? m_slider->value() * 100.0 / span : 0.0;
-    m_label->setText(QString::asprintf("Transparency:%0.0lf%%", percent));
-}
 
 void CViewGroupManagerTools::SyncSlider()
 {
@@ -835,17 +446,6 @@ bool CViewGroupManagerTools::OnCommand(int id)
     }
     SyncSlider();
     return true;
-}
-
-void CViewGroupManagerTools::UpdateActions()
-{
-    for (auto& [id, action] : m_actions) {
-        ZrCommandState state;
-        OnUpdateCommand(id, state);
-        action->setEnabled(state.enabled);
-        if (action->isCheckable())
-            action->setChecked(state.checked);
-    }
 }
 
 void CViewGroupManagerTools::DeleteSelected()
@@ -1046,7 +646,7 @@ void CViewGroupManagerTools::OnItemDoubleClicked(QTreeWidgetItem* item)
     Changed(map, false);
 }
 
-std::vector<std::pair<int, QString>> CViewGroupManagerTools::ContextMenuFor(QTreeWidgetItem* item)
+CViewGroupManagerTools::MenuEntries CViewGroupManagerTools::ContextMenuFor(QTreeWidgetItem* item)
 {
     const ActiveMap map = Active();
     if (!map || !item || !m_live.count(item))
@@ -1063,7 +663,7 @@ std::vector<std::pair<int, QString>> CViewGroupManagerTools::ContextMenuFor(QTre
             Hooks().cadEdit(*map.view, false);
         SelectLayerOnView(*map.view, layer);
     }
-    std::vector<std::pair<int, QString>> menu;
+    MenuEntries menu;
     if (layer->editable) {
         menu.push_back({kCmdEdit, PaneTr("Edit", "编辑")});
         menu.push_back({0, QString()});
@@ -1082,40 +682,17 @@ std::vector<std::pair<int, QString>> CViewGroupManagerTools::ContextMenuFor(QTre
     return menu;
 }
 
-// ---- layout -------------------------------------------------------------------------
-
-void CViewGroupManagerTools::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    const int t = m_toolbar->sizeHint().height();
-    // 80 pixels, or what "Transparency:100%" needs in the installed face.
-    const int text = m_label->fontMetrics().horizontalAdvance(QStringLiteral("Transparency:100%"));
-    const int l = std::max(80, text + 4 + m_label->indent());
-    m_toolbar->setGeometry(0, 0, w, t);
-    m_label->setGeometry(0, t, l, t);
-    m_slider->setGeometry(l, t, std::max(0, w - l), t);
-    m_tree->setGeometry(1, 2 * t + 1, std::max(0, w - 2), std::max(0, h - 2 * t - 2));
-}
-
-void CViewGroupManagerTools::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    SyncSlider();
-}
-
-void CViewGroupManagerTools::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_tree->setFocus();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // ---- installation ---------------------------------------------------------------------
+
+namespace {
+std::function<QDockWidget*(CMainFrame&)>& LayerManagerRoute()
+{
+    static std::function<QDockWidget*(CMainFrame&)> route;
+    return route;
+}
+} // namespace
+
+void SetLayerManagerRoute(std::function<QDockWidget*(CMainFrame&)> route) { LayerManagerRoute() = std::move(route); }
 
 CViewGroupManagerTools* LayerPaneOf(CMainFrame& frame)
 {
@@ -1143,18 +720,23 @@ void InstallLayerPane(CMainFrame& frame)
     });
 
     frame.RegisterCommand(kCmdLayerManager, [main] {
-        QDockWidget* dock = main->Pane(kLayerPaneId);
-        if (!dock)
-            return;
-        if (CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame()))
-            if (CMapDoc* doc = w->GetMapDoc())
-                doc->AttachLayerTree();
+        QDockWidget* dock = LayerManagerRoute() ? LayerManagerRoute()(*main) : nullptr;
+        if (!dock) {
+            dock = main->Pane(kLayerPaneId);
+            if (!dock)
+                return;
+            if (CChildFrameMap* w = CChildFrameMap::From(main->ActiveChildFrame()))
+                if (CMapDoc* doc = w->GetMapDoc())
+                    doc->AttachLayerTree();
+        }
         dock->setVisible(!dock->isVisible());
         if (dock->isVisible())
             dock->raise();
     });
     frame.RegisterUpdate(kCmdLayerManager, [main](ZrCommandState& state) {
-        QDockWidget* dock = main->Pane(kLayerPaneId);
+        QDockWidget* dock = LayerManagerRoute() ? LayerManagerRoute()(*main) : nullptr;
+        if (!dock)
+            dock = main->Pane(kLayerPaneId);
         state.enabled = dock != nullptr;
         state.checkable = true;
         state.checked = dock && dock->isVisible();

@@ -8,21 +8,18 @@
 //
 // Selecting an item makes that layer (or view) the one the active map view
 // works on. The tree's order is the draw order: reordering renumbers it.
-#include "map/model/ZrLayerTree.h"
+#include "map/pane/ZrLayerPaneBase.h"
 
-#include <QSlider>
 #include <QString>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <functional>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 class CMainFrame;
-class QLabel;
-class QToolBar;
-class QAction;
+class QDockWidget;
 struct LayerClipboard;
 
 namespace zr::model {
@@ -35,33 +32,6 @@ namespace zr {
 class CDlgMapView;
 class CMapDoc;
 struct ZrCommandState;
-class CViewGroupManagerTools;
-
-// The tree control: check boxes, in-place editing of layer names (the page
-// renames; the tree never takes the typed text itself), no wheel scrolling.
-class CGroupTreeCtrl : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit CGroupTreeCtrl(CViewGroupManagerTools* pane);
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    CViewGroupManagerTools* m_pane;
-};
-
-// The transparency slider, drawn flat on the pane's colour; no thumb while
-// disabled.
-class ZrSliderCtrl : public QSlider {
-    Q_OBJECT
-public:
-    explicit ZrSliderCtrl(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Where the pane finds the map it works on and the copy buffer.
 struct LayerPaneHost {
@@ -72,48 +42,12 @@ struct LayerPaneHost {
     std::function<LayerClipboard*()> clipboard;
 };
 
-class CViewGroupManagerTools : public QWidget, public model::ZrLayerTree {
+class CViewGroupManagerTools : public ZrLayerPaneBase {
     Q_OBJECT
 public:
-    // Command ids of the toolbar and the context menu.
-    static constexpr int kCmdNewLayer = 33044;
-    static constexpr int kCmdDelete = 33041;
-    static constexpr int kCmdMoveUp = 33043;
-    static constexpr int kCmdMoveDown = 33042;
-    static constexpr int kCmdTop = 33045;
-    static constexpr int kCmdMovable = 33046;
-    static constexpr int kCmdEdit = 32853;
-    static constexpr int kCmdClone = 33114;
-    static constexpr int kCmdGrdPalette = 33115;
-    static constexpr int kCmdRename = 4;
-    static constexpr int kCmdCopy = 32797;
-    static constexpr int kCmdHelp = 57670;
-
     explicit CViewGroupManagerTools(LayerPaneHost host, QWidget* parent = nullptr);
     ~CViewGroupManagerTools() override;
 
-    // ---- the page's tree ----
-    model::ZrTreeItem InsertItem(const QString& text, int image, model::ZrTreeItem parent, bool first) override;
-    void DeleteItem(model::ZrTreeItem item) override;
-    void DeleteAllItems() override;
-    model::ZrTreeItem GetRootItem() const override;
-    model::ZrTreeItem GetChildItem(model::ZrTreeItem item) const override;
-    model::ZrTreeItem GetNextSiblingItem(model::ZrTreeItem item) const override;
-    model::ZrTreeItem GetParentItem(model::ZrTreeItem item) const override;
-    QString GetItemText(model::ZrTreeItem item) const override;
-    void SetItemText(model::ZrTreeItem item, const QString& text) override;
-    int GetItemImage(model::ZrTreeItem item) const override;
-    void SetItemImage(model::ZrTreeItem item, int image) override;
-    bool GetCheck(model::ZrTreeItem item) const override;
-    void SetCheck(model::ZrTreeItem item, bool checked) override;
-    void Expand(model::ZrTreeItem item) override;
-    // Marks the item selected without acting on the view (the view, or the
-    // page, is the one selecting).
-    void SelectItem(model::ZrTreeItem item) override;
-    void SetItemGroup(model::ZrTreeItem item, model::CBaseGroup* group) override;
-    model::CBaseGroup* GetItemGroup(model::ZrTreeItem item) const override;
-    void SetItemViewFlag(model::ZrTreeItem item, bool* visible) override;
-    bool* GetItemViewFlag(model::ZrTreeItem item) const override;
     // After a rebuild: the view's current layer is selected again.
     void Redraw() override;
 
@@ -125,24 +59,20 @@ public:
     void SelectViewItem(const QString& view);
     // The layer of the selected item; null for a view item or none.
     model::CBaseGroup* GetSelectedLayer() const;
-    // "Transparency:N%" of the slider's position.
-    void UpdateTransparencyLabel();
 
     // ---- commands ----
-    bool OnCommand(int id);
-    void OnUpdateCommand(int id, ZrCommandState& state);
+    bool OnCommand(int id) override;
+    void OnUpdateCommand(int id, ZrCommandState& state) override;
 
     // ---- user actions (the widgets call these; tests too) ----
-    // A click on an item's check box: the flag becomes the opposite.
-    void ToggleCheck(QTreeWidgetItem* item);
-    // The end of in-place editing; false when refused or unchanged.
-    bool RenameItem(QTreeWidgetItem* item, const QString& text);
-    // The slider let go at `position`: the current layer's opacity.
-    void SetOpacityFromSlider(int position);
-    void OnItemDoubleClicked(QTreeWidgetItem* item);
-    // The context menu's entries for an item, as (id, text) with 0 for a
-    // separator; the item is made current first.
-    std::vector<std::pair<int, QString>> ContextMenuFor(QTreeWidgetItem* item);
+    void ToggleCheck(QTreeWidgetItem* item) override;
+    bool RenameItem(QTreeWidgetItem* item, const QString& text) override;
+    void SetOpacityFromSlider(int position) override;
+    void OnItemDoubleClicked(QTreeWidgetItem* item) override;
+    // The item is made current first.
+    MenuEntries ContextMenuFor(QTreeWidgetItem* item) override;
+    // Layer names only; views keep theirs.
+    bool CanEditLabel(QTreeWidgetItem* item) const override;
 
     // ---- hooks the program fills ----
     // "New Layer" of the active map document; without it the button is off.
@@ -164,24 +94,12 @@ public:
     // The folder of the colour templates (default: the program's "tbl").
     static void SetColorTemplateFolder(const QString& folder);
 
-    // ---- for inspection ----
-    CGroupTreeCtrl* Tree() const { return m_tree; }
-    ZrSliderCtrl* Slider() const { return m_slider; }
-    QLabel* TransparencyLabel() const { return m_label; }
-    QToolBar* ToolBar() const { return m_toolbar; }
-    QTreeWidgetItem* ItemOf(model::ZrTreeItem item) const;
-    static model::ZrTreeItem HandleOf(QTreeWidgetItem* item);
-
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void ApplySelection(QTreeWidgetItem* item) override;
+    void SyncSlider() override;
+    int IconIndexOf(int image) const override;
 
 private:
-    struct ItemData {
-        model::CBaseGroup* group = nullptr;
-        bool* viewFlag = nullptr;
-    };
     struct ActiveMap {
         CDlgMapView* view = nullptr;
         CMapDoc* doc = nullptr;
@@ -192,12 +110,6 @@ private:
     // The selected item's layer while it is on the active page.
     model::CBaseGroup* SelectedLayerOnPage(const ActiveMap& map) const;
     bool IsLayerItem(QTreeWidgetItem* item) const;
-    void OnCurrentItemChanged(QTreeWidgetItem* item);
-    void OnItemChanged(QTreeWidgetItem* item);
-    void ApplySelection(QTreeWidgetItem* item);
-    // Slider and label from the view's current layer.
-    void SyncSlider();
-    void Forget(QTreeWidgetItem* item);
     void MoveSelected(int id);
     void DeleteSelected();
     void CloneSelected();
@@ -205,24 +117,18 @@ private:
     void GrdPalette();
     void ToggleMovable();
     void Changed(const ActiveMap& map, bool modified);
-    void RunAction(int id);
-    void UpdateActions();
 
     LayerPaneHost m_host;
-    CGroupTreeCtrl* m_tree = nullptr;
-    QToolBar* m_toolbar = nullptr;
-    ZrSliderCtrl* m_slider = nullptr;
-    QLabel* m_label = nullptr;
-    std::unordered_map<int, QAction*> m_actions;
-    std::unordered_set<QTreeWidgetItem*> m_live;
-    std::unordered_map<QTreeWidgetItem*, ItemData> m_data;
-    int m_syncing = 0; // > 0 while the tree changes by program, not by the user
 };
 
 // Puts the pane into the main frame's pane 33052, makes it the tree of every
 // map document made from then on and registers "Layer Manager" (33047) and
 // the project tree's "Copy Layer" (10413).
 void InstallLayerPane(CMainFrame& frame);
+// "Layer Manager" (33047) while a window of another kind is active: the
+// dock of that kind's layer pane (null: the plan pane's). Set once by the
+// installer of that kind of window.
+void SetLayerManagerRoute(std::function<QDockWidget*(CMainFrame&)> route);
 // The frame's layer pane; null before its panes exist.
 CViewGroupManagerTools* LayerPaneOf(CMainFrame& frame);
 

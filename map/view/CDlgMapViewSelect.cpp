@@ -1,6 +1,5 @@
 #include "map/view/CDlgMapView.h"
 
-#include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
@@ -11,6 +10,7 @@
 #include "map/model/ZrLayerTree.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/MapEditScope.h"
+#include "map/view/MapSelectRules.h"
 #include "map/view/MapViewOverlays.h"
 
 #include <QColor>
@@ -78,17 +78,6 @@ bool SelIsGridLayer(const model::CBaseGroup* g)
     return g && (g->type == model::kGroupTypeGrid || g->type == model::kGroupTypeSectionGrid);
 }
 
-// A grid layer in map units that shows a grid file (or nothing) keeps its
-// size: its nodes are tied to their coordinates.
-bool SelIsFixedGrid(model::CBaseGroup* g)
-{
-    auto* grid = dynamic_cast<model::ZrGrid*>(g);
-    if (!grid || g->GetCoordKind() != model::kCoordData)
-        return false;
-    const CmImage* image = grid->GetImage();
-    return !image || image->IsGrdImg();
-}
-
 } // namespace
 
 bool CDlgMapView::SelectOwnsOperation() const
@@ -136,7 +125,7 @@ int CDlgMapView::SelectHandleAt(QPoint p) const
     const model::D2DBox* e = g->GetMapExtent();
     if (!e || e->IsEmpty())
         return -1;
-    if (SelIsFixedGrid(g))
+    if (MapIsFixedSizeGrid(g))
         return -1;
     const QRect box = SelectDeviceBox(*e);
     for (int h : {7, 1, 3, 5})
@@ -157,20 +146,7 @@ double CDlgMapView::SelectResizeFactor(int handle, QPoint p) const
     const model::D2DBox* e = g ? g->GetMapExtent() : nullptr;
     if (!e || e->IsEmpty())
         return 1.0;
-    const QRect s = SelectDeviceBox(*e);
-    const double w = double(s.right()) - s.left();
-    const double h = double(s.bottom()) - s.top();
-    const bool vertical = handle == 0 || handle == 4;
-    // A layer flat on screen has no size to scale by.
-    if ((vertical ? h : w) < 1.0)
-        return 1.0;
-    switch (handle) {
-    case 0: return (s.bottom() - p.y()) / h;
-    case 4: return (p.y() - s.top()) / h;
-    case 1: case 2: case 3: return (p.x() - s.left()) / w;
-    case 5: case 6: case 7: return (s.right() - p.x()) / w;
-    default: return 1.0;
-    }
+    return MapViewResizeFactor(handle, p, SelectDeviceBox(*e));
 }
 
 std::optional<QRect> CDlgMapView::SelectFeedbackRect() const
@@ -504,7 +480,7 @@ void CDlgMapView::SelectApplyRelease(QPoint p)
     auto* grid = dynamic_cast<model::ZrGrid*>(g);
     if (grid && handle % 2 == 0)
         return;
-    if (SelIsFixedGrid(g))
+    if (MapIsFixedSizeGrid(g))
         return;
     MapEditScope scope(doc);
     history->RecordScaleGroup(g, f, handle);

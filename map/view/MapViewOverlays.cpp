@@ -9,13 +9,13 @@ namespace zr {
 namespace {
 
 template <typename Draw>
-void DrawRubber(QPainter& p, Draw draw)
+void DrawRubber(QPainter& p, Draw draw, const QColor& colour = kMapViewRubberColor)
 {
     p.save();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, 1, Qt::SolidLine));
     draw();
-    p.setPen(QPen(kMapViewRubberColor, 1, Qt::DotLine));
+    p.setPen(QPen(colour, 1, Qt::DotLine));
     draw();
     p.restore();
 }
@@ -67,14 +67,30 @@ bool MapViewHandleZone(int h, QPoint p, const QRect& box, bool stay)
     return x0 < p.x() && p.x() < x1 && y0 < p.y() && p.y() < y1;
 }
 
-void MapViewRubberRect(QPainter& p, const QRect& r)
+double MapViewResizeFactor(int h, QPoint p, const QRect& box)
 {
-    DrawRubber(p, [&] { p.drawRect(r); });
+    const double w = double(box.right()) - box.left();
+    const double ht = double(box.bottom()) - box.top();
+    const bool vertical = h == 0 || h == 4;
+    if ((vertical ? ht : w) < 1.0)
+        return 1.0;
+    switch (h) {
+    case 0: return (box.bottom() - p.y()) / ht;
+    case 4: return (p.y() - box.top()) / ht;
+    case 1: case 2: case 3: return (p.x() - box.left()) / w;
+    case 5: case 6: case 7: return (box.right() - p.x()) / w;
+    default: return 1.0;
+    }
 }
 
-void MapViewRubberLine(QPainter& p, const QLine& line)
+void MapViewRubberRect(QPainter& p, const QRect& r, const QColor& colour)
 {
-    DrawRubber(p, [&] { p.drawLine(line); });
+    DrawRubber(p, [&] { p.drawRect(r); }, colour);
+}
+
+void MapViewRubberLine(QPainter& p, const QLine& line, const QColor& colour)
+{
+    DrawRubber(p, [&] { p.drawLine(line); }, colour);
 }
 
 void MapViewRubberPolyline(QPainter& p, const QPolygon& line)

@@ -13,9 +13,11 @@ namespace zr {
 // Rubber lines show on white paper in this grey, dotted, over a white line
 // so they stay visible on dark grids too.
 inline const QColor kMapViewRubberColor(0x64, 0x64, 0x64);
+// Drag outlines and guides show in the lighter grey.
+inline const QColor kMapViewGuideColor(0x9B, 0x9B, 0x9B);
 
-void MapViewRubberRect(QPainter& p, const QRect& r);
-void MapViewRubberLine(QPainter& p, const QLine& line);
+void MapViewRubberRect(QPainter& p, const QRect& r, const QColor& colour = kMapViewRubberColor);
+void MapViewRubberLine(QPainter& p, const QLine& line, const QColor& colour = kMapViewRubberColor);
 void MapViewRubberPolyline(QPainter& p, const QPolygon& line);
 
 // The dotted frame just outside a selection's device box and, with
@@ -25,5 +27,10 @@ void MapViewSelectionFrame(QPainter& p, const QRect& box, bool handles);
 // for a pointer that may activate it, or (stay) within the wider inclusive
 // zone where an active handle stays active while the button is up.
 bool MapViewHandleZone(int h, QPoint p, const QRect& box, bool stay);
+// The scale a drag of handle h to p gives box: along y for the edge
+// handles 0 and 4, along x for the others, measured from the opposite side.
+// A box flat on screen along that axis (under one pixel) has no size to
+// scale by: 1.
+double MapViewResizeFactor(int h, QPoint p, const QRect& box);
 
 } // namespace zr

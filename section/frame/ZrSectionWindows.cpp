@@ -1,4 +1,5 @@
 #include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionPaneInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include "app/commands/ZrNewMapCommands.h"
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
+#include "map/model/ZrSecBasemap.h"
 #include "map/view/ZrPageDocument.h"
 #include "map/view/ZrPageView.h"
 #include "platform/lock/ZrDocumentLock.h"
@@ -359,11 +361,17 @@ void InstallSectionWindows(CMainFrame& frame)
         return;
     }
     new ZrSectionWindowsInstaller(frame);
+    // ---- section layer pane ----
+    InstallSectionLayerPane(frame);
+    // ---- end of section layer pane ----
     // Section layers that read their points again at a rebuild find their
     // database among the main window's open ones.
     zr::section::SetOpenDatabaseLookup([main = QPointer<CMainFrame>(&frame)](const QString& path) {
         return main ? main->GetDatabaseByName(path) : nullptr;
     });
+    // The section page's linked cursor into plan views reads the same databases.
+    zr::model::ZrSecBasemap::SetDatabaseLookup(
+        [](const QString& path) { return zr::section::FindOpenDatabase(path); });
 }
 
 std::vector<CChildFrameSec*> SectionWindows(const CMainFrame& frame, SecMapKind kind)

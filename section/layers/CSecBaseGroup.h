@@ -15,7 +15,9 @@ class CArchive;
 
 namespace zr::section {
 
-class CSecBaseGroup : public zr::model::CBaseGroup, public zr::model::ZrSectionRangeLayer {
+class CSecBaseGroup : public zr::model::CBaseGroup,
+                      public zr::model::ZrSectionRangeLayer,
+                      public zr::model::ZrLineSectionLayer {
 public:
     // An empty PlotRect; data ranges 0..1, scales 1, interval 0..1, factor 1.
     CSecBaseGroup();
@@ -43,9 +45,9 @@ public:
     double GetHorizontalStart() const override { return Frame.HorzStart; }
     double GetHorizontalEnd() const override { return Frame.HorzEnd; }
 
-    virtual bool PtInFrame(double x, double y) const;
-    virtual zr::model::D2DPoint SectionToPage(double d, double v) const;
-    virtual zr::model::D2DPoint PageToSection(double px, double py) const;
+    bool PtInFrame(double x, double y) const override;
+    zr::model::D2DPoint SectionToPage(double d, double v) const override;
+    zr::model::D2DPoint PageToSection(double px, double py) const override;
 
 protected:
     // The frame values in field order (see WriteSectionFrame); ReadFrame

@@ -34,7 +34,9 @@ namespace zr::section {
 
 struct SectionGridData;
 
-class CSectionGrid : public zr::model::ZrGrid, public zr::model::ZrSectionRangeLayer {
+class CSectionGrid : public zr::model::ZrGrid,
+                     public zr::model::ZrSectionRangeLayer,
+                     public zr::model::ZrLineSectionLayer {
 public:
     // Written as "SectionGrid_1.3.0". Versions from which the record holds
     // its later parts.
@@ -125,9 +127,13 @@ public:
     void SetHorizontalRange(double end, double start) override;
     double GetHorizontalStart() const override { return Frame.HorzStart; }
     double GetHorizontalEnd() const override { return Frame.HorzEnd; }
-    bool PtInFrame(double x, double y) const;
-    zr::model::D2DPoint SectionToPage(double d, double v) const;
-    zr::model::D2DPoint PageToSection(double px, double py) const;
+    bool PtInFrame(double x, double y) const override;
+    zr::model::D2DPoint SectionToPage(double d, double v) const override;
+    zr::model::D2DPoint PageToSection(double px, double py) const override;
+    // The linked cursor reads the line the grid was built from.
+    QString SectionDatabasePath() const override { return DatabasePath; }
+    int SectionLineIndex() const override { return Line; }
+    int SectionHorizontalChannel() const override { return XChannel; }
     void WorldToPage(double x, double y, double v, double& px, double& py) const;
     void PageToWorld(double px, double py, double& x, double& y, double& v) const;
 

@@ -200,13 +200,15 @@ void CDlgSecView::HandleMouseMove(QPoint p, Qt::MouseButtons buttons)
 {
     if (const QString text = CursorText(p); !text.isEmpty())
         emit cursorTextChanged(text);
-    ZrPageView::HandleMouseMove(p, buttons);
+    MouseMove(p, buttons);
 }
 
 // ---- commands -------------------------------------------------------------
 
 bool CDlgSecView::OnCommand(int id)
 {
+    if (AlignCommand(id))
+        return true;
     switch (id) {
     case kCmdPan:
         ToggleOperation(MapViewOperation::Pan);
@@ -258,6 +260,8 @@ bool CDlgSecView::OnCommand(int id)
 
 bool CDlgSecView::OnUpdateCommand(int id, ZrCommandState& state)
 {
+    if (AlignUpdateCommand(id, state))
+        return true;
     switch (id) {
     case kCmdLastStep: {
         const model::CSecHTYStack* history = GetHistory();

@@ -11,13 +11,20 @@
 #include "map/view/ZrPageView.h"
 
 #include "map/model/Geometry.h"
+#include "map/model/ZrLayerTree.h"
 #include "platform/ui/ZrCommandTarget.h"
 
+#include <QCursor>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <optional>
 #include <vector>
+
+class CZoralDialogEx;
+class QPainter;
 
 namespace zr::model {
 class CBaseGroup;
@@ -28,6 +35,27 @@ class ZrSecBasemap;
 namespace zr {
 
 class CSecDoc;
+
+// Mouse modes of the section page. The navigation tools keep their values
+// (MapViewOperation); the view stores every mode in the same field.
+namespace secmode {
+inline constexpr int kPlain = 70400;
+inline constexpr int kPan = 70401;
+inline constexpr int kZoomOut = 70402;
+inline constexpr int kZoomIn = 70403;
+inline constexpr int kMarqueeZoom = 70404;
+inline constexpr int kInteractiveZoom = 70406;
+inline constexpr int kMoveLayer = 70407;
+inline constexpr int kMoveView = 70408;
+inline constexpr int kSelectLayers = 70409;   // multiple layer selection
+inline constexpr int kSelectViews = 70416;    // multiple view selection
+inline constexpr int kResizeLayer0 = 70912;   // + handle 0..7
+inline constexpr int kResizeView0 = 71168;    // + handle 0..7
+inline constexpr int kSplitVertical = 71176;  // a boundary between child views side by side
+inline constexpr int kSplitHorizontal = 71177;
+inline constexpr int kPlaceRect = 1126417;    // marquee for a new page item
+inline constexpr int kPlacePoint = 1126418;   // point for a new page item
+} // namespace secmode
 
 // What a click picks while no navigation tool is chosen.
 enum class SecSelectKind : int {
@@ -116,6 +144,137 @@ public:
 protected:
     model::D2DBox NavigationExtent() const override;
     std::optional<model::D2DBox> AlignRectFor(ZrPageView* other) const override;
+
+    // ---- selection, mouse modes, drags, align and size -------------------
+    // (CDlgSecViewMouse.cpp, CDlgSecViewDrag.cpp, CDlgSecViewAlign.cpp)
+public:
+    static constexpr int kCmdSelectLayers = 33240;
+    static constexpr int kCmdSelectViews = 33264;
+    static constexpr int kCmdAlignLeft = 33241;
+    static constexpr int kCmdAlignRight = 33242;
+    static constexpr int kCmdAlignColumnCenter = 33243;
+    static constexpr int kCmdAlignTop = 33244;
+    static constexpr int kCmdAlignRowCenter = 33245;
+    static constexpr int kCmdAlignBottom = 33246;
+    static constexpr int kCmdUniformWidth = 33247;
+    static constexpr int kCmdUniformHeight = 33249;
+    static constexpr int kCmdUniformSize = 33250;
+    static constexpr int kCmdArrangeVertical = 33351;
+    static constexpr int kCmdArrangeHorizontal = 33352;
+
+    // The mouse mode (secmode); kPlain when no tool or drag is armed.
+    int MouseMode() const { return int(m_operation); }
+    // Sets the mode and refreshes the cursor; leaving a multiple-selection
+    // mode empties its list.
+    void SetMouseMode(int mode);
+
+    // Makes the view current (-1: none): the layer tree's item follows, the
+    // selection marks move, an armed drag ends. The pane calls it when its
+    // item is chosen; a second call for the current view does nothing.
+    void SelectView(int id);
+    // Makes the group the page's current layer (null: none), with its tree
+    // item; the current view is kept.
+    void SelectLayer(model::CBaseGroup* group);
+    // Empties the multiple selection of layers and of views.
+    void ClearSelection();
+    // The multiple selections; entry 0 is the reference of align and size.
+    const std::vector<model::CBaseGroup*>& SelectedGroups() const { return m_selectedGroups; }
+    const std::vector<int>& SelectedViews() const { return m_selectedViews; }
+    // True in a multiple-selection mode.
+    bool IsMultiSelect() const;
+    // Forgets a group about to leave the page (delete, cut): it leaves the
+    // multiple selection and stops being the previous current layer.
+    void ForgetGroup(const model::CBaseGroup* group);
+    // The current layer before the last layer pick (double-click).
+    model::CBaseGroup* PreviousGroup() const;
+
+    // The linked cursor: the last picked page point and the points it maps to.
+    model::D2DPoint PickedPoint() const { return m_pickedPoint; }
+    const std::vector<model::D2DPoint>& LinkedPoints() const { return m_linkedPoints; }
+
+    // Page items: the view keeps the hidden dialog until the marquee (rect
+    // true) or the click gives it the page range, then shows it and lets it
+    // go (it deletes itself on close). Another call replaces a waiting one.
+    void BeginPlacement(CZoralDialogEx* dialog, bool rect);
+    CZoralDialogEx* PlacementDialog() const;
+
+    // Device rectangles of the current layer and view (empty when none).
+    QRect GetCurrentLayerRect() const;
+    QRect GetCurrentViewRect() const;
+    // The device rectangle of a page box (left/top from its minimum corner).
+    QRect PageBoxToDevice(const model::D2DBox& box) const;
+
+    // The hover test of the plain selection mode (also run by every move
+    // without the button).
+    void HoverTest(QPoint p);
+
+    // Align, size and arrange: OnCommand / OnUpdateCommand ask these first.
+    bool AlignCommand(int id);
+    bool AlignUpdateCommand(int id, ZrCommandState& state) const;
+
+    void HandleMousePress(QPoint p, Qt::MouseButton button) override;
+    void HandleMouseRelease(QPoint p, Qt::MouseButton button) override;
+
+protected:
+    void PaintOverlays(QPainter& painter) override;
+    QCursor CursorFor(int key) const override;
+
+private:
+    // Keeps the Ctrl and Alt state of the viewport's mouse events.
+    QObject* MakeModifierWatch();
+    void MouseMove(QPoint p, Qt::MouseButtons buttons);
+    void PaintMouseOverlays(QPainter& painter);
+    // Repaints only what the overlay covered before and covers now.
+    void UpdateOverlayRegion(const std::optional<QRect>& before);
+    std::optional<QRect> DragOverlayRect() const;
+    void PlainPress(QPoint p);
+    void MultiRelease(QPoint p);
+    void PlacementRelease(QPoint p);
+    bool LeaveArmedMode(QPoint p);
+    void ViewHover(QPoint p);
+    void LayerHover(QPoint p);
+    void DragPress(QPoint p);
+    void DragMove(QPoint p);
+    void DragRelease(QPoint p);
+    void MoveLayerRelease();
+    void MoveViewRelease();
+    void ResizeLayerRelease(int handle, QPoint up);
+    void ResizeViewRelease(int handle, QPoint up);
+    void SplitRelease(bool vertical);
+    // Whether group is still one of the page's layers (pointers kept across
+    // commands may have gone with a deleted layer).
+    bool IsLiveGroup(const model::CBaseGroup* group) const;
+    void SelectTreeItem(model::ZrTreeItem item);
+    void PageChanged();
+
+    std::vector<model::CBaseGroup*> m_selectedGroups;
+    std::vector<int> m_selectedViews;
+    model::CBaseGroup* m_previousGroup = nullptr;
+    std::vector<int> m_lowEdgeChildren;
+    std::vector<int> m_highEdgeChildren;
+    double m_resizeFactor = 1.0;
+    bool m_ctrlHeld = false;
+    bool m_altHeld = false;
+    bool m_syncingTree = false;
+    bool m_dragging = false; // a move, resize or splitter press is held
+    QPoint m_resizeCorner;   // the moving corner of the resize guide
+    model::D2DPoint m_pickedPoint{-1.0, -1.0};
+    std::vector<model::D2DPoint> m_linkedPoints;
+    QPointer<CZoralDialogEx> m_placement;
+    // The current layer's device rectangle as last measured: a layer of
+    // annotations measures its extent anew on every call, and the hover test
+    // asks at every pointer move. Kept while the layer, the page and the
+    // zoom and origin stay.
+    struct LayerRectCache {
+        const model::CBaseGroup* group = nullptr;
+        quint64 generation = 0;
+        double zoom = 0.0;
+        QPoint origin;
+        QRect rect;
+    };
+    mutable LayerRectCache m_layerRectCache;
+    QObject* m_modifierWatch = MakeModifierWatch(); // a child of the viewport
+    // ---- end of selection, mouse modes, drags ----
 
 private:
     void HistoryStep(bool undo);

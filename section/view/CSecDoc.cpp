@@ -22,7 +22,22 @@ constexpr long long kSecDocVersionCeiling = 1000000000000LL;
 
 } // namespace
 
-CSecDoc::CSecDoc(QObject* parent) : ZrPageDocument(parent) {}
+// ---- the section layer pane's tree ----
+namespace {
+model::ZrLayerTree*& SecDocDefaultTree()
+{
+    static model::ZrLayerTree* tree = nullptr;
+    return tree;
+}
+} // namespace
+
+void CSecDoc::SetSectionLayerTree(model::ZrLayerTree* tree) { SecDocDefaultTree() = tree; }
+
+model::ZrLayerTree* CSecDoc::SectionLayerTree() { return SecDocDefaultTree(); }
+
+// Section pages show in the section layer pane, never in the plan maps' one.
+CSecDoc::CSecDoc(QObject* parent) : ZrPageDocument(parent) { SetLayerTree(SecDocDefaultTree()); }
+// ---- end of the section layer pane's tree ----
 
 CSecDoc::~CSecDoc() = default;
 

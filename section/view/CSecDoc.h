@@ -15,6 +15,7 @@
 class CArchive;
 
 namespace zr::model {
+class ZrLayerTree;
 class ZrSecBasemap;
 } // namespace zr::model
 
@@ -37,6 +38,13 @@ public:
     // Shows this document's page in the layer pane's tree (nothing when it
     // already shows it).
     void ShowLayerTree() { AttachLayerTree(); }
+
+    // ---- the section layer pane's tree ----
+    // The tree every section document made from now on shows its page in
+    // (the section layer pane's); null: each keeps its own.
+    static void SetSectionLayerTree(model::ZrLayerTree* tree);
+    static model::ZrLayerTree* SectionLayerTree();
+    // ---- end of the section layer pane's tree ----
 
     // The creation time as the file holds it, formatted for display.
     QString GetCreateTime() const { return GetCreationTime(); }
