@@ -242,8 +242,11 @@ int main(int argc, char** argv)
 
     const auto t0 = Clock::now();
     std::vector<int> sectionIds;
+    int groupId = -1;
     std::unique_ptr<zr::model::ZrSecBasemap> built = MakeIntegratedPage(QStringLiteral("Edit.zmap"), CellColours(),
-                                                                        &sectionIds);
+                                                                        &sectionIds, &groupId);
+    // The section group may be dragged, as the layer pane's switch allows.
+    built->SetViewMovable(groupId, true);
     std::vector<SmallLayer> small = AddSmallLayers(*built, sectionIds);
     auto doc = std::make_unique<zr::CSecDoc>();
     doc->OnNewDocument();
@@ -275,7 +278,7 @@ int main(int argc, char** argv)
     const D2DBox betweenSlots = SlotRect(kSelectedSection, 10);
     const QPoint onSection = dc.PageToDevice(D2DPoint(betweenSlots.xmax + 0.4, (selectedRect.ymin + selectedRect.ymax) / 2.0));
     view->SetSelectKind(SecSelectKind::View);
-    view->HandleMouseMove(onSection, Qt::NoButton);
+    SendMouse(port, QEvent::MouseMove, onSection, Qt::NoButton, Qt::NoButton);
     Click(port, onSection);
     QCoreApplication::processEvents();
     view->WaitForIdle(kTimeoutMs);
@@ -317,8 +320,9 @@ int main(int argc, char** argv)
     double dragVsBlit = -1.0;
     if (start.Wanted('c')) {
         view->WaitForIdle(kTimeoutMs);
-        const zr::model::ParentName* dragged = page->GetViewById(view->CurrentViewId());
-        const QPoint from = dragged ? DeviceCentre(dc, dragged->rcView) : onSection;
+        // Inside the selected view and away from the boundaries between its
+        // sections (a press there would drag the boundary).
+        const QPoint from = onSection;
         const QImage picture = view->CachedImage();
         constexpr int kFrames = 200;
         const auto frames = [&](BlitFilter* blit) {
@@ -330,7 +334,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < kFrames; ++i) {
                 const QPoint at = from + QPoint(5 + i % 40, 5 + i % 25);
                 SendMouse(port, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-                dragging = dragging && view->Operation() == zr::MapViewOperation::DragView;
+                dragging = dragging && view->MouseMode() == zr::secmode::kMoveView;
                 if (blit)
                     blit->offset = at - from;
                 QElapsedTimer t;
@@ -361,6 +365,8 @@ int main(int argc, char** argv)
     // over the page; the overlay the click changes is repainted in the timing.
     double pickMs = -1.0;
     if (start.Wanted('b')) {
+        // The layer-selection command leaves any armed drag of a view.
+        view->SetMouseMode(zr::secmode::kPlain);
         view->SetSelectKind(SecSelectKind::Layer);
         view->WaitForIdle(kTimeoutMs);
         const int rendersBefore = view->RenderCount();
@@ -398,7 +404,7 @@ int main(int argc, char** argv)
         const int id = sectionIds[kDeletedSection];
         const QString name = page->GetViewById(id)->strName;
         // The selection must not hold a layer that leaves the page.
-        page->SetCurrentGroup(QString(), -1);
+        view->SelectLayer(nullptr);
         std::vector<CBaseGroup*> held;
         page->GetViewGroups(id, held);
         const size_t count = held.size();
