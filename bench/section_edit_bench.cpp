@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -195,6 +196,20 @@ std::vector<SmallLayer> AddSmallLayers(zr::model::ZrSecBasemap& page, const std:
     return layers;
 }
 
+// Counts the paints of the widget it filters.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A mouse event to the viewport, as the window system delivers it (through
 // the viewport's event filters).
 void SendMouse(QWidget* port, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -294,7 +309,9 @@ int main(int argc, char** argv)
         const int rendersBefore = view->RenderCount();
         constexpr int kMoves = 1000;
         constexpr int kColumns = 40;
-        double total = 0.0;
+        double total = 0.0, withPaints = 0.0;
+        PaintCounter paints;
+        port->installEventFilter(&paints);
         bool rendered = false;
         for (int i = 0; i < kMoves; ++i) {
             const int row = i / kColumns, column = row % 2 ? kColumns - 1 - i % kColumns : i % kColumns;
@@ -304,16 +321,19 @@ int main(int argc, char** argv)
             t.start();
             SendMouse(port, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
             total += t.nsecsElapsed() / 1e3;
-            // What the move asked to be repainted is painted outside the timing.
+            // What the move asked to be repainted is painted outside the
+            // figure (but counted, and timed for the record).
             QCoreApplication::processEvents();
+            withPaints += t.nsecsElapsed() / 1e3;
             rendered = rendered || view->IsRenderDirty();
         }
+        port->removeEventFilter(&paints);
         view->WaitForIdle(kTimeoutMs);
         rendered = rendered || view->RenderCount() != rendersBefore;
         if (!rendered)
             hoverUs = total / kMoves;
-        std::printf("(a) %d pointer moves: %.1f us each (a render: %s)\n", kMoves, total / kMoves,
-                    rendered ? "yes, so unmeasured" : "no");
+        std::printf("(a) %d pointer moves: %.1f us each (a render: %s); %d viewport paints followed, %.1f us a move with them\n",
+                    kMoves, total / kMoves, rendered ? "yes, so unmeasured" : "no", paints.count, withPaints / kMoves);
     }
 
     // (c) frames while the selected view is dragged.
