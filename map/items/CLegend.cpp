@@ -231,6 +231,23 @@ void CLegend::FillFromGridImage(const CmImage& image)
     }
 }
 
+bool CLegend::FollowGridImage(const CmImage& image)
+{
+    const unsigned char* bytes = image.GetClrTmpl();
+    const int count = bytes ? image.GetColorCount() : 0;
+    bool same = static_cast<int>(Colors.size()) == count;
+    for (int j = 0; same && j < count; ++j) {
+        const std::int32_t c = std::int32_t(bytes[3 * j]) | (std::int32_t(bytes[3 * j + 1]) << 8) |
+                               (std::int32_t(bytes[3 * j + 2]) << 16);
+        same = Colors[static_cast<size_t>(j)] == c;
+    }
+    if (same)
+        return false;
+    FillFromGridImage(image);
+    BuildLegend();
+    return true;
+}
+
 bool CLegend::BuildLegend()
 {
     ClearFeatures();

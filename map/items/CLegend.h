@@ -79,6 +79,11 @@ public:
     // the grid's minimum, then per colour its value and the upper end of its
     // class. An image without classes leaves them empty.
     void FillFromGridImage(const CmImage& image);
+    // Brings the legend in line with a recoloured grid: when its colours
+    // are not the image's template colours, one for one (a list of another
+    // length differs too), fills it from the image and builds it again.
+    // True when it did.
+    bool FollowGridImage(const CmImage& image);
 
     // It draws its features and nothing else.
     bool CanDrawInBands() const override { return true; }

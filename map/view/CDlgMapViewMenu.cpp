@@ -7,6 +7,8 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrLayerTree.h"
 #include "map/view/MapMenuPopup.h"
+#include "map/view/ZrPageView.h"
+#include "platform/ui/ZrCommandTarget.h"
 #include "platform/text/ZrLanguage.h"
 
 #include <QAction>
@@ -49,10 +51,7 @@ QString MenuText(const char* english, const char* chinese)
 
 MapMenuItem MenuItem(int id, const char* english, const char* chinese)
 {
-    MapMenuItem item;
-    item.id = id;
-    item.text = MenuText(english, chinese);
-    return item;
+    return MapMenuCommand(id, english, chinese);
 }
 
 // Shown greyed out: the dialogs behind them are not part of this program.
@@ -75,7 +74,7 @@ void MenuAppendMeasureAndBorder(MapMenu& menu)
 {
     menu.push_back(MenuItem(kMenuDistance, "Distance Measurement", "距离测量"));
     menu.push_back(MenuItem(kMenuAngle, "Angle Measurement", "角度测量"));
-    menu.push_back(MenuItem(kMenuPaperBorder, "Show/Close Paper Border", "显示/关闭纸张边框"));
+    menu.push_back(MapPaperBorderItem());
 }
 
 void MenuFillQMenu(QMenu& target, const MapMenu& items)
@@ -102,6 +101,40 @@ void MenuFillQMenu(QMenu& target, const MapMenu& items)
 } // namespace
 
 void SetMapMenuRunner(MapMenuRunner runner) { MenuRunner() = std::move(runner); }
+
+MapMenuItem MapMenuCommand(int id, const char* english, const char* chinese)
+{
+    MapMenuItem item;
+    item.id = id;
+    item.text = MenuText(english, chinese);
+    return item;
+}
+
+void AppendMapNavigationItems(MapMenu& menu)
+{
+    menu.push_back(MenuItem(ZrPageView::kCmdPan, "Pan", "平移"));
+    menu.push_back(MenuItem(ZrPageView::kCmdZoomIn, "Zoom In", "放大"));
+    menu.push_back(MenuItem(ZrPageView::kCmdZoomOut, "Zoom Out", "缩小"));
+    menu.push_back(MenuItem(ZrPageView::kCmdMarqueeZoom, "Zoom in Selected Area", "拉框放大"));
+    menu.push_back(MenuItem(ZrPageView::kCmdFullPage, "Fit to Page", "全图显示"));
+    menu.push_back(MenuItem(ZrPageView::kCmdLayerCentred, "Zoom to selected area", "图层居中"));
+    menu.push_back(MenuItem(ZrPageView::kCmdInteractiveZoom, "Interactive Zoom", "交互缩放"));
+}
+
+MapMenuItem MapPaperBorderItem() { return MenuItem(kMenuPaperBorder, "Show/Close Paper Border", "显示/关闭纸张边框"); }
+
+void RunMapMenuChoice(ZrCommandTarget& target, int chosen)
+{
+    if (chosen == 0)
+        return;
+    const int id = chosen > 0xFFFF ? chosen & 0xFFFF : chosen;
+    if (target.OnCommand(id))
+        return;
+    if (CZoralApp* app = CZoralApp::Instance())
+        if (CMainFrame* frame = app->MainFrame())
+            if (ZrCommandDispatcher* dispatcher = frame->Dispatcher())
+                dispatcher->Execute(id);
+}
 
 const MapMenuItem* FindMapMenuItem(const MapMenu& menu, int id)
 {
@@ -139,13 +172,7 @@ MapMenu CDlgMapView::BuildContextMenu()
         menu.push_back(MenuItem(kMenuCompletePolyline, "Complete", "完成"));
         return menu;
     }
-    menu.push_back(MenuItem(kCmdPan, "Pan", "平移"));
-    menu.push_back(MenuItem(kCmdZoomIn, "Zoom In", "放大"));
-    menu.push_back(MenuItem(kCmdZoomOut, "Zoom Out", "缩小"));
-    menu.push_back(MenuItem(kCmdMarqueeZoom, "Zoom in Selected Area", "拉框放大"));
-    menu.push_back(MenuItem(kCmdFullPage, "Fit to Page", "全图显示"));
-    menu.push_back(MenuItem(kCmdLayerCentred, "Zoom to selected area", "图层居中"));
-    menu.push_back(MenuItem(kCmdInteractiveZoom, "Interactive Zoom", "交互缩放"));
+    AppendMapNavigationItems(menu);
 
     if (m_measureMode != MapMeasureMode::None) {
         AddPointCollectContextMenu(menu);
@@ -249,19 +276,7 @@ MapMenu CDlgMapView::BuildContextMenu()
 void CDlgMapView::ShowContextMenu(QPoint p)
 {
     const MapMenu menu = BuildContextMenu();
-    const int chosen = RunMapMenu(menu, m_viewport->mapToGlobal(p), m_viewport);
-    if (chosen == 0)
-        return;
-    // Ids above 0xFFFF arrive as their low 16 bits, as from any menu.
-    const int id = chosen > 0xFFFF ? chosen & 0xFFFF : chosen;
-    if (OnCommand(id))
-        return;
-    // What the view does not run itself (the layer pane, ...) goes along
-    // the window's command chain.
-    if (CZoralApp* app = CZoralApp::Instance())
-        if (CMainFrame* frame = app->MainFrame())
-            if (ZrCommandDispatcher* dispatcher = frame->Dispatcher())
-                dispatcher->Execute(id);
+    RunMapMenuChoice(*this, RunMapMenu(menu, m_viewport->mapToGlobal(p), m_viewport));
 }
 
 } // namespace zr

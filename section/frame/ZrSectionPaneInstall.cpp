@@ -24,6 +24,7 @@
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
+#include "section/view/SecViewPaneWiring.h"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -183,10 +184,8 @@ bool AddSectionGrid(CMainFrame& main, CChildFrameSec* window, int viewId)
 void InstallPaneHooks(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
-    CSectionGroupTools::SetViewSelectionHandlers([](CDlgSecView& view, model::CBaseGroup* g) { view.SelectLayer(g); },
-                                                 [](CDlgSecView& view, int id) { view.SelectView(id); });
-    CSectionGroupTools::SetGroupLeavingHandler(
-        [](CDlgSecView& view, const model::CBaseGroup* g) { view.ForgetGroup(g); });
+    // Selection, Edit, layers leaving the page and GRD Palette reach the view.
+    ConnectSectionPaneToViews();
     CSectionGroupTools::SetPasteHandler(PasteIntoPage);
     CSectionGroupTools::SetPaperSettingsHandler(AskPaperSettings);
     CSectionGroupTools::SetLayerPropertiesHandler(

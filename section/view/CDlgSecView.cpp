@@ -14,7 +14,11 @@
 
 namespace zr {
 
-CDlgSecView::CDlgSecView(QWidget* parent) : ZrPageView(parent) { ApplyCursor(); }
+CDlgSecView::CDlgSecView(QWidget* parent) : ZrPageView(parent)
+{
+    ApplyCursor();
+    InstallCommandInput();
+}
 
 CDlgSecView::~CDlgSecView() = default;
 
@@ -116,6 +120,7 @@ void CDlgSecView::HistoryStep(bool undo)
     model::CSecHTYStack* history = GetHistory();
     if (!doc || !history)
         return;
+    CadBeforeHistoryStep(undo);
     {
         MapEditScope scope(doc);
         try {
@@ -256,7 +261,7 @@ bool CDlgSecView::OnCommand(int id)
         TogglePaperBorder();
         return true;
     default:
-        return false;
+        return SecCommand(id);
     }
 }
 
@@ -276,7 +281,7 @@ bool CDlgSecView::OnUpdateCommand(int id, ZrCommandState& state)
         return true;
     }
     default:
-        return UpdateNavigationCommand(id, state);
+        return SecUpdateCommand(id, state) || UpdateNavigationCommand(id, state);
     }
 }
 

@@ -9,6 +9,7 @@
 // paper outline switch. Every change of the page runs inside an edit scope
 // of the document, so it waits for the render that reads the page.
 #include "map/view/ZrPageView.h"
+#include "map/view/ZrCadHost.h"
 
 #include "map/model/Geometry.h"
 #include "map/model/ZrLayerTree.h"
@@ -20,11 +21,17 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class CmImage;
 class CZoralDialogEx;
+class QEvent;
+class QObject;
 class QPainter;
+class QWidget;
 
 namespace zr::model {
 class CBaseGroup;
@@ -35,6 +42,9 @@ class ZrSecBasemap;
 namespace zr {
 
 class CSecDoc;
+class ZrCADToolBar;
+struct MapMenuItem;
+using MapMenu = std::vector<MapMenuItem>;
 
 // Mouse modes of the section page. The navigation tools keep their values
 // (MapViewOperation); the view stores every mode in the same field.
@@ -141,6 +151,124 @@ public:
     // Every live section view.
     static std::vector<CDlgSecView*> AllSecViews();
 
+
+    // ==== commands, keys, right-button menu, drawing tools, double click ====
+    // (CDlgSecViewCommands.cpp, CDlgSecViewKeys.cpp, CDlgSecViewCad.cpp)
+public:
+    static constexpr int kCmdLayerManagement = 33047;
+    static constexpr int kCmdViewSelectionTool = 33048;
+    static constexpr int kCmdLayerSelectionTool = 33004;
+    static constexpr int kCmdCursorTool = 33049;
+    static constexpr int kCmdCreatePolygon = 33481;
+    static constexpr int kCmdSavePolygon = 33482;
+    static constexpr int kCmdCreatePolyline = 33484;
+    static constexpr int kCmdSavePolyline = 33485;
+    static constexpr int kCmdNorthArrow = 33256;
+    static constexpr int kCmdLabel = 33257;
+    static constexpr int kCmdScaleBar = 33258;
+    static constexpr int kCmdSectionLegend = 33265;
+    static constexpr int kCmdGridLegend = 33270;
+    static constexpr int kCmdMergeSection = 33266;
+    static constexpr int kCmdAspectRatio = 33379;
+    static constexpr int kCmdLoadSectionGrid = 33268;
+    static constexpr int kCmdLabelEditing = 33051;
+    static constexpr int kCmdPointSymbolEditing = 473;
+    static constexpr int kCmdDeleteSelection = 4375;
+    static constexpr int kCmdMoveDialog = 24577;
+    // The right-button menu's items whose ids reach the view as their low 16 bits.
+    static constexpr int kMenuDeleteSelection = 69911;
+    static constexpr int kMenuMove = 90113;
+    // The digitising menu's items.
+    static constexpr int kMenuDigitiseComplete = 1001;
+    static constexpr int kMenuDigitiseCancel = 1002;
+    static constexpr int kMenuDigitiseBack = 1003;
+    static constexpr int kMenuDigitiseClear = 1004;
+    // What an arrow key moves a layer by (page units) and, while drawing,
+    // the selected feature.
+    static constexpr double kLayerNudge = 0.1;
+
+    // A command whose dialog lives above the view (the section dialogs);
+    // installed once for the process by whoever builds those dialogs.
+    // `run` answers true when the dialog was confirmed; with
+    // `rebuildOnOk` the view then marks the document modified and renders.
+    struct DialogCommand {
+        std::function<bool(CDlgSecView& view)> run;
+        // Null: enabled whenever the view shows a page.
+        std::function<bool(const CDlgSecView& view)> enabled;
+        bool rebuildOnOk = false;
+    };
+    // An empty run removes the command.
+    static void SetDialogCommand(int id, DialogCommand command);
+    // The grid colour tool: runs on the image and answers 1 when the user
+    // confirmed a changed template (the image then holds it). Without one
+    // the program's colour-template editor runs.
+    using ColourTool = std::function<int(CmImage& image, const QString& projectDir, const QString& templateFolder,
+                                         double aspect, QWidget* parent)>;
+    static void SetColourTool(ColourTool tool);
+
+    // The page's current layer made current through the layer pane: another
+    // layer ends drawing first; a layer switches to layer selection.
+    void SetCurrentGroup(model::CBaseGroup* layer);
+    // A view made current (-1: nothing changes): drawing ends, no current
+    // layer, view selection.
+    void SetCurrentView(int viewId);
+    // Drawing with the drawing toolbar on the current layer (editable only).
+    void BeginGraphicEdit();
+    void FinishDrawing();
+    bool IsGraphicEditing() const { return m_graphicEditing; }
+    bool CanEndDrawingTool() const;
+    void EndDrawingTool();
+    // Deletes the toolbar's selected feature with an undo record.
+    void DeleteSelectedFeature();
+    // "Delete Layer" / "Delete View": the current layer, else the current
+    // view with its descendants, in one undo step.
+    void DeleteSelection();
+    // The right-button menu for the current modes, as data, and showing it
+    // at a viewport point (the choice runs as a command of the view).
+    MapMenu BuildContextMenu() const;
+    void ShowContextMenu(QPoint p);
+    // The colour tool on a grid layer (plan grid or section grid) with
+    // grid values; on OK the legends showing the grid follow its new
+    // colours and the document is marked modified. True when the tool was
+    // confirmed; false too for a layer without an image or values.
+    bool RecolourGrid(model::CBaseGroup* layer);
+
+
+    bool HandleKeyPress(int key, Qt::KeyboardModifiers modifiers) override;
+    void HandleDoubleClick(QPoint p, Qt::MouseButton button) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Called once by the constructor: the drawing toolbar's routing of the
+    // viewport's pointer input and the right-button menu.
+    void InstallCommandInput();
+    bool RunDialogCommand(int id);
+    bool UpdateDialogCommand(int id, ZrCommandState& state) const;
+    bool SecCommand(int id);
+    bool SecUpdateCommand(int id, ZrCommandState& state);
+    // The drawing toolbar's commands and the view's begin / end of drawing.
+    bool CadCommand(int id);
+    bool CadUpdateCommand(int id, ZrCommandState& state);
+    // Before Last Step (undo) or Next Step: the drawing toolbar lets go of
+    // the feature it holds (and, for undo, of its sketch).
+    void CadBeforeHistoryStep(bool undo);
+    void EditLabels();
+    void EditPointSymbols();
+    void MoveDialog();
+    // Moves the current layer by (dx, dy) page units when it is movable.
+    bool NudgeLayer(double dx, double dy);
+    void ResumeEditing(QPoint p);
+    ZrCADToolBar* CadAttach();
+    // The drawing toolbar's band, frames and vertex squares while drawing.
+    void PaintCadOverlays(QPainter& painter);
+    void SetPageCurrentGroup(const QString& name, int viewId);
+
+    bool m_graphicEditing = false;
+    std::unique_ptr<ZrCadHost> m_cadHost;
+    // ==== end of commands, keys, menu, drawing tools, double click ====
+
 protected:
     model::D2DBox NavigationExtent() const override;
     std::optional<model::D2DBox> AlignRectFor(ZrPageView* other) const override;
@@ -169,11 +297,13 @@ public:
     void SetMouseMode(int mode);
 
     // Makes the view current (-1: none): the layer tree's item follows, the
-    // selection marks move, an armed drag ends. The pane calls it when its
-    // item is chosen; a second call for the current view does nothing.
+    // selection marks move, an armed drag ends; a view leaves no layer
+    // current and turns to view selection (graphic editing stays). The pane
+    // calls it when its item is chosen; a second call for the current view
+    // does nothing.
     void SelectView(int id);
     // Makes the group the page's current layer (null: none), with its tree
-    // item; the current view is kept.
+    // item; a layer leaves no view current and turns to layer selection.
     void SelectLayer(model::CBaseGroup* group);
     // Empties the multiple selection of layers and of views.
     void ClearSelection();

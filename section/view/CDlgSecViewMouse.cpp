@@ -13,7 +13,6 @@
 #include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/MapViewOverlays.h"
-#include "section/view/SecViewPicking.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -23,6 +22,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -122,17 +122,26 @@ QObject* CDlgSecView::MakeModifierWatch()
 void CDlgSecView::SetMouseMode(int mode)
 {
     const int old = MouseMode();
-    if (old == secmode::kSelectLayers && mode != old)
+    // A hover changes modes at pointer moves: repaint only when something
+    // shown goes (a multiple selection, a drag's outline).
+    bool repaint = false;
+    if (old == secmode::kSelectLayers && mode != old && !m_selectedGroups.empty()) {
         m_selectedGroups.clear();
-    if (old == secmode::kSelectViews && mode != old)
+        repaint = true;
+    }
+    if (old == secmode::kSelectViews && mode != old && !m_selectedViews.empty()) {
         m_selectedViews.clear();
+        repaint = true;
+    }
     if (!IsDragMode(mode)) {
+        repaint = repaint || m_dragging;
         m_dragging = false;
         m_resizeFactor = 1.0;
     }
     m_operation = MapViewOperation(mode);
     ApplyCursor();
-    m_viewport->update();
+    if (repaint)
+        m_viewport->update();
 }
 
 bool CDlgSecView::IsMultiSelect() const
@@ -201,8 +210,13 @@ void CDlgSecView::SelectView(int id)
     if (IsDragMode(MouseMode()))
         SetMouseMode(secmode::kPlain);
     m_leftDown = false;
-    if (view)
+    if (view) {
+        // A chosen view is what the marks and the handles are about.
+        page->SetCurrentGroup(QString(), -1);
+        if (m_selectKind != SecSelectKind::GraphicEdit)
+            m_selectKind = SecSelectKind::View;
         SelectTreeItem(page->FindViewTreeItem(view->strName, id));
+    }
     ApplyCursor();
     m_viewport->update();
 }
@@ -212,7 +226,7 @@ void CDlgSecView::SelectLayer(model::CBaseGroup* group)
     model::ZrSecBasemap* page = GetSectionMap();
     if (!page || (group && !IsLiveGroup(group)))
         return;
-    if (group == GetCurrentGroup()) {
+    if (group == GetCurrentGroup() && (!group || m_currentViewId == -1)) {
         m_viewport->update();
         return;
     }
@@ -220,6 +234,10 @@ void CDlgSecView::SelectLayer(model::CBaseGroup* group)
         SetMouseMode(secmode::kPlain);
     m_leftDown = false;
     if (group) {
+        // The view's marks would hide the layer's.
+        m_currentViewId = -1;
+        if (m_selectKind != SecSelectKind::GraphicEdit)
+            m_selectKind = SecSelectKind::Layer;
         page->SetCurrentGroup(group->GetName(), group->GetViewId());
         SelectTreeItem(group->treeItem);
     } else {
@@ -322,7 +340,7 @@ void CDlgSecView::PlainPress(QPoint p)
     const model::D2DPoint at = dc->DeviceToPage(p);
     switch (m_selectKind) {
     case SecSelectKind::View: {
-        const int id = secpick::ViewAt(*page, at);
+        const int id = page->PickViewAt(at);
         if (id == -1) {
             m_currentViewId = -1;
             m_viewport->update();
@@ -343,7 +361,7 @@ void CDlgSecView::PlainPress(QPoint p)
     case SecSelectKind::Layer: {
         model::CBaseGroup* current = GetCurrentGroup();
         m_previousGroup = current;
-        model::CBaseGroup* g = secpick::GroupAt(*page, at, current);
+        model::CBaseGroup* g = page->PickGroupAt(at, current);
         if (!g) {
             page->SetCurrentGroup(QString(), -1);
             m_viewport->update();
@@ -370,7 +388,11 @@ void CDlgSecView::PlainPress(QPoint p)
             return r;
         }();
         m_pickedPoint = at;
-        secpick::LinkedPoints(*page, at, m_linkedPoints);
+        // The points on the sections, then those on the plan views.
+        page->MapPointToSections(at, m_linkedPoints);
+        std::vector<model::D2DPoint> onPlans;
+        page->MapPointToMapViews(at, onPlans);
+        m_linkedPoints.insert(m_linkedPoints.end(), onPlans.begin(), onPlans.end());
         QRegion after = before;
         for (const model::D2DPoint& q : m_linkedPoints)
             after += QRect(dc->PageToDevice(q) - QPoint(14, 14), QSize(29, 29));
@@ -499,10 +521,10 @@ void CDlgSecView::MultiRelease(QPoint p)
                 std::iter_swap(list.begin(), it);
         };
         if (layers) {
-            if (model::CBaseGroup* g = secpick::GroupAt(*page, at, nullptr))
+            if (model::CBaseGroup* g = page->PickGroupAt(at, nullptr))
                 pick(m_selectedGroups, g);
         } else {
-            if (const int id = secpick::ViewAt(*page, at); id != -1)
+            if (const int id = page->PickViewAt(at); id != -1)
                 pick(m_selectedViews, id);
         }
         m_viewport->update();
@@ -515,9 +537,9 @@ void CDlgSecView::MultiRelease(QPoint p)
         const model::D2DPoint b = dc->DeviceToPage(QPoint(r->right, r->bottom));
         const model::D2DBox box(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
         if (layers)
-            secpick::GroupsTouching(*page, box, GetCurrentGroup(), m_selectedGroups);
+            page->GetGroupsTouchingRect(box, GetCurrentGroup(), m_selectedGroups);
         else
-            secpick::ViewsTouching(*page, box, m_currentViewId, m_selectedViews);
+            page->GetViewsTouchingRect(box, m_currentViewId, m_selectedViews);
     }
     m_viewport->update();
 }
@@ -611,20 +633,27 @@ std::optional<QRect> CDlgSecView::DragOverlayRect() const
     return QRect(fixed, m_resizeCorner).normalized();
 }
 
-void CDlgSecView::PaintOverlays(QPainter& painter) { PaintMouseOverlays(painter); }
+void CDlgSecView::PaintOverlays(QPainter& painter)
+{
+    PaintMouseOverlays(painter);
+    PaintCadOverlays(painter);
+}
 
 void CDlgSecView::PaintMouseOverlays(QPainter& p)
 {
     model::ZrSecBasemap* page = GetSectionMap();
     const model::MapDrawContext* dc = Context();
-    if (!page || !dc)
+    // While a pan, zoom or thumb preview moves the picture the marks would
+    // stand where the page no longer is: they wait for the gesture's end.
+    if (!page || !dc || !PreviewTransform().isIdentity())
         return;
     // A multiple selection shows only while its mode lasts (a navigation
     // tool chosen meanwhile leaves the lists until the next press).
     const bool multi = IsMultiSelect() && (!m_selectedGroups.empty() || !m_selectedViews.empty());
     // Selection marks, only without a multiple selection: the current view
-    // if any, else the current layer.
-    if (!multi) {
+    // if any, else the current layer (while it is drawn on, the drawing
+    // tools' band marks it).
+    if (!multi && !m_graphicEditing) {
         const QRect box = m_currentViewId != -1 ? GetCurrentViewRect() : GetCurrentLayerRect();
         if (!box.isNull())
             MapViewSelectionFrame(p, box, true);

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace zr::layer {
 
@@ -210,8 +211,73 @@ QStringList LayerEntries(const model::ZrBase& page)
 
 // ---- Move Layer ----
 
+namespace {
+
+// The plan view's side of "Move Layer": layers and views by name.
+class PlanMoveTarget final : public MoveLayerTarget {
+public:
+    explicit PlanMoveTarget(CDlgMapView* view) : m_view(view) {}
+
+    bool Current(Selection& out) const override
+    {
+        if (!m_view)
+            return false;
+        if (const model::CBaseGroup* g = m_view->GetCurrentGroup()) {
+            out.isLayer = true;
+            out.name = g->GetName();
+            return true;
+        }
+        if (m_view->GetCurrentViewName().isEmpty())
+            return false;
+        out.isLayer = false;
+        out.name = m_view->GetCurrentViewName();
+        return true;
+    }
+
+    bool Move(const Selection& what, double dx, double dy) override
+    {
+        CMapDoc* doc = m_view ? m_view->GetMapDoc() : nullptr;
+        model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
+        model::ZrHtyStack* history = page ? page->GetHistory() : nullptr;
+        if (!page || !history)
+            return false;
+        if (what.isLayer) {
+            model::CBaseGroup* g = page->FindGroup(what.name);
+            if (!g)
+                return false;
+            MapEditScope scope(doc);
+            history->RecordMoveGroup(g, dx, dy);
+            g->Offset(dx, dy, true);
+        } else {
+            MapEditScope scope(doc);
+            history->RecordMoveView(what.name, dx, dy);
+            page->OffsetView(what.name, dx, dy);
+        }
+        doc->SetModifiedFlag(true); // leaving the scope renders the views once
+        return true;
+    }
+
+private:
+    CDlgMapView* m_view;
+};
+
+} // namespace
+
 CDlgMoveViewGroup::CDlgMoveViewGroup(CDlgMapView* view, QWidget* parent)
-    : CZoralDialogEx(parent), m_view(view)
+    : CZoralDialogEx(parent), m_target(std::make_unique<PlanMoveTarget>(view))
+{
+    Build();
+}
+
+CDlgMoveViewGroup::CDlgMoveViewGroup(std::unique_ptr<MoveLayerTarget> target, QWidget* parent)
+    : CZoralDialogEx(parent), m_target(std::move(target))
+{
+    Build();
+}
+
+CDlgMoveViewGroup::~CDlgMoveViewGroup() = default;
+
+void CDlgMoveViewGroup::Build()
 {
     setWindowTitle(QStringLiteral("Move Layer"));
     auto* form = new QFormLayout;
@@ -244,26 +310,7 @@ CDlgMoveViewGroup::CDlgMoveViewGroup(CDlgMapView* view, QWidget* parent)
 
 bool CDlgMoveViewGroup::Apply(const Move& move, double sign)
 {
-    CMapDoc* doc = m_view ? m_view->GetMapDoc() : nullptr;
-    model::ZrBasemap* page = doc ? doc->GetBasemap() : nullptr;
-    model::ZrHtyStack* history = page ? page->GetHistory() : nullptr;
-    if (!page || !history)
-        return false;
-    const double dx = sign * move.dx, dy = sign * move.dy;
-    if (move.isLayer) {
-        model::CBaseGroup* g = page->FindGroup(move.name);
-        if (!g)
-            return false;
-        MapEditScope scope(doc);
-        history->RecordMoveGroup(g, dx, dy);
-        g->Offset(dx, dy, true);
-    } else {
-        MapEditScope scope(doc);
-        history->RecordMoveView(move.name, dx, dy);
-        page->OffsetView(move.name, dx, dy);
-    }
-    doc->SetModifiedFlag(true); // leaving the scope renders the views once
-    return true;
+    return m_target && m_target->Move(move.what, sign * move.dx, sign * move.dy);
 }
 
 bool CDlgMoveViewGroup::OnMove()
@@ -272,19 +319,13 @@ bool CDlgMoveViewGroup::OnMove()
         return false;
     const double dx = m_xEdit->text().trimmed().toDouble();
     const double dy = m_yEdit->text().trimmed().toDouble();
-    if (!std::isfinite(dx) || !std::isfinite(dy) || (std::fabs(dx) < 1e-7 && std::fabs(dy) < 1e-7) || !m_view)
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (std::fabs(dx) < 1e-7 && std::fabs(dy) < 1e-7) || !m_target)
         return false;
     Move move;
     move.dx = dx;
     move.dy = dy;
-    if (const model::CBaseGroup* g = m_view->GetCurrentGroup()) {
-        move.isLayer = true;
-        move.name = g->GetName();
-    } else if (!m_view->GetCurrentViewName().isEmpty()) {
-        move.name = m_view->GetCurrentViewName();
-    } else {
+    if (!m_target->Current(move.what))
         return false;
-    }
     if (!Apply(move, 1.0))
         return false;
     m_history.push_back(move);

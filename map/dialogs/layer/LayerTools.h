@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class CMainFrame;
@@ -63,12 +64,31 @@ QString PolygonAreaMessage(const QString& layerName, double area);
 // "view/layer" for every layer of the page in its key order.
 QStringList LayerEntries(const model::ZrBase& page);
 
+// What "Move Layer" moves and how it moves it: the plan view's current layer
+// or selected view, or those of a section view.
+class MoveLayerTarget {
+public:
+    struct Selection {
+        bool isLayer = false;
+        QString name;
+        int viewId = -1; // section pages key layers and views by id too
+    };
+    virtual ~MoveLayerTarget() = default;
+    // The current layer, else the selected view; false when neither is.
+    virtual bool Current(Selection& out) const = 0;
+    // Moves it by (dx, dy) with an undo record inside an edit scope of the
+    // document and marks it modified; false when it is gone.
+    virtual bool Move(const Selection& what, double dx, double dy) = 0;
+};
+
 // "Move Layer": moves the view's current layer, or else its selected view,
 // by typed offsets. Its Undo moves back what the last Move moved (that layer
 // or view, found by name), whatever is current by then.
 class CDlgMoveViewGroup : public CZoralDialogEx {
 public:
     explicit CDlgMoveViewGroup(CDlgMapView* view, QWidget* parent = nullptr);
+    explicit CDlgMoveViewGroup(std::unique_ptr<MoveLayerTarget> target, QWidget* parent = nullptr);
+    ~CDlgMoveViewGroup() override;
 
     // "Move": false when the input checks fail, the offsets are negligible,
     // or nothing is current to move.
@@ -82,14 +102,14 @@ public:
 
 private:
     struct Move {
-        bool isLayer = false;
-        QString name;
+        MoveLayerTarget::Selection what;
         double dx = 0.0;
         double dy = 0.0;
     };
+    void Build();
     bool Apply(const Move& move, double sign);
 
-    CDlgMapView* m_view;
+    std::unique_ptr<MoveLayerTarget> m_target;
     std::vector<Move> m_history;
     QLineEdit* m_xEdit = nullptr;
     QLineEdit* m_yEdit = nullptr;

@@ -11,12 +11,16 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrGrid.h"
+#include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QApplication>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPointingDevice>
@@ -342,6 +346,161 @@ TEST_F(SecMouse, TopHandleBelowBottomMirrors)
     EXPECT_TRUE(h->doc->IsModified());
     h->view->OnCommand(CDlgSecView::kCmdLastStep);
     ExpectBox(h->Extent(h->a), D2DBox(4, 8, 16, 20), 1e-9);
+}
+
+// Resizing views: a plan view's corner scales it about the opposite corner
+// keeping its shape; a section group's corner or edge goes where the
+// pointer is released. One record each, undone in one step.
+TEST_F(SecMouse, ResizeViews)
+{
+    struct Case {
+        const char* name;
+        int Harness::*view;
+        int handle;
+        QPoint delta;
+    };
+    const Case cases[] = {
+        {"plan corner", &Harness::planId, 3, {30, 5}},
+        {"plan corner inward", &Harness::planId, 7, {20, 0}},
+        {"group corner", &Harness::setId, 3, {30, 5}},
+        {"group edge", &Harness::setId, 6, {-25, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = MakeHarness();
+        const int id = h.get()->*c.view;
+        h->view->SetSelectKind(SecSelectKind::View);
+        h->view->SelectView(id);
+        const QRect r = h->view->GetCurrentViewRect();
+        const D2DBox old = h->ViewRect(id);
+        const QPoint handle = c.handle == 3   ? QPoint(r.right() + 2, r.bottom() + 2)
+                              : c.handle == 7 ? QPoint(r.left() - 2, r.top() - 2)
+                                              : QPoint(r.left() - 2, Centre(r).y());
+        Hover(h->vp(), handle);
+        ASSERT_EQ(h->view->MouseMode(), secmode::kResizeView0 + c.handle);
+        const QPoint up = handle + c.delta;
+        Drag(h->vp(), handle, up);
+        D2DBox want = old;
+        const D2DPoint u = h->dc()->DeviceToPage(up);
+        if (c.view == &Harness::planId) {
+            const double f = c.handle == 3 ? double(up.x() - r.left()) / (r.right() - r.left())
+                                           : double(r.right() - up.x()) / (r.right() - r.left());
+            const double w = old.xmax - old.xmin, ht = old.ymax - old.ymin;
+            if (c.handle == 3)
+                want = D2DBox(old.xmin, old.xmin + w * f, old.ymin, old.ymin + ht * f);
+            else
+                want = D2DBox(old.xmax - w * f, old.xmax, old.ymax - ht * f, old.ymax);
+        } else if (c.handle == 3) {
+            const D2DPoint tl = h->dc()->DeviceToPage(r.topLeft());
+            want = D2DBox(tl.x, u.x, tl.y, u.y);
+        } else {
+            const D2DPoint br = h->dc()->DeviceToPage(r.bottomRight());
+            const D2DPoint tl = h->dc()->DeviceToPage(r.topLeft());
+            want = D2DBox(u.x, br.x, tl.y, br.y);
+        }
+        ExpectBox(h->ViewRect(id), want, 1e-9);
+        EXPECT_EQ(h->history()->GetCount(), 1);
+        h->view->OnCommand(CDlgSecView::kCmdLastStep);
+        ExpectBox(h->ViewRect(id), old, 1e-9);
+    }
+}
+
+// The selection follows into the layer tree, and a view and a layer take
+// turns as what is current (the pane selects them through the same calls).
+TEST_F(SecMouse, SelectionFollowsIntoTheTree)
+{
+    auto h = MakeHarness();
+    model::ZrMemoryLayerTree tree;
+    h->page()->SetLayerTree(&tree);
+    h->page()->RebuildLayerTree(false);
+    h->view->SetSelectKind(SecSelectKind::Layer);
+    Click(h->vp(), At(*h, 12, 19));
+    EXPECT_EQ(h->view->GetCurrentGroup(), h->b);
+    EXPECT_EQ(tree.GetSelectedItem(), h->b->treeItem);
+
+    h->view->SelectView(h->planId);
+    EXPECT_EQ(h->view->CurrentViewId(), h->planId);
+    EXPECT_EQ(h->view->GetCurrentGroup(), nullptr);
+    EXPECT_EQ(h->view->SelectKind(), SecSelectKind::View);
+    EXPECT_EQ(tree.GetSelectedItem(), h->page()->FindViewTreeItem(QStringLiteral("Plan"), h->planId));
+    EXPECT_EQ(h->view->GetCurrentViewRect(), h->view->PageBoxToDevice(h->ViewRect(h->planId)));
+
+    h->view->SelectLayer(h->a);
+    EXPECT_EQ(h->view->CurrentViewId(), -1);
+    EXPECT_EQ(h->view->SelectKind(), SecSelectKind::Layer);
+    EXPECT_EQ(tree.GetSelectedItem(), h->a->treeItem);
+    // The layer click remembers the layer before it.
+    Click(h->vp(), At(*h, 12, 19));
+    EXPECT_EQ(h->view->PreviousGroup(), h->a);
+    h->page()->SetLayerTree(nullptr);
+}
+
+// A click of the linked cursor marks its page point; nothing is chosen.
+TEST_F(SecMouse, LinkedCursorMarksThePoint)
+{
+    auto h = MakeHarness();
+    ASSERT_EQ(h->view->SelectKind(), SecSelectKind::Cursor);
+    const QPoint at = At(*h, 6, 18);
+    Click(h->vp(), at);
+    const D2DPoint p = h->dc()->DeviceToPage(at);
+    EXPECT_DOUBLE_EQ(h->view->PickedPoint().x, p.x);
+    EXPECT_DOUBLE_EQ(h->view->PickedPoint().y, p.y);
+    EXPECT_EQ(h->view->GetCurrentGroup(), nullptr);
+    EXPECT_EQ(h->view->CurrentViewId(), -1);
+    EXPECT_EQ(h->history()->GetCount(), 0);
+}
+
+// What the viewport paints: hover moves paint nothing, a drag frame paints
+// only where the old and the new outline lie.
+class PaintLog : public QObject {
+public:
+    QRegion painted;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(SecMouse, MovesRepaintOnlyTheOutlines)
+{
+    auto h = MakeHarness();
+    h->view->OnCommand(CDlgSecView::kCmdFullPage);
+    ASSERT_TRUE(h->view->WaitForIdle(5000));
+    h->view->SetSelectKind(SecSelectKind::Layer);
+    h->view->SelectLayer(h->a);
+    const QRect r = h->view->GetCurrentLayerRect();
+    ASSERT_TRUE(h->vp()->rect().contains(r.adjusted(-12, -12, 12, 12)));
+    const QPoint from = Centre(r);
+    Hover(h->vp(), from);
+    ASSERT_EQ(h->view->MouseMode(), secmode::kMoveLayer);
+    QTest::qWait(30);
+    PaintLog log;
+    h->vp()->installEventFilter(&log);
+
+    Hover(h->vp(), from + QPoint(3, 2));
+    QTest::qWait(30);
+    EXPECT_EQ(log.count, 0);
+
+    Send(h->vp(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(h->vp(), QEvent::MouseMove, from + QPoint(6, 4), Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(30);
+    log.painted = QRegion();
+    Send(h->vp(), QEvent::MouseMove, from + QPoint(9, 5), Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(30);
+    const QRect allowed = r.translated(6, 4).united(r.translated(9, 5)).adjusted(-3, -3, 3, 3);
+    EXPECT_FALSE(log.painted.isEmpty());
+    EXPECT_TRUE(allowed.contains(log.painted.boundingRect()));
+    EXPECT_LT(log.painted.boundingRect().width() * log.painted.boundingRect().height(),
+              h->vp()->width() * h->vp()->height() / 4);
+    Send(h->vp(), QEvent::MouseButtonRelease, from + QPoint(9, 5), Qt::LeftButton, Qt::NoButton);
+    h->vp()->removeEventFilter(&log);
 }
 
 // A drag of a flat layer's edge handle has no size to scale: nothing
