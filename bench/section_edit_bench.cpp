@@ -3,17 +3,21 @@
 // layers spread over its sections (axes, colour legends, titles and strike
 // arrows), shown in a 1600 x 1000 section view (run it under Xvfb). All input
 // goes to the view's viewport as mouse events, as the window system sends it:
-//  (a) one pointer move without a button over the page, a section view
-//      selected by a click first: mean microseconds from the send to its
-//      return over 1,000 moves, renders excluded (the page is idle before
-//      and no move may start one);
+//  (a) one pointer move without a button over the page, the view under a
+//      section selected by a click first: mean microseconds from the send
+//      to its return over 1,000 moves, renders and repaints excluded (the
+//      page is idle before and no move may start a render; the repaints
+//      the moves ask for are counted and printed);
 //  (b) a layer-selection click (press and release on a small layer) up to
 //      the repainted overlay, mean milliseconds over 50 clicks;
 //  (c) one frame while a selected view is dragged (the viewport's repaint:
 //      the cached picture and the drag outline), against a bare drawImage
 //      of that picture into the same viewport;
-//  (d) Last Step after deleting a section view that holds 10 layers, up to
-//      the render it schedules (ms); the render's end is printed as well.
+//  (d) Last Step after deleting a section view that holds 10 layers (its
+//      sibling sections close up, the undo spreads them out again), up to
+//      the start of the render it schedules, median ms of seven rounds; the
+//      render's end and the cost of an edit that changes nothing are
+//      printed as well.
 // Parts named on the command line ("b d") run alone.
 // Last line: hover_us=H pick_ms=K drag_frame_vs_blit=D undo_view_ms=U.
 #include "bench/bench_summary.h"
