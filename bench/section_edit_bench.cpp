@@ -60,7 +60,6 @@ namespace {
 
 using namespace secbench;
 using zr::CDlgSecView;
-using zr::SecSelectKind;
 using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::D2DPoint;
@@ -296,7 +295,9 @@ int main(int argc, char** argv)
     const D2DBox selectedRect = BlockRect(kSelectedSection);
     const D2DBox betweenSlots = SlotRect(kSelectedSection, 10);
     const QPoint onSection = dc.PageToDevice(D2DPoint(betweenSlots.xmax + 0.4, (selectedRect.ymin + selectedRect.ymax) / 2.0));
-    view->SetSelectKind(SecSelectKind::View);
+    // The view selection tool, as its command chooses it.
+    view->OnCommand(CDlgSecView::kCmdViewSelectionTool);
+    view->WaitForIdle(kTimeoutMs);
     SendMouse(port, QEvent::MouseMove, onSection, Qt::NoButton, Qt::NoButton);
     Click(port, onSection);
     QCoreApplication::processEvents();
@@ -389,9 +390,9 @@ int main(int argc, char** argv)
     // over the page; the overlay the click changes is repainted in the timing.
     double pickMs = -1.0;
     if (start.Wanted('b')) {
-        // The layer-selection command leaves any armed drag of a view.
-        view->SetMouseMode(zr::secmode::kPlain);
-        view->SetSelectKind(SecSelectKind::Layer);
+        // The layer selection tool, as its command chooses it (an armed drag
+        // of the selected view ends there).
+        view->OnCommand(CDlgSecView::kCmdLayerSelectionTool);
         view->WaitForIdle(kTimeoutMs);
         const int rendersBefore = view->RenderCount();
         constexpr int kClicks = 50;
@@ -416,7 +417,7 @@ int main(int argc, char** argv)
             pickMs = total / kClicks;
         std::printf("(b) %d layer-selection clicks: %.3f ms each, %d picked their layer%s\n", kClicks,
                     total / kClicks, hits, rendered ? " (the page was rendered again)" : "");
-        view->SetSelectKind(SecSelectKind::View);
+        view->OnCommand(CDlgSecView::kCmdViewSelectionTool);
     }
 
     // (d) Last Step after a section view holding 10 layers was deleted, as
