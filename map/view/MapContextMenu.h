@@ -12,7 +12,7 @@ struct MapMenuItem {
     QString text;        // empty for a separator
     bool enabled = true;
     bool checked = false;
-    std::vector<MapMenuItem> submenu; // non-empty: a submenu titled text
+    std::vector<MapMenuItem> submenu{}; // non-empty: a submenu titled text
 
     bool IsSeparator() const { return id == 0 && text.isEmpty() && submenu.empty(); }
     static MapMenuItem Separator() { return {}; }

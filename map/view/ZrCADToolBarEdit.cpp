@@ -19,11 +19,6 @@ namespace zr {
 
 namespace {
 
-bool IsVertexTool(int tool)
-{
-    return tool == kCadEditFeature || tool == kCadAddPoint || tool == kCadDeletePoint || tool == kCadOverVertex;
-}
-
 bool IsHandle(int tool) { return tool >= kCadHandle0 && tool <= 7; }
 
 std::vector<std::unique_ptr<model::D2Polyline>>* PartsOf(model::FEATURE* f)
