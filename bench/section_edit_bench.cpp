@@ -12,7 +12,7 @@
 //      the repainted overlay, mean milliseconds over 50 clicks;
 //  (c) one frame while a selected view is dragged (the viewport's repaint:
 //      the cached picture and the drag outline), against a bare drawImage
-//      of that picture into the same viewport;
+//      of that picture into the same viewport, medians of 200 frames;
 //  (d) Last Step after deleting a section view that holds 10 layers (its
 //      sibling sections close up, the undo spreads them out again), up to
 //      the start of the render it schedules, median ms of seven rounds; the
@@ -348,42 +348,42 @@ int main(int argc, char** argv)
         // Inside the selected view and away from the boundaries between its
         // sections (a press there would drag the boundary).
         const QPoint from = onSection;
-        const QImage picture = view->CachedImage();
+        // Each frame of the drag is painted twice, by the view and as a bare
+        // drawImage of its picture, so that both meet the same machine load.
+        BlitFilter blit;
+        blit.image = view->CachedImage();
         constexpr int kFrames = 200;
-        const auto frames = [&](BlitFilter* blit) {
-            double frameTotal = 0.0;
-            // The hover arms the move; the press starts it.
-            SendMouse(port, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-            SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-            bool dragging = true;
-            for (int i = 0; i < kFrames; ++i) {
-                const QPoint at = from + QPoint(5 + i % 40, 5 + i % 25);
-                SendMouse(port, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-                dragging = dragging && view->MouseMode() == zr::secmode::kMoveView;
-                if (blit)
-                    blit->offset = at - from;
-                QElapsedTimer t;
-                t.start();
-                port->repaint();
-                frameTotal += t.nsecsElapsed() / 1e6;
-            }
-            // Back where it started: the release moves nothing.
-            SendMouse(port, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
-            SendMouse(port, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
-            QCoreApplication::processEvents();
-            view->WaitForIdle(kTimeoutMs);
-            return std::make_pair(frameTotal / kFrames, dragging);
-        };
-        const auto [frameMs, dragging] = frames(nullptr);
-        BlitFilter filter;
-        filter.image = picture;
-        port->installEventFilter(&filter);
-        const double blitMs = frames(&filter).first;
-        port->removeEventFilter(&filter);
+        std::vector<double> frameTimes, blitTimes;
+        // The hover arms the move; the press starts it.
+        SendMouse(port, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        bool dragging = true;
+        for (int i = 0; i < kFrames; ++i) {
+            const QPoint at = from + QPoint(5 + i % 40, 5 + i % 25);
+            SendMouse(port, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            dragging = dragging && view->MouseMode() == zr::secmode::kMoveView;
+            QElapsedTimer t;
+            t.start();
+            port->repaint();
+            frameTimes.push_back(t.nsecsElapsed() / 1e6);
+            blit.offset = at - from;
+            port->installEventFilter(&blit);
+            t.start();
+            port->repaint();
+            blitTimes.push_back(t.nsecsElapsed() / 1e6);
+            port->removeEventFilter(&blit);
+        }
+        // Back where it started: the release moves nothing.
+        SendMouse(port, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        view->WaitForIdle(kTimeoutMs);
+        // Medians: a busy machine stretches single frames.
+        const double frameMs = Median(frameTimes), blitMs = Median(blitTimes);
         if (dragging && blitMs > 0.0)
             dragVsBlit = frameMs / blitMs;
-        std::printf("(c) view drag frame %.3f ms, bare drawImage %.3f ms (dragging: %s)\n", frameMs, blitMs,
-                    dragging ? "yes" : "no");
+        std::printf("(c) view drag frame %.3f ms, bare drawImage %.3f ms, medians of %d (dragging: %s)\n", frameMs,
+                    blitMs, kFrames, dragging ? "yes" : "no");
     }
 
     // (b) layer-selection clicks, each on the next of 50 small layers spread
