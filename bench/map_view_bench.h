@@ -1,8 +1,14 @@
 #pragma once
 // Shared by the parts of the map view benchmark: the synthetic survey field,
 // the map made from it and the peer programs' runner.
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QPainter>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -110,6 +116,25 @@ struct PageViewKind {
 void ShowPage(OpenPage& page, std::unique_ptr<zr::ZrPageView> view);
 // The view parts on the page file at `path`, opened as `kind` says.
 ViewResults RunViewParts(const QString& path, const QString& parts, const PageViewKind& kind);
+
+// Paints the widget it filters as a bare drawImage of image at offset,
+// instead of the widget's own paint: the floor a view's frame is measured
+// against.
+class BlitFilter : public QObject {
+public:
+    QImage image;
+    QPoint offset;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QPainter painter(static_cast<QWidget*>(watched));
+        painter.drawImage(offset, image);
+        return true;
+    }
+};
 
 // What every map benchmark does first: large blocks kept for reuse as the
 // workstation keeps them, an application (offscreen unless a display is

@@ -68,24 +68,6 @@ bool WaitForFrame(zr::ZrPageView& view, int count, int timeoutMs)
     return PumpUntil([&] { return view.RenderCount() >= count; }, timeoutMs);
 }
 
-// Paints the viewport as a bare drawImage of the view's image at the drag's
-// offset, instead of the view's own paint.
-class BlitFilter : public QObject {
-public:
-    QImage image;
-    QPoint offset;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint)
-            return false;
-        QPainter painter(static_cast<QWidget*>(watched));
-        painter.drawImage(offset, image);
-        return true;
-    }
-};
-
 double Median(std::vector<double> v)
 {
     if (v.empty())

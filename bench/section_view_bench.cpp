@@ -19,6 +19,7 @@
 // was not run or failed reads "unmeasured" there, and stderr says why.
 #include "bench/bench_summary.h"
 #include "bench/map_view_bench.h"
+#include "bench/section_bench_page.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
@@ -37,101 +38,22 @@
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
 
 using namespace mapbench;
+using namespace secbench;
 using zr::model::D2DBox;
-
-constexpr int kBlocks = 12;
-constexpr int kStations = 2000;
-constexpr int kLayers = 40;
-
-// A1 across, 2 cm margins; the section group sits 1 cm inside the main view.
-constexpr double kPaperWidth = 84.1;
-constexpr double kPaperHeight = 59.4;
-constexpr double kMargin = 2.0;
-constexpr double kLeft = kMargin + 1.0;
-constexpr double kTop = kMargin + 1.0;
-constexpr double kRight = kPaperWidth - kMargin - 1.0;
-constexpr double kBottom = kPaperHeight - kMargin - 1.0;
-constexpr double kSlot = (kBottom - kTop) / kBlocks;
-constexpr double kGap = 0.25; // between two blocks
-constexpr double kCellWidth = (kRight - kLeft) / kStations;
-constexpr double kCellHeight = (kSlot - kGap) / kLayers;
 
 // The plan map: 1:50,000, survey coordinates east and north.
 constexpr double kMetresPerCm = 500.0;
 constexpr double kEast0 = 500000.0;
 constexpr double kNorthTop = 3000000.0 + (kBottom - kTop) * kMetresPerCm;
-
-// The page rectangle of a block's cells.
-D2DBox BlockRect(int block)
-{
-    const double top = kTop + block * kSlot + kGap / 2.0;
-    return D2DBox(kLeft, kRight, top, top + kLayers * kCellHeight);
-}
-
-// The colour (0x00BBGGRR) of every cell, block by block, layer by layer:
-// log10 resistivity of a layered ground with conductive lenses and noise
-// from a fixed seed, through a blue-to-red ramp.
-std::vector<std::int32_t> CellColours()
-{
-    std::mt19937_64 rng(20261216);
-    std::normal_distribution<double> noise(0.0, 0.05);
-    std::vector<std::int32_t> colours(size_t(kBlocks) * kLayers * kStations);
-    size_t at = 0;
-    for (int b = 0; b < kBlocks; ++b)
-        for (int k = 0; k < kLayers; ++k)
-            for (int i = 0; i < kStations; ++i) {
-                const double depth = double(k) / kLayers;
-                const double along = double(i) / kStations;
-                double v = 2.2 - 1.2 * depth + 0.4 * std::sin(6.0 * along + 0.7 * b) * std::cos(3.0 * depth);
-                const double lx = along - (0.2 + 0.05 * b), ly = depth - 0.45;
-                v -= 1.0 * std::exp(-(lx * lx) / 0.004 - (ly * ly) / 0.01);
-                v = std::clamp(v + noise(rng), 0.0, 3.0) / 3.0; // 0 conductive .. 1 resistive
-                const int r = int(255 * std::clamp(1.5 - std::abs(4.0 * v - 3.0), 0.0, 1.0));
-                const int g = int(255 * std::clamp(1.5 - std::abs(4.0 * v - 2.0), 0.0, 1.0));
-                const int bl = int(255 * std::clamp(1.5 - std::abs(4.0 * v - 1.0), 0.0, 1.0));
-                colours[at++] = std::int32_t(r | (g << 8) | (bl << 16));
-            }
-    return colours;
-}
-
-// One block's cells as a layer of borderless polygons; `place` turns page
-// centimetres into the layer's coordinates.
-std::unique_ptr<zr::model::CBaseGroup> BlockLayer(int block, const std::vector<std::int32_t>& colours,
-                                                  const std::function<zr::model::D2DPoint(double, double)>& place)
-{
-    using namespace zr::model;
-    auto group = std::make_unique<CBaseGroup>();
-    const D2DBox rect = BlockRect(block);
-    size_t at = size_t(block) * kLayers * kStations;
-    for (int k = 0; k < kLayers; ++k) {
-        const double y0 = rect.ymin + k * kCellHeight, y1 = y0 + kCellHeight;
-        for (int i = 0; i < kStations; ++i) {
-            const double x0 = kLeft + i * kCellWidth, x1 = x0 + kCellWidth;
-            auto ring = std::make_unique<D2Polyline>();
-            ring->Reserve(4);
-            for (const D2DPoint& p : {place(x0, y0), place(x1, y0), place(x1, y1), place(x0, y1)})
-                ring->AddPoint(p.x, p.y);
-            auto cell = std::make_unique<D2PolygonFeature>();
-            cell->AddPart(std::move(ring));
-            cell->fillColor = colours[at++];
-            cell->lineColor = kNoColor;
-            cell->GetBoundRect();
-            group->AddPolygon(std::move(cell));
-        }
-    }
-    return group;
-}
 
 bool WritePlanMap(const QString& path, const std::vector<std::int32_t>& colours)
 {
@@ -182,41 +104,8 @@ bool WritePlanMap(const QString& path, const std::vector<std::int32_t>& colours)
 bool WriteIntegratedMap(const QString& path, const std::vector<std::int32_t>& colours)
 {
     using namespace zr::model;
-    auto page = std::make_unique<ZrSecBasemap>();
+    std::unique_ptr<ZrSecBasemap> page = MakeIntegratedPage(QFileInfo(path).fileName(), colours);
     page->SetFilePath(path);
-    PageSetupParam setup;
-    setup.strPaperName = QStringLiteral("A1");
-    setup.nLayout = 0;
-    setup.dWidth = kPaperWidth;
-    setup.dHeight = kPaperHeight;
-    setup.dTopMargin = setup.dLeftMargin = setup.dBottomMargin = setup.dRightMargin = kMargin;
-    page->SetPageSetup(setup);
-    page->SetScale(1.0, 1.0);
-    const D2DBox mainRect(kMargin, kPaperWidth - kMargin, kMargin, kPaperHeight - kMargin);
-    page->SetPageRect(mainRect);
-    page->SetMapDataRect(mainRect);
-    page->FindOrAddView(QFileInfo(path).fileName(), -1, mainRect, kViewKindMain, kSecTreeImageMain);
-    // The section group stands beside the main view, as the builders place it.
-    const QString groupName = QStringLiteral("Sections");
-    const int groupId = page->FindOrAddView(groupName, -1, D2DBox(kLeft, kRight, kTop, kBottom),
-                                            kViewKindSectionSet, kSecTreeImageSectionSet);
-    if (ParentName* v = page->GetViewById(groupId))
-        v->nLayout = kViewLayoutColumn;
-    const auto onPage = [](double x, double y) { return D2DPoint(x, y); };
-    for (int b = 0; b < kBlocks; ++b) {
-        const QString name = QStringLiteral("Line%1").arg(b + 1);
-        const int id = page->FindOrAddView(name, groupId, BlockRect(b), kViewKindSection, kSecTreeImageSection);
-        if (ParentName* v = page->GetViewById(id))
-            v->nOrder = b;
-        std::unique_ptr<CBaseGroup> layer = BlockLayer(b, colours, onPage);
-        layer->SetCoordKind(kCoordPageUnits);
-        page->AddGroup(QStringLiteral("Resistivity"), std::move(layer), name, id, false);
-    }
-    if (MapDrawContext* dc = page->GetDrawContext()) {
-        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
-        if (const D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
-            nav::FitFullPage(*dc, *full, ZrRect{0, 0, kViewWidth, kViewHeight});
-    }
     zr::CSecDoc doc;
     doc.OnNewDocument();
     doc.SetSectionMap(std::move(page));

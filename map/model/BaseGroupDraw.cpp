@@ -314,26 +314,36 @@ D2DBox CBaseGroup::DrawnPageExtent(const MapDrawContext* ctx)
 
 void CBaseGroup::PrepareDrawCaches()
 {
-    // Features may have been changed in place since: walk them again.
-    FeaturesChanged();
-    GetMapExtent();
-    D2DBox data;
-    GetDataExtent(&data);
+    // Features may have been changed in place since: walk them again, once.
+    // Each gets its unit and its box, and the union of the boxes is made on
+    // the way (in the order FeatureUnion takes them), so that the extents
+    // below read it instead of walking every feature a second time.
     const bool known = m_coordKind == kCoordPageUnits || m_coordKind == kCoordData;
     const bool pageUnits = m_coordKind == kCoordPageUnits;
-    const auto prepare = [&](auto& list) {
+    D2DBox features;
+    const auto prepare = [&](auto& list, bool unite) {
         for (auto& f : list) {
             if (!f)
                 continue;
             if (known)
                 GroupSetPageUnits(*f, pageUnits);
-            f->GetBoundRect();
+            const D2DBox* box = f->GetBoundRect();
+            if (unite && box)
+                features.Union(*box);
         }
     };
-    prepare(m_polygons);
-    prepare(m_curves);
-    prepare(m_annotes);
-    prepare(m_points);
+    prepare(m_points, true);
+    prepare(m_curves, true);
+    prepare(m_polygons, true);
+    // An annotation's box is the text as last drawn: every extent reads it anew.
+    prepare(m_annotes, false);
+    StoreBoxIfChanged(m_featureUnion, features);
+    const bool valid = !OwnerIsChanging(m_owner);
+    if (m_featureUnionValid != valid)
+        m_featureUnionValid = valid;
+    GetMapExtent();
+    D2DBox data;
+    GetDataExtent(&data);
     PrepareForDraw();
 }
 

@@ -134,7 +134,9 @@ void CDlgSecView::HistoryStep(bool undo)
             history->Clear();
         }
     }
-    RefreshView(true);
+    // The scope's end has prepared the page and scheduled every view's
+    // render: a refresh with render would walk the whole page once more.
+    m_viewport->update();
 }
 
 void CDlgSecView::LastStep() { HistoryStep(true); }

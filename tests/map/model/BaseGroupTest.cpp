@@ -810,6 +810,42 @@ TEST(BaseGroupDraw, CullsByBoxAndSetsUnitFlagOfDrawnFeatures)
     }
 }
 
+TEST(BaseGroupDraw, PreparingMeasuresFeaturesChangedInPlaceAndSetsTheirUnit)
+{
+    CBaseGroup g;
+    g.SetCoordKind(kCoordPageUnits);
+    g.AddCurve(MakeCurve({{1, 2}, {3, 4}}));
+    g.AddPolygon(MakePolygon(-5, 0, 0, 1));
+    g.AddPoint(MakePoint(10, 20));
+    const double h = g.GetPoint(0)->halfSize;
+    const auto expectBox = [](const D2DBox& box, double xmin, double xmax, double ymin, double ymax) {
+        EXPECT_DOUBLE_EQ(box.xmin, xmin);
+        EXPECT_DOUBLE_EQ(box.xmax, xmax);
+        EXPECT_DOUBLE_EQ(box.ymin, ymin);
+        EXPECT_DOUBLE_EQ(box.ymax, ymax);
+    };
+    g.PrepareDrawCaches();
+    expectBox(*g.GetMapExtent(), -5, 10 + h, 0, 20 + h);
+
+    // Moved in place since the last preparation (the ring told, the group not).
+    D2Polyline* ring = g.GetPolygon(0)->rings[0].get();
+    ring->GetPoint(0)->x = -50;
+    ring->GetPoint(0)->y = -7;
+    ring->MarkDirty();
+    g.GetCurve(0)->pageUnits = false;
+    g.GetPoint(0)->pageUnits = false;
+    g.PrepareDrawCaches();
+    const D2DBox* extent = g.GetMapExtent();
+    ASSERT_NE(extent, nullptr);
+    expectBox(*extent, -50, 10 + h, -7, 20 + h);
+    D2DBox data;
+    g.GetDataExtent(&data);
+    expectBox(data, -50, 10 + h, -7, 20 + h);
+    EXPECT_EQ(g.GetPolygon(0)->GetBoundRect()->xmin, -50);
+    EXPECT_TRUE(g.GetCurve(0)->pageUnits);
+    EXPECT_TRUE(g.GetPoint(0)->pageUnits);
+}
+
 TEST(BaseGroupDraw, CrispDrawingLeavesUnitFlagsAsTheyAre)
 {
     // The crisp path culls against the visible map rectangle whatever the
