@@ -34,6 +34,8 @@ namespace zr {
 
 struct ZrCommandState;
 class ZrLayerPaneBase;
+class ZrPageDocument;
+class ZrPageView;
 
 // The tree control: check boxes, in-place editing of the items the pane
 // allows (the page renames; the tree never takes the typed text itself), no
@@ -169,6 +171,32 @@ protected:
 
     // Toolbar buttons from OnUpdateCommand.
     void UpdateActions();
+    // Slider, label and toolbar for the view's current layer (null: none;
+    // the slider is then off at fully opaque).
+    void ShowOpacityOf(const model::CBaseGroup* current);
+    // The slider let go at `position`: the layer's opacity changes inside one
+    // edit scope of the document (it is saved with the page) and the view
+    // renders again.
+    void ApplyOpacity(ZrPageDocument& doc, ZrPageView& view, model::CBaseGroup& current, int position);
+    // After a change of the page: the document is marked modified (when
+    // `modified`), the view renders again and the slider follows.
+    void AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified);
+    // Opens the help page `topic` of the program's help file.
+    static void OpenHelpTopic(const QString& topic);
+    // "Edit" of the current layer: checked and titled while it is edited.
+    static void SetEditCommandState(ZrCommandState& state, bool enabled, bool editing);
+    // The text of the program's language.
+    static QString PaneText(const char* english, const char* chinese);
+    // The layer menu's head: "Edit" (editable layers only), then "Copy",
+    // "Move", "Delete", "Clone", "GRD Palette".
+    static MenuEntries LayerMenuHead(bool editable);
+    // The order part of a menu: "Rename", a separator, "Top", "Move Up",
+    // "Move Down".
+    static MenuEntries RenameAndOrderMenu();
+    // Asks the user to confirm deleting `question`'s subject; true for Yes.
+    bool ConfirmDelete(const QString& question);
+    // Says that a layer of that name already exists there.
+    void WarnLayerExists();
     // Sets the check box without it counting as the user's click.
     void SetCheckSilently(QTreeWidgetItem* item, bool checked);
 

@@ -170,6 +170,10 @@ private:
     void MarkCurrent(QTreeWidgetItem* item);
     void Changed(const Active& a, bool modified);
     void RunPaste();
+    // Pastes views and layers into the page (one history step, recorded by
+    // the paste hook); a refusal's message is shown.
+    void Paste(const Active& a, int targetViewId, std::vector<model::ParentName>& views,
+               std::vector<model::CBaseGroup*>& groups, int kind, bool fromMap);
     void RunViewProperties();
     void RunLayerProperties();
     void RunAddContours();
