@@ -257,9 +257,7 @@ void CViewGroupManagerTools::ToggleCheck(QTreeWidgetItem* item)
                 return;
             *data.viewFlag = checked;
         }
-        ++m_syncing;
-        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        --m_syncing;
+        SetCheckSilently(item, checked);
     }
     if (m_tree->currentItem() != item)
         m_tree->setCurrentItem(item);
@@ -297,18 +295,12 @@ bool CViewGroupManagerTools::RenameItem(QTreeWidgetItem* item, const QString& te
 
 // ---- transparency -----------------------------------------------------------------
 
-void CViewGroupManagerTools::SyncSlider()
+CViewGroupManagerTools::ActiveLayer CViewGroupManagerTools::ActiveCurrentLayer() const
 {
     const ActiveMap map = Active();
-    ShowOpacityOf(map ? map.view->GetCurrentGroup() : nullptr);
-}
-
-void CViewGroupManagerTools::SetOpacityFromSlider(int position)
-{
-    const ActiveMap map = Active();
-    model::CBaseGroup* current = map ? map.view->GetCurrentGroup() : nullptr;
-    if (current)
-        ApplyOpacity(*map.doc, *map.view, *current, position);
+    if (!map)
+        return {};
+    return {map.doc, map.view, map.view->GetCurrentGroup()};
 }
 
 // ---- commands ------------------------------------------------------------------------

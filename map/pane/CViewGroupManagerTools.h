@@ -67,7 +67,6 @@ public:
     // ---- user actions (the widgets call these; tests too) ----
     void ToggleCheck(QTreeWidgetItem* item) override;
     bool RenameItem(QTreeWidgetItem* item, const QString& text) override;
-    void SetOpacityFromSlider(int position) override;
     void OnItemDoubleClicked(QTreeWidgetItem* item) override;
     // The item is made current first.
     MenuEntries ContextMenuFor(QTreeWidgetItem* item) override;
@@ -96,7 +95,7 @@ public:
 
 protected:
     void ApplySelection(QTreeWidgetItem* item) override;
-    void SyncSlider() override;
+    ActiveLayer ActiveCurrentLayer() const override;
     int IconIndexOf(int image) const override;
 
 private:

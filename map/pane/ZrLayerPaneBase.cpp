@@ -543,8 +543,10 @@ void ZrLayerPaneBase::UpdateActions()
 
 // ---- what both panes do alike ------------------------------------------------------
 
-void ZrLayerPaneBase::ShowOpacityOf(const model::CBaseGroup* current)
+void ZrLayerPaneBase::SyncSlider()
 {
+    // Without a current layer the slider is off at fully opaque.
+    const model::CBaseGroup* current = ActiveCurrentLayer().current;
     ++m_syncing;
     m_slider->setValue(current ? current->GetOpacity() : 255);
     m_slider->setEnabled(current != nullptr);
@@ -553,16 +555,20 @@ void ZrLayerPaneBase::ShowOpacityOf(const model::CBaseGroup* current)
     UpdateActions();
 }
 
-void ZrLayerPaneBase::ApplyOpacity(ZrPageDocument& doc, ZrPageView& view, model::CBaseGroup& current, int position)
+void ZrLayerPaneBase::SetOpacityFromSlider(int position)
 {
-    if (current.GetOpacity() != position) {
-        MapEditScope scope(&doc);
-        current.SetOpacity(position);
+    const ActiveLayer active = ActiveCurrentLayer();
+    model::CBaseGroup* current = active.current;
+    if (!current)
+        return;
+    if (current->GetOpacity() != position) {
+        MapEditScope scope(active.doc);
+        current->SetOpacity(position);
         // The opacity is saved with the page.
-        doc.SetModifiedFlag(true);
+        active.doc->SetModifiedFlag(true);
     }
     UpdateTransparencyLabel();
-    view.RefreshView(true);
+    active.view->RefreshView(true);
 }
 
 void ZrLayerPaneBase::AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified)

@@ -136,7 +136,7 @@ public:
     // The end of in-place editing; false when refused or unchanged.
     virtual bool RenameItem(QTreeWidgetItem* item, const QString& text) = 0;
     // The slider let go at `position`: the current layer's opacity.
-    virtual void SetOpacityFromSlider(int position) = 0;
+    virtual void SetOpacityFromSlider(int position);
     virtual void OnItemDoubleClicked(QTreeWidgetItem* item) = 0;
     // The context menu's entries for an item; empty: no menu.
     virtual MenuEntries ContextMenuFor(QTreeWidgetItem* item) = 0;
@@ -158,7 +158,15 @@ protected:
     // A selection the user made in the tree.
     virtual void ApplySelection(QTreeWidgetItem* item) = 0;
     // Slider, label and toolbar from the view's current layer.
-    virtual void SyncSlider() = 0;
+    void SyncSlider();
+    // The active window's document and view and the view's current layer;
+    // all null without an active window whose page this tree shows.
+    struct ActiveLayer {
+        ZrPageDocument* doc = nullptr;
+        ZrPageView* view = nullptr;
+        model::CBaseGroup* current = nullptr;
+    };
+    virtual ActiveLayer ActiveCurrentLayer() const = 0;
     // The flag an item's check box shows (by default the group's visible
     // flag or the view flag the item holds).
     virtual bool ItemFlag(QTreeWidgetItem* item) const;
@@ -171,13 +179,6 @@ protected:
 
     // Toolbar buttons from OnUpdateCommand.
     void UpdateActions();
-    // Slider, label and toolbar for the view's current layer (null: none;
-    // the slider is then off at fully opaque).
-    void ShowOpacityOf(const model::CBaseGroup* current);
-    // The slider let go at `position`: the layer's opacity changes inside one
-    // edit scope of the document (it is saved with the page) and the view
-    // renders again.
-    void ApplyOpacity(ZrPageDocument& doc, ZrPageView& view, model::CBaseGroup& current, int position);
     // After a change of the page: the document is marked modified (when
     // `modified`), the view renders again and the slider follows.
     void AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified);

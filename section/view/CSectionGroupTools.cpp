@@ -490,18 +490,12 @@ bool CSectionGroupTools::RenameItem(QTreeWidgetItem* item, const QString& text)
 
 // ---- transparency -----------------------------------------------------------------
 
-void CSectionGroupTools::SyncSlider()
+CSectionGroupTools::ActiveLayer CSectionGroupTools::ActiveCurrentLayer() const
 {
     const Active a = GetActive();
-    ShowOpacityOf(a ? a.view->GetCurrentGroup() : nullptr);
-}
-
-void CSectionGroupTools::SetOpacityFromSlider(int position)
-{
-    const Active a = GetActive();
-    model::CBaseGroup* current = a ? a.view->GetCurrentGroup() : nullptr;
-    if (current)
-        ApplyOpacity(*a.doc, *a.view, *current, position);
+    if (!a)
+        return {};
+    return {a.doc, a.view, a.view->GetCurrentGroup()};
 }
 
 // ---- double click -------------------------------------------------------------------

@@ -94,7 +94,6 @@ public:
     void OnUpdateCommand(int id, ZrCommandState& state) override;
     void ToggleCheck(QTreeWidgetItem* item) override;
     bool RenameItem(QTreeWidgetItem* item, const QString& text) override;
-    void SetOpacityFromSlider(int position) override;
     void OnItemDoubleClicked(QTreeWidgetItem* item) override;
     MenuEntries ContextMenuFor(QTreeWidgetItem* item) override;
     bool CanEditLabel(QTreeWidgetItem* item) const override;
@@ -157,7 +156,7 @@ public:
 
 protected:
     void ApplySelection(QTreeWidgetItem* item) override;
-    void SyncSlider() override;
+    ActiveLayer ActiveCurrentLayer() const override;
     bool ItemFlag(QTreeWidgetItem* item) const override;
 
 private:
