@@ -354,52 +354,31 @@ void CViewGroupManagerTools::OnUpdateCommand(int id, ZrCommandState& state)
     }
 }
 
-bool CViewGroupManagerTools::OnCommand(int id)
+QString CViewGroupManagerTools::HelpTopic() const
 {
-    ZrCommandState state;
-    OnUpdateCommand(id, state);
-    if (!state.enabled)
-        return false;
+    return QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\2DLayerManagementArea.htm");
+}
+
+bool CViewGroupManagerTools::RunCommand(int id, const ZrCommandState& state)
+{
     const ActiveMap map = Active();
     switch (id) {
     case kCmdNewLayer:
         Hooks().newLayer(*map.view);
-        break;
-    case kCmdDelete:
-        DeleteSelected();
-        break;
-    case kCmdMoveUp:
-    case kCmdMoveDown:
-    case kCmdTop:
-        MoveSelected(id);
-        break;
-    case kCmdMovable:
-        ToggleMovable();
-        break;
+        return true;
     case kCmdEdit:
         Hooks().cadEdit(*map.view, !state.checked);
         map.view->RefreshView(false);
-        break;
+        return true;
     case kCmdClone:
         CloneSelected();
-        break;
+        return true;
     case kCmdGrdPalette:
         GrdPalette();
-        break;
-    case kCmdRename:
-        m_tree->editItem(m_tree->currentItem(), 0);
-        break;
-    case kCmdCopy:
-        CopySelected();
-        break;
-    case kCmdHelp:
-        OpenHelpTopic(QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\2DLayerManagementArea.htm"));
-        break;
+        return true;
     default:
         return false;
     }
-    SyncSlider();
-    return true;
 }
 
 void CViewGroupManagerTools::DeleteSelected()

@@ -61,7 +61,6 @@ public:
     model::CBaseGroup* GetSelectedLayer() const;
 
     // ---- commands ----
-    bool OnCommand(int id) override;
     void OnUpdateCommand(int id, ZrCommandState& state) override;
 
     // ---- user actions (the widgets call these; tests too) ----
@@ -96,6 +95,12 @@ public:
 protected:
     void ApplySelection(QTreeWidgetItem* item) override;
     ActiveLayer ActiveCurrentLayer() const override;
+    void DeleteSelected() override;
+    void MoveSelected(int id) override;
+    void ToggleMovable() override;
+    void CopySelected() override;
+    QString HelpTopic() const override;
+    bool RunCommand(int id, const ZrCommandState& state) override;
     int IconIndexOf(int image) const override;
 
 private:
@@ -109,12 +114,8 @@ private:
     // The selected item's layer while it is on the active page.
     model::CBaseGroup* SelectedLayerOnPage(const ActiveMap& map) const;
     bool IsLayerItem(QTreeWidgetItem* item) const;
-    void MoveSelected(int id);
-    void DeleteSelected();
     void CloneSelected();
-    void CopySelected();
     void GrdPalette();
-    void ToggleMovable();
     void Changed(const ActiveMap& map, bool modified);
 
     LayerPaneHost m_host;

@@ -571,6 +571,42 @@ void ZrLayerPaneBase::SetOpacityFromSlider(int position)
     active.view->RefreshView(true);
 }
 
+bool ZrLayerPaneBase::OnCommand(int id)
+{
+    ZrCommandState state;
+    OnUpdateCommand(id, state);
+    if (!state.enabled)
+        return false;
+    switch (id) {
+    case kCmdRename:
+        m_tree->editItem(m_tree->currentItem(), 0);
+        break;
+    case kCmdDelete:
+        DeleteSelected();
+        break;
+    case kCmdMoveUp:
+    case kCmdMoveDown:
+    case kCmdTop:
+        MoveSelected(id);
+        break;
+    case kCmdMovable:
+        ToggleMovable();
+        break;
+    case kCmdCopy:
+        CopySelected();
+        break;
+    case kCmdHelp:
+        OpenHelpTopic(HelpTopic());
+        break;
+    default:
+        if (!RunCommand(id, state))
+            return false;
+        break;
+    }
+    SyncSlider();
+    return true;
+}
+
 void ZrLayerPaneBase::AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified)
 {
     if (modified && doc)

@@ -129,7 +129,10 @@ public:
     void UpdateTransparencyLabel();
 
     // ---- what the derived pane decides ----
-    virtual bool OnCommand(int id) = 0;
+    // Carries out an enabled command: renaming, deleting, reordering, the
+    // movable flag, copying and help here, the others in RunCommand; then
+    // the slider follows. False when the command is off or unknown.
+    bool OnCommand(int id);
     virtual void OnUpdateCommand(int id, ZrCommandState& state) = 0;
     // A click on an item's check box: the flag becomes the opposite.
     virtual void ToggleCheck(QTreeWidgetItem* item) = 0;
@@ -167,6 +170,18 @@ protected:
         model::CBaseGroup* current = nullptr;
     };
     virtual ActiveLayer ActiveCurrentLayer() const = 0;
+
+    // The commands every pane has, on its selected item.
+    virtual void DeleteSelected() = 0;
+    // kCmdMoveUp, kCmdMoveDown or kCmdTop.
+    virtual void MoveSelected(int id) = 0;
+    virtual void ToggleMovable() = 0;
+    virtual void CopySelected() = 0;
+    // The page of the help file "Help" opens.
+    virtual QString HelpTopic() const = 0;
+    // Any other enabled command (`state` as OnUpdateCommand gave it); false
+    // when unknown.
+    virtual bool RunCommand(int id, const ZrCommandState& state) = 0;
     // The flag an item's check box shows (by default the group's visible
     // flag or the view flag the item holds).
     virtual bool ItemFlag(QTreeWidgetItem* item) const;

@@ -629,72 +629,50 @@ void CSectionGroupTools::OnUpdateCommand(int id, ZrCommandState& state)
     }
 }
 
-bool CSectionGroupTools::OnCommand(int id)
+QString CSectionGroupTools::HelpTopic() const
 {
-    ZrCommandState state;
-    OnUpdateCommand(id, state);
-    if (!state.enabled)
-        return false;
+    return QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\SectionLayerManagementArea.htm");
+}
+
+bool CSectionGroupTools::RunCommand(int id, const ZrCommandState&)
+{
     switch (id) {
-    case kCmdRename:
-        m_tree->editItem(m_tree->currentItem(), 0);
-        break;
-    case kCmdDelete:
-        DeleteSelected();
-        break;
-    case kCmdMoveUp:
-    case kCmdMoveDown:
-    case kCmdTop:
-        MoveSelected(id);
-        break;
-    case kCmdMovable:
-        ToggleMovable();
-        break;
     case kCmdEdit:
         RunEdit();
-        break;
+        return true;
     case kCmdPaste:
         RunPaste();
-        break;
+        return true;
     case kCmdViewProperties:
         RunViewProperties();
-        break;
+        return true;
     case kCmdLayerProperties:
         RunLayerProperties();
-        break;
+        return true;
     case kCmdAddContours:
         RunAddContours();
-        break;
+        return true;
     case kCmdAddResistivityDepth:
     case kCmdAddDecayCurve:
     case kCmdAddSectionGrid:
     case kCmdAddSectionCurve:
         RunAddFeatures(id);
-        break;
-    case kCmdCopy:
-        CopySelected();
-        break;
+        return true;
     case kCmdNewLayer:
         RunNewLayer();
-        break;
+        return true;
     case kCmdClone:
         CloneLayer();
-        break;
+        return true;
     case kCmdGrdPalette:
         GrdPalette(GetSelectedLayer());
-        break;
+        return true;
     case kCmdCloneView:
         CloneView();
-        break;
-    case kCmdHelp:
-        OpenHelpTopic(
-            QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\SectionLayerManagementArea.htm"));
-        break;
+        return true;
     default:
         return false;
     }
-    SyncSlider();
-    return true;
 }
 
 // ---- context menus ---------------------------------------------------------------------

@@ -90,7 +90,6 @@ public:
     bool IsActiveMapPrinting() const;
 
     // ---- commands and user actions (the widgets call these; tests too) ----
-    bool OnCommand(int id) override;
     void OnUpdateCommand(int id, ZrCommandState& state) override;
     void ToggleCheck(QTreeWidgetItem* item) override;
     bool RenameItem(QTreeWidgetItem* item, const QString& text) override;
@@ -157,6 +156,12 @@ public:
 protected:
     void ApplySelection(QTreeWidgetItem* item) override;
     ActiveLayer ActiveCurrentLayer() const override;
+    void DeleteSelected() override;
+    void MoveSelected(int id) override;
+    void ToggleMovable() override;
+    void CopySelected() override;
+    QString HelpTopic() const override;
+    bool RunCommand(int id, const ZrCommandState& state) override;
     bool ItemFlag(QTreeWidgetItem* item) const override;
 
 private:
@@ -177,15 +182,11 @@ private:
     void RunLayerProperties();
     void RunAddContours();
     void RunAddFeatures(int id);
-    void CopySelected();
     void RunEdit();
-    void DeleteSelected();
     void DeleteLayer(const Active& a, model::CBaseGroup* layer);
     void DeleteView(const Active& a, int viewId);
-    void MoveSelected(int id);
     void RenumberViewOrders(const Active& a, QTreeWidgetItem* parent);
     void RunNewLayer();
-    void ToggleMovable();
     void CloneLayer();
     void CloneView();
     void GrdPalette(model::CBaseGroup* layer);
