@@ -441,6 +441,10 @@ private:
     CBaseGroup* StorePastedClone(std::unique_ptr<CBaseGroup> clone);
     // Binds a pasted scale bar or colour legend to a view or grid of the page.
     void FollowUpPastedItem(CBaseGroup& clone, const SecPasteHooks& hooks);
+    // The end of a paste: one history step of the views and layers made,
+    // the clipboard's arrays spent, the tree rebuilt.
+    void FinishPaste(const std::vector<ParentName>& created, const std::vector<CBaseGroup*>& clones,
+                     std::vector<ParentName>& views, std::vector<CBaseGroup*>& groups);
 
     void Store(CArchive& ar);
     void ReadInto(CArchive& ar);

@@ -284,12 +284,7 @@ bool ZrSecBasemap::PastePlanMapLayers(int targetViewId, std::vector<ParentName>&
         FollowUpPastedItem(*clone, hooks);
 
     // 4. One history step; the clipboard's arrays are spent.
-    if (CSecHTYStack* history = GetHistory())
-        history->RecordCreateViews(created, clones);
-    views.clear();
-    groups.clear();
-    NoteGroupsChanged();
-    RebuildLayerTree(true);
+    FinishPaste(created, clones, views, groups);
     return true;
 }
 
@@ -402,13 +397,19 @@ bool ZrSecBasemap::MergeViews(int targetViewId, std::vector<ParentName>& views, 
         ArrangeChildViews(target);
 
     // 7. One history step; the clipboard's arrays are spent.
+    FinishPaste(created, clones, views, groups);
+    return true;
+}
+
+void ZrSecBasemap::FinishPaste(const std::vector<ParentName>& created, const std::vector<CBaseGroup*>& clones,
+                               std::vector<ParentName>& views, std::vector<CBaseGroup*>& groups)
+{
     if (CSecHTYStack* history = GetHistory())
         history->RecordCreateViews(created, clones);
     views.clear();
     groups.clear();
     NoteGroupsChanged();
     RebuildLayerTree(true);
-    return true;
 }
 
 bool ZrSecBasemap::MergeSectionGroup(int sourceId, int targetId, QString* message)

@@ -1,7 +1,6 @@
 #include "map/pane/CViewGroupManagerTools.h"
 
 #include "app/CMainFrame.h"
-#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/dialogs/CImgColorToolInterface.h"
@@ -18,15 +17,10 @@
 #include "map/view/MapEditScope.h"
 #include "map/view/MapLayerClip.h"
 #include "platform/paths/ZrPath.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrCommandTarget.h"
-#include "platform/ui/ZrUiSeams.h"
 
-#include <QDesktopServices>
 #include <QDockWidget>
-#include <QMessageBox>
 #include <QTreeWidgetItem>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,11 +34,6 @@ namespace {
 constexpr int kLayerPaneId = 33052;
 constexpr int kCmdLayerManager = 33047;
 constexpr int kCmdCopyMapLayer = 10413;
-
-QString PaneTr(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
 
 struct PaneHooks {
     std::function<void(CDlgMapView&)> newLayer;
@@ -203,11 +192,7 @@ model::CBaseGroup* CViewGroupManagerTools::SelectedLayerOnPage(const ActiveMap& 
 
 void CViewGroupManagerTools::Changed(const ActiveMap& map, bool modified)
 {
-    if (modified && map.doc)
-        map.doc->SetModifiedFlag(true);
-    if (map.view)
-        map.view->RefreshView(true);
-    SyncSlider();
+    AfterChange(map.doc, map.view, modified);
 }
 
 // ---- selection -------------------------------------------------------------------
@@ -272,9 +257,7 @@ void CViewGroupManagerTools::ToggleCheck(QTreeWidgetItem* item)
                 return;
             *data.viewFlag = checked;
         }
-        ++m_syncing;
-        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        --m_syncing;
+        SetCheckSilently(item, checked);
     }
     if (m_tree->currentItem() != item)
         m_tree->setCurrentItem(item);
@@ -295,8 +278,7 @@ bool CViewGroupManagerTools::RenameItem(QTreeWidgetItem* item, const QString& te
     if (name.isEmpty() || name == old)
         return false;
     if (map.page->FindGroup(name)) {
-        ZrMessageBox::Show(PaneTr("This map layer already exists!", "该地图图层已存在！"), CMainFrame::AppTitle(),
-                           QMessageBox::Ok, QMessageBox::Warning, this);
+        WarnLayerExists();
         return false;
     }
     {
@@ -313,32 +295,12 @@ bool CViewGroupManagerTools::RenameItem(QTreeWidgetItem* item, const QString& te
 
 // ---- transparency -----------------------------------------------------------------
 
-void CViewGroupManagerTools::SyncSlider()
+CViewGroupManagerTools::ActiveLayer CViewGroupManagerTools::ActiveCurrentLayer() const
 {
     const ActiveMap map = Active();
-    model::CBaseGroup* current = map ? map.view->GetCurrentGroup() : nullptr;
-    ++m_syncing;
-    m_slider->setValue(current ? current->GetOpacity() : 255);
-    m_slider->setEnabled(current != nullptr);
-    --m_syncing;
-    UpdateTransparencyLabel();
-    UpdateActions();
-}
-
-void CViewGroupManagerTools::SetOpacityFromSlider(int position)
-{
-    const ActiveMap map = Active();
-    model::CBaseGroup* current = map ? map.view->GetCurrentGroup() : nullptr;
-    if (!current)
-        return;
-    if (current->GetOpacity() != position) {
-        MapEditScope scope(map.doc);
-        current->SetOpacity(position);
-        // The opacity is saved with the map.
-        map.doc->SetModifiedFlag(true);
-    }
-    UpdateTransparencyLabel();
-    map.view->RefreshView(true);
+    if (!map)
+        return {};
+    return {map.doc, map.view, map.view->GetCurrentGroup()};
 }
 
 // ---- commands ------------------------------------------------------------------------
@@ -378,10 +340,7 @@ void CViewGroupManagerTools::OnUpdateCommand(int id, ZrCommandState& state)
     case kCmdEdit: {
         const bool editing = layer && Hooks().cadEditingCurrent && Hooks().cadEditingCurrent(*map.view)
                              && map.view->GetCurrentGroup() == layer;
-        state.enabled = layer && Hooks().cadEdit;
-        state.checkable = true;
-        state.checked = editing;
-        state.text = editing ? QStringLiteral(" Editing") : QStringLiteral("Start Editing");
+        SetEditCommandState(state, layer && Hooks().cadEdit, editing);
         break;
     }
     case kCmdGrdPalette:
@@ -395,57 +354,31 @@ void CViewGroupManagerTools::OnUpdateCommand(int id, ZrCommandState& state)
     }
 }
 
-bool CViewGroupManagerTools::OnCommand(int id)
+QString CViewGroupManagerTools::HelpTopic() const
 {
-    ZrCommandState state;
-    OnUpdateCommand(id, state);
-    if (!state.enabled)
-        return false;
+    return QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\2DLayerManagementArea.htm");
+}
+
+bool CViewGroupManagerTools::RunCommand(int id, const ZrCommandState& state)
+{
     const ActiveMap map = Active();
     switch (id) {
     case kCmdNewLayer:
         Hooks().newLayer(*map.view);
-        break;
-    case kCmdDelete:
-        DeleteSelected();
-        break;
-    case kCmdMoveUp:
-    case kCmdMoveDown:
-    case kCmdTop:
-        MoveSelected(id);
-        break;
-    case kCmdMovable:
-        ToggleMovable();
-        break;
+        return true;
     case kCmdEdit:
         Hooks().cadEdit(*map.view, !state.checked);
         map.view->RefreshView(false);
-        break;
+        return true;
     case kCmdClone:
         CloneSelected();
-        break;
+        return true;
     case kCmdGrdPalette:
         GrdPalette();
-        break;
-    case kCmdRename:
-        m_tree->editItem(m_tree->currentItem(), 0);
-        break;
-    case kCmdCopy:
-        CopySelected();
-        break;
-    case kCmdHelp: {
-        const QString file = CZoralDialogEx::ResolveHelpFile(
-            ProcessTools::m_strExePATH,
-            QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\2DLayerManagementArea.htm"));
-        if (!file.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        break;
-    }
+        return true;
     default:
         return false;
     }
-    SyncSlider();
-    return true;
 }
 
 void CViewGroupManagerTools::DeleteSelected()
@@ -456,10 +389,7 @@ void CViewGroupManagerTools::DeleteSelected()
     }();
     if (name.isEmpty())
         return;
-    const QString question = PaneTr("Are you sure you want to delete layer < %1 >?", "确定要删除图层 < %1 > 吗？").arg(name);
-    if (ZrMessageBox::Show(question, PaneTr("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
-                           QMessageBox::Warning, this)
-        != QMessageBox::Yes)
+    if (!ConfirmDelete(PaneText("Are you sure you want to delete layer < %1 >?", "确定要删除图层 < %1 > 吗？").arg(name)))
         return;
     // While the question was open the window may have closed or the layer
     // gone: look both up again.
@@ -654,7 +584,7 @@ CViewGroupManagerTools::MenuEntries CViewGroupManagerTools::ContextMenuFor(QTree
     if (m_tree->currentItem() != item)
         m_tree->setCurrentItem(item);
     if (!item->parent())
-        return {{kCmdCopy, PaneTr("Copy", "复制")}};
+        return {{kCmdCopy, PaneText("Copy", "复制")}};
     model::CBaseGroup* layer = GetItemGroup(HandleOf(item));
     if (!layer)
         return {};
@@ -663,21 +593,9 @@ CViewGroupManagerTools::MenuEntries CViewGroupManagerTools::ContextMenuFor(QTree
             Hooks().cadEdit(*map.view, false);
         SelectLayerOnView(*map.view, layer);
     }
-    MenuEntries menu;
-    if (layer->editable) {
-        menu.push_back({kCmdEdit, PaneTr("Edit", "编辑")});
-        menu.push_back({0, QString()});
-    }
-    menu.insert(menu.end(), {{kCmdCopy, PaneTr("Copy", "复制")},
-                             {kCmdMovable, PaneTr("Move", "移动")},
-                             {kCmdDelete, PaneTr("Delete", "删除")},
-                             {kCmdClone, PaneTr("Clone", "克隆")},
-                             {kCmdGrdPalette, PaneTr("GRD Palette", "网格调色板")},
-                             {kCmdRename, PaneTr("Rename", "重命名")},
-                             {0, QString()},
-                             {kCmdTop, PaneTr("Top", "置顶")},
-                             {kCmdMoveUp, PaneTr("Move Up", "上移")},
-                             {kCmdMoveDown, PaneTr("Move Down", "下移")}});
+    MenuEntries menu = LayerMenuHead(layer->editable);
+    const MenuEntries order = RenameAndOrderMenu();
+    menu.insert(menu.end(), order.begin(), order.end());
     SyncSlider();
     return menu;
 }

@@ -61,13 +61,11 @@ public:
     model::CBaseGroup* GetSelectedLayer() const;
 
     // ---- commands ----
-    bool OnCommand(int id) override;
     void OnUpdateCommand(int id, ZrCommandState& state) override;
 
     // ---- user actions (the widgets call these; tests too) ----
     void ToggleCheck(QTreeWidgetItem* item) override;
     bool RenameItem(QTreeWidgetItem* item, const QString& text) override;
-    void SetOpacityFromSlider(int position) override;
     void OnItemDoubleClicked(QTreeWidgetItem* item) override;
     // The item is made current first.
     MenuEntries ContextMenuFor(QTreeWidgetItem* item) override;
@@ -96,7 +94,13 @@ public:
 
 protected:
     void ApplySelection(QTreeWidgetItem* item) override;
-    void SyncSlider() override;
+    ActiveLayer ActiveCurrentLayer() const override;
+    void DeleteSelected() override;
+    void MoveSelected(int id) override;
+    void ToggleMovable() override;
+    void CopySelected() override;
+    QString HelpTopic() const override;
+    bool RunCommand(int id, const ZrCommandState& state) override;
     int IconIndexOf(int image) const override;
 
 private:
@@ -110,12 +114,8 @@ private:
     // The selected item's layer while it is on the active page.
     model::CBaseGroup* SelectedLayerOnPage(const ActiveMap& map) const;
     bool IsLayerItem(QTreeWidgetItem* item) const;
-    void MoveSelected(int id);
-    void DeleteSelected();
     void CloneSelected();
-    void CopySelected();
     void GrdPalette();
-    void ToggleMovable();
     void Changed(const ActiveMap& map, bool modified);
 
     LayerPaneHost m_host;

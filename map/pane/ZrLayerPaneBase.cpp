@@ -1,24 +1,34 @@
 #include "map/pane/ZrLayerPaneBase.h"
 
+#include "app/CMainFrame.h"
+#include "libs/dialogex/CZoralDialogEx.h"
+#include "libs/linedb/ProcessTools.h"
 #include "map/model/CBaseGroup.h"
+#include "map/view/MapEditScope.h"
 #include "map/view/ZrPageDocument.h"
+#include "map/view/ZrPageView.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrCommandTarget.h"
+#include "platform/ui/ZrUiSeams.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -529,6 +539,138 @@ void ZrLayerPaneBase::UpdateActions()
         if (action->isCheckable())
             action->setChecked(state.checked);
     }
+}
+
+// ---- what both panes do alike ------------------------------------------------------
+
+void ZrLayerPaneBase::SyncSlider()
+{
+    // Without a current layer the slider is off at fully opaque.
+    const model::CBaseGroup* current = ActiveCurrentLayer().current;
+    ++m_syncing;
+    m_slider->setValue(current ? current->GetOpacity() : 255);
+    m_slider->setEnabled(current != nullptr);
+    --m_syncing;
+    UpdateTransparencyLabel();
+    UpdateActions();
+}
+
+void ZrLayerPaneBase::SetOpacityFromSlider(int position)
+{
+    const ActiveLayer active = ActiveCurrentLayer();
+    model::CBaseGroup* current = active.current;
+    if (!current)
+        return;
+    if (current->GetOpacity() != position) {
+        MapEditScope scope(active.doc);
+        current->SetOpacity(position);
+        // The opacity is saved with the page.
+        active.doc->SetModifiedFlag(true);
+    }
+    UpdateTransparencyLabel();
+    active.view->RefreshView(true);
+}
+
+bool ZrLayerPaneBase::OnCommand(int id)
+{
+    ZrCommandState state;
+    OnUpdateCommand(id, state);
+    if (!state.enabled)
+        return false;
+    switch (id) {
+    case kCmdRename:
+        m_tree->editItem(m_tree->currentItem(), 0);
+        break;
+    case kCmdDelete:
+        DeleteSelected();
+        break;
+    case kCmdMoveUp:
+    case kCmdMoveDown:
+    case kCmdTop:
+        MoveSelected(id);
+        break;
+    case kCmdMovable:
+        ToggleMovable();
+        break;
+    case kCmdCopy:
+        CopySelected();
+        break;
+    case kCmdHelp:
+        OpenHelpTopic(HelpTopic());
+        break;
+    default:
+        if (!RunCommand(id, state))
+            return false;
+        break;
+    }
+    SyncSlider();
+    return true;
+}
+
+void ZrLayerPaneBase::AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified)
+{
+    if (modified && doc)
+        doc->SetModifiedFlag(true);
+    if (view)
+        view->RefreshView(true);
+    SyncSlider();
+}
+
+void ZrLayerPaneBase::OpenHelpTopic(const QString& topic)
+{
+    const QString file = CZoralDialogEx::ResolveHelpFile(ProcessTools::m_strExePATH, topic);
+    if (!file.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void ZrLayerPaneBase::SetEditCommandState(ZrCommandState& state, bool enabled, bool editing)
+{
+    state.enabled = enabled;
+    state.checkable = true;
+    state.checked = editing;
+    state.text = editing ? QStringLiteral(" Editing") : QStringLiteral("Start Editing");
+}
+
+QString ZrLayerPaneBase::PaneText(const char* english, const char* chinese)
+{
+    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+ZrLayerPaneBase::MenuEntries ZrLayerPaneBase::LayerMenuHead(bool editable)
+{
+    MenuEntries menu;
+    if (editable) {
+        menu.push_back({kCmdEdit, PaneText("Edit", "编辑")});
+        menu.push_back({kMenuSeparator, QString()});
+    }
+    menu.insert(menu.end(), {{kCmdCopy, PaneText("Copy", "复制")},
+                             {kCmdMovable, PaneText("Move", "移动")},
+                             {kCmdDelete, PaneText("Delete", "删除")},
+                             {kCmdClone, PaneText("Clone", "克隆")},
+                             {kCmdGrdPalette, PaneText("GRD Palette", "网格调色板")}});
+    return menu;
+}
+
+ZrLayerPaneBase::MenuEntries ZrLayerPaneBase::RenameAndOrderMenu()
+{
+    return {{kCmdRename, PaneText("Rename", "重命名")},
+            {kMenuSeparator, QString()},
+            {kCmdTop, PaneText("Top", "置顶")},
+            {kCmdMoveUp, PaneText("Move Up", "上移")},
+            {kCmdMoveDown, PaneText("Move Down", "下移")}};
+}
+
+bool ZrLayerPaneBase::ConfirmDelete(const QString& question)
+{
+    return ZrMessageBox::Show(question, PaneText("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Warning, this)
+           == QMessageBox::Yes;
+}
+
+void ZrLayerPaneBase::WarnLayerExists()
+{
+    ZrMessageBox::Show(PaneText("This map layer already exists!", "该地图图层已存在！"), CMainFrame::AppTitle(),
+                       QMessageBox::Ok, QMessageBox::Warning, this);
 }
 
 // ---- layout -------------------------------------------------------------------------

@@ -34,6 +34,8 @@ namespace zr {
 
 struct ZrCommandState;
 class ZrLayerPaneBase;
+class ZrPageDocument;
+class ZrPageView;
 
 // The tree control: check boxes, in-place editing of the items the pane
 // allows (the page renames; the tree never takes the typed text itself), no
@@ -127,14 +129,17 @@ public:
     void UpdateTransparencyLabel();
 
     // ---- what the derived pane decides ----
-    virtual bool OnCommand(int id) = 0;
+    // Carries out an enabled command: renaming, deleting, reordering, the
+    // movable flag, copying and help here, the others in RunCommand; then
+    // the slider follows. False when the command is off or unknown.
+    bool OnCommand(int id);
     virtual void OnUpdateCommand(int id, ZrCommandState& state) = 0;
     // A click on an item's check box: the flag becomes the opposite.
     virtual void ToggleCheck(QTreeWidgetItem* item) = 0;
     // The end of in-place editing; false when refused or unchanged.
     virtual bool RenameItem(QTreeWidgetItem* item, const QString& text) = 0;
     // The slider let go at `position`: the current layer's opacity.
-    virtual void SetOpacityFromSlider(int position) = 0;
+    virtual void SetOpacityFromSlider(int position);
     virtual void OnItemDoubleClicked(QTreeWidgetItem* item) = 0;
     // The context menu's entries for an item; empty: no menu.
     virtual MenuEntries ContextMenuFor(QTreeWidgetItem* item) = 0;
@@ -156,7 +161,27 @@ protected:
     // A selection the user made in the tree.
     virtual void ApplySelection(QTreeWidgetItem* item) = 0;
     // Slider, label and toolbar from the view's current layer.
-    virtual void SyncSlider() = 0;
+    void SyncSlider();
+    // The active window's document and view and the view's current layer;
+    // all null without an active window whose page this tree shows.
+    struct ActiveLayer {
+        ZrPageDocument* doc = nullptr;
+        ZrPageView* view = nullptr;
+        model::CBaseGroup* current = nullptr;
+    };
+    virtual ActiveLayer ActiveCurrentLayer() const = 0;
+
+    // The commands every pane has, on its selected item.
+    virtual void DeleteSelected() = 0;
+    // kCmdMoveUp, kCmdMoveDown or kCmdTop.
+    virtual void MoveSelected(int id) = 0;
+    virtual void ToggleMovable() = 0;
+    virtual void CopySelected() = 0;
+    // The page of the help file "Help" opens.
+    virtual QString HelpTopic() const = 0;
+    // Any other enabled command (`state` as OnUpdateCommand gave it); false
+    // when unknown.
+    virtual bool RunCommand(int id, const ZrCommandState& state) = 0;
     // The flag an item's check box shows (by default the group's visible
     // flag or the view flag the item holds).
     virtual bool ItemFlag(QTreeWidgetItem* item) const;
@@ -169,6 +194,25 @@ protected:
 
     // Toolbar buttons from OnUpdateCommand.
     void UpdateActions();
+    // After a change of the page: the document is marked modified (when
+    // `modified`), the view renders again and the slider follows.
+    void AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified);
+    // Opens the help page `topic` of the program's help file.
+    static void OpenHelpTopic(const QString& topic);
+    // "Edit" of the current layer: checked and titled while it is edited.
+    static void SetEditCommandState(ZrCommandState& state, bool enabled, bool editing);
+    // The text of the program's language.
+    static QString PaneText(const char* english, const char* chinese);
+    // The layer menu's head: "Edit" (editable layers only), then "Copy",
+    // "Move", "Delete", "Clone", "GRD Palette".
+    static MenuEntries LayerMenuHead(bool editable);
+    // The order part of a menu: "Rename", a separator, "Top", "Move Up",
+    // "Move Down".
+    static MenuEntries RenameAndOrderMenu();
+    // Asks the user to confirm deleting `question`'s subject; true for Yes.
+    bool ConfirmDelete(const QString& question);
+    // Says that a layer of that name already exists there.
+    void WarnLayerExists();
     // Sets the check box without it counting as the user's click.
     void SetCheckSilently(QTreeWidgetItem* item, bool checked);
 

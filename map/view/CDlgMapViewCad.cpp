@@ -5,11 +5,13 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrHtyStack.h"
 #include "map/view/CMapDoc.h"
-#include "map/view/MapEditScope.h"
 #include "map/view/ZrCADToolBar.h"
 #include "map/view/ZrCadHost.h"
+#include "map/view/ZrPageViewCadHost.h"
 
 #include <QPainter>
+
+#include <memory>
 
 // A view's side of CAD editing: while the view edits, its pointer input goes
 // to the CAD toolbar first (and then on to the view), a double click to the
@@ -19,24 +21,10 @@ namespace zr {
 
 namespace {
 
-class MapViewCadGuard final : public ZrCadEditGuard {
+class MapViewCadHost final : public ZrPageViewCadHostOf<model::ZrHtyStack> {
 public:
-    explicit MapViewCadGuard(CMapDoc* doc) : m_scope(doc) {}
+    explicit MapViewCadHost(CDlgMapView* view) : ZrPageViewCadHostOf(view), m_view(view) {}
 
-private:
-    MapEditScope m_scope;
-};
-
-class MapViewCadHost final : public ZrCadHost {
-public:
-    explicit MapViewCadHost(CDlgMapView* view) : m_view(view) {}
-    ~MapViewCadHost() override
-    {
-        if (ZrCADToolBar* bar = FindCadToolBar(); bar && bar->Host() == this)
-            bar->AttachView(nullptr);
-    }
-
-    QWidget* CadWidget() const override { return m_view->Viewport(); }
     model::ZrBase* CadPage() const override { return m_view->GetPage(); }
     model::CBaseGroup* CadLayer() const override { return m_view->GetCurrentGroup(); }
     model::MapDrawContext* CadContext() const override
@@ -44,43 +32,18 @@ public:
         model::ZrBasemap* page = m_view->GetPage();
         return page ? page->GetDrawContext() : nullptr;
     }
-    model::ZrRect CadClientRect() const override { return m_view->ClientRect(); }
     bool CadIsEditing() const override { return m_view->IsCadEditing(); }
     void CadExit() override { m_view->ExitCadEditing(); }
-    void CadRecordAdd(model::FEATURE* feature, model::CBaseGroup* layer) override
-    {
-        if (model::ZrHtyStack* h = History())
-            h->RecordAddFeature(feature, layer);
-    }
-    void CadRecordModify(model::FEATURE* feature, const model::FEATURE* before, model::CBaseGroup* layer) override
-    {
-        if (model::ZrHtyStack* h = History())
-            h->RecordModifyFeature(feature, before, layer);
-    }
-    void CadRecordDelete(model::FEATURE* feature, model::CBaseGroup* layer) override
-    {
-        if (model::ZrHtyStack* h = History())
-            h->RecordDeleteFeature(feature, layer);
-    }
-    void CadMarkModified() override
-    {
-        if (CMapDoc* doc = m_view->GetMapDoc())
-            doc->SetModifiedFlag(true);
-    }
-    void CadRefresh(bool render) override { m_view->RefreshView(render); }
-    std::unique_ptr<ZrCadEditGuard> CadEditScope() override
-    {
-        return std::make_unique<MapViewCadGuard>(m_view->GetMapDoc());
-    }
-    bool CadForwardCommand(int id) override { return m_view->OnCommand(id); }
 
-private:
-    model::ZrHtyStack* History() const
+protected:
+    ZrPageDocument* CadDocument() const override { return m_view->GetMapDoc(); }
+    model::ZrHtyStack* CadHistory() const override
     {
         model::ZrBasemap* page = m_view->GetPage();
         return page ? page->GetHistory() : nullptr;
     }
 
+private:
     CDlgMapView* m_view;
 };
 
@@ -237,16 +200,7 @@ bool CDlgMapView::CadUpdateCommand(int id, ZrCommandState& state)
     default:
         break;
     }
-    ZrCADToolBar* bar = FindCadToolBar();
-    bool enabled = false;
-    bool checked = false;
-    const bool editing = IsCadEditing();
-    if (!bar || !bar->CommandState(id, editing, enabled, checked))
-        return false;
-    state.enabled = enabled;
-    state.checkable = checked || state.checkable;
-    state.checked = checked;
-    return true;
+    return CadToolBarCommandState(id, IsCadEditing(), state);
 }
 
 void CDlgMapView::AddCadContextMenu(MapMenu& menu)

@@ -9,6 +9,7 @@
 #include "map/model/ZrHtyStack.h"
 #include "map/model/ZrLayerTree.h"
 #include "map/view/CMapDoc.h"
+#include "map/view/MapDragOffset.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapSelectRules.h"
 #include "map/view/MapViewOverlays.h"
@@ -442,14 +443,7 @@ void CDlgMapView::SelectApplyRelease(QPoint p)
         if (!g || !moved)
             return;
         double dx = 0.0, dy = 0.0;
-        if (g->GetCoordKind() == model::kCoordPageUnits) {
-            dx = dc->DeviceLengthXToPage(d.x());
-            dy = dc->DeviceLengthYToPage(d.y());
-        } else {
-            dx = d.x() / dc->GetDevicePerMapUnitX();
-            dy = -d.y() / dc->GetDevicePerMapUnitY();
-        }
-        if (!std::isfinite(dx) || !std::isfinite(dy))
+        if (!LayerDragOffset(*g, *dc, d, dx, dy))
             return;
         MapEditScope scope(doc);
         history->RecordMoveGroup(g, dx, dy);

@@ -8,6 +8,7 @@
 #include "map/view/MapEditScope.h"
 #include "map/view/ZrCADToolBar.h"
 #include "map/view/ZrCadHost.h"
+#include "map/view/ZrPageViewCadHost.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "section/view/CSecDoc.h"
 
@@ -31,60 +32,23 @@ namespace zr {
 
 namespace {
 
-class SecCadGuard final : public ZrCadEditGuard {
+class SecViewCadHost final : public ZrPageViewCadHostOf<model::CSecHTYStack> {
 public:
-    explicit SecCadGuard(CSecDoc* doc) : m_scope(doc) {}
+    explicit SecViewCadHost(CDlgSecView* view) : ZrPageViewCadHostOf(view), m_view(view) {}
 
-private:
-    MapEditScope m_scope;
-};
-
-class SecViewCadHost final : public ZrCadHost {
-public:
-    explicit SecViewCadHost(CDlgSecView* view) : m_view(view) {}
-    ~SecViewCadHost() override
-    {
-        if (ZrCADToolBar* bar = FindCadToolBar(); bar && bar->Host() == this)
-            bar->AttachView(nullptr);
-    }
-
-    QWidget* CadWidget() const override { return m_view->Viewport(); }
     model::ZrBase* CadPage() const override { return m_view->GetSectionMap(); }
     model::CBaseGroup* CadLayer() const override { return m_view->GetCurrentGroup(); }
     model::MapDrawContext* CadContext() const override { return m_view->Context(); }
-    model::ZrRect CadClientRect() const override { return m_view->ClientRect(); }
     bool CadIsEditing() const override
     {
         return m_view->IsGraphicEditing() && m_view->SelectKind() == SecSelectKind::GraphicEdit &&
                m_view->GetCurrentGroup() != nullptr && m_view->Operation() == MapViewOperation::None;
     }
     void CadExit() override { m_view->FinishDrawing(); }
-    void CadRecordAdd(model::FEATURE* feature, model::CBaseGroup* layer) override
-    {
-        if (model::CSecHTYStack* h = m_view->GetHistory())
-            h->RecordAddFeature(feature, layer);
-    }
-    void CadRecordModify(model::FEATURE* feature, const model::FEATURE* before, model::CBaseGroup* layer) override
-    {
-        if (model::CSecHTYStack* h = m_view->GetHistory())
-            h->RecordModifyFeature(feature, before, layer);
-    }
-    void CadRecordDelete(model::FEATURE* feature, model::CBaseGroup* layer) override
-    {
-        if (model::CSecHTYStack* h = m_view->GetHistory())
-            h->RecordDeleteFeature(feature, layer);
-    }
-    void CadMarkModified() override
-    {
-        if (CSecDoc* doc = m_view->GetSecDoc())
-            doc->SetModifiedFlag(true);
-    }
-    void CadRefresh(bool render) override { m_view->RefreshView(render); }
-    std::unique_ptr<ZrCadEditGuard> CadEditScope() override
-    {
-        return std::make_unique<SecCadGuard>(m_view->GetSecDoc());
-    }
-    bool CadForwardCommand(int id) override { return m_view->OnCommand(id); }
+
+protected:
+    ZrPageDocument* CadDocument() const override { return m_view->GetSecDoc(); }
+    model::CSecHTYStack* CadHistory() const override { return m_view->GetHistory(); }
 
 private:
     CDlgSecView* m_view;
@@ -235,12 +199,10 @@ bool CDlgSecView::CadCommand(int id)
     default:
         break;
     }
-    ZrCADToolBar* bar = FindCadToolBar();
-    bool enabled = false;
-    bool checked = false;
     // Only the toolbar's own commands; the layer-wide ones it shows are
     // this view's (label and symbol editing).
-    if (!bar || !bar->CommandState(id, true, enabled, checked))
+    ZrCommandState state;
+    if (!CadToolBarCommandState(id, true, state))
         return false;
     if (m_graphicEditing)
         CadAttach()->ExecuteCommand(id);
@@ -259,16 +221,7 @@ bool CDlgSecView::CadUpdateCommand(int id, ZrCommandState& state)
     default:
         break;
     }
-    ZrCADToolBar* bar = FindCadToolBar();
-    bool enabled = false;
-    bool checked = false;
-    const bool editing = m_graphicEditing && m_cadHost && m_cadHost->CadIsEditing();
-    if (!bar || !bar->CommandState(id, editing, enabled, checked))
-        return false;
-    state.enabled = enabled;
-    state.checkable = checked || state.checkable;
-    state.checked = checked;
-    return true;
+    return CadToolBarCommandState(id, m_graphicEditing && m_cadHost && m_cadHost->CadIsEditing(), state);
 }
 
 // ---- input routing and overlays -------------------------------------------

@@ -39,6 +39,26 @@ std::map<int, CDlgSecView::DialogCommand>& DialogCommands()
 
 // "Move Layer" on a section page: the current layer, else the current view
 // with its descendants and their layers, each move one undo step.
+// The view's current layer with its document and page (all null when one
+// is missing), and the name and view id it is found again by after a dialog.
+struct CurrentLayer {
+    CSecDoc* doc = nullptr;
+    model::ZrSecBasemap* page = nullptr;
+    model::CBaseGroup* layer = nullptr;
+    QString name;
+    int viewId = -1;
+};
+
+CurrentLayer CurrentLayerOf(const CDlgSecView& view)
+{
+    CSecDoc* doc = view.GetSecDoc();
+    model::ZrSecBasemap* page = view.GetSectionMap();
+    model::CBaseGroup* layer = view.GetCurrentGroup();
+    if (!doc || !page || !layer)
+        return {};
+    return {doc, page, layer, layer->GetName(), layer->GetViewId()};
+}
+
 class SecMoveTarget final : public layer::MoveLayerTarget {
 public:
     explicit SecMoveTarget(CDlgSecView* view) : m_view(view) {}
@@ -281,13 +301,9 @@ void CDlgSecView::DeleteSelection()
 
 void CDlgSecView::EditLabels()
 {
-    CSecDoc* doc = GetSecDoc();
-    model::ZrSecBasemap* page = GetSectionMap();
-    model::CBaseGroup* layer = GetCurrentGroup();
-    if (!doc || !page || !layer)
+    auto [doc, page, layer, name, viewId] = CurrentLayerOf(*this);
+    if (!layer)
         return;
-    const QString name = layer->GetName();
-    const int viewId = layer->GetViewId();
     CDlgMapTextEditor dlg(CDlgMapTextEditor::kLayer, this);
     dlg.LoadFromGroup(layer);
     QPointer<CDlgSecView> self(this);
@@ -310,13 +326,9 @@ void CDlgSecView::EditLabels()
 
 void CDlgSecView::EditPointSymbols()
 {
-    CSecDoc* doc = GetSecDoc();
-    model::ZrSecBasemap* page = GetSectionMap();
-    model::CBaseGroup* layer = GetCurrentGroup();
-    if (!doc || !page || !layer)
+    auto [doc, page, layer, name, viewId] = CurrentLayerOf(*this);
+    if (!layer)
         return;
-    const QString name = layer->GetName();
-    const int viewId = layer->GetViewId();
     CDlgPointAllEdit dlg(this);
     dlg.SetLayer(layer, page);
     dlg.SetFrame(MainFrameOf());

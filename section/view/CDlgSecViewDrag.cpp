@@ -14,6 +14,7 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/view/MapDragOffset.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapSelectRules.h"
 #include "map/view/MapViewOverlays.h"
@@ -318,15 +319,7 @@ void CDlgSecView::MoveLayerRelease()
     if (!doc || !history || !dc || !g || (std::abs(d.x()) < 2 && std::abs(d.y()) < 2))
         return;
     double dx = 0.0, dy = 0.0;
-    if (g->GetCoordKind() == model::kCoordPageUnits) {
-        dx = dc->DeviceLengthXToPage(d.x());
-        dy = dc->DeviceLengthYToPage(d.y());
-    } else {
-        // Data y grows upward.
-        dx = d.x() / dc->GetDevicePerMapUnitX();
-        dy = -d.y() / dc->GetDevicePerMapUnitY();
-    }
-    if (!std::isfinite(dx) || !std::isfinite(dy))
+    if (!LayerDragOffset(*g, *dc, d, dx, dy))
         return;
     {
         MapEditScope scope(doc);

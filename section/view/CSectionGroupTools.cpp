@@ -1,8 +1,6 @@
 #include "section/view/CSectionGroupTools.h"
 
 #include "app/CMainFrame.h"
-#include "libs/dialogex/CZoralDialogEx.h"
-#include "libs/linedb/ProcessTools.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
@@ -10,7 +8,6 @@
 #include "map/model/ZrGrid.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/ZrPageDocument.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/view/CDlgSecView.h"
@@ -18,12 +15,10 @@
 #include "section/view/SecLayerClip.h"
 
 #include <QBrush>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QMessageBox>
 #include <QPalette>
 #include <QTreeWidgetItem>
-#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -33,11 +28,6 @@
 namespace zr {
 
 namespace {
-
-QString SecPaneTr(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
 
 struct SecPaneHooks {
     std::map<int, CSectionGroupTools::LayerDialog> layerProperties;
@@ -334,11 +324,7 @@ void CSectionGroupTools::MarkCurrent(QTreeWidgetItem* item)
 
 void CSectionGroupTools::Changed(const Active& a, bool modified)
 {
-    if (modified && a.doc)
-        a.doc->SetModifiedFlag(true);
-    if (a.view)
-        a.view->RefreshView(true);
-    SyncSlider();
+    AfterChange(a.doc, a.view, modified);
 }
 
 // ---- tree --------------------------------------------------------------------
@@ -473,8 +459,7 @@ bool CSectionGroupTools::RenameItem(QTreeWidgetItem* item, const QString& text)
     model::CSecHTYStack* history = a.page->GetHistory();
     if (model::CBaseGroup* layer = GetItemGroup(HandleOf(item))) {
         if (a.page->FindGroupInView(name, layer->GetViewId())) {
-            ZrMessageBox::Show(SecPaneTr("This map layer already exists!", "该地图图层已存在！"), CMainFrame::AppTitle(),
-                               QMessageBox::Ok, QMessageBox::Warning, this);
+            WarnLayerExists();
             return false;
         }
         const QString oldName = layer->GetName();
@@ -505,32 +490,12 @@ bool CSectionGroupTools::RenameItem(QTreeWidgetItem* item, const QString& text)
 
 // ---- transparency -----------------------------------------------------------------
 
-void CSectionGroupTools::SyncSlider()
+CSectionGroupTools::ActiveLayer CSectionGroupTools::ActiveCurrentLayer() const
 {
     const Active a = GetActive();
-    model::CBaseGroup* current = a ? a.view->GetCurrentGroup() : nullptr;
-    ++m_syncing;
-    m_slider->setValue(current ? current->GetOpacity() : 255);
-    m_slider->setEnabled(current != nullptr);
-    --m_syncing;
-    UpdateTransparencyLabel();
-    UpdateActions();
-}
-
-void CSectionGroupTools::SetOpacityFromSlider(int position)
-{
-    const Active a = GetActive();
-    model::CBaseGroup* current = a ? a.view->GetCurrentGroup() : nullptr;
-    if (!current)
-        return;
-    if (current->GetOpacity() != position) {
-        MapEditScope scope(a.doc);
-        current->SetOpacity(position);
-        // The opacity is saved with the map.
-        a.doc->SetModifiedFlag(true);
-    }
-    UpdateTransparencyLabel();
-    a.view->RefreshView(true);
+    if (!a)
+        return {};
+    return {a.doc, a.view, a.view->GetCurrentGroup()};
 }
 
 // ---- double click -------------------------------------------------------------------
@@ -615,10 +580,7 @@ void CSectionGroupTools::OnUpdateCommand(int id, ZrCommandState& state)
         break;
     case kCmdEdit: {
         const bool editing = layer && hooks.editing && hooks.editing(*a.view) && a.view->GetCurrentGroup() == layer;
-        state.enabled = layer && hooks.beginEdit && hooks.finishEdit;
-        state.checkable = true;
-        state.checked = editing;
-        state.text = editing ? QStringLiteral(" Editing") : QStringLiteral("Start Editing");
+        SetEditCommandState(state, layer && hooks.beginEdit && hooks.finishEdit, editing);
         break;
     }
     case kCmdPaste: {
@@ -667,76 +629,50 @@ void CSectionGroupTools::OnUpdateCommand(int id, ZrCommandState& state)
     }
 }
 
-bool CSectionGroupTools::OnCommand(int id)
+QString CSectionGroupTools::HelpTopic() const
 {
-    ZrCommandState state;
-    OnUpdateCommand(id, state);
-    if (!state.enabled)
-        return false;
+    return QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\SectionLayerManagementArea.htm");
+}
+
+bool CSectionGroupTools::RunCommand(int id, const ZrCommandState&)
+{
     switch (id) {
-    case kCmdRename:
-        m_tree->editItem(m_tree->currentItem(), 0);
-        break;
-    case kCmdDelete:
-        DeleteSelected();
-        break;
-    case kCmdMoveUp:
-    case kCmdMoveDown:
-    case kCmdTop:
-        MoveSelected(id);
-        break;
-    case kCmdMovable:
-        ToggleMovable();
-        break;
     case kCmdEdit:
         RunEdit();
-        break;
+        return true;
     case kCmdPaste:
         RunPaste();
-        break;
+        return true;
     case kCmdViewProperties:
         RunViewProperties();
-        break;
+        return true;
     case kCmdLayerProperties:
         RunLayerProperties();
-        break;
+        return true;
     case kCmdAddContours:
         RunAddContours();
-        break;
+        return true;
     case kCmdAddResistivityDepth:
     case kCmdAddDecayCurve:
     case kCmdAddSectionGrid:
     case kCmdAddSectionCurve:
         RunAddFeatures(id);
-        break;
-    case kCmdCopy:
-        CopySelected();
-        break;
+        return true;
     case kCmdNewLayer:
         RunNewLayer();
-        break;
+        return true;
     case kCmdClone:
         CloneLayer();
-        break;
+        return true;
     case kCmdGrdPalette:
         GrdPalette(GetSelectedLayer());
-        break;
+        return true;
     case kCmdCloneView:
         CloneView();
-        break;
-    case kCmdHelp: {
-        const QString file = CZoralDialogEx::ResolveHelpFile(
-            ProcessTools::m_strExePATH,
-            QStringLiteral("help\\Zoral Help.chm::LayerManagementAreaFolder\\SectionLayerManagementArea.htm"));
-        if (!file.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        break;
-    }
+        return true;
     default:
         return false;
     }
-    SyncSlider();
-    return true;
 }
 
 // ---- context menus ---------------------------------------------------------------------
@@ -748,26 +684,14 @@ CSectionGroupTools::MenuEntries CSectionGroupTools::ContextMenuFor(QTreeWidgetIt
         return {};
     if (m_tree->currentItem() != item)
         m_tree->setCurrentItem(item);
-    MenuEntries menu;
+    const MenuEntries order = RenameAndOrderMenu();
     if (model::CBaseGroup* layer = GetItemGroup(HandleOf(item))) {
-        if (layer->editable) {
-            menu.push_back({kCmdEdit, SecPaneTr("Edit", "编辑")});
-            menu.push_back({kMenuSeparator, QString()});
-        }
-        menu.insert(menu.end(), {{kCmdCopy, SecPaneTr("Copy", "复制")},
-                                 {kCmdMovable, SecPaneTr("Move", "移动")},
-                                 {kCmdDelete, SecPaneTr("Delete", "删除")},
-                                 {kCmdClone, SecPaneTr("Clone", "克隆")},
-                                 {kCmdGrdPalette, SecPaneTr("GRD Palette", "网格调色板")}});
+        MenuEntries menu = LayerMenuHead(layer->editable);
         if (layer->type == model::kGroupTypeSectionGrid && PaneHooks().addContours)
-            menu.push_back({kCmdAddContours, SecPaneTr("Add Contours", "添加等值线")});
-        menu.insert(menu.end(), {{kCmdRename, SecPaneTr("Rename", "重命名")},
-                                 {kMenuSeparator, QString()},
-                                 {kCmdTop, SecPaneTr("Top", "置顶")},
-                                 {kCmdMoveUp, SecPaneTr("Move Up", "上移")},
-                                 {kCmdMoveDown, SecPaneTr("Move Down", "下移")}});
+            menu.push_back({kCmdAddContours, PaneText("Add Contours", "添加等值线")});
+        menu.insert(menu.end(), order.begin(), order.end());
         if (HasPropertyDialogType(layer->type) && PaneHooks().layerProperties.count(layer->type))
-            menu.push_back({kCmdLayerProperties, SecPaneTr("Properties", "属性")});
+            menu.push_back({kCmdLayerProperties, PaneText("Properties", "属性")});
         SyncSlider();
         return menu;
     }
@@ -775,30 +699,26 @@ CSectionGroupTools::MenuEntries CSectionGroupTools::ContextMenuFor(QTreeWidgetIt
     if (!view)
         return {};
     if (IsRootItem(item) || view->nKind == model::kViewKindMain)
-        return {{kCmdPaste, SecPaneTr("Paste", "粘贴")}, {kCmdViewProperties, SecPaneTr("Paper Settings", "纸张设置")}};
+        return {{kCmdPaste, PaneText("Paste", "粘贴")}, {kCmdViewProperties, PaneText("Paper Settings", "纸张设置")}};
     if (view->nKind == model::kViewKindItem)
-        return {{kCmdPaste, SecPaneTr("Paste", "粘贴")}};
-    menu.insert(menu.end(), {{kCmdCopy, SecPaneTr("Copy", "复制")},
-                             {kCmdPaste, SecPaneTr("Paste", "粘贴")},
-                             {kCmdCloneView, SecPaneTr("Clone", "克隆")}});
+        return {{kCmdPaste, PaneText("Paste", "粘贴")}};
+    MenuEntries menu;
+    menu.insert(menu.end(), {{kCmdCopy, PaneText("Copy", "复制")},
+                             {kCmdPaste, PaneText("Paste", "粘贴")},
+                             {kCmdCloneView, PaneText("Clone", "克隆")}});
     if (view->nKind == model::kViewKindSectionSet) {
-        menu.insert(menu.end(), {{kMenuBegin, SecPaneTr("Add Features", "添加要素")},
-                                 {kCmdAddResistivityDepth, SecPaneTr("Resistivity Depth Map", "电阻率深度图")},
-                                 {kCmdAddDecayCurve, SecPaneTr("Decay Curve", "衰减曲线")},
-                                 {kCmdAddSectionGrid, SecPaneTr("Section Grid", "剖面网格")},
-                                 {kCmdAddSectionCurve, SecPaneTr("Section Curve Map", "剖面曲线图")},
+        menu.insert(menu.end(), {{kMenuBegin, PaneText("Add Features", "添加要素")},
+                                 {kCmdAddResistivityDepth, PaneText("Resistivity Depth Map", "电阻率深度图")},
+                                 {kCmdAddDecayCurve, PaneText("Decay Curve", "衰减曲线")},
+                                 {kCmdAddSectionGrid, PaneText("Section Grid", "剖面网格")},
+                                 {kCmdAddSectionCurve, PaneText("Section Curve Map", "剖面曲线图")},
                                  {kMenuEnd, QString()}});
     }
     menu.insert(menu.end(), {{kMenuSeparator, QString()},
-                             {kCmdMovable, SecPaneTr("Move", "移动")},
-                             {kCmdDelete, SecPaneTr("Delete", "删除")},
-                             {kCmdRename, SecPaneTr("Rename", "重命名")},
-                             {kMenuSeparator, QString()},
-                             {kCmdTop, SecPaneTr("Top", "置顶")},
-                             {kCmdMoveUp, SecPaneTr("Move Up", "上移")},
-                             {kCmdMoveDown, SecPaneTr("Move Down", "下移")},
-                             {kMenuSeparator, QString()},
-                             {kCmdViewProperties, SecPaneTr("Properties", "属性")}});
+                             {kCmdMovable, PaneText("Move", "移动")},
+                             {kCmdDelete, PaneText("Delete", "删除")}});
+    menu.insert(menu.end(), order.begin(), order.end());
+    menu.insert(menu.end(), {{kMenuSeparator, QString()}, {kCmdViewProperties, PaneText("Properties", "属性")}});
     return menu;
 }
 
@@ -840,15 +760,21 @@ void CSectionGroupTools::RunPaste()
     std::vector<model::ParentName> views;
     std::vector<model::CBaseGroup*> groups;
     ReadLayerClipboard(*clipboard, views, groups);
+    Paste(a, target, views, groups, clipboard->kind, clipboard->fromMap);
+}
+
+void CSectionGroupTools::Paste(const Active& a, int targetViewId, std::vector<model::ParentName>& views,
+                               std::vector<model::CBaseGroup*>& groups, int kind, bool fromMap)
+{
     QString message;
     bool pasted = false;
     {
         MapEditScope scope(a.doc);
-        pasted = PaneHooks().paste(*a.page, target, views, groups, clipboard->kind, clipboard->fromMap, &message);
+        pasted = PaneHooks().paste(*a.page, targetViewId, views, groups, kind, fromMap, &message);
     }
     if (!pasted) {
         if (!message.isEmpty())
-            ZrMessageBox::Show(message, SecPaneTr("Tip!", "提示！"), QMessageBox::Ok, QMessageBox::Warning, this);
+            ZrMessageBox::Show(message, PaneText("Tip!", "提示！"), QMessageBox::Ok, QMessageBox::Warning, this);
         return;
     }
     Changed(a, true);
@@ -866,18 +792,8 @@ void CSectionGroupTools::CloneView()
     std::vector<model::ParentName> views;
     std::vector<model::CBaseGroup*> groups;
     a.page->GetViewSubtree(id, views, groups);
-    QString message;
-    bool cloned = false;
-    {
-        MapEditScope scope(a.doc);
-        cloned = PaneHooks().paste(*a.page, parentId, views, groups, kind, false, &message);
-    }
-    if (!cloned) {
-        if (!message.isEmpty())
-            ZrMessageBox::Show(message, SecPaneTr("Tip!", "提示！"), QMessageBox::Ok, QMessageBox::Warning, this);
-        return;
-    }
-    Changed(a, true);
+    // A clone is the view's own content pasted beside it.
+    Paste(a, parentId, views, groups, kind, false);
 }
 
 void CSectionGroupTools::RunViewProperties()
@@ -1062,13 +978,11 @@ void CSectionGroupTools::DeleteSelected()
     const bool isLayer = IsLayerItem(item);
     const QString text = item->text(0);
     const QString question = isLayer
-        ? SecPaneTr("Are you sure to delete layer <%1>?", "确定要删除图层<%1>吗？").arg(text)
-        : SecPaneTr("Are you sure delete all layers of <%1>", "确定要删除<%1>的所有图层吗").arg(text);
+        ? PaneText("Are you sure to delete layer <%1>?", "确定要删除图层<%1>吗？").arg(text)
+        : PaneText("Are you sure delete all layers of <%1>", "确定要删除<%1>的所有图层吗").arg(text);
     const model::CBaseGroup* asked = isLayer ? GetItemGroup(HandleOf(item)) : nullptr;
     const int askedView = isLayer ? -1 : GetItemViewId(HandleOf(item));
-    if (ZrMessageBox::Show(question, SecPaneTr("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
-                           QMessageBox::Warning, this)
-        != QMessageBox::Yes)
+    if (!ConfirmDelete(question))
         return;
     // While the question was open the window may have changed: look again.
     const Active now = GetActive();

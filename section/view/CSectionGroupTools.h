@@ -90,11 +90,9 @@ public:
     bool IsActiveMapPrinting() const;
 
     // ---- commands and user actions (the widgets call these; tests too) ----
-    bool OnCommand(int id) override;
     void OnUpdateCommand(int id, ZrCommandState& state) override;
     void ToggleCheck(QTreeWidgetItem* item) override;
     bool RenameItem(QTreeWidgetItem* item, const QString& text) override;
-    void SetOpacityFromSlider(int position) override;
     void OnItemDoubleClicked(QTreeWidgetItem* item) override;
     MenuEntries ContextMenuFor(QTreeWidgetItem* item) override;
     bool CanEditLabel(QTreeWidgetItem* item) const override;
@@ -157,7 +155,13 @@ public:
 
 protected:
     void ApplySelection(QTreeWidgetItem* item) override;
-    void SyncSlider() override;
+    ActiveLayer ActiveCurrentLayer() const override;
+    void DeleteSelected() override;
+    void MoveSelected(int id) override;
+    void ToggleMovable() override;
+    void CopySelected() override;
+    QString HelpTopic() const override;
+    bool RunCommand(int id, const ZrCommandState& state) override;
     bool ItemFlag(QTreeWidgetItem* item) const override;
 
 private:
@@ -170,19 +174,19 @@ private:
     void MarkCurrent(QTreeWidgetItem* item);
     void Changed(const Active& a, bool modified);
     void RunPaste();
+    // Pastes views and layers into the page (one history step, recorded by
+    // the paste hook); a refusal's message is shown.
+    void Paste(const Active& a, int targetViewId, std::vector<model::ParentName>& views,
+               std::vector<model::CBaseGroup*>& groups, int kind, bool fromMap);
     void RunViewProperties();
     void RunLayerProperties();
     void RunAddContours();
     void RunAddFeatures(int id);
-    void CopySelected();
     void RunEdit();
-    void DeleteSelected();
     void DeleteLayer(const Active& a, model::CBaseGroup* layer);
     void DeleteView(const Active& a, int viewId);
-    void MoveSelected(int id);
     void RenumberViewOrders(const Active& a, QTreeWidgetItem* parent);
     void RunNewLayer();
-    void ToggleMovable();
     void CloneLayer();
     void CloneView();
     void GrdPalette(model::CBaseGroup* layer);

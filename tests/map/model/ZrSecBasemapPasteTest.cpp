@@ -6,6 +6,7 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
+#include "SecPageTestSupport.h"
 
 #include "libs/raster/ColorTemplate.h"
 #include "libs/raster/CGrdData.h"
@@ -30,17 +31,7 @@ using namespace zr::model;
 
 namespace sec_paste_tests {
 
-ParentName View(int id, int parent, const QString& name, int kind, const D2DBox& rect = D2DBox(), int order = 0)
-{
-    ParentName v;
-    v.nId = id;
-    v.nParentId = parent;
-    v.strName = name;
-    v.nKind = kind;
-    v.nOrder = order;
-    v.rcView = rect;
-    return v;
-}
+using zr::model::test::View;
 
 // A page-units layer of one point.
 std::unique_ptr<CBaseGroup> PointLayer(const QString& name, double x = 1, double y = 1)

@@ -2,6 +2,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
+#include "SecPageTestSupport.h"
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -23,17 +24,7 @@ using namespace zr::model;
 
 namespace sec_pick_tests {
 
-ParentName View(int id, int parent, const QString& name, int kind, const D2DBox& rect, int order = 0)
-{
-    ParentName v;
-    v.nId = id;
-    v.nParentId = parent;
-    v.strName = name;
-    v.nKind = kind;
-    v.nOrder = order;
-    v.rcView = rect;
-    return v;
-}
+using zr::model::test::View;
 
 // A layer whose extents are a fixed box.
 class BoxGroup : public CBaseGroup {

@@ -1,4 +1,5 @@
 #include "BasemapTestSupport.h"
+#include "SecPageTestSupport.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
@@ -27,16 +28,10 @@ using namespace zr::model::test;
 
 namespace sec_page_tests {
 
+// The order comes before the rectangle here.
 ParentName View(int id, int parent, const QString& name, int kind, int order, const D2DBox& rect = D2DBox())
 {
-    ParentName v;
-    v.nId = id;
-    v.nParentId = parent;
-    v.strName = name;
-    v.nKind = kind;
-    v.nOrder = order;
-    v.rcView = rect;
-    return v;
+    return zr::model::test::View(id, parent, name, kind, rect, order);
 }
 
 // A group that paints its page rectangle in its colour and logs its name.

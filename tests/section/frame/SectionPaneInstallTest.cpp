@@ -2,7 +2,7 @@
 // pane 32775 (never in the plan maps' pane), "Layer Manager" shows that pane
 // while a section window is active, and the main view's paper settings open
 // the page set-up dialog.
-#include "../../app/frame/FrameTestSupport.h"
+#include "SectionFrameTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "map/model/PaperTables.h"
@@ -31,36 +31,21 @@ namespace section_pane_install_tests {
 
 using namespace zr;
 
-class SectionPaneInstall : public frametest::FrameTest {
+class SectionPaneInstall : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        frametest::FrameTest::SetUp();
-        const QString program = QDir(dir.Path()).filePath(QStringLiteral("program/"));
-        QDir().mkpath(program);
-        QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
-        ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
-        papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
-        papers.close();
-        model::SetMapProgramFolder(program);
-        model::SetMapUserFolder(QDir(dir.Path()).filePath(QStringLiteral("user/")));
-        InstallSectionDocumentMakers();
+        SetUpSectionFrame("Media,Width,Height\r\nA4,21,29.7\r\n");
+        ASSERT_FALSE(HasFatalFailure());
         InstallSectionWindows(*frame);
         InstallLayerPane(*frame);
         ASSERT_TRUE(frame->CreateToolbarsAndPanes());
     }
     void TearDown() override
     {
-        ZrModalDialog::SetRunner({});
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
-        frametest::FrameTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
+        sectionframetest::SectionFrameTest::TearDown();
         CSectionGroupTools::ClearHooks();
     }
-
-    zrtest::ScratchDir dir;
 };
 
 TEST_F(SectionPaneInstall, ASectionWindowsPageShowsInTheSectionPaneAndLayerManagerShowsIt)

@@ -1,7 +1,7 @@
 // The section windows with the real section document, view and Page
 // Settings dialog behind them: a new map is laid out as the dialog says,
 // saved at once, and shows the same page after closing and reopening.
-#include "../../app/frame/FrameTestSupport.h"
+#include "SectionFrameTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "map/frame/ZrMapWindows.h"
@@ -26,32 +26,14 @@ namespace section_wiring_tests {
 
 using namespace zr;
 
-class SectionWiring : public frametest::FrameTest {
+class SectionWiring : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        frametest::FrameTest::SetUp();
-        // A paper table of the test's own.
-        const QString program = QDir(dir.Path()).filePath(QStringLiteral("program/"));
-        QDir().mkpath(program);
-        QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
-        ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
-        papers.write("Media,Width,Height\r\nA4,21,29.7\r\nA3,29.7,42\r\n");
-        papers.close();
-        model::SetMapProgramFolder(program);
-        model::SetMapUserFolder(QDir(dir.Path()).filePath(QStringLiteral("user/")));
-        InstallSectionDocumentMakers();
+        SetUpSectionFrame("Media,Width,Height\r\nA4,21,29.7\r\nA3,29.7,42\r\n");
+        ASSERT_FALSE(HasFatalFailure());
         InstallMapWindows(*frame);
         InstallSectionWindows(*frame);
-    }
-    void TearDown() override
-    {
-        ZrModalDialog::SetRunner({});
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
-        frametest::FrameTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
     }
     // Page Settings answered with the paper "A4" upright and OK.
     static void AnswerA4Vertical()
@@ -73,8 +55,6 @@ protected:
         auto* doc = w ? dynamic_cast<CSecDoc*>(w->GetPageDoc()) : nullptr;
         return doc ? doc->GetSectionMap() : nullptr;
     }
-
-    zrtest::ScratchDir dir;
 };
 
 TEST_F(SectionWiring, NewSectionMapIsLaidOutByPageSettingsAndReopensTheSame)

@@ -24,11 +24,13 @@
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "tests/section/view/SecViewTestPage.h"
+#include "tests/section/view/SecViewTestSupport.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,15 +115,7 @@ std::unique_ptr<CmdHarness> MakeHarness()
     line->box = D2DBox(4, 16, 4, 6);
     h->line = line.get();
     page->AddGroup(QStringLiteral("Line"), std::move(line), QStringLiteral("S1"), h->sectionId, false);
-    h->doc->SetSectionMap(std::move(page));
-    h->view = std::make_unique<CDlgSecView>();
-    h->view->SetDocument(h->doc.get());
-    h->view->resize(420, 320);
-    h->view->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(h->view.get()));
-    h->view->OnInitialUpdate();
-    EXPECT_TRUE(h->view->WaitForIdle(10000));
-    h->doc->SetModifiedFlag(false);
+    h->view = test::OpenSecTestView(*h->doc, std::move(page), QSize(420, 320), test::kSecViewShownIdle);
     h->port()->setFocus();
     return h;
 }

@@ -16,6 +16,7 @@
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "tests/section/view/SecViewTestSupport.h"
 
 #include <QApplication>
 #include <QObject>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QSize>
 #include <QTest>
 
 #include <cmath>
@@ -144,15 +146,7 @@ std::unique_ptr<Harness> MakeHarness()
 
     h->doc = std::make_unique<CSecDoc>();
     h->doc->OnNewDocument();
-    h->doc->SetSectionMap(std::move(page));
-    h->view = std::make_unique<CDlgSecView>();
-    h->view->SetDocument(h->doc.get());
-    h->view->resize(560, 440);
-    h->view->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(h->view.get()));
-    h->view->OnInitialUpdate();
-    EXPECT_TRUE(h->view->WaitForIdle(10000));
-    h->doc->SetModifiedFlag(false);
+    h->view = test::OpenSecTestView(*h->doc, std::move(page), QSize(560, 440), test::kSecViewShownIdle);
     return h;
 }
 

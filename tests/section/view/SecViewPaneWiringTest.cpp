@@ -13,8 +13,10 @@
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
 #include "tests/section/view/SecViewTestPage.h"
+#include "tests/section/view/SecViewTestSupport.h"
 
 #include <QAction>
+#include <QSize>
 #include <QString>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -74,12 +76,7 @@ std::unique_ptr<WiredHarness> MakeWired()
     line->box = D2DBox(4, 16, 4, 6);
     h->line = line.get();
     page->AddGroup(QStringLiteral("Line"), std::move(line), QStringLiteral("S1"), h->sectionId, false);
-    h->doc->SetSectionMap(std::move(page));
-    h->view = std::make_unique<CDlgSecView>();
-    h->view->SetDocument(h->doc.get());
-    h->view->resize(320, 240);
-    h->view->OnInitialUpdate();
-    h->doc->SetModifiedFlag(false);
+    h->view = test::OpenSecTestView(*h->doc, std::move(page), QSize(320, 240));
     return h;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/map/view/MapTestPage.h"
 #include "tests/section/view/SecViewTestPage.h"
+#include "tests/section/view/SecViewTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,17 +55,8 @@ std::unique_ptr<SecHarness> MakeSecView(QSize size = QSize(420, 320), bool shown
     auto h = std::make_unique<SecHarness>();
     h->doc = std::make_unique<CSecDoc>();
     h->doc->OnNewDocument();
-    h->doc->SetSectionMap(test::MakeSecTestPage(QStringLiteral("s.zsec"), &h->group));
-    h->view = std::make_unique<CDlgSecView>();
-    h->view->SetDocument(h->doc.get());
-    h->view->resize(size);
-    if (shown) {
-        h->view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(h->view.get()));
-    }
-    h->view->OnInitialUpdate();
-    EXPECT_TRUE(h->view->WaitForIdle(10000));
-    h->doc->SetModifiedFlag(false);
+    h->view = test::OpenSecTestView(*h->doc, test::MakeSecTestPage(QStringLiteral("s.zsec"), &h->group), size,
+                                    {shown, true});
     return h;
 }
 

@@ -19,10 +19,12 @@
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/SecLayerClip.h"
+#include "tests/section/view/SecViewTestSupport.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -137,13 +139,7 @@ std::unique_ptr<PaneHarness> MakePane()
     page->AddGroup("Grid", std::move(grid), "S1", h->s1, false);
     page->AddGroup("Axis", Layer("Axis", model::kGroupTypeSectionAxis), "S1", h->s1, false);
     page->AddGroup("Points", Layer("Points", model::kGroupTypeSectionPointPosition), "S2", h->s2, false);
-    h->doc->SetSectionMap(std::move(page));
-
-    h->view = std::make_unique<CDlgSecView>();
-    h->view->SetDocument(h->doc.get());
-    h->view->resize(320, 240);
-    h->view->OnInitialUpdate();
-    h->doc->SetModifiedFlag(false);
+    h->view = test::OpenSecTestView(*h->doc, std::move(page), QSize(320, 240));
     return h;
 }
 
