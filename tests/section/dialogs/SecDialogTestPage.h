@@ -11,6 +11,10 @@
 #include "map/model/ZrBase.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/ZrPageDocument.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 
@@ -98,6 +102,29 @@ inline SecDialogPage MakeSecDialogPage()
     s.doc->SetModifiedFlag(false);
     return s;
 }
+
+
+// The fixture of the view dialogs' tests: the page above, Chinese texts off,
+// scripted message boxes, and the modal runner and language put back after.
+class SecDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_language = GetLanguage();
+        SetLanguage(1);
+        ZrUiScript::SetScripted(true);
+        s = MakeSecDialogPage();
+    }
+    void TearDown() override
+    {
+        ZrModalDialog::SetRunner({});
+        ZrUiScript::SetScripted(false);
+        SetLanguage(m_language);
+    }
+
+    SecDialogPage s;
+    int m_language = 1;
+};
 
 // The layer keys of the view's groups, in draw order.
 inline std::vector<QString> LayerNames(const model::ZrSecBasemap& page, int viewId)

@@ -36,22 +36,8 @@ using zr::test::LayerNames;
 
 namespace {
 
-class SecMergeNewLayer : public ::testing::Test {
+class SecMergeNewLayer : public zr::test::SecDialogTest {
 protected:
-    void SetUp() override
-    {
-        m_language = zr::GetLanguage();
-        zr::SetLanguage(1);
-        zr::ZrUiScript::SetScripted(true);
-        s = zr::test::MakeSecDialogPage();
-    }
-    void TearDown() override
-    {
-        zr::ZrModalDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        zr::SetLanguage(m_language);
-    }
-
     std::vector<QString> ChildNames(int viewId) const
     {
         std::vector<QString> names;
@@ -74,8 +60,6 @@ protected:
         return index;
     }
 
-    zr::test::SecDialogPage s;
-    int m_language = 1;
 };
 
 QStringList Texts(const QComboBox* list)

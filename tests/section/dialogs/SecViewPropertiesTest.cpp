@@ -40,25 +40,7 @@ using zr::test::AddPointLayer;
 
 namespace {
 
-class SecViewProperties : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_language = zr::GetLanguage();
-        zr::SetLanguage(1);
-        zr::ZrUiScript::SetScripted(true);
-        s = zr::test::MakeSecDialogPage();
-    }
-    void TearDown() override
-    {
-        zr::ZrModalDialog::SetRunner({});
-        zr::ZrUiScript::SetScripted(false);
-        zr::SetLanguage(m_language);
-    }
-
-    zr::test::SecDialogPage s;
-    int m_language = 1;
-};
+using SecViewProperties = zr::test::SecDialogTest;
 
 void ExpectBox(const D2DBox& box, double xmin, double xmax, double ymin, double ymax)
 {
