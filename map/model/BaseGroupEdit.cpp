@@ -38,11 +38,7 @@ double GroupHandleY(double y, double f, int handle, const D2DBox& e, bool pageUn
 template <class Fn>
 void GroupForEachVertex(D2Polyline& polyline, Fn&& fn)
 {
-    const int count = polyline.GetCount();
-    for (int i = 0; i < count; ++i)
-        if (D2DPoint* v = polyline.GetPoint(i))
-            fn(*v);
-    polyline.MarkDirty(); // its cached box is stale now
+    polyline.ForEachVertex(fn); // and its cached box is stale now
 }
 
 bool GroupInOpenSquare(double px, double py, double x, double y, double t)
@@ -140,8 +136,11 @@ void CBaseGroup::ScaleByHandle(double factor, int handle)
 
 void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, double y1)
 {
+    // Only a grid carries its extent along; finding it walks every feature.
+    const bool grid = type == kGroupTypeGrid || type == kGroupTypeSectionGrid;
     D2DBox e;
-    GetDataExtent(&e);
+    if (grid)
+        GetDataExtent(&e);
     const auto tx = [&](double x) { return (x - x0) * sx + x1; };
     const auto ty = [&](double y) { return (y - y0) * sy + y1; };
     const double asy = std::fabs(sy);
@@ -181,7 +180,7 @@ void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, do
             if (ring)
                 GroupForEachVertex(*ring, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
     }
-    if ((type == kGroupTypeGrid || type == kGroupTypeSectionGrid) && !e.IsEmpty()) {
+    if (grid && !e.IsEmpty()) {
         // A negative factor flips the corners; the stored box stays ordered.
         const double ax = tx(e.xmin), bx = tx(e.xmax), ay = ty(e.ymin), by = ty(e.ymax);
         m_dataExtent = D2DBox(std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by));
