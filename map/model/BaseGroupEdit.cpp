@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace zr::model {
 
@@ -38,11 +41,33 @@ double GroupHandleY(double y, double f, int handle, const D2DBox& e, bool pageUn
 template <class Fn>
 void GroupForEachVertex(D2Polyline& polyline, Fn&& fn)
 {
-    const int count = polyline.GetCount();
-    for (int i = 0; i < count; ++i)
-        if (D2DPoint* v = polyline.GetPoint(i))
-            fn(*v);
-    polyline.MarkDirty(); // its cached box is stale now
+    polyline.ForEachVertex(fn); // and its cached box is stale now
+}
+
+// A layer of many small polygons spreads each one over several heap blocks
+// (feature, ring list, ring, vertices): moving them all waits on memory, so
+// the feature, ring list and first ring of those a few steps on are asked
+// for early. Only addresses are touched; no result depends on it.
+template <class T>
+void GroupPrefetchAhead(const std::vector<std::unique_ptr<T>>& list, std::size_t i)
+{
+    constexpr std::size_t kFeatureAhead = 24, kRingsAhead = 16, kRingAhead = 10, kBlockListAhead = 6,
+                          kVerticesAhead = 3;
+    const std::size_t n = list.size();
+    if (i + kFeatureAhead < n)
+        __builtin_prefetch(list[i + kFeatureAhead].get());
+    if (i + kRingsAhead < n)
+        if (const T* f = list[i + kRingsAhead].get(); f && !f->rings.empty())
+            __builtin_prefetch(f->rings.data());
+    if (i + kRingAhead < n)
+        if (const T* f = list[i + kRingAhead].get(); f && !f->rings.empty())
+            __builtin_prefetch(f->rings.front().get());
+    if (i + kBlockListAhead < n)
+        if (const T* f = list[i + kBlockListAhead].get(); f && !f->rings.empty() && f->rings.front())
+            f->rings.front()->PrefetchBlockList();
+    if (i + kVerticesAhead < n)
+        if (const T* f = list[i + kVerticesAhead].get(); f && !f->rings.empty() && f->rings.front())
+            f->rings.front()->PrefetchVertices();
 }
 
 bool GroupInOpenSquare(double px, double py, double x, double y, double t)
@@ -140,8 +165,11 @@ void CBaseGroup::ScaleByHandle(double factor, int handle)
 
 void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, double y1)
 {
+    // Only a grid carries its extent along; finding it walks every feature.
+    const bool grid = type == kGroupTypeGrid || type == kGroupTypeSectionGrid;
     D2DBox e;
-    GetDataExtent(&e);
+    if (grid)
+        GetDataExtent(&e);
     const auto tx = [&](double x) { return (x - x0) * sx + x1; };
     const auto ty = [&](double y) { return (y - y0) * sy + y1; };
     const double asy = std::fabs(sy);
@@ -173,7 +201,10 @@ void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, do
             if (part)
                 GroupForEachVertex(*part, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
     }
-    for (auto& p : m_polygons) {
+    const std::size_t polygonCount = m_polygons.size();
+    for (std::size_t i = 0; i < polygonCount; ++i) {
+        GroupPrefetchAhead(m_polygons, i);
+        D2PolygonFeature* p = m_polygons[i].get();
         if (!p)
             continue;
         p->lineWidth *= sy;
@@ -181,7 +212,7 @@ void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, do
             if (ring)
                 GroupForEachVertex(*ring, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
     }
-    if ((type == kGroupTypeGrid || type == kGroupTypeSectionGrid) && !e.IsEmpty()) {
+    if (grid && !e.IsEmpty()) {
         // A negative factor flips the corners; the stored box stays ordered.
         const double ax = tx(e.xmin), bx = tx(e.xmax), ay = ty(e.ymin), by = ty(e.ymax);
         m_dataExtent = D2DBox(std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by));

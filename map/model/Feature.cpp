@@ -368,15 +368,11 @@ bool IsFeatureCornerHandle(int handle)
 
 void OffsetFeatureParts(const std::vector<std::unique_ptr<D2Polyline>>& parts, double dx, double dy)
 {
-    for (const auto& part : parts) {
-        const int count = part->GetCount();
-        for (int i = 0; i < count; ++i) {
-            D2DPoint* p = part->GetPoint(i);
-            p->x += dx;
-            p->y += dy;
-        }
-        part->MarkDirty();
-    }
+    for (const auto& part : parts)
+        part->ForEachVertex([dx, dy](D2DPoint& p) {
+            p.x += dx;
+            p.y += dy;
+        });
 }
 
 void ScaleFeatureParts(const std::vector<std::unique_ptr<D2Polyline>>& parts, const D2DBox& box, bool pageUnits,

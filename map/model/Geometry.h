@@ -119,6 +119,44 @@ public:
     // For owners that move vertices in place through GetPoint: the cached
     // box is recomputed on the next GetBoundRect.
     void MarkDirty() { m_dirty = 1; }
+    // Hints for walks over many short polylines: ask for the memory the
+    // vertices are reached through (the block list, then the vertices)
+    // before it is read. Nothing changes.
+    void PrefetchBlockList() const
+    {
+        if (m_packed == kPackedPlain)
+            __builtin_prefetch(m_plainBlocks.data());
+        else if (m_packed == kPackedZM)
+            __builtin_prefetch(m_zmBlocks.data());
+    }
+    void PrefetchVertices() const
+    {
+        if (m_packed == kPackedPlain)
+            __builtin_prefetch(m_plainBlocks.front().get());
+        else if (m_packed == kPackedZM)
+            __builtin_prefetch(m_zmBlocks.front().get());
+    }
+    // Calls fn(D2DPoint&) on every vertex in order, reading a packed block
+    // straight through (moving a whole layer touches millions of vertices),
+    // then marks the box for recomputing.
+    template <class Fn>
+    void ForEachVertex(Fn&& fn)
+    {
+        if (m_packed == kPackedPlain) {
+            D2DPoint* v = m_plainBlocks.front().get();
+            for (std::size_t i = 0; i < m_packedCount; ++i)
+                fn(v[i]);
+        } else if (m_packed == kPackedZM) {
+            D2DPointZM* v = m_zmBlocks.front().get();
+            for (std::size_t i = 0; i < m_packedCount; ++i)
+                fn(static_cast<D2DPoint&>(v[i]));
+        } else {
+            for (auto& v : m_vertices)
+                if (v)
+                    fn(*v);
+        }
+        m_dirty = 1;
+    }
     // Room for count vertices, so a reader that knows the count appends
     // without regrowing; a count below 1 does nothing.
     void Reserve(int count)

@@ -1149,6 +1149,11 @@ TEST(BaseGroupEdit, ScaleMapsEveryCoordinate)
     EXPECT_DOUBLE_EQ(g.GetCurve(0)->GetVertex(0, 1)->y, 26);
     EXPECT_NEAR(g.GetCurve(0)->lineWidth, 0.3, 1e-12);
     EXPECT_DOUBLE_EQ(g.GetPolygon(0)->GetBoundRect()->ymax, 26);
+    // The extent is found from the moved features, not kept from before.
+    D2DBox e;
+    g.GetDataExtent(&e);
+    EXPECT_DOUBLE_EQ(e.xmin, 12);
+    EXPECT_DOUBLE_EQ(e.ymax, 26);
 }
 
 TEST(BaseGroupEdit, FitToRectMapsThePageExtent)

@@ -484,3 +484,39 @@ TEST(D2PolylineBlocks, CopyingAnEmptyLineOverAFullOneLeavesAnEmptyBox)
     EXPECT_EQ(full.GetCount(), 0);
     EXPECT_TRUE(full.GetBoundRect().IsEmpty());
 }
+
+// Moving every vertex in place must reach each of them once, in order, in a
+// single block, a ZM block or individual records alike, keep z and m, and
+// leave a box that follows the move.
+TEST(D2PolylineBlocks, ForEachVertexVisitsEveryStorageInOrderAndRefreshesTheBox)
+{
+    const double xy[] = {0, 0, 1, 3, 2, -1};
+    const double xyzm[] = {0, 0, 7, 8, 1, 3, 9, 10, 2, -1, 11, 12};
+    zr::model::D2Polyline plain;
+    plain.AppendVertices(xy, 3);
+    zr::model::D2Polyline zm;
+    zm.SetHasZ(true);
+    zm.AppendVerticesZM(xyzm, 3, 4);
+    zr::model::D2Polyline records;
+    records.AppendVertices(xy, 3);
+    records.RemovePoint(2); // gives the vertices records
+    records.AddPoint(2, -1);
+
+    for (zr::model::D2Polyline* line : {&plain, &zm, &records}) {
+        ExpectBox(line->GetBoundRect(), 0, 2, -1, 3);
+        std::vector<double> seen;
+        line->ForEachVertex([&](zr::model::D2DPoint& p) {
+            seen.push_back(p.x);
+            p.x = p.x * 2.0 + 10.0;
+            p.y -= 1.0;
+        });
+        EXPECT_EQ(seen, (std::vector<double>{0, 1, 2}));
+        ASSERT_EQ(line->GetCount(), 3);
+        EXPECT_DOUBLE_EQ(line->GetPoint(1)->x, 12.0);
+        EXPECT_DOUBLE_EQ(line->GetPoint(2)->y, -2.0);
+        ExpectBox(line->GetBoundRect(), 10, 14, -2, 2);
+    }
+    ASSERT_NE(zm.GetPointZM(1), nullptr);
+    EXPECT_DOUBLE_EQ(zm.GetPointZM(1)->z, 9.0);
+    EXPECT_DOUBLE_EQ(zm.GetPointZM(1)->m, 10.0);
+}
