@@ -463,17 +463,7 @@ void ZrGrid::Serialize(CArchive& ar)
         return;
     }
 
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kGridArchiveName), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"ZrGrid\" was expected").arg(tag));
-    if (version > kArchiveVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    const int version = ar.ReadVersionTag(QLatin1String(kGridArchiveName), kArchiveVersion, Qt::CaseInsensitive);
     QString gridPath, templatePath, propertyPath;
     ar >> gridPath >> templatePath;
     if (version >= kArchiveVersionPropertyPath)

@@ -198,17 +198,7 @@ void CSectionGrid::Serialize(CArchive& ar)
         return;
     }
 
-    QString tag;
-    ar >> tag;
-    QString tagName;
-    int version = 0;
-    ParseVersionTag(tag, tagName, version);
-    if (tagName.compare(QLatin1String(kArchiveName), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("found \"%1\" where \"SectionGrid\" was expected").arg(tag));
-    if (version > kArchiveVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("\"%1\" was written by a newer version").arg(tag));
+    const int version = ar.ReadVersionTag(QLatin1String(kArchiveName), kArchiveVersion, Qt::CaseInsensitive);
 
     Stored s{DatabasePath, DepthArrayName, ColorArrayName, Line, XChannel, YChannel, YConstant, Offset, Rendering,
              Methods, Legend, XCellSize, YCellSize, MaxVal, MinVal, LayoutRect, XLog, XLogBase, YLog, YLogBase,
