@@ -8,7 +8,12 @@
 #include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/geodesy/ZrTransform.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace zr::model {
 
@@ -28,8 +33,20 @@ void ZrBase::NoteGroupsChanged()
 }
 
 // Groups go first: their destructors may still look at the page.
+namespace {
+std::function<void(const ZrBase*)>& PageGoneHook()
+{
+    static std::function<void(const ZrBase*)> hook;
+    return hook;
+}
+} // namespace
+
+void ZrBase::SetPageGoneHook(std::function<void(const ZrBase*)> hook) { PageGoneHook() = std::move(hook); }
+
 ZrBase::~ZrBase()
 {
+    if (PageGoneHook() && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        PageGoneHook()(this);
     m_selectedGroup = nullptr;
     m_groups.clear();
 }

@@ -12,6 +12,7 @@
 
 class QPainter;
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,6 +31,10 @@ public:
 
     ZrBase();
     virtual ~ZrBase();
+    // Called with every page as it is destroyed (on the user-interface
+    // thread), before its groups go: holders of copies that still point at
+    // the page (the layer clipboard) let go of it. Null removes the hook.
+    static void SetPageGoneHook(std::function<void(const ZrBase*)> hook);
     ZrBase(const ZrBase&) = delete;
     ZrBase& operator=(const ZrBase&) = delete;
 

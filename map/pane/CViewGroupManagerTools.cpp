@@ -9,6 +9,7 @@
 #include "map/items/CLegend.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrBase.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrHtyStack.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/ZrCommandTarget.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -621,6 +623,12 @@ CViewGroupManagerTools* LayerPaneOf(CMainFrame& frame)
 void InstallLayerPane(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
+    // Copies of plan layers convert their map coordinates through their
+    // source page at a paste: a page that closes first must not be read then.
+    model::ZrBase::SetPageGoneHook([guard = QPointer<CMainFrame>(main)](const model::ZrBase* page) {
+        if (guard)
+            ForgetClipboardPage(guard->Clipboard(), page);
+    });
     frame.SetPaneContents(kLayerPaneId, [main](QDockWidget* dock) -> QWidget* {
         LayerPaneHost host;
         host.activeView = [main]() -> CDlgMapView* {

@@ -20,6 +20,19 @@ std::unique_ptr<ZrLayerClipItem> ZrLayerClipGroup::Clone() const
     return std::make_unique<ZrLayerClipGroup>(model::CloneGroup(m_group.get()));
 }
 
+void ZrLayerClipGroup::ForgetPage(const model::ZrBase* page)
+{
+    if (m_group && page && m_group->GetOwner() == page)
+        m_group->SetOwner(nullptr);
+}
+
+void ForgetClipboardPage(LayerClipboard& clipboard, const model::ZrBase* page)
+{
+    for (auto& item : clipboard.groups)
+        if (auto* group = dynamic_cast<ZrLayerClipGroup*>(item.get()))
+            group->ForgetPage(page);
+}
+
 namespace {
 
 bool IsBaseMapView(const QString& view) { return view.compare(model::kViewBaseMap, Qt::CaseInsensitive) == 0; }

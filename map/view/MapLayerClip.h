@@ -12,6 +12,7 @@
 
 namespace zr::model {
 class CBaseGroup;
+class ZrBase;
 class ZrBasemap;
 } // namespace zr::model
 
@@ -42,6 +43,9 @@ public:
     std::unique_ptr<ZrLayerClipItem> Clone() const override;
 
     const model::CBaseGroup* Group() const { return m_group.get(); }
+    // The copy keeps its source page for converting map coordinates at a
+    // paste; once that page is gone the copy no longer refers to it.
+    void ForgetPage(const model::ZrBase* page);
 
 private:
     std::unique_ptr<model::CBaseGroup> m_group;
@@ -60,5 +64,7 @@ void CopyViewToClipboard(LayerClipboard& clipboard, model::ZrBasemap& page, cons
                          const QString& windowName);
 // The window's name without its extension; empty when it has no ".".
 QString MapClipBaseName(const QString& windowName);
+// Every copied layer of the clipboard that still refers to page lets go of it.
+void ForgetClipboardPage(LayerClipboard& clipboard, const model::ZrBase* page);
 
 } // namespace zr

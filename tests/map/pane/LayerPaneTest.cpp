@@ -372,6 +372,26 @@ TEST_F(LayerPane, CopiedLayersStayWholeAfterTheOriginalIsDeleted)
     EXPECT_EQ(h->clipboard.kind, 2);
 }
 
+// A copy converts its map coordinates through its source page at a paste:
+// once that page is destroyed the copy no longer points at it.
+TEST(LayerClipboardCopies, LetGoOfTheirPageWhenItIsDestroyed)
+{
+    LayerClipboard clipboard;
+    model::ZrBase::SetPageGoneHook(
+        [&clipboard](const model::ZrBase* page) { ForgetClipboardPage(clipboard, page); });
+    auto page = std::make_unique<model::ZrBasemap>();
+    auto layer = std::make_unique<model::CBaseGroup>();
+    layer->SetOwner(page.get());
+    CopyLayerToClipboard(clipboard, layer.get());
+    ASSERT_EQ(clipboard.groups.size(), 1u);
+    const auto* copied = dynamic_cast<const ZrLayerClipGroup*>(clipboard.groups[0].get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Group()->GetOwner(), page.get());
+    page.reset();
+    model::ZrBase::SetPageGoneHook({});
+    EXPECT_EQ(copied->Group()->GetOwner(), nullptr);
+}
+
 TEST_F(LayerPane, GrdPaletteOkReplacesTemplateColoursAndClassesAndRefillsTheLegend)
 {
     QTemporaryDir folder;
