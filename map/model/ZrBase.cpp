@@ -45,7 +45,10 @@ void ZrBase::SetPageGoneHook(std::function<void(const ZrBase*)> hook) { PageGone
 
 ZrBase::~ZrBase()
 {
-    if (PageGoneHook() && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    // The hook belongs to the user-interface thread: a page let go of
+    // elsewhere does not touch it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && PageGoneHook())
         PageGoneHook()(this);
     m_selectedGroup = nullptr;
     m_groups.clear();
