@@ -107,8 +107,10 @@ void CDlgSecContourLabelSet::OnInitDialog()
         }
     }
     m_font->setCurrentIndex(face);
+    // A face this computer lacks keeps its name: the labels fall back to a
+    // similar face when drawn, and the name goes on with the layer.
     if (face < 0)
-        m_font->setEditText(QString());
+        m_font->setEditText(m_strLabelFont);
     m_bold->setCurrentIndex(m_nLabelBold != 0 ? 1 : 0);
     m_decimal->setText(QString::number(m_nLabelDecimal));
     m_method->setCurrentIndex(m_nLabelType >= 0 && m_nLabelType < m_method->count() ? m_nLabelType : -1);

@@ -472,7 +472,10 @@ void CDlgSectionContour::LoadSettings()
         if (!v.isEmpty())
             ContourChoose(box, zr::Atoi(v));
     };
-    index(m_gridList, "GridGroup");
+    // The grid the caller chose (the layer the command was given) wins over
+    // the remembered entry, which only stands for the last choice.
+    if (!m_pGridGroup || SelectedGrid() != m_pGridGroup)
+        index(m_gridList, "GridGroup");
     index(m_smoothing, "Smooth");
     index(m_colorScheme, "ColorMode");
     index(m_transform, "LevelMode");

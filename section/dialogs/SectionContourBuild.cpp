@@ -160,8 +160,16 @@ SectionContourOutcome PlaceSectionContours(const SectionContourRequest& request,
         // visibility and place in the tree stay.
         CSectionContour* target = same;
         if (history) {
-            if (auto* copy = dynamic_cast<CSectionContour*>(history->RecordEditGroup(same)))
-                target = copy;
+            const int before = history->GetCount();
+            CBaseGroup* copy = history->RecordEditGroup(same);
+            if (auto* typed = dynamic_cast<CSectionContour*>(copy)) {
+                target = typed;
+            } else if (copy) {
+                // A copy without the layer's own fields cannot take them:
+                // the layer goes back and is rebuilt where it is.
+                history->Undo();
+                history->DiscardFrom(before);
+            }
         }
         settings.ApplyTo(*target, request.grid->GetName());
         target->Frame = fresh->Frame;
