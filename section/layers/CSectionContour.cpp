@@ -64,11 +64,18 @@ QString ContourText(const char* english, const char* chinese)
 }
 
 // The lines as the tracer hands them over, before they become features.
+// Attribute lists shorter than the level list (a record written so) give
+// the levels without an entry the curve's own defaults.
 class TracedLines final : public zr::items::SectionContourTarget {
 public:
-    TracedLines(const std::vector<std::int32_t>& colours, const std::vector<double>& widths)
+    TracedLines(std::size_t levels, const std::vector<std::int32_t>& colours, const std::vector<double>& widths)
         : m_colours(colours.begin(), colours.end()), m_widths(widths)
     {
+        const D2CurveFeature defaults;
+        if (m_colours.size() < levels)
+            m_colours.resize(levels, static_cast<zr::items::ColorRef>(defaults.color));
+        if (m_widths.size() < levels)
+            m_widths.resize(levels, defaults.lineWidth);
     }
     const std::vector<zr::items::ColorRef>& LineColors() const override { return m_colours; }
     const std::vector<double>& LineWidths() const override { return m_widths; }
@@ -243,7 +250,7 @@ bool CSectionContour::CreateFromGrid(const CSectionGrid* grid)
 
     // Traced first, placed only when the whole trace came through: a cancel
     // or failure leaves the layer's lines where they were.
-    TracedLines traced(LevelColors, LevelWidths);
+    TracedLines traced(Levels.size(), LevelColors, LevelWidths);
     if (!zr::items::TraceSectionContours(matrix, Levels, traced)) {
         m_buildMessage = ContourText("Contour tracing was cancelled or failed.", "等值线追踪已取消或失败。");
         return false;

@@ -195,14 +195,22 @@ TEST_F(SectionContourTest, ConeGivesEllipsesInTheFrameWithTheLevelsColoursAndWid
     }
 }
 
-TEST_F(SectionContourTest, UnlistedLevelKeepsTheCurveDefaults)
+TEST_F(SectionContourTest, LevelWithoutAttributesKeepsTheCurveDefaults)
 {
-    // A level list whose attribute lists are shorter than itself: the
-    // tracer matches the level, the missing entries give 0.
-    m_contour->Levels = {5.0};
+    // Attribute lists shorter than the level list (as a record may hold
+    // them): the level without entries draws as a plain curve would.
+    m_contour->Levels = {3.0, 5.0};
+    m_contour->LevelColors = {0x00FF00};
+    m_contour->LevelWidths = {0.4};
     ASSERT_TRUE(m_contour->CreateFromGrid(m_grid));
-    ASSERT_EQ(m_contour->GetCurveCount(), 1);
-    EXPECT_EQ(m_contour->GetCurve(0)->color, 0);
+    ASSERT_EQ(m_contour->GetCurveCount(), 2);
+    const D2CurveFeature plain;
+    for (int i = 0; i < 2; ++i) {
+        const D2CurveFeature& curve = *m_contour->GetCurve(i);
+        const bool listed = std::lround(curve.value) == 3;
+        EXPECT_EQ(curve.color, listed ? 0x00FF00 : plain.color);
+        EXPECT_DOUBLE_EQ(curve.lineWidth, (listed ? 0.4 : plain.lineWidth) * 0.5);
+    }
     EXPECT_EQ(m_contour->GetAnnoteCount(), 0);
 }
 
