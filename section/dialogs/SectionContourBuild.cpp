@@ -104,6 +104,9 @@ SectionContourOutcome PlaceSectionContours(const SectionContourRequest& request,
     if (!request.page || !request.grid)
         return outcome;
     zr::model::ZrSecBasemap& page = *request.page;
+    // The layer edited must still be on this page.
+    if (request.edited && page.FindGroup(page.GroupKey(request.edited)) != request.edited)
+        return outcome;
 
     const auto levels = static_cast<long long>(settings.levels.size());
     const long long askAbove =

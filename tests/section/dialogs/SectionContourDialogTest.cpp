@@ -13,6 +13,7 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/ini/ZrIni.h"
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecContourLabelSet.h"
@@ -22,6 +23,7 @@
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/SectionLayerTypes.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QComboBox>
 #include <QDialog>
@@ -39,6 +41,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
