@@ -348,6 +348,42 @@ TEST_F(SectionContourDialogTest, ABuildOfVeryManyLevelsAsksFirstAndNoChangesNoth
     EXPECT_EQ(asked, 1);
 }
 
+TEST_F(SectionContourDialogTest, ALayerOfTheNameOfAnotherKindIsReplacedOnlyWhenTheUserAgrees)
+{
+    zr::test::AddPointLayer(*s.page, s.a1, "Section Contours");
+    zr::section::SectionContourSettings settings;
+    settings.levels = {2.0, 4.0};
+    settings.colors = {255, 255};
+    settings.labels = {false, false};
+    settings.widths = {0.1, 0.1};
+    zr::section::SectionContourRequest request;
+    request.doc = s.doc.get();
+    request.page = s.page;
+    request.grid = res;
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "Yes" : "No");
+        int asked = 0;
+        request.ask = [&asked, agree](const QString&, const QString&) {
+            ++asked;
+            return agree;
+        };
+        const zr::section::SectionContourOutcome outcome = zr::section::PlaceSectionContours(request, settings);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(outcome.result, agree ? zr::section::SectionContourResult::Built
+                                        : zr::section::SectionContourResult::Declined);
+        CBaseGroup* named = s.page->FindGroupInView("Section Contours", s.a1);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->type == zr::model::kGroupTypeSectionContour, agree);
+        EXPECT_EQ(HistoryCount(), agree ? 1 : 0);
+    }
+    // One undo brings the other layer back.
+    s.page->GetHistory()->Undo();
+    CBaseGroup* back = s.page->FindGroupInView("Section Contours", s.a1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->type, zr::model::kGroupTypeSectionContour);
+    EXPECT_EQ(back->GetPointCount(), 1);
+}
+
 TEST_F(SectionContourDialogTest, LabelSettingsShowTakeAndCorrectTheSixValues)
 {
     CDlgSecContourLabelSet d;
