@@ -2,6 +2,7 @@
 
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionContour.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
@@ -32,6 +33,9 @@ void RegisterSectionLayerGroupTypes()
     });
     add(kGroupTypeSectionGrid,
         [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
+    add(kGroupTypeSectionContour, [] {
+        RegisterMapGroupClass<CSectionContour>(kGroupTypeSectionContour, QStringLiteral("CSectionContour"));
+    });
 }
 
 } // namespace zr::section
