@@ -15,6 +15,7 @@
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/layers/CSectionGrid.h"
+#include "section/layers/SectionLayerTypes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -43,6 +44,7 @@ protected:
     void SetUp() override
     {
         zr::test::SecDialogTest::SetUp();
+        zr::section::RegisterSectionLayerGroupTypes();
         ASSERT_TRUE(dir.isValid());
         ProcessTools::m_strProjectDir = Folder();
         s.page->SetFilePath(dir.filePath(QStringLiteral("Survey.zsec")));
