@@ -104,6 +104,7 @@ void CDlgSectionGriding::BuildControls()
     parts.lineLabelChinese = "绘制测线";
     parts.lineTip = Tr("The line to draw, or the lines chosen with Line Selection", "要绘制的测线，或用测线选择选定的测线");
     parts.lineExtra = lineSel;
+    parts.xLogLabel = "Log of horizontal Axis";
     parts.afterMethod = [this](const RowAdder& addRow) {
         m_legend = MakeList(kLegend, Tr("Where the colour legend goes", "色标位置"));
         addRow(MakeLabel("Legend Location", "图例位置"), m_legend, nullptr);

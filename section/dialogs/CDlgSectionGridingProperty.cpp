@@ -107,6 +107,7 @@ void CDlgSectionGridingProperty::OnInitDialog()
 {
     FillFixedLists();
     TakeDefaultFolders();
+    m_template->setText(m_strTblName);
 
     m_database->clear();
     int chosen = -1;

@@ -204,7 +204,7 @@ QGridLayout* CSectionGridDialogBase::BuildForm(const FormParts& parts)
     m_depthUnit = MakeButton(kDepthUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
     addRow(label("Vertical Axis Column", "纵轴列"), m_depthList, m_depthUnit);
 
-    m_xLog = new QCheckBox(Tr("Log of Horizontal Axis", "水平轴取对数"), this);
+    m_xLog = new QCheckBox(Tr(parts.xLogLabel, "水平轴取对数"), this);
     SetControlId(m_xLog, kXLog);
     m_xLogBase = MakeEdit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
     grid->addWidget(m_xLog, row, 0, 1, 2);

@@ -160,6 +160,8 @@ protected:
         const char* lineLabelChinese = "测线";
         QString lineTip;
         QWidget* lineExtra = nullptr; // beside the line list
+        // The horizontal logarithm's box, as each dialog spells it.
+        const char* xLogLabel = "Log of Horizontal Axis";
         // Rows between the interpolation method and the draw range.
         std::function<void(const RowAdder&)> afterMethod;
     };
