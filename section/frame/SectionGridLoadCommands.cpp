@@ -35,6 +35,12 @@ void InstallSectionGridLoadTools(CMainFrame& frame)
         CDlgLoadSGrid dialog(&view);
         dialog.m_pSecMap = page;
         dialog.SetDocument(view.GetSecDoc());
+        // A drawing tool in progress ends with the new layers on the page.
+        QPointer<CDlgSecView> target(&view);
+        dialog.SetFinish([target] {
+            if (target)
+                target->EndDrawingTool();
+        });
         dialog.OnInitDialog();
         return ZrModalDialog::Run(dialog) == QDialog::Accepted;
     };
