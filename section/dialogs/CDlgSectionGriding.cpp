@@ -5,7 +5,6 @@
 #include "section/dialogs/CDlgSectionPointPosition.h"
 
 #include "app/CMainFrame.h"
-#include "database/pickers/CDlgDrawArraySelect.h"
 #include "database/pickers/CDlgLineSelection.h"
 #include "libs/gridding/GridingApi.h"
 #include "libs/linedb/CXMLSetting.h"
@@ -21,6 +20,7 @@
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridJob.h"
 #include "section/dialogs/SectionGridSpacing.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLineGeometry.h"
 
@@ -122,21 +122,6 @@ QString FreeGridPath(const zr::model::ZrSecBasemap& page, const QString& path, c
     }
 }
 
-QComboBox* DropList(QWidget* parent, bool editable = false)
-{
-    auto* box = new QComboBox(parent);
-    box->setEditable(editable);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
-    return box;
-}
-
-void Choose(QComboBox* box, int position)
-{
-    if (position >= 0 && position < box->count())
-        box->setCurrentIndex(position);
-}
-
 } // namespace
 
 void SetSectionGridJobMaker(SectionGridJobMaker maker) { JobMaker() = std::move(maker); }
@@ -169,7 +154,7 @@ void CDlgSectionGriding::BuildControls()
         return e;
     };
     auto list = [this](int id, const QString& tip, bool editable = false) {
-        QComboBox* b = DropList(this, editable);
+        QComboBox* b = MakeDropList(this, editable);
         SetControlId(b, id);
         b->setToolTip(tip);
         return b;
@@ -340,55 +325,19 @@ void CDlgSectionGriding::OnInitDialog()
         return;
 
     // Lines in their sorted order; the item data is the line index.
-    m_pDataBase->ReSortLine();
     m_lineList->addItem(Tr("Selection from Lines List", "从测线列表选择"), -1);
-    for (int i = 0; i < m_pDataBase->GetLineCount(); ++i) {
-        const int index = m_pDataBase->GetSortLineIndex(i);
-        m_lineList->addItem(m_pDataBase->GetLineFullName(index), index);
-        if (index == m_pDataBase->GetIndex())
-            m_lineList->setCurrentIndex(m_lineList->count() - 1);
-    }
-
-    // Channels; an array stands once for all its elements.
-    m_topoList->addItem(QStringLiteral("(Null)"));
-    int depthEntry = -1;
-    int colorEntry = -1;
-    QStringList entries;
-    for (int c = 0; c < current->GetChannelCount(); ++c) {
-        const ZrChannel* channel = current->GetChannel(c);
-        if (!channel)
-            continue;
-        const QString name = channel->GetChannelName();
-        m_xList->addItem(name);
-        m_yCombo->addItem(name);
-        m_topoList->addItem(name);
-        const QString arrayLabel = channel->GetChannelArrayLabel();
-        if (!arrayLabel.isEmpty()) {
-            if (entries.contains(arrayLabel, Qt::CaseInsensitive))
-                continue;
-            entries << arrayLabel;
-            m_depthList->addItem(arrayLabel, 1);
-            m_colorList->addItem(arrayLabel, 1);
-            if (depthEntry < 0 && arrayLabel.compare(QStringLiteral("depth"), Qt::CaseInsensitive) == 0)
-                depthEntry = m_depthList->count() - 1;
-            if (colorEntry < 0 && arrayLabel.compare(QStringLiteral("color"), Qt::CaseInsensitive) == 0)
-                colorEntry = m_colorList->count() - 1;
-        } else {
-            entries << name;
-            m_depthList->addItem(name, 0);
-            m_colorList->addItem(name, 0);
-        }
-    }
+    FillSortedLines(*m_pDataBase, m_lineList, true);
+    const ArrayEntries arrays = FillChannelLists(*current, {m_xList, m_yCombo, m_topoList, m_depthList, m_colorList});
     m_xList->setCurrentIndex(-1);
     m_yCombo->setCurrentIndex(-1);
     m_depthList->setCurrentIndex(-1);
     m_colorList->setCurrentIndex(-1);
     if (m_pDataBase->GetXIndex() != -1)
-        Choose(m_xList, m_pDataBase->GetXIndex());
+        ChooseEntry(m_xList, m_pDataBase->GetXIndex());
     if (m_pDataBase->GetYIndex() != -1)
-        Choose(m_yCombo, m_pDataBase->GetYIndex());
-    Choose(m_depthList, depthEntry);
-    Choose(m_colorList, colorEntry);
+        ChooseEntry(m_yCombo, m_pDataBase->GetYIndex());
+    ChooseEntry(m_depthList, arrays.depth);
+    ChooseEntry(m_colorList, arrays.color);
 
     m_method->addItems({Tr("Inverse-Distance", "反距离加权"), Tr("Kriging", "克里金")});
     m_method->setCurrentIndex(1);
@@ -407,9 +356,7 @@ void CDlgSectionGriding::OnInitDialog()
 
     m_strGridDir = ProcessTools::m_strProjectDir;
     const QString table = CMainFrame::GetDefaultColorTable();
-    const qsizetype cut = std::max(table.lastIndexOf(QLatin1Char('/')), table.lastIndexOf(QLatin1Char('\\')));
-    m_strTblDir = table.left(cut + 1);
-    m_strTblName = table.mid(cut + 1);
+    SplitTemplatePath(table, m_strTblDir, m_strTblName);
 
     LoadSettings();
     OnSelchangeDepthArray();
@@ -438,7 +385,7 @@ void CDlgSectionGriding::LoadSettings()
         auto position = [&](const char* key, QComboBox* b) {
             const QString v = read(key);
             if (!v.isEmpty())
-                Choose(b, zr::Atoi(v));
+                ChooseEntry(b, zr::Atoi(v));
         };
         auto check = [&](const char* key, QCheckBox* b) {
             const QString v = read(key);
@@ -595,17 +542,7 @@ int CDlgSectionGriding::WorkingLine() const
 
 void CDlgSectionGriding::YSource(int& yIndex, double& yValue) const
 {
-    yIndex = -1;
-    yValue = 0.0;
-    const QString text = m_yCombo->currentText();
-    if (text.isEmpty())
-        return;
-    if (m_pDataBase && m_pDataBase->ExistChannelName(text)) {
-        if (ZrLine* line = m_pDataBase->GetCurLine())
-            yIndex = line->GetChannelIndex(text);
-        return;
-    }
-    yValue = zr::Atof(text);
+    YColumnSource(m_pDataBase, m_yCombo->currentText(), 0.0, yIndex, yValue);
 }
 
 void CDlgSectionGriding::OnComputeXSpacing()
@@ -728,65 +665,17 @@ void CDlgSectionGriding::OnBrowseGridFile()
 void CDlgSectionGriding::OnBrowseTemplate()
 {
     m_strTblName = m_template->text();
-    const QString path = ZrFilePicker::GetOpenFileName(QStringLiteral("Select Color Template"),
-                                                       m_strTblDir + m_strTblName,
-                                                       QStringLiteral("Color Template (*.tbl)"), this);
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    m_strTblDir = info.absolutePath() + QLatin1Char('/');
-    m_strTblName = info.fileName();
-    m_template->setText(m_strTblName);
+    if (BrowseColorTemplate(m_strTblDir, m_strTblName, this))
+        m_template->setText(m_strTblName);
 }
 
-namespace {
+void CDlgSectionGriding::OnSelchangeDepthArray() { ArrayEntryChannels(m_pDataBase, m_depthList, m_depthUnit, m_vecDepthIndex); }
 
-// The channel indices of an entry of the vertical-axis or property list.
-void EntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels)
-{
-    const int entry = list->currentIndex();
-    if (entry < 0)
-        return;
-    channels.clear();
-    ZrLine* line = db ? db->GetCurLine() : nullptr;
-    const QString text = list->itemText(entry);
-    const bool array = list->itemData(entry).toInt() == 1;
-    unit->setEnabled(array);
-    if (!line)
-        return;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        if (!channel)
-            continue;
-        if (array) {
-            if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
-                channels.push_back(c);
-        } else if (channel->GetChannelName().compare(text, Qt::CaseInsensitive) == 0) {
-            channels.push_back(c);
-            return;
-        }
-    }
-}
+void CDlgSectionGriding::OnSelchangeColorArray() { ArrayEntryChannels(m_pDataBase, m_colorList, m_colorUnit, m_vecColorIndex); }
 
-void ChooseElements(ZrDataBase* db, QComboBox* list, std::vector<int>& channels, QWidget* parent)
-{
-    const int entry = list->currentIndex();
-    if (entry < 0 || list->itemData(entry).toInt() != 1)
-        return;
-    std::vector<int> chosen = channels;
-    if (CDlgDrawArraySelect::Choose(db, list->itemText(entry), chosen, parent))
-        channels = std::move(chosen);
-}
+void CDlgSectionGriding::OnDepthArrayUnit() { ChooseArrayElements(m_pDataBase, m_depthList, m_vecDepthIndex, this); }
 
-} // namespace
-
-void CDlgSectionGriding::OnSelchangeDepthArray() { EntryChannels(m_pDataBase, m_depthList, m_depthUnit, m_vecDepthIndex); }
-
-void CDlgSectionGriding::OnSelchangeColorArray() { EntryChannels(m_pDataBase, m_colorList, m_colorUnit, m_vecColorIndex); }
-
-void CDlgSectionGriding::OnDepthArrayUnit() { ChooseElements(m_pDataBase, m_depthList, m_vecDepthIndex, this); }
-
-void CDlgSectionGriding::OnColorArrayUnit() { ChooseElements(m_pDataBase, m_colorList, m_vecColorIndex, this); }
+void CDlgSectionGriding::OnColorArrayUnit() { ChooseArrayElements(m_pDataBase, m_colorList, m_vecColorIndex, this); }
 
 void CDlgSectionGriding::OnAdvancedOptions()
 {
@@ -816,9 +705,9 @@ void CDlgSectionGriding::OnXLog()
     const bool on = m_xLog->isChecked();
     m_xLogBase->setEnabled(on);
     if (on && m_xAxisSet->currentIndex() != 2)
-        Choose(m_xAxisSet, 2);
+        ChooseEntry(m_xAxisSet, 2);
     else if (!on && m_xAxisSet->currentIndex() == 2)
-        Choose(m_xAxisSet, 0);
+        ChooseEntry(m_xAxisSet, 0);
     m_GridingParam.dRadiusX = 0.0;
     m_GridingParam.dRadiusY = 0.0;
     OnComputeXSpacing();
@@ -880,9 +769,7 @@ bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupN
     base.legend = m_legend->currentIndex();
     base.showPoint = m_showPoint->isChecked() ? 1 : 0;
     base.pointParam = m_PointParam;
-    m_strTblName = m_template->text();
-    if (!m_strTblName.endsWith(QStringLiteral(".tbl"), Qt::CaseInsensitive))
-        m_strTblName += QStringLiteral(".tbl");
+    m_strTblName = TemplateFileName(m_template->text());
     base.templatePath = m_strTblDir + m_strTblName;
     if (!QFileInfo(base.templatePath).isFile()) {
         ZrMessageBox::Show(Tr("Color template file does not exist!\n%1", "颜色模板文件不存在！\n%1").arg(base.templatePath),
