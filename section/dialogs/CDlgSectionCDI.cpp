@@ -87,6 +87,8 @@ void CDlgSectionCDI::OnInitDialog()
     if (!m_pDataBase || !m_pDataBase->GetCurLine())
         return;
     FillDatabaseLists(true);
+    // The checks require a topography entry: none is "(Null)".
+    ChooseEntry(m_topoList, 0);
     if (m_pDataBase->GetXIndex() != -1)
         ChooseEntry(m_xList, m_pDataBase->GetXIndex());
     if (m_pDataBase->GetYIndex() != -1)
