@@ -91,6 +91,13 @@ using SectionCdiProgress = std::function<bool(int done, int all)>;
 SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& request, SectionCdiData& data,
                                    const SectionCdiProgress& progress = {});
 
+// The order of the stations by ascending distance: order[r] is the index
+// of the station that goes to place r. Stations of exactly equal distance
+// keep the order the exchange sort gives (each place in turn swaps with every
+// later station of strictly smaller distance), so a section looks as it
+// always did; without such ties it is the one ascending order.
+std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& stations);
+
 // A status in words for the user, naming the line (English or Chinese by the
 // current language); empty for Ok.
 QString SectionCdiStatusText(SectionCdiStatus status, const QString& lineName);
