@@ -56,17 +56,22 @@ std::function<bool(zr::model::CBaseGroup&, zr::model::ZrSecBasemap&, QString&)>
 PlaceHalf(const std::shared_ptr<CdiRun>& run, ZrDataBase* db)
 {
     return [run, db](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto& cdi = static_cast<CSectionCDI&>(layer);
-        if (cdi.PlaceSectionCdi(run->data, db))
+        auto* cdi = dynamic_cast<CSectionCDI*>(&layer);
+        if (!cdi) {
+            why = QStringLiteral("not a resistivity-depth section layer");
+            return false;
+        }
+        if (cdi->PlaceSectionCdi(run->data, db))
             return true;
-        why = cdi.GetBuildMessage();
+        why = cdi->GetBuildMessage();
         return false;
     };
 }
 
 zr::model::D2DBox LayoutOf(const zr::model::CBaseGroup& layer)
 {
-    return static_cast<const CSectionCDI&>(layer).LayoutRect;
+    const auto* cdi = dynamic_cast<const CSectionCDI*>(&layer);
+    return cdi ? cdi->LayoutRect : zr::model::D2DBox();
 }
 
 std::unique_ptr<CSectionCDI> MakeLayer(const SectionCdiSettings& s)
@@ -180,7 +185,8 @@ SectionPropertyJob MakeSectionCdiPropertyJob(const SectionCdiSettings& settings,
     job.newName = settings.mapName;
     job.read = ReadHalf(run, settings.lineName);
     job.write = [settings](zr::model::CBaseGroup& layer) {
-        WriteCdiSettings(static_cast<CSectionCDI&>(layer), settings, false);
+        if (auto* cdi = dynamic_cast<CSectionCDI*>(&layer))
+            WriteCdiSettings(*cdi, settings, false);
     };
     job.rebuild = PlaceHalf(run, db);
     job.layerRect = LayoutOf;

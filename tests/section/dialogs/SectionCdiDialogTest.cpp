@@ -3,11 +3,9 @@
 // section goes on the page.
 #include "section/dialogs/CDlgSectionCDI.h"
 
-#include "libs/linedb/ProcessTools.h"
-#include "libs/linedb/ZrChannel.h"
+#include "CdiDialogTestSupport.h"
+
 #include "libs/linedb/ZrDataBase.h"
-#include "libs/linedb/ZrLine.h"
-#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Feature.h"
@@ -45,50 +43,14 @@ using zr::section::SectionLayerJob;
 
 namespace {
 
-constexpr int kCdiStations = 6;
-
-void WriteCdiTemplate(const QString& path)
-{
-    QFile table(path);
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("0 0 0 255\n");
-}
-
 class CdiDialogTest : public ::testing::Test {
 protected:
-    // Columns: 0 X, 1 Y, 2 Elev, 3..5 Depth[1..3], 6..8 Color[1..3].
-    // Lines in storage order "L30", "L10", "L20".
+    // The database of CdiDialogTestSupport.h.
     void SetUp() override
     {
         zr::SetLanguage(1);
         ASSERT_TRUE(dir.isValid());
-        ProcessTools::m_strProjectDir = dir.path() + "/";
-        savedExe = ProcessTools::m_strExePATH;
-        ProcessTools::m_strExePATH = dir.path();
-        QDir(dir.path()).mkpath("tbl");
-        QDir(dir.path()).mkpath("other");
-        WriteCdiTemplate(dir.path() + "/tbl/Default.tbl");
-        WriteCdiTemplate(dir.path() + "/tbl/rainbow.tbl");
-        WriteCdiTemplate(dir.path() + "/other/Mine.tbl");
-        db.AddChannel("X", ZR_STYLE_NUMERIC);
-        db.AddChannel("Y", ZR_STYLE_NUMERIC);
-        db.AddChannel("Elev", ZR_STYLE_NUMERIC);
-        std::vector<int> elements;
-        ASSERT_TRUE(db.AddArrayChannel("Depth", 3, 0, elements));
-        ASSERT_TRUE(db.AddArrayChannel("Color", 3, 0, elements));
-        for (const char* number : {"30", "10", "20"}) {
-            const int line = db.AddLine(kCdiStations, "L", number);
-            ZrLine* l = db.GetLine(line);
-            for (int c = 0; c < l->GetChannelCount(); ++c) {
-                std::vector<double> v(kCdiStations, 10.0 * c);
-                for (int i = 0; i < kCdiStations && c == 0; ++i)
-                    v[size_t(i)] = 1000.0 + 10.0 * i;
-                l->GetChannel(c)->SetChannelData(v.data(), kCdiStations);
-            }
-        }
-        db.SetXIndex(0);
-        db.SetYIndex(1);
-        db.SetIndex(0);
+        data.Make(dir.path(), db);
         *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         zr::section::SetSectionCdiJobMaker([this](const SectionCdiSettings& s, ZrDataBase*, ZrSecBasemap&) {
             built.push_back(s);
@@ -107,7 +69,6 @@ protected:
     {
         zr::section::SetSectionCdiJobMaker({});
         zr::ZrModalDialog::SetRunner({});
-        ProcessTools::m_strExePATH = savedExe;
     }
 
     zr::section::SectionBuildTargets Targets()
@@ -150,7 +111,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString savedExe;
+    cditest::CdiDatabaseFixture data;
     ZrDataBase db;
     ZrSecBasemap page;
     std::vector<SectionCdiSettings> built;
