@@ -62,6 +62,7 @@
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
+#include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
@@ -131,6 +132,7 @@ void InstallProgramParts()
     InstallMarkingTools();
     InstallProfileTools();
     zr::InstallSectionGridTool();
+    zr::InstallSectionCdiTools();
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();
     InstallGridTools();
