@@ -11,11 +11,13 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionCDI.h"
 #include "section/dialogs/CDlgSectionCDIProperty.h"
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionWiring.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
@@ -26,9 +28,11 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QString>
 #include <QIODevice>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QList>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -85,6 +89,90 @@ TEST_F(SectionCdiCommandsTest, TheCommandOpensTheCreationDialogOnTheActiveDataba
     EXPECT_EQ(seen, window->GetDataBase());
     EXPECT_EQ(lines, window->GetDataBase()->GetLineCount());
     EXPECT_FALSE(addToView);
+}
+
+// The pane's ways in need a section window beside the database window.
+TEST_F(SectionCdiCommandsTest, ThePaneAddsToASectionGroupAndOpensTheLayersProperties)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("program/"));
+    QDir().mkpath(program);
+    QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
+    ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
+    papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
+    papers.close();
+    model::SetMapProgramFolder(program);
+    model::SetMapUserFolder(QDir(folder).filePath(QStringLiteral("user/")));
+    InstallSectionDocumentMakers();
+    InstallSectionWindows(*frame);
+    CSectionGroupTools::ClearHooks();
+    InstallSectionCdiPaneHooks(*frame);
+
+    CChildFrame* dbWindow = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(dbWindow, nullptr);
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    ZrPageDocument* made = NewSectionMapWithPageSetup(*frame, folder + QStringLiteral("Cdi.zsec"), SecMapKind::Section);
+    auto* doc = dynamic_cast<CSecDoc*>(made);
+    ASSERT_NE(doc, nullptr);
+    model::ZrSecBasemap& page = *doc->GetSectionMap();
+    const int group = page.FindOrAddView(QStringLiteral("G"), -1, model::D2DBox(1, 20, 1, 10), 3, 3);
+    const int profile = page.FindOrAddView(QStringLiteral("Profile"), group, model::D2DBox(1, 20, 1, 10), 4, 5);
+    auto owned = std::make_unique<section::CSectionCDI>();
+    owned->DatabasePath = dbWindow->GetDataBase()->GetDbPath();
+    auto* layer = static_cast<section::CSectionCDI*>(
+        page.AddGroup(QStringLiteral("Profile"), std::move(owned), QStringLiteral("Profile"), profile, true));
+    page.RebuildLayerTree(false);
+
+    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    ASSERT_NE(pane, nullptr);
+    auto find = [pane](const QString& text) -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> hits =
+            pane->Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? nullptr : hits.front();
+    };
+
+    // "Add Features" > "Resistivity Depth Map" on the group view.
+    QTreeWidgetItem* groupItem = find(QStringLiteral("G"));
+    ASSERT_NE(groupItem, nullptr);
+    pane->Tree()->setCurrentItem(groupItem);
+    int viewId = -2;
+    QString groupText;
+    ZrDataBase* seen = nullptr;
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* cdi = dynamic_cast<section::CDlgSectionCDI*>(&d); cdi && cdi->m_bAddToView == 1) {
+            viewId = cdi->m_nViewId;
+            groupText = cdi->m_groupName->text();
+            seen = cdi->m_pDataBase;
+        }
+        return int(QDialog::Rejected);
+    });
+    pane->OnCommand(CSectionGroupTools::kCmdAddResistivityDepth);
+    EXPECT_EQ(viewId, group);
+    EXPECT_EQ(groupText, QStringLiteral("G"));
+    EXPECT_EQ(seen, dbWindow->GetDataBase());
+
+    // "Properties" of the layer: the properties dialog on that layer, with
+    // its database chosen.
+    QTreeWidgetItem* layerItem = nullptr;
+    for (QTreeWidgetItem* item : pane->Tree()->findItems(QStringLiteral("Profile"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->childCount() == 0)
+            layerItem = item;
+    ASSERT_NE(layerItem, nullptr);
+    pane->Tree()->setCurrentItem(layerItem);
+    section::CSectionCDI* edited = nullptr;
+    ZrDataBase* chosen = nullptr;
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* props = dynamic_cast<section::CDlgSectionCDIProperty*>(&d)) {
+            edited = props->m_pGroup;
+            chosen = props->m_pDataBase;
+        }
+        return int(QDialog::Rejected);
+    });
+    pane->OnCommand(CSectionGroupTools::kCmdLayerProperties);
+    EXPECT_EQ(edited, layer);
+    EXPECT_EQ(chosen, dbWindow->GetDataBase());
 }
 
 } // namespace
