@@ -34,8 +34,8 @@ void SectionCdiForm::BuildForm(Kind kind)
     const bool creation = kind == Kind::Creation;
     m_form = new QGridLayout;
     m_form->setColumnStretch(1, 1);
-    m_form->setColumnStretch(4, 1);
-    m_form->setColumnMinimumWidth(3, 8);
+    m_form->setColumnStretch(5, 1);
+    m_form->setColumnMinimumWidth(3, 12);
     auto edit = [this](int id, const QString& tip) {
         auto* e = new QLineEdit(this);
         SetControlId(e, id);
@@ -82,12 +82,23 @@ void SectionCdiForm::BuildForm(Kind kind)
     putAt(row, 0, "Select Line", "选择测线", m_lineList);
     putAt(row++, 1, "X Column", "X 列", m_xList);
     m_yCombo = list(kYCombo, Tr("Column of the Y coordinates, or a fixed Y", "Y 坐标列，或固定的 Y 值"), true);
-    m_xAxisSet = list(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
+    m_topoList = list(kTopoList, Tr("Elevation added to every depth level", "加到每个深度上的高程"));
     putAt(row, 0, "Y Column", "Y 列", m_yCombo);
     if (creation)
-        putAt(row++, 1, "Horizontal Axis Starting Point", "水平轴起点", m_xAxisSet);
+        putAt(row++, 1, "Topograpich Column", "地形列", m_topoList);
     else
-        putAt(row++, 1, "Horizontal Axis Starting", "水平轴起点", m_xAxisSet);
+        putAt(row++, 1, "Topographic Column", "地形列", m_topoList);
+    // Its entries are long: a row of its own, as wide as they are.
+    m_xAxisSet = list(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
+    m_xAxisSet->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    {
+        auto* l = new QLabel(creation ? Tr("Horizontal Axis Starting Point", "水平轴起点")
+                                      : Tr("Horizontal Axis Starting", "水平轴起点"),
+                             this);
+        l->setBuddy(m_xAxisSet);
+        m_form->addWidget(l, row, 0);
+        m_form->addWidget(m_xAxisSet, row++, 1, 1, 6);
+    }
     m_depthList = list(kDepthList, Tr("Array or column of the depth levels", "深度值的数组或列"));
     m_depthUnit = button(kDepthUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
     m_yAxisType = list(kYAxisType, Tr("How the vertical logarithm treats the values", "纵轴对数的取法"));
@@ -95,28 +106,19 @@ void SectionCdiForm::BuildForm(Kind kind)
     putAt(row++, 1, "Vertical Axis Type", "纵轴类型", m_yAxisType);
     m_colorList = list(kColorList, Tr("Array or column of the values that colour the cells", "给单元着色的数值的数组或列"));
     m_colorUnit = button(kColorUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
-    m_topoList = list(kTopoList, Tr("Elevation added to every depth level", "加到每个深度上的高程"));
-    putAt(row, 0, "Property Array", "属性数组", m_colorList, m_colorUnit);
-    if (creation)
-        putAt(row++, 1, "Topograpich Column", "地形列", m_topoList);
-    else
-        putAt(row++, 1, "Topographic Column", "地形列", m_topoList);
     m_showDepthLine = list(kShowDepthLine, Tr("A line through each depth level", "每个深度画一条线"));
+    putAt(row, 0, "Property Array", "属性数组", m_colorList, m_colorUnit);
+    putAt(row++, 1, "Show Depth Line", "显示深度线", m_showDepthLine);
     m_showColor = list(kShowColor, Tr("Colour the cells from the template", "按颜色模板给单元着色"));
-    putAt(row, 0, "Show Depth Line", "显示深度线", m_showDepthLine);
-    putAt(row++, 1, "Display Color", "显示颜色", m_showColor);
     m_renderMode = list(kRenderMode, Tr("How a cell spans its depth level", "单元如何覆盖其深度"));
-    m_transform = list(kTransform, Tr("How values map to colours", "数值到颜色的变换"));
     putAt(row, 0, "Rendering Method", "绘制方法", m_renderMode);
-    putAt(row++, 1, "Transform Method", "变换方法", m_transform);
+    putAt(row++, 1, "Display Color", "显示颜色", m_showColor);
     m_template = edit(kTemplate, Tr("Colour template (.tbl)", "颜色模板（.tbl）"));
     auto* browse = button(kTemplateBrowse, "Browse", "浏览", Tr("Choose the colour template", "选择颜色模板"));
+    m_transform = list(kTransform, Tr("How values map to colours", "数值到颜色的变换"));
+    m_transform->setMinimumContentsLength(22);
     putAt(row, 0, "Color Template", "颜色模板", m_template, browse);
-    if (creation) {
-        m_legend = list(kLegend, Tr("Where the colour legend goes", "色标位置"));
-        putAt(row, 1, "Legend Location", "图例位置", m_legend);
-    }
-    ++row;
+    putAt(row++, 1, "Transform Method", "变换方法", m_transform);
     m_minVal = edit(kMinVal, Tr("Lowest value drawn (empty or not a number: no limit)", "绘制的最小值（空或非数字：不限）"));
     m_maxVal = edit(kMaxVal, Tr("Highest value drawn (empty or not a number: no limit)", "绘制的最大值（空或非数字：不限）"));
     auto* range = new QHBoxLayout;
@@ -126,7 +128,12 @@ void SectionCdiForm::BuildForm(Kind kind)
     auto* rangeLabel = new QLabel(Tr("Draw Range", "绘制范围"), this);
     rangeLabel->setBuddy(m_minVal);
     m_form->addWidget(rangeLabel, row, 0);
-    m_form->addLayout(range, row++, 1, 1, 2);
+    m_form->addLayout(range, row, 1, 1, 2);
+    if (creation) {
+        m_legend = list(kLegend, Tr("Where the colour legend goes", "色标位置"));
+        putAt(row, 1, "Legend Location", "图例位置", m_legend);
+    }
+    ++row;
     m_xLog = new QCheckBox(Tr("Log of Horizontal Axis", "水平轴取对数"), this);
     SetControlId(m_xLog, kXLog);
     m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
