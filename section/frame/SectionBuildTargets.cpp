@@ -8,6 +8,7 @@
 #include "map/view/ZrPageView.h"
 #include "section/frame/CChildFrameSec.h"
 #include "section/frame/ZrSectionWindows.h"
+#include "section/view/CDlgSecView.h"
 
 #include <optional>
 
@@ -25,7 +26,13 @@ std::optional<section::SectionBuildTarget> SectionTargetOf(ZrPageFrame* window)
     section::SectionBuildTarget target;
     target.doc = doc;
     target.page = page;
-    target.finish = [view] { view->RefreshView(true); };
+    // A finished build ends any drawing tool of the section view, then
+    // the view draws the page again.
+    target.finish = [view] {
+        if (auto* sectionView = qobject_cast<CDlgSecView*>(view))
+            sectionView->EndDrawingTool();
+        view->RefreshView(true);
+    };
     return target;
 }
 

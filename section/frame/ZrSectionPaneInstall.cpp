@@ -210,7 +210,10 @@ bool AddToSectionView(CMainFrame& main, CDlgSecView& view, int viewId, const Sec
         section::SectionBuildTarget t;
         t.doc = doc;
         t.page = doc->GetSectionMap();
-        t.finish = [v] { v->RefreshView(true); };
+        t.finish = [v] {
+            v->EndDrawingTool();
+            v->RefreshView(true);
+        };
         return t;
     };
     const bool ok = dialog(*db, targets, viewId);

@@ -361,3 +361,53 @@ TEST_F(CdiPropertyTest, TheRealBuilderCreatesAndRebuildsTheSection)
     map.GetHistory()->Undo();
     EXPECT_FALSE(map.FindView("Resistivity Depth Map", -1));
 }
+
+// The line is read before the page is touched: a reading that is cancelled
+// or fails leaves page and history alone.
+TEST_F(CdiPropertyTest, ACancelledOrFailedReadingChangesNothing)
+{
+    struct Case {
+        const char* what;
+        bool runnerCompletes;
+        bool readSucceeds;
+        SectionPropertyResult result;
+    };
+    const Case cases[] = {
+        {"cancelled", false, true, SectionPropertyResult::Cancelled},
+        {"failed", true, false, SectionPropertyResult::Failed},
+    };
+    CSectionCDI* layer = AddLayer();
+    for (const Case& c : cases) {
+        bool wrote = false;
+        zr::section::SetSectionCdiPropertyJobMaker([&c, &wrote](const SectionCdiSettings& s, ZrDataBase*) {
+            SectionPropertyJob job;
+            job.newName = s.mapName;
+            job.read = [&c](ZrDataBase*, QString& why) {
+                why = "the line is gone";
+                return c.readSucceeds;
+            };
+            job.write = [&wrote](CBaseGroup&) { wrote = true; };
+            job.rebuild = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
+            return job;
+        });
+        auto d = Open(layer, {&db});
+        d->SetRunner([&c](const std::function<void()>& work) {
+            if (c.runnerCompletes)
+                work();
+            return c.runnerCompletes;
+        });
+        d->m_mapName->setText("Renamed");
+        zr::ZrUiScript::ClearRecords();
+        d->OnApply();
+        EXPECT_EQ(d->LastResult(), c.result) << c.what;
+        EXPECT_NE(d->result(), QDialog::Accepted) << c.what;
+        EXPECT_FALSE(wrote) << c.what;
+        EXPECT_EQ(page.FindGroupInView("Profile", view), layer) << c.what;
+        EXPECT_EQ(page.GetViewById(view)->strName, "Profile") << c.what;
+        EXPECT_EQ(page.GetHistory()->GetCount(), 0) << c.what;
+        if (!c.readSucceeds) {
+            ASSERT_FALSE(zr::ZrUiScript::ShownMessages().isEmpty());
+            EXPECT_EQ(zr::ZrUiScript::ShownMessages().back(), "the line is gone");
+        }
+    }
+}
