@@ -99,7 +99,10 @@ SectionPropertyResult SectionLayerProperty::Run(CBaseGroup*& layer, SectionPrope
     }
     QString name = oldName;
     if (!job.newName.isEmpty() && job.newName != oldName) {
-        m_page.RenameView(view->strName, viewId, job.newName);
+        // A copy: the page overwrites the record's name before it looks the
+        // pane's item up by the old one.
+        const QString oldViewName = view->strName;
+        m_page.RenameView(oldViewName, viewId, job.newName);
         if (m_page.RenameGroup(edited, job.newName))
             name = job.newName;
     }
