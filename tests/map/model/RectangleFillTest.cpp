@@ -112,8 +112,9 @@ TEST(RectangleFill, CellsGiveThePolygonFillsPixels)
                 const QImage a = canvas.Draw(*fast, opacity);
                 const QImage b = canvas.Draw(*slow, opacity);
                 EXPECT_EQ(a, b);
-                if (c.pixels >= 0)
+                if (c.pixels >= 0) {
                     EXPECT_EQ(CountNotWhite(a), c.pixels);
+                }
             }
 }
 
