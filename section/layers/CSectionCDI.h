@@ -94,8 +94,10 @@ public:
     // and leaves the layer as it was.
     void Serialize(CArchive& ar) override;
 
-    // Cells are many: the page may draw them in row bands.
-    bool CanDrawInBands() const override { return true; }
+    // Not in row bands: each band would walk every one of the cells (up to
+    // a million) to find its own, which costs more than the one pass that
+    // fills them, whose cells take the polygon renderer's rectangle path.
+    bool CanDrawInBands() const override { return false; }
 
     // ---- frame operations ----
     void ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny) override;

@@ -361,7 +361,6 @@ TEST(SectionCdiArchive, TheTypeTableMakesAndCopiesTheLayer)
     std::unique_ptr<CBaseGroup> made = cls->create();
     auto* layer = dynamic_cast<CSectionCDI*>(made.get());
     ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(made->CanDrawInBands());
     EXPECT_EQ(made->GetCoordKind(), zr::model::kCoordPageUnits);
     EXPECT_EQ(made->GetViewName(), QStringLiteral("Base Map"));
     CSectionCDI source;
