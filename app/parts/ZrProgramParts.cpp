@@ -62,6 +62,7 @@
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
+#include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
@@ -133,6 +134,7 @@ void InstallProgramParts()
     InstallProfileTools();
     zr::InstallSectionGridTool();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
+    zr::InstallSectionCdiTools();
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();
     InstallGridTools();

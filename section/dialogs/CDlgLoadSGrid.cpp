@@ -11,7 +11,7 @@
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
-#include "section/dialogs/SectionGridDialogBase.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/CSectionGrid.h"
 
 #include <QComboBox>
@@ -115,7 +115,7 @@ void CDlgLoadSGrid::OnInitDialog()
             m_sectionMap->addItem(view->strName, id);
     }
     m_strGridDir = ProcessTools::m_strProjectDir;
-    zr::section::SplitSectionGridPath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
+    zr::section::SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
     LoadSettings();
 }
@@ -181,12 +181,12 @@ void CDlgLoadSGrid::OnBrowseGrid()
     QStringList names;
     for (const QString& path : kept) {
         QString folder, name;
-        zr::section::SplitSectionGridPath(path, folder, name);
+        zr::section::SplitTemplatePath(path, folder, name);
         names << name;
     }
     m_gridNames->setText(names.join(QLatin1Char('|')));
     QString name;
-    zr::section::SplitSectionGridPath(kept.front(), m_strGridDir, name);
+    zr::section::SplitTemplatePath(kept.front(), m_strGridDir, name);
 }
 
 void CDlgLoadSGrid::OnBrowseTemplate()
@@ -199,7 +199,7 @@ void CDlgLoadSGrid::OnBrowseTemplate()
                                                            QStringLiteral("Color Template (*.tbl)"), this);
     if (path.isEmpty())
         return;
-    zr::section::SplitSectionGridPath(path, m_strTblDir, m_strTblName);
+    zr::section::SplitTemplatePath(path, m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
 }
 
@@ -218,9 +218,7 @@ void CDlgLoadSGrid::OnOK()
         return;
     }
     const int colorMode = m_transform->currentIndex();
-    m_strTblName = m_template->text();
-    if (!m_strTblName.endsWith(QStringLiteral(".tbl"), Qt::CaseInsensitive))
-        m_strTblName += QStringLiteral(".tbl");
+    m_strTblName = zr::section::TemplateFileName(m_template->text());
     const QString templatePath = m_strTblDir + m_strTblName;
     if (!QFileInfo(templatePath).isFile()) {
         zr::ZrMessageBox::Show(QStringLiteral("Color template not found!\n%1").arg(templatePath), QStringLiteral("Tip!"),

@@ -13,6 +13,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridJob.h"
+#include "section/dialogs/SectionLineInputs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,16 +159,15 @@ void CDlgSectionGriding::OnInitDialog()
     FillLineList(true);
 
     // Channels; an array stands once for all its elements.
-    m_topoList->addItem(QStringLiteral("(Null)"));
     int depthEntry = -1;
     int colorEntry = -1;
     FillColumnLists(current, depthEntry, colorEntry);
     if (m_pDataBase->GetXIndex() != -1)
-        ChooseSectionGridEntry(m_xList, m_pDataBase->GetXIndex());
+        ChooseEntry(m_xList, m_pDataBase->GetXIndex());
     if (m_pDataBase->GetYIndex() != -1)
-        ChooseSectionGridEntry(m_yCombo, m_pDataBase->GetYIndex());
-    ChooseSectionGridEntry(m_depthList, depthEntry);
-    ChooseSectionGridEntry(m_colorList, colorEntry);
+        ChooseEntry(m_yCombo, m_pDataBase->GetYIndex());
+    ChooseEntry(m_depthList, depthEntry);
+    ChooseEntry(m_colorList, colorEntry);
 
     FillFixedLists();
     m_legend->addItems({Tr("None", "无"), Tr("Vertical", "垂直")});
@@ -201,7 +201,7 @@ void CDlgSectionGriding::LoadSettings()
         auto position = [&](const char* key, QComboBox* b) {
             const QString v = read(key);
             if (!v.isEmpty())
-                ChooseSectionGridEntry(b, zr::Atoi(v));
+                ChooseEntry(b, zr::Atoi(v));
         };
         auto check = [&](const char* key, QCheckBox* b) {
             const QString v = read(key);

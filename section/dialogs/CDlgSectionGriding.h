@@ -80,21 +80,8 @@ using SectionGridJobMaker = std::function<SectionLayerJob(const SectionGridSetti
 void SetSectionGridJobMaker(SectionGridJobMaker maker);
 SectionLayerJob MakeSectionGridJob(const SectionGridSettings& settings, ZrDataBase* db, zr::model::ZrSecBasemap& page);
 
-// The section map a build goes to.
-struct SectionBuildTarget {
-    zr::ZrPageDocument* doc = nullptr; // may be null (a page alone)
-    zr::model::ZrSecBasemap* page = nullptr;
-    // Run after the layers are placed (end a drawing tool, redraw).
-    std::function<void()> finish;
-};
-
-// How the dialog finds its section map: the current one (activate: made the
-// active window, opened when there is none) and a new one. nullopt: none,
-// the build stops with the dialog open.
-struct SectionGridTargets {
-    std::function<std::optional<SectionBuildTarget>(bool activate)> current;
-    std::function<std::optional<SectionBuildTarget>()> newMap;
-};
+// How the dialog finds its section map (SectionLayerBuild.h).
+using SectionGridTargets = SectionBuildTargets;
 
 class CDlgSectionGriding : public CSectionGridDialogBase {
     Q_OBJECT

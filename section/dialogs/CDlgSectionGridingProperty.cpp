@@ -4,19 +4,17 @@
 #include "section/dialogs/CDlgSectionGridingProperty.h"
 
 #include "database/tools/frame/ZrToolButtons.h"
-#include "database/tools/frame/ZrWorkerRun.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/view/MapEditScope.h"
-#include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionGriding.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridJob.h"
+#include "section/dialogs/SectionLayerProperty.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/SectionGridBuild.h"
 
@@ -36,7 +34,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace zr::section {
@@ -138,11 +135,11 @@ void CDlgSectionGridingProperty::TakeLayer(const CSectionGrid& layer)
         }
     }
     m_mapName->setText(layer.GetName());
-    ChooseSectionGridEntry(m_xList, layer.XChannel);
+    ChooseEntry(m_xList, layer.XChannel);
     if (layer.YChannel == -1)
         m_yCombo->setEditText(SectionGridNumberText(layer.YConstant));
     else
-        ChooseSectionGridEntry(m_yCombo, layer.YChannel);
+        ChooseEntry(m_yCombo, layer.YChannel);
     if (const int entry = EntryNamed(m_depthList, layer.DepthArrayName); entry >= 0) {
         m_depthList->setCurrentIndex(entry);
         OnSelchangeDepthArray();
@@ -151,9 +148,9 @@ void CDlgSectionGridingProperty::TakeLayer(const CSectionGrid& layer)
         m_colorList->setCurrentIndex(entry);
         OnSelchangeColorArray();
     }
-    ChooseSectionGridEntry(m_topoList, layer.Offset + 1);
-    ChooseSectionGridEntry(m_transform, layer.Rendering);
-    ChooseSectionGridEntry(m_method, layer.Methods);
+    ChooseEntry(m_topoList, layer.Offset + 1);
+    ChooseEntry(m_transform, layer.Rendering);
+    ChooseEntry(m_method, layer.Methods);
 
     // Logarithms.
     m_xLog->setChecked(layer.XLog != 0);
@@ -161,8 +158,8 @@ void CDlgSectionGridingProperty::TakeLayer(const CSectionGrid& layer)
     m_xLogBase->setText(SectionGridNumberText(layer.XLogBase));
     m_yLog->setChecked(layer.YLog != 0);
     m_yLogBase->setText(SectionGridNumberText(layer.YLogBase));
-    ChooseSectionGridEntry(m_xAxisSet, layer.XAxisSet);
-    ChooseSectionGridEntry(m_yAxisType, layer.YAxisType);
+    ChooseEntry(m_xAxisSet, layer.XAxisSet);
+    ChooseEntry(m_yAxisType, layer.YAxisType);
     m_yLogBase->setEnabled(m_yLog->isChecked());
     m_yAxisType->setEnabled(m_yLog->isChecked());
 
@@ -182,9 +179,9 @@ void CDlgSectionGridingProperty::TakeLayer(const CSectionGrid& layer)
     // "Apply" with nothing changed builds the same grid.
     m_maxVal->setText(layer.MaxVal == kDrawLimit ? QString() : SectionGridNumberText(layer.MaxVal));
     m_minVal->setText(layer.MinVal == -kDrawLimit ? QString() : SectionGridNumberText(layer.MinVal));
-    SplitSectionGridPath(layer.GetColorTemplatePath(), m_strTblDir, m_strTblName);
+    SplitTemplatePath(layer.GetColorTemplatePath(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
-    SplitSectionGridPath(layer.GetGridPath(), m_strGridDir, m_strGridFile);
+    SplitTemplatePath(layer.GetGridPath(), m_strGridDir, m_strGridFile);
     m_gridFile->setText(m_strGridFile);
     m_vecDepthIndex.assign(layer.DepthChannels.begin(), layer.DepthChannels.end());
     m_vecColorIndex.assign(layer.ColorChannels.begin(), layer.ColorChannels.end());
@@ -213,10 +210,12 @@ void CDlgSectionGridingProperty::OnSelchangeDatabase()
     FillLineList(false);
     for (QComboBox* list : {m_xList, m_yCombo, m_topoList, m_depthList, m_colorList})
         list->clear();
-    m_topoList->addItem(QStringLiteral("(Null)"));
     int depthEntry = -1;
     int colorEntry = -1;
-    FillColumnLists(m_pDataBase->GetCurLine(), depthEntry, colorEntry);
+    if (ZrLine* line = m_pDataBase->GetCurLine())
+        FillColumnLists(line, depthEntry, colorEntry);
+    else
+        m_topoList->addItem(QStringLiteral("(Null)"));
 }
 
 void CDlgSectionGridingProperty::OnSelchangeLine()
@@ -288,104 +287,50 @@ void CDlgSectionGridingProperty::OnBnClickedOk()
     settings.gridPath = FreeSectionGridPath(*page, settings.gridPath, m_pGroup);
     settings.legend = m_pGroup->Legend;
     settings.frame = m_pGroup->LayoutRect;
-    const QString layerName = m_pGroup->GetName();
-    const int viewId = m_pGroup->GetViewId();
 
-    // The reading half, before anything of the page changes.
-    SectionLayerJob job = MakeSectionGridJob(settings, m_pDataBase, *page);
-    bool read = true;
-    QString why;
-    const auto work = [&job, &read, &why, this] {
-        if (job.read)
-            read = job.read(m_pDataBase, why);
+    // The builder's halves on the property path: read, then write the
+    // inputs into the layer and place the grid again where it was laid out.
+    SectionLayerJob built = MakeSectionGridJob(settings, m_pDataBase, *page);
+    SectionPropertyJob job;
+    job.newName = settings.mapName;
+    job.read = built.read;
+    job.write = [settings](zr::model::CBaseGroup& edited) {
+        if (auto* grid = dynamic_cast<CSectionGrid*>(&edited)) {
+            WriteSectionGridSettings(settings, *grid);
+            grid->FirstBuild = 0;
+        }
     };
+    job.rebuild = [place = built.place](zr::model::CBaseGroup& edited, zr::model::ZrSecBasemap& on, QString& why) {
+        if (!dynamic_cast<CSectionGrid*>(&edited))
+            return false;
+        return !place || place(edited, on, why);
+    };
+    job.layerRect = [](const zr::model::CBaseGroup& edited) {
+        const auto* grid = dynamic_cast<const CSectionGrid*>(&edited);
+        return grid ? grid->LayoutRect : zr::model::D2DBox();
+    };
+
     const bool wasVisible = isVisible();
     hide();
-    bool completed = true;
-    if (m_runner) {
-        completed = m_runner(work);
-    } else {
-        zrtool::ZrWorkerOptions options;
-        options.parent = parentWidget();
-        options.changesDatabase = false;
-        completed = zrtool::RunOnWorker(*m_pDataBase, [&work](ZrDataBase&) { work(); }, options) ==
-                    zrtool::ZrWorkerResult::Completed;
-    }
-    const auto stayOpen = [this, wasVisible] {
-        if (wasVisible)
-            show();
-    };
-    if (!completed) {
-        stayOpen();
+    SectionLayerProperty property(m_doc, *page, m_pDataBase, parentWidget());
+    if (m_runner)
+        property.SetRunner(m_runner);
+    zr::model::CBaseGroup* edited = m_pGroup;
+    const SectionPropertyResult result = property.Run(edited, job);
+    m_pGroup = dynamic_cast<CSectionGrid*>(edited);
+    switch (result) {
+    case SectionPropertyResult::Applied:
+        accept();
         return;
-    }
-    if (!read) {
-        TellGridProperty(why, this);
-        stayOpen();
+    case SectionPropertyResult::Gone:
+        reject();
         return;
+    case SectionPropertyResult::Cancelled:
+    case SectionPropertyResult::Failed:
+        break;
     }
-
-    // The page half, as one step of the history.
-    bool placed = false;
-    {
-        std::unique_ptr<zr::MapEditScope> scope;
-        if (m_doc)
-            scope = std::make_unique<zr::MapEditScope>(m_doc);
-        zr::model::CSecHTYStack* history = page->GetHistory();
-        const int before = history ? history->GetCount() : 0;
-        const bool recorded = history && history->RecordDeleteView(viewId);
-        const auto takeBack = [&] {
-            if (recorded) {
-                history->Undo();
-                history->DiscardFrom(before);
-            }
-        };
-        // The record keeps the layer itself; the page now holds its clone.
-        auto* layer = dynamic_cast<CSectionGrid*>(page->FindGroupInView(layerName, viewId));
-        if (!layer) {
-            takeBack();
-            m_pGroup = nullptr;
-            reject();
-            return;
-        }
-        m_pGroup = layer;
-        if (settings.mapName != layerName && !page->RenameGroup(layer, settings.mapName)) {
-            takeBack();
-            m_pGroup = dynamic_cast<CSectionGrid*>(page->FindGroupInView(layerName, viewId));
-            TellGridProperty(Tr("Another layer of this view is named %1!", "该视图中已有名为 %1 的图层！").arg(settings.mapName),
-                 this);
-            stayOpen();
-            return;
-        }
-        if (const zr::model::ParentName* view = page->GetViewById(viewId); view && view->strName != settings.mapName) {
-            const QString oldName = view->strName;
-            page->RenameView(oldName, viewId, settings.mapName);
-        }
-        WriteSectionGridSettings(settings, *layer);
-        layer->FirstBuild = 0;
-        QString placeWhy;
-        placed = !job.place || job.place(*layer, *page, placeWhy);
-        if (!placed) {
-            takeBack();
-            m_pGroup = dynamic_cast<CSectionGrid*>(page->FindGroupInView(layerName, viewId));
-            why = placeWhy.isEmpty() ? Tr("The section grid could not be built.", "无法生成剖面网格。") : placeWhy;
-        } else {
-            if (const zr::model::ParentName* view = page->GetViewById(viewId)) {
-                const zr::model::D2DBox from = layer->LayoutRect;
-                const zr::model::D2DBox onto = view->rcView;
-                page->RescaleView(viewId, from, onto);
-            }
-            page->RebuildLayerTree(true);
-            if (m_doc)
-                m_doc->SetModifiedFlag(true);
-        }
-    }
-    if (!placed) {
-        TellGridProperty(why, this);
-        stayOpen();
-        return;
-    }
-    accept();
+    if (wasVisible)
+        show();
 }
 
 } // namespace zr::section

@@ -14,7 +14,7 @@
 // m_pGroup, calls OnInitDialog() and runs the dialog. Every handler is
 // public so that the dialog is driven without exec().
 #include "section/dialogs/SectionGridDialogBase.h"
-#include "section/dialogs/SectionLayerBuild.h"
+#include "section/dialogs/SectionLayerProperty.h"
 
 #include <QString>
 
@@ -48,9 +48,9 @@ public:
     // The layer's document: the edit scope of "Apply" and its modified flag
     // (may stay null).
     void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
-    // How "Apply" runs its reading half (see SectionLayerBuild::SetRunner);
+    // How "Apply" runs its reading half (see SectionLayerProperty::SetRunner);
     // the default reads on a worker thread with progress and Cancel.
-    void SetRunner(SectionLayerBuild::Runner runner) { m_runner = std::move(runner); }
+    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
 
     void OnInitDialog();
     void OnSelchangeDatabase();
@@ -75,7 +75,7 @@ private:
 
     std::vector<ZrDataBase*> m_openDatabases;
     zr::ZrPageDocument* m_doc = nullptr;
-    SectionLayerBuild::Runner m_runner;
+    SectionLayerProperty::Runner m_runner;
 };
 
 } // namespace zr::section

@@ -3,7 +3,6 @@
 #include "section/dialogs/SectionGridDialogBase.h"
 
 #include "app/CMainFrame.h"
-#include "database/pickers/CDlgDrawArraySelect.h"
 #include "libs/gridding/GridingApi.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
@@ -15,6 +14,7 @@
 #include "section/dialogs/CDlgSectionPointPosition.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridSpacing.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/SectionLineGeometry.h"
 
 #include <QCheckBox>
@@ -69,57 +69,7 @@ bool HasForbiddenFileCharacter(const QString& name)
     return false;
 }
 
-// The channel indices of an entry of the vertical-axis or property list.
-void EntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels)
-{
-    const int entry = list->currentIndex();
-    if (entry < 0)
-        return;
-    channels.clear();
-    ZrLine* line = db ? db->GetCurLine() : nullptr;
-    const QString text = list->itemText(entry);
-    const bool array = list->itemData(entry).toInt() == 1;
-    unit->setEnabled(array);
-    if (!line)
-        return;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        if (!channel)
-            continue;
-        if (array) {
-            if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
-                channels.push_back(c);
-        } else if (channel->GetChannelName().compare(text, Qt::CaseInsensitive) == 0) {
-            channels.push_back(c);
-            return;
-        }
-    }
-}
-
-void ChooseElements(ZrDataBase* db, QComboBox* list, std::vector<int>& channels, QWidget* parent)
-{
-    const int entry = list->currentIndex();
-    if (entry < 0 || list->itemData(entry).toInt() != 1)
-        return;
-    std::vector<int> chosen = channels;
-    if (CDlgDrawArraySelect::Choose(db, list->itemText(entry), chosen, parent))
-        channels = std::move(chosen);
-}
-
 } // namespace
-
-void ChooseSectionGridEntry(QComboBox* box, int position)
-{
-    if (position >= 0 && position < box->count())
-        box->setCurrentIndex(position);
-}
-
-void SplitSectionGridPath(const QString& path, QString& folder, QString& name)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    folder = path.left(cut + 1);
-    name = path.mid(cut + 1);
-}
 
 QString SectionGridFileNamePart(QString name)
 {
@@ -154,10 +104,7 @@ QLineEdit* CSectionGridDialogBase::MakeEdit(int id, const QString& tip)
 
 QComboBox* CSectionGridDialogBase::MakeList(int id, const QString& tip, bool editable)
 {
-    auto* box = new QComboBox(this);
-    box->setEditable(editable);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
+    QComboBox* box = MakeDropList(this, editable);
     SetControlId(box, id);
     box->setToolTip(tip);
     return box;
@@ -315,22 +262,16 @@ void CSectionGridDialogBase::FillFixedLists()
 void CSectionGridDialogBase::TakeDefaultFolders()
 {
     m_strGridDir = ProcessTools::m_strProjectDir;
-    SplitSectionGridPath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
+    SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
 }
 
 void CSectionGridDialogBase::FillLineList(bool selectionEntry)
 {
     if (!m_pDataBase)
         return;
-    m_pDataBase->ReSortLine();
     if (selectionEntry)
         m_lineList->addItem(Tr("Selection from Lines List", "从测线列表选择"), -1);
-    for (int i = 0; i < m_pDataBase->GetLineCount(); ++i) {
-        const int index = m_pDataBase->GetSortLineIndex(i);
-        m_lineList->addItem(m_pDataBase->GetLineFullName(index), index);
-        if (index == m_pDataBase->GetIndex())
-            m_lineList->setCurrentIndex(m_lineList->count() - 1);
-    }
+    FillSortedLines(*m_pDataBase, m_lineList, true);
 }
 
 void CSectionGridDialogBase::FillColumnLists(ZrLine* line, int& depthEntry, int& colorEntry)
@@ -339,32 +280,9 @@ void CSectionGridDialogBase::FillColumnLists(ZrLine* line, int& depthEntry, int&
     colorEntry = -1;
     if (!line)
         return;
-    QStringList entries;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        if (!channel)
-            continue;
-        const QString name = channel->GetChannelName();
-        m_xList->addItem(name);
-        m_yCombo->addItem(name);
-        m_topoList->addItem(name);
-        const QString arrayLabel = channel->GetChannelArrayLabel();
-        if (!arrayLabel.isEmpty()) {
-            if (entries.contains(arrayLabel, Qt::CaseInsensitive))
-                continue;
-            entries << arrayLabel;
-            m_depthList->addItem(arrayLabel, 1);
-            m_colorList->addItem(arrayLabel, 1);
-            if (depthEntry < 0 && arrayLabel.compare(QStringLiteral("depth"), Qt::CaseInsensitive) == 0)
-                depthEntry = m_depthList->count() - 1;
-            if (colorEntry < 0 && arrayLabel.compare(QStringLiteral("color"), Qt::CaseInsensitive) == 0)
-                colorEntry = m_colorList->count() - 1;
-        } else {
-            entries << name;
-            m_depthList->addItem(name, 0);
-            m_colorList->addItem(name, 0);
-        }
-    }
+    const ArrayEntries arrays = FillChannelLists(*line, {m_xList, m_yCombo, m_topoList, m_depthList, m_colorList});
+    depthEntry = arrays.depth;
+    colorEntry = arrays.color;
     m_xList->setCurrentIndex(-1);
     m_yCombo->setCurrentIndex(-1);
     m_depthList->setCurrentIndex(-1);
@@ -375,17 +293,7 @@ int CSectionGridDialogBase::XChannelIndex() const { return m_xList->currentIndex
 
 void CSectionGridDialogBase::YSource(int& yIndex, double& yValue) const
 {
-    yIndex = -1;
-    yValue = 0.0;
-    const QString text = m_yCombo->currentText();
-    if (text.isEmpty())
-        return;
-    if (m_pDataBase && m_pDataBase->ExistChannelName(text)) {
-        if (ZrLine* line = m_pDataBase->GetCurLine())
-            yIndex = line->GetChannelIndex(text);
-        return;
-    }
-    yValue = zr::Atof(text);
+    YColumnSource(m_pDataBase, m_yCombo->currentText(), 0.0, yIndex, yValue);
 }
 
 void CSectionGridDialogBase::OnComputeXSpacing()
@@ -509,30 +417,23 @@ void CSectionGridDialogBase::OnBrowseGridFile()
 void CSectionGridDialogBase::OnBrowseTemplate()
 {
     m_strTblName = m_template->text();
-    const QString path = ZrFilePicker::GetOpenFileName(QStringLiteral("Select Color Template"),
-                                                       m_strTblDir + m_strTblName,
-                                                       QStringLiteral("Color Template (*.tbl)"), this);
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    m_strTblDir = info.absolutePath() + QLatin1Char('/');
-    m_strTblName = info.fileName();
-    m_template->setText(m_strTblName);
+    if (BrowseColorTemplate(m_strTblDir, m_strTblName, this))
+        m_template->setText(m_strTblName);
 }
 
 void CSectionGridDialogBase::OnSelchangeDepthArray()
 {
-    EntryChannels(m_pDataBase, m_depthList, m_depthUnit, m_vecDepthIndex);
+    ArrayEntryChannels(m_pDataBase, m_depthList, m_depthUnit, m_vecDepthIndex);
 }
 
 void CSectionGridDialogBase::OnSelchangeColorArray()
 {
-    EntryChannels(m_pDataBase, m_colorList, m_colorUnit, m_vecColorIndex);
+    ArrayEntryChannels(m_pDataBase, m_colorList, m_colorUnit, m_vecColorIndex);
 }
 
-void CSectionGridDialogBase::OnDepthArrayUnit() { ChooseElements(m_pDataBase, m_depthList, m_vecDepthIndex, this); }
+void CSectionGridDialogBase::OnDepthArrayUnit() { ChooseArrayElements(m_pDataBase, m_depthList, m_vecDepthIndex, this); }
 
-void CSectionGridDialogBase::OnColorArrayUnit() { ChooseElements(m_pDataBase, m_colorList, m_vecColorIndex, this); }
+void CSectionGridDialogBase::OnColorArrayUnit() { ChooseArrayElements(m_pDataBase, m_colorList, m_vecColorIndex, this); }
 
 void CSectionGridDialogBase::OnAdvancedOptions()
 {
@@ -559,9 +460,9 @@ void CSectionGridDialogBase::OnXLog()
     const bool on = m_xLog->isChecked();
     m_xLogBase->setEnabled(on);
     if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseSectionGridEntry(m_xAxisSet, 2);
+        ChooseEntry(m_xAxisSet, 2);
     else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseSectionGridEntry(m_xAxisSet, 0);
+        ChooseEntry(m_xAxisSet, 0);
     m_GridingParam.dRadiusX = 0.0;
     m_GridingParam.dRadiusY = 0.0;
     OnComputeXSpacing();
@@ -644,9 +545,7 @@ bool CSectionGridDialogBase::ReadGridFile(QString& path)
 
 bool CSectionGridDialogBase::ReadTemplate(QString& path)
 {
-    m_strTblName = m_template->text();
-    if (!m_strTblName.endsWith(QStringLiteral(".tbl"), Qt::CaseInsensitive))
-        m_strTblName += QStringLiteral(".tbl");
+    m_strTblName = TemplateFileName(m_template->text());
     path = m_strTblDir + m_strTblName;
     if (!QFileInfo(path).isFile()) {
         ZrMessageBox::Show(Tr("Color template file does not exist!\n%1", "颜色模板文件不存在！\n%1").arg(path),

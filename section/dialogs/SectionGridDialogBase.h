@@ -210,13 +210,6 @@ protected:
 // cannot hold (and that would lead out of the grid folder) become '_'.
 QString SectionGridFileNamePart(QString name);
 
-// Chooses the entry at position when the list has one; else nothing.
-void ChooseSectionGridEntry(QComboBox* box, int position);
-
-// A path split after its last separator ('/' or '\\'): the folder with its
-// closing separator, and the name.
-void SplitSectionGridPath(const QString& path, QString& folder, QString& name);
-
 // A number as the dialogs show it: the shortest text that reads back as the
 // same double (2.5 for 2.500000, 100 for 100.0).
 QString SectionGridNumberText(double value);

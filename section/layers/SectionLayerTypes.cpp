@@ -2,6 +2,7 @@
 
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
@@ -32,6 +33,7 @@ void RegisterSectionLayerGroupTypes()
     });
     add(kGroupTypeSectionGrid,
         [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
+    add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
 }
 
 } // namespace zr::section
