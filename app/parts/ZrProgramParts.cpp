@@ -63,7 +63,9 @@
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
 #include "section/frame/SectionContourCommands.h"
+#include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionGridCommand.h"
+#include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -133,6 +135,8 @@ void InstallProgramParts()
     InstallProfileTools();
     zr::InstallSectionGridTool();
     zr::InstallSectionContourTools();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
+    zr::InstallSectionCdiTools();
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();
     InstallGridTools();

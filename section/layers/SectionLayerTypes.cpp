@@ -2,6 +2,7 @@
 
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionContour.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
@@ -36,6 +37,7 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionContour, [] {
         RegisterMapGroupClass<CSectionContour>(kGroupTypeSectionContour, QStringLiteral("CSectionContour"));
     });
+    add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
 }
 
 } // namespace zr::section
