@@ -12,6 +12,7 @@
 
 #include "SectionGridTestSupport.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/raster/ColorTemplate.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -520,4 +521,24 @@ TEST_F(CdiBuild, VerticalLogarithm)
         ASSERT_NE(yAxis, nullptr);
         EXPECT_TRUE(yAxis->Title.endsWith(QStringLiteral("(log)")));
     }
+}
+
+TEST(SectionCdiQuantiles, TheLevelMakersBoundariesBySelection)
+{
+    std::mt19937 random(5);
+    for (const std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(7), std::size_t(1000)})
+        for (const int count : {0, 1, 2, 3, 16, 2000}) {
+            SCOPED_TRACE(testing::Message() << n << " values, " << count << " classes");
+            std::vector<double> values(n);
+            for (double& v : values)
+                v = double(random() % 50) - 10.0;  // many repeats
+            std::vector<double> a = values, b = values;
+            std::vector<double> expected{-99.0}, got{-99.0};
+            zr::MakeQuantileLevels(a, count, expected);
+            SectionCdiQuantileLevels(b, count, got);
+            EXPECT_EQ(got, expected);
+        }
+    std::vector<double> none, kept{1.0};
+    SectionCdiQuantileLevels(none, 4, kept);
+    EXPECT_EQ(kept, (std::vector<double>{1.0}));
 }
