@@ -145,6 +145,46 @@ std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& station
 
 namespace {
 
+// Puts the values at the given sorted, distinct positions where a full sort
+// would put them (nth_element around the middle position, then each side).
+void CdiSelectPositions(double* base, double* first, double* last, const std::size_t* from, const std::size_t* to)
+{
+    if (from == to || last - first <= 1)
+        return;
+    const std::size_t* mid = from + (to - from) / 2;
+    double* nth = base + *mid;
+    std::nth_element(first, nth, last);
+    CdiSelectPositions(base, first, nth, from, mid);
+    CdiSelectPositions(base, nth + 1, last, mid + 1, to);
+}
+
+} // namespace
+
+void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vector<double>& levels)
+{
+    if (values.empty())
+        return;
+    levels.clear();
+    // The positions the level maker reads of the sorted values.
+    const std::size_t n = values.size();
+    std::vector<std::size_t> at{0};
+    if (count >= 2) {
+        const std::size_t classes = std::min(std::size_t(count), n);
+        const double step = double(n) / double(classes);
+        for (std::size_t i = 1; i < classes; ++i)
+            at.push_back(std::min(n - 1, std::size_t(double(i) * step)));
+    }
+    at.push_back(n - 1);
+    std::vector<std::size_t> distinct = at;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    double* v = values.data();
+    CdiSelectPositions(v, v, v + n, distinct.data(), distinct.data() + distinct.size());
+    for (std::size_t p : at)
+        levels.push_back(v[p]);
+}
+
+namespace {
+
 // A vertical value as the section shows it: its logarithm when the vertical
 // axis is logarithmic. False when it has none.
 bool CdiVertical(const CSectionCDI& layer, double& v)
@@ -562,7 +602,7 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
             for (double v : data.Values)
                 if (v != ZR_NULL_VALUE && !std::isnan(v))
                     values.push_back(v);
-            zr::MakeQuantileLevels(values, classes, ClassValues);
+            SectionCdiQuantileLevels(values, classes, ClassValues);
         }
     }
 

@@ -98,6 +98,12 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
 // always did; without such ties it is the one ascending order.
 std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& stations);
 
+// The class boundaries of histogram equalisation: what zr::MakeQuantileLevels
+// gives for values free of NaN (the values at its positions of the sorted
+// list), found by selection instead of sorting them all. Reorders values;
+// leaves levels untouched when there are none.
+void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vector<double>& levels);
+
 // A status in words for the user, naming the line (English or Chinese by the
 // current language); empty for Ok.
 QString SectionCdiStatusText(SectionCdiStatus status, const QString& lineName);
