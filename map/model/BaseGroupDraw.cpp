@@ -2,10 +2,12 @@
 #include "CBaseGroup.h"
 
 #include "BaseGroupOwner.h"
+#include "BaseGroupWalk.h"
 #include "Feature.h"
 #include "MapDrawContext.h"
 #include "MapProgress.h"
 #include "MaskPolygons.h"
+#include "ParallelChunks.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace zr::model {
 
@@ -370,15 +373,34 @@ void CBaseGroup::PrepareDrawCaches()
     const bool known = m_coordKind == kCoordPageUnits || m_coordKind == kCoordData;
     const bool pageUnits = m_coordKind == kCoordPageUnits;
     D2DBox features;
+    // Large layers are walked by a few threads, each uniting the boxes of
+    // its own range; the ranges' unions are then joined in order (a union
+    // of boxes does not depend on how the walk is split).
     const auto prepare = [&](auto& list, bool unite) {
-        for (auto& f : list) {
-            if (!f)
-                continue;
-            if (known)
-                GroupSetPageUnits(*f, pageUnits);
-            const D2DBox* box = f->GetBoundRect();
-            if (unite && box)
-                features.Union(*box);
+        std::vector<D2DBox> unions(ChunkCount(list.size(), kGroupWalkGrain));
+        ForEachChunk(list.size(), kGroupWalkGrain, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+            D2DBox u;
+            for (std::size_t i = begin; i < end; ++i) {
+                if constexpr (requires { list[i]->rings; })
+                    GroupPrefetchAhead(list, i);
+                auto* f = list[i].get();
+                if (!f)
+                    continue;
+                if (known)
+                    GroupSetPageUnits(*f, pageUnits);
+                const D2DBox* box = f->GetBoundRect();
+                if (unite && box)
+                    u.Union(*box);
+            }
+            unions[chunk] = u;
+        });
+        // Side by side, as the boxes themselves were united: a range that
+        // met only empty boxes leaves its sentinels, which change nothing.
+        for (const D2DBox& u : unions) {
+            features.xmin = std::min(features.xmin, u.xmin);
+            features.xmax = std::max(features.xmax, u.xmax);
+            features.ymin = std::min(features.ymin, u.ymin);
+            features.ymax = std::max(features.ymax, u.ymax);
         }
     };
     prepare(m_points, true);

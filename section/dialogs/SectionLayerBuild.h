@@ -48,6 +48,12 @@ enum class SectionTarget {
     NewMap,
     // One existing view receives every line's map view.
     AddToView,
+    // Layers loaded into one group view: the given view, else the top-level
+    // view of the job's group name (any case, any kind) or a new one. Each
+    // layer goes into the map view of its name there, which is reused (its
+    // layers replaced) when it exists, and is fitted from its page rectangle
+    // onto that map view.
+    IntoGroupView,
 };
 
 // One line's layer.
