@@ -477,3 +477,47 @@ TEST_F(CdiBuild, RefusalsAndCancel)
     EXPECT_FALSE(layer->CreateFromDatabase(m_db.get()));
     EXPECT_EQ(layer->GetPolygonCount(), 2);
 }
+
+TEST_F(CdiBuild, VerticalLogarithm)
+{
+    // Levels 0, 10 and 100; 0 has no plain logarithm, the depth-array one
+    // maps it to 0 (sign(v) log(|v| + 1)).
+    const std::vector<Row> rows = {
+        {0.0, 0.0, 0.0, {0, 10, 100}, {1, 2, 3}},
+        {10.0, 0.0, 0.0, {0, 10, 100}, {4, 5, 6}},
+    };
+    struct Case {
+        const char* name;
+        int depthKind;
+        std::vector<double> lower, upper;  // per drawn level, cell mode 1
+    };
+    const Case cases[] = {
+        // The level-0 cells fail to convert and are left out.
+        {"plain", 0, {1, 2}, {2, 2}},
+        {"depth array", 1, {0, std::log10(11.0), std::log10(101.0)},
+         {std::log10(11.0), std::log10(101.0), std::log10(101.0)}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Columns c;
+        CSectionCDI* layer = AddLayer(rows, 3, c);
+        layer->RenderMode = 1;
+        layer->YLog = 1;
+        layer->YLogBase = 10.0;
+        layer->YAxisType = k.depthKind;
+        layer->ShowDepthLine = 1;
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        const int drawnLevels = int(k.lower.size());
+        ASSERT_EQ(layer->GetPolygonCount(), 2 * drawnLevels);
+        for (int i = 0; i < drawnLevels; ++i) {
+            const CdiCell cell = ReadCdiCell(*layer, 2 * i);
+            EXPECT_NEAR(cell.v0, k.lower[i], 1e-9) << i;
+            EXPECT_NEAR(cell.v1, k.upper[i], 1e-9) << i;
+        }
+        // A depth line per level; the plain logarithm leaves level 0's empty, so it goes.
+        EXPECT_EQ(layer->GetCurveCount(), k.depthKind == 1 ? 3 : 2);
+        auto* yAxis = dynamic_cast<CSectionAxis*>(m_page.FindGroupInView(QStringLiteral("Y Axis"), 2));
+        ASSERT_NE(yAxis, nullptr);
+        EXPECT_TRUE(yAxis->Title.endsWith(QStringLiteral("(log)")));
+    }
+}
