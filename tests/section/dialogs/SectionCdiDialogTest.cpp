@@ -5,6 +5,7 @@
 
 #include "CdiDialogTestSupport.h"
 
+#include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
@@ -433,4 +434,58 @@ TEST_F(CdiDialogTest, AddingToAViewBuildsUnderItWhateverGroupNameIsRemembered)
     EXPECT_EQ(gone->m_xList->count(), 0);
     gone->OnCurrentMap();
     EXPECT_EQ(built.size(), 2u);
+}
+
+// The inputs are remembered under the database's "Drawing:CDI" element,
+// selections as indexes and texts as typed.
+TEST_F(CdiDialogTest, ASuccessfulBuildWritesTheSettingsKeys)
+{
+    auto d = Open();
+    d->m_yCombo->setEditText("250");
+    d->m_maxVal->setText("abc");
+    d->m_showPoint->setChecked(true);
+    d->OnShowPoint();
+    d->m_PointParam.nPointType = 4;
+    d->OnCurrentMap();
+    ASSERT_EQ(built.size(), 1u);
+    CXMLSetting* store = db.GetXmlDBSetting();
+    ASSERT_TRUE(store);
+    const CXMLElement element = store->GetElement(store->GetRootElement("Drawing"), "Drawing:CDI");
+    const struct {
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"CDI:GroupName", "Resistivity Depth Map"},
+        {"CDI:Line", "2"}, // "L30" sorts last
+        {"CDI:XChannel", "0"},
+        {"CDI:YChannel", "250"},
+        {"CDI:Depth", "3"},
+        {"CDI:Color", "4"},
+        {"CDI:Offset", "0"},
+        {"CDI:ShowDepth", "1"},
+        {"CDI:ShowColor", "0"},
+        {"CDI:Legend", "1"},
+        {"CDI:RenderMode", "0"},
+        {"CDI:ColorMode", "0"},
+        {"CDI:TblName", "Default.tbl"},
+        {"CDI:MinVal", ""},
+        {"CDI:MaxVal", "abc"},
+        {"CDI:XLog", "0"},
+        {"CDI:YLog", "0"},
+        {"CDI:XLogBase", "10"},
+        {"CDI:YLogBase", "10"},
+        {"CDI:XAxisSet", "0"},
+        {"CDI:YAxisType", "0"},
+        {"CDI:ShowPoint", "1"},
+        {"CDI:PtPointType", "4"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(store->ReadElement(element, e.key), e.value) << e.key;
+    EXPECT_EQ(store->ReadElement(element, "CDI:MapName"), "Resistivity Depth_" + db.GetLineFullName(0));
+    // A failed build remembers nothing new.
+    auto again = Open();
+    again->m_template->setText("missing");
+    again->m_maxVal->setText("7");
+    again->OnCurrentMap();
+    EXPECT_EQ(store->ReadElement(element, "CDI:MaxVal"), "abc");
 }
