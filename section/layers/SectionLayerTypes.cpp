@@ -5,6 +5,7 @@
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
+#include "section/layers/CSectionNull.h"
 #include "section/layers/CSectionPointPosition.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ void RegisterSectionLayerGroupTypes()
     });
     add(kGroupTypeSectionGrid,
         [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
+    add(kGroupTypeSectionNull,
+        [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
 }
 
 } // namespace zr::section
