@@ -63,6 +63,7 @@
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
 #include "section/frame/SectionGridCommand.h"
+#include "section/frame/SectionNullCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -131,6 +132,7 @@ void InstallProgramParts()
     InstallMarkingTools();
     InstallProfileTools();
     zr::InstallSectionGridTool();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();
     InstallGridTools();
