@@ -103,7 +103,7 @@ SectionNullStatus CollectSectionNull(ZrDataBase* db, const SectionNullRequest& r
     const long long all = passes * std::max(n, 1);
     const int allSteps = int(std::min<long long>(all, 1 << 30));
     auto step = [&](long long done) {
-        return !progress || progress(int(done * allSteps / all), allSteps);
+        return !progress || progress(int(double(done) / double(all) * allSteps), allSteps);
     };
 
     const std::unique_ptr<double[]> X = ReadNullColumn(*line, request.XChannel, n);
