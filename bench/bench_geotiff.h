@@ -25,3 +25,8 @@ inline zr::GridGeometry BenchSquareGeometry(int side, double originX, double ori
 // south-west node and pixel centres lie on the nodes.
 bool WriteBenchGeoTiff(const QString& path, const std::vector<double>& values, int side, double originX,
                        double originY, double cell, double nullValue);
+
+// A grid of columns × rows cells of cellWidth × cellHeight; values northernmost
+// row first, (originX, originY) the south-west corner of the grid.
+bool WriteBenchGeoTiffGrid(const QString& path, const std::vector<double>& values, int columns, int rows,
+                           double originX, double originY, double cellWidth, double cellHeight, double nullValue);

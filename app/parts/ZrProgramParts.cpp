@@ -62,7 +62,10 @@
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
+#include "section/frame/SectionContourCommands.h"
+#include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionGridCommand.h"
+#include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
@@ -132,6 +135,9 @@ void InstallProgramParts()
     InstallMarkingTools();
     InstallProfileTools();
     zr::InstallSectionGridTool();
+    zr::InstallSectionContourTools();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
+    zr::InstallSectionCdiTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();

@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
+
+#include <QString>
 
 namespace zr::items {
 
@@ -25,6 +30,8 @@ constexpr double kLabelPi = 3.14159265358979323846;
 constexpr int kLabelMaxDecimals = 20;
 constexpr int kLabelAnchor = 8;
 constexpr int kLabelBoldWeight = 700;
+// The label colour that stands for the labelled line's own colour.
+constexpr std::int32_t kLabelLineColor = 0x1000000;
 
 double LabelLegLength(const D2DPoint& a, const D2DPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -145,9 +152,9 @@ bool ContourLevelLabelled(const CContour& layer, double z)
 // Labels one part of a curve (the steps of the automatic placement).
 class PartLabeller {
 public:
-    PartLabeller(const CContour& layer, ContourLabelTarget& target, LabelIndex& index, const D2CurveFeature& curve,
-                 const QString& text, double cw, double l10)
-        : m_layer(layer), m_target(target), m_index(index), m_curve(curve), m_text(text), m_n(int(text.size())),
+    PartLabeller(const ContourLabelStyle& style, ContourLabelTarget& target, LabelIndex& index,
+                 const D2CurveFeature& curve, const QString& text, double cw, double l10)
+        : m_style(style), m_target(target), m_index(index), m_curve(curve), m_text(text), m_n(int(text.size())),
           m_cw(cw), m_l10(l10)
     {
     }
@@ -274,7 +281,7 @@ public:
 
             int j = cur - 1;
             double pos = 0.0;
-            const int type = m_layer.LabelType >= 0 && m_layer.LabelType <= 3 ? m_layer.LabelType : 1;
+            const int type = m_style.type >= 0 && m_style.type <= 3 ? m_style.type : 1;
             if (type <= 1)
                 PlaceCharacters(type, cur, acc, j, pos);
             else
@@ -316,14 +323,17 @@ private:
         a->SetText(text);
         a->x = at.x;
         a->y = at.y;
-        a->size = m_layer.LabelSize;
+        a->size = m_style.size;
         a->font.escapement = LabelEscapement(degrees);
         a->anchor = kLabelAnchor;
-        if (!m_layer.LabelFont.isEmpty())
-            a->SetFaceName(m_layer.LabelFont);
-        if (m_layer.LabelBold)
+        if (!m_style.font.isEmpty())
+            a->SetFaceName(m_style.font);
+        if (m_style.bold)
             a->font.weight = kLabelBoldWeight;
-        a->color = m_layer.LabelColor;
+        else if (m_style.normalWeight != 0)
+            a->font.weight = m_style.normalWeight;
+        a->color = m_style.lineColorWhenNone && m_style.color == kLabelLineColor ? m_curve.color
+                                                                                        : m_style.color;
         return a;
     }
 
@@ -374,7 +384,7 @@ private:
         Add(MakeAnnote(m_text, D2DPoint((g0.x + g1.x) * 0.5, (g0.y + g1.y) * 0.5), a));
     }
 
-    const CContour& m_layer;
+    const ContourLabelStyle& m_style;
     ContourLabelTarget& m_target;
     LabelIndex& m_index;
     const D2CurveFeature& m_curve;
@@ -467,7 +477,20 @@ QString ContourLabelText(double level, int decimals)
 
 bool PlaceContourLabels(const CContour& layer, ContourLabelTarget& target, double scaleX, LabelLookup lookup)
 {
-    const double cw = scaleX * layer.LabelSize * 0.07;
+    ContourLabelStyle style;
+    style.size = layer.LabelSize;
+    style.font = layer.LabelFont;
+    style.color = layer.LabelColor;
+    style.bold = layer.LabelBold;
+    style.decimals = layer.LabelDecimal;
+    style.type = layer.LabelType;
+    style.labelled = [&layer](double z) { return ContourLevelLabelled(layer, z); };
+    return PlaceContourLabels(style, target, scaleX, lookup);
+}
+
+bool PlaceContourLabels(const ContourLabelStyle& style, ContourLabelTarget& target, double scaleX, LabelLookup lookup)
+{
+    const double cw = scaleX * style.size * 0.07;
     const double l10 = scaleX * 10.0;
     if (!(cw > 0.0) || !std::isfinite(cw) || !(l10 > 0.0) || !std::isfinite(l10))
         return true;
@@ -487,10 +510,10 @@ bool PlaceContourLabels(const CContour& layer, ContourLabelTarget& target, doubl
             return false;
         }
         D2CurveFeature* curve = target.Curve(i);
-        if (!curve || !ContourLevelLabelled(layer, curve->value))
+        if (!curve || (style.labelled && !style.labelled(curve->value)))
             continue;
-        const QString text = ContourLabelText(curve->value, layer.LabelDecimal);
-        PartLabeller labeller(layer, target, index, *curve, text, cw, l10);
+        const QString text = ContourLabelText(curve->value, style.decimals);
+        PartLabeller labeller(style, target, index, *curve, text, cw, l10);
         for (int p = 0; p < curve->GetPartCount(); ++p)
             if (D2Polyline* part = curve->GetPart(p))
                 labeller.Run(*part, p);

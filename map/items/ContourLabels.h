@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,29 @@ public:
     virtual const zr::model::D2AnnoteFeature* Annote(int index) const = 0;
     virtual void AddAnnote(std::unique_ptr<zr::model::D2AnnoteFeature> annote) = 0;
 };
+
+// What the automatic placement writes and where: the label settings of a
+// contour layer of any kind, and which levels get labels.
+struct ContourLabelStyle {
+    double size = 1.0;         // text height, millimetres
+    QString font;              // face name; empty keeps the annotation's default
+    std::int32_t color = 0;
+    // When set, a label colour of 0x1000000 takes the labelled line's colour.
+    bool lineColorWhenNone = false;
+    bool bold = false;
+    // Weight of labels that are not bold; 0 keeps the annotation's default.
+    std::int32_t normalWeight = 0;
+    int decimals = 1;
+    int type = 1;              // 0..3 as CContour::LabelType; others act as 1
+    // Whether the lines of a level are labelled (empty: every level).
+    std::function<bool(double level)> labelled;
+};
+
+// Places labels in `style` on the curves of `target`, with `scaleX` map
+// units per page centimetre, stepping the global progress display. False
+// when the user cancelled (what was placed so far stays in the target).
+bool PlaceContourLabels(const ContourLabelStyle& style, ContourLabelTarget& target, double scaleX,
+                        LabelLookup lookup = LabelLookup::Grid);
 
 // Places the labels of `layer`'s settings on the curves of `target`, with
 // `scaleX` map units per page centimetre, stepping the global progress

@@ -2,9 +2,12 @@
 #include "CBaseGroup.h"
 
 #include "BaseGroupOwner.h"
+#include "BaseGroupWalk.h"
+#include "Feature.h"
 #include "MapDrawContext.h"
 #include "MapProgress.h"
 #include "MaskPolygons.h"
+#include "ParallelChunks.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace zr::model {
 
@@ -147,6 +151,52 @@ double GroupPolygonReach(const D2PolygonFeature& p, const MapDrawContext& ctx)
     return std::isfinite(w) ? 2.0 * std::max(w, 1.0) : w;
 }
 
+// The band test of the areas of a page-unit group, set up once per drawing:
+// a banded drawing asks it of every area once per band, and the context's
+// conversion of two corners per area cost more than drawing a small cell.
+// Device y is an affine function of page y; the test widens what
+// GroupReachesBand widens by two more pixels for the truncation it leaves
+// out, so it passes every area that test passes (and the band's own image
+// clips whatever else it lets through).
+class GroupPageBandTest {
+public:
+    GroupPageBandTest(const MapDrawContext& ctx, bool pageUnits)
+        : m_ctx(ctx), m_active(pageUnits && ctx.HasBandRows())
+    {
+        if (!m_active)
+            return;
+        m_b = ctx.PageYToDevice(0.0);
+        m_a = ctx.PageYToDevice(1.0) - m_b;
+        m_top = ctx.GetBandTop();
+        m_bottom = ctx.GetBandBottom();
+    }
+    bool Reaches(const D2PolygonFeature& p)
+    {
+        if (!m_active)
+            return true;  // no band: every row is the drawing's
+        if (p.fillStyle != m_lastStyle || p.lineWidth != m_lastWidth) {
+            m_lastStyle = p.fillStyle;
+            m_lastWidth = p.lineWidth;
+            m_reach = GroupPolygonReach(p, m_ctx);
+        }
+        if (!std::isfinite(m_reach))
+            return true;
+        const D2DBox& box = p.CachedBoundRect();
+        const double y0 = m_a * box.ymin + m_b;
+        const double y1 = m_a * box.ymax + m_b;
+        const double grow = m_reach + 4.0;
+        return std::max(y0, y1) + grow >= m_top && std::min(y0, y1) - grow < m_bottom;
+    }
+
+private:
+    const MapDrawContext& m_ctx;
+    bool m_active = false;
+    double m_a = 1.0, m_b = 0.0, m_top = 0.0, m_bottom = 0.0;
+    int m_lastStyle = 0;
+    double m_lastWidth = std::numeric_limits<double>::quiet_NaN();
+    double m_reach = 0.0;
+};
+
 } // namespace
 
 bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
@@ -181,12 +231,14 @@ bool CBaseGroup::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int alpha)
     const bool linesAndAreas = pass != MapDrawContext::FeaturePass::PointsAndTexts;
     const bool pointsAndTexts = pass != MapDrawContext::FeaturePass::LinesAndAreas;
     GroupPainterGuard guard(g);
+    GroupPageBandTest pageBand(*ctx, pageUnits);
     for (size_t i = 0; linesAndAreas && i < m_polygons.size(); ++i) {
         D2PolygonFeature* p = m_polygons[i].get();
         if (!step(kGroupDrawEveryCurve))
             return false;
         if (p && GroupIsCandidate(*p, v, prepared) &&
-            GroupReachesBand(p->CachedBoundRect(), *ctx, pageUnits, GroupPolygonReach(*p, *ctx))) {
+            (pageUnits ? pageBand.Reaches(*p)
+                       : GroupReachesBand(p->CachedBoundRect(), *ctx, pageUnits, GroupPolygonReach(*p, *ctx)))) {
             GroupSetPageUnits(*p, pageUnits);
             p->DrawGdiPlus(g, ctx, alpha);
         }
@@ -321,15 +373,34 @@ void CBaseGroup::PrepareDrawCaches()
     const bool known = m_coordKind == kCoordPageUnits || m_coordKind == kCoordData;
     const bool pageUnits = m_coordKind == kCoordPageUnits;
     D2DBox features;
+    // Large layers are walked by a few threads, each uniting the boxes of
+    // its own range; the ranges' unions are then joined in order (a union
+    // of boxes does not depend on how the walk is split).
     const auto prepare = [&](auto& list, bool unite) {
-        for (auto& f : list) {
-            if (!f)
-                continue;
-            if (known)
-                GroupSetPageUnits(*f, pageUnits);
-            const D2DBox* box = f->GetBoundRect();
-            if (unite && box)
-                features.Union(*box);
+        std::vector<D2DBox> unions(ChunkCount(list.size(), kGroupWalkGrain));
+        ForEachChunk(list.size(), kGroupWalkGrain, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+            D2DBox u;
+            for (std::size_t i = begin; i < end; ++i) {
+                if constexpr (requires { list[i]->rings; })
+                    GroupPrefetchAhead(list, i);
+                auto* f = list[i].get();
+                if (!f)
+                    continue;
+                if (known)
+                    GroupSetPageUnits(*f, pageUnits);
+                const D2DBox* box = f->GetBoundRect();
+                if (unite && box)
+                    u.Union(*box);
+            }
+            unions[chunk] = u;
+        });
+        // Side by side, as the boxes themselves were united: a range that
+        // met only empty boxes leaves its sentinels, which change nothing.
+        for (const D2DBox& u : unions) {
+            features.xmin = std::min(features.xmin, u.xmin);
+            features.xmax = std::max(features.xmax, u.xmax);
+            features.ymin = std::min(features.ymin, u.ymin);
+            features.ymax = std::max(features.ymax, u.ymax);
         }
     };
     prepare(m_points, true);

@@ -2,6 +2,8 @@
 #include "CBaseGroup.h"
 
 #include "BaseGroupOwner.h"
+#include "BaseGroupWalk.h"
+#include "ParallelChunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,32 +46,6 @@ void GroupForEachVertex(D2Polyline& polyline, Fn&& fn)
     polyline.ForEachVertex(fn); // and its cached box is stale now
 }
 
-// A layer of many small polygons spreads each one over several heap blocks
-// (feature, ring list, ring, vertices): moving them all waits on memory, so
-// the feature, ring list and first ring of those a few steps on are asked
-// for early. Only addresses are touched; no result depends on it.
-template <class T>
-void GroupPrefetchAhead(const std::vector<std::unique_ptr<T>>& list, std::size_t i)
-{
-    constexpr std::size_t kFeatureAhead = 24, kRingsAhead = 16, kRingAhead = 10, kBlockListAhead = 6,
-                          kVerticesAhead = 3;
-    const std::size_t n = list.size();
-    if (i + kFeatureAhead < n)
-        __builtin_prefetch(list[i + kFeatureAhead].get());
-    if (i + kRingsAhead < n)
-        if (const T* f = list[i + kRingsAhead].get(); f && !f->rings.empty())
-            __builtin_prefetch(f->rings.data());
-    if (i + kRingAhead < n)
-        if (const T* f = list[i + kRingAhead].get(); f && !f->rings.empty())
-            __builtin_prefetch(f->rings.front().get());
-    if (i + kBlockListAhead < n)
-        if (const T* f = list[i + kBlockListAhead].get(); f && !f->rings.empty() && f->rings.front())
-            f->rings.front()->PrefetchBlockList();
-    if (i + kVerticesAhead < n)
-        if (const T* f = list[i + kVerticesAhead].get(); f && !f->rings.empty() && f->rings.front())
-            f->rings.front()->PrefetchVertices();
-}
-
 bool GroupInOpenSquare(double px, double py, double x, double y, double t)
 {
     return x - t < px && px < x + t && y - t < py && py < y + t;
@@ -94,12 +70,18 @@ void CBaseGroup::Offset(double dx, double dy, bool force)
         if (!e.IsEmpty())
             m_dataExtent = D2DBox(e.xmin + dx, e.xmax + dx, e.ymin + dy, e.ymax + dy);
     }
-    for (auto& p : m_polygons)
-        if (p)
-            p->Offset(dx, dy);
-    for (auto& c : m_curves)
-        if (c)
-            c->Offset(dx, dy);
+    ForEachChunk(m_polygons.size(), kGroupWalkGrain, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            GroupPrefetchAhead(m_polygons, i);
+            if (D2PolygonFeature* p = m_polygons[i].get())
+                p->Offset(dx, dy);
+        }
+    });
+    ForEachChunk(m_curves.size(), kGroupWalkGrain, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            if (D2CurveFeature* c = m_curves[i].get())
+                c->Offset(dx, dy);
+    });
     for (auto& a : m_annotes)
         if (a)
             a->Offset(dx, dy);
@@ -193,25 +175,31 @@ void CBaseGroup::Scale(double sx, double sy, double x0, double y0, double x1, do
         a->y = ty(a->y);
         a->ResetBoundRect(); // measured again when next drawn
     }
-    for (auto& c : m_curves) {
-        if (!c)
-            continue;
-        c->lineWidth *= sy;
-        for (auto& part : c->parts)
-            if (part)
-                GroupForEachVertex(*part, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
-    }
-    const std::size_t polygonCount = m_polygons.size();
-    for (std::size_t i = 0; i < polygonCount; ++i) {
-        GroupPrefetchAhead(m_polygons, i);
-        D2PolygonFeature* p = m_polygons[i].get();
-        if (!p)
-            continue;
-        p->lineWidth *= sy;
-        for (auto& ring : p->rings)
-            if (ring)
-                GroupForEachVertex(*ring, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
-    }
+    // Each curve and polygon moves on its own: large layers are split over
+    // a few threads.
+    ForEachChunk(m_curves.size(), kGroupWalkGrain, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            D2CurveFeature* c = m_curves[i].get();
+            if (!c)
+                continue;
+            c->lineWidth *= sy;
+            for (auto& part : c->parts)
+                if (part)
+                    GroupForEachVertex(*part, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
+        }
+    });
+    ForEachChunk(m_polygons.size(), kGroupWalkGrain, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            GroupPrefetchAhead(m_polygons, i);
+            D2PolygonFeature* p = m_polygons[i].get();
+            if (!p)
+                continue;
+            p->lineWidth *= sy;
+            for (auto& ring : p->rings)
+                if (ring)
+                    GroupForEachVertex(*ring, [&](D2DPoint& v) { v.x = tx(v.x); v.y = ty(v.y); });
+        }
+    });
     if (grid && !e.IsEmpty()) {
         // A negative factor flips the corners; the stored box stays ordered.
         const double ax = tx(e.xmin), bx = tx(e.xmax), ay = ty(e.ymin), by = ty(e.ymax);

@@ -256,6 +256,41 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
     return n;
 }
 
+bool FillRectangleRing(const D2Polyline* ring, const DeviceMapper& map, QPainter* g, std::int32_t fill, int alpha)
+{
+    if (!ring || ring->GetCount() != 4)
+        return false;
+    const D2DPoint* v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = ring->GetPoint(i);
+        // The polygon outline leaves such vertices out: not a rectangle there.
+        if (!v[i] || v[i]->x == 0.0 || v[i]->y == 0.0)
+            return false;
+    }
+    const bool alongX = v[0]->y == v[1]->y && v[1]->x == v[2]->x && v[2]->y == v[3]->y && v[3]->x == v[0]->x;
+    const bool alongY = v[0]->x == v[1]->x && v[1]->y == v[2]->y && v[2]->x == v[3]->x && v[3]->y == v[0]->y;
+    if (!alongX && !alongY)
+        return false;
+    // The mapping takes x and y apart, so two opposite corners give all four.
+    const QPoint a = map(v[0]->x, v[0]->y);
+    const QPoint c = map(v[2]->x, v[2]->y);
+    // A rectangle on no whole pixel covers no pixel centre; the polygon
+    // fill's outline collapses to fewer than three points then.
+    if (a.x() == c.x() || a.y() == c.y())
+        return true;
+    if (IsNoColor(fill))
+        return true;
+    // Far outside any device: bounded so the width cannot overflow, which
+    // leaves every pixel a device can have as it was.
+    constexpr int kFar = 1 << 28;
+    const int l = std::clamp(std::min(a.x(), c.x()), -kFar, kFar);
+    const int r = std::clamp(std::max(a.x(), c.x()), -kFar, kFar);
+    const int t = std::clamp(std::min(a.y(), c.y()), -kFar, kFar);
+    const int b = std::clamp(std::max(a.y(), c.y()), -kFar, kFar);
+    g->fillRect(QRect(l, t, r - l, b - t), ColorRefToQColor(fill, alpha));
+    return true;
+}
+
 bool AllInside(const QPoint* pts, int n, const QRect& r)
 {
     const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
@@ -535,8 +570,13 @@ bool D2PolygonFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity
 {
     if (!g)
         return true;
-    std::vector<QPoint>& pts = RenderPointBuffer();
     const render_detail::DeviceMapper map(ctx, pageUnits);
+    // Borderless rectangles (the cells of resistivity-depth sections, up to
+    // millions a layer) skip the polygon fill's setup: same pixels.
+    if (fillStyle == -1 && IsNoColor(lineColor) && rings.size() == 1 &&
+        render_detail::FillRectangleRing(rings.front().get(), map, g, fillColor, RenderOpacity(opacity)))
+        return true;
+    std::vector<QPoint>& pts = RenderPointBuffer();
     // Where each ring starts in the gathered list: several rings are drawn
     // as one shape with holes (alternate fill), one outline per ring.
     thread_local std::vector<int> ringStarts;

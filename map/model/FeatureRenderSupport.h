@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,14 @@ int GatherCurvePoints(const std::vector<std::unique_ptr<D2Polyline>>& parts, con
 // vertices with x or y exactly 0 are skipped, repeats of the previous pixel
 // dropped. Returns the new count.
 int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vector<QPoint>& out, int n);
+
+// A ring of exactly four vertices that is an axis-aligned rectangle in page
+// or map units, filled with `fill` (at `alpha`) as the pixels whose centres
+// it covers: the pixels the polygon fill gives for such a ring, whose
+// vertices land on whole device pixels. False, with nothing drawn, when the
+// ring is not such a rectangle (or has a vertex the polygon outline would
+// skip); the caller then fills it as a polygon.
+bool FillRectangleRing(const D2Polyline* ring, const DeviceMapper& map, QPainter* g, std::int32_t fill, int alpha);
 
 // True when every point lies inside r (edges included).
 bool AllInside(const QPoint* pts, int n, const QRect& r);

@@ -137,25 +137,37 @@ public:
             __builtin_prefetch(m_zmBlocks.front().get());
     }
     // Calls fn(D2DPoint&) on every vertex in order, reading a packed block
-    // straight through (moving a whole layer touches millions of vertices),
-    // then marks the box for recomputing.
+    // straight through (moving a whole layer touches millions of vertices).
+    // The box is made again on the way, from each vertex as fn left it,
+    // while the vertex is at hand: the next GetBoundRect need not read the
+    // vertices once more. fn changes only the vertex it is given.
     template <class Fn>
     void ForEachVertex(Fn&& fn)
     {
+        D2DBox box;
+        const auto visit = [&](D2DPoint& v) {
+            fn(v);
+            box.AddPoint(v.x, v.y);
+        };
+        bool whole = true;
         if (m_packed == kPackedPlain) {
             D2DPoint* v = m_plainBlocks.front().get();
             for (std::size_t i = 0; i < m_packedCount; ++i)
-                fn(v[i]);
+                visit(v[i]);
         } else if (m_packed == kPackedZM) {
             D2DPointZM* v = m_zmBlocks.front().get();
             for (std::size_t i = 0; i < m_packedCount; ++i)
-                fn(static_cast<D2DPoint&>(v[i]));
+                visit(static_cast<D2DPoint&>(v[i]));
         } else {
-            for (auto& v : m_vertices)
+            for (auto& v : m_vertices) {
                 if (v)
-                    fn(*v);
+                    visit(*v);
+                else
+                    whole = false; // GetBoundRect decides what a hole means
+            }
         }
-        m_dirty = 1;
+        m_box = box;
+        m_dirty = whole ? 0 : 1;
     }
     // Room for count vertices, so a reader that knows the count appends
     // without regrowing; a count below 1 does nothing.

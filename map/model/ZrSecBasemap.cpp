@@ -246,8 +246,12 @@ void ZrSecBasemap::OffsetView(int id, double dx, double dy)
     }
 }
 
-bool ZrSecBasemap::RenameView(const QString& oldName, int id, const QString& newName)
+bool ZrSecBasemap::RenameView(const QString& oldNameRef, int id, const QString& newNameRef)
 {
+    // Callers pass the view record's own name: it changes below, so the
+    // names are copied before anything is renamed.
+    const QString oldName = oldNameRef;
+    const QString newName = newNameRef;
     for (auto& [key, g] : m_groups) {
         if (g && g->GetViewId() == id) {
             g->SetViewId(id);

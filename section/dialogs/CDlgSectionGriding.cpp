@@ -2,15 +2,8 @@
 // and the build of one section grid per chosen line.
 #include "section/dialogs/CDlgSectionGriding.h"
 
-#include "section/dialogs/CDlgSectionPointPosition.h"
-
-#include "app/CMainFrame.h"
-#include "database/pickers/CDlgDrawArraySelect.h"
 #include "database/pickers/CDlgLineSelection.h"
-#include "libs/gridding/GridingApi.h"
 #include "libs/linedb/CXMLSetting.h"
-#include "libs/linedb/ProcessTools.h"
-#include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/CBaseGroup.h"
@@ -20,29 +13,24 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridJob.h"
-#include "section/dialogs/SectionGridSpacing.h"
-#include "section/layers/SectionFrame.h"
-#include "section/layers/SectionLineGeometry.h"
+#include "section/dialogs/SectionLineInputs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QString>
 #include <QVBoxLayout>
 #include <QVariant>
 
-#include <algorithm>
-#include <cstddef>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,49 +42,11 @@ namespace {
 constexpr const char* kRootElement = "Electricity";
 constexpr const char* kDialogElement = "Electricity:GridingDlg";
 constexpr const char* kPrefix = "SectionGriding:";
-constexpr double kDrawLimit = 3.4e38;
 
 SectionGridJobMaker& JobMaker()
 {
     static SectionGridJobMaker maker;
     return maker;
-}
-
-// Every value of a channel with the engine's bulk read.
-std::vector<double> ReadChannel(const ZrChannel* channel, int limit = -1)
-{
-    std::vector<double> values;
-    if (!channel)
-        return values;
-    int count = channel->GetChannelPointCount();
-    if (limit >= 0)
-        count = std::min(count, limit);
-    if (count <= 0)
-        return values;
-    values.resize(static_cast<size_t>(count));
-    const int read = channel->GetChannelData(values.data(), count);
-    values.resize(static_cast<size_t>(std::clamp(read, 0, count)));
-    return values;
-}
-
-// A line's full name as part of a file name: the characters a file name
-// cannot hold (and that would lead out of the grid folder) become '_'.
-QString FileNamePart(QString name)
-{
-    for (QChar& c : name) {
-        if (QStringLiteral("\\/:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    }
-    return name;
-}
-
-bool HasForbiddenFileCharacter(const QString& name)
-{
-    for (QChar c : name) {
-        if (QStringLiteral("\\/:*?\"<>|").contains(c))
-            return true;
-    }
-    return false;
 }
 
 QString CleanPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
@@ -122,21 +72,6 @@ QString FreeGridPath(const zr::model::ZrSecBasemap& page, const QString& path, c
     }
 }
 
-QComboBox* DropList(QWidget* parent, bool editable = false)
-{
-    auto* box = new QComboBox(parent);
-    box->setEditable(editable);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
-    return box;
-}
-
-void Choose(QComboBox* box, int position)
-{
-    if (position >= 0 && position < box->count())
-        box->setCurrentIndex(position);
-}
-
 } // namespace
 
 void SetSectionGridJobMaker(SectionGridJobMaker maker) { JobMaker() = std::move(maker); }
@@ -148,8 +83,9 @@ SectionLayerJob MakeSectionGridJob(const SectionGridSettings& settings, ZrDataBa
     return BuilderSectionGridJob(settings, db, page);
 }
 
-CDlgSectionGriding::CDlgSectionGriding(ZrDataBase* db, QWidget* parent) : CZoralDialogEx(parent), m_pDataBase(db)
+CDlgSectionGriding::CDlgSectionGriding(ZrDataBase* db, QWidget* parent) : CSectionGridDialogBase(parent)
 {
+    m_pDataBase = db;
     setWindowTitle(Tr("Draw Section Grid", "绘制剖面网格"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SectionGrid.htm"));
     BuildControls();
@@ -159,114 +95,25 @@ CDlgSectionGriding::~CDlgSectionGriding() = default;
 
 void CDlgSectionGriding::BuildControls()
 {
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto label = [this](const char* en, const char* zh) { return new QLabel(Tr(en, zh), this); };
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
+    auto* lineSel = MakeButton(kLineSelection, "Line Selection", "测线选择", Tr("Choose several lines", "选择多条测线"));
+    FormParts parts;
+    parts.beforeMapName = [this](const RowAdder& addRow) {
+        m_groupName = MakeEdit(kGroupName, Tr("Name of the group view that holds the sections", "容纳剖面的组视图名称"));
+        addRow(MakeLabel("Group Name", "组名"), m_groupName, nullptr);
     };
-    auto list = [this](int id, const QString& tip, bool editable = false) {
-        QComboBox* b = DropList(this, editable);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
+    parts.lineLabel = "Draw Line";
+    parts.lineLabelChinese = "绘制测线";
+    parts.lineTip = Tr("The line to draw, or the lines chosen with Line Selection", "要绘制的测线，或用测线选择选定的测线");
+    parts.lineExtra = lineSel;
+    parts.xLogLabel = "Log of horizontal Axis";
+    parts.afterMethod = [this](const RowAdder& addRow) {
+        m_legend = MakeList(kLegend, Tr("Where the colour legend goes", "色标位置"));
+        addRow(MakeLabel("Legend Location", "图例位置"), m_legend, nullptr);
     };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto addRow = [&grid, &row](QLabel* l, QWidget* w, QWidget* extra = nullptr) {
-        l->setBuddy(w);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(w, row, 1, 1, extra ? 1 : 2);
-        if (extra)
-            grid->addWidget(extra, row, 2);
-        ++row;
-    };
+    QGridLayout* grid = BuildForm(parts);
 
-    m_groupName = edit(kGroupName, Tr("Name of the group view that holds the sections", "容纳剖面的组视图名称"));
-    addRow(label("Group Name", "组名"), m_groupName);
-    m_mapName = edit(kMapName, Tr("Name of the section view and its layer", "剖面视图及其图层的名称"));
-    addRow(label("Map Name", "图名"), m_mapName);
-    m_lineList = list(kLineList, Tr("The line to draw, or the lines chosen with Line Selection", "要绘制的测线，或用测线选择选定的测线"));
-    auto* lineSel = button(kLineSelection, "Line Selection", "测线选择", Tr("Choose several lines", "选择多条测线"));
-    addRow(label("Draw Line", "绘制测线"), m_lineList, lineSel);
-    m_xList = list(kXList, Tr("Column of the X coordinates", "X 坐标列"));
-    addRow(label("X Column", "X 列"), m_xList);
-    m_yCombo = list(kYCombo, Tr("Column of the Y coordinates, or a fixed Y", "Y 坐标列，或固定的 Y 值"), true);
-    addRow(label("Y Column", "Y 列"), m_yCombo);
-    m_xAxisSet = list(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
-    addRow(label("Horizontal Axis Starting", "水平轴起点"), m_xAxisSet);
-    m_depthList = list(kDepthList, Tr("Channel or array of the vertical positions", "纵向位置的列或数组"));
-    m_depthUnit = button(kDepthUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
-    addRow(label("Vertical Axis Column", "纵轴列"), m_depthList, m_depthUnit);
-
-    m_xLog = new QCheckBox(Tr("Log of horizontal Axis", "水平轴取对数"), this);
-    SetControlId(m_xLog, kXLog);
-    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
-    grid->addWidget(m_xLog, row, 0, 1, 2);
-    grid->addWidget(m_xLogBase, row++, 2);
-    m_yLog = new QCheckBox(Tr("Log of Vertical Axis", "纵轴取对数"), this);
-    SetControlId(m_yLog, kYLog);
-    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
-    grid->addWidget(m_yLog, row, 0, 1, 2);
-    grid->addWidget(m_yLogBase, row++, 2);
-    m_yAxisType = list(kYAxisType, Tr("How the vertical logarithm treats the values", "纵轴对数的取法"));
-    addRow(label("Vertical Axis Type", "纵轴类型"), m_yAxisType);
-    m_colorList = list(kColorList, Tr("Channel or array of the values to grid", "要网格化的值的列或数组"));
-    m_colorUnit = button(kColorUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
-    addRow(label("Property Column", "属性列"), m_colorList, m_colorUnit);
-    m_topoList = list(kTopoList, Tr("Elevation added to the vertical positions", "加到纵向位置上的高程"));
-    addRow(label("Topographic Column", "地形列"), m_topoList);
-
-    m_xSpacing = edit(kXSpacing, Tr("Cell size along the line", "沿测线的网格间距"));
-    m_xCount = edit(kXCount, Tr("Number of nodes along the line", "沿测线的节点数"));
-    auto* xCompute = button(kXCompute, "Compute", "计算", Tr("Propose from the line's data", "根据测线数据计算"));
-    addRow(label("Spacing in Horizontal", "水平间距"), m_xSpacing, xCompute);
-    addRow(label("Number of Horizontal Grids", "水平网格数"), m_xCount);
-    m_ySpacing = edit(kYSpacing, Tr("Cell size along the vertical", "纵向网格间距"));
-    m_yCount = edit(kYCount, Tr("Number of nodes along the vertical", "纵向节点数"));
-    auto* yCompute = button(kYCompute, "Compute", "计算", Tr("Propose from the line's data", "根据测线数据计算"));
-    addRow(label("Spacing in Vertical", "纵向间距"), m_ySpacing, yCompute);
-    addRow(label("Number of Vertical Grids", "纵向网格数"), m_yCount);
-
-    m_gridFile = edit(kGridFile, Tr("Grid file written into the project folder", "写入工程目录的网格文件"));
-    auto* gridBrowse = button(kGridBrowse, "Browse", "浏览", Tr("Choose the grid file", "选择网格文件"));
-    addRow(label("Grid File Name", "网格文件名"), m_gridFile, gridBrowse);
-    m_transform = list(kTransform, Tr("How values map to colours", "数值到颜色的变换"));
-    addRow(label("Transform Method", "变换方法"), m_transform);
-    m_template = edit(kTemplate, Tr("Colour template (.tbl)", "颜色模板（.tbl）"));
-    auto* tblBrowse = button(kTemplateBrowse, "Browse", "浏览", Tr("Choose the colour template", "选择颜色模板"));
-    addRow(label("Color Template", "颜色模板"), m_template, tblBrowse);
-    m_method = list(kMethod, Tr("Gridding method", "网格化方法"));
-    auto* advanced = button(kAdvanced, "Advanced Options", "高级选项", Tr("Options of the gridding method", "网格化方法的选项"));
-    addRow(label("Interpolation Method", "插值方法"), m_method, advanced);
-    m_legend = list(kLegend, Tr("Where the colour legend goes", "色标位置"));
-    addRow(label("Legend Location", "图例位置"), m_legend);
-    m_minVal = edit(kMinVal, Tr("Lowest value drawn (empty: no limit)", "绘制的最小值（空：不限）"));
-    m_maxVal = edit(kMaxVal, Tr("Highest value drawn (empty: no limit)", "绘制的最大值（空：不限）"));
-    auto* range = new QHBoxLayout;
-    range->addWidget(m_minVal);
-    range->addWidget(m_maxVal);
-    auto* rangeLabel = label("Draw Range", "绘制范围");
-    rangeLabel->setBuddy(m_minVal);
-    grid->addWidget(rangeLabel, row, 0);
-    grid->addLayout(range, row++, 1, 1, 2);
-    m_showPoint = new QCheckBox(Tr("Show point locations", "显示测点位置"), this);
-    SetControlId(m_showPoint, kShowPoint);
-    grid->addWidget(m_showPoint, row, 0, 1, 2);
-    m_plotPoints = button(kPlotPoints, "Plot Points", "测点设置",
-                          Tr("Set how the point locations are drawn", "设置测点位置的绘制方式"));
-    grid->addWidget(m_plotPoints, row++, 2);
-
-    m_newMapButton = button(kNewMap, "New Map", "新建图", Tr("Draw into a new section map", "绘制到新的剖面图"));
-    m_currentMapButton = button(kCurrentMap, "Current Map", "当前图", Tr("Draw into the current section map", "绘制到当前剖面图"));
+    m_newMapButton = MakeButton(kNewMap, "New Map", "新建图", Tr("Draw into a new section map", "绘制到新的剖面图"));
+    m_currentMapButton = MakeButton(kCurrentMap, "Current Map", "当前图", Tr("Draw into the current section map", "绘制到当前剖面图"));
     m_currentMapButton->setDefault(true);
     auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
     cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
@@ -281,41 +128,10 @@ void CDlgSectionGriding::BuildControls()
     outer->addLayout(grid);
     outer->addLayout(buttons);
 
-    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
     connect(lineSel, &QPushButton::clicked, this, [this] { OnLineSelection(); });
-    connect(xCompute, &QPushButton::clicked, this, [this] { OnComputeXSpacing(); });
-    connect(yCompute, &QPushButton::clicked, this, [this] { OnComputeYSpacing(); });
-    connect(gridBrowse, &QPushButton::clicked, this, [this] { OnBrowseGridFile(); });
-    connect(tblBrowse, &QPushButton::clicked, this, [this] { OnBrowseTemplate(); });
-    connect(m_depthList, &QComboBox::activated, this, [this] { OnSelchangeDepthArray(); });
-    connect(m_depthUnit, &QPushButton::clicked, this, [this] { OnDepthArrayUnit(); });
-    connect(m_colorList, &QComboBox::activated, this, [this] { OnSelchangeColorArray(); });
-    connect(m_colorUnit, &QPushButton::clicked, this, [this] { OnColorArrayUnit(); });
-    connect(advanced, &QPushButton::clicked, this, [this] { OnAdvancedOptions(); });
-    connect(m_showPoint, &QCheckBox::clicked, this, [this] { OnShowPoint(); });
-    connect(m_plotPoints, &QPushButton::clicked, this, [this] { OnPlotPoints(); });
-    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
-    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* e : {m_xSpacing, m_xCount, m_ySpacing, m_yCount})
-        e->installEventFilter(this);
-}
-
-bool CDlgSectionGriding::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == m_xSpacing)
-            OnKillfocusXSpacing();
-        else if (watched == m_xCount)
-            OnKillfocusXCount();
-        else if (watched == m_ySpacing)
-            OnKillfocusYSpacing();
-        else if (watched == m_yCount)
-            OnKillfocusYCount();
-    }
-    return CZoralDialogEx::eventFilter(watched, event);
 }
 
 void CDlgSectionGriding::OnInitDialog()
@@ -340,76 +156,23 @@ void CDlgSectionGriding::OnInitDialog()
         return;
 
     // Lines in their sorted order; the item data is the line index.
-    m_pDataBase->ReSortLine();
-    m_lineList->addItem(Tr("Selection from Lines List", "从测线列表选择"), -1);
-    for (int i = 0; i < m_pDataBase->GetLineCount(); ++i) {
-        const int index = m_pDataBase->GetSortLineIndex(i);
-        m_lineList->addItem(m_pDataBase->GetLineFullName(index), index);
-        if (index == m_pDataBase->GetIndex())
-            m_lineList->setCurrentIndex(m_lineList->count() - 1);
-    }
+    FillLineList(true);
 
     // Channels; an array stands once for all its elements.
-    m_topoList->addItem(QStringLiteral("(Null)"));
     int depthEntry = -1;
     int colorEntry = -1;
-    QStringList entries;
-    for (int c = 0; c < current->GetChannelCount(); ++c) {
-        const ZrChannel* channel = current->GetChannel(c);
-        if (!channel)
-            continue;
-        const QString name = channel->GetChannelName();
-        m_xList->addItem(name);
-        m_yCombo->addItem(name);
-        m_topoList->addItem(name);
-        const QString arrayLabel = channel->GetChannelArrayLabel();
-        if (!arrayLabel.isEmpty()) {
-            if (entries.contains(arrayLabel, Qt::CaseInsensitive))
-                continue;
-            entries << arrayLabel;
-            m_depthList->addItem(arrayLabel, 1);
-            m_colorList->addItem(arrayLabel, 1);
-            if (depthEntry < 0 && arrayLabel.compare(QStringLiteral("depth"), Qt::CaseInsensitive) == 0)
-                depthEntry = m_depthList->count() - 1;
-            if (colorEntry < 0 && arrayLabel.compare(QStringLiteral("color"), Qt::CaseInsensitive) == 0)
-                colorEntry = m_colorList->count() - 1;
-        } else {
-            entries << name;
-            m_depthList->addItem(name, 0);
-            m_colorList->addItem(name, 0);
-        }
-    }
-    m_xList->setCurrentIndex(-1);
-    m_yCombo->setCurrentIndex(-1);
-    m_depthList->setCurrentIndex(-1);
-    m_colorList->setCurrentIndex(-1);
+    FillColumnLists(current, depthEntry, colorEntry);
     if (m_pDataBase->GetXIndex() != -1)
-        Choose(m_xList, m_pDataBase->GetXIndex());
+        ChooseEntry(m_xList, m_pDataBase->GetXIndex());
     if (m_pDataBase->GetYIndex() != -1)
-        Choose(m_yCombo, m_pDataBase->GetYIndex());
-    Choose(m_depthList, depthEntry);
-    Choose(m_colorList, colorEntry);
+        ChooseEntry(m_yCombo, m_pDataBase->GetYIndex());
+    ChooseEntry(m_depthList, depthEntry);
+    ChooseEntry(m_colorList, colorEntry);
 
-    m_method->addItems({Tr("Inverse-Distance", "反距离加权"), Tr("Kriging", "克里金")});
-    m_method->setCurrentIndex(1);
-    m_transform->addItems({Tr("Linear", "线性"), Tr("Histogram Equalization", "直方图均衡")});
-    m_transform->setCurrentIndex(0);
+    FillFixedLists();
     m_legend->addItems({Tr("None", "无"), Tr("Vertical", "垂直")});
     m_legend->setCurrentIndex(1);
-    m_xLogBase->setText(QStringLiteral("10"));
-    m_yLogBase->setText(QStringLiteral("10"));
-    m_xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
-                          Tr("Starting calculation point is X", "起算点为 X"),
-                          Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
-    m_xAxisSet->setCurrentIndex(0);
-    m_yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
-    m_yAxisType->setCurrentIndex(0);
-
-    m_strGridDir = ProcessTools::m_strProjectDir;
-    const QString table = CMainFrame::GetDefaultColorTable();
-    const qsizetype cut = std::max(table.lastIndexOf(QLatin1Char('/')), table.lastIndexOf(QLatin1Char('\\')));
-    m_strTblDir = table.left(cut + 1);
-    m_strTblName = table.mid(cut + 1);
+    TakeDefaultFolders();
 
     LoadSettings();
     OnSelchangeDepthArray();
@@ -438,7 +201,7 @@ void CDlgSectionGriding::LoadSettings()
         auto position = [&](const char* key, QComboBox* b) {
             const QString v = read(key);
             if (!v.isEmpty())
-                Choose(b, zr::Atoi(v));
+                ChooseEntry(b, zr::Atoi(v));
         };
         auto check = [&](const char* key, QCheckBox* b) {
             const QString v = read(key);
@@ -534,22 +297,7 @@ bool CDlgSectionGriding::CheckInputs()
 {
     ClearCheckSet();
     AddCheckEditBox(kGroupName, kTextNotEmpty, true);
-    AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    for (int id : {kLineList, kXList, kDepthList, kColorList, kTopoList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    AddCheckEditBox(kXSpacing, kPositiveReal, true);
-    AddCheckEditBox(kYSpacing, kPositiveReal, true);
-    AddCheckEditBox(kGridFile, kTextNotEmpty, true);
-    AddCheckComboBox(kMethod, kTextNotEmpty, true);
-    AddCheckComboBox(kTransform, kTextNotEmpty, true);
-    AddCheckEditBox(kTemplate, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddSharedChecks();
     return CheckControlSet() != 0;
 }
 
@@ -562,7 +310,7 @@ void CDlgSectionGriding::OnSelchangeLine()
         m_gridFile->setEnabled(true);
         m_mapName->setEnabled(true);
         const QString name = m_lineList->itemText(entry);
-        m_gridFile->setText(QStringLiteral("Section Grid_%1.grd").arg(FileNamePart(name)));
+        m_gridFile->setText(QStringLiteral("Section Grid_%1.grd").arg(SectionGridFileNamePart(name)));
         m_mapName->setText(QStringLiteral("Section Grid_%1").arg(name));
     } else {
         m_gridFile->setEnabled(false);
@@ -593,253 +341,11 @@ int CDlgSectionGriding::WorkingLine() const
     return m_arrLine.empty() ? 0 : m_arrLine.front();
 }
 
-void CDlgSectionGriding::YSource(int& yIndex, double& yValue) const
-{
-    yIndex = -1;
-    yValue = 0.0;
-    const QString text = m_yCombo->currentText();
-    if (text.isEmpty())
-        return;
-    if (m_pDataBase && m_pDataBase->ExistChannelName(text)) {
-        if (ZrLine* line = m_pDataBase->GetCurLine())
-            yIndex = line->GetChannelIndex(text);
-        return;
-    }
-    yValue = zr::Atof(text);
-}
-
-void CDlgSectionGriding::OnComputeXSpacing()
-{
-    const int lineIndex = WorkingLine();
-    ZrLine* line = m_pDataBase && lineIndex >= 0 ? m_pDataBase->GetLine(lineIndex) : nullptr;
-    if (!line || m_xList->currentIndex() < 0)
-        return;
-    const ZrChannel* xChannel = line->GetChannel(m_xList->currentIndex());
-    if (!xChannel)
-        return;
-    int yIndex = -1;
-    double yValue = 0.0;
-    YSource(yIndex, yValue);
-    const std::vector<double> xs = ReadChannel(xChannel);
-    std::vector<double> ys;
-    if (yIndex >= 0) {
-        ys = ReadChannel(line->GetChannel(yIndex));
-        if (ys.empty())
-            return;
-    }
-    const std::vector<SpacingStation> found = CollectSpacingStations(xs, ys, yValue);
-    if (found.empty())
-        return;
-    std::vector<StationPoint> stations;
-    stations.reserve(found.size());
-    for (const SpacingStation& s : found)
-        stations.push_back({s.x, s.y, 0.0});
-    StationPoint centre;
-    double angle = 0.0;
-    int start = 0;
-    ProjectPointsOnLineAxis(stations, centre, angle, start);
-    std::vector<double> distances;
-    distances.reserve(stations.size());
-    for (const StationPoint& s : stations)
-        distances.push_back(s.distance);
-    const bool log = m_xLog->isChecked();
-    const double base = log ? zr::Atof(m_xLogBase->text()) : 10.0;
-    const AxisSpacing result = ComputeHorizontalSpacing(
-        HorizontalPositions(distances, start, centre.x, m_xAxisSet->currentIndex()), log, base, m_xCount->text());
-    m_dXRange = result.range;
-    m_xSpacing->setText(result.spacingText);
-    m_xCount->setText(result.countText);
-    ApplyDefaultRadii(m_GridingParam, m_dXRange, m_dYRange, true);
-}
-
-void CDlgSectionGriding::OnComputeYSpacing()
-{
-    const int lineIndex = WorkingLine();
-    ZrLine* line = m_pDataBase && lineIndex >= 0 ? m_pDataBase->GetLine(lineIndex) : nullptr;
-    if (!line || m_depthList->currentIndex() < 0)
-        return;
-    VerticalSpacingInput input;
-    const int rows = line->GetPointCount();
-    for (int index : m_vecDepthIndex) {
-        if (const ZrChannel* channel = line->GetChannel(index))
-            input.depthChannels.push_back(ReadChannel(channel, rows));
-    }
-    const int topo = m_topoList->currentIndex() - 1;
-    if (topo >= 0) {
-        input.topography = ReadChannel(line->GetChannel(topo), rows);
-        if (input.topography.empty())
-            input.depthChannels.clear(); // no row has an elevation
-    }
-    input.log = m_yLog->isChecked();
-    input.base = input.log ? zr::Atof(m_yLogBase->text()) : 10.0;
-    input.axisType = input.log ? m_yAxisType->currentIndex() : 0;
-    const std::optional<AxisSpacing> result = ComputeVerticalSpacing(input, m_yCount->text());
-    if (!result) {
-        ZrMessageBox::Show(Tr("The vertical axis data has no value!", "纵轴数据没有值！"), QStringLiteral("Tip!"),
-                           QMessageBox::Ok, QMessageBox::Information, this);
-        m_ySpacing->setText(QStringLiteral("0"));
-        return;
-    }
-    m_dYRange = result->range;
-    m_ySpacing->setText(result->spacingText);
-    m_yCount->setText(result->countText);
-    ApplyDefaultRadii(m_GridingParam, m_dXRange, m_dYRange, false);
-}
-
-void CDlgSectionGriding::OnKillfocusXSpacing()
-{
-    if (const auto text = CountTextForSpacing(m_dXRange, m_xSpacing->text()))
-        m_xCount->setText(*text);
-}
-
-void CDlgSectionGriding::OnKillfocusXCount()
-{
-    if (const auto text = SpacingTextForCount(m_dXRange, m_xCount->text()))
-        m_xSpacing->setText(*text);
-}
-
-void CDlgSectionGriding::OnKillfocusYSpacing()
-{
-    if (const auto text = CountTextForSpacing(m_dYRange, m_ySpacing->text()))
-        m_yCount->setText(*text);
-}
-
-void CDlgSectionGriding::OnKillfocusYCount()
-{
-    if (const auto text = SpacingTextForCount(m_dYRange, m_yCount->text()))
-        m_ySpacing->setText(*text);
-}
-
-void CDlgSectionGriding::OnBrowseGridFile()
-{
-    const QString path = ZrFilePicker::GetSaveFileName(Tr("Grid File Name", "网格文件名"), m_strGridDir,
-                                                       QStringLiteral("Section Grid File (*.grd)"), this);
-    if (path.isEmpty())
-        return;
-    QString chosen = path;
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".grd");
-    const QFileInfo info(chosen);
-    m_strGridDir = info.absolutePath() + QLatin1Char('/');
-    m_strGridFile = info.fileName();
-    m_gridFile->setText(m_strGridFile);
-}
-
-void CDlgSectionGriding::OnBrowseTemplate()
-{
-    m_strTblName = m_template->text();
-    const QString path = ZrFilePicker::GetOpenFileName(QStringLiteral("Select Color Template"),
-                                                       m_strTblDir + m_strTblName,
-                                                       QStringLiteral("Color Template (*.tbl)"), this);
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    m_strTblDir = info.absolutePath() + QLatin1Char('/');
-    m_strTblName = info.fileName();
-    m_template->setText(m_strTblName);
-}
-
-namespace {
-
-// The channel indices of an entry of the vertical-axis or property list.
-void EntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels)
-{
-    const int entry = list->currentIndex();
-    if (entry < 0)
-        return;
-    channels.clear();
-    ZrLine* line = db ? db->GetCurLine() : nullptr;
-    const QString text = list->itemText(entry);
-    const bool array = list->itemData(entry).toInt() == 1;
-    unit->setEnabled(array);
-    if (!line)
-        return;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        if (!channel)
-            continue;
-        if (array) {
-            if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
-                channels.push_back(c);
-        } else if (channel->GetChannelName().compare(text, Qt::CaseInsensitive) == 0) {
-            channels.push_back(c);
-            return;
-        }
-    }
-}
-
-void ChooseElements(ZrDataBase* db, QComboBox* list, std::vector<int>& channels, QWidget* parent)
-{
-    const int entry = list->currentIndex();
-    if (entry < 0 || list->itemData(entry).toInt() != 1)
-        return;
-    std::vector<int> chosen = channels;
-    if (CDlgDrawArraySelect::Choose(db, list->itemText(entry), chosen, parent))
-        channels = std::move(chosen);
-}
-
-} // namespace
-
-void CDlgSectionGriding::OnSelchangeDepthArray() { EntryChannels(m_pDataBase, m_depthList, m_depthUnit, m_vecDepthIndex); }
-
-void CDlgSectionGriding::OnSelchangeColorArray() { EntryChannels(m_pDataBase, m_colorList, m_colorUnit, m_vecColorIndex); }
-
-void CDlgSectionGriding::OnDepthArrayUnit() { ChooseElements(m_pDataBase, m_depthList, m_vecDepthIndex, this); }
-
-void CDlgSectionGriding::OnColorArrayUnit() { ChooseElements(m_pDataBase, m_colorList, m_vecColorIndex, this); }
-
-void CDlgSectionGriding::OnAdvancedOptions()
-{
-    m_GridingParam.nMethod = std::max(0, m_method->currentIndex());
-    ArGridingAdvance(&m_GridingParam);
-}
-
-void CDlgSectionGriding::OnShowPoint()
-{
-    m_plotPoints->setEnabled(m_showPoint->isChecked());
-}
-
-void CDlgSectionGriding::OnPlotPoints()
-{
-    CDlgSectionPointPosition points;
-    points.m_PointParam = m_PointParam;
-    if (m_pDataBase)
-        points.SetOpenDatabases({m_pDataBase});
-    points.OnInitDialog();
-    if (zr::ZrModalDialog::Run(points) != QDialog::Accepted)
-        return;
-    m_PointParam = points.m_PointParam;
-}
-
-void CDlgSectionGriding::OnXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        Choose(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        Choose(m_xAxisSet, 0);
-    m_GridingParam.dRadiusX = 0.0;
-    m_GridingParam.dRadiusY = 0.0;
-    OnComputeXSpacing();
-}
-
-void CDlgSectionGriding::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
-    m_GridingParam.dRadiusX = 0.0;
-    m_GridingParam.dRadiusY = 0.0;
-    OnComputeYSpacing();
-}
-
 bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupName)
 {
     if (!CheckInputs())
         return false;
     groupName = m_groupName->text();
-    base.mapName = m_mapName->text();
     const int entry = m_lineList->currentIndex();
     if (entry > 0) {
         m_arrLine = {m_lineList->itemData(entry).toInt()};
@@ -848,54 +354,11 @@ bool CDlgSectionGriding::PrepareBuild(SectionGridSettings& base, QString& groupN
                            QMessageBox::Ok, QMessageBox::Information, this);
         return false;
     }
-    base.xIndex = m_xList->currentIndex();
-    YSource(base.yIndex, base.yValue);
-    base.depth = m_depthList->currentText();
-    base.color = m_colorList->currentText();
-    base.topoIndex = m_topoList->currentIndex() - 1;
-    base.xLog = m_xLog->isChecked() ? 1 : 0;
-    base.xLogBase = base.xLog ? zr::Atof(m_xLogBase->text()) : 10.0;
-    base.yLog = m_yLog->isChecked() ? 1 : 0;
-    base.yLogBase = base.yLog ? zr::Atof(m_yLogBase->text()) : 10.0;
-    base.xAxisSet = m_xAxisSet->currentIndex();
-    base.yAxisType = m_yAxisType->currentIndex();
-    base.xCellSize = zr::Atof(m_xSpacing->text());
-    base.yCellSize = zr::Atof(m_ySpacing->text());
-    base.minValue = m_minVal->text().isEmpty() ? -kDrawLimit : zr::Atof(m_minVal->text());
-    base.maxValue = m_maxVal->text().isEmpty() ? kDrawLimit : zr::Atof(m_maxVal->text());
-    base.method = m_method->currentIndex();
-    if (entry > 0) {
-        m_strGridFile = m_gridFile->text();
-        if (HasForbiddenFileCharacter(m_strGridFile)) {
-            ZrMessageBox::Show(Tr("File name cannot contains any of the following characters:\\ / : * ? < > |",
-                                  "文件名不能包含下列字符：\\ / : * ? < > |"),
-                               QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Information, this);
-            return false;
-        }
-        if (!m_strGridFile.endsWith(QStringLiteral(".grd"), Qt::CaseInsensitive))
-            m_strGridFile += QStringLiteral(".grd");
-        base.gridPath = m_strGridDir + m_strGridFile;
-    }
-    base.colorMode = m_transform->currentIndex();
-    base.legend = m_legend->currentIndex();
-    base.showPoint = m_showPoint->isChecked() ? 1 : 0;
-    base.pointParam = m_PointParam;
-    m_strTblName = m_template->text();
-    if (!m_strTblName.endsWith(QStringLiteral(".tbl"), Qt::CaseInsensitive))
-        m_strTblName += QStringLiteral(".tbl");
-    base.templatePath = m_strTblDir + m_strTblName;
-    if (!QFileInfo(base.templatePath).isFile()) {
-        ZrMessageBox::Show(Tr("Color template file does not exist!\n%1", "颜色模板文件不存在！\n%1").arg(base.templatePath),
-                           QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Information, this);
+    ReadInputs(base);
+    if (entry > 0 && !ReadGridFile(base.gridPath))
         return false;
-    }
-    base.dbPath = m_pDataBase ? m_pDataBase->GetDbPath() : QString();
-    base.depthChannels = m_vecDepthIndex;
-    base.colorChannels = m_vecColorIndex;
-    base.xRad = m_dXRad;
-    base.yRad = m_dYRad;
-    base.gridParam = m_GridingParam;
-    return true;
+    base.legend = m_legend->currentIndex();
+    return ReadTemplate(base.templatePath);
 }
 
 void CDlgSectionGriding::Build(SectionTarget target)
@@ -923,7 +386,7 @@ void CDlgSectionGriding::Build(SectionTarget target)
         settings.lineName = m_pDataBase ? m_pDataBase->GetLineFullName(lineIndex) : QString();
         if (!single) {
             settings.mapName = QStringLiteral("Section Grid_%1").arg(settings.lineName);
-            settings.gridPath = m_strGridDir + QStringLiteral("Section Grid_%1.grd").arg(FileNamePart(settings.lineName));
+            settings.gridPath = m_strGridDir + QStringLiteral("Section Grid_%1.grd").arg(SectionGridFileNamePart(settings.lineName));
         }
         // A grid file another layer shows is never overwritten.
         settings.gridPath = FreeGridPath(*map->page, settings.gridPath, runPaths);

@@ -28,37 +28,8 @@ std::unique_ptr<CSectionGrid> MakeLayer(const SectionGridSettings& s)
     auto layer = std::make_unique<CSectionGrid>();
     layer->FirstBuild = 1;
     layer->LayoutRect = s.frame;
-    layer->MapName = s.mapName;
-    layer->DatabasePath = s.dbPath;
-    layer->Line = s.line;
-    layer->XChannel = s.xIndex;
-    layer->YChannel = s.yIndex;
-    layer->YConstant = s.yValue;
-    layer->DepthArrayName = s.depth;
-    layer->ColorArrayName = s.color;
-    layer->Offset = s.topoIndex;
-    layer->Rendering = s.colorMode;
-    layer->Methods = s.method;
     layer->Legend = s.legend;
-    layer->XLog = s.xLog;
-    layer->XLogBase = s.xLogBase;
-    layer->YLog = s.yLog;
-    layer->YLogBase = s.yLogBase;
-    layer->XAxisSet = s.xAxisSet;
-    layer->YAxisType = s.yAxisType;
-    layer->XCellSize = s.xCellSize;
-    layer->YCellSize = s.yCellSize;
-    layer->MaxVal = s.maxValue;
-    layer->MinVal = s.minValue;
-    layer->SetGridPath(s.gridPath);
-    layer->SetColorTemplatePath(s.templatePath);
-    layer->DepthChannels.assign(s.depthChannels.begin(), s.depthChannels.end());
-    layer->ColorChannels.assign(s.colorChannels.begin(), s.colorChannels.end());
-    layer->XRad = s.xRad;
-    layer->YRad = s.yRad;
-    layer->ShowPointPosition = s.showPoint;
-    layer->PointParam = s.pointParam;
-    layer->GridParam = s.gridParam;
+    WriteSectionGridSettings(s, *layer);
     return layer;
 }
 
@@ -69,6 +40,40 @@ struct GridRun {
 };
 
 } // namespace
+
+void WriteSectionGridSettings(const SectionGridSettings& s, CSectionGrid& layer)
+{
+    layer.MapName = s.mapName;
+    layer.DatabasePath = s.dbPath;
+    layer.Line = s.line;
+    layer.XChannel = s.xIndex;
+    layer.YChannel = s.yIndex;
+    layer.YConstant = s.yValue;
+    layer.DepthArrayName = s.depth;
+    layer.ColorArrayName = s.color;
+    layer.Offset = s.topoIndex;
+    layer.Rendering = s.colorMode;
+    layer.Methods = s.method;
+    layer.XLog = s.xLog;
+    layer.XLogBase = s.xLogBase;
+    layer.YLog = s.yLog;
+    layer.YLogBase = s.yLogBase;
+    layer.XAxisSet = s.xAxisSet;
+    layer.YAxisType = s.yAxisType;
+    layer.XCellSize = s.xCellSize;
+    layer.YCellSize = s.yCellSize;
+    layer.MaxVal = s.maxValue;
+    layer.MinVal = s.minValue;
+    layer.SetGridPath(s.gridPath);
+    layer.SetColorTemplatePath(s.templatePath);
+    layer.DepthChannels.assign(s.depthChannels.begin(), s.depthChannels.end());
+    layer.ColorChannels.assign(s.colorChannels.begin(), s.colorChannels.end());
+    layer.XRad = s.xRad;
+    layer.YRad = s.yRad;
+    layer.ShowPointPosition = s.showPoint;
+    layer.PointParam = s.pointParam;
+    layer.GridParam = s.gridParam;
+}
 
 SectionLayerJob BuilderSectionGridJob(const SectionGridSettings& settings, ZrDataBase* db, zr::model::ZrSecBasemap&)
 {

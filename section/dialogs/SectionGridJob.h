@@ -11,7 +11,12 @@ class ZrSecBasemap;
 
 namespace zr::section {
 
+class CSectionGrid;
 struct SectionGridSettings;
+
+// Gives the layer what it is built from: every input of the settings but
+// the first-build flag, the layout rectangle and the legend location.
+void WriteSectionGridSettings(const SectionGridSettings& settings, CSectionGrid& layer);
 
 // The builder's job for one line: its reading and gridding, then its placing.
 SectionLayerJob BuilderSectionGridJob(const SectionGridSettings& settings, ZrDataBase* db,

@@ -192,7 +192,15 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
         PlacedLine line;
         // Group view.
         QString thisGroup = groupName;
-        if (m_target == SectionTarget::AddToView) {
+        if (m_target == SectionTarget::IntoGroupView && m_page.GetViewById(m_viewId)) {
+            line.groupId = m_viewId;
+        } else if (m_target == SectionTarget::IntoGroupView) {
+            thisGroup = job.groupName;
+            const int before = m_page.GetViewCount();
+            line.groupId = m_page.FindOrAddView(thisGroup, -1, *m_page.GetPageRect(), zr::model::kViewKindSectionSet,
+                                                zr::model::kSecTreeImageSectionSet);
+            line.groupNew = m_page.GetViewCount() > before;
+        } else if (m_target == SectionTarget::AddToView) {
             line.groupId = m_viewId;
             if (!m_page.GetViewById(m_viewId)) {
                 outcome.failures << QStringLiteral("%1: %2").arg(
@@ -210,7 +218,7 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
         }
         // Map view.
         QString mapName = job.mapName;
-        if (m_target != SectionTarget::NewMap)
+        if (m_target != SectionTarget::NewMap && m_target != SectionTarget::IntoGroupView)
             mapName = FreeSectionViewName(m_page, mapName, line.groupId);
         const D2DBox groupRect = m_page.GetViewById(line.groupId)->rcView;
         {
@@ -253,7 +261,7 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
         // Views and layer take their final places.
         D2DBox rect = job.layerRect ? job.layerRect(*line.layer) : *line.layer->GetMapExtent();
         ParentName* mapView = m_page.GetViewById(line.mapId);
-        if (m_target == SectionTarget::NewMap) {
+        if (m_target == SectionTarget::NewMap || m_target == SectionTarget::IntoGroupView) {
             m_page.RescaleView(line.mapId, rect, mapView->rcView);
         } else if (!rect.IsEmpty()) {
             mapView->rcView = rect;
@@ -278,7 +286,7 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
             added->key = ZrSecBasemap::ViewGroupKey(line.layer->GetName(), line.layer->GetViewId());
             record->parts.push_back(std::move(added));
         }
-        if (m_target != SectionTarget::AddToView)
+        if (m_target != SectionTarget::AddToView && m_target != SectionTarget::IntoGroupView)
             groupName = thisGroup;
         ++outcome.placed;
     }

@@ -21,7 +21,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -46,6 +48,12 @@ enum class SectionTarget {
     NewMap,
     // One existing view receives every line's map view.
     AddToView,
+    // Layers loaded into one group view: the given view, else the top-level
+    // view of the job's group name (any case, any kind) or a new one. Each
+    // layer goes into the map view of its name there, which is reused (its
+    // layers replaced) when it exists, and is fitted from its page rectangle
+    // onto that map view.
+    IntoGroupView,
 };
 
 // One line's layer.
@@ -77,6 +85,22 @@ struct SectionBuildOutcome {
     QStringList failures;
     // The group name after the run (with its suffixes), for the next run.
     QString groupName;
+};
+
+// The section map a build goes to.
+struct SectionBuildTarget {
+    zr::ZrPageDocument* doc = nullptr; // may be null (a page alone)
+    zr::model::ZrSecBasemap* page = nullptr;
+    // Run after the layers are placed (end a drawing tool, redraw).
+    std::function<void()> finish;
+};
+
+// How a creation dialog finds its section map: the current one (activate:
+// made the active window, opened when there is none) and a new one.
+// nullopt: none, the build stops with the dialog open.
+struct SectionBuildTargets {
+    std::function<std::optional<SectionBuildTarget>(bool activate)> current;
+    std::function<std::optional<SectionBuildTarget>()> newMap;
 };
 
 class SectionLayerBuild {

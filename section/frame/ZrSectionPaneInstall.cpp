@@ -18,7 +18,9 @@
 #include "section/dialogs/CDlgSectionGriding.h"
 #include "section/dialogs/CDlgSectionPointPosition.h"
 #include "section/dialogs/PageSetupResult.h"
+#include "section/dialogs/SectionLayerBuild.h"
 #include "section/frame/CChildFrameSec.h"
+#include "section/frame/SectionCdiCommands.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/layers/CSectionPointPosition.h"
 #include "section/view/CDlgSecView.h"
@@ -150,39 +152,16 @@ bool EditPointPosition(CMainFrame& main, CDlgSecView& view, CSecDoc& doc, model:
     return ok;
 }
 
-// "Section Grid" into a section group: the gridding dialog on the active
-// database, adding to the group of the window the command came from.
-bool AddSectionGrid(CMainFrame& main, CChildFrameSec* window, int viewId)
+// "Section Grid" into a section group: the gridding dialog in add-to-view
+// mode.
+bool AddSectionGrid(ZrDataBase& db, const section::SectionBuildTargets& targets, int viewId)
 {
-    if (!window || !main.RequireActiveDatabase())
-        return false;
-    ZrChildFrame* databaseWindow = main.FindDatabaseFrame(0);
-    ZrDataBase* db = databaseWindow ? databaseWindow->GetDataBase() : nullptr;
-    if (!db)
-        return false;
-    QPointer<CChildFrameSec> target(window);
-    section::CDlgSectionGriding dialog(db);
+    section::CDlgSectionGriding dialog(&db);
     dialog.m_bAddToView = 1;
     dialog.m_nViewId = viewId;
-    section::SectionGridTargets targets;
-    targets.current = [target](bool) -> std::optional<section::SectionBuildTarget> {
-        CDlgSecView* view = SectionViewOf(target.data());
-        CSecDoc* doc = view ? view->GetSecDoc() : nullptr;
-        if (!doc || !doc->GetSectionMap())
-            return std::nullopt;
-        section::SectionBuildTarget t;
-        t.doc = doc;
-        t.page = doc->GetSectionMap();
-        t.finish = [view] { view->RefreshView(true); };
-        return t;
-    };
     dialog.SetTargets(targets);
     dialog.OnInitDialog();
-    const bool ok = ZrModalDialog::Run(dialog) == QDialog::Accepted;
-    // The work goes on in the section window the command came from.
-    if (target)
-        main.ActivateChildFrame(target.data());
-    return ok;
+    return ZrModalDialog::Run(dialog) == QDialog::Accepted;
 }
 
 void InstallPaneHooks(CMainFrame& frame)
@@ -199,14 +178,50 @@ void InstallPaneHooks(CMainFrame& frame)
         });
     CSectionGroupTools::SetAddFeaturesHandler(
         CSectionGroupTools::kCmdAddSectionGrid, [main](CDlgSecView& view, CSecDoc&, int viewId) {
-            for (CChildFrameSec* w : SectionWindows(*main, SecMapKind::Unset))
-                if (SectionViewOf(w) == &view)
-                    return AddSectionGrid(*main, w, viewId);
-            return false;
+            return AddToSectionView(*main, view, viewId, AddSectionGrid);
         });
+    InstallSectionCdiPaneHooks(frame);
 }
 
 } // namespace
+
+bool AddToSectionView(CMainFrame& main, CDlgSecView& view, int viewId, const SectionAddToViewDialog& dialog)
+{
+    CChildFrameSec* window = nullptr;
+    for (CChildFrameSec* w : SectionWindows(main, SecMapKind::Unset)) {
+        if (SectionViewOf(w) == &view) {
+            window = w;
+            break;
+        }
+    }
+    if (!window || !dialog || !main.RequireActiveDatabase())
+        return false;
+    ZrChildFrame* databaseWindow = main.FindDatabaseFrame(0);
+    ZrDataBase* db = databaseWindow ? databaseWindow->GetDataBase() : nullptr;
+    if (!db)
+        return false;
+    QPointer<CChildFrameSec> target(window);
+    section::SectionBuildTargets targets;
+    targets.current = [target](bool) -> std::optional<section::SectionBuildTarget> {
+        CDlgSecView* v = SectionViewOf(target.data());
+        CSecDoc* doc = v ? v->GetSecDoc() : nullptr;
+        if (!doc || !doc->GetSectionMap())
+            return std::nullopt;
+        section::SectionBuildTarget t;
+        t.doc = doc;
+        t.page = doc->GetSectionMap();
+        t.finish = [v] {
+            v->EndDrawingTool();
+            v->RefreshView(true);
+        };
+        return t;
+    };
+    const bool ok = dialog(*db, targets, viewId);
+    // The work goes on in the section window the command came from.
+    if (target)
+        main.ActivateChildFrame(target.data());
+    return ok;
+}
 
 void SetSectionPasteChoosers(
     std::function<int(model::ZrSecBasemap& page, const std::vector<int>& viewIds)> scaleView,

@@ -8,15 +8,30 @@
 
 class CMainFrame;
 class QWidget;
+class ZrDataBase;
 
 namespace zr::model {
 class CBaseGroup;
 class ZrSecBasemap;
 } // namespace zr::model
 
+namespace zr::section {
+struct SectionBuildTargets;
+}
+
 namespace zr {
 
+class CDlgSecView;
 class CSecDoc;
+
+// A creation dialog run in add-to-view mode on `db`, building into view
+// `viewId` of `targets.current`; true when it ended with OK.
+using SectionAddToViewDialog =
+    std::function<bool(ZrDataBase& db, const section::SectionBuildTargets& targets, int viewId)>;
+// "Add Features" into a section group of the pane: `dialog` on the active
+// database window's database, its target the section window showing
+// `view`; that window is active again afterwards.
+bool AddToSectionView(CMainFrame& main, CDlgSecView& view, int viewId, const SectionAddToViewDialog& dialog);
 
 // Fills pane 32775 with the section layer pane, makes it the tree of every
 // section document made from then on, routes "Layer Manager" (33047) to it

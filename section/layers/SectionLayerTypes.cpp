@@ -2,6 +2,8 @@
 
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionCDI.h"
+#include "section/layers/CSectionContour.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
@@ -33,6 +35,10 @@ void RegisterSectionLayerGroupTypes()
     });
     add(kGroupTypeSectionGrid,
         [] { RegisterMapGroupClass<CSectionGrid>(kGroupTypeSectionGrid, QStringLiteral("CSectionGrid")); });
+    add(kGroupTypeSectionContour, [] {
+        RegisterMapGroupClass<CSectionContour>(kGroupTypeSectionContour, QStringLiteral("CSectionContour"));
+    });
+    add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
     add(kGroupTypeSectionNull,
         [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -517,6 +519,16 @@ TEST(D2PolylineBlocks, ForEachVertexVisitsEveryStorageInOrderAndRefreshesTheBox)
         ExpectBox(line->GetBoundRect(), 10, 14, -2, 2);
     }
     ASSERT_NE(zm.GetPointZM(1), nullptr);
+    // The box kept by the walk is the one a full rescan gives, also when a
+    // vertex is not a number.
+    plain.ForEachVertex([](zr::model::D2DPoint& p) {
+        if (p.x == 12.0)
+            p.y = std::numeric_limits<double>::quiet_NaN();
+    });
+    const zr::model::D2DBox kept = plain.GetBoundRect();
+    plain.MarkDirty();
+    const zr::model::D2DBox rescanned = plain.GetBoundRect();
+    EXPECT_EQ(std::memcmp(&kept, &rescanned, sizeof kept), 0);
     EXPECT_DOUBLE_EQ(zm.GetPointZM(1)->z, 9.0);
     EXPECT_DOUBLE_EQ(zm.GetPointZM(1)->m, 10.0);
 }

@@ -346,6 +346,10 @@ TEST(SecPageTree, RebuildListsMainItemThenByOrderWithNestedViewsAndGroups)
     EXPECT_TRUE(page.RenameView("Line 2", 6, "Line B"));
     EXPECT_EQ(page.GetViewById(6)->strName, "Line B");
     EXPECT_TRUE(TreeLines(tree).contains("  Line B [5] #6"));
+    // The view record's own name as the old one: it is renamed on the way.
+    EXPECT_TRUE(page.RenameView(page.GetViewById(6)->strName, 6, "Line D"));
+    EXPECT_TRUE(TreeLines(tree).contains("  Line D [5] #6"));
+    EXPECT_TRUE(page.RenameView("Line D", 6, "Line B"));
 
     // Removing a group removes its item; clearing drops every item handle.
     page.RemoveGroup(plan);

@@ -1,0 +1,254 @@
+// "Draw Resistivity Depth Map(CDI)": its openings, remembered inputs and the
+// build of the section of one line.
+#include "section/dialogs/CDlgSectionCDI.h"
+
+#include "libs/linedb/CXMLSetting.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "map/model/Geometry.h"
+#include "map/model/ZrSecBasemap.h"
+#include "platform/text/ZrText.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionCdiJob.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
+#include "section/layers/PointPositionParam.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zr::section {
+
+namespace {
+
+constexpr const char* kCdiRootElement = "Drawing";
+constexpr const char* kCdiDialogElement = "Drawing:CDI";
+constexpr const char* kCdiPrefix = "CDI:";
+
+} // namespace
+
+CDlgSectionCDI::CDlgSectionCDI(ZrDataBase* db, QWidget* parent) : SectionCdiForm(Kind::Creation, parent)
+{
+    m_pDataBase = db;
+    setWindowTitle(Tr("Draw Resistivity Depth Map(CDI)", "绘制电阻率深度图(CDI)"));
+    SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\ResistivityDepthMap.htm"));
+    m_newMapButton = new QPushButton(Tr("New Map", "新建图"), this);
+    SetControlId(m_newMapButton, kNewMap);
+    m_newMapButton->setToolTip(Tr("Draw into a new section map", "绘制到新的剖面图"));
+    m_newMapButton->setAutoDefault(false);
+    m_currentMapButton = new QPushButton(Tr("Current Map", "当前图"), this);
+    SetControlId(m_currentMapButton, kCurrentMap);
+    m_currentMapButton->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
+    m_currentMapButton->setDefault(true);
+    auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
+    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_newMapButton);
+    buttons->addWidget(m_currentMapButton);
+    buttons->addWidget(cancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(Form());
+    outer->addLayout(buttons);
+    connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
+    connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CDlgSectionCDI::~CDlgSectionCDI() = default;
+
+void CDlgSectionCDI::OnInitDialog()
+{
+    if (m_bAddToView == 1) {
+        m_newMapButton->hide();
+        m_currentMapButton->setText(Tr("OK", "确定"));
+    }
+    m_groupName->setText(QStringLiteral("Resistivity Depth Map"));
+    m_mapName->setText(QStringLiteral("Resistivity Depth_Line"));
+    if (m_bAddToView == 1) {
+        std::optional<SectionBuildTarget> target = m_targets.current ? m_targets.current(false) : std::nullopt;
+        const zr::model::ParentName* view = target && target->page ? target->page->GetViewById(m_nViewId) : nullptr;
+        if (!view)
+            return;
+        m_groupName->setText(view->strName);
+        m_groupName->setEnabled(false);
+    }
+    if (!m_pDataBase || !m_pDataBase->GetCurLine())
+        return;
+    FillDatabaseLists(true);
+    // The checks require a topography entry: none is "(Null)".
+    ChooseEntry(m_topoList, 0);
+    if (m_pDataBase->GetXIndex() != -1)
+        ChooseEntry(m_xList, m_pDataBase->GetXIndex());
+    if (m_pDataBase->GetYIndex() != -1)
+        ChooseEntry(m_yCombo, m_pDataBase->GetYIndex());
+    FillFixedLists(false);
+    LoadSettings();
+    OnSelchangeLine();
+    OnSelchangeDepthArray();
+    OnSelchangeColorArray();
+    OnXLog();
+    const bool yLog = m_yLog->isChecked();
+    m_yLogBase->setEnabled(yLog);
+    m_yAxisType->setEnabled(yLog);
+    OnShowPoint();
+}
+
+void CDlgSectionCDI::LoadSettings()
+{
+    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
+    if (!store)
+        return;
+    const CXMLElement element = store->GetElement(store->GetRootElement(kCdiRootElement), kCdiDialogElement);
+    auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kCdiPrefix) + key); };
+    auto text = [&](const char* key, QLineEdit* e) {
+        const QString v = read(key);
+        if (!v.isEmpty())
+            e->setText(v);
+    };
+    auto position = [&](const char* key, QComboBox* b) {
+        const QString v = read(key);
+        if (!v.isEmpty())
+            ChooseEntry(b, zr::Atoi(v));
+    };
+    auto check = [&](const char* key, QCheckBox* b) {
+        const QString v = read(key);
+        if (!v.isEmpty())
+            b->setChecked(zr::Atoi(v) != 0);
+    };
+    text("GroupName", m_groupName);
+    text("MapName", m_mapName);
+    position("Line", m_lineList);
+    position("XChannel", m_xList);
+    if (const QString y = read("YChannel"); !y.isEmpty())
+        m_yCombo->setEditText(y);
+    position("Depth", m_depthList);
+    position("Color", m_colorList);
+    position("Offset", m_topoList);
+    position("ShowDepth", m_showDepthLine);
+    position("ShowColor", m_showColor);
+    position("Legend", m_legend);
+    position("RenderMode", m_renderMode);
+    position("ColorMode", m_transform);
+    // Only the name: the template is looked for in the default folder.
+    if (const QString v = read("TblName"); !v.isEmpty()) {
+        m_strTblName = v;
+        m_template->setText(v);
+    }
+    text("MinVal", m_minVal);
+    text("MaxVal", m_maxVal);
+    check("XLog", m_xLog);
+    check("YLog", m_yLog);
+    text("XLogBase", m_xLogBase);
+    text("YLogBase", m_yLogBase);
+    position("XAxisSet", m_xAxisSet);
+    position("YAxisType", m_yAxisType);
+    check("ShowPoint", m_showPoint);
+    ReadPointSettings(*store, element, QString::fromLatin1(kCdiPrefix), m_PointParam);
+}
+
+void CDlgSectionCDI::SaveSettings()
+{
+    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
+    if (!store)
+        return;
+    const CXMLElement element = store->GetElement(store->GetRootElement(kCdiRootElement), kCdiDialogElement);
+    auto write = [&](const char* key, const QString& value) {
+        store->WriteElement(element, QString::fromLatin1(kCdiPrefix) + key, value);
+    };
+    auto number = [](int v) { return QString::number(v); };
+    write("GroupName", m_groupName->text());
+    write("MapName", m_mapName->text());
+    write("Line", number(m_lineList->currentIndex()));
+    write("XChannel", number(m_xList->currentIndex()));
+    write("YChannel", m_yCombo->currentText());
+    write("Depth", number(m_depthList->currentIndex()));
+    write("Color", number(m_colorList->currentIndex()));
+    write("Offset", number(m_topoList->currentIndex()));
+    write("ShowDepth", number(m_showDepthLine->currentIndex()));
+    write("ShowColor", number(m_showColor->currentIndex()));
+    write("Legend", number(m_legend->currentIndex()));
+    write("RenderMode", number(m_renderMode->currentIndex()));
+    write("ColorMode", number(m_transform->currentIndex()));
+    write("TblName", m_strTblName);
+    write("MinVal", m_minVal->text());
+    write("MaxVal", m_maxVal->text());
+    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
+    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
+    write("XLogBase", m_xLogBase->text());
+    write("YLogBase", m_yLogBase->text());
+    write("XAxisSet", number(m_xAxisSet->currentIndex()));
+    write("YAxisType", number(m_yAxisType->currentIndex()));
+    write("ShowPoint", number(m_showPoint->isChecked() ? 1 : 0));
+    WritePointSettings(*store, element, QString::fromLatin1(kCdiPrefix), m_PointParam);
+    store->Save();
+}
+
+bool CDlgSectionCDI::CheckInputs() { return CheckForm(); }
+
+void CDlgSectionCDI::Build(SectionTarget target)
+{
+    if (!CheckInputs())
+        return;
+    SectionCdiSettings settings;
+    if (!CollectForm(settings, true))
+        return;
+    if (settings.line < 0) {
+        ZrMessageBox::Show(Tr("Select a line", "请选择测线"), QString(), QMessageBox::Ok, QMessageBox::Information,
+                           this);
+        return;
+    }
+    std::optional<SectionBuildTarget> map;
+    if (target == SectionTarget::NewMap)
+        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
+    else
+        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    if (!map || !map->page)
+        return;
+    // A new map is laid out as the current one is: the views take the
+    // section's own rectangle rather than stretching it over the page.
+    SectionTarget placement = m_bAddToView == 1 ? SectionTarget::AddToView : SectionTarget::CurrentMap;
+    settings.frame = *map->page->GetPageRect();
+    std::vector<SectionLayerJob> jobs;
+    SectionLayerJob job = MakeSectionCdiJob(settings, m_pDataBase, *map->page);
+    job.lineName = settings.lineName;
+    job.groupName = m_groupName->text();
+    job.mapName = settings.mapName;
+    jobs.push_back(std::move(job));
+
+    // Out of the way while the section is built.
+    const bool wasVisible = isVisible();
+    hide();
+    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
+    build.SetTarget(placement, m_nViewId);
+    if (map->finish)
+        build.SetFinish(map->finish);
+    if (m_runner)
+        build.SetRunner(m_runner);
+    build.SetBusyKey(m_busyKey);
+    m_outcome = build.Run(jobs);
+    if (m_outcome.placed > 0) {
+        SaveSettings();
+        accept();
+        return;
+    }
+    if (wasVisible)
+        show();
+}
+
+void CDlgSectionCDI::OnCurrentMap() { Build(SectionTarget::CurrentMap); }
+
+void CDlgSectionCDI::OnNewMap() { Build(SectionTarget::NewMap); }
+
+} // namespace zr::section

@@ -1,0 +1,94 @@
+#pragma once
+// The one way a section property dialog rebuilds the layer it edits.
+//
+// The line is read first, on a worker thread, touching no page (progress
+// with Cancel, the database window busy). Then, inside one edit scope of the
+// section document: the layer's whole view is recorded for undo (its layers
+// are replaced on the page by clones the edit goes on with), the layer is
+// found again by name and view, the view and the layer take the new name,
+// the dialog's fields are written, the layer is rebuilt, and the view's
+// layers are mapped from the rectangle the builder used onto the view's
+// rectangle, so that the view keeps its place and size. All of it is one
+// step of the page's undo history.
+//
+// A rebuild that fails undoes its record at once, so the layer keeps what it
+// showed, and the user is told why. A cancelled or failed reading changes
+// nothing.
+#include "map/model/Geometry.h"
+
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class QWidget;
+class ZrDataBase;
+
+namespace zr {
+class ZrPageDocument;
+}
+namespace zr::model {
+class CBaseGroup;
+class ZrSecBasemap;
+} // namespace zr::model
+
+namespace zr::section {
+
+struct SectionPropertyJob {
+    // The new name of the layer and its view; empty keeps them.
+    QString newName;
+    // Worker half: reads the line without touching any page; false when it
+    // failed (`why` says so) or was cancelled. May be empty.
+    std::function<bool(ZrDataBase* db, QString& why)> read;
+    // Writes the dialog's fields into the layer on the page.
+    std::function<void(zr::model::CBaseGroup& layer)> write;
+    // Rebuilds the layer from what was read; false when it failed (`why`
+    // says so).
+    std::function<bool(zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap& page, QString& why)> rebuild;
+    // The rectangle the rebuilt layer was laid out in; an empty one leaves
+    // the view's layers where the rebuild put them.
+    std::function<zr::model::D2DBox(const zr::model::CBaseGroup& layer)> layerRect;
+};
+
+enum class SectionPropertyResult {
+    Applied,
+    // The layer has no page or was not found again: nothing changed.
+    Gone,
+    Cancelled,
+    // Reading or rebuilding failed: nothing changed, the user was told.
+    Failed,
+};
+
+class SectionLayerProperty {
+public:
+    // `doc` may be null (a page alone, as tests hold it): no edit scope and
+    // no modified flag then.
+    SectionLayerProperty(zr::ZrPageDocument* doc, zr::model::ZrSecBasemap& page, ZrDataBase* db,
+                         QWidget* parent = nullptr);
+
+    // As SectionLayerBuild::SetRunner: runs the worker half; false when the
+    // user cancelled.
+    using Runner = std::function<bool(const std::function<void()>& work)>;
+    void SetRunner(Runner runner) { m_runner = std::move(runner); }
+    void SetBusyKey(const void* key) { m_busyKey = key; }
+
+    // `layer` is the layer on the page; afterwards it is the layer the page
+    // holds under the (new) name, the edited one when applied.
+    SectionPropertyResult Run(zr::model::CBaseGroup*& layer, SectionPropertyJob& job);
+
+    // Why the last run failed (empty otherwise).
+    const QString& Why() const { return m_why; }
+
+private:
+    bool RunWorker(SectionPropertyJob& job, bool& readOk);
+
+    zr::ZrPageDocument* m_doc;
+    zr::model::ZrSecBasemap& m_page;
+    ZrDataBase* m_db;
+    QWidget* m_parent;
+    Runner m_runner;
+    const void* m_busyKey = nullptr;
+    QString m_why;
+};
+
+} // namespace zr::section

@@ -1,0 +1,171 @@
+// The line, column, array, template and Y inputs shared by the section
+// dialogs.
+#include "section/dialogs/SectionLineInputs.h"
+
+#include "database/pickers/CDlgDrawArraySelect.h"
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/text/ZrText.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLatin1Char>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace zr::section {
+
+QComboBox* MakeDropList(QWidget* parent, bool editable)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(editable);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
+    return box;
+}
+
+void ChooseEntry(QComboBox* box, int position)
+{
+    if (box && position >= 0 && position < box->count())
+        box->setCurrentIndex(position);
+}
+
+void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent)
+{
+    db.ReSortLine();
+    for (int i = 0; i < db.GetLineCount(); ++i) {
+        const int index = db.GetSortLineIndex(i);
+        lines->addItem(db.GetLineFullName(index), index);
+        if (selectCurrent && index == db.GetIndex())
+            lines->setCurrentIndex(lines->count() - 1);
+    }
+}
+
+ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists)
+{
+    ArrayEntries found;
+    lists.topography->addItem(QStringLiteral("(Null)"));
+    QStringList entries;
+    for (int c = 0; c < line.GetChannelCount(); ++c) {
+        const ZrChannel* channel = line.GetChannel(c);
+        if (!channel)
+            continue;
+        const QString name = channel->GetChannelName();
+        lists.x->addItem(name);
+        lists.y->addItem(name);
+        lists.topography->addItem(name);
+        const QString arrayLabel = channel->GetChannelArrayLabel();
+        if (!arrayLabel.isEmpty()) {
+            // An array stands once for all its elements.
+            if (entries.contains(arrayLabel, Qt::CaseInsensitive))
+                continue;
+            entries << arrayLabel;
+            lists.depth->addItem(arrayLabel, 1);
+            lists.color->addItem(arrayLabel, 1);
+            if (found.depth < 0 && arrayLabel.compare(QStringLiteral("depth"), Qt::CaseInsensitive) == 0)
+                found.depth = lists.depth->count() - 1;
+            if (found.color < 0 && arrayLabel.compare(QStringLiteral("color"), Qt::CaseInsensitive) == 0)
+                found.color = lists.color->count() - 1;
+        } else {
+            entries << name;
+            lists.depth->addItem(name, 0);
+            lists.color->addItem(name, 0);
+        }
+    }
+    return found;
+}
+
+void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels)
+{
+    const int entry = list->currentIndex();
+    if (entry < 0)
+        return;
+    channels.clear();
+    ZrLine* line = db ? db->GetCurLine() : nullptr;
+    const QString text = list->itemText(entry);
+    const bool array = list->itemData(entry).toInt() == 1;
+    unit->setEnabled(array);
+    if (!line)
+        return;
+    for (int c = 0; c < line->GetChannelCount(); ++c) {
+        const ZrChannel* channel = line->GetChannel(c);
+        if (!channel)
+            continue;
+        if (array) {
+            if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
+                channels.push_back(c);
+        } else if (channel->GetChannelName().compare(text, Qt::CaseInsensitive) == 0) {
+            channels.push_back(c);
+            return;
+        }
+    }
+}
+
+void ChooseArrayElements(ZrDataBase* db, QComboBox* list, std::vector<int>& channels, QWidget* parent)
+{
+    const int entry = list->currentIndex();
+    if (entry < 0 || list->itemData(entry).toInt() != 1)
+        return;
+    std::vector<int> chosen = channels;
+    if (CDlgDrawArraySelect::Choose(db, list->itemText(entry), chosen, parent))
+        channels = std::move(chosen);
+}
+
+void SplitTemplatePath(const QString& path, QString& folder, QString& name)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    folder = path.left(cut + 1);
+    name = path.mid(cut + 1);
+}
+
+bool BrowseColorTemplate(QString& folder, QString& name, QWidget* parent)
+{
+    const QString path = ZrFilePicker::GetOpenFileName(QStringLiteral("Select Color Template"), folder + name,
+                                                       QStringLiteral("Color Template (*.tbl)"), parent);
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    folder = info.absolutePath() + QLatin1Char('/');
+    name = info.fileName();
+    return true;
+}
+
+QString TemplateFileName(const QString& typed)
+{
+    if (typed.endsWith(QStringLiteral(".tbl"), Qt::CaseInsensitive))
+        return typed;
+    return typed + QStringLiteral(".tbl");
+}
+
+void YColumnSource(ZrDataBase* db, const QString& text, double channelValue, int& yIndex, double& yValue)
+{
+    yIndex = -1;
+    yValue = 0.0;
+    if (text.isEmpty())
+        return;
+    if (db && db->ExistChannelName(text)) {
+        if (ZrLine* line = db->GetCurLine())
+            yIndex = line->GetChannelIndex(text);
+        yValue = channelValue;
+        return;
+    }
+    yValue = zr::Atof(text);
+}
+
+double DrawRangeLimit(const QString& text, double noLimit)
+{
+    if (text.isEmpty() || ProcessTools::IsAllNumber(text) == 0)
+        return noLimit;
+    return zr::Atof(text);
+}
+
+} // namespace zr::section

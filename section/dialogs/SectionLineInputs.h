@@ -1,0 +1,79 @@
+#pragma once
+// The inputs the section creation and property dialogs take from a line
+// database alike: the line list, the column and array lists, the elements of
+// an array, the colour template and the "Y Column" text.
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+class ZrDataBase;
+class ZrLine;
+
+namespace zr::section {
+
+// A drop-down list as the section dialogs size it; editable for a list whose
+// field also takes typed text.
+QComboBox* MakeDropList(QWidget* parent, bool editable = false);
+
+// Selects entry `position` when the list has it; anything else leaves the
+// list as it is (a remembered index may point past a shorter list).
+void ChooseEntry(QComboBox* box, int position);
+
+// Appends the database's lines in their sorted order (the text the line's
+// full name, the item data its index); with `selectCurrent` the current
+// line's entry is selected.
+void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent);
+
+// The lists filled from the channels of one line. `topography` gets
+// "(Null)" first. The array lists get an array once under its label (item
+// data 1) and any other channel under its name (item data 0).
+struct ChannelLists {
+    QComboBox* x = nullptr;
+    QComboBox* y = nullptr;
+    QComboBox* topography = nullptr;
+    QComboBox* depth = nullptr;
+    QComboBox* color = nullptr;
+};
+// Entries of the first arrays labelled "depth" and "color" (-1: none).
+struct ArrayEntries {
+    int depth = -1;
+    int color = -1;
+};
+ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists);
+
+// The channels of the array list's entry in the database's current line:
+// for an array every element in channel order, else the first channel of
+// that name. The element button is enabled for an array only. Without a
+// selection nothing changes.
+void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels);
+
+// "Array Unit": the array element picker on the entry's elements; OK takes
+// its choice. Nothing for an entry that is not an array.
+void ChooseArrayElements(ZrDataBase* db, QComboBox* list, std::vector<int>& channels, QWidget* parent);
+
+// A template path split after its last folder separator ('/' or '\\'):
+// the folder (with its separator) and the file name.
+void SplitTemplatePath(const QString& path, QString& folder, QString& name);
+
+// "Browse" for a colour template ("Select Color Template") from `folder`
+// with `name` preset; true when one was chosen (folder and name then hold
+// it).
+bool BrowseColorTemplate(QString& folder, QString& name, QWidget* parent);
+
+// A template name as typed, with ".tbl" appended unless it ends so
+// (ignoring case).
+QString TemplateFileName(const QString& typed);
+
+// The Y source of a "Y Column" text: empty gives -1 and 0.0; a channel of
+// the database gives its index in the current line and `channelValue`; any
+// other text is a fixed Y read as a number.
+void YColumnSource(ZrDataBase* db, const QString& text, double channelValue, int& yIndex, double& yValue);
+
+// A "Draw Range" limit: the number typed, or `noLimit` when the text is
+// empty or not all numeric.
+double DrawRangeLimit(const QString& text, double noLimit);
+
+} // namespace zr::section

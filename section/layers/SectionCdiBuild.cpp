@@ -1,0 +1,722 @@
+#include "section/layers/SectionCdiBuild.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+#include "map/items/ColorTemplate.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrBase.h"
+#include "map/model/ZrSecBasemap.h"
+#include "platform/text/ZrLanguage.h"
+#include "section/layers/AxisTicks.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionCDI.h"
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionPointPosition.h"
+#include "section/layers/SectionLineGeometry.h"
+
+namespace zr::section {
+
+using zr::model::CBaseGroup;
+using zr::model::D2AnnoteFeature;
+using zr::model::D2CurveFeature;
+using zr::model::D2DBox;
+using zr::model::D2PolygonFeature;
+using zr::model::D2Polyline;
+
+namespace {
+
+// Rows between two progress reports of the collection.
+constexpr int kCdiProgressRows = 1024;
+// The outline colour that draws no outline.
+constexpr std::int32_t kCdiNoColor = 0x1000000;
+constexpr std::int32_t kCdiWhite = 0xFFFFFF;
+
+// A coordinate or level the line gives: not the null, finite. (A value that
+// is not a number never equals itself, so it could neither find its station
+// nor its level.)
+bool CdiUsable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
+
+// Exact (x, y) as a key; -0.0 and 0.0 are one key, as == says.
+struct CdiXYKey {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    bool operator==(const CdiXYKey&) const = default;
+};
+
+std::uint64_t CdiBits(double v)
+{
+    v += 0.0;  // -0.0 becomes 0.0
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+struct CdiXYKeyHash {
+    std::size_t operator()(const CdiXYKey& k) const noexcept
+    {
+        std::uint64_t h = k.x * 0x9E3779B97F4A7C15ULL;
+        h ^= (k.y + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2));
+        h ^= h >> 31;
+        return std::size_t(h);
+    }
+};
+
+// Each channel of the line read once, whole, with the engine's bulk read.
+class CdiChannelCache {
+public:
+    CdiChannelCache(ZrLine& line, int rows) : m_line(line), m_rows(rows) {}
+
+    // Null when the line has no such channel; else `rows` values.
+    const double* Get(int index)
+    {
+        if (index < 0)
+            return nullptr;
+        auto it = m_cache.find(index);
+        if (it == m_cache.end()) {
+            std::unique_ptr<double[]> values;
+            if (const ZrChannel* ch = m_line.GetChannel(index)) {
+                values.reset(new double[std::size_t(std::max(m_rows, 1))]);
+                const int got = m_rows > 0 ? std::clamp(ch->GetChannelData(values.get(), m_rows), 0, m_rows) : 0;
+                std::fill(values.get() + got, values.get() + m_rows, ZR_NULL_VALUE);
+            }
+            it = m_cache.emplace(index, std::move(values)).first;
+        }
+        return it->second.get();
+    }
+
+private:
+    ZrLine& m_line;
+    int m_rows = 0;
+    std::unordered_map<int, std::unique_ptr<double[]>> m_cache;
+};
+
+bool CdiStep(const SectionCdiProgress& progress, int done, int all) { return !progress || progress(done, all); }
+
+} // namespace
+
+// Distinct distances have one order, which std::sort finds; where two are
+// exactly equal, the order the exchange sort leaves them in depends on the
+// whole list, so that sort itself is run then (quadratic, but only for such
+// lines).
+std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& stations)
+{
+    const std::size_t n = stations.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const auto distance = [&stations](int i) { return stations[std::size_t(i)].distance; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return distance(a) < distance(b); });
+    bool tied = false;
+    for (std::size_t i = 1; i < n && !tied; ++i)
+        tied = distance(order[i - 1]) == distance(order[i]);
+    if (!tied)
+        return order;
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<double> d(n);
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = stations[i].distance;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (d[i] > d[j]) {
+                std::swap(d[i], d[j]);
+                std::swap(order[i], order[j]);
+            }
+    return order;
+}
+
+namespace {
+
+// A vertical value as the section shows it: its logarithm when the vertical
+// axis is logarithmic. False when it has none.
+bool CdiVertical(const CSectionCDI& layer, double& v)
+{
+    if (!layer.YLog)
+        return true;
+    return layer.YAxisType == 1 ? ProcessTools::GetDepthLogVal(v, layer.YLogBase) != 0
+                                : ProcessTools::GetLogVal(v, layer.YLogBase) != 0;
+}
+
+std::unique_ptr<D2AnnoteFeature> CdiAnnote(const QString& text, double x, double y, double size, int anchor)
+{
+    auto a = std::make_unique<D2AnnoteFeature>();
+    a->SetText(text);
+    a->x = x;
+    a->y = y;
+    a->size = size;
+    a->anchor = anchor;
+    return a;
+}
+
+std::unique_ptr<D2Polyline> CdiRing(const double* xy, int count)
+{
+    auto ring = std::make_unique<D2Polyline>();
+    ring->AppendVertices(xy, count);
+    return ring;
+}
+
+// The companion `name` of the layer's view when it has the type code `type`
+// (moved to the layer's view name and emptied of its features), else a new
+// one of that name in page units added to the view (a group of that name
+// with another type is replaced). Null when the layer is not on a section
+// page.
+template <class T>
+T* CdiCompanion(CSectionCDI& layer, const QString& name, int type, bool putFirst)
+{
+    using namespace zr::model;
+    auto* page = dynamic_cast<ZrSecBasemap*>(layer.GetOwner());
+    if (!page)
+        return nullptr;
+    if (CBaseGroup* found = page->FindGroupInView(name, layer.GetViewId()); found && found->type == type) {
+        if (T* typed = dynamic_cast<T*>(found)) {
+            typed->SetViewName(layer.GetViewName());
+            typed->ClearFeatures();
+            return typed;
+        }
+    }
+    auto made = std::make_unique<T>();
+    made->name = name;
+    made->type = type;
+    made->SetCoordKind(kCoordPageUnits);
+    return static_cast<T*>(page->AddGroup(name, std::move(made), layer.GetViewName(), layer.GetViewId(), putFirst));
+}
+
+void CdiPlaceAxis(CSectionCDI& layer, bool horizontal, const QString& title, double tickStep, double textSize)
+{
+    CSectionAxis* axis = CdiCompanion<CSectionAxis>(layer, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"),
+                                                    zr::model::kGroupTypeSectionAxis, false);
+    if (!axis)
+        return;
+    const SectionFrame& f = layer.Frame;
+    axis->Frame.PlotRect = f.PlotRect;
+    axis->Frame.DataXMin = f.DataXMin;
+    axis->Frame.DataXMax = f.DataXMax;
+    axis->Frame.ScaleX = f.ScaleX;
+    if (!horizontal) {
+        axis->Frame.DataYMin = f.DataYMin;
+        axis->Frame.DataYMax = f.DataYMax;
+        axis->Frame.ScaleY = f.ScaleY;
+    }
+    axis->AxisKind = horizontal ? CSectionAxis::kHorizontalAxis : 0;
+    axis->Reversed = 0;
+    axis->Title = title;
+    axis->AutoTicks = 1;
+    axis->TickStep = tickStep;
+    if (layer.FirstBuild == 1)
+        axis->SetFirstBuildStyle(textSize);
+    axis->MeshDisplay = 0;
+    axis->Rebuild();
+}
+
+} // namespace
+
+SectionCdiRequest SectionCdiRequest::FromLayer(const CSectionCDI& layer)
+{
+    SectionCdiRequest r;
+    r.Line = layer.Line;
+    r.XChannel = layer.XChannel;
+    r.YChannel = layer.YChannel;
+    r.YConstant = layer.YConstant;
+    r.TopoChannel = layer.TopoChannel;
+    r.XLog = layer.XLog;
+    r.XLogBase = layer.XLogBase;
+    r.XAxisSet = layer.XAxisSet;
+    r.DepthChannels.assign(layer.DepthChannels.begin(), layer.DepthChannels.end());
+    r.ColorChannels.assign(layer.ColorChannels.begin(), layer.ColorChannels.end());
+    return r;
+}
+
+SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& request, SectionCdiData& data,
+                                   const SectionCdiProgress& progress)
+{
+    data = SectionCdiData();
+    if (!db)
+        return SectionCdiStatus::NoDatabase;
+    if (request.DepthChannels.empty() || request.ColorChannels.empty())
+        return SectionCdiStatus::NoChannels;
+    ZrLine* line = request.Line >= 0 && request.Line < db->GetLineCount() ? db->GetLine(request.Line) : nullptr;
+    if (!line)
+        return SectionCdiStatus::NoLine;
+    data.LineFullName = line->GetLineFullName();
+    const int n = std::max(0, line->GetPointCount());
+    CdiChannelCache cache(*line, n);
+    const double* X = cache.Get(request.XChannel);
+    if (!X)
+        return SectionCdiStatus::NoXChannel;
+    if (const ZrChannel* xc = line->GetChannel(request.XChannel))
+        data.XChannelName = xc->GetChannelName();
+    if (const ZrChannel* dc = request.DepthChannels.front() >= 0 ? line->GetChannel(request.DepthChannels.front()) : nullptr)
+        data.DepthLabel = dc->GetChannelArrayLabel();
+    const double* Y = cache.Get(request.YChannel);
+    const double* T = cache.Get(request.TopoChannel);
+
+    // Stations: the first row of each exact (x, y); rowStation maps every
+    // row to its station (-1: the row has no usable coordinates).
+    std::vector<int> rowStation(std::size_t(n), -1);
+    std::vector<StationPoint> stations;
+    std::vector<double> topography;
+    {
+        std::unordered_map<CdiXYKey, int, CdiXYKeyHash> seen;
+        seen.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const double x = X[i];
+            const double y = Y ? Y[i] : request.YConstant;
+            if (!CdiUsable(x) || !CdiUsable(y))
+                continue;
+            const auto [it, added] = seen.try_emplace(CdiXYKey{CdiBits(x), CdiBits(y)}, int(stations.size()));
+            if (added) {
+                stations.push_back({x, y, 0.0});
+                const double t = T ? T[i] : 0.0;
+                topography.push_back(t == ZR_NULL_VALUE ? 0.0 : t);
+            }
+            rowStation[std::size_t(i)] = it->second;
+        }
+    }
+
+    // Distances along the line's axis, the offset that starts them at 0 (or
+    // at the centroid's X), and the horizontal positions; a station whose
+    // position has no logarithm is dropped before sorting.
+    data.Geometry.Stations = std::move(stations);
+    if (!data.Geometry.Stations.empty()) {
+        const int start = ProjectLineGeometry(data.Geometry);
+        data.Geometry.DistanceOffset =
+            request.XAxisSet != 0 ? data.Geometry.CentreX : -data.Geometry.Stations[std::size_t(start)].distance;
+    }
+    const std::size_t found = data.Geometry.Stations.size();
+    std::vector<StationPoint> kept;
+    std::vector<double> keptPositions, keptTopography;
+    std::vector<int> keptIndex(found, -1);
+    kept.reserve(found);
+    for (std::size_t j = 0; j < found; ++j) {
+        double p = data.Geometry.DistanceOffset + data.Geometry.Stations[j].distance;
+        if (request.XLog && !ProcessTools::GetLogVal(p, request.XLogBase))
+            continue;
+        keptIndex[j] = int(kept.size());
+        kept.push_back(data.Geometry.Stations[j]);
+        keptPositions.push_back(p);
+        keptTopography.push_back(topography[j]);
+    }
+    const std::vector<int> order = SectionCdiStationOrder(kept);
+    const std::size_t count = kept.size();
+    std::vector<int> rank(count, 0);
+    data.Geometry.Stations.resize(count);
+    data.Positions.resize(count);
+    data.Topography.resize(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t j = std::size_t(order[r]);
+        rank[j] = int(r);
+        data.Geometry.Stations[r] = kept[j];
+        data.Positions[r] = keptPositions[j];
+        data.Topography[r] = keptTopography[j];
+    }
+    for (int& s : rowStation)
+        if (s >= 0) {
+            const int k = keptIndex[std::size_t(s)];
+            s = k >= 0 ? rank[std::size_t(k)] : -1;
+        }
+
+    // Levels: the distinct usable depth values of every row, ascending.
+    std::vector<const double*> depths;
+    for (int index : request.DepthChannels) {
+        const double* d = cache.Get(index);
+        depths.push_back(d);
+        if (!d)
+            continue;
+        bool haveLast = false;
+        double last = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double v = d[i] + 0.0;
+            if (!CdiUsable(v) || (haveLast && v == last))
+                continue;  // runs of one depth are the common case: no sort work for them
+            data.Levels.push_back(v);
+            last = v;
+            haveLast = true;
+        }
+    }
+    std::sort(data.Levels.begin(), data.Levels.end());
+    data.Levels.erase(std::unique(data.Levels.begin(), data.Levels.end()), data.Levels.end());
+
+    // The value matrix, one pass over the rows. Value channel i pairs with
+    // depth channel i; a value list longer than the depth list pairs only as
+    // far as the shorter one goes.
+    const std::size_t levelCount = data.Levels.size();
+    data.Values.assign(count * levelCount, ZR_NULL_VALUE);
+    struct Pair {
+        const double* depth = nullptr;
+        const double* value = nullptr;
+        double lastDepth = 0.0;
+        std::size_t lastLevel = 0;
+        bool haveLast = false;
+    };
+    std::vector<Pair> pairs;
+    const std::size_t paired = std::min(request.ColorChannels.size(), depths.size());
+    for (std::size_t e = 0; e < paired; ++e) {
+        if (!depths[e])
+            continue;
+        if (const double* v = cache.Get(request.ColorChannels[e]))
+            pairs.push_back({depths[e], v});
+    }
+    const double* levels = data.Levels.data();
+    for (int r = 0; r < n; ++r) {
+        if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
+            return SectionCdiStatus::Cancelled;
+        const int s = rowStation[std::size_t(r)];
+        if (s < 0)
+            continue;
+        double* row = data.Values.data() + std::size_t(s) * levelCount;
+        for (Pair& p : pairs) {
+            const double d = p.depth[r];
+            const double v = p.value[r];
+            if (d == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                continue;
+            std::size_t m = 0;
+            if (p.haveLast && d == p.lastDepth) {
+                m = p.lastLevel;
+            } else {
+                const double* at = std::lower_bound(levels, levels + levelCount, d);
+                if (at == levels + levelCount || !(*at == d))
+                    continue;
+                m = std::size_t(at - levels);
+                p.lastDepth = d;
+                p.lastLevel = m;
+                p.haveLast = true;
+            }
+            row[m] = v;
+        }
+    }
+    if (!CdiStep(progress, n, 2 * n))
+        return SectionCdiStatus::Cancelled;
+    return SectionCdiStatus::Ok;
+}
+
+QString SectionCdiStatusText(SectionCdiStatus status, const QString& lineName)
+{
+    const bool en = zr::IsEnglish();
+    QString text;
+    switch (status) {
+    case SectionCdiStatus::Ok:
+        return QString();
+    case SectionCdiStatus::NoDatabase:
+        text = en ? QStringLiteral("Line %1: the database is not open.") : QStringLiteral("测线 %1：数据库未打开。");
+        break;
+    case SectionCdiStatus::NoChannels:
+        text = en ? QStringLiteral("Line %1: no depth or coloring columns are chosen.")
+                  : QStringLiteral("测线 %1：未选择深度列或着色列。");
+        break;
+    case SectionCdiStatus::NoLine:
+        text = en ? QStringLiteral("Line %1 does not exist in the database.")
+                  : QStringLiteral("数据库中不存在测线 %1。");
+        break;
+    case SectionCdiStatus::NoXChannel:
+        text = en ? QStringLiteral("Line %1 has no X column.") : QStringLiteral("测线 %1 没有 X 列。");
+        break;
+    case SectionCdiStatus::Cancelled:
+        text = en ? QStringLiteral("The resistivity depth section of line %1 was cancelled.")
+                  : QStringLiteral("测线 %1 的电阻率深度剖面已取消。");
+        break;
+    }
+    return text.arg(lineName);
+}
+
+// ---- the builder ------------------------------------------------------------------
+
+bool CSectionCDI::CreateFromDatabase(ZrDataBase* db)
+{
+    m_buildMessage.clear();
+    const zr::model::ZrBase* page = GetOwner();
+    if (DepthChannels.empty() || ColorChannels.empty() || !page || !page->GetDrawContext() || !db) {
+        m_buildMessage = SectionCdiStatusText(DepthChannels.empty() || ColorChannels.empty()
+                                                  ? SectionCdiStatus::NoChannels
+                                                  : SectionCdiStatus::NoDatabase,
+                                              QString());
+        return false;
+    }
+    ClearFeatures();
+    zr::model::ScopedGlobalProgress progress(500);
+    zr::model::SetGlobalProgressTitle(QStringLiteral("Create Resistivity Depth..."));
+    zr::model::StepGlobalProgress(0, 100);
+    Geometry.Stations.clear();
+    SectionCdiData data;
+    const SectionCdiStatus status = CollectSectionCdi(db, SectionCdiRequest::FromLayer(*this), data,
+                                                      [](int done, int all) {
+                                                          return zr::model::StepGlobalProgress(done, all);
+                                                      });
+    if (status != SectionCdiStatus::Ok) {
+        m_buildMessage = SectionCdiStatusText(status, data.LineFullName);
+        return false;
+    }
+    return PlaceSectionCdi(data, db);
+}
+
+bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* database)
+{
+    m_buildMessage.clear();
+    ClearFeatures();
+    Geometry = data.Geometry;
+    const std::size_t stations = data.Positions.size();
+    const std::size_t levelCount = data.Levels.size();
+    const std::vector<double>& P = data.Positions;
+    const std::vector<double>& T = data.Topography;
+    const std::vector<double>& L = data.Levels;
+
+    // The frame inside the area.
+    const D2DBox A = LayoutRect;
+    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
+    D2DBox& R = Frame.PlotRect;
+    R.xmin = A.xmin + 0.05 * W;
+    R.xmax = A.xmin + 0.9 * W;
+    R.ymin = A.ymin + (ShowPointPosition == 1 ? 0.1 : 0.05) * H;
+    R.ymax = A.ymin + 0.95 * H;
+
+    // Ranges, ticks and the mapping.
+    double hmin = 0.0, hmax = 1.0;
+    if (stations > 0) {
+        const auto [lo, hi] = std::minmax_element(P.begin(), P.end());
+        hmin = *lo;
+        hmax = *hi;
+    }
+    double vmin = 0.0, vmax = 1.0;
+    {
+        bool any = false;
+        double lo = 0.0, hi = 0.0;
+        for (std::size_t j = 0; j < stations; ++j)
+            for (double level : L) {
+                double v = level + T[j];
+                if (!CdiVertical(*this, v))
+                    continue;
+                if (!any) {
+                    lo = hi = v;
+                    any = true;
+                } else {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+        if (any) {
+            vmin = lo;
+            vmax = hi;
+        }
+    }
+    double xStep = 1.0, yStep = 1.0;
+    CalcAxisTickStep(hmax, hmin, xStep);
+    CalcAxisTickStep(vmax, vmin, yStep);
+    Frame.DataXMin = Frame.HorzStart = hmin;
+    Frame.DataXMax = Frame.HorzEnd = hmax;
+    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (hmax - hmin);
+    Frame.DataYMin = vmin;
+    Frame.DataYMax = vmax;
+    Frame.ScaleY = (R.ymax - R.ymin) / (vmax - vmin);
+    const double left = R.xmin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
+    const auto pageX = [=](double h) { return (h - hmin) * sx + left; };
+    const auto pageY = [=](double v) { return bottom - (v - vmin) * sy; };
+    const double S = (R.ymax - R.ymin) / 3.5;
+
+    AddAnnote(CdiAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) * 0.5, A.ymin, 1.3 * S, 0));
+
+    // Colours and classes.
+    if (ShowColor == 1) {
+        std::vector<zr::ColorRef> colours(Colors.begin(), Colors.end());
+        zr::items::ReadColorTemplate(TemplatePath, colours);
+        Colors.assign(colours.begin(), colours.end());
+    }
+    ClassValues.clear();
+    if (!Colors.empty()) {
+        const int classes = int(Colors.size());
+        if (ColorMode == 0) {
+            bool any = false;
+            double lo = 0.0, hi = 0.0;
+            for (double v : data.Values) {
+                if (v == ZR_NULL_VALUE || std::isnan(v))
+                    continue;
+                if (!any) {
+                    lo = hi = v;
+                    any = true;
+                } else {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+            if (any)
+                zr::MakeLinearLevels(lo, hi, classes, ClassValues);
+        } else {
+            std::vector<double> values;
+            values.reserve(data.Values.size());
+            for (double v : data.Values)
+                if (v != ZR_NULL_VALUE && !std::isnan(v))
+                    values.push_back(v);
+            zr::MakeQuantileLevels(values, classes, ClassValues);
+        }
+    }
+
+    // Legend.
+    if (Legend == 1) {
+        if (auto* legend = CdiCompanion<CSectionLegend>(*this, QStringLiteral("Legend"),
+                                                        zr::model::kGroupTypeSectionLegend, true)) {
+            legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
+            legend->OrderFixed = 0;
+            if (FirstBuild == 1)
+                legend->LabelSize = S;
+            legend->Colors.assign(Colors.rbegin(), Colors.rend());
+            legend->Values.assign(ClassValues.rbegin(), ClassValues.rend());
+            legend->Rebuild();
+        }
+    }
+
+    // Depth lines.
+    if (ShowDepthLine == 1) {
+        std::vector<double> xy;
+        xy.reserve(2 * stations);
+        for (double level : L) {
+            xy.clear();
+            for (std::size_t j = 0; j < stations; ++j) {
+                double v = level + T[j];
+                if (!CdiVertical(*this, v))
+                    continue;
+                xy.push_back(pageX(P[j]));
+                xy.push_back(pageY(v));
+            }
+            if (xy.empty())
+                continue;  // no station: a line of no vertices has no place on the page
+            auto curve = std::make_unique<D2CurveFeature>();
+            curve->AddPart(CdiRing(xy.data(), int(xy.size() / 2)));
+            AddCurve(std::move(curve));
+        }
+    }
+
+    // Cells: the class of a value is the first whose closed interval holds
+    // it. With ascending boundaries that is a binary search; otherwise the
+    // classes are walked in order.
+    const std::size_t classCount =
+        ClassValues.size() > 1 ? std::min(Colors.size(), ClassValues.size() - 1) : std::size_t(0);
+    const double* b = ClassValues.data();
+    const bool ascending = std::is_sorted(ClassValues.begin(), ClassValues.end());
+    const auto cellColor = [&](double v) -> std::int32_t {
+        if (v == ZR_NULL_VALUE || v < MinVal || v > MaxVal || classCount == 0)
+            return kCdiWhite;
+        if (ascending) {
+            const std::size_t k = std::size_t(std::lower_bound(b + 1, b + 1 + classCount, v) - (b + 1));
+            return k < classCount && b[k] <= v ? Colors[k] : kCdiWhite;
+        }
+        for (std::size_t k = 0; k < classCount; ++k)
+            if (b[k] <= v && v <= b[k + 1])
+                return Colors[k];
+        return kCdiWhite;
+    };
+    // Column edges half-way between neighbouring stations.
+    std::vector<double> xl(stations), xr(stations);
+    for (std::size_t j = 0; j < stations; ++j) {
+        xl[j] = pageX(j == 0 ? P[j] : (P[j - 1] + P[j]) / 2);
+        xr[j] = pageX(j + 1 == stations ? P[j] : (P[j] + P[j + 1]) / 2);
+    }
+    const std::int64_t levelSteps = std::int64_t(levelCount);
+    for (std::size_t i = 0; i < levelCount; ++i) {
+        const double d = L[i];
+        const double dp = i == 0 ? d : L[i - 1];
+        const double dn = i + 1 == levelCount ? d : L[i + 1];
+        for (std::size_t j = 0; j < stations; ++j) {
+            const double value = data.Values[j * levelCount + i];
+            const double v = d + T[j];
+            double lo = RenderMode == 1 ? v : v - (d - dp) / 2;
+            double hi = RenderMode == 1 ? v + (dn - d) : v + (dn - d) / 2;
+            if (!CdiVertical(*this, lo) || !CdiVertical(*this, hi))
+                continue;
+            const double ylo = pageY(lo), yhi = pageY(hi);
+            const double xy[8] = {xl[j], ylo, xr[j], ylo, xr[j], yhi, xl[j], yhi};
+            auto cell = std::make_unique<D2PolygonFeature>();
+            cell->AddPart(CdiRing(xy, 4));
+            cell->fillColor = cellColor(value);
+            cell->lineColor = kCdiNoColor;
+            cell->value = value;
+            AddPolygon(std::move(cell));
+        }
+        if (!zr::model::StepGlobalProgress(std::int64_t(i) + levelSteps, 2 * levelSteps)) {
+            FeaturesChanged();
+            m_buildMessage = SectionCdiStatusText(SectionCdiStatus::Cancelled, data.LineFullName);
+            return false;
+        }
+    }
+
+    // Axes.
+    const QString yTitle = YLog ? data.DepthLabel + QStringLiteral("(log)") : data.DepthLabel;
+    CdiPlaceAxis(*this, false, yTitle, yStep, S);
+    const QString xTitle = XLog ? data.XChannelName + QStringLiteral("(log)") : data.XChannelName;
+    CdiPlaceAxis(*this, true, xTitle, xStep, S);
+
+    // Point locations over the frame.
+    if (ShowPointPosition == 1) {
+        if (auto* points = CdiCompanion<CSectionPointPosition>(*this, QStringLiteral("Point Location"),
+                                                               zr::model::kGroupTypeSectionPointPosition, false)) {
+            const SectionFrame& f = Frame;
+            points->Frame.PlotRect = f.PlotRect;
+            points->Frame.DataXMin = points->Frame.HorzStart = f.DataXMin;
+            points->Frame.DataXMax = points->Frame.HorzEnd = f.DataXMax;
+            points->Frame.ScaleX = points->Frame.HorzFactor = f.ScaleX;
+            points->Frame.DataYMin = f.DataYMin;
+            points->Frame.DataYMax = f.DataYMax;
+            points->Frame.ScaleY = f.ScaleY;
+            points->HorzLog = XLog;
+            points->HorzLogBase = XLogBase;
+            points->VertLog = YLog;
+            points->VertLogBase = YLogBase;
+            points->VertDepth = YAxisType;
+            points->ElevationOffset = L.empty() ? -3.4e38 : L.back();
+            points->CentreX = Geometry.CentreX;
+            points->CentreY = Geometry.CentreY;
+            points->AxisAngle = Geometry.AxisAngle;
+            points->DistanceOffset = Geometry.DistanceOffset;
+            points->PointParam = PointParam;
+            const bool same = database && !PointParam.strDBPath.isEmpty() &&
+                              PointParam.strDBPath.compare(DatabasePath, Qt::CaseInsensitive) == 0;
+            if (same)
+                points->Rebuild(*database);
+            else
+                points->Rebuild();
+        }
+    }
+    zr::model::StepGlobalProgress(100, 100);
+
+    // The strike arrow: two triangles pointing right at the line's azimuth.
+    if (CBaseGroup* strike = CdiCompanion<CBaseGroup>(*this, QStringLiteral("Section Strike"),
+                                                      zr::model::kGroupTypeBase, false)) {
+        strike->SetCoordKind(zr::model::kCoordPageUnits);
+        const double xm = R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin);
+        const double ym = (R.ymin + A.ymin) / 2;
+        const double h = (R.ymin - A.ymin) / 2;
+        const double dark[6] = {xm, ym, xm - 1.25 * h, ym, xm - 2.5 * h, ym - 0.75 * h};
+        const double light[6] = {xm, ym, xm - 1.25 * h, ym, xm - 2.5 * h, ym + 0.75 * h};
+        auto top = std::make_unique<D2PolygonFeature>();
+        top->AddPart(CdiRing(dark, 3));
+        top->fillColor = 0;
+        top->lineColor = 0;
+        auto under = std::make_unique<D2PolygonFeature>();
+        under->AddPart(CdiRing(light, 3));
+        under->fillColor = 0xC8C8C8;
+        under->lineColor = 0;
+        strike->AddPolygon(std::move(top));
+        strike->AddPolygon(std::move(under));
+        const double azimuth = (std::numbers::pi / 2 - Geometry.AxisAngle) * 180.0 / std::numbers::pi;
+        strike->AddAnnote(CdiAnnote(QString::asprintf("%.3f", azimuth) + ProcessTools::GetDegreeSymbol(), xm, ym, S, 6));
+    }
+    FeaturesChanged();
+    return true;
+}
+
+} // namespace zr::section

@@ -1,0 +1,178 @@
+// The ways into the resistivity-depth dialogs: "Resistivity Depth Map"
+// (33300) on the active database window, and the section layer pane's "Add
+// Features" > "Resistivity Depth Map" (20001) on a section group and
+// "Properties" of a resistivity-depth layer.
+#include "tests/database/frame/DatabaseWindowTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/frame/CChildFrame.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/PaperTables.h"
+#include "map/model/ZrSecBasemap.h"
+#include "map/view/ZrPageDocument.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/CDlgSectionCDI.h"
+#include "section/dialogs/CDlgSectionCDIProperty.h"
+#include "section/frame/SectionCdiCommands.h"
+#include "section/frame/ZrSectionWindows.h"
+#include "section/frame/ZrSectionWiring.h"
+#include "section/layers/CSectionCDI.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSecDoc.h"
+#include "section/view/CSectionGroupTools.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QString>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QLineEdit>
+#include <QList>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace zr;
+
+class SectionCdiCommandsTest : public dbwindowtest::DatabaseWindowTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseWindowTest::SetUp();
+        InstallDatabaseCommands(*frame);
+        InstallSectionCdiTools();
+    }
+    void TearDown() override
+    {
+        ZrModalDialog::SetRunner({});
+        SetDatabaseTool(33300, {});
+        CSectionGroupTools::ClearHooks();
+        model::SetMapProgramFolder(QString());
+        model::SetMapUserFolder(QString());
+        DatabaseWindowTest::TearDown();
+        SetSectionWindowMakers({});
+        SetSectionPageSetupAsker({});
+    }
+};
+
+TEST_F(SectionCdiCommandsTest, TheCommandOpensTheCreationDialogOnTheActiveDatabase)
+{
+    EXPECT_TRUE(HasDatabaseTool(33300));
+    CChildFrame* window = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(window, nullptr);
+    int runs = 0;
+    ZrDataBase* seen = nullptr;
+    int lines = -1;
+    bool addToView = true;
+    ZrModalDialog::SetRunner([&](QDialog& dialog) {
+        ++runs;
+        if (auto* cdi = dynamic_cast<section::CDlgSectionCDI*>(&dialog)) {
+            seen = cdi->m_pDataBase;
+            lines = cdi->m_lineList->count();
+            addToView = cdi->m_bAddToView != 0;
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(frame->OnCommand(33300));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, window->GetDataBase());
+    EXPECT_EQ(lines, window->GetDataBase()->GetLineCount());
+    EXPECT_FALSE(addToView);
+}
+
+// The pane's ways in need a section window beside the database window.
+TEST_F(SectionCdiCommandsTest, ThePaneAddsToASectionGroupAndOpensTheLayersProperties)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("program/"));
+    QDir().mkpath(program);
+    QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
+    ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
+    papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
+    papers.close();
+    model::SetMapProgramFolder(program);
+    model::SetMapUserFolder(QDir(folder).filePath(QStringLiteral("user/")));
+    InstallSectionDocumentMakers();
+    InstallSectionWindows(*frame);
+    CSectionGroupTools::ClearHooks();
+    InstallSectionCdiPaneHooks(*frame);
+
+    CChildFrame* dbWindow = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(dbWindow, nullptr);
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    ZrPageDocument* made = NewSectionMapWithPageSetup(*frame, folder + QStringLiteral("Cdi.zsec"), SecMapKind::Section);
+    auto* doc = dynamic_cast<CSecDoc*>(made);
+    ASSERT_NE(doc, nullptr);
+    model::ZrSecBasemap& page = *doc->GetSectionMap();
+    const int group = page.FindOrAddView(QStringLiteral("G"), -1, model::D2DBox(1, 20, 1, 10), 3, 3);
+    const int profile = page.FindOrAddView(QStringLiteral("Profile"), group, model::D2DBox(1, 20, 1, 10), 4, 5);
+    auto owned = std::make_unique<section::CSectionCDI>();
+    owned->DatabasePath = dbWindow->GetDataBase()->GetDbPath();
+    auto* layer = static_cast<section::CSectionCDI*>(
+        page.AddGroup(QStringLiteral("Profile"), std::move(owned), QStringLiteral("Profile"), profile, true));
+    page.RebuildLayerTree(false);
+
+    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    ASSERT_NE(pane, nullptr);
+    auto find = [pane](const QString& text) -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> hits =
+            pane->Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? nullptr : hits.front();
+    };
+
+    // "Add Features" > "Resistivity Depth Map" on the group view.
+    QTreeWidgetItem* groupItem = find(QStringLiteral("G"));
+    ASSERT_NE(groupItem, nullptr);
+    pane->Tree()->setCurrentItem(groupItem);
+    int viewId = -2;
+    QString groupText;
+    ZrDataBase* seen = nullptr;
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* cdi = dynamic_cast<section::CDlgSectionCDI*>(&d); cdi && cdi->m_bAddToView == 1) {
+            viewId = cdi->m_nViewId;
+            groupText = cdi->m_groupName->text();
+            seen = cdi->m_pDataBase;
+        }
+        return int(QDialog::Rejected);
+    });
+    pane->OnCommand(CSectionGroupTools::kCmdAddResistivityDepth);
+    EXPECT_EQ(viewId, group);
+    EXPECT_EQ(groupText, QStringLiteral("G"));
+    EXPECT_EQ(seen, dbWindow->GetDataBase());
+
+    // "Properties" of the layer: the properties dialog on that layer, with
+    // its database chosen.
+    QTreeWidgetItem* layerItem = nullptr;
+    for (QTreeWidgetItem* item : pane->Tree()->findItems(QStringLiteral("Profile"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->childCount() == 0)
+            layerItem = item;
+    ASSERT_NE(layerItem, nullptr);
+    pane->Tree()->setCurrentItem(layerItem);
+    section::CSectionCDI* edited = nullptr;
+    ZrDataBase* chosen = nullptr;
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* props = dynamic_cast<section::CDlgSectionCDIProperty*>(&d)) {
+            edited = props->m_pGroup;
+            chosen = props->m_pDataBase;
+        }
+        return int(QDialog::Rejected);
+    });
+    pane->OnCommand(CSectionGroupTools::kCmdLayerProperties);
+    EXPECT_EQ(edited, layer);
+    EXPECT_EQ(chosen, dbWindow->GetDataBase());
+}
+
+} // namespace
