@@ -46,12 +46,12 @@ using zr::section::SectionNullSettings;
 
 namespace {
 
-constexpr int kStations = 6;
+constexpr int kNullStations = 6;
 
 // Columns: 0 X, 1 Y, 2 Elev, 3..12 Depth[1..10]. Lines (storage order)
 // "L30", "L10", "L20", stations 10 m apart eastwards at y = 500; depths
 // -10 k at element k.
-void FillDatabase(ZrDataBase& db, const char* arrayLabel = "Depth", double firstX = 1000.0)
+void FillNullDatabase(ZrDataBase& db, const char* arrayLabel = "Depth", double firstX = 1000.0)
 {
     db.AddChannel("X", ZR_STYLE_NUMERIC);
     db.AddChannel("Y", ZR_STYLE_NUMERIC);
@@ -59,19 +59,19 @@ void FillDatabase(ZrDataBase& db, const char* arrayLabel = "Depth", double first
     std::vector<int> elements;
     db.AddArrayChannel(arrayLabel, 10, 0, elements);
     for (const char* number : {"30", "10", "20"}) {
-        ZrLine* l = db.GetLine(db.AddLine(kStations, "L", number));
+        ZrLine* l = db.GetLine(db.AddLine(kNullStations, "L", number));
         std::vector<double> x, y, elev;
-        for (int i = 0; i < kStations; ++i) {
+        for (int i = 0; i < kNullStations; ++i) {
             x.push_back(firstX + 10.0 * i);
             y.push_back(500.0);
             elev.push_back(120.0);
         }
-        l->GetChannel(0)->SetChannelData(x.data(), kStations);
-        l->GetChannel(1)->SetChannelData(y.data(), kStations);
-        l->GetChannel(2)->SetChannelData(elev.data(), kStations);
+        l->GetChannel(0)->SetChannelData(x.data(), kNullStations);
+        l->GetChannel(1)->SetChannelData(y.data(), kNullStations);
+        l->GetChannel(2)->SetChannelData(elev.data(), kNullStations);
         for (int k = 0; k < 10; ++k) {
-            std::vector<double> depth(kStations, -10.0 * (k + 1));
-            l->GetChannel(3 + k)->SetChannelData(depth.data(), kStations);
+            std::vector<double> depth(kNullStations, -10.0 * (k + 1));
+            l->GetChannel(3 + k)->SetChannelData(depth.data(), kNullStations);
         }
     }
     db.SetXIndex(0);
@@ -87,7 +87,7 @@ protected:
         // The undo records clone the layers through the type table.
         zr::section::RegisterSectionLayerGroupTypes();
         ASSERT_TRUE(dir.isValid());
-        FillDatabase(db);
+        FillNullDatabase(db);
         db.SetDbPath(dir.filePath("em.zdb"));
         *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         // A top-level view the first section's group name meets.
@@ -212,7 +212,7 @@ TEST_F(SectionNullDialogTest, OffersSortedLinesColumnsAndTheDepthArray)
 
     // Without a "depth" array no entry is chosen.
     ZrDataBase other;
-    FillDatabase(other, "Res");
+    FillNullDatabase(other, "Res");
     CDlgSectionNull plain;
     plain.m_pDataBase = &other;
     plain.OnInitDialog();
@@ -340,7 +340,7 @@ TEST_F(SectionNullDialogTest, NewMapTakesTheNamesAsTheyAre)
 namespace {
 
 // An empty section built on the test's page as the creation run makes it.
-CSectionNull* BuildSection(ZrSecBasemap& page, ZrDataBase& db)
+CSectionNull* BuildNullSection(ZrSecBasemap& page, ZrDataBase& db)
 {
     const int group = page.FindOrAddView("Sections", -1, *page.GetPageRect(), zr::model::kViewKindSectionSet,
                                          zr::model::kSecTreeImageSectionSet);
@@ -369,7 +369,7 @@ CSectionNull* BuildSection(ZrSecBasemap& page, ZrDataBase& db)
 
 TEST_F(SectionNullDialogTest, PropertiesShowTheLayerAndRebuildItAsOneUndoStep)
 {
-    CSectionNull* layer = BuildSection(page, db);
+    CSectionNull* layer = BuildNullSection(page, db);
     const int viewId = layer->GetViewId();
     auto* yAxis = dynamic_cast<zr::section::CSectionAxis*>(page.FindGroupInView("Y Axis", viewId));
     ASSERT_NE(yAxis, nullptr);
@@ -418,7 +418,7 @@ TEST_F(SectionNullDialogTest, PropertiesShowTheLayerAndRebuildItAsOneUndoStep)
 
 TEST_F(SectionNullDialogTest, PropertiesWithAFailingReadOrNoDatabaseChangeNothing)
 {
-    CSectionNull* layer = BuildSection(page, db);
+    CSectionNull* layer = BuildNullSection(page, db);
     const int viewId = layer->GetViewId();
     const int records = page.GetHistory()->GetCount();
 
@@ -444,10 +444,10 @@ TEST_F(SectionNullDialogTest, PropertiesWithAFailingReadOrNoDatabaseChangeNothin
 
 TEST_F(SectionNullDialogTest, SelectDatabaseRefillsFromTheOtherDatabaseAndOkUsesIt)
 {
-    CSectionNull* layer = BuildSection(page, db);
+    CSectionNull* layer = BuildNullSection(page, db);
     const int viewId = layer->GetViewId();
     ZrDataBase other;
-    FillDatabase(other, "Depth", 5000.0);
+    FillNullDatabase(other, "Depth", 5000.0);
     other.SetDbPath(dir.filePath("other.zdb"));
     open.push_back(&other);
 

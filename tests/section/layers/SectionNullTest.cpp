@@ -33,9 +33,9 @@ using namespace secgridtest;
 
 namespace {
 
-constexpr int kView = 4;
+constexpr int kNullView = 4;
 
-SectionNullRequest RequestFor(const Columns& c)
+SectionNullRequest NullRequestFor(const Columns& c)
 {
     SectionNullRequest r;
     r.Line = 0;
@@ -46,7 +46,7 @@ SectionNullRequest RequestFor(const Columns& c)
 }
 
 // Rows along X at y = 0 with the given depths at every row.
-std::vector<Row> AlongX(const std::vector<double>& xs, const std::vector<double>& depths)
+std::vector<Row> NullAlongX(const std::vector<double>& xs, const std::vector<double>& depths)
 {
     std::vector<Row> rows;
     for (double x : xs)
@@ -56,7 +56,7 @@ std::vector<Row> AlongX(const std::vector<double>& xs, const std::vector<double>
 
 class SectionNullBuilder : public ::testing::Test {
 protected:
-    // A layer on the page in view kView reading a line of `rows`, laid out
+    // A layer on the page in view kNullView reading a line of `rows`, laid out
     // on 0..20 x 0..10.
     CSectionNull* AddLayer(const std::vector<Row>& rows, int elements, Columns& c)
     {
@@ -70,19 +70,19 @@ protected:
         layer->LayoutRect = D2DBox(0, 20, 0, 10);
         return static_cast<CSectionNull*>(
             m_page.AddGroup(QStringLiteral("Section Map_L10"), std::move(layer), QStringLiteral("Section Map_L10"),
-                            kView, true));
+                            kNullView, true));
     }
 
     CSectionAxis* Axis(const char* name)
     {
-        return dynamic_cast<CSectionAxis*>(m_page.FindGroupInView(QString::fromLatin1(name), kView));
+        return dynamic_cast<CSectionAxis*>(m_page.FindGroupInView(QString::fromLatin1(name), kNullView));
     }
 
     ZrSecBasemap m_page;
     std::unique_ptr<ZrDataBase> m_db;
 };
 
-QByteArray Store(CSectionNull& layer)
+QByteArray StoreNull(CSectionNull& layer)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -93,7 +93,7 @@ QByteArray Store(CSectionNull& layer)
     return bytes;
 }
 
-void Load(CSectionNull& layer, const QByteArray& bytes)
+void LoadNull(CSectionNull& layer, const QByteArray& bytes)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
@@ -102,7 +102,7 @@ void Load(CSectionNull& layer, const QByteArray& bytes)
     layer.Serialize(ar);
 }
 
-void FillEveryField(CSectionNull& s)
+void FillEveryNullField(CSectionNull& s)
 {
     s.name = QStringLiteral("Section Map_L10");
     s.MapName = QStringLiteral("Empty Section Map");
@@ -137,7 +137,7 @@ void FillEveryField(CSectionNull& s)
     s.Geometry.Stations = {{1, 2, -3}, {4, 5, 6.5}};
 }
 
-void ExpectSameFields(const CSectionNull& a, const CSectionNull& b)
+void ExpectSameNullFields(const CSectionNull& a, const CSectionNull& b)
 {
     EXPECT_EQ(a.MapName, b.MapName);
     EXPECT_EQ(a.DatabasePath, b.DatabasePath);
@@ -199,7 +199,7 @@ TEST(SectionNullCollect, DistinctStationsAndDepthsCountedOnce)
     Columns c;
     auto db = MakeLineDatabase(rows, 2, c);
     SectionNullData data;
-    ASSERT_EQ(CollectSectionNull(db.get(), RequestFor(c), data), SectionNullStatus::Ok);
+    ASSERT_EQ(CollectSectionNull(db.get(), NullRequestFor(c), data), SectionNullStatus::Ok);
     ASSERT_EQ(data.Geometry.Stations.size(), 2u);
     EXPECT_EQ(data.Geometry.Stations[0].x, 0.0);
     EXPECT_EQ(data.Geometry.Stations[1].x, 10.0);
@@ -213,11 +213,11 @@ TEST(SectionNullCollect, DistinctStationsAndDepthsCountedOnce)
 TEST(SectionNullCollect, StartingPointAndFailures)
 {
     Columns c;
-    auto db = MakeLineDatabase(AlongX({120, 100, 110}, {5}), 1, c);
+    auto db = MakeLineDatabase(NullAlongX({120, 100, 110}, {5}), 1, c);
     // Mode 0: the station with the smallest distance (x = 100) is at 0.
     for (const int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
-        SectionNullRequest r = RequestFor(c);
+        SectionNullRequest r = NullRequestFor(c);
         r.XAxisSet = mode;
         SectionNullData data;
         ASSERT_EQ(CollectSectionNull(db.get(), r, data), SectionNullStatus::Ok);
@@ -250,7 +250,7 @@ TEST(SectionNullCollect, StartingPointAndFailures)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        SectionNullRequest r = RequestFor(c);
+        SectionNullRequest r = NullRequestFor(c);
         r.Line = k.line;
         r.XChannel = k.xChannel;
         if (!k.elements)
@@ -261,7 +261,7 @@ TEST(SectionNullCollect, StartingPointAndFailures)
         EXPECT_FALSE(SectionNullStatusText(k.want, QStringLiteral("L10")).isEmpty());
     }
     // A Y channel the line lacks counts as none: the constant Y serves.
-    SectionNullRequest r = RequestFor(c);
+    SectionNullRequest r = NullRequestFor(c);
     r.YChannel = 55;
     r.YConstant = 7.0;
     SectionNullData data;
@@ -282,15 +282,15 @@ TEST_F(SectionNullBuilder, RangesOfTheEdgeCases)
         double xmin, xmax, ymin, ymax;
     };
     const Case cases[] = {
-        {"three stations from 0", AlongX({100, 110, 120}, {5, 40}), 0, 0, 0, 20, 5, 40},
-        {"three stations from X", AlongX({100, 110, 120}, {5, 40}), 1, 0, 100, 120, 5, 40},
+        {"three stations from 0", NullAlongX({100, 110, 120}, {5, 40}), 0, 0, 0, 20, 5, 40},
+        {"three stations from X", NullAlongX({100, 110, 120}, {5, 40}), 1, 0, 100, 120, 5, 40},
         {"a line without coordinates, from X",
          {{kNull, 0, 0, {5}, {}}, {1, kNull, 0, {6}, {}}}, 1, 0, 0, 1, 0, 1},
         {"a line without coordinates, from 0", {{kNull, 0, 0, {5}, {}}}, 0, 0, 0, 1, 0, 1},
-        {"one point", AlongX({100}, {5, 40}), 0, 0, -0.05, 0.05, 5, 40},
-        {"all-null elements", AlongX({100, 110, 120}, {kNull, kNull}), 0, 0, 0, 20, 0, 1},
+        {"one point", NullAlongX({100}, {5, 40}), 0, 0, -0.05, 0.05, 5, 40},
+        {"all-null elements", NullAlongX({100, 110, 120}, {kNull, kNull}), 0, 0, 0, 20, 0, 1},
         // Positions 1, 10, 100 on a logarithmic axis: 0 .. 2.
-        {"logarithmic, from X", AlongX({1, 10, 100}, {5, 40}), 2, 1, 0, 2, 5, 40},
+        {"logarithmic, from X", NullAlongX({1, 10, 100}, {5, 40}), 2, 1, 0, 2, 5, 40},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -315,11 +315,11 @@ TEST_F(SectionNullBuilder, RangesOfTheEdgeCases)
         EXPECT_EQ(Axis("X Axis")->Frame.DataXMax, s->Frame.DataXMax);
         EXPECT_EQ(Axis("Y Axis")->Frame.DataYMin, s->Frame.DataYMin);
         EXPECT_EQ(Axis("X Axis")->Title, k.xLog ? QStringLiteral("X(log)") : QStringLiteral("X"));
-        CBaseGroup* strike = m_page.FindGroupInView(QStringLiteral("Section Strike"), kView);
+        CBaseGroup* strike = m_page.FindGroupInView(QStringLiteral("Section Strike"), kNullView);
         ASSERT_NE(strike, nullptr);
         EXPECT_EQ(strike->GetPolygonCount(), 2);
         EXPECT_EQ(strike->GetAnnoteCount(), 1);
-        m_page.DeleteView(kView);
+        m_page.DeleteView(kNullView);
     }
 }
 
@@ -353,7 +353,7 @@ TEST_F(SectionNullBuilder, FrameTitleAndStrikeSymbol)
     EXPECT_EQ(Axis("Y Axis")->Title, QStringLiteral("Depth(log)"));
     EXPECT_EQ(Axis("Y Axis")->TitleSize, t);
 
-    CBaseGroup* strike = m_page.FindGroupInView(QStringLiteral("Section Strike"), kView);
+    CBaseGroup* strike = m_page.FindGroupInView(QStringLiteral("Section Strike"), kNullView);
     ASSERT_NE(strike, nullptr);
     EXPECT_EQ(strike->GetCoordKind(), kCoordPageUnits);
     ASSERT_EQ(strike->GetAnnoteCount(), 1);
@@ -370,7 +370,7 @@ TEST_F(SectionNullBuilder, FrameTitleAndStrikeSymbol)
 TEST_F(SectionNullBuilder, ARebuildKeepsTheAxesStyle)
 {
     Columns c;
-    CSectionNull* s = AddLayer(AlongX({100, 110, 120}, {5, 40}), 2, c);
+    CSectionNull* s = AddLayer(NullAlongX({100, 110, 120}, {5, 40}), 2, c);
     ASSERT_TRUE(s->CreateFromDatabase(m_db.get()));
     CSectionAxis* y = Axis("Y Axis");
     ASSERT_NE(y, nullptr);
@@ -401,14 +401,14 @@ TEST_F(SectionNullBuilder, ARebuildKeepsTheAxesStyle)
     EXPECT_EQ(y->LabelSize, y->TitleSize);
     // Only one of each companion in the view.
     std::vector<CBaseGroup*> layers;
-    m_page.GetViewGroups(kView, layers);
+    m_page.GetViewGroups(kNullView, layers);
     EXPECT_EQ(layers.size(), 4u);
 }
 
 TEST_F(SectionNullBuilder, FailuresSayWhyAndLeaveTheRightFeatures)
 {
     Columns c;
-    CSectionNull* s = AddLayer(AlongX({100, 110}, {5}), 1, c);
+    CSectionNull* s = AddLayer(NullAlongX({100, 110}, {5}), 1, c);
     ASSERT_TRUE(s->CreateFromDatabase(m_db.get()));
     ASSERT_EQ(s->GetAnnoteCount(), 1);
 
@@ -442,7 +442,7 @@ TEST_F(SectionNullBuilder, FailuresSayWhyAndLeaveTheRightFeatures)
 TEST_F(SectionNullBuilder, LayoutAndFrameMoveAndScaleTogether)
 {
     Columns c;
-    CSectionNull* s = AddLayer(AlongX({100, 110, 120}, {5, 40}), 2, c);
+    CSectionNull* s = AddLayer(NullAlongX({100, 110, 120}, {5, 40}), 2, c);
     ASSERT_TRUE(s->CreateFromDatabase(m_db.get()));
     s->Offset(2.0, 3.0, true);
     EXPECT_DOUBLE_EQ(s->LayoutRect.xmin, 2.0);
@@ -464,11 +464,11 @@ TEST_F(SectionNullBuilder, LayoutAndFrameMoveAndScaleTogether)
 TEST(SectionNullRecord, EveryStoredFieldRoundTripsAndCopies)
 {
     CSectionNull s;
-    FillEveryField(s);
+    FillEveryNullField(s);
     s.FirstBuild = 1;
     CSectionNull back;
-    Load(back, Store(s));
-    ExpectSameFields(s, back);
+    LoadNull(back, StoreNull(s));
+    ExpectSameNullFields(s, back);
     EXPECT_EQ(back.FirstBuild, 0);  // not stored
     EXPECT_EQ(back.type, kGroupTypeSectionNull);
 
@@ -479,14 +479,14 @@ TEST(SectionNullRecord, EveryStoredFieldRoundTripsAndCopies)
     std::unique_ptr<CBaseGroup> clone = CloneGroup(&s);
     auto* copy = dynamic_cast<CSectionNull*>(clone.get());
     ASSERT_NE(copy, nullptr);
-    ExpectSameFields(s, *copy);
+    ExpectSameNullFields(s, *copy);
 }
 
 TEST(SectionNullRecord, TagsCountsAndTruncation)
 {
     CSectionNull s;
-    FillEveryField(s);
-    const QByteArray good = Store(s);
+    FillEveryNullField(s);
+    const QByteArray good = StoreNull(s);
     auto retag = [&good](const char* tag) {
         QByteArray bytes = good;
         const QByteArray from("SectionNull_1.0.0");
@@ -497,8 +497,8 @@ TEST(SectionNullRecord, TagsCountsAndTruncation)
     };
     // Any case of the name reads.
     CSectionNull lower;
-    Load(lower, retag("sectionnull_1.0.0"));
-    ExpectSameFields(s, lower);
+    LoadNull(lower, retag("sectionnull_1.0.0"));
+    ExpectSameNullFields(s, lower);
 
     struct Case {
         const char* name;
@@ -522,9 +522,9 @@ TEST(SectionNullRecord, TagsCountsAndTruncation)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CSectionNull back;
-        FillEveryField(back);
+        FillEveryNullField(back);
         back.DatabasePath = QStringLiteral("kept");
-        EXPECT_THROW(Load(back, k.bytes), CArchiveException);
+        EXPECT_THROW(LoadNull(back, k.bytes), CArchiveException);
         EXPECT_EQ(back.DatabasePath, QStringLiteral("kept"));
         EXPECT_EQ(back.DepthChannels, (std::vector<std::int32_t>{7, 8, 9}));
     }
