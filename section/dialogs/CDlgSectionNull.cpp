@@ -11,14 +11,12 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/view/MapEditScope.h"
-#include "map/view/ZrPageDocument.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLayerProperty.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/SectionNullBuild.h"
 
@@ -584,22 +582,6 @@ void CDlgSectionNull::OnSelectDatabase()
     OnSelchangeArray();
 }
 
-bool CDlgSectionNull::RunReading(const std::function<void()>& work)
-{
-    if (m_runner)
-        return m_runner(work);
-    if (!m_pDataBase) {
-        work();
-        return true;
-    }
-    zrtool::ZrWorkerOptions options;
-    options.parent = parentWidget();
-    options.changesDatabase = false;
-    options.busyKey = m_busyKey;
-    return zrtool::RunOnWorker(*m_pDataBase, [&work](ZrDataBase&) { work(); }, options) ==
-           zrtool::ZrWorkerResult::Completed;
-}
-
 void CDlgSectionNull::Create(SectionTarget target)
 {
     SectionNullSettings settings;
@@ -648,76 +630,58 @@ void CDlgSectionNull::RebuildLayer()
         return;
     }
 
-    // The line is read first, off the page: a line that cannot be read
-    // changes nothing.
-    SectionNullRequest request = NullRequestOf(settings);
-    SectionNullData data;
-    SectionNullStatus status = SectionNullStatus::Cancelled;
-    ZrDataBase* db = m_pDataBase;
-    if (!RunReading([&] {
-            status = CollectSectionNull(db, request, data, [db](int done, int all) {
-                return !db || zrtool::WorkerStep(*db, done, all);
+    // The line is read on the worker with the new settings; the layer, the
+    // clone the undo record leaves on the page, gets them and is laid out.
+    auto run = std::make_shared<NullBuildRun>();
+    run->request = NullRequestOf(settings);
+    SectionPropertyJob job;
+    job.newName = settings.mapName;
+    const QString lineName = settings.lineName;
+    job.read = [run, lineName](ZrDataBase* database, QString& why) {
+        const SectionNullStatus status =
+            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
+                return !database || zrtool::WorkerStep(*database, done, all);
             });
-        }))
-        return;
-    if (status == SectionNullStatus::Cancelled)
-        return;
-    if (status != SectionNullStatus::Ok) {
-        m_rebuildError = SectionNullStatusText(status, settings.lineName);
-        ZrMessageBox::Warning(m_rebuildError, QStringLiteral("Tip!"), this);
-        return;
-    }
-
-    std::unique_ptr<MapEditScope> scope;
-    if (m_layerDoc)
-        scope = std::make_unique<MapEditScope>(m_layerDoc);
-    zr::model::CSecHTYStack* history = page->GetHistory();
-    const int before = history ? history->GetCount() : 0;
-    const int viewId = m_pGroup->GetViewId();
-    const QString oldName = m_pGroup->GetName();
-    const bool recorded = history && history->RecordDeleteView(viewId);
-    auto takeBack = [&] {
-        if (recorded) {
-            history->Undo();
-            history->DiscardFrom(before);
-        }
+        if (status == SectionNullStatus::Ok)
+            return true;
+        why = SectionNullStatusText(status, lineName);
+        return false;
     };
-    // The record put clones of the view's layers on the page: the layer is
-    // found again among them.
-    auto* layer = dynamic_cast<CSectionNull*>(page->FindGroupInView(oldName, viewId));
-    if (!layer) {
-        takeBack();
+    job.write = [settings](zr::model::CBaseGroup& layer) {
+        auto& section = static_cast<CSectionNull&>(layer);
+        ApplySectionNullSettings(settings, section);
+        section.FirstBuild = 0;
+    };
+    job.rebuild = [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
+        auto* section = dynamic_cast<CSectionNull*>(&layer);
+        if (section && section->PlaceSectionNull(run->data))
+            return true;
+        why = section ? section->GetBuildMessage() : QString();
+        return false;
+    };
+    job.layerRect = [](const zr::model::CBaseGroup& layer) {
+        const auto* section = dynamic_cast<const CSectionNull*>(&layer);
+        return section ? section->LayoutRect : zr::model::D2DBox();
+    };
+
+    SectionLayerProperty property(m_layerDoc, *page, m_pDataBase, this);
+    if (m_runner)
+        property.SetRunner(m_runner);
+    property.SetBusyKey(m_busyKey);
+    zr::model::CBaseGroup* layer = m_pGroup;
+    const SectionPropertyResult result = property.Run(layer, job);
+    m_pGroup = dynamic_cast<CSectionNull*>(layer);
+    switch (result) {
+    case SectionPropertyResult::Applied:
+    case SectionPropertyResult::Gone:
         accept();
         return;
-    }
-    m_pGroup = layer;
-    if (const zr::model::ParentName* view = page->GetViewById(viewId)) {
-        const QString viewName = view->strName;
-        page->RenameView(viewName, viewId, settings.mapName);
-    } else
-        layer->SetViewName(settings.mapName);
-    if (settings.mapName != oldName)
-        page->RenameGroup(layer, settings.mapName);
-    ApplySectionNullSettings(settings, *layer);
-    layer->FirstBuild = 0;
-    if (!layer->PlaceSectionNull(data)) {
-        m_rebuildError = layer->GetBuildMessage();
-        m_pGroup = nullptr;
-        takeBack();
-        // The original layer is back on the page under its old key.
-        m_pGroup = dynamic_cast<CSectionNull*>(page->FindGroupInView(oldName, viewId));
-        scope.reset();
-        ZrMessageBox::Warning(m_rebuildError, QStringLiteral("Tip!"), this);
+    case SectionPropertyResult::Failed:
+        m_rebuildError = property.Why();
+        return;
+    case SectionPropertyResult::Cancelled:
         return;
     }
-    if (const zr::model::ParentName* view = page->GetViewById(viewId)) {
-        const zr::model::D2DBox from = layer->LayoutRect;
-        const zr::model::D2DBox to = view->rcView;
-        page->RescaleView(viewId, from, to);
-    }
-    page->RebuildLayerTree(true);
-    scope.reset();
-    accept();
 }
 
 void CDlgSectionNull::OnCurrentMap()

@@ -151,11 +151,10 @@ public:
 private:
     void BuildControls();
     void Create(SectionTarget target);
-    // The property path: read the line, then record, rename, write, place
-    // and fit as one undo step; a failure takes the record back.
+    // The property path (SectionLayerProperty): read the line, then record,
+    // rename, write, place and fit as one undo step; a failure takes the
+    // record back and says why.
     void RebuildLayer();
-    // Runs the reading half through the runner (or on the worker).
-    bool RunReading(const std::function<void()>& work);
 
     QGridLayout* m_grid = nullptr;
     int m_lineRow = 0;
