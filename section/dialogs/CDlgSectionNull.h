@@ -14,7 +14,6 @@
 // section maps and the open databases, calls OnInitDialog() and runs it.
 // Every handler is public so that the dialog is driven without exec().
 #include "libs/dialogex/CZoralDialogEx.h"
-#include "section/dialogs/CDlgSectionGriding.h"
 #include "section/dialogs/SectionLayerBuild.h"
 
 #include <QString>
@@ -92,7 +91,7 @@ public:
     ~CDlgSectionNull() override;
 
     // How the dialog finds the current and a new section map (creation use).
-    void SetTargets(SectionGridTargets targets) { m_targets = std::move(targets); }
+    void SetTargets(SectionBuildTargets targets) { m_targets = std::move(targets); }
     // The open databases ("Select Database", and the layer's database in
     // property use).
     void SetOpenDatabases(std::vector<ZrDataBase*> databases) { m_openDatabases = std::move(databases); }
@@ -158,7 +157,7 @@ private:
 
     QGridLayout* m_grid = nullptr;
     int m_lineRow = 0;
-    SectionGridTargets m_targets;
+    SectionBuildTargets m_targets;
     std::vector<ZrDataBase*> m_openDatabases;
     zr::ZrPageDocument* m_layerDoc = nullptr;
     SectionLayerBuild::Runner m_runner;

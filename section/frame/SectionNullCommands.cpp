@@ -5,17 +5,11 @@
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/tools/frame/ZrToolFrame.h"
-#include "map/frame/ZrPageFrame.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
-#include "map/model/ZrSecBasemap.h"
-#include "map/view/ZrPageDocument.h"
-#include "map/view/ZrPageView.h"
 #include "platform/ui/ZrUiSeams.h"
-#include "section/dialogs/CDlgSectionGriding.h"
 #include "section/dialogs/CDlgSectionNull.h"
-#include "section/frame/CChildFrameSec.h"
-#include "section/frame/ZrSectionWindows.h"
+#include "section/frame/SectionBuildTargets.h"
 #include "section/layers/CSectionNull.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
@@ -23,7 +17,6 @@
 
 #include <QDialog>
 
-#include <optional>
 #include <vector>
 
 class ZrDataBase;
@@ -33,50 +26,6 @@ namespace zr {
 namespace {
 
 constexpr int kCmdCreateSectionMapByCoordinates = 33509;
-
-// The section map of a window; after a build its drawing tool ends and it
-// is drawn again.
-std::optional<section::SectionBuildTarget> NullTargetOf(ZrPageFrame* window)
-{
-    if (!window)
-        return std::nullopt;
-    ZrPageDocument* doc = window->GetPageDoc();
-    ZrPageView* view = window->GetPageView();
-    auto* page = doc ? dynamic_cast<model::ZrSecBasemap*>(doc->GetPage()) : nullptr;
-    if (!view || !page)
-        return std::nullopt;
-    section::SectionBuildTarget target;
-    target.doc = doc;
-    target.page = page;
-    target.finish = [view] {
-        if (auto* sec = qobject_cast<CDlgSecView*>(view))
-            sec->EndDrawingTool();
-        view->RefreshView(true);
-    };
-    return target;
-}
-
-std::optional<section::SectionBuildTarget> CurrentNullMap(CMainFrame& frame, bool activate)
-{
-    auto* window = dynamic_cast<ZrPageFrame*>(frame.FindSectionFrame(activate ? 1 : 0));
-    if (!window && activate) {
-        OnOpenSectionMaps(frame, SecMapKind::Section);
-        window = dynamic_cast<ZrPageFrame*>(frame.FindSectionFrame(1));
-    }
-    return NullTargetOf(window);
-}
-
-std::optional<section::SectionBuildTarget> NewNullMap(CMainFrame& frame)
-{
-    ZrPageDocument* doc = NewSectionMap(frame);
-    if (!doc)
-        return std::nullopt;
-    for (CChildFrameSec* window : SectionWindows(frame, SecMapKind::Unset)) {
-        if (window->GetPageDoc() == doc)
-            return NullTargetOf(window);
-    }
-    return std::nullopt;
-}
 
 std::vector<ZrDataBase*> OpenDatabasesOf(const CMainFrame& frame)
 {
@@ -93,10 +42,7 @@ void InstallSectionNullTools(CMainFrame& frame)
         section::CDlgSectionNull dialog;
         CMainFrame* main = &c.frame;
         dialog.m_pDataBase = &c.db;
-        section::SectionGridTargets targets;
-        targets.current = [main](bool activate) { return CurrentNullMap(*main, activate); };
-        targets.newMap = [main] { return NewNullMap(*main); };
-        dialog.SetTargets(targets);
+        dialog.SetTargets(MainFrameSectionTargets(*main));
         dialog.SetOpenDatabases(OpenDatabasesOf(*main));
         dialog.SetBusyKey(zrtool::BusyKeyOf(&c.view));
         dialog.OnInitDialog();

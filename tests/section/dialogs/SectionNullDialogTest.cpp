@@ -13,7 +13,6 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
-#include "section/dialogs/CDlgSectionGriding.h"
 #include "section/dialogs/SectionLayerBuild.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionNull.h"
@@ -99,7 +98,7 @@ protected:
     std::unique_ptr<CDlgSectionNull> Open(CSectionNull* layer = nullptr)
     {
         auto d = std::make_unique<CDlgSectionNull>();
-        zr::section::SectionGridTargets targets;
+        zr::section::SectionBuildTargets targets;
         targets.current = [this](bool) {
             ++currentAsked;
             return std::optional<zr::section::SectionBuildTarget>({nullptr, &page, {}});
