@@ -66,6 +66,7 @@
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
+#include "section/frame/SectionNullCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -137,6 +138,7 @@ void InstallProgramParts()
     zr::InstallSectionContourTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
     zr::InstallSectionCdiTools();
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();
     InstallGridTools();

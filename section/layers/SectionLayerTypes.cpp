@@ -7,6 +7,7 @@
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
+#include "section/layers/CSectionNull.h"
 #include "section/layers/CSectionPointPosition.h"
 
 #include <QString>
@@ -38,6 +39,8 @@ void RegisterSectionLayerGroupTypes()
         RegisterMapGroupClass<CSectionContour>(kGroupTypeSectionContour, QStringLiteral("CSectionContour"));
     });
     add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
+    add(kGroupTypeSectionNull,
+        [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
 }
 
 } // namespace zr::section
