@@ -11,6 +11,8 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
+#include "section/layers/CSectionCDI.h"
+#include "section/layers/CSectionContour.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/SectionLayerTypes.h"
 #include "section/view/CSecDoc.h"
@@ -22,6 +24,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -66,46 +69,47 @@ bool WriteSectionTemplate(const QString& path)
     return file.commit();
 }
 
-// The section grid of the EM database's second line in the section group
-// `setId`, laid out in `area`.
-bool AddSampleSectionGrid(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, const QString& dbPath,
-                          const QString& folder, QString& error)
+// The columns of an EM line the sample's sections are drawn from.
+struct SampleEmColumns {
+    int x = -1, y = -1, elevation = -1;
+    std::vector<std::int32_t> depths, values;
+};
+
+bool FindSampleEmColumns(ZrLine& line, SampleEmColumns& out)
 {
-    ZrDataBase db;
-    if (!db.ReadFile(dbPath) || db.GetLineCount() < 2) {
-        error = QStringLiteral("Failed to load %1!").arg(dbPath);
-        return false;
-    }
-    constexpr int kLine = 1;
-    ZrLine* line = db.GetLine(kLine);
-    if (!line) {
-        error = QStringLiteral("%1 has no second line").arg(dbPath);
-        return false;
-    }
-    auto layer = std::make_unique<section::CSectionGrid>();
-    layer->XChannel = layer->YChannel = layer->Offset = -1;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
+    for (int c = 0; c < line.GetChannelCount(); ++c) {
+        const ZrChannel* channel = line.GetChannel(c);
         if (!channel)
             continue;
         const QString name = channel->GetChannelName();
         const QString array = channel->GetChannelArrayLabel();
         if (array == QLatin1String("Depth"))
-            layer->DepthChannels.push_back(c);
+            out.depths.push_back(c);
         else if (array == QLatin1String("Res"))
-            layer->ColorChannels.push_back(c);
+            out.values.push_back(c);
         else if (name == QLatin1String("X"))
-            layer->XChannel = c;
+            out.x = c;
         else if (name == QLatin1String("Y"))
-            layer->YChannel = c;
+            out.y = c;
         else if (name == QLatin1String("Elev"))
-            layer->Offset = c;
+            out.elevation = c;
     }
-    if (layer->XChannel < 0 || layer->YChannel < 0 || layer->DepthChannels.empty()
-        || layer->DepthChannels.size() != layer->ColorChannels.size()) {
-        error = QStringLiteral("%1 lacks the columns of an EM section").arg(dbPath);
-        return false;
-    }
+    return out.x >= 0 && out.y >= 0 && !out.depths.empty() && out.depths.size() == out.values.size();
+}
+
+// The section grid of the EM database's second line in the section group
+// `setId`, laid out in `area`, with labelled contours over it.
+bool AddSampleSectionGrid(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
+                          const SampleEmColumns& columns, const QString& folder, QString& error)
+{
+    const QString dbPath = db.GetDbPath();
+    constexpr int kLine = 1;
+    auto layer = std::make_unique<section::CSectionGrid>();
+    layer->XChannel = columns.x;
+    layer->YChannel = columns.y;
+    layer->Offset = columns.elevation;
+    layer->DepthChannels = columns.depths;
+    layer->ColorChannels = columns.values;
     const QString tbl = folder + QStringLiteral("Section.tbl");
     if (!WriteSectionTemplate(tbl)) {
         error = QStringLiteral("Cannot write %1").arg(tbl);
@@ -134,6 +138,63 @@ bool AddSampleSectionGrid(model::ZrSecBasemap& page, int setId, const model::D2D
     auto* grid = static_cast<section::CSectionGrid*>(page.AddGroup(name, std::move(layer), lineName, viewId, false));
     if (!grid || !grid->CreateFromDatabase(&db)) {
         error = grid ? grid->GetBuildMessage() : QStringLiteral("Cannot place %1").arg(name);
+        return false;
+    }
+
+    // Contours of the layered earth's steps and of the conductive body.
+    auto contours = std::make_unique<section::CSectionContour>();
+    contours->Levels = {10.0, 20.0, 50.0, 100.0, 200.0, 400.0};
+    contours->LevelColors.assign(contours->Levels.size(), 0x202020);
+    contours->LevelWidths.assign(contours->Levels.size(), 0.15);
+    contours->LevelLabels.assign(contours->Levels.size(), true);
+    contours->LabelSize = 2.0;
+    contours->LabelFont = QStringLiteral("Arial");
+    contours->LabelColor = 0x202020;
+    contours->LabelType = section::CSectionContour::kUpOnMap;
+    contours->Smoothing = 1;
+    contours->GridName = name;
+    const QString contourName = QStringLiteral("Section Contours");
+    auto* placed = static_cast<section::CSectionContour*>(
+        page.AddGroup(contourName, std::move(contours), lineName, viewId, false));
+    if (!placed || !placed->CreateFromGrid(grid)) {
+        error = placed ? placed->GetBuildMessage() : QStringLiteral("Cannot place %1").arg(contourName);
+        return false;
+    }
+    // Groups are drawn from the highest draw order down: the grid goes
+    // under its companions and the contours over everything.
+    std::swap(placed->drawOrder, grid->drawOrder);
+    return true;
+}
+
+// The resistivity-depth section of the same line, drawn from the soundings
+// without gridding, in a view of its own below the grid.
+bool AddSampleCdiSection(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
+                         const SampleEmColumns& columns, const QString& templatePath, QString& error)
+{
+    constexpr int kLine = 1;
+    auto layer = std::make_unique<section::CSectionCDI>();
+    layer->FirstBuild = 1;
+    layer->DatabasePath = db.GetDbPath();
+    layer->Line = kLine;
+    layer->XChannel = columns.x;
+    layer->YChannel = columns.y;
+    layer->TopoChannel = columns.elevation;
+    layer->DepthArrayName = QStringLiteral("Depth");
+    layer->DepthChannels = columns.depths;
+    layer->ColorArrayName = QStringLiteral("Res");
+    layer->ColorChannels = columns.values;
+    layer->LayoutRect = area;
+    layer->Legend = 1;
+    layer->ShowColor = 1;
+    layer->TemplatePath = templatePath;
+    layer->MapName = QStringLiteral("Resistivity Depth_L2");
+    const QString viewName = QStringLiteral("L2_1");
+    const int viewId =
+        page.FindOrAddView(viewName, setId, area, model::kViewKindSection, model::kSecTreeImageSection);
+    const QString name = layer->MapName;
+    auto* cdi = static_cast<section::CSectionCDI*>(page.AddGroup(name, std::move(layer), viewName, viewId, false));
+    if (!cdi || !cdi->CreateFromDatabase(&db)) {
+        error = cdi ? cdi->GetBuildMessage() : QStringLiteral("Cannot place %1").arg(name);
         return false;
     }
     return true;
@@ -216,8 +277,24 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
     if (!emDatabasePath.isEmpty()) {
         section::RegisterSectionLayerGroupTypes();
         const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-        const model::D2DBox area(lower.xmin + 0.5, lower.xmax - 0.5, lower.ymin + 0.5, lower.ymax - 0.5);
-        if (!AddSampleSectionGrid(*page, setId, area, emDatabasePath, folder, error))
+        ZrDataBase db;
+        ZrLine* line = nullptr;
+        if (!db.ReadFile(emDatabasePath) || db.GetLineCount() < 2 || !(line = db.GetLine(1))) {
+            error = QStringLiteral("Failed to load %1!").arg(emDatabasePath);
+            return false;
+        }
+        SampleEmColumns columns;
+        if (!FindSampleEmColumns(*line, columns)) {
+            error = QStringLiteral("%1 lacks the columns of an EM section").arg(emDatabasePath);
+            return false;
+        }
+        // The grid over the resistivity-depth section of the same line.
+        const double split = (lower.ymin + lower.ymax) / 2.0;
+        const model::D2DBox upperArea(lower.xmin + 0.5, lower.xmax - 0.5, lower.ymin + 0.5, split - 0.25);
+        const model::D2DBox lowerArea(lower.xmin + 0.5, lower.xmax - 0.5, split + 0.25, lower.ymax - 0.5);
+        if (!AddSampleSectionGrid(*page, setId, upperArea, db, columns, folder, error)
+            || !AddSampleCdiSection(*page, setId, lowerArea, db, columns, folder + QStringLiteral("Section.tbl"),
+                                    error))
             return false;
     }
 

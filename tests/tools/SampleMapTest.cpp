@@ -223,7 +223,7 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.LastError().toStdString();
     zr::model::ZrSecBasemap* page = doc.GetSectionMap();
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->GetViewCount(), 4);
+    ASSERT_EQ(page->GetViewCount(), 5);
     const auto& views = page->Views();
     EXPECT_EQ(views[3].nKind, zr::model::kViewKindSection);
     EXPECT_EQ(views[3].nParentId, views[2].nId);
@@ -236,11 +236,30 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
         axes += g && g->type == zr::model::kGroupTypeSectionAxis;
         legends += g && g->type == zr::model::kGroupTypeSectionLegend;
     }
-    EXPECT_EQ(axes, 2);
-    EXPECT_EQ(legends, 1);
+    EXPECT_EQ(axes, 4);
+    EXPECT_EQ(legends, 2);
     const zr::model::D2DBox box = *section->GetMapExtent();
     EXPECT_GT(box.xmin, views[3].rcView.xmin - 1e-6);
     EXPECT_LT(box.xmax, views[3].rcView.xmax + 1e-6);
+
+    // Labelled contours over the grid: drawn after it (groups are drawn
+    // from the highest draw order down).
+    CBaseGroup* contours = page->FindGroupInView(QStringLiteral("Section Contours"), views[3].nId);
+    ASSERT_NE(contours, nullptr);
+    EXPECT_EQ(contours->type, zr::model::kGroupTypeSectionContour);
+    EXPECT_GT(contours->GetCurveCount(), 3);
+    EXPECT_GT(contours->GetAnnoteCount(), 0);
+    EXPECT_LT(contours->drawOrder, section->drawOrder);
+
+    // The resistivity-depth section of the same line below it, one cell per
+    // sounding and level.
+    EXPECT_EQ(views[4].nKind, zr::model::kViewKindSection);
+    EXPECT_EQ(views[4].nParentId, views[2].nId);
+    CBaseGroup* cdi = page->FindGroupInView(QStringLiteral("Resistivity Depth_L2"), views[4].nId);
+    ASSERT_NE(cdi, nullptr);
+    EXPECT_EQ(cdi->type, zr::model::kGroupTypeSectionCDI);
+    EXPECT_GE(cdi->GetPolygonCount(), 400 * 29);
+    EXPECT_GE(views[4].rcView.ymin, views[3].rcView.ymax);
 }
 
 TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
