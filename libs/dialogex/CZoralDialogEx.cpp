@@ -10,10 +10,14 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -344,6 +348,48 @@ QString CZoralDialogEx::ControlName(const Check& check) const
             const QString text = StripLabel(label->text());
             if (!text.isEmpty())
                 return text;
+        }
+    }
+    // Else the label before it in its form or grid row (a field laid out
+    // with a browse button beside it has no buddy).
+    const auto holds = [control](QLayoutItem* item, const auto& self) -> bool {
+        if (!item)
+            return false;
+        if (item->widget() == control)
+            return true;
+        if (QLayout* inner = item->layout()) {
+            for (int i = 0; i < inner->count(); ++i)
+                if (self(inner->itemAt(i), self))
+                    return true;
+        }
+        return false;
+    };
+    const auto labelText = [](QLayoutItem* item) {
+        const auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return label ? StripLabel(label->text()) : QString();
+    };
+    for (const QFormLayout* form : findChildren<QFormLayout*>()) {
+        for (int r = 0; r < form->rowCount(); ++r) {
+            if (!holds(form->itemAt(r, QFormLayout::FieldRole), holds))
+                continue;
+            if (const QString text = labelText(form->itemAt(r, QFormLayout::LabelRole)); !text.isEmpty())
+                return text;
+        }
+    }
+    for (const QGridLayout* grid : findChildren<QGridLayout*>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (!holds(grid->itemAt(i), holds))
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            for (int c = column - 1; c >= 0; --c) {
+                QLayoutItem* before = grid->itemAtPosition(row, c);
+                if (!before || before == grid->itemAt(i))
+                    continue;
+                if (const QString text = labelText(before); !text.isEmpty())
+                    return text;
+                break;
+            }
         }
     }
     if (!control->accessibleName().isEmpty())

@@ -10,9 +10,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QAction>
 #include <QListWidget>
 #include <QScreen>
@@ -458,3 +461,35 @@ TEST(DialogPlacement, PlaceWithinScreenOnTheRealScreen)
 }
 
 } // namespace
+
+// A field laid out with a button beside it has no buddy label: the message
+// still names it by the label of its form or grid row, never by its id.
+TEST(DialogChecks, AFieldBesideAButtonIsNamedByItsRowLabel)
+{
+    LanguageScope english(1);
+    zr::ZrScriptedUi scripted;
+    CZoralDialogEx dlg;
+    auto* outer = new QVBoxLayout(&dlg);
+    auto* form = new QFormLayout;
+    auto* file = new QLineEdit(&dlg);
+    auto* row = new QHBoxLayout;
+    row->addWidget(file);
+    row->addWidget(new QPushButton(QStringLiteral("Browse"), &dlg));
+    form->addRow(QStringLiteral("Section Grid"), row);
+    outer->addLayout(form);
+    auto* grid = new QGridLayout;
+    auto* depth = new QLineEdit(&dlg);
+    grid->addWidget(new QLabel(QStringLiteral("Depth &Array:"), &dlg), 0, 0);
+    grid->addWidget(depth, 0, 1);
+    outer->addLayout(grid);
+    dlg.SetControlId(file, 2234);
+    dlg.SetControlId(depth, 2235);
+    ASSERT_TRUE(dlg.AddCheckEditBox(2234, 1, true));
+    ASSERT_TRUE(dlg.AddCheckEditBox(2235, 1, true));
+
+    EXPECT_EQ(dlg.CheckControlSet(), 0);
+    file->setText(QStringLiteral("a.grd"));
+    EXPECT_EQ(dlg.CheckControlSet(), 0);
+    EXPECT_EQ(ZrUiScript::ShownMessages(), (QStringList{QStringLiteral("\"Section Grid\" must not be empty."),
+                                                         QStringLiteral("\"Depth Array\" must not be empty.")}));
+}
