@@ -3,10 +3,17 @@
 #include "app/ZrAppPaths.h"
 #include "app/progress/ZrGlobalProgress.h"
 #include "map/items/CContour.h"
+#include "map/items/ItemsFeedback.h"
 #include "map/items/MapItemTypes.h"
 #include "map/model/MapProgress.h"
 #include "map/model/PaperTables.h"
 #include "platform/ui/ZrUiSeams.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QThread>
+
+#include <utility>
 
 namespace zr {
 
@@ -55,6 +62,26 @@ void InstallMapModelServices()
     });
     static GlobalProgressBridge bridge;
     model::SetGlobalProgressSink(&bridge);
+    // The item library's long steps (tracing and labelling contours, reading
+    // grids) show the same display. It belongs to the user-interface thread:
+    // the same steps run on a worker report to that worker's own dialog.
+    const auto onUiThread = [] { return QCoreApplication::instance()
+                                        && QThread::currentThread() == QCoreApplication::instance()->thread(); };
+    items::ProgressHooks hooks;
+    hooks.setTitle = [onUiThread](const QString& title) {
+        if (onUiThread())
+            model::SetGlobalProgressTitle(title);
+    };
+    hooks.begin = [onUiThread](int delayMs) {
+        if (onUiThread())
+            model::BeginGlobalProgress(delayMs);
+    };
+    hooks.step = [onUiThread](int i, int n) { return !onUiThread() || model::StepGlobalProgress(i, n); };
+    hooks.end = [onUiThread] {
+        if (onUiThread())
+            model::EndGlobalProgress();
+    };
+    items::SetProgressHooks(std::move(hooks));
     // Layers of the item library must be known before the first map is read.
     items::RegisterMapItemGroupTypes();
 }
