@@ -4,6 +4,7 @@
 #include "section/dialogs/CDlgSectionCDI.h"
 
 #include "CdiDialogTestSupport.h"
+#include "SectionAxisDialogTestSupport.h"
 
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -159,15 +160,7 @@ TEST_F(CdiDialogTest, OpensWithTheLinesColumnsArraysAndDefaults)
     d->OnSelchangeColorArray();
     EXPECT_EQ(d->m_vecColorIndex, (std::vector<int>{2}));
     EXPECT_FALSE(d->m_colorUnit->isEnabled());
-    // The horizontal logarithm moves the starting point to the third entry
-    // and back.
-    d->m_xLog->setChecked(true);
-    d->OnXLog();
-    EXPECT_EQ(d->m_xAxisSet->currentIndex(), 2);
-    EXPECT_TRUE(d->m_xLogBase->isEnabled());
-    d->m_xLog->setChecked(false);
-    d->OnXLog();
-    EXPECT_EQ(d->m_xAxisSet->currentIndex(), 0);
+    secaxisdialogtest::ExpectXLogMovesTheStartingPoint(*d);
 }
 
 TEST_F(CdiDialogTest, ABuildHandsTheLayerTheInputsAndTheNextOpeningShowsThem)

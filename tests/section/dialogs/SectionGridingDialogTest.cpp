@@ -2,6 +2,8 @@
 // proposes, what it remembers and what a build hands each line's layer.
 #include "section/dialogs/CDlgSectionGriding.h"
 
+#include "SectionAxisDialogTestSupport.h"
+
 #include "database/pickers/CDlgLineSelection.h"
 #include "section/dialogs/CDlgSectionPointPosition.h"
 #include "libs/linedb/ProcessTools.h"
@@ -207,13 +209,7 @@ TEST_F(GridingDialogTest, ProposesCellSizesAndKeepsPairsInStep)
     d->OnKillfocusXCount();
     EXPECT_EQ(d->m_xSpacing->text(), "0");
 
-    // The horizontal logarithm moves the start option to the third and back.
-    d->m_xLog->setChecked(true);
-    d->OnXLog();
-    EXPECT_EQ(d->m_xAxisSet->currentIndex(), 2);
-    d->m_xLog->setChecked(false);
-    d->OnXLog();
-    EXPECT_EQ(d->m_xAxisSet->currentIndex(), 0);
+    secaxisdialogtest::ExpectXLogMovesTheStartingPoint(*d);
     d->m_xAxisSet->setCurrentIndex(1);
     d->OnXLog();
     EXPECT_EQ(d->m_xAxisSet->currentIndex(), 1);

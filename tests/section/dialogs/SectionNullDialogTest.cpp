@@ -3,6 +3,8 @@
 // one as its properties; and "Select Database".
 #include "section/dialogs/CDlgSectionNull.h"
 
+#include "SectionAxisDialogTestSupport.h"
+
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -200,14 +202,7 @@ TEST_F(SectionNullDialogTest, OffersSortedLinesColumnsAndTheDepthArray)
     EXPECT_EQ(d->m_vecColumnIndex, (std::vector<int>{2}));
     EXPECT_FALSE(d->m_arrayUnit->isEnabled());
 
-    // The logarithmic horizontal axis goes with starting point 2 and back.
-    d->m_xLog->setChecked(true);
-    d->OnXLog();
-    EXPECT_EQ(d->m_xAxisSet->currentIndex(), 2);
-    EXPECT_TRUE(d->m_xLogBase->isEnabled());
-    d->m_xLog->setChecked(false);
-    d->OnXLog();
-    EXPECT_EQ(d->m_xAxisSet->currentIndex(), 0);
+    secaxisdialogtest::ExpectXLogMovesTheStartingPoint(*d);
 
     // Without a "depth" array no entry is chosen.
     ZrDataBase other;

@@ -4,6 +4,8 @@
 // "Properties" of a resistivity-depth layer.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
+#include "SectionFrameTestSupport.h"
+
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/frame/CChildFrame.h"
@@ -25,12 +27,8 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QDockWidget>
-#include <QFile>
 #include <QString>
-#include <QIODevice>
-#include <QLatin1String>
 #include <QLineEdit>
 #include <QList>
 #include <QTreeWidget>
@@ -94,15 +92,7 @@ TEST_F(SectionCdiCommandsTest, TheCommandOpensTheCreationDialogOnTheActiveDataba
 // The pane's ways in need a section window beside the database window.
 TEST_F(SectionCdiCommandsTest, ThePaneAddsToASectionGroupAndOpensTheLayersProperties)
 {
-    const QString program = QDir(folder).filePath(QStringLiteral("program/"));
-    QDir().mkpath(program);
-    QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
-    ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
-    papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
-    papers.close();
-    model::SetMapProgramFolder(program);
-    model::SetMapUserFolder(QDir(folder).filePath(QStringLiteral("user/")));
-    InstallSectionDocumentMakers();
+    ASSERT_NO_FATAL_FAILURE(sectionframetest::InstallSectionMapFolders(folder, sectionframetest::kA4PaperTable));
     InstallSectionWindows(*frame);
     CSectionGroupTools::ClearHooks();
     InstallSectionCdiPaneHooks(*frame);

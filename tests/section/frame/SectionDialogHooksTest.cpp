@@ -2,11 +2,10 @@
 // "Properties" opens "Section Group Properties" and renames it in page and
 // pane, "New Layer" makes the layer, the roots' "Properties" shows the map,
 // the view's "Merge Section" merges and marks the document modified.
-#include "../../app/frame/FrameTestSupport.h"
+#include "SectionFrameTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/PaperTables.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -27,7 +26,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
-#include <QFile>
 #include <QLineEdit>
 #include <QString>
 #include <QTreeWidget>
@@ -41,20 +39,12 @@ namespace section_dialog_hooks_tests {
 
 using namespace zr;
 
-class SectionDialogHooks : public frametest::FrameTest {
+class SectionDialogHooks : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        frametest::FrameTest::SetUp();
-        const QString program = QDir(dir.Path()).filePath(QStringLiteral("program/"));
-        QDir().mkpath(program);
-        QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
-        ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
-        papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
-        papers.close();
-        model::SetMapProgramFolder(program);
-        model::SetMapUserFolder(QDir(dir.Path()).filePath(QStringLiteral("user/")));
-        InstallSectionDocumentMakers();
+        SetUpSectionFrame(sectionframetest::kA4PaperTable);
+        ASSERT_FALSE(HasFatalFailure());
         InstallSectionWindows(*frame);
         InstallLayerPane(*frame);
         ASSERT_TRUE(frame->CreateToolbarsAndPanes());
@@ -62,12 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        ZrModalDialog::SetRunner({});
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
-        frametest::FrameTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
+        sectionframetest::SectionFrameTest::TearDown();
         SetSectionMapPropertiesHandler({});
         SetSectionPasteChoosers({}, {});
         CSectionGroupTools::ClearHooks();
@@ -82,7 +67,6 @@ protected:
         return nullptr;
     }
 
-    zrtest::ScratchDir dir;
 };
 
 TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)

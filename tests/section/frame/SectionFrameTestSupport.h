@@ -20,6 +20,25 @@
 
 namespace sectionframetest {
 
+// One A4 sheet: the paper table most section window tests need.
+inline constexpr char kA4PaperTable[] = "Media,Width,Height\r\nA4,21,29.7\r\n";
+
+// Program and user folders under `root`, the program folder holding the
+// paper table `papers` (its CSV text), and the section documents' makers.
+// Tests on other frames call it when they open a section window too.
+inline void InstallSectionMapFolders(const QString& root, const char* papers)
+{
+    const QString program = QDir(root).filePath(QStringLiteral("program/"));
+    QDir().mkpath(program);
+    QFile table(program + QLatin1String(zr::model::PaperSizeTable::kFileName));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(papers);
+    table.close();
+    zr::model::SetMapProgramFolder(program);
+    zr::model::SetMapUserFolder(QDir(root).filePath(QStringLiteral("user/")));
+    zr::InstallSectionDocumentMakers();
+}
+
 class SectionFrameTest : public frametest::FrameTest {
 protected:
     // The frame, the folders with the paper table `papers` (its CSV text)
@@ -27,15 +46,7 @@ protected:
     void SetUpSectionFrame(const char* papers)
     {
         frametest::FrameTest::SetUp();
-        const QString program = QDir(dir.Path()).filePath(QStringLiteral("program/"));
-        QDir().mkpath(program);
-        QFile table(program + QLatin1String(zr::model::PaperSizeTable::kFileName));
-        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write(papers);
-        table.close();
-        zr::model::SetMapProgramFolder(program);
-        zr::model::SetMapUserFolder(QDir(dir.Path()).filePath(QStringLiteral("user/")));
-        zr::InstallSectionDocumentMakers();
+        InstallSectionMapFolders(dir.Path(), papers);
     }
     void TearDown() override
     {

@@ -2,13 +2,12 @@
 // Grid" (enabled in menu and toolbar while a section window shows a page)
 // loads a grid file and marks the map modified; the layer pane's
 // "Properties" of a section grid opens its properties dialog on the layer.
-#include "../../app/frame/FrameTestSupport.h"
+#include "SectionFrameTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "libs/raster/GridFile.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/PaperTables.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
@@ -43,21 +42,13 @@ namespace section_grid_load_commands_tests {
 
 using namespace zr;
 
-class SectionGridLoadCommands : public frametest::FrameTest {
+class SectionGridLoadCommands : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        frametest::FrameTest::SetUp();
+        SetUpSectionFrame(sectionframetest::kA4PaperTable);
+        ASSERT_FALSE(HasFatalFailure());
         section::RegisterSectionLayerGroupTypes();
-        const QString program = QDir(dir.Path()).filePath(QStringLiteral("program/"));
-        QDir().mkpath(program);
-        QFile papers(program + QLatin1String(model::PaperSizeTable::kFileName));
-        ASSERT_TRUE(papers.open(QIODevice::WriteOnly));
-        papers.write("Media,Width,Height\r\nA4,21,29.7\r\n");
-        papers.close();
-        model::SetMapProgramFolder(program);
-        model::SetMapUserFolder(QDir(dir.Path()).filePath(QStringLiteral("user/")));
-        InstallSectionDocumentMakers();
         InstallSectionWindows(*frame);
         InstallLayerPane(*frame);
         ASSERT_TRUE(frame->CreateToolbarsAndPanes());
@@ -76,19 +67,12 @@ protected:
     }
     void TearDown() override
     {
-        ZrModalDialog::SetRunner({});
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
         CDlgSecView::SetDialogCommand(CDlgSecView::kCmdLoadSectionGrid, {});
-        frametest::FrameTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
+        sectionframetest::SectionFrameTest::TearDown();
         CSectionGroupTools::ClearHooks();
     }
 
     bool LoadEnabled() { return frame->Dispatcher()->QueryState(CDlgSecView::kCmdLoadSectionGrid).enabled; }
-
-    zrtest::ScratchDir dir;
 };
 
 TEST_F(SectionGridLoadCommands, LoadSectionGridRunsFromTheSectionWindowAndPropertiesFromThePane)

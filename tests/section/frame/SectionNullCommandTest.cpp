@@ -86,7 +86,7 @@ class SectionNullPaneTest : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame("Media,Width,Height\r\nA4,21,29.7\r\n");
+        SetUpSectionFrame(sectionframetest::kA4PaperTable);
         ASSERT_FALSE(HasFatalFailure());
         zr::InstallSectionWindows(*frame);
         zr::InstallLayerPane(*frame);

@@ -35,7 +35,7 @@ class SectionPaneInstall : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame("Media,Width,Height\r\nA4,21,29.7\r\n");
+        SetUpSectionFrame(sectionframetest::kA4PaperTable);
         ASSERT_FALSE(HasFatalFailure());
         InstallSectionWindows(*frame);
         InstallLayerPane(*frame);

@@ -1,5 +1,6 @@
 #include "section/layers/CSectionAxis.h"
 
+#include "SectionRecordTestSupport.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -28,6 +29,7 @@ using zr::model::D2CurveFeature;
 using zr::model::D2DBox;
 using zr::model::D2DPoint;
 using zr::section::CSectionAxis;
+using namespace secrecordtest;
 
 // A frame 7 wide and 4 high (tick length 0.04): x 2 .. 9, y 1 (top) .. 5
 // (bottom); data x 0 .. 7 at 1 page unit each, data y 0 .. 40 at 0.1.
@@ -412,37 +414,6 @@ TEST_F(SectionAxisTest, ScaleScalesFrameLengthsAndMeshAlongTheAxis)
 
 // ---- archive ------------------------------------------------------------
 
-QByteArray Store(CBaseGroup& group)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    group.Serialize(ar);
-    return bytes;
-}
-
-void Load(CBaseGroup& group, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    group.Serialize(ar);
-}
-
-// The base record of a new axis, then what `rest` writes.
-QByteArray HandMade(const std::function<void(CArchive&)>& rest)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    CSectionAxis base;
-    base.CBaseGroup::Serialize(ar);
-    rest(ar);
-    return bytes;
-}
-
 // Every field set apart from its default and from the others.
 void FillAxis(CSectionAxis& axis)
 {
@@ -483,21 +454,7 @@ void FillAxis(CSectionAxis& axis)
 
 void ExpectSameAxis(const CSectionAxis& a, const CSectionAxis& b)
 {
-    const auto& f = a.Frame;
-    const auto& g = b.Frame;
-    EXPECT_EQ(f.PlotRect.xmin, g.PlotRect.xmin);
-    EXPECT_EQ(f.PlotRect.xmax, g.PlotRect.xmax);
-    EXPECT_EQ(f.PlotRect.ymin, g.PlotRect.ymin);
-    EXPECT_EQ(f.PlotRect.ymax, g.PlotRect.ymax);
-    EXPECT_EQ(f.DataXMin, g.DataXMin);
-    EXPECT_EQ(f.DataXMax, g.DataXMax);
-    EXPECT_EQ(f.ScaleX, g.ScaleX);
-    EXPECT_EQ(f.DataYMin, g.DataYMin);
-    EXPECT_EQ(f.DataYMax, g.DataYMax);
-    EXPECT_EQ(f.ScaleY, g.ScaleY);
-    EXPECT_EQ(f.HorzEnd, g.HorzEnd);
-    EXPECT_EQ(f.HorzStart, g.HorzStart);
-    EXPECT_EQ(f.HorzFactor, g.HorzFactor);
+    ExpectSameFrame(a.Frame, b.Frame);
     EXPECT_EQ(a.AxisKind, b.AxisKind);
     EXPECT_EQ(a.Reversed, b.Reversed);
     EXPECT_EQ(a.AutoTicks, b.AutoTicks);
@@ -530,14 +487,14 @@ TEST_F(SectionAxisTest, ArchiveRoundTripsByteForByte)
     CSectionAxis axis;
     FillAxis(axis);
     ASSERT_GT(axis.GetCurveCount(), 2);
-    const QByteArray bytes = Store(axis);
+    const QByteArray bytes = StoreRecord(axis);
 
     CSectionAxis loaded;
-    Load(loaded, bytes);
+    LoadRecord(loaded, bytes);
     ExpectSameAxis(loaded, axis);
     EXPECT_EQ(loaded.GetCurveCount(), axis.GetCurveCount());
     EXPECT_EQ(loaded.GetAnnoteCount(), axis.GetAnnoteCount());
-    EXPECT_EQ(Store(loaded), bytes);
+    EXPECT_EQ(StoreRecord(loaded), bytes);
 }
 
 // What a record of the given version holds, with the values FillAxis sets,
@@ -600,7 +557,8 @@ TEST_F(SectionAxisTest, OlderArchivesLoadWithTheirGates)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         CSectionAxis axis;
-        Load(axis, HandMade([&](CArchive& ar) { WriteVersion(ar, c.version, QString::fromLatin1(c.tag), full); }));
+        LoadRecord(axis, HandMadeRecord<CSectionAxis>(
+                             [&](CArchive& ar) { WriteVersion(ar, c.version, QString::fromLatin1(c.tag), full); }));
         const CSectionAxis& yFrom = c.version >= 10202 ? full : fresh;
         const CSectionAxis& styleFrom = c.version >= 10200 ? full : fresh;
 
@@ -649,13 +607,13 @@ TEST_F(SectionAxisTest, DamagedOrForeignRecordsThrowAndChangeNothing)
 {
     CSectionAxis full;
     FillAxis(full);
-    const QByteArray good = Store(full);
+    const QByteArray good = StoreRecord(full);
     const auto expectCause = [](const QByteArray& bytes, CArchiveException::Cause cause) {
         CSectionAxis axis;
         axis.Title = QStringLiteral("kept");
         axis.MeshPositions = {1.5};
         try {
-            Load(axis, bytes);
+            LoadRecord(axis, bytes);
             ADD_FAILURE() << "loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, cause);
@@ -667,12 +625,12 @@ TEST_F(SectionAxisTest, DamagedOrForeignRecordsThrowAndChangeNothing)
     {
         SCOPED_TRACE("newer version");
         const auto write = [&](CArchive& ar) { WriteVersion(ar, 10202, QStringLiteral("SectionAxis_1.2.3"), full); };
-        expectCause(HandMade(write), CArchiveException::badSchema);
+        expectCause(HandMadeRecord<CSectionAxis>(write), CArchiveException::badSchema);
     }
     {
         SCOPED_TRACE("other name");
         const auto write = [&](CArchive& ar) { WriteVersion(ar, 10202, QStringLiteral("SectionGrid_1.2.2"), full); };
-        expectCause(HandMade(write), CArchiveException::badSchema);
+        expectCause(HandMadeRecord<CSectionAxis>(write), CArchiveException::badSchema);
     }
     {
         SCOPED_TRACE("truncated");
@@ -680,7 +638,7 @@ TEST_F(SectionAxisTest, DamagedOrForeignRecordsThrowAndChangeNothing)
     }
     {
         SCOPED_TRACE("tick count beyond the bytes");
-        expectCause(HandMade([&](CArchive& ar) {
+        expectCause(HandMadeRecord<CSectionAxis>([&](CArchive& ar) {
                         WriteVersion(ar, 10202, QStringLiteral("SectionAxis_1.2.2"), full, 0x7FFFFFFF);
                     }),
                     CArchiveException::badSchema);

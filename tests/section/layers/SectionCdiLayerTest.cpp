@@ -1,7 +1,6 @@
 // The resistivity-depth layer's record: every version it was written in.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +13,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
+#include "SectionRecordTestSupport.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/SectionFrame.h"
@@ -22,26 +22,9 @@
 using namespace zr::section;
 using zr::model::CBaseGroup;
 using zr::model::D2DBox;
+using namespace secrecordtest;
 
 namespace {
-
-QByteArray StoreCdi(CBaseGroup& group)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    group.Serialize(ar);
-    return bytes;
-}
-
-void LoadCdi(CBaseGroup& group, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    group.Serialize(ar);
-}
 
 // Every stored field set apart from its default and from the others.
 void FillCdi(CSectionCDI& l)
@@ -132,27 +115,8 @@ void ExpectSameStored(const CSectionCDI& a, const CSectionCDI& b)
     EXPECT_EQ(a.Colors, b.Colors);
     EXPECT_EQ(a.ClassValues, b.ClassValues);
     EXPECT_EQ(a.Flags, b.Flags);
-    const SectionFrame &f = a.Frame, &g = b.Frame;
-    EXPECT_EQ(f.PlotRect.xmin, g.PlotRect.xmin);
-    EXPECT_EQ(f.PlotRect.ymax, g.PlotRect.ymax);
-    EXPECT_EQ(f.DataXMin, g.DataXMin);
-    EXPECT_EQ(f.DataXMax, g.DataXMax);
-    EXPECT_EQ(f.DataYMin, g.DataYMin);
-    EXPECT_EQ(f.DataYMax, g.DataYMax);
-    EXPECT_EQ(f.ScaleX, g.ScaleX);
-    EXPECT_EQ(f.ScaleY, g.ScaleY);
-    EXPECT_EQ(f.HorzEnd, g.HorzEnd);
-    EXPECT_EQ(f.HorzStart, g.HorzStart);
-    EXPECT_EQ(f.HorzFactor, g.HorzFactor);
-    EXPECT_EQ(a.Geometry.CentreX, b.Geometry.CentreX);
-    EXPECT_EQ(a.Geometry.CentreY, b.Geometry.CentreY);
-    EXPECT_EQ(a.Geometry.DistanceOffset, b.Geometry.DistanceOffset);
-    EXPECT_EQ(a.Geometry.AxisAngle, b.Geometry.AxisAngle);
-    ASSERT_EQ(a.Geometry.Stations.size(), b.Geometry.Stations.size());
-    for (std::size_t i = 0; i < a.Geometry.Stations.size(); ++i) {
-        EXPECT_EQ(a.Geometry.Stations[i].x, b.Geometry.Stations[i].x);
-        EXPECT_EQ(a.Geometry.Stations[i].distance, b.Geometry.Stations[i].distance);
-    }
+    ExpectSameFrame(a.Frame, b.Frame);
+    ExpectSameGeometry(a.Geometry, b.Geometry);
 }
 
 // Lists written with their own length.
@@ -165,60 +129,55 @@ constexpr std::int32_t kCdiRealCount = INT32_MIN;
 QByteArray CdiRecord(int version, const QString& tag, const CSectionCDI& l, std::int32_t listCount = kCdiRealCount,
                      std::int32_t marker = 777)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    CSectionCDI base;
-    base.CBaseGroup::Serialize(ar);
-    const auto ints = [&](const std::vector<std::int32_t>& v) {
-        ar << (listCount != kCdiRealCount ? listCount : std::int32_t(v.size()));
-        for (std::int32_t x : v)
-            ar << x;
-    };
-    ar << tag << l.DatabasePath << l.Line << l.XChannel;
-    if (version >= 10104)
-        ar << l.YChannel << l.YConstant;
-    ar << l.DepthArrayName;
-    ints(l.DepthChannels);
-    ar << l.ColorArrayName;
-    ints(l.ColorChannels);
-    ar << l.TopoChannel << l.ShowDepthLine << l.ShowColor << marker;
-    ar << l.MaxVal << l.MinVal;
-    ar << l.LayoutRect.xmin << l.LayoutRect.xmax << l.LayoutRect.ymin << l.LayoutRect.ymax;
-    ar << l.Legend << l.RenderMode << l.ColorMode << l.TemplatePath << l.XLog << l.YLog << l.XLogBase << l.YLogBase;
-    if (version == 10102)
-        ar << marker;
-    if (version >= 10102)
-        ar << marker << marker;
-    if (version >= 10105)
-        ar << l.XAxisSet;
-    if (version >= 10102)
-        ar << l.YAxisType;
-    if (version >= 10102 && version <= 10105)
-        ar << marker << 1.5 << 2.5 << 3.5;
-    const SectionFrame& f = l.Frame;
-    ar << f.PlotRect.xmin << f.PlotRect.xmax << f.PlotRect.ymin << f.PlotRect.ymax;
-    ar << f.DataXMin << f.DataXMax << f.DataYMin << f.DataYMax << f.ScaleX << f.ScaleY;
-    if (version >= 10101) {
-        ar << f.HorzEnd << f.HorzStart << f.HorzFactor;
-        ar << std::int32_t(l.Flags.size());
-        for (bool b : l.Flags)
-            ar << b;
-    }
-    if (version >= 10100) {
-        ints(l.Colors);
-        ar << std::int32_t(l.ClassValues.size());
-        for (double v : l.ClassValues)
-            ar << v;
-    }
-    if (version >= 10200) {
-        ar << l.MapName << l.ShowPointPosition;
-        l.PointParam.WriteStored(ar);
-    }
-    if (version >= 10300)
-        WriteSectionLineGeometry(ar, l.Geometry);
-    return bytes;
+    return HandMadeRecord<CSectionCDI>([&](CArchive& ar) {
+        const auto ints = [&](const std::vector<std::int32_t>& v) {
+            ar << (listCount != kCdiRealCount ? listCount : std::int32_t(v.size()));
+            for (std::int32_t x : v)
+                ar << x;
+        };
+        ar << tag << l.DatabasePath << l.Line << l.XChannel;
+        if (version >= 10104)
+            ar << l.YChannel << l.YConstant;
+        ar << l.DepthArrayName;
+        ints(l.DepthChannels);
+        ar << l.ColorArrayName;
+        ints(l.ColorChannels);
+        ar << l.TopoChannel << l.ShowDepthLine << l.ShowColor << marker;
+        ar << l.MaxVal << l.MinVal;
+        ar << l.LayoutRect.xmin << l.LayoutRect.xmax << l.LayoutRect.ymin << l.LayoutRect.ymax;
+        ar << l.Legend << l.RenderMode << l.ColorMode << l.TemplatePath << l.XLog << l.YLog << l.XLogBase << l.YLogBase;
+        if (version == 10102)
+            ar << marker;
+        if (version >= 10102)
+            ar << marker << marker;
+        if (version >= 10105)
+            ar << l.XAxisSet;
+        if (version >= 10102)
+            ar << l.YAxisType;
+        if (version >= 10102 && version <= 10105)
+            ar << marker << 1.5 << 2.5 << 3.5;
+        const SectionFrame& f = l.Frame;
+        ar << f.PlotRect.xmin << f.PlotRect.xmax << f.PlotRect.ymin << f.PlotRect.ymax;
+        ar << f.DataXMin << f.DataXMax << f.DataYMin << f.DataYMax << f.ScaleX << f.ScaleY;
+        if (version >= 10101) {
+            ar << f.HorzEnd << f.HorzStart << f.HorzFactor;
+            ar << std::int32_t(l.Flags.size());
+            for (bool b : l.Flags)
+                ar << b;
+        }
+        if (version >= 10100) {
+            ints(l.Colors);
+            ar << std::int32_t(l.ClassValues.size());
+            for (double v : l.ClassValues)
+                ar << v;
+        }
+        if (version >= 10200) {
+            ar << l.MapName << l.ShowPointPosition;
+            l.PointParam.WriteStored(ar);
+        }
+        if (version >= 10300)
+            WriteSectionLineGeometry(ar, l.Geometry);
+    });
 }
 
 } // namespace
@@ -230,12 +189,12 @@ TEST(SectionCdiArchive, EveryStoredFieldRoundTrips)
     full.FirstBuild = 1;
     CSectionCDI back;
     back.FirstBuild = 0;
-    LoadCdi(back, StoreCdi(full));
+    LoadRecord(back, StoreRecord(full));
     ExpectSameStored(back, full);
     EXPECT_EQ(back.FirstBuild, 0) << "not stored: the reading object's stays";
     // What the layer writes is what the versioned writer above writes, the
     // reserved ints as 0.
-    EXPECT_EQ(StoreCdi(full), CdiRecord(10300, QStringLiteral("MapCDI_1.3.0"), full, kCdiRealCount, 0));
+    EXPECT_EQ(StoreRecord(full), CdiRecord(10300, QStringLiteral("MapCDI_1.3.0"), full, kCdiRealCount, 0));
     EXPECT_EQ(back.type, zr::model::kGroupTypeSectionCDI);
 }
 
@@ -284,7 +243,7 @@ TEST(SectionCdiArchive, OlderVersionsReadWhatTheyHold)
         l.MapName = before.MapName;
         l.PointParam = before.PointParam;
         l.Geometry = before.Geometry;
-        LoadCdi(l, CdiRecord(c.version, QString::fromLatin1(c.tag), full));
+        LoadRecord(l, CdiRecord(c.version, QString::fromLatin1(c.tag), full));
         const auto from = [&](int since) -> const CSectionCDI& { return c.version >= since ? full : before; };
 
         // Always there.
@@ -322,7 +281,7 @@ TEST(SectionCdiArchive, ForeignNewerOrDamagedRecordsThrowAndChangeNothing)
         l.DatabasePath = QStringLiteral("kept");
         l.Colors = {5};
         try {
-            LoadCdi(l, bytes);
+            LoadRecord(l, bytes);
             ADD_FAILURE() << "loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, cause);
@@ -330,7 +289,7 @@ TEST(SectionCdiArchive, ForeignNewerOrDamagedRecordsThrowAndChangeNothing)
         EXPECT_EQ(l.DatabasePath, QStringLiteral("kept"));
         EXPECT_EQ(l.Colors, (std::vector<std::int32_t>{5}));
     };
-    const QByteArray good = StoreCdi(full);
+    const QByteArray good = StoreRecord(full);
     const struct {
         const char* name;
         QByteArray bytes;

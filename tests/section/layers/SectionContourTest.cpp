@@ -2,7 +2,6 @@
 // its frame, labels cut into them, its record, and rebuilds that fail.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "SectionRecordTestSupport.h"
 #include "map/items/ContourLabels.h"
 #include "map/items/ItemsFeedback.h"
 #include "map/model/CBaseGroup.h"
@@ -29,6 +29,7 @@
 
 using namespace zr::section;
 using namespace zr::model;
+using namespace secrecordtest;
 
 namespace seccontour_tests {
 
@@ -43,37 +44,6 @@ bool WriteConeGrid(const QString& path)
                     (c == 20 ? "\n" : " ");
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-QByteArray Store(CBaseGroup& group)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    group.Serialize(ar);
-    return bytes;
-}
-
-void Load(CBaseGroup& group, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    group.Serialize(ar);
-}
-
-// The base record of a new layer, then what `rest` writes.
-QByteArray HandMade(const std::function<void(CArchive&)>& rest)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    CSectionContour base;
-    base.CBaseGroup::Serialize(ar);
-    rest(ar);
-    return bytes;
 }
 
 struct Vertex {
@@ -437,35 +407,18 @@ void ExpectSameSettings(const CSectionContour& a, const CSectionContour& b)
     EXPECT_EQ(a.LevelWidths, b.LevelWidths);
 }
 
-void ExpectSameFrame(const SectionFrame& a, const SectionFrame& b)
-{
-    EXPECT_EQ(a.PlotRect.xmin, b.PlotRect.xmin);
-    EXPECT_EQ(a.PlotRect.xmax, b.PlotRect.xmax);
-    EXPECT_EQ(a.PlotRect.ymin, b.PlotRect.ymin);
-    EXPECT_EQ(a.PlotRect.ymax, b.PlotRect.ymax);
-    EXPECT_EQ(a.DataXMin, b.DataXMin);
-    EXPECT_EQ(a.DataXMax, b.DataXMax);
-    EXPECT_EQ(a.DataYMin, b.DataYMin);
-    EXPECT_EQ(a.DataYMax, b.DataYMax);
-    EXPECT_EQ(a.ScaleX, b.ScaleX);
-    EXPECT_EQ(a.ScaleY, b.ScaleY);
-    EXPECT_EQ(a.HorzEnd, b.HorzEnd);
-    EXPECT_EQ(a.HorzStart, b.HorzStart);
-    EXPECT_EQ(a.HorzFactor, b.HorzFactor);
-}
-
 TEST(SectionContourRecord, RoundTripsEveryFieldAndRestoresTheTension)
 {
     CSectionContour full;
     FillContour(full);
-    const QByteArray bytes = Store(full);
+    const QByteArray bytes = StoreRecord(full);
     CSectionContour back;
-    Load(back, bytes);
+    LoadRecord(back, bytes);
     ExpectSameSettings(back, full);
     ExpectSameFrame(back.Frame, full.Frame);
     ASSERT_EQ(back.GetCurveCount(), 1);
     EXPECT_FLOAT_EQ(back.GetCurve(0)->tension, 0.3f);
-    EXPECT_EQ(Store(back), bytes);
+    EXPECT_EQ(StoreRecord(back), bytes);
 
     // A clone copies every field.
     CSectionContour copy;
@@ -478,13 +431,13 @@ TEST(SectionContourRecord, OldestRecordHoldsOnlyTheFrame)
 {
     CSectionContour full;
     FillContour(full);
-    const QByteArray bytes = HandMade([&](CArchive& ar) {
+    const QByteArray bytes = HandMadeRecord<CSectionContour>([&](CArchive& ar) {
         ar << QStringLiteral("sectioncontour_1.0.0");
         WriteSectionFrame(ar, full.Frame);
     });
     CSectionContour layer;
     const CSectionContour fresh;
-    Load(layer, bytes);
+    LoadRecord(layer, bytes);
     ExpectSameSettings(layer, fresh);
     EXPECT_TRUE(layer.Levels.empty());
     ExpectSameFrame(layer.Frame, full.Frame);
@@ -494,9 +447,9 @@ TEST(SectionContourRecord, DamagedOrForeignRecordsThrowAndChangeNothing)
 {
     CSectionContour full;
     FillContour(full);
-    const QByteArray good = Store(full);
+    const QByteArray good = StoreRecord(full);
     const auto settingsThen = [&](const QString& tag, std::int32_t levelCount) {
-        return HandMade([&, tag, levelCount](CArchive& ar) {
+        return HandMadeRecord<CSectionContour>([&, tag, levelCount](CArchive& ar) {
             ar << tag;
             ar << full.LabelSize << full.LabelFont << full.LabelColor << full.LabelBold << full.LabelDecimal
                << full.LabelType << full.GridName << full.Smoothing << full.ColorScheme << full.ColorTemplate
@@ -525,7 +478,7 @@ TEST(SectionContourRecord, DamagedOrForeignRecordsThrowAndChangeNothing)
         layer.Levels = {9.0};
         layer.Frame.ScaleX = 7.0;
         try {
-            Load(layer, c.bytes);
+            LoadRecord(layer, c.bytes);
             ADD_FAILURE() << "loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause);

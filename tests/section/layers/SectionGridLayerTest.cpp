@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SectionGridTestSupport.h"
+#include "SectionRecordTestSupport.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/image/CmImage.h"
@@ -33,28 +34,9 @@
 using namespace zr::section;
 using namespace zr::model;
 using namespace secgridtest;
+using namespace secrecordtest;
 
 namespace {
-
-QByteArray Store(CSectionGrid& layer)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    layer.Serialize(ar);
-    ar.Flush();
-    return bytes;
-}
-
-void Load(CSectionGrid& layer, const QByteArray& bytes)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    layer.Serialize(ar);
-}
 
 // A layer whose every stored field holds a value of its own.
 void FillEveryField(CSectionGrid& g)
@@ -167,14 +149,14 @@ TEST(SectionGridRecord, EveryStoredFieldRoundTripsBitForBit)
 {
     CSectionGrid source;
     FillEveryField(source);
-    const QByteArray first = Store(source);
+    const QByteArray first = StoreRecord(source);
 
     CSectionGrid back;
     back.FirstBuild = 7;
     back.GridParam.nSectors = 3;
     back.PointParam.nSurferIndex = 4;
-    Load(back, first);
-    EXPECT_EQ(Store(back), first);
+    LoadRecord(back, first);
+    EXPECT_EQ(StoreRecord(back), first);
     // What the record does not hold stays as the reading object had it.
     EXPECT_EQ(back.FirstBuild, 7);
     EXPECT_EQ(back.GridParam.nSectors, 3);
@@ -202,7 +184,7 @@ TEST(SectionGridRecord, OlderVersionsReadWithTheirGaps)
     a.MapName = QStringLiteral("kept");
     a.XLogBase = 4.0;
     a.Geometry.CentreX = 42.0;
-    ASSERT_NO_THROW(Load(a, v110));
+    ASSERT_NO_THROW(LoadRecord(a, v110));
     EXPECT_EQ(a.YChannel, 9);
     EXPECT_EQ(a.YConstant, 12.5);
     EXPECT_EQ(a.MapName, QStringLiteral("kept"));
@@ -229,7 +211,7 @@ TEST(SectionGridRecord, OlderVersionsReadWithTheirGaps)
     });
     CSectionGrid b;
     b.XAxisSet = 2;
-    ASSERT_NO_THROW(Load(b, v112));
+    ASSERT_NO_THROW(LoadRecord(b, v112));
     EXPECT_EQ(b.XLog, 1);
     EXPECT_EQ(b.XLogBase, 10.0);
     EXPECT_EQ(b.YLog, 1);
@@ -246,7 +228,7 @@ TEST(SectionGridRecord, TagNameInAnyCaseButNoNewerVersionOrOtherName)
 {
     CSectionGrid source;
     FillEveryField(source);
-    const QByteArray good = Store(source);
+    const QByteArray good = StoreRecord(source);
     const QByteArray tag = QByteArray("SectionGrid_1.3.0");
     struct Case {
         const char* tag;
@@ -282,20 +264,20 @@ TEST(SectionGridRecord, TagNameInAnyCaseButNoNewerVersionOrOtherName)
         CSectionGrid back;
         back.DatabasePath = QStringLiteral("before");
         if (c.accepted) {
-            EXPECT_NO_THROW(Load(back, bytes));
+            EXPECT_NO_THROW(LoadRecord(back, bytes));
         } else {
-            EXPECT_THROW(Load(back, bytes), CArchiveException);
+            EXPECT_THROW(LoadRecord(back, bytes), CArchiveException);
             EXPECT_EQ(back.DatabasePath, QStringLiteral("before"));
         }
     }
     // A longer name is written whole.
     const QByteArray other = OldRecord(QStringLiteral("SectionGrids_1.3.0"), [](CArchive&) {});
     CSectionGrid back;
-    EXPECT_THROW(Load(back, other), CArchiveException);
+    EXPECT_THROW(LoadRecord(back, other), CArchiveException);
     // A record cut short fails and changes none of the layer's own fields.
     CSectionGrid cut;
     cut.DatabasePath = QStringLiteral("before");
-    EXPECT_THROW(Load(cut, good.left(good.size() - 12)), CArchiveException);
+    EXPECT_THROW(LoadRecord(cut, good.left(good.size() - 12)), CArchiveException);
     EXPECT_EQ(cut.DatabasePath, QStringLiteral("before"));
 }
 

@@ -2,7 +2,6 @@
 // strike symbol, rebuilding, and its record.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "SectionGridTestSupport.h"
+#include "SectionRecordTestSupport.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
@@ -30,6 +30,7 @@
 using namespace zr::section;
 using namespace zr::model;
 using namespace secgridtest;
+using namespace secrecordtest;
 
 namespace {
 
@@ -81,26 +82,6 @@ protected:
     ZrSecBasemap m_page;
     std::unique_ptr<ZrDataBase> m_db;
 };
-
-QByteArray StoreNull(CSectionNull& layer)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    layer.Serialize(ar);
-    ar.Flush();
-    return bytes;
-}
-
-void LoadNull(CSectionNull& layer, const QByteArray& bytes)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    layer.Serialize(ar);
-}
 
 void FillEveryNullField(CSectionNull& s)
 {
@@ -157,27 +138,8 @@ void ExpectSameNullFields(const CSectionNull& a, const CSectionNull& b)
     EXPECT_EQ(a.YLogBase, b.YLogBase);
     EXPECT_EQ(a.XAxisSet, b.XAxisSet);
     EXPECT_EQ(a.YAxisType, b.YAxisType);
-    EXPECT_EQ(a.Frame.PlotRect.xmin, b.Frame.PlotRect.xmin);
-    EXPECT_EQ(a.Frame.PlotRect.ymax, b.Frame.PlotRect.ymax);
-    EXPECT_EQ(a.Frame.DataXMin, b.Frame.DataXMin);
-    EXPECT_EQ(a.Frame.DataXMax, b.Frame.DataXMax);
-    EXPECT_EQ(a.Frame.DataYMin, b.Frame.DataYMin);
-    EXPECT_EQ(a.Frame.DataYMax, b.Frame.DataYMax);
-    EXPECT_EQ(a.Frame.ScaleX, b.Frame.ScaleX);
-    EXPECT_EQ(a.Frame.ScaleY, b.Frame.ScaleY);
-    EXPECT_EQ(a.Frame.HorzEnd, b.Frame.HorzEnd);
-    EXPECT_EQ(a.Frame.HorzStart, b.Frame.HorzStart);
-    EXPECT_EQ(a.Frame.HorzFactor, b.Frame.HorzFactor);
-    EXPECT_EQ(a.Geometry.CentreX, b.Geometry.CentreX);
-    EXPECT_EQ(a.Geometry.CentreY, b.Geometry.CentreY);
-    EXPECT_EQ(a.Geometry.DistanceOffset, b.Geometry.DistanceOffset);
-    EXPECT_EQ(a.Geometry.AxisAngle, b.Geometry.AxisAngle);
-    ASSERT_EQ(a.Geometry.Stations.size(), b.Geometry.Stations.size());
-    for (std::size_t i = 0; i < a.Geometry.Stations.size(); ++i) {
-        EXPECT_EQ(a.Geometry.Stations[i].x, b.Geometry.Stations[i].x);
-        EXPECT_EQ(a.Geometry.Stations[i].y, b.Geometry.Stations[i].y);
-        EXPECT_EQ(a.Geometry.Stations[i].distance, b.Geometry.Stations[i].distance);
-    }
+    ExpectSameFrame(a.Frame, b.Frame);
+    ExpectSameGeometry(a.Geometry, b.Geometry);
 }
 
 } // namespace
@@ -467,7 +429,7 @@ TEST(SectionNullRecord, EveryStoredFieldRoundTripsAndCopies)
     FillEveryNullField(s);
     s.FirstBuild = 1;
     CSectionNull back;
-    LoadNull(back, StoreNull(s));
+    LoadRecord(back, StoreRecord(s));
     ExpectSameNullFields(s, back);
     EXPECT_EQ(back.FirstBuild, 0);  // not stored
     EXPECT_EQ(back.type, kGroupTypeSectionNull);
@@ -486,7 +448,7 @@ TEST(SectionNullRecord, TagsCountsAndTruncation)
 {
     CSectionNull s;
     FillEveryNullField(s);
-    const QByteArray good = StoreNull(s);
+    const QByteArray good = StoreRecord(s);
     auto retag = [&good](const char* tag) {
         QByteArray bytes = good;
         const QByteArray from("SectionNull_1.0.0");
@@ -497,7 +459,7 @@ TEST(SectionNullRecord, TagsCountsAndTruncation)
     };
     // Any case of the name reads.
     CSectionNull lower;
-    LoadNull(lower, retag("sectionnull_1.0.0"));
+    LoadRecord(lower, retag("sectionnull_1.0.0"));
     ExpectSameNullFields(s, lower);
 
     struct Case {
@@ -524,7 +486,7 @@ TEST(SectionNullRecord, TagsCountsAndTruncation)
         CSectionNull back;
         FillEveryNullField(back);
         back.DatabasePath = QStringLiteral("kept");
-        EXPECT_THROW(LoadNull(back, k.bytes), CArchiveException);
+        EXPECT_THROW(LoadRecord(back, k.bytes), CArchiveException);
         EXPECT_EQ(back.DatabasePath, QStringLiteral("kept"));
         EXPECT_EQ(back.DepthChannels, (std::vector<std::int32_t>{7, 8, 9}));
     }
