@@ -81,12 +81,7 @@ void FillCdi(CSectionCDI& l)
 
 void ExpectSameStored(const CSectionCDI& a, const CSectionCDI& b)
 {
-    EXPECT_EQ(a.MapName, b.MapName);
-    EXPECT_EQ(a.DatabasePath, b.DatabasePath);
-    EXPECT_EQ(a.Line, b.Line);
-    EXPECT_EQ(a.XChannel, b.XChannel);
-    EXPECT_EQ(a.YChannel, b.YChannel);
-    EXPECT_EQ(a.YConstant, b.YConstant);
+    ExpectSameLineAndAxes(a, b);
     EXPECT_EQ(a.DepthArrayName, b.DepthArrayName);
     EXPECT_EQ(a.DepthChannels, b.DepthChannels);
     EXPECT_EQ(a.ColorArrayName, b.ColorArrayName);
@@ -96,27 +91,15 @@ void ExpectSameStored(const CSectionCDI& a, const CSectionCDI& b)
     EXPECT_EQ(a.ShowColor, b.ShowColor);
     EXPECT_EQ(a.MaxVal, b.MaxVal);
     EXPECT_EQ(a.MinVal, b.MinVal);
-    EXPECT_EQ(a.LayoutRect.xmin, b.LayoutRect.xmin);
-    EXPECT_EQ(a.LayoutRect.xmax, b.LayoutRect.xmax);
-    EXPECT_EQ(a.LayoutRect.ymin, b.LayoutRect.ymin);
-    EXPECT_EQ(a.LayoutRect.ymax, b.LayoutRect.ymax);
     EXPECT_EQ(a.Legend, b.Legend);
     EXPECT_EQ(a.RenderMode, b.RenderMode);
     EXPECT_EQ(a.ColorMode, b.ColorMode);
     EXPECT_EQ(a.TemplatePath, b.TemplatePath);
-    EXPECT_EQ(a.XLog, b.XLog);
-    EXPECT_EQ(a.YLog, b.YLog);
-    EXPECT_EQ(a.XLogBase, b.XLogBase);
-    EXPECT_EQ(a.YLogBase, b.YLogBase);
-    EXPECT_EQ(a.XAxisSet, b.XAxisSet);
-    EXPECT_EQ(a.YAxisType, b.YAxisType);
     EXPECT_EQ(a.ShowPointPosition, b.ShowPointPosition);
     EXPECT_EQ(a.PointParam, b.PointParam);
     EXPECT_EQ(a.Colors, b.Colors);
     EXPECT_EQ(a.ClassValues, b.ClassValues);
     EXPECT_EQ(a.Flags, b.Flags);
-    ExpectSameFrame(a.Frame, b.Frame);
-    ExpectSameGeometry(a.Geometry, b.Geometry);
 }
 
 // Lists written with their own length.

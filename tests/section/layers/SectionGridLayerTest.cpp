@@ -78,21 +78,7 @@ void FillEveryField(CSectionGrid& g)
     g.PointParam.dAnnoteAngle = 45.5;
     g.LegendColors = {0x0000FF, 0x00FF00, 0xFF0000};
     g.LegendValues = {-1.5, 0.1, 2.0 / 3.0, 9.0};
-    g.Frame.PlotRect = D2DBox(1.1, 18.2, 0.6, 9.4);
-    g.Frame.DataXMin = -0.5;
-    g.Frame.DataXMax = 1e5 + 0.1;
-    g.Frame.DataYMin = -300.25;
-    g.Frame.DataYMax = 12.5;
-    g.Frame.ScaleX = 1.7e-4;
-    g.Frame.ScaleY = 0.027;
-    g.Frame.HorzEnd = 2e5;
-    g.Frame.HorzStart = -7.0;
-    g.Frame.HorzFactor = 8.5e-5;
-    g.Geometry.CentreX = 500000.125;
-    g.Geometry.CentreY = 4.2e6;
-    g.Geometry.DistanceOffset = -1234.5;
-    g.Geometry.AxisAngle = 0.785398;
-    g.Geometry.Stations = {{1, 2, -3}, {4, 5, 6.5}};
+    FillFrameAndGeometry(g.Frame, g.Geometry);
     g.Outline() = {{1, 2}, {3, 4}, {5, 6}};
 }
 

@@ -101,45 +101,14 @@ void FillEveryNullField(CSectionNull& s)
     s.YLogBase = 7.25;
     s.XAxisSet = 2;
     s.YAxisType = 1;
-    s.Frame.PlotRect = D2DBox(1.1, 18.2, 0.6, 9.4);
-    s.Frame.DataXMin = -0.5;
-    s.Frame.DataXMax = 1e5 + 0.1;
-    s.Frame.DataYMin = -300.25;
-    s.Frame.DataYMax = 12.5;
-    s.Frame.ScaleX = 1.7e-4;
-    s.Frame.ScaleY = 0.027;
-    s.Frame.HorzEnd = 2e5;
-    s.Frame.HorzStart = -7.0;
-    s.Frame.HorzFactor = 8.5e-5;
-    s.Geometry.CentreX = 500000.125;
-    s.Geometry.CentreY = 4.2e6;
-    s.Geometry.DistanceOffset = -1234.5;
-    s.Geometry.AxisAngle = 0.785398;
-    s.Geometry.Stations = {{1, 2, -3}, {4, 5, 6.5}};
+    FillFrameAndGeometry(s.Frame, s.Geometry);
 }
 
 void ExpectSameNullFields(const CSectionNull& a, const CSectionNull& b)
 {
-    EXPECT_EQ(a.MapName, b.MapName);
-    EXPECT_EQ(a.DatabasePath, b.DatabasePath);
-    EXPECT_EQ(a.Line, b.Line);
-    EXPECT_EQ(a.XChannel, b.XChannel);
-    EXPECT_EQ(a.YChannel, b.YChannel);
-    EXPECT_EQ(a.YConstant, b.YConstant);
+    ExpectSameLineAndAxes(a, b);
     EXPECT_EQ(a.ArrayName, b.ArrayName);
     EXPECT_EQ(a.DepthChannels, b.DepthChannels);
-    EXPECT_EQ(a.LayoutRect.xmin, b.LayoutRect.xmin);
-    EXPECT_EQ(a.LayoutRect.xmax, b.LayoutRect.xmax);
-    EXPECT_EQ(a.LayoutRect.ymin, b.LayoutRect.ymin);
-    EXPECT_EQ(a.LayoutRect.ymax, b.LayoutRect.ymax);
-    EXPECT_EQ(a.XLog, b.XLog);
-    EXPECT_EQ(a.YLog, b.YLog);
-    EXPECT_EQ(a.XLogBase, b.XLogBase);
-    EXPECT_EQ(a.YLogBase, b.YLogBase);
-    EXPECT_EQ(a.XAxisSet, b.XAxisSet);
-    EXPECT_EQ(a.YAxisType, b.YAxisType);
-    ExpectSameFrame(a.Frame, b.Frame);
-    ExpectSameGeometry(a.Geometry, b.Geometry);
 }
 
 } // namespace

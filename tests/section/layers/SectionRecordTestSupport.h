@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "map/model/CBaseGroup.h"
+#include "map/model/Geometry.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/SectionFrame.h"
 
@@ -84,6 +85,52 @@ inline void ExpectSameGeometry(const zr::section::SectionLineGeometry& a, const 
         EXPECT_EQ(a.Stations[i].y, b.Stations[i].y);
         EXPECT_EQ(a.Stations[i].distance, b.Stations[i].distance);
     }
+}
+
+// Frame and line geometry values apart from their defaults and from each
+// other, so that a field read into its neighbour shows.
+inline void FillFrameAndGeometry(zr::section::SectionFrame& f, zr::section::SectionLineGeometry& g)
+{
+    f.PlotRect = zr::model::D2DBox(1.1, 18.2, 0.6, 9.4);
+    f.DataXMin = -0.5;
+    f.DataXMax = 1e5 + 0.1;
+    f.DataYMin = -300.25;
+    f.DataYMax = 12.5;
+    f.ScaleX = 1.7e-4;
+    f.ScaleY = 0.027;
+    f.HorzEnd = 2e5;
+    f.HorzStart = -7.0;
+    f.HorzFactor = 8.5e-5;
+    g.CentreX = 500000.125;
+    g.CentreY = 4.2e6;
+    g.DistanceOffset = -1234.5;
+    g.AxisAngle = 0.785398;
+    g.Stations = {{1, 2, -3}, {4, 5, 6.5}};
+}
+
+// The fields every layer drawn from one survey line keeps alike: where the
+// line comes from, its place on the page, its axes, frame and geometry.
+template <class Layer>
+void ExpectSameLineAndAxes(const Layer& a, const Layer& b)
+{
+    EXPECT_EQ(a.MapName, b.MapName);
+    EXPECT_EQ(a.DatabasePath, b.DatabasePath);
+    EXPECT_EQ(a.Line, b.Line);
+    EXPECT_EQ(a.XChannel, b.XChannel);
+    EXPECT_EQ(a.YChannel, b.YChannel);
+    EXPECT_EQ(a.YConstant, b.YConstant);
+    EXPECT_EQ(a.LayoutRect.xmin, b.LayoutRect.xmin);
+    EXPECT_EQ(a.LayoutRect.xmax, b.LayoutRect.xmax);
+    EXPECT_EQ(a.LayoutRect.ymin, b.LayoutRect.ymin);
+    EXPECT_EQ(a.LayoutRect.ymax, b.LayoutRect.ymax);
+    EXPECT_EQ(a.XLog, b.XLog);
+    EXPECT_EQ(a.YLog, b.YLog);
+    EXPECT_EQ(a.XLogBase, b.XLogBase);
+    EXPECT_EQ(a.YLogBase, b.YLogBase);
+    EXPECT_EQ(a.XAxisSet, b.XAxisSet);
+    EXPECT_EQ(a.YAxisType, b.YAxisType);
+    ExpectSameFrame(a.Frame, b.Frame);
+    ExpectSameGeometry(a.Geometry, b.Geometry);
 }
 
 } // namespace secrecordtest
