@@ -64,29 +64,6 @@ struct Stored {
     SectionLineGeometry Geometry;
 };
 
-void ReadInts(CArchive& ar, std::vector<std::int32_t>& out, int max)
-{
-    const std::int32_t n = ar.ReadCount(max, sizeof(std::int32_t));
-    out.assign(std::size_t(n), 0);
-    for (std::int32_t& v : out)
-        ar >> v;
-}
-
-void ReadDoubles(CArchive& ar, std::vector<double>& out, int max)
-{
-    const std::int32_t n = ar.ReadCount(max, sizeof(double));
-    out.assign(std::size_t(n), 0.0);
-    for (double& v : out)
-        ar >> v;
-}
-
-void WriteInts(CArchive& ar, const std::vector<std::int32_t>& v)
-{
-    ar << std::int32_t(v.size());
-    for (std::int32_t x : v)
-        ar << x;
-}
-
 QString NotFound(const QString& path)
 {
     return zr::IsEnglish() ? QStringLiteral("%1 file not found").arg(path)
@@ -163,11 +140,11 @@ void CSectionGrid::Serialize(CArchive& ar)
         ar << XCellSize << YCellSize << MaxVal << MinVal;
         ar << LayoutRect.xmin << LayoutRect.xmax << LayoutRect.ymin << LayoutRect.ymax;
         ar << XLog << XLogBase << std::int32_t(0) << YLog << YLogBase << std::int32_t(0) << XAxisSet << YAxisType;
-        WriteInts(ar, DepthChannels);
-        WriteInts(ar, ColorChannels);
+        WriteSectionInts(ar, DepthChannels);
+        WriteSectionInts(ar, ColorChannels);
         ar << XRad << YRad << KeptDouble << KeptInt;
         WriteSectionFrame(ar, Frame);
-        WriteInts(ar, LegendColors);
+        WriteSectionInts(ar, LegendColors);
         ar << std::int32_t(LegendValues.size());
         for (double v : LegendValues)
             ar << v;
@@ -198,8 +175,8 @@ void CSectionGrid::Serialize(CArchive& ar)
         if (version >= kVersionYAxisType)
             ar >> s.YAxisType;
     }
-    ReadInts(ar, s.DepthChannels, kMaxListCount);
-    ReadInts(ar, s.ColorChannels, kMaxListCount);
+    ReadSectionInts(ar, s.DepthChannels, kMaxListCount);
+    ReadSectionInts(ar, s.ColorChannels, kMaxListCount);
     if (version >= kVersionRadii)
         ar >> s.XRad >> s.YRad >> s.KeptDouble >> s.KeptInt;
     // The horizontal interval (1.1.1) is stored before the legend (1.1.0).
@@ -211,8 +188,8 @@ void CSectionGrid::Serialize(CArchive& ar)
         s.Frame.HorzFactor = s.Frame.ScaleX;
     }
     if (version >= kVersionLegend) {
-        ReadInts(ar, s.LegendColors, kMaxListCount);
-        ReadDoubles(ar, s.LegendValues, kMaxListCount);
+        ReadSectionInts(ar, s.LegendColors, kMaxListCount);
+        ReadSectionDoubles(ar, s.LegendValues, kMaxListCount);
     }
     if (version >= kVersionTitle) {
         ar >> s.MapName >> s.ShowPointPosition;

@@ -30,13 +30,6 @@ namespace {
 
 const char* const kNullArchiveName = "SectionNull";
 
-void WriteNullInts(CArchive& ar, const std::vector<std::int32_t>& v)
-{
-    ar << std::int32_t(v.size());
-    for (std::int32_t x : v)
-        ar << x;
-}
-
 // Ends the global progress on every way out of a build.
 struct NullProgressGuard {
     NullProgressGuard()
@@ -129,7 +122,7 @@ void CSectionNull::Serialize(CArchive& ar)
         ar << DatabasePath << MapName;
         ar << Line << XChannel << YChannel << YConstant;
         ar << ArrayName;
-        WriteNullInts(ar, DepthChannels);
+        WriteSectionInts(ar, DepthChannels);
         ar << LayoutRect.xmin << LayoutRect.xmax << LayoutRect.ymin << LayoutRect.ymax;
         ar << XLog << YLog << XLogBase << YLogBase << XAxisSet << YAxisType;
         WriteSectionFrame(ar, Frame);
@@ -143,10 +136,7 @@ void CSectionNull::Serialize(CArchive& ar)
     ar >> s.DatabasePath >> s.MapName;
     ar >> s.Line >> s.XChannel >> s.YChannel >> s.YConstant;
     ar >> s.ArrayName;
-    const std::int32_t count = ar.ReadCount(kMaxListCount, sizeof(std::int32_t));
-    s.DepthChannels.assign(std::size_t(count), 0);
-    for (std::int32_t& c : s.DepthChannels)
-        ar >> c;
+    ReadSectionInts(ar, s.DepthChannels, kMaxListCount);
     ar >> s.LayoutRect.xmin >> s.LayoutRect.xmax >> s.LayoutRect.ymin >> s.LayoutRect.ymax;
     ar >> s.XLog >> s.YLog >> s.XLogBase >> s.YLogBase >> s.XAxisSet >> s.YAxisType;
     s.Frame = Frame;

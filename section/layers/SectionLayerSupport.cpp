@@ -10,6 +10,7 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "platform/archive/CArchive.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionPointPosition.h"
 #include "section/layers/PointPositionParam.h"
@@ -59,6 +60,29 @@ const double* SectionChannelCache::Get(int index)
     if (it == m_cache.end())
         it = m_cache.emplace(index, ReadSectionChannel(m_line, index, m_rows)).first;
     return it->second.get();
+}
+
+void WriteSectionInts(CArchive& ar, const std::vector<std::int32_t>& v)
+{
+    ar << std::int32_t(v.size());
+    for (std::int32_t x : v)
+        ar << x;
+}
+
+void ReadSectionInts(CArchive& ar, std::vector<std::int32_t>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, sizeof(std::int32_t));
+    out.assign(std::size_t(n), 0);
+    for (std::int32_t& v : out)
+        ar >> v;
+}
+
+void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, sizeof(double));
+    out.assign(std::size_t(n), 0.0);
+    for (double& v : out)
+        ar >> v;
 }
 
 void CollectSectionStations(const double* x, const double* y, double yConstant, const double* topo, int rows,

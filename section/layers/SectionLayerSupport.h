@@ -21,6 +21,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/SectionFrame.h"
 
+class CArchive;
 class ZrLine;
 
 namespace zr::section {
@@ -68,6 +69,13 @@ private:
     int m_rows = 0;
     std::unordered_map<int, std::unique_ptr<double[]>> m_cache;
 };
+
+// A list as the layer records store it: its count, then its values. A read
+// takes at most `max` values, the count checked before anything is
+// allocated.
+void WriteSectionInts(CArchive& ar, const std::vector<std::int32_t>& v);
+void ReadSectionInts(CArchive& ar, std::vector<std::int32_t>& out, int max);
+void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max);
 
 // The stations of a line: the first row of each exact, usable (x, y), in
 // row order, with that row's topography (0 where it has none);
