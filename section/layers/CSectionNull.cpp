@@ -66,13 +66,9 @@ void PlaceNullAxis(CSectionNull& layer, ZrSecBasemap& page, bool horizontal, con
 {
     CSectionAxis* axis = FindOrAddSectionAxis(page, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"),
                                               layer.GetViewName(), layer.GetViewId());
-    SectionAxisSetup setup;
-    setup.horizontal = horizontal;
-    setup.title = &title;
-    setup.tickStep = tickStep;
-    setup.firstBuild = layer.FirstBuild == 1;
-    setup.textSize = textSize;
-    SetUpSectionAxis(*axis, layer.Frame, setup);
+    SetUpSectionAxis(*axis, layer.Frame,
+                     {.horizontal = horizontal, .title = &title, .tickStep = tickStep,
+                      .firstBuild = layer.FirstBuild == 1, .textSize = textSize});
 }
 
 } // namespace

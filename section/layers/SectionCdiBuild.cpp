@@ -145,13 +145,9 @@ void CdiPlaceAxis(CSectionCDI& layer, bool horizontal, const QString& title, dou
         layer, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
     if (!axis)
         return;
-    SectionAxisSetup setup;
-    setup.horizontal = horizontal;
-    setup.title = &title;
-    setup.tickStep = tickStep;
-    setup.firstBuild = layer.FirstBuild == 1;
-    setup.textSize = textSize;
-    SetUpSectionAxis(*axis, layer.Frame, setup);
+    SetUpSectionAxis(*axis, layer.Frame,
+                     {.horizontal = horizontal, .title = &title, .tickStep = tickStep,
+                      .firstBuild = layer.FirstBuild == 1, .textSize = textSize});
 }
 
 } // namespace

@@ -52,14 +52,9 @@ void PlaceSectionGridAxis(CSectionGrid& grid, bool horizontal, const QString* ti
         grid, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
     if (!axis)
         return;
-    SectionAxisSetup setup;
-    setup.horizontal = horizontal;
-    setup.title = title;
-    setup.tickStep = tickStep;
-    setup.firstBuild = style.firstBuild;
-    setup.textSize = style.textSize;
-    setup.keepMesh = style.keepMesh;
-    SetUpSectionAxis(*axis, grid.Frame, setup);
+    SetUpSectionAxis(*axis, grid.Frame,
+                     {.horizontal = horizontal, .title = title, .tickStep = tickStep, .firstBuild = style.firstBuild,
+                      .textSize = style.textSize, .keepMesh = style.keepMesh});
 }
 
 bool PlaceSectionGridPointLocation(CSectionGrid& grid, const zr::model::D2DBox& strip, double elevationOffset,
