@@ -31,7 +31,6 @@ namespace zr::section {
 using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::D2DPoint;
-using zr::model::D2PolygonFeature;
 
 namespace {
 
@@ -473,12 +472,8 @@ bool CSectionGrid::PlaceSectionGrid(const SectionGridData& data, ZrDataBase* dat
         PlaceSectionGridPointLocation(*this, R, M, database);
 
     // The strike symbol: an arrow of two halves and the line's azimuth.
-    if (CBaseGroup* strike = FindOrAddSectionGridCompanion(*this, QStringLiteral("Section Strike"),
-                                                            zr::model::kGroupTypeBase)) {
-        strike->SetCoordKind(zr::model::kCoordPageUnits);
-        AddSectionStrikeArrow(*strike, R.xmin + (R.xmax - R.xmin) / 5 * 4, (R.ymin + L.ymin) * 0.5,
-                              (R.ymin - L.ymin) * 0.5, Geometry.AxisAngle, h);
-    }
+    PlaceSectionStrike(*this, R.xmin + (R.xmax - R.xmin) / 5 * 4, (R.ymin + L.ymin) * 0.5, (R.ymin - L.ymin) * 0.5,
+                       Geometry.AxisAngle, h);
 
     // The clip outline: the region under the topography down to the plot's
     // bottom, so nothing shows above the ground.

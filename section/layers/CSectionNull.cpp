@@ -280,11 +280,8 @@ bool CSectionNull::PlaceSectionNull(const SectionNullData& data)
 
     // The strike symbol: an arrow head pointing right, its upper half black
     // and its lower half grey, and the line's azimuth beside its tip.
-    if (CBaseGroup* strike = FindOrAddSectionCompanion<CBaseGroup>(*this, QStringLiteral("Section Strike"),
-                                                                   zr::model::kGroupTypeBase)) {
-        strike->SetCoordKind(zr::model::kCoordPageUnits);
-        AddSectionStrikeArrow(*strike, R.xmin + 0.8 * (R.xmax - R.xmin), (R.ymin + L.ymin) / 2, (R.ymin - L.ymin) / 2,
-                              Geometry.AxisAngle, t);
+    if (CBaseGroup* strike = PlaceSectionStrike(*this, R.xmin + 0.8 * (R.xmax - R.xmin), (R.ymin + L.ymin) / 2,
+                                                (R.ymin - L.ymin) / 2, Geometry.AxisAngle, t)) {
         strike->FeaturesChanged();
     }
     FeaturesChanged();

@@ -428,13 +428,8 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
     if (Legend == 1) {
         if (auto* legend = FindOrAddSectionCompanion<CSectionLegend>(*this, QStringLiteral("Legend"),
                                                                      zr::model::kGroupTypeSectionLegend, true)) {
-            legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
-            legend->OrderFixed = 0;
-            if (FirstBuild == 1)
-                legend->LabelSize = S;
-            legend->Colors.assign(Colors.rbegin(), Colors.rend());
-            legend->Values.assign(ClassValues.rbegin(), ClassValues.rend());
-            legend->Rebuild();
+            SetUpSectionLegend(*legend, D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax), FirstBuild == 1, S, Colors,
+                               ClassValues);
         }
     }
 
@@ -542,12 +537,8 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
     zr::model::StepGlobalProgress(100, 100);
 
     // The strike arrow: two triangles pointing right at the line's azimuth.
-    if (CBaseGroup* strike = FindOrAddSectionCompanion<CBaseGroup>(*this, QStringLiteral("Section Strike"),
-                                                                   zr::model::kGroupTypeBase, false)) {
-        strike->SetCoordKind(zr::model::kCoordPageUnits);
-        AddSectionStrikeArrow(*strike, R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin), (R.ymin + A.ymin) / 2,
-                              (R.ymin - A.ymin) / 2, Geometry.AxisAngle, S);
-    }
+    PlaceSectionStrike(*this, R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin), (R.ymin + A.ymin) / 2, (R.ymin - A.ymin) / 2,
+                       Geometry.AxisAngle, S);
     FeaturesChanged();
     return true;
 }

@@ -4,7 +4,6 @@
 
 
 #include "libs/linedb/ZrDataBase.h"
-#include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionGrid.h"
@@ -23,26 +22,13 @@ bool SamePath(const QString& a, const QString& b)
 
 } // namespace
 
-zr::model::CBaseGroup* FindOrAddSectionGridCompanion(CSectionGrid& grid, const QString& name, int type)
-{
-    return FindOrAddSectionCompanion<zr::model::CBaseGroup>(grid, name, type);
-}
-
 void PlaceSectionGridLegend(CSectionGrid& grid, const zr::model::D2DBox& rect, const SectionGridCompanionStyle& style)
 {
     CSectionLegend* legend =
         FindOrAddSectionCompanion<CSectionLegend>(grid, QStringLiteral("Legend"), zr::model::kGroupTypeSectionLegend);
     if (!legend)
         return;
-    legend->LegendRect = rect;
-    legend->OrderFixed = 0;
-    if (style.firstBuild)
-        legend->LabelSize = style.textSize;
-    // The grid's entries run from the lowest value up; the legend lists its
-    // top box first.
-    legend->Colors.assign(grid.LegendColors.rbegin(), grid.LegendColors.rend());
-    legend->Values.assign(grid.LegendValues.rbegin(), grid.LegendValues.rend());
-    legend->Rebuild();
+    SetUpSectionLegend(*legend, rect, style.firstBuild, style.textSize, grid.LegendColors, grid.LegendValues);
 }
 
 void PlaceSectionGridAxis(CSectionGrid& grid, bool horizontal, const QString* title, double tickStep,

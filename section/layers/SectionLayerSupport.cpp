@@ -10,8 +10,10 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionPointPosition.h"
 #include "section/layers/PointPositionParam.h"
 
@@ -237,9 +239,26 @@ void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame
     points.PointParam = param;
 }
 
-void AddSectionStrikeArrow(zr::model::CBaseGroup& strike, double tipX, double midY, double halfHeight,
-                           double axisAngle, double textSize)
+void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild, double textSize,
+                        const std::vector<std::int32_t>& colors, const std::vector<double>& values)
 {
+    legend.LegendRect = rect;
+    legend.OrderFixed = 0;
+    if (firstBuild)
+        legend.LabelSize = textSize;
+    legend.Colors.assign(colors.rbegin(), colors.rend());
+    legend.Values.assign(values.rbegin(), values.rend());
+    legend.Rebuild();
+}
+
+zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,
+                                          double axisAngle, double textSize)
+{
+    auto* strike = FindOrAddSectionCompanion<zr::model::CBaseGroup>(layer, QStringLiteral("Section Strike"),
+                                                                     zr::model::kGroupTypeBase);
+    if (!strike)
+        return nullptr;
+    strike->SetCoordKind(zr::model::kCoordPageUnits);
     const double c = tipX, m = midY, r = halfHeight;
     auto dark = std::make_unique<zr::model::D2PolygonFeature>();
     dark->AddPart(MakeSectionRing({{c, m}, {c - 1.25 * r, m}, {c - 2.5 * r, m - 0.75 * r}}));
@@ -249,11 +268,12 @@ void AddSectionStrikeArrow(zr::model::CBaseGroup& strike, double tipX, double mi
     light->AddPart(MakeSectionRing({{c, m}, {c - 1.25 * r, m}, {c - 2.5 * r, m + 0.75 * r}}));
     light->fillColor = 0xC8C8C8;
     light->lineColor = 0;
-    strike.AddPolygon(std::move(dark));
-    strike.AddPolygon(std::move(light));
+    strike->AddPolygon(std::move(dark));
+    strike->AddPolygon(std::move(light));
     const double azimuth = (std::numbers::pi / 2 - axisAngle) * 180.0 / std::numbers::pi;
     const QString text = QString::asprintf("%.3f", azimuth) + ProcessTools::GetDegreeSymbol();
-    strike.AddAnnote(MakeSectionAnnote(text, tipX, midY, textSize, 6));
+    strike->AddAnnote(MakeSectionAnnote(text, tipX, midY, textSize, 6));
+    return strike;
 }
 
 } // namespace zr::section

@@ -27,6 +27,7 @@ class ZrLine;
 namespace zr::section {
 
 class CSectionAxis;
+class CSectionLegend;
 class CSectionPointPosition;
 struct PointPositionParam;
 
@@ -181,10 +182,17 @@ void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame
                                const SectionLineGeometry& geometry, const PointPositionParam& param,
                                const SectionPointSetup& setup);
 
-// The strike symbol: an arrow head pointing right with its tip at (tipX,
-// midY), its upper half black and its lower half grey, and the line's
-// azimuth beside its tip.
-void AddSectionStrikeArrow(zr::model::CBaseGroup& strike, double tipX, double midY, double halfHeight,
-                           double axisAngle, double textSize);
+// The legend over `rect`: the layer's colours and class values run from the
+// lowest value up, and the legend lists its top box first, so both are
+// taken reversed. Its label size is set only on a first build.
+void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild, double textSize,
+                        const std::vector<std::int32_t>& colors, const std::vector<double>& values);
+
+// "Section Strike" of the layer's view, redrawn: an arrow head pointing
+// right with its tip at (tipX, midY), its upper half black and its lower
+// half grey, and the line's azimuth beside its tip. Null when the layer is
+// not on a section page.
+zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,
+                                          double axisAngle, double textSize);
 
 } // namespace zr::section
