@@ -1,9 +1,10 @@
 #pragma once
 
 // Steps the section layers share: reading a line's channels, keying its
-// stations by exact position, and placing the companion groups (axes, point
-// locations, the strike arrow) that a section layer keeps beside itself in
-// its view.
+// stations by exact position, collecting its levels and value matrix,
+// storing the layers' lists, and placing the companion groups (axes,
+// legend, point locations, the strike arrow) that a section layer keeps
+// beside itself in its view.
 
 #include <QString>
 
