@@ -9,6 +9,7 @@
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/SectionCdiBuild.h"
+#include "section/layers/SectionLayerSupport.h"
 
 namespace zr::section {
 
@@ -18,29 +19,6 @@ const char* const kCdiArchiveName = "MapCDI";
 const char* const kCdiArchiveTag = "MapCDI_1.3.0";
 // The one version whose record has an extra int before the reserved pair.
 constexpr int kVersionExtraInt = 10102;
-
-void CdiWriteInts(CArchive& ar, const std::vector<std::int32_t>& v)
-{
-    ar << std::int32_t(v.size());
-    for (std::int32_t x : v)
-        ar << x;
-}
-
-void CdiReadInts(CArchive& ar, std::vector<std::int32_t>& out, int max)
-{
-    const std::int32_t n = ar.ReadCount(max, sizeof(std::int32_t));
-    out.assign(std::size_t(n), 0);
-    for (std::int32_t& v : out)
-        ar >> v;
-}
-
-void CdiReadDoubles(CArchive& ar, std::vector<double>& out, int max)
-{
-    const std::int32_t n = ar.ReadCount(max, sizeof(double));
-    out.assign(std::size_t(n), 0.0);
-    for (double& v : out)
-        ar >> v;
-}
 
 // Every field of the layer's own but the features and the frame.
 void CopyCdiFields(CSectionCDI& to, const CSectionCDI& from)
@@ -112,9 +90,9 @@ void CSectionCDI::Serialize(CArchive& ar)
         ar << Line << XChannel;
         ar << YChannel << YConstant;
         ar << DepthArrayName;
-        CdiWriteInts(ar, DepthChannels);
+        WriteSectionInts(ar, DepthChannels);
         ar << ColorArrayName;
-        CdiWriteInts(ar, ColorChannels);
+        WriteSectionInts(ar, ColorChannels);
         ar << TopoChannel << ShowDepthLine << ShowColor;
         ar << std::int32_t(0);
         ar << MaxVal << MinVal;
@@ -130,7 +108,7 @@ void CSectionCDI::Serialize(CArchive& ar)
         ar << std::int32_t(Flags.size());
         for (bool f : Flags)
             ar << f;
-        CdiWriteInts(ar, Colors);
+        WriteSectionInts(ar, Colors);
         ar << std::int32_t(ClassValues.size());
         for (double v : ClassValues)
             ar << v;
@@ -156,9 +134,9 @@ void CSectionCDI::Serialize(CArchive& ar)
     if (version >= kVersionYChannel)
         ar >> in.YChannel >> in.YConstant;
     ar >> in.DepthArrayName;
-    CdiReadInts(ar, in.DepthChannels, kMaxListCount);
+    ReadSectionInts(ar, in.DepthChannels, kMaxListCount);
     ar >> in.ColorArrayName;
-    CdiReadInts(ar, in.ColorChannels, kMaxListCount);
+    ReadSectionInts(ar, in.ColorChannels, kMaxListCount);
     ar >> in.TopoChannel >> in.ShowDepthLine >> in.ShowColor;
     ar >> dropped;
     ar >> in.MaxVal >> in.MinVal;
@@ -189,8 +167,8 @@ void CSectionCDI::Serialize(CArchive& ar)
         }
     }
     if (version >= kVersionColors) {
-        CdiReadInts(ar, in.Colors, kMaxListCount);
-        CdiReadDoubles(ar, in.ClassValues, kMaxListCount);
+        ReadSectionInts(ar, in.Colors, kMaxListCount);
+        ReadSectionDoubles(ar, in.ClassValues, kMaxListCount);
     }
     if (version >= kVersionTitle) {
         ar >> in.MapName;

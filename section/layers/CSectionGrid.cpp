@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <utility>
 
 #include "libs/gridding/Gridder.h"
@@ -24,16 +23,14 @@
 #include "section/layers/AxisTicks.h"
 #include "section/layers/SectionGridBuild.h"
 #include "section/layers/SectionGridCompanions.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionLineGeometry.h"
 
 namespace zr::section {
 
 using zr::model::CBaseGroup;
-using zr::model::D2AnnoteFeature;
 using zr::model::D2DBox;
 using zr::model::D2DPoint;
-using zr::model::D2PolygonFeature;
-using zr::model::D2Polyline;
 
 namespace {
 
@@ -65,48 +62,6 @@ struct Stored {
     PointPositionParam PointParam;
     SectionLineGeometry Geometry;
 };
-
-void ReadInts(CArchive& ar, std::vector<std::int32_t>& out, int max)
-{
-    const std::int32_t n = ar.ReadCount(max, sizeof(std::int32_t));
-    out.assign(std::size_t(n), 0);
-    for (std::int32_t& v : out)
-        ar >> v;
-}
-
-void ReadDoubles(CArchive& ar, std::vector<double>& out, int max)
-{
-    const std::int32_t n = ar.ReadCount(max, sizeof(double));
-    out.assign(std::size_t(n), 0.0);
-    for (double& v : out)
-        ar >> v;
-}
-
-void WriteInts(CArchive& ar, const std::vector<std::int32_t>& v)
-{
-    ar << std::int32_t(v.size());
-    for (std::int32_t x : v)
-        ar << x;
-}
-
-std::unique_ptr<D2Polyline> Ring(std::initializer_list<D2DPoint> points)
-{
-    auto ring = std::make_unique<D2Polyline>();
-    for (const D2DPoint& p : points)
-        ring->AddPoint(p.x, p.y);
-    return ring;
-}
-
-std::unique_ptr<D2AnnoteFeature> Annote(const QString& text, double x, double y, double size, int anchor)
-{
-    auto a = std::make_unique<D2AnnoteFeature>();
-    a->SetText(text);
-    a->x = x;
-    a->y = y;
-    a->size = size;
-    a->anchor = anchor;
-    return a;
-}
 
 QString NotFound(const QString& path)
 {
@@ -184,11 +139,11 @@ void CSectionGrid::Serialize(CArchive& ar)
         ar << XCellSize << YCellSize << MaxVal << MinVal;
         ar << LayoutRect.xmin << LayoutRect.xmax << LayoutRect.ymin << LayoutRect.ymax;
         ar << XLog << XLogBase << std::int32_t(0) << YLog << YLogBase << std::int32_t(0) << XAxisSet << YAxisType;
-        WriteInts(ar, DepthChannels);
-        WriteInts(ar, ColorChannels);
+        WriteSectionInts(ar, DepthChannels);
+        WriteSectionInts(ar, ColorChannels);
         ar << XRad << YRad << KeptDouble << KeptInt;
         WriteSectionFrame(ar, Frame);
-        WriteInts(ar, LegendColors);
+        WriteSectionInts(ar, LegendColors);
         ar << std::int32_t(LegendValues.size());
         for (double v : LegendValues)
             ar << v;
@@ -219,8 +174,8 @@ void CSectionGrid::Serialize(CArchive& ar)
         if (version >= kVersionYAxisType)
             ar >> s.YAxisType;
     }
-    ReadInts(ar, s.DepthChannels, kMaxListCount);
-    ReadInts(ar, s.ColorChannels, kMaxListCount);
+    ReadSectionInts(ar, s.DepthChannels, kMaxListCount);
+    ReadSectionInts(ar, s.ColorChannels, kMaxListCount);
     if (version >= kVersionRadii)
         ar >> s.XRad >> s.YRad >> s.KeptDouble >> s.KeptInt;
     // The horizontal interval (1.1.1) is stored before the legend (1.1.0).
@@ -232,8 +187,8 @@ void CSectionGrid::Serialize(CArchive& ar)
         s.Frame.HorzFactor = s.Frame.ScaleX;
     }
     if (version >= kVersionLegend) {
-        ReadInts(ar, s.LegendColors, kMaxListCount);
-        ReadDoubles(ar, s.LegendValues, kMaxListCount);
+        ReadSectionInts(ar, s.LegendColors, kMaxListCount);
+        ReadSectionDoubles(ar, s.LegendValues, kMaxListCount);
     }
     if (version >= kVersionTitle) {
         ar >> s.MapName >> s.ShowPointPosition;
@@ -500,7 +455,8 @@ bool CSectionGrid::PlaceSectionGrid(const SectionGridData& data, ZrDataBase* dat
     const D2DBox R = Frame.PlotRect;
     const double h = (R.ymax - R.ymin) / 3.5;
 
-    AddAnnote(Annote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) * 0.5, L.ymin, h * 1.3, 0));
+    AddAnnote(MakeSectionAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) * 0.5, L.ymin,
+                                h * 1.3, 0));
     FillLegendEntries(true);
 
     SectionGridCompanionStyle style;
@@ -516,25 +472,8 @@ bool CSectionGrid::PlaceSectionGrid(const SectionGridData& data, ZrDataBase* dat
         PlaceSectionGridPointLocation(*this, R, M, database);
 
     // The strike symbol: an arrow of two halves and the line's azimuth.
-    if (CBaseGroup* strike = FindOrAddSectionGridCompanion(*this, QStringLiteral("Section Strike"),
-                                                            zr::model::kGroupTypeBase)) {
-        strike->SetCoordKind(zr::model::kCoordPageUnits);
-        const double a = R.xmin + (R.xmax - R.xmin) / 5 * 4;
-        const double yc = (R.ymin + L.ymin) * 0.5;
-        const double e = (R.ymin - L.ymin) * 0.5;
-        auto dark = std::make_unique<D2PolygonFeature>();
-        dark->AddPart(Ring({{a, yc}, {a - 1.25 * e, yc}, {a - 2.5 * e, yc - 0.75 * e}}));
-        dark->fillColor = 0;
-        dark->lineColor = 0;
-        auto light = std::make_unique<D2PolygonFeature>();
-        light->AddPart(Ring({{a, yc}, {a - 1.25 * e, yc}, {a - 2.5 * e, yc + 0.75 * e}}));
-        light->fillColor = 200 | (200 << 8) | (200 << 16);
-        light->lineColor = 0;
-        strike->AddPolygon(std::move(dark));
-        strike->AddPolygon(std::move(light));
-        const double azimuth = (std::numbers::pi / 2 - Geometry.AxisAngle) * 180.0 / std::numbers::pi;
-        strike->AddAnnote(Annote(QString::asprintf("%.3f", azimuth) + ProcessTools::GetDegreeSymbol(), a, yc, h, 6));
-    }
+    PlaceSectionStrike(*this, R.xmin + (R.xmax - R.xmin) / 5 * 4, (R.ymin + L.ymin) * 0.5, (R.ymin - L.ymin) * 0.5,
+                       Geometry.AxisAngle, h);
 
     // The clip outline: the region under the topography down to the plot's
     // bottom, so nothing shows above the ground.
@@ -595,11 +534,12 @@ bool CSectionGrid::CreateFromGridFile(const QString& path)
     MinVal = -kNoRange;
     const double h = (R.ymax - R.ymin) / 3.5;
     auto frame = std::make_unique<zr::model::D2CurveFeature>();
-    frame->AddPart(Ring({{R.xmin, R.ymin}, {R.xmin, R.ymax}, {R.xmax, R.ymax}, {R.xmax, R.ymin}, {R.xmin, R.ymin}}));
+    frame->AddPart(
+        MakeSectionRing({{R.xmin, R.ymin}, {R.xmin, R.ymax}, {R.xmax, R.ymax}, {R.xmax, R.ymin}, {R.xmin, R.ymin}}));
     AddCurve(std::move(frame));
     double xStep = 1.0, yStep = 1.0;
     SetFrameFromImage(xStep, yStep);
-    AddAnnote(Annote(QFileInfo(path).completeBaseName(), R.xmin, R.ymin, h, 5));
+    AddAnnote(MakeSectionAnnote(QFileInfo(path).completeBaseName(), R.xmin, R.ymin, h, 5));
     FillLegendEntries(false);
     SectionGridCompanionStyle style;
     style.textSize = h;

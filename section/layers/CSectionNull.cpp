@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <initializer_list>
 #include <limits>
-#include <memory>
-#include <numbers>
 #include <utility>
 
 #include "libs/linedb/ProcessTools.h"
@@ -20,47 +17,18 @@
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/AxisTicks.h"
 #include "section/layers/CSectionAxis.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionNullBuild.h"
 
 namespace zr::section {
 
 using zr::model::CBaseGroup;
-using zr::model::D2AnnoteFeature;
 using zr::model::D2DBox;
-using zr::model::D2DPoint;
-using zr::model::D2PolygonFeature;
-using zr::model::D2Polyline;
 using zr::model::ZrSecBasemap;
 
 namespace {
 
 const char* const kNullArchiveName = "SectionNull";
-
-std::unique_ptr<D2Polyline> NullRing(std::initializer_list<D2DPoint> points)
-{
-    auto ring = std::make_unique<D2Polyline>();
-    for (const D2DPoint& p : points)
-        ring->AddPoint(p.x, p.y);
-    return ring;
-}
-
-std::unique_ptr<D2AnnoteFeature> NullAnnote(const QString& text, double x, double y, double size, int anchor)
-{
-    auto a = std::make_unique<D2AnnoteFeature>();
-    a->SetText(text);
-    a->x = x;
-    a->y = y;
-    a->size = size;
-    a->anchor = anchor;
-    return a;
-}
-
-void WriteNullInts(CArchive& ar, const std::vector<std::int32_t>& v)
-{
-    ar << std::int32_t(v.size());
-    for (std::int32_t x : v)
-        ar << x;
-}
 
 // Ends the global progress on every way out of a build.
 struct NullProgressGuard {
@@ -98,44 +66,9 @@ void PlaceNullAxis(CSectionNull& layer, ZrSecBasemap& page, bool horizontal, con
 {
     CSectionAxis* axis = FindOrAddSectionAxis(page, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"),
                                               layer.GetViewName(), layer.GetViewId());
-    const SectionFrame& f = layer.Frame;
-    axis->Frame.PlotRect = f.PlotRect;
-    axis->Frame.DataXMin = f.DataXMin;
-    axis->Frame.DataXMax = f.DataXMax;
-    axis->Frame.ScaleX = f.ScaleX;
-    if (!horizontal) {
-        axis->Frame.DataYMin = f.DataYMin;
-        axis->Frame.DataYMax = f.DataYMax;
-        axis->Frame.ScaleY = f.ScaleY;
-    }
-    axis->AxisKind = horizontal ? CSectionAxis::kHorizontalAxis : CSectionAxis::kVerticalAxis;
-    axis->Reversed = 0;
-    axis->AutoTicks = 1;
-    axis->TickStep = tickStep;
-    axis->Title = title;
-    if (layer.FirstBuild == 1)
-        axis->SetFirstBuildStyle(textSize);
-    axis->MeshDisplay = 0;
-    axis->Rebuild();
-}
-
-// "Section Strike" of the layer's view: a plain group found and emptied, or
-// made (a group of that name of another type is replaced).
-CBaseGroup* NullStrikeGroup(CSectionNull& layer, ZrSecBasemap& page)
-{
-    const QString name = QStringLiteral("Section Strike");
-    CBaseGroup* strike = page.FindGroupInView(name, layer.GetViewId());
-    if (strike && strike->type == zr::model::kGroupTypeBase) {
-        strike->SetViewName(layer.GetViewName());
-        strike->ClearFeatures();
-    } else {
-        auto made = std::make_unique<CBaseGroup>();
-        made->name = name;
-        strike = page.AddGroup(name, std::move(made), layer.GetViewName(), layer.GetViewId(), false);
-    }
-    if (strike)
-        strike->SetCoordKind(zr::model::kCoordPageUnits);
-    return strike;
+    SetUpSectionAxis(*axis, layer.Frame,
+                     {.horizontal = horizontal, .title = &title, .tickStep = tickStep,
+                      .firstBuild = layer.FirstBuild == 1, .textSize = textSize});
 }
 
 } // namespace
@@ -185,7 +118,7 @@ void CSectionNull::Serialize(CArchive& ar)
         ar << DatabasePath << MapName;
         ar << Line << XChannel << YChannel << YConstant;
         ar << ArrayName;
-        WriteNullInts(ar, DepthChannels);
+        WriteSectionInts(ar, DepthChannels);
         ar << LayoutRect.xmin << LayoutRect.xmax << LayoutRect.ymin << LayoutRect.ymax;
         ar << XLog << YLog << XLogBase << YLogBase << XAxisSet << YAxisType;
         WriteSectionFrame(ar, Frame);
@@ -199,10 +132,7 @@ void CSectionNull::Serialize(CArchive& ar)
     ar >> s.DatabasePath >> s.MapName;
     ar >> s.Line >> s.XChannel >> s.YChannel >> s.YConstant;
     ar >> s.ArrayName;
-    const std::int32_t count = ar.ReadCount(kMaxListCount, sizeof(std::int32_t));
-    s.DepthChannels.assign(std::size_t(count), 0);
-    for (std::int32_t& c : s.DepthChannels)
-        ar >> c;
+    ReadSectionInts(ar, s.DepthChannels, kMaxListCount);
     ar >> s.LayoutRect.xmin >> s.LayoutRect.xmax >> s.LayoutRect.ymin >> s.LayoutRect.ymax;
     ar >> s.XLog >> s.YLog >> s.XLogBase >> s.YLogBase >> s.XAxisSet >> s.YAxisType;
     s.Frame = Frame;
@@ -340,7 +270,8 @@ bool CSectionNull::PlaceSectionNull(const SectionNullData& data)
     Frame.DataYMax = y1;
 
     const double t = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(NullAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) / 2, L.ymin, 1.3 * t, 0));
+    AddAnnote(
+        MakeSectionAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) / 2, L.ymin, 1.3 * t, 0));
 
     const QString log = QStringLiteral("(log)");
     PlaceNullAxis(*this, *page, false, YLog ? data.ArrayLabel + log : data.ArrayLabel, yStep, t);
@@ -349,22 +280,8 @@ bool CSectionNull::PlaceSectionNull(const SectionNullData& data)
 
     // The strike symbol: an arrow head pointing right, its upper half black
     // and its lower half grey, and the line's azimuth beside its tip.
-    if (CBaseGroup* strike = NullStrikeGroup(*this, *page)) {
-        const double c = R.xmin + 0.8 * (R.xmax - R.xmin);
-        const double m = (R.ymin + L.ymin) / 2;
-        const double r = (R.ymin - L.ymin) / 2;
-        auto dark = std::make_unique<D2PolygonFeature>();
-        dark->AddPart(NullRing({{c, m}, {c - 1.25 * r, m}, {c - 2.5 * r, m - 0.75 * r}}));
-        dark->fillColor = 0;
-        dark->lineColor = 0;
-        auto light = std::make_unique<D2PolygonFeature>();
-        light->AddPart(NullRing({{c, m}, {c - 1.25 * r, m}, {c - 2.5 * r, m + 0.75 * r}}));
-        light->fillColor = 0xC8C8C8;
-        light->lineColor = 0;
-        strike->AddPolygon(std::move(dark));
-        strike->AddPolygon(std::move(light));
-        const double azimuth = (std::numbers::pi / 2 - Geometry.AxisAngle) * 180.0 / std::numbers::pi;
-        strike->AddAnnote(NullAnnote(QString::asprintf("%.3f", azimuth) + ProcessTools::GetDegreeSymbol(), c, m, t, 6));
+    if (CBaseGroup* strike = PlaceSectionStrike(*this, R.xmin + 0.8 * (R.xmax - R.xmin), (R.ymin + L.ymin) / 2,
+                                                (R.ymin - L.ymin) / 2, Geometry.AxisAngle, t)) {
         strike->FeaturesChanged();
     }
     FeaturesChanged();

@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <numbers>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,19 +22,18 @@
 #include "map/model/MapGroupType.h"
 #include "map/model/MapProgress.h"
 #include "map/model/ZrBase.h"
-#include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/AxisTicks.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionPointPosition.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionLineGeometry.h"
 
 namespace zr::section {
 
 using zr::model::CBaseGroup;
-using zr::model::D2AnnoteFeature;
 using zr::model::D2CurveFeature;
 using zr::model::D2DBox;
 using zr::model::D2PolygonFeature;
@@ -50,65 +46,6 @@ constexpr int kCdiProgressRows = 1024;
 // The outline colour that draws no outline.
 constexpr std::int32_t kCdiNoColor = 0x1000000;
 constexpr std::int32_t kCdiWhite = 0xFFFFFF;
-
-// A coordinate or level the line gives: not the null, finite. (A value that
-// is not a number never equals itself, so it could neither find its station
-// nor its level.)
-bool CdiUsable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
-
-// Exact (x, y) as a key; -0.0 and 0.0 are one key, as == says.
-struct CdiXYKey {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    bool operator==(const CdiXYKey&) const = default;
-};
-
-std::uint64_t CdiBits(double v)
-{
-    v += 0.0;  // -0.0 becomes 0.0
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-struct CdiXYKeyHash {
-    std::size_t operator()(const CdiXYKey& k) const noexcept
-    {
-        std::uint64_t h = k.x * 0x9E3779B97F4A7C15ULL;
-        h ^= (k.y + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2));
-        h ^= h >> 31;
-        return std::size_t(h);
-    }
-};
-
-// Each channel of the line read once, whole, with the engine's bulk read.
-class CdiChannelCache {
-public:
-    CdiChannelCache(ZrLine& line, int rows) : m_line(line), m_rows(rows) {}
-
-    // Null when the line has no such channel; else `rows` values.
-    const double* Get(int index)
-    {
-        if (index < 0)
-            return nullptr;
-        auto it = m_cache.find(index);
-        if (it == m_cache.end()) {
-            std::unique_ptr<double[]> values;
-            if (const ZrChannel* ch = m_line.GetChannel(index)) {
-                values.reset(new double[std::size_t(std::max(m_rows, 1))]);
-                const int got = m_rows > 0 ? std::clamp(ch->GetChannelData(values.get(), m_rows), 0, m_rows) : 0;
-                std::fill(values.get() + got, values.get() + m_rows, ZR_NULL_VALUE);
-            }
-            it = m_cache.emplace(index, std::move(values)).first;
-        }
-        return it->second.get();
-    }
-
-private:
-    ZrLine& m_line;
-    int m_rows = 0;
-    std::unordered_map<int, std::unique_ptr<double[]>> m_cache;
-};
 
 bool CdiStep(const SectionCdiProgress& progress, int done, int all) { return !progress || progress(done, all); }
 
@@ -195,17 +132,6 @@ bool CdiVertical(const CSectionCDI& layer, double& v)
                                 : ProcessTools::GetLogVal(v, layer.YLogBase) != 0;
 }
 
-std::unique_ptr<D2AnnoteFeature> CdiAnnote(const QString& text, double x, double y, double size, int anchor)
-{
-    auto a = std::make_unique<D2AnnoteFeature>();
-    a->SetText(text);
-    a->x = x;
-    a->y = y;
-    a->size = size;
-    a->anchor = anchor;
-    return a;
-}
-
 std::unique_ptr<D2Polyline> CdiRing(const double* xy, int count)
 {
     auto ring = std::make_unique<D2Polyline>();
@@ -213,57 +139,15 @@ std::unique_ptr<D2Polyline> CdiRing(const double* xy, int count)
     return ring;
 }
 
-// The companion `name` of the layer's view when it has the type code `type`
-// (moved to the layer's view name and emptied of its features), else a new
-// one of that name in page units added to the view (a group of that name
-// with another type is replaced). Null when the layer is not on a section
-// page.
-template <class T>
-T* CdiCompanion(CSectionCDI& layer, const QString& name, int type, bool putFirst)
-{
-    using namespace zr::model;
-    auto* page = dynamic_cast<ZrSecBasemap*>(layer.GetOwner());
-    if (!page)
-        return nullptr;
-    if (CBaseGroup* found = page->FindGroupInView(name, layer.GetViewId()); found && found->type == type) {
-        if (T* typed = dynamic_cast<T*>(found)) {
-            typed->SetViewName(layer.GetViewName());
-            typed->ClearFeatures();
-            return typed;
-        }
-    }
-    auto made = std::make_unique<T>();
-    made->name = name;
-    made->type = type;
-    made->SetCoordKind(kCoordPageUnits);
-    return static_cast<T*>(page->AddGroup(name, std::move(made), layer.GetViewName(), layer.GetViewId(), putFirst));
-}
-
 void CdiPlaceAxis(CSectionCDI& layer, bool horizontal, const QString& title, double tickStep, double textSize)
 {
-    CSectionAxis* axis = CdiCompanion<CSectionAxis>(layer, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"),
-                                                    zr::model::kGroupTypeSectionAxis, false);
+    CSectionAxis* axis = FindOrAddSectionCompanion<CSectionAxis>(
+        layer, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
     if (!axis)
         return;
-    const SectionFrame& f = layer.Frame;
-    axis->Frame.PlotRect = f.PlotRect;
-    axis->Frame.DataXMin = f.DataXMin;
-    axis->Frame.DataXMax = f.DataXMax;
-    axis->Frame.ScaleX = f.ScaleX;
-    if (!horizontal) {
-        axis->Frame.DataYMin = f.DataYMin;
-        axis->Frame.DataYMax = f.DataYMax;
-        axis->Frame.ScaleY = f.ScaleY;
-    }
-    axis->AxisKind = horizontal ? CSectionAxis::kHorizontalAxis : 0;
-    axis->Reversed = 0;
-    axis->Title = title;
-    axis->AutoTicks = 1;
-    axis->TickStep = tickStep;
-    if (layer.FirstBuild == 1)
-        axis->SetFirstBuildStyle(textSize);
-    axis->MeshDisplay = 0;
-    axis->Rebuild();
+    SetUpSectionAxis(*axis, layer.Frame,
+                     {.horizontal = horizontal, .title = &title, .tickStep = tickStep,
+                      .firstBuild = layer.FirstBuild == 1, .textSize = textSize});
 }
 
 } // namespace
@@ -297,7 +181,7 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
         return SectionCdiStatus::NoLine;
     data.LineFullName = line->GetLineFullName();
     const int n = std::max(0, line->GetPointCount());
-    CdiChannelCache cache(*line, n);
+    SectionChannelCache cache(*line, n);
     const double* X = cache.Get(request.XChannel);
     if (!X)
         return SectionCdiStatus::NoXChannel;
@@ -310,31 +194,15 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
 
     // Stations: the first row of each exact (x, y); rowStation maps every
     // row to its station (-1: the row has no usable coordinates).
-    std::vector<int> rowStation(std::size_t(n), -1);
-    std::vector<StationPoint> stations;
-    std::vector<double> topography;
-    {
-        std::unordered_map<CdiXYKey, int, CdiXYKeyHash> seen;
-        seen.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const double x = X[i];
-            const double y = Y ? Y[i] : request.YConstant;
-            if (!CdiUsable(x) || !CdiUsable(y))
-                continue;
-            const auto [it, added] = seen.try_emplace(CdiXYKey{CdiBits(x), CdiBits(y)}, int(stations.size()));
-            if (added) {
-                stations.push_back({x, y, 0.0});
-                const double t = T ? T[i] : 0.0;
-                topography.push_back(t == ZR_NULL_VALUE ? 0.0 : t);
-            }
-            rowStation[std::size_t(i)] = it->second;
-        }
-    }
+    SectionStationRows stationRows;
+    CollectSectionStations(X, Y, request.YConstant, T, n, stationRows);
+    std::vector<int>& rowStation = stationRows.rowStation;
+    const std::vector<double>& topography = stationRows.topography;
 
     // Distances along the line's axis, the offset that starts them at 0 (or
     // at the centroid's X), and the horizontal positions; a station whose
     // position has no logarithm is dropped before sorting.
-    data.Geometry.Stations = std::move(stations);
+    data.Geometry.Stations = std::move(stationRows.stations);
     if (!data.Geometry.Stations.empty()) {
         const int start = ProjectLineGeometry(data.Geometry);
         data.Geometry.DistanceOffset =
@@ -375,72 +243,21 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
 
     // Levels: the distinct usable depth values of every row, ascending.
     std::vector<const double*> depths;
-    for (int index : request.DepthChannels) {
-        const double* d = cache.Get(index);
-        depths.push_back(d);
-        if (!d)
-            continue;
-        bool haveLast = false;
-        double last = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double v = d[i] + 0.0;
-            if (!CdiUsable(v) || (haveLast && v == last))
-                continue;  // runs of one depth are the common case: no sort work for them
-            data.Levels.push_back(v);
-            last = v;
-            haveLast = true;
-        }
-    }
-    std::sort(data.Levels.begin(), data.Levels.end());
-    data.Levels.erase(std::unique(data.Levels.begin(), data.Levels.end()), data.Levels.end());
+    CollectSectionLevels(cache, request.DepthChannels, n, data.Levels, depths);
 
     // The value matrix, one pass over the rows. Value channel i pairs with
     // depth channel i; a value list longer than the depth list pairs only as
     // far as the shorter one goes.
     const std::size_t levelCount = data.Levels.size();
     data.Values.assign(count * levelCount, ZR_NULL_VALUE);
-    struct Pair {
-        const double* depth = nullptr;
-        const double* value = nullptr;
-        double lastDepth = 0.0;
-        std::size_t lastLevel = 0;
-        bool haveLast = false;
-    };
-    std::vector<Pair> pairs;
-    const std::size_t paired = std::min(request.ColorChannels.size(), depths.size());
-    for (std::size_t e = 0; e < paired; ++e) {
-        if (!depths[e])
-            continue;
-        if (const double* v = cache.Get(request.ColorChannels[e]))
-            pairs.push_back({depths[e], v});
-    }
-    const double* levels = data.Levels.data();
+    SectionLevelPairs pairs(cache, request.ColorChannels, depths, data.Levels);
     for (int r = 0; r < n; ++r) {
         if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
             return SectionCdiStatus::Cancelled;
         const int s = rowStation[std::size_t(r)];
         if (s < 0)
             continue;
-        double* row = data.Values.data() + std::size_t(s) * levelCount;
-        for (Pair& p : pairs) {
-            const double d = p.depth[r];
-            const double v = p.value[r];
-            if (d == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            std::size_t m = 0;
-            if (p.haveLast && d == p.lastDepth) {
-                m = p.lastLevel;
-            } else {
-                const double* at = std::lower_bound(levels, levels + levelCount, d);
-                if (at == levels + levelCount || !(*at == d))
-                    continue;
-                m = std::size_t(at - levels);
-                p.lastDepth = d;
-                p.lastLevel = m;
-                p.haveLast = true;
-            }
-            row[m] = v;
-        }
+        pairs.FillRow(r, data.Values.data() + std::size_t(s) * levelCount);
     }
     if (!CdiStep(progress, n, 2 * n))
         return SectionCdiStatus::Cancelled;
@@ -569,7 +386,8 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
     const auto pageY = [=](double v) { return bottom - (v - vmin) * sy; };
     const double S = (R.ymax - R.ymin) / 3.5;
 
-    AddAnnote(CdiAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) * 0.5, A.ymin, 1.3 * S, 0));
+    AddAnnote(MakeSectionAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) * 0.5, A.ymin,
+                                1.3 * S, 0));
 
     // Colours and classes.
     if (ShowColor == 1) {
@@ -608,15 +426,10 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
 
     // Legend.
     if (Legend == 1) {
-        if (auto* legend = CdiCompanion<CSectionLegend>(*this, QStringLiteral("Legend"),
-                                                        zr::model::kGroupTypeSectionLegend, true)) {
-            legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
-            legend->OrderFixed = 0;
-            if (FirstBuild == 1)
-                legend->LabelSize = S;
-            legend->Colors.assign(Colors.rbegin(), Colors.rend());
-            legend->Values.assign(ClassValues.rbegin(), ClassValues.rend());
-            legend->Rebuild();
+        if (auto* legend = FindOrAddSectionCompanion<CSectionLegend>(*this, QStringLiteral("Legend"),
+                                                                     zr::model::kGroupTypeSectionLegend, true)) {
+            SetUpSectionLegend(*legend, D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax), FirstBuild == 1, S, Colors,
+                               ClassValues);
         }
     }
 
@@ -702,27 +515,17 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
 
     // Point locations over the frame.
     if (ShowPointPosition == 1) {
-        if (auto* points = CdiCompanion<CSectionPointPosition>(*this, QStringLiteral("Point Location"),
-                                                               zr::model::kGroupTypeSectionPointPosition, false)) {
-            const SectionFrame& f = Frame;
-            points->Frame.PlotRect = f.PlotRect;
-            points->Frame.DataXMin = points->Frame.HorzStart = f.DataXMin;
-            points->Frame.DataXMax = points->Frame.HorzEnd = f.DataXMax;
-            points->Frame.ScaleX = points->Frame.HorzFactor = f.ScaleX;
-            points->Frame.DataYMin = f.DataYMin;
-            points->Frame.DataYMax = f.DataYMax;
-            points->Frame.ScaleY = f.ScaleY;
-            points->HorzLog = XLog;
-            points->HorzLogBase = XLogBase;
-            points->VertLog = YLog;
-            points->VertLogBase = YLogBase;
-            points->VertDepth = YAxisType;
-            points->ElevationOffset = L.empty() ? -3.4e38 : L.back();
-            points->CentreX = Geometry.CentreX;
-            points->CentreY = Geometry.CentreY;
-            points->AxisAngle = Geometry.AxisAngle;
-            points->DistanceOffset = Geometry.DistanceOffset;
-            points->PointParam = PointParam;
+        if (auto* points = FindOrAddSectionCompanion<CSectionPointPosition>(
+                *this, QStringLiteral("Point Location"), zr::model::kGroupTypeSectionPointPosition, false)) {
+            SectionPointSetup setup;
+            setup.strip = Frame.PlotRect;
+            setup.xLog = XLog;
+            setup.xLogBase = XLogBase;
+            setup.yLog = YLog;
+            setup.yLogBase = YLogBase;
+            setup.yAxisType = YAxisType;
+            setup.elevationOffset = L.empty() ? -3.4e38 : L.back();
+            SetUpSectionPointLocation(*points, Frame, Geometry, PointParam, setup);
             const bool same = database && !PointParam.strDBPath.isEmpty() &&
                               PointParam.strDBPath.compare(DatabasePath, Qt::CaseInsensitive) == 0;
             if (same)
@@ -734,27 +537,8 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
     zr::model::StepGlobalProgress(100, 100);
 
     // The strike arrow: two triangles pointing right at the line's azimuth.
-    if (CBaseGroup* strike = CdiCompanion<CBaseGroup>(*this, QStringLiteral("Section Strike"),
-                                                      zr::model::kGroupTypeBase, false)) {
-        strike->SetCoordKind(zr::model::kCoordPageUnits);
-        const double xm = R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin);
-        const double ym = (R.ymin + A.ymin) / 2;
-        const double h = (R.ymin - A.ymin) / 2;
-        const double dark[6] = {xm, ym, xm - 1.25 * h, ym, xm - 2.5 * h, ym - 0.75 * h};
-        const double light[6] = {xm, ym, xm - 1.25 * h, ym, xm - 2.5 * h, ym + 0.75 * h};
-        auto top = std::make_unique<D2PolygonFeature>();
-        top->AddPart(CdiRing(dark, 3));
-        top->fillColor = 0;
-        top->lineColor = 0;
-        auto under = std::make_unique<D2PolygonFeature>();
-        under->AddPart(CdiRing(light, 3));
-        under->fillColor = 0xC8C8C8;
-        under->lineColor = 0;
-        strike->AddPolygon(std::move(top));
-        strike->AddPolygon(std::move(under));
-        const double azimuth = (std::numbers::pi / 2 - Geometry.AxisAngle) * 180.0 / std::numbers::pi;
-        strike->AddAnnote(CdiAnnote(QString::asprintf("%.3f", azimuth) + ProcessTools::GetDegreeSymbol(), xm, ym, S, 6));
-    }
+    PlaceSectionStrike(*this, R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin), (R.ymin + A.ymin) / 2, (R.ymin - A.ymin) / 2,
+                       Geometry.AxisAngle, S);
     FeaturesChanged();
     return true;
 }

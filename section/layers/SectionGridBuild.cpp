@@ -4,12 +4,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <memory>
-#include <unordered_map>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "libs/gridding/Gridder.h"
 #include "libs/gridding/GridingApi.h"
@@ -24,6 +21,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/CSectionGrid.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionLineGeometry.h"
 
 namespace zr::section {
@@ -34,67 +32,6 @@ namespace {
 constexpr double kUnlimitedRadius = 1e13;
 // Rows between two progress reports of the collection.
 constexpr int kProgressRows = 1024;
-
-// A value the line gives for a coordinate or level: not the null, finite.
-// (A coordinate that is not a number would never match itself and would
-// spoil the line's centroid.)
-bool Usable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
-
-// Exact (x, y) as a key; -0.0 and 0.0 are one key, as == says.
-struct XYKey {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    bool operator==(const XYKey&) const = default;
-};
-
-std::uint64_t Bits(double v)
-{
-    v += 0.0;  // -0.0 becomes 0.0
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-struct XYKeyHash {
-    std::size_t operator()(const XYKey& k) const noexcept
-    {
-        std::uint64_t h = k.x * 0x9E3779B97F4A7C15ULL;
-        h ^= (k.y + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2));
-        h ^= h >> 31;
-        return std::size_t(h);
-    }
-};
-
-// Each channel of the line read once, whole, into storage of its own (not
-// filled first: the bulk read writes every slot it has, and only a short
-// channel's tail is set to the null value here).
-class ChannelCache {
-public:
-    ChannelCache(ZrLine& line, int rows) : m_line(line), m_rows(rows) {}
-
-    // Null when the line has no such channel; else `rows` values.
-    const double* Get(int index)
-    {
-        if (index < 0)
-            return nullptr;
-        auto it = m_cache.find(index);
-        if (it == m_cache.end()) {
-            std::unique_ptr<double[]> values;
-            if (const ZrChannel* ch = m_line.GetChannel(index)) {
-                values.reset(new double[std::size_t(std::max(m_rows, 1))]);
-                const int got = m_rows > 0 ? std::clamp(ch->GetChannelData(values.get(), m_rows), 0, m_rows) : 0;
-                std::fill(values.get() + got, values.get() + m_rows, ZR_NULL_VALUE);
-            }
-            it = m_cache.emplace(index, std::move(values)).first;
-        }
-        return it->second.get();
-    }
-
-private:
-    ZrLine& m_line;
-    int m_rows = 0;
-    std::unordered_map<int, std::unique_ptr<double[]>> m_cache;
-};
 
 bool Step(const SectionGridProgress& progress, int done, int all)
 {
@@ -142,7 +79,7 @@ SectionGridStatus CollectSectionGrid(ZrDataBase* db, const SectionGridRequest& r
         return SectionGridStatus::NoLine;
     data.LineFullName = line->GetLineFullName();
     const int n = std::max(0, line->GetPointCount());
-    ChannelCache cache(*line, n);
+    SectionChannelCache cache(*line, n);
     const double* X = cache.Get(request.XChannel);
     if (!X)
         return SectionGridStatus::NoXChannel;
@@ -151,25 +88,11 @@ SectionGridStatus CollectSectionGrid(ZrDataBase* db, const SectionGridRequest& r
 
     // Stations: the first row of each exact (x, y); rowStation maps every
     // row to its station (-1: the row has no usable coordinates).
-    std::vector<int> rowStation(std::size_t(n), -1);
-    std::vector<double> topography;
-    {
-        std::unordered_map<XYKey, int, XYKeyHash> seen;
-        seen.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const double x = X[i];
-            const double y = Y ? Y[i] : request.YConstant;
-            if (!Usable(x) || !Usable(y))
-                continue;
-            const auto [it, added] = seen.try_emplace(XYKey{Bits(x), Bits(y)}, int(data.Geometry.Stations.size()));
-            if (added) {
-                data.Geometry.Stations.push_back({x, y, 0.0});
-                const double t = T ? T[i] : 0.0;
-                topography.push_back(t == ZR_NULL_VALUE ? 0.0 : t);
-            }
-            rowStation[std::size_t(i)] = it->second;
-        }
-    }
+    SectionStationRows stationRows;
+    CollectSectionStations(X, Y, request.YConstant, T, n, stationRows);
+    std::vector<int>& rowStation = stationRows.rowStation;
+    const std::vector<double>& topography = stationRows.topography;
+    data.Geometry.Stations = std::move(stationRows.stations);
     if (data.Geometry.Stations.empty())
         return SectionGridStatus::NoStations;
 
@@ -201,70 +124,19 @@ SectionGridStatus CollectSectionGrid(ZrDataBase* db, const SectionGridRequest& r
 
     // Levels: the distinct usable depth values, ascending.
     std::vector<const double*> depths;
-    for (int index : request.DepthChannels) {
-        const double* d = cache.Get(index);
-        depths.push_back(d);
-        if (!d)
-            continue;
-        double last = 0.0;
-        bool haveLast = false;
-        for (int i = 0; i < n; ++i) {
-            const double v = d[i] + 0.0;
-            if (!Usable(v) || (haveLast && v == last))
-                continue;  // runs of one depth are the common case: no sort work for them
-            data.Levels.push_back(v);
-            last = v;
-            haveLast = true;
-        }
-    }
-    std::sort(data.Levels.begin(), data.Levels.end());
-    data.Levels.erase(std::unique(data.Levels.begin(), data.Levels.end()), data.Levels.end());
+    CollectSectionLevels(cache, request.DepthChannels, n, data.Levels, depths);
 
     // The value matrix, one pass over the rows.
     const std::size_t levelCount = data.Levels.size();
     data.Values.assign(data.Positions.size(), std::vector<double>(levelCount, ZR_NULL_VALUE));
-    struct Pair {
-        const double* depth = nullptr;
-        const double* value = nullptr;
-        double lastDepth = 0.0;
-        std::size_t lastLevel = 0;
-        bool haveLast = false;
-    };
-    std::vector<Pair> pairs;
-    for (std::size_t e = 0; e < request.ColorChannels.size(); ++e) {
-        // A pair whose depth or value element the line lacks gives nothing.
-        if (e >= depths.size() || !depths[e])
-            continue;
-        if (const double* v = cache.Get(request.ColorChannels[e]))
-            pairs.push_back({depths[e], v});
-    }
-    const double* levels = data.Levels.data();
+    SectionLevelPairs pairs(cache, request.ColorChannels, depths, data.Levels);
     for (int r = 0; r < n; ++r) {
         if (r % kProgressRows == 0 && !Step(progress, r, 2 * n))
             return SectionGridStatus::Cancelled;
         const int s = rowStation[std::size_t(r)];
         if (s < 0)
             continue;
-        double* row = data.Values[std::size_t(s)].data();
-        for (Pair& p : pairs) {
-            const double d = p.depth[r];
-            const double v = p.value[r];
-            if (d == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            std::size_t m = 0;
-            if (p.haveLast && d == p.lastDepth) {
-                m = p.lastLevel;
-            } else {
-                const double* at = std::lower_bound(levels, levels + levelCount, d);
-                if (at == levels + levelCount || *at != d)
-                    continue;
-                m = std::size_t(at - levels);
-                p.lastDepth = d;
-                p.lastLevel = m;
-                p.haveLast = true;
-            }
-            row[m] = v;
-        }
+        pairs.FillRow(r, data.Values[std::size_t(s)].data());
     }
     if (!Step(progress, n, 2 * n))
         return SectionGridStatus::Cancelled;

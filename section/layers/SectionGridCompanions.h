@@ -1,18 +1,13 @@
 #pragma once
 // The layers a section grid build places beside the grid in its view: the
-// colour legend ("Legend"), the two axes ("Y Axis", "X Axis"), the
-// point-location strip ("Point Location") and the strike symbol ("Section
-// Strike"). One function per companion, so that each companion class is
-// connected here and nowhere else.
+// colour legend ("Legend"), the two axes ("Y Axis", "X Axis") and the
+// point-location strip ("Point Location"). One function per companion, so
+// that the grid's own choices for each are made here and nowhere else.
 #include <QString>
 
 #include "map/model/Geometry.h"
 
 class ZrDataBase;
-
-namespace zr::model {
-class CBaseGroup;
-}
 
 namespace zr::section {
 
@@ -27,12 +22,6 @@ struct SectionGridCompanionStyle {
     // file); false: it is switched off.
     bool keepMesh = false;
 };
-
-// The companion `name` of the grid's view when it has the type code `type`
-// (emptied of its features), else a new plain group of that name in page
-// units added to the view (a group of that name with another type is
-// replaced). Null when the grid is not on a section page.
-zr::model::CBaseGroup* FindOrAddSectionGridCompanion(CSectionGrid& grid, const QString& name, int type);
 
 // "Legend": the grid's legend colours and values (reversed) in rect.
 void PlaceSectionGridLegend(CSectionGrid& grid, const zr::model::D2DBox& rect, const SectionGridCompanionStyle& style);

@@ -1,12 +1,8 @@
 #include "section/layers/SectionNullBuild.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
-#include <unordered_map>
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -14,6 +10,7 @@
 #include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/CSectionNull.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionLineGeometry.h"
 
 namespace zr::section {
@@ -22,47 +19,6 @@ namespace {
 
 // Rows between two progress reports.
 constexpr int kNullProgressRows = 4096;
-
-// Not the null value and finite: a coordinate that is not a number would
-// never match itself and would spoil the centroid.
-bool UsableNull(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
-
-struct NullXYKey {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    bool operator==(const NullXYKey&) const = default;
-};
-
-std::uint64_t NullBits(double v)
-{
-    v += 0.0; // -0.0 becomes 0.0, as == says they are equal
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-struct NullXYHash {
-    std::size_t operator()(const NullXYKey& k) const noexcept
-    {
-        std::uint64_t h = k.x * 0x9E3779B97F4A7C15ULL;
-        h ^= (k.y + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2));
-        h ^= h >> 31;
-        return std::size_t(h);
-    }
-};
-
-// A whole channel with one bulk read; null when the line has no such
-// channel. A short channel's tail is the null value.
-std::unique_ptr<double[]> ReadNullColumn(ZrLine& line, int index, int rows)
-{
-    const ZrChannel* channel = index >= 0 ? line.GetChannel(index) : nullptr;
-    if (!channel)
-        return nullptr;
-    std::unique_ptr<double[]> values(new double[std::size_t(std::max(rows, 1))]);
-    const int got = rows > 0 ? std::clamp(channel->GetChannelData(values.get(), rows), 0, rows) : 0;
-    std::fill(values.get() + got, values.get() + rows, ZR_NULL_VALUE);
-    return values;
-}
 
 } // namespace
 
@@ -106,25 +62,25 @@ SectionNullStatus CollectSectionNull(ZrDataBase* db, const SectionNullRequest& r
         return !progress || progress(int(double(done) / double(all) * allSteps), allSteps);
     };
 
-    const std::unique_ptr<double[]> X = ReadNullColumn(*line, request.XChannel, n);
+    const std::unique_ptr<double[]> X = ReadSectionChannel(*line, request.XChannel, n);
     // A Y channel the line lacks counts as none.
-    const std::unique_ptr<double[]> Y = ReadNullColumn(*line, request.YChannel, n);
+    const std::unique_ptr<double[]> Y = ReadSectionChannel(*line, request.YChannel, n);
 
     // The records with usable coordinates, and one station per exact (x, y).
     std::vector<int> valid;
     valid.reserve(std::size_t(n));
     {
-        std::unordered_map<NullXYKey, int, NullXYHash> seen;
+        SectionXYIndex seen;
         seen.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
             if (i % kNullProgressRows == 0 && !step(i))
                 return SectionNullStatus::Cancelled;
             const double x = X[std::size_t(i)];
             const double y = Y ? Y[std::size_t(i)] : request.YConstant;
-            if (!UsableNull(x) || !UsableNull(y))
+            if (!SectionValueUsable(x) || !SectionValueUsable(y))
                 continue;
             valid.push_back(i);
-            if (seen.try_emplace(NullXYKey{NullBits(x), NullBits(y)}, int(data.Geometry.Stations.size())).second)
+            if (seen.try_emplace(MakeSectionXYKey(x, y), int(data.Geometry.Stations.size())).second)
                 data.Geometry.Stations.push_back({x, y, 0.0});
         }
     }
@@ -133,14 +89,14 @@ SectionNullStatus CollectSectionNull(ZrDataBase* db, const SectionNullRequest& r
     // value once (exact equality), ascending.
     std::vector<double>& levels = data.Levels;
     for (std::size_t c = 0; c < request.DepthChannels.size(); ++c) {
-        const std::unique_ptr<double[]> V = ReadNullColumn(*line, request.DepthChannels[c], n);
+        const std::unique_ptr<double[]> V = ReadSectionChannel(*line, request.DepthChannels[c], n);
         if (!step((1 + static_cast<long long>(c)) * std::max(n, 1)))
             return SectionNullStatus::Cancelled;
         if (!V)
             continue;
         for (int i : valid) {
             const double v = V[std::size_t(i)];
-            if (UsableNull(v))
+            if (SectionValueUsable(v))
                 levels.push_back(v + 0.0);
         }
         // Keeps the array no larger than the distinct values seen so far

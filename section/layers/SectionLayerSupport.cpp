@@ -1,0 +1,279 @@
+#include "section/layers/SectionLayerSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+#include "map/model/MapGroupType.h"
+#include "platform/archive/CArchive.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionPointPosition.h"
+#include "section/layers/PointPositionParam.h"
+
+namespace zr::section {
+
+namespace {
+
+std::uint64_t KeyBits(double v)
+{
+    v += 0.0;  // -0.0 becomes 0.0
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+} // namespace
+
+bool SectionValueUsable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
+
+SectionXYKey MakeSectionXYKey(double x, double y) { return SectionXYKey{KeyBits(x), KeyBits(y)}; }
+
+std::size_t SectionXYKeyHash::operator()(const SectionXYKey& k) const noexcept
+{
+    std::uint64_t h = k.x * 0x9E3779B97F4A7C15ULL;
+    h ^= (k.y + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2));
+    h ^= h >> 31;
+    return std::size_t(h);
+}
+
+std::unique_ptr<double[]> ReadSectionChannel(ZrLine& line, int index, int rows)
+{
+    const ZrChannel* channel = index >= 0 ? line.GetChannel(index) : nullptr;
+    if (!channel)
+        return nullptr;
+    std::unique_ptr<double[]> values(new double[std::size_t(std::max(rows, 1))]);
+    const int got = rows > 0 ? std::clamp(channel->GetChannelData(values.get(), rows), 0, rows) : 0;
+    std::fill(values.get() + got, values.get() + rows, ZR_NULL_VALUE);
+    return values;
+}
+
+const double* SectionChannelCache::Get(int index)
+{
+    if (index < 0)
+        return nullptr;
+    auto it = m_cache.find(index);
+    if (it == m_cache.end())
+        it = m_cache.emplace(index, ReadSectionChannel(m_line, index, m_rows)).first;
+    return it->second.get();
+}
+
+void WriteSectionInts(CArchive& ar, const std::vector<std::int32_t>& v)
+{
+    ar << std::int32_t(v.size());
+    for (std::int32_t x : v)
+        ar << x;
+}
+
+void ReadSectionInts(CArchive& ar, std::vector<std::int32_t>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, sizeof(std::int32_t));
+    out.assign(std::size_t(n), 0);
+    for (std::int32_t& v : out)
+        ar >> v;
+}
+
+void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, sizeof(double));
+    out.assign(std::size_t(n), 0.0);
+    for (double& v : out)
+        ar >> v;
+}
+
+void CollectSectionStations(const double* x, const double* y, double yConstant, const double* topo, int rows,
+                            SectionStationRows& out)
+{
+    out.stations.clear();
+    out.topography.clear();
+    out.rowStation.assign(std::size_t(std::max(rows, 0)), -1);
+    SectionXYIndex seen;
+    seen.reserve(std::size_t(std::max(rows, 0)));
+    for (int i = 0; i < rows; ++i) {
+        const double px = x[i];
+        const double py = y ? y[i] : yConstant;
+        if (!SectionValueUsable(px) || !SectionValueUsable(py))
+            continue;
+        const auto [it, added] = seen.try_emplace(MakeSectionXYKey(px, py), int(out.stations.size()));
+        if (added) {
+            out.stations.push_back({px, py, 0.0});
+            const double t = topo ? topo[i] : 0.0;
+            out.topography.push_back(t == ZR_NULL_VALUE ? 0.0 : t);
+        }
+        out.rowStation[std::size_t(i)] = it->second;
+    }
+}
+
+void CollectSectionLevels(SectionChannelCache& cache, const std::vector<int>& depthChannels, int rows,
+                          std::vector<double>& levels, std::vector<const double*>& depths)
+{
+    for (int index : depthChannels) {
+        const double* d = cache.Get(index);
+        depths.push_back(d);
+        if (!d)
+            continue;
+        double last = 0.0;
+        bool haveLast = false;
+        for (int i = 0; i < rows; ++i) {
+            const double v = d[i] + 0.0;
+            if (!SectionValueUsable(v) || (haveLast && v == last))
+                continue;  // runs of one depth are the common case: no sort work for them
+            levels.push_back(v);
+            last = v;
+            haveLast = true;
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+}
+
+SectionLevelPairs::SectionLevelPairs(SectionChannelCache& cache, const std::vector<int>& valueChannels,
+                                     const std::vector<const double*>& depths, const std::vector<double>& levels)
+    : m_levels(levels.data()), m_levelCount(levels.size())
+{
+    const std::size_t paired = std::min(valueChannels.size(), depths.size());
+    for (std::size_t e = 0; e < paired; ++e) {
+        if (!depths[e])
+            continue;
+        if (const double* v = cache.Get(valueChannels[e]))
+            m_pairs.push_back({depths[e], v});
+    }
+}
+
+void SectionLevelPairs::FillRow(int r, double* row)
+{
+    const double* levels = m_levels;
+    const std::size_t levelCount = m_levelCount;
+    for (Pair& p : m_pairs) {
+        const double d = p.depth[r];
+        const double v = p.value[r];
+        if (d == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+            continue;
+        std::size_t m = 0;
+        if (p.haveLast && d == p.lastDepth) {
+            m = p.lastLevel;
+        } else {
+            const double* at = std::lower_bound(levels, levels + levelCount, d);
+            if (at == levels + levelCount || !(*at == d))
+                continue;
+            m = std::size_t(at - levels);
+            p.lastDepth = d;
+            p.lastLevel = m;
+            p.haveLast = true;
+        }
+        row[m] = v;
+    }
+}
+
+std::unique_ptr<zr::model::D2Polyline> MakeSectionRing(std::initializer_list<zr::model::D2DPoint> points)
+{
+    auto ring = std::make_unique<zr::model::D2Polyline>();
+    for (const zr::model::D2DPoint& p : points)
+        ring->AddPoint(p.x, p.y);
+    return ring;
+}
+
+std::unique_ptr<zr::model::D2AnnoteFeature> MakeSectionAnnote(const QString& text, double x, double y, double size,
+                                                              int anchor)
+{
+    auto a = std::make_unique<zr::model::D2AnnoteFeature>();
+    a->SetText(text);
+    a->x = x;
+    a->y = y;
+    a->size = size;
+    a->anchor = anchor;
+    return a;
+}
+
+void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const SectionAxisSetup& setup)
+{
+    axis.Frame.PlotRect = frame.PlotRect;
+    axis.Frame.DataXMin = frame.DataXMin;
+    axis.Frame.DataXMax = frame.DataXMax;
+    axis.Frame.ScaleX = frame.ScaleX;
+    if (!setup.horizontal) {
+        axis.Frame.DataYMin = frame.DataYMin;
+        axis.Frame.DataYMax = frame.DataYMax;
+        axis.Frame.ScaleY = frame.ScaleY;
+    }
+    axis.AxisKind = setup.horizontal ? CSectionAxis::kHorizontalAxis : CSectionAxis::kVerticalAxis;
+    axis.Reversed = 0;
+    if (setup.title)
+        axis.Title = *setup.title;
+    axis.AutoTicks = 1;
+    axis.TickStep = setup.tickStep;
+    if (setup.firstBuild)
+        axis.SetFirstBuildStyle(setup.textSize);
+    if (!setup.keepMesh)
+        axis.MeshDisplay = 0;
+    axis.Rebuild();
+}
+
+void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame& frame,
+                               const SectionLineGeometry& geometry, const PointPositionParam& param,
+                               const SectionPointSetup& setup)
+{
+    points.Frame.PlotRect = setup.strip;
+    points.Frame.DataXMin = points.Frame.HorzStart = frame.DataXMin;
+    points.Frame.DataXMax = points.Frame.HorzEnd = frame.DataXMax;
+    points.Frame.ScaleX = points.Frame.HorzFactor = frame.ScaleX;
+    points.Frame.DataYMin = frame.DataYMin;
+    points.Frame.DataYMax = frame.DataYMax;
+    points.Frame.ScaleY = frame.ScaleY;
+    points.HorzLog = setup.xLog;
+    points.HorzLogBase = setup.xLogBase;
+    points.VertLog = setup.yLog;
+    points.VertLogBase = setup.yLogBase;
+    points.VertDepth = setup.yAxisType;
+    points.ElevationOffset = setup.elevationOffset;
+    points.CentreX = geometry.CentreX;
+    points.CentreY = geometry.CentreY;
+    points.AxisAngle = geometry.AxisAngle;
+    points.DistanceOffset = geometry.DistanceOffset;
+    points.PointParam = param;
+}
+
+void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild, double textSize,
+                        const std::vector<std::int32_t>& colors, const std::vector<double>& values)
+{
+    legend.LegendRect = rect;
+    legend.OrderFixed = 0;
+    if (firstBuild)
+        legend.LabelSize = textSize;
+    legend.Colors.assign(colors.rbegin(), colors.rend());
+    legend.Values.assign(values.rbegin(), values.rend());
+    legend.Rebuild();
+}
+
+zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,
+                                          double axisAngle, double textSize)
+{
+    auto* strike = FindOrAddSectionCompanion<zr::model::CBaseGroup>(layer, QStringLiteral("Section Strike"),
+                                                                     zr::model::kGroupTypeBase);
+    if (!strike)
+        return nullptr;
+    strike->SetCoordKind(zr::model::kCoordPageUnits);
+    const double c = tipX, m = midY, r = halfHeight;
+    auto dark = std::make_unique<zr::model::D2PolygonFeature>();
+    dark->AddPart(MakeSectionRing({{c, m}, {c - 1.25 * r, m}, {c - 2.5 * r, m - 0.75 * r}}));
+    dark->fillColor = 0;
+    dark->lineColor = 0;
+    auto light = std::make_unique<zr::model::D2PolygonFeature>();
+    light->AddPart(MakeSectionRing({{c, m}, {c - 1.25 * r, m}, {c - 2.5 * r, m + 0.75 * r}}));
+    light->fillColor = 0xC8C8C8;
+    light->lineColor = 0;
+    strike->AddPolygon(std::move(dark));
+    strike->AddPolygon(std::move(light));
+    const double azimuth = (std::numbers::pi / 2 - axisAngle) * 180.0 / std::numbers::pi;
+    const QString text = QString::asprintf("%.3f", azimuth) + ProcessTools::GetDegreeSymbol();
+    strike->AddAnnote(MakeSectionAnnote(text, tipX, midY, textSize, 6));
+    return strike;
+}
+
+} // namespace zr::section

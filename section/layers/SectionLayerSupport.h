@@ -1,0 +1,199 @@
+#pragma once
+
+// Steps the section layers share: reading a line's channels, keying its
+// stations by exact position, collecting its levels and value matrix,
+// storing the layers' lists, and placing the companion groups (axes,
+// legend, point locations, the strike arrow) that a section layer keeps
+// beside itself in its view.
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/ZrSecBasemap.h"
+#include "section/layers/SectionFrame.h"
+
+class CArchive;
+class ZrLine;
+
+namespace zr::section {
+
+class CSectionAxis;
+class CSectionLegend;
+class CSectionPointPosition;
+struct PointPositionParam;
+
+// A coordinate or level a line gives: not the null value, and finite. (A
+// value that is not a number never equals itself, so it could neither find
+// its station nor its level, and would spoil the line's centroid.)
+bool SectionValueUsable(double v);
+
+// Exact (x, y) as a key; -0.0 and 0.0 are one key, as == says.
+struct SectionXYKey {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    bool operator==(const SectionXYKey&) const = default;
+};
+
+SectionXYKey MakeSectionXYKey(double x, double y);
+
+struct SectionXYKeyHash {
+    std::size_t operator()(const SectionXYKey& k) const noexcept;
+};
+
+// Station index by exact (x, y).
+using SectionXYIndex = std::unordered_map<SectionXYKey, int, SectionXYKeyHash>;
+
+// A whole channel with one bulk read (the read writes every slot it has;
+// only a short channel's tail is set to the null value). Null when the line
+// has no such channel.
+std::unique_ptr<double[]> ReadSectionChannel(ZrLine& line, int index, int rows);
+
+// Each channel of the line read once, whole.
+class SectionChannelCache {
+public:
+    SectionChannelCache(ZrLine& line, int rows) : m_line(line), m_rows(rows) {}
+
+    // Null when the line has no such channel; else `rows` values.
+    const double* Get(int index);
+
+private:
+    ZrLine& m_line;
+    int m_rows = 0;
+    std::unordered_map<int, std::unique_ptr<double[]>> m_cache;
+};
+
+// A list as the layer records store it: its count, then its values. A read
+// takes at most `max` values, the count checked before anything is
+// allocated.
+void WriteSectionInts(CArchive& ar, const std::vector<std::int32_t>& v);
+void ReadSectionInts(CArchive& ar, std::vector<std::int32_t>& out, int max);
+void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max);
+
+// The stations of a line: the first row of each exact, usable (x, y), in
+// row order, with that row's topography (0 where it has none);
+// rowStation maps every row to its station (-1: the row has no usable
+// coordinates).
+struct SectionStationRows {
+    std::vector<StationPoint> stations;
+    std::vector<double> topography;
+    std::vector<int> rowStation;
+};
+
+// A null y puts every row at yConstant; a null topo gives 0 everywhere.
+void CollectSectionStations(const double* x, const double* y, double yConstant, const double* topo, int rows,
+                            SectionStationRows& out);
+
+// Appends the distinct usable values of the depth channels to `levels`,
+// ascending, and each channel's values to `depths` (null where the line
+// lacks the channel), in the channels' order.
+void CollectSectionLevels(SectionChannelCache& cache, const std::vector<int>& depthChannels, int rows,
+                          std::vector<double>& levels, std::vector<const double*>& depths);
+
+// The pairs of a section's value matrix: value channel i with depth channel
+// i, as far as the shorter list goes; a pair whose depth or value channel
+// the line lacks gives nothing. The levels must outlive the pairs.
+class SectionLevelPairs {
+public:
+    SectionLevelPairs(SectionChannelCache& cache, const std::vector<int>& valueChannels,
+                      const std::vector<const double*>& depths, const std::vector<double>& levels);
+
+    // Puts row r's values at their levels in `row` (one slot per level).
+    void FillRow(int r, double* row);
+
+private:
+    struct Pair {
+        const double* depth = nullptr;
+        const double* value = nullptr;
+        double lastDepth = 0.0;
+        std::size_t lastLevel = 0;
+        bool haveLast = false;
+    };
+    std::vector<Pair> m_pairs;
+    const double* m_levels = nullptr;
+    std::size_t m_levelCount = 0;
+};
+
+std::unique_ptr<zr::model::D2Polyline> MakeSectionRing(std::initializer_list<zr::model::D2DPoint> points);
+std::unique_ptr<zr::model::D2AnnoteFeature> MakeSectionAnnote(const QString& text, double x, double y, double size,
+                                                              int anchor);
+
+// The companion `name` of the layer's view when it has the type code `type`
+// (moved to the layer's view name and emptied of its features), else a new
+// one of that name in page units added to the view (a group of that name
+// with another type is replaced). Null when the layer is not on a section
+// page.
+template <class T>
+T* FindOrAddSectionCompanion(zr::model::CBaseGroup& layer, const QString& name, int type, bool putFirst = false)
+{
+    auto* page = dynamic_cast<zr::model::ZrSecBasemap*>(layer.GetOwner());
+    if (!page)
+        return nullptr;
+    if (zr::model::CBaseGroup* found = page->FindGroupInView(name, layer.GetViewId()); found && found->type == type) {
+        if (T* typed = dynamic_cast<T*>(found)) {
+            typed->SetViewName(layer.GetViewName());
+            typed->ClearFeatures();
+            return typed;
+        }
+    }
+    auto made = std::make_unique<T>();
+    made->name = name;
+    made->type = type;
+    made->SetCoordKind(zr::model::kCoordPageUnits);
+    return static_cast<T*>(
+        page->AddGroup(name, std::move(made), layer.GetViewName(), layer.GetViewId(), putFirst));
+}
+
+// How a layer sets up one of its axes.
+struct SectionAxisSetup {
+    bool horizontal = true;
+    const QString* title = nullptr;  // null keeps the axis's own
+    double tickStep = 1.0;
+    bool firstBuild = false;  // the axis's style is set only on a first build
+    double textSize = 0.0;
+    bool keepMesh = false;  // else the mesh is turned off
+};
+
+// The axis over the layer's frame (a vertical one takes the vertical range
+// too), with automatic ticks of the given step, then rebuilt.
+void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const SectionAxisSetup& setup);
+
+// The point locations over `strip`, along the layer's horizontal range and
+// its line, the deepest level as the elevation offset. The caller rebuilds
+// them.
+struct SectionPointSetup {
+    zr::model::D2DBox strip;
+    std::int32_t xLog = 0;
+    double xLogBase = 10.0;
+    std::int32_t yLog = 0;
+    double yLogBase = 10.0;
+    std::int32_t yAxisType = 0;
+    double elevationOffset = 0.0;
+};
+void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame& frame,
+                               const SectionLineGeometry& geometry, const PointPositionParam& param,
+                               const SectionPointSetup& setup);
+
+// The legend over `rect`: the layer's colours and class values run from the
+// lowest value up, and the legend lists its top box first, so both are
+// taken reversed. Its label size is set only on a first build.
+void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild, double textSize,
+                        const std::vector<std::int32_t>& colors, const std::vector<double>& values);
+
+// "Section Strike" of the layer's view, redrawn: an arrow head pointing
+// right with its tip at (tipX, midY), its upper half black and its lower
+// half grey, and the line's azimuth beside its tip. Null when the layer is
+// not on a section page.
+zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,
+                                          double axisAngle, double textSize);
+
+} // namespace zr::section
