@@ -209,11 +209,7 @@ void CDlgSectionCDI::Build(SectionTarget target)
                            this);
         return;
     }
-    std::optional<SectionBuildTarget> map;
-    if (target == SectionTarget::NewMap)
-        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
-    else
-        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
     if (!map || !map->page)
         return;
     // A new map is laid out as the current one is: the views take the
@@ -227,24 +223,11 @@ void CDlgSectionCDI::Build(SectionTarget target)
     job.mapName = settings.mapName;
     jobs.push_back(std::move(job));
 
-    // Out of the way while the section is built.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
-    build.SetTarget(placement, m_nViewId);
-    if (map->finish)
-        build.SetFinish(map->finish);
-    if (m_runner)
-        build.SetRunner(m_runner);
-    build.SetBusyKey(m_busyKey);
-    m_outcome = build.Run(jobs);
+    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, placement, m_nViewId, m_runner, m_busyKey, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }
 
 void CDlgSectionCDI::OnCurrentMap() { Build(SectionTarget::CurrentMap); }

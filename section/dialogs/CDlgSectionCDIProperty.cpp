@@ -88,16 +88,8 @@ CDlgSectionCDIProperty::~CDlgSectionCDIProperty() = default;
 void CDlgSectionCDIProperty::OnInitDialog()
 {
     FillFixedLists(true);
-    int chosen = -1;
-    for (size_t i = 0; i < m_openDatabases.size(); ++i) {
-        ZrDataBase* db = m_openDatabases[i];
-        if (!db)
-            continue;
-        m_database->addItem(db->GetDbName(), static_cast<int>(i));
-        if (chosen < 0 && m_pGroup && db->GetDbPath().compare(m_pGroup->DatabasePath, Qt::CaseInsensitive) == 0)
-            chosen = m_database->count() - 1;
-    }
-    m_database->setCurrentIndex(chosen);
+    m_database->setCurrentIndex(
+        AddOpenDatabases(m_database, m_openDatabases, m_pGroup ? &m_pGroup->DatabasePath : nullptr));
     OnSelchangeDatabase();
     if (m_pGroup && m_pDataBase)
         RestoreFromLayer();
@@ -230,23 +222,11 @@ void CDlgSectionCDIProperty::OnApply()
     SectionPropertyJob job = MakeSectionCdiPropertyJob(settings, m_pDataBase);
     job.newName = settings.mapName;
 
-    // Out of the way while the section is rebuilt.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerProperty edit(m_doc, *page, m_pDataBase, parentWidget());
-    if (m_runner)
-        edit.SetRunner(m_runner);
-    edit.SetBusyKey(m_busyKey);
     zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = edit.Run(layer, job);
+    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
     m_pGroup = dynamic_cast<CSectionCDI*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone) {
+    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
         accept();
-        return;
-    }
-    // Cancelled or failed: nothing changed; the user may try again.
-    if (wasVisible)
-        show();
 }
 
 } // namespace zr::section

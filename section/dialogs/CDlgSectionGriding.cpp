@@ -367,11 +367,7 @@ void CDlgSectionGriding::Build(SectionTarget target)
     QString groupName;
     if (!PrepareBuild(base, groupName))
         return;
-    std::optional<SectionBuildTarget> map;
-    if (target == SectionTarget::NewMap)
-        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
-    else
-        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
     if (!map || !map->page)
         return;
     if (m_bAddToView == 1)
@@ -399,24 +395,11 @@ void CDlgSectionGriding::Build(SectionTarget target)
         jobs.push_back(std::move(job));
     }
 
-    // Out of the way while the layers are built.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
-    build.SetTarget(target, m_nViewId);
-    if (map->finish)
-        build.SetFinish(map->finish);
-    if (m_runner)
-        build.SetRunner(m_runner);
-    build.SetBusyKey(m_busyKey);
-    m_outcome = build.Run(jobs);
+    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, target, m_nViewId, m_runner, m_busyKey, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }
 
 void CDlgSectionGriding::OnCurrentMap() { Build(SectionTarget::CurrentMap); }

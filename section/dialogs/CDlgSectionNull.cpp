@@ -17,6 +17,8 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLayerProperty.h"
+#include "section/dialogs/SectionLineFields.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/SectionNullBuild.h"
 
@@ -45,20 +47,8 @@ constexpr const char* kNullRootElement = "Drawing";
 constexpr const char* kNullDialogElement = "Drawing:SectionNull";
 constexpr const char* kNullPrefix = "SectionNull:";
 
-void ChooseNullEntry(QComboBox* box, int position)
-{
-    if (position >= 0 && position < box->count())
-        box->setCurrentIndex(position);
-}
-
-QComboBox* NullDropList(QWidget* parent, bool editable = false)
-{
-    auto* box = new QComboBox(parent);
-    box->setEditable(editable);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(16);
-    return box;
-}
+// The lists here are wider than the other section dialogs' lists.
+constexpr int kNullListLength = 16;
 
 // "%f" without trailing zeros and then without a trailing point.
 QString NullPlainNumber(double v)
@@ -88,20 +78,9 @@ SectionNullRequest NullRequestOf(const SectionNullSettings& s)
 
 void ApplySectionNullSettings(const SectionNullSettings& s, CSectionNull& layer)
 {
-    layer.MapName = s.mapName;
-    layer.DatabasePath = s.dbPath;
-    layer.Line = s.line;
-    layer.XChannel = s.xIndex;
-    layer.YChannel = s.yIndex;
-    layer.YConstant = s.yValue;
+    WriteLineFields(s, layer);
     layer.ArrayName = s.arrayName;
     layer.DepthChannels.assign(s.channels.begin(), s.channels.end());
-    layer.XLog = s.xLog;
-    layer.YLog = s.yLog;
-    layer.XLogBase = s.xLogBase;
-    layer.YLogBase = s.yLogBase;
-    layer.XAxisSet = s.xAxisSet;
-    layer.YAxisType = s.yAxisType;
 }
 
 SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr::model::D2DBox& pageRect)
@@ -164,7 +143,7 @@ void CDlgSectionNull::BuildControls()
         return e;
     };
     auto list = [this](int id, bool editable = false) {
-        QComboBox* b = NullDropList(this, editable);
+        QComboBox* b = MakeDropList(this, editable, kNullListLength);
         SetControlId(b, id);
         return b;
     };
@@ -310,10 +289,10 @@ void CDlgSectionNull::FillLists()
     m_yCombo->setEditText(QString());
     m_arrayList->setCurrentIndex(-1);
     if (m_pDataBase->GetXIndex() != -1)
-        ChooseNullEntry(m_xList, m_pDataBase->GetXIndex());
+        ChooseEntry(m_xList, m_pDataBase->GetXIndex());
     if (m_pDataBase->GetYIndex() != -1)
-        ChooseNullEntry(m_yCombo, m_pDataBase->GetYIndex());
-    ChooseNullEntry(m_arrayList, depthEntry);
+        ChooseEntry(m_yCombo, m_pDataBase->GetYIndex());
+    ChooseEntry(m_arrayList, depthEntry);
 }
 
 void CDlgSectionNull::OnInitDialog()
@@ -363,12 +342,12 @@ void CDlgSectionNull::OnInitDialog()
                 m_lineList->setCurrentIndex(i);
         }
         m_mapName->setText(layer.MapName);
-        ChooseNullEntry(m_xList, layer.XChannel);
+        ChooseEntry(m_xList, layer.XChannel);
         if (layer.YChannel == -1) {
             m_yCombo->setCurrentIndex(-1);
             m_yCombo->setEditText(NullPlainNumber(layer.YConstant));
         } else {
-            ChooseNullEntry(m_yCombo, layer.YChannel);
+            ChooseEntry(m_yCombo, layer.YChannel);
         }
         m_arrayList->setCurrentIndex(m_arrayList->findText(layer.ArrayName, Qt::MatchExactly));
         m_vecColumnIndex.assign(layer.DepthChannels.begin(), layer.DepthChannels.end());
@@ -376,8 +355,8 @@ void CDlgSectionNull::OnInitDialog()
         m_yLog->setChecked(layer.YLog != 0);
         m_xLogBase->setText(QString::asprintf("%0.2lf", layer.XLogBase));
         m_yLogBase->setText(QString::asprintf("%0.2lf", layer.YLogBase));
-        ChooseNullEntry(m_xAxisSet, layer.XAxisSet);
-        ChooseNullEntry(m_yAxisType, layer.YAxisType);
+        ChooseEntry(m_xAxisSet, layer.XAxisSet);
+        ChooseEntry(m_yAxisType, layer.YAxisType);
         if (m_arrayList->currentIndex() >= 0)
             m_arrayUnit->setEnabled(m_arrayList->itemData(m_arrayList->currentIndex()).toInt() == 1);
     } else if (!property) {
@@ -405,7 +384,7 @@ void CDlgSectionNull::LoadSettings()
     };
     auto position = [&](const char* key, QComboBox* b) {
         if (const QString v = read(key); !v.isEmpty())
-            ChooseNullEntry(b, zr::Atoi(v));
+            ChooseEntry(b, zr::Atoi(v));
     };
     auto check = [&](const char* key, QCheckBox* b) {
         if (const QString v = read(key); !v.isEmpty())
@@ -462,13 +441,7 @@ bool CDlgSectionNull::CheckInputs()
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
     AddCheckComboBox(kXList, kInteger, true);
     AddCheckComboBox(kArrayList, kInteger, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddAxisChecks(*this, m_xLog->isChecked(), m_yLog->isChecked());
     return CheckControlSet() != 0;
 }
 
@@ -515,19 +488,12 @@ void CDlgSectionNull::OnSelchangeLine()
 
 void CDlgSectionNull::OnXLog()
 {
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseNullEntry(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseNullEntry(m_xAxisSet, 0);
+    FollowXLog(m_xLog, m_xLogBase, m_xAxisSet);
 }
 
 void CDlgSectionNull::OnYLog()
 {
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
+    FollowYLog(m_yLog, m_yLogBase, m_yAxisType);
 }
 
 void CDlgSectionNull::OnSelchangeArray()
@@ -587,35 +553,18 @@ void CDlgSectionNull::Create(SectionTarget target)
     SectionNullSettings settings;
     if (!CheckInputs() || !ReadInputs(settings))
         return;
-    std::optional<SectionBuildTarget> map;
-    if (target == SectionTarget::NewMap)
-        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
-    else
-        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
     if (!map || !map->page)
         return;
 
     std::vector<SectionLayerJob> jobs;
     jobs.push_back(MakeSectionNullJob(settings, *map->page->GetPageRect()));
 
-    // Out of the way while the section is built.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
-    build.SetTarget(target);
-    if (map->finish)
-        build.SetFinish(map->finish);
-    if (m_runner)
-        build.SetRunner(m_runner);
-    build.SetBusyKey(m_busyKey);
-    m_outcome = build.Run(jobs);
+    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, target, -1, m_runner, m_busyKey, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }
 
 void CDlgSectionNull::RebuildLayer()
@@ -704,7 +653,7 @@ CDlgSecSelDatabase::CDlgSecSelDatabase(QWidget* parent) : CZoralDialogEx(parent)
 {
     setWindowTitle(QStringLiteral("Select Database"));
     auto* grid = new QGridLayout;
-    m_databaseList = NullDropList(this);
+    m_databaseList = MakeDropList(this, false, kNullListLength);
     SetControlId(m_databaseList, kDatabaseList);
     m_databaseList->setToolTip(QStringLiteral("The open databases"));
     auto* listLabel = new QLabel(QStringLiteral("Database"), this);

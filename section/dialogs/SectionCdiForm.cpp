@@ -242,19 +242,12 @@ void SectionCdiForm::OnBrowseTemplate()
 
 void SectionCdiForm::OnXLog()
 {
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseEntry(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseEntry(m_xAxisSet, 0);
+    FollowXLog(m_xLog, m_xLogBase, m_xAxisSet);
 }
 
 void SectionCdiForm::OnYLog()
 {
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
+    FollowYLog(m_yLog, m_yLogBase, m_yAxisType);
 }
 
 void SectionCdiForm::OnShowPoint() { m_plotPoints->setEnabled(m_showPoint->isChecked()); }
@@ -286,13 +279,7 @@ bool SectionCdiForm::CheckForm()
     for (int id : {kRenderMode, kTransform})
         AddCheckComboBox(id, kInteger, true);
     AddCheckEditBox(kTemplate, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddAxisChecks(*this, m_xLog->isChecked(), m_yLog->isChecked());
     return CheckControlSet() != 0;
 }
 

@@ -457,12 +457,7 @@ void CSectionGridDialogBase::OnPlotPoints()
 
 void CSectionGridDialogBase::OnXLog()
 {
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseEntry(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseEntry(m_xAxisSet, 0);
+    FollowXLog(m_xLog, m_xLogBase, m_xAxisSet);
     m_GridingParam.dRadiusX = 0.0;
     m_GridingParam.dRadiusY = 0.0;
     OnComputeXSpacing();
@@ -470,9 +465,7 @@ void CSectionGridDialogBase::OnXLog()
 
 void CSectionGridDialogBase::OnYLog()
 {
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
+    FollowYLog(m_yLog, m_yLogBase, m_yAxisType);
     m_GridingParam.dRadiusX = 0.0;
     m_GridingParam.dRadiusY = 0.0;
     OnComputeYSpacing();
@@ -489,13 +482,7 @@ void CSectionGridDialogBase::AddSharedChecks()
     AddCheckComboBox(kMethod, kTextNotEmpty, true);
     AddCheckComboBox(kTransform, kTextNotEmpty, true);
     AddCheckEditBox(kTemplate, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddAxisChecks(*this, m_xLog->isChecked(), m_yLog->isChecked());
 }
 
 void CSectionGridDialogBase::ReadInputs(SectionGridSettings& base) const

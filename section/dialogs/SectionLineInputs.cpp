@@ -10,6 +10,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLatin1Char>
@@ -17,19 +18,21 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 namespace zr::section {
 
-QComboBox* MakeDropList(QWidget* parent, bool editable)
+QComboBox* MakeDropList(QWidget* parent, bool editable, int minimumLength)
 {
     auto* box = new QComboBox(parent);
     box->setEditable(editable);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
+    box->setMinimumContentsLength(minimumLength);
     return box;
 }
 
@@ -37,6 +40,37 @@ void ChooseEntry(QComboBox* box, int position)
 {
     if (box && position >= 0 && position < box->count())
         box->setCurrentIndex(position);
+}
+
+void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet)
+{
+    const bool on = log->isChecked();
+    base->setEnabled(on);
+    if (on && axisSet->currentIndex() != 2)
+        ChooseEntry(axisSet, 2);
+    else if (!on && axisSet->currentIndex() == 2)
+        ChooseEntry(axisSet, 0);
+}
+
+void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType)
+{
+    const bool on = log->isChecked();
+    base->setEnabled(on);
+    axisType->setEnabled(on);
+}
+
+int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath)
+{
+    int chosen = -1;
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        ZrDataBase* db = databases[i];
+        if (!db)
+            continue;
+        list->addItem(db->GetDbName(), static_cast<int>(i));
+        if (chosen < 0 && layerPath && db->GetDbPath().compare(*layerPath, Qt::CaseInsensitive) == 0)
+            chosen = list->count() - 1;
+    }
+    return chosen;
 }
 
 void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QWidget;
@@ -15,12 +16,27 @@ class ZrLine;
 namespace zr::section {
 
 // A drop-down list as the section dialogs size it; editable for a list whose
-// field also takes typed text.
-QComboBox* MakeDropList(QWidget* parent, bool editable = false);
+// field also takes typed text; wide enough for `minimumLength` characters.
+QComboBox* MakeDropList(QWidget* parent, bool editable = false, int minimumLength = 12);
 
 // Selects entry `position` when the list has it; anything else leaves the
 // list as it is (a remembered index may point past a shorter list).
 void ChooseEntry(QComboBox* box, int position);
+
+// The X axis "Log" box: its base field is enabled with it, and the X axis
+// setting follows it, to the logarithmic entry (2) when it is checked and
+// back to the first when it is cleared.
+void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet);
+
+// The Y axis "Log" box: its base field and the Y axis type are enabled with
+// it.
+void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType);
+
+// Appends the open databases (the text the database's name, the item data
+// its index in `databases`; null entries left out). Returns the entry of the
+// first one whose path is `layerPath` ignoring case, -1 for none or a null
+// `layerPath`.
+int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath);
 
 // Appends the database's lines in their sorted order (the text the line's
 // full name, the item data its index); with `selectCurrent` the current
@@ -75,5 +91,21 @@ void YColumnSource(ZrDataBase* db, const QString& text, double channelValue, int
 // A "Draw Range" limit: the number typed, or `noLimit` when the text is
 // empty or not all numeric.
 double DrawRangeLimit(const QString& text, double noLimit);
+
+// Registers the axis checks the section dialogs share: the log base of each
+// logarithmic axis (and the Y axis type with a logarithmic Y), then the X
+// axis setting. The dialog names the controls by its kXLogBase, kYLogBase,
+// kYAxisType and kXAxisSet ids.
+template <class Dialog>
+void AddAxisChecks(Dialog& dialog, bool xLog, bool yLog)
+{
+    if (xLog)
+        dialog.AddCheckEditBox(Dialog::kXLogBase, Dialog::kPositiveReal, true);
+    if (yLog) {
+        dialog.AddCheckEditBox(Dialog::kYLogBase, Dialog::kPositiveReal, true);
+        dialog.AddCheckComboBox(Dialog::kYAxisType, Dialog::kInteger, true);
+    }
+    dialog.AddCheckComboBox(Dialog::kXAxisSet, Dialog::kTextNotEmpty, true);
+}
 
 } // namespace zr::section
