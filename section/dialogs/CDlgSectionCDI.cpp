@@ -9,6 +9,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionCdiJob.h"
+#include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/PointPositionParam.h"
@@ -107,92 +108,70 @@ void CDlgSectionCDI::OnInitDialog()
 
 void CDlgSectionCDI::LoadSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kCdiRootElement, kCdiDialogElement, kCdiPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kCdiRootElement), kCdiDialogElement);
-    auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kCdiPrefix) + key); };
-    auto text = [&](const char* key, QLineEdit* e) {
-        const QString v = read(key);
-        if (!v.isEmpty())
-            e->setText(v);
-    };
-    auto position = [&](const char* key, QComboBox* b) {
-        const QString v = read(key);
-        if (!v.isEmpty())
-            ChooseEntry(b, zr::Atoi(v));
-    };
-    auto check = [&](const char* key, QCheckBox* b) {
-        const QString v = read(key);
-        if (!v.isEmpty())
-            b->setChecked(zr::Atoi(v) != 0);
-    };
-    text("GroupName", m_groupName);
-    text("MapName", m_mapName);
-    position("Line", m_lineList);
-    position("XChannel", m_xList);
-    if (const QString y = read("YChannel"); !y.isEmpty())
+    store.ReadText("GroupName", m_groupName);
+    store.ReadText("MapName", m_mapName);
+    store.ReadPosition("Line", m_lineList);
+    store.ReadPosition("XChannel", m_xList);
+    if (const QString y = store.Read("YChannel"); !y.isEmpty())
         m_yCombo->setEditText(y);
-    position("Depth", m_depthList);
-    position("Color", m_colorList);
-    position("Offset", m_topoList);
-    position("ShowDepth", m_showDepthLine);
-    position("ShowColor", m_showColor);
-    position("Legend", m_legend);
-    position("RenderMode", m_renderMode);
-    position("ColorMode", m_transform);
+    store.ReadPosition("Depth", m_depthList);
+    store.ReadPosition("Color", m_colorList);
+    store.ReadPosition("Offset", m_topoList);
+    store.ReadPosition("ShowDepth", m_showDepthLine);
+    store.ReadPosition("ShowColor", m_showColor);
+    store.ReadPosition("Legend", m_legend);
+    store.ReadPosition("RenderMode", m_renderMode);
+    store.ReadPosition("ColorMode", m_transform);
     // Only the name: the template is looked for in the default folder.
-    if (const QString v = read("TblName"); !v.isEmpty()) {
+    if (const QString v = store.Read("TblName"); !v.isEmpty()) {
         m_strTblName = v;
         m_template->setText(v);
     }
-    text("MinVal", m_minVal);
-    text("MaxVal", m_maxVal);
-    check("XLog", m_xLog);
-    check("YLog", m_yLog);
-    text("XLogBase", m_xLogBase);
-    text("YLogBase", m_yLogBase);
-    position("XAxisSet", m_xAxisSet);
-    position("YAxisType", m_yAxisType);
-    check("ShowPoint", m_showPoint);
-    ReadPointSettings(*store, element, QString::fromLatin1(kCdiPrefix), m_PointParam);
+    store.ReadText("MinVal", m_minVal);
+    store.ReadText("MaxVal", m_maxVal);
+    store.ReadCheck("XLog", m_xLog);
+    store.ReadCheck("YLog", m_yLog);
+    store.ReadText("XLogBase", m_xLogBase);
+    store.ReadText("YLogBase", m_yLogBase);
+    store.ReadPosition("XAxisSet", m_xAxisSet);
+    store.ReadPosition("YAxisType", m_yAxisType);
+    store.ReadCheck("ShowPoint", m_showPoint);
+    ReadPointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
 }
 
 void CDlgSectionCDI::SaveSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kCdiRootElement, kCdiDialogElement, kCdiPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kCdiRootElement), kCdiDialogElement);
-    auto write = [&](const char* key, const QString& value) {
-        store->WriteElement(element, QString::fromLatin1(kCdiPrefix) + key, value);
-    };
-    auto number = [](int v) { return QString::number(v); };
-    write("GroupName", m_groupName->text());
-    write("MapName", m_mapName->text());
-    write("Line", number(m_lineList->currentIndex()));
-    write("XChannel", number(m_xList->currentIndex()));
-    write("YChannel", m_yCombo->currentText());
-    write("Depth", number(m_depthList->currentIndex()));
-    write("Color", number(m_colorList->currentIndex()));
-    write("Offset", number(m_topoList->currentIndex()));
-    write("ShowDepth", number(m_showDepthLine->currentIndex()));
-    write("ShowColor", number(m_showColor->currentIndex()));
-    write("Legend", number(m_legend->currentIndex()));
-    write("RenderMode", number(m_renderMode->currentIndex()));
-    write("ColorMode", number(m_transform->currentIndex()));
-    write("TblName", m_strTblName);
-    write("MinVal", m_minVal->text());
-    write("MaxVal", m_maxVal->text());
-    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
-    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
-    write("XLogBase", m_xLogBase->text());
-    write("YLogBase", m_yLogBase->text());
-    write("XAxisSet", number(m_xAxisSet->currentIndex()));
-    write("YAxisType", number(m_yAxisType->currentIndex()));
-    write("ShowPoint", number(m_showPoint->isChecked() ? 1 : 0));
-    WritePointSettings(*store, element, QString::fromLatin1(kCdiPrefix), m_PointParam);
-    store->Save();
+    store.Write("GroupName", m_groupName->text());
+    store.Write("MapName", m_mapName->text());
+    store.WriteNumber("Line", m_lineList->currentIndex());
+    store.WriteNumber("XChannel", m_xList->currentIndex());
+    store.Write("YChannel", m_yCombo->currentText());
+    store.WriteNumber("Depth", m_depthList->currentIndex());
+    store.WriteNumber("Color", m_colorList->currentIndex());
+    store.WriteNumber("Offset", m_topoList->currentIndex());
+    store.WriteNumber("ShowDepth", m_showDepthLine->currentIndex());
+    store.WriteNumber("ShowColor", m_showColor->currentIndex());
+    store.WriteNumber("Legend", m_legend->currentIndex());
+    store.WriteNumber("RenderMode", m_renderMode->currentIndex());
+    store.WriteNumber("ColorMode", m_transform->currentIndex());
+    store.Write("TblName", m_strTblName);
+    store.Write("MinVal", m_minVal->text());
+    store.Write("MaxVal", m_maxVal->text());
+    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
+    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
+    store.Write("XLogBase", m_xLogBase->text());
+    store.Write("YLogBase", m_yLogBase->text());
+    store.WriteNumber("XAxisSet", m_xAxisSet->currentIndex());
+    store.WriteNumber("YAxisType", m_yAxisType->currentIndex());
+    store.WriteNumber("ShowPoint", m_showPoint->isChecked() ? 1 : 0);
+    WritePointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
+    store.Save();
 }
 
 bool CDlgSectionCDI::CheckInputs() { return CheckForm(); }

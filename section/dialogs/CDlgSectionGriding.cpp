@@ -11,6 +11,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridJob.h"
 #include "section/dialogs/SectionLineInputs.h"
@@ -189,62 +190,45 @@ void CDlgSectionGriding::OnInitDialog()
 
 void CDlgSectionGriding::LoadSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (store) {
-        const CXMLElement element = store->GetElement(store->GetRootElement(kRootElement), kDialogElement);
-        auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kPrefix) + key); };
-        auto text = [&](const char* key, QLineEdit* e) {
-            const QString v = read(key);
-            if (!v.isEmpty())
-                e->setText(v);
-        };
-        auto position = [&](const char* key, QComboBox* b) {
-            const QString v = read(key);
-            if (!v.isEmpty())
-                ChooseEntry(b, zr::Atoi(v));
-        };
-        auto check = [&](const char* key, QCheckBox* b) {
-            const QString v = read(key);
-            if (!v.isEmpty())
-                b->setChecked(zr::Atoi(v) != 0);
-        };
+    const SectionDialogStore store(m_pDataBase, kRootElement, kDialogElement, kPrefix);
+    if (store.IsOpen()) {
         if (m_groupName->isEnabled())
-            text("GroupName", m_groupName);
-        text("MapName", m_mapName);
-        position("Line", m_lineList);
-        position("XChannel", m_xList);
-        if (const QString y = read("YChannel"); !y.isEmpty())
+            store.ReadText("GroupName", m_groupName);
+        store.ReadText("MapName", m_mapName);
+        store.ReadPosition("Line", m_lineList);
+        store.ReadPosition("XChannel", m_xList);
+        if (const QString y = store.Read("YChannel"); !y.isEmpty())
             m_yCombo->setEditText(y);
-        position("Depth", m_depthList);
-        position("Color", m_colorList);
-        position("Offset", m_topoList);
-        text("XCellSize", m_xSpacing);
-        text("YCellSize", m_ySpacing);
-        if (const QString v = read("PathName"); !v.isEmpty())
+        store.ReadPosition("Depth", m_depthList);
+        store.ReadPosition("Color", m_colorList);
+        store.ReadPosition("Offset", m_topoList);
+        store.ReadText("XCellSize", m_xSpacing);
+        store.ReadText("YCellSize", m_ySpacing);
+        if (const QString v = store.Read("PathName"); !v.isEmpty())
             m_strGridFile = v;
-        position("Methods", m_method);
-        position("Rendering", m_transform);
-        if (const QString v = read("TblName"); !v.isEmpty())
+        store.ReadPosition("Methods", m_method);
+        store.ReadPosition("Rendering", m_transform);
+        if (const QString v = store.Read("TblName"); !v.isEmpty())
             m_strTblName = v;
-        text("MinVal", m_minVal);
-        text("MaxVal", m_maxVal);
-        position("Legend", m_legend);
-        check("XLog", m_xLog);
-        text("XLogBase", m_xLogBase);
-        check("YLog", m_yLog);
-        text("YLogBase", m_yLogBase);
-        position("XAxisSet", m_xAxisSet);
-        position("YAxisType", m_yAxisType);
-        if (const QString v = read("XRad"); !v.isEmpty())
+        store.ReadText("MinVal", m_minVal);
+        store.ReadText("MaxVal", m_maxVal);
+        store.ReadPosition("Legend", m_legend);
+        store.ReadCheck("XLog", m_xLog);
+        store.ReadText("XLogBase", m_xLogBase);
+        store.ReadCheck("YLog", m_yLog);
+        store.ReadText("YLogBase", m_yLogBase);
+        store.ReadPosition("XAxisSet", m_xAxisSet);
+        store.ReadPosition("YAxisType", m_yAxisType);
+        if (const QString v = store.Read("XRad"); !v.isEmpty())
             m_dXRad = zr::Atof(v);
-        if (const QString v = read("YRad"); !v.isEmpty())
+        if (const QString v = store.Read("YRad"); !v.isEmpty())
             m_dYRad = zr::Atof(v);
-        if (const QString v = read("HeadSize"); !v.isEmpty())
+        if (const QString v = store.Read("HeadSize"); !v.isEmpty())
             m_nHeadSize = zr::Atoi(v);
-        if (const QString v = read("powValue"); !v.isEmpty())
+        if (const QString v = store.Read("powValue"); !v.isEmpty())
             m_dPowValue = zr::Atof(v);
-        check("ShowPoint", m_showPoint);
-        zr::section::ReadPointSettings(*store, element, QString::fromLatin1(kPrefix), m_PointParam);
+        store.ReadCheck("ShowPoint", m_showPoint);
+        zr::section::ReadPointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
     }
     OnShowPoint();
     m_gridFile->setText(m_strGridFile);
@@ -253,44 +237,39 @@ void CDlgSectionGriding::LoadSettings()
 
 void CDlgSectionGriding::SaveSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kRootElement, kDialogElement, kPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kRootElement), kDialogElement);
-    auto write = [&](const char* key, const QString& value) {
-        store->WriteElement(element, QString::fromLatin1(kPrefix) + key, value);
-    };
-    auto number = [](int v) { return QString::number(v); };
-    write("GroupName", m_groupName->text());
-    write("MapName", m_mapName->text());
-    write("Line", number(m_lineList->currentIndex()));
-    write("XChannel", number(m_xList->currentIndex()));
-    write("YChannel", m_yCombo->currentText());
-    write("Depth", number(m_depthList->currentIndex()));
-    write("Color", number(m_colorList->currentIndex()));
-    write("Offset", number(m_topoList->currentIndex()));
-    write("XCellSize", m_xSpacing->text());
-    write("YCellSize", m_ySpacing->text());
-    write("PathName", m_strGridFile);
-    write("Methods", number(m_method->currentIndex()));
-    write("Rendering", number(m_transform->currentIndex()));
-    write("TblName", m_strTblName);
-    write("MinVal", m_minVal->text());
-    write("MaxVal", m_maxVal->text());
-    write("Legend", number(m_legend->currentIndex()));
-    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
-    write("XLogBase", m_xLogBase->text());
-    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
-    write("YLogBase", m_yLogBase->text());
-    write("XAxisSet", number(m_xAxisSet->currentIndex()));
-    write("YAxisType", number(m_yAxisType->currentIndex()));
-    write("XRad", QString::asprintf("%f", m_dXRad));
-    write("YRad", QString::asprintf("%f", m_dYRad));
-    write("HeadSize", number(m_nHeadSize));
-    write("powValue", QString::asprintf("%f", m_dPowValue));
-    write("ShowPoint", number(m_showPoint->isChecked() ? 1 : 0));
-    zr::section::WritePointSettings(*store, element, QString::fromLatin1(kPrefix), m_PointParam);
-    store->Save();
+    store.Write("GroupName", m_groupName->text());
+    store.Write("MapName", m_mapName->text());
+    store.WriteNumber("Line", m_lineList->currentIndex());
+    store.WriteNumber("XChannel", m_xList->currentIndex());
+    store.Write("YChannel", m_yCombo->currentText());
+    store.WriteNumber("Depth", m_depthList->currentIndex());
+    store.WriteNumber("Color", m_colorList->currentIndex());
+    store.WriteNumber("Offset", m_topoList->currentIndex());
+    store.Write("XCellSize", m_xSpacing->text());
+    store.Write("YCellSize", m_ySpacing->text());
+    store.Write("PathName", m_strGridFile);
+    store.WriteNumber("Methods", m_method->currentIndex());
+    store.WriteNumber("Rendering", m_transform->currentIndex());
+    store.Write("TblName", m_strTblName);
+    store.Write("MinVal", m_minVal->text());
+    store.Write("MaxVal", m_maxVal->text());
+    store.WriteNumber("Legend", m_legend->currentIndex());
+    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
+    store.Write("XLogBase", m_xLogBase->text());
+    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
+    store.Write("YLogBase", m_yLogBase->text());
+    store.WriteNumber("XAxisSet", m_xAxisSet->currentIndex());
+    store.WriteNumber("YAxisType", m_yAxisType->currentIndex());
+    store.Write("XRad", QString::asprintf("%f", m_dXRad));
+    store.Write("YRad", QString::asprintf("%f", m_dYRad));
+    store.WriteNumber("HeadSize", m_nHeadSize);
+    store.Write("powValue", QString::asprintf("%f", m_dPowValue));
+    store.WriteNumber("ShowPoint", m_showPoint->isChecked() ? 1 : 0);
+    zr::section::WritePointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
+    store.Save();
 }
 
 bool CDlgSectionGriding::CheckInputs()

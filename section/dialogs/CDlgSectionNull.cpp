@@ -15,6 +15,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLayerProperty.h"
 #include "section/dialogs/SectionLineFields.h"
@@ -373,65 +374,46 @@ void CDlgSectionNull::OnInitDialog()
 
 void CDlgSectionNull::LoadSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kNullRootElement, kNullDialogElement, kNullPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kNullRootElement), kNullDialogElement);
-    auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kNullPrefix) + key); };
-    auto text = [&](const char* key, QLineEdit* e) {
-        if (const QString v = read(key); !v.isEmpty())
-            e->setText(v);
-    };
-    auto position = [&](const char* key, QComboBox* b) {
-        if (const QString v = read(key); !v.isEmpty())
-            ChooseEntry(b, zr::Atoi(v));
-    };
-    auto check = [&](const char* key, QCheckBox* b) {
-        if (const QString v = read(key); !v.isEmpty())
-            b->setChecked(zr::Atoi(v) != 0);
-    };
-    text("GroupName", m_groupName);
-    text("MapName", m_mapName);
-    position("Line", m_lineList);
-    position("XChannel", m_xList);
-    if (const QString y = read("YChannel"); !y.isEmpty()) {
+    store.ReadText("GroupName", m_groupName);
+    store.ReadText("MapName", m_mapName);
+    store.ReadPosition("Line", m_lineList);
+    store.ReadPosition("XChannel", m_xList);
+    if (const QString y = store.Read("YChannel"); !y.isEmpty()) {
         const int entry = m_yCombo->findText(y, Qt::MatchExactly);
         m_yCombo->setCurrentIndex(entry);
         if (entry < 0)
             m_yCombo->setEditText(y);
     }
-    position("Depth", m_arrayList);
-    check("XLog", m_xLog);
-    check("YLog", m_yLog);
-    text("XLogBase", m_xLogBase);
-    text("YLogBase", m_yLogBase);
-    position("XAxisSet", m_xAxisSet);
-    position("YAxisType", m_yAxisType);
+    store.ReadPosition("Depth", m_arrayList);
+    store.ReadCheck("XLog", m_xLog);
+    store.ReadCheck("YLog", m_yLog);
+    store.ReadText("XLogBase", m_xLogBase);
+    store.ReadText("YLogBase", m_yLogBase);
+    store.ReadPosition("XAxisSet", m_xAxisSet);
+    store.ReadPosition("YAxisType", m_yAxisType);
 }
 
 void CDlgSectionNull::SaveSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kNullRootElement, kNullDialogElement, kNullPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kNullRootElement), kNullDialogElement);
-    auto write = [&](const char* key, const QString& value) {
-        store->WriteElement(element, QString::fromLatin1(kNullPrefix) + key, value);
-    };
-    auto number = [](int v) { return QString::asprintf("%d", v); };
-    write("GroupName", m_groupName->text());
-    write("MapName", m_mapName->text());
-    write("Line", number(m_lineList->currentIndex()));
-    write("XChannel", number(m_xList->currentIndex()));
-    write("YChannel", m_yCombo->currentText());
-    write("Depth", number(m_arrayList->currentIndex()));
-    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
-    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
-    write("XLogBase", m_xLogBase->text());
-    write("YLogBase", m_yLogBase->text());
-    write("XAxisSet", number(m_xAxisSet->currentIndex()));
-    write("YAxisType", number(m_yAxisType->currentIndex()));
-    store->Save();
+    store.Write("GroupName", m_groupName->text());
+    store.Write("MapName", m_mapName->text());
+    store.WriteNumber("Line", m_lineList->currentIndex());
+    store.WriteNumber("XChannel", m_xList->currentIndex());
+    store.Write("YChannel", m_yCombo->currentText());
+    store.WriteNumber("Depth", m_arrayList->currentIndex());
+    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
+    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
+    store.Write("XLogBase", m_xLogBase->text());
+    store.Write("YLogBase", m_yLogBase->text());
+    store.WriteNumber("XAxisSet", m_xAxisSet->currentIndex());
+    store.WriteNumber("YAxisType", m_yAxisType->currentIndex());
+    store.Save();
 }
 
 bool CDlgSectionNull::CheckInputs()
