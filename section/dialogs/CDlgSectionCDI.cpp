@@ -17,12 +17,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
-#include <QVBoxLayout>
 
 #include <optional>
 #include <utility>
@@ -54,14 +52,7 @@ CDlgSectionCDI::CDlgSectionCDI(ZrDataBase* db, QWidget* parent) : SectionCdiForm
     auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
     cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_newMapButton);
-    buttons->addWidget(m_currentMapButton);
-    buttons->addWidget(cancel);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(Form());
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, Form(), {m_newMapButton, m_currentMapButton, cancel});
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

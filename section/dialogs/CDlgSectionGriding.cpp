@@ -22,14 +22,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QString>
-#include <QVBoxLayout>
 #include <QVariant>
 
 #include <optional>
@@ -119,15 +117,7 @@ void CDlgSectionGriding::BuildControls()
     auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
     cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_newMapButton);
-    buttons->addWidget(m_currentMapButton);
-    buttons->addWidget(cancel);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, grid, {m_newMapButton, m_currentMapButton, cancel});
 
     connect(lineSel, &QPushButton::clicked, this, [this] { OnLineSelection(); });
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <QVariant>
 
 #include <memory>
@@ -225,15 +224,7 @@ void CDlgSectionNull::BuildControls()
     SetControlId(cancel, 2);
     cancel->setToolTip(QStringLiteral("Close without changes"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_newMapButton);
-    buttons->addWidget(m_currentMapButton);
-    buttons->addWidget(cancel);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(m_grid);
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, m_grid, {m_newMapButton, m_currentMapButton, cancel});
 
     connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
     connect(m_arrayUnit, &QPushButton::clicked, this, [this] { OnArrayUnit(); });
@@ -660,13 +651,7 @@ CDlgSecSelDatabase::CDlgSecSelDatabase(QWidget* parent) : CZoralDialogEx(parent)
     SetControlId(cancel, 2);
     cancel->setAutoDefault(false);
     cancel->setToolTip(QStringLiteral("Keep the database as it was"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, grid, {ok, cancel});
 
     connect(m_databaseList, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });

@@ -13,14 +13,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QLatin1Char>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -34,6 +38,17 @@ QComboBox* MakeDropList(QWidget* parent, bool editable, int minimumLength)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(minimumLength);
     return box;
+}
+
+void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->addLayout(form);
+    outer->addLayout(row);
 }
 
 void ChooseEntry(QComboBox* box, int position)

@@ -4,10 +4,12 @@
 // an array, the colour template and the "Y Column" text.
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QPushButton;
 class QWidget;
 class ZrDataBase;
@@ -18,6 +20,10 @@ namespace zr::section {
 // A drop-down list as the section dialogs size it; editable for a list whose
 // field also takes typed text; wide enough for `minimumLength` characters.
 QComboBox* MakeDropList(QWidget* parent, bool editable = false, int minimumLength = 12);
+
+// Lays a dialog out as the section dialogs are: its form above a row of its
+// buttons at the right.
+void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons);
 
 // Selects entry `position` when the list has it; anything else leaves the
 // list as it is (a remembered index may point past a shorter list).
