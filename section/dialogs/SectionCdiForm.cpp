@@ -179,14 +179,7 @@ void SectionCdiForm::FillFixedLists(bool showDepthLine)
     m_transform->setCurrentIndex(0);
     m_xLog->setChecked(false);
     m_yLog->setChecked(false);
-    m_xLogBase->setText(QStringLiteral("10"));
-    m_yLogBase->setText(QStringLiteral("10"));
-    m_xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
-                          Tr("Starting calculation point is X", "起算点为 X"),
-                          Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
-    m_xAxisSet->setCurrentIndex(0);
-    m_yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
-    m_yAxisType->setCurrentIndex(0);
+    FillAxisFields(m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType);
     SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
 }

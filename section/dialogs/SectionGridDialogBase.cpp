@@ -249,14 +249,7 @@ void CSectionGridDialogBase::FillFixedLists()
     m_method->setCurrentIndex(1);
     m_transform->addItems({Tr("Linear", "线性"), Tr("Histogram Equalization", "直方图均衡")});
     m_transform->setCurrentIndex(0);
-    m_xLogBase->setText(QStringLiteral("10"));
-    m_yLogBase->setText(QStringLiteral("10"));
-    m_xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
-                          Tr("Starting calculation point is X", "起算点为 X"),
-                          Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
-    m_xAxisSet->setCurrentIndex(0);
-    m_yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
-    m_yAxisType->setCurrentIndex(0);
+    FillAxisFields(m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType);
 }
 
 void CSectionGridDialogBase::TakeDefaultFolders()

@@ -9,12 +9,14 @@
 #include "libs/linedb/ZrLine.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLatin1Char>
 #include <QPushButton>
 #include <QString>
@@ -49,6 +51,18 @@ void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<
     auto* outer = new QVBoxLayout(dialog);
     outer->addLayout(form);
     outer->addLayout(row);
+}
+
+void FillAxisFields(QLineEdit* xLogBase, QLineEdit* yLogBase, QComboBox* xAxisSet, QComboBox* yAxisType)
+{
+    xLogBase->setText(QStringLiteral("10"));
+    yLogBase->setText(QStringLiteral("10"));
+    xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
+                        Tr("Starting calculation point is X", "起算点为 X"),
+                        Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
+    xAxisSet->setCurrentIndex(0);
+    yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
+    yAxisType->setCurrentIndex(0);
 }
 
 void ChooseEntry(QComboBox* box, int position)

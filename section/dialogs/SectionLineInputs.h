@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class ZrDataBase;
@@ -24,6 +25,10 @@ QComboBox* MakeDropList(QWidget* parent, bool editable = false, int minimumLengt
 // Lays a dialog out as the section dialogs are: its form above a row of its
 // buttons at the right.
 void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons);
+
+// The axis fields' first state: both log bases "10", the X axis settings and
+// the Y axis types listed with their first entry chosen.
+void FillAxisFields(QLineEdit* xLogBase, QLineEdit* yLogBase, QComboBox* xAxisSet, QComboBox* yAxisType);
 
 // Selects entry `position` when the list has it; anything else leaves the
 // list as it is (a remembered index may point past a shorter list).
