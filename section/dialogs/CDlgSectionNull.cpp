@@ -34,6 +34,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,6 +75,41 @@ SectionNullRequest NullRequestOf(const SectionNullSettings& s)
     return SectionNullRequest::FromLayer(layer);
 }
 
+// The worker half of a build and of a rebuild alike: reads the line into
+// `run` without touching any page.
+std::function<bool(ZrDataBase*, QString&)> NullReader(const std::shared_ptr<NullBuildRun>& run, const QString& lineName)
+{
+    return [run, lineName](ZrDataBase* database, QString& why) {
+        const SectionNullStatus status =
+            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
+                return !database || zrtool::WorkerStep(*database, done, all);
+            });
+        if (status == SectionNullStatus::Ok)
+            return true;
+        why = SectionNullStatusText(status, lineName);
+        return false;
+    };
+}
+
+// The page half: lays the section out from what was read.
+std::function<bool(zr::model::CBaseGroup&, zr::model::ZrSecBasemap&, QString&)>
+NullPlacer(const std::shared_ptr<NullBuildRun>& run)
+{
+    return [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
+        auto* section = dynamic_cast<CSectionNull*>(&layer);
+        if (section && section->PlaceSectionNull(run->data))
+            return true;
+        why = section ? section->GetBuildMessage() : QString();
+        return false;
+    };
+}
+
+zr::model::D2DBox NullLayoutRect(const zr::model::CBaseGroup& layer)
+{
+    const auto* section = dynamic_cast<const CSectionNull*>(&layer);
+    return section ? section->LayoutRect : zr::model::D2DBox();
+}
+
 } // namespace
 
 void ApplySectionNullSettings(const SectionNullSettings& s, CSectionNull& layer)
@@ -91,17 +127,7 @@ SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr
     job.lineName = settings.lineName;
     job.groupName = settings.groupName;
     job.mapName = settings.mapName;
-    const QString lineName = settings.lineName;
-    job.read = [run, lineName](ZrDataBase* database, QString& why) {
-        const SectionNullStatus status =
-            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
-                return !database || zrtool::WorkerStep(*database, done, all);
-            });
-        if (status == SectionNullStatus::Ok)
-            return true;
-        why = SectionNullStatusText(status, lineName);
-        return false;
-    };
+    job.read = NullReader(run, settings.lineName);
     job.makeLayer = [settings, pageRect]() -> std::unique_ptr<zr::model::CBaseGroup> {
         auto layer = std::make_unique<CSectionNull>();
         ApplySectionNullSettings(settings, *layer);
@@ -109,15 +135,9 @@ SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr
         layer->LayoutRect = pageRect;
         return layer;
     };
-    job.place = [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto& section = static_cast<CSectionNull&>(layer);
-        if (section.PlaceSectionNull(run->data))
-            return true;
-        why = section.GetBuildMessage();
-        return false;
-    };
+    job.place = NullPlacer(run);
     // The view takes the section's frame rectangle.
-    job.layerRect = [](const zr::model::CBaseGroup& layer) { return static_cast<const CSectionNull&>(layer).LayoutRect; };
+    job.layerRect = NullLayoutRect;
     return job;
 }
 
@@ -558,33 +578,14 @@ void CDlgSectionNull::RebuildLayer()
     run->request = NullRequestOf(settings);
     SectionPropertyJob job;
     job.newName = settings.mapName;
-    const QString lineName = settings.lineName;
-    job.read = [run, lineName](ZrDataBase* database, QString& why) {
-        const SectionNullStatus status =
-            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
-                return !database || zrtool::WorkerStep(*database, done, all);
-            });
-        if (status == SectionNullStatus::Ok)
-            return true;
-        why = SectionNullStatusText(status, lineName);
-        return false;
-    };
+    job.read = NullReader(run, settings.lineName);
     job.write = [settings](zr::model::CBaseGroup& layer) {
         auto& section = static_cast<CSectionNull&>(layer);
         ApplySectionNullSettings(settings, section);
         section.FirstBuild = 0;
     };
-    job.rebuild = [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto* section = dynamic_cast<CSectionNull*>(&layer);
-        if (section && section->PlaceSectionNull(run->data))
-            return true;
-        why = section ? section->GetBuildMessage() : QString();
-        return false;
-    };
-    job.layerRect = [](const zr::model::CBaseGroup& layer) {
-        const auto* section = dynamic_cast<const CSectionNull*>(&layer);
-        return section ? section->LayoutRect : zr::model::D2DBox();
-    };
+    job.rebuild = NullPlacer(run);
+    job.layerRect = NullLayoutRect;
 
     SectionLayerProperty property(m_layerDoc, *page, m_pDataBase, this);
     if (m_runner)
