@@ -491,28 +491,8 @@ void CDlgSectionNull::OnYLog()
 
 void CDlgSectionNull::OnSelchangeArray()
 {
-    const int entry = m_arrayList->currentIndex();
-    if (entry < 0)
-        return;
-    const bool array = m_arrayList->itemData(entry).toInt() == 1;
-    m_arrayUnit->setEnabled(array);
-    m_vecColumnIndex.clear();
-    ZrLine* line = m_pDataBase ? m_pDataBase->GetCurLine() : nullptr;
-    if (!line)
-        return;
-    const QString text = m_arrayList->itemText(entry);
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        if (!channel)
-            continue;
-        if (array) {
-            if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
-                m_vecColumnIndex.push_back(c);
-        } else if (channel->GetChannelName() == text) {
-            m_vecColumnIndex.push_back(c);
-            return;
-        }
-    }
+    // A plain channel is matched by its exact name here.
+    ArrayEntryChannels(m_pDataBase, m_arrayList, m_arrayUnit, m_vecColumnIndex, Qt::CaseSensitive);
 }
 
 void CDlgSectionNull::OnArrayUnit()

@@ -147,7 +147,8 @@ ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists)
     return found;
 }
 
-void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels)
+void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels,
+                        Qt::CaseSensitivity nameCase)
 {
     const int entry = list->currentIndex();
     if (entry < 0)
@@ -166,7 +167,7 @@ void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std:
         if (array) {
             if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
                 channels.push_back(c);
-        } else if (channel->GetChannelName().compare(text, Qt::CaseInsensitive) == 0) {
+        } else if (channel->GetChannelName().compare(text, nameCase) == 0) {
             channels.push_back(c);
             return;
         }

@@ -3,6 +3,7 @@
 // database alike: the line list, the column and array lists, the elements of
 // an array, the colour template and the "Y Column" text.
 #include <QString>
+#include <Qt>
 
 #include <initializer_list>
 #include <vector>
@@ -75,7 +76,9 @@ ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists);
 // for an array every element in channel order, else the first channel of
 // that name. The element button is enabled for an array only. Without a
 // selection nothing changes.
-void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels);
+// A channel (not an array) is matched by name as `nameCase` says.
+void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels,
+                        Qt::CaseSensitivity nameCase = Qt::CaseInsensitive);
 
 // "Array Unit": the array element picker on the entry's elements; OK takes
 // its choice. Nothing for an entry that is not an array.
