@@ -123,12 +123,7 @@ void CDlgSectionCDI::LoadSettings()
     }
     store.ReadText("MinVal", m_minVal);
     store.ReadText("MaxVal", m_maxVal);
-    store.ReadCheck("XLog", m_xLog);
-    store.ReadCheck("YLog", m_yLog);
-    store.ReadText("XLogBase", m_xLogBase);
-    store.ReadText("YLogBase", m_yLogBase);
-    store.ReadPosition("XAxisSet", m_xAxisSet);
-    store.ReadPosition("YAxisType", m_yAxisType);
+    store.ReadAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
     store.ReadCheck("ShowPoint", m_showPoint);
     ReadPointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
 }
@@ -154,12 +149,7 @@ void CDlgSectionCDI::SaveSettings()
     store.Write("TblName", m_strTblName);
     store.Write("MinVal", m_minVal->text());
     store.Write("MaxVal", m_maxVal->text());
-    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
-    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
-    store.Write("XLogBase", m_xLogBase->text());
-    store.Write("YLogBase", m_yLogBase->text());
-    store.WriteNumber("XAxisSet", m_xAxisSet->currentIndex());
-    store.WriteNumber("YAxisType", m_yAxisType->currentIndex());
+    store.WriteAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
     store.WriteNumber("ShowPoint", m_showPoint->isChecked() ? 1 : 0);
     WritePointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
     store.Save();

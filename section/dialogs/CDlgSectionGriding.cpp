@@ -203,12 +203,7 @@ void CDlgSectionGriding::LoadSettings()
         store.ReadText("MinVal", m_minVal);
         store.ReadText("MaxVal", m_maxVal);
         store.ReadPosition("Legend", m_legend);
-        store.ReadCheck("XLog", m_xLog);
-        store.ReadText("XLogBase", m_xLogBase);
-        store.ReadCheck("YLog", m_yLog);
-        store.ReadText("YLogBase", m_yLogBase);
-        store.ReadPosition("XAxisSet", m_xAxisSet);
-        store.ReadPosition("YAxisType", m_yAxisType);
+        store.ReadAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
         if (const QString v = store.Read("XRad"); !v.isEmpty())
             m_dXRad = zr::Atof(v);
         if (const QString v = store.Read("YRad"); !v.isEmpty())

@@ -399,12 +399,7 @@ void CDlgSectionNull::LoadSettings()
             m_yCombo->setEditText(y);
     }
     store.ReadPosition("Depth", m_arrayList);
-    store.ReadCheck("XLog", m_xLog);
-    store.ReadCheck("YLog", m_yLog);
-    store.ReadText("XLogBase", m_xLogBase);
-    store.ReadText("YLogBase", m_yLogBase);
-    store.ReadPosition("XAxisSet", m_xAxisSet);
-    store.ReadPosition("YAxisType", m_yAxisType);
+    store.ReadAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
 }
 
 void CDlgSectionNull::SaveSettings()
@@ -418,12 +413,7 @@ void CDlgSectionNull::SaveSettings()
     store.WriteNumber("XChannel", m_xList->currentIndex());
     store.Write("YChannel", m_yCombo->currentText());
     store.WriteNumber("Depth", m_arrayList->currentIndex());
-    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
-    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
-    store.Write("XLogBase", m_xLogBase->text());
-    store.Write("YLogBase", m_yLogBase->text());
-    store.WriteNumber("XAxisSet", m_xAxisSet->currentIndex());
-    store.WriteNumber("YAxisType", m_yAxisType->currentIndex());
+    store.WriteAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
     store.Save();
 }
 

@@ -44,6 +44,26 @@ void SectionDialogStore::ReadCheck(const char* key, QCheckBox* box) const
         box->setChecked(zr::Atoi(v) != 0);
 }
 
+void SectionDialogStore::ReadAxes(const AxisFields& fields) const
+{
+    ReadCheck("XLog", fields.xLog);
+    ReadCheck("YLog", fields.yLog);
+    ReadText("XLogBase", fields.xLogBase);
+    ReadText("YLogBase", fields.yLogBase);
+    ReadPosition("XAxisSet", fields.xAxisSet);
+    ReadPosition("YAxisType", fields.yAxisType);
+}
+
+void SectionDialogStore::WriteAxes(const AxisFields& fields) const
+{
+    WriteNumber("XLog", fields.xLog->isChecked() ? 1 : 0);
+    WriteNumber("YLog", fields.yLog->isChecked() ? 1 : 0);
+    Write("XLogBase", fields.xLogBase->text());
+    Write("YLogBase", fields.yLogBase->text());
+    WriteNumber("XAxisSet", fields.xAxisSet->currentIndex());
+    WriteNumber("YAxisType", fields.yAxisType->currentIndex());
+}
+
 void SectionDialogStore::Write(const char* key, const QString& value) const
 {
     if (m_store)

@@ -33,6 +33,19 @@ public:
     void ReadPosition(const char* key, QComboBox* list) const;
     void ReadCheck(const char* key, QCheckBox* box) const;
 
+    // The axis fields the section dialogs share ("XLog", "YLog", "XLogBase",
+    // "YLogBase", "XAxisSet", "YAxisType").
+    struct AxisFields {
+        QCheckBox* xLog;
+        QCheckBox* yLog;
+        QLineEdit* xLogBase;
+        QLineEdit* yLogBase;
+        QComboBox* xAxisSet;
+        QComboBox* yAxisType;
+    };
+    void ReadAxes(const AxisFields& fields) const;
+    void WriteAxes(const AxisFields& fields) const;
+
     void Write(const char* key, const QString& value) const;
     void WriteNumber(const char* key, int value) const;
     // Writes the settings file.
