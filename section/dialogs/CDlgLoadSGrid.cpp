@@ -282,18 +282,11 @@ void CDlgLoadSGrid::OnOK()
         jobs.push_back(std::move(job));
     }
 
-    const bool wasVisible = isVisible();
-    hide();
-    zr::section::SectionLayerBuild build(m_doc, *m_pSecMap, nullptr, parentWidget());
-    build.SetTarget(zr::section::SectionTarget::IntoGroupView, groupId);
-    if (m_finish)
-        build.SetFinish(m_finish);
-    m_outcome = build.Run(jobs);
+    const zr::section::SectionBuildTarget map{m_doc, m_pSecMap, m_finish};
+    m_outcome = zr::section::RunDialogBuild(*this, map, nullptr, zr::section::SectionTarget::IntoGroupView, groupId,
+                                            {}, nullptr, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }

@@ -9,6 +9,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionCdiJob.h"
+#include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/PointPositionParam.h"
@@ -16,12 +17,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
-#include <QVBoxLayout>
 
 #include <optional>
 #include <utility>
@@ -53,14 +52,7 @@ CDlgSectionCDI::CDlgSectionCDI(ZrDataBase* db, QWidget* parent) : SectionCdiForm
     auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
     cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_newMapButton);
-    buttons->addWidget(m_currentMapButton);
-    buttons->addWidget(cancel);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(Form());
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, Form(), {m_newMapButton, m_currentMapButton, cancel});
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -107,92 +99,60 @@ void CDlgSectionCDI::OnInitDialog()
 
 void CDlgSectionCDI::LoadSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kCdiRootElement, kCdiDialogElement, kCdiPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kCdiRootElement), kCdiDialogElement);
-    auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kCdiPrefix) + key); };
-    auto text = [&](const char* key, QLineEdit* e) {
-        const QString v = read(key);
-        if (!v.isEmpty())
-            e->setText(v);
-    };
-    auto position = [&](const char* key, QComboBox* b) {
-        const QString v = read(key);
-        if (!v.isEmpty())
-            ChooseEntry(b, zr::Atoi(v));
-    };
-    auto check = [&](const char* key, QCheckBox* b) {
-        const QString v = read(key);
-        if (!v.isEmpty())
-            b->setChecked(zr::Atoi(v) != 0);
-    };
-    text("GroupName", m_groupName);
-    text("MapName", m_mapName);
-    position("Line", m_lineList);
-    position("XChannel", m_xList);
-    if (const QString y = read("YChannel"); !y.isEmpty())
+    store.ReadText("GroupName", m_groupName);
+    store.ReadText("MapName", m_mapName);
+    store.ReadPosition("Line", m_lineList);
+    store.ReadPosition("XChannel", m_xList);
+    if (const QString y = store.Read("YChannel"); !y.isEmpty())
         m_yCombo->setEditText(y);
-    position("Depth", m_depthList);
-    position("Color", m_colorList);
-    position("Offset", m_topoList);
-    position("ShowDepth", m_showDepthLine);
-    position("ShowColor", m_showColor);
-    position("Legend", m_legend);
-    position("RenderMode", m_renderMode);
-    position("ColorMode", m_transform);
+    store.ReadPosition("Depth", m_depthList);
+    store.ReadPosition("Color", m_colorList);
+    store.ReadPosition("Offset", m_topoList);
+    store.ReadPosition("ShowDepth", m_showDepthLine);
+    store.ReadPosition("ShowColor", m_showColor);
+    store.ReadPosition("Legend", m_legend);
+    store.ReadPosition("RenderMode", m_renderMode);
+    store.ReadPosition("ColorMode", m_transform);
     // Only the name: the template is looked for in the default folder.
-    if (const QString v = read("TblName"); !v.isEmpty()) {
+    if (const QString v = store.Read("TblName"); !v.isEmpty()) {
         m_strTblName = v;
         m_template->setText(v);
     }
-    text("MinVal", m_minVal);
-    text("MaxVal", m_maxVal);
-    check("XLog", m_xLog);
-    check("YLog", m_yLog);
-    text("XLogBase", m_xLogBase);
-    text("YLogBase", m_yLogBase);
-    position("XAxisSet", m_xAxisSet);
-    position("YAxisType", m_yAxisType);
-    check("ShowPoint", m_showPoint);
-    ReadPointSettings(*store, element, QString::fromLatin1(kCdiPrefix), m_PointParam);
+    store.ReadText("MinVal", m_minVal);
+    store.ReadText("MaxVal", m_maxVal);
+    store.ReadAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
+    store.ReadCheck("ShowPoint", m_showPoint);
+    ReadPointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
 }
 
 void CDlgSectionCDI::SaveSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kCdiRootElement, kCdiDialogElement, kCdiPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kCdiRootElement), kCdiDialogElement);
-    auto write = [&](const char* key, const QString& value) {
-        store->WriteElement(element, QString::fromLatin1(kCdiPrefix) + key, value);
-    };
-    auto number = [](int v) { return QString::number(v); };
-    write("GroupName", m_groupName->text());
-    write("MapName", m_mapName->text());
-    write("Line", number(m_lineList->currentIndex()));
-    write("XChannel", number(m_xList->currentIndex()));
-    write("YChannel", m_yCombo->currentText());
-    write("Depth", number(m_depthList->currentIndex()));
-    write("Color", number(m_colorList->currentIndex()));
-    write("Offset", number(m_topoList->currentIndex()));
-    write("ShowDepth", number(m_showDepthLine->currentIndex()));
-    write("ShowColor", number(m_showColor->currentIndex()));
-    write("Legend", number(m_legend->currentIndex()));
-    write("RenderMode", number(m_renderMode->currentIndex()));
-    write("ColorMode", number(m_transform->currentIndex()));
-    write("TblName", m_strTblName);
-    write("MinVal", m_minVal->text());
-    write("MaxVal", m_maxVal->text());
-    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
-    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
-    write("XLogBase", m_xLogBase->text());
-    write("YLogBase", m_yLogBase->text());
-    write("XAxisSet", number(m_xAxisSet->currentIndex()));
-    write("YAxisType", number(m_yAxisType->currentIndex()));
-    write("ShowPoint", number(m_showPoint->isChecked() ? 1 : 0));
-    WritePointSettings(*store, element, QString::fromLatin1(kCdiPrefix), m_PointParam);
-    store->Save();
+    store.Write("GroupName", m_groupName->text());
+    store.Write("MapName", m_mapName->text());
+    store.WriteNumber("Line", m_lineList->currentIndex());
+    store.WriteNumber("XChannel", m_xList->currentIndex());
+    store.Write("YChannel", m_yCombo->currentText());
+    store.WriteNumber("Depth", m_depthList->currentIndex());
+    store.WriteNumber("Color", m_colorList->currentIndex());
+    store.WriteNumber("Offset", m_topoList->currentIndex());
+    store.WriteNumber("ShowDepth", m_showDepthLine->currentIndex());
+    store.WriteNumber("ShowColor", m_showColor->currentIndex());
+    store.WriteNumber("Legend", m_legend->currentIndex());
+    store.WriteNumber("RenderMode", m_renderMode->currentIndex());
+    store.WriteNumber("ColorMode", m_transform->currentIndex());
+    store.Write("TblName", m_strTblName);
+    store.Write("MinVal", m_minVal->text());
+    store.Write("MaxVal", m_maxVal->text());
+    store.WriteAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
+    store.WriteNumber("ShowPoint", m_showPoint->isChecked() ? 1 : 0);
+    WritePointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
+    store.Save();
 }
 
 bool CDlgSectionCDI::CheckInputs() { return CheckForm(); }
@@ -209,11 +169,7 @@ void CDlgSectionCDI::Build(SectionTarget target)
                            this);
         return;
     }
-    std::optional<SectionBuildTarget> map;
-    if (target == SectionTarget::NewMap)
-        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
-    else
-        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
     if (!map || !map->page)
         return;
     // A new map is laid out as the current one is: the views take the
@@ -227,24 +183,11 @@ void CDlgSectionCDI::Build(SectionTarget target)
     job.mapName = settings.mapName;
     jobs.push_back(std::move(job));
 
-    // Out of the way while the section is built.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
-    build.SetTarget(placement, m_nViewId);
-    if (map->finish)
-        build.SetFinish(map->finish);
-    if (m_runner)
-        build.SetRunner(m_runner);
-    build.SetBusyKey(m_busyKey);
-    m_outcome = build.Run(jobs);
+    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, placement, m_nViewId, m_runner, m_busyKey, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }
 
 void CDlgSectionCDI::OnCurrentMap() { Build(SectionTarget::CurrentMap); }

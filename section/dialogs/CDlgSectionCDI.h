@@ -16,7 +16,7 @@ class ZrDataBase;
 
 namespace zr::section {
 
-class CDlgSectionCDI : public SectionCdiForm {
+class CDlgSectionCDI : public SectionCdiForm, public SectionBuildHooks {
     Q_OBJECT
 public:
     static constexpr int kNewMap = 2290;
@@ -25,20 +25,12 @@ public:
     explicit CDlgSectionCDI(ZrDataBase* db, QWidget* parent = nullptr);
     ~CDlgSectionCDI() override;
 
-    void SetTargets(SectionBuildTargets targets) { m_targets = std::move(targets); }
-    // How the build runs its reading half (see SectionLayerBuild::SetRunner).
-    void SetRunner(SectionLayerBuild::Runner runner) { m_runner = std::move(runner); }
-    // The database window kept busy while the line is read.
-    void SetBusyKey(const void* key) { m_busyKey = key; }
-
     void OnInitDialog();
     void LoadSettings();
     void SaveSettings();
     bool CheckInputs();
     void OnCurrentMap();
     void OnNewMap();
-
-    const SectionBuildOutcome& LastOutcome() const { return m_outcome; }
 
     int m_bAddToView = 0;
     int m_nViewId = -1;
@@ -48,11 +40,6 @@ public:
 
 private:
     void Build(SectionTarget target);
-
-    SectionBuildTargets m_targets;
-    SectionLayerBuild::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionBuildOutcome m_outcome;
 };
 
 } // namespace zr::section

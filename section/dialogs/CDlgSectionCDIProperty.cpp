@@ -16,13 +16,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLatin1Char>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
-#include <QVBoxLayout>
 #include <QVariant>
 
 #include <cstddef>
@@ -71,13 +69,7 @@ CDlgSectionCDIProperty::CDlgSectionCDIProperty(QWidget* parent) : SectionCdiForm
     auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
     cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_applyButton);
-    buttons->addWidget(cancel);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(Form());
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, Form(), {m_applyButton, cancel});
     connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -88,16 +80,8 @@ CDlgSectionCDIProperty::~CDlgSectionCDIProperty() = default;
 void CDlgSectionCDIProperty::OnInitDialog()
 {
     FillFixedLists(true);
-    int chosen = -1;
-    for (size_t i = 0; i < m_openDatabases.size(); ++i) {
-        ZrDataBase* db = m_openDatabases[i];
-        if (!db)
-            continue;
-        m_database->addItem(db->GetDbName(), static_cast<int>(i));
-        if (chosen < 0 && m_pGroup && db->GetDbPath().compare(m_pGroup->DatabasePath, Qt::CaseInsensitive) == 0)
-            chosen = m_database->count() - 1;
-    }
-    m_database->setCurrentIndex(chosen);
+    m_database->setCurrentIndex(
+        AddOpenDatabases(m_database, m_openDatabases, m_pGroup ? &m_pGroup->DatabasePath : nullptr));
     OnSelchangeDatabase();
     if (m_pGroup && m_pDataBase)
         RestoreFromLayer();
@@ -230,23 +214,11 @@ void CDlgSectionCDIProperty::OnApply()
     SectionPropertyJob job = MakeSectionCdiPropertyJob(settings, m_pDataBase);
     job.newName = settings.mapName;
 
-    // Out of the way while the section is rebuilt.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerProperty edit(m_doc, *page, m_pDataBase, parentWidget());
-    if (m_runner)
-        edit.SetRunner(m_runner);
-    edit.SetBusyKey(m_busyKey);
     zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = edit.Run(layer, job);
+    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
     m_pGroup = dynamic_cast<CSectionCDI*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone) {
+    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
         accept();
-        return;
-    }
-    // Cancelled or failed: nothing changed; the user may try again.
-    if (wasVisible)
-        show();
 }
 
 } // namespace zr::section

@@ -18,6 +18,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecContourLabelSet.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/CSectionContour.h"
 #include "section/layers/CSectionGrid.h"
 
@@ -52,18 +53,18 @@ QString ContourItemKey(const char* key, int row) { return QString::fromLatin1(ke
 
 void ContourChoose(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
 
-// The folder (its separator kept) and the file name of a path.
-void ContourSplitPath(const QString& path, QString& folder, QString& name)
+// The section grids on the page, in the page's order: what the contours can
+// be traced from.
+std::vector<CSectionGrid*> SectionGridsOf(zr::model::ZrSecBasemap& page)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    folder = path.left(cut + 1);
-    name = path.mid(cut + 1);
-}
-
-QString ContourTemplateName(const QString& name)
-{
-    return name.right(4).compare(QStringLiteral(".tbl"), Qt::CaseInsensitive) == 0 ? name
-                                                                                  : name + QStringLiteral(".tbl");
+    std::vector<CSectionGrid*> grids;
+    for (int i = 0; i < page.GetGroupCount(); ++i) {
+        zr::model::CBaseGroup* group = page.GetGroupAt(i);
+        if (auto* grid = group && group->type == zr::model::kGroupTypeSectionGrid ? dynamic_cast<CSectionGrid*>(group)
+                                                                                   : nullptr)
+            grids.push_back(grid);
+    }
+    return grids;
 }
 
 } // namespace
@@ -196,7 +197,7 @@ void CDlgSectionContourBase::SetDefaults()
 {
     m_smoothing->setCurrentIndex(0);
     m_colorScheme->setCurrentIndex(1);
-    ContourSplitPath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
+    SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
     m_transform->setCurrentIndex(1);
     m_grades->setText(QStringLiteral("20"));
@@ -232,13 +233,13 @@ void CDlgSectionContourBase::OnBrowseTemplate()
                                                        QStringLiteral("Color Template (*.tbl)"), this);
     if (path.isEmpty())
         return;
-    ContourSplitPath(path, m_strTblDir, m_strTblName);
+    SplitTemplatePath(path, m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
 }
 
 QString CDlgSectionContourBase::TemplatePath()
 {
-    m_strTblName = ContourTemplateName(m_template->text().trimmed());
+    m_strTblName = TemplateFileName(m_template->text().trimmed());
     return m_strTblDir + m_strTblName;
 }
 
@@ -438,12 +439,7 @@ void CDlgSectionContour::OnInitDialog()
         return;
     m_gridList->clear();
     int chosen = -1;
-    for (int i = 0; i < m_pSecMap->GetGroupCount(); ++i) {
-        zr::model::CBaseGroup* group = m_pSecMap->GetGroupAt(i);
-        auto* grid = group && group->type == zr::model::kGroupTypeSectionGrid ? dynamic_cast<CSectionGrid*>(group)
-                                                                               : nullptr;
-        if (!grid)
-            continue;
+    for (CSectionGrid* grid : SectionGridsOf(*m_pSecMap)) {
         QString text = grid->GetName() + QStringLiteral("<-");
         if (const zr::model::ParentName* view = m_pSecMap->GetViewById(grid->GetViewId())) {
             text += view->strName;
@@ -582,12 +578,7 @@ void CDlgSectionContourProperty::OnInitDialog()
         return;
     m_gridList->clear();
     int chosen = -1;
-    for (int i = 0; i < m_pSecMap->GetGroupCount(); ++i) {
-        zr::model::CBaseGroup* group = m_pSecMap->GetGroupAt(i);
-        auto* grid = group && group->type == zr::model::kGroupTypeSectionGrid ? dynamic_cast<CSectionGrid*>(group)
-                                                                               : nullptr;
-        if (!grid)
-            continue;
+    for (CSectionGrid* grid : SectionGridsOf(*m_pSecMap)) {
         if (chosen < 0 && grid->GetViewId() == m_pGroup->GetViewId()
             && grid->GetName().compare(m_pGroup->GridName, Qt::CaseInsensitive) == 0)
             chosen = m_gridList->count();
@@ -606,7 +597,7 @@ void CDlgSectionContourProperty::OnInitDialog()
     ContourChoose(m_smoothing, layer.Smoothing);
     ContourChoose(m_colorScheme, layer.ColorScheme);
     ContourChoose(m_transform, layer.ColorTransform);
-    ContourSplitPath(layer.ColorTemplate, m_strTblDir, m_strTblName);
+    SplitTemplatePath(layer.ColorTemplate, m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
     m_grades->setText(QString::number(layer.GradeCount));
     m_levelList->CancelEditor();

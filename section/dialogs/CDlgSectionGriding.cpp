@@ -11,6 +11,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionGridJob.h"
 #include "section/dialogs/SectionLineInputs.h"
@@ -21,14 +22,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QString>
-#include <QVBoxLayout>
 #include <QVariant>
 
 #include <optional>
@@ -118,15 +117,7 @@ void CDlgSectionGriding::BuildControls()
     auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
     cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_newMapButton);
-    buttons->addWidget(m_currentMapButton);
-    buttons->addWidget(cancel);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, grid, {m_newMapButton, m_currentMapButton, cancel});
 
     connect(lineSel, &QPushButton::clicked, this, [this] { OnLineSelection(); });
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
@@ -189,62 +180,40 @@ void CDlgSectionGriding::OnInitDialog()
 
 void CDlgSectionGriding::LoadSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (store) {
-        const CXMLElement element = store->GetElement(store->GetRootElement(kRootElement), kDialogElement);
-        auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kPrefix) + key); };
-        auto text = [&](const char* key, QLineEdit* e) {
-            const QString v = read(key);
-            if (!v.isEmpty())
-                e->setText(v);
-        };
-        auto position = [&](const char* key, QComboBox* b) {
-            const QString v = read(key);
-            if (!v.isEmpty())
-                ChooseEntry(b, zr::Atoi(v));
-        };
-        auto check = [&](const char* key, QCheckBox* b) {
-            const QString v = read(key);
-            if (!v.isEmpty())
-                b->setChecked(zr::Atoi(v) != 0);
-        };
+    const SectionDialogStore store(m_pDataBase, kRootElement, kDialogElement, kPrefix);
+    if (store.IsOpen()) {
         if (m_groupName->isEnabled())
-            text("GroupName", m_groupName);
-        text("MapName", m_mapName);
-        position("Line", m_lineList);
-        position("XChannel", m_xList);
-        if (const QString y = read("YChannel"); !y.isEmpty())
+            store.ReadText("GroupName", m_groupName);
+        store.ReadText("MapName", m_mapName);
+        store.ReadPosition("Line", m_lineList);
+        store.ReadPosition("XChannel", m_xList);
+        if (const QString y = store.Read("YChannel"); !y.isEmpty())
             m_yCombo->setEditText(y);
-        position("Depth", m_depthList);
-        position("Color", m_colorList);
-        position("Offset", m_topoList);
-        text("XCellSize", m_xSpacing);
-        text("YCellSize", m_ySpacing);
-        if (const QString v = read("PathName"); !v.isEmpty())
+        store.ReadPosition("Depth", m_depthList);
+        store.ReadPosition("Color", m_colorList);
+        store.ReadPosition("Offset", m_topoList);
+        store.ReadText("XCellSize", m_xSpacing);
+        store.ReadText("YCellSize", m_ySpacing);
+        if (const QString v = store.Read("PathName"); !v.isEmpty())
             m_strGridFile = v;
-        position("Methods", m_method);
-        position("Rendering", m_transform);
-        if (const QString v = read("TblName"); !v.isEmpty())
+        store.ReadPosition("Methods", m_method);
+        store.ReadPosition("Rendering", m_transform);
+        if (const QString v = store.Read("TblName"); !v.isEmpty())
             m_strTblName = v;
-        text("MinVal", m_minVal);
-        text("MaxVal", m_maxVal);
-        position("Legend", m_legend);
-        check("XLog", m_xLog);
-        text("XLogBase", m_xLogBase);
-        check("YLog", m_yLog);
-        text("YLogBase", m_yLogBase);
-        position("XAxisSet", m_xAxisSet);
-        position("YAxisType", m_yAxisType);
-        if (const QString v = read("XRad"); !v.isEmpty())
+        store.ReadText("MinVal", m_minVal);
+        store.ReadText("MaxVal", m_maxVal);
+        store.ReadPosition("Legend", m_legend);
+        store.ReadAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
+        if (const QString v = store.Read("XRad"); !v.isEmpty())
             m_dXRad = zr::Atof(v);
-        if (const QString v = read("YRad"); !v.isEmpty())
+        if (const QString v = store.Read("YRad"); !v.isEmpty())
             m_dYRad = zr::Atof(v);
-        if (const QString v = read("HeadSize"); !v.isEmpty())
+        if (const QString v = store.Read("HeadSize"); !v.isEmpty())
             m_nHeadSize = zr::Atoi(v);
-        if (const QString v = read("powValue"); !v.isEmpty())
+        if (const QString v = store.Read("powValue"); !v.isEmpty())
             m_dPowValue = zr::Atof(v);
-        check("ShowPoint", m_showPoint);
-        zr::section::ReadPointSettings(*store, element, QString::fromLatin1(kPrefix), m_PointParam);
+        store.ReadCheck("ShowPoint", m_showPoint);
+        zr::section::ReadPointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
     }
     OnShowPoint();
     m_gridFile->setText(m_strGridFile);
@@ -253,44 +222,39 @@ void CDlgSectionGriding::LoadSettings()
 
 void CDlgSectionGriding::SaveSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kRootElement, kDialogElement, kPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kRootElement), kDialogElement);
-    auto write = [&](const char* key, const QString& value) {
-        store->WriteElement(element, QString::fromLatin1(kPrefix) + key, value);
-    };
-    auto number = [](int v) { return QString::number(v); };
-    write("GroupName", m_groupName->text());
-    write("MapName", m_mapName->text());
-    write("Line", number(m_lineList->currentIndex()));
-    write("XChannel", number(m_xList->currentIndex()));
-    write("YChannel", m_yCombo->currentText());
-    write("Depth", number(m_depthList->currentIndex()));
-    write("Color", number(m_colorList->currentIndex()));
-    write("Offset", number(m_topoList->currentIndex()));
-    write("XCellSize", m_xSpacing->text());
-    write("YCellSize", m_ySpacing->text());
-    write("PathName", m_strGridFile);
-    write("Methods", number(m_method->currentIndex()));
-    write("Rendering", number(m_transform->currentIndex()));
-    write("TblName", m_strTblName);
-    write("MinVal", m_minVal->text());
-    write("MaxVal", m_maxVal->text());
-    write("Legend", number(m_legend->currentIndex()));
-    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
-    write("XLogBase", m_xLogBase->text());
-    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
-    write("YLogBase", m_yLogBase->text());
-    write("XAxisSet", number(m_xAxisSet->currentIndex()));
-    write("YAxisType", number(m_yAxisType->currentIndex()));
-    write("XRad", QString::asprintf("%f", m_dXRad));
-    write("YRad", QString::asprintf("%f", m_dYRad));
-    write("HeadSize", number(m_nHeadSize));
-    write("powValue", QString::asprintf("%f", m_dPowValue));
-    write("ShowPoint", number(m_showPoint->isChecked() ? 1 : 0));
-    zr::section::WritePointSettings(*store, element, QString::fromLatin1(kPrefix), m_PointParam);
-    store->Save();
+    store.Write("GroupName", m_groupName->text());
+    store.Write("MapName", m_mapName->text());
+    store.WriteNumber("Line", m_lineList->currentIndex());
+    store.WriteNumber("XChannel", m_xList->currentIndex());
+    store.Write("YChannel", m_yCombo->currentText());
+    store.WriteNumber("Depth", m_depthList->currentIndex());
+    store.WriteNumber("Color", m_colorList->currentIndex());
+    store.WriteNumber("Offset", m_topoList->currentIndex());
+    store.Write("XCellSize", m_xSpacing->text());
+    store.Write("YCellSize", m_ySpacing->text());
+    store.Write("PathName", m_strGridFile);
+    store.WriteNumber("Methods", m_method->currentIndex());
+    store.WriteNumber("Rendering", m_transform->currentIndex());
+    store.Write("TblName", m_strTblName);
+    store.Write("MinVal", m_minVal->text());
+    store.Write("MaxVal", m_maxVal->text());
+    store.WriteNumber("Legend", m_legend->currentIndex());
+    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
+    store.Write("XLogBase", m_xLogBase->text());
+    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
+    store.Write("YLogBase", m_yLogBase->text());
+    store.WriteNumber("XAxisSet", m_xAxisSet->currentIndex());
+    store.WriteNumber("YAxisType", m_yAxisType->currentIndex());
+    store.Write("XRad", QString::asprintf("%f", m_dXRad));
+    store.Write("YRad", QString::asprintf("%f", m_dYRad));
+    store.WriteNumber("HeadSize", m_nHeadSize);
+    store.Write("powValue", QString::asprintf("%f", m_dPowValue));
+    store.WriteNumber("ShowPoint", m_showPoint->isChecked() ? 1 : 0);
+    zr::section::WritePointSettings(store.Setting(), store.Element(), store.Prefix(), m_PointParam);
+    store.Save();
 }
 
 bool CDlgSectionGriding::CheckInputs()
@@ -367,11 +331,7 @@ void CDlgSectionGriding::Build(SectionTarget target)
     QString groupName;
     if (!PrepareBuild(base, groupName))
         return;
-    std::optional<SectionBuildTarget> map;
-    if (target == SectionTarget::NewMap)
-        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
-    else
-        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
     if (!map || !map->page)
         return;
     if (m_bAddToView == 1)
@@ -399,24 +359,11 @@ void CDlgSectionGriding::Build(SectionTarget target)
         jobs.push_back(std::move(job));
     }
 
-    // Out of the way while the layers are built.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
-    build.SetTarget(target, m_nViewId);
-    if (map->finish)
-        build.SetFinish(map->finish);
-    if (m_runner)
-        build.SetRunner(m_runner);
-    build.SetBusyKey(m_busyKey);
-    m_outcome = build.Run(jobs);
+    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, target, m_nViewId, m_runner, m_busyKey, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }
 
 void CDlgSectionGriding::OnCurrentMap() { Build(SectionTarget::CurrentMap); }

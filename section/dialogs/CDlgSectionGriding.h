@@ -83,7 +83,7 @@ SectionLayerJob MakeSectionGridJob(const SectionGridSettings& settings, ZrDataBa
 // How the dialog finds its section map (SectionLayerBuild.h).
 using SectionGridTargets = SectionBuildTargets;
 
-class CDlgSectionGriding : public CSectionGridDialogBase {
+class CDlgSectionGriding : public CSectionGridDialogBase, public SectionBuildHooks {
     Q_OBJECT
 public:
     // Control ids beside the shared ones.
@@ -95,12 +95,6 @@ public:
 
     CDlgSectionGriding(ZrDataBase* db, QWidget* parent = nullptr);
     ~CDlgSectionGriding() override;
-
-    void SetTargets(SectionGridTargets targets) { m_targets = std::move(targets); }
-    // How the build runs its reading half (see SectionLayerBuild::SetRunner).
-    void SetRunner(SectionLayerBuild::Runner runner) { m_runner = std::move(runner); }
-    // The database window kept busy while the lines are read.
-    void SetBusyKey(const void* key) { m_busyKey = key; }
 
     void OnInitDialog();
     void LoadSettings();
@@ -115,9 +109,6 @@ public:
     // The line the spacing computations work on: the chosen line, else the
     // first of the line selection (line 0 without one).
     int WorkingLine() const override;
-
-    // The last run's outcome (tests, and callers that report further).
-    const SectionBuildOutcome& LastOutcome() const { return m_outcome; }
 
     // Members of the dialog beside the shared ones.
     std::vector<int> m_arrLine;
@@ -136,10 +127,6 @@ private:
     bool PrepareBuild(SectionGridSettings& base, QString& groupName);
     void Build(SectionTarget target);
 
-    SectionGridTargets m_targets;
-    SectionLayerBuild::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionBuildOutcome m_outcome;
 };
 
 } // namespace zr::section

@@ -107,16 +107,8 @@ void CDlgSectionGridingProperty::OnInitDialog()
     m_template->setText(m_strTblName);
 
     m_database->clear();
-    int chosen = -1;
-    for (std::size_t i = 0; i < m_openDatabases.size(); ++i) {
-        ZrDataBase* db = m_openDatabases[i];
-        if (!db)
-            continue;
-        m_database->addItem(db->GetDbName(), static_cast<int>(i));
-        if (chosen < 0 && m_pGroup && db->GetDbPath().compare(m_pGroup->DatabasePath, Qt::CaseInsensitive) == 0)
-            chosen = m_database->count() - 1;
-    }
-    m_database->setCurrentIndex(chosen);
+    m_database->setCurrentIndex(
+        AddOpenDatabases(m_database, m_openDatabases, m_pGroup ? &m_pGroup->DatabasePath : nullptr));
     OnSelchangeDatabase();
 
     if (m_pGroup)
@@ -310,13 +302,9 @@ void CDlgSectionGridingProperty::OnBnClickedOk()
         return grid ? grid->LayoutRect : zr::model::D2DBox();
     };
 
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerProperty property(m_doc, *page, m_pDataBase, parentWidget());
-    if (m_runner)
-        property.SetRunner(m_runner);
     zr::model::CBaseGroup* edited = m_pGroup;
-    const SectionPropertyResult result = property.Run(edited, job);
+    const SectionPropertyResult result =
+        RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, nullptr, edited, job);
     m_pGroup = dynamic_cast<CSectionGrid*>(edited);
     switch (result) {
     case SectionPropertyResult::Applied:
@@ -327,10 +315,8 @@ void CDlgSectionGridingProperty::OnBnClickedOk()
         return;
     case SectionPropertyResult::Cancelled:
     case SectionPropertyResult::Failed:
-        break;
+        return;
     }
-    if (wasVisible)
-        show();
 }
 
 } // namespace zr::section

@@ -15,8 +15,11 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLayerProperty.h"
+#include "section/dialogs/SectionLineFields.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/SectionNullBuild.h"
 
@@ -29,9 +32,9 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,20 +48,8 @@ constexpr const char* kNullRootElement = "Drawing";
 constexpr const char* kNullDialogElement = "Drawing:SectionNull";
 constexpr const char* kNullPrefix = "SectionNull:";
 
-void ChooseNullEntry(QComboBox* box, int position)
-{
-    if (position >= 0 && position < box->count())
-        box->setCurrentIndex(position);
-}
-
-QComboBox* NullDropList(QWidget* parent, bool editable = false)
-{
-    auto* box = new QComboBox(parent);
-    box->setEditable(editable);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(16);
-    return box;
-}
+// The lists here are wider than the other section dialogs' lists.
+constexpr int kNullListLength = 16;
 
 // "%f" without trailing zeros and then without a trailing point.
 QString NullPlainNumber(double v)
@@ -84,24 +75,48 @@ SectionNullRequest NullRequestOf(const SectionNullSettings& s)
     return SectionNullRequest::FromLayer(layer);
 }
 
+// The worker half of a build and of a rebuild alike: reads the line into
+// `run` without touching any page.
+std::function<bool(ZrDataBase*, QString&)> NullReader(const std::shared_ptr<NullBuildRun>& run, const QString& lineName)
+{
+    return [run, lineName](ZrDataBase* database, QString& why) {
+        const SectionNullStatus status =
+            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
+                return !database || zrtool::WorkerStep(*database, done, all);
+            });
+        if (status == SectionNullStatus::Ok)
+            return true;
+        why = SectionNullStatusText(status, lineName);
+        return false;
+    };
+}
+
+// The page half: lays the section out from what was read.
+std::function<bool(zr::model::CBaseGroup&, zr::model::ZrSecBasemap&, QString&)>
+NullPlacer(const std::shared_ptr<NullBuildRun>& run)
+{
+    return [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
+        auto* section = dynamic_cast<CSectionNull*>(&layer);
+        if (section && section->PlaceSectionNull(run->data))
+            return true;
+        why = section ? section->GetBuildMessage() : QString();
+        return false;
+    };
+}
+
+zr::model::D2DBox NullLayoutRect(const zr::model::CBaseGroup& layer)
+{
+    const auto* section = dynamic_cast<const CSectionNull*>(&layer);
+    return section ? section->LayoutRect : zr::model::D2DBox();
+}
+
 } // namespace
 
 void ApplySectionNullSettings(const SectionNullSettings& s, CSectionNull& layer)
 {
-    layer.MapName = s.mapName;
-    layer.DatabasePath = s.dbPath;
-    layer.Line = s.line;
-    layer.XChannel = s.xIndex;
-    layer.YChannel = s.yIndex;
-    layer.YConstant = s.yValue;
+    WriteLineFields(s, layer);
     layer.ArrayName = s.arrayName;
     layer.DepthChannels.assign(s.channels.begin(), s.channels.end());
-    layer.XLog = s.xLog;
-    layer.YLog = s.yLog;
-    layer.XLogBase = s.xLogBase;
-    layer.YLogBase = s.yLogBase;
-    layer.XAxisSet = s.xAxisSet;
-    layer.YAxisType = s.yAxisType;
 }
 
 SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr::model::D2DBox& pageRect)
@@ -112,17 +127,7 @@ SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr
     job.lineName = settings.lineName;
     job.groupName = settings.groupName;
     job.mapName = settings.mapName;
-    const QString lineName = settings.lineName;
-    job.read = [run, lineName](ZrDataBase* database, QString& why) {
-        const SectionNullStatus status =
-            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
-                return !database || zrtool::WorkerStep(*database, done, all);
-            });
-        if (status == SectionNullStatus::Ok)
-            return true;
-        why = SectionNullStatusText(status, lineName);
-        return false;
-    };
+    job.read = NullReader(run, settings.lineName);
     job.makeLayer = [settings, pageRect]() -> std::unique_ptr<zr::model::CBaseGroup> {
         auto layer = std::make_unique<CSectionNull>();
         ApplySectionNullSettings(settings, *layer);
@@ -130,15 +135,9 @@ SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr
         layer->LayoutRect = pageRect;
         return layer;
     };
-    job.place = [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto& section = static_cast<CSectionNull&>(layer);
-        if (section.PlaceSectionNull(run->data))
-            return true;
-        why = section.GetBuildMessage();
-        return false;
-    };
+    job.place = NullPlacer(run);
     // The view takes the section's frame rectangle.
-    job.layerRect = [](const zr::model::CBaseGroup& layer) { return static_cast<const CSectionNull&>(layer).LayoutRect; };
+    job.layerRect = NullLayoutRect;
     return job;
 }
 
@@ -164,7 +163,7 @@ void CDlgSectionNull::BuildControls()
         return e;
     };
     auto list = [this](int id, bool editable = false) {
-        QComboBox* b = NullDropList(this, editable);
+        QComboBox* b = MakeDropList(this, editable, kNullListLength);
         SetControlId(b, id);
         return b;
     };
@@ -245,15 +244,7 @@ void CDlgSectionNull::BuildControls()
     SetControlId(cancel, 2);
     cancel->setToolTip(QStringLiteral("Close without changes"));
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_newMapButton);
-    buttons->addWidget(m_currentMapButton);
-    buttons->addWidget(cancel);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(m_grid);
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, m_grid, {m_newMapButton, m_currentMapButton, cancel});
 
     connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
     connect(m_arrayUnit, &QPushButton::clicked, this, [this] { OnArrayUnit(); });
@@ -310,10 +301,10 @@ void CDlgSectionNull::FillLists()
     m_yCombo->setEditText(QString());
     m_arrayList->setCurrentIndex(-1);
     if (m_pDataBase->GetXIndex() != -1)
-        ChooseNullEntry(m_xList, m_pDataBase->GetXIndex());
+        ChooseEntry(m_xList, m_pDataBase->GetXIndex());
     if (m_pDataBase->GetYIndex() != -1)
-        ChooseNullEntry(m_yCombo, m_pDataBase->GetYIndex());
-    ChooseNullEntry(m_arrayList, depthEntry);
+        ChooseEntry(m_yCombo, m_pDataBase->GetYIndex());
+    ChooseEntry(m_arrayList, depthEntry);
 }
 
 void CDlgSectionNull::OnInitDialog()
@@ -363,12 +354,12 @@ void CDlgSectionNull::OnInitDialog()
                 m_lineList->setCurrentIndex(i);
         }
         m_mapName->setText(layer.MapName);
-        ChooseNullEntry(m_xList, layer.XChannel);
+        ChooseEntry(m_xList, layer.XChannel);
         if (layer.YChannel == -1) {
             m_yCombo->setCurrentIndex(-1);
             m_yCombo->setEditText(NullPlainNumber(layer.YConstant));
         } else {
-            ChooseNullEntry(m_yCombo, layer.YChannel);
+            ChooseEntry(m_yCombo, layer.YChannel);
         }
         m_arrayList->setCurrentIndex(m_arrayList->findText(layer.ArrayName, Qt::MatchExactly));
         m_vecColumnIndex.assign(layer.DepthChannels.begin(), layer.DepthChannels.end());
@@ -376,8 +367,8 @@ void CDlgSectionNull::OnInitDialog()
         m_yLog->setChecked(layer.YLog != 0);
         m_xLogBase->setText(QString::asprintf("%0.2lf", layer.XLogBase));
         m_yLogBase->setText(QString::asprintf("%0.2lf", layer.YLogBase));
-        ChooseNullEntry(m_xAxisSet, layer.XAxisSet);
-        ChooseNullEntry(m_yAxisType, layer.YAxisType);
+        ChooseEntry(m_xAxisSet, layer.XAxisSet);
+        ChooseEntry(m_yAxisType, layer.YAxisType);
         if (m_arrayList->currentIndex() >= 0)
             m_arrayUnit->setEnabled(m_arrayList->itemData(m_arrayList->currentIndex()).toInt() == 1);
     } else if (!property) {
@@ -394,65 +385,36 @@ void CDlgSectionNull::OnInitDialog()
 
 void CDlgSectionNull::LoadSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kNullRootElement, kNullDialogElement, kNullPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kNullRootElement), kNullDialogElement);
-    auto read = [&](const char* key) { return store->ReadElement(element, QString::fromLatin1(kNullPrefix) + key); };
-    auto text = [&](const char* key, QLineEdit* e) {
-        if (const QString v = read(key); !v.isEmpty())
-            e->setText(v);
-    };
-    auto position = [&](const char* key, QComboBox* b) {
-        if (const QString v = read(key); !v.isEmpty())
-            ChooseNullEntry(b, zr::Atoi(v));
-    };
-    auto check = [&](const char* key, QCheckBox* b) {
-        if (const QString v = read(key); !v.isEmpty())
-            b->setChecked(zr::Atoi(v) != 0);
-    };
-    text("GroupName", m_groupName);
-    text("MapName", m_mapName);
-    position("Line", m_lineList);
-    position("XChannel", m_xList);
-    if (const QString y = read("YChannel"); !y.isEmpty()) {
+    store.ReadText("GroupName", m_groupName);
+    store.ReadText("MapName", m_mapName);
+    store.ReadPosition("Line", m_lineList);
+    store.ReadPosition("XChannel", m_xList);
+    if (const QString y = store.Read("YChannel"); !y.isEmpty()) {
         const int entry = m_yCombo->findText(y, Qt::MatchExactly);
         m_yCombo->setCurrentIndex(entry);
         if (entry < 0)
             m_yCombo->setEditText(y);
     }
-    position("Depth", m_arrayList);
-    check("XLog", m_xLog);
-    check("YLog", m_yLog);
-    text("XLogBase", m_xLogBase);
-    text("YLogBase", m_yLogBase);
-    position("XAxisSet", m_xAxisSet);
-    position("YAxisType", m_yAxisType);
+    store.ReadPosition("Depth", m_arrayList);
+    store.ReadAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
 }
 
 void CDlgSectionNull::SaveSettings()
 {
-    CXMLSetting* store = m_pDataBase ? m_pDataBase->GetXmlDBSetting() : nullptr;
-    if (!store)
+    const SectionDialogStore store(m_pDataBase, kNullRootElement, kNullDialogElement, kNullPrefix);
+    if (!store.IsOpen())
         return;
-    const CXMLElement element = store->GetElement(store->GetRootElement(kNullRootElement), kNullDialogElement);
-    auto write = [&](const char* key, const QString& value) {
-        store->WriteElement(element, QString::fromLatin1(kNullPrefix) + key, value);
-    };
-    auto number = [](int v) { return QString::asprintf("%d", v); };
-    write("GroupName", m_groupName->text());
-    write("MapName", m_mapName->text());
-    write("Line", number(m_lineList->currentIndex()));
-    write("XChannel", number(m_xList->currentIndex()));
-    write("YChannel", m_yCombo->currentText());
-    write("Depth", number(m_arrayList->currentIndex()));
-    write("XLog", number(m_xLog->isChecked() ? 1 : 0));
-    write("YLog", number(m_yLog->isChecked() ? 1 : 0));
-    write("XLogBase", m_xLogBase->text());
-    write("YLogBase", m_yLogBase->text());
-    write("XAxisSet", number(m_xAxisSet->currentIndex()));
-    write("YAxisType", number(m_yAxisType->currentIndex()));
-    store->Save();
+    store.Write("GroupName", m_groupName->text());
+    store.Write("MapName", m_mapName->text());
+    store.WriteNumber("Line", m_lineList->currentIndex());
+    store.WriteNumber("XChannel", m_xList->currentIndex());
+    store.Write("YChannel", m_yCombo->currentText());
+    store.WriteNumber("Depth", m_arrayList->currentIndex());
+    store.WriteAxes({m_xLog, m_yLog, m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType});
+    store.Save();
 }
 
 bool CDlgSectionNull::CheckInputs()
@@ -462,13 +424,7 @@ bool CDlgSectionNull::CheckInputs()
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
     AddCheckComboBox(kXList, kInteger, true);
     AddCheckComboBox(kArrayList, kInteger, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddAxisChecks(*this, m_xLog->isChecked(), m_yLog->isChecked());
     return CheckControlSet() != 0;
 }
 
@@ -515,45 +471,18 @@ void CDlgSectionNull::OnSelchangeLine()
 
 void CDlgSectionNull::OnXLog()
 {
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseNullEntry(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseNullEntry(m_xAxisSet, 0);
+    FollowXLog(m_xLog, m_xLogBase, m_xAxisSet);
 }
 
 void CDlgSectionNull::OnYLog()
 {
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
+    FollowYLog(m_yLog, m_yLogBase, m_yAxisType);
 }
 
 void CDlgSectionNull::OnSelchangeArray()
 {
-    const int entry = m_arrayList->currentIndex();
-    if (entry < 0)
-        return;
-    const bool array = m_arrayList->itemData(entry).toInt() == 1;
-    m_arrayUnit->setEnabled(array);
-    m_vecColumnIndex.clear();
-    ZrLine* line = m_pDataBase ? m_pDataBase->GetCurLine() : nullptr;
-    if (!line)
-        return;
-    const QString text = m_arrayList->itemText(entry);
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        if (!channel)
-            continue;
-        if (array) {
-            if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
-                m_vecColumnIndex.push_back(c);
-        } else if (channel->GetChannelName() == text) {
-            m_vecColumnIndex.push_back(c);
-            return;
-        }
-    }
+    // A plain channel is matched by its exact name here.
+    ArrayEntryChannels(m_pDataBase, m_arrayList, m_arrayUnit, m_vecColumnIndex, Qt::CaseSensitive);
 }
 
 void CDlgSectionNull::OnArrayUnit()
@@ -587,35 +516,18 @@ void CDlgSectionNull::Create(SectionTarget target)
     SectionNullSettings settings;
     if (!CheckInputs() || !ReadInputs(settings))
         return;
-    std::optional<SectionBuildTarget> map;
-    if (target == SectionTarget::NewMap)
-        map = m_targets.newMap ? m_targets.newMap() : std::nullopt;
-    else
-        map = m_targets.current ? m_targets.current(true) : std::nullopt;
+    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
     if (!map || !map->page)
         return;
 
     std::vector<SectionLayerJob> jobs;
     jobs.push_back(MakeSectionNullJob(settings, *map->page->GetPageRect()));
 
-    // Out of the way while the section is built.
-    const bool wasVisible = isVisible();
-    hide();
-    SectionLayerBuild build(map->doc, *map->page, m_pDataBase, parentWidget());
-    build.SetTarget(target);
-    if (map->finish)
-        build.SetFinish(map->finish);
-    if (m_runner)
-        build.SetRunner(m_runner);
-    build.SetBusyKey(m_busyKey);
-    m_outcome = build.Run(jobs);
+    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, target, -1, m_runner, m_busyKey, jobs);
     if (m_outcome.placed > 0) {
         SaveSettings();
         accept();
-        return;
     }
-    if (wasVisible)
-        show();
 }
 
 void CDlgSectionNull::RebuildLayer()
@@ -636,33 +548,14 @@ void CDlgSectionNull::RebuildLayer()
     run->request = NullRequestOf(settings);
     SectionPropertyJob job;
     job.newName = settings.mapName;
-    const QString lineName = settings.lineName;
-    job.read = [run, lineName](ZrDataBase* database, QString& why) {
-        const SectionNullStatus status =
-            CollectSectionNull(database, run->request, run->data, [database](int done, int all) {
-                return !database || zrtool::WorkerStep(*database, done, all);
-            });
-        if (status == SectionNullStatus::Ok)
-            return true;
-        why = SectionNullStatusText(status, lineName);
-        return false;
-    };
+    job.read = NullReader(run, settings.lineName);
     job.write = [settings](zr::model::CBaseGroup& layer) {
         auto& section = static_cast<CSectionNull&>(layer);
         ApplySectionNullSettings(settings, section);
         section.FirstBuild = 0;
     };
-    job.rebuild = [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto* section = dynamic_cast<CSectionNull*>(&layer);
-        if (section && section->PlaceSectionNull(run->data))
-            return true;
-        why = section ? section->GetBuildMessage() : QString();
-        return false;
-    };
-    job.layerRect = [](const zr::model::CBaseGroup& layer) {
-        const auto* section = dynamic_cast<const CSectionNull*>(&layer);
-        return section ? section->LayoutRect : zr::model::D2DBox();
-    };
+    job.rebuild = NullPlacer(run);
+    job.layerRect = NullLayoutRect;
 
     SectionLayerProperty property(m_layerDoc, *page, m_pDataBase, this);
     if (m_runner)
@@ -704,7 +597,7 @@ CDlgSecSelDatabase::CDlgSecSelDatabase(QWidget* parent) : CZoralDialogEx(parent)
 {
     setWindowTitle(QStringLiteral("Select Database"));
     auto* grid = new QGridLayout;
-    m_databaseList = NullDropList(this);
+    m_databaseList = MakeDropList(this, false, kNullListLength);
     SetControlId(m_databaseList, kDatabaseList);
     m_databaseList->setToolTip(QStringLiteral("The open databases"));
     auto* listLabel = new QLabel(QStringLiteral("Database"), this);
@@ -729,13 +622,7 @@ CDlgSecSelDatabase::CDlgSecSelDatabase(QWidget* parent) : CZoralDialogEx(parent)
     SetControlId(cancel, 2);
     cancel->setAutoDefault(false);
     cancel->setToolTip(QStringLiteral("Keep the database as it was"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
+    LayOutFormAndButtons(this, grid, {ok, cancel});
 
     connect(m_databaseList, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });

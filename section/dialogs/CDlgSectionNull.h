@@ -66,7 +66,7 @@ void ApplySectionNullSettings(const SectionNullSettings& settings, CSectionNull&
 // lays the section out on the page in its map view.
 SectionLayerJob MakeSectionNullJob(const SectionNullSettings& settings, const zr::model::D2DBox& pageRect);
 
-class CDlgSectionNull : public CZoralDialogEx {
+class CDlgSectionNull : public CZoralDialogEx, public SectionBuildHooks {
     Q_OBJECT
 public:
     // Control ids.
@@ -90,18 +90,14 @@ public:
     explicit CDlgSectionNull(QWidget* parent = nullptr);
     ~CDlgSectionNull() override;
 
-    // How the dialog finds the current and a new section map (creation use).
-    void SetTargets(SectionBuildTargets targets) { m_targets = std::move(targets); }
     // The open databases ("Select Database", and the layer's database in
     // property use).
     void SetOpenDatabases(std::vector<ZrDataBase*> databases) { m_openDatabases = std::move(databases); }
     const std::vector<ZrDataBase*>& OpenDatabases() const { return m_openDatabases; }
     // Property use: the document of m_pGroup's page (edit scope, may be null).
     void SetLayerDocument(zr::ZrPageDocument* doc) { m_layerDoc = doc; }
-    // How reading runs (see SectionLayerBuild::SetRunner); the property
-    // path runs its reading through it as well.
-    void SetRunner(SectionLayerBuild::Runner runner) { m_runner = std::move(runner); }
-    void SetBusyKey(const void* key) { m_busyKey = key; }
+    // SetRunner and SetBusyKey (SectionBuildHooks) serve the property path's
+    // reading as well.
 
     void OnInitDialog();
     void FillLists();
@@ -120,9 +116,7 @@ public:
     void OnCurrentMap();
     void OnNewMap();
 
-    // The last creation run's outcome, and why the last property rebuild
-    // failed (empty when it did not).
-    const SectionBuildOutcome& LastOutcome() const { return m_outcome; }
+    // Why the last property rebuild failed (empty when it did not).
     const QString& LastRebuildError() const { return m_rebuildError; }
 
     ZrDataBase* m_pDataBase = nullptr;
@@ -157,12 +151,8 @@ private:
 
     QGridLayout* m_grid = nullptr;
     int m_lineRow = 0;
-    SectionBuildTargets m_targets;
     std::vector<ZrDataBase*> m_openDatabases;
     zr::ZrPageDocument* m_layerDoc = nullptr;
-    SectionLayerBuild::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionBuildOutcome m_outcome;
     QString m_rebuildError;
 };
 

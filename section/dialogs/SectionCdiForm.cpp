@@ -179,14 +179,7 @@ void SectionCdiForm::FillFixedLists(bool showDepthLine)
     m_transform->setCurrentIndex(0);
     m_xLog->setChecked(false);
     m_yLog->setChecked(false);
-    m_xLogBase->setText(QStringLiteral("10"));
-    m_yLogBase->setText(QStringLiteral("10"));
-    m_xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
-                          Tr("Starting calculation point is X", "起算点为 X"),
-                          Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
-    m_xAxisSet->setCurrentIndex(0);
-    m_yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
-    m_yAxisType->setCurrentIndex(0);
+    FillAxisFields(m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType);
     SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
 }
@@ -242,19 +235,12 @@ void SectionCdiForm::OnBrowseTemplate()
 
 void SectionCdiForm::OnXLog()
 {
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseEntry(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseEntry(m_xAxisSet, 0);
+    FollowXLog(m_xLog, m_xLogBase, m_xAxisSet);
 }
 
 void SectionCdiForm::OnYLog()
 {
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
+    FollowYLog(m_yLog, m_yLogBase, m_yAxisType);
 }
 
 void SectionCdiForm::OnShowPoint() { m_plotPoints->setEnabled(m_showPoint->isChecked()); }
@@ -286,13 +272,7 @@ bool SectionCdiForm::CheckForm()
     for (int id : {kRenderMode, kTransform})
         AddCheckComboBox(id, kInteger, true);
     AddCheckEditBox(kTemplate, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddAxisChecks(*this, m_xLog->isChecked(), m_yLog->isChecked());
     return CheckControlSet() != 0;
 }
 

@@ -8,6 +8,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
+#include "section/dialogs/SectionLineFields.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/SectionCdiBuild.h"
 
@@ -91,12 +92,7 @@ void WriteCdiSettings(CSectionCDI& layer, const SectionCdiSettings& s, bool firs
         layer.LayoutRect = s.frame;
         layer.Legend = s.legend;
     }
-    layer.MapName = s.mapName;
-    layer.DatabasePath = s.dbPath;
-    layer.Line = s.line;
-    layer.XChannel = s.xIndex;
-    layer.YChannel = s.yIndex;
-    layer.YConstant = s.yValue;
+    WriteLineFields(s, layer);
     layer.DepthArrayName = s.depth;
     layer.DepthChannels.assign(s.depthChannels.begin(), s.depthChannels.end());
     layer.ColorArrayName = s.color;
@@ -109,12 +105,6 @@ void WriteCdiSettings(CSectionCDI& layer, const SectionCdiSettings& s, bool firs
     layer.RenderMode = s.renderMode;
     layer.ColorMode = s.colorMode;
     layer.TemplatePath = s.templatePath;
-    layer.XLog = s.xLog;
-    layer.YLog = s.yLog;
-    layer.XLogBase = s.xLogBase;
-    layer.YLogBase = s.yLogBase;
-    layer.XAxisSet = s.xAxisSet;
-    layer.YAxisType = s.yAxisType;
     layer.ShowPointPosition = s.showPoint;
     layer.PointParam = s.pointParam;
 }
@@ -122,12 +112,7 @@ void WriteCdiSettings(CSectionCDI& layer, const SectionCdiSettings& s, bool firs
 SectionCdiSettings CdiSettingsOf(const CSectionCDI& layer)
 {
     SectionCdiSettings s;
-    s.mapName = layer.MapName;
-    s.dbPath = layer.DatabasePath;
-    s.line = layer.Line;
-    s.xIndex = layer.XChannel;
-    s.yIndex = layer.YChannel;
-    s.yValue = layer.YConstant;
+    ReadLineFields(layer, s);
     s.depth = layer.DepthArrayName;
     s.depthChannels.assign(layer.DepthChannels.begin(), layer.DepthChannels.end());
     s.color = layer.ColorArrayName;
@@ -142,12 +127,6 @@ SectionCdiSettings CdiSettingsOf(const CSectionCDI& layer)
     s.renderMode = layer.RenderMode;
     s.colorMode = layer.ColorMode;
     s.templatePath = layer.TemplatePath;
-    s.xLog = layer.XLog;
-    s.yLog = layer.YLog;
-    s.xLogBase = layer.XLogBase;
-    s.yLogBase = layer.YLogBase;
-    s.xAxisSet = layer.XAxisSet;
-    s.yAxisType = layer.YAxisType;
     s.showPoint = layer.ShowPointPosition;
     s.pointParam = layer.PointParam;
     return s;

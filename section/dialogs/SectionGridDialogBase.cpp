@@ -249,14 +249,7 @@ void CSectionGridDialogBase::FillFixedLists()
     m_method->setCurrentIndex(1);
     m_transform->addItems({Tr("Linear", "线性"), Tr("Histogram Equalization", "直方图均衡")});
     m_transform->setCurrentIndex(0);
-    m_xLogBase->setText(QStringLiteral("10"));
-    m_yLogBase->setText(QStringLiteral("10"));
-    m_xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
-                          Tr("Starting calculation point is X", "起算点为 X"),
-                          Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
-    m_xAxisSet->setCurrentIndex(0);
-    m_yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
-    m_yAxisType->setCurrentIndex(0);
+    FillAxisFields(m_xLogBase, m_yLogBase, m_xAxisSet, m_yAxisType);
 }
 
 void CSectionGridDialogBase::TakeDefaultFolders()
@@ -457,12 +450,7 @@ void CSectionGridDialogBase::OnPlotPoints()
 
 void CSectionGridDialogBase::OnXLog()
 {
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (on && m_xAxisSet->currentIndex() != 2)
-        ChooseEntry(m_xAxisSet, 2);
-    else if (!on && m_xAxisSet->currentIndex() == 2)
-        ChooseEntry(m_xAxisSet, 0);
+    FollowXLog(m_xLog, m_xLogBase, m_xAxisSet);
     m_GridingParam.dRadiusX = 0.0;
     m_GridingParam.dRadiusY = 0.0;
     OnComputeXSpacing();
@@ -470,9 +458,7 @@ void CSectionGridDialogBase::OnXLog()
 
 void CSectionGridDialogBase::OnYLog()
 {
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAxisType->setEnabled(on);
+    FollowYLog(m_yLog, m_yLogBase, m_yAxisType);
     m_GridingParam.dRadiusX = 0.0;
     m_GridingParam.dRadiusY = 0.0;
     OnComputeYSpacing();
@@ -489,13 +475,7 @@ void CSectionGridDialogBase::AddSharedChecks()
     AddCheckComboBox(kMethod, kTextNotEmpty, true);
     AddCheckComboBox(kTransform, kTextNotEmpty, true);
     AddCheckEditBox(kTemplate, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckComboBox(kYAxisType, kInteger, true);
-    }
-    AddCheckComboBox(kXAxisSet, kTextNotEmpty, true);
+    AddAxisChecks(*this, m_xLog->isChecked(), m_yLog->isChecked());
 }
 
 void CSectionGridDialogBase::ReadInputs(SectionGridSettings& base) const

@@ -8,6 +8,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "section/dialogs/CDlgSectionGriding.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineFields.h"
 
 #include <QString>
 
@@ -43,23 +44,12 @@ struct GridRun {
 
 void WriteSectionGridSettings(const SectionGridSettings& s, CSectionGrid& layer)
 {
-    layer.MapName = s.mapName;
-    layer.DatabasePath = s.dbPath;
-    layer.Line = s.line;
-    layer.XChannel = s.xIndex;
-    layer.YChannel = s.yIndex;
-    layer.YConstant = s.yValue;
+    WriteLineFields(s, layer);
     layer.DepthArrayName = s.depth;
     layer.ColorArrayName = s.color;
     layer.Offset = s.topoIndex;
     layer.Rendering = s.colorMode;
     layer.Methods = s.method;
-    layer.XLog = s.xLog;
-    layer.XLogBase = s.xLogBase;
-    layer.YLog = s.yLog;
-    layer.YLogBase = s.yLogBase;
-    layer.XAxisSet = s.xAxisSet;
-    layer.YAxisType = s.yAxisType;
     layer.XCellSize = s.xCellSize;
     layer.YCellSize = s.yCellSize;
     layer.MaxVal = s.maxValue;

@@ -13,10 +13,13 @@
 #include "section/dialogs/SectionDialogText.h"
 
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -118,6 +121,48 @@ QString FreeSectionViewName(const ZrSecBasemap& page, const QString& name, int p
     }
 }
 
+bool RunSectionRead(ZrDataBase* db, QWidget* parent, const void* busyKey, const SectionLayerBuild::Runner& runner,
+                    const std::function<void()>& work)
+{
+    if (runner)
+        return runner(work);
+    if (!db) {
+        work();
+        return true;
+    }
+    zrtool::ZrWorkerOptions options;
+    options.parent = parent;
+    options.changesDatabase = false;
+    options.busyKey = busyKey;
+    return zrtool::RunOnWorker(*db, [&work](ZrDataBase&) { work(); }, options) == zrtool::ZrWorkerResult::Completed;
+}
+
+std::optional<SectionBuildTarget> FindSectionBuildTarget(const SectionBuildTargets& targets, SectionTarget target)
+{
+    if (target == SectionTarget::NewMap)
+        return targets.newMap ? targets.newMap() : std::nullopt;
+    return targets.current ? targets.current(true) : std::nullopt;
+}
+
+SectionBuildOutcome RunDialogBuild(QWidget& dialog, const SectionBuildTarget& map, ZrDataBase* db,
+                                   SectionTarget target, int viewId, const SectionLayerBuild::Runner& runner,
+                                   const void* busyKey, std::vector<SectionLayerJob>& jobs)
+{
+    const bool wasVisible = dialog.isVisible();
+    dialog.hide();
+    SectionLayerBuild build(map.doc, *map.page, db, dialog.parentWidget());
+    build.SetTarget(target, viewId);
+    if (map.finish)
+        build.SetFinish(map.finish);
+    if (runner)
+        build.SetRunner(runner);
+    build.SetBusyKey(busyKey);
+    SectionBuildOutcome outcome = build.Run(jobs);
+    if (outcome.placed <= 0 && wasVisible)
+        dialog.show();
+    return outcome;
+}
+
 QString SectionBuildFailureText(const QStringList& failures)
 {
     if (failures.isEmpty())
@@ -144,17 +189,7 @@ bool SectionLayerBuild::RunWorker(std::vector<SectionLayerJob>& jobs, std::vecto
             status[i] = kRead;
         }
     };
-    if (m_runner)
-        return m_runner(work);
-    if (!m_db) {
-        work();
-        return true;
-    }
-    zrtool::ZrWorkerOptions options;
-    options.parent = m_parent;
-    options.changesDatabase = false;
-    options.busyKey = m_busyKey;
-    return zrtool::RunOnWorker(*m_db, [&work](ZrDataBase&) { work(); }, options) == zrtool::ZrWorkerResult::Completed;
+    return RunSectionRead(m_db, m_parent, m_busyKey, m_runner, work);
 }
 
 SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)

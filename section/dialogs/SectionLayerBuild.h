@@ -150,6 +150,46 @@ private:
     const void* m_busyKey = nullptr;
 };
 
+// Runs the reading half of a build or a rebuild: through `runner` when
+// there is one, else on a worker thread with progress and Cancel (the
+// database window of `busyKey` busy meanwhile), or at once without a
+// database. False when the run did not complete (cancelled).
+bool RunSectionRead(ZrDataBase* db, QWidget* parent, const void* busyKey, const SectionLayerBuild::Runner& runner,
+                    const std::function<void()>& work);
+
+// What a creation dialog is given to build with and what its last build
+// did; the dialogs take it beside their widget base.
+class SectionBuildHooks {
+public:
+    // How the dialog finds the current and a new section map.
+    void SetTargets(SectionBuildTargets targets) { m_targets = std::move(targets); }
+    // How the build runs its reading half (see SectionLayerBuild::SetRunner).
+    void SetRunner(SectionLayerBuild::Runner runner) { m_runner = std::move(runner); }
+    // The database window kept busy while the lines are read.
+    void SetBusyKey(const void* key) { m_busyKey = key; }
+    // The last run's outcome (tests, and callers that report further).
+    const SectionBuildOutcome& LastOutcome() const { return m_outcome; }
+
+protected:
+    SectionBuildTargets m_targets;
+    SectionLayerBuild::Runner m_runner;
+    const void* m_busyKey = nullptr;
+    SectionBuildOutcome m_outcome;
+};
+
+// The section map a creation dialog builds on: a new one for NewMap, else
+// the current one (made the active window); nullopt when there is none.
+std::optional<SectionBuildTarget> FindSectionBuildTarget(const SectionBuildTargets& targets, SectionTarget target);
+
+// A creation dialog's build of `jobs` on `map`. The dialog is out of the way
+// while the layers are built; it is shown again (when it was visible) unless
+// a layer was placed, so that the caller can save its settings and accept.
+// An empty runner keeps the default progress run; a null busy key marks no
+// database window busy.
+SectionBuildOutcome RunDialogBuild(QWidget& dialog, const SectionBuildTarget& map, ZrDataBase* db,
+                                   SectionTarget target, int viewId, const SectionLayerBuild::Runner& runner,
+                                   const void* busyKey, std::vector<SectionLayerJob>& jobs);
+
 // The first of name, "<name>_1", "<name>_2", ... that no view under
 // parentId bears (exactly; -1: the top-level views).
 QString FreeSectionViewName(const zr::model::ZrSecBasemap& page, const QString& name, int parentId);

@@ -3,7 +3,6 @@
 // back at once.
 #include "section/dialogs/SectionLayerProperty.h"
 
-#include "database/tools/frame/ZrWorkerRun.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
@@ -12,8 +11,10 @@
 #include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLayerBuild.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <utility>
@@ -43,19 +44,7 @@ bool SectionLayerProperty::RunWorker(SectionPropertyJob& job, bool& readOk)
         readOk = job.read(m_db, m_why);
         finished = true;
     };
-    if (m_runner)
-        return m_runner(work) && finished;
-    if (!m_db) {
-        work();
-        return true;
-    }
-    zrtool::ZrWorkerOptions options;
-    options.parent = m_parent;
-    options.changesDatabase = false;
-    options.busyKey = m_busyKey;
-    const bool completed =
-        zrtool::RunOnWorker(*m_db, [&work](ZrDataBase&) { work(); }, options) == zrtool::ZrWorkerResult::Completed;
-    return completed && finished;
+    return RunSectionRead(m_db, m_parent, m_busyKey, m_runner, work) && finished;
 }
 
 SectionPropertyResult SectionLayerProperty::Run(CBaseGroup*& layer, SectionPropertyJob& job)
@@ -128,6 +117,22 @@ SectionPropertyResult SectionLayerProperty::Run(CBaseGroup*& layer, SectionPrope
         m_doc->SetModifiedFlag(true);
     layer = m_page.FindGroupInView(name, viewId);
     return SectionPropertyResult::Applied;
+}
+
+SectionPropertyResult RunDialogRebuild(QWidget& dialog, zr::ZrPageDocument* doc, zr::model::ZrSecBasemap& page,
+                                       ZrDataBase* db, const SectionLayerProperty::Runner& runner,
+                                       const void* busyKey, zr::model::CBaseGroup*& layer, SectionPropertyJob& job)
+{
+    const bool wasVisible = dialog.isVisible();
+    dialog.hide();
+    SectionLayerProperty property(doc, page, db, dialog.parentWidget());
+    if (runner)
+        property.SetRunner(runner);
+    property.SetBusyKey(busyKey);
+    const SectionPropertyResult result = property.Run(layer, job);
+    if ((result == SectionPropertyResult::Cancelled || result == SectionPropertyResult::Failed) && wasVisible)
+        dialog.show();
+    return result;
 }
 
 } // namespace zr::section

@@ -91,4 +91,12 @@ private:
     QString m_why;
 };
 
+// A property dialog's rebuild of `layer` (see SectionLayerProperty::Run)
+// with the dialog out of the way; it is shown again (when it was visible)
+// after a cancelled or failed rebuild, so that the user may try again. An
+// empty runner keeps the default progress run.
+SectionPropertyResult RunDialogRebuild(QWidget& dialog, zr::ZrPageDocument* doc, zr::model::ZrSecBasemap& page,
+                                       ZrDataBase* db, const SectionLayerProperty::Runner& runner,
+                                       const void* busyKey, zr::model::CBaseGroup*& layer, SectionPropertyJob& job);
+
 } // namespace zr::section

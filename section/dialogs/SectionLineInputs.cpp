@@ -9,34 +9,97 @@
 #include "libs/linedb/ZrLine.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogText.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLatin1Char>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
+#include <initializer_list>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 namespace zr::section {
 
-QComboBox* MakeDropList(QWidget* parent, bool editable)
+QComboBox* MakeDropList(QWidget* parent, bool editable, int minimumLength)
 {
     auto* box = new QComboBox(parent);
     box->setEditable(editable);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
+    box->setMinimumContentsLength(minimumLength);
     return box;
+}
+
+void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->addLayout(form);
+    outer->addLayout(row);
+}
+
+void FillAxisFields(QLineEdit* xLogBase, QLineEdit* yLogBase, QComboBox* xAxisSet, QComboBox* yAxisType)
+{
+    xLogBase->setText(QStringLiteral("10"));
+    yLogBase->setText(QStringLiteral("10"));
+    xAxisSet->addItems({Tr("Starting calculation point is 0", "起算点为 0"),
+                        Tr("Starting calculation point is X", "起算点为 X"),
+                        Tr("Starting calculation point is X(logarithm of horizontal axis)", "起算点为 X（水平轴取对数）")});
+    xAxisSet->setCurrentIndex(0);
+    yAxisType->addItems({Tr("Regular Array", "普通数组"), Tr("Depth Array", "深度数组")});
+    yAxisType->setCurrentIndex(0);
 }
 
 void ChooseEntry(QComboBox* box, int position)
 {
     if (box && position >= 0 && position < box->count())
         box->setCurrentIndex(position);
+}
+
+void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet)
+{
+    const bool on = log->isChecked();
+    base->setEnabled(on);
+    if (on && axisSet->currentIndex() != 2)
+        ChooseEntry(axisSet, 2);
+    else if (!on && axisSet->currentIndex() == 2)
+        ChooseEntry(axisSet, 0);
+}
+
+void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType)
+{
+    const bool on = log->isChecked();
+    base->setEnabled(on);
+    axisType->setEnabled(on);
+}
+
+int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath)
+{
+    int chosen = -1;
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        ZrDataBase* db = databases[i];
+        if (!db)
+            continue;
+        list->addItem(db->GetDbName(), static_cast<int>(i));
+        if (chosen < 0 && layerPath && db->GetDbPath().compare(*layerPath, Qt::CaseInsensitive) == 0)
+            chosen = list->count() - 1;
+    }
+    return chosen;
 }
 
 void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent)
@@ -84,7 +147,8 @@ ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists)
     return found;
 }
 
-void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels)
+void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels,
+                        Qt::CaseSensitivity nameCase)
 {
     const int entry = list->currentIndex();
     if (entry < 0)
@@ -103,7 +167,7 @@ void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std:
         if (array) {
             if (channel->GetChannelArrayLabel().compare(text, Qt::CaseInsensitive) == 0)
                 channels.push_back(c);
-        } else if (channel->GetChannelName().compare(text, Qt::CaseInsensitive) == 0) {
+        } else if (channel->GetChannelName().compare(text, nameCase) == 0) {
             channels.push_back(c);
             return;
         }

@@ -3,10 +3,15 @@
 // database alike: the line list, the column and array lists, the elements of
 // an array, the colour template and the "Y Column" text.
 #include <QString>
+#include <Qt>
 
+#include <initializer_list>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class ZrDataBase;
@@ -15,12 +20,35 @@ class ZrLine;
 namespace zr::section {
 
 // A drop-down list as the section dialogs size it; editable for a list whose
-// field also takes typed text.
-QComboBox* MakeDropList(QWidget* parent, bool editable = false);
+// field also takes typed text; wide enough for `minimumLength` characters.
+QComboBox* MakeDropList(QWidget* parent, bool editable = false, int minimumLength = 12);
+
+// Lays a dialog out as the section dialogs are: its form above a row of its
+// buttons at the right.
+void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons);
+
+// The axis fields' first state: both log bases "10", the X axis settings and
+// the Y axis types listed with their first entry chosen.
+void FillAxisFields(QLineEdit* xLogBase, QLineEdit* yLogBase, QComboBox* xAxisSet, QComboBox* yAxisType);
 
 // Selects entry `position` when the list has it; anything else leaves the
 // list as it is (a remembered index may point past a shorter list).
 void ChooseEntry(QComboBox* box, int position);
+
+// The X axis "Log" box: its base field is enabled with it, and the X axis
+// setting follows it, to the logarithmic entry (2) when it is checked and
+// back to the first when it is cleared.
+void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet);
+
+// The Y axis "Log" box: its base field and the Y axis type are enabled with
+// it.
+void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType);
+
+// Appends the open databases (the text the database's name, the item data
+// its index in `databases`; null entries left out). Returns the entry of the
+// first one whose path is `layerPath` ignoring case, -1 for none or a null
+// `layerPath`.
+int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath);
 
 // Appends the database's lines in their sorted order (the text the line's
 // full name, the item data its index); with `selectCurrent` the current
@@ -48,7 +76,9 @@ ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists);
 // for an array every element in channel order, else the first channel of
 // that name. The element button is enabled for an array only. Without a
 // selection nothing changes.
-void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels);
+// A channel (not an array) is matched by name as `nameCase` says.
+void ArrayEntryChannels(ZrDataBase* db, QComboBox* list, QPushButton* unit, std::vector<int>& channels,
+                        Qt::CaseSensitivity nameCase = Qt::CaseInsensitive);
 
 // "Array Unit": the array element picker on the entry's elements; OK takes
 // its choice. Nothing for an entry that is not an array.
@@ -75,5 +105,21 @@ void YColumnSource(ZrDataBase* db, const QString& text, double channelValue, int
 // A "Draw Range" limit: the number typed, or `noLimit` when the text is
 // empty or not all numeric.
 double DrawRangeLimit(const QString& text, double noLimit);
+
+// Registers the axis checks the section dialogs share: the log base of each
+// logarithmic axis (and the Y axis type with a logarithmic Y), then the X
+// axis setting. The dialog names the controls by its kXLogBase, kYLogBase,
+// kYAxisType and kXAxisSet ids.
+template <class Dialog>
+void AddAxisChecks(Dialog& dialog, bool xLog, bool yLog)
+{
+    if (xLog)
+        dialog.AddCheckEditBox(Dialog::kXLogBase, Dialog::kPositiveReal, true);
+    if (yLog) {
+        dialog.AddCheckEditBox(Dialog::kYLogBase, Dialog::kPositiveReal, true);
+        dialog.AddCheckComboBox(Dialog::kYAxisType, Dialog::kInteger, true);
+    }
+    dialog.AddCheckComboBox(Dialog::kXAxisSet, Dialog::kTextNotEmpty, true);
+}
 
 } // namespace zr::section

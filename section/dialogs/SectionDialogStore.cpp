@@ -1,0 +1,81 @@
+// One place for how the section dialogs keep their inputs in the database's
+// settings.
+#include "section/dialogs/SectionDialogStore.h"
+
+#include "libs/linedb/CXMLSetting.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "platform/text/ZrText.h"
+#include "section/dialogs/SectionLineInputs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+
+namespace zr::section {
+
+SectionDialogStore::SectionDialogStore(ZrDataBase* db, const char* root, const char* dialog, const char* prefix)
+    : m_store(db ? db->GetXmlDBSetting() : nullptr), m_prefix(QString::fromLatin1(prefix))
+{
+    if (m_store)
+        m_element = m_store->GetElement(m_store->GetRootElement(QString::fromLatin1(root)), QString::fromLatin1(dialog));
+}
+
+QString SectionDialogStore::Read(const char* key) const
+{
+    return m_store ? m_store->ReadElement(m_element, m_prefix + QString::fromLatin1(key)) : QString();
+}
+
+void SectionDialogStore::ReadText(const char* key, QLineEdit* edit) const
+{
+    if (const QString v = Read(key); !v.isEmpty())
+        edit->setText(v);
+}
+
+void SectionDialogStore::ReadPosition(const char* key, QComboBox* list) const
+{
+    if (const QString v = Read(key); !v.isEmpty())
+        ChooseEntry(list, zr::Atoi(v));
+}
+
+void SectionDialogStore::ReadCheck(const char* key, QCheckBox* box) const
+{
+    if (const QString v = Read(key); !v.isEmpty())
+        box->setChecked(zr::Atoi(v) != 0);
+}
+
+void SectionDialogStore::ReadAxes(const AxisFields& fields) const
+{
+    ReadCheck("XLog", fields.xLog);
+    ReadCheck("YLog", fields.yLog);
+    ReadText("XLogBase", fields.xLogBase);
+    ReadText("YLogBase", fields.yLogBase);
+    ReadPosition("XAxisSet", fields.xAxisSet);
+    ReadPosition("YAxisType", fields.yAxisType);
+}
+
+void SectionDialogStore::WriteAxes(const AxisFields& fields) const
+{
+    WriteNumber("XLog", fields.xLog->isChecked() ? 1 : 0);
+    WriteNumber("YLog", fields.yLog->isChecked() ? 1 : 0);
+    Write("XLogBase", fields.xLogBase->text());
+    Write("YLogBase", fields.yLogBase->text());
+    WriteNumber("XAxisSet", fields.xAxisSet->currentIndex());
+    WriteNumber("YAxisType", fields.yAxisType->currentIndex());
+}
+
+void SectionDialogStore::Write(const char* key, const QString& value) const
+{
+    if (m_store)
+        m_store->WriteElement(m_element, m_prefix + QString::fromLatin1(key), value);
+}
+
+void SectionDialogStore::WriteNumber(const char* key, int value) const { Write(key, QString::number(value)); }
+
+void SectionDialogStore::Save() const
+{
+    if (m_store)
+        m_store->Save();
+}
+
+} // namespace zr::section
