@@ -979,7 +979,23 @@ double D2PolygonFeature::GetArea() const
 
 namespace {
 using AnnoteSlots = SlotPool<sizeof(D2AnnoteFeature), alignof(D2AnnoteFeature), D2AnnoteFeature>;
+using PolygonSlots = SlotPool<sizeof(D2PolygonFeature), alignof(D2PolygonFeature), D2PolygonFeature>;
 } // namespace
+
+void* D2PolygonFeature::operator new(std::size_t size)
+{
+    if (size > PolygonSlots::kSlotSize)
+        return ::operator new(size);
+    return PolygonSlots::Allocate();
+}
+
+void D2PolygonFeature::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size > PolygonSlots::kSlotSize)
+        ::operator delete(p, size);
+    else
+        PolygonSlots::Release(p);
+}
 
 void* D2AnnoteFeature::operator new(std::size_t size)
 {

@@ -175,6 +175,11 @@ public:
     D2PolygonFeature& operator=(const D2PolygonFeature& other);
     std::unique_ptr<FEATURE> Clone() const override;
 
+    // Resistivity-depth sections and filled grids make polygons by the
+    // million: they come from a pool of fixed-size slots (see SlotPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     std::vector<std::unique_ptr<D2Polyline>> rings;
     int fillStyle = -1; // -1 solid, -2 ellipse, 0.. patterns
     std::int32_t fillColor = 0xFFFFFF;

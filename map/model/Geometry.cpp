@@ -1,4 +1,5 @@
 #include "map/model/Geometry.h"
+#include "map/model/SlotPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -535,6 +536,26 @@ bool IntersectLineWithPolyline(const D2DPoint& a, const D2DPoint& b, const D2Pol
         }
     }
     return true;
+}
+
+namespace {
+using PolylineSlots = SlotPool<sizeof(D2Polyline), alignof(D2Polyline), D2Polyline>;
+} // namespace
+
+void* D2Polyline::operator new(std::size_t size)
+{
+    // A class derived from this one is larger than a slot: a plain block.
+    if (size > PolylineSlots::kSlotSize)
+        return ::operator new(size);
+    return PolylineSlots::Allocate();
+}
+
+void D2Polyline::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size > PolylineSlots::kSlotSize)
+        ::operator delete(p, size);
+    else
+        PolylineSlots::Release(p);
 }
 
 } // namespace zr::model

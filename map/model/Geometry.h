@@ -106,6 +106,10 @@ class D2Polyline {
 public:
     D2Polyline() = default;
     ~D2Polyline() = default;
+    // Layers of small cells make lines by the million: they come from a
+    // pool of fixed-size slots (see SlotPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     D2Polyline(const D2Polyline& other) { *this = other; }
     D2Polyline(D2Polyline&& other) noexcept { *this = std::move(other); }
     // The source is left empty.
