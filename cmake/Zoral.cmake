@@ -89,6 +89,10 @@ function(zr_test)
     return()
   endif()
   zr_collect_sources(_src)
+  if(NOT _src)
+    # A folder whose tests are still to come adds no executable.
+    return()
+  endif()
   add_executable(${A_NAME} ${_src})
   # QtTest is linked without its interface definitions: they carry absolute
   # source and build paths, which would defeat ccache across clones.
