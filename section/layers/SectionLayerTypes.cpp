@@ -4,6 +4,7 @@
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionContour.h"
+#include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLineLegend.h"
@@ -41,6 +42,9 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
     add(kGroupTypeSectionNull,
         [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
+    add(kGroupTypeSectionDecayCurve, [] {
+        RegisterMapGroupClass<CSectionDecayCurve>(kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"));
+    });
 }
 
 } // namespace zr::section
