@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "libs/linedb/ProcessTools.h"
@@ -12,6 +14,7 @@
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
+#include "section/layers/AxisTicks.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionPointPosition.h"
@@ -203,16 +206,76 @@ void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const Secti
         axis.Frame.ScaleY = frame.ScaleY;
     }
     axis.AxisKind = setup.horizontal ? CSectionAxis::kHorizontalAxis : CSectionAxis::kVerticalAxis;
-    axis.Reversed = 0;
+    axis.Reversed = setup.reversed;
     if (setup.title)
         axis.Title = *setup.title;
-    axis.AutoTicks = 1;
-    axis.TickStep = setup.tickStep;
+    if (setup.decades) {
+        axis.AutoTicks = 0;
+        axis.TickValues = *setup.decades;
+        axis.TickLabels.clear();
+        axis.TickLabels.reserve(setup.decades->size());
+        for (double d : *setup.decades)
+            axis.TickLabels.push_back(AxisTickLabel(std::pow(setup.decadeBase, d)));
+        axis.TickStep = 1.0;
+    } else {
+        axis.AutoTicks = 1;
+        axis.TickStep = setup.tickStep;
+    }
     if (setup.firstBuild)
         axis.SetFirstBuildStyle(setup.textSize);
-    if (!setup.keepMesh)
+    if (setup.mesh) {
+        axis.MeshDisplay = setup.mesh->display;
+        axis.MeshModuleLength = setup.mesh->moduleLength;
+        axis.MeshColor = setup.mesh->color;
+        axis.MeshLineWidth = setup.mesh->lineWidth;
+        axis.MeshPositions = setup.mesh->positions;
+    } else if (!setup.keepMesh) {
         axis.MeshDisplay = 0;
+    }
     axis.Rebuild();
+}
+
+void SectionDecadeRange(double& minimum, double& maximum, std::vector<double>& decades)
+{
+    decades.clear();
+    if (!std::isfinite(minimum) || !std::isfinite(maximum)) {
+        minimum = 0.0;
+        maximum = 1.0;
+    }
+    if (maximum < minimum)
+        std::swap(minimum, maximum);
+    minimum = std::floor(minimum);
+    maximum = std::ceil(maximum);
+    if (maximum == minimum)
+        maximum = minimum + 1.0;
+    // A base close to 1 can make the logarithms of ordinary values run into
+    // millions of decades; like automatic ticks, such a list is thinned to
+    // every n-th decade.
+    const double span = maximum - minimum;
+    const double every = span < double(kMaxAxisTicks) ? 1.0 : std::ceil(span / double(kMaxAxisTicks));
+    for (double i = 0.0; i * every <= span; i += 1.0)
+        decades.push_back(minimum + i * every);
+}
+
+std::vector<double> SectionDecadeMinorTicks(const std::vector<double>& decades, double base)
+{
+    std::vector<double> ticks;
+    if (decades.size() < 2 || !(base > 0.0) || base == 1.0 || !std::isfinite(base))
+        return ticks;
+    ticks.reserve((decades.size() - 1) * 9);
+    // The count a + k * s, never a running sum: the tenth step would land a
+    // hair below b and add a tick on the decade itself.
+    for (std::size_t i = 0; i + 1 < decades.size(); ++i) {
+        const double a = std::pow(base, decades[i]);
+        const double b = std::pow(base, decades[i] + 1.0);
+        const double s = (b - a) / 10.0;
+        for (int k = 1; k <= 9; ++k) {
+            double v = a + double(k) * s;
+            if (std::isfinite(v) && ProcessTools::GetLogVal(v, base))
+                ticks.push_back(v);
+        }
+    }
+    return ticks;
 }
 
 void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame& frame,

@@ -153,6 +153,30 @@ T* FindOrAddSectionCompanion(zr::model::CBaseGroup& layer, const QString& name, 
         page->AddGroup(name, std::move(made), layer.GetViewName(), layer.GetViewId(), putFirst));
 }
 
+// A logarithmic axis laid out in whole decades: minimum and maximum go to
+// the whole numbers around them (a range within one whole number is
+// widened by one decade upward, so that it still has a length) and decades
+// receives every whole number from the one to the other. Bounds that are
+// not finite give 0 to 1.
+void SectionDecadeRange(double& minimum, double& maximum, std::vector<double>& decades);
+
+// The minor mesh of a decade axis in axis units (logarithms to `base`): for
+// each pair of neighbouring decades d and d + 1, with a = base^d,
+// b = base^(d + 1) and s = (b - a) / 10, the logarithms of a + i * s for i
+// from 1 to 9 (evenly spaced values, not the multiples of a), in order.
+// Fewer than two decades, or a base without logarithms, give none.
+std::vector<double> SectionDecadeMinorTicks(const std::vector<double>& decades, double base);
+
+// The mesh an axis is given: what it shows, and where (page coordinates
+// along the axis).
+struct SectionAxisMesh {
+    std::int32_t display = 0;
+    double moduleLength = 0.0;
+    std::int32_t color = 0;
+    double lineWidth = 0.0;
+    std::vector<double> positions;
+};
+
 // How a layer sets up one of its axes.
 struct SectionAxisSetup {
     bool horizontal = true;
@@ -160,11 +184,18 @@ struct SectionAxisSetup {
     double tickStep = 1.0;
     bool firstBuild = false;  // the axis's style is set only on a first build
     double textSize = 0.0;
-    bool keepMesh = false;  // else the mesh is turned off
+    bool keepMesh = false;  // else the mesh is turned off (unless `mesh` is given)
+    std::int32_t reversed = 0;
+    // A decade axis: fixed ticks at these decades, each labelled with
+    // decadeBase to its power, step 1. Null: automatic ticks of tickStep.
+    const std::vector<double>* decades = nullptr;
+    double decadeBase = 10.0;
+    // Replaces the axis's mesh when given.
+    const SectionAxisMesh* mesh = nullptr;
 };
 
 // The axis over the layer's frame (a vertical one takes the vertical range
-// too), with automatic ticks of the given step, then rebuilt.
+// too), with its ticks as the setup says, then rebuilt.
 void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const SectionAxisSetup& setup);
 
 // The point locations over `strip`, along the layer's horizontal range and
