@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -38,19 +37,38 @@ namespace {
 
 bool DecayStep(const SectionDecayProgress& progress, int done, int all) { return !progress || progress(done, all); }
 
-// A value as its axis shows it: usable, and its logarithm on a logarithmic
-// axis. False when it gives no vertex.
-bool DecayAxisValue(double& v, int log, double base)
-{
-    if (!SectionValueUsable(v))
-        return false;
-    return !log || ProcessTools::GetLogVal(v, base) != 0;
-}
+// How one axis turns a value into axis units: as it stands, or its
+// logarithm to the axis's base as ProcessTools::GetLogVal takes it (the same
+// log(value) / log(base), with log(base) taken once for the whole column).
+struct DecayAxisTransform {
+    DecayAxisTransform(int log, double base)
+        : log(log != 0),
+          usableBase(std::isfinite(base) && base > 0.0 && base != 1.0),
+          lnBase(usableBase ? std::log(base) : 1.0)
+    {
+    }
+    // False when the value gives no vertex: missing, not finite, or without
+    // a logarithm on a logarithmic axis.
+    bool Apply(double& v) const
+    {
+        if (!SectionValueUsable(v))
+            return false;
+        if (!log)
+            return true;
+        if (!usableBase || !(v > 0.0))
+            return false;
+        v = std::log(v) / lnBase;
+        return true;
+    }
+    bool log;
+    bool usableBase;
+    double lnBase;
+};
 
 // One channel of every pair to axis units at each sounding, into column j
 // of the sounding-major matrix; tracks the axis range. A channel the line
 // lacks leaves its column null.
-void DecayColumn(const double* column, int rows, const std::vector<int>& points, int log, double base,
+void DecayColumn(const double* column, int rows, const std::vector<int>& points, const DecayAxisTransform& axis,
                  std::size_t pairs, std::size_t j, std::vector<double>& out, double& lo, double& hi)
 {
     if (!column)
@@ -60,7 +78,7 @@ void DecayColumn(const double* column, int rows, const std::vector<int>& points,
         if (r < 0 || r >= rows)
             continue;
         double v = column[r];
-        if (!DecayAxisValue(v, log, base))
+        if (!axis.Apply(v))
             continue;
         out[k * pairs + j] = v;
         lo = std::min(lo, v);
@@ -116,19 +134,18 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
     const int steps = int(std::min<std::size_t>(2 * pairs + 1, std::size_t(std::numeric_limits<int>::max())));
     constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
     double xlo = kNoMin, xhi = kNoMax, ylo = kNoMin, yhi = kNoMax;
+    const DecayAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
     for (std::size_t j = 0; j < pairs; ++j) {
         if (!DecayStep(progress, int(2 * j), steps))
             return SectionDecayStatus::Cancelled;
         const int tc = request.TimeChannels[j];
-        DecayColumn(cache.Get(tc), rows, request.Points, request.XLog, request.XLogBase, pairs, j, data.Times, xlo,
-                    xhi);
+        DecayColumn(cache.Get(tc), rows, request.Points, xAxis, pairs, j, data.Times, xlo, xhi);
         if (const ZrChannel* c = tc >= 0 ? line->GetChannel(tc) : nullptr)
             data.TimeLabel = c->GetChannelArrayLabel();
         if (!DecayStep(progress, int(2 * j + 1), steps))
             return SectionDecayStatus::Cancelled;
         const int dc = request.DecayChannels[j];
-        DecayColumn(cache.Get(dc), rows, request.Points, request.YLog, request.YLogBase, pairs, j, data.Decays, ylo,
-                    yhi);
+        DecayColumn(cache.Get(dc), rows, request.Points, yAxis, pairs, j, data.Decays, ylo, yhi);
         if (const ZrChannel* c = dc >= 0 ? line->GetChannel(dc) : nullptr)
             data.DecayLabel = c->GetChannelArrayLabel();
     }
