@@ -322,7 +322,11 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
 
     // Curves and markers.
     zr::model::ZrBase* page = GetOwner();
-    const double smoothStep = 0.02 * (page ? page->GetScaleX() : 1.0);
+    // A page whose scale was never set smooths at its own unit's scale.
+    double pageScale = page ? page->GetScaleX() : 1.0;
+    if (!(pageScale > 0.0) || !std::isfinite(pageScale))
+        pageScale = 1.0;
+    const double smoothStep = 0.02 * pageScale;
     CurveColors.clear();
     CurveNames.clear();
     const std::size_t stations = data.Positions.size();
