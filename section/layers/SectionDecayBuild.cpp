@@ -221,6 +221,7 @@ struct DecayAxis {
     double max = 1.0;
     double step = 1.0;
     std::vector<double> decades;  // empty unless a decade axis
+    std::vector<QString> labels;  // of the decades
     std::vector<double> minor;    // minor mesh in axis units
 };
 
@@ -229,15 +230,16 @@ DecayAxis LayOutDecayAxis(double lo, double hi, bool decadeAxis, double base)
     DecayAxis axis;
     axis.min = lo;
     axis.max = hi;
-    if (decadeAxis) {
-        SectionDecadeRange(axis.min, axis.max, axis.decades);
-        axis.minor = SectionDecadeMinorTicks(axis.decades, base);
-    } else {
-        const double margin = 0.05 * (axis.max - axis.min);
-        axis.min -= margin;
-        axis.max += margin;
-        CalcAxisTickStep(axis.max, axis.min, axis.step);
+    if (decadeAxis && MakeSectionDecades(axis.min, axis.max, axis.decades)) {
+        axis.labels = SectionDecadeLabels(axis.decades, base);
+        axis.minor = SectionDecadeMinorLogs(axis.decades, base);
+        return axis;
     }
+    // Linear, or logarithms spanning more decades than an axis shows.
+    const double margin = 0.05 * (axis.max - axis.min);
+    axis.min -= margin;
+    axis.max += margin;
+    CalcAxisTickStep(axis.max, axis.min, axis.step);
     return axis;
 }
 
@@ -284,10 +286,9 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
 
     // Both axes; on a first build a decade axis sizes the plot from the mesh
     // lengths.
-    const bool xDecades = XLog != 0 && MeshMode == 1;
-    const bool yDecades = YLog != 0 && MeshMode == 1;
-    const DecayAxis X = LayOutDecayAxis(data.XMin, data.XMax, xDecades, XLogBase);
-    const DecayAxis Y = LayOutDecayAxis(data.YMin, data.YMax, yDecades, YLogBase);
+    const DecayAxis X = LayOutDecayAxis(data.XMin, data.XMax, XLog != 0 && MeshMode == 1, XLogBase);
+    const DecayAxis Y = LayOutDecayAxis(data.YMin, data.YMax, YLog != 0 && MeshMode == 1, YLogBase);
+    const bool xDecades = !X.decades.empty(), yDecades = !Y.decades.empty();
     if (FirstBuild == 1 && xDecades)
         R.xmax = R.xmin + (X.max - X.min) * XMeshLength;
     if (FirstBuild == 1 && yDecades)
@@ -389,25 +390,27 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         QString title = (horizontal ? data.TimeLabel : data.DecayLabel) + unit;
         if (log)
             title += QStringLiteral("(log)");
-        SectionAxisMesh mesh;
-        mesh.display = MeshMode;
-        mesh.moduleLength = horizontal ? XMeshLength : YMeshLength;
-        mesh.color = MeshColor;
-        mesh.lineWidth = MeshLineWidth;
+        std::vector<double> positions;
         if (MeshMode == 1) {
-            mesh.positions.reserve(a.minor.size());
+            positions.reserve(a.minor.size());
             for (double m : a.minor)
-                mesh.positions.push_back(horizontal ? pageX(m) : pageY(m));
+                positions.push_back(horizontal ? pageX(m) : pageY(m));
         }
+        const SectionAxisSetup::Mesh mesh{.display = MeshMode,
+                                          .moduleLength = horizontal ? XMeshLength : YMeshLength,
+                                          .color = MeshColor,
+                                          .lineWidth = MeshLineWidth,
+                                          .positions = &positions};
         auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
             *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
         if (!axis)
             return;
+        const bool decades = !a.decades.empty();
         SetUpSectionAxis(*axis, Frame,
-                         {.horizontal = horizontal, .title = &title, .tickStep = a.step,
-                          .firstBuild = FirstBuild != 0, .textSize = T, .keepMesh = false, .reversed = YInverted,
-                          .decades = a.decades.empty() ? nullptr : &a.decades,
-                          .decadeBase = horizontal ? XLogBase : YLogBase, .mesh = &mesh});
+                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
+                          .firstBuild = FirstBuild != 0, .textSize = T, .keepMesh = false,
+                          .reversed = YInverted == 1, .tickValues = decades ? &a.decades : nullptr,
+                          .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
     };
     placeAxis(false);
     placeAxis(true);

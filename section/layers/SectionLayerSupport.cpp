@@ -1,11 +1,11 @@
 #include "section/layers/SectionLayerSupport.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <numbers>
-#include <utility>
 #include <vector>
 
 #include "libs/linedb/ProcessTools.h"
@@ -206,21 +206,19 @@ void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const Secti
         axis.Frame.ScaleY = frame.ScaleY;
     }
     axis.AxisKind = setup.horizontal ? CSectionAxis::kHorizontalAxis : CSectionAxis::kVerticalAxis;
-    axis.Reversed = setup.reversed;
+    axis.Reversed = 0;
+    axis.Reversed = setup.reversed ? 1 : 0;
     if (setup.title)
         axis.Title = *setup.title;
-    if (setup.decades) {
-        axis.AutoTicks = 0;
-        axis.TickValues = *setup.decades;
-        axis.TickLabels.clear();
-        axis.TickLabels.reserve(setup.decades->size());
-        for (double d : *setup.decades)
-            axis.TickLabels.push_back(AxisTickLabel(std::pow(setup.decadeBase, d)));
-        axis.TickStep = 1.0;
-    } else {
-        axis.AutoTicks = 1;
-        axis.TickStep = setup.tickStep;
+    axis.AutoTicks = setup.tickValues ? 0 : 1;
+    if (setup.tickValues) {
+        axis.TickValues = *setup.tickValues;
+        if (setup.tickLabels)
+            axis.TickLabels = *setup.tickLabels;
+        else
+            axis.TickLabels.clear();
     }
+    axis.TickStep = setup.tickStep;
     if (setup.firstBuild)
         axis.SetFirstBuildStyle(setup.textSize);
     if (setup.mesh) {
@@ -228,54 +226,14 @@ void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const Secti
         axis.MeshModuleLength = setup.mesh->moduleLength;
         axis.MeshColor = setup.mesh->color;
         axis.MeshLineWidth = setup.mesh->lineWidth;
-        axis.MeshPositions = setup.mesh->positions;
+        if (setup.mesh->positions)
+            axis.MeshPositions = *setup.mesh->positions;
+        else
+            axis.MeshPositions.clear();
     } else if (!setup.keepMesh) {
         axis.MeshDisplay = 0;
     }
     axis.Rebuild();
-}
-
-void SectionDecadeRange(double& minimum, double& maximum, std::vector<double>& decades)
-{
-    decades.clear();
-    if (!std::isfinite(minimum) || !std::isfinite(maximum)) {
-        minimum = 0.0;
-        maximum = 1.0;
-    }
-    if (maximum < minimum)
-        std::swap(minimum, maximum);
-    minimum = std::floor(minimum);
-    maximum = std::ceil(maximum);
-    if (maximum == minimum)
-        maximum = minimum + 1.0;
-    // A base close to 1 can make the logarithms of ordinary values run into
-    // millions of decades; like automatic ticks, such a list is thinned to
-    // every n-th decade.
-    const double span = maximum - minimum;
-    const double every = span < double(kMaxAxisTicks) ? 1.0 : std::ceil(span / double(kMaxAxisTicks));
-    for (double i = 0.0; i * every <= span; i += 1.0)
-        decades.push_back(minimum + i * every);
-}
-
-std::vector<double> SectionDecadeMinorTicks(const std::vector<double>& decades, double base)
-{
-    std::vector<double> ticks;
-    if (decades.size() < 2 || !(base > 0.0) || base == 1.0 || !std::isfinite(base))
-        return ticks;
-    ticks.reserve((decades.size() - 1) * 9);
-    // The count a + k * s, never a running sum: the tenth step would land a
-    // hair below b and add a tick on the decade itself.
-    for (std::size_t i = 0; i + 1 < decades.size(); ++i) {
-        const double a = std::pow(base, decades[i]);
-        const double b = std::pow(base, decades[i] + 1.0);
-        const double s = (b - a) / 10.0;
-        for (int k = 1; k <= 9; ++k) {
-            double v = a + double(k) * s;
-            if (std::isfinite(v) && ProcessTools::GetLogVal(v, base))
-                ticks.push_back(v);
-        }
-    }
-    return ticks;
 }
 
 void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame& frame,
@@ -286,15 +244,17 @@ void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame
     points.Frame.DataXMin = points.Frame.HorzStart = frame.DataXMin;
     points.Frame.DataXMax = points.Frame.HorzEnd = frame.DataXMax;
     points.Frame.ScaleX = points.Frame.HorzFactor = frame.ScaleX;
-    points.Frame.DataYMin = frame.DataYMin;
-    points.Frame.DataYMax = frame.DataYMax;
-    points.Frame.ScaleY = frame.ScaleY;
     points.HorzLog = setup.xLog;
     points.HorzLogBase = setup.xLogBase;
-    points.VertLog = setup.yLog;
-    points.VertLogBase = setup.yLogBase;
-    points.VertDepth = setup.yAxisType;
-    points.ElevationOffset = setup.elevationOffset;
+    if (setup.setVertical) {
+        points.Frame.DataYMin = frame.DataYMin;
+        points.Frame.DataYMax = frame.DataYMax;
+        points.Frame.ScaleY = frame.ScaleY;
+        points.VertLog = setup.yLog;
+        points.VertLogBase = setup.yLogBase;
+        points.VertDepth = setup.yAxisType;
+        points.ElevationOffset = setup.elevationOffset;
+    }
     points.CentreX = geometry.CentreX;
     points.CentreY = geometry.CentreY;
     points.AxisAngle = geometry.AxisAngle;
@@ -312,6 +272,79 @@ void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, b
     legend.Colors.assign(colors.rbegin(), colors.rend());
     legend.Values.assign(values.rbegin(), values.rend());
     legend.Rebuild();
+}
+
+void SetUpSectionClassLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild,
+                             double textSize, const std::vector<std::int32_t>& colors,
+                             const std::vector<QString>& texts)
+{
+    legend.Mode = CSectionLegend::kClassMode;
+    legend.LegendRect = rect;
+    legend.OrderFixed = 0;
+    if (firstBuild) {
+        legend.Reverse = 0;
+        legend.LabelSpacing = 1;
+        legend.LabelSize = textSize;
+    }
+    legend.Colors = colors;
+    legend.Values.clear();
+    legend.Texts = texts;
+    legend.Rebuild();
+}
+
+bool RebuildSectionPointLocation(CSectionPointPosition& points, const QString& layerDatabasePath,
+                                 ZrDataBase* database)
+{
+    const QString& named = points.PointParam.strDBPath;
+    const bool same = database && !named.isEmpty() &&
+                      QFileInfo(named).absoluteFilePath() == QFileInfo(layerDatabasePath).absoluteFilePath();
+    return same ? points.Rebuild(*database) : points.Rebuild();
+}
+
+bool MakeSectionDecades(double& minimum, double& maximum, std::vector<double>& decades)
+{
+    decades.clear();
+    double lo = std::floor(std::min(minimum, maximum));
+    double hi = std::ceil(std::max(minimum, maximum));
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi - lo > double(kMaxAxisTicks))
+        return false;
+    if (hi == lo)
+        hi = lo + 1.0;
+    minimum = lo;
+    maximum = hi;
+    for (double d = lo; d <= hi; d += 1.0)
+        decades.push_back(d);
+    return true;
+}
+
+std::vector<QString> SectionDecadeLabels(const std::vector<double>& decades, double base)
+{
+    std::vector<QString> labels;
+    labels.reserve(decades.size());
+    for (double d : decades)
+        labels.push_back(AxisTickLabel(std::pow(base, d)));
+    return labels;
+}
+
+std::vector<double> SectionDecadeMinorLogs(const std::vector<double>& decades, double base)
+{
+    std::vector<double> logs;
+    for (std::size_t i = 1; i < decades.size(); ++i) {
+        const double a = std::pow(base, decades[i - 1]);
+        const double b = std::pow(base, decades[i]);
+        const double s = (b - a) / 10.0;
+        if (!(s > 0.0) || !std::isfinite(s))
+            continue;
+        // Counted, not summed, so that rounding neither adds nor drops a line.
+        for (int k = 1; k < 10; ++k) {
+            double v = a + double(k) * s;
+            if (!(v < b))
+                break;
+            if (ProcessTools::GetLogVal(v, base))
+                logs.push_back(v);
+        }
+    }
+    return logs;
 }
 
 zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,

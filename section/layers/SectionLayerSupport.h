@@ -23,6 +23,7 @@
 #include "section/layers/SectionFrame.h"
 
 class CArchive;
+class ZrDataBase;
 class ZrLine;
 
 namespace zr::section {
@@ -153,30 +154,6 @@ T* FindOrAddSectionCompanion(zr::model::CBaseGroup& layer, const QString& name, 
         page->AddGroup(name, std::move(made), layer.GetViewName(), layer.GetViewId(), putFirst));
 }
 
-// A logarithmic axis laid out in whole decades: minimum and maximum go to
-// the whole numbers around them (a range within one whole number is
-// widened by one decade upward, so that it still has a length) and decades
-// receives every whole number from the one to the other. Bounds that are
-// not finite give 0 to 1.
-void SectionDecadeRange(double& minimum, double& maximum, std::vector<double>& decades);
-
-// The minor mesh of a decade axis in axis units (logarithms to `base`): for
-// each pair of neighbouring decades d and d + 1, with a = base^d,
-// b = base^(d + 1) and s = (b - a) / 10, the logarithms of a + i * s for i
-// from 1 to 9 (evenly spaced values, not the multiples of a), in order.
-// Fewer than two decades, or a base without logarithms, give none.
-std::vector<double> SectionDecadeMinorTicks(const std::vector<double>& decades, double base);
-
-// The mesh an axis is given: what it shows, and where (page coordinates
-// along the axis).
-struct SectionAxisMesh {
-    std::int32_t display = 0;
-    double moduleLength = 0.0;
-    std::int32_t color = 0;
-    double lineWidth = 0.0;
-    std::vector<double> positions;
-};
-
 // How a layer sets up one of its axes.
 struct SectionAxisSetup {
     bool horizontal = true;
@@ -184,18 +161,26 @@ struct SectionAxisSetup {
     double tickStep = 1.0;
     bool firstBuild = false;  // the axis's style is set only on a first build
     double textSize = 0.0;
-    bool keepMesh = false;  // else the mesh is turned off (unless `mesh` is given)
-    std::int32_t reversed = 0;
-    // A decade axis: fixed ticks at these decades, each labelled with
-    // decadeBase to its power, step 1. Null: automatic ticks of tickStep.
-    const std::vector<double>* decades = nullptr;
-    double decadeBase = 10.0;
-    // Replaces the axis's mesh when given.
-    const SectionAxisMesh* mesh = nullptr;
+    bool keepMesh = false;  // else the mesh is turned off (unless mesh is given)
+    bool reversed = false;  // a vertical axis counting downward from the top
+    // Explicit ticks (automatic ticks off): values and their labels. Null
+    // gives automatic ticks of tickStep.
+    const std::vector<double>* tickValues = nullptr;
+    const std::vector<QString>* tickLabels = nullptr;
+    // The mesh to show: display flag, module length, colour, line width and
+    // page positions along the axis. Null leaves the mesh as keepMesh says.
+    struct Mesh {
+        std::int32_t display = 0;
+        double moduleLength = 0.0;
+        std::int32_t color = 0;
+        double lineWidth = 0.0;
+        const std::vector<double>* positions = nullptr;
+    };
+    const Mesh* mesh = nullptr;
 };
 
 // The axis over the layer's frame (a vertical one takes the vertical range
-// too), with its ticks as the setup says, then rebuilt.
+// too), with automatic ticks of the given step, then rebuilt.
 void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const SectionAxisSetup& setup);
 
 // The point locations over `strip`, along the layer's horizontal range and
@@ -209,6 +194,9 @@ struct SectionPointSetup {
     double yLogBase = 10.0;
     std::int32_t yAxisType = 0;
     double elevationOffset = 0.0;
+    // False: the strip's vertical settings (range, scale, logarithm,
+    // elevation offset) keep the values they have.
+    bool setVertical = true;
 };
 void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame& frame,
                                const SectionLineGeometry& geometry, const PointPositionParam& param,
@@ -219,6 +207,36 @@ void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame
 // taken reversed. Its label size is set only on a first build.
 void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild, double textSize,
                         const std::vector<std::int32_t>& colors, const std::vector<double>& values);
+
+// The legend over `rect` as a list of classes: one box per colour, named by
+// the text of the same index, in the order given. A first build also sets
+// its reverse flag to 0, its label spacing to 1 and its label size.
+void SetUpSectionClassLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild,
+                             double textSize, const std::vector<std::int32_t>& colors,
+                             const std::vector<QString>& texts);
+
+// Rebuilds a point-location strip: from `database` when its parameters
+// name the database the layer was built from (`layerDatabasePath`), else
+// from the open database its parameters name.
+bool RebuildSectionPointLocation(CSectionPointPosition& points, const QString& layerDatabasePath,
+                                 ZrDataBase* database);
+
+// The decades of a logarithmic axis laid out in whole decades: the range
+// widened to floor(minimum) .. ceil(maximum), one more decade when those are
+// equal (a range of no width would give no scale), and the decade list
+// floor .. ceil. A range that is not finite or wider than kMaxAxisTicks
+// decades is left as it is with no decades (false).
+bool MakeSectionDecades(double& minimum, double& maximum, std::vector<double>& decades);
+
+// Labels of decade ticks: base^d in fixed notation with six decimals,
+// without trailing zeros and then without a trailing point.
+std::vector<QString> SectionDecadeLabels(const std::vector<double>& decades, double base);
+
+// The minor mesh lines between each two consecutive decades d, d + 1 of
+// the list: with a = base^d, b = base^(d+1) and s = (b - a) / 10, the
+// logarithms of a + s, a + 2s, ... below b (nine evenly spaced values, not
+// 2a .. 9a), in order.
+std::vector<double> SectionDecadeMinorLogs(const std::vector<double>& decades, double base);
 
 // "Section Strike" of the layer's view, redrawn: an arrow head pointing
 // right with its tip at (tipX, midY), its upper half black and its lower

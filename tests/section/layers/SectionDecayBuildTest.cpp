@@ -301,22 +301,24 @@ TEST(SectionDecades, RangeAndMinorTicks)
 {
     double lo = std::log10(0.02), hi = std::log10(300.0);
     std::vector<double> decades;
-    SectionDecadeRange(lo, hi, decades);
+    ASSERT_TRUE(MakeSectionDecades(lo, hi, decades));
     EXPECT_EQ(lo, -2.0);
     EXPECT_EQ(hi, 3.0);
     EXPECT_EQ(decades, (std::vector<double>{-2, -1, 0, 1, 2, 3}));
     // Values within one decade still span one.
     lo = hi = 2.0;
-    SectionDecadeRange(lo, hi, decades);
+    ASSERT_TRUE(MakeSectionDecades(lo, hi, decades));
     EXPECT_EQ(lo, 2.0);
     EXPECT_EQ(hi, 3.0);
 
-    const std::vector<double> minor = SectionDecadeMinorTicks({1.0, 2.0}, 10.0);
+    const std::vector<double> minor = SectionDecadeMinorLogs({1.0, 2.0}, 10.0);
     ASSERT_EQ(minor.size(), 9u);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(minor[std::size_t(i)], std::log10(19.0 + 9.0 * i), 1e-12) << i;
-    EXPECT_TRUE(SectionDecadeMinorTicks({1.0}, 10.0).empty());
-    EXPECT_EQ(SectionDecadeMinorTicks({-2, -1, 0, 1, 2, 3}, 10.0).size(), 45u);
+    EXPECT_TRUE(SectionDecadeMinorLogs({1.0}, 10.0).empty());
+    EXPECT_EQ(SectionDecadeMinorLogs({-2, -1, 0, 1, 2, 3}, 10.0).size(), 45u);
+    EXPECT_EQ(SectionDecadeLabels({-2, 0, 3}, 10.0),
+              (std::vector<QString>{QStringLiteral("0.01"), QStringLiteral("1"), QStringLiteral("1000")}));
 }
 
 TEST_F(DecayBuild, LogAxesInDecadesWithLabelsAndMinorMesh)
