@@ -4,8 +4,10 @@
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionContour.h"
+#include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLine.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/CSectionPointPosition.h"
@@ -41,6 +43,11 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
     add(kGroupTypeSectionNull,
         [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
+    add(kGroupTypeSectionLine,
+        [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
+    add(kGroupTypeSectionDecayCurve, [] {
+        RegisterMapGroupClass<CSectionDecayCurve>(kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"));
+    });
 }
 
 } // namespace zr::section
