@@ -6,6 +6,7 @@
 #include "section/layers/CSectionContour.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLine.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/CSectionPointPosition.h"
@@ -41,6 +42,8 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
     add(kGroupTypeSectionNull,
         [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
+    add(kGroupTypeSectionLine,
+        [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
 }
 
 } // namespace zr::section
