@@ -31,8 +31,10 @@ void CSecBaseGroup::SetHorizontalRange(double end, double start)
     HorizontalRemap remap;
     if (!SetFrameHorizontalRange(Frame, end, start, remap))
         return;
-    RemapGroupFeaturesX(*this, remap);
+    RemapFeaturesX(remap);
 }
+
+void CSecBaseGroup::RemapFeaturesX(const HorizontalRemap& remap) { RemapGroupFeaturesX(*this, remap); }
 
 bool CSecBaseGroup::PtInFrame(double x, double y) const { return zr::section::PtInFrame(Frame, x, y); }
 

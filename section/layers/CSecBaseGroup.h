@@ -37,10 +37,10 @@ public:
     // Moves the section rectangles by a page offset; CBaseGroup::Offset has
     // moved the features and calls this at its end. Base: OffsetFrame on Frame.
     virtual void OffsetFrame(double dx, double dy);
-    // Maps [start, end] onto the plot width and moves the x of every
-    // feature to match (boxes invalidated). The current interval exactly, an
-    // interval with end equal to start, or one that is not finite or at the
-    // +-3.4e38 sentinels leaves the layer unchanged.
+    // Maps [start, end] onto the plot width and moves the x of the
+    // features to match (RemapFeaturesX; boxes invalidated). The current
+    // interval exactly, an interval with end equal to start, or one that is
+    // not finite or at the +-3.4e38 sentinels leaves the layer unchanged.
     void SetHorizontalRange(double end, double start) override;
     double GetHorizontalStart() const override { return Frame.HorzStart; }
     double GetHorizontalEnd() const override { return Frame.HorzEnd; }
@@ -54,6 +54,11 @@ protected:
     // leaves the frame as it was when the record is truncated.
     void WriteFrame(CArchive& ar) const;
     void ReadFrame(CArchive& ar, bool withHorizontalRange = true);
+
+    // Moves the features for a new horizontal range, once the frame has it.
+    // Base: every feature (RemapGroupFeaturesX); layers that mix data with
+    // decorations move only the data.
+    virtual void RemapFeaturesX(const HorizontalRemap& remap);
 
     // The page's move and scale reach the frame through these; subclasses
     // override OffsetFrame / ScaleFrame instead.

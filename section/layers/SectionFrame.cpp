@@ -7,12 +7,14 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace zr::section {
 
@@ -156,6 +158,30 @@ void RemapGroupFeaturesX(zr::model::CBaseGroup& group, const HorizontalRemap& re
             if (zr::model::D2Polyline* ring = g->GetPart(k))
                 RemapPolylineX(*ring, remap);
         g->ResetBoundRect();
+    }
+}
+
+void RemapFlaggedCurvesX(zr::model::CBaseGroup& group, const std::vector<bool>& curveFlags,
+                         const HorizontalRemap& remap, bool movePoints)
+{
+    group.FeaturesChanged();
+    if (movePoints) {
+        for (int i = 0; i < group.GetPointCount(); ++i) {
+            if (zr::model::D2PointFeature* p = group.GetPoint(i)) {
+                p->x = remap.Map(p->x);
+                p->ResetBoundRect();
+            }
+        }
+    }
+    const int flagged = int(std::min<std::size_t>(curveFlags.size(), std::size_t(group.GetCurveCount())));
+    for (int i = 0; i < flagged; ++i) {
+        zr::model::D2CurveFeature* c = curveFlags[std::size_t(i)] ? group.GetCurve(i) : nullptr;
+        if (!c)
+            continue;
+        for (int k = 0; k < c->GetPartCount(); ++k)
+            if (zr::model::D2Polyline* part = c->GetPart(k))
+                RemapPolylineX(*part, remap);
+        c->ResetBoundRect();
     }
 }
 

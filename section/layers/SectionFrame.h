@@ -114,6 +114,11 @@ bool SetFrameHorizontalRange(SectionFrame& frame, double end, double start, Hori
 // Re-maps the x of every point, annotation anchor, curve vertex and polygon
 // vertex of the group (y stays) and invalidates the moved features' boxes.
 void RemapGroupFeaturesX(zr::model::CBaseGroup& group, const HorizontalRemap& remap);
+// Re-maps only the curves whose entry in curveFlags is true (a curve beyond
+// the list counts as false) and, when movePoints is set, every point
+// feature; annotations and polygons stay. Invalidates the moved boxes.
+void RemapFlaggedCurvesX(zr::model::CBaseGroup& group, const std::vector<bool>& curveFlags,
+                         const HorizontalRemap& remap, bool movePoints);
 
 // ---- point mappings -----------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionContour.h"
+#include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionLine.h"
@@ -44,6 +45,9 @@ void RegisterSectionLayerGroupTypes()
         [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
     add(kGroupTypeSectionLine,
         [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
+    add(kGroupTypeSectionDecayCurve, [] {
+        RegisterMapGroupClass<CSectionDecayCurve>(kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"));
+    });
 }
 
 } // namespace zr::section
