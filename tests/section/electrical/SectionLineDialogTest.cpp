@@ -8,6 +8,7 @@
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerBuild.h"
 #include "section/electrical/SectionLineJob.h"
+#include "section/layers/CSectionLine.h"
+#include "section/layers/SectionLayerTypes.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -568,4 +571,36 @@ TEST_F(SectionLineDialogTest, ChineseLabelsKeepTheStoredCodes)
     });
     EXPECT_EQ(s.param.SecLineType, -6);
     EXPECT_EQ(s.param.ShowPoint, -15);
+}
+
+// Through the real builder: a curve-map layer of the array's elements in its
+// own map view, which takes the layer's area.
+TEST_F(SectionLineDialogTest, TheBuilderPlacesACurveMapLayer)
+{
+    zr::section::RegisterSectionLayerGroupTypes();
+    zr::section::SetSectionLineJobMaker({});
+    auto d = Open();
+    d->m_arrayRadio->setChecked(true);
+    d->OnCurveMode();
+    d->m_arrayList->setCurrentIndex(5);
+    d->OnSelchangeArray();
+    d->OnCurrentMap();
+    ASSERT_EQ(d->result(), QDialog::Accepted);
+    const zr::model::ParentName* group = page.FindView("Section Curve Map", -1);
+    ASSERT_TRUE(group);
+    const QString name = "Section Curve map_" + db.GetLineFullName(0);
+    const zr::model::ParentName* map = page.FindView(name, group->nId);
+    ASSERT_TRUE(map);
+    auto* layer = dynamic_cast<zr::section::CSectionLine*>(page.FindGroupInView(name, map->nId));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->ArrayChannels, (std::vector<std::int32_t>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(layer->Param.Radio, 1);
+    EXPECT_EQ(layer->DatabasePath, db.GetDbPath());
+    EXPECT_GE(layer->GetCurveCount(), 5);
+    EXPECT_FALSE(layer->LayoutRect.IsEmpty());
+    EXPECT_EQ(map->rcView.xmin, layer->LayoutRect.xmin);
+    EXPECT_EQ(map->rcView.xmax, layer->LayoutRect.xmax);
+    // One undo step takes the views and the layer away.
+    page.GetHistory()->Undo();
+    EXPECT_FALSE(page.FindView("Section Curve Map", -1));
 }

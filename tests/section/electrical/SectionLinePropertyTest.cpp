@@ -318,3 +318,31 @@ TEST_F(SectionLinePropertyTest, ALayerOfAClosedDatabaseCannotBeApplied)
     EXPECT_NE(d->result(), QDialog::Accepted);
     EXPECT_TRUE(applied.empty());
 }
+
+// Through the real builder: the line is read, the layer rebuilt in place
+// with its own fields, and its curves drawn again.
+TEST_F(SectionLinePropertyTest, TheBuilderRebuildsTheLayerInPlace)
+{
+    zr::section::SetSectionLinePropertyJobMaker({});
+    // A plain linear map of the three chosen elements.
+    layer->Param.XLog = 0;
+    layer->Param.YLog = 0;
+    layer->Param.XAxisSet = 0;
+    layer->Param.ReferGrid = 0;
+    const zr::section::SectionLineParam before = layer->Param;
+    auto d = Open();
+    d->SetRunner([](const std::function<void()>& work) {
+        work();
+        return true;
+    });
+    d->OnBnClickedOk();
+    ASSERT_EQ(d->LastResult(), zr::section::SectionPropertyResult::Applied);
+    CSectionLine* rebuilt = OnPage("Res curves");
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->ArrayChannels, (std::vector<std::int32_t>{6, 7, 8}));
+    EXPECT_EQ(rebuilt->Param.Line, before.Line);
+    EXPECT_EQ(rebuilt->Param.SecLineType, before.SecLineType);
+    EXPECT_EQ(rebuilt->Param.XReferGridSize, before.XReferGridSize);
+    EXPECT_GE(rebuilt->GetCurveCount(), 3);
+    EXPECT_EQ(page.GetHistory()->GetCount(), 1);
+}
