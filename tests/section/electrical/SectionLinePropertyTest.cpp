@@ -346,3 +346,23 @@ TEST_F(SectionLinePropertyTest, TheBuilderRebuildsTheLayerInPlace)
     EXPECT_GE(rebuilt->GetCurveCount(), 3);
     EXPECT_EQ(page.GetHistory()->GetCount(), 1);
 }
+
+// Numbers from a damaged map file choose nothing; the checks then refuse
+// Apply until the user chooses.
+TEST_F(SectionLinePropertyTest, OutOfRangeStoredCodesChooseNothing)
+{
+    layer->Param.Line = 99;
+    layer->Param.XChannel = 2147483647;
+    layer->Param.Single = -5;
+    layer->Param.SecLineType = 7;
+    layer->Param.ShowPoint = -16;
+    layer->Param.Smooth = 9;
+    layer->Param.Legend = -1;
+    auto d = Open();
+    EXPECT_EQ(d->m_xList->currentText(), "East"); // the database's X stays
+    EXPECT_EQ(d->m_lineType->currentIndex(), -1);
+    EXPECT_EQ(d->m_pointSymbol->currentIndex(), -1);
+    d->OnBnClickedOk();
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(applied.empty());
+}
