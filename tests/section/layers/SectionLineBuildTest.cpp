@@ -485,3 +485,49 @@ TEST_F(LineBuild, ThePointLocationStripAndTheStrikeArrowSitAboveThePlot)
     EXPECT_TRUE(strike->GetAnnote(0)->GetText().startsWith(QStringLiteral("90.000")));
     EXPECT_NE(m_page.FindGroupInView(QStringLiteral("Point Location"), 2), nullptr);
 }
+
+TEST(SectionLineCollect, ALongLineIsReadWholeAndInOrder)
+{
+    // Long enough (5,000 stations x 24 elements) that the columns are
+    // turned into values while the next ones are read; every fifth station
+    // of element e lacks its value, and element 7's channel is gone.
+    constexpr int kStations = 5000, kElements = 24;
+    std::vector<Row> rows;
+    for (int i = 0; i < kStations; ++i) {
+        Row r{double(i), 0.0, 0.0, {}, {}};
+        for (int e = 0; e < kElements; ++e)
+            r.value.push_back((i + e) % 5 == 0 ? kNull : 1.0 + i + 1000.0 * e);
+        rows.push_back(r);
+    }
+    Columns c;
+    const std::unique_ptr<ZrDataBase> db = MakeLineDatabase(rows, kElements, c);
+    SectionLineRequest request;
+    request.Param.Line = 0;
+    request.Param.XChannel = c.x;
+    request.Param.YChannel = c.y;
+    request.Param.Radio = 1;
+    request.Param.YLog = 1;
+    request.ArrayChannels.assign(c.value.begin(), c.value.end());
+    request.ArrayChannels[7] = 9999;
+    int reports = 0;
+    SectionLineData data;
+    ASSERT_EQ(CollectSectionLine(db.get(), request, data, [&](int, int) { return ++reports > 0; }),
+              SectionLineStatus::Ok);
+    EXPECT_GT(reports, kElements);
+    ASSERT_EQ(data.Curves.size(), std::size_t(kElements - 1));
+    ASSERT_EQ(data.Positions.size(), std::size_t(kStations));
+    for (std::size_t k = 0; k < data.Curves.size(); ++k) {
+        const int e = int(k < 7 ? k : k + 1);
+        const SectionLineCurve& curve = data.Curves[k];
+        EXPECT_EQ(curve.Channel, c.value[std::size_t(e)]);
+        ASSERT_EQ(curve.Values.size(), std::size_t(kStations));
+        for (int i = 0; i < kStations; ++i) {
+            double expected = 1.0 + i + 1000.0 * e;
+            expected = (i + e) % 5 == 0 ? kNull : std::log(expected) / std::log(10.0);
+            ASSERT_EQ(curve.Values[std::size_t(i)], expected) << "element " << e << " station " << i;
+        }
+    }
+    // Element 0 lacks station 0's value (1), so the least is station 1's 2.
+    EXPECT_EQ(data.YMin, std::log(2.0) / std::log(10.0));
+    EXPECT_EQ(data.YMax, std::log(28000.0) / std::log(10.0));
+}
