@@ -376,16 +376,24 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     ClearFeatures();
     CurveFlags.clear();
 
-    // The plot inside the area, the point-location strip above it.
-    const D2DBox A = LayoutRect;
-    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
-    D2DBox& R = Frame.PlotRect;
+    // The plot inside the area by fixed proportions, the point-location
+    // strip above it.
     const bool invert = p.Invert == 1;
-    R.xmin = A.xmin + 0.05 * W;
-    R.xmax = A.xmin + 0.9 * W;
-    R.ymin = A.ymin + (ShowPointPosition == 1 ? (invert ? 0.14 : 0.1) : (invert ? 0.09 : 0.05)) * H;
-    R.ymax = A.ymin + 0.95 * H;
-    const D2DBox strip(R.xmin, R.xmax, A.ymin, R.ymin);
+    const double topShare = ShowPointPosition == 1 ? (invert ? 0.14 : 0.1) : (invert ? 0.09 : 0.05);
+    constexpr double kLeftShare = 0.05, kRightShare = 0.9, kBottomShare = 0.95;
+    D2DBox& R = Frame.PlotRect;
+    D2DBox A;
+    double W = 0.0, H = 0.0;
+    const auto layOut = [&] {
+        A = LayoutRect;
+        W = A.xmax - A.xmin;
+        H = A.ymax - A.ymin;
+        R.xmin = A.xmin + kLeftShare * W;
+        R.xmax = A.xmin + kRightShare * W;
+        R.ymin = A.ymin + topShare * H;
+        R.ymax = A.ymin + kBottomShare * H;
+    };
+    layOut();
 
     Geometry.Stations.clear();
     if (!data.HasLine) {
@@ -394,15 +402,23 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     }
     Geometry = data.Geometry;
 
-    // Ranges and ticks; a first build sizes a decade axis to whole decades
-    // of the mesh length.
+    // Ranges and ticks. A first build gives a decade axis a plot of whole
+    // decades of the mesh length by moving the area's right (bottom) edge
+    // so that the area's proportions put the plot there: a rebuild, which
+    // lays the plot out by those proportions, then finds the same plot.
     double xmin = data.XMin, xmax = data.XMax, ymin = data.YMin, ymax = data.YMax;
     const LineAxisLayout xLayout = LayOutLineAxis(p.XLog == 1 && p.ReferGrid == 1, xmin, xmax);
-    if (!xLayout.decades.empty() && FirstBuild == 1)
-        R.xmax = R.xmin + (xmax - xmin) * p.XReferGridSize;
     const LineAxisLayout yLayout = LayOutLineAxis(p.YLog == 1 && p.ReferGrid == 1, ymin, ymax);
-    if (!yLayout.decades.empty() && FirstBuild == 1)
-        R.ymax = R.ymin + (ymax - ymin) * p.YReferGridSize;
+    if (FirstBuild == 1) {
+        const double plotWidth = (xmax - xmin) * p.XReferGridSize;
+        const double plotHeight = (ymax - ymin) * p.YReferGridSize;
+        if (!xLayout.decades.empty() && plotWidth > 0.0 && std::isfinite(plotWidth))
+            LayoutRect.xmax = LayoutRect.xmin + plotWidth / (kRightShare - kLeftShare);
+        if (!yLayout.decades.empty() && plotHeight > 0.0 && std::isfinite(plotHeight))
+            LayoutRect.ymax = LayoutRect.ymin + plotHeight / (kBottomShare - topShare);
+        layOut();
+    }
+    const D2DBox strip(R.xmin, R.xmax, A.ymin, R.ymin);
 
     Frame.DataXMin = Frame.HorzStart = xmin;
     Frame.DataXMax = Frame.HorzEnd = xmax;
@@ -531,10 +547,6 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     PlaceSectionStrike(*this, R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin), (A.ymin + R.ymin) / 2, (R.ymin - A.ymin) / 2,
                        Geometry.AxisAngle, t);
 
-    if (FirstBuild == 1) {
-        LayoutRect.xmax = R.xmax + 0.1 * W;
-        LayoutRect.ymax = R.ymax + 0.05 * H;
-    }
     FeaturesChanged();
     return true;
 }
