@@ -3,14 +3,15 @@
 #include <QString>
 
 #include <algorithm>
-#include <condition_variable>
-#include <limits>
-#include <mutex>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -92,13 +93,20 @@ bool PipeLineColumns(std::size_t count, std::size_t samples, const std::function
     for (std::size_t t = 0; t < workers; ++t)
         pool.emplace_back(work);
     bool complete = true;
-    for (std::size_t i = 0; i < count && complete; ++i) {
-        complete = produce(i);
-        if (complete) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ready = i + 1;
+    std::exception_ptr failure;
+    try {
+        for (std::size_t i = 0; i < count && complete; ++i) {
+            complete = produce(i);
+            if (complete) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready = i + 1;
+            }
+            wake.notify_one();
         }
-        wake.notify_one();
+    } catch (...) {
+        // The helpers finish what was produced before the failure goes on.
+        failure = std::current_exception();
+        complete = false;
     }
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -108,6 +116,8 @@ bool PipeLineColumns(std::size_t count, std::size_t samples, const std::function
     work();
     for (std::thread& t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
     return complete;
 }
 
@@ -450,14 +460,16 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     // The curves, then the markers (which the page sizes).
     const std::size_t curveCount = data.Curves.size();
     std::vector<std::unique_ptr<D2CurveFeature>> curves(curveCount);
+    std::vector<double> xs, ys;
+    ys.reserve(stations);
     const auto makeCurve = [&](std::size_t i) {
         const SectionLineCurve& c = data.Curves[i];
         const std::size_t n = std::min(stations, c.Values.size());
         // Page y of every station with a value. Until the first station
         // without one the x are the stations' own; from there on they are
         // copied, closed up.
-        std::vector<double> xs, ys;
-        ys.reserve(n);
+        xs.clear();
+        ys.clear();
         bool gap = false;
         for (std::size_t j = 0; j < n; ++j) {
             const double v = c.Values[j];
