@@ -13,7 +13,9 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionLayerBuild.h"
 #include "section/dialogs/SectionLayerProperty.h"
+#include "section/electrical/CDlgSectionLine.h"
 #include "section/electrical/SectionLineJob.h"
 #include "section/layers/CSectionLine.h"
 #include "section/layers/SectionLayerTypes.h"
@@ -33,6 +35,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using zr::model::CBaseGroup;
@@ -365,4 +369,66 @@ TEST_F(SectionLinePropertyTest, OutOfRangeStoredCodesChooseNothing)
     d->OnBnClickedOk();
     EXPECT_NE(d->result(), QDialog::Accepted);
     EXPECT_TRUE(applied.empty());
+}
+
+// A decade map made on a new page and applied again with nothing changed
+// keeps its place, its area and its drawing.
+TEST_F(SectionLinePropertyTest, ANewMapAppliedUnchangedKeepsItsDrawing)
+{
+    ZrSecBasemap fresh;
+    *fresh.GetPageRect() = D2DBox(0.0, 21.0, 0.0, 29.7);
+    zr::model::PageSetupParam setup;
+    setup.dWidth = 21.0;
+    setup.dHeight = 29.7;
+    fresh.SetPageSetup(setup);
+    fresh.FindOrAddView("Main", -1, D2DBox(0.0, 21.0, 0.0, 29.7), 0, 0);
+    zr::section::CDlgSectionLine create(&db);
+    zr::section::SectionBuildTargets targets;
+    targets.newMap = [&fresh] { return std::optional<zr::section::SectionBuildTarget>({nullptr, &fresh, {}}); };
+    create.SetTargets(targets);
+    create.SetRunner([](const std::function<void()>& work) {
+        work();
+        return true;
+    });
+    ASSERT_TRUE(create.OnInitDialog());
+    create.m_arrayRadio->setChecked(true);
+    create.OnCurveMode();
+    create.m_arrayList->setCurrentIndex(5);
+    create.OnSelchangeArray();
+    create.m_yLog->setChecked(true);
+    create.OnYLog();
+    create.OnNewMap();
+    ASSERT_EQ(create.result(), QDialog::Accepted);
+
+    const QString name = "Section Curve map_" + db.GetLineFullName(0);
+    const zr::model::ParentName* group = fresh.FindView("Section Curve Map", -1);
+    ASSERT_TRUE(group);
+    const int mapView = fresh.FindView(name, group->nId)->nId;
+    auto* made = dynamic_cast<CSectionLine*>(fresh.FindGroupInView(name, mapView));
+    ASSERT_TRUE(made);
+    const D2DBox extent = *made->GetMapExtent();
+    const D2DBox area = made->LayoutRect;
+    const D2DBox view = fresh.GetViewById(mapView)->rcView;
+
+    zr::section::SetSectionLinePropertyJobMaker({});
+    CDlgSectionLineProperty d;
+    d.SetOpenDatabases({&db});
+    d.m_pGroup = made;
+    ASSERT_TRUE(d.OnInitDialog());
+    d.SetRunner([](const std::function<void()>& work) {
+        work();
+        return true;
+    });
+    d.OnBnClickedOk();
+    ASSERT_EQ(d.LastResult(), zr::section::SectionPropertyResult::Applied);
+    auto* again = dynamic_cast<CSectionLine*>(fresh.FindGroupInView(name, mapView));
+    ASSERT_TRUE(again);
+    const D2DBox after = *again->GetMapExtent();
+    for (auto [was, now] : {std::pair{extent, after}, std::pair{area, again->LayoutRect},
+                            std::pair{view, fresh.GetViewById(mapView)->rcView}}) {
+        EXPECT_NEAR(now.xmin, was.xmin, 1e-9);
+        EXPECT_NEAR(now.xmax, was.xmax, 1e-9);
+        EXPECT_NEAR(now.ymin, was.ymin, 1e-9);
+        EXPECT_NEAR(now.ymax, was.ymax, 1e-9);
+    }
 }
