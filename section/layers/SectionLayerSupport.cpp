@@ -57,6 +57,12 @@ std::unique_ptr<double[]> ReadSectionChannel(ZrLine& line, int index, int rows)
     return values;
 }
 
+const double* SectionChannelCache::Find(int index) const
+{
+    const auto it = m_cache.find(index);
+    return it == m_cache.end() ? nullptr : it->second.get();
+}
+
 const double* SectionChannelCache::Get(int index)
 {
     if (index < 0)

@@ -66,6 +66,8 @@ public:
 
     // Null when the line has no such channel; else `rows` values.
     const double* Get(int index);
+    // The column when it was read already, else null (nothing is read).
+    const double* Find(int index) const;
 
 private:
     ZrLine& m_line;

@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +48,78 @@ namespace {
 constexpr std::int32_t kLineNoColor = 0x1000000;
 
 bool LineStep(const SectionLineProgress& progress, int done, int all) { return !progress || progress(done, all); }
+
+// Below this many samples a line is done on the calling thread: starting
+// threads would cost more than they save.
+constexpr std::size_t kLineParallelSamples = 100000;
+// Threads that turn columns into values while the next ones are read.
+constexpr std::size_t kLineMaxWorkers = 4;
+
+// Runs produce(i) for i = 0, 1, ... count - 1 in order on the calling thread
+// and consume(i) for each i once produce(i) has returned: on the calling
+// thread right after it, or, when `samples` is large enough to pay for the
+// threads, on helper threads while the next ones are produced. The calls
+// for distinct i must touch distinct data. False when produce stopped the
+// run (consume has then run for what was produced).
+bool PipeLineColumns(std::size_t count, std::size_t samples, const std::function<bool(std::size_t)>& produce,
+                     const std::function<void(std::size_t)>& consume)
+{
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        samples < kLineParallelSamples || count < 2 ? 0 : std::min({hardware - 1, count, kLineMaxWorkers});
+    if (workers == 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!produce(i))
+                return false;
+            consume(i);
+        }
+        return true;
+    }
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::size_t ready = 0, next = 0;
+    bool finished = false;
+    const auto take = [&]() -> std::size_t {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return next < ready || finished; });
+        return next < ready ? next++ : count;
+    };
+    const auto work = [&] {
+        for (std::size_t i = take(); i < count; i = take())
+            consume(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    for (std::size_t t = 0; t < workers; ++t)
+        pool.emplace_back(work);
+    bool complete = true;
+    std::exception_ptr failure;
+    try {
+        for (std::size_t i = 0; i < count && complete; ++i) {
+            complete = produce(i);
+            if (complete) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready = i + 1;
+            }
+            wake.notify_one();
+        }
+    } catch (...) {
+        // The helpers finish what was produced before the failure goes on.
+        failure = std::current_exception();
+        complete = false;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    wake.notify_all();
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return complete;
+}
 
 // The logarithm the engine takes (ProcessTools::GetLogVal), with the base's
 // logarithm taken once for a whole column instead of once per value.
@@ -217,46 +295,76 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
     if (p.Radio == 1)
         colors = SectionLineArrayColors(p.ArrayColorTbl, int(channels.size()));
 
-    // Curves, one column each. A channel the line no longer has (the
-    // database changed since the layer was built) gives no curve.
+    // Curves, one column each, read in turn straight into the curve (the
+    // engine reads one column at a time) and turned into vertical values at
+    // the kept stations in place, while the next column is read. A channel
+    // the line no longer has (the database changed since the layer was
+    // built) gives no curve.
     const LineLog yLog(p.YLogBase);
+    const bool yLogarithmic = p.YLog == 1;
     const std::size_t kept = keptRows.size();
-    bool anyValue = false;
-    double vmin = 0.0, vmax = 0.0;
-    for (std::size_t k = 0; k < channels.size(); ++k) {
+    const bool allKept = kept == std::size_t(rows);
+    struct Range {
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -std::numeric_limits<double>::infinity();
+    };
+    std::vector<SectionLineCurve> readCurves(channels.size());
+    std::vector<Range> ranges(channels.size());
+    const auto read = [&](std::size_t k) {
         if (!LineStep(progress, int(k) + 1, steps))
-            return SectionLineStatus::Cancelled;
+            return false;
         const int index = channels[k];
         const ZrChannel* channel = index >= 0 ? line->GetChannel(index) : nullptr;
-        const double* column = channel ? cache.Get(index) : nullptr;
-        if (!column)
-            continue;
-        SectionLineCurve curve;
+        if (!channel)
+            return true;
+        SectionLineCurve& curve = readCurves[k];
         curve.Channel = index;
         curve.Name = channel->GetChannelName();
         curve.Color = p.Radio == 1 ? (k < colors.size() ? colors[k] : 0) : p.ColorSingle;
-        curve.Values.resize(kept);
-        double* out = curve.Values.data();
+        if (const double* cached = cache.Find(index)) {
+            // Also a station coordinate: already read.
+            curve.Values.assign(cached, cached + rows);
+        } else {
+            curve.Values.resize(std::size_t(rows));
+            const int got = rows > 0 ? std::clamp(channel->GetChannelData(curve.Values.data(), rows), 0, rows) : 0;
+            std::fill(curve.Values.begin() + got, curve.Values.end(), ZR_NULL_VALUE);
+        }
+        return true;
+    };
+    const auto transform = [&](std::size_t k) {
+        SectionLineCurve& curve = readCurves[k];
+        if (curve.Channel < 0)
+            return;
+        // keptRows ascends and keptRows[j] >= j: each value is read before
+        // its slot is written.
+        double* values = curve.Values.data();
+        const int* from = keptRows.data();
+        Range range;
         for (std::size_t j = 0; j < kept; ++j) {
-            double v = column[keptRows[j]];
-            if (!SectionValueUsable(v) || (p.YLog == 1 && !yLog(v))) {
-                out[j] = ZR_NULL_VALUE;
+            double v = values[allKept ? j : std::size_t(from[j])];
+            if (!SectionValueUsable(v) || (yLogarithmic && !yLog(v))) {
+                values[j] = ZR_NULL_VALUE;
                 continue;
             }
-            out[j] = v;
-            if (!anyValue) {
-                vmin = vmax = v;
-                anyValue = true;
-            } else {
-                vmin = std::min(vmin, v);
-                vmax = std::max(vmax, v);
-            }
+            values[j] = v;
+            range.lo = std::min(range.lo, v);
+            range.hi = std::max(range.hi, v);
         }
-        data.Curves.push_back(std::move(curve));
-    }
-    if (anyValue) {
-        data.YMin = vmin;
-        data.YMax = vmax;
+        curve.Values.resize(kept);
+        ranges[k] = range;
+    };
+    if (!PipeLineColumns(channels.size(), kept * channels.size(), read, transform))
+        return SectionLineStatus::Cancelled;
+    for (SectionLineCurve& curve : readCurves)
+        if (curve.Channel >= 0)
+            data.Curves.push_back(std::move(curve));
+    bool anyValue = false;
+    for (const Range& r : ranges) {
+        if (!(r.lo <= r.hi))
+            continue;
+        data.YMin = anyValue ? std::min(data.YMin, r.lo) : r.lo;
+        data.YMax = anyValue ? std::max(data.YMax, r.hi) : r.hi;
+        anyValue = true;
     }
     if (!LineStep(progress, steps, steps))
         return SectionLineStatus::Cancelled;
@@ -278,16 +386,24 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     ClearFeatures();
     CurveFlags.clear();
 
-    // The plot inside the area, the point-location strip above it.
-    const D2DBox A = LayoutRect;
-    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
-    D2DBox& R = Frame.PlotRect;
+    // The plot inside the area by fixed proportions, the point-location
+    // strip above it.
     const bool invert = p.Invert == 1;
-    R.xmin = A.xmin + 0.05 * W;
-    R.xmax = A.xmin + 0.9 * W;
-    R.ymin = A.ymin + (ShowPointPosition == 1 ? (invert ? 0.14 : 0.1) : (invert ? 0.09 : 0.05)) * H;
-    R.ymax = A.ymin + 0.95 * H;
-    const D2DBox strip(R.xmin, R.xmax, A.ymin, R.ymin);
+    const double topShare = ShowPointPosition == 1 ? (invert ? 0.14 : 0.1) : (invert ? 0.09 : 0.05);
+    constexpr double kLeftShare = 0.05, kRightShare = 0.9, kBottomShare = 0.95;
+    D2DBox& R = Frame.PlotRect;
+    D2DBox A;
+    double W = 0.0, H = 0.0;
+    const auto layOut = [&] {
+        A = LayoutRect;
+        W = A.xmax - A.xmin;
+        H = A.ymax - A.ymin;
+        R.xmin = A.xmin + kLeftShare * W;
+        R.xmax = A.xmin + kRightShare * W;
+        R.ymin = A.ymin + topShare * H;
+        R.ymax = A.ymin + kBottomShare * H;
+    };
+    layOut();
 
     Geometry.Stations.clear();
     if (!data.HasLine) {
@@ -296,15 +412,23 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     }
     Geometry = data.Geometry;
 
-    // Ranges and ticks; a first build sizes a decade axis to whole decades
-    // of the mesh length.
+    // Ranges and ticks. A first build gives a decade axis a plot of whole
+    // decades of the mesh length by moving the area's right (bottom) edge
+    // so that the area's proportions put the plot there: a rebuild, which
+    // lays the plot out by those proportions, then finds the same plot.
     double xmin = data.XMin, xmax = data.XMax, ymin = data.YMin, ymax = data.YMax;
     const LineAxisLayout xLayout = LayOutLineAxis(p.XLog == 1 && p.ReferGrid == 1, xmin, xmax);
-    if (!xLayout.decades.empty() && FirstBuild == 1)
-        R.xmax = R.xmin + (xmax - xmin) * p.XReferGridSize;
     const LineAxisLayout yLayout = LayOutLineAxis(p.YLog == 1 && p.ReferGrid == 1, ymin, ymax);
-    if (!yLayout.decades.empty() && FirstBuild == 1)
-        R.ymax = R.ymin + (ymax - ymin) * p.YReferGridSize;
+    if (FirstBuild == 1) {
+        const double plotWidth = (xmax - xmin) * p.XReferGridSize;
+        const double plotHeight = (ymax - ymin) * p.YReferGridSize;
+        if (!xLayout.decades.empty() && plotWidth > 0.0 && std::isfinite(plotWidth))
+            LayoutRect.xmax = LayoutRect.xmin + plotWidth / (kRightShare - kLeftShare);
+        if (!yLayout.decades.empty() && plotHeight > 0.0 && std::isfinite(plotHeight))
+            LayoutRect.ymax = LayoutRect.ymin + plotHeight / (kBottomShare - topShare);
+        layOut();
+    }
+    const D2DBox strip(R.xmin, R.xmax, A.ymin, R.ymin);
 
     Frame.DataXMin = Frame.HorzStart = xmin;
     Frame.DataXMax = Frame.HorzEnd = xmax;
@@ -333,43 +457,68 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     std::vector<double> px(stations);
     for (std::size_t j = 0; j < stations; ++j)
         px[j] = pageX(data.Positions[j]);
-    std::vector<double> xy;
-    xy.reserve(2 * stations);
-    for (const SectionLineCurve& c : data.Curves) {
-        xy.clear();
+    // The curves, then the markers (which the page sizes).
+    const std::size_t curveCount = data.Curves.size();
+    std::vector<std::unique_ptr<D2CurveFeature>> curves(curveCount);
+    std::vector<double> xs, ys;
+    ys.reserve(stations);
+    const auto makeCurve = [&](std::size_t i) {
+        const SectionLineCurve& c = data.Curves[i];
         const std::size_t n = std::min(stations, c.Values.size());
+        // Page y of every station with a value. Until the first station
+        // without one the x are the stations' own; from there on they are
+        // copied, closed up.
+        xs.clear();
+        ys.clear();
+        bool gap = false;
         for (std::size_t j = 0; j < n; ++j) {
             const double v = c.Values[j];
-            if (v == ZR_NULL_VALUE)
+            if (v == ZR_NULL_VALUE) {
+                if (!gap)
+                    xs.assign(px.begin(), px.begin() + std::ptrdiff_t(ys.size()));
+                gap = true;
                 continue;
-            const double x = px[j], y = pageY(v);
-            xy.push_back(x);
-            xy.push_back(y);
-            if (p.ShowPoint != 0) {
-                auto marker = std::make_unique<D2PointFeature>();
-                marker->x = x;
-                marker->y = y;
-                marker->symbolCode = p.ShowPoint;
-                marker->size = float(p.PointSize);
-                marker->fillColor = p.ColorPoint;
-                marker->lineColor = kLineNoColor;
-                AddPoint(std::move(marker), page);
             }
+            if (gap)
+                xs.push_back(px[j]);
+            ys.push_back(pageY(v));
         }
         auto part = std::make_unique<D2Polyline>();
-        part->AppendVertices(xy.data(), int(xy.size() / 2));
-        const int count = part->GetCount();
+        part->AppendVertices(gap ? xs.data() : px.data(), ys.data(), int(ys.size()));
         if (p.Smooth == 1)
-            part->Smooth(smoothStep, 1, count - 1);
+            part->Smooth(smoothStep, 1, part->GetCount() - 1);
         auto curve = std::make_unique<D2CurveFeature>();
         curve->lineType = p.SecLineType;
         curve->lineWidth = p.SecLineWidth;
         curve->color = c.Color;
         curve->AddPart(std::move(part));
-        AddCurve(std::move(curve));
+        curves[i] = std::move(curve);
+    };
+    // On this thread: the vertex blocks are fresh memory, whose first touch
+    // the system serves one thread at a time.
+    for (std::size_t i = 0; i < curveCount; ++i)
+        makeCurve(i);
+    AppendCurves(std::move(curves));
+    for (const SectionLineCurve& c : data.Curves) {
         CurveFlags.push_back(true);
         CurveColors.push_back(c.Color);
         CurveNames.push_back(c.Name);
+        if (p.ShowPoint == 0)
+            continue;
+        const std::size_t n = std::min(stations, c.Values.size());
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = c.Values[j];
+            if (v == ZR_NULL_VALUE)
+                continue;
+            auto marker = std::make_unique<D2PointFeature>();
+            marker->x = px[j];
+            marker->y = pageY(v);
+            marker->symbolCode = p.ShowPoint;
+            marker->size = float(p.PointSize);
+            marker->fillColor = p.ColorPoint;
+            marker->lineColor = kLineNoColor;
+            AddPoint(std::move(marker), page);
+        }
     }
 
     // The minor mesh lines between decades, as page positions.
@@ -410,10 +559,6 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     PlaceSectionStrike(*this, R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin), (A.ymin + R.ymin) / 2, (R.ymin - A.ymin) / 2,
                        Geometry.AxisAngle, t);
 
-    if (FirstBuild == 1) {
-        LayoutRect.xmax = R.xmax + 0.1 * W;
-        LayoutRect.ymax = R.ymax + 0.05 * H;
-    }
     FeaturesChanged();
     return true;
 }

@@ -314,15 +314,20 @@ TEST_F(LineBuild, AFirstBuildSizesDecadeAxesAndTheFrameARebuildKeepsThem)
     EXPECT_EQ(f.DataXMax, 3.0);
     EXPECT_EQ(f.DataYMin, -1.0);
     EXPECT_EQ(f.DataYMax, 2.0);
-    // Plot: left 1 and top 0.5 from the area; 2 decades x 2, 3 decades x 1.5.
-    EXPECT_DOUBLE_EQ(f.PlotRect.xmin, 1.0);
-    EXPECT_DOUBLE_EQ(f.PlotRect.xmax, 5.0);
-    EXPECT_DOUBLE_EQ(f.PlotRect.ymin, 0.5);
-    EXPECT_DOUBLE_EQ(f.PlotRect.ymax, 5.0);
-    // The frame's right and bottom edges follow the plot.
-    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, 7.0);
-    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, 5.5);
+    // Plot: 2 decades x 2 wide, 3 decades x 1.5 high; the area's right and
+    // bottom edges moved so that its proportions (5 % left, 10 % right,
+    // 5 % top and bottom) hold the plot.
+    const double width = 4.0 / 0.85, height = 4.5 / 0.9;
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, width);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, height);
     EXPECT_EQ(layer->LayoutRect.xmin, 0.0);
+    EXPECT_EQ(layer->LayoutRect.ymin, 0.0);
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmin, 0.05 * width);
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmax - f.PlotRect.xmin, 4.0);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymin, 0.05 * height);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymax - f.PlotRect.ymin, 4.5);
+    const D2DBox plot = f.PlotRect;
+    const double firstTitle = layer->GetAnnote(0)->size;
 
     const auto* yAxis = Companion<CSectionAxis>("Y Axis");
     const auto* xAxis = Companion<CSectionAxis>("X Axis");
@@ -339,19 +344,23 @@ TEST_F(LineBuild, AFirstBuildSizesDecadeAxesAndTheFrameARebuildKeepsThem)
     // Nine minor lines between every two decades, below 0 as well.
     ASSERT_EQ(yAxis->MeshPositions.size(), 27u);
     // Between decades 0 and 1 the values 1.9, 2.8, ... (evenly spaced).
-    EXPECT_NEAR(yAxis->MeshPositions[9], 5.0 - (std::log10(1.9) + 1.0) * 1.5, 1e-9);
+    EXPECT_NEAR(yAxis->MeshPositions[9], plot.ymax - (std::log10(1.9) + 1.0) * 1.5, 1e-9);
     ASSERT_EQ(xAxis->MeshPositions.size(), 18u);
-    EXPECT_NEAR(xAxis->MeshPositions[0], 1.0 + (std::log10(19.0) - 1.0) * 2.0, 1e-9);
+    EXPECT_NEAR(xAxis->MeshPositions[0], plot.xmin + (std::log10(19.0) - 1.0) * 2.0, 1e-9);
     EXPECT_EQ(xAxis->Title, QStringLiteral("X(log)"));
     EXPECT_EQ(yAxis->Title, QStringLiteral("Res(log)"));
 
-    // A rebuild derives the plot from the frame and leaves the frame.
+    // A rebuild lays the plot out by the area's proportions and leaves the
+    // area: the same plot and title as the first build.
     layer->FirstBuild = 0;
     ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
-    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, 7.0);
-    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, 5.5);
-    EXPECT_DOUBLE_EQ(f.PlotRect.xmax, 0.9 * 7.0);
-    EXPECT_DOUBLE_EQ(f.PlotRect.ymax, 0.95 * 5.5);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, width);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, height);
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmin, plot.xmin);
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmax, plot.xmax);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymin, plot.ymin);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymax, plot.ymax);
+    EXPECT_DOUBLE_EQ(layer->GetAnnote(0)->size, firstTitle);
 }
 
 TEST_F(LineBuild, LinearAxesLeaveTheFrameOnAFirstBuild)
@@ -378,7 +387,7 @@ TEST_F(LineBuild, EqualValuesOnADecadeAxisSpanOneDecade)
     EXPECT_EQ(layer->Frame.DataYMin, 1.0);
     EXPECT_EQ(layer->Frame.DataYMax, 2.0);
     EXPECT_TRUE(std::isfinite(layer->Frame.ScaleY));
-    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax, 0.5 + 1.5);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax - layer->Frame.PlotRect.ymin, 1.5);
     const auto v = SectionVertices(*layer, 0);
     ASSERT_EQ(v.size(), 3u);
     EXPECT_NEAR(v[0].second, 1.0, 1e-9);
@@ -484,4 +493,83 @@ TEST_F(LineBuild, ThePointLocationStripAndTheStrikeArrowSitAboveThePlot)
     ASSERT_EQ(strike->GetAnnoteCount(), 1);
     EXPECT_TRUE(strike->GetAnnote(0)->GetText().startsWith(QStringLiteral("90.000")));
     EXPECT_NE(m_page.FindGroupInView(QStringLiteral("Point Location"), 2), nullptr);
+}
+
+TEST(SectionLineCollect, ALongLineIsReadWholeAndInOrder)
+{
+    // Long enough (5,000 stations x 24 elements) that the columns are
+    // turned into values while the next ones are read; every fifth station
+    // of element e lacks its value, and element 7's channel is gone.
+    constexpr int kStations = 5000, kElements = 24;
+    std::vector<Row> rows;
+    for (int i = 0; i < kStations; ++i) {
+        Row r{double(i), 0.0, 0.0, {}, {}};
+        for (int e = 0; e < kElements; ++e)
+            r.value.push_back((i + e) % 5 == 0 ? kNull : 1.0 + i + 1000.0 * e);
+        rows.push_back(r);
+    }
+    Columns c;
+    const std::unique_ptr<ZrDataBase> db = MakeLineDatabase(rows, kElements, c);
+    SectionLineRequest request;
+    request.Param.Line = 0;
+    request.Param.XChannel = c.x;
+    request.Param.YChannel = c.y;
+    request.Param.Radio = 1;
+    request.Param.YLog = 1;
+    request.ArrayChannels.assign(c.value.begin(), c.value.end());
+    request.ArrayChannels[7] = 9999;
+    int reports = 0;
+    SectionLineData data;
+    ASSERT_EQ(CollectSectionLine(db.get(), request, data, [&](int, int) { return ++reports > 0; }),
+              SectionLineStatus::Ok);
+    EXPECT_GT(reports, kElements);
+    ASSERT_EQ(data.Curves.size(), std::size_t(kElements - 1));
+    ASSERT_EQ(data.Positions.size(), std::size_t(kStations));
+    for (std::size_t k = 0; k < data.Curves.size(); ++k) {
+        const int e = int(k < 7 ? k : k + 1);
+        const SectionLineCurve& curve = data.Curves[k];
+        EXPECT_EQ(curve.Channel, c.value[std::size_t(e)]);
+        ASSERT_EQ(curve.Values.size(), std::size_t(kStations));
+        for (int i = 0; i < kStations; ++i) {
+            double expected = 1.0 + i + 1000.0 * e;
+            expected = (i + e) % 5 == 0 ? kNull : std::log(expected) / std::log(10.0);
+            ASSERT_EQ(curve.Values[std::size_t(i)], expected) << "element " << e << " station " << i;
+        }
+    }
+    // Element 0 lacks station 0's value (1), so the least is station 1's 2.
+    EXPECT_EQ(data.YMin, std::log(2.0) / std::log(10.0));
+    EXPECT_EQ(data.YMax, std::log(28000.0) / std::log(10.0));
+}
+
+TEST_F(LineBuild, ARebuildWithNothingChangedLaysOutTheSameMap)
+{
+    const struct {
+        int invert;
+        int strip;
+    } cases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "invert " << c.invert << " strip " << c.strip);
+        CSectionLine* layer = AddLayer(RowsAlongX({0, 10, 20}, {{50, 500}, {60, 600}, {90, 900}}), 2);
+        layer->LayoutRect = D2DBox(0, 21, 0, 29.7);
+        layer->Param.YLog = 1;
+        layer->Param.ReferGrid = 1;
+        layer->Param.Invert = c.invert;
+        layer->ShowPointPosition = c.strip;
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        const D2DBox plot = layer->Frame.PlotRect;
+        const auto first = SectionVertices(*layer, 1);
+        const double title = layer->GetAnnote(0)->size;
+        layer->FirstBuild = 0;
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        EXPECT_NEAR(layer->Frame.PlotRect.xmin, plot.xmin, 1e-12);
+        EXPECT_NEAR(layer->Frame.PlotRect.xmax, plot.xmax, 1e-12);
+        EXPECT_NEAR(layer->Frame.PlotRect.ymin, plot.ymin, 1e-12);
+        EXPECT_NEAR(layer->Frame.PlotRect.ymax, plot.ymax, 1e-12);
+        EXPECT_NEAR(layer->GetAnnote(0)->size, title, 1e-12);
+        const auto again = SectionVertices(*layer, 1);
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_NEAR(layer->GetCurve(1)->GetPart(0)->GetPoint(int(i))->y, plot.ymin + (plot.ymax - plot.ymin) *
+                        (c.invert ? (first[i].second - 1.0) / 2.0 : (3.0 - first[i].second) / 2.0), 1e-9);
+    }
 }
