@@ -64,6 +64,7 @@
 #include "processing/survey/SurveyDesign.h"
 #include "section/frame/SectionContourCommands.h"
 #include "section/frame/SectionCdiCommands.h"
+#include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
@@ -138,6 +139,7 @@ void InstallProgramParts()
     zr::InstallSectionContourTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
     zr::InstallSectionCdiTools();
+    zr::InstallSectionCurveTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();

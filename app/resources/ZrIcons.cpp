@@ -100,6 +100,8 @@ const std::unordered_map<int, IconChoice>& Choices()
         {33146, {nullptr, "profile"}},
         {33017, {nullptr, "profile"}},
         {33304, {nullptr, "profile"}},
+        {33235, {nullptr, "profile"}},
+        {33642, {nullptr, "profile"}},
         {33262, {nullptr, "section"}},
         {33263, {nullptr, "section"}},
         {33303, {nullptr, "section"}},

@@ -116,7 +116,8 @@ void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent)
 ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists)
 {
     ArrayEntries found;
-    lists.topography->addItem(QStringLiteral("(Null)"));
+    if (lists.topography)
+        lists.topography->addItem(QStringLiteral("(Null)"));
     QStringList entries;
     for (int c = 0; c < line.GetChannelCount(); ++c) {
         const ZrChannel* channel = line.GetChannel(c);
@@ -125,7 +126,8 @@ ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists)
         const QString name = channel->GetChannelName();
         lists.x->addItem(name);
         lists.y->addItem(name);
-        lists.topography->addItem(name);
+        if (lists.topography)
+            lists.topography->addItem(name);
         const QString arrayLabel = channel->GetChannelArrayLabel();
         if (!arrayLabel.isEmpty()) {
             // An array stands once for all its elements.
@@ -133,15 +135,17 @@ ArrayEntries FillChannelLists(ZrLine& line, const ChannelLists& lists)
                 continue;
             entries << arrayLabel;
             lists.depth->addItem(arrayLabel, 1);
-            lists.color->addItem(arrayLabel, 1);
+            if (lists.color)
+                lists.color->addItem(arrayLabel, 1);
             if (found.depth < 0 && arrayLabel.compare(QStringLiteral("depth"), Qt::CaseInsensitive) == 0)
                 found.depth = lists.depth->count() - 1;
-            if (found.color < 0 && arrayLabel.compare(QStringLiteral("color"), Qt::CaseInsensitive) == 0)
+            if (lists.color && found.color < 0 && arrayLabel.compare(QStringLiteral("color"), Qt::CaseInsensitive) == 0)
                 found.color = lists.color->count() - 1;
         } else {
             entries << name;
             lists.depth->addItem(name, 0);
-            lists.color->addItem(name, 0);
+            if (lists.color)
+                lists.color->addItem(name, 0);
         }
     }
     return found;

@@ -57,7 +57,8 @@ void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent);
 
 // The lists filled from the channels of one line. `topography` gets
 // "(Null)" first. The array lists get an array once under its label (item
-// data 1) and any other channel under its name (item data 0).
+// data 1) and any other channel under its name (item data 0). `topography`
+// and `color` may be null (a dialog with one array list).
 struct ChannelLists {
     QComboBox* x = nullptr;
     QComboBox* y = nullptr;

@@ -7,6 +7,7 @@
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLine.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/CSectionPointPosition.h"
@@ -45,6 +46,8 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionDecayCurve, [] {
         RegisterMapGroupClass<CSectionDecayCurve>(kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"));
     });
+    add(kGroupTypeSectionLine,
+        [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
 }
 
 } // namespace zr::section
