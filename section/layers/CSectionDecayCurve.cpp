@@ -1,15 +1,70 @@
 #include "section/layers/CSectionDecayCurve.h"
 
+#include <QLatin1String>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/SectionDecayBuild.h"
+#include "section/layers/SectionLayerSupport.h"
 
 namespace zr::section {
+
+namespace {
+
+const char* const kDecayArchiveName = "SectionDecayCurve";
+const char* const kDecayArchiveTag = "SectionDecayCurve_1.1.4";
+
+// Every field of the layer's own but the features and the frame.
+void CopyDecayFields(CSectionDecayCurve& to, const CSectionDecayCurve& from)
+{
+    to.FirstBuild = from.FirstBuild;
+    to.LayoutRect = from.LayoutRect;
+    to.DatabasePath = from.DatabasePath;
+    to.Line = from.Line;
+    to.LabelChannel = from.LabelChannel;
+    to.Points = from.Points;
+    to.TimeChannels = from.TimeChannels;
+    to.TimeArrayName = from.TimeArrayName;
+    to.TimeUnit = from.TimeUnit;
+    to.DecayChannels = from.DecayChannels;
+    to.DecayArrayName = from.DecayArrayName;
+    to.DecayUnit = from.DecayUnit;
+    to.LineType = from.LineType;
+    to.LineWidth = from.LineWidth;
+    to.TemplatePath = from.TemplatePath;
+    to.Smoothing = from.Smoothing;
+    to.SymbolDrawing = from.SymbolDrawing;
+    to.SymbolCode = from.SymbolCode;
+    to.SymbolColor = from.SymbolColor;
+    to.SymbolSize = from.SymbolSize;
+    to.XLog = from.XLog;
+    to.XLogBase = from.XLogBase;
+    to.YLog = from.YLog;
+    to.YLogBase = from.YLogBase;
+    to.YInverted = from.YInverted;
+    to.MapName = from.MapName;
+    to.MeshMode = from.MeshMode;
+    to.MeshColor = from.MeshColor;
+    to.MeshLineWidth = from.MeshLineWidth;
+    to.XMeshLength = from.XMeshLength;
+    to.YMeshLength = from.YMeshLength;
+    to.Colors = from.Colors;
+    to.Labels = from.Labels;
+    to.Flags = from.Flags;
+}
+
+} // namespace
 
 CSectionDecayCurve::CSectionDecayCurve()
 {
     type = zr::model::kGroupTypeSectionDecayCurve;
+    editable = true;
     SetCoordKind(zr::model::kCoordPageUnits);
     SetViewName(QStringLiteral("Base Map"));
 }
@@ -18,24 +73,129 @@ CSectionDecayCurve::~CSectionDecayCurve() = default;
 
 CSectionDecayCurve& CSectionDecayCurve::operator=(const CSectionDecayCurve& other)
 {
-    if (&other != this)
-        CSecBaseGroup::operator=(other);
+    if (&other == this)
+        return *this;
+    CSecBaseGroup::operator=(other);
+    CopyDecayFields(*this, other);
     return *this;
 }
 
-void CSectionDecayCurve::Serialize(CArchive& ar) { CBaseGroup::Serialize(ar); }
+// ---- archive ----------------------------------------------------------------
+
+void CSectionDecayCurve::Serialize(CArchive& ar)
+{
+    CBaseGroup::Serialize(ar);
+    if (ar.IsStoring()) {
+        const zr::model::D2DBox& a = LayoutRect;
+        ar << QString::fromLatin1(kDecayArchiveTag);
+        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        ar << DatabasePath << TimeArrayName << DecayArrayName;
+        ar << Line << LabelChannel;
+        ar << TimeUnit << DecayUnit;
+        ar << LineType << LineWidth;
+        ar << TemplatePath;
+        ar << Smoothing << SymbolDrawing << SymbolCode << SymbolColor;
+        ar << SymbolSize;
+        ar << XLog << XLogBase << YLog << YLogBase;
+        ar << MapName;
+        ar << MeshMode << MeshColor;
+        ar << MeshLineWidth;
+        ar << XMeshLength << YMeshLength;
+        ar << std::int32_t(0) << std::int32_t(0);
+        ar << YInverted;
+        WriteSectionFrame(ar, Frame);
+        WriteSectionInts(ar, Points);
+        WriteSectionInts(ar, TimeChannels);
+        WriteSectionInts(ar, DecayChannels);
+        WriteSectionInts(ar, Colors);
+        ar << std::int32_t(Labels.size());
+        for (const QString& s : Labels)
+            ar << s;
+        ar << std::int32_t(Flags.size());
+        for (bool f : Flags)
+            ar << f;
+        return;
+    }
+
+    const int version =
+        ar.ReadVersionTag(QLatin1String(kDecayArchiveName), kArchiveVersion, Qt::CaseInsensitive);
+    // Read into a copy: a damaged record leaves the layer as it was, and the
+    // fields an older record lacks keep the values the layer has.
+    CSectionDecayCurve in;
+    CopyDecayFields(in, *this);
+    in.Frame = Frame;
+
+    std::int32_t dropped = 0;
+    zr::model::D2DBox& a = in.LayoutRect;
+    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    if (version >= kVersionPaths)
+        ar >> in.DatabasePath >> in.TimeArrayName >> in.DecayArrayName;
+    ar >> in.Line >> in.LabelChannel;
+    ar >> in.TimeUnit >> in.DecayUnit;
+    ar >> in.LineType >> in.LineWidth;
+    ar >> in.TemplatePath;
+    ar >> in.Smoothing >> in.SymbolDrawing >> in.SymbolCode >> in.SymbolColor;
+    ar >> in.SymbolSize;
+    ar >> in.XLog >> in.XLogBase >> in.YLog >> in.YLogBase;
+    if (version >= kVersionTitle)
+        ar >> in.MapName;
+    if (version >= kVersionTitle && version < kVersionMeshWidth)
+        ar >> dropped;
+    if (version >= kVersionTitle)
+        ar >> in.MeshMode >> in.MeshColor;
+    if (version >= kVersionMeshWidth)
+        ar >> in.MeshLineWidth;
+    if (version >= kVersionTitle)
+        ar >> in.XMeshLength >> in.YMeshLength;
+    if (version >= kVersionFlags)
+        ar >> dropped >> dropped;
+    if (version >= kVersionInverted)
+        ar >> in.YInverted;
+    ReadSectionFrame(ar, in.Frame);
+    ReadSectionInts(ar, in.Points, kMaxListCount);
+    ReadSectionInts(ar, in.TimeChannels, kMaxListCount);
+    ReadSectionInts(ar, in.DecayChannels, kMaxListCount);
+    ReadSectionInts(ar, in.Colors, kMaxListCount);
+    {
+        // A stored string takes at least its one-byte length.
+        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
+        in.Labels.assign(std::size_t(n), QString());
+        for (QString& s : in.Labels)
+            ar >> s;
+    }
+    if (version >= kVersionFlags) {
+        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
+        in.Flags.assign(std::size_t(n), false);
+        for (std::size_t i = 0; i < in.Flags.size(); ++i) {
+            bool f = false;
+            ar >> f;
+            in.Flags[i] = f;
+        }
+    }
+
+    CopyDecayFields(*this, in);
+    Frame = in.Frame;
+}
+
+// ---- frame operations ---------------------------------------------------------
 
 void CSectionDecayCurve::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    CSecBaseGroup::ScaleFrame(sx, sy, cx, cy, nx, ny);
+    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
+    ScaleFrameRect(LayoutRect, sx, sy, cx, cy, nx, ny);
+    LineWidth *= sy;
+    SymbolSize *= sy;
+    MeshLineWidth *= sy;
 }
 
-void CSectionDecayCurve::OffsetFrame(double dx, double dy) { CSecBaseGroup::OffsetFrame(dx, dy); }
+void CSectionDecayCurve::OffsetFrame(double dx, double dy)
+{
+    zr::section::OffsetFrame(Frame, dx, dy);
+    OffsetFrameRect(LayoutRect, dx, dy);
+}
 
-bool CSectionDecayCurve::CreateFromDatabase(ZrDataBase*) { return false; }
-
-bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData&) { return true; }
-
+// The symbols stand on the data curves' vertices, so they move with them;
+// the title and anything else stays.
 void CSectionDecayCurve::RemapFeaturesX(const HorizontalRemap& remap)
 {
     RemapFlaggedCurvesX(*this, Flags, remap, true);

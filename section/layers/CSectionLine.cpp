@@ -1,11 +1,77 @@
 #include "section/layers/CSectionLine.h"
 
+#include <QLatin1String>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
-#include "section/layers/SectionLineBuild.h"
+#include "section/layers/SectionLayerSupport.h"
 
 namespace zr::section {
+
+namespace {
+
+const char* const kLineArchiveName = "SectionLine";
+const char* const kLineArchiveTag = "SectionLine_1.4.0";
+
+// Every field of the layer's own but the features, the frame and FirstBuild.
+void CopyLineFields(CSectionLine& to, const CSectionLine& from)
+{
+    to.DatabasePath = from.DatabasePath;
+    to.LayoutRect = from.LayoutRect;
+    to.ArrayChannels = from.ArrayChannels;
+    to.Param = from.Param;
+    to.ShowPointPosition = from.ShowPointPosition;
+    to.PointParam = from.PointParam;
+    to.CurveFlags = from.CurveFlags;
+    to.CurveColors = from.CurveColors;
+    to.CurveNames = from.CurveNames;
+    to.Geometry = from.Geometry;
+}
+
+void WriteLayoutRect(CArchive& ar, const zr::model::D2DBox& r) { ar << r.xmin << r.xmax << r.ymin << r.ymax; }
+
+void ReadLayoutRect(CArchive& ar, zr::model::D2DBox& r) { ar >> r.xmin >> r.xmax >> r.ymin >> r.ymax; }
+
+void WriteFlags(CArchive& ar, const std::vector<bool>& flags)
+{
+    ar << std::int32_t(flags.size());
+    for (bool f : flags)
+        ar << f;
+}
+
+void ReadFlags(CArchive& ar, std::vector<bool>& flags)
+{
+    const std::int32_t n = ar.ReadCount(CSectionLine::kMaxListCount, 1);
+    flags.assign(std::size_t(n), false);
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        bool f = false;
+        ar >> f;
+        flags[i] = f;
+    }
+}
+
+void WriteTexts(CArchive& ar, const std::vector<QString>& texts)
+{
+    ar << std::int32_t(texts.size());
+    for (const QString& t : texts)
+        ar << t;
+}
+
+void ReadTexts(CArchive& ar, std::vector<QString>& texts)
+{
+    const std::int32_t n = ar.ReadCount(CSectionLine::kMaxListCount, 1);
+    texts.assign(std::size_t(n), QString());
+    for (QString& t : texts)
+        ar >> t;
+}
+
+} // namespace
 
 CSectionLine::CSectionLine()
 {
@@ -22,31 +88,175 @@ CSectionLine& CSectionLine::operator=(const CSectionLine& other)
         return *this;
     CSecBaseGroup::operator=(other);
     FirstBuild = other.FirstBuild;
-    DatabasePath = other.DatabasePath;
-    LayoutRect = other.LayoutRect;
-    ArrayChannels = other.ArrayChannels;
-    Param = other.Param;
-    ShowPointPosition = other.ShowPointPosition;
-    PointParam = other.PointParam;
-    CurveFlags = other.CurveFlags;
-    CurveColors = other.CurveColors;
-    CurveNames = other.CurveNames;
-    Geometry = other.Geometry;
+    CopyLineFields(*this, other);
     return *this;
 }
 
-void CSectionLine::Serialize(CArchive& ar) { CBaseGroup::Serialize(ar); }
+// ---- archive ----------------------------------------------------------------
+
+void CSectionLine::Serialize(CArchive& ar)
+{
+    CBaseGroup::Serialize(ar);
+    const SectionLineParam& p = Param;
+    if (ar.IsStoring()) {
+        ar << QString::fromLatin1(kLineArchiveTag);
+        ar << DatabasePath;
+        WriteLayoutRect(ar, LayoutRect);
+        WriteSectionFrame(ar, Frame);
+        WriteFlags(ar, CurveFlags);
+        WriteSectionInts(ar, CurveColors);
+        WriteTexts(ar, CurveNames);
+        WriteSectionInts(ar, ArrayChannels);
+        ar << p.MapName;
+        ar << p.Line << p.XChannel;
+        ar << p.XUnit;
+        ar << p.XLog;
+        ar << p.XLogBase;
+        ar << p.Radio << p.Single << p.ColorSingle;
+        ar << p.Array << p.ArrayColorTbl << p.YUnit;
+        ar << p.YLog;
+        ar << p.YLogBase;
+        ar << p.SecLineType;
+        ar << p.SecLineWidth;
+        ar << p.Smooth;
+        ar << p.ShowPoint;
+        ar << p.PointSize;
+        ar << p.ColorPoint;
+        ar << p.ReferGrid << p.GridColor;
+        ar << p.GridWidth;
+        ar << p.XReferGridSize << p.YReferGridSize;
+        ar << p.Invert;
+        ar << p.Legend;
+        ar << std::int32_t(0) << std::int32_t(0);
+        ar << p.YChannel;
+        ar << p.YConstant;
+        ar << p.XAxisSet;
+        ar << ShowPointPosition;
+        PointParam.WriteStored(ar);
+        WriteSectionLineGeometry(ar, Geometry);
+        return;
+    }
+
+    const int version = ar.ReadVersionTag(QLatin1String(kLineArchiveName), kArchiveVersion, Qt::CaseInsensitive);
+    if (version < kVersionTable) {
+        LoadOldVersion(ar, version);
+        return;
+    }
+    // Read into a copy: a damaged record leaves the layer as it was, and the
+    // fields an older record lacks keep the values the layer has.
+    CSectionLine in;
+    CopyLineFields(in, *this);
+    in.Frame = Frame;
+    SectionLineParam& q = in.Param;
+    std::int32_t dropped = 0;
+
+    ar >> in.DatabasePath;
+    ReadLayoutRect(ar, in.LayoutRect);
+    ReadSectionFrame(ar, in.Frame);
+    ReadFlags(ar, in.CurveFlags);
+    ReadSectionInts(ar, in.CurveColors, kMaxListCount);
+    ReadTexts(ar, in.CurveNames);
+    ReadSectionInts(ar, in.ArrayChannels, kMaxListCount);
+    ar >> q.MapName;
+    ar >> q.Line >> q.XChannel;
+    ar >> q.XUnit;
+    ar >> q.XLog;
+    ar >> q.XLogBase;
+    ar >> q.Radio >> q.Single >> q.ColorSingle;
+    ar >> q.Array >> q.ArrayColorTbl >> q.YUnit;
+    ar >> q.YLog;
+    ar >> q.YLogBase;
+    ar >> q.SecLineType;
+    ar >> q.SecLineWidth;
+    if (version >= kVersionSmooth)
+        ar >> q.Smooth;
+    ar >> q.ShowPoint;
+    ar >> q.PointSize;
+    ar >> q.ColorPoint;
+    if (version < kVersionGridWidth)
+        ar >> dropped;
+    ar >> q.ReferGrid >> q.GridColor;
+    if (version >= kVersionGridWidth)
+        ar >> q.GridWidth;
+    ar >> q.XReferGridSize >> q.YReferGridSize;
+    if (version >= kVersionInvert)
+        ar >> q.Invert;
+    ar >> q.Legend;
+    if (version >= kVersionReserved)
+        ar >> dropped >> dropped;
+    if (version >= kVersionYChannel)
+        ar >> q.YChannel >> q.YConstant;
+    if (version >= kVersionOrigin)
+        ar >> q.XAxisSet;
+    if (version >= kVersionPoints) {
+        ar >> in.ShowPointPosition;
+        in.PointParam.ReadStored(ar);
+    }
+    if (version >= kVersionStations)
+        ReadSectionLineGeometry(ar, in.Geometry);
+
+    CopyLineFields(*this, in);
+    Frame = in.Frame;
+}
 
 void CSectionLine::LoadOldVersion(CArchive& ar, int version)
 {
-    (void)ar;
-    (void)version;
+    CSectionLine in;
+    CopyLineFields(in, *this);
+    in.Frame = Frame;
+    SectionLineParam& q = in.Param;
+    q.MapName.clear();
+    q.XUnit.clear();
+    q.YUnit.clear();
+    q.Line = -1;
+    q.SecLineType = 0;
+    q.SecLineWidth = 0.01;
+    q.Smooth = 0;
+    q.ShowPoint = 0;
+    q.PointSize = 1.0;
+    q.ColorPoint = 0xFF;
+    q.ReferGrid = 0;
+    q.GridColor = 0xFFFF14;
+    q.GridWidth = 0.1;
+    q.XReferGridSize = 6.25;
+    q.YReferGridSize = 6.25;
+    q.Invert = 0;
+    q.Legend = 1;
+    q.YChannel = -1;
+    q.YConstant = 0.0;
+
+    ar >> in.DatabasePath;
+    ReadLayoutRect(ar, in.LayoutRect);
+    ar >> q.Line >> q.XChannel >> q.Radio >> q.Single >> q.ColorSingle;
+    ar >> q.Array;
+    ReadSectionInts(ar, in.ArrayChannels, kMaxListCount);
+    ar >> q.ArrayColorTbl;
+    ar >> q.SecLineWidth;
+    ar >> q.Legend >> q.XLog >> q.YLog;
+    ar >> q.XLogBase >> q.YLogBase;
+    ReadSectionFrame(ar, in.Frame, false);
+    if (version >= kVersionOldMapping) {
+        ar >> in.Frame.HorzEnd >> in.Frame.HorzStart >> in.Frame.HorzFactor;
+        ReadFlags(ar, in.CurveFlags);
+    }
+    if (version >= kVersionOldColors) {
+        ReadSectionInts(ar, in.CurveColors, kMaxListCount);
+        ReadTexts(ar, in.CurveNames);
+    }
+
+    CopyLineFields(*this, in);
+    Frame = in.Frame;
 }
+
+// ---- frame operations ---------------------------------------------------------
 
 void CSectionLine::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
     zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
     ScaleFrameRect(LayoutRect, sx, sy, cx, cy, nx, ny);
+    Param.SecLineWidth *= sy;
+    Param.PointSize *= sy;
+    Param.GridWidth *= sy;
 }
 
 void CSectionLine::OffsetFrame(double dx, double dy)
@@ -55,7 +265,12 @@ void CSectionLine::OffsetFrame(double dx, double dy)
     OffsetFrameRect(LayoutRect, dx, dy);
 }
 
-void CSectionLine::SetHorizontalRange(double end, double start) { CSecBaseGroup::SetHorizontalRange(end, start); }
+void CSectionLine::RemapFeaturesX(const HorizontalRemap& remap)
+{
+    // The sample markers sit on the curves, so they move with them; the
+    // title stays over the plot.
+    RemapFlaggedCurvesX(*this, CurveFlags, remap, true);
+}
 
 void CSectionLine::WorldToPage(double x, double y, double v, double& px, double& py) const
 {
@@ -65,18 +280,6 @@ void CSectionLine::WorldToPage(double x, double y, double v, double& px, double&
 void CSectionLine::PageToWorld(double px, double py, double& x, double& y, double& v) const
 {
     zr::section::PageToWorld(Frame, Geometry, px, py, x, y, v);
-}
-
-bool CSectionLine::CreateFromDatabase(ZrDataBase* db)
-{
-    (void)db;
-    return false;
-}
-
-bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* database)
-{
-    (void)database;
-    return data.HasLine;
 }
 
 } // namespace zr::section

@@ -88,9 +88,6 @@ public:
     // size and mesh width scale by sy.
     void ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny) override;
     void OffsetFrame(double dx, double dy) override;
-    // Re-maps the data curves (those flagged in CurveFlags) and the sample
-    // markers onto [start, end]; the title stays.
-    void SetHorizontalRange(double end, double start) override;
     QString SectionDatabasePath() const override { return DatabasePath; }
     int SectionLineIndex() const override { return Param.Line; }
     int SectionHorizontalChannel() const override { return Param.XChannel; }
@@ -108,6 +105,11 @@ public:
     // line was read from; the point-location strip reads it when its
     // parameters name it. False when the collection found no line.
     bool PlaceSectionLine(const SectionLineData& data, ZrDataBase* database = nullptr);
+
+protected:
+    // A new horizontal range moves the data curves (those flagged in
+    // CurveFlags) and the sample markers; the title stays.
+    void RemapFeaturesX(const HorizontalRemap& remap) override;
 };
 
 } // namespace zr::section

@@ -1,18 +1,427 @@
 #include "section/layers/SectionDecayBuild.h"
 
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
+#include "libs/raster/ColorTemplate.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrBase.h"
+#include "map/model/ZrSecBasemap.h"
+#include "platform/text/ZrLanguage.h"
+#include "section/layers/AxisTicks.h"
+#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionDecayCurve.h"
+#include "section/layers/CSectionLineLegend.h"
+#include "section/layers/SectionFrame.h"
+#include "section/layers/SectionLayerSupport.h"
 
 namespace zr::section {
 
-SectionDecayRequest SectionDecayRequest::FromLayer(const CSectionDecayCurve&) { return {}; }
+namespace {
 
-SectionDecayStatus CollectSectionDecay(ZrDataBase*, const SectionDecayRequest&, SectionDecayData& data,
-                                       const SectionDecayProgress&)
+bool DecayStep(const SectionDecayProgress& progress, int done, int all) { return !progress || progress(done, all); }
+
+// How one axis turns a value into axis units: as it stands, or its
+// logarithm to the axis's base as ProcessTools::GetLogVal takes it (the same
+// log(value) / log(base), with log(base) taken once for the whole column).
+struct DecayAxisTransform {
+    DecayAxisTransform(int log, double base)
+        : log(log != 0),
+          usableBase(std::isfinite(base) && base > 0.0 && base != 1.0),
+          lnBase(usableBase ? std::log(base) : 1.0)
+    {
+    }
+    // False when the value gives no vertex: missing, not finite, or without
+    // a logarithm on a logarithmic axis.
+    bool Apply(double& v) const
+    {
+        if (!SectionValueUsable(v))
+            return false;
+        if (!log)
+            return true;
+        if (!usableBase || !(v > 0.0))
+            return false;
+        v = std::log(v) / lnBase;
+        return true;
+    }
+    bool log;
+    bool usableBase;
+    double lnBase;
+};
+
+// One channel of every pair to axis units at each sounding, into column j
+// of the sounding-major matrix; tracks the axis range. A channel the line
+// lacks leaves its column null.
+void DecayColumn(const double* column, int rows, const std::vector<int>& points, const DecayAxisTransform& axis,
+                 std::size_t pairs, std::size_t j, std::vector<double>& out, double& lo, double& hi)
 {
-    data = SectionDecayData();
-    return SectionDecayStatus::NoDatabase;
+    if (!column)
+        return;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const int r = points[k];
+        if (r < 0 || r >= rows)
+            continue;
+        double v = column[r];
+        if (!axis.Apply(v))
+            continue;
+        out[k * pairs + j] = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
 }
 
-QString SectionDecayStatusText(SectionDecayStatus, const QString&) { return QString(); }
+} // namespace
+
+SectionDecayRequest SectionDecayRequest::FromLayer(const CSectionDecayCurve& layer)
+{
+    SectionDecayRequest r;
+    r.Line = layer.Line;
+    r.LabelChannel = layer.LabelChannel;
+    r.Points.assign(layer.Points.begin(), layer.Points.end());
+    r.TimeChannels.assign(layer.TimeChannels.begin(), layer.TimeChannels.end());
+    r.DecayChannels.assign(layer.DecayChannels.begin(), layer.DecayChannels.end());
+    r.XLog = layer.XLog;
+    r.XLogBase = layer.XLogBase;
+    r.YLog = layer.YLog;
+    r.YLogBase = layer.YLogBase;
+    return r;
+}
+
+SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest& request, SectionDecayData& data,
+                                       const SectionDecayProgress& progress)
+{
+    data = SectionDecayData();
+    if (!db)
+        return SectionDecayStatus::NoDatabase;
+    ZrLine* line = request.Line >= 0 && request.Line < db->GetLineCount() ? db->GetLine(request.Line) : nullptr;
+    if (!line)
+        return SectionDecayStatus::NoLine;
+    data.LineFullName = line->GetLineFullName();
+    if (request.TimeChannels.size() != request.DecayChannels.size())
+        return SectionDecayStatus::CountsDiffer;
+    if (request.TimeChannels.empty())
+        return SectionDecayStatus::NoChannels;
+    if (request.Points.empty())
+        return SectionDecayStatus::NoPoints;
+    // Both lists come from stored layers: their product is checked before
+    // the matrix is allocated.
+    const std::size_t pairs = request.TimeChannels.size();
+    const std::size_t soundings = request.Points.size();
+    if (pairs > std::size_t(std::numeric_limits<int>::max()) || soundings > kMaxDecayValues / pairs)
+        return SectionDecayStatus::TooManyValues;
+    data.PairCount = int(pairs);
+    data.Times.assign(soundings * pairs, ZR_NULL_VALUE);
+    data.Decays.assign(soundings * pairs, ZR_NULL_VALUE);
+
+    const int rows = std::max(0, line->GetPointCount());
+    SectionChannelCache cache(*line, rows);
+    const int steps = int(std::min<std::size_t>(2 * pairs + 1, std::size_t(std::numeric_limits<int>::max())));
+    constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
+    double xlo = kNoMin, xhi = kNoMax, ylo = kNoMin, yhi = kNoMax;
+    const DecayAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
+    for (std::size_t j = 0; j < pairs; ++j) {
+        if (!DecayStep(progress, int(2 * j), steps))
+            return SectionDecayStatus::Cancelled;
+        const int tc = request.TimeChannels[j];
+        DecayColumn(cache.Get(tc), rows, request.Points, xAxis, pairs, j, data.Times, xlo, xhi);
+        if (const ZrChannel* c = tc >= 0 ? line->GetChannel(tc) : nullptr)
+            data.TimeLabel = c->GetChannelArrayLabel();
+        if (!DecayStep(progress, int(2 * j + 1), steps))
+            return SectionDecayStatus::Cancelled;
+        const int dc = request.DecayChannels[j];
+        DecayColumn(cache.Get(dc), rows, request.Points, yAxis, pairs, j, data.Decays, ylo, yhi);
+        if (const ZrChannel* c = dc >= 0 ? line->GetChannel(dc) : nullptr)
+            data.DecayLabel = c->GetChannelArrayLabel();
+    }
+    if (xlo <= xhi) {
+        data.XMin = xlo;
+        data.XMax = xhi;
+    }
+    if (ylo <= yhi) {
+        data.YMin = ylo;
+        data.YMax = yhi;
+    }
+
+    // Labels: a label channel the line no longer has labels as if there
+    // were none.
+    const ZrChannel* label = request.LabelChannel >= 0 ? line->GetChannel(request.LabelChannel) : nullptr;
+    data.Labels.reserve(soundings);
+    for (int r : request.Points)
+        data.Labels.push_back(label ? label->GetExportData(r, -1) : QString::asprintf("Point%d", r));
+    if (!DecayStep(progress, steps, steps))
+        return SectionDecayStatus::Cancelled;
+    return SectionDecayStatus::Ok;
+}
+
+QString SectionDecayStatusText(SectionDecayStatus status, const QString& lineName)
+{
+    const bool en = zr::IsEnglish();
+    QString text;
+    switch (status) {
+    case SectionDecayStatus::Ok:
+        return QString();
+    case SectionDecayStatus::NoDatabase:
+        text = en ? QStringLiteral("Line %1: the database is not open.") : QStringLiteral("测线 %1：数据库未打开。");
+        break;
+    case SectionDecayStatus::NoLine:
+        text = en ? QStringLiteral("Line %1 does not exist in the database.")
+                  : QStringLiteral("数据库中不存在测线 %1。");
+        break;
+    case SectionDecayStatus::CountsDiffer:
+        text = en ? QStringLiteral("Line %1: the time and decay arrays have different numbers of elements.")
+                  : QStringLiteral("测线 %1：时间数组与衰减数组的元素个数不同。");
+        break;
+    case SectionDecayStatus::NoChannels:
+        text = en ? QStringLiteral("Line %1: no time or decay elements are chosen.")
+                  : QStringLiteral("测线 %1：未选择时间或衰减元素。");
+        break;
+    case SectionDecayStatus::NoPoints:
+        text = en ? QStringLiteral("Line %1: no measuring points are chosen.")
+                  : QStringLiteral("测线 %1：未选择测点。");
+        break;
+    case SectionDecayStatus::TooManyValues:
+        text = en ? QStringLiteral("Line %1: too many points and elements for one decay curve map.")
+                  : QStringLiteral("测线 %1：一幅衰减曲线图的测点与元素过多。");
+        break;
+    case SectionDecayStatus::NotOnPage:
+        text = en ? QStringLiteral("Line %1: the decay curve map is not on a section map.")
+                  : QStringLiteral("测线 %1：衰减曲线图不在剖面图上。");
+        break;
+    case SectionDecayStatus::Cancelled:
+        text = en ? QStringLiteral("The decay curve map of line %1 was cancelled.")
+                  : QStringLiteral("测线 %1 的衰减曲线图已取消。");
+        break;
+    }
+    return text.arg(lineName);
+}
+
+namespace {
+
+// One axis of the chart laid out (step 6): a decade axis on a logarithmic
+// axis with the mesh, else the range widened by 5% each way with a tick
+// step.
+struct DecayAxis {
+    double min = 0.0;
+    double max = 1.0;
+    double step = 1.0;
+    std::vector<double> decades;  // empty unless a decade axis
+    std::vector<QString> labels;  // of the decades
+    std::vector<double> minor;    // minor mesh in axis units
+};
+
+DecayAxis LayOutDecayAxis(double lo, double hi, bool decadeAxis, double base)
+{
+    DecayAxis axis;
+    axis.min = lo;
+    axis.max = hi;
+    if (decadeAxis && MakeSectionDecades(axis.min, axis.max, axis.decades)) {
+        axis.labels = SectionDecadeLabels(axis.decades, base);
+        axis.minor = SectionDecadeMinorLogs(axis.decades, base);
+        return axis;
+    }
+    // Linear, or logarithms spanning more decades than an axis shows.
+    const double margin = 0.05 * (axis.max - axis.min);
+    axis.min -= margin;
+    axis.max += margin;
+    CalcAxisTickStep(axis.max, axis.min, axis.step);
+    return axis;
+}
+
+} // namespace
+
+bool CSectionDecayCurve::CreateFromDatabase(ZrDataBase* db)
+{
+    m_buildMessage.clear();
+    if (!dynamic_cast<zr::model::ZrSecBasemap*>(GetOwner())) {
+        m_buildMessage = SectionDecayStatusText(SectionDecayStatus::NotOnPage, QString());
+        return false;
+    }
+    zr::model::ScopedGlobalProgress progress(500);
+    zr::model::SetGlobalProgressTitle(QStringLiteral("Create Decay Curve..."));
+    SectionDecayData data;
+    const SectionDecayStatus status =
+        CollectSectionDecay(db, SectionDecayRequest::FromLayer(*this), data,
+                            [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
+    if (status != SectionDecayStatus::Ok) {
+        // As a build that found nothing to draw: no curves left behind.
+        ClearFeatures();
+        Flags.clear();
+        m_buildMessage = SectionDecayStatusText(status, data.LineFullName);
+        return false;
+    }
+    return PlaceSectionDecay(data);
+}
+
+bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
+{
+    using zr::model::D2DBox;
+    m_buildMessage.clear();
+    ClearFeatures();
+    Flags.clear();
+
+    // The plot inside the chart's rectangle.
+    const D2DBox A = LayoutRect;
+    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
+    D2DBox& R = Frame.PlotRect;
+    R.xmin = A.xmin + 0.05 * W;
+    R.xmax = A.xmin + 0.9 * W;
+    R.ymin = A.ymin + (YInverted == 1 ? 0.09 : 0.05) * H;
+    R.ymax = A.ymin + 0.95 * H;
+
+    // Both axes; on a first build a decade axis sizes the plot from the mesh
+    // lengths.
+    const DecayAxis X = LayOutDecayAxis(data.XMin, data.XMax, XLog != 0 && MeshMode == 1, XLogBase);
+    const DecayAxis Y = LayOutDecayAxis(data.YMin, data.YMax, YLog != 0 && MeshMode == 1, YLogBase);
+    const bool xDecades = !X.decades.empty(), yDecades = !Y.decades.empty();
+    if (FirstBuild == 1 && xDecades)
+        R.xmax = R.xmin + (X.max - X.min) * XMeshLength;
+    if (FirstBuild == 1 && yDecades)
+        R.ymax = R.ymin + (Y.max - Y.min) * YMeshLength;
+
+    Frame.DataXMin = Frame.HorzStart = X.min;
+    Frame.DataXMax = Frame.HorzEnd = X.max;
+    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (X.max - X.min);
+    Frame.DataYMin = Y.min;
+    Frame.DataYMax = Y.max;
+    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    const double left = R.xmin, top = R.ymin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
+    const auto pageX = [&](double t) { return left + (t - X.min) * sx; };
+    const auto pageY = [&](double v) { return YInverted == 1 ? top + (v - Y.min) * sy : bottom - (v - Y.min) * sy; };
+
+    // The title over the plot.
+    const double T = (R.ymax - R.ymin) / 3.5;
+    AddAnnote(MakeSectionAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) / 2, A.ymin,
+                                1.3 * T, 0));
+
+    // Curve colours: the template fitted to the points. A template that
+    // gives none draws every curve black (and lists it so in the legend).
+    const std::size_t P = data.Labels.size();
+    {
+        std::vector<zr::ColorRef> c;
+        zr::ReadColorTemplateFile(TemplatePath, c);
+        zr::ResizeColorList(c, int(P));
+        if (c.empty())
+            c.assign(P, 0);
+        Colors.assign(c.begin(), c.end());
+    }
+    Labels = data.Labels;
+
+    // One curve per point, with a symbol at each vertex when asked.
+    const double smoothStep = 0.02 * (GetOwner() ? GetOwner()->GetScaleX() : 1.0);
+    const std::size_t pairs = std::size_t(data.PairCount);
+    std::vector<double> xy;
+    xy.reserve(2 * pairs);
+    for (std::size_t k = 0; k < P; ++k) {
+        const std::int32_t color = Colors[k];
+        xy.clear();
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const double t = data.Times[k * pairs + j];
+            const double v = data.Decays[k * pairs + j];
+            if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                continue;
+            xy.push_back(pageX(t));
+            xy.push_back(pageY(v));
+        }
+        const int count = int(xy.size() / 2);
+        auto part = std::make_unique<zr::model::D2Polyline>();
+        part->AppendVertices(xy.data(), count);
+        if (Smoothing == 0)
+            part->Smooth(smoothStep, 1, count - 1);
+        auto curve = std::make_unique<zr::model::D2CurveFeature>();
+        curve->lineType = LineType;
+        curve->lineWidth = LineWidth;
+        curve->color = color;
+        curve->AddPart(std::move(part));
+        AddCurve(std::move(curve));
+        Flags.push_back(true);
+        if (SymbolDrawing == 0) {
+            for (int i = 0; i < count; ++i) {
+                auto symbol = std::make_unique<zr::model::D2PointFeature>();
+                symbol->pageUnits = true;
+                symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
+                symbol->symbolCode = SymbolCode;
+                symbol->size = float(SymbolSize);
+                symbol->fillColor = SymbolColor;
+                symbol->lineColor = color;
+                symbol->lineWidthRatio = float(LineWidth);
+                AddPoint(std::move(symbol));
+            }
+        }
+    }
+
+    // The legend beside the plot.
+    if (auto* legend = FindOrAddSectionCompanion<CSectionLineLegend>(*this, QStringLiteral("Legend"),
+                                                                    zr::model::kGroupTypeSectionLineLegend)) {
+        legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
+        legend->LineType = LineType;
+        legend->LineWidth = LineWidth;
+        legend->SymbolDrawing = SymbolDrawing;
+        legend->SymbolCode = SymbolCode;
+        legend->SymbolColor = SymbolColor;
+        legend->SymbolSize = SymbolSize;
+        legend->TextSize = T;
+        legend->Colors = Colors;
+        legend->Texts = Labels;
+        legend->Rebuild();
+    }
+
+    // The axes, vertical first; a decade axis gets its decades and the
+    // minor mesh as page positions.
+    const auto placeAxis = [&](bool horizontal) {
+        const DecayAxis& a = horizontal ? X : Y;
+        const bool log = (horizontal ? XLog : YLog) != 0;
+        const QString unit = horizontal ? TimeUnit : DecayUnit;
+        QString title = (horizontal ? data.TimeLabel : data.DecayLabel) + unit;
+        if (log)
+            title += QStringLiteral("(log)");
+        std::vector<double> positions;
+        if (MeshMode == 1) {
+            positions.reserve(a.minor.size());
+            for (double m : a.minor)
+                positions.push_back(horizontal ? pageX(m) : pageY(m));
+        }
+        const SectionAxisSetup::Mesh mesh{.display = MeshMode,
+                                          .moduleLength = horizontal ? XMeshLength : YMeshLength,
+                                          .color = MeshColor,
+                                          .lineWidth = MeshLineWidth,
+                                          .positions = &positions};
+        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
+            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
+        if (!axis)
+            return;
+        const bool decades = !a.decades.empty();
+        SetUpSectionAxis(*axis, Frame,
+                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
+                          .firstBuild = FirstBuild != 0, .textSize = T, .keepMesh = false,
+                          .reversed = YInverted == 1, .tickValues = decades ? &a.decades : nullptr,
+                          .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
+    };
+    placeAxis(false);
+    placeAxis(true);
+
+    // A first build fits the chart's rectangle around the plot.
+    if (FirstBuild == 1) {
+        LayoutRect.xmax = R.xmax + 0.1 * W;
+        LayoutRect.ymax = R.ymax + 0.05 * H;
+    }
+    FeaturesChanged();
+    return true;
+}
 
 } // namespace zr::section

@@ -16,6 +16,7 @@
 // thread.
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -74,8 +75,14 @@ enum class SectionDecayStatus {
     CountsDiffer,   // the time and decay lists differ in length
     NoChannels,     // no time channels
     NoPoints,
+    TooManyValues,  // more points x pairs than kMaxDecayValues
+    NotOnPage,      // the layer is not on a section page
     Cancelled,
 };
+
+// Points x pairs of one chart at most (both lists come from stored layers,
+// so their product is checked before anything is allocated).
+inline constexpr std::size_t kMaxDecayValues = std::size_t(1) << 26;
 
 // Progress of the worker half: (done, all); false cancels.
 using SectionDecayProgress = std::function<bool(int done, int all)>;

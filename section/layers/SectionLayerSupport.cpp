@@ -1,5 +1,7 @@
 #include "section/layers/SectionLayerSupport.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
+#include "section/layers/AxisTicks.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionLegend.h"
 #include "section/layers/CSectionPointPosition.h"
@@ -204,14 +207,32 @@ void SetUpSectionAxis(CSectionAxis& axis, const SectionFrame& frame, const Secti
     }
     axis.AxisKind = setup.horizontal ? CSectionAxis::kHorizontalAxis : CSectionAxis::kVerticalAxis;
     axis.Reversed = 0;
+    axis.Reversed = setup.reversed ? 1 : 0;
     if (setup.title)
         axis.Title = *setup.title;
-    axis.AutoTicks = 1;
+    axis.AutoTicks = setup.tickValues ? 0 : 1;
+    if (setup.tickValues) {
+        axis.TickValues = *setup.tickValues;
+        if (setup.tickLabels)
+            axis.TickLabels = *setup.tickLabels;
+        else
+            axis.TickLabels.clear();
+    }
     axis.TickStep = setup.tickStep;
     if (setup.firstBuild)
         axis.SetFirstBuildStyle(setup.textSize);
-    if (!setup.keepMesh)
+    if (setup.mesh) {
+        axis.MeshDisplay = setup.mesh->display;
+        axis.MeshModuleLength = setup.mesh->moduleLength;
+        axis.MeshColor = setup.mesh->color;
+        axis.MeshLineWidth = setup.mesh->lineWidth;
+        if (setup.mesh->positions)
+            axis.MeshPositions = *setup.mesh->positions;
+        else
+            axis.MeshPositions.clear();
+    } else if (!setup.keepMesh) {
         axis.MeshDisplay = 0;
+    }
     axis.Rebuild();
 }
 
@@ -223,15 +244,17 @@ void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame
     points.Frame.DataXMin = points.Frame.HorzStart = frame.DataXMin;
     points.Frame.DataXMax = points.Frame.HorzEnd = frame.DataXMax;
     points.Frame.ScaleX = points.Frame.HorzFactor = frame.ScaleX;
-    points.Frame.DataYMin = frame.DataYMin;
-    points.Frame.DataYMax = frame.DataYMax;
-    points.Frame.ScaleY = frame.ScaleY;
     points.HorzLog = setup.xLog;
     points.HorzLogBase = setup.xLogBase;
-    points.VertLog = setup.yLog;
-    points.VertLogBase = setup.yLogBase;
-    points.VertDepth = setup.yAxisType;
-    points.ElevationOffset = setup.elevationOffset;
+    if (setup.setVertical) {
+        points.Frame.DataYMin = frame.DataYMin;
+        points.Frame.DataYMax = frame.DataYMax;
+        points.Frame.ScaleY = frame.ScaleY;
+        points.VertLog = setup.yLog;
+        points.VertLogBase = setup.yLogBase;
+        points.VertDepth = setup.yAxisType;
+        points.ElevationOffset = setup.elevationOffset;
+    }
     points.CentreX = geometry.CentreX;
     points.CentreY = geometry.CentreY;
     points.AxisAngle = geometry.AxisAngle;
@@ -249,6 +272,79 @@ void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, b
     legend.Colors.assign(colors.rbegin(), colors.rend());
     legend.Values.assign(values.rbegin(), values.rend());
     legend.Rebuild();
+}
+
+void SetUpSectionClassLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild,
+                             double textSize, const std::vector<std::int32_t>& colors,
+                             const std::vector<QString>& texts)
+{
+    legend.Mode = CSectionLegend::kClassMode;
+    legend.LegendRect = rect;
+    legend.OrderFixed = 0;
+    if (firstBuild) {
+        legend.Reverse = 0;
+        legend.LabelSpacing = 1;
+        legend.LabelSize = textSize;
+    }
+    legend.Colors = colors;
+    legend.Values.clear();
+    legend.Texts = texts;
+    legend.Rebuild();
+}
+
+bool RebuildSectionPointLocation(CSectionPointPosition& points, const QString& layerDatabasePath,
+                                 ZrDataBase* database)
+{
+    const QString& named = points.PointParam.strDBPath;
+    const bool same = database && !named.isEmpty() &&
+                      QFileInfo(named).absoluteFilePath() == QFileInfo(layerDatabasePath).absoluteFilePath();
+    return same ? points.Rebuild(*database) : points.Rebuild();
+}
+
+bool MakeSectionDecades(double& minimum, double& maximum, std::vector<double>& decades)
+{
+    decades.clear();
+    double lo = std::floor(std::min(minimum, maximum));
+    double hi = std::ceil(std::max(minimum, maximum));
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi - lo > double(kMaxAxisTicks))
+        return false;
+    if (hi == lo)
+        hi = lo + 1.0;
+    minimum = lo;
+    maximum = hi;
+    for (double d = lo; d <= hi; d += 1.0)
+        decades.push_back(d);
+    return true;
+}
+
+std::vector<QString> SectionDecadeLabels(const std::vector<double>& decades, double base)
+{
+    std::vector<QString> labels;
+    labels.reserve(decades.size());
+    for (double d : decades)
+        labels.push_back(AxisTickLabel(std::pow(base, d)));
+    return labels;
+}
+
+std::vector<double> SectionDecadeMinorLogs(const std::vector<double>& decades, double base)
+{
+    std::vector<double> logs;
+    for (std::size_t i = 1; i < decades.size(); ++i) {
+        const double a = std::pow(base, decades[i - 1]);
+        const double b = std::pow(base, decades[i]);
+        const double s = (b - a) / 10.0;
+        if (!(s > 0.0) || !std::isfinite(s))
+            continue;
+        // Counted, not summed, so that rounding neither adds nor drops a line.
+        for (int k = 1; k < 10; ++k) {
+            double v = a + double(k) * s;
+            if (!(v < b))
+                break;
+            if (ProcessTools::GetLogVal(v, base))
+                logs.push_back(v);
+        }
+    }
+    return logs;
 }
 
 zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,

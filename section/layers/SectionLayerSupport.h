@@ -23,6 +23,7 @@
 #include "section/layers/SectionFrame.h"
 
 class CArchive;
+class ZrDataBase;
 class ZrLine;
 
 namespace zr::section {
@@ -160,7 +161,22 @@ struct SectionAxisSetup {
     double tickStep = 1.0;
     bool firstBuild = false;  // the axis's style is set only on a first build
     double textSize = 0.0;
-    bool keepMesh = false;  // else the mesh is turned off
+    bool keepMesh = false;  // else the mesh is turned off (unless mesh is given)
+    bool reversed = false;  // a vertical axis counting downward from the top
+    // Explicit ticks (automatic ticks off): values and their labels. Null
+    // gives automatic ticks of tickStep.
+    const std::vector<double>* tickValues = nullptr;
+    const std::vector<QString>* tickLabels = nullptr;
+    // The mesh to show: display flag, module length, colour, line width and
+    // page positions along the axis. Null leaves the mesh as keepMesh says.
+    struct Mesh {
+        std::int32_t display = 0;
+        double moduleLength = 0.0;
+        std::int32_t color = 0;
+        double lineWidth = 0.0;
+        const std::vector<double>* positions = nullptr;
+    };
+    const Mesh* mesh = nullptr;
 };
 
 // The axis over the layer's frame (a vertical one takes the vertical range
@@ -178,6 +194,9 @@ struct SectionPointSetup {
     double yLogBase = 10.0;
     std::int32_t yAxisType = 0;
     double elevationOffset = 0.0;
+    // False: the strip's vertical settings (range, scale, logarithm,
+    // elevation offset) keep the values they have.
+    bool setVertical = true;
 };
 void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame& frame,
                                const SectionLineGeometry& geometry, const PointPositionParam& param,
@@ -188,6 +207,36 @@ void SetUpSectionPointLocation(CSectionPointPosition& points, const SectionFrame
 // taken reversed. Its label size is set only on a first build.
 void SetUpSectionLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild, double textSize,
                         const std::vector<std::int32_t>& colors, const std::vector<double>& values);
+
+// The legend over `rect` as a list of classes: one box per colour, named by
+// the text of the same index, in the order given. A first build also sets
+// its reverse flag to 0, its label spacing to 1 and its label size.
+void SetUpSectionClassLegend(CSectionLegend& legend, const zr::model::D2DBox& rect, bool firstBuild,
+                             double textSize, const std::vector<std::int32_t>& colors,
+                             const std::vector<QString>& texts);
+
+// Rebuilds a point-location strip: from `database` when its parameters
+// name the database the layer was built from (`layerDatabasePath`), else
+// from the open database its parameters name.
+bool RebuildSectionPointLocation(CSectionPointPosition& points, const QString& layerDatabasePath,
+                                 ZrDataBase* database);
+
+// The decades of a logarithmic axis laid out in whole decades: the range
+// widened to floor(minimum) .. ceil(maximum), one more decade when those are
+// equal (a range of no width would give no scale), and the decade list
+// floor .. ceil. A range that is not finite or wider than kMaxAxisTicks
+// decades is left as it is with no decades (false).
+bool MakeSectionDecades(double& minimum, double& maximum, std::vector<double>& decades);
+
+// Labels of decade ticks: base^d in fixed notation with six decimals,
+// without trailing zeros and then without a trailing point.
+std::vector<QString> SectionDecadeLabels(const std::vector<double>& decades, double base);
+
+// The minor mesh lines between each two consecutive decades d, d + 1 of
+// the list: with a = base^d, b = base^(d+1) and s = (b - a) / 10, the
+// logarithms of a + s, a + 2s, ... below b (nine evenly spaced values, not
+// 2a .. 9a), in order.
+std::vector<double> SectionDecadeMinorLogs(const std::vector<double>& decades, double base);
 
 // "Section Strike" of the layer's view, redrawn: an arrow head pointing
 // right with its tip at (tipX, midY), its upper half black and its lower

@@ -43,11 +43,11 @@ void RegisterSectionLayerGroupTypes()
     add(kGroupTypeSectionCDI, [] { RegisterMapGroupClass<CSectionCDI>(kGroupTypeSectionCDI, QStringLiteral("CSectionCDI")); });
     add(kGroupTypeSectionNull,
         [] { RegisterMapGroupClass<CSectionNull>(kGroupTypeSectionNull, QStringLiteral("CSectionNull")); });
+    add(kGroupTypeSectionLine,
+        [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
     add(kGroupTypeSectionDecayCurve, [] {
         RegisterMapGroupClass<CSectionDecayCurve>(kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"));
     });
-    add(kGroupTypeSectionLine,
-        [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
 }
 
 } // namespace zr::section

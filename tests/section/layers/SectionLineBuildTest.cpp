@@ -1,0 +1,487 @@
+// Building section curve maps from small lines written by the test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "SectionGridTestSupport.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/raster/ColorTemplate.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/ZrSecBasemap.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionLegend.h"
+#include "section/layers/CSectionLine.h"
+#include "section/layers/SectionLayerSupport.h"
+#include "section/layers/SectionLineBuild.h"
+
+using namespace zr::section;
+using namespace secgridtest;
+using zr::model::CBaseGroup;
+using zr::model::D2CurveFeature;
+using zr::model::D2DBox;
+using zr::model::D2Polyline;
+using zr::model::ZrSecBasemap;
+
+namespace {
+
+// A colour template of the given colours (0x00BBGGRR), first row first.
+void WriteTemplate(const QString& path, const std::vector<std::int32_t>& colors)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("red green blue\n");
+    for (std::int32_t c : colors)
+        file.write(QString::asprintf("%d %d %d\n", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).toLatin1());
+}
+
+std::int32_t Average(std::int32_t a, std::int32_t b)
+{
+    const auto half = [&](int shift) { return (((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2 << shift; };
+    return half(0) | half(8) | half(16);
+}
+
+// Rows along the X axis (y = 0) with the given X and element values.
+std::vector<Row> RowsAlongX(const std::vector<double>& x, const std::vector<std::vector<double>>& values)
+{
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        rows.push_back(Row{x[i], 0.0, 0.0, {}, values[i]});
+    return rows;
+}
+
+// A curve's vertices in section units (horizontal position, value) read
+// back through the layer's frame.
+std::vector<std::pair<double, double>> SectionVertices(const CSectionLine& layer, int curve)
+{
+    std::vector<std::pair<double, double>> out;
+    const D2Polyline* part = layer.GetCurve(curve)->GetPart(0);
+    const SectionFrame& f = layer.Frame;
+    const bool invert = layer.Param.Invert == 1;
+    for (int i = 0; i < part->GetCount(); ++i) {
+        const double x = part->GetPoint(i)->x, y = part->GetPoint(i)->y;
+        const double v = invert ? (y - f.PlotRect.ymin) / f.ScaleY + f.DataYMin
+                                : (f.PlotRect.ymax - y) / f.ScaleY + f.DataYMin;
+        out.emplace_back((x - f.PlotRect.xmin) / f.ScaleX + f.DataXMin, v);
+    }
+    return out;
+}
+
+class LineBuild : public ::testing::Test {
+protected:
+    // A layer on a section page plotting the "Res" elements of line 0 of
+    // `rows`, laid out on 0..20 x 0..10, no legend, linear axes.
+    CSectionLine* AddLayer(const std::vector<Row>& rows, int elements)
+    {
+        m_db = MakeLineDatabase(rows, elements, m_columns);
+        auto layer = std::make_unique<CSectionLine>();
+        SectionLineParam& p = layer->Param;
+        p.Line = 0;
+        p.XChannel = m_columns.x;
+        p.YChannel = m_columns.y;
+        p.YConstant = kNull;
+        p.Radio = 1;
+        p.Array = QStringLiteral("Res");
+        p.SecLineType = -1;
+        p.SecLineWidth = 0.1;
+        p.GridColor = 0xFFFF14;
+        p.GridWidth = 0.1;
+        p.XReferGridSize = 2.0;
+        p.YReferGridSize = 1.5;
+        layer->ArrayChannels.assign(m_columns.value.begin(), m_columns.value.end());
+        layer->LayoutRect = D2DBox(0, 20, 0, 10);
+        layer->FirstBuild = 1;
+        return static_cast<CSectionLine*>(
+            m_page.AddGroup(QStringLiteral("Curves"), std::move(layer), QStringLiteral("Section_1"), 2, false));
+    }
+
+    template <class T>
+    T* Companion(const char* name) const
+    {
+        return dynamic_cast<T*>(m_page.FindGroupInView(QString::fromLatin1(name), 2));
+    }
+
+    ZrSecBasemap m_page;
+    std::unique_ptr<ZrDataBase> m_db;
+    Columns m_columns;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(LineBuild, HorizontalOriginFirstStationOrCentroid)
+{
+    // Along X, so a station's distance is its X less the mean X (113.33).
+    const std::vector<Row> rows = RowsAlongX({110, 100, 130}, {{1}, {2}, {3}});
+    const struct {
+        int axisSet;
+        std::vector<double> positions;
+    } cases[] = {
+        {0, {10, 0, 30}},      // the station of smallest distance at 0
+        {1, {110, 100, 130}},  // the centroid's X plus the distance
+        {2, {110, 100, 130}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axisSet);
+        CSectionLine* layer = AddLayer(rows, 1);
+        layer->Param.XAxisSet = c.axisSet;
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        const auto v = SectionVertices(*layer, 0);
+        ASSERT_EQ(v.size(), 3u);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i].first, c.positions[i], 1e-9);
+            EXPECT_NEAR(v[i].second, double(i + 1), 1e-9);
+        }
+        EXPECT_NEAR(layer->Geometry.CentreX, 340.0 / 3.0, 1e-9);
+        EXPECT_EQ(layer->Geometry.Stations.size(), 3u);
+    }
+}
+
+TEST_F(LineBuild, MissingCoordinatesAndLogarithmsDropStationsFromEveryCurve)
+{
+    // Row 1 has no X, row 3 no Y: neither is a station. With a logarithmic
+    // horizontal axis the station at position 0 has no logarithm.
+    const std::vector<Row> rows = {
+        {0, 0, 0, {}, {1, 10}},
+        {kNull, 0, 0, {}, {2, 20}},
+        {10, 0, 0, {}, {3, 30}},
+        {20, kNull, 0, {}, {4, 40}},
+        {100, 0, 0, {}, {5, 50}},
+    };
+    const struct {
+        int xLog;
+        std::vector<double> positions;
+        std::vector<double> first;
+    } cases[] = {
+        {0, {0, 10, 100}, {1, 3, 5}},
+        {1, {1, 2}, {3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xLog);
+        CSectionLine* layer = AddLayer(rows, 2);
+        layer->Param.XLog = c.xLog;
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        EXPECT_EQ(layer->Geometry.Stations.size(), 3u) << "the stations with X and Y, logarithm or not";
+        ASSERT_EQ(layer->GetCurveCount(), 2);
+        for (int curve = 0; curve < 2; ++curve) {
+            const auto v = SectionVertices(*layer, curve);
+            ASSERT_EQ(v.size(), c.positions.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                EXPECT_NEAR(v[i].first, c.positions[i], 1e-9);
+                EXPECT_NEAR(v[i].second, c.first[i] * (curve == 0 ? 1 : 10), 1e-9);
+            }
+        }
+    }
+}
+
+TEST_F(LineBuild, ValuesWithoutALogarithmAreSkippedOneByOne)
+{
+    const std::vector<Row> rows = RowsAlongX({0, 1, 2, 3}, {{10}, {0}, {kNull}, {1000}});
+    CSectionLine* layer = AddLayer(rows, 1);
+    layer->Param.YLog = 1;
+    layer->Param.Invert = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    const auto v = SectionVertices(*layer, 0);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0].first, 0.0, 1e-9);
+    EXPECT_NEAR(v[0].second, 1.0, 1e-9);
+    EXPECT_NEAR(v[1].first, 3.0, 1e-9);
+    EXPECT_NEAR(v[1].second, 3.0, 1e-9);
+    EXPECT_EQ(layer->Frame.DataYMin, 1.0);
+    EXPECT_DOUBLE_EQ(layer->Frame.DataYMax, 3.0);
+    // Inverted: the smallest value at the top of the plot.
+    EXPECT_NEAR(layer->GetCurve(0)->GetPart(0)->GetPoint(0)->y, layer->Frame.PlotRect.ymin, 1e-9);
+}
+
+TEST(SectionLineColors, TheTemplateReversedAndFittedToTheCurves)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.tbl"));
+    const std::int32_t c0 = 0x0000FF, c1 = 0x00FF00, c2 = 0xFF0000;
+    // Written last colour first, so that after the reversal c0 leads.
+    WriteTemplate(path, {c2, c1, c0});
+    const std::int32_t a12 = Average(c1, c2);
+    EXPECT_EQ(SectionLineArrayColors(path, 5), (std::vector<std::int32_t>{c0, c1, a12, Average(a12, c2), c2}));
+    EXPECT_EQ(SectionLineArrayColors(path, 3), (std::vector<std::int32_t>{c0, c1, c2}));
+
+    std::vector<std::int32_t> eight;
+    for (int k = 7; k >= 0; --k)
+        eight.push_back(0x010101 * (10 * k + 5));
+    WriteTemplate(path, eight);
+    EXPECT_EQ(SectionLineArrayColors(path, 3), (std::vector<std::int32_t>{eight[7], eight[6], eight[0]}));
+
+    WriteTemplate(path, {});
+    EXPECT_TRUE(SectionLineArrayColors(path, 4).empty());
+    EXPECT_TRUE(SectionLineArrayColors(dir.filePath(QStringLiteral("none.tbl")), 4).empty());
+}
+
+TEST_F(LineBuild, CurvesTakeTheTemplateColoursOrBlackWithoutAny)
+{
+    const std::vector<Row> rows = RowsAlongX({0, 1}, {{1, 2, 3}, {4, 5, 6}});
+    const QString path = m_dir.filePath(QStringLiteral("t.tbl"));
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> file;
+        std::vector<std::int32_t> curves;
+    } cases[] = {
+        {"three colours", {0xFF0000, 0x00FF00, 0x0000FF}, {0x0000FF, 0x00FF00, 0xFF0000}},
+        {"one colour repeats", {0x00FF00}, {0x00FF00, 0x00FF00, 0x00FF00}},
+        {"no colour draws black", {}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTemplate(path, c.file);
+        CSectionLine* layer = AddLayer(rows, 3);
+        layer->Param.ArrayColorTbl = path;
+        layer->Param.Legend = 1;
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        ASSERT_EQ(layer->GetCurveCount(), 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(layer->GetCurve(k)->color, c.curves[std::size_t(k)]);
+        EXPECT_EQ(layer->CurveColors, c.curves);
+        EXPECT_EQ(layer->CurveFlags, (std::vector<bool>{true, true, true}));
+        const auto* legend = Companion<CSectionLegend>("Legend");
+        ASSERT_NE(legend, nullptr);
+        EXPECT_EQ(legend->Colors, c.curves);
+        EXPECT_EQ(legend->Texts, layer->CurveNames);
+        EXPECT_EQ(legend->Mode, CSectionLegend::kClassMode);
+    }
+}
+
+TEST_F(LineBuild, AChannelTheLineNoLongerHasIsSkipped)
+{
+    const std::vector<Row> rows = RowsAlongX({0, 1}, {{1, 2}, {3, 4}});
+    const QString path = m_dir.filePath(QStringLiteral("t.tbl"));
+    WriteTemplate(path, {0x0000FF, 0x00FF00, 0xFF0000});
+    CSectionLine* layer = AddLayer(rows, 2);
+    layer->Param.ArrayColorTbl = path;
+    layer->ArrayChannels = {m_columns.value[0], 999, m_columns.value[1]};
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    ASSERT_EQ(layer->GetCurveCount(), 2);
+    EXPECT_EQ(layer->CurveNames.size(), 2u);
+    // Each element keeps its place's colour in the template.
+    EXPECT_EQ(layer->CurveColors, (std::vector<std::int32_t>{0xFF0000, 0x0000FF}));
+
+    // In single mode a missing channel gives an empty map, not a crash.
+    layer->Param.Radio = 0;
+    layer->Param.Single = 999;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_EQ(layer->GetCurveCount(), 0);
+    EXPECT_EQ(layer->Frame.DataYMin, 0.0);
+    EXPECT_EQ(layer->Frame.DataYMax, 1.0);
+}
+
+TEST_F(LineBuild, AMissingLineLeavesNoFeatures)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1}, {{1}, {2}}), 1);
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_GT(layer->GetCurveCount(), 0);
+    layer->Param.Line = 5;
+    EXPECT_FALSE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_EQ(layer->GetCurveCount(), 0);
+    EXPECT_EQ(layer->GetAnnoteCount(), 0);
+    EXPECT_TRUE(layer->CurveFlags.empty());
+    EXPECT_TRUE(layer->Geometry.Stations.empty());
+    EXPECT_FALSE(layer->CreateFromDatabase(nullptr));
+}
+
+TEST_F(LineBuild, AFirstBuildSizesDecadeAxesAndTheFrameARebuildKeepsThem)
+{
+    // Positions 10, 100, 1000 (decades 1 to 3) and values 0.5 to 50
+    // (decades -1 to 2).
+    const std::vector<Row> rows = RowsAlongX({10, 100, 1000}, {{0.5}, {5}, {50}});
+    CSectionLine* layer = AddLayer(rows, 1);
+    SectionLineParam& p = layer->Param;
+    p.XAxisSet = 1;
+    p.XLog = 1;
+    p.YLog = 1;
+    p.ReferGrid = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    const SectionFrame& f = layer->Frame;
+    EXPECT_EQ(f.DataXMin, 1.0);
+    EXPECT_EQ(f.DataXMax, 3.0);
+    EXPECT_EQ(f.DataYMin, -1.0);
+    EXPECT_EQ(f.DataYMax, 2.0);
+    // Plot: left 1 and top 0.5 from the area; 2 decades x 2, 3 decades x 1.5.
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmin, 1.0);
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmax, 5.0);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymin, 0.5);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymax, 5.0);
+    // The frame's right and bottom edges follow the plot.
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, 7.0);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, 5.5);
+    EXPECT_EQ(layer->LayoutRect.xmin, 0.0);
+
+    const auto* yAxis = Companion<CSectionAxis>("Y Axis");
+    const auto* xAxis = Companion<CSectionAxis>("X Axis");
+    ASSERT_NE(yAxis, nullptr);
+    ASSERT_NE(xAxis, nullptr);
+    EXPECT_EQ(yAxis->AutoTicks, 0);
+    EXPECT_EQ(yAxis->TickValues, (std::vector<double>{-1, 0, 1, 2}));
+    EXPECT_EQ(yAxis->TickLabels,
+              (std::vector<QString>{QStringLiteral("0.1"), QStringLiteral("1"), QStringLiteral("10"),
+                                    QStringLiteral("100")}));
+    EXPECT_EQ(yAxis->MeshDisplay, 1);
+    EXPECT_EQ(yAxis->MeshModuleLength, 1.5);
+    EXPECT_EQ(yAxis->MeshColor, 0xFFFF14);
+    // Nine minor lines between every two decades, below 0 as well.
+    ASSERT_EQ(yAxis->MeshPositions.size(), 27u);
+    // Between decades 0 and 1 the values 1.9, 2.8, ... (evenly spaced).
+    EXPECT_NEAR(yAxis->MeshPositions[9], 5.0 - (std::log10(1.9) + 1.0) * 1.5, 1e-9);
+    ASSERT_EQ(xAxis->MeshPositions.size(), 18u);
+    EXPECT_NEAR(xAxis->MeshPositions[0], 1.0 + (std::log10(19.0) - 1.0) * 2.0, 1e-9);
+    EXPECT_EQ(xAxis->Title, QStringLiteral("X(log)"));
+    EXPECT_EQ(yAxis->Title, QStringLiteral("Res(log)"));
+
+    // A rebuild derives the plot from the frame and leaves the frame.
+    layer->FirstBuild = 0;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, 7.0);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, 5.5);
+    EXPECT_DOUBLE_EQ(f.PlotRect.xmax, 0.9 * 7.0);
+    EXPECT_DOUBLE_EQ(f.PlotRect.ymax, 0.95 * 5.5);
+}
+
+TEST_F(LineBuild, LinearAxesLeaveTheFrameOnAFirstBuild)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 5, 10}, {{1}, {2}, {3}}), 1);
+    layer->Param.ReferGrid = 1;  // no logarithmic axis: no decade sizing
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, 20.0);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, 10.0);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax, 18.0);
+    const auto* yAxis = Companion<CSectionAxis>("Y Axis");
+    ASSERT_NE(yAxis, nullptr);
+    EXPECT_EQ(yAxis->AutoTicks, 1);
+    EXPECT_TRUE(yAxis->MeshPositions.empty());
+}
+
+TEST_F(LineBuild, EqualValuesOnADecadeAxisSpanOneDecade)
+{
+    // Every value 10: floor and ceil of its logarithm are both 1.
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1, 2}, {{10}, {10}, {10}}), 1);
+    layer->Param.YLog = 1;
+    layer->Param.ReferGrid = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_EQ(layer->Frame.DataYMin, 1.0);
+    EXPECT_EQ(layer->Frame.DataYMax, 2.0);
+    EXPECT_TRUE(std::isfinite(layer->Frame.ScaleY));
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax, 0.5 + 1.5);
+    const auto v = SectionVertices(*layer, 0);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_NEAR(v[0].second, 1.0, 1e-9);
+}
+
+TEST_F(LineBuild, ARebuildKeepsTheCompanionsStylesAndReplacesTheirContent)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1}, {{1, 2}, {3, 4}}), 2);
+    layer->Param.Legend = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    auto* yAxis = Companion<CSectionAxis>("Y Axis");
+    auto* legend = Companion<CSectionLegend>("Legend");
+    ASSERT_NE(yAxis, nullptr);
+    ASSERT_NE(legend, nullptr);
+    const double t = (layer->Frame.PlotRect.ymax - layer->Frame.PlotRect.ymin) / 3.5;
+    EXPECT_DOUBLE_EQ(yAxis->LabelSize, t);
+    EXPECT_DOUBLE_EQ(legend->LabelSize, t);
+    EXPECT_EQ(legend->LabelSpacing, 1);
+    std::vector<CBaseGroup*> before;
+    m_page.GetViewGroups(2, before);
+
+    yAxis->TitleSize = 9.0;
+    yAxis->LabelColor = 0x123456;
+    yAxis->TickMode = CSectionAxis::kTicksOutside;
+    legend->LabelSize = 7.0;
+    legend->LabelSpacing = 3;
+    legend->Reverse = 1;
+    layer->FirstBuild = 0;
+    layer->ArrayChannels = {m_columns.value[1]};
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    std::vector<CBaseGroup*> after;
+    m_page.GetViewGroups(2, after);
+    EXPECT_EQ(after, before) << "the same companions, no new ones";
+    EXPECT_EQ(yAxis->TitleSize, 9.0);
+    EXPECT_EQ(yAxis->LabelColor, 0x123456);
+    EXPECT_EQ(yAxis->TickMode, CSectionAxis::kTicksOutside);
+    EXPECT_EQ(legend->LabelSize, 7.0);
+    EXPECT_EQ(legend->LabelSpacing, 3);
+    EXPECT_EQ(legend->Reverse, 1);
+    EXPECT_EQ(legend->Texts, layer->CurveNames);
+    EXPECT_EQ(legend->Colors.size(), 1u);
+    EXPECT_GT(yAxis->GetCurveCount(), 0) << "rebuilt";
+}
+
+TEST_F(LineBuild, TheTitleIsTheMapNameOrTheLinesFullName)
+{
+    const struct {
+        const char* mapName;
+        const char* title;
+    } cases[] = {{"", "L10"}, {"Mine", "Mine"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapName);
+        CSectionLine* layer = AddLayer(RowsAlongX({0, 1}, {{1}, {2}}), 1);
+        layer->Param.MapName = QString::fromLatin1(c.mapName);
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        ASSERT_EQ(layer->GetAnnoteCount(), 1);
+        EXPECT_EQ(layer->GetAnnote(0)->GetText(), QString::fromLatin1(c.title));
+        EXPECT_DOUBLE_EQ(layer->GetAnnote(0)->y, layer->LayoutRect.ymin);
+    }
+}
+
+TEST_F(LineBuild, ANewHorizontalRangeMovesCurvesAndMarkersNotTheTitle)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 5, 10}, {{1}, {2}, {3}}), 1);
+    layer->Param.ShowPoint = -1;
+    layer->Param.PointSize = 1.0;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    ASSERT_EQ(layer->GetPointCount(), 3);
+    const double titleX = layer->GetAnnote(0)->x;
+    const double left = layer->Frame.PlotRect.xmin, width = layer->Frame.PlotRect.xmax - left;
+    // [0, 10] onto [0, 20]: position 10 moves to the middle of the plot.
+    layer->SetHorizontalRange(20.0, 0.0);
+    EXPECT_NEAR(layer->GetCurve(0)->GetPart(0)->GetPoint(2)->x, left + width / 2, 1e-9);
+    EXPECT_NEAR(layer->GetPoint(2)->x, left + width / 2, 1e-9);
+    EXPECT_EQ(layer->GetAnnote(0)->x, titleX);
+    // A curve without a flag stays.
+    layer->CurveFlags = {false};
+    const double x = layer->GetCurve(0)->GetPart(0)->GetPoint(2)->x;
+    layer->SetHorizontalRange(10.0, 0.0);
+    EXPECT_EQ(layer->GetCurve(0)->GetPart(0)->GetPoint(2)->x, x);
+}
+
+TEST_F(LineBuild, SmoothingKeepsTheEndsAndAddsSamples)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1, 2, 3, 4}, {{1}, {3}, {2}, {4}, {1}}), 1);
+    layer->Param.Smooth = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    const D2Polyline* part = layer->GetCurve(0)->GetPart(0);
+    EXPECT_GT(part->GetCount(), 5);
+    EXPECT_NEAR(part->GetPoint(0)->x, layer->Frame.PlotRect.xmin, 1e-9);
+    EXPECT_NEAR(part->GetPoint(part->GetCount() - 1)->x, layer->Frame.PlotRect.xmax, 1e-9);
+}
+
+TEST_F(LineBuild, ThePointLocationStripAndTheStrikeArrowSitAboveThePlot)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1}, {{1}, {2}}), 1);
+    layer->ShowPointPosition = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymin, 1.0);
+    auto* strike = Companion<CBaseGroup>("Section Strike");
+    ASSERT_NE(strike, nullptr);
+    EXPECT_EQ(strike->GetPolygonCount(), 2);
+    ASSERT_EQ(strike->GetAnnoteCount(), 1);
+    EXPECT_TRUE(strike->GetAnnote(0)->GetText().startsWith(QStringLiteral("90.000")));
+    EXPECT_NE(m_page.FindGroupInView(QStringLiteral("Point Location"), 2), nullptr);
+}
