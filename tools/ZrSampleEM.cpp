@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -21,6 +22,7 @@ namespace sample_em {
 constexpr int kEmLines = 4;
 constexpr int kEmSoundings = 400;
 constexpr int kEmLevels = 30;
+constexpr int kEmGates = 20;
 constexpr double kEmStation = 5.0; // m between soundings
 // The magnetic survey's strong dipole (see ZrSampleSurvey).
 constexpr double kEmDipoleEast = 500000.0 + 4200.0;
@@ -45,6 +47,25 @@ double EmResistivity(double east, double north, double depth)
     return std::round(std::pow(10.0, logValue) * 100.0) / 100.0;
 }
 
+// Centre of gate g (ms): 0.01 ms to 10 ms, spaced evenly in log.
+double EmGateTime(int g) { return 0.01 * std::pow(1000.0, static_cast<double>(g) / (kEmGates - 1)); }
+
+// The decay at gate time t (ms): the late-time response of the 200 ohm-m
+// half-space (conductivity^1.5 x t^-2.5) plus the slow exponential decay of
+// the conductive body (time constant 2 ms), weighted by how much of the body
+// lies under the sounding at its depth.
+double EmDecay(double east, double north, double timeMs)
+{
+    const double sigma = 1.0 / 200.0;
+    const double halfSpace = 1.0e3 * std::pow(sigma, 1.5) * std::pow(timeMs, -2.5);
+    const double weight = (std::log10(40.0) - std::log10(EmResistivity(east, north, 70.0)))
+                          / (std::log10(40.0) - std::log10(5.0));
+    const double value = halfSpace + 1000.0 * std::clamp(weight, 0.0, 1.0) * std::exp(-timeMs / 2.0);
+    // Three significant digits, as a receiver's export gives them.
+    const double scale = std::pow(10.0, std::floor(std::log10(value)) - 2.0);
+    return std::round(value / scale) * scale;
+}
+
 } // namespace sample_em
 
 bool WriteSampleEM(const QString& path, QString& error)
@@ -59,9 +80,14 @@ bool WriteSampleEM(const QString& path, QString& error)
     const int elev = db.AddChannel(QStringLiteral("Elev"), ZR_STYLE_NUMERIC);
     std::vector<int> depthChannels;
     std::vector<int> resChannels;
+    std::vector<int> timeChannels;
+    std::vector<int> decayChannels;
     if (x < 0 || y < 0 || elev < 0 || !db.AddArrayChannel(QStringLiteral("Depth"), kEmLevels, 0, depthChannels)
         || !db.AddArrayChannel(QStringLiteral("Res"), kEmLevels, 0, resChannels)
-        || depthChannels.size() != static_cast<size_t>(kEmLevels) || resChannels.size() != static_cast<size_t>(kEmLevels)) {
+        || !db.AddArrayChannel(QStringLiteral("Time"), kEmGates, 0, timeChannels)
+        || !db.AddArrayChannel(QStringLiteral("Decay"), kEmGates, 0, decayChannels)
+        || depthChannels.size() != static_cast<size_t>(kEmLevels) || resChannels.size() != static_cast<size_t>(kEmLevels)
+        || timeChannels.size() != static_cast<size_t>(kEmGates) || decayChannels.size() != static_cast<size_t>(kEmGates)) {
         error = QStringLiteral("cannot make the columns of %1").arg(path);
         return false;
     }
@@ -76,6 +102,8 @@ bool WriteSampleEM(const QString& path, QString& error)
         std::vector<double> xs(kEmSoundings), ys(kEmSoundings), zs(kEmSoundings);
         std::vector<std::vector<double>> depth(kEmLevels, std::vector<double>(kEmSoundings));
         std::vector<std::vector<double>> res(kEmLevels, std::vector<double>(kEmSoundings));
+        std::vector<std::vector<double>> times(kEmGates, std::vector<double>(kEmSoundings));
+        std::vector<std::vector<double>> decay(kEmGates, std::vector<double>(kEmSoundings));
         for (int s = 0; s < kEmSoundings; ++s) {
             const double east = kEmDipoleEast + kEmStation * (s - kEmSoundings / 2);
             xs[size_t(s)] = east;
@@ -86,6 +114,11 @@ bool WriteSampleEM(const QString& path, QString& error)
                 depth[size_t(k)][size_t(s)] = -std::round(d * 100.0) / 100.0;
                 res[size_t(k)][size_t(s)] = EmResistivity(east, north, d);
             }
+            for (int g = 0; g < kEmGates; ++g) {
+                const double t = std::round(EmGateTime(g) * 1e4) / 1e4;
+                times[size_t(g)][size_t(s)] = t;
+                decay[size_t(g)][size_t(s)] = EmDecay(east, north, t);
+            }
         }
         bool ok = target->GetChannel(x)->SetChannelData(xs.data(), kEmSoundings)
                   && target->GetChannel(y)->SetChannelData(ys.data(), kEmSoundings)
@@ -93,6 +126,10 @@ bool WriteSampleEM(const QString& path, QString& error)
         for (int k = 0; k < kEmLevels && ok; ++k) {
             ok = target->GetChannel(depthChannels[size_t(k)])->SetChannelData(depth[size_t(k)].data(), kEmSoundings)
                  && target->GetChannel(resChannels[size_t(k)])->SetChannelData(res[size_t(k)].data(), kEmSoundings);
+        }
+        for (int g = 0; g < kEmGates && ok; ++g) {
+            ok = target->GetChannel(timeChannels[size_t(g)])->SetChannelData(times[size_t(g)].data(), kEmSoundings)
+                 && target->GetChannel(decayChannels[size_t(g)])->SetChannelData(decay[size_t(g)].data(), kEmSoundings);
         }
         if (!ok) {
             error = QStringLiteral("cannot write line %1 of %2").arg(l + 1).arg(path);

@@ -26,7 +26,7 @@ std::vector<double> Column(ZrLine* line, int channel)
 
 } // namespace
 
-TEST(SampleEM, FourLinesOfSoundingsWithDepthAndResistivityArrays)
+TEST(SampleEM, FourLinesOfSoundingsWithDepthResistivityAndDecayArrays)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -64,4 +64,25 @@ TEST(SampleEM, FourLinesOfSoundingsWithDepthAndResistivityArrays)
     EXPECT_LT(r[200], 10.0);
     EXPECT_GT(r[0], 30.0);
     EXPECT_GT(r[399], 30.0);
+
+    // Twenty gates of decay: times rise from 0.01 ms to 10 ms, every decay
+    // falls gate by gate, and over the body the late gates hold more signal.
+    std::vector<int> time;
+    std::vector<int> decay;
+    db.GetArChannelIndex("Time", time);
+    db.GetArChannelIndex("Decay", decay);
+    ASSERT_EQ(time.size(), 20u);
+    ASSERT_EQ(decay.size(), 20u);
+    EXPECT_DOUBLE_EQ(Column(line, time.front())[0], 0.01);
+    EXPECT_DOUBLE_EQ(Column(line, time.back())[0], 10.0);
+    for (const int sounding : {0, 200, 399}) {
+        double previous = Column(line, decay.front())[size_t(sounding)];
+        EXPECT_GT(previous, 0.0);
+        for (size_t g = 1; g < decay.size(); ++g) {
+            const double value = Column(line, decay[g])[size_t(sounding)];
+            EXPECT_LT(value, previous) << "sounding " << sounding << " gate " << g;
+            previous = value;
+        }
+    }
+    EXPECT_GT(Column(line, decay.back())[200], 2.0 * Column(line, decay.back())[0]);
 }
