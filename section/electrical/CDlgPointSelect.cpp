@@ -56,9 +56,9 @@ void MovePointItems(QListWidget* from, QListWidget* to, bool all)
         delete from->takeItem(*it);
 }
 
-QPushButton* PointMoveButton(QWidget* owner, const char* text, int id, QStyle::StandardPixmap icon, const QString& tip)
+QPushButton* PointMoveButton(QWidget* owner, const char* text, int id, const QString& tip)
 {
-    auto* button = new QPushButton(owner->style()->standardIcon(icon), QString::fromLatin1(text), owner);
+    auto* button = new QPushButton(QString::fromLatin1(text), owner);
     CZoralDialogEx::SetControlId(button, id);
     button->setToolTip(tip);
     button->setAutoDefault(false);
@@ -88,14 +88,10 @@ CDlgPointSelect::CDlgPointSelect(ZrDataBase* db, QWidget* parent) : CZoralDialog
         list->setSortingEnabled(false);
         list->setMinimumSize(150, 260);
     }
-    auto* right = PointMoveButton(this, ">", kMoveRight, QStyle::SP_ArrowRight,
-                             Tr("Calculate the highlighted points", "计算高亮的测点"));
-    auto* left = PointMoveButton(this, "<", kMoveLeft, QStyle::SP_ArrowLeft,
-                            Tr("Do not calculate the highlighted points", "不计算高亮的测点"));
-    auto* allRight = PointMoveButton(this, ">>", kMoveAllRight, QStyle::SP_MediaSeekForward,
-                                Tr("Calculate all points", "计算全部测点"));
-    auto* allLeft = PointMoveButton(this, "<<", kMoveAllLeft, QStyle::SP_MediaSeekBackward,
-                               Tr("Calculate no point", "全部不计算"));
+    auto* right = PointMoveButton(this, ">", kMoveRight, Tr("Calculate the highlighted points", "计算高亮的测点"));
+    auto* left = PointMoveButton(this, "<", kMoveLeft, Tr("Do not calculate the highlighted points", "不计算高亮的测点"));
+    auto* allRight = PointMoveButton(this, ">>", kMoveAllRight, Tr("Calculate all points", "计算全部测点"));
+    auto* allLeft = PointMoveButton(this, "<<", kMoveAllLeft, Tr("Calculate no point", "全部不计算"));
 
     auto* top = new QHBoxLayout;
     auto* channelLabel = new QLabel(Tr("Points Fiducial Channel", "测点标注列"), this);
