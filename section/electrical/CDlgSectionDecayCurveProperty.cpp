@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLatin1Char>
 #include <QLineEdit>
 #include <QPushButton>
