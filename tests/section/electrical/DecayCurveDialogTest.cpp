@@ -488,3 +488,17 @@ TEST_F(DecayDialogTest, AMissingTemplateOrCancelChangesNothing)
     const CXMLElement element = store->GetElement(store->GetRootElement("Electricity"), "Electricity:DecayCurve");
     EXPECT_TRUE(store->ReadElement(element, "DecayCurve:Line").isEmpty());
 }
+
+TEST_F(DecayDialogTest, AGroupNameTheMapAlreadyHasGetsTheNextFreeSuffix)
+{
+    for (const char* name : {"Decay Curve Map", "Decay Curve Map_1"})
+        page.FindOrAddView(name, -1, D2DBox(2, 20, 2, 15), zr::model::kViewKindSectionSet,
+                           zr::model::kSecTreeImageSectionSet);
+    auto d = Open();
+    ChooseArrays(*d);
+    d->OnCurrentMap();
+    ASSERT_EQ(built.size(), 1u);
+    const zr::model::ParentName* group = page.FindView("Decay Curve Map_2", -1);
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(page.FindView(built[0].mapName, group->nId), nullptr);
+}
