@@ -343,7 +343,7 @@ void SectionDecayForm::OnSelchangeLine()
     ZrLine* chosen = m_pDataBase->GetLine(line);
     const int count = chosen ? chosen->GetPointCount() : 0;
     QStringList entries;
-    entries.reserve(count > 0 ? count + 1 : 1);
+    entries.reserve(static_cast<qsizetype>(count > 0 ? count : 0) + 1);
     entries << Tr("List Selection", "列表选择");
     const QString fiducial = Tr("Fiducial %1", "测点 %1");
     for (int i = 0; i < count; ++i)
