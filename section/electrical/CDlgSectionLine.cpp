@@ -7,10 +7,10 @@
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrText.h"
-#include "section/dialogs/PageSetupResult.h"
 #include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionLineJob.h"
 #include "section/layers/PointPositionParam.h"
 
@@ -48,32 +48,6 @@ std::optional<std::uint32_t> StoredColor(const QString& text)
 }
 
 } // namespace
-
-zr::model::D2DBox NewSectionMapFrame(zr::model::ZrSecBasemap& page)
-{
-    if (const std::optional<zr::model::D2DBox> inside = MainViewRect(page.GetPageSetup()))
-        return *inside;
-    return *page.GetPageRect();
-}
-
-void FitNewSectionMapToLayer(zr::model::ZrSecBasemap& page, int mapViewId, const zr::model::D2DBox& layerRect)
-{
-    if (layerRect.IsEmpty())
-        return;
-    zr::model::ParentName* mapView = page.GetViewById(mapViewId);
-    if (!mapView)
-        return;
-    mapView->rcView = layerRect;
-    if (zr::model::ParentName* group = page.GetViewById(mapView->nParentId))
-        group->rcView = layerRect;
-    if (zr::model::ParentName* main = page.GetViewById(1))
-        main->rcView = layerRect;
-    zr::model::PageSetupParam setup = page.GetPageSetup();
-    setup.dWidth = setup.dLeftMargin + setup.dRightMargin + (layerRect.xmax - layerRect.xmin);
-    setup.dHeight = setup.dTopMargin + setup.dBottomMargin + (layerRect.ymax - layerRect.ymin);
-    page.SetPageSetup(setup);
-    page.RescaleView(mapViewId, layerRect, layerRect);
-}
 
 CDlgSectionLine::CDlgSectionLine(ZrDataBase* db, QWidget* parent) : SectionLineForm(Kind::Creation, parent)
 {

@@ -6,16 +6,11 @@
 // The caller constructs the dialog on a database, sets the add-to-view
 // members when it adds to one view, installs how the dialog reaches its
 // section map (SetTargets), calls OnInitDialog() and runs it.
-#include "map/model/Geometry.h"
 #include "section/dialogs/SectionLayerBuild.h"
 #include "section/electrical/SectionLineForm.h"
 
 class QPushButton;
 class ZrDataBase;
-
-namespace zr::model {
-class ZrSecBasemap;
-}
 
 namespace zr::section {
 
@@ -45,14 +40,5 @@ public:
 private:
     void Build(SectionTarget target);
 };
-
-// A new section map made for one layer: its group view, map view and main
-// view (view 1) take the layer's rectangle, and the paper is the layer plus
-// the page's margins.
-void FitNewSectionMapToLayer(zr::model::ZrSecBasemap& page, int mapViewId, const zr::model::D2DBox& layerRect);
-
-// The area a first build on a new section map takes: the paper inside its
-// margins (the page rectangle when the margins leave none).
-zr::model::D2DBox NewSectionMapFrame(zr::model::ZrSecBasemap& page);
 
 } // namespace zr::section

@@ -101,7 +101,9 @@ void CDlgSectionLineProperty::RestoreFromLayer()
     }
     OnSelchangeLine();
     m_mapName->setText(layer.GetViewName());
-    ChooseEntry(m_xList, p.XChannel + 1);
+    // A stored index is checked before the shift past "Reference Point".
+    if (p.XChannel >= -1 && p.XChannel < m_xList->count() - 1)
+        m_xList->setCurrentIndex(p.XChannel + 1);
     if (p.YChannel == -1)
         m_yCombo->setEditText(zr::FormatTrimmed(p.YConstant));
     else
