@@ -102,8 +102,6 @@ public:
     // width by sy.
     void ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny) override;
     void OffsetFrame(double dx, double dy) override;
-    QString SectionDatabasePath() const override { return DatabasePath; }
-    int SectionLineIndex() const override { return Line; }
 
     // ---- builders ----
     // Reads the line (CollectSectionDecay) and lays the chart out

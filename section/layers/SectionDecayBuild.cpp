@@ -323,7 +323,9 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     Labels = data.Labels;
 
     // One curve per point, with a symbol at each vertex when asked.
-    const double smoothStep = 0.02 * (GetOwner() ? GetOwner()->GetScaleX() : 1.0);
+    // A page whose scale was never set smooths at its own unit's scale.
+    const double pageScale = GetOwner() ? GetOwner()->GetScaleX() : 1.0;
+    const double smoothStep = 0.02 * (pageScale > 0.0 && std::isfinite(pageScale) ? pageScale : 1.0);
     const std::size_t pairs = std::size_t(data.PairCount);
     std::vector<double> xy;
     xy.reserve(2 * pairs);

@@ -80,9 +80,11 @@ enum class SectionDecayStatus {
     Cancelled,
 };
 
-// Points x pairs of one chart at most (both lists come from stored layers,
-// so their product is checked before anything is allocated).
-inline constexpr std::size_t kMaxDecayValues = std::size_t(1) << 26;
+// Points x pairs of one chart at most: five times a whole airborne line of
+// 20,000 soundings x 40 gates. Both lists come from stored layers, so their
+// product is checked before anything is allocated: a small file could
+// otherwise ask for gigabytes of vertices.
+inline constexpr std::size_t kMaxDecayValues = std::size_t(1) << 22;
 
 // Progress of the worker half: (done, all); false cancels.
 using SectionDecayProgress = std::function<bool(int done, int all)>;

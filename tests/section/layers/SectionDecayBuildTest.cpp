@@ -522,6 +522,11 @@ TEST_F(DecayBuild, SmoothingKeepsBothEndsAndAddsSamples)
     EXPECT_GT(smooth->GetCount(), 6);
     EXPECT_EQ(smooth->GetPoint(0)->x, first.x);
     EXPECT_EQ(smooth->GetPoint(smooth->GetCount() - 1)->y, last.y);
+    const int samples = smooth->GetCount();
+    // A page whose scale was never set smooths as at scale 1.
+    m_page.SetScale(0.0, 0.0);
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    EXPECT_EQ(layer->GetCurve(0)->GetPart(0)->GetCount(), samples);
 }
 
 TEST_F(DecayBuild, ANewHorizontalRangeMovesTheCurvesAndTheirSymbolsOnly)
