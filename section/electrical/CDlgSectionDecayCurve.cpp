@@ -7,10 +7,10 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
-#include "section/dialogs/PageSetupResult.h"
 #include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionDecayJob.h"
 
 #include <QCheckBox>
@@ -223,11 +223,7 @@ void CDlgSectionDecayCurve::Build(SectionTarget target)
     if (!map || !map->page)
         return;
     const bool newMap = target == SectionTarget::NewMap;
-    settings.frame = *map->page->GetPageRect();
-    if (newMap) {
-        if (const std::optional<zr::model::D2DBox> main = MainViewRect(map->page->GetPageSetup()))
-            settings.frame = *main;
-    }
+    settings.frame = newMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
     SectionLayerJob job = MakeSectionDecayJob(settings, m_pDataBase);
     job.lineName = settings.lineName;
     job.groupName = m_groupName->text();
@@ -241,7 +237,7 @@ void CDlgSectionDecayCurve::Build(SectionTarget target)
                                                        QString& why) {
             if (place && !place(layer, page, why))
                 return false;
-            FitSectionPageToLayer(page, layer.GetViewId(), rectOf ? rectOf(layer) : *layer.GetMapExtent());
+            FitNewSectionMapToLayer(page, layer.GetViewId(), rectOf ? rectOf(layer) : *layer.GetMapExtent());
             return true;
         };
     }

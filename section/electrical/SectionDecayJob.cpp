@@ -202,30 +202,4 @@ SectionPropertyJob MakeSectionDecayPropertyJob(const SectionDecaySettings& setti
     return job;
 }
 
-void FitSectionPageToLayer(zr::model::ZrSecBasemap& page, int layerViewId, const zr::model::D2DBox& rect)
-{
-    if (rect.IsEmpty())
-        return;
-    zr::model::PageSetupParam setup = page.GetPageSetup();
-    setup.dWidth = setup.dLeftMargin + setup.dRightMargin + (rect.xmax - rect.xmin);
-    setup.dHeight = setup.dTopMargin + setup.dBottomMargin + (rect.ymax - rect.ymin);
-    page.SetPageSetup(setup);
-    page.SetPageRect(rect);
-    page.SetMapDataRect(rect);
-    zr::model::ParentName* view = page.GetViewById(layerViewId);
-    if (view) {
-        view->rcView = rect;
-        if (zr::model::ParentName* group = page.GetViewById(view->nParentId))
-            group->rcView = rect;
-    }
-    for (int i = 0; i < page.GetViewCount(); ++i) {
-        zr::model::ParentName& top = page.GetViewAt(i);
-        if (top.nParentId == -1 && top.nKind == zr::model::kViewKindMain)
-            top.rcView = rect;
-    }
-    // The layers stay where they are; the group's section axes line up again.
-    if (view)
-        page.RescaleView(layerViewId, rect, rect);
-}
-
 } // namespace zr::section

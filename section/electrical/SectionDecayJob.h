@@ -14,10 +14,6 @@
 
 class ZrDataBase;
 
-namespace zr::model {
-class ZrSecBasemap;
-}
-
 namespace zr::section {
 
 class CSectionDecayCurve;
@@ -77,10 +73,5 @@ SectionPropertyJob MakeSectionDecayPropertyJob(const SectionDecaySettings& setti
 void WriteDecaySettings(CSectionDecayCurve& layer, const SectionDecaySettings& settings, bool firstBuild);
 // The settings a layer holds (the line's name not among them).
 SectionDecaySettings DecaySettingsOf(const CSectionDecayCurve& layer);
-
-// A new map holds only the chart: the page becomes its rectangle plus the
-// page margins, and the page's main view, the chart's group view and its
-// own view take the rectangle. Nothing for an empty rectangle.
-void FitSectionPageToLayer(zr::model::ZrSecBasemap& page, int layerViewId, const zr::model::D2DBox& rect);
 
 } // namespace zr::section

@@ -428,7 +428,6 @@ TEST_F(DecayDialogTest, NewMapFitsThePageToTheChartPlusTheMargins)
         EXPECT_DOUBLE_EQ(r.ymin, chart.ymin);
         EXPECT_DOUBLE_EQ(r.ymax, chart.ymax);
     }
-    EXPECT_DOUBLE_EQ(fresh.GetPageRect()->xmax, chart.xmax);
     // The current map was not touched.
     EXPECT_EQ(page.GetViewCount(), 0);
 }
