@@ -65,6 +65,7 @@
 #include "section/frame/SectionContourCommands.h"
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
+#include "section/frame/SectionDecayCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
@@ -139,6 +140,7 @@ void InstallProgramParts()
     zr::InstallSectionContourTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
     zr::InstallSectionCdiTools();
+    zr::InstallSectionDecayTools();
     zr::InstallSectionCurveTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();

@@ -1,0 +1,194 @@
+// "Decay Curve Properties": the chart's fields shown, and Apply's rebuild on
+// the property path.
+#include "section/electrical/CDlgSectionDecayCurveProperty.h"
+
+#include "libs/linedb/ZrDataBase.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/ZrSecBasemap.h"
+#include "platform/ui/ZrColorButton.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionDecayJob.h"
+#include "section/layers/CSectionDecayCurve.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLatin1Char>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStyle>
+#include <QVariant>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zr::section {
+
+namespace {
+
+// "%f" without its trailing zeros and then without a trailing point.
+QString DecayPlainNumber(double value)
+{
+    QString text = QString::asprintf("%f", value);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+// Every channel index one the database has.
+bool DecayChannelsPresent(const std::vector<int>& channels, int count)
+{
+    for (int c : channels) {
+        if (c < 0 || c >= count)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CDlgSectionDecayCurveProperty::CDlgSectionDecayCurveProperty(QWidget* parent)
+    : SectionDecayForm(Kind::Property, parent)
+{
+    setWindowTitle(Tr("Decay Curve Properties", "衰减曲线属性"));
+    SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\DecayCurveProperty.htm"));
+    m_applyButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Apply", "应用"), this);
+    m_applyButton->setToolTip(Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
+    m_applyButton->setDefault(true);
+    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
+    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
+    cancel->setAutoDefault(false);
+    LayOutFormAndButtons(this, Form(), {m_applyButton, cancel});
+    connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
+    connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CDlgSectionDecayCurveProperty::~CDlgSectionDecayCurveProperty() = default;
+
+bool CDlgSectionDecayCurveProperty::OnInitDialog()
+{
+    FillFixedLists();
+    OnCheckXLog();
+    OnCheckYLog();
+    if (!m_pGroup)
+        return false;
+    m_database->clear();
+    m_database->setCurrentIndex(AddOpenDatabases(m_database, m_openDatabases, &m_pGroup->DatabasePath));
+    OnSelchangeDatabase();
+    RestoreFromLayer();
+    return true;
+}
+
+void CDlgSectionDecayCurveProperty::RestoreFromLayer()
+{
+    const CSectionDecayCurve& layer = *m_pGroup;
+    for (int i = 0; i < m_lineList->count(); ++i) {
+        if (m_lineList->itemData(i).toInt() == layer.Line) {
+            m_lineList->setCurrentIndex(i);
+            break;
+        }
+    }
+    OnSelchangeLine();
+    // The chart's own soundings: one of them chosen directly, several (or
+    // one the line no longer has) through "List Selection", the picker
+    // preset with them.
+    m_arrPoint.assign(layer.Points.begin(), layer.Points.end());
+    if (m_arrPoint.size() == 1 && m_arrPoint[0] >= 0 && m_arrPoint[0] + 1 < m_pointList->count())
+        m_pointList->setCurrentIndex(m_arrPoint[0] + 1);
+    else if (m_pointList->count() > 0)
+        m_pointList->setCurrentIndex(0);
+    m_mapName->setText(layer.GetViewName());
+    ChooseEntry(m_pointId, layer.LabelChannel + 1);
+    ChooseEntry(m_xList, m_xList->findText(layer.TimeArrayName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ChooseEntry(m_decayList, m_decayList->findText(layer.DecayArrayName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ShowHorizontalUnit(m_xUnit, layer.TimeUnit);
+    ShowDecayUnit(m_decayUnit, layer.DecayUnit);
+    m_lineType->setCurrentIndex(CurveLineStylePosition(layer.LineType));
+    m_lineWidth->setText(DecayPlainNumber(layer.LineWidth));
+    SplitTemplatePath(layer.TemplatePath, m_strTemplateFolder, m_strTemplateName);
+    m_template->setText(m_strTemplateName);
+    ChooseEntry(m_smooth, layer.Smoothing);
+    ChooseEntry(m_drawSymbol, layer.SymbolDrawing);
+    m_symbolStyle->setCurrentIndex(CurvePointSymbolPosition(layer.SymbolCode, false));
+    m_clrSymbol = static_cast<std::uint32_t>(layer.SymbolColor);
+    m_symbolColor->SetColor(m_clrSymbol);
+    m_symbolSize->setText(DecayPlainNumber(layer.SymbolSize));
+    m_xLog->setChecked(layer.XLog != 0);
+    m_yLog->setChecked(layer.YLog != 0);
+    m_xLogBase->setText(DecayPlainNumber(layer.XLogBase));
+    m_yLogBase->setText(DecayPlainNumber(layer.YLogBase));
+    OnCheckXLog();
+    OnCheckYLog();
+    ChooseEntry(m_yInvert, layer.YInverted);
+    // The chart's own elements (a subset stays a subset).
+    m_arrXColumn.assign(layer.TimeChannels.begin(), layer.TimeChannels.end());
+    m_arrDecayColumn.assign(layer.DecayChannels.begin(), layer.DecayChannels.end());
+    m_xElements->setEnabled(m_xList->currentIndex() >= 0);
+    m_decayElements->setEnabled(m_decayList->currentIndex() >= 0);
+}
+
+void CDlgSectionDecayCurveProperty::OnSelchangeDatabase()
+{
+    const int entry = m_database->currentIndex();
+    if (entry < 0)
+        return;
+    const int at = m_database->itemData(entry).toInt();
+    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[size_t(at)] : nullptr;
+    if (!db || db == m_pDataBase)
+        return;
+    m_pDataBase = db;
+    FillLineList(false);
+    FillChannelLists();
+    OnSelchangeLine();
+    OnSelchangeHorizontalAxis();
+    OnSelchangeDecayColumn();
+}
+
+void CDlgSectionDecayCurveProperty::OnApply()
+{
+    if (!CheckForm())
+        return;
+    if (!m_pDataBase) {
+        TellDecay(Tr("Select a database", "请选择数据库"), this);
+        return;
+    }
+    const int channels = m_pDataBase->GetChannelCount();
+    if (!DecayChannelsPresent(m_arrXColumn, channels)) {
+        TellDecay(Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！"),
+                  this);
+        return;
+    }
+    if (!DecayChannelsPresent(m_arrDecayColumn, channels)) {
+        TellDecay(Tr("Some of the columns in the attenuation array have been deleted!", "衰减数组中的某些列已被删除！"),
+                  this);
+        return;
+    }
+    SectionDecaySettings settings;
+    if (!CollectForm(settings))
+        return;
+    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
+    if (!page) {
+        m_result = SectionPropertyResult::Gone;
+        accept();
+        return;
+    }
+    SectionPropertyJob job = MakeSectionDecayPropertyJob(settings, m_pDataBase);
+    job.newName = settings.mapName;
+
+    zr::model::CBaseGroup* layer = m_pGroup;
+    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
+    m_pGroup = dynamic_cast<CSectionDecayCurve*>(layer);
+    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+        accept();
+}
+
+} // namespace zr::section
