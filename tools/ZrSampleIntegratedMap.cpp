@@ -13,7 +13,9 @@
 #include "libs/linedb/ZrLine.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionContour.h"
+#include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionGrid.h"
+#include "section/layers/CSectionLine.h"
 #include "section/layers/SectionLayerTypes.h"
 #include "section/view/CSecDoc.h"
 
@@ -73,6 +75,7 @@ bool WriteSectionTemplate(const QString& path)
 struct SampleEmColumns {
     int x = -1, y = -1, elevation = -1;
     std::vector<std::int32_t> depths, values;
+    std::vector<std::int32_t> times, decays;
 };
 
 bool FindSampleEmColumns(ZrLine& line, SampleEmColumns& out)
@@ -87,6 +90,10 @@ bool FindSampleEmColumns(ZrLine& line, SampleEmColumns& out)
             out.depths.push_back(c);
         else if (array == QLatin1String("Res"))
             out.values.push_back(c);
+        else if (array == QLatin1String("Time"))
+            out.times.push_back(c);
+        else if (array == QLatin1String("Decay"))
+            out.decays.push_back(c);
         else if (name == QLatin1String("X"))
             out.x = c;
         else if (name == QLatin1String("Y"))
@@ -200,6 +207,97 @@ bool AddSampleCdiSection(model::ZrSecBasemap& page, int setId, const model::D2DB
     return true;
 }
 
+// A view of its own in the group `setId` for a layer built into `area`.
+template <class Layer>
+Layer* AddSampleChartLayer(model::ZrSecBasemap& page, int setId, const model::D2DBox& area,
+                           std::unique_ptr<Layer> layer, const QString& name, const QString& viewName,
+                           ZrDataBase& db, QString& error, int* viewIdOut = nullptr)
+{
+    const int viewId = page.FindOrAddView(viewName, setId, area, model::kViewKindSection, model::kSecTreeImageSection);
+    auto* placed = static_cast<Layer*>(page.AddGroup(name, std::move(layer), viewName, viewId, false));
+    if (!placed || !placed->CreateFromDatabase(&db)) {
+        error = QStringLiteral("Cannot build %1").arg(name);
+        return nullptr;
+    }
+    if (viewIdOut)
+        *viewIdOut = viewId;
+    return placed;
+}
+
+// The resistivity of every level of the same line as curves along it, on a
+// logarithmic axis with its decade mesh, in a view below the other two.
+bool AddSampleCurveMap(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
+                       const SampleEmColumns& columns, const QString& templatePath, QString& error)
+{
+    auto layer = std::make_unique<section::CSectionLine>();
+    layer->FirstBuild = 1;
+    layer->DatabasePath = db.GetDbPath();
+    layer->LayoutRect = area;
+    layer->ArrayChannels = columns.values;
+    section::SectionLineParam& p = layer->Param;
+    p.MapName = QStringLiteral("Resistivity Curves_L2");
+    p.Line = 1;
+    p.XChannel = columns.x;
+    p.YChannel = columns.y;
+    p.XUnit = QStringLiteral("(m)");
+    p.Radio = 1;
+    p.Array = QStringLiteral("Res");
+    p.ArrayColorTbl = templatePath;
+    p.YUnit = QStringLiteral("(ohm-m)");
+    p.YLog = 1;
+    p.SecLineWidth = 0.03;
+    p.ReferGrid = 1;
+    p.GridColor = 0xC0C0C0;
+    p.GridWidth = 0.01;
+    p.XReferGridSize = 2.0;
+    p.YReferGridSize = 1.0;
+    p.Legend = 1;
+    const QString name = p.MapName;
+    return AddSampleChartLayer(page, setId, area, std::move(layer), name, QStringLiteral("L2_2"), db, error) != nullptr;
+}
+
+// The decay of three soundings of the same line (off, at the edge of and
+// over the conductive body) against gate time, on logarithmic axes.
+bool AddSampleDecayChart(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
+                         const SampleEmColumns& columns, const QString& templatePath, QString& error)
+{
+    auto layer = std::make_unique<section::CSectionDecayCurve>();
+    layer->FirstBuild = 1;
+    layer->DatabasePath = db.GetDbPath();
+    layer->LayoutRect = area;
+    layer->Line = 1;
+    layer->Points = {40, 150, 200};
+    layer->TimeChannels = columns.times;
+    layer->TimeArrayName = QStringLiteral("Time");
+    layer->TimeUnit = QStringLiteral("(ms)");
+    layer->DecayChannels = columns.decays;
+    layer->DecayArrayName = QStringLiteral("Decay");
+    layer->DecayUnit = QStringLiteral("(nV/m^2)");
+    layer->LineWidth = 0.03;
+    layer->TemplatePath = templatePath;
+    layer->SymbolDrawing = 0;
+    layer->SymbolSize = 0.12;
+    layer->XLog = 1;
+    layer->YLog = 1;
+    layer->MeshMode = 1;
+    layer->XMeshLength = 1.2;
+    layer->YMeshLength = 0.7;
+    layer->MapName = QStringLiteral("Decay Curves_L2");
+    int viewId = -1;
+    const QString name = layer->MapName;
+    const section::CSectionDecayCurve* chart =
+        AddSampleChartLayer(page, setId, area, std::move(layer), name, QStringLiteral("L2_Decay"), db, error, &viewId);
+    if (!chart)
+        return false;
+    // The view and its group fit the chart, which a first build sizes to
+    // whole decades.
+    for (const int id : {viewId, setId}) {
+        if (model::ParentName* view = page.GetViewById(id))
+            view->rcView = chart->LayoutRect;
+    }
+    return true;
+}
+
 } // namespace
 
 bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, QString& error,
@@ -265,11 +363,16 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         const QString layer = clone->GetName();
         page->AddGroup(layer, std::move(clone), QStringLiteral("Map"), planId, false);
     }
-    // The survey runs east-west: the plan takes the upper half of the sheet,
-    // the section group the lower.
+    // The survey runs east-west: the plan takes the upper half of the sheet
+    // (beside the decay chart when there are soundings), the section group
+    // the lower.
     const double middle = (mainRect.ymin + mainRect.ymax) / 2.0;
     const model::D2DBox upper(mainRect.xmin + 1.0, mainRect.xmax - 1.0, mainRect.ymin + 1.0, middle - 0.5);
-    page->SetViewRect(planId, FitInto(planRect, upper));
+    const double chartLeft = upper.xmin + 0.68 * (upper.xmax - upper.xmin);
+    model::D2DBox planBox = upper;
+    if (!emDatabasePath.isEmpty())
+        planBox.xmax = chartLeft - 0.5;
+    page->SetViewRect(planId, FitInto(planRect, planBox));
 
     const model::D2DBox lower(mainRect.xmin + 1.0, mainRect.xmax - 1.0, middle + 0.5, mainRect.ymax - 1.0);
     const int setId = page->FindOrAddView(QStringLiteral("Section"), -1, lower, model::kViewKindSectionSet,
@@ -288,13 +391,31 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
             error = QStringLiteral("%1 lacks the columns of an EM section").arg(emDatabasePath);
             return false;
         }
-        // The grid over the resistivity-depth section of the same line.
-        const double split = (lower.ymin + lower.ymax) / 2.0;
-        const model::D2DBox upperArea(lower.xmin + 0.5, lower.xmax - 0.5, lower.ymin + 0.5, split - 0.25);
-        const model::D2DBox lowerArea(lower.xmin + 0.5, lower.xmax - 0.5, split + 0.25, lower.ymax - 0.5);
-        if (!AddSampleSectionGrid(*page, setId, upperArea, db, columns, folder, error)
-            || !AddSampleCdiSection(*page, setId, lowerArea, db, columns, folder + QStringLiteral("Section.tbl"),
-                                    error))
+        // The grid over the resistivity-depth section of the same line, and
+        // its resistivity as curves under both.
+        // The three views are made first, so that the group lays them out
+        // once and each layer is built into the place it keeps.
+        const QString sectionViews[3] = {QStringLiteral("L2"), QStringLiteral("L2_1"), QStringLiteral("L2_2")};
+        int sectionIds[3] = {-1, -1, -1};
+        for (int k = 0; k < 3; ++k)
+            sectionIds[k] = page->FindOrAddView(sectionViews[k], setId, lower, model::kViewKindSection,
+                                                model::kSecTreeImageSection);
+        auto strip = [&](int k) {
+            const model::ParentName* view = page->GetViewById(sectionIds[k]);
+            const model::D2DBox r = view ? view->rcView : lower;
+            return model::D2DBox(r.xmin + 0.5, r.xmax - 0.5, r.ymin + 0.25, r.ymax - 0.25);
+        };
+        const QString tbl = folder + QStringLiteral("Section.tbl");
+        if (!AddSampleSectionGrid(*page, setId, strip(0), db, columns, folder, error)
+            || !AddSampleCdiSection(*page, setId, strip(1), db, columns, tbl, error)
+            || !AddSampleCurveMap(*page, setId, strip(2), db, columns, tbl, error))
+            return false;
+        // The decay chart in a group of its own beside the plan.
+        const model::D2DBox chartSet(chartLeft, upper.xmax, upper.ymin, upper.ymax);
+        const int chartSetId = page->FindOrAddView(QStringLiteral("Decay"), -1, chartSet,
+                                                   model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+        const model::D2DBox chartArea(chartSet.xmin + 0.5, chartSet.xmax - 0.5, chartSet.ymin + 0.5, chartSet.ymax - 0.5);
+        if (!AddSampleDecayChart(*page, chartSetId, chartArea, db, columns, tbl, error))
             return false;
     }
 

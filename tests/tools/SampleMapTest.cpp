@@ -1,5 +1,7 @@
 #include "tools/ZrSampleIntegratedMap.h"
 #include "tools/ZrSampleEM.h"
+#include "section/layers/CSectionDecayCurve.h"
+#include "section/layers/CSectionLine.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleSurvey.h"
@@ -29,6 +31,8 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sample_map_tests {
 
@@ -223,7 +227,7 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.LastError().toStdString();
     zr::model::ZrSecBasemap* page = doc.GetSectionMap();
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->GetViewCount(), 5);
+    ASSERT_EQ(page->GetViewCount(), 8);
     const auto& views = page->Views();
     EXPECT_EQ(views[3].nKind, zr::model::kViewKindSection);
     EXPECT_EQ(views[3].nParentId, views[2].nId);
@@ -236,8 +240,8 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
         axes += g && g->type == zr::model::kGroupTypeSectionAxis;
         legends += g && g->type == zr::model::kGroupTypeSectionLegend;
     }
-    EXPECT_EQ(axes, 4);
-    EXPECT_EQ(legends, 2);
+    EXPECT_EQ(axes, 8);
+    EXPECT_EQ(legends, 3);
     const zr::model::D2DBox box = *section->GetMapExtent();
     EXPECT_GT(box.xmin, views[3].rcView.xmin - 1e-6);
     EXPECT_LT(box.xmax, views[3].rcView.xmax + 1e-6);
@@ -260,6 +264,32 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     EXPECT_EQ(cdi->type, zr::model::kGroupTypeSectionCDI);
     EXPECT_GE(cdi->GetPolygonCount(), 400 * 29);
     EXPECT_GE(views[4].rcView.ymin, views[3].rcView.ymax);
+
+    // The same line's resistivity as curves, one per level, under both, on
+    // a logarithmic axis with its decade mesh.
+    EXPECT_EQ(views[5].nParentId, views[2].nId);
+    EXPECT_GE(views[5].rcView.ymin, views[4].rcView.ymax);
+    auto* curves = dynamic_cast<zr::section::CSectionLine*>(
+        page->FindGroupInView(QStringLiteral("Resistivity Curves_L2"), views[5].nId));
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(curves->Param.YLog, 1);
+    EXPECT_EQ(curves->Param.ReferGrid, 1);
+    EXPECT_EQ(std::count(curves->CurveFlags.begin(), curves->CurveFlags.end(), true), 30);
+
+    // Three soundings' decay in a group of its own beside the plan, its
+    // view fitted to the chart.
+    EXPECT_EQ(views[6].nKind, zr::model::kViewKindSectionSet);
+    EXPECT_EQ(views[7].nParentId, views[6].nId);
+    auto* decay = dynamic_cast<zr::section::CSectionDecayCurve*>(
+        page->FindGroupInView(QStringLiteral("Decay Curves_L2"), views[7].nId));
+    ASSERT_NE(decay, nullptr);
+    EXPECT_EQ(decay->Labels.size(), 3u);
+    EXPECT_EQ(decay->GetCurveCount(), 3);
+    for (int k = 0; k < decay->GetCurveCount(); ++k)
+        EXPECT_EQ(decay->GetCurve(k)->GetPart(0)->GetCount(), 20) << "curve " << k;
+    EXPECT_DOUBLE_EQ(views[7].rcView.xmin, decay->LayoutRect.xmin);
+    EXPECT_DOUBLE_EQ(views[7].rcView.ymax, decay->LayoutRect.ymax);
+    EXPECT_LT(views[1].rcView.xmax, views[6].rcView.xmin);
 }
 
 TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)
