@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QIODevice>
+#include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +21,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/CSectionAxis.h"
@@ -572,4 +575,27 @@ TEST_F(LineBuild, ARebuildWithNothingChangedLaysOutTheSameMap)
             EXPECT_NEAR(layer->GetCurve(1)->GetPart(0)->GetPoint(int(i))->y, plot.ymin + (plot.ymax - plot.ymin) *
                         (c.invert ? (first[i].second - 1.0) / 2.0 : (3.0 - first[i].second) / 2.0), 1e-9);
     }
+}
+
+TEST_F(LineBuild, ALineWithoutValuesGivesEmptyCurvesThatStillMeasureAndDraw)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1, 2}, {{kNull}, {kNull}, {kNull}}), 1);
+    layer->Param.YLog = 1;
+    layer->Param.ReferGrid = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    ASSERT_EQ(layer->GetCurveCount(), 1);
+    EXPECT_EQ(layer->GetCurve(0)->GetPart(0)->GetCount(), 0);
+    EXPECT_EQ(layer->Frame.DataYMin, 0.0);
+    EXPECT_EQ(layer->Frame.DataYMax, 1.0);
+    const D2DBox* extent = layer->GetMapExtent();
+    ASSERT_NE(extent, nullptr);
+    EXPECT_LE(extent->xmin, extent->xmax) << "the title still has a place";
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    zr::model::MapDrawContext* dc = m_page.GetDrawContext();
+    dc->SetPixelsPerCm(10, 10);
+    dc->SetDeviceRect(zr::model::ZrRect{0, 0, 200, 100});
+    m_page.PrepareForDraw();
+    EXPECT_TRUE(m_page.Draw(&painter, dc));
 }
