@@ -599,3 +599,26 @@ TEST_F(LineBuild, ALineWithoutValuesGivesEmptyCurvesThatStillMeasureAndDraw)
     m_page.PrepareForDraw();
     EXPECT_TRUE(m_page.Draw(&painter, dc));
 }
+
+TEST_F(LineBuild, TheStrikeArrowKeepsClearOfALongTitle)
+{
+    const struct {
+        const char* mapName;
+        bool moved;
+    } cases[] = {{"L", false}, {"A curve map whose name runs far across the plot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapName);
+        CSectionLine* layer = AddLayer(RowsAlongX({0, 1}, {{1}, {2}}), 1);
+        layer->LayoutRect = D2DBox(0, 8, 0, 10);
+        layer->Param.MapName = QString::fromLatin1(c.mapName);
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        const D2DBox title = layer->GetAnnote(0)->GetTextExtent(1.0);
+        auto* strike = Companion<CBaseGroup>("Section Strike");
+        ASSERT_NE(strike, nullptr);
+        const D2DBox arrow = strike->GetPolygon(1)->GetPart(0)->GetBoundRect();
+        const SectionFrame& f = layer->Frame;
+        const double usual = f.PlotRect.xmin + 0.8 * (f.PlotRect.xmax - f.PlotRect.xmin);
+        EXPECT_EQ(arrow.xmax != usual, c.moved);
+        EXPECT_GT(arrow.xmin, title.xmax);
+    }
+}
