@@ -622,3 +622,34 @@ TEST_F(LineBuild, TheStrikeArrowKeepsClearOfALongTitle)
         EXPECT_GT(arrow.xmin, title.xmax);
     }
 }
+
+TEST(SectionLineCollect, CancellingStopsTheReadAtAnyPoint)
+{
+    // Short and long lines: the long one reads on helper threads.
+    for (const int stations : {10, 6000}) {
+        std::vector<Row> rows;
+        for (int i = 0; i < stations; ++i)
+            rows.push_back(Row{double(i), 0.0, 0.0, {}, std::vector<double>(20, 1.0 + i)});
+        Columns c;
+        const std::unique_ptr<ZrDataBase> db = MakeLineDatabase(rows, 20, c);
+        SectionLineRequest request;
+        request.Param.Line = 0;
+        request.Param.XChannel = c.x;
+        request.Param.YChannel = c.y;
+        request.Param.Radio = 1;
+        request.ArrayChannels.assign(c.value.begin(), c.value.end());
+        for (const int cancelAt : {1, 2, 11, 21}) {
+            SCOPED_TRACE(testing::Message() << stations << " stations, cancelled at report " << cancelAt);
+            int reports = 0;
+            SectionLineData data;
+            EXPECT_EQ(CollectSectionLine(db.get(), request, data, [&](int, int) { return ++reports < cancelAt; }),
+                      SectionLineStatus::Cancelled);
+            EXPECT_EQ(reports, cancelAt);
+        }
+        SectionLineData data;
+        EXPECT_EQ(CollectSectionLine(nullptr, request, data), SectionLineStatus::NoDatabase);
+        request.Param.Line = -1;
+        EXPECT_EQ(CollectSectionLine(db.get(), request, data), SectionLineStatus::NoLine);
+        EXPECT_FALSE(data.HasLine);
+    }
+}
