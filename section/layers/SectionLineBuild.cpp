@@ -441,17 +441,19 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     const auto pageY = [=](double v) { return invert ? top + (v - ymin) * sy : bottom - (v - ymin) * sy; };
     const double t = (R.ymax - R.ymin) / 3.5;
 
-    auto title = MakeSectionAnnote(p.MapName.isEmpty() ? data.LineFullName : p.MapName, (R.xmin + R.xmax) * 0.5,
-                                   A.ymin, 1.3 * t, 0);
+    // A page whose scale was never set measures and smooths at its own
+    // unit's scale.
     zr::model::ZrBase* page = GetOwner();
-    const D2DBox titleBox = title->GetTextExtent(page && page->GetScaleX() > 0.0 ? page->GetScaleX() : 1.0);
-    AddAnnote(std::move(title));
-
-    // Curves and markers.
-    // A page whose scale was never set smooths at its own unit's scale.
     double pageScale = page ? page->GetScaleX() : 1.0;
     if (!(pageScale > 0.0) || !std::isfinite(pageScale))
         pageScale = 1.0;
+
+    auto title = MakeSectionAnnote(p.MapName.isEmpty() ? data.LineFullName : p.MapName, (R.xmin + R.xmax) * 0.5,
+                                   A.ymin, 1.3 * t, 0);
+    const D2DBox titleBox = title->GetTextExtent(pageScale);
+    AddAnnote(std::move(title));
+
+    // Curves and markers.
     const double smoothStep = 0.02 * pageScale;
     CurveColors.clear();
     CurveNames.clear();
