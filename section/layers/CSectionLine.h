@@ -98,7 +98,11 @@ public:
     // Reads the line (CollectSectionLine) and lays the curve map out
     // (PlaceSectionLine) on the calling thread. False only when the database
     // has no line at Param.Line (the layer is then left without features).
-    // The layer must be on its page (owner, view name and id set).
+    // A first build (FirstBuild 1) of a decade axis moves LayoutRect's right
+    // (bottom) edge so that the plot spans whole decades of the mesh length
+    // and a rebuild finds the same plot; FirstBuild itself never changes.
+    // The companions are found or made in the layer's view when it is on a
+    // section page (owner, view name and id set).
     bool CreateFromDatabase(ZrDataBase* db);
     // The page half: turns what the worker half read into the plot, curves,
     // markers, title and companions. `database` (optional) is the one the

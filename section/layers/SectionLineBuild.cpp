@@ -441,15 +441,19 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     const auto pageY = [=](double v) { return invert ? top + (v - ymin) * sy : bottom - (v - ymin) * sy; };
     const double t = (R.ymax - R.ymin) / 3.5;
 
-    AddAnnote(MakeSectionAnnote(p.MapName.isEmpty() ? data.LineFullName : p.MapName, (R.xmin + R.xmax) * 0.5,
-                                A.ymin, 1.3 * t, 0));
-
-    // Curves and markers.
+    // A page whose scale was never set measures and smooths at its own
+    // unit's scale.
     zr::model::ZrBase* page = GetOwner();
-    // A page whose scale was never set smooths at its own unit's scale.
     double pageScale = page ? page->GetScaleX() : 1.0;
     if (!(pageScale > 0.0) || !std::isfinite(pageScale))
         pageScale = 1.0;
+
+    auto title = MakeSectionAnnote(p.MapName.isEmpty() ? data.LineFullName : p.MapName, (R.xmin + R.xmax) * 0.5,
+                                   A.ymin, 1.3 * t, 0);
+    const D2DBox titleBox = title->GetTextExtent(pageScale);
+    AddAnnote(std::move(title));
+
+    // Curves and markers.
     const double smoothStep = 0.02 * pageScale;
     CurveColors.clear();
     CurveNames.clear();
@@ -556,8 +560,13 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
         }
     }
 
-    PlaceSectionStrike(*this, R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin), (A.ymin + R.ymin) / 2, (R.ymin - A.ymin) / 2,
-                       Geometry.AxisAngle, t);
+    // The strike arrow four fifths along the plot, or, when a long title
+    // reaches there, just right of the title, so that the two never overlap.
+    const double half = (R.ymin - A.ymin) / 2;
+    double tip = R.xmin + 4.0 / 5.0 * (R.xmax - R.xmin);
+    if (!titleBox.IsEmpty() && tip - 2.5 * half < titleBox.xmax + half)
+        tip = titleBox.xmax + 3.5 * half;
+    PlaceSectionStrike(*this, tip, (A.ymin + R.ymin) / 2, half, Geometry.AxisAngle, t);
 
     FeaturesChanged();
     return true;

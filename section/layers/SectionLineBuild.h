@@ -81,7 +81,9 @@ enum class SectionLineStatus {
 // Progress of the worker half: (done, all); false cancels.
 using SectionLineProgress = std::function<bool(int done, int all)>;
 
-// Reads the line and fills data.
+// Reads the line and fills data; progress is told on the calling thread,
+// once per plotted channel. On a long line each column is turned into
+// values on a few helper threads while the next one is read.
 SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& request, SectionLineData& data,
                                      const SectionLineProgress& progress = {});
 

@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QIODevice>
+#include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +21,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/CSectionAxis.h"
@@ -571,5 +574,82 @@ TEST_F(LineBuild, ARebuildWithNothingChangedLaysOutTheSameMap)
         for (std::size_t i = 0; i < first.size(); ++i)
             EXPECT_NEAR(layer->GetCurve(1)->GetPart(0)->GetPoint(int(i))->y, plot.ymin + (plot.ymax - plot.ymin) *
                         (c.invert ? (first[i].second - 1.0) / 2.0 : (3.0 - first[i].second) / 2.0), 1e-9);
+    }
+}
+
+TEST_F(LineBuild, ALineWithoutValuesGivesEmptyCurvesThatStillMeasureAndDraw)
+{
+    CSectionLine* layer = AddLayer(RowsAlongX({0, 1, 2}, {{kNull}, {kNull}, {kNull}}), 1);
+    layer->Param.YLog = 1;
+    layer->Param.ReferGrid = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    ASSERT_EQ(layer->GetCurveCount(), 1);
+    EXPECT_EQ(layer->GetCurve(0)->GetPart(0)->GetCount(), 0);
+    EXPECT_EQ(layer->Frame.DataYMin, 0.0);
+    EXPECT_EQ(layer->Frame.DataYMax, 1.0);
+    const D2DBox* extent = layer->GetMapExtent();
+    ASSERT_NE(extent, nullptr);
+    EXPECT_LE(extent->xmin, extent->xmax) << "the title still has a place";
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    zr::model::MapDrawContext* dc = m_page.GetDrawContext();
+    dc->SetPixelsPerCm(10, 10);
+    dc->SetDeviceRect(zr::model::ZrRect{0, 0, 200, 100});
+    m_page.PrepareForDraw();
+    EXPECT_TRUE(m_page.Draw(&painter, dc));
+}
+
+TEST_F(LineBuild, TheStrikeArrowKeepsClearOfALongTitle)
+{
+    const struct {
+        const char* mapName;
+        bool moved;
+    } cases[] = {{"L", false}, {"A curve map whose name runs far across the plot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapName);
+        CSectionLine* layer = AddLayer(RowsAlongX({0, 1}, {{1}, {2}}), 1);
+        layer->LayoutRect = D2DBox(0, 8, 0, 10);
+        layer->Param.MapName = QString::fromLatin1(c.mapName);
+        ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+        const D2DBox title = layer->GetAnnote(0)->GetTextExtent(1.0);
+        auto* strike = Companion<CBaseGroup>("Section Strike");
+        ASSERT_NE(strike, nullptr);
+        const D2DBox arrow = strike->GetPolygon(1)->GetPart(0)->GetBoundRect();
+        const SectionFrame& f = layer->Frame;
+        const double usual = f.PlotRect.xmin + 0.8 * (f.PlotRect.xmax - f.PlotRect.xmin);
+        EXPECT_EQ(arrow.xmax != usual, c.moved);
+        EXPECT_GT(arrow.xmin, title.xmax);
+    }
+}
+
+TEST(SectionLineCollect, CancellingStopsTheReadAtAnyPoint)
+{
+    // Short and long lines: the long one reads on helper threads.
+    for (const int stations : {10, 6000}) {
+        std::vector<Row> rows;
+        for (int i = 0; i < stations; ++i)
+            rows.push_back(Row{double(i), 0.0, 0.0, {}, std::vector<double>(20, 1.0 + i)});
+        Columns c;
+        const std::unique_ptr<ZrDataBase> db = MakeLineDatabase(rows, 20, c);
+        SectionLineRequest request;
+        request.Param.Line = 0;
+        request.Param.XChannel = c.x;
+        request.Param.YChannel = c.y;
+        request.Param.Radio = 1;
+        request.ArrayChannels.assign(c.value.begin(), c.value.end());
+        for (const int cancelAt : {1, 2, 11, 21}) {
+            SCOPED_TRACE(testing::Message() << stations << " stations, cancelled at report " << cancelAt);
+            int reports = 0;
+            SectionLineData data;
+            EXPECT_EQ(CollectSectionLine(db.get(), request, data, [&](int, int) { return ++reports < cancelAt; }),
+                      SectionLineStatus::Cancelled);
+            EXPECT_EQ(reports, cancelAt);
+        }
+        SectionLineData data;
+        EXPECT_EQ(CollectSectionLine(nullptr, request, data), SectionLineStatus::NoDatabase);
+        request.Param.Line = -1;
+        EXPECT_EQ(CollectSectionLine(db.get(), request, data), SectionLineStatus::NoLine);
+        EXPECT_FALSE(data.HasLine);
     }
 }
