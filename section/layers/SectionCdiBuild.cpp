@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -21,6 +22,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/MapProgress.h"
+#include "map/model/ParallelChunks.h"
 #include "map/model/ZrBase.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/AxisTicks.h"
@@ -36,15 +38,12 @@ namespace zr::section {
 using zr::model::CBaseGroup;
 using zr::model::D2CurveFeature;
 using zr::model::D2DBox;
-using zr::model::D2PolygonFeature;
 using zr::model::D2Polyline;
 
 namespace {
 
 // Rows between two progress reports of the collection.
 constexpr int kCdiProgressRows = 1024;
-// The outline colour that draws no outline.
-constexpr std::int32_t kCdiNoColor = 0x1000000;
 constexpr std::int32_t kCdiWhite = 0xFFFFFF;
 
 bool CdiStep(const SectionCdiProgress& progress, int done, int all) { return !progress || progress(done, all); }
@@ -307,6 +306,7 @@ bool CSectionCDI::CreateFromDatabase(ZrDataBase* db)
         return false;
     }
     ClearFeatures();
+    ClearCells();
     zr::model::ScopedGlobalProgress progress(500);
     zr::model::SetGlobalProgressTitle(QStringLiteral("Create Resistivity Depth..."));
     zr::model::StepGlobalProgress(0, 100);
@@ -320,13 +320,19 @@ bool CSectionCDI::CreateFromDatabase(ZrDataBase* db)
         m_buildMessage = SectionCdiStatusText(status, data.LineFullName);
         return false;
     }
-    return PlaceSectionCdi(data, db);
+    return PlaceSectionCdi(std::move(data), db);
 }
 
 bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* database)
 {
+    return PlaceSectionCdi(SectionCdiData(data), database);
+}
+
+bool CSectionCDI::PlaceSectionCdi(SectionCdiData&& data, ZrDataBase* database)
+{
     m_buildMessage.clear();
     ClearFeatures();
+    ClearCells();
     Geometry = data.Geometry;
     const std::size_t stations = data.Positions.size();
     const std::size_t levelCount = data.Levels.size();
@@ -351,7 +357,19 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
         hmax = *hi;
     }
     double vmin = 0.0, vmax = 1.0;
-    {
+    // Without a vertical logarithm, level + topography grows with the level
+    // (rounding keeps the order), so each station's extremes are its first
+    // and last level's; topography that is not a number takes the full walk.
+    const bool plainVertical = !YLog && std::none_of(T.begin(), T.end(), [](double t) { return std::isnan(t); });
+    if (plainVertical && stations > 0 && levelCount > 0) {
+        double lo = L.front() + T[0], hi = L.back() + T[0];
+        for (std::size_t j = 1; j < stations; ++j) {
+            lo = std::min(lo, L.front() + T[j]);
+            hi = std::max(hi, L.back() + T[j]);
+        }
+        vmin = lo;
+        vmax = hi;
+    } else {
         bool any = false;
         double lo = 0.0, hi = 0.0;
         for (std::size_t j = 0; j < stations; ++j)
@@ -454,53 +472,13 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
         }
     }
 
-    // Cells: the class of a value is the first whose closed interval holds
-    // it. With ascending boundaries that is a binary search; otherwise the
-    // classes are walked in order.
-    const std::size_t classCount =
-        ClassValues.size() > 1 ? std::min(Colors.size(), ClassValues.size() - 1) : std::size_t(0);
-    const double* b = ClassValues.data();
-    const bool ascending = std::is_sorted(ClassValues.begin(), ClassValues.end());
-    const auto cellColor = [&](double v) -> std::int32_t {
-        if (v == ZR_NULL_VALUE || v < MinVal || v > MaxVal || classCount == 0)
-            return kCdiWhite;
-        if (ascending) {
-            const std::size_t k = std::size_t(std::lower_bound(b + 1, b + 1 + classCount, v) - (b + 1));
-            return k < classCount && b[k] <= v ? Colors[k] : kCdiWhite;
-        }
-        for (std::size_t k = 0; k < classCount; ++k)
-            if (b[k] <= v && v <= b[k + 1])
-                return Colors[k];
-        return kCdiWhite;
-    };
-    // Column edges half-way between neighbouring stations.
-    std::vector<double> xl(stations), xr(stations);
-    for (std::size_t j = 0; j < stations; ++j) {
-        xl[j] = pageX(j == 0 ? P[j] : (P[j - 1] + P[j]) / 2);
-        xr[j] = pageX(j + 1 == stations ? P[j] : (P[j] + P[j + 1]) / 2);
-    }
+    // Cells, then the progress of their levels: a cancel keeps the levels
+    // stepped so far.
+    MakeCells(data, std::move(data.Values));
     const std::int64_t levelSteps = std::int64_t(levelCount);
     for (std::size_t i = 0; i < levelCount; ++i) {
-        const double d = L[i];
-        const double dp = i == 0 ? d : L[i - 1];
-        const double dn = i + 1 == levelCount ? d : L[i + 1];
-        for (std::size_t j = 0; j < stations; ++j) {
-            const double value = data.Values[j * levelCount + i];
-            const double v = d + T[j];
-            double lo = RenderMode == 1 ? v : v - (d - dp) / 2;
-            double hi = RenderMode == 1 ? v + (dn - d) : v + (dn - d) / 2;
-            if (!CdiVertical(*this, lo) || !CdiVertical(*this, hi))
-                continue;
-            const double ylo = pageY(lo), yhi = pageY(hi);
-            const double xy[8] = {xl[j], ylo, xr[j], ylo, xr[j], yhi, xl[j], yhi};
-            auto cell = std::make_unique<D2PolygonFeature>();
-            cell->AddPart(CdiRing(xy, 4));
-            cell->fillColor = cellColor(value);
-            cell->lineColor = kCdiNoColor;
-            cell->value = value;
-            AddPolygon(std::move(cell));
-        }
         if (!zr::model::StepGlobalProgress(std::int64_t(i) + levelSteps, 2 * levelSteps)) {
+            KeepCellLevels(i + 1);
             FeaturesChanged();
             m_buildMessage = SectionCdiStatusText(SectionCdiStatus::Cancelled, data.LineFullName);
             return false;
@@ -541,6 +519,135 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
                        Geometry.AxisAngle, S);
     FeaturesChanged();
     return true;
+}
+
+namespace {
+
+// Cells coloured per block of stations, every level of the block at once
+// (the value matrix is station-major, the cells level-major).
+constexpr std::size_t kCdiCellBlockStations = 64;
+
+} // namespace
+
+void CSectionCDI::MakeCells(const SectionCdiData& data, std::vector<double>&& values)
+{
+    const std::size_t columns = data.Positions.size();
+    const std::size_t levelCount = data.Levels.size();
+    const std::vector<double>& P = data.Positions;
+    const std::vector<double>& T = data.Topography;
+    const std::vector<double>& L = data.Levels;
+    if (columns == 0 || levelCount == 0 || values.size() != columns * levelCount)
+        return;
+    const double hmin = Frame.DataXMin, left = Frame.PlotRect.xmin, sx = Frame.ScaleX;
+    const double vmin = Frame.DataYMin, bottom = Frame.PlotRect.ymax, sy = Frame.ScaleY;
+    const auto pageX = [=](double h) { return (h - hmin) * sx + left; };
+    const auto pageY = [=](double v) { return bottom - (v - vmin) * sy; };
+
+    // The class of a value is the first whose closed interval holds it:
+    // with ascending boundaries the first upper boundary not below it (a
+    // search without branches), else the classes walked in order.
+    const std::size_t classCount =
+        ClassValues.size() > 1 ? std::min(Colors.size(), ClassValues.size() - 1) : std::size_t(0);
+    const double* b = ClassValues.data();
+    const std::int32_t* colours = Colors.data();
+    const bool ascending = std::is_sorted(ClassValues.begin(), ClassValues.end());
+    const double minVal = MinVal, maxVal = MaxVal;
+    const auto cellColor = [=](double v) -> std::int32_t {
+        if (v == ZR_NULL_VALUE || v < minVal || v > maxVal || classCount == 0)
+            return kCdiWhite;
+        if (ascending) {
+            const double* base = b + 1;
+            std::size_t n = classCount;
+            while (n > 1) {
+                const std::size_t half = n / 2;
+                base = base[half] < v ? base + half : base;
+                n -= half;
+            }
+            const std::size_t k = std::size_t(base - (b + 1)) + (*base < v ? 1 : 0);
+            return k < classCount && b[k] <= v ? colours[k] : kCdiWhite;
+        }
+        for (std::size_t k = 0; k < classCount; ++k)
+            if (b[k] <= v && v <= b[k + 1])
+                return colours[k];
+        return kCdiWhite;
+    };
+
+    // Column edges half-way between neighbouring stations.
+    m_cellStations = columns;
+    m_cellLevels = levelCount;
+    m_valueStride = levelCount;
+    m_cellX.resize(2 * columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+        m_cellX[2 * j] = pageX(j == 0 ? P[j] : (P[j - 1] + P[j]) / 2);
+        m_cellX[2 * j + 1] = pageX(j + 1 == columns ? P[j] : (P[j] + P[j + 1]) / 2);
+    }
+    // A cell's lower and upper value: centred on its level (mode 0) or from
+    // it to the next (mode 1); false when the axis has no logarithm there.
+    const bool mode1 = RenderMode == 1;
+    const auto cellY = [&](std::size_t i, double t, double& ylo, double& yhi) {
+        const double d = L[i];
+        const double dp = i == 0 ? d : L[i - 1];
+        const double dn = i + 1 == levelCount ? d : L[i + 1];
+        const double v = d + t;
+        double lo = mode1 ? v : v - (d - dp) / 2;
+        double hi = mode1 ? v + (dn - d) : v + (dn - d) / 2;
+        if (!CdiVertical(*this, lo) || !CdiVertical(*this, hi))
+            return false;
+        ylo = pageY(lo);
+        yhi = pageY(hi);
+        return true;
+    };
+    // Stations of one topography (bit for bit) share each level's top and
+    // bottom: the same sums give the same page positions.
+    const auto sameBits = [](double a, double c) { return std::memcmp(&a, &c, sizeof(double)) == 0; };
+    m_cellYShared = std::all_of(T.begin(), T.end(), [&](double t) { return sameBits(t, T[0]); });
+    const std::size_t slotCount = columns * levelCount;
+    std::vector<unsigned char> kept;
+    if (m_cellYShared) {
+        m_cellY.resize(2 * levelCount);
+        kept.assign(levelCount, 1);
+        for (std::size_t i = 0; i < levelCount; ++i)
+            kept[i] = cellY(i, T[0], m_cellY[2 * i], m_cellY[2 * i + 1]) ? 1 : 0;
+    } else {
+        m_cellY.resize(2 * slotCount);
+        if (YLog)
+            kept.assign(slotCount, 1);
+    }
+    m_cellColor.resize(slotCount);
+    m_cellValues = std::move(values);
+
+    const double* V = m_cellValues.data();
+    std::int32_t* C = m_cellColor.data();
+    double* Y = m_cellY.data();
+    const bool perCellY = !m_cellYShared;
+    unsigned char* K = kept.empty() ? nullptr : kept.data();
+    zr::model::ForEachChunk(slotCount, kCdiCellBlockStations * levelCount,
+                            [&](std::size_t, std::size_t begin, std::size_t end) {
+                                const std::size_t j0 = begin / levelCount, j1 = end / levelCount;
+                                for (std::size_t j = j0; j < j1; ++j) {
+                                    const double* row = V + j * levelCount;
+                                    for (std::size_t i = 0; i < levelCount; ++i)
+                                        C[i * columns + j] = cellColor(row[i]);
+                                    if (!perCellY)
+                                        continue;
+                                    for (std::size_t i = 0; i < levelCount; ++i) {
+                                        const std::size_t slot = i * columns + j;
+                                        const bool ok = cellY(i, T[j], Y[2 * slot], Y[2 * slot + 1]);
+                                        if (K)
+                                            K[slot] = ok ? 1 : 0;
+                                    }
+                                }
+                            });
+
+    // Slots without a cell (no logarithm there) are left out of the list.
+    if (!kept.empty() && std::find(kept.begin(), kept.end(), 0) != kept.end()) {
+        m_cellSparse = true;
+        m_cellSlots.clear();
+        for (std::size_t slot = 0; slot < slotCount; ++slot)
+            if (kept[m_cellYShared ? slot / columns : slot])
+                m_cellSlots.push_back(slot);
+    }
+    FeaturesChanged();
 }
 
 } // namespace zr::section
