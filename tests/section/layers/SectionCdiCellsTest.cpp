@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -16,14 +21,23 @@
 #include "SectionRecordTestSupport.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
+#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
+#include "map/model/PageGroupSupport.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/CSectionCDI.h"
+#include "section/layers/SectionLayerTypes.h"
 
 using namespace zr::section;
 using namespace secgridtest;
+using secrecordtest::LoadRecord;
 using secrecordtest::StoreRecord;
 using zr::model::D2DBox;
+using zr::model::D2PolygonFeature;
 using zr::model::ZrSecBasemap;
 
 namespace {
@@ -59,6 +73,8 @@ const CdiCellCase kCdiCellCases[] = {
 
 class CdiCells : public ::testing::Test {
 protected:
+    void SetUp() override { RegisterSectionLayerGroupTypes(); }
+
     CSectionCDI* Build(const CdiCellCase& k)
     {
         Columns c;
@@ -146,5 +162,260 @@ TEST_F(CdiCells, SavedRecordsAreTheOnesEachCellAsAPolygonGave)
         EXPECT_EQ(moved, QString::fromLatin1(expected[n].moved));
         EXPECT_EQ(scaled, QString::fromLatin1(expected[n].scaled));
         EXPECT_EQ(ranged, QString::fromLatin1(expected[n].ranged));
+    }
+}
+
+namespace {
+
+// The layer's cells as the polygons a file holds: a layer read back from its
+// record, whose polygon features they are.
+std::unique_ptr<CSectionCDI> ReadBack(CSectionCDI& layer)
+{
+    auto back = std::make_unique<CSectionCDI>();
+    LoadRecord(*back, StoreRecord(layer));
+    return back;
+}
+
+void ExpectCellIsPolygon(const CSectionCDI& layer, int i, const D2PolygonFeature& p)
+{
+    SCOPED_TRACE(i);
+    const CSectionCDI::Cell c = layer.GetCell(i);
+    ASSERT_EQ(p.GetPartCount(), 1);
+    const zr::model::D2Polyline* ring = p.GetPart(0);
+    ASSERT_EQ(ring->GetCount(), 4);
+    const double xy[8] = {c.X0, c.Y0, c.X2, c.Y0, c.X2, c.Y2, c.X0, c.Y2};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(ring->GetPoint(k)->x, xy[2 * k]);
+        EXPECT_EQ(ring->GetPoint(k)->y, xy[2 * k + 1]);
+    }
+    EXPECT_EQ(p.fillColor, c.Color);
+    EXPECT_EQ(p.value, c.Value);
+    EXPECT_EQ(p.fillStyle, -1);
+    EXPECT_TRUE(zr::model::IsNoColor(p.lineColor));
+}
+
+} // namespace
+
+TEST_F(CdiCells, CellsAreNoFeaturesAndReadBackAsTheirPolygons)
+{
+    for (const CdiCellCase& k : kCdiCellCases) {
+        SCOPED_TRACE(k.name);
+        CSectionCDI* layer = Build(k);
+        layer->PrepareDrawCaches();
+        EXPECT_EQ(layer->GetPolygonCount(), 0);
+        EXPECT_EQ(layer->GetCurveCount(), 4 - k.yLog);  // the depth lines (none at depth 0 on a log axis)
+        const int cells = layer->GetCellCount();
+        EXPECT_EQ(cells, k.yLog ? 9 : 12);
+        std::unique_ptr<CSectionCDI> back = ReadBack(*layer);
+        ASSERT_EQ(back->GetPolygonCount(), cells);
+        EXPECT_EQ(back->GetCellCount(), 0);
+        for (int i = 0; i < cells; ++i)
+            ExpectCellIsPolygon(*layer, i, *back->GetPolygon(i));
+        // A layer read from a file saves what it read; both bound the same area.
+        back->PrepareDrawCaches();
+        EXPECT_EQ(StoreRecord(*back), StoreRecord(*layer));
+        D2DBox a, b;
+        layer->GetDataExtent(&a);
+        back->GetDataExtent(&b);
+        EXPECT_EQ(a.xmin, b.xmin);
+        EXPECT_EQ(a.xmax, b.xmax);
+        EXPECT_EQ(a.ymin, b.ymin);
+        EXPECT_EQ(a.ymax, b.ymax);
+    }
+}
+
+TEST_F(CdiCells, ClassesDrawRangeAndWhiteCells)
+{
+    // Classes 0.5 .. 100.33 .. 200.17 .. 300 (linear); the draw range 1 .. 100
+    // whitens 0.5, 150 and 300, the missing value is white too.
+    CSectionCDI* layer = Build(kCdiCellCases[1]);
+    ASSERT_EQ(layer->ClassValues.size(), 4u);
+    const std::int32_t w = 0xFFFFFF, lo = 0x0000FF;
+    // Level by level, station by station.
+    const std::vector<std::int32_t> expected = {lo, w, lo, lo, w, lo, lo, lo, lo, w, w, lo};
+    ASSERT_EQ(layer->GetCellCount(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(layer->GetCell(i).Color, expected[std::size_t(i)]) << i;
+    EXPECT_EQ(layer->GetCell(4).Value, kNull);
+    EXPECT_EQ(layer->GetCell(10).Value, 150.0);
+}
+
+TEST_F(CdiCells, CopiesUndoAndMovesCarryTheCells)
+{
+    CSectionCDI* layer = Build(kCdiCellCases[0]);
+    layer->PrepareDrawCaches();
+    const QByteArray before = StoreRecord(*layer);
+
+    // A clone (copy, paste, undo snapshots) holds the same cells, apart.
+    std::unique_ptr<zr::model::CBaseGroup> clone = zr::model::CloneGroup(layer);
+    auto* copy = dynamic_cast<CSectionCDI*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetCellCount(), 12);
+    EXPECT_EQ(StoreRecord(*copy), before);
+    const CSectionCDI::Cell first = layer->GetCell(5);
+    copy->Offset(2.0, -1.0, true);
+    EXPECT_EQ(copy->GetCell(5).X0, first.X0 + 2.0);
+    EXPECT_EQ(copy->GetCell(5).Y2, first.Y2 - 1.0);
+    EXPECT_EQ(layer->GetCell(5).X0, first.X0);
+    D2DBox moved;
+    copy->GetDataExtent(&moved);
+    D2DBox box;
+    layer->GetDataExtent(&box);
+    EXPECT_EQ(moved.xmin, box.xmin + 2.0);
+    EXPECT_EQ(moved.ymax, box.ymax - 1.0);
+
+    // Scaled with the frame: the cells stay inside the plot.
+    copy->Scale(0.5, 0.5, copy->Frame.PlotRect.xmin, copy->Frame.PlotRect.ymin, 1.0, 1.0);
+    D2DBox scaled;
+    copy->GetDataExtent(&scaled);
+    for (int i = 0; i < copy->GetCellCount(); ++i) {
+        const CSectionCDI::Cell c = copy->GetCell(i);
+        EXPECT_GE(std::min(c.X0, c.X2), copy->Frame.PlotRect.xmin - 1e-12);
+        EXPECT_LE(std::max(c.X0, c.X2), copy->Frame.PlotRect.xmax + 1e-12);
+    }
+
+    // Assignment copies them too; a new build replaces them.
+    CSectionCDI assigned;
+    assigned = *layer;
+    EXPECT_EQ(assigned.GetCellCount(), 12);
+    EXPECT_EQ(assigned.GetCell(7).Color, layer->GetCell(7).Color);
+
+    // An edit recorded before a change is undone with the cells as they were.
+    const QString name = layer->name;
+    auto* edited = dynamic_cast<CSectionCDI*>(m_page.GetHistory()->RecordEditGroup(layer));
+    ASSERT_NE(edited, nullptr);
+    edited->Offset(3.0, 4.0, true);
+    edited->PrepareDrawCaches();
+    EXPECT_NE(StoreRecord(*edited), before);
+    m_page.GetHistory()->Undo();
+    auto* restored = dynamic_cast<CSectionCDI*>(m_page.FindGroupInView(name, 2));
+    ASSERT_NE(restored, nullptr);
+    restored->PrepareDrawCaches();
+    EXPECT_EQ(StoreRecord(*restored), before);
+}
+
+TEST_F(CdiCells, ACancelKeepsTheLevelsSteppedSoFar)
+{
+    // Progress that cancels at its n-th report.
+    class Cancelling : public zr::model::ProgressSink {
+    public:
+        explicit Cancelling(int at) : m_at(at) {}
+        void Begin(int) override {}
+        bool Step(qint64, qint64) override { return ++m_steps < m_at; }
+        bool Cancelled() const override { return m_steps >= m_at; }
+        void End() override {}
+
+    private:
+        int m_at;
+        int m_steps = 0;
+    };
+    // The cells of a log axis leave slots out: the kept ones are those of
+    // the first stepped levels all the same.
+    CSectionCDI* layer = Build(kCdiCellCases[3]);
+    ASSERT_EQ(layer->GetCellCount(), 9);
+    const CSectionCDI::Cell last = layer->GetCell(2);
+    Cancelling sink(5);
+    zr::model::SetGlobalProgressSink(&sink);
+    const bool built = layer->CreateFromDatabase(m_db.get());
+    zr::model::SetGlobalProgressSink(nullptr);
+    EXPECT_FALSE(built);
+    // Levels 0 (no cells: no logarithm at depth 0) and 1 stepped.
+    ASSERT_EQ(layer->GetCellCount(), 3);
+    EXPECT_EQ(layer->GetCell(2).X0, last.X0);
+    EXPECT_EQ(layer->GetCell(2).Y0, last.Y0);
+}
+
+namespace {
+
+// A denser line than the fixture's: 40 stations at uneven spacing over
+// rolling ground, 9 levels, values over three decades.
+std::vector<Row> CdiDrawRows()
+{
+    std::vector<Row> rows;
+    double x = 1000.0;
+    for (int j = 0; j < 40; ++j) {
+        x += 3.0 + (j * 7 % 5) * 1.7;
+        Row r{x, 200.0, 20.0 + 6.0 * std::sin(j * 0.4), {}, {}};
+        for (int i = 0; i < 9; ++i) {
+            r.depth.push_back(i * i * 2.5);
+            r.value.push_back((j * 13 + i * 29) % 17 == 0 ? kNull : std::pow(10.0, ((j * 7 + i * 11) % 30) / 10.0));
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(CdiCells, DrawingGivesThePixelsOfThePolygonCells)
+{
+    Columns c;
+    m_db = MakeLineDatabase(CdiDrawRows(), 9, c);
+    auto made = std::make_unique<CSectionCDI>();
+    made->Line = 0;
+    made->XChannel = c.x;
+    made->YChannel = c.y;
+    made->TopoChannel = c.topography;
+    made->DepthChannels.assign(c.depth.begin(), c.depth.end());
+    made->ColorChannels.assign(c.value.begin(), c.value.end());
+    made->Colors = {0x800000, 0x0000FF, 0x00C0C0, 0x00FF00, 0xFFFF00, 0xFF8000, 0xFF0000};
+    made->ColorMode = 1;
+    made->MinVal = 2.0;
+    made->LayoutRect = D2DBox(1.0, 21.0, 1.0, 13.0);
+    made->ShowDepthLine = 1;
+    auto* layer = static_cast<CSectionCDI*>(
+        m_page.AddGroup(QStringLiteral("CDI_L10"), std::move(made), QStringLiteral("Section_1"), 2, false));
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    ASSERT_EQ(layer->GetCellCount(), 360);
+
+    constexpr int kWide = 320, kHigh = 200;
+    const struct View {
+        const char* name;
+        double pixelsPerCm;
+        double originX, originY;  // device position of the page origin
+        int opacity;
+        bool background;
+    } views[] = {
+        {"whole page", 14.0, 0.0, 0.0, 255, false},
+        {"zoomed out: sub-pixel cells", 3.0, 5.0, 2.0, 255, true},
+        {"zoomed in: the view cuts cells", 61.3, -380.7, -190.2, 255, true},
+        {"half opaque", 14.0, 0.0, 0.0, 128, false},
+    };
+    const auto render = [&](zr::model::CBaseGroup& g, const View& v) {
+        QImage image(kWide, kHigh, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        zr::model::MapDrawContext ctx;
+        ctx.SetPixelsPerCm(v.pixelsPerCm, v.pixelsPerCm);
+        ctx.SetDeviceRect(zr::model::ZrRect{0, 0, kWide, kHigh});
+        ctx.GetDeviceOrigin() = QPoint(int(v.originX), int(v.originY));
+        zr::model::MapRenderFeedback feedback;
+        if (v.background)
+            ctx.SetFeedback(&feedback);
+        ctx.AttachDC(&painter);
+        g.SetOpacity(v.opacity);
+        g.PrepareDrawCaches();
+        EXPECT_TRUE(zr::model::DrawPageGroup(g, &painter, &ctx));
+        ctx.AttachDC(nullptr);
+        return image;
+    };
+    // Where a column edge lies on exactly 0 the polygon fill leaves the
+    // vertex out; the cells there are drawn as the polygons they stand for.
+    for (const bool edgeOnZero : {false, true}) {
+        if (edgeOnZero)
+            layer->Offset(-layer->GetCell(0).X0, 0.0, true);
+        std::unique_ptr<CSectionCDI> reference = ReadBack(*layer);
+        ASSERT_EQ(reference->GetPolygonCount(), 360);
+        for (const View& v : views) {
+            SCOPED_TRACE(testing::Message() << v.name << (edgeOnZero ? ", an edge on 0" : ""));
+            const QImage ours = render(*layer, v);
+            const QImage theirs = render(*reference, v);
+            EXPECT_EQ(ours, theirs);
+            int coloured = 0;
+            for (int y = 0; y < kHigh; ++y)
+                for (int x = 0; x < kWide; ++x)
+                    coloured += ours.pixel(x, y) != qRgb(255, 255, 255);
+            EXPECT_GT(coloured, kWide * kHigh / 100);
+        }
     }
 }
