@@ -81,28 +81,62 @@ std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& station
 
 namespace {
 
-// Puts the values at the given sorted, distinct positions where a full sort
-// would put them (nth_element around the middle position, then each side).
-void CdiSelectPositions(double* base, double* first, double* last, const std::size_t* from, const std::size_t* to)
+// Doubles as unsigned keys in the same order (for values that are numbers):
+// the sign bit flipped for positive values, every bit for negative ones.
+// -0.0 is taken as 0.0, which `<` does not tell apart either.
+std::uint64_t CdiOrderKey(double v)
+{
+    const double w = v + 0.0;
+    std::uint64_t b = 0;
+    std::memcpy(&b, &w, sizeof b);
+    return (b >> 63) != 0 ? ~b : (b | (std::uint64_t(1) << 63));
+}
+
+double CdiKeyValue(std::uint64_t k)
+{
+    const std::uint64_t b = (k >> 63) != 0 ? (k & ~(std::uint64_t(1) << 63)) : ~k;
+    double v = 0.0;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// Puts the keys at the given sorted, distinct ranks where a full sort would
+// put them (nth_element around the middle rank, then each side).
+void CdiSelectRanks(std::uint64_t* base, std::uint64_t* first, std::uint64_t* last, const std::size_t* from,
+                    const std::size_t* to)
 {
     if (from == to || last - first <= 1)
         return;
     const std::size_t* mid = from + (to - from) / 2;
-    double* nth = base + *mid;
+    std::uint64_t* nth = base + *mid;
     std::nth_element(first, nth, last);
-    CdiSelectPositions(base, first, nth, from, mid);
-    CdiSelectPositions(base, nth + 1, last, mid + 1, to);
+    CdiSelectRanks(base, first, nth, from, mid);
+    CdiSelectRanks(base, nth + 1, last, mid + 1, to);
 }
 
-} // namespace
+// The bits of a key that pick its bucket in the first pass.
+constexpr int kCdiBucketShift = 48;
+constexpr std::size_t kCdiBuckets = std::size_t(1) << (64 - kCdiBucketShift);
 
-void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vector<double>& levels)
+// What zr::MakeQuantileLevels gives for the values that `use` accepts (all
+// numbers): the values at its positions of the sorted list. One pass counts
+// the values per bucket of their leading key bits, which tells each
+// position's bucket and rank within it; a second pass gathers only the
+// buckets holding a position, and selection orders those.
+template <class Use>
+void CdiQuantiles(const double* values, std::size_t size, Use use, int count, std::vector<double>& levels)
 {
-    if (values.empty())
+    std::vector<std::uint32_t> counts(kCdiBuckets, 0);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (use(values[i])) {
+            ++counts[CdiOrderKey(values[i]) >> kCdiBucketShift];
+            ++n;
+        }
+    if (n == 0)
         return;
     levels.clear();
     // The positions the level maker reads of the sorted values.
-    const std::size_t n = values.size();
     std::vector<std::size_t> at{0};
     if (count >= 2) {
         const std::size_t classes = std::min(std::size_t(count), n);
@@ -111,12 +145,60 @@ void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vecto
             at.push_back(std::min(n - 1, std::size_t(double(i) * step)));
     }
     at.push_back(n - 1);
-    std::vector<std::size_t> distinct = at;
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    double* v = values.data();
-    CdiSelectPositions(v, v, v + n, distinct.data(), distinct.data() + distinct.size());
-    for (std::size_t p : at)
-        levels.push_back(v[p]);
+    // Each position's bucket and rank in it; the buckets in ascending order.
+    struct Target {
+        std::size_t bucket = 0;
+        std::size_t rank = 0;
+    };
+    std::vector<Target> targets(at.size());
+    std::vector<std::size_t> wanted;          // buckets holding a position, ascending
+    std::vector<std::size_t> wantedStart;     // their first sorted position
+    {
+        std::size_t bucket = 0, before = 0;
+        for (std::size_t t = 0; t < at.size(); ++t) {
+            while (before + counts[bucket] <= at[t])
+                before += counts[bucket++];
+            targets[t] = {bucket, at[t] - before};
+            if (wanted.empty() || wanted.back() != bucket) {
+                wanted.push_back(bucket);
+                wantedStart.push_back(before);
+            }
+        }
+    }
+    std::vector<std::int32_t> slot(kCdiBuckets, -1);
+    std::vector<std::vector<std::uint64_t>> gathered(wanted.size());
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        slot[wanted[w]] = std::int32_t(w);
+        gathered[w].reserve(counts[wanted[w]]);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!use(values[i]))
+            continue;
+        const std::uint64_t k = CdiOrderKey(values[i]);
+        const std::int32_t w = slot[k >> kCdiBucketShift];
+        if (w >= 0)
+            gathered[std::size_t(w)].push_back(k);
+    }
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        std::vector<std::size_t> ranks;
+        for (const Target& t : targets)
+            if (t.bucket == wanted[w])
+                ranks.push_back(t.rank);
+        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+        std::uint64_t* g = gathered[w].data();
+        CdiSelectRanks(g, g, g + gathered[w].size(), ranks.data(), ranks.data() + ranks.size());
+    }
+    for (const Target& t : targets) {
+        const std::size_t w = std::size_t(slot[t.bucket]);
+        levels.push_back(CdiKeyValue(gathered[w][t.rank]));
+    }
+}
+
+} // namespace
+
+void SectionCdiQuantileLevels(const std::vector<double>& values, int count, std::vector<double>& levels)
+{
+    CdiQuantiles(values.data(), values.size(), [](double) { return true; }, count, levels);
 }
 
 namespace {
@@ -433,12 +515,9 @@ bool CSectionCDI::PlaceSectionCdi(SectionCdiData&& data, ZrDataBase* database)
             if (any)
                 zr::MakeLinearLevels(lo, hi, classes, ClassValues);
         } else {
-            std::vector<double> values;
-            values.reserve(data.Values.size());
-            for (double v : data.Values)
-                if (v != ZR_NULL_VALUE && !std::isnan(v))
-                    values.push_back(v);
-            SectionCdiQuantileLevels(values, classes, ClassValues);
+            CdiQuantiles(
+                data.Values.data(), data.Values.size(),
+                [](double v) { return v != ZR_NULL_VALUE && !std::isnan(v); }, classes, ClassValues);
         }
     }
 

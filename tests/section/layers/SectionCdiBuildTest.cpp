@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -544,4 +545,38 @@ TEST(SectionCdiQuantiles, TheLevelMakersBoundariesBySelection)
     std::vector<double> none, kept{1.0};
     SectionCdiQuantileLevels(none, 4, kept);
     EXPECT_EQ(kept, (std::vector<double>{1.0}));
+}
+
+TEST(SectionCdiQuantiles, SpreadsClustersSignsAndZeros)
+{
+    // Values spread over many decades, all in one narrow cluster, of both
+    // signs with zeros of both signs: the level maker's boundaries each time.
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const struct Case {
+        const char* name;
+        std::function<double()> make;
+    } cases[] = {
+        {"eight decades", [&] { return std::pow(10.0, 8.0 * unit(random) - 2.0); }},
+        {"one narrow cluster", [&] { return 100.0 + 1e-9 * unit(random); }},
+        {"one value", [] { return 42.5; }},
+        {"signs and zeros",
+         [&] {
+             const double u = unit(random);
+             return u < 0.1 ? 0.0 : u < 0.2 ? -0.0 : (u - 0.6) * 1e3;
+         }},
+    };
+    for (const Case& k : cases)
+        for (const std::size_t n : {std::size_t(5), std::size_t(60000)})
+            for (const int count : {2, 16, 255}) {
+                SCOPED_TRACE(testing::Message() << k.name << ", " << n << " values, " << count << " classes");
+                std::vector<double> values(n);
+                for (double& v : values)
+                    v = k.make();
+                std::vector<double> sorted = values;
+                std::vector<double> expected, got;
+                zr::MakeQuantileLevels(sorted, count, expected);
+                SectionCdiQuantileLevels(values, count, got);
+                EXPECT_EQ(got, expected);
+            }
 }
