@@ -44,6 +44,8 @@ namespace {
 
 // Rows between two progress reports of the collection.
 constexpr int kCdiProgressRows = 1024;
+// Rows filled pair by pair at once (a divisor of kCdiProgressRows).
+constexpr int kCdiBlockRows = 256;
 constexpr std::int32_t kCdiWhite = 0xFFFFFF;
 
 bool CdiStep(const SectionCdiProgress& progress, int done, int all) { return !progress || progress(done, all); }
@@ -332,13 +334,28 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
     const std::size_t levelCount = data.Levels.size();
     data.Values.assign(count * levelCount, ZR_NULL_VALUE);
     SectionLevelPairs pairs(cache, request.ColorChannels, depths, data.Levels);
-    for (int r = 0; r < n; ++r) {
-        if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
-            return SectionCdiStatus::Cancelled;
-        const int s = rowStation[std::size_t(r)];
-        if (s < 0)
-            continue;
-        pairs.FillRow(r, data.Values.data() + std::size_t(s) * levelCount);
+    // Where every station has one row (the common case), blocks of rows are
+    // filled pair by pair: each pair's two columns are read straight
+    // through instead of all the pairs' columns side by side, and the
+    // block's part of the matrix stays in cache. Rows of a shared station
+    // go row by row, so that the later row's value wins.
+    const std::size_t placed =
+        std::size_t(std::count_if(rowStation.begin(), rowStation.end(), [](int s) { return s >= 0; }));
+    if (placed == count) {
+        for (int r = 0; r < n; r += kCdiBlockRows) {
+            if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
+                return SectionCdiStatus::Cancelled;
+            pairs.FillRows(r, std::min(n, r + kCdiBlockRows), rowStation.data(), data.Values.data(), levelCount);
+        }
+    } else {
+        for (int r = 0; r < n; ++r) {
+            if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
+                return SectionCdiStatus::Cancelled;
+            const int s = rowStation[std::size_t(r)];
+            if (s < 0)
+                continue;
+            pairs.FillRow(r, data.Values.data() + std::size_t(s) * levelCount);
+        }
     }
     if (!CdiStep(progress, n, 2 * n))
         return SectionCdiStatus::Cancelled;
