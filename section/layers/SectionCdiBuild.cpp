@@ -128,13 +128,27 @@ constexpr std::size_t kCdiBuckets = std::size_t(1) << (64 - kCdiBucketShift);
 template <class Use>
 void CdiQuantiles(const double* values, std::size_t size, Use use, int count, std::vector<double>& levels)
 {
+    // Runs of one value (a layer of one resistivity down a column, a column
+    // like the one before) are counted as runs.
     std::vector<std::uint32_t> counts(kCdiBuckets, 0);
     std::size_t n = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        if (use(values[i])) {
-            ++counts[CdiOrderKey(values[i]) >> kCdiBucketShift];
-            ++n;
+    std::uint64_t runKey = 0;
+    std::uint32_t run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!use(values[i]))
+            continue;
+        const std::uint64_t k = CdiOrderKey(values[i]);
+        if (run != 0 && k == runKey) {
+            ++run;
+            continue;
         }
+        counts[runKey >> kCdiBucketShift] += run;
+        n += run;
+        runKey = k;
+        run = 1;
+    }
+    counts[runKey >> kCdiBucketShift] += run;
+    n += run;
     if (n == 0)
         return;
     levels.clear();
@@ -153,47 +167,86 @@ void CdiQuantiles(const double* values, std::size_t size, Use use, int count, st
         std::size_t rank = 0;
     };
     std::vector<Target> targets(at.size());
-    std::vector<std::size_t> wanted;          // buckets holding a position, ascending
-    std::vector<std::size_t> wantedStart;     // their first sorted position
+    std::vector<std::size_t> wanted;  // buckets holding a position, ascending
     {
         std::size_t bucket = 0, before = 0;
         for (std::size_t t = 0; t < at.size(); ++t) {
             while (before + counts[bucket] <= at[t])
                 before += counts[bucket++];
             targets[t] = {bucket, at[t] - before};
-            if (wanted.empty() || wanted.back() != bucket) {
+            if (wanted.empty() || wanted.back() != bucket)
                 wanted.push_back(bucket);
-                wantedStart.push_back(before);
-            }
         }
     }
+    // The first key met in a bucket is counted, the others gathered: real
+    // sections hold long runs of one value (a layer of one resistivity),
+    // which then cost a count, not a copy and a selection among equals.
     std::vector<std::int32_t> slot(kCdiBuckets, -1);
-    std::vector<std::vector<std::uint64_t>> gathered(wanted.size());
-    for (std::size_t w = 0; w < wanted.size(); ++w) {
+    std::vector<std::vector<std::uint64_t>> others(wanted.size());
+    std::vector<std::uint64_t> first(wanted.size(), 0);
+    std::vector<std::size_t> same(wanted.size(), 0);
+    for (std::size_t w = 0; w < wanted.size(); ++w)
         slot[wanted[w]] = std::int32_t(w);
-        gathered[w].reserve(counts[wanted[w]]);
-    }
+    const auto gather = [&](std::uint64_t k, std::size_t times) {
+        const std::int32_t at = slot[k >> kCdiBucketShift];
+        if (at < 0)
+            return;
+        const std::size_t w = std::size_t(at);
+        if (same[w] == 0 || k == first[w]) {
+            first[w] = k;
+            same[w] += times;
+        } else {
+            others[w].insert(others[w].end(), times, k);
+        }
+    };
+    run = 0;
     for (std::size_t i = 0; i < size; ++i) {
         if (!use(values[i]))
             continue;
         const std::uint64_t k = CdiOrderKey(values[i]);
-        const std::int32_t w = slot[k >> kCdiBucketShift];
-        if (w >= 0)
-            gathered[std::size_t(w)].push_back(k);
+        if (run != 0 && k == runKey) {
+            ++run;
+            continue;
+        }
+        if (run != 0)
+            gather(runKey, run);
+        runKey = k;
+        run = 1;
     }
+    if (run != 0)
+        gather(runKey, run);
+    // In a bucket's sorted keys the counted key takes the ranks from `below`
+    // (the others smaller than it) on; the others' ranks skip that run.
+    std::vector<std::uint64_t> found(targets.size(), 0);
     for (std::size_t w = 0; w < wanted.size(); ++w) {
+        const std::size_t below = std::size_t(
+            std::count_if(others[w].begin(), others[w].end(), [&](std::uint64_t k) { return k < first[w]; }));
         std::vector<std::size_t> ranks;
-        for (const Target& t : targets)
-            if (t.bucket == wanted[w])
+        for (const Target& t : targets) {
+            if (t.bucket != wanted[w])
+                continue;
+            if (t.rank < below)
                 ranks.push_back(t.rank);
+            else if (t.rank >= below + same[w])
+                ranks.push_back(t.rank - same[w]);
+        }
         ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-        std::uint64_t* g = gathered[w].data();
-        CdiSelectRanks(g, g, g + gathered[w].size(), ranks.data(), ranks.data() + ranks.size());
+        std::uint64_t* g = others[w].data();
+        CdiSelectRanks(g, g, g + others[w].size(), ranks.data(), ranks.data() + ranks.size());
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            const Target& target = targets[t];
+            if (target.bucket != wanted[w])
+                continue;
+            std::uint64_t k = first[w];
+            if (target.rank < below)
+                k = others[w][target.rank];
+            else if (target.rank >= below + same[w])
+                k = others[w][target.rank - same[w]];
+            found[t] = k;
+        }
     }
-    for (const Target& t : targets) {
-        const std::size_t w = std::size_t(slot[t.bucket]);
-        levels.push_back(CdiKeyValue(gathered[w][t.rank]));
-    }
+    for (std::uint64_t k : found)
+        levels.push_back(CdiKeyValue(k));
 }
 
 } // namespace
