@@ -140,6 +140,23 @@ TEST(SectionCdiCollect, StationsByExactCoordinatesAndTheLaterRowWins)
     EXPECT_EQ(data.XChannelName, QStringLiteral("X"));
 }
 
+TEST(SectionCdiCollect, OneRowPerStationTheLaterPairWinsAtASharedDepth)
+{
+    // Every station has one row (the matrix is filled pair by pair); in the
+    // first row both depth elements name level 10, the second's value wins.
+    const std::vector<Row> rows = {
+        {0.0, 0.0, 0.0, {10, 10, 30}, {1, 2, 5}},
+        {10.0, 0.0, 0.0, {10, 20, kNull}, {3, 4, 6}},
+        {20.0, 0.0, 0.0, {kNull, 20, 30}, {7, kNull, 9}},
+    };
+    Columns c;
+    auto db = MakeLineDatabase(rows, 3, c);
+    SectionCdiData data;
+    ASSERT_EQ(CollectSectionCdi(db.get(), CdiRequestFor(c), data), SectionCdiStatus::Ok);
+    EXPECT_EQ(data.Levels, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(data.Values, (std::vector<double>{2, kNull, 5, 3, 4, kNull, kNull, kNull, 9}));
+}
+
 TEST(SectionCdiCollect, ConstantYTellsStationsApartByXAlone)
 {
     const std::vector<Row> rows = {
