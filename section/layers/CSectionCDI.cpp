@@ -83,10 +83,21 @@ CSectionCDI& CSectionCDI::operator=(const CSectionCDI& other)
 {
     if (&other == this)
         return *this;
-    CSecBaseGroup::operator=(other);
+    CSecBaseGroup::operator=(other);  // the features and cells through Copy
     CopyCdiFields(*this, other);
-    CopyCells(other);
     return *this;
+}
+
+zr::model::CBaseGroup* CSectionCDI::Copy(const zr::model::CBaseGroup* source)
+{
+    if (!source || source == this)
+        return this;
+    CSecBaseGroup::Copy(source);
+    if (const auto* cdi = dynamic_cast<const CSectionCDI*>(source))
+        CopyCells(*cdi);
+    else
+        ClearCells();
+    return this;
 }
 
 // ---- archive ----------------------------------------------------------------

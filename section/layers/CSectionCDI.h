@@ -63,6 +63,8 @@ public:
     ~CSectionCDI() override;
     // Every field and the base part (the page's typed copy uses it).
     CSectionCDI& operator=(const CSectionCDI& other);
+    // The base part with the cells: a source that is no such layer has none.
+    zr::model::CBaseGroup* Copy(const zr::model::CBaseGroup* source) override;
 
     // ---- what the layer is built from ----
     int FirstBuild = 0;              // 1: the build also styles axes and legend; not stored
