@@ -197,8 +197,8 @@ double CdiBuildVsRead(const QString& folder)
             return -1.0;
         }
         const double s = CdiSecondsSince(t0);
-        if (layer->GetPolygonCount() != kCdiSoundings * kCdiLevels)
-            std::printf("(a) build: %d cells (expected %d)\n", layer->GetPolygonCount(), kCdiSoundings * kCdiLevels);
+        if (layer->GetCellCount() != kCdiSoundings * kCdiLevels)
+            std::printf("(a) build: %d cells (expected %d)\n", layer->GetCellCount(), kCdiSoundings * kCdiLevels);
         page.reset();
         zr::model::CBaseGroup::WaitForClearing();
         return s;
@@ -234,16 +234,15 @@ double CdiDrawVsFloor(const QString& folder)
     // The floor's rectangles: each cell's two opposite corners on the device.
     std::vector<QRect> rects;
     std::vector<QColor> colours;
-    rects.reserve(std::size_t(layer->GetPolygonCount()));
-    colours.reserve(std::size_t(layer->GetPolygonCount()));
-    for (int i = 0; i < layer->GetPolygonCount(); ++i) {
-        const zr::model::D2PolygonFeature* p = layer->GetPolygon(i);
-        const zr::model::D2Polyline* ring = p->GetPart(0);
-        const QPoint a = dc->ToDevice(*ring->GetPoint(0), true);
-        const QPoint b = dc->ToDevice(*ring->GetPoint(2), true);
+    rects.reserve(std::size_t(layer->GetCellCount()));
+    colours.reserve(std::size_t(layer->GetCellCount()));
+    for (int i = 0; i < layer->GetCellCount(); ++i) {
+        const zr::section::CSectionCDI::Cell cell = layer->GetCell(i);
+        const QPoint a = dc->ToDevice(zr::model::D2DPoint(cell.X0, cell.Y0), true);
+        const QPoint b = dc->ToDevice(zr::model::D2DPoint(cell.X2, cell.Y2), true);
         rects.push_back(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                               QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
-        colours.push_back(zr::model::ColorRefToQColor(p->fillColor));
+        colours.push_back(zr::model::ColorRefToQColor(cell.Color));
     }
     QImage image(kCdiImageWidth, kCdiImageHeight, QImage::Format_ARGB32_Premultiplied);
     const double floor = CdiMedian([&]() -> double {
@@ -284,7 +283,7 @@ double CdiDrawVsFloor(const QString& folder)
         std::printf("(b) the section's picture differs from the floor's in %d pixels (rows %d to %d)\n", differ, top,
                     bottom);
     }
-    std::printf("(b) drawing %d cells: %.1f ms; fillRect floor: %.1f ms\n", layer->GetPolygonCount(), ours * 1e3,
+    std::printf("(b) drawing %d cells: %.1f ms; fillRect floor: %.1f ms\n", layer->GetCellCount(), ours * 1e3,
                 floor * 1e3);
     return ours / floor;
 }

@@ -166,12 +166,38 @@ void CBaseGroup::Serialize(CArchive& ar)
             ar << std::int32_t(0);
         }
         // Null entries cannot be in the vectors: every add ignores null.
+        const std::size_t own = OwnPolygonCount();
         const qint64 total = static_cast<qint64>(m_points.size()) + static_cast<qint64>(m_curves.size())
-                             + static_cast<qint64>(m_polygons.size()) + static_cast<qint64>(m_annotes.size());
+                             + static_cast<qint64>(own) + static_cast<qint64>(m_polygons.size())
+                             + static_cast<qint64>(m_annotes.size());
         qint64 n = 0;
         GroupWriteFeatures(ar, m_points, kGroupArchiveEveryPoint, n, total);
         GroupWriteShapes(ar, m_curves, kGroupArchiveEveryCurve, n, total);
-        GroupWriteShapes(ar, m_polygons, kGroupArchiveEveryCurve, n, total);
+        if (own == 0) {
+            GroupWriteShapes(ar, m_polygons, kGroupArchiveEveryCurve, n, total);
+        } else {
+            // The subclass's own areas first, then the polygon features, as one list.
+            const std::size_t count = own + m_polygons.size();
+            if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+                GroupThrowBadSchema(QStringLiteral("the layer has too many areas to be saved"),
+                                    QStringLiteral("图层的面要素过多，无法保存"));
+            ar << static_cast<std::int32_t>(count);
+            const qint64 before = n;
+            WriteRecordsInBlocks(
+                ar, count,
+                [this, own](CArchive& part, std::size_t i) {
+                    if (i < own)
+                        WriteOwnPolygon(part, i);
+                    else
+                        m_polygons[i - own]->SerializeVersion(part, kFeatureVersionCurrent);
+                },
+                [&](std::size_t written) {
+                    const qint64 now = before + static_cast<qint64>(written);
+                    if (now / kGroupArchiveEveryCurve != n / kGroupArchiveEveryCurve)
+                        StepGlobalProgress(now, total); // saving cannot be cancelled here
+                    n = now;
+                });
+        }
         GroupWriteFeatures(ar, m_annotes, kGroupArchiveEveryPoint, n, total);
         ar << static_cast<std::uint8_t>(visible ? 1 : 0);
         ar << static_cast<std::uint8_t>(editable ? 1 : 0);

@@ -406,6 +406,13 @@ void CBaseGroup::PrepareDrawCaches()
     prepare(m_points, true);
     prepare(m_curves, true);
     prepare(m_polygons, true);
+    {
+        const D2DBox own = OwnGeometryBox();
+        features.xmin = std::min(features.xmin, own.xmin);
+        features.xmax = std::max(features.xmax, own.xmax);
+        features.ymin = std::min(features.ymin, own.ymin);
+        features.ymax = std::max(features.ymax, own.ymax);
+    }
     // An annotation's box is the text as last drawn: every extent reads it anew.
     prepare(m_annotes, false);
     StoreBoxIfChanged(m_featureUnion, features);

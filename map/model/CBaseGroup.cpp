@@ -392,6 +392,11 @@ D2DBox CBaseGroup::FeatureUnion()
         GroupUnionBoxes(m_points, box);
         GroupUnionBoxes(m_curves, box);
         GroupUnionBoxes(m_polygons, box);
+        const D2DBox own = OwnGeometryBox();
+        box.xmin = std::min(box.xmin, own.xmin);
+        box.xmax = std::max(box.xmax, own.xmax);
+        box.ymin = std::min(box.ymin, own.ymin);
+        box.ymax = std::max(box.ymax, own.ymax);
         StoreBoxIfChanged(m_featureUnion, box);
         if (m_featureUnionValid == changing)
             m_featureUnionValid = !changing;

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -227,6 +228,16 @@ protected:
     {
         (void)sx; (void)sy; (void)x0; (void)y0; (void)x1; (void)y1;
     }
+    // Areas a subclass keeps outside the polygon vector (a section's cells,
+    // by the hundred thousand, as plain arrays). They count into the extents
+    // through OwnGeometryBox and are saved as polygons ahead of the vector's,
+    // so that a file holds them as it would hold polygon features:
+    // WriteOwnPolygon writes record `index` (0 .. OwnPolygonCount() - 1) as
+    // D2PolygonFeature::SerializeVersion would. It may run on several threads
+    // at once and must only read.
+    virtual D2DBox OwnGeometryBox() const { return D2DBox(); }
+    virtual std::size_t OwnPolygonCount() const { return 0; }
+    virtual void WriteOwnPolygon(CArchive& ar, std::size_t index) const { (void)ar; (void)index; }
 
     D2DBox m_dataExtent;
 

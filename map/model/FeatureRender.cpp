@@ -271,15 +271,30 @@ bool FillRectangleRing(const D2Polyline* ring, const DeviceMapper& map, QPainter
     const bool alongY = v[0]->x == v[1]->x && v[1]->y == v[2]->y && v[2]->x == v[3]->x && v[3]->y == v[0]->y;
     if (!alongX && !alongY)
         return false;
+    FillMappedRectangle(map(v[0]->x, v[0]->y), map(v[2]->x, v[2]->y), g, fill, alpha);
+    return true;
+}
+
+bool FillAxisRectangle(double x0, double y0, double x2, double y2, const DeviceMapper& map, QPainter* g,
+                       std::int32_t fill, int alpha)
+{
+    // The ring (x0, y0), (x2, y0), (x2, y2), (x0, y2): a rectangle unless a
+    // coordinate is not a number; the outline skips a vertex on an exact 0.
+    if (!(x0 == x0 && y0 == y0 && x2 == x2 && y2 == y2) || x0 == 0.0 || y0 == 0.0 || x2 == 0.0 || y2 == 0.0)
+        return false;
+    FillMappedRectangle(map(x0, y0), map(x2, y2), g, fill, alpha);
+    return true;
+}
+
+void FillMappedRectangle(QPoint a, QPoint c, QPainter* g, std::int32_t fill, int alpha)
+{
     // The mapping takes x and y apart, so two opposite corners give all four.
-    const QPoint a = map(v[0]->x, v[0]->y);
-    const QPoint c = map(v[2]->x, v[2]->y);
     // A rectangle on no whole pixel covers no pixel centre; the polygon
     // fill's outline collapses to fewer than three points then.
     if (a.x() == c.x() || a.y() == c.y())
-        return true;
+        return;
     if (IsNoColor(fill))
-        return true;
+        return;
     // Far outside any device: bounded so the width cannot overflow, which
     // leaves every pixel a device can have as it was.
     constexpr int kFar = 1 << 28;
@@ -288,8 +303,9 @@ bool FillRectangleRing(const D2Polyline* ring, const DeviceMapper& map, QPainter
     const int t = std::clamp(std::min(a.y(), c.y()), -kFar, kFar);
     const int b = std::clamp(std::max(a.y(), c.y()), -kFar, kFar);
     g->fillRect(QRect(l, t, r - l, b - t), ColorRefToQColor(fill, alpha));
-    return true;
 }
+
+int RenderAlpha(int opacity) { return RenderOpacity(opacity); }
 
 bool AllInside(const QPoint* pts, int n, const QRect& r)
 {

@@ -64,6 +64,16 @@ int GatherPolygonRing(const D2Polyline* ring, const DeviceMapper& map, std::vect
 // ring is not such a rectangle (or has a vertex the polygon outline would
 // skip); the caller then fills it as a polygon.
 bool FillRectangleRing(const D2Polyline* ring, const DeviceMapper& map, QPainter* g, std::int32_t fill, int alpha);
+// The same for the ring (x0, y0), (x2, y0), (x2, y2), (x0, y2) held as two
+// opposite corners: false, with nothing drawn, where the polygon fill would
+// not give a rectangle (a coordinate not a number or exactly 0).
+bool FillAxisRectangle(double x0, double y0, double x2, double y2, const DeviceMapper& map, QPainter* g,
+                       std::int32_t fill, int alpha);
+// Fills the pixels from corner a up to, not including, corner c (either
+// order); nothing when they share a row or column, or for no colour.
+void FillMappedRectangle(QPoint a, QPoint c, QPainter* g, std::int32_t fill, int alpha);
+// The alpha the area renderers fill with at a group opacity (0..255).
+int RenderAlpha(int opacity);
 
 // True when every point lies inside r (edges included).
 bool AllInside(const QPoint* pts, int n, const QRect& r);

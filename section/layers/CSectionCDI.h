@@ -1,17 +1,26 @@
 #pragma once
 // The resistivity-depth section layer: one survey line drawn as columns of
 // coloured cells, one column per station and one cell per depth level,
-// coloured by the value measured there. Cells, depth lines and the title are
-// plain page-unit features of the base group, so the page draws, picks and
-// saves them like any other layer; the layer keeps what it was built from
-// (so the properties dialog can build it again), the value classes, and the
-// line geometry that maps section distance to survey coordinates.
+// coloured by the value measured there. Depth lines and the title are plain
+// page-unit features of the base group. The cells, up to a million, are kept
+// as plain arrays (column edges per station, cell tops and bottoms per level
+// or per level and station, one colour per cell): the layer draws, moves,
+// scales, copies and bounds them itself, and saves them as the borderless
+// rectangle polygons they stand for, ahead of any polygon feature, so a file
+// holds what it would hold for polygon cells. A file read back keeps such
+// polygons as polygon features, drawn and saved as before. A click picks no
+// cell (the depth lines and the title stay pickable). The layer keeps what it
+// was built from (so the properties dialog can build it again), the value
+// classes, and the line geometry that maps section distance to survey
+// coordinates.
 //
 // Its companions in the same view ("Legend", "Y Axis", "X Axis", "Point
 // Location", "Section Strike") are found or made by name by the builder.
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "map/model/Geometry.h"
@@ -20,7 +29,13 @@
 #include "section/layers/SectionFrame.h"
 
 class CArchive;
+class QPainter;
 class ZrDataBase;
+
+namespace zr::model {
+class D2PolygonFeature;
+class MapDrawContext;
+} // namespace zr::model
 
 namespace zr::section {
 
@@ -48,6 +63,8 @@ public:
     ~CSectionCDI() override;
     // Every field and the base part (the page's typed copy uses it).
     CSectionCDI& operator=(const CSectionCDI& other);
+    // The base part with the cells: a source that is no such layer has none.
+    zr::model::CBaseGroup* Copy(const zr::model::CBaseGroup* source) override;
 
     // ---- what the layer is built from ----
     int FirstBuild = 0;              // 1: the build also styles axes and legend; not stored
@@ -94,10 +111,37 @@ public:
     // and leaves the layer as it was.
     void Serialize(CArchive& ar) override;
 
-    // Not in row bands: each band would walk every one of the cells (up to
-    // a million) to find its own, which costs more than the one pass that
-    // fills them, whose cells take the polygon renderer's rectangle path.
+    // Not in row bands: the one pass over the cells fills each as the pixels
+    // whose centres it covers, which costs less than any split of the work.
     bool CanDrawInBands() const override { return false; }
+
+    // ---- cells ----
+    // One cell as the polygon it is saved as: the ring (X0, Y0), (X2, Y0),
+    // (X2, Y2), (X0, Y2) in page units, filled with Color, no outline, with
+    // the value measured there (4294967295.0 where none).
+    struct Cell {
+        double X0 = 0.0, Y0 = 0.0, X2 = 0.0, Y2 = 0.0;
+        std::int32_t Color = 0;
+        double Value = 0.0;
+    };
+    // The cells of the last build, in the order it made them: level by
+    // level, station by station within a level.
+    int GetCellCount() const;
+    // index in 0 .. GetCellCount() - 1.
+    Cell GetCell(int index) const;
+    // The cell as a polygon feature, exactly as it is saved.
+    std::unique_ptr<zr::model::D2PolygonFeature> MakeCellPolygon(int index) const;
+    // Forgets the cells (the features stay).
+    void ClearCells();
+
+    // ---- drawing ----
+    // The cells first (as the polygon renderer's rectangle path fills them,
+    // culled and cancelled alike), then the features as every group draws them.
+    bool DrawGdiPlus(QPainter* g, zr::model::MapDrawContext* ctx, int alpha) override;
+    bool DrawGdi(QPainter* dc, zr::model::MapDrawContext* ctx) override;
+    void PrepareForDraw() override;
+    // Re-maps the cells' column edges with the features.
+    void SetHorizontalRange(double end, double start) override;
 
     // ---- frame operations ----
     void ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny) override;
@@ -126,8 +170,40 @@ public:
     // Why the last build failed, in the current language.
     QString GetBuildMessage() const { return m_buildMessage; }
 
+    // The worker's result taken over: its value matrix becomes the cells'.
+    bool PlaceSectionCdi(SectionCdiData&& data, ZrDataBase* database = nullptr);
+
+protected:
+    zr::model::D2DBox OwnGeometryBox() const override;
+    std::size_t OwnPolygonCount() const override;
+    void WriteOwnPolygon(CArchive& ar, std::size_t index) const override;
+
 private:
+    // Fills the cell arrays from the worker's result and the frame just laid out.
+    void MakeCells(const SectionCdiData& data, std::vector<double>&& values);
+    // Keeps the cells of the first `levels` levels only.
+    void KeepCellLevels(std::size_t levels);
+    // Slot (level-major) of the index-th cell.
+    std::size_t CellSlot(std::size_t index) const { return m_cellSparse ? m_cellSlots[index] : index; }
+    Cell CellAt(std::size_t slot) const;
+    bool DrawCells(QPainter* g, zr::model::MapDrawContext* ctx, int alpha);
+    void CopyCells(const CSectionCDI& other);
+
     QString m_buildMessage;
+
+    // The cells. Slot i * stations + j is level i at station j.
+    std::size_t m_cellStations = 0;
+    std::size_t m_cellLevels = 0;
+    std::size_t m_valueStride = 0;           // levels of the value matrix
+    std::vector<double> m_cellX;             // per station: left, right
+    std::vector<double> m_cellY;             // per level (shared) or per slot: lower, upper
+    bool m_cellYShared = true;               // every station's cells share the level's tops and bottoms
+    std::vector<std::int32_t> m_cellColor;   // per slot
+    std::vector<double> m_cellValues;        // station-major: [j * m_valueStride + i]
+    bool m_cellSparse = false;               // some slots hold no cell (no logarithm there)
+    std::vector<std::size_t> m_cellSlots;    // then: the slots that do, ascending
+    double m_cellLineWidth = 0.01;           // what a polygon's outline width would be after scaling
+    bool m_cellPageUnits = false;            // what a polygon's unit flag would be
 };
 
 } // namespace zr::section

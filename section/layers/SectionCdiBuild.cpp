@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -21,6 +22,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/MapProgress.h"
+#include "map/model/ParallelChunks.h"
 #include "map/model/ZrBase.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/AxisTicks.h"
@@ -36,15 +38,14 @@ namespace zr::section {
 using zr::model::CBaseGroup;
 using zr::model::D2CurveFeature;
 using zr::model::D2DBox;
-using zr::model::D2PolygonFeature;
 using zr::model::D2Polyline;
 
 namespace {
 
 // Rows between two progress reports of the collection.
 constexpr int kCdiProgressRows = 1024;
-// The outline colour that draws no outline.
-constexpr std::int32_t kCdiNoColor = 0x1000000;
+// Rows filled pair by pair at once (a divisor of kCdiProgressRows).
+constexpr int kCdiBlockRows = 256;
 constexpr std::int32_t kCdiWhite = 0xFFFFFF;
 
 bool CdiStep(const SectionCdiProgress& progress, int done, int all) { return !progress || progress(done, all); }
@@ -82,28 +83,76 @@ std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& station
 
 namespace {
 
-// Puts the values at the given sorted, distinct positions where a full sort
-// would put them (nth_element around the middle position, then each side).
-void CdiSelectPositions(double* base, double* first, double* last, const std::size_t* from, const std::size_t* to)
+// Doubles as unsigned keys in the same order (for values that are numbers):
+// the sign bit flipped for positive values, every bit for negative ones.
+// -0.0 is taken as 0.0, which `<` does not tell apart either.
+std::uint64_t CdiOrderKey(double v)
+{
+    const double w = v + 0.0;
+    std::uint64_t b = 0;
+    std::memcpy(&b, &w, sizeof b);
+    return (b >> 63) != 0 ? ~b : (b | (std::uint64_t(1) << 63));
+}
+
+double CdiKeyValue(std::uint64_t k)
+{
+    const std::uint64_t b = (k >> 63) != 0 ? (k & ~(std::uint64_t(1) << 63)) : ~k;
+    double v = 0.0;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// Puts the keys at the given sorted, distinct ranks where a full sort would
+// put them (nth_element around the middle rank, then each side).
+void CdiSelectRanks(std::uint64_t* base, std::uint64_t* first, std::uint64_t* last, const std::size_t* from,
+                    const std::size_t* to)
 {
     if (from == to || last - first <= 1)
         return;
     const std::size_t* mid = from + (to - from) / 2;
-    double* nth = base + *mid;
+    std::uint64_t* nth = base + *mid;
     std::nth_element(first, nth, last);
-    CdiSelectPositions(base, first, nth, from, mid);
-    CdiSelectPositions(base, nth + 1, last, mid + 1, to);
+    CdiSelectRanks(base, first, nth, from, mid);
+    CdiSelectRanks(base, nth + 1, last, mid + 1, to);
 }
 
-} // namespace
+// The bits of a key that pick its bucket in the first pass.
+constexpr int kCdiBucketShift = 48;
+constexpr std::size_t kCdiBuckets = std::size_t(1) << (64 - kCdiBucketShift);
 
-void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vector<double>& levels)
+// What zr::MakeQuantileLevels gives for the values that `use` accepts (all
+// numbers): the values at its positions of the sorted list. One pass counts
+// the values per bucket of their leading key bits, which tells each
+// position's bucket and rank within it; a second pass gathers only the
+// buckets holding a position, and selection orders those.
+template <class Use>
+void CdiQuantiles(const double* values, std::size_t size, Use use, int count, std::vector<double>& levels)
 {
-    if (values.empty())
+    // Runs of one value (a layer of one resistivity down a column, a column
+    // like the one before) are counted as runs.
+    std::vector<std::uint32_t> counts(kCdiBuckets, 0);
+    std::size_t n = 0;
+    std::uint64_t runKey = 0;
+    std::uint32_t run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!use(values[i]))
+            continue;
+        const std::uint64_t k = CdiOrderKey(values[i]);
+        if (run != 0 && k == runKey) {
+            ++run;
+            continue;
+        }
+        counts[runKey >> kCdiBucketShift] += run;
+        n += run;
+        runKey = k;
+        run = 1;
+    }
+    counts[runKey >> kCdiBucketShift] += run;
+    n += run;
+    if (n == 0)
         return;
     levels.clear();
     // The positions the level maker reads of the sorted values.
-    const std::size_t n = values.size();
     std::vector<std::size_t> at{0};
     if (count >= 2) {
         const std::size_t classes = std::min(std::size_t(count), n);
@@ -112,12 +161,99 @@ void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vecto
             at.push_back(std::min(n - 1, std::size_t(double(i) * step)));
     }
     at.push_back(n - 1);
-    std::vector<std::size_t> distinct = at;
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    double* v = values.data();
-    CdiSelectPositions(v, v, v + n, distinct.data(), distinct.data() + distinct.size());
-    for (std::size_t p : at)
-        levels.push_back(v[p]);
+    // Each position's bucket and rank in it; the buckets in ascending order.
+    struct Target {
+        std::size_t bucket = 0;
+        std::size_t rank = 0;
+    };
+    std::vector<Target> targets(at.size());
+    std::vector<std::size_t> wanted;  // buckets holding a position, ascending
+    {
+        std::size_t bucket = 0, before = 0;
+        for (std::size_t t = 0; t < at.size(); ++t) {
+            while (before + counts[bucket] <= at[t])
+                before += counts[bucket++];
+            targets[t] = {bucket, at[t] - before};
+            if (wanted.empty() || wanted.back() != bucket)
+                wanted.push_back(bucket);
+        }
+    }
+    // The first key met in a bucket is counted, the others gathered: real
+    // sections hold long runs of one value (a layer of one resistivity),
+    // which then cost a count, not a copy and a selection among equals.
+    std::vector<std::int32_t> slot(kCdiBuckets, -1);
+    std::vector<std::vector<std::uint64_t>> others(wanted.size());
+    std::vector<std::uint64_t> first(wanted.size(), 0);
+    std::vector<std::size_t> same(wanted.size(), 0);
+    for (std::size_t w = 0; w < wanted.size(); ++w)
+        slot[wanted[w]] = std::int32_t(w);
+    const auto gather = [&](std::uint64_t k, std::size_t times) {
+        const std::int32_t at = slot[k >> kCdiBucketShift];
+        if (at < 0)
+            return;
+        const std::size_t w = std::size_t(at);
+        if (same[w] == 0 || k == first[w]) {
+            first[w] = k;
+            same[w] += times;
+        } else {
+            others[w].insert(others[w].end(), times, k);
+        }
+    };
+    run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!use(values[i]))
+            continue;
+        const std::uint64_t k = CdiOrderKey(values[i]);
+        if (run != 0 && k == runKey) {
+            ++run;
+            continue;
+        }
+        if (run != 0)
+            gather(runKey, run);
+        runKey = k;
+        run = 1;
+    }
+    if (run != 0)
+        gather(runKey, run);
+    // In a bucket's sorted keys the counted key takes the ranks from `below`
+    // (the others smaller than it) on; the others' ranks skip that run.
+    std::vector<std::uint64_t> found(targets.size(), 0);
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        const std::size_t below = std::size_t(
+            std::count_if(others[w].begin(), others[w].end(), [&](std::uint64_t k) { return k < first[w]; }));
+        std::vector<std::size_t> ranks;
+        for (const Target& t : targets) {
+            if (t.bucket != wanted[w])
+                continue;
+            if (t.rank < below)
+                ranks.push_back(t.rank);
+            else if (t.rank >= below + same[w])
+                ranks.push_back(t.rank - same[w]);
+        }
+        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+        std::uint64_t* g = others[w].data();
+        CdiSelectRanks(g, g, g + others[w].size(), ranks.data(), ranks.data() + ranks.size());
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            const Target& target = targets[t];
+            if (target.bucket != wanted[w])
+                continue;
+            std::uint64_t k = first[w];
+            if (target.rank < below)
+                k = others[w][target.rank];
+            else if (target.rank >= below + same[w])
+                k = others[w][target.rank - same[w]];
+            found[t] = k;
+        }
+    }
+    for (std::uint64_t k : found)
+        levels.push_back(CdiKeyValue(k));
+}
+
+} // namespace
+
+void SectionCdiQuantileLevels(const std::vector<double>& values, int count, std::vector<double>& levels)
+{
+    CdiQuantiles(values.data(), values.size(), [](double) { return true; }, count, levels);
 }
 
 namespace {
@@ -251,13 +387,28 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
     const std::size_t levelCount = data.Levels.size();
     data.Values.assign(count * levelCount, ZR_NULL_VALUE);
     SectionLevelPairs pairs(cache, request.ColorChannels, depths, data.Levels);
-    for (int r = 0; r < n; ++r) {
-        if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
-            return SectionCdiStatus::Cancelled;
-        const int s = rowStation[std::size_t(r)];
-        if (s < 0)
-            continue;
-        pairs.FillRow(r, data.Values.data() + std::size_t(s) * levelCount);
+    // Where every station has one row (the common case), blocks of rows are
+    // filled pair by pair: each pair's two columns are read straight
+    // through instead of all the pairs' columns side by side, and the
+    // block's part of the matrix stays in cache. Rows of a shared station
+    // go row by row, so that the later row's value wins.
+    const std::size_t placed =
+        std::size_t(std::count_if(rowStation.begin(), rowStation.end(), [](int s) { return s >= 0; }));
+    if (placed == count) {
+        for (int r = 0; r < n; r += kCdiBlockRows) {
+            if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
+                return SectionCdiStatus::Cancelled;
+            pairs.FillRows(r, std::min(n, r + kCdiBlockRows), rowStation.data(), data.Values.data(), levelCount);
+        }
+    } else {
+        for (int r = 0; r < n; ++r) {
+            if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
+                return SectionCdiStatus::Cancelled;
+            const int s = rowStation[std::size_t(r)];
+            if (s < 0)
+                continue;
+            pairs.FillRow(r, data.Values.data() + std::size_t(s) * levelCount);
+        }
     }
     if (!CdiStep(progress, n, 2 * n))
         return SectionCdiStatus::Cancelled;
@@ -307,6 +458,7 @@ bool CSectionCDI::CreateFromDatabase(ZrDataBase* db)
         return false;
     }
     ClearFeatures();
+    ClearCells();
     zr::model::ScopedGlobalProgress progress(500);
     zr::model::SetGlobalProgressTitle(QStringLiteral("Create Resistivity Depth..."));
     zr::model::StepGlobalProgress(0, 100);
@@ -320,13 +472,19 @@ bool CSectionCDI::CreateFromDatabase(ZrDataBase* db)
         m_buildMessage = SectionCdiStatusText(status, data.LineFullName);
         return false;
     }
-    return PlaceSectionCdi(data, db);
+    return PlaceSectionCdi(std::move(data), db);
 }
 
 bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* database)
 {
+    return PlaceSectionCdi(SectionCdiData(data), database);
+}
+
+bool CSectionCDI::PlaceSectionCdi(SectionCdiData&& data, ZrDataBase* database)
+{
     m_buildMessage.clear();
     ClearFeatures();
+    ClearCells();
     Geometry = data.Geometry;
     const std::size_t stations = data.Positions.size();
     const std::size_t levelCount = data.Levels.size();
@@ -351,7 +509,19 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
         hmax = *hi;
     }
     double vmin = 0.0, vmax = 1.0;
-    {
+    // Without a vertical logarithm, level + topography grows with the level
+    // (rounding keeps the order), so each station's extremes are its first
+    // and last level's; topography that is not a number takes the full walk.
+    const bool plainVertical = !YLog && std::none_of(T.begin(), T.end(), [](double t) { return std::isnan(t); });
+    if (plainVertical && stations > 0 && levelCount > 0) {
+        double lo = L.front() + T[0], hi = L.back() + T[0];
+        for (std::size_t j = 1; j < stations; ++j) {
+            lo = std::min(lo, L.front() + T[j]);
+            hi = std::max(hi, L.back() + T[j]);
+        }
+        vmin = lo;
+        vmax = hi;
+    } else {
         bool any = false;
         double lo = 0.0, hi = 0.0;
         for (std::size_t j = 0; j < stations; ++j)
@@ -415,12 +585,9 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
             if (any)
                 zr::MakeLinearLevels(lo, hi, classes, ClassValues);
         } else {
-            std::vector<double> values;
-            values.reserve(data.Values.size());
-            for (double v : data.Values)
-                if (v != ZR_NULL_VALUE && !std::isnan(v))
-                    values.push_back(v);
-            SectionCdiQuantileLevels(values, classes, ClassValues);
+            CdiQuantiles(
+                data.Values.data(), data.Values.size(),
+                [](double v) { return v != ZR_NULL_VALUE && !std::isnan(v); }, classes, ClassValues);
         }
     }
 
@@ -454,53 +621,13 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
         }
     }
 
-    // Cells: the class of a value is the first whose closed interval holds
-    // it. With ascending boundaries that is a binary search; otherwise the
-    // classes are walked in order.
-    const std::size_t classCount =
-        ClassValues.size() > 1 ? std::min(Colors.size(), ClassValues.size() - 1) : std::size_t(0);
-    const double* b = ClassValues.data();
-    const bool ascending = std::is_sorted(ClassValues.begin(), ClassValues.end());
-    const auto cellColor = [&](double v) -> std::int32_t {
-        if (v == ZR_NULL_VALUE || v < MinVal || v > MaxVal || classCount == 0)
-            return kCdiWhite;
-        if (ascending) {
-            const std::size_t k = std::size_t(std::lower_bound(b + 1, b + 1 + classCount, v) - (b + 1));
-            return k < classCount && b[k] <= v ? Colors[k] : kCdiWhite;
-        }
-        for (std::size_t k = 0; k < classCount; ++k)
-            if (b[k] <= v && v <= b[k + 1])
-                return Colors[k];
-        return kCdiWhite;
-    };
-    // Column edges half-way between neighbouring stations.
-    std::vector<double> xl(stations), xr(stations);
-    for (std::size_t j = 0; j < stations; ++j) {
-        xl[j] = pageX(j == 0 ? P[j] : (P[j - 1] + P[j]) / 2);
-        xr[j] = pageX(j + 1 == stations ? P[j] : (P[j] + P[j + 1]) / 2);
-    }
+    // Cells, then the progress of their levels: a cancel keeps the levels
+    // stepped so far.
+    MakeCells(data, std::move(data.Values));
     const std::int64_t levelSteps = std::int64_t(levelCount);
     for (std::size_t i = 0; i < levelCount; ++i) {
-        const double d = L[i];
-        const double dp = i == 0 ? d : L[i - 1];
-        const double dn = i + 1 == levelCount ? d : L[i + 1];
-        for (std::size_t j = 0; j < stations; ++j) {
-            const double value = data.Values[j * levelCount + i];
-            const double v = d + T[j];
-            double lo = RenderMode == 1 ? v : v - (d - dp) / 2;
-            double hi = RenderMode == 1 ? v + (dn - d) : v + (dn - d) / 2;
-            if (!CdiVertical(*this, lo) || !CdiVertical(*this, hi))
-                continue;
-            const double ylo = pageY(lo), yhi = pageY(hi);
-            const double xy[8] = {xl[j], ylo, xr[j], ylo, xr[j], yhi, xl[j], yhi};
-            auto cell = std::make_unique<D2PolygonFeature>();
-            cell->AddPart(CdiRing(xy, 4));
-            cell->fillColor = cellColor(value);
-            cell->lineColor = kCdiNoColor;
-            cell->value = value;
-            AddPolygon(std::move(cell));
-        }
         if (!zr::model::StepGlobalProgress(std::int64_t(i) + levelSteps, 2 * levelSteps)) {
+            KeepCellLevels(i + 1);
             FeaturesChanged();
             m_buildMessage = SectionCdiStatusText(SectionCdiStatus::Cancelled, data.LineFullName);
             return false;
@@ -541,6 +668,135 @@ bool CSectionCDI::PlaceSectionCdi(const SectionCdiData& data, ZrDataBase* databa
                        Geometry.AxisAngle, S);
     FeaturesChanged();
     return true;
+}
+
+namespace {
+
+// Cells coloured per block of stations, every level of the block at once
+// (the value matrix is station-major, the cells level-major).
+constexpr std::size_t kCdiCellBlockStations = 64;
+
+} // namespace
+
+void CSectionCDI::MakeCells(const SectionCdiData& data, std::vector<double>&& values)
+{
+    const std::size_t columns = data.Positions.size();
+    const std::size_t levelCount = data.Levels.size();
+    const std::vector<double>& P = data.Positions;
+    const std::vector<double>& T = data.Topography;
+    const std::vector<double>& L = data.Levels;
+    if (columns == 0 || levelCount == 0 || values.size() != columns * levelCount)
+        return;
+    const double hmin = Frame.DataXMin, left = Frame.PlotRect.xmin, sx = Frame.ScaleX;
+    const double vmin = Frame.DataYMin, bottom = Frame.PlotRect.ymax, sy = Frame.ScaleY;
+    const auto pageX = [=](double h) { return (h - hmin) * sx + left; };
+    const auto pageY = [=](double v) { return bottom - (v - vmin) * sy; };
+
+    // The class of a value is the first whose closed interval holds it:
+    // with ascending boundaries the first upper boundary not below it (a
+    // search without branches), else the classes walked in order.
+    const std::size_t classCount =
+        ClassValues.size() > 1 ? std::min(Colors.size(), ClassValues.size() - 1) : std::size_t(0);
+    const double* b = ClassValues.data();
+    const std::int32_t* colours = Colors.data();
+    const bool ascending = std::is_sorted(ClassValues.begin(), ClassValues.end());
+    const double minVal = MinVal, maxVal = MaxVal;
+    const auto cellColor = [=](double v) -> std::int32_t {
+        if (v == ZR_NULL_VALUE || v < minVal || v > maxVal || classCount == 0)
+            return kCdiWhite;
+        if (ascending) {
+            const double* base = b + 1;
+            std::size_t n = classCount;
+            while (n > 1) {
+                const std::size_t half = n / 2;
+                base = base[half] < v ? base + half : base;
+                n -= half;
+            }
+            const std::size_t k = std::size_t(base - (b + 1)) + (*base < v ? 1 : 0);
+            return k < classCount && b[k] <= v ? colours[k] : kCdiWhite;
+        }
+        for (std::size_t k = 0; k < classCount; ++k)
+            if (b[k] <= v && v <= b[k + 1])
+                return colours[k];
+        return kCdiWhite;
+    };
+
+    // Column edges half-way between neighbouring stations.
+    m_cellStations = columns;
+    m_cellLevels = levelCount;
+    m_valueStride = levelCount;
+    m_cellX.resize(2 * columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+        m_cellX[2 * j] = pageX(j == 0 ? P[j] : (P[j - 1] + P[j]) / 2);
+        m_cellX[2 * j + 1] = pageX(j + 1 == columns ? P[j] : (P[j] + P[j + 1]) / 2);
+    }
+    // A cell's lower and upper value: centred on its level (mode 0) or from
+    // it to the next (mode 1); false when the axis has no logarithm there.
+    const bool mode1 = RenderMode == 1;
+    const auto cellY = [&](std::size_t i, double t, double& ylo, double& yhi) {
+        const double d = L[i];
+        const double dp = i == 0 ? d : L[i - 1];
+        const double dn = i + 1 == levelCount ? d : L[i + 1];
+        const double v = d + t;
+        double lo = mode1 ? v : v - (d - dp) / 2;
+        double hi = mode1 ? v + (dn - d) : v + (dn - d) / 2;
+        if (!CdiVertical(*this, lo) || !CdiVertical(*this, hi))
+            return false;
+        ylo = pageY(lo);
+        yhi = pageY(hi);
+        return true;
+    };
+    // Stations of one topography (bit for bit) share each level's top and
+    // bottom: the same sums give the same page positions.
+    const auto sameBits = [](double a, double c) { return std::memcmp(&a, &c, sizeof(double)) == 0; };
+    m_cellYShared = std::all_of(T.begin(), T.end(), [&](double t) { return sameBits(t, T[0]); });
+    const std::size_t slotCount = columns * levelCount;
+    std::vector<unsigned char> kept;
+    if (m_cellYShared) {
+        m_cellY.resize(2 * levelCount);
+        kept.assign(levelCount, 1);
+        for (std::size_t i = 0; i < levelCount; ++i)
+            kept[i] = cellY(i, T[0], m_cellY[2 * i], m_cellY[2 * i + 1]) ? 1 : 0;
+    } else {
+        m_cellY.resize(2 * slotCount);
+        if (YLog)
+            kept.assign(slotCount, 1);
+    }
+    m_cellColor.resize(slotCount);
+    m_cellValues = std::move(values);
+
+    const double* V = m_cellValues.data();
+    std::int32_t* C = m_cellColor.data();
+    double* Y = m_cellY.data();
+    const bool perCellY = !m_cellYShared;
+    unsigned char* K = kept.empty() ? nullptr : kept.data();
+    zr::model::ForEachChunk(slotCount, kCdiCellBlockStations * levelCount,
+                            [&](std::size_t, std::size_t begin, std::size_t end) {
+                                const std::size_t j0 = begin / levelCount, j1 = end / levelCount;
+                                for (std::size_t j = j0; j < j1; ++j) {
+                                    const double* row = V + j * levelCount;
+                                    for (std::size_t i = 0; i < levelCount; ++i)
+                                        C[i * columns + j] = cellColor(row[i]);
+                                    if (!perCellY)
+                                        continue;
+                                    for (std::size_t i = 0; i < levelCount; ++i) {
+                                        const std::size_t slot = i * columns + j;
+                                        const bool ok = cellY(i, T[j], Y[2 * slot], Y[2 * slot + 1]);
+                                        if (K)
+                                            K[slot] = ok ? 1 : 0;
+                                    }
+                                }
+                            });
+
+    // Slots without a cell (no logarithm there) are left out of the list.
+    if (!kept.empty() && std::find(kept.begin(), kept.end(), 0) != kept.end()) {
+        m_cellSparse = true;
+        m_cellSlots.clear();
+        for (std::size_t slot = 0; slot < slotCount; ++slot)
+            if (kept[m_cellYShared ? slot / columns : slot])
+                m_cellSlots.push_back(slot);
+    }
+    FeaturesChanged();
 }
 
 } // namespace zr::section

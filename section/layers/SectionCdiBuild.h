@@ -100,9 +100,10 @@ std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& station
 
 // The class boundaries of histogram equalisation: what zr::MakeQuantileLevels
 // gives for values free of NaN (the values at its positions of the sorted
-// list), found by selection instead of sorting them all. Reorders values;
-// leaves levels untouched when there are none.
-void SectionCdiQuantileLevels(std::vector<double>& values, int count, std::vector<double>& levels);
+// list), found without sorting them all: the values are counted by their
+// leading bits, and only the few groups holding a position are gathered and
+// ordered. Leaves levels untouched when there are no values.
+void SectionCdiQuantileLevels(const std::vector<double>& values, int count, std::vector<double>& levels);
 
 // A status in words for the user, naming the line (English or Chinese by the
 // current language); empty for Ok.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -101,21 +102,42 @@ void CollectSectionStations(const double* x, const double* y, double yConstant, 
 {
     out.stations.clear();
     out.topography.clear();
-    out.rowStation.assign(std::size_t(std::max(rows, 0)), -1);
-    SectionXYIndex seen;
-    seen.reserve(std::size_t(std::max(rows, 0)));
-    for (int i = 0; i < rows; ++i) {
+    const std::size_t n = std::size_t(std::max(rows, 0));
+    out.rowStation.assign(n, -1);
+    // Open addressing over a power-of-two table at most half full: a slot
+    // holds a station index (-1 empty), whose key is kept beside it. One
+    // probe or two per row, and no node per station.
+    std::size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<int> table(capacity, -1);
+    std::vector<SectionXYKey> keys;
+    keys.reserve(n);
+    const SectionXYKeyHash hash;
+    for (std::size_t i = 0; i < n; ++i) {
         const double px = x[i];
         const double py = y ? y[i] : yConstant;
         if (!SectionValueUsable(px) || !SectionValueUsable(py))
             continue;
-        const auto [it, added] = seen.try_emplace(MakeSectionXYKey(px, py), int(out.stations.size()));
-        if (added) {
+        const SectionXYKey key = MakeSectionXYKey(px, py);
+        // The key hash's low bits are spread first: survey coordinates are
+        // often round numbers, whose low mantissa bits are all 0.
+        std::uint64_t h = std::uint64_t(hash(key));
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+        std::size_t at = std::size_t(h) & mask;
+        while (table[at] >= 0 && !(keys[std::size_t(table[at])] == key))
+            at = (at + 1) & mask;
+        if (table[at] < 0) {
+            table[at] = int(out.stations.size());
+            keys.push_back(key);
             out.stations.push_back({px, py, 0.0});
             const double t = topo ? topo[i] : 0.0;
             out.topography.push_back(t == ZR_NULL_VALUE ? 0.0 : t);
         }
-        out.rowStation[std::size_t(i)] = it->second;
+        out.rowStation[i] = table[at];
     }
 }
 
@@ -152,6 +174,36 @@ SectionLevelPairs::SectionLevelPairs(SectionChannelCache& cache, const std::vect
             continue;
         if (const double* v = cache.Get(valueChannels[e]))
             m_pairs.push_back({depths[e], v});
+    }
+}
+
+void SectionLevelPairs::FillRows(int first, int last, const int* rowStation, double* matrix, std::size_t stride)
+{
+    const double* levels = m_levels;
+    const std::size_t levelCount = m_levelCount;
+    for (Pair& p : m_pairs) {
+        for (int r = first; r < last; ++r) {
+            const int s = rowStation[r];
+            if (s < 0)
+                continue;
+            const double d = p.depth[r];
+            const double v = p.value[r];
+            if (d == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                continue;
+            std::size_t m = 0;
+            if (p.haveLast && d == p.lastDepth) {
+                m = p.lastLevel;
+            } else {
+                const double* at = std::lower_bound(levels, levels + levelCount, d);
+                if (at == levels + levelCount || !(*at == d))
+                    continue;
+                m = std::size_t(at - levels);
+                p.lastDepth = d;
+                p.lastLevel = m;
+                p.haveLast = true;
+            }
+            matrix[std::size_t(s) * stride + m] = v;
+        }
     }
 }
 

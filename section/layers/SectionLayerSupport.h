@@ -112,6 +112,12 @@ public:
 
     // Puts row r's values at their levels in `row` (one slot per level).
     void FillRow(int r, double* row);
+    // Rows first .. last - 1 at once, pair after pair (each pair's columns
+    // read straight through), row r's values going to the `stride` slots at
+    // matrix + rowStation[r] * stride (none for a negative station). The
+    // values FillRow gives row by row, provided no two of these rows share
+    // a station.
+    void FillRows(int first, int last, const int* rowStation, double* matrix, std::size_t stride);
 
 private:
     struct Pair {

@@ -335,7 +335,7 @@ TEST_F(CdiPropertyTest, TheRealBuilderCreatesAndRebuildsTheSection)
     EXPECT_EQ(layer->type, zr::model::kGroupTypeSectionCDI);
     EXPECT_EQ(layer->Line, 1);
     EXPECT_EQ(layer->DatabasePath, db.GetDbPath());
-    const int cells = layer->GetPolygonCount();
+    const int cells = layer->GetCellCount();
     EXPECT_EQ(cells, cditest::kCdiStations * 3);
     const D2DBox before = map.GetViewById(mapId)->rcView;
 
@@ -348,7 +348,7 @@ TEST_F(CdiPropertyTest, TheRealBuilderCreatesAndRebuildsTheSection)
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(map.GetViewById(mapId)->strName, "Line 10");
     EXPECT_EQ(rebuilt->MapName, "Line 10");
-    EXPECT_EQ(rebuilt->GetPolygonCount(), cells);
+    EXPECT_EQ(rebuilt->GetCellCount(), cells);
     const D2DBox after = map.GetViewById(mapId)->rcView;
     EXPECT_DOUBLE_EQ(after.xmin, before.xmin);
     EXPECT_DOUBLE_EQ(after.xmax, before.xmax);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -59,7 +60,10 @@ struct CdiCell {
 
 CdiCell ReadCdiCell(const CSectionCDI& layer, int index)
 {
-    const D2PolygonFeature* p = layer.GetPolygon(index);
+    const std::unique_ptr<D2PolygonFeature> p = layer.MakeCellPolygon(index);
+    EXPECT_TRUE(p);
+    if (!p)
+        return CdiCell{};
     const zr::model::D2Polyline* ring = p->GetPart(0);
     const SectionFrame& f = layer.Frame;
     const auto h = [&](double x) { return (x - f.PlotRect.xmin) / f.ScaleX + f.DataXMin; };
@@ -134,6 +138,23 @@ TEST(SectionCdiCollect, StationsByExactCoordinatesAndTheLaterRowWins)
     EXPECT_EQ(data.Values, (std::vector<double>{11, 2, kNull, kNull, 3, 4, kNull, kNull}));
     EXPECT_EQ(data.LineFullName, QStringLiteral("L10"));
     EXPECT_EQ(data.XChannelName, QStringLiteral("X"));
+}
+
+TEST(SectionCdiCollect, OneRowPerStationTheLaterPairWinsAtASharedDepth)
+{
+    // Every station has one row (the matrix is filled pair by pair); in the
+    // first row both depth elements name level 10, the second's value wins.
+    const std::vector<Row> rows = {
+        {0.0, 0.0, 0.0, {10, 10, 30}, {1, 2, 5}},
+        {10.0, 0.0, 0.0, {10, 20, kNull}, {3, 4, 6}},
+        {20.0, 0.0, 0.0, {kNull, 20, 30}, {7, kNull, 9}},
+    };
+    Columns c;
+    auto db = MakeLineDatabase(rows, 3, c);
+    SectionCdiData data;
+    ASSERT_EQ(CollectSectionCdi(db.get(), CdiRequestFor(c), data), SectionCdiStatus::Ok);
+    EXPECT_EQ(data.Levels, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(data.Values, (std::vector<double>{2, kNull, 5, 3, 4, kNull, kNull, kNull, 9}));
 }
 
 TEST(SectionCdiCollect, ConstantYTellsStationsApartByXAlone)
@@ -296,7 +317,7 @@ TEST_F(CdiBuild, CellsCoverTheirLevelsAndColumns)
         CSectionCDI* layer = AddLayer(rows, 3, c);
         layer->RenderMode = k.mode;
         ASSERT_TRUE(layer->CreateFromDatabase(m_db.get())) << layer->GetBuildMessage().toStdString();
-        ASSERT_EQ(layer->GetPolygonCount(), 6);
+        ASSERT_EQ(layer->GetCellCount(), 6);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 2; ++j) {
                 SCOPED_TRACE(testing::Message() << "level " << i << " station " << j);
@@ -306,7 +327,7 @@ TEST_F(CdiBuild, CellsCoverTheirLevelsAndColumns)
                 // Columns meet half-way between the stations.
                 EXPECT_NEAR(cell.h0, j == 0 ? 0.0 : 5.0, 1e-9);
                 EXPECT_NEAR(cell.h1, j == 0 ? 5.0 : 10.0, 1e-9);
-                EXPECT_TRUE(zr::model::IsNoColor(layer->GetPolygon(i * 2 + j)->lineColor));
+                EXPECT_TRUE(zr::model::IsNoColor(layer->MakeCellPolygon(i * 2 + j)->lineColor));
             }
     }
 }
@@ -336,14 +357,14 @@ TEST_F(CdiBuild, ClassesDrawRangeAndEmptyCells)
         layer->MaxVal = k.maxVal;
         ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
         EXPECT_EQ(layer->ClassValues, (std::vector<double>{0, 10, 20}));
-        ASSERT_EQ(layer->GetPolygonCount(), 6);
+        ASSERT_EQ(layer->GetCellCount(), 6);
         std::vector<std::int32_t> colors;
         for (int i = 0; i < 6; ++i)
-            colors.push_back(layer->GetPolygon(i)->fillColor);
+            colors.push_back(layer->GetCell(i).Color);
         EXPECT_EQ(colors, k.colors);
         // Every cell keeps its value, the missing one the null value.
-        EXPECT_EQ(layer->GetPolygon(3)->value, kNull);
-        EXPECT_EQ(layer->GetPolygon(5)->value, 20.0);
+        EXPECT_EQ(layer->GetCell(3).Value, kNull);
+        EXPECT_EQ(layer->GetCell(5).Value, 20.0);
     }
 }
 
@@ -356,7 +377,7 @@ TEST_F(CdiBuild, OneStationAndNoStation)
         ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
         EXPECT_NEAR(layer->Frame.DataXMin, -0.05, 1e-12);
         EXPECT_NEAR(layer->Frame.DataXMax, 0.05, 1e-12);
-        ASSERT_EQ(layer->GetPolygonCount(), 2);
+        ASSERT_EQ(layer->GetCellCount(), 2);
         const CdiCell cell = ReadCdiCell(*layer, 0);
         EXPECT_EQ(cell.h0, cell.h1);
         EXPECT_EQ(layer->Geometry.Stations.size(), 1u);
@@ -371,7 +392,7 @@ TEST_F(CdiBuild, OneStationAndNoStation)
         EXPECT_EQ(layer->Frame.DataXMax, 1.0);
         EXPECT_EQ(layer->Frame.DataYMin, 0.0);
         EXPECT_EQ(layer->Frame.DataYMax, 1.0);
-        EXPECT_EQ(layer->GetPolygonCount(), 0);
+        EXPECT_EQ(layer->GetCellCount(), 0);
         EXPECT_EQ(layer->GetCurveCount(), 0);
         EXPECT_TRUE(std::isfinite(layer->Frame.ScaleX));
         EXPECT_EQ(layer->GetAnnoteCount(), 1);  // the title
@@ -429,7 +450,7 @@ TEST_F(CdiBuild, LayoutCompanionsAndRebuild)
     EXPECT_EQ(legend->LabelSize, 7.5);
     EXPECT_EQ(xAxis->TitleSize, 4.25);
     EXPECT_EQ(layer->GetAnnote(0)->GetText(), QStringLiteral("Mine"));
-    EXPECT_EQ(layer->GetPolygonCount(), 6);
+    EXPECT_EQ(layer->GetCellCount(), 6);
 }
 
 TEST_F(CdiBuild, RefusalsAndCancel)
@@ -441,12 +462,12 @@ TEST_F(CdiBuild, RefusalsAndCancel)
     Columns c;
     CSectionCDI* layer = AddLayer(rows, 2, c);
     ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
-    ASSERT_EQ(layer->GetPolygonCount(), 4);
+    ASSERT_EQ(layer->GetCellCount(), 4);
 
     // No depth channels: nothing changes.
     layer->DepthChannels.clear();
     EXPECT_FALSE(layer->CreateFromDatabase(m_db.get()));
-    EXPECT_EQ(layer->GetPolygonCount(), 4);
+    EXPECT_EQ(layer->GetCellCount(), 4);
     layer->DepthChannels.assign(c.depth.begin(), c.depth.end());
 
     // Not on a page: nothing changes either.
@@ -460,7 +481,7 @@ TEST_F(CdiBuild, RefusalsAndCancel)
     ASSERT_NE(strike, nullptr);
     layer->Line = 3;
     EXPECT_FALSE(layer->CreateFromDatabase(m_db.get()));
-    EXPECT_EQ(layer->GetPolygonCount(), 0);
+    EXPECT_EQ(layer->GetCellCount(), 0);
     EXPECT_FALSE(layer->GetBuildMessage().isEmpty());
     EXPECT_EQ(strike->GetPolygonCount(), 2);
     layer->Line = 0;
@@ -469,14 +490,14 @@ TEST_F(CdiBuild, RefusalsAndCancel)
     CdiCancellingSink early(2);
     zr::model::SetGlobalProgressSink(&early);
     EXPECT_FALSE(layer->CreateFromDatabase(m_db.get()));
-    EXPECT_EQ(layer->GetPolygonCount(), 0);
+    EXPECT_EQ(layer->GetCellCount(), 0);
     EXPECT_EQ(strike->GetPolygonCount(), 2);
 
     // Cancelled after the first level of cells: those stay.
     CdiCancellingSink late(4);
     zr::model::SetGlobalProgressSink(&late);
     EXPECT_FALSE(layer->CreateFromDatabase(m_db.get()));
-    EXPECT_EQ(layer->GetPolygonCount(), 2);
+    EXPECT_EQ(layer->GetCellCount(), 2);
 }
 
 TEST_F(CdiBuild, VerticalLogarithm)
@@ -509,7 +530,7 @@ TEST_F(CdiBuild, VerticalLogarithm)
         layer->ShowDepthLine = 1;
         ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
         const int drawnLevels = int(k.lower.size());
-        ASSERT_EQ(layer->GetPolygonCount(), 2 * drawnLevels);
+        ASSERT_EQ(layer->GetCellCount(), 2 * drawnLevels);
         for (int i = 0; i < drawnLevels; ++i) {
             const CdiCell cell = ReadCdiCell(*layer, 2 * i);
             EXPECT_NEAR(cell.v0, k.lower[i], 1e-9) << i;
@@ -541,4 +562,38 @@ TEST(SectionCdiQuantiles, TheLevelMakersBoundariesBySelection)
     std::vector<double> none, kept{1.0};
     SectionCdiQuantileLevels(none, 4, kept);
     EXPECT_EQ(kept, (std::vector<double>{1.0}));
+}
+
+TEST(SectionCdiQuantiles, SpreadsClustersSignsAndZeros)
+{
+    // Values spread over many decades, all in one narrow cluster, of both
+    // signs with zeros of both signs: the level maker's boundaries each time.
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const struct Case {
+        const char* name;
+        std::function<double()> make;
+    } cases[] = {
+        {"eight decades", [&] { return std::pow(10.0, 8.0 * unit(random) - 2.0); }},
+        {"one narrow cluster", [&] { return 100.0 + 1e-9 * unit(random); }},
+        {"one value", [] { return 42.5; }},
+        {"signs and zeros",
+         [&] {
+             const double u = unit(random);
+             return u < 0.1 ? 0.0 : u < 0.2 ? -0.0 : (u - 0.6) * 1e3;
+         }},
+    };
+    for (const Case& k : cases)
+        for (const std::size_t n : {std::size_t(5), std::size_t(60000)})
+            for (const int count : {2, 16, 255}) {
+                SCOPED_TRACE(testing::Message() << k.name << ", " << n << " values, " << count << " classes");
+                std::vector<double> values(n);
+                for (double& v : values)
+                    v = k.make();
+                std::vector<double> sorted = values;
+                std::vector<double> expected, got;
+                zr::MakeQuantileLevels(sorted, count, expected);
+                SectionCdiQuantileLevels(values, count, got);
+                EXPECT_EQ(got, expected);
+            }
 }
