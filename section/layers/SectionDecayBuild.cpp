@@ -182,9 +182,13 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
         if (const ZrChannel* c = dc >= 0 ? line->GetChannel(dc) : nullptr)
             data.DecayLabel = c->GetChannelArrayLabel();
     }
-    constexpr std::size_t kSplitFromValues = 16384;
-    const std::size_t splitFrom = soundings * pairs >= kSplitFromValues ? 8 : jobs.size() + 1;
-    zr::model::ForEachChunk(jobs.size(), 2, splitFrom, [&](std::size_t, std::size_t begin, std::size_t end) {
+    // Waking the other threads costs about what a chart of a few ten
+    // thousand values takes on one.
+    constexpr std::size_t kSplitFromValues = 65536;
+    constexpr std::size_t kColumnsPerChunk = 4;
+    const std::size_t splitFrom = soundings * pairs >= kSplitFromValues ? 2 * kColumnsPerChunk : jobs.size() + 1;
+    zr::model::ForEachChunk(jobs.size(), kColumnsPerChunk, splitFrom, [&](std::size_t, std::size_t begin,
+                                                                          std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             DecayColumn(jobs[i], rows, request.Points, pairs);
     });

@@ -304,7 +304,7 @@ TEST_F(DecayBuild, PointsTimesGatesBeyondTheLimitAreRefusedBeforeAllocating)
 // columns are turned on one thread or several.
 TEST_F(DecayBuild, RepeatedValuesInALongLineEachGiveTheirOwnAxisValue)
 {
-    constexpr int kSoundings = 9000, kGates = 4; // enough values to be split over threads
+    constexpr int kSoundings = 34000, kGates = 4; // enough values to be split over threads
     std::vector<DecaySounding> rows;
     for (int i = 0; i < kSoundings; ++i) {
         const double run = double(1 + i / 7); // runs of seven
