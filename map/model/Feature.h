@@ -276,6 +276,16 @@ public:
     // equal font, so labels by the thousand cost one font look-up, not one
     // each.
     static void StoreTextExtents(D2AnnoteFeature* const* annotes, std::size_t count, double scale);
+    // The screen resolution text is measured at (logical pixels per
+    // millimetre), read on the user-interface thread; with it, the extents
+    // may be stored from any thread.
+    struct TextScreen {
+        double pixelsPerMmX = 96.0 / 25.4;
+        double pixelsPerMmY = 96.0 / 25.4;
+        static TextScreen Current();
+    };
+    static void StoreTextExtents(const TextScreen& screen, D2AnnoteFeature* const* annotes, std::size_t count,
+                                 double scale);
 
 private:
     // Draws the text `px` pixels high in `paint` (unless the feature has no colour) and stores

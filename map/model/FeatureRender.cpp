@@ -854,12 +854,25 @@ D2DBox D2AnnoteFeature::GetTextExtent(double scale) const
     return TextExtentOf(*this, meter.Measure(m_text), rx, ry, scale);
 }
 
+D2AnnoteFeature::TextScreen D2AnnoteFeature::TextScreen::Current()
+{
+    return TextScreen{render_detail::ScreenPixelsPerMm(true), render_detail::ScreenPixelsPerMm(false)};
+}
+
 void D2AnnoteFeature::StoreTextExtents(D2AnnoteFeature* const* annotes, std::size_t count, double scale)
 {
     if (!annotes || count == 0)
         return;
-    const double rx = render_detail::ScreenPixelsPerMm(true);
-    const double ry = render_detail::ScreenPixelsPerMm(false);
+    StoreTextExtents(TextScreen::Current(), annotes, count, scale);
+}
+
+void D2AnnoteFeature::StoreTextExtents(const TextScreen& screen, D2AnnoteFeature* const* annotes, std::size_t count,
+                                       double scale)
+{
+    if (!annotes || count == 0)
+        return;
+    const double rx = screen.pixelsPerMmX;
+    const double ry = screen.pixelsPerMmY;
     // Shaping a text takes microseconds: a legend of a thousand entries is
     // measured on several threads, each with its own font set-up (a font's
     // metrics may be used off the user-interface thread).

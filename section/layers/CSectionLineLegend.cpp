@@ -85,13 +85,19 @@ void CSectionLineLegend::Serialize(CArchive& ar)
 
 bool CSectionLineLegend::Rebuild()
 {
+    legend::MeasureLabels(*this, RebuildUnmeasured());
+    return true;
+}
+
+std::vector<zr::model::D2AnnoteFeature*> CSectionLineLegend::RebuildUnmeasured()
+{
     ClearFeatures();
+    std::vector<zr::model::D2AnnoteFeature*> labels;
     const std::size_t n = Colors.size();
     if (n == 0)
-        return true;
+        return labels;
     const legend::SampleColumn c = legend::ColumnOf(LegendRect);
     const double h = (c.y1 - c.y0) / static_cast<double>(n);
-    std::vector<zr::model::D2AnnoteFeature*> labels;
     labels.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double e = c.y0 + h * (static_cast<double>(i) + 0.5);
@@ -113,8 +119,7 @@ bool CSectionLineLegend::Rebuild()
         labels.push_back(legend::AddUnmeasuredLabel(*this, i < Texts.size() ? Texts[i] : QString(), c.x1, e, TextSize,
                                                     legend::kLabelAnchor));
     }
-    legend::MeasureLabels(*this, labels);
-    return true;
+    return labels;
 }
 
 void CSectionLineLegend::OffsetOwnGeometry(double dx, double dy)

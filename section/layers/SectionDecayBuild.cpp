@@ -32,6 +32,7 @@
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLayerSupport.h"
+#include "section/layers/SectionLegendParts.h"
 
 namespace zr::section {
 
@@ -381,45 +382,49 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     const std::size_t pairs = std::size_t(data.PairCount);
     std::vector<double> xy;
     xy.reserve(2 * pairs);
-    for (std::size_t k = 0; k < P; ++k) {
-        const std::int32_t color = Colors[k];
-        xy.clear();
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const double t = data.Times[k * pairs + j];
-            const double v = data.Decays[k * pairs + j];
-            if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            xy.push_back(pageX(t));
-            xy.push_back(pageY(v));
-        }
-        const int count = int(xy.size() / 2);
-        auto part = std::make_unique<zr::model::D2Polyline>();
-        part->AppendVertices(xy.data(), count);
-        if (Smoothing == 0)
-            part->Smooth(smoothStep, 1, count - 1);
-        auto curve = std::make_unique<zr::model::D2CurveFeature>();
-        curve->lineType = LineType;
-        curve->lineWidth = LineWidth;
-        curve->color = color;
-        curve->AddPart(std::move(part));
-        AddCurve(std::move(curve));
-        Flags.push_back(true);
-        if (SymbolDrawing == 0) {
-            for (int i = 0; i < count; ++i) {
-                auto symbol = std::make_unique<zr::model::D2PointFeature>();
-                symbol->pageUnits = true;
-                symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
-                symbol->symbolCode = SymbolCode;
-                symbol->size = float(SymbolSize);
-                symbol->fillColor = SymbolColor;
-                symbol->lineColor = color;
-                symbol->lineWidthRatio = float(LineWidth);
-                AddPoint(std::move(symbol));
+    const auto makeCurves = [&] {
+        for (std::size_t k = 0; k < P; ++k) {
+            const std::int32_t color = Colors[k];
+            xy.clear();
+            for (std::size_t j = 0; j < pairs; ++j) {
+                const double t = data.Times[k * pairs + j];
+                const double v = data.Decays[k * pairs + j];
+                if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                    continue;
+                xy.push_back(pageX(t));
+                xy.push_back(pageY(v));
+            }
+            const int count = int(xy.size() / 2);
+            auto part = std::make_unique<zr::model::D2Polyline>();
+            part->AppendVertices(xy.data(), count);
+            if (Smoothing == 0)
+                part->Smooth(smoothStep, 1, count - 1);
+            auto curve = std::make_unique<zr::model::D2CurveFeature>();
+            curve->lineType = LineType;
+            curve->lineWidth = LineWidth;
+            curve->color = color;
+            curve->AddPart(std::move(part));
+            AddCurve(std::move(curve));
+            Flags.push_back(true);
+            if (SymbolDrawing == 0) {
+                for (int i = 0; i < count; ++i) {
+                    auto symbol = std::make_unique<zr::model::D2PointFeature>();
+                    symbol->pageUnits = true;
+                    symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
+                    symbol->symbolCode = SymbolCode;
+                    symbol->size = float(SymbolSize);
+                    symbol->fillColor = SymbolColor;
+                    symbol->lineColor = color;
+                    symbol->lineWidthRatio = float(LineWidth);
+                    AddPoint(std::move(symbol));
+                }
             }
         }
-    }
+    };
 
-    // The legend beside the plot.
+    // The legend beside the plot, its labels measured below.
+    std::vector<zr::model::D2AnnoteFeature*> labels;
+    double labelScale = 1.0;
     if (auto* legend = FindOrAddSectionCompanion<CSectionLineLegend>(*this, QStringLiteral("Legend"),
                                                                     zr::model::kGroupTypeSectionLineLegend)) {
         legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
@@ -432,7 +437,30 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         legend->TextSize = T;
         legend->Colors = Colors;
         legend->Texts = Labels;
-        legend->Rebuild();
+        labels = legend->RebuildUnmeasured();
+        labelScale = legend::LabelScale(*legend);
+    }
+
+    // Shaping the legend's labels takes about as long as making the curves:
+    // a long legend's labels are measured on other threads meanwhile, the
+    // curves made as one chunk of the same walk.
+    constexpr std::size_t kLabelsPerChunk = 64;
+    constexpr std::size_t kOverlapFrom = 4 * kLabelsPerChunk;
+    if (labels.size() < kOverlapFrom) {
+        makeCurves();
+        zr::model::D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), labelScale);
+    } else {
+        const zr::model::D2AnnoteFeature::TextScreen screen = zr::model::D2AnnoteFeature::TextScreen::Current();
+        const std::size_t labelChunks = zr::model::ChunkCount(labels.size(), kLabelsPerChunk);
+        zr::model::ForEachChunk(1 + labelChunks, 1, 2, [&](std::size_t chunk, std::size_t, std::size_t) {
+            if (chunk == 0) {
+                makeCurves();
+                return;
+            }
+            const std::size_t begin = (chunk - 1) * kLabelsPerChunk;
+            zr::model::D2AnnoteFeature::StoreTextExtents(
+                screen, labels.data() + begin, std::min(kLabelsPerChunk, labels.size() - begin), labelScale);
+        });
     }
 
     // The axes, vertical first; a decade axis gets its decades and the

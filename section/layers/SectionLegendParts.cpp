@@ -58,8 +58,13 @@ D2AnnoteFeature* AddUnmeasuredLabel(zr::model::CBaseGroup& group, const QString&
 
 void MeasureLabels(const zr::model::CBaseGroup& group, const std::vector<D2AnnoteFeature*>& labels)
 {
+    D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), LabelScale(group));
+}
+
+double LabelScale(const zr::model::CBaseGroup& group)
+{
     const zr::model::ZrBase* page = group.GetOwner();
-    D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), page ? page->GetScaleX() : 1.0);
+    return page ? page->GetScaleX() : 1.0;
 }
 
 D2CurveFeature* AddCurve(zr::model::CBaseGroup& group, std::initializer_list<D2DPoint> points)

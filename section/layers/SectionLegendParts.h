@@ -36,6 +36,9 @@ zr::model::D2AnnoteFeature* AddUnmeasuredLabel(zr::model::CBaseGroup& group, con
 // Stores the boxes of labels added to `group` by AddUnmeasuredLabel, as
 // AddLabel would have measured each.
 void MeasureLabels(const zr::model::CBaseGroup& group, const std::vector<zr::model::D2AnnoteFeature*>& labels);
+// The scale MeasureLabels measures a group's labels at: the owner page's
+// horizontal scale, 1 without a page.
+double LabelScale(const zr::model::CBaseGroup& group);
 
 // Adds a page-unit curve of one part through the points (an empty part
 // for none); returns it.
