@@ -363,6 +363,44 @@ TEST_F(DecayBuild, RepeatedValuesInALongLineEachGiveTheirOwnAxisValue)
     EXPECT_EQ(split.YMax, data.YMax);
 }
 
+// A chart of many soundings measures its legend's labels on other threads
+// while it makes the curves: each label's box is still its own measure, and
+// every curve and symbol is there in the soundings' order.
+TEST_F(DecayBuild, LongLegendLabelsKeepTheirOwnBoxesWhileTheCurvesAreMade)
+{
+    constexpr int kSoundings = 400;
+    std::vector<DecaySounding> rows;
+    std::vector<std::int32_t> points;
+    for (int i = 0; i < kSoundings; ++i) {
+        rows.push_back({1000.0 + 25.0 * i, {0.1, 1.0, 10.0}, {100.0 + i, 10.0, 1.0}});
+        points.push_back(i);
+    }
+    CSectionDecayCurve* layer = AddLayer(rows, 3, points);
+    layer->LabelChannel = m_columns.station;
+    layer->SymbolDrawing = 0;
+    layer->XLog = layer->YLog = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get())) << layer->GetBuildMessage().toStdString();
+    ASSERT_EQ(layer->GetCurveCount(), kSoundings);
+    ASSERT_EQ(layer->GetPointCount(), 3 * kSoundings);
+    for (int k = 0; k < kSoundings; ++k)
+        EXPECT_NEAR(DecayCurveInAxisUnits(*layer, k)[0].y, std::log10(100.0 + k), 1e-9) << k;
+    const CSectionLineLegend* legend = Legend();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->GetAnnoteCount(), kSoundings);
+    for (int i = 0; i < kSoundings; ++i) {
+        const zr::model::D2AnnoteFeature* label = legend->GetAnnote(i);
+        EXPECT_TRUE(label->GetText().startsWith(QString::number(1000 + 25 * i))) << i; // in the channel's format
+        zr::model::D2AnnoteFeature alone(*label);
+        const D2DBox own = alone.GetTextExtent(1.0);
+        const D2DBox& got = label->CachedBoundRect();
+        EXPECT_EQ(got.xmin, own.xmin) << i;
+        EXPECT_EQ(got.xmax, own.xmax) << i;
+        EXPECT_EQ(got.ymin, own.ymin) << i;
+        EXPECT_EQ(got.ymax, own.ymax) << i;
+        EXPECT_GT(got.xmax, got.xmin) << i;
+    }
+}
+
 // ---- decade axes ----------------------------------------------------------------
 
 TEST(SectionDecades, RangeAndMinorTicks)
