@@ -3,6 +3,7 @@
 // rectangle, page-unit labels measured as a drawing measures them, and the
 // rectangle's moving and scaling with the page.
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 
 #include <QString>
