@@ -980,7 +980,39 @@ double D2PolygonFeature::GetArea() const
 namespace {
 using AnnoteSlots = SlotPool<sizeof(D2AnnoteFeature), alignof(D2AnnoteFeature), D2AnnoteFeature>;
 using PolygonSlots = SlotPool<sizeof(D2PolygonFeature), alignof(D2PolygonFeature), D2PolygonFeature>;
+using PointSlots = SlotPool<sizeof(D2PointFeature), alignof(D2PointFeature), D2PointFeature>;
+using CurveSlots = SlotPool<sizeof(D2CurveFeature), alignof(D2CurveFeature), D2CurveFeature>;
 } // namespace
+
+void* D2PointFeature::operator new(std::size_t size)
+{
+    if (size > PointSlots::kSlotSize)
+        return ::operator new(size);
+    return PointSlots::Allocate();
+}
+
+void D2PointFeature::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size > PointSlots::kSlotSize)
+        ::operator delete(p, size);
+    else
+        PointSlots::Release(p);
+}
+
+void* D2CurveFeature::operator new(std::size_t size)
+{
+    if (size > CurveSlots::kSlotSize)
+        return ::operator new(size);
+    return CurveSlots::Allocate();
+}
+
+void D2CurveFeature::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size > CurveSlots::kSlotSize)
+        ::operator delete(p, size);
+    else
+        CurveSlots::Release(p);
+}
 
 void* D2PolygonFeature::operator new(std::size_t size)
 {

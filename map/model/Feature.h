@@ -99,6 +99,12 @@ public:
     D2PointFeature& operator=(const D2PointFeature& other);
     std::unique_ptr<FEATURE> Clone() const override;
 
+    // Symbol plots and charts with a symbol at every vertex make points by
+    // the ten thousand: they come from a pool of fixed-size slots (see
+    // SlotPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     double x = 0, y = 0, z = 0, m = 0;
     int symbolCode = -1;
     float size = 5.0f;
@@ -129,6 +135,11 @@ public:
     D2CurveFeature(const D2CurveFeature& other);
     D2CurveFeature& operator=(const D2CurveFeature& other);
     std::unique_ptr<FEATURE> Clone() const override;
+
+    // Curve plots and legends make a curve per sounding or entry: they come
+    // from a pool of fixed-size slots (see SlotPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     std::vector<std::unique_ptr<D2Polyline>> parts;
     int lineType = -1;
@@ -260,6 +271,21 @@ public:
     void ComputeTextBox(int box[2], int anchorPoint[2], QSize& size) const;
     // The text box in the feature's unit, measured without drawing.
     D2DBox GetTextExtent(double scale) const;
+    // GetTextExtent(scale) of each annotation (null ones skipped), stored as
+    // its box. The font is set up once for each run of annotations in an
+    // equal font, so labels by the thousand cost one font look-up, not one
+    // each.
+    static void StoreTextExtents(D2AnnoteFeature* const* annotes, std::size_t count, double scale);
+    // The screen resolution text is measured at (logical pixels per
+    // millimetre), read on the user-interface thread; with it, the extents
+    // may be stored from any thread.
+    struct TextScreen {
+        double pixelsPerMmX = 96.0 / 25.4;
+        double pixelsPerMmY = 96.0 / 25.4;
+        static TextScreen Current();
+    };
+    static void StoreTextExtents(const TextScreen& screen, D2AnnoteFeature* const* annotes, std::size_t count,
+                                 double scale);
 
 private:
     // Draws the text `px` pixels high in `paint` (unless the feature has no colour) and stores

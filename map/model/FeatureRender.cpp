@@ -10,6 +10,7 @@
 #include "FillPatterns.h"
 #include "LineTypes.h"
 #include "MapDrawContext.h"
+#include "ParallelChunks.h"
 #include "PointSymbols.h"
 
 #include <QFont>
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace zr::model {
@@ -402,14 +405,23 @@ QFont AnnoteFont(const ZrLogFont& lf)
 
 QSize MeasureAnnoteText(const QFont& font, const QString& text)
 {
-    if (!qGuiApp) {
+    return AnnoteTextMeter(font).Measure(text);
+}
+
+AnnoteTextMeter::AnnoteTextMeter(const QFont& font) : m_pixelSize(std::max(1, font.pixelSize()))
+{
+    if (qGuiApp)
+        m_metrics.emplace(font);
+}
+
+QSize AnnoteTextMeter::Measure(const QString& text) const
+{
+    if (!m_metrics) {
         // No font system without an application: a plain estimate keeps
         // measuring usable from tools that run headless.
-        const int h = std::max(1, font.pixelSize());
-        return QSize(static_cast<int>(text.size()) * h / 2, h);
+        return QSize(static_cast<int>(text.size()) * m_pixelSize / 2, m_pixelSize);
     }
-    const QFontMetricsF fm(font);
-    return QSize(RenderTrunc(fm.horizontalAdvance(text)), RenderTrunc(fm.height()));
+    return QSize(RenderTrunc(m_metrics->horizontalAdvance(text)), RenderTrunc(m_metrics->height()));
 }
 
 double ScreenPixelsPerMm(bool xAxis)
@@ -808,31 +820,95 @@ bool D2AnnoteFeature::DrawGdiPlus(QPainter* g, MapDrawContext* ctx, int opacity)
     return true;
 }
 
+namespace {
+
+// The cell the measuring font is set up for, left in the font record as the
+// renderers leave theirs; the record is state of the feature, not of its
+// geometry.
+void SetMeasuringCell(ZrLogFont& font, double size, double rx, double ry)
+{
+    font.height = RenderTrunc(size * rx);
+    font.width = RenderTrunc(size * ry);
+}
+
+// The fields of a font record AnnoteFont reads: records equal in them give
+// the same font.
+bool SameAnnoteFont(const ZrLogFont& a, const ZrLogFont& b)
+{
+    return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline &&
+           a.strikeOut == b.strikeOut && a.faceName == b.faceName;
+}
+
+// The box of text measured as s at the annotation's anchor, in the
+// annotation's unit.
+D2DBox TextExtentOf(const D2AnnoteFeature& a, QSize s, double rx, double ry, double scale)
+{
+    int box[2] = {0, 0};
+    int origin[2] = {0, 0};
+    a.ComputeTextBox(box, origin, s);
+    const double cxPerCm = 10.0 * rx;
+    const double cyPerCm = 10.0 * ry;
+    if (a.pageUnits) {
+        const double xmin = a.x + box[0] / cxPerCm;
+        const double ymin = a.y + box[1] / cyPerCm;
+        return D2DBox(xmin, xmin + s.width() / cxPerCm, ymin, ymin + s.height() / cxPerCm);
+    }
+    const double xmin = a.x + box[0] / cxPerCm * scale;
+    const double ymax = a.y - box[1] / cyPerCm * scale;
+    return D2DBox(xmin, xmin + s.width() / cxPerCm * scale, ymax - s.height() / cxPerCm * scale, ymax);
+}
+
+} // namespace
+
 D2DBox D2AnnoteFeature::GetTextExtent(double scale) const
 {
     const double rx = render_detail::ScreenPixelsPerMm(true);
     const double ry = render_detail::ScreenPixelsPerMm(false);
-    // Measuring leaves the cell height and width in the font record, as the
-    // renderers leave theirs; the record is state of the feature, not of
-    // its geometry.
     auto* self = const_cast<D2AnnoteFeature*>(this);
-    self->font.height = RenderTrunc(size * rx);
-    self->font.width = RenderTrunc(size * ry);
-    const QFont qf = render_detail::AnnoteFont(font);
-    QSize s = render_detail::MeasureAnnoteText(qf, m_text);
-    int box[2] = {0, 0};
-    int origin[2] = {0, 0};
-    ComputeTextBox(box, origin, s);
-    const double cxPerCm = 10.0 * rx;
-    const double cyPerCm = 10.0 * ry;
-    if (pageUnits) {
-        const double xmin = x + box[0] / cxPerCm;
-        const double ymin = y + box[1] / cyPerCm;
-        return D2DBox(xmin, xmin + s.width() / cxPerCm, ymin, ymin + s.height() / cxPerCm);
-    }
-    const double xmin = x + box[0] / cxPerCm * scale;
-    const double ymax = y - box[1] / cyPerCm * scale;
-    return D2DBox(xmin, xmin + s.width() / cxPerCm * scale, ymax - s.height() / cxPerCm * scale, ymax);
+    SetMeasuringCell(self->font, size, rx, ry);
+    const render_detail::AnnoteTextMeter meter(render_detail::AnnoteFont(font));
+    return TextExtentOf(*this, meter.Measure(m_text), rx, ry, scale);
+}
+
+D2AnnoteFeature::TextScreen D2AnnoteFeature::TextScreen::Current()
+{
+    return TextScreen{render_detail::ScreenPixelsPerMm(true), render_detail::ScreenPixelsPerMm(false)};
+}
+
+void D2AnnoteFeature::StoreTextExtents(D2AnnoteFeature* const* annotes, std::size_t count, double scale)
+{
+    if (!annotes || count == 0)
+        return;
+    StoreTextExtents(TextScreen::Current(), annotes, count, scale);
+}
+
+void D2AnnoteFeature::StoreTextExtents(const TextScreen& screen, D2AnnoteFeature* const* annotes, std::size_t count,
+                                       double scale)
+{
+    if (!annotes || count == 0)
+        return;
+    const double rx = screen.pixelsPerMmX;
+    const double ry = screen.pixelsPerMmY;
+    // Shaping a text takes microseconds: a legend of a thousand entries is
+    // measured on several threads, each with its own font set-up (a font's
+    // metrics may be used off the user-interface thread).
+    constexpr std::size_t kTextsPerChunk = 64;
+    constexpr std::size_t kSplitFrom = 4 * kTextsPerChunk;
+    ForEachChunk(count, kTextsPerChunk, kSplitFrom, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::optional<render_detail::AnnoteTextMeter> meter;
+        const ZrLogFont* meterFont = nullptr;
+        for (std::size_t i = begin; i < end; ++i) {
+            D2AnnoteFeature* a = annotes[i];
+            if (!a)
+                continue;
+            SetMeasuringCell(a->font, a->size, rx, ry);
+            if (!meter || !SameAnnoteFont(*meterFont, a->font)) {
+                meter.emplace(render_detail::AnnoteFont(a->font));
+                meterFont = &a->font;
+            }
+            a->SetBoundRect(TextExtentOf(*a, meter->Measure(a->m_text), rx, ry, scale));
+        }
+    });
 }
 
 } // namespace zr::model

@@ -5,6 +5,7 @@
 #include "Geometry.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -86,6 +88,18 @@ int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPoin
 QFont AnnoteFont(const ZrLogFont& lf);
 // Advance width and cell height of the text, truncated to whole pixels.
 QSize MeasureAnnoteText(const QFont& font, const QString& text);
+// MeasureAnnoteText for many texts in one font: the font is looked up once,
+// not once per text, and each size is the one MeasureAnnoteText gives. One
+// meter serves one thread.
+class AnnoteTextMeter {
+public:
+    explicit AnnoteTextMeter(const QFont& font);
+    QSize Measure(const QString& text) const;
+
+private:
+    int m_pixelSize = 1;
+    std::optional<QFontMetricsF> m_metrics; // none without an application
+};
 // Logical pixels per millimetre of the screen (96 dots per inch headless).
 double ScreenPixelsPerMm(bool xAxis);
 // A cardinal spline through the points with the painter's pen.

@@ -148,6 +148,12 @@ std::size_t ChunkCount(std::size_t count, std::size_t grain)
 void ForEachChunk(std::size_t count, std::size_t grain,
                   const std::function<void(std::size_t chunk, std::size_t begin, std::size_t end)>& fn)
 {
+    ForEachChunk(count, grain, kParallelChunkMinimum, fn);
+}
+
+void ForEachChunk(std::size_t count, std::size_t grain, std::size_t minimum,
+                  const std::function<void(std::size_t chunk, std::size_t begin, std::size_t end)>& fn)
+{
     ChunkJob job;
     job.fn = &fn;
     job.count = count;
@@ -155,7 +161,7 @@ void ForEachChunk(std::size_t count, std::size_t grain,
     job.chunks = ChunkCount(count, job.grain);
     if (job.chunks == 0)
         return;
-    const int threads = count < kParallelChunkMinimum
+    const int threads = count < minimum
                             ? 1
                             : static_cast<int>(std::min<std::size_t>(job.chunks,
                                                                      static_cast<std::size_t>(ParallelChunkThreads())));

@@ -23,6 +23,11 @@ inline constexpr std::size_t kParallelChunkMinimum = 32768;
 void ForEachChunk(std::size_t count, std::size_t grain,
                   const std::function<void(std::size_t chunk, std::size_t begin, std::size_t end)>& fn);
 
+// ForEachChunk for items that each cost far more than a feature's visit
+// (shaping a label's text): the walk is split from `minimum` items on.
+void ForEachChunk(std::size_t count, std::size_t grain, std::size_t minimum,
+                  const std::function<void(std::size_t chunk, std::size_t begin, std::size_t end)>& fn);
+
 // The number of chunks ForEachChunk makes of count items.
 std::size_t ChunkCount(std::size_t count, std::size_t grain);
 

@@ -85,12 +85,20 @@ void CSectionLineLegend::Serialize(CArchive& ar)
 
 bool CSectionLineLegend::Rebuild()
 {
+    legend::MeasureLabels(*this, RebuildUnmeasured());
+    return true;
+}
+
+std::vector<zr::model::D2AnnoteFeature*> CSectionLineLegend::RebuildUnmeasured()
+{
     ClearFeatures();
+    std::vector<zr::model::D2AnnoteFeature*> labels;
     const std::size_t n = Colors.size();
     if (n == 0)
-        return true;
+        return labels;
     const legend::SampleColumn c = legend::ColumnOf(LegendRect);
     const double h = (c.y1 - c.y0) / static_cast<double>(n);
+    labels.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double e = c.y0 + h * (static_cast<double>(i) + 0.5);
         zr::model::D2CurveFeature* sample = legend::AddCurve(*this, {{c.x0, e}, {c.x1, e}});
@@ -108,9 +116,10 @@ bool CSectionLineLegend::Rebuild()
             symbol->lineWidthRatio = static_cast<float>(LineWidth);
             AddPoint(std::move(symbol));
         }
-        legend::AddLabel(*this, i < Texts.size() ? Texts[i] : QString(), c.x1, e, TextSize, legend::kLabelAnchor);
+        labels.push_back(legend::AddUnmeasuredLabel(*this, i < Texts.size() ? Texts[i] : QString(), c.x1, e, TextSize,
+                                                    legend::kLabelAnchor));
     }
-    return true;
+    return labels;
 }
 
 void CSectionLineLegend::OffsetOwnGeometry(double dx, double dy)

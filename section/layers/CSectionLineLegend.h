@@ -4,6 +4,7 @@
 // Its content is set from outside and Rebuild makes the features anew. Page
 // centimetres, y growing downward (the rectangle's ymin is its top).
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 
 #include <QString>
@@ -52,6 +53,10 @@ public:
     // Throws the old features away and makes one sample line, symbol and
     // label per colour. Always true.
     bool Rebuild();
+    // Rebuild, leaving the labels' boxes unmeasured: the caller gets the
+    // labels to measure (legend::MeasureLabels, or apart on other threads
+    // while it does other work) before the legend is drawn or used.
+    std::vector<zr::model::D2AnnoteFeature*> RebuildUnmeasured();
 
 protected:
     // The rectangle follows the page's moving and scaling; line width,

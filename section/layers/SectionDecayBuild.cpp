@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/MapProgress.h"
+#include "map/model/ParallelChunks.h"
 #include "map/model/ZrBase.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
@@ -30,6 +32,7 @@
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLayerSupport.h"
+#include "section/layers/SectionLegendParts.h"
 
 namespace zr::section {
 
@@ -65,24 +68,54 @@ struct DecayAxisTransform {
     double lnBase;
 };
 
+constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
+
 // One channel of every pair to axis units at each sounding, into column j
-// of the sounding-major matrix; tracks the axis range. A channel the line
-// lacks leaves its column null.
-void DecayColumn(const double* column, int rows, const std::vector<int>& points, const DecayAxisTransform& axis,
-                 std::size_t pairs, std::size_t j, std::vector<double>& out, double& lo, double& hi)
+// of the sounding-major matrix, with the range of what it gave (kNoMin and
+// kNoMax for nothing). A channel the line lacks leaves its column null.
+struct DecayColumnJob {
+    const double* column = nullptr;
+    const DecayAxisTransform* axis = nullptr;
+    std::vector<double>* out = nullptr;
+    std::size_t j = 0;
+    double lo = kNoMin;
+    double hi = kNoMax;
+};
+
+std::uint64_t DecayBits(double v)
 {
-    if (!column)
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+void DecayColumn(DecayColumnJob& job, int rows, const std::vector<int>& points, std::size_t pairs)
+{
+    if (!job.column)
         return;
+    // Gate times repeat down a column (and often a decay does): a value
+    // equal, bit for bit, to the one before gives what that one gave,
+    // without another logarithm.
+    std::uint64_t lastBits = 0;
+    bool haveLast = false, lastUsable = false;
+    double last = 0.0;
     for (std::size_t k = 0; k < points.size(); ++k) {
         const int r = points[k];
         if (r < 0 || r >= rows)
             continue;
-        double v = column[r];
-        if (!axis.Apply(v))
+        double v = job.column[r];
+        const std::uint64_t bits = DecayBits(v);
+        if (!haveLast || bits != lastBits) {
+            lastBits = bits;
+            haveLast = true;
+            lastUsable = job.axis->Apply(v);
+            last = v;
+        }
+        if (!lastUsable)
             continue;
-        out[k * pairs + j] = v;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
+        (*job.out)[k * pairs + job.j] = last;
+        job.lo = std::min(job.lo, last);
+        job.hi = std::max(job.hi, last);
     }
 }
 
@@ -132,22 +165,42 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
     const int rows = std::max(0, line->GetPointCount());
     SectionChannelCache cache(*line, rows);
     const int steps = int(std::min<std::size_t>(2 * pairs + 1, std::size_t(std::numeric_limits<int>::max())));
-    constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
-    double xlo = kNoMin, xhi = kNoMax, ylo = kNoMin, yhi = kNoMax;
     const DecayAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
+    // The database reads one column at a time; the columns then go to axis
+    // units on several threads, each column whole on one.
+    std::vector<DecayColumnJob> jobs(2 * pairs);
     for (std::size_t j = 0; j < pairs; ++j) {
         if (!DecayStep(progress, int(2 * j), steps))
             return SectionDecayStatus::Cancelled;
         const int tc = request.TimeChannels[j];
-        DecayColumn(cache.Get(tc), rows, request.Points, xAxis, pairs, j, data.Times, xlo, xhi);
+        jobs[2 * j] = DecayColumnJob{cache.Get(tc), &xAxis, &data.Times, j};
         if (const ZrChannel* c = tc >= 0 ? line->GetChannel(tc) : nullptr)
             data.TimeLabel = c->GetChannelArrayLabel();
         if (!DecayStep(progress, int(2 * j + 1), steps))
             return SectionDecayStatus::Cancelled;
         const int dc = request.DecayChannels[j];
-        DecayColumn(cache.Get(dc), rows, request.Points, yAxis, pairs, j, data.Decays, ylo, yhi);
+        jobs[2 * j + 1] = DecayColumnJob{cache.Get(dc), &yAxis, &data.Decays, j};
         if (const ZrChannel* c = dc >= 0 ? line->GetChannel(dc) : nullptr)
             data.DecayLabel = c->GetChannelArrayLabel();
+    }
+    // Waking the other threads costs about what a chart of a few ten
+    // thousand values takes on one.
+    constexpr std::size_t kSplitFromValues = 65536;
+    constexpr std::size_t kColumnsPerChunk = 4;
+    const std::size_t splitFrom = soundings * pairs >= kSplitFromValues ? 2 * kColumnsPerChunk : jobs.size() + 1;
+    zr::model::ForEachChunk(jobs.size(), kColumnsPerChunk, splitFrom, [&](std::size_t, std::size_t begin,
+                                                                          std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            DecayColumn(jobs[i], rows, request.Points, pairs);
+    });
+    // Joined in the columns' order, so the range is the one a single walk
+    // over the columns finds.
+    double xlo = kNoMin, xhi = kNoMax, ylo = kNoMin, yhi = kNoMax;
+    for (std::size_t j = 0; j < pairs; ++j) {
+        xlo = std::min(xlo, jobs[2 * j].lo);
+        xhi = std::max(xhi, jobs[2 * j].hi);
+        ylo = std::min(ylo, jobs[2 * j + 1].lo);
+        yhi = std::max(yhi, jobs[2 * j + 1].hi);
     }
     if (xlo <= xhi) {
         data.XMin = xlo;
@@ -329,45 +382,49 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     const std::size_t pairs = std::size_t(data.PairCount);
     std::vector<double> xy;
     xy.reserve(2 * pairs);
-    for (std::size_t k = 0; k < P; ++k) {
-        const std::int32_t color = Colors[k];
-        xy.clear();
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const double t = data.Times[k * pairs + j];
-            const double v = data.Decays[k * pairs + j];
-            if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            xy.push_back(pageX(t));
-            xy.push_back(pageY(v));
-        }
-        const int count = int(xy.size() / 2);
-        auto part = std::make_unique<zr::model::D2Polyline>();
-        part->AppendVertices(xy.data(), count);
-        if (Smoothing == 0)
-            part->Smooth(smoothStep, 1, count - 1);
-        auto curve = std::make_unique<zr::model::D2CurveFeature>();
-        curve->lineType = LineType;
-        curve->lineWidth = LineWidth;
-        curve->color = color;
-        curve->AddPart(std::move(part));
-        AddCurve(std::move(curve));
-        Flags.push_back(true);
-        if (SymbolDrawing == 0) {
-            for (int i = 0; i < count; ++i) {
-                auto symbol = std::make_unique<zr::model::D2PointFeature>();
-                symbol->pageUnits = true;
-                symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
-                symbol->symbolCode = SymbolCode;
-                symbol->size = float(SymbolSize);
-                symbol->fillColor = SymbolColor;
-                symbol->lineColor = color;
-                symbol->lineWidthRatio = float(LineWidth);
-                AddPoint(std::move(symbol));
+    const auto makeCurves = [&] {
+        for (std::size_t k = 0; k < P; ++k) {
+            const std::int32_t color = Colors[k];
+            xy.clear();
+            for (std::size_t j = 0; j < pairs; ++j) {
+                const double t = data.Times[k * pairs + j];
+                const double v = data.Decays[k * pairs + j];
+                if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                    continue;
+                xy.push_back(pageX(t));
+                xy.push_back(pageY(v));
+            }
+            const int count = int(xy.size() / 2);
+            auto part = std::make_unique<zr::model::D2Polyline>();
+            part->AppendVertices(xy.data(), count);
+            if (Smoothing == 0)
+                part->Smooth(smoothStep, 1, count - 1);
+            auto curve = std::make_unique<zr::model::D2CurveFeature>();
+            curve->lineType = LineType;
+            curve->lineWidth = LineWidth;
+            curve->color = color;
+            curve->AddPart(std::move(part));
+            AddCurve(std::move(curve));
+            Flags.push_back(true);
+            if (SymbolDrawing == 0) {
+                for (int i = 0; i < count; ++i) {
+                    auto symbol = std::make_unique<zr::model::D2PointFeature>();
+                    symbol->pageUnits = true;
+                    symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
+                    symbol->symbolCode = SymbolCode;
+                    symbol->size = float(SymbolSize);
+                    symbol->fillColor = SymbolColor;
+                    symbol->lineColor = color;
+                    symbol->lineWidthRatio = float(LineWidth);
+                    AddPoint(std::move(symbol));
+                }
             }
         }
-    }
+    };
 
-    // The legend beside the plot.
+    // The legend beside the plot, its labels measured below.
+    std::vector<zr::model::D2AnnoteFeature*> labels;
+    double labelScale = 1.0;
     if (auto* legend = FindOrAddSectionCompanion<CSectionLineLegend>(*this, QStringLiteral("Legend"),
                                                                     zr::model::kGroupTypeSectionLineLegend)) {
         legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
@@ -380,7 +437,30 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         legend->TextSize = T;
         legend->Colors = Colors;
         legend->Texts = Labels;
-        legend->Rebuild();
+        labels = legend->RebuildUnmeasured();
+        labelScale = legend::LabelScale(*legend);
+    }
+
+    // Shaping the legend's labels takes about as long as making the curves:
+    // a long legend's labels are measured on other threads meanwhile, the
+    // curves made as one chunk of the same walk.
+    constexpr std::size_t kLabelsPerChunk = 64;
+    constexpr std::size_t kOverlapFrom = 4 * kLabelsPerChunk;
+    if (labels.size() < kOverlapFrom) {
+        makeCurves();
+        zr::model::D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), labelScale);
+    } else {
+        const zr::model::D2AnnoteFeature::TextScreen screen = zr::model::D2AnnoteFeature::TextScreen::Current();
+        const std::size_t labelChunks = zr::model::ChunkCount(labels.size(), kLabelsPerChunk);
+        zr::model::ForEachChunk(1 + labelChunks, 1, 2, [&](std::size_t chunk, std::size_t, std::size_t) {
+            if (chunk == 0) {
+                makeCurves();
+                return;
+            }
+            const std::size_t begin = (chunk - 1) * kLabelsPerChunk;
+            zr::model::D2AnnoteFeature::StoreTextExtents(
+                screen, labels.data() + begin, std::min(kLabelsPerChunk, labels.size() - begin), labelScale);
+        });
     }
 
     // The axes, vertical first; a decade axis gets its decades and the

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace zr::section::legend {
 
@@ -37,6 +38,12 @@ SampleColumn ColumnOf(const D2DBox& rect)
 
 void AddLabel(zr::model::CBaseGroup& group, const QString& text, double x, double y, double sizeMm, int anchor)
 {
+    MeasureLabels(group, {AddUnmeasuredLabel(group, text, x, y, sizeMm, anchor)});
+}
+
+D2AnnoteFeature* AddUnmeasuredLabel(zr::model::CBaseGroup& group, const QString& text, double x, double y,
+                                    double sizeMm, int anchor)
+{
     auto label = std::make_unique<D2AnnoteFeature>();
     label->pageUnits = true;
     label->x = x;
@@ -44,9 +51,20 @@ void AddLabel(zr::model::CBaseGroup& group, const QString& text, double x, doubl
     label->anchor = anchor;
     label->size = sizeMm;
     label->SetText(text);
-    const zr::model::ZrBase* page = group.GetOwner();
-    label->SetBoundRect(label->GetTextExtent(page ? page->GetScaleX() : 1.0));
+    D2AnnoteFeature* added = label.get();
     group.AddAnnote(std::move(label));
+    return added;
+}
+
+void MeasureLabels(const zr::model::CBaseGroup& group, const std::vector<D2AnnoteFeature*>& labels)
+{
+    D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), LabelScale(group));
+}
+
+double LabelScale(const zr::model::CBaseGroup& group)
+{
+    const zr::model::ZrBase* page = group.GetOwner();
+    return page ? page->GetScaleX() : 1.0;
 }
 
 D2CurveFeature* AddCurve(zr::model::CBaseGroup& group, std::initializer_list<D2DPoint> points)

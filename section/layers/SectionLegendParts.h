@@ -3,12 +3,14 @@
 // rectangle, page-unit labels measured as a drawing measures them, and the
 // rectangle's moving and scaling with the page.
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace zr::section::legend {
 
@@ -27,6 +29,17 @@ inline constexpr int kLabelAnchor = 6;
 // (x, y) with the given anchor code and height (millimetres), its box
 // measured at the owner page's horizontal scale (1 without a page).
 void AddLabel(zr::model::CBaseGroup& group, const QString& text, double x, double y, double sizeMm, int anchor);
+
+// AddLabel without the measuring: the label is returned for MeasureLabels,
+// which measures a legend's labels together (one font set-up for all).
+zr::model::D2AnnoteFeature* AddUnmeasuredLabel(zr::model::CBaseGroup& group, const QString& text, double x, double y,
+                                               double sizeMm, int anchor);
+// Stores the boxes of labels added to `group` by AddUnmeasuredLabel, as
+// AddLabel would have measured each.
+void MeasureLabels(const zr::model::CBaseGroup& group, const std::vector<zr::model::D2AnnoteFeature*>& labels);
+// The scale MeasureLabels measures a group's labels at: the owner page's
+// horizontal scale, 1 without a page.
+double LabelScale(const zr::model::CBaseGroup& group);
 
 // Adds a page-unit curve of one part through the points (an empty part
 // for none); returns it.

@@ -5,15 +5,18 @@
 #include "map/model/FeatureRenderSupport.h"
 #include "map/model/LineTypes.h"
 #include "map/model/MapDrawContext.h"
+#include "map/model/ParallelChunks.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -839,6 +842,65 @@ TEST(FeatureRenderAnnote, MeasuredExtentStartsAtTheAnchor)
     const D2DBox centred = a.GetTextExtent(1.0);
     EXPECT_NEAR((centred.xmin + centred.xmax) / 2, 3.0, 0.05);
     EXPECT_NEAR((centred.ymin + centred.ymax) / 2, 4.0, 0.05);
+}
+
+// Labels measured together (one font set-up per run of equal fonts, the
+// runs split over threads) get the very boxes and font cells each gets
+// measured alone: a legend's layout must not depend on how it was measured.
+TEST(FeatureRenderAnnote, ManyExtentsAtOnceEqualEachMeasuredAlone)
+{
+    const QStringList texts = {QStringLiteral("1000"), QStringLiteral("AVAWAY To"), QStringLiteral("测线 12"),
+                               QString(), QStringLiteral("Point17"), QStringLiteral("ffi fl 11 1.25e-3"),
+                               QString(40, QLatin1Char('W'))};
+    const QStringList faces = {QStringLiteral("Arial"), QStringLiteral("Times New Roman"), QStringLiteral("SimSun")};
+    constexpr int kLabels = 700; // enough to be split over several threads
+    std::vector<std::unique_ptr<D2AnnoteFeature>> made;
+    for (int i = 0; i < kLabels; ++i) {
+        auto a = std::make_unique<D2AnnoteFeature>();
+        a->SetText(texts[i % texts.size()] + (i % 3 == 0 ? QString::number(i) : QString()));
+        a->SetFaceName(faces[(i / 50) % faces.size()]); // runs of one face, as a legend has
+        a->size = 1.5 + (i / 100) * 0.75;
+        a->font.weight = i % 11 == 0 ? 700 : 400;
+        a->font.italic = i % 13 == 0 ? 1 : 0;
+        a->font.escapement = i % 17 == 0 ? 300 : 0;
+        a->anchor = i % 15;
+        a->pageUnits = i % 2 == 0;
+        a->x = 0.25 * i;
+        a->y = -0.5 * i;
+        made.push_back(std::move(a));
+    }
+    std::vector<D2DBox> alone;
+    std::vector<ZrLogFont> aloneFonts;
+    for (const auto& a : made) {
+        D2AnnoteFeature copy(*a);
+        alone.push_back(copy.GetTextExtent(250.0));
+        aloneFonts.push_back(copy.font);
+    }
+
+    const int threadsBefore = ParallelChunkThreads();
+    for (int threads : {1, 4}) {
+        SetParallelChunkThreads(threads);
+        std::vector<std::unique_ptr<D2AnnoteFeature>> batch;
+        std::vector<D2AnnoteFeature*> pointers;
+        for (const auto& a : made) {
+            batch.push_back(std::make_unique<D2AnnoteFeature>(*a));
+            pointers.push_back(batch.back().get());
+            if (pointers.size() % 97 == 0)
+                pointers.push_back(nullptr); // skipped
+        }
+        D2AnnoteFeature::StoreTextExtents(pointers.data(), pointers.size(), 250.0);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const D2DBox& got = batch[i]->CachedBoundRect();
+            EXPECT_EQ(got.xmin, alone[i].xmin) << threads << " threads, label " << i;
+            EXPECT_EQ(got.xmax, alone[i].xmax) << threads << " threads, label " << i;
+            EXPECT_EQ(got.ymin, alone[i].ymin) << threads << " threads, label " << i;
+            EXPECT_EQ(got.ymax, alone[i].ymax) << threads << " threads, label " << i;
+            EXPECT_EQ(batch[i]->font.height, aloneFonts[i].height) << i;
+            EXPECT_EQ(batch[i]->font.width, aloneFonts[i].width) << i;
+        }
+    }
+    SetParallelChunkThreads(threadsBefore);
+    D2AnnoteFeature::StoreTextExtents(nullptr, 5, 1.0); // nothing to measure
 }
 
 // ------------------------------------------------------------ damaged values

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ParallelChunks.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionDecayCurve.h"
@@ -293,6 +296,109 @@ TEST_F(DecayBuild, PointsTimesGatesBeyondTheLimitAreRefusedBeforeAllocating)
     SectionDecayData data;
     EXPECT_EQ(CollectSectionDecay(m_db.get(), r, data), SectionDecayStatus::TooManyValues);
     EXPECT_TRUE(data.Times.empty());
+}
+
+// A long line whose columns hold runs of one value (gate times repeat down
+// a column), zeros of both signs and values without a logarithm: every
+// value lands in its own cell as itself or its logarithm, whether the
+// columns are turned on one thread or several.
+TEST_F(DecayBuild, RepeatedValuesInALongLineEachGiveTheirOwnAxisValue)
+{
+    constexpr int kSoundings = 34000, kGates = 4; // enough values to be split over threads
+    std::vector<DecaySounding> rows;
+    for (int i = 0; i < kSoundings; ++i) {
+        const double run = double(1 + i / 7); // runs of seven
+        rows.push_back({double(i),
+                        {(i / 2) % 2 == 0 ? 0.0 : -0.0, run, -run, i % 5 == 0 ? kDecayNull : 0.001 * run},
+                        {run, i % 3 == 0 ? 0.0 : 10.0, 100.0, 1e-3 * (i % 11)}});
+    }
+    std::vector<std::int32_t> points;
+    for (int i = kSoundings - 1; i >= 0; i -= 2) // every other sounding, backwards
+        points.push_back(i);
+    points.push_back(5); // a sounding chosen twice
+    CSectionDecayCurve* layer = AddLayer(rows, kGates, points);
+    layer->XLog = 0;
+    layer->YLog = 1;
+    const SectionDecayRequest request = SectionDecayRequest::FromLayer(*layer);
+
+    const int threadsBefore = zr::model::ParallelChunkThreads();
+    std::vector<SectionDecayData> results;
+    for (int threads : {1, 4}) {
+        zr::model::SetParallelChunkThreads(threads);
+        results.emplace_back();
+        ASSERT_EQ(CollectSectionDecay(m_db.get(), request, results.back()), SectionDecayStatus::Ok);
+    }
+    zr::model::SetParallelChunkThreads(threadsBefore);
+
+    const SectionDecayData& data = results[0];
+    ASSERT_EQ(data.Times.size(), points.size() * kGates);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const DecaySounding& r = rows[std::size_t(points[k])];
+        for (std::size_t j = 0; j < std::size_t(kGates); ++j) {
+            const double t = data.Times[k * kGates + j];
+            const double v = data.Decays[k * kGates + j];
+            // Linear times stand as they are, the sign of a zero included.
+            EXPECT_EQ(t, r.time[j]) << k << ' ' << j;
+            EXPECT_EQ(std::signbit(t), std::signbit(r.time[j])) << k << ' ' << j;
+            if (r.decay[j] > 0.0)
+                EXPECT_EQ(v, std::log(r.decay[j]) / std::log(10.0)) << k << ' ' << j;
+            else
+                EXPECT_EQ(v, kDecayNull) << k << ' ' << j;
+        }
+    }
+    EXPECT_EQ(data.XMin, -double(1 + (kSoundings - 1) / 7));
+    EXPECT_EQ(data.XMax, double(1 + (kSoundings - 1) / 7));
+    EXPECT_EQ(data.YMin, std::log(1e-3) / std::log(10.0));
+    EXPECT_EQ(data.YMax, std::log(double(1 + (kSoundings - 1) / 7)) / std::log(10.0));
+    // Several threads give the same cells bit for bit and the same ranges.
+    const SectionDecayData& split = results[1];
+    ASSERT_EQ(split.Times.size(), data.Times.size());
+    for (std::size_t i = 0; i < data.Times.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&split.Times[i], &data.Times[i], sizeof(double)), 0) << i;
+        EXPECT_EQ(std::memcmp(&split.Decays[i], &data.Decays[i], sizeof(double)), 0) << i;
+    }
+    EXPECT_EQ(split.XMin, data.XMin);
+    EXPECT_EQ(split.XMax, data.XMax);
+    EXPECT_EQ(split.YMin, data.YMin);
+    EXPECT_EQ(split.YMax, data.YMax);
+}
+
+// A chart of many soundings measures its legend's labels on other threads
+// while it makes the curves: each label's box is still its own measure, and
+// every curve and symbol is there in the soundings' order.
+TEST_F(DecayBuild, LongLegendLabelsKeepTheirOwnBoxesWhileTheCurvesAreMade)
+{
+    constexpr int kSoundings = 400;
+    std::vector<DecaySounding> rows;
+    std::vector<std::int32_t> points;
+    for (int i = 0; i < kSoundings; ++i) {
+        rows.push_back({1000.0 + 25.0 * i, {0.1, 1.0, 10.0}, {100.0 + i, 10.0, 1.0}});
+        points.push_back(i);
+    }
+    CSectionDecayCurve* layer = AddLayer(rows, 3, points);
+    layer->LabelChannel = m_columns.station;
+    layer->SymbolDrawing = 0;
+    layer->XLog = layer->YLog = 1;
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get())) << layer->GetBuildMessage().toStdString();
+    ASSERT_EQ(layer->GetCurveCount(), kSoundings);
+    ASSERT_EQ(layer->GetPointCount(), 3 * kSoundings);
+    for (int k = 0; k < kSoundings; ++k)
+        EXPECT_NEAR(DecayCurveInAxisUnits(*layer, k)[0].y, std::log10(100.0 + k), 1e-9) << k;
+    const CSectionLineLegend* legend = Legend();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->GetAnnoteCount(), kSoundings);
+    for (int i = 0; i < kSoundings; ++i) {
+        const zr::model::D2AnnoteFeature* label = legend->GetAnnote(i);
+        EXPECT_TRUE(label->GetText().startsWith(QString::number(1000 + 25 * i))) << i; // in the channel's format
+        zr::model::D2AnnoteFeature alone(*label);
+        const D2DBox own = alone.GetTextExtent(1.0);
+        const D2DBox& got = label->CachedBoundRect();
+        EXPECT_EQ(got.xmin, own.xmin) << i;
+        EXPECT_EQ(got.xmax, own.xmax) << i;
+        EXPECT_EQ(got.ymin, own.ymin) << i;
+        EXPECT_EQ(got.ymax, own.ymax) << i;
+        EXPECT_GT(got.xmax, got.xmin) << i;
+    }
 }
 
 // ---- decade axes ----------------------------------------------------------------

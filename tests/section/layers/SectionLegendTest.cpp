@@ -372,6 +372,32 @@ TEST_F(SectionLegendTest, LineLegendDrawsOneEntryPerColour)
     EXPECT_EQ(legend.GetCurveCount() + legend.GetAnnoteCount(), 0);
 }
 
+// A long legend measures its labels together; each label's box is still
+// the one it gets measured alone.
+TEST_F(SectionLegendTest, LineLegendLabelBoxesAreTheLabelsOwnMeasures)
+{
+    CSectionLineLegend legend;
+    legend.LegendRect = D2DBox(0.0, 10.0, 2.0, 400.0);
+    legend.TextSize = 2.5;
+    constexpr int kEntries = 600;
+    legend.Colors = ColorRun(kEntries);
+    for (int i = 0; i < kEntries; ++i)
+        legend.Texts.push_back(i % 5 == 0 ? QStringLiteral("测点 %1").arg(i) : QString::number(1000 + 25 * i));
+    ASSERT_TRUE(legend.Rebuild());
+    ASSERT_EQ(legend.GetAnnoteCount(), kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+        const zr::model::D2AnnoteFeature* label = legend.GetAnnote(i);
+        zr::model::D2AnnoteFeature alone(*label);
+        const D2DBox own = alone.GetTextExtent(1.0);
+        const D2DBox& got = label->CachedBoundRect();
+        EXPECT_EQ(got.xmin, own.xmin) << i;
+        EXPECT_EQ(got.xmax, own.xmax) << i;
+        EXPECT_EQ(got.ymin, own.ymin) << i;
+        EXPECT_EQ(got.ymax, own.ymax) << i;
+        EXPECT_GT(got.xmax, got.xmin) << i;
+    }
+}
+
 TEST_F(SectionLegendTest, LegendsFollowThePagesMovingAndScaling)
 {
     CSectionLegend legend;
