@@ -52,8 +52,10 @@ bool LineStep(const SectionLineProgress& progress, int done, int all) { return !
 // Below this many samples a line is done on the calling thread: starting
 // threads would cost more than they save.
 constexpr std::size_t kLineParallelSamples = 100000;
-// Threads that turn columns into values while the next ones are read.
-constexpr std::size_t kLineMaxWorkers = 4;
+// Threads that turn columns into values while the next ones are read. Two
+// keep up with the reads; more only contend with them for the cores and
+// the memory, and the build gets slower on a busy machine.
+constexpr std::size_t kLineMaxWorkers = 2;
 
 // Runs produce(i) for i = 0, 1, ... count - 1 in order on the calling thread
 // and consume(i) for each i once produce(i) has returned: on the calling
