@@ -52,8 +52,10 @@ bool LineStep(const SectionLineProgress& progress, int done, int all) { return !
 // Below this many samples a line is done on the calling thread: starting
 // threads would cost more than they save.
 constexpr std::size_t kLineParallelSamples = 100000;
-// Threads that turn columns into values while the next ones are read.
-constexpr std::size_t kLineMaxWorkers = 4;
+// Threads that turn columns into values while the next ones are read. Two
+// keep up with the reads; more only contend with them for the cores and
+// the memory, and the build gets slower on a busy machine.
+constexpr std::size_t kLineMaxWorkers = 2;
 
 // Runs produce(i) for i = 0, 1, ... count - 1 in order on the calling thread
 // and consume(i) for each i once produce(i) has returned: on the calling
@@ -139,11 +141,58 @@ public:
         value = std::log(value) / m_logBase;
         return true;
     }
+    bool Usable() const { return m_usable; }
+    double LogBase() const { return m_logBase; }
 
 private:
     double m_logBase = 1.0;
     bool m_usable = false;
 };
+
+// A value the curves can use: not null and finite (SectionValueUsable,
+// here where the column loops can inline it).
+inline bool LineUsable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
+
+// Turns one column into vertical values at the kept stations in place: slot
+// j takes row from[j] (row j when from is null), its logarithm on a
+// logarithmic axis, or the null value where the station gives no vertex;
+// lo and hi take the range of what is kept. The loop is made once per case
+// so that no case is decided again at every value.
+template <bool Logarithmic, bool AllRows>
+void TurnLineColumnAs(double* values, const int* from, std::size_t kept, double logBase, double& lo, double& hi)
+{
+    // from ascends and from[j] >= j: each value is read before its slot is
+    // written.
+    for (std::size_t j = 0; j < kept; ++j) {
+        double v = values[AllRows ? j : std::size_t(from[j])];
+        if (!LineUsable(v) || (Logarithmic && !(v > 0.0))) {
+            values[j] = ZR_NULL_VALUE;
+            continue;
+        }
+        if constexpr (Logarithmic)
+            v = std::log(v) / logBase;
+        values[j] = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+}
+
+void TurnLineColumn(double* values, const int* from, std::size_t kept, bool logarithmic, const LineLog& log,
+                    double& lo, double& hi)
+{
+    if (logarithmic && !log.Usable()) {
+        std::fill(values, values + kept, ZR_NULL_VALUE);
+        return;
+    }
+    if (logarithmic && from)
+        TurnLineColumnAs<true, false>(values, from, kept, log.LogBase(), lo, hi);
+    else if (logarithmic)
+        TurnLineColumnAs<true, true>(values, from, kept, log.LogBase(), lo, hi);
+    else if (from)
+        TurnLineColumnAs<false, false>(values, from, kept, 1.0, lo, hi);
+    else
+        TurnLineColumnAs<false, true>(values, from, kept, 1.0, lo, hi);
+}
 
 // The decade layout of one logarithmic axis with the mesh, or the tick step
 // of a plain one; the range is widened as the layout needs.
@@ -335,21 +384,9 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
         SectionLineCurve& curve = readCurves[k];
         if (curve.Channel < 0)
             return;
-        // keptRows ascends and keptRows[j] >= j: each value is read before
-        // its slot is written.
-        double* values = curve.Values.data();
-        const int* from = keptRows.data();
         Range range;
-        for (std::size_t j = 0; j < kept; ++j) {
-            double v = values[allKept ? j : std::size_t(from[j])];
-            if (!SectionValueUsable(v) || (yLogarithmic && !yLog(v))) {
-                values[j] = ZR_NULL_VALUE;
-                continue;
-            }
-            values[j] = v;
-            range.lo = std::min(range.lo, v);
-            range.hi = std::max(range.hi, v);
-        }
+        TurnLineColumn(curve.Values.data(), allKept ? nullptr : keptRows.data(), kept, yLogarithmic, yLog, range.lo,
+                       range.hi);
         curve.Values.resize(kept);
         ranges[k] = range;
     };
@@ -464,31 +501,37 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     // The curves, then the markers (which the page sizes).
     const std::size_t curveCount = data.Curves.size();
     std::vector<std::unique_ptr<D2CurveFeature>> curves(curveCount);
-    std::vector<double> xs, ys;
-    ys.reserve(stations);
+    // Scratch for one curve at a time, every slot written before it is read.
+    std::unique_ptr<double[]> ys(new double[std::max<std::size_t>(stations, 1)]);
+    std::unique_ptr<double[]> xs;
     const auto makeCurve = [&](std::size_t i) {
         const SectionLineCurve& c = data.Curves[i];
         const std::size_t n = std::min(stations, c.Values.size());
+        const double* values = c.Values.data();
         // Page y of every station with a value. Until the first station
         // without one the x are the stations' own; from there on they are
         // copied, closed up.
-        xs.clear();
-        ys.clear();
-        bool gap = false;
-        for (std::size_t j = 0; j < n; ++j) {
-            const double v = c.Values[j];
-            if (v == ZR_NULL_VALUE) {
-                if (!gap)
-                    xs.assign(px.begin(), px.begin() + std::ptrdiff_t(ys.size()));
-                gap = true;
-                continue;
+        double* const yo = ys.get();
+        std::size_t j = 0;
+        for (; j < n && values[j] != ZR_NULL_VALUE; ++j)
+            yo[j] = pageY(values[j]);
+        std::size_t m = j;
+        const bool gap = j < n;
+        if (gap) {
+            if (!xs)
+                xs.reset(new double[stations]);
+            double* const xo = xs.get();
+            std::copy(px.begin(), px.begin() + std::ptrdiff_t(m), xo);
+            for (; j < n; ++j) {
+                const double v = values[j];
+                if (v == ZR_NULL_VALUE)
+                    continue;
+                xo[m] = px[j];
+                yo[m++] = pageY(v);
             }
-            if (gap)
-                xs.push_back(px[j]);
-            ys.push_back(pageY(v));
         }
         auto part = std::make_unique<D2Polyline>();
-        part->AppendVertices(gap ? xs.data() : px.data(), ys.data(), int(ys.size()));
+        part->AppendVertices(gap ? xs.get() : px.data(), yo, int(m));
         if (p.Smooth == 1)
             part->Smooth(smoothStep, 1, part->GetCount() - 1);
         auto curve = std::make_unique<D2CurveFeature>();

@@ -208,6 +208,33 @@ TEST_F(LineBuild, ValuesWithoutALogarithmAreSkippedOneByOne)
     EXPECT_NEAR(layer->GetCurve(0)->GetPart(0)->GetPoint(0)->y, layer->Frame.PlotRect.ymin, 1e-9);
 }
 
+// Each curve closes up over its own missing values: one that starts,
+// breaks and ends without a value, one without any, one whole; the third
+// row has no usable X, so no curve has a vertex there.
+TEST_F(LineBuild, EachCurveClosesUpOverItsOwnMissingValues)
+{
+    std::vector<Row> rows =
+        RowsAlongX({0, 1, 2, 3, 4, 5}, {{kNull, kNull, 1}, {2, kNull, 2}, {3, kNull, 3}, {kNull, kNull, 4},
+                                        {5, kNull, 5}, {kNull, kNull, 6}});
+    rows[2].x = kNull;
+    CSectionLine* layer = AddLayer(rows, 3);
+    ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
+    ASSERT_EQ(layer->GetCurveCount(), 3);
+    const std::vector<std::vector<std::pair<double, double>>> expected = {
+        {{1, 2}, {4, 5}},
+        {},
+        {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {5, 6}},
+    };
+    for (int curve = 0; curve < 3; ++curve) {
+        const auto v = SectionVertices(*layer, curve);
+        ASSERT_EQ(v.size(), expected[std::size_t(curve)].size()) << "curve " << curve;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i].first, expected[std::size_t(curve)][i].first, 1e-9) << "curve " << curve;
+            EXPECT_NEAR(v[i].second, expected[std::size_t(curve)][i].second, 1e-9) << "curve " << curve;
+        }
+    }
+}
+
 TEST(SectionLineColors, TheTemplateReversedAndFittedToTheCurves)
 {
     QTemporaryDir dir;
