@@ -10,7 +10,6 @@
 // Parts named on the command line ("a") run alone. Ratios are our time over
 // the floor's; the last line is the summary the tooling reads, with
 // "unmeasured" for a figure whose part was not run or failed (stderr says why).
-#include "bench/bench_summary.h"
 #include "bench/grid_layer_dialogs_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -19,25 +18,10 @@
 int main(int argc, char** argv)
 {
     using namespace gldbench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapbench::MapBenchStart start(argc, argv);
-    if (start.Folder().isEmpty())
-        return 1;
-    const QString folder = start.Folder();
-    const auto wanted = [&start](char part) { return start.Wanted(part); };
-
-    const double levels = wanted('a') ? AutoLevelsVsLoad(folder) : -1.0;
-    const double clip = wanted('b') ? ClipVsIo(folder) : -1.0;
-    const double symbols = wanted('c') ? SymbolEditVsClone(folder) : -1.0;
-    const double extract = wanted('d') ? ExtractVsWrite(folder) : -1.0;
-
-    const auto why = [&](char part) { return wanted(part) ? "it failed; see above" : "its part was not run"; };
-    BenchSummary()
-        .Add("auto_levels_vs_load", levels, 3, why('a'))
-        .Add("clip_vs_io", clip, 3, why('b'))
-        .Add("symbol_edit_vs_clone", symbols, 3, why('c'))
-        .Add("extract_vs_write", extract, 3, why('d'))
-        .Print();
-    return 0;
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "auto_levels_vs_load", 3, AutoLevelsVsLoad},
+        {'b', "clip_vs_io", 3, ClipVsIo},
+        {'c', "symbol_edit_vs_clone", 3, SymbolEditVsClone},
+        {'d', "extract_vs_write", 3, ExtractVsWrite},
+    });
 }

@@ -7,7 +7,6 @@
 // the peer's; the last line is the summary the tooling reads, with
 // "unmeasured" for a figure whose part was not run or failed (stderr says why).
 #include "bench/grid_tools_bench.h"
-#include "bench/bench_summary.h"
 #include "bench/map_view_bench.h"
 
 #include <QString>
@@ -15,21 +14,8 @@
 int main(int argc, char** argv)
 {
     using namespace gridtoolsbench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapbench::MapBenchStart start(argc, argv);
-    if (start.Folder().isEmpty())
-        return 1;
-    const QString folder = start.Folder();
-    const auto wanted = [&start](char part) { return start.Wanted(part); };
-
-    const double clip = wanted('a') ? ClipVsGdalwarp(folder) : -1.0;
-    const double toDb = wanted('b') ? GridToDbVsWrite(folder) : -1.0;
-
-    const auto why = [&](char part) { return wanted(part) ? "it failed; see above" : "its part was not run"; };
-    BenchSummary()
-        .Add("clip_vs_gdalwarp", clip, 3, why('a'))
-        .Add("grid_to_db_vs_write", toDb, 3, why('b'))
-        .Print();
-    return 0;
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "clip_vs_gdalwarp", 3, ClipVsGdalwarp},
+        {'b', "grid_to_db_vs_write", 3, GridToDbVsWrite},
+    });
 }

@@ -8,7 +8,6 @@
 // Parts named on the command line ("a") run alone. Ratios are our time over
 // the floor's or peer's; the last line is the summary the tooling reads, with
 // "unmeasured" for a figure whose part was not run or failed (stderr says why).
-#include "bench/bench_summary.h"
 #include "bench/map_import_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -17,23 +16,9 @@
 int main(int argc, char** argv)
 {
     using namespace importbench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapbench::MapBenchStart start(argc, argv);
-    if (start.Folder().isEmpty())
-        return 1;
-    const QString folder = start.Folder();
-    const auto wanted = [&start](char part) { return start.Wanted(part); };
-
-    const double ogr = wanted('a') ? OgrVsWalk(folder) : -1.0;
-    const double mapgis = wanted('b') ? MapgisVsParse(folder) : -1.0;
-    const double rectify = wanted('c') ? RectifyVsGdalwarp(folder) : -1.0;
-
-    const auto why = [&](char part) { return wanted(part) ? "it failed; see above" : "its part was not run"; };
-    BenchSummary()
-        .Add("ogr_vs_walk", ogr, 3, why('a'))
-        .Add("mapgis_vs_parse", mapgis, 3, why('b'))
-        .Add("rectify_vs_gdalwarp", rectify, 3, why('c'))
-        .Print();
-    return 0;
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "ogr_vs_walk", 3, OgrVsWalk},
+        {'b', "mapgis_vs_parse", 3, MapgisVsParse},
+        {'c', "rectify_vs_gdalwarp", 3, RectifyVsGdalwarp},
+    });
 }

@@ -6,7 +6,6 @@
 // Parts named on the command line ("a") run alone. Ratios are our time over
 // the peer's; the last line is the summary the tooling reads, with
 // "unmeasured" for a figure whose part was not run or failed (stderr says why).
-#include "bench/bench_summary.h"
 #include "bench/map_newmap_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -15,21 +14,8 @@
 int main(int argc, char** argv)
 {
     using namespace newmapbench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapbench::MapBenchStart start(argc, argv);
-    if (start.Folder().isEmpty())
-        return 1;
-    const QString folder = start.Folder();
-    const auto wanted = [&start](char part) { return start.Wanted(part); };
-
-    const double scan = wanted('a') ? ScanVsCs2cs(folder) : -1.0;
-    const double points = wanted('b') ? PointsVsGmt(folder) : -1.0;
-
-    const auto why = [&](char part) { return wanted(part) ? "it failed; see above" : "its part was not run"; };
-    BenchSummary()
-        .Add("scan_vs_cs2cs", scan, 3, why('a'))
-        .Add("points_vs_gmt", points, 3, why('b'))
-        .Print();
-    return 0;
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "scan_vs_cs2cs", 3, ScanVsCs2cs},
+        {'b', "points_vs_gmt", 3, PointsVsGmt},
+    });
 }

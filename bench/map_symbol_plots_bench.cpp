@@ -8,7 +8,6 @@
 // Parts named on the command line ("a") run alone. Ratios are our time over
 // the peer's; the last line is the summary the tooling reads, with
 // "unmeasured" for a figure whose part was not run or failed (stderr says why).
-#include "bench/bench_summary.h"
 #include "bench/map_symbol_plots_bench.h"
 #include "bench/map_view_bench.h"
 
@@ -17,23 +16,9 @@
 int main(int argc, char** argv)
 {
     using namespace symbolbench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapbench::MapBenchStart start(argc, argv);
-    if (start.Folder().isEmpty())
-        return 1;
-    const QString folder = start.Folder();
-    const auto wanted = [&start](char part) { return start.Wanted(part); };
-
-    const double stats = wanted('a') ? StatsVsRead(folder) : -1.0;
-    const double graded = wanted('b') ? GradedVsPoints(folder) : -1.0;
-    const double array = wanted('c') ? ArrayProfileVsRead(folder) : -1.0;
-
-    const auto why = [&](char part) { return wanted(part) ? "it failed; see above" : "its part was not run"; };
-    BenchSummary()
-        .Add("stats_vs_read", stats, 3, why('a'))
-        .Add("graded_vs_points", graded, 3, why('b'))
-        .Add("array_profile_vs_read", array, 3, why('c'))
-        .Print();
-    return 0;
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "stats_vs_read", 3, StatsVsRead},
+        {'b', "graded_vs_points", 3, GradedVsPoints},
+        {'c', "array_profile_vs_read", 3, ArrayProfileVsRead},
+    });
 }

@@ -369,6 +369,22 @@ double GmtDrawSeconds(const MapFixture& map, int runs)
     return best;
 }
 
+int RunBenchParts(int argc, char** argv, const std::vector<BenchPart>& parts)
+{
+    MapBenchStart start(argc, argv);
+    if (start.Folder().isEmpty())
+        return 1;
+    std::vector<double> figures;
+    for (const BenchPart& part : parts)
+        figures.push_back(start.Wanted(part.part) ? part.run(start.Folder()) : -1.0);
+    BenchSummary summary;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        summary.Add(parts[i].key, figures[i], parts[i].decimals,
+                    start.Wanted(parts[i].part) ? "it failed; see above" : "its part was not run");
+    summary.Print();
+    return 0;
+}
+
 MapBenchStart::MapBenchStart(int& argc, char** argv)
 {
     zr::KeepLargeBlocksForReuse();

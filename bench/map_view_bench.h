@@ -156,4 +156,19 @@ private:
     QString m_only;
 };
 
+// One part of a benchmark whose parts each measure one figure in the scratch
+// folder: its letter on the command line, its key on the summary line, the
+// decimals shown, and the measurement (negative when it failed).
+struct BenchPart {
+    char part;
+    const char* key;
+    int decimals;
+    std::function<double(const QString& folder)> run;
+};
+
+// The whole main of such a benchmark: starts the application in a scratch
+// folder, runs the parts asked for in
+// order and prints the summary line. Returns the process's exit code.
+int RunBenchParts(int argc, char** argv, const std::vector<BenchPart>& parts);
+
 } // namespace mapbench

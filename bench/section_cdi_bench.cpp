@@ -10,7 +10,6 @@
 // summary the tooling reads, with "unmeasured" for a figure whose part was
 // not run or failed (stderr says why).
 #include "bench/section_cdi_bench.h"
-#include "bench/bench_summary.h"
 #include "bench/map_view_bench.h"
 
 #include <QString>
@@ -18,25 +17,10 @@
 int main(int argc, char** argv)
 {
     using namespace sectioncdibench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapbench::MapBenchStart start(argc, argv);
-    if (start.Folder().isEmpty())
-        return 1;
-    const QString folder = start.Folder();
-    const auto wanted = [&start](char part) { return start.Wanted(part); };
-
-    const double build = wanted('a') ? CdiBuildVsRead(folder) : -1.0;
-    const double draw = wanted('b') ? CdiDrawVsFloor(folder) : -1.0;
-    const double contour = wanted('c') ? SectionContourVsGdal(folder) : -1.0;
-    const double labels = wanted('d') ? LabelsVsWalk(folder) : -1.0;
-
-    const auto why = [&](char part) { return wanted(part) ? "it failed; see above" : "its part was not run"; };
-    BenchSummary()
-        .Add("cdi_build_vs_read", build, 3, why('a'))
-        .Add("cdi_draw_vs_floor", draw, 3, why('b'))
-        .Add("section_contour_vs_gdal", contour, 3, why('c'))
-        .Add("labels_vs_walk", labels, 3, why('d'))
-        .Print();
-    return 0;
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "cdi_build_vs_read", 3, CdiBuildVsRead},
+        {'b', "cdi_draw_vs_floor", 3, CdiDrawVsFloor},
+        {'c', "section_contour_vs_gdal", 3, SectionContourVsGdal},
+        {'d', "labels_vs_walk", 3, LabelsVsWalk},
+    });
 }
