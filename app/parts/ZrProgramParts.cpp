@@ -66,6 +66,7 @@
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionDecayCommands.h"
+#include "section/frame/SectionPointEditCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
@@ -141,6 +142,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
     zr::InstallSectionCdiTools();
     zr::InstallSectionDecayTools();
+    zr::InstallSectionPointEditTools();
     zr::InstallSectionCurveTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();

@@ -107,6 +107,7 @@ const std::unordered_map<int, IconChoice>& Choices()
         {33303, {nullptr, "section"}},
         {33300, {nullptr, "section"}},
         {33290, {nullptr, "profile"}},
+        {33305, {nullptr, "profile"}},
         {33509, {nullptr, "section"}},
         {33268, {nullptr, "grid"}},
         {33056, {nullptr, "scene3d"}},

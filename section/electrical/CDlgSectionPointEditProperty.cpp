@@ -1,0 +1,176 @@
+// "Single Point Array Section Properties": the chart's fields shown, and
+// Apply's rebuild on the property path.
+#include "section/electrical/CDlgSectionPointEditProperty.h"
+
+#include "libs/linedb/ZrDataBase.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/ZrSecBasemap.h"
+#include "platform/ui/ZrColorButton.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionCurveFormParts.h"
+#include "section/electrical/SectionPointJob.h"
+#include "section/layers/CSectionPoint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStyle>
+#include <QVariant>
+
+#include <cstddef>
+#include <vector>
+
+namespace zr::section {
+
+CDlgSectionPointEditProperty::CDlgSectionPointEditProperty(QWidget* parent)
+    : SectionPointForm(Kind::Property, parent)
+{
+    setWindowTitle(Tr("Single Point Array Section Properties", "单点阵列剖面属性"));
+    SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SinglePointArrayProfileCurveEditingProperty.htm"));
+    m_applyButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Apply", "应用"), this);
+    SetControlId(m_applyButton, kApply);
+    m_applyButton->setToolTip(Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
+    m_applyButton->setDefault(true);
+    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
+    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
+    cancel->setAutoDefault(false);
+    LayOutFormAndButtons(this, Form(), {m_applyButton, cancel});
+    connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
+    connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CDlgSectionPointEditProperty::~CDlgSectionPointEditProperty() = default;
+
+bool CDlgSectionPointEditProperty::OnInitDialog()
+{
+    FillFixedLists();
+    OnXLog();
+    OnYLog();
+    if (!m_pGroup)
+        return false;
+    m_database->clear();
+    m_database->setCurrentIndex(AddOpenDatabases(m_database, m_openDatabases, &m_pGroup->m_strDBPath));
+    OnSelchangeDatabase();
+    RestoreFromLayer();
+    return true;
+}
+
+void CDlgSectionPointEditProperty::RestoreFromLayer()
+{
+    const CSectionPoint& layer = *m_pGroup;
+    const SectionPointParam param = layer.m_Param;
+    ChooseLineIndex(m_lineList, param.nLine);
+    if (m_lineList->currentIndex() >= 0 && FillPoints(ChosenLine()))
+        ChooseEntry(m_pointList, param.nPoint);
+    m_mapName->setText(layer.GetViewName());
+    ChooseEntry(m_xList, m_xList->findText(param.strXLabel, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ChooseEntry(m_yList, m_yList->findText(param.strYLabel, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_xLog->setChecked(param.nXLog != 0);
+    m_yLog->setChecked(param.nYLog != 0);
+    m_xAbs->setChecked(param.nXAbs != 0);
+    m_yAbs->setChecked(param.nYAbs != 0);
+    m_xLogBase->setText(PlainNumberText(param.dXLogBase));
+    m_yLogBase->setText(PlainNumberText(param.dYLogBase));
+    m_clrCurve = param.clrCurve;
+    m_curveColor->SetColor(m_clrCurve);
+    m_clrPoint = param.clrPoint;
+    m_pointColor->SetColor(m_clrPoint);
+    m_curveType->setCurrentIndex(CurveLineStylePosition(param.nCurveType));
+    m_curveWidth->setText(PlainNumberText(param.dCurveWidth));
+    ChooseEntry(m_smooth, param.nSmooth);
+    m_pointType->setCurrentIndex(CurvePointSymbolPosition(param.nPointType, true));
+    m_pointSize->setText(PlainNumberText(param.dPointSize));
+    OnXLog();
+    OnYLog();
+    // The chart's own elements: a subset chosen with "Array Unit" stays one.
+    if (m_xList->currentIndex() >= 0)
+        m_arrXChannel = layer.m_arrXChannel;
+    if (m_yList->currentIndex() >= 0)
+        m_arrYChannel = layer.m_arrYChannel;
+}
+
+void CDlgSectionPointEditProperty::OnSelchangeDatabase()
+{
+    const int entry = m_database->currentIndex();
+    if (entry < 0)
+        return;
+    const int at = m_database->itemData(entry).toInt();
+    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[std::size_t(at)] : nullptr;
+    if (!db || db == m_pDataBase)
+        return;
+    m_pDataBase = db;
+    FillDatabaseLines(m_pDataBase, m_lineList, false);
+    if (m_lineList->count() > 0)
+        m_lineList->setCurrentIndex(0);
+    FillAxisLists();
+    ChooseEntry(m_xList, 0);
+    ChooseEntry(m_yList, 1);
+    m_arrXChannel.clear();
+    m_arrYChannel.clear();
+    OnSelchangeXAxis();
+    OnSelchangeYAxis();
+    OnSelchangeLine();
+}
+
+bool CDlgSectionPointEditProperty::CheckApply()
+{
+    ClearCheckSet();
+    AddCheckEditBox(kMapName, kTextNotEmpty, true);
+    for (int id : {kLineList, kPointList, kXList})
+        AddCheckComboBox(id, kTextNotEmpty, true);
+    if (m_xLog->isChecked())
+        AddCheckEditBox(kXLogBase, kPositiveReal, true);
+    AddCheckComboBox(kYList, kTextNotEmpty, true);
+    if (m_yLog->isChecked())
+        AddCheckEditBox(kYLogBase, kPositiveReal, true);
+    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
+    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddCheckComboBox(kSmooth, kTextNotEmpty, true);
+    AddCheckComboBox(kPointType, kTextNotEmpty, true);
+    AddCheckEditBox(kPointSize, kPositiveReal, true);
+    return CheckControlSet() != 0;
+}
+
+void CDlgSectionPointEditProperty::OnApply()
+{
+    if (!CheckApply() || !m_pDataBase)
+        return;
+    const int channels = m_pDataBase->GetChannelCount();
+    if (!ChannelsPresent(m_arrXChannel, channels)) {
+        TellPlain(QStringLiteral("Some of the columns in the horizontal axis array have been deleted!"), this);
+        return;
+    }
+    if (!ChannelsPresent(m_arrYChannel, channels)) {
+        TellPlain(QStringLiteral("Some of the columns in the vertical axis array have been deleted!"), this);
+        return;
+    }
+    SectionPointSettings settings;
+    settings.dbPath = m_pDataBase->GetDbPath();
+    settings.lineName = m_lineList->currentText();
+    settings.xChannels = m_arrXChannel;
+    settings.yChannels = m_arrYChannel;
+    CollectParam(settings.param);
+    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
+    if (!page) {
+        m_result = SectionPropertyResult::Gone;
+        accept();
+        return;
+    }
+    SectionPropertyJob job = MakeSectionPointPropertyJob(settings, m_pDataBase);
+    job.newName = settings.param.strMapName;
+
+    zr::model::CBaseGroup* layer = m_pGroup;
+    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
+    m_pGroup = dynamic_cast<CSectionPoint*>(layer);
+    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+        accept();
+}
+
+} // namespace zr::section

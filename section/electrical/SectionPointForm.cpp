@@ -1,0 +1,342 @@
+// The shared form of the single-sounding editor and its properties dialog.
+#include "section/electrical/SectionPointForm.h"
+
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/text/ZrText.h"
+#include "platform/ui/ZrColorButton.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionCurveFormParts.h"
+#include "section/layers/CSectionPoint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace zr::section {
+
+SectionPointForm::SectionPointForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent)
+{
+    BuildForm(kind);
+}
+
+void SectionPointForm::BuildForm(Kind kind)
+{
+    const bool editor = kind == Kind::Editor;
+    m_form = new QGridLayout;
+    m_form->setColumnStretch(1, 1);
+    m_form->setColumnStretch(5, 1);
+    m_form->setColumnMinimumWidth(3, 12);
+    auto edit = [this](int id, const QString& tip) {
+        auto* e = new QLineEdit(this);
+        SetControlId(e, id);
+        e->setToolTip(tip);
+        return e;
+    };
+    auto list = [this](int id, const QString& tip) {
+        QComboBox* b = MakeDropList(this, false, 10);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        return b;
+    };
+    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
+        auto* b = new QPushButton(Tr(en, zh), this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto colorButton = [this](int id, const QString& tip) {
+        auto* b = new zr::ZrColorButton(this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    // Two columns of "label, field, button" triples.
+    auto putAt = [this](int row, int side, const QString& label, QWidget* field, QWidget* extra = nullptr) {
+        const int base = side == 0 ? 0 : 4;
+        auto* l = new QLabel(label, this);
+        l->setBuddy(field);
+        m_form->addWidget(l, row, base);
+        m_form->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
+        if (extra)
+            m_form->addWidget(extra, row, base + 2);
+    };
+
+    int row = 0;
+    m_mapName = edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
+    if (editor) {
+        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
+        putAt(row, 0, Tr("Group Name", "组名"), m_groupName);
+        putAt(row++, 1, Tr("Map Name", "图名"), m_mapName);
+    } else {
+        m_database = list(kDatabase, Tr("The database the sounding is read from", "读取测点的数据库"));
+        putAt(row, 0, Tr("Map Name", "图名"), m_mapName);
+        putAt(row++, 1, Tr("Database", "数据库"), m_database);
+    }
+    m_lineList = list(kLineList, Tr("The line of the sounding", "测点所在的测线"));
+    m_pointList = list(kPointList, Tr("The sounding (record number in the line)", "测点（在测线中的记录号）"));
+    putAt(row, 0, editor ? Tr("Line", "测线") : Tr("Lines", "测线"), m_lineList);
+    putAt(row++, 1, editor ? Tr("Point", "测点") : Tr("Points", "测点"), m_pointList);
+    const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
+    m_xList = list(kXList, Tr("Array drawn along the horizontal axis", "横轴数组"));
+    m_xUnit = button(kXUnit, "Array Unit", "数组元素", elementsTip);
+    m_yList = list(kYList, Tr("Array drawn along the vertical axis", "纵轴数组"));
+    m_yUnit = button(kYUnit, "Array Unit", "数组元素", elementsTip);
+    putAt(row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xUnit);
+    putAt(row++, 1, Tr("Vertical Axis", "纵轴"), m_yList, m_yUnit);
+
+    m_xLog = new QCheckBox(editor ? Tr("Log of Horizontal Axis", "横轴取对数")
+                                  : Tr("Logarithm of Horizontal Axis", "横轴取对数"),
+                           this);
+    SetControlId(m_xLog, kXLog);
+    m_xLog->setToolTip(Tr("Logarithmic horizontal axis", "横轴取对数"));
+    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLog = new QCheckBox(editor ? Tr("Log of Vertical Axis", "纵轴取对数")
+                                  : Tr("Logarithm of Vertical Axis", "纵轴取对数"),
+                           this);
+    SetControlId(m_yLog, kYLog);
+    m_yLog->setToolTip(Tr("Logarithmic vertical axis", "纵轴取对数"));
+    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field) {
+        m_form->addWidget(box, r, base, 1, 1);
+        auto* pair = new QHBoxLayout;
+        auto* l = new QLabel(Tr("Base of Log", "对数底"), this);
+        l->setBuddy(field);
+        pair->addWidget(l);
+        pair->addWidget(field, 1);
+        m_form->addLayout(pair, r, base + 1, 1, 2);
+    };
+    logRow(row, 0, m_xLog, m_xLogBase);
+    logRow(row++, 4, m_yLog, m_yLogBase);
+    if (!editor) {
+        m_xAbs = new QCheckBox(Tr("Take Absolute Value", "取绝对值"), this);
+        SetControlId(m_xAbs, kXAbs);
+        m_xAbs->setToolTip(Tr("Horizontal values as their magnitudes", "横轴取数值的绝对值"));
+        m_yAbs = new QCheckBox(Tr("Take Absolute Value", "取绝对值"), this);
+        SetControlId(m_yAbs, kYAbs);
+        m_yAbs->setToolTip(Tr("Vertical values as their magnitudes", "纵轴取数值的绝对值"));
+        m_form->addWidget(m_xAbs, row, 1, 1, 2);
+        m_form->addWidget(m_yAbs, row++, 5, 1, 2);
+    }
+
+    m_curveColor = colorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
+    m_curveType = list(kCurveType, Tr("Line style of the curve", "曲线线型"));
+    putAt(row, 0, Tr("Section Curve Color", "剖面曲线颜色"), m_curveColor);
+    putAt(row++, 1, Tr("Section Curve Type", "剖面曲线线型"), m_curveType);
+    m_curveWidth = edit(kCurveWidth, Tr("Line width of the curve", "曲线线宽"));
+    m_pointType = list(kPointType, Tr("Symbol at every vertex (None: no symbols)", "每个节点的符号（无：不画符号）"));
+    m_pointSize = edit(kPointSize, Tr("Size of the symbols", "符号大小"));
+    m_pointColor = colorButton(kPointColor, Tr("Colour of the symbols", "符号颜色"));
+    if (editor) {
+        putAt(row, 0, Tr("Section Curve Weight", "剖面曲线线宽"), m_curveWidth);
+        putAt(row++, 1, Tr("Point Type", "点类型"), m_pointType);
+        putAt(row, 0, Tr("Point Size", "点大小"), m_pointSize);
+        putAt(row++, 1, Tr("Point Color", "点颜色"), m_pointColor);
+        m_meshMode = list(kMeshMode, Tr("Decade mesh behind the curve", "曲线后面的十倍程网格"));
+        m_meshColor = colorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
+        putAt(row, 0, Tr("Reference Mesh Module", "参考网格模式"), m_meshMode);
+        putAt(row++, 1, Tr("Mesh Module Color", "网格颜色"), m_meshColor);
+        m_meshSize = edit(kMeshSize, Tr("Line width of the reference mesh", "参考网格线宽"));
+        putAt(row++, 0, Tr("Mesh Module Size", "网格线宽"), m_meshSize);
+        m_xMeshLength = edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
+        m_yMeshLength = edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
+        putAt(row, 0, Tr("Horizontal Mesh Length(cm)", "横向网格长度(cm)"), m_xMeshLength);
+        putAt(row++, 1, Tr("Vertical Mesh Length(cm)", "纵向网格长度(cm)"), m_yMeshLength);
+    } else {
+        m_smooth = list(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
+        putAt(row, 0, Tr("Section Curve Weight", "剖面曲线线宽"), m_curveWidth);
+        putAt(row++, 1, Tr("Section Curve Smoothing", "剖面曲线光滑"), m_smooth);
+        putAt(row, 0, Tr("Point Type", "点类型"), m_pointType);
+        putAt(row++, 1, Tr("Point Size", "点大小"), m_pointSize);
+        putAt(row++, 0, Tr("Point Color", "点颜色"), m_pointColor);
+    }
+
+    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
+    connect(m_pointList, &QComboBox::activated, this, [this] { OnSelchangePoint(); });
+    connect(m_xList, &QComboBox::activated, this, [this] { OnSelchangeXAxis(); });
+    connect(m_yList, &QComboBox::activated, this, [this] { OnSelchangeYAxis(); });
+    connect(m_xUnit, &QPushButton::clicked, this, [this] { OnXArrayUnit(); });
+    connect(m_yUnit, &QPushButton::clicked, this, [this] { OnYArrayUnit(); });
+    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
+    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
+    connect(m_curveColor, &QPushButton::clicked, this, [this] { OnCurveColor(); });
+    connect(m_pointColor, &QPushButton::clicked, this, [this] { OnPointColor(); });
+}
+
+void SectionPointForm::FillFixedLists()
+{
+    const bool editor = m_meshMode != nullptr;
+    m_xLog->setChecked(true);
+    m_yLog->setChecked(true);
+    m_xLogBase->setText(QStringLiteral("10"));
+    m_yLogBase->setText(QStringLiteral("10"));
+    if (m_xAbs) {
+        m_xAbs->setChecked(false);
+        m_yAbs->setChecked(false);
+    }
+    m_clrCurve = 0;
+    m_curveColor->SetColor(m_clrCurve);
+    FillCurveLineStyles(m_curveType);
+    m_curveWidth->setText(QStringLiteral("0.01"));
+    if (m_smooth) {
+        m_smooth->clear();
+        m_smooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
+        m_smooth->setCurrentIndex(0);
+    }
+    FillCurvePointSymbols(m_pointType, true);
+    // The editor starts with circles, the properties dialog without symbols.
+    m_pointType->setCurrentIndex(editor ? 1 : 0);
+    m_pointSize->setText(editor ? QStringLiteral("2") : QStringLiteral("1"));
+    m_clrPoint = 200;
+    m_pointColor->SetColor(m_clrPoint);
+    if (editor) {
+        m_meshMode->clear();
+        m_meshMode->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
+        m_meshMode->setCurrentIndex(1);
+        m_meshSize->setText(QStringLiteral("0.1"));
+        m_xMeshLength->setText(QStringLiteral("6.25"));
+        m_yMeshLength->setText(QStringLiteral("6.25"));
+    }
+}
+
+int SectionPointForm::ChosenLine() const { return ChosenLineIndex(m_lineList); }
+
+bool SectionPointForm::FillPoints(int line)
+{
+    ZrLine* chosen = m_pDataBase && line >= 0 ? m_pDataBase->GetLine(line) : nullptr;
+    if (!chosen)
+        return false;
+    const int count = chosen->GetPointCount();
+    QStringList entries;
+    entries.reserve(count > 0 ? count : 0);
+    for (int i = 1; i <= count; ++i)
+        entries << QString::number(i);
+    m_pointList->clear();
+    m_pointList->addItems(entries);
+    m_pointList->setCurrentIndex(count > 0 ? 0 : -1);
+    return true;
+}
+
+void SectionPointForm::FillAxisLists()
+{
+    m_xList->clear();
+    m_yList->clear();
+    ZrLine* line = m_pDataBase ? m_pDataBase->GetCurLine() : nullptr;
+    if (line)
+        FillArrayLabelLists(LineArrayLabels(*line), {m_xList, m_yList});
+}
+
+void SectionPointForm::OnSelchangeLine()
+{
+    if (m_lineList->currentIndex() < 0 || !FillPoints(ChosenLine()))
+        return;
+    OnSelchangePoint();
+}
+
+void SectionPointForm::OnSelchangePoint()
+{
+    const int entry = m_pointList->currentIndex();
+    if (entry < 0)
+        return;
+    m_mapName->setText(QStringLiteral("Single Point Section Curve_%1|%2").arg(m_lineList->currentText()).arg(entry + 1));
+    PointChosen();
+}
+
+void SectionPointForm::OnSelchangeXAxis()
+{
+    if (m_pDataBase && m_xList->currentIndex() >= 0)
+        ArrayEntryChannels(m_pDataBase, m_xList, m_xUnit, m_arrXChannel);
+}
+
+void SectionPointForm::OnSelchangeYAxis()
+{
+    if (m_pDataBase && m_yList->currentIndex() >= 0)
+        ArrayEntryChannels(m_pDataBase, m_yList, m_yUnit, m_arrYChannel);
+}
+
+void SectionPointForm::OnXArrayUnit()
+{
+    if (m_pDataBase)
+        ChooseArrayElements(m_pDataBase, m_xList, m_arrXChannel, this);
+}
+
+void SectionPointForm::OnYArrayUnit()
+{
+    if (m_pDataBase)
+        ChooseArrayElements(m_pDataBase, m_yList, m_arrYChannel, this);
+}
+
+void SectionPointForm::OnXLog()
+{
+    const bool on = m_xLog->isChecked();
+    m_xLogBase->setEnabled(on);
+    if (m_xMeshLength)
+        m_xMeshLength->setEnabled(on);
+    if (m_xAbs)
+        m_xAbs->setEnabled(on);
+}
+
+void SectionPointForm::OnYLog()
+{
+    const bool on = m_yLog->isChecked();
+    m_yLogBase->setEnabled(on);
+    if (m_yMeshLength)
+        m_yMeshLength->setEnabled(on);
+    if (m_yAbs)
+        m_yAbs->setEnabled(on);
+}
+
+void SectionPointForm::OnCurveColor()
+{
+    if (PickPlainColor(m_clrCurve, this))
+        m_curveColor->SetColor(m_clrCurve);
+}
+
+void SectionPointForm::OnPointColor()
+{
+    if (PickPlainColor(m_clrPoint, this))
+        m_pointColor->SetColor(m_clrPoint);
+}
+
+void SectionPointForm::CollectParam(SectionPointParam& out) const
+{
+    out.strMapName = m_mapName->text();
+    out.nLine = ChosenLine();
+    out.nPoint = m_pointList->currentIndex();
+    out.strXLabel = m_xList->currentText();
+    out.strXText.clear();
+    out.nXLog = m_xLog->isChecked() ? 1 : 0;
+    out.dXLogBase = out.nXLog ? zr::Atof(m_xLogBase->text()) : 10.0;
+    out.nXAbs = m_xAbs && m_xAbs->isChecked() ? 1 : 0;
+    out.strYLabel = m_yList->currentText();
+    out.strYText.clear();
+    out.nYLog = m_yLog->isChecked() ? 1 : 0;
+    out.dYLogBase = out.nYLog ? zr::Atof(m_yLogBase->text()) : 10.0;
+    out.nYAbs = m_yAbs && m_yAbs->isChecked() ? 1 : 0;
+    out.clrCurve = m_clrCurve;
+    out.nCurveType = CurveLineStyleCode(m_curveType->currentIndex());
+    out.dCurveWidth = zr::Atof(m_curveWidth->text());
+    out.nSmooth = m_smooth ? m_smooth->currentIndex() : 0;
+    out.nPointType = CurvePointSymbolCode(m_pointType->currentIndex(), true);
+    out.dPointSize = zr::Atof(m_pointSize->text());
+    out.clrPoint = m_clrPoint;
+    if (m_meshMode) {
+        out.nReferGrid = m_meshMode->currentIndex();
+        out.dGridSize = zr::Atof(m_meshSize->text());
+        out.dGridXLength = zr::Atof(m_xMeshLength->text());
+        out.dGridYLength = zr::Atof(m_yMeshLength->text());
+    }
+}
+
+} // namespace zr::section

@@ -1,0 +1,146 @@
+#pragma once
+// The form the single-sounding editor and its properties dialog share: the
+// line and its soundings, the horizontal and vertical arrays with their
+// elements and logarithms, and the curve and point styles, with the
+// handlers that keep them in step. The editor adds the group name and the
+// reference mesh; the properties dialog the database, the absolute values
+// and the smoothing. Every handler is public so that the dialogs are driven
+// without exec().
+#include "libs/dialogex/CZoralDialogEx.h"
+#include "section/layers/CSectionPoint.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class ZrDataBase;
+
+namespace zr {
+class ZrColorButton;
+}
+
+namespace zr::section {
+
+class SectionPointForm : public CZoralDialogEx {
+    Q_OBJECT
+public:
+    // Control ids.
+    static constexpr int kGroupName = 2140;
+    static constexpr int kMapName = 1704;
+    static constexpr int kDatabase = 1406;
+    static constexpr int kLineList = 1478;
+    static constexpr int kPointList = 1357;
+    static constexpr int kXList = 2031;
+    static constexpr int kXUnit = 2183;
+    static constexpr int kXLog = 2222;
+    static constexpr int kXLogBase = 1135;
+    static constexpr int kXAbs = 2343;
+    static constexpr int kYList = 2053;
+    static constexpr int kYUnit = 2292;
+    static constexpr int kYLog = 1497;
+    static constexpr int kYLogBase = 1142;
+    static constexpr int kYAbs = 2344;
+    static constexpr int kCurveColor = 2182;
+    static constexpr int kCurveType = 2288;
+    static constexpr int kCurveWidth = 2289;
+    static constexpr int kSmooth = 2354;
+    static constexpr int kPointType = 1372;
+    static constexpr int kPointSize = 1151;
+    static constexpr int kPointColor = 2179;
+    static constexpr int kMeshMode = 2231;
+    static constexpr int kMeshColor = 2184;
+    static constexpr int kMeshSize = 2345;
+    static constexpr int kXMeshLength = 1155;
+    static constexpr int kYMeshLength = 1159;
+
+    // The point list: "1" to "n" for the n soundings of the chosen line, the
+    // first chosen; then as OnSelchangePoint.
+    void OnSelchangeLine();
+    // Map name := "Single Point Section Curve_<line>|<k + 1>" for entry k;
+    // then what the dialog does with a chosen sounding.
+    void OnSelchangePoint();
+    // The chosen array's elements in the current line, all of them.
+    void OnSelchangeXAxis();
+    void OnSelchangeYAxis();
+    // The element picker on the chosen array; OK takes its choice.
+    void OnXArrayUnit();
+    void OnYArrayUnit();
+    // Each base field (and the editor's mesh length, the properties dialog's
+    // absolute value) is enabled exactly while its box is ticked.
+    void OnXLog();
+    void OnYLog();
+    void OnCurveColor();
+    void OnPointColor();
+
+    ZrDataBase* m_pDataBase = nullptr;
+    std::vector<int> m_arrXChannel;
+    std::vector<int> m_arrYChannel;
+    std::uint32_t m_clrCurve = 0;
+    std::uint32_t m_clrPoint = 200;
+
+    // Controls (group name and mesh only in the editor; database, absolute
+    // values and smoothing only in the properties dialog).
+    QLineEdit* m_groupName = nullptr;
+    QLineEdit* m_mapName = nullptr;
+    QComboBox* m_database = nullptr;
+    QComboBox* m_lineList = nullptr;
+    QComboBox* m_pointList = nullptr;
+    QComboBox* m_xList = nullptr;
+    QPushButton* m_xUnit = nullptr;
+    QCheckBox* m_xLog = nullptr;
+    QLineEdit* m_xLogBase = nullptr;
+    QCheckBox* m_xAbs = nullptr;
+    QComboBox* m_yList = nullptr;
+    QPushButton* m_yUnit = nullptr;
+    QCheckBox* m_yLog = nullptr;
+    QLineEdit* m_yLogBase = nullptr;
+    QCheckBox* m_yAbs = nullptr;
+    zr::ZrColorButton* m_curveColor = nullptr;
+    QComboBox* m_curveType = nullptr;
+    QLineEdit* m_curveWidth = nullptr;
+    QComboBox* m_smooth = nullptr;
+    QComboBox* m_pointType = nullptr;
+    QLineEdit* m_pointSize = nullptr;
+    zr::ZrColorButton* m_pointColor = nullptr;
+    QComboBox* m_meshMode = nullptr;
+    zr::ZrColorButton* m_meshColor = nullptr;
+    QLineEdit* m_meshSize = nullptr;
+    QLineEdit* m_xMeshLength = nullptr;
+    QLineEdit* m_yMeshLength = nullptr;
+
+protected:
+    enum class Kind { Editor, Property };
+    SectionPointForm(Kind kind, QWidget* parent);
+
+    QGridLayout* Form() const { return m_form; }
+
+    // The fixed lists and fields with their first-shown values.
+    void FillFixedLists();
+    // Refills the point list for database line `line` ("1" to "n"), the
+    // first entry chosen; false when the database has no such line.
+    bool FillPoints(int line);
+    // The array labels of the current line into both axis lists (none
+    // chosen).
+    void FillAxisLists();
+    // The database line index of the chosen line entry; -1 for none.
+    int ChosenLine() const;
+    // The block's fields the form shows; the editor's mesh fields only where
+    // it has them, the absolute values and smoothing only where the
+    // properties dialog has them (else 0).
+    void CollectParam(SectionPointParam& out) const;
+    // Called by OnSelchangePoint once the map name is set.
+    virtual void PointChosen() {}
+
+private:
+    void BuildForm(Kind kind);
+
+    QGridLayout* m_form = nullptr;
+};
+
+} // namespace zr::section
