@@ -59,16 +59,21 @@ bool WriteChannel(ZrChannel& channel, const std::vector<CellWrite>& writes, std:
     const int read = channel.GetChannelData(buffer.data(), count);
     if (read != count)
         return false;
-    bool changed = false;
+    // Changed: a cell ends with other bits than it started with (a later
+    // write may put back what an earlier one replaced).
+    std::vector<CellWrite> before;
+    before.reserve(writes.size());
     for (const CellWrite& w : writes) {
-        if (w.point < 0 || w.point >= count)
-            continue;
-        double& cell = buffer[static_cast<std::size_t>(w.point)];
-        if (!SameValue(cell, w.value)) {
-            cell = w.value;
-            changed = true;
-        }
+        if (w.point >= 0 && w.point < count)
+            before.push_back({w.point, buffer[static_cast<std::size_t>(w.point)]});
     }
+    for (const CellWrite& w : writes) {
+        if (w.point >= 0 && w.point < count)
+            buffer[static_cast<std::size_t>(w.point)] = w.value;
+    }
+    bool changed = false;
+    for (const CellWrite& b : before)
+        changed = changed || !SameValue(b.value, buffer[static_cast<std::size_t>(b.point)]);
     if (changed)
         channel.SetChannelData(buffer.data(), count);
     return changed;
