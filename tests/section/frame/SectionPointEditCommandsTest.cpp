@@ -1,0 +1,170 @@
+// The ways into the single-sounding editor: "Single Point Section Curve
+// Editing" (33305) on the active database window opens the editor on that
+// database, and a sync shows the written values in the window's
+// spreadsheet while the editor stays open; "Properties" of a single-sounding
+// chart in the section layer pane opens its properties dialog.
+#include "tests/database/frame/DatabaseWindowTestSupport.h"
+
+#include "SectionFrameTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "app/resources/ZrIcons.h"
+#include "database/CDlgGridView.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "database/frame/CChildFrame.h"
+#include "database/spreadsheet/ZoralGrid.h"
+#include "database/spreadsheet/ZrGridModel.h"
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "map/model/Geometry.h"
+#include "map/model/PaperTables.h"
+#include "map/model/ZrSecBasemap.h"
+#include "map/view/ZrPageDocument.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/electrical/CDlgSectionPointEdit.h"
+#include "section/electrical/CDlgSectionPointEditProperty.h"
+#include "section/electrical/CSecChartPointEdit.h"
+#include "section/frame/SectionPointEditCommands.h"
+#include "section/frame/ZrSectionWindows.h"
+#include "section/layers/CSectionPoint.h"
+#include "section/view/CSecDoc.h"
+#include "section/view/CSectionGroupTools.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace zr;
+
+constexpr int kCommand = 33305;
+
+class SectionPointEditCommandsTest : public dbwindowtest::DatabaseWindowTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseWindowTest::SetUp();
+        InstallDatabaseCommands(*frame);
+        InstallSectionPointEditDatabaseTools();
+    }
+    void TearDown() override
+    {
+        ZrModalDialog::SetRunner({});
+        SetDatabaseTool(kCommand, {});
+        CSectionGroupTools::ClearHooks();
+        model::SetMapProgramFolder(QString());
+        model::SetMapUserFolder(QString());
+        DatabaseWindowTest::TearDown();
+        SetSectionWindowMakers({});
+        SetSectionPageSetupAsker({});
+    }
+};
+
+TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncShowsInItsSpreadsheet)
+{
+    EXPECT_FALSE(IsDatabaseCommandEnabled(*frame, kCommand));
+    EXPECT_FALSE(CommandIcon(kCommand).isNull());
+    CChildFrame* window = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsDatabaseCommandEnabled(*frame, kCommand));
+    ZrDataBase* db = window->GetDataBase();
+    // A second array, so that the editor opens on a curve.
+    std::vector<int> gates;
+    ASSERT_TRUE(db->AddArrayChannel(QStringLiteral("Gate"), 3, 0, gates));
+    ASSERT_EQ(gates.size(), 3u);
+    const int shown = db->GetIndex();
+    ASSERT_GE(shown, 0);
+    CDlgGridView* view = window->GridView();
+    ASSERT_NE(view, nullptr);
+    int refreshed = 0;
+    QObject::connect(view, &CDlgGridView::LineViewRefreshed, [&refreshed] { ++refreshed; });
+
+    int runs = 0;
+    std::vector<int> xChannels;
+    ZrModalDialog::SetRunner([&](QDialog& dialog) {
+        ++runs;
+        auto* editor = dynamic_cast<section::CDlgSectionPointEdit*>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(editor->m_pDataBase, db);
+        EXPECT_EQ(editor->m_lineList->count(), db->GetLineCount());
+        EXPECT_EQ(editor->m_xList->currentText(), QStringLiteral("EM"));
+        EXPECT_EQ(editor->m_yList->currentText(), QStringLiteral("Gate"));
+        xChannels = editor->m_chart->m_arrXChannel;
+        // An edited sounding of the line the spreadsheet shows.
+        editor->m_chart->m_vecCurves.push_back({shown, 2, {11.0, 12.0, 13.0}, {21.0, 22.0, 23.0}});
+        ZrUiScript::PushMessageAnswer(QMessageBox::Ok);
+        editor->OnBnClickedOk();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(frame->OnCommand(kCommand));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(xChannels.size(), 3u);
+    EXPECT_GE(refreshed, 1);
+    ZrGridModel* model = view->GetGrid()->GridModel();
+    ASSERT_GT(model->columnCount(), gates.back());
+    EXPECT_EQ(model->data(model->index(2, xChannels[1])).toString().toDouble(), 12.0);
+    EXPECT_EQ(model->data(model->index(2, gates[2])).toString().toDouble(), 23.0);
+    EXPECT_EQ(db->GetLine(shown)->GetChannel(gates[0])->GetValue(2), 21.0);
+}
+
+TEST_F(SectionPointEditCommandsTest, PropertiesOfASingleSoundingChartOpenItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(sectionframetest::InstallSectionMapFolders(folder, sectionframetest::kA4PaperTable));
+    InstallSectionWindows(*frame);
+    CSectionGroupTools::ClearHooks();
+    InstallSectionPointEditPaneHooks(*frame);
+    CChildFrame* dbWindow = Open(MakeDatabase(QStringLiteral("a.zdb")));
+    ASSERT_NE(dbWindow, nullptr);
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    ZrPageDocument* made = NewSectionMapWithPageSetup(*frame, folder + QStringLiteral("Tool.zsec"), SecMapKind::Section);
+    auto* doc = dynamic_cast<CSecDoc*>(made);
+    ASSERT_NE(doc, nullptr);
+    model::ZrSecBasemap& page = *doc->GetSectionMap();
+    const int group = page.FindOrAddView(QStringLiteral("G"), -1, model::D2DBox(1, 20, 1, 10), 3, 3);
+    const int profile = page.FindOrAddView(QStringLiteral("Sounding"), group, model::D2DBox(1, 20, 1, 10), 4, 5);
+    auto owned = std::make_unique<section::CSectionPoint>();
+    owned->m_strDBPath = dbWindow->GetDataBase()->GetDbPath();
+    auto* layer = static_cast<section::CSectionPoint*>(
+        page.AddGroup(QStringLiteral("Sounding"), std::move(owned), QStringLiteral("Sounding"), profile, true));
+    page.RebuildLayerTree(false);
+
+    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    ASSERT_NE(pane, nullptr);
+    QTreeWidgetItem* layerItem = nullptr;
+    for (QTreeWidgetItem* item :
+         pane->Tree()->findItems(QStringLiteral("Sounding"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->childCount() == 0)
+            layerItem = item;
+    ASSERT_NE(layerItem, nullptr);
+    pane->Tree()->setCurrentItem(layerItem);
+    section::CSectionPoint* edited = nullptr;
+    ZrDataBase* chosen = nullptr;
+    ZrModalDialog::SetRunner([&](QDialog& d) {
+        if (auto* props = dynamic_cast<section::CDlgSectionPointEditProperty*>(&d)) {
+            edited = props->m_pGroup;
+            chosen = props->m_pDataBase;
+        }
+        return int(QDialog::Rejected);
+    });
+    pane->OnCommand(CSectionGroupTools::kCmdLayerProperties);
+    EXPECT_EQ(edited, layer);
+    EXPECT_EQ(chosen, dbWindow->GetDataBase());
+}
+
+} // namespace
