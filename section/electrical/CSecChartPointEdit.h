@@ -23,14 +23,18 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+class QContextMenuEvent;
 class QMouseEvent;
+class QPainter;
 class QPaintEvent;
 class QResizeEvent;
 class QWheelEvent;
@@ -117,14 +121,14 @@ public:
     const QImage& Image() const { return m_image; }
 
     // ---- mouse handlers (public, so that they are driven without events) --
-    void OnLButtonDown(const QPoint& pos);
-    void OnLButtonUp(const QPoint& pos);
-    void OnRButtonDown(const QPoint& pos);
-    void OnRButtonUp(const QPoint& pos);
-    void OnMouseMove(const QPoint& pos);
+    void OnLButtonDown(const QPointF& pos);
+    void OnLButtonUp(const QPointF& pos);
+    void OnRButtonDown(const QPointF& pos);
+    void OnRButtonUp(const QPointF& pos);
+    void OnMouseMove(const QPointF& pos);
     // A positive delta zooms in by kZoomStep, any other out; the point under
     // `pos` stays where it is. False when the zoom did not change.
-    bool OnMouseWheel(const QPoint& pos, int delta);
+    bool OnMouseWheel(const QPointF& pos, int delta);
 
     // ---- state ---------------------------------------------------------
     double m_dDataXMin = kEmptyMin, m_dDataXMax = kEmptyMax;
@@ -133,8 +137,10 @@ public:
     double m_dViewXMin = kEmptyMin, m_dViewXMax = kEmptyMax;
     double m_dViewYMin = kEmptyMin, m_dViewYMax = kEmptyMax;
     double m_dScaleX = -1.0, m_dScaleY = -1.0;
-    int m_nOffsetX = 0;
-    int m_nOffsetY = 0;
+    // Pan offsets into the zoomed canvas, X from the left, Y from the top
+    // (wide: at the deepest zoom the canvas is far larger than an int).
+    std::int64_t m_nOffsetX = 0;
+    std::int64_t m_nOffsetY = 0;
     double m_dZoom = 1.0;
     // Plot rectangle in widget pixels; its bottom edge is top() + height().
     QRect m_rcPlot;
@@ -148,7 +154,9 @@ public:
     QPoint m_ptCurrent;
     int m_nCurCurve = -1;
     int m_nSelPoint = -1, m_nPrevPoint = -1, m_nNextPoint = -1;
-    QPoint m_ptPrev, m_ptNext;
+    // Pixel positions of the dragged vertex's neighbours (unrounded: at a
+    // deep zoom they may lie far outside the widget).
+    QPointF m_ptPrev, m_ptNext;
     bool m_bBufferValid = false;
     bool m_bScaleStale = true;
 
@@ -179,8 +187,31 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // True when both axes have a range and the plot has room: only then is
+    // anything mapped, drawn or picked.
+    bool HasView() const;
+    int PlotRight() const;
+    int PlotBottom() const;
+    // The plot rectangle and transform of the current state, for handlers
+    // that run before the invalid image was rendered again.
+    void PrepareTransform();
+    // Larger width and height of the first and the last Y label.
+    void MeasureYLabels(int* width, int* height) const;
+    void RenderImage();
+    void DrawMinorGrid(QPainter& painter) const;
+    void DrawCurve(QPainter& painter, const PointCurve& curve) const;
+    void DrawAxes(QPainter& painter) const;
+    // What is painted over the cached image: the rubber lines of a pan or a
+    // vertex drag (cut to the widget) and the value read-out.
+    std::vector<std::pair<QPointF, QPointF>> RubberLines() const;
+    QString ReadOutText() const;
+    QRect ReadOutRect() const;
+    QRegion OverlayRegion() const;
+    void PaintOverlays(QPainter& painter) const;
+
     QImage m_image;
 };
 
