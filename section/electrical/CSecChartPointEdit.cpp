@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,12 +20,13 @@
 #include <QRectF>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QSizeF>
+#include <QSize>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace zr::section {
 
@@ -417,7 +419,9 @@ void CSecChartPointEdit::UpdateTransform()
         m_dScaleX = m_dScaleY = -1.0;
         return;
     }
-    if (m_bScaleStale) {
+    // A plot of another size (a resize the owner did not report, or new
+    // label widths) needs new base scales as well.
+    if (m_bScaleStale || m_szScaled != m_rcPlot.size()) {
         const double newX = W / (m_dDataXMax - m_dDataXMin);
         const double newY = H / (m_dDataYMax - m_dDataYMin);
         // Offsets keep their place on the canvas at the new scale.
@@ -427,6 +431,7 @@ void CSecChartPointEdit::UpdateTransform()
             m_nOffsetY = ClampOffset(m_dZoom * newY * (double(m_nOffsetY) / (m_dZoom * m_dBaseScaleY)), H, m_dZoom);
         m_dBaseScaleX = newX;
         m_dBaseScaleY = newY;
+        m_szScaled = m_rcPlot.size();
         m_bScaleStale = false;
     }
     const double zx = m_dZoom * m_dBaseScaleX;
@@ -728,7 +733,8 @@ QRect CSecChartPointEdit::ReadOutRect() const
         return {};
     const QFontMetrics fm(m_font);
     const QRect text(QPoint(PixelInt(p.x()), PixelInt(p.y())), QSize(fm.horizontalAdvance(ReadOutText()) + 2, fm.height()));
-    return text.intersected(m_rcPlot);
+    // A little room for the antialiased edges of the glyphs.
+    return text.adjusted(-1, -1, 3, 2).intersected(m_rcPlot);
 }
 
 QRegion CSecChartPointEdit::OverlayRegion() const
@@ -917,6 +923,8 @@ bool CSecChartPointEdit::OnMouseWheel(const QPointF& pos, int delta)
     if (zoom == old)
         return false;
     PrepareTransform();
+    if (!HasView())
+        return false;
     const double dx = pos.x() - m_rcPlot.left();
     const double dy = pos.y() - m_rcPlot.top();
     m_nOffsetX = ClampOffset((double(m_nOffsetX) + dx) / old * zoom - dx, m_rcPlot.width(), zoom);

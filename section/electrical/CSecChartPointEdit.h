@@ -24,6 +24,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -213,6 +214,8 @@ private:
     void PaintOverlays(QPainter& painter) const;
 
     QImage m_image;
+    // The plot size the base scales were made for.
+    QSize m_szScaled;
 };
 
 } // namespace zr::section

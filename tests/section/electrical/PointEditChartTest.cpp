@@ -311,6 +311,7 @@ TEST_F(PointEditChartTest, AnAxisWithoutValidValuesShowsAnEmptyChart)
         chart.Render();
         EXPECT_TRUE(AllWhite(chart.Image()));
         EXPECT_FALSE(chart.m_bDragging);
+        EXPECT_EQ(chart.m_dZoom, 1.0);
         EXPECT_EQ(chart.CurrentCurve()->vecX, c.xs);
     }
     // A title is still shown.
@@ -484,6 +485,41 @@ TEST_F(PointEditChartTest, APanIsClampedToTheZoomedCanvas)
     chart.Render();
     EXPECT_DOUBLE_EQ(chart.m_dViewXMin, dataMinX);
     EXPECT_DOUBLE_EQ(chart.m_dViewYMax, chart.m_dDataYMax);
+}
+
+TEST_F(PointEditChartTest, AResizeKeepsTheVisibleRangeAtTheNewScale)
+{
+    Load({1, 10, 100, 1000}, {2, 20, 200, 2000});
+    for (int i = 0; i < 4; ++i)
+        chart.OnMouseWheel(QPointF(kWidth / 2, kHeight / 2), 120);
+    chart.Render();
+    ASSERT_GT(chart.m_nOffsetX, 0);
+    ASSERT_GT(chart.m_nOffsetY, 0);
+    const double left = chart.m_dViewXMin, right = chart.m_dViewXMax;
+    const double bottom = chart.m_dViewYMin, top = chart.m_dViewYMax;
+    const double scaleX = chart.m_dBaseScaleX;
+
+    // As the owner reports a resize (a hidden widget gets its resize event
+    // only when shown).
+    chart.resize(kWidth * 2, kHeight + 100);
+    chart.InvalidateScales();
+    EXPECT_TRUE(chart.m_bScaleStale);
+    EXPECT_FALSE(chart.m_bBufferValid);
+    chart.Render();
+    EXPECT_FALSE(chart.m_bScaleStale);
+    EXPECT_GT(chart.m_dBaseScaleX, 1.9 * scaleX);
+    // Offsets are whole pixels: the range moves by a pixel at most.
+    EXPECT_NEAR(chart.m_dViewXMin, left, 1.0 / chart.m_dScaleX);
+    EXPECT_NEAR(chart.m_dViewXMax, right, 1.0 / chart.m_dScaleX);
+    EXPECT_NEAR(chart.m_dViewYMin, bottom, 1.0 / chart.m_dScaleY);
+    EXPECT_NEAR(chart.m_dViewYMax, top, 1.0 / chart.m_dScaleY);
+
+    // A size nobody reported is noticed by the rendering itself.
+    chart.resize(kWidth, kHeight);
+    chart.Render();
+    EXPECT_NEAR(chart.m_dBaseScaleX, scaleX, 1e-9 * scaleX);
+    EXPECT_NEAR(chart.m_dViewXMin, left, 1.0 / chart.m_dScaleX);
+    EXPECT_NEAR(chart.m_dViewYMax, top, 1.0 / chart.m_dScaleY);
 }
 
 TEST_F(PointEditChartTest, TheCacheKeepsEditsAndRebuildsEntriesWithoutValues)
