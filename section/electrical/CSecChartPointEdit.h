@@ -9,15 +9,19 @@
 //
 // Drawing: the chart, its axes and its curve are rendered into a cached
 // image only when it is invalid (a load, a drop, a pan or zoom, a resize).
-// While a button is held, a pointer move repaints only the rectangle the
+// While a button is held, a pointer move repaints only the strips the
 // rubber lines and the value read-out cover, over the cached image, so a
-// drag costs a copy of a few hundred pixels per frame.
+// drag frame costs a copy of a few thousand pixels.
 //
 // Axis units: data values on a linear axis, their logarithms to the axis's
-// base on a logarithmic one. The owner sets the configuration members, then
-// calls LoadCurve (and Render after changing the configuration of a shown
-// curve). Everything that maps, ticks or picks is a public member, so that it
-// is checked without a window.
+// base on a logarithmic one. An axis without any valid value leaves the
+// chart empty (no ticks, no curve, only the title); a logarithmic axis whose
+// values all lie on one power is widened by a power on each side.
+//
+// The owner sets the configuration members, then calls LoadCurve (which
+// makes the extent and ticks from them) and Render. Everything that maps,
+// ticks or picks is a public member, so that it is checked without a
+// window.
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -90,8 +94,8 @@ public:
     // Shows the curve of a line and point: the cached entry when there is
     // one with values, else one read from the database (one value per
     // channel) and appended to the cache. Resets zoom and pan, remakes the
-    // extent, titles and ticks, and repaints. Nothing for a line or point of
-    // -1, no database or a line the database does not have.
+    // extent, titles and ticks, and repaints. Nothing for a negative line or
+    // point, no database or a line the database does not have.
     void LoadCurve(ZrDataBase* db, int line, int point);
     // Renders the cached image now and repaints.
     void Render();
@@ -122,10 +126,19 @@ public:
     const QImage& Image() const { return m_image; }
 
     // ---- mouse handlers (public, so that they are driven without events) --
+    // Left press: picks the nearest vertex (PickVertex) and starts dragging
+    // it, the read-out on with its values; no vertex near: nothing changes.
     void OnLButtonDown(const QPointF& pos);
+    // Left release of a drag: the vertex takes the values of `pos` (no
+    // clamping: it may leave the visible range) and the image is rendered
+    // again, once.
     void OnLButtonUp(const QPointF& pos);
+    // Right press and release: pan by the distance between them, clamped to
+    // the zoomed canvas.
     void OnRButtonDown(const QPointF& pos);
     void OnRButtonUp(const QPointF& pos);
+    // During a pan or a drag: moves the rubber lines (and, dragging, the
+    // read-out) and repaints only what they cover, over the cached image.
     void OnMouseMove(const QPointF& pos);
     // A positive delta zooms in by kZoomStep, any other out; the point under
     // `pos` stays where it is. False when the zoom did not change.
