@@ -9,28 +9,37 @@
 //
 // Drawing: the chart, its axes and its curve are rendered into a cached
 // image only when it is invalid (a load, a drop, a pan or zoom, a resize).
-// While a button is held, a pointer move repaints only the rectangle the
+// While a button is held, a pointer move repaints only the strips the
 // rubber lines and the value read-out cover, over the cached image, so a
-// drag costs a copy of a few hundred pixels per frame.
+// drag frame costs a copy of a few thousand pixels.
 //
 // Axis units: data values on a linear axis, their logarithms to the axis's
-// base on a logarithmic one. The owner sets the configuration members, then
-// calls LoadCurve (and Render after changing the configuration of a shown
-// curve). Everything that maps, ticks or picks is a public member, so that it
-// is checked without a window.
+// base on a logarithmic one. An axis without any valid value leaves the
+// chart empty (no ticks, no curve, only the title); a logarithmic axis whose
+// values all lie on one power is widened by a power on each side.
+//
+// The owner sets the configuration members, then calls LoadCurve (which
+// makes the extent and ticks from them) and Render. Everything that maps,
+// ticks or picks is a public member, so that it is checked without a
+// window.
 #include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+class QContextMenuEvent;
 class QMouseEvent;
+class QPainter;
 class QPaintEvent;
 class QResizeEvent;
 class QWheelEvent;
@@ -85,8 +94,8 @@ public:
     // Shows the curve of a line and point: the cached entry when there is
     // one with values, else one read from the database (one value per
     // channel) and appended to the cache. Resets zoom and pan, remakes the
-    // extent, titles and ticks, and repaints. Nothing for a line or point of
-    // -1, no database or a line the database does not have.
+    // extent, titles and ticks, and repaints. Nothing for a negative line or
+    // point, no database or a line the database does not have.
     void LoadCurve(ZrDataBase* db, int line, int point);
     // Renders the cached image now and repaints.
     void Render();
@@ -117,14 +126,23 @@ public:
     const QImage& Image() const { return m_image; }
 
     // ---- mouse handlers (public, so that they are driven without events) --
-    void OnLButtonDown(const QPoint& pos);
-    void OnLButtonUp(const QPoint& pos);
-    void OnRButtonDown(const QPoint& pos);
-    void OnRButtonUp(const QPoint& pos);
-    void OnMouseMove(const QPoint& pos);
+    // Left press: picks the nearest vertex (PickVertex) and starts dragging
+    // it, the read-out on with its values; no vertex near: nothing changes.
+    void OnLButtonDown(const QPointF& pos);
+    // Left release of a drag: the vertex takes the values of `pos` (no
+    // clamping: it may leave the visible range) and the image is rendered
+    // again, once.
+    void OnLButtonUp(const QPointF& pos);
+    // Right press and release: pan by the distance between them, clamped to
+    // the zoomed canvas.
+    void OnRButtonDown(const QPointF& pos);
+    void OnRButtonUp(const QPointF& pos);
+    // During a pan or a drag: moves the rubber lines (and, dragging, the
+    // read-out) and repaints only what they cover, over the cached image.
+    void OnMouseMove(const QPointF& pos);
     // A positive delta zooms in by kZoomStep, any other out; the point under
     // `pos` stays where it is. False when the zoom did not change.
-    bool OnMouseWheel(const QPoint& pos, int delta);
+    bool OnMouseWheel(const QPointF& pos, int delta);
 
     // ---- state ---------------------------------------------------------
     double m_dDataXMin = kEmptyMin, m_dDataXMax = kEmptyMax;
@@ -133,8 +151,10 @@ public:
     double m_dViewXMin = kEmptyMin, m_dViewXMax = kEmptyMax;
     double m_dViewYMin = kEmptyMin, m_dViewYMax = kEmptyMax;
     double m_dScaleX = -1.0, m_dScaleY = -1.0;
-    int m_nOffsetX = 0;
-    int m_nOffsetY = 0;
+    // Pan offsets into the zoomed canvas, X from the left, Y from the top
+    // (wide: at the deepest zoom the canvas is far larger than an int).
+    std::int64_t m_nOffsetX = 0;
+    std::int64_t m_nOffsetY = 0;
     double m_dZoom = 1.0;
     // Plot rectangle in widget pixels; its bottom edge is top() + height().
     QRect m_rcPlot;
@@ -148,7 +168,9 @@ public:
     QPoint m_ptCurrent;
     int m_nCurCurve = -1;
     int m_nSelPoint = -1, m_nPrevPoint = -1, m_nNextPoint = -1;
-    QPoint m_ptPrev, m_ptNext;
+    // Pixel positions of the dragged vertex's neighbours (unrounded: at a
+    // deep zoom they may lie far outside the widget).
+    QPointF m_ptPrev, m_ptNext;
     bool m_bBufferValid = false;
     bool m_bScaleStale = true;
 
@@ -179,9 +201,34 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // True when both axes have a range and the plot has room: only then is
+    // anything mapped, drawn or picked.
+    bool HasView() const;
+    int PlotRight() const;
+    int PlotBottom() const;
+    // The plot rectangle and transform of the current state, for handlers
+    // that run before the invalid image was rendered again.
+    void PrepareTransform();
+    // Larger width and height of the first and the last Y label.
+    void MeasureYLabels(int* width, int* height) const;
+    void RenderImage();
+    void DrawMinorGrid(QPainter& painter) const;
+    void DrawCurve(QPainter& painter, const PointCurve& curve) const;
+    void DrawAxes(QPainter& painter) const;
+    // What is painted over the cached image: the rubber lines of a pan or a
+    // vertex drag (cut to the widget) and the value read-out.
+    std::vector<std::pair<QPointF, QPointF>> RubberLines() const;
+    QString ReadOutText() const;
+    QRect ReadOutRect() const;
+    QRegion OverlayRegion() const;
+    void PaintOverlays(QPainter& painter) const;
+
     QImage m_image;
+    // The plot size the base scales were made for.
+    QSize m_szScaled;
 };
 
 } // namespace zr::section
