@@ -155,6 +155,13 @@ TEST_F(PointEditDialogTest, OpensOnTheFirstSoundingWithTheLinesFirstTwoArraysApp
     EXPECT_EQ(d->m_chart->m_arrYChannel, d->m_arrYChannel);
     EXPECT_EQ(d->m_chart->m_strTitle, d->m_mapName->text());
     EXPECT_EQ(d->m_chart->m_clrMinorGrid, 0xFFFF14u);
+    const CSecChartPointEdit::PointCurve* shown = d->m_chart->CurrentCurve();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->nLine, 0);
+    EXPECT_EQ(shown->nPoint, 0);
+    ASSERT_EQ(shown->vecX.size(), 10u);
+    EXPECT_EQ(shown->vecX[2], 1.0 + kFirstTime + 2);
+    EXPECT_EQ(shown->vecY[2], 1.0 + kFirstDecay + 2);
     // The defaults.
     EXPECT_TRUE(d->m_xLog->isChecked());
     EXPECT_TRUE(d->m_yLog->isChecked());
@@ -313,7 +320,8 @@ TEST_F(PointEditDialogTest, RefreshDropsTheEditedCurvesOnlyWhenTheElementsChange
     d->m_chart->m_arrYChannel.clear();
     d->m_chart->m_vecCurves.push_back({1, 4, {1.0}, {2.0}});
     d->OnRefresh();
-    EXPECT_TRUE(d->m_chart->m_vecCurves.empty());
+    for (const auto& curve : d->m_chart->m_vecCurves)
+        EXPECT_FALSE(curve.nLine == 1 && curve.nPoint == 4);
 }
 
 TEST_F(PointEditDialogTest, SyncWritesEveryCachedCurveAfterItsQuestionOnly)
