@@ -3,8 +3,10 @@
 // build of the chart layer.
 #include "section/electrical/CDlgSectionPointEdit.h"
 
+#include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
+#include "libs/linedb/ZrRecords.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrText.h"
@@ -56,6 +58,18 @@ int EntryPointCount(ZrDataBase* db, const QComboBox* lines, int entry)
 {
     ZrLine* line = db && entry >= 0 && entry < lines->count() ? db->GetLine(lines->itemData(entry).toInt()) : nullptr;
     return line ? line->GetPointCount() : 0;
+}
+
+// Whether any of the channels holds a positive value at the record.
+bool AnyPositiveValue(ZrLine& line, const std::vector<int>& channels, int point)
+{
+    for (int c : channels) {
+        const ZrChannel* channel = c >= 0 && c < line.GetChannelCount() ? line.GetChannel(c) : nullptr;
+        const double v = channel ? channel->GetValue(point) : ZR_NULL_VALUE;
+        if (v != ZR_NULL_VALUE && v > 0.0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -164,16 +178,22 @@ bool CDlgSectionPointEdit::OnInitDialog()
     OnYLog();
 
     // Open on a curve rather than an empty chart: the remembered axes, else
-    // the line's first two arrays.
+    // the line's first two arrays, each on a linear axis when the sounding
+    // has no value a logarithm could show (depths below the surface).
     if ((m_xList->currentIndex() < 0 || m_yList->currentIndex() < 0) && m_xList->count() >= 2) {
-        if (m_xList->currentIndex() < 0) {
-            m_xList->setCurrentIndex(0);
-            OnSelchangeXAxis();
-        }
-        if (m_yList->currentIndex() < 0) {
-            m_yList->setCurrentIndex(1);
-            OnSelchangeYAxis();
-        }
+        ZrLine* first = m_pDataBase->GetLine(ChosenLine());
+        auto pick = [this, first](QComboBox* list, int entry, QCheckBox* log, std::vector<int>& channels) {
+            if (list->currentIndex() >= 0)
+                return;
+            list->setCurrentIndex(entry);
+            ArrayEntryChannels(m_pDataBase, list, list == m_xList ? m_xUnit : m_yUnit, channels);
+            if (first && m_nPoint >= 0 && !AnyPositiveValue(*first, channels, m_nPoint))
+                log->setChecked(false);
+        };
+        pick(m_xList, 0, m_xLog, m_arrXChannel);
+        pick(m_yList, 1, m_yLog, m_arrYChannel);
+        OnXLog();
+        OnYLog();
     }
     if (m_xList->currentIndex() >= 0 && m_yList->currentIndex() >= 0)
         OnRefresh();

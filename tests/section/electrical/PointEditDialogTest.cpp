@@ -472,3 +472,28 @@ TEST_F(PointEditDialogTest, DisplayBuildsTheChartRemembersItsInputsAndNamesAGrou
     EXPECT_EQ(built.size(), 2u);
     EXPECT_NE(third->result(), QDialog::Accepted);
 }
+
+TEST_F(PointEditDialogTest, AFirstArrayWithoutPositiveValuesOpensOnALinearAxis)
+{
+    // Depths below the surface in "Time" at the first sounding.
+    ZrLine* line = db.GetLine(0);
+    for (int c = kFirstTime; c < kFirstTime + 10; ++c)
+        line->GetChannel(c)->SetValue(0, -2.0 - c);
+    auto d = Open();
+    EXPECT_FALSE(d->m_xLog->isChecked());
+    EXPECT_FALSE(d->m_xLogBase->isEnabled());
+    EXPECT_TRUE(d->m_yLog->isChecked());
+    EXPECT_EQ(d->m_chart->m_nXLog, 0);
+    EXPECT_EQ(d->m_chart->m_nYLog, 1);
+    const CSecChartPointEdit::PointCurve* shown = d->m_chart->CurrentCurve();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->vecX.front(), -2.0 - kFirstTime);
+
+    // Remembered axes keep their remembered logarithms.
+    zr::section::SectionDialogStore store(&db, "SectionDraw", "SectionDraw:SectionPointEdit", "SectionPointEdit:");
+    store.WriteNumber("XChannel", 0);
+    store.WriteNumber("YChannel", 1);
+    store.WriteNumber("XLog", 1);
+    auto again = Open();
+    EXPECT_TRUE(again->m_xLog->isChecked());
+}
