@@ -139,7 +139,7 @@ CDlgSectionPointEdit::CDlgSectionPointEdit(ZrDataBase* db, QWidget* parent)
     auto* all = new QVBoxLayout(this);
     all->addLayout(body, 1);
     all->addLayout(buttons);
-    resize(1180, 560);
+    resize(1180, 620);
 
     connect(m_lastButton, &QPushButton::clicked, this, [this] { OnLastPoint(); });
     connect(m_nextButton, &QPushButton::clicked, this, [this] { OnNextPoint(); });

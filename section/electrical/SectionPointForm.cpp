@@ -33,9 +33,6 @@ void SectionPointForm::BuildForm(Kind kind)
 {
     const bool editor = kind == Kind::Editor;
     m_form = new QGridLayout;
-    m_form->setColumnStretch(1, 1);
-    m_form->setColumnStretch(5, 1);
-    m_form->setColumnMinimumWidth(3, 12);
     auto edit = [this](int id, const QString& tip) {
         auto* e = new QLineEdit(this);
         SetControlId(e, id);
@@ -62,104 +59,149 @@ void SectionPointForm::BuildForm(Kind kind)
         b->setAutoDefault(false);
         return b;
     };
-    // Two columns of "label, field, button" triples.
-    auto putAt = [this](int row, int side, const QString& label, QWidget* field, QWidget* extra = nullptr) {
-        const int base = side == 0 ? 0 : 4;
-        auto* l = new QLabel(label, this);
-        l->setBuddy(field);
-        m_form->addWidget(l, row, base);
-        m_form->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
-        if (extra)
-            m_form->addWidget(extra, row, base + 2);
+    auto check = [this](int id, const QString& text, const QString& tip) {
+        auto* b = new QCheckBox(text, this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        return b;
     };
 
-    int row = 0;
     m_mapName = edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
-    if (editor) {
+    if (editor)
         m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
-        putAt(row, 0, Tr("Group Name", "组名"), m_groupName);
-        putAt(row++, 1, Tr("Map Name", "图名"), m_mapName);
-    } else {
+    else
         m_database = list(kDatabase, Tr("The database the sounding is read from", "读取测点的数据库"));
-        putAt(row, 0, Tr("Map Name", "图名"), m_mapName);
-        putAt(row++, 1, Tr("Database", "数据库"), m_database);
-    }
     m_lineList = list(kLineList, Tr("The line of the sounding", "测点所在的测线"));
     m_pointList = list(kPointList, Tr("The sounding (record number in the line)", "测点（在测线中的记录号）"));
-    putAt(row, 0, editor ? Tr("Line", "测线") : Tr("Lines", "测线"), m_lineList);
-    putAt(row++, 1, editor ? Tr("Point", "测点") : Tr("Points", "测点"), m_pointList);
     const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
     m_xList = list(kXList, Tr("Array drawn along the horizontal axis", "横轴数组"));
     m_xUnit = button(kXUnit, "Array Unit", "数组元素", elementsTip);
     m_yList = list(kYList, Tr("Array drawn along the vertical axis", "纵轴数组"));
     m_yUnit = button(kYUnit, "Array Unit", "数组元素", elementsTip);
-    putAt(row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xUnit);
-    putAt(row++, 1, Tr("Vertical Axis", "纵轴"), m_yList, m_yUnit);
-
-    m_xLog = new QCheckBox(editor ? Tr("Log of Horizontal Axis", "横轴取对数")
-                                  : Tr("Logarithm of Horizontal Axis", "横轴取对数"),
-                           this);
-    SetControlId(m_xLog, kXLog);
-    m_xLog->setToolTip(Tr("Logarithmic horizontal axis", "横轴取对数"));
+    m_xLog = check(kXLog,
+                   editor ? Tr("Log of Horizontal Axis", "横轴取对数") : Tr("Logarithm of Horizontal Axis", "横轴取对数"),
+                   Tr("Logarithmic horizontal axis", "横轴取对数"));
     m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
-    m_yLog = new QCheckBox(editor ? Tr("Log of Vertical Axis", "纵轴取对数")
-                                  : Tr("Logarithm of Vertical Axis", "纵轴取对数"),
-                           this);
-    SetControlId(m_yLog, kYLog);
-    m_yLog->setToolTip(Tr("Logarithmic vertical axis", "纵轴取对数"));
+    m_yLog = check(kYLog,
+                   editor ? Tr("Log of Vertical Axis", "纵轴取对数") : Tr("Logarithm of Vertical Axis", "纵轴取对数"),
+                   Tr("Logarithmic vertical axis", "纵轴取对数"));
     m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
-    auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field) {
-        m_form->addWidget(box, r, base, 1, 1);
-        auto* pair = new QHBoxLayout;
-        auto* l = new QLabel(Tr("Base of Log", "对数底"), this);
-        l->setBuddy(field);
-        pair->addWidget(l);
-        pair->addWidget(field, 1);
-        m_form->addLayout(pair, r, base + 1, 1, 2);
-    };
-    logRow(row, 0, m_xLog, m_xLogBase);
-    logRow(row++, 4, m_yLog, m_yLogBase);
     if (!editor) {
-        m_xAbs = new QCheckBox(Tr("Take Absolute Value", "取绝对值"), this);
-        SetControlId(m_xAbs, kXAbs);
-        m_xAbs->setToolTip(Tr("Horizontal values as their magnitudes", "横轴取数值的绝对值"));
-        m_yAbs = new QCheckBox(Tr("Take Absolute Value", "取绝对值"), this);
-        SetControlId(m_yAbs, kYAbs);
-        m_yAbs->setToolTip(Tr("Vertical values as their magnitudes", "纵轴取数值的绝对值"));
-        m_form->addWidget(m_xAbs, row, 1, 1, 2);
-        m_form->addWidget(m_yAbs, row++, 5, 1, 2);
+        m_xAbs = check(kXAbs, Tr("Take Absolute Value", "取绝对值"),
+                       Tr("Horizontal values as their magnitudes", "横轴取数值的绝对值"));
+        m_yAbs = check(kYAbs, Tr("Take Absolute Value", "取绝对值"),
+                       Tr("Vertical values as their magnitudes", "纵轴取数值的绝对值"));
+        m_smooth = list(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
     }
-
     m_curveColor = colorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
     m_curveType = list(kCurveType, Tr("Line style of the curve", "曲线线型"));
-    putAt(row, 0, Tr("Section Curve Color", "剖面曲线颜色"), m_curveColor);
-    putAt(row++, 1, Tr("Section Curve Type", "剖面曲线线型"), m_curveType);
     m_curveWidth = edit(kCurveWidth, Tr("Line width of the curve", "曲线线宽"));
     m_pointType = list(kPointType, Tr("Symbol at every vertex (None: no symbols)", "每个节点的符号（无：不画符号）"));
     m_pointSize = edit(kPointSize, Tr("Size of the symbols", "符号大小"));
     m_pointColor = colorButton(kPointColor, Tr("Colour of the symbols", "符号颜色"));
     if (editor) {
-        putAt(row, 0, Tr("Section Curve Weight", "剖面曲线线宽"), m_curveWidth);
-        putAt(row++, 1, Tr("Point Type", "点类型"), m_pointType);
-        putAt(row, 0, Tr("Point Size", "点大小"), m_pointSize);
-        putAt(row++, 1, Tr("Point Color", "点颜色"), m_pointColor);
         m_meshMode = list(kMeshMode, Tr("Decade mesh behind the curve", "曲线后面的十倍程网格"));
         m_meshColor = colorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
-        putAt(row, 0, Tr("Reference Mesh Module", "参考网格模式"), m_meshMode);
-        putAt(row++, 1, Tr("Mesh Module Color", "网格颜色"), m_meshColor);
         m_meshSize = edit(kMeshSize, Tr("Line width of the reference mesh", "参考网格线宽"));
-        putAt(row++, 0, Tr("Mesh Module Size", "网格线宽"), m_meshSize);
         m_xMeshLength = edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
         m_yMeshLength = edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
-        putAt(row, 0, Tr("Horizontal Mesh Length(cm)", "横向网格长度(cm)"), m_xMeshLength);
-        putAt(row++, 1, Tr("Vertical Mesh Length(cm)", "纵向网格长度(cm)"), m_yMeshLength);
+    }
+
+    // One row of the form: a label (or a check box) and its field, with a
+    // button or a "Base of Log" field beside it.
+    struct Row {
+        QWidget* label;
+        QWidget* field;
+        QWidget* extra = nullptr;
+        const char* extraEn = nullptr; // a label before `extra`
+        const char* extraZh = nullptr;
+    };
+    auto labelled = [this](const QString& text, QWidget* field) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(field);
+        return static_cast<QWidget*>(l);
+    };
+    auto logRow = [](QCheckBox* box, QLineEdit* base) { return Row{box, nullptr, base, "Base of Log", "对数底"}; };
+    // Two columns of "label, field, extra" (the properties dialog), or one
+    // column beside the editor's chart.
+    auto put = [this](const Row& r, int row, int base) {
+        if (r.label && r.field) {
+            m_form->addWidget(r.label, row, base);
+            m_form->addWidget(r.field, row, base + 1, 1, r.extra ? 1 : 2);
+            if (r.extra)
+                m_form->addWidget(r.extra, row, base + 2);
+            return;
+        }
+        if (r.label && r.extra) {
+            // A check box and its base: "Base of Log" and the field after it.
+            m_form->addWidget(r.label, row, base);
+            auto* pair = new QHBoxLayout;
+            pair->setSpacing(6);
+            auto* l = new QLabel(Tr(r.extraEn, r.extraZh), this);
+            l->setBuddy(r.extra);
+            pair->addWidget(l);
+            pair->addWidget(r.extra, 1);
+            m_form->addLayout(pair, row, base + 1, 1, 2);
+            return;
+        }
+        m_form->addWidget(r.label ? r.label : r.field, row, base + 1, 1, 2);
+    };
+
+    if (editor) {
+        const Row rows[] = {
+            {labelled(Tr("Group Name", "组名"), m_groupName), m_groupName},
+            {labelled(Tr("Map Name", "图名"), m_mapName), m_mapName},
+            {labelled(Tr("Line", "测线"), m_lineList), m_lineList},
+            {labelled(Tr("Point", "测点"), m_pointList), m_pointList},
+            {labelled(Tr("Horizontal Axis", "横轴"), m_xList), m_xList, m_xUnit},
+            logRow(m_xLog, m_xLogBase),
+            {labelled(Tr("Vertical Axis", "纵轴"), m_yList), m_yList, m_yUnit},
+            logRow(m_yLog, m_yLogBase),
+            {labelled(Tr("Section Curve Color", "剖面曲线颜色"), m_curveColor), m_curveColor},
+            {labelled(Tr("Section Curve Type", "剖面曲线线型"), m_curveType), m_curveType},
+            {labelled(Tr("Section Curve Weight", "剖面曲线线宽"), m_curveWidth), m_curveWidth},
+            {labelled(Tr("Point Type", "点类型"), m_pointType), m_pointType},
+            {labelled(Tr("Point Size", "点大小"), m_pointSize), m_pointSize},
+            {labelled(Tr("Point Color", "点颜色"), m_pointColor), m_pointColor},
+            {labelled(Tr("Reference Mesh Module", "参考网格模式"), m_meshMode), m_meshMode},
+            {labelled(Tr("Mesh Module Color", "网格颜色"), m_meshColor), m_meshColor},
+            {labelled(Tr("Mesh Module Size", "网格线宽"), m_meshSize), m_meshSize},
+            {labelled(Tr("Horizontal Mesh Length(cm)", "横向网格长度(cm)"), m_xMeshLength), m_xMeshLength},
+            {labelled(Tr("Vertical Mesh Length(cm)", "纵向网格长度(cm)"), m_yMeshLength), m_yMeshLength},
+        };
+        m_form->setColumnStretch(1, 1);
+        m_form->setVerticalSpacing(4);
+        int row = 0;
+        for (const Row& r : rows)
+            put(r, row++, 0);
     } else {
-        m_smooth = list(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
-        putAt(row, 0, Tr("Section Curve Weight", "剖面曲线线宽"), m_curveWidth);
-        putAt(row++, 1, Tr("Section Curve Smoothing", "剖面曲线光滑"), m_smooth);
-        putAt(row, 0, Tr("Point Type", "点类型"), m_pointType);
-        putAt(row++, 1, Tr("Point Size", "点大小"), m_pointSize);
-        putAt(row++, 0, Tr("Point Color", "点颜色"), m_pointColor);
+        const Row pairs[][2] = {
+            {{labelled(Tr("Map Name", "图名"), m_mapName), m_mapName},
+             {labelled(Tr("Database", "数据库"), m_database), m_database}},
+            {{labelled(Tr("Lines", "测线"), m_lineList), m_lineList},
+             {labelled(Tr("Points", "测点"), m_pointList), m_pointList}},
+            {{labelled(Tr("Horizontal Axis", "横轴"), m_xList), m_xList, m_xUnit},
+             {labelled(Tr("Vertical Axis", "纵轴"), m_yList), m_yList, m_yUnit}},
+            {logRow(m_xLog, m_xLogBase), logRow(m_yLog, m_yLogBase)},
+            {{nullptr, m_xAbs}, {nullptr, m_yAbs}},
+            {{labelled(Tr("Section Curve Color", "剖面曲线颜色"), m_curveColor), m_curveColor},
+             {labelled(Tr("Section Curve Type", "剖面曲线线型"), m_curveType), m_curveType}},
+            {{labelled(Tr("Section Curve Weight", "剖面曲线线宽"), m_curveWidth), m_curveWidth},
+             {labelled(Tr("Section Curve Smoothing", "剖面曲线光滑"), m_smooth), m_smooth}},
+            {{labelled(Tr("Point Type", "点类型"), m_pointType), m_pointType},
+             {labelled(Tr("Point Size", "点大小"), m_pointSize), m_pointSize}},
+            {{labelled(Tr("Point Color", "点颜色"), m_pointColor), m_pointColor}, {nullptr, nullptr}},
+        };
+        m_form->setColumnStretch(1, 1);
+        m_form->setColumnStretch(5, 1);
+        m_form->setColumnMinimumWidth(3, 12);
+        int row = 0;
+        for (const auto& pair : pairs) {
+            put(pair[0], row, 0);
+            if (pair[1].label || pair[1].field)
+                put(pair[1], row, 4);
+            ++row;
+        }
     }
 
     connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
