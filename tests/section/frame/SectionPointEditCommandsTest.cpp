@@ -33,6 +33,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
