@@ -10,6 +10,8 @@
 #include "section/layers/CSectionLine.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/CSectionNull.h"
+#include "section/layers/CSectionPoint.h"
+#include "section/layers/CSectionPointContrast.h"
 #include "section/layers/CSectionPointPosition.h"
 
 #include <QString>
@@ -47,6 +49,12 @@ void RegisterSectionLayerGroupTypes()
         [] { RegisterMapGroupClass<CSectionLine>(kGroupTypeSectionLine, QStringLiteral("CSectionLine")); });
     add(kGroupTypeSectionDecayCurve, [] {
         RegisterMapGroupClass<CSectionDecayCurve>(kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"));
+    });
+    add(kGroupTypeSectionPoint,
+        [] { RegisterMapGroupClass<CSectionPoint>(kGroupTypeSectionPoint, QStringLiteral("CSectionPoint")); });
+    add(kGroupTypeSectionPointContrast, [] {
+        RegisterMapGroupClass<CSectionPointContrast>(kGroupTypeSectionPointContrast,
+                                                     QStringLiteral("CSectionPointContrast"));
     });
 }
 
