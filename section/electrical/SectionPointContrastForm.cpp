@@ -228,7 +228,9 @@ void SectionPointContrastForm::FillChannelLists()
         entries << (channel ? channel->GetChannelName() : QString());
     }
     m_pointId->addItems(entries);
-    m_pointId->setCurrentIndex(-1);
+    // Numbered by position until another numbering is chosen, so that
+    // "Select" and the builds work from the start.
+    m_pointId->setCurrentIndex(0);
     FillArrayLabelLists(LineArrayLabels(*line), {m_xList, m_yList});
 }
 

@@ -128,8 +128,8 @@ protected:
     void FillFixedLists();
     // The lines of the database, the first one chosen.
     void FillLineList();
-    // "Point No. Selection" ("Reference Point", then every channel of the
-    // current line; none chosen) and the two array lists (each label once,
+    // "Point No. Selection" ("Reference Point", chosen, then every channel of
+    // the current line) and the two array lists (each label once,
     // ignoring case, in channel order; none chosen). Empty without a current
     // line.
     void FillChannelLists();

@@ -163,7 +163,7 @@ TEST_F(PointContrastDialogTest, OpensWithTheFirstLineAllItsPointsTheArraysAndThe
     ASSERT_EQ(d->m_pointId->count(), 1 + db.GetChannelCount());
     EXPECT_EQ(d->m_pointId->itemText(0), "Reference Point");
     EXPECT_EQ(d->m_pointId->itemText(1 + decaytest::kStationColumn), "Station");
-    EXPECT_EQ(d->m_pointId->currentIndex(), -1);
+    EXPECT_EQ(d->m_pointId->currentIndex(), 0);
     for (QComboBox* list : {d->m_xList, d->m_yList}) {
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
@@ -209,7 +209,6 @@ TEST_F(PointContrastDialogTest, AnotherLineSelectsAllItsPointsAndShowsAll)
 {
     auto d = Open();
     PickPoints({1, 3});
-    d->m_pointId->setCurrentIndex(0);
     d->OnSelectPoints();
     ASSERT_EQ(d->m_arrPoint, (std::vector<int>{1, 3}));
     EXPECT_EQ(d->m_pointText->text(), "{1,3}");

@@ -291,15 +291,14 @@ TEST_F(PointContrastPropertyTest, AnotherDatabaseStartsFromItsFirstLineWithEvery
     EXPECT_EQ(d->m_lineList->currentIndex(), 0);
     EXPECT_EQ(d->m_arrPoint, decaytest::Range(0, decaytest::kSoundings));
     EXPECT_EQ(d->m_pointText->text(), "All");
-    EXPECT_EQ(d->m_pointId->currentIndex(), -1);
+    EXPECT_EQ(d->m_pointId->currentText(), "Reference Point");
     EXPECT_EQ(d->m_xList->currentIndex(), -1);
     EXPECT_TRUE(d->m_arrXColumn.empty());
-    // Its point numbering is not chosen yet: Apply is refused by the checks.
+    // Its arrays are not chosen yet: Apply is refused by the checks.
     d->OnApply();
     EXPECT_TRUE(applied.empty());
     EXPECT_FALSE(zr::ZrUiScript::ShownMessages().isEmpty());
     // Chosen, it builds from that database.
-    d->m_pointId->setCurrentIndex(0);
     d->m_xList->setCurrentIndex(0);
     d->OnSelchangeXAxis();
     d->m_yList->setCurrentIndex(1);
