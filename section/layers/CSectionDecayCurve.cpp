@@ -111,9 +111,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
         ar << std::int32_t(Labels.size());
         for (const QString& s : Labels)
             ar << s;
-        ar << std::int32_t(Flags.size());
-        for (bool f : Flags)
-            ar << f;
+        WriteSectionFlags(ar, Flags);
         return;
     }
 
@@ -163,15 +161,8 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
         for (QString& s : in.Labels)
             ar >> s;
     }
-    if (version >= kVersionFlags) {
-        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
-        in.Flags.assign(std::size_t(n), false);
-        for (std::size_t i = 0; i < in.Flags.size(); ++i) {
-            bool f = false;
-            ar >> f;
-            in.Flags[i] = f;
-        }
-    }
+    if (version >= kVersionFlags)
+        ReadSectionFlags(ar, in.Flags, kMaxListCount);
 
     CopyDecayFields(*this, in);
     Frame = in.Frame;

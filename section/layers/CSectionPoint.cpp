@@ -1,13 +1,55 @@
 #include "section/layers/CSectionPoint.h"
 
+#include <QLatin1String>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionPointBuild.h"
 
 namespace zr::section {
+
+namespace {
+
+const char* const kPointArchiveName = "SectionPoint";
+const char* const kPointArchiveTag = "SectionPoint_1.0.3";
+
+// Every field of the layer's own but the features and the frame.
+void CopyPointFields(CSectionPoint& to, const CSectionPoint& from)
+{
+    to.m_bNewLayout = from.m_bNewLayout;
+    to.m_strDBPath = from.m_strDBPath;
+    to.m_rcFrame = from.m_rcFrame;
+    to.m_arrXChannel = from.m_arrXChannel;
+    to.m_arrYChannel = from.m_arrYChannel;
+    to.m_Param = from.m_Param;
+    to.Flags = from.Flags;
+}
+
+// The plot inside the chart's rectangle before the axes size it.
+zr::model::D2DBox PointPlotRect(const zr::model::D2DBox& a)
+{
+    const double W = a.xmax - a.xmin, H = a.ymax - a.ymin;
+    return zr::model::D2DBox(a.xmin + 0.05 * W, a.xmin + 0.95 * W, a.ymin + 0.05 * H, a.ymin + 0.95 * H);
+}
+
+} // namespace
 
 CSectionPoint::CSectionPoint()
 {
@@ -24,29 +66,242 @@ CSectionPoint& CSectionPoint::operator=(const CSectionPoint& other)
     if (&other == this)
         return *this;
     CSecBaseGroup::operator=(other);
-    m_bNewLayout = other.m_bNewLayout;
-    m_strDBPath = other.m_strDBPath;
-    m_rcFrame = other.m_rcFrame;
-    m_arrXChannel = other.m_arrXChannel;
-    m_arrYChannel = other.m_arrYChannel;
-    m_Param = other.m_Param;
-    Flags = other.Flags;
+    CopyPointFields(*this, other);
     return *this;
 }
 
-void CSectionPoint::Serialize(CArchive& ar) { CBaseGroup::Serialize(ar); }
+// ---- archive ----------------------------------------------------------------
+
+void CSectionPoint::Serialize(CArchive& ar)
+{
+    CBaseGroup::Serialize(ar);
+    if (ar.IsStoring()) {
+        const SectionPointParam& p = m_Param;
+        const zr::model::D2DBox& a = m_rcFrame;
+        ar << QString::fromLatin1(kPointArchiveTag);
+        ar << m_strDBPath;
+        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        WriteSectionFrame(ar, Frame);
+        WriteSectionFlags(ar, Flags);
+        WriteSectionInts(ar, m_arrXChannel);
+        WriteSectionInts(ar, m_arrYChannel);
+        ar << p.strMapName;
+        ar << p.nLine << p.nPoint;
+        ar << p.strXLabel << p.strXText;
+        ar << p.nXLog << p.dXLogBase;
+        ar << p.strYLabel << p.strYText;
+        ar << p.nYLog << p.dYLogBase;
+        ar << std::int32_t(p.clrCurve) << p.nCurveType;
+        ar << p.dCurveWidth;
+        ar << p.nSmooth;
+        ar << p.nPointType << p.dPointSize;
+        ar << std::int32_t(p.clrPoint);
+        ar << p.nReferGrid << std::int32_t(p.clrGrid);
+        ar << p.dGridSize;
+        ar << p.dGridXLength << p.dGridYLength;
+        ar << p.nXAbs << p.nYAbs;
+        return;
+    }
+
+    const int version = ar.ReadVersionTag(QLatin1String(kPointArchiveName), kArchiveVersion, Qt::CaseInsensitive);
+    // Read into a copy: a damaged record leaves the layer as it was, and the
+    // fields an older record lacks keep the values the layer has.
+    CSectionPoint in;
+    CopyPointFields(in, *this);
+    in.Frame = Frame;
+    SectionPointParam& p = in.m_Param;
+    std::int32_t color = 0, dropped = 0;
+
+    ar >> in.m_strDBPath;
+    zr::model::D2DBox& a = in.m_rcFrame;
+    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionFrame(ar, in.Frame);
+    ReadSectionFlags(ar, in.Flags, kMaxListCount);
+    ReadSectionInts(ar, in.m_arrXChannel, kMaxListCount);
+    ReadSectionInts(ar, in.m_arrYChannel, kMaxListCount);
+    ar >> p.strMapName;
+    ar >> p.nLine >> p.nPoint;
+    ar >> p.strXLabel >> p.strXText;
+    ar >> p.nXLog >> p.dXLogBase;
+    ar >> p.strYLabel >> p.strYText;
+    ar >> p.nYLog >> p.dYLogBase;
+    ar >> color >> p.nCurveType;
+    p.clrCurve = std::uint32_t(color);
+    ar >> p.dCurveWidth;
+    if (version >= kVersionSmooth)
+        ar >> p.nSmooth;
+    ar >> p.nPointType >> p.dPointSize;
+    ar >> color;
+    p.clrPoint = std::uint32_t(color);
+    if (version < kVersionMeshWidth)
+        ar >> dropped;
+    ar >> p.nReferGrid >> color;
+    p.clrGrid = std::uint32_t(color);
+    if (version >= kVersionMeshWidth)
+        ar >> p.dGridSize;
+    ar >> p.dGridXLength >> p.dGridYLength;
+    if (version >= kVersionAbs)
+        ar >> p.nXAbs >> p.nYAbs;
+
+    CopyPointFields(*this, in);
+    Frame = in.Frame;
+}
+
+// ---- frame operations ---------------------------------------------------------
 
 void CSectionPoint::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    CSecBaseGroup::ScaleFrame(sx, sy, cx, cy, nx, ny);
+    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
+    ScaleFrameRect(m_rcFrame, sx, sy, cx, cy, nx, ny);
+    m_Param.dCurveWidth *= sy;
+    m_Param.dPointSize *= sy;
+    m_Param.dGridSize *= sy;
 }
 
-void CSectionPoint::OffsetFrame(double dx, double dy) { CSecBaseGroup::OffsetFrame(dx, dy); }
+void CSectionPoint::OffsetFrame(double dx, double dy)
+{
+    zr::section::OffsetFrame(Frame, dx, dy);
+    OffsetFrameRect(m_rcFrame, dx, dy);
+}
 
-bool CSectionPoint::CreateFromDatabase(ZrDataBase&) { return false; }
+// The symbols stand on the data curve's vertices, so they move with it; the
+// title stays.
+void CSectionPoint::RemapFeaturesX(const HorizontalRemap& remap) { RemapFlaggedCurvesX(*this, Flags, remap, true); }
 
-bool CSectionPoint::PlaceSectionPoint(const SectionPointData&) { return false; }
+// ---- build --------------------------------------------------------------------
 
-void CSectionPoint::RemapFeaturesX(const HorizontalRemap& remap) { CSecBaseGroup::RemapFeaturesX(remap); }
+bool CSectionPoint::CreateFromDatabase(ZrDataBase& db)
+{
+    m_buildMessage.clear();
+    SectionPointStatus status = SectionPointStatus::NotOnPage;
+    SectionPointData data;
+    if (dynamic_cast<zr::model::ZrSecBasemap*>(GetOwner())) {
+        zr::model::ScopedGlobalProgress progress(500);
+        zr::model::SetGlobalProgressTitle(QStringLiteral("Create Point Curve..."));
+        status = CollectSectionPoints(&db, SectionPointRequest::FromLayer(*this), data,
+                                      [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
+    }
+    if (status != SectionPointStatus::Ok) {
+        // As a build that found nothing to draw: no curve left behind, the
+        // plot where the rectangle puts it.
+        ClearFeatures();
+        Flags.clear();
+        Frame.PlotRect = PointPlotRect(m_rcFrame);
+        m_buildMessage = SectionPointStatusText(status, data.LineFullName);
+        return false;
+    }
+    return PlaceSectionPoint(data);
+}
+
+bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
+{
+    using zr::model::D2DBox;
+    const SectionPointParam& p = m_Param;
+    m_buildMessage.clear();
+    ClearFeatures();
+    Flags.clear();
+
+    const D2DBox A = m_rcFrame;
+    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
+    D2DBox& R = Frame.PlotRect;
+    R = PointPlotRect(A);
+
+    // Both axes exactly over the values (no margin); on a first build a
+    // decade axis sizes the plot from the mesh lengths.
+    const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, p.nXLog != 0 && p.nReferGrid == 1,
+                                                      p.dXLogBase, 0.0);
+    const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, p.nYLog != 0 && p.nReferGrid == 1,
+                                                      p.dYLogBase, 0.0);
+    if (m_bNewLayout == 1 && !X.decades.empty())
+        R.xmax = R.xmin + (X.max - X.min) * p.dGridXLength;
+    if (m_bNewLayout == 1 && !Y.decades.empty())
+        R.ymax = R.ymin + (Y.max - Y.min) * p.dGridYLength;
+
+    Frame.DataXMin = Frame.HorzStart = X.min;
+    Frame.DataXMax = Frame.HorzEnd = X.max;
+    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (X.max - X.min);
+    Frame.DataYMin = Y.min;
+    Frame.DataYMax = Y.max;
+    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    const double left = R.xmin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
+    const auto pageX = [&](double h) { return left + (h - X.min) * sx; };
+    const auto pageY = [&](double v) { return bottom - (v - Y.min) * sy; };
+
+    const double T = (R.ymax - R.ymin) / 3.5;
+    AddAnnote(MakeSectionAnnote(p.strMapName.isEmpty() ? data.LineFullName : p.strMapName, (R.xmin + R.xmax) / 2,
+                                A.ymin, 1.3 * T, 0));
+
+    // The one curve: pair j is horizontal element j with vertical element j,
+    // as far as the shorter list goes.
+    const std::size_t pairs = std::size_t(std::min(data.XCount, data.YCount));
+    std::vector<double> xy;
+    xy.reserve(2 * pairs);
+    if (data.PointCount > 0) {
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const double h = data.X[j], v = data.Y[j];
+            if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                continue;
+            xy.push_back(pageX(h));
+            xy.push_back(pageY(v));
+        }
+    }
+    const int count = int(xy.size() / 2);
+    auto part = std::make_unique<zr::model::D2Polyline>();
+    part->AppendVertices(xy.data(), count);
+    if (p.nSmooth == 1)
+        part->Smooth(SectionSmoothStep(*this), 1, count - 1);
+    auto curve = std::make_unique<zr::model::D2CurveFeature>();
+    curve->lineType = p.nCurveType;
+    curve->lineWidth = p.dCurveWidth;
+    curve->color = std::int32_t(p.clrCurve);
+    curve->AddPart(std::move(part));
+    AddCurve(std::move(curve));
+    Flags.push_back(true);
+    // Symbols without an outline.
+    if (p.nPointType != 0)
+        AddSectionSymbols(*this, xy.data(), count,
+                          {.code = p.nPointType, .size = p.dPointSize, .fillColor = std::int32_t(p.clrPoint),
+                           .lineColor = zr::model::kNoColor});
+
+    // The axes, vertical first; a decade axis gets its decades and the
+    // minor mesh as page positions.
+    const auto placeAxis = [&](bool horizontal) {
+        const SectionChartAxis& a = horizontal ? X : Y;
+        QString title = horizontal ? p.strXLabel : p.strYLabel;
+        if ((horizontal ? p.nXLog : p.nYLog) != 0)
+            title += QStringLiteral("(log)");
+        std::vector<double> positions;
+        if (p.nReferGrid == 1) {
+            positions.reserve(a.minor.size());
+            for (double m : a.minor)
+                positions.push_back(horizontal ? pageX(m) : pageY(m));
+        }
+        const SectionAxisSetup::Mesh mesh{.display = p.nReferGrid,
+                                          .moduleLength = horizontal ? p.dGridXLength : p.dGridYLength,
+                                          .color = std::int32_t(p.clrGrid),
+                                          .lineWidth = p.dGridSize,
+                                          .positions = &positions};
+        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
+            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
+        if (!axis)
+            return;
+        const bool decades = !a.decades.empty();
+        SetUpSectionAxis(*axis, Frame,
+                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
+                          .firstBuild = m_bNewLayout != 0, .textSize = T, .keepMesh = false, .reversed = false,
+                          .tickValues = decades ? &a.decades : nullptr, .tickLabels = decades ? &a.labels : nullptr,
+                          .mesh = &mesh});
+    };
+    placeAxis(false);
+    placeAxis(true);
+
+    // A first build fits the chart's rectangle around the plot.
+    if (m_bNewLayout == 1) {
+        m_rcFrame.xmax = R.xmax + 0.1 * W;
+        m_rcFrame.ymax = R.ymax + 0.05 * H;
+    }
+    FeaturesChanged();
+    return true;
+}
 
 } // namespace zr::section

@@ -1,13 +1,77 @@
 #include "section/layers/CSectionPointContrast.h"
 
+#include <QLatin1String>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionPointBuild.h"
 
 namespace zr::section {
+
+namespace {
+
+const char* const kContrastArchiveName = "SectionContrast";
+const char* const kContrastArchiveTag = "SectionContrast_1.0.3";
+
+// Every field of the layer's own but the features and the frame.
+void CopyContrastFields(CSectionPointContrast& to, const CSectionPointContrast& from)
+{
+    to.m_bNewLayout = from.m_bNewLayout;
+    to.m_strDBPath = from.m_strDBPath;
+    to.m_rcFrame = from.m_rcFrame;
+    to.m_arrXChannel = from.m_arrXChannel;
+    to.m_arrYChannel = from.m_arrYChannel;
+    to.m_strMapName = from.m_strMapName;
+    to.m_nLine = from.m_nLine;
+    to.m_nPointIdChannel = from.m_nPointIdChannel;
+    to.m_arrPoint = from.m_arrPoint;
+    to.m_strXLabel = from.m_strXLabel;
+    to.m_bIsXLog = from.m_bIsXLog;
+    to.m_dXLog = from.m_dXLog;
+    to.m_bXAbs = from.m_bXAbs;
+    to.m_strYLabel = from.m_strYLabel;
+    to.m_bIsYLog = from.m_bIsYLog;
+    to.m_dYLog = from.m_dYLog;
+    to.m_bYAbs = from.m_bYAbs;
+    to.m_clrCurve = from.m_clrCurve;
+    to.m_nCurveStyle = from.m_nCurveStyle;
+    to.m_dCurveWidth = from.m_dCurveWidth;
+    to.m_nCurveSmooth = from.m_nCurveSmooth;
+    to.m_nShowPointId = from.m_nShowPointId;
+    to.m_nSymbolStyle = from.m_nSymbolStyle;
+    to.m_dSymbolWidth = from.m_dSymbolWidth;
+    to.m_clrSymbol = from.m_clrSymbol;
+    to.m_nYInvert = from.m_nYInvert;
+    to.Flags = from.Flags;
+}
+
+// The plot inside the chart's rectangle; the inverted chart keeps a wider
+// top margin for the horizontal axis's labels.
+zr::model::D2DBox ContrastPlotRect(const zr::model::D2DBox& a, int inverted)
+{
+    const double W = a.xmax - a.xmin, H = a.ymax - a.ymin;
+    return zr::model::D2DBox(a.xmin + 0.05 * W, a.xmin + 0.95 * W, a.ymin + (inverted == 1 ? 0.09 : 0.05) * H,
+                             a.ymin + 0.95 * H);
+}
+
+} // namespace
 
 CSectionPointContrast::CSectionPointContrast()
 {
@@ -24,22 +88,241 @@ CSectionPointContrast& CSectionPointContrast::operator=(const CSectionPointContr
     if (&other == this)
         return *this;
     CSecBaseGroup::operator=(other);
+    CopyContrastFields(*this, other);
     return *this;
 }
 
-void CSectionPointContrast::Serialize(CArchive& ar) { CBaseGroup::Serialize(ar); }
+// ---- archive ----------------------------------------------------------------
+
+void CSectionPointContrast::Serialize(CArchive& ar)
+{
+    CBaseGroup::Serialize(ar);
+    if (ar.IsStoring()) {
+        const zr::model::D2DBox& a = m_rcFrame;
+        ar << QString::fromLatin1(kContrastArchiveTag);
+        ar << m_strDBPath;
+        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        WriteSectionFrame(ar, Frame);
+        WriteSectionFlags(ar, Flags);
+        WriteSectionInts(ar, m_arrXChannel);
+        WriteSectionInts(ar, m_arrYChannel);
+        WriteSectionInts(ar, m_arrPoint);
+        ar << m_strMapName;
+        ar << m_nLine << m_nPointIdChannel;
+        ar << m_strXLabel;
+        ar << m_bIsXLog << m_dXLog;
+        ar << m_strYLabel;
+        ar << m_bIsYLog << m_dYLog;
+        ar << std::int32_t(m_clrCurve) << m_nCurveStyle;
+        ar << m_dCurveWidth;
+        ar << m_nCurveSmooth;
+        ar << m_nShowPointId << m_nSymbolStyle;
+        ar << m_dSymbolWidth;
+        ar << std::int32_t(m_clrSymbol);
+        ar << m_nYInvert;
+        ar << m_bXAbs << m_bYAbs;
+        return;
+    }
+
+    const int version =
+        ar.ReadVersionTag(QLatin1String(kContrastArchiveName), kArchiveVersion, Qt::CaseInsensitive);
+    // Read into a copy: a damaged record leaves the layer as it was, and the
+    // fields an older record lacks keep the values the layer has.
+    CSectionPointContrast in;
+    CopyContrastFields(in, *this);
+    in.Frame = Frame;
+    std::int32_t color = 0;
+
+    ar >> in.m_strDBPath;
+    zr::model::D2DBox& a = in.m_rcFrame;
+    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionFrame(ar, in.Frame);
+    ReadSectionFlags(ar, in.Flags, kMaxListCount);
+    ReadSectionInts(ar, in.m_arrXChannel, kMaxListCount);
+    ReadSectionInts(ar, in.m_arrYChannel, kMaxListCount);
+    ReadSectionInts(ar, in.m_arrPoint, kMaxListCount);
+    ar >> in.m_strMapName;
+    ar >> in.m_nLine >> in.m_nPointIdChannel;
+    ar >> in.m_strXLabel;
+    ar >> in.m_bIsXLog >> in.m_dXLog;
+    ar >> in.m_strYLabel;
+    ar >> in.m_bIsYLog >> in.m_dYLog;
+    ar >> color >> in.m_nCurveStyle;
+    in.m_clrCurve = std::uint32_t(color);
+    ar >> in.m_dCurveWidth;
+    if (version >= kVersionSmooth)
+        ar >> in.m_nCurveSmooth;
+    ar >> in.m_nShowPointId >> in.m_nSymbolStyle;
+    ar >> in.m_dSymbolWidth;
+    ar >> color;
+    in.m_clrSymbol = std::uint32_t(color);
+    if (version >= kVersionInverted)
+        ar >> in.m_nYInvert;
+    if (version >= kVersionAbs) {
+        ar >> in.m_bXAbs >> in.m_bYAbs;
+    } else {
+        // Records from before the choices existed took values as they stand.
+        in.m_bXAbs = 0;
+        in.m_bYAbs = 0;
+    }
+
+    CopyContrastFields(*this, in);
+    Frame = in.Frame;
+}
+
+// ---- frame operations ---------------------------------------------------------
 
 void CSectionPointContrast::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    CSecBaseGroup::ScaleFrame(sx, sy, cx, cy, nx, ny);
+    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
+    ScaleFrameRect(m_rcFrame, sx, sy, cx, cy, nx, ny);
+    m_dCurveWidth *= sy;
+    m_dSymbolWidth *= sy;
 }
 
-void CSectionPointContrast::OffsetFrame(double dx, double dy) { CSecBaseGroup::OffsetFrame(dx, dy); }
+void CSectionPointContrast::OffsetFrame(double dx, double dy)
+{
+    zr::section::OffsetFrame(Frame, dx, dy);
+    OffsetFrameRect(m_rcFrame, dx, dy);
+}
 
-bool CSectionPointContrast::CreateFromDatabase(ZrDataBase&) { return false; }
+// The symbols stand on the data curves' vertices, so they move with them;
+// the title stays.
+void CSectionPointContrast::RemapFeaturesX(const HorizontalRemap& remap)
+{
+    RemapFlaggedCurvesX(*this, Flags, remap, true);
+}
 
-bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData&) { return false; }
+// ---- build --------------------------------------------------------------------
 
-void CSectionPointContrast::RemapFeaturesX(const HorizontalRemap& remap) { CSecBaseGroup::RemapFeaturesX(remap); }
+bool CSectionPointContrast::CreateFromDatabase(ZrDataBase& db)
+{
+    m_buildMessage.clear();
+    SectionPointStatus status = SectionPointStatus::NotOnPage;
+    SectionPointData data;
+    if (dynamic_cast<zr::model::ZrSecBasemap*>(GetOwner())) {
+        zr::model::ScopedGlobalProgress progress(500);
+        zr::model::SetGlobalProgressTitle(QStringLiteral("Create Section Comparison..."));
+        status = CollectSectionPoints(&db, SectionPointRequest::FromLayer(*this), data,
+                                      [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
+    }
+    if (status != SectionPointStatus::Ok) {
+        // As a build that found nothing to draw: no curves left behind, the
+        // plot where the rectangle puts it.
+        ClearFeatures();
+        Flags.clear();
+        Frame.PlotRect = ContrastPlotRect(m_rcFrame, m_nYInvert);
+        m_buildMessage = SectionPointStatusText(status, data.LineFullName);
+        return false;
+    }
+    return PlaceSectionPointContrast(data);
+}
+
+bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& data)
+{
+    using zr::model::D2DBox;
+    m_buildMessage.clear();
+    ClearFeatures();
+    Flags.clear();
+
+    const D2DBox A = m_rcFrame;
+    D2DBox& R = Frame.PlotRect;
+    R = ContrastPlotRect(A, m_nYInvert);
+    // Without a sounding there is no slot to divide the plot into.
+    if (data.PointCount <= 0) {
+        m_buildMessage = SectionPointStatusText(SectionPointStatus::NoPoints, data.LineFullName);
+        FeaturesChanged();
+        return false;
+    }
+    const std::size_t P = std::size_t(data.PointCount);
+
+    // Common axes for all slots: a horizontal range with values widened by
+    // 10% of its width each way (the curves of neighbouring slots keep
+    // apart), a vertical one by 5%.
+    const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, false, m_dXLog, data.HasX ? 0.1 : 0.0);
+    const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, false, m_dYLog, data.HasY ? 0.05 : 0.0);
+    const double S = (R.xmax - R.xmin) / double(P);
+    Frame.DataXMin = Frame.HorzStart = X.min;
+    Frame.DataXMax = Frame.HorzEnd = X.max;
+    Frame.ScaleX = Frame.HorzFactor = S / (X.max - X.min);
+    Frame.DataYMin = Y.min;
+    Frame.DataYMax = Y.max;
+    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    const double left = R.xmin, top = R.ymin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
+    const bool inverted = m_nYInvert == 1;
+    const auto pageY = [&](double v) { return inverted ? top + (v - Y.min) * sy : bottom - (v - Y.min) * sy; };
+
+    const double T = (R.ymax - R.ymin) / 3.5;
+    AddAnnote(MakeSectionAnnote(m_strMapName.isEmpty() ? data.LineFullName : m_strMapName, (R.xmin + R.xmax) / 2,
+                                A.ymin, 1.3 * T, 0));
+
+    // One curve per slot: pair j is horizontal element j with vertical
+    // element j, as far as the shorter list goes.
+    const std::size_t nx = std::size_t(std::max(data.XCount, 0)), ny = std::size_t(std::max(data.YCount, 0));
+    const std::size_t pairs = std::min(nx, ny);
+    const double smoothStep = SectionSmoothStep(*this);
+    std::vector<double> xy;
+    xy.reserve(2 * pairs);
+    for (std::size_t i = 0; i < P; ++i) {
+        const double L = left + double(i) * S;
+        xy.clear();
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const double h = data.X[i * nx + j], v = data.Y[i * ny + j];
+            if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
+                continue;
+            xy.push_back(L + (h - X.min) * sx);
+            xy.push_back(pageY(v));
+        }
+        const int count = int(xy.size() / 2);
+        auto part = std::make_unique<zr::model::D2Polyline>();
+        part->AppendVertices(xy.data(), count);
+        if (m_nCurveSmooth == 1)
+            part->Smooth(smoothStep, 1, count - 1);
+        auto curve = std::make_unique<zr::model::D2CurveFeature>();
+        curve->lineType = m_nCurveStyle;
+        curve->lineWidth = m_dCurveWidth;
+        curve->color = std::int32_t(m_clrCurve);
+        curve->AddPart(std::move(part));
+        AddCurve(std::move(curve));
+        Flags.push_back(true);
+        // Symbols without an outline.
+        if (m_nSymbolStyle != 0)
+            AddSectionSymbols(*this, xy.data(), count,
+                              {.code = m_nSymbolStyle, .size = m_dSymbolWidth,
+                               .fillColor = std::int32_t(m_clrSymbol), .lineColor = zr::model::kNoColor});
+    }
+
+    // One labelled tick in the middle of each slot.
+    std::vector<double> slotTicks;
+    std::vector<QString> slotLabels;
+    if (m_nShowPointId != 0) {
+        slotTicks.reserve(P);
+        slotLabels.reserve(P);
+        for (std::size_t i = 0; i < P; ++i) {
+            slotTicks.push_back((double(i) + 0.5) * (X.max - X.min) + X.min);
+            slotLabels.push_back(i < data.Labels.size() ? data.Labels[i] : QString());
+        }
+    }
+
+    // The axes, vertical first; both keep the mesh they have.
+    const auto placeAxis = [&](bool horizontal) {
+        QString title = horizontal ? m_strXLabel : m_strYLabel;
+        if ((horizontal ? m_bIsXLog : m_bIsYLog) != 0)
+            title += QStringLiteral("(log)");
+        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
+            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
+        if (!axis)
+            return;
+        SetUpSectionAxis(*axis, Frame,
+                         {.horizontal = horizontal, .title = &title, .tickStep = horizontal ? 1.0 : Y.step,
+                          .firstBuild = m_bNewLayout != 0, .textSize = T, .keepMesh = true, .reversed = inverted,
+                          .tickValues = horizontal ? &slotTicks : nullptr,
+                          .tickLabels = horizontal ? &slotLabels : nullptr});
+    };
+    placeAxis(false);
+    placeAxis(true);
+    FeaturesChanged();
+    return true;
+}
 
 } // namespace zr::section

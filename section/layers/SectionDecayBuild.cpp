@@ -40,34 +40,6 @@ namespace {
 
 bool DecayStep(const SectionDecayProgress& progress, int done, int all) { return !progress || progress(done, all); }
 
-// How one axis turns a value into axis units: as it stands, or its
-// logarithm to the axis's base as ProcessTools::GetLogVal takes it (the same
-// log(value) / log(base), with log(base) taken once for the whole column).
-struct DecayAxisTransform {
-    DecayAxisTransform(int log, double base)
-        : log(log != 0),
-          usableBase(std::isfinite(base) && base > 0.0 && base != 1.0),
-          lnBase(usableBase ? std::log(base) : 1.0)
-    {
-    }
-    // False when the value gives no vertex: missing, not finite, or without
-    // a logarithm on a logarithmic axis.
-    bool Apply(double& v) const
-    {
-        if (!SectionValueUsable(v))
-            return false;
-        if (!log)
-            return true;
-        if (!usableBase || !(v > 0.0))
-            return false;
-        v = std::log(v) / lnBase;
-        return true;
-    }
-    bool log;
-    bool usableBase;
-    double lnBase;
-};
-
 constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
 
 // One channel of every pair to axis units at each sounding, into column j
@@ -75,7 +47,7 @@ constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
 // kNoMax for nothing). A channel the line lacks leaves its column null.
 struct DecayColumnJob {
     const double* column = nullptr;
-    const DecayAxisTransform* axis = nullptr;
+    const SectionAxisTransform* axis = nullptr;
     std::vector<double>* out = nullptr;
     std::size_t j = 0;
     double lo = kNoMin;
@@ -165,7 +137,7 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
     const int rows = std::max(0, line->GetPointCount());
     SectionChannelCache cache(*line, rows);
     const int steps = int(std::min<std::size_t>(2 * pairs + 1, std::size_t(std::numeric_limits<int>::max())));
-    const DecayAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
+    const SectionAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
     // The database reads one column at a time; the columns then go to axis
     // units on several threads, each column whole on one.
     std::vector<DecayColumnJob> jobs(2 * pairs);
@@ -264,40 +236,6 @@ QString SectionDecayStatusText(SectionDecayStatus status, const QString& lineNam
     return text.arg(lineName);
 }
 
-namespace {
-
-// One axis of the chart laid out (step 6): a decade axis on a logarithmic
-// axis with the mesh, else the range widened by 5% each way with a tick
-// step.
-struct DecayAxis {
-    double min = 0.0;
-    double max = 1.0;
-    double step = 1.0;
-    std::vector<double> decades;  // empty unless a decade axis
-    std::vector<QString> labels;  // of the decades
-    std::vector<double> minor;    // minor mesh in axis units
-};
-
-DecayAxis LayOutDecayAxis(double lo, double hi, bool decadeAxis, double base)
-{
-    DecayAxis axis;
-    axis.min = lo;
-    axis.max = hi;
-    if (decadeAxis && MakeSectionDecades(axis.min, axis.max, axis.decades)) {
-        axis.labels = SectionDecadeLabels(axis.decades, base);
-        axis.minor = SectionDecadeMinorLogs(axis.decades, base);
-        return axis;
-    }
-    // Linear, or logarithms spanning more decades than an axis shows.
-    const double margin = 0.05 * (axis.max - axis.min);
-    axis.min -= margin;
-    axis.max += margin;
-    CalcAxisTickStep(axis.max, axis.min, axis.step);
-    return axis;
-}
-
-} // namespace
-
 bool CSectionDecayCurve::CreateFromDatabase(ZrDataBase* db)
 {
     m_buildMessage.clear();
@@ -339,8 +277,10 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
 
     // Both axes; on a first build a decade axis sizes the plot from the mesh
     // lengths.
-    const DecayAxis X = LayOutDecayAxis(data.XMin, data.XMax, XLog != 0 && MeshMode == 1, XLogBase);
-    const DecayAxis Y = LayOutDecayAxis(data.YMin, data.YMax, YLog != 0 && MeshMode == 1, YLogBase);
+    // Linear axes (and logarithms spanning more decades than an axis shows)
+    // get 5% of their width on each side.
+    const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, XLog != 0 && MeshMode == 1, XLogBase, 0.05);
+    const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, YLog != 0 && MeshMode == 1, YLogBase, 0.05);
     const bool xDecades = !X.decades.empty(), yDecades = !Y.decades.empty();
     if (FirstBuild == 1 && xDecades)
         R.xmax = R.xmin + (X.max - X.min) * XMeshLength;
@@ -376,9 +316,7 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     Labels = data.Labels;
 
     // One curve per point, with a symbol at each vertex when asked.
-    // A page whose scale was never set smooths at its own unit's scale.
-    const double pageScale = GetOwner() ? GetOwner()->GetScaleX() : 1.0;
-    const double smoothStep = 0.02 * (pageScale > 0.0 && std::isfinite(pageScale) ? pageScale : 1.0);
+    const double smoothStep = SectionSmoothStep(*this);
     const std::size_t pairs = std::size_t(data.PairCount);
     std::vector<double> xy;
     xy.reserve(2 * pairs);
@@ -406,19 +344,10 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
             curve->AddPart(std::move(part));
             AddCurve(std::move(curve));
             Flags.push_back(true);
-            if (SymbolDrawing == 0) {
-                for (int i = 0; i < count; ++i) {
-                    auto symbol = std::make_unique<zr::model::D2PointFeature>();
-                    symbol->pageUnits = true;
-                    symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
-                    symbol->symbolCode = SymbolCode;
-                    symbol->size = float(SymbolSize);
-                    symbol->fillColor = SymbolColor;
-                    symbol->lineColor = color;
-                    symbol->lineWidthRatio = float(LineWidth);
-                    AddPoint(std::move(symbol));
-                }
-            }
+            if (SymbolDrawing == 0)
+                AddSectionSymbols(*this, xy.data(), count,
+                                  {.code = SymbolCode, .size = SymbolSize, .fillColor = SymbolColor,
+                                   .lineColor = color, .lineWidthRatio = float(LineWidth)});
         }
     };
 
@@ -466,7 +395,7 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     // The axes, vertical first; a decade axis gets its decades and the
     // minor mesh as page positions.
     const auto placeAxis = [&](bool horizontal) {
-        const DecayAxis& a = horizontal ? X : Y;
+        const SectionChartAxis& a = horizontal ? X : Y;
         const bool log = (horizontal ? XLog : YLog) != 0;
         const QString unit = horizontal ? TimeUnit : DecayUnit;
         QString title = (horizontal ? data.TimeLabel : data.DecayLabel) + unit;

@@ -13,7 +13,9 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrBase.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/AxisTicks.h"
 #include "section/layers/CSectionAxis.h"
@@ -403,6 +405,84 @@ std::vector<double> SectionDecadeMinorLogs(const std::vector<double>& decades, d
         }
     }
     return logs;
+}
+
+SectionAxisTransform::SectionAxisTransform(int log, double base, bool magnitude)
+    : m_log(log != 0),
+      m_magnitude(magnitude),
+      m_usableBase(std::isfinite(base) && base > 0.0 && base != 1.0),
+      m_lnBase(m_usableBase ? std::log(base) : 1.0)
+{
+}
+
+bool SectionAxisTransform::Apply(double& v) const
+{
+    if (!SectionValueUsable(v))
+        return false;
+    if (m_magnitude)
+        v = std::fabs(v);
+    if (!m_log)
+        return true;
+    if (!m_usableBase || !(v > 0.0))
+        return false;
+    v = std::log(v) / m_lnBase;
+    return true;
+}
+
+SectionChartAxis LayOutSectionChartAxis(double lo, double hi, bool decadeAxis, double base, double margin)
+{
+    SectionChartAxis axis;
+    axis.min = lo;
+    axis.max = hi;
+    if (decadeAxis && MakeSectionDecades(axis.min, axis.max, axis.decades)) {
+        axis.labels = SectionDecadeLabels(axis.decades, base);
+        axis.minor = SectionDecadeMinorLogs(axis.decades, base);
+        return axis;
+    }
+    const double widen = margin * (axis.max - axis.min);
+    axis.min -= widen;
+    axis.max += widen;
+    CalcAxisTickStep(axis.max, axis.min, axis.step);
+    return axis;
+}
+
+double SectionSmoothStep(const zr::model::CBaseGroup& layer)
+{
+    const double pageScale = layer.GetOwner() ? layer.GetOwner()->GetScaleX() : 1.0;
+    return 0.02 * (pageScale > 0.0 && std::isfinite(pageScale) ? pageScale : 1.0);
+}
+
+void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count, const SectionSymbolStyle& style)
+{
+    for (int i = 0; i < count; ++i) {
+        auto symbol = std::make_unique<zr::model::D2PointFeature>();
+        symbol->pageUnits = true;
+        symbol->SetPoint(xy[2 * std::size_t(i)], xy[2 * std::size_t(i) + 1]);
+        symbol->symbolCode = style.code;
+        symbol->size = float(style.size);
+        symbol->fillColor = style.fillColor;
+        symbol->lineColor = style.lineColor;
+        symbol->lineWidthRatio = style.lineWidthRatio;
+        layer.AddPoint(std::move(symbol));
+    }
+}
+
+void WriteSectionFlags(CArchive& ar, const std::vector<bool>& flags)
+{
+    ar << std::int32_t(flags.size());
+    for (bool f : flags)
+        ar << f;
+}
+
+void ReadSectionFlags(CArchive& ar, std::vector<bool>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, 1);
+    out.assign(std::size_t(n), false);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        bool f = false;
+        ar >> f;
+        out[i] = f;
+    }
 }
 
 zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,

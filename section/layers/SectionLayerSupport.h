@@ -246,6 +246,62 @@ std::vector<QString> SectionDecadeLabels(const std::vector<double>& decades, dou
 // 2a .. 9a), in order.
 std::vector<double> SectionDecadeMinorLogs(const std::vector<double>& decades, double base);
 
+// How a chart axis turns a value into axis units: as it stands (its
+// magnitude when asked), or its logarithm to the axis's base as
+// ProcessTools::GetLogVal takes it (the same log(value) / log(base), with
+// log(base) taken once for the whole axis).
+class SectionAxisTransform {
+public:
+    SectionAxisTransform(int log, double base, bool magnitude = false);
+    // False when the value gives no vertex: missing, not finite, or without
+    // a logarithm on a logarithmic axis (not above 0, or a base no
+    // logarithm can be taken to).
+    bool Apply(double& v) const;
+
+private:
+    bool m_log = false;
+    bool m_magnitude = false;
+    bool m_usableBase = false;
+    double m_lnBase = 1.0;
+};
+
+// One axis of a chart laid out: a decade axis (whole decades of a
+// logarithmic axis, their labels and the minor mesh between them), or the
+// range widened by `margin` of its width on each side with a tick step from
+// CalcAxisTickStep (which may adjust the range).
+struct SectionChartAxis {
+    double min = 0.0;
+    double max = 1.0;
+    double step = 1.0;
+    std::vector<double> decades;  // empty unless a decade axis
+    std::vector<QString> labels;  // of the decades
+    std::vector<double> minor;    // minor mesh in axis units
+};
+// A range spanning more decades than an axis shows is laid out as a linear
+// one.
+SectionChartAxis LayOutSectionChartAxis(double lo, double hi, bool decadeAxis, double base, double margin);
+
+// The sampling step of a chart curve's smoothing: 0.02 of the page's scale
+// (of 1 on a page whose scale was never set).
+double SectionSmoothStep(const zr::model::CBaseGroup& layer);
+
+// How a chart marks the vertices of its curves.
+struct SectionSymbolStyle {
+    std::int32_t code = 0;
+    double size = 0.0;
+    std::int32_t fillColor = 0;
+    std::int32_t lineColor = 0;  // kNoColor (MapDrawContext.h): no outline
+    float lineWidthRatio = 0.2f;
+};
+// A page-unit point symbol at each of the `count` vertices (x, y pairs).
+void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count, const SectionSymbolStyle& style);
+
+// Data-curve flags as the layer records store them: a count, then a byte
+// each. A read takes at most `max`, the count checked before anything is
+// allocated.
+void WriteSectionFlags(CArchive& ar, const std::vector<bool>& flags);
+void ReadSectionFlags(CArchive& ar, std::vector<bool>& out, int max);
+
 // "Section Strike" of the layer's view, redrawn: an arrow head pointing
 // right with its tip at (tipX, midY), its upper half black and its lower
 // half grey, and the line's azimuth beside its tip. Null when the layer is
