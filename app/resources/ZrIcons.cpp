@@ -108,6 +108,7 @@ const std::unordered_map<int, IconChoice>& Choices()
         {33300, {nullptr, "section"}},
         {33290, {nullptr, "profile"}},
         {33509, {nullptr, "section"}},
+        {33306, {nullptr, "profile"}},
         {33268, {nullptr, "grid"}},
         {33056, {nullptr, "scene3d"}},
         {33057, {nullptr, "scene3d"}},

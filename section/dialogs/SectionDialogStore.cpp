@@ -5,12 +5,15 @@
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "platform/text/ZrText.h"
+#include "platform/ui/ZrColorButton.h"
 #include "section/dialogs/SectionLineInputs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QString>
+
+#include <cstdint>
 
 namespace zr::section {
 
@@ -42,6 +45,14 @@ void SectionDialogStore::ReadCheck(const char* key, QCheckBox* box) const
 {
     if (const QString v = Read(key); !v.isEmpty())
         box->setChecked(zr::Atoi(v) != 0);
+}
+
+void SectionDialogStore::ReadColor(const char* key, std::uint32_t& color) const
+{
+    bool ok = false;
+    const long long v = Read(key).trimmed().toLongLong(&ok);
+    if (ok && v >= 0 && v <= static_cast<long long>(zr::kNoColor))
+        color = static_cast<std::uint32_t>(v);
 }
 
 void SectionDialogStore::ReadAxes(const AxisFields& fields) const

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -32,6 +34,9 @@ public:
     void ReadText(const char* key, QLineEdit* edit) const;
     void ReadPosition(const char* key, QComboBox* list) const;
     void ReadCheck(const char* key, QCheckBox* box) const;
+    // A stored 0x00BBGGRR colour (or the no-colour value) put into `color`;
+    // any other text leaves it as it is.
+    void ReadColor(const char* key, std::uint32_t& color) const;
 
     // The axis fields the section dialogs share ("XLog", "YLog", "XLogBase",
     // "YLogBase", "XAxisSet", "YAxisType").

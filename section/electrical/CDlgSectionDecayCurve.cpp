@@ -6,15 +6,14 @@
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/ui/ZrColorButton.h"
-#include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/SectionCurveFormParts.h"
 #include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionDecayJob.h"
 
 #include <QCheckBox>
-#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -45,27 +44,6 @@ void ReadDecayPosition(const SectionDialogStore& store, const char* key, QComboB
     bool ok = false;
     const int position = v.trimmed().toInt(&ok);
     list->setCurrentIndex(ok && position >= 0 && position < list->count() ? position : -1);
-}
-
-// A remembered colour: a COLORREF, or the no-colour value; anything else is
-// ignored.
-void ReadDecayColor(const SectionDialogStore& store, const char* key, std::uint32_t& color)
-{
-    bool ok = false;
-    const long long v = store.Read(key).trimmed().toLongLong(&ok);
-    if (ok && v >= 0 && v <= static_cast<long long>(zr::kNoColor))
-        color = static_cast<std::uint32_t>(v);
-}
-
-QColor DecayFromColorRef(std::uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu), static_cast<int>((c >> 16) & 0xFFu));
-}
-
-std::uint32_t DecayToColorRef(const QColor& c)
-{
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
-           (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
 } // namespace
@@ -153,7 +131,7 @@ void CDlgSectionDecayCurve::LoadSettings()
     ReadDecayPosition(store, "CurveSmooth", m_smooth);
     ReadDecayPosition(store, "DrawSymbol", m_drawSymbol);
     ReadDecayPosition(store, "SymbolStyle", m_symbolStyle);
-    ReadDecayColor(store, "SymbolColor", m_clrSymbol);
+    store.ReadColor("SymbolColor", m_clrSymbol);
     store.ReadText("SymbolWidth", m_symbolSize);
     store.ReadCheck("bIsXLog", m_xLog);
     OnCheckXLog();
@@ -162,7 +140,7 @@ void CDlgSectionDecayCurve::LoadSettings()
     OnCheckYLog();
     store.ReadText("YLog", m_yLogBase);
     ReadDecayPosition(store, "ReferGrid", m_meshMode);
-    ReadDecayColor(store, "colorReferGrid", m_clrReferGrid);
+    store.ReadColor("colorReferGrid", m_clrReferGrid);
     store.ReadText("XReferGridSize", m_xMeshLength);
     store.ReadText("YReferGridSize", m_yMeshLength);
     m_symbolColor->SetColor(m_clrSymbol);
@@ -204,11 +182,8 @@ void CDlgSectionDecayCurve::SaveSettings()
 
 void CDlgSectionDecayCurve::OnReferGridColor()
 {
-    QColor chosen;
-    if (!ZrColorPicker::GetColor(DecayFromColorRef(m_clrReferGrid), chosen, this) || !chosen.isValid())
-        return;
-    m_clrReferGrid = DecayToColorRef(chosen);
-    m_meshColor->SetColor(m_clrReferGrid);
+    if (PickPlainColor(m_clrReferGrid, this))
+        m_meshColor->SetColor(m_clrReferGrid);
 }
 
 void CDlgSectionDecayCurve::Build(SectionTarget target)
@@ -228,19 +203,8 @@ void CDlgSectionDecayCurve::Build(SectionTarget target)
     job.lineName = settings.lineName;
     job.groupName = m_groupName->text();
     job.mapName = settings.mapName;
-    if (newMap) {
-        // A new map holds only this chart: the page is fitted to it once it
-        // has its size, inside the run's edit scope.
-        auto place = std::move(job.place);
-        auto rectOf = job.layerRect;
-        job.place = [place = std::move(place), rectOf](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap& page,
-                                                       QString& why) {
-            if (place && !place(layer, page, why))
-                return false;
-            FitNewSectionMapToLayer(page, layer.GetViewId(), rectOf ? rectOf(layer) : *layer.GetMapExtent());
-            return true;
-        };
-    }
+    if (newMap)
+        FitNewSectionMapWhenPlaced(job);
     std::vector<SectionLayerJob> jobs;
     jobs.push_back(std::move(job));
     const SectionTarget placement = m_bAddToView == 1 ? SectionTarget::AddToView : SectionTarget::CurrentMap;

@@ -9,6 +9,7 @@
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
 #include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionCurveFormParts.h"
 #include "section/electrical/SectionDecayJob.h"
 #include "section/layers/CSectionDecayCurve.h"
 
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
-#include <QLatin1Char>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -29,31 +29,6 @@
 #include <vector>
 
 namespace zr::section {
-
-namespace {
-
-// "%f" without its trailing zeros and then without a trailing point.
-QString DecayPlainNumber(double value)
-{
-    QString text = QString::asprintf("%f", value);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-// Every channel index one the database has.
-bool DecayChannelsPresent(const std::vector<int>& channels, int count)
-{
-    for (int c : channels) {
-        if (c < 0 || c >= count)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 CDlgSectionDecayCurveProperty::CDlgSectionDecayCurveProperty(QWidget* parent)
     : SectionDecayForm(Kind::Property, parent)
@@ -91,12 +66,7 @@ bool CDlgSectionDecayCurveProperty::OnInitDialog()
 void CDlgSectionDecayCurveProperty::RestoreFromLayer()
 {
     const CSectionDecayCurve& layer = *m_pGroup;
-    for (int i = 0; i < m_lineList->count(); ++i) {
-        if (m_lineList->itemData(i).toInt() == layer.Line) {
-            m_lineList->setCurrentIndex(i);
-            break;
-        }
-    }
+    ChooseLineIndex(m_lineList, layer.Line);
     OnSelchangeLine();
     // The chart's own soundings: one of them chosen directly, several (or
     // one the line no longer has) through "List Selection", the picker
@@ -113,7 +83,7 @@ void CDlgSectionDecayCurveProperty::RestoreFromLayer()
     ShowHorizontalUnit(m_xUnit, layer.TimeUnit);
     ShowDecayUnit(m_decayUnit, layer.DecayUnit);
     m_lineType->setCurrentIndex(CurveLineStylePosition(layer.LineType));
-    m_lineWidth->setText(DecayPlainNumber(layer.LineWidth));
+    m_lineWidth->setText(PlainNumberText(layer.LineWidth));
     SplitTemplatePath(layer.TemplatePath, m_strTemplateFolder, m_strTemplateName);
     m_template->setText(m_strTemplateName);
     ChooseEntry(m_smooth, layer.Smoothing);
@@ -121,11 +91,11 @@ void CDlgSectionDecayCurveProperty::RestoreFromLayer()
     m_symbolStyle->setCurrentIndex(CurvePointSymbolPosition(layer.SymbolCode, false));
     m_clrSymbol = static_cast<std::uint32_t>(layer.SymbolColor);
     m_symbolColor->SetColor(m_clrSymbol);
-    m_symbolSize->setText(DecayPlainNumber(layer.SymbolSize));
+    m_symbolSize->setText(PlainNumberText(layer.SymbolSize));
     m_xLog->setChecked(layer.XLog != 0);
     m_yLog->setChecked(layer.YLog != 0);
-    m_xLogBase->setText(DecayPlainNumber(layer.XLogBase));
-    m_yLogBase->setText(DecayPlainNumber(layer.YLogBase));
+    m_xLogBase->setText(PlainNumberText(layer.XLogBase));
+    m_yLogBase->setText(PlainNumberText(layer.YLogBase));
     OnCheckXLog();
     OnCheckYLog();
     ChooseEntry(m_yInvert, layer.YInverted);
@@ -158,17 +128,17 @@ void CDlgSectionDecayCurveProperty::OnApply()
     if (!CheckForm())
         return;
     if (!m_pDataBase) {
-        TellDecay(Tr("Select a database", "请选择数据库"), this);
+        TellPlain(Tr("Select a database", "请选择数据库"), this);
         return;
     }
     const int channels = m_pDataBase->GetChannelCount();
-    if (!DecayChannelsPresent(m_arrXColumn, channels)) {
-        TellDecay(Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！"),
+    if (!ChannelsPresent(m_arrXColumn, channels)) {
+        TellPlain(Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！"),
                   this);
         return;
     }
-    if (!DecayChannelsPresent(m_arrDecayColumn, channels)) {
-        TellDecay(Tr("Some of the columns in the attenuation array have been deleted!", "衰减数组中的某些列已被删除！"),
+    if (!ChannelsPresent(m_arrDecayColumn, channels)) {
+        TellPlain(Tr("Some of the columns in the attenuation array have been deleted!", "衰减数组中的某些列已被删除！"),
                   this);
         return;
     }

@@ -1,10 +1,15 @@
 #include "section/electrical/SectionCurvePage.h"
 
+#include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/dialogs/PageSetupResult.h"
+#include "section/dialogs/SectionLayerBuild.h"
+
+#include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace zr::section {
 
@@ -32,6 +37,19 @@ void FitNewSectionMapToLayer(zr::model::ZrSecBasemap& page, int mapViewId, const
     setup.dHeight = setup.dTopMargin + setup.dBottomMargin + (layerRect.ymax - layerRect.ymin);
     page.SetPageSetup(setup);
     page.RescaleView(mapViewId, layerRect, layerRect);
+}
+
+void FitNewSectionMapWhenPlaced(SectionLayerJob& job)
+{
+    auto place = std::move(job.place);
+    auto rectOf = job.layerRect;
+    job.place = [place = std::move(place), rectOf](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap& page,
+                                                   QString& why) {
+        if (place && !place(layer, page, why))
+            return false;
+        FitNewSectionMapToLayer(page, layer.GetViewId(), rectOf ? rectOf(layer) : *layer.GetMapExtent());
+        return true;
+    };
 }
 
 } // namespace zr::section

@@ -12,6 +12,7 @@
 #include "section/dialogs/SectionLineInputs.h"
 #include "section/electrical/CDlgPointSelect.h"
 #include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionCurveFormParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,11 +84,6 @@ void ShowUnit(QComboBox* list, const QString& unit, const QStringList& units)
 }
 
 } // namespace
-
-void TellDecay(const QString& text, QWidget* parent)
-{
-    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
-}
 
 QString SectionDecayForm::HorizontalUnitText(const QComboBox* list) { return UnitText(list, HorizontalUnits()); }
 
@@ -286,21 +282,7 @@ void SectionDecayForm::FillFixedLists()
     }
 }
 
-void SectionDecayForm::FillLineList(bool selectCurrent)
-{
-    m_lineList->clear();
-    if (!m_pDataBase)
-        return;
-    const int count = m_pDataBase->GetLineCount();
-    for (int i = 0; i < count; ++i)
-        m_lineList->addItem(m_pDataBase->GetLineFullName(i), i);
-    m_lineList->setCurrentIndex(-1);
-    if (selectCurrent) {
-        const int current = m_pDataBase->GetIndex();
-        if (current >= 0 && current < count)
-            m_lineList->setCurrentIndex(current);
-    }
-}
+void SectionDecayForm::FillLineList(bool selectCurrent) { FillDatabaseLines(m_pDataBase, m_lineList, selectCurrent); }
 
 void SectionDecayForm::FillChannelLists()
 {
@@ -312,28 +294,14 @@ void SectionDecayForm::FillChannelLists()
     m_pointId->setCurrentIndex(0);
     if (!line)
         return;
-    QStringList labels;
     for (int c = 0; c < line->GetChannelCount(); ++c) {
         const ZrChannel* channel = line->GetChannel(c);
         m_pointId->addItem(channel ? channel->GetChannelName() : QString());
-        const QString label = channel ? channel->GetChannelArrayLabel() : QString();
-        if (!label.isEmpty() && !labels.contains(label, Qt::CaseInsensitive))
-            labels << label;
     }
-    for (const QString& label : labels) {
-        // Item data 1: every entry is an array (the shared element lookup).
-        m_xList->addItem(label, 1);
-        m_decayList->addItem(label, 1);
-    }
-    m_xList->setCurrentIndex(-1);
-    m_decayList->setCurrentIndex(-1);
+    FillArrayLabelLists(LineArrayLabels(*line), {m_xList, m_decayList});
 }
 
-int SectionDecayForm::ChosenLine() const
-{
-    const int entry = m_lineList->currentIndex();
-    return entry >= 0 ? m_lineList->itemData(entry).toInt() : -1;
-}
+int SectionDecayForm::ChosenLine() const { return ChosenLineIndex(m_lineList); }
 
 void SectionDecayForm::OnSelchangeLine()
 {
@@ -471,7 +439,7 @@ bool SectionDecayForm::CollectForm(SectionDecaySettings& out)
         if (ZrModalDialog::Run(picker) == QDialog::Accepted)
             m_arrPoint = picker.m_arrPointIndex;
         if (m_arrPoint.empty()) {
-            TellDecay(Tr("Please select at least one point for drawing!", "请至少选择一个测点进行绘制！"), this);
+            TellPlain(Tr("Please select at least one point for drawing!", "请至少选择一个测点进行绘制！"), this);
             return false;
         }
     }
@@ -480,18 +448,18 @@ bool SectionDecayForm::CollectForm(SectionDecaySettings& out)
     const long long xCount = static_cast<long long>(m_arrXColumn.size());
     const long long decayCount = static_cast<long long>(m_arrDecayColumn.size());
     if (xCount == 0) {
-        TellDecay(Tr("Please select at least one column for drawing on the horizontal axis!",
+        TellPlain(Tr("Please select at least one column for drawing on the horizontal axis!",
                      "请至少为横轴选择一列进行绘制！"),
                   this);
         return false;
     }
     if (decayCount == 0) {
-        TellDecay(Tr("Decay Column, please select at least one column for drawing!", "衰减列：请至少选择一列进行绘制！"),
+        TellPlain(Tr("Decay Column, please select at least one column for drawing!", "衰减列：请至少选择一列进行绘制！"),
                   this);
         return false;
     }
     if (decayCount < xCount) {
-        TellDecay(Tr("The number of Decay Columns is %1 less than columns on the horizontal axis, and it cannot be "
+        TellPlain(Tr("The number of Decay Columns is %1 less than columns on the horizontal axis, and it cannot be "
                      "matched!",
                      "衰减列比横轴列少 %1 列，无法匹配！")
                       .arg(xCount - decayCount),
@@ -499,7 +467,7 @@ bool SectionDecayForm::CollectForm(SectionDecaySettings& out)
         return false;
     }
     if (xCount < decayCount) {
-        TellDecay(Tr("The number of horizontal axis columns is %1 less than Decay Columns, and it cannot be matched!",
+        TellPlain(Tr("The number of horizontal axis columns is %1 less than Decay Columns, and it cannot be matched!",
                      "横轴列比衰减列少 %1 列，无法匹配！")
                       .arg(decayCount - xCount),
                   this);
@@ -517,7 +485,7 @@ bool SectionDecayForm::CollectForm(SectionDecaySettings& out)
     m_strTemplateName = m_template->text();
     out.templatePath = m_strTemplateFolder + m_strTemplateName;
     if (!QFileInfo(out.templatePath).isFile()) {
-        TellDecay(Tr("Color template not found!\n%1", "找不到颜色模板！\n%1").arg(out.templatePath), this);
+        TellPlain(Tr("Color template not found!\n%1", "找不到颜色模板！\n%1").arg(out.templatePath), this);
         return false;
     }
 

@@ -164,7 +164,4 @@ private:
     QGridLayout* m_form = nullptr;
 };
 
-// The decay-curve dialogs' message box (OK, the program's caption).
-void TellDecay(const QString& text, QWidget* parent);
-
 } // namespace zr::section

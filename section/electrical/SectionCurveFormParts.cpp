@@ -1,0 +1,108 @@
+// The pieces the sounding-curve dialogs share.
+#include "section/electrical/SectionCurveFormParts.h"
+
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "map/model/MapDrawContext.h"
+#include "platform/ui/ZrUiSeams.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QLatin1Char>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace zr::section {
+
+void FillDatabaseLines(ZrDataBase* db, QComboBox* lines, bool selectCurrent)
+{
+    lines->clear();
+    if (!db)
+        return;
+    const int count = db->GetLineCount();
+    for (int i = 0; i < count; ++i)
+        lines->addItem(db->GetLineFullName(i), i);
+    lines->setCurrentIndex(-1);
+    if (selectCurrent) {
+        const int current = db->GetIndex();
+        if (current >= 0 && current < count)
+            lines->setCurrentIndex(current);
+    }
+}
+
+int ChosenLineIndex(const QComboBox* lines)
+{
+    const int entry = lines->currentIndex();
+    return entry >= 0 ? lines->itemData(entry).toInt() : -1;
+}
+
+void ChooseLineIndex(QComboBox* lines, int line)
+{
+    const int entry = lines->findData(line);
+    if (entry >= 0)
+        lines->setCurrentIndex(entry);
+}
+
+QStringList LineArrayLabels(ZrLine& line)
+{
+    QStringList labels;
+    for (int c = 0; c < line.GetChannelCount(); ++c) {
+        const ZrChannel* channel = line.GetChannel(c);
+        const QString label = channel ? channel->GetChannelArrayLabel() : QString();
+        if (!label.isEmpty() && !labels.contains(label, Qt::CaseInsensitive))
+            labels << label;
+    }
+    return labels;
+}
+
+void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QComboBox*> lists)
+{
+    for (QComboBox* list : lists) {
+        for (const QString& label : labels)
+            list->addItem(label, 1);
+        list->setCurrentIndex(-1);
+    }
+}
+
+QString PlainNumberText(double value)
+{
+    QString text = QString::asprintf("%f", value);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+bool ChannelsPresent(const std::vector<int>& channels, int count)
+{
+    for (int c : channels) {
+        if (c < 0 || c >= count)
+            return false;
+    }
+    return true;
+}
+
+bool PickPlainColor(std::uint32_t& color, QWidget* parent)
+{
+    QColor chosen;
+    const QColor initial = zr::model::ColorRefToQColor(static_cast<std::int32_t>(color & 0xFFFFFFu));
+    if (!ZrColorPicker::GetColor(initial, chosen, parent) || !chosen.isValid())
+        return false;
+    color = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
+    return true;
+}
+
+void TellPlain(const QString& text, QWidget* parent)
+{
+    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
+}
+
+} // namespace zr::section

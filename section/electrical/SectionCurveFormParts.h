@@ -1,0 +1,54 @@
+#pragma once
+// The pieces the sounding-curve dialogs (decay curves, comparison maps,
+// single-point curves) share beyond the section dialogs' common inputs: the
+// line list in storage order, the array lists, the numbers shown back from a
+// layer, the check that a layer's columns still exist, the plain colour
+// choice and the message box without a caption of its own.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+class ZrDataBase;
+class ZrLine;
+
+namespace zr::section {
+
+// Refills `lines` with the database's lines in storage order (the text the
+// line's full name, the item data its index). The current line is chosen
+// when `selectCurrent` and the database has one, else no entry.
+void FillDatabaseLines(ZrDataBase* db, QComboBox* lines, bool selectCurrent);
+
+// The line index (item data) of the chosen entry; -1 for none.
+int ChosenLineIndex(const QComboBox* lines);
+// Chooses the entry of line index `line`; without one the list is left as
+// it is.
+void ChooseLineIndex(QComboBox* lines, int line);
+
+// The array labels of the line's channels, each once (the first spelling,
+// labels compared ignoring case), in the order of their first element.
+QStringList LineArrayLabels(ZrLine& line);
+// Appends every label to every list (item data 1: an array) and leaves the
+// lists without a choice.
+void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QComboBox*> lists);
+
+// A layer's number as its dialog shows it: "%f" without its trailing zeros
+// and then without a trailing point (10 as "10", 0.01 as "0.01").
+QString PlainNumberText(double value);
+
+// Whether every channel index is one of the `count` channels the database
+// has.
+bool ChannelsPresent(const std::vector<int>& channels, int count);
+
+// The program's colour chooser on a 0x00BBGGRR colour; true, with `color`
+// replaced, when the user chose one.
+bool PickPlainColor(std::uint32_t& color, QWidget* parent);
+
+// A message with OK and the program's caption.
+void TellPlain(const QString& text, QWidget* parent);
+
+} // namespace zr::section
