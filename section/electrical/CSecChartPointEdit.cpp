@@ -710,11 +710,12 @@ void CSecChartPointEdit::DrawAxes(QPainter& painter) const
     const int middleX = left + m_rcPlot.width() / 2;
     painter.drawText(QRect(middleX - kTextBox / 2, bottom + h2, kTextBox, labelHeight), Qt::AlignHCenter | Qt::AlignTop,
                      xTitle);
-    // The Y title reads upwards, its end at the plot's middle height.
+    // The Y title reads upwards, centred on the plot's middle height, left
+    // of the widest tick label.
     const QString yTitle = m_nYLog == 1 ? m_strYTitle + log : m_strYTitle;
     painter.translate(left - w - h2, top + m_rcPlot.height() / 2);
     painter.rotate(-90.0);
-    painter.drawText(QRect(-kTextBox, 0, kTextBox, labelHeight), Qt::AlignRight | Qt::AlignTop, yTitle);
+    painter.drawText(QRect(-kTextBox / 2, 0, kTextBox, labelHeight), Qt::AlignHCenter | Qt::AlignTop, yTitle);
     painter.restore();
 }
 
