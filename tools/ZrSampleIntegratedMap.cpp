@@ -16,6 +16,8 @@
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionLine.h"
+#include "section/layers/CSectionPoint.h"
+#include "section/layers/CSectionPointContrast.h"
 #include "section/layers/SectionLayerTypes.h"
 #include "section/view/CSecDoc.h"
 
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -207,6 +210,16 @@ bool AddSampleCdiSection(model::ZrSecBasemap& page, int setId, const model::D2DB
     return true;
 }
 
+// Views (a chart's view and its group) given the rectangle the chart's
+// first build fitted around it.
+void FitViewsToChart(model::ZrSecBasemap& page, std::initializer_list<int> ids, const model::D2DBox& rect)
+{
+    for (const int id : ids) {
+        if (model::ParentName* view = page.GetViewById(id))
+            view->rcView = rect;
+    }
+}
+
 // A view of its own in the group `setId` for a layer built into `area`.
 template <class Layer>
 Layer* AddSampleChartLayer(model::ZrSecBasemap& page, int setId, const model::D2DBox& area,
@@ -215,7 +228,14 @@ Layer* AddSampleChartLayer(model::ZrSecBasemap& page, int setId, const model::D2
 {
     const int viewId = page.FindOrAddView(viewName, setId, area, model::kViewKindSection, model::kSecTreeImageSection);
     auto* placed = static_cast<Layer*>(page.AddGroup(name, std::move(layer), viewName, viewId, false));
-    if (!placed || !placed->CreateFromDatabase(&db)) {
+    bool built = false;
+    if (placed) {
+        if constexpr (requires { placed->CreateFromDatabase(db); })
+            built = placed->CreateFromDatabase(db);
+        else
+            built = placed->CreateFromDatabase(&db);
+    }
+    if (!built) {
         error = QStringLiteral("Cannot build %1").arg(name);
         return nullptr;
     }
@@ -291,11 +311,86 @@ bool AddSampleDecayChart(model::ZrSecBasemap& page, int setId, const model::D2DB
         return false;
     // The view and its group fit the chart, which a first build sizes to
     // whole decades.
-    for (const int id : {viewId, setId}) {
-        if (model::ParentName* view = page.GetViewById(id))
-            view->rcView = chart->LayoutRect;
-    }
+    FitViewsToChart(page, {viewId, setId}, chart->LayoutRect);
     return true;
+}
+
+// The decay of one sounding over the conductive body against gate time, on
+// logarithmic axes with their decade mesh.
+bool AddSamplePointChart(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
+                         const SampleEmColumns& columns, QString& error)
+{
+    auto layer = std::make_unique<section::CSectionPoint>();
+    layer->m_bNewLayout = 1;
+    layer->m_strDBPath = db.GetDbPath();
+    layer->m_rcFrame = area;
+    layer->m_arrXChannel = columns.times;
+    layer->m_arrYChannel = columns.decays;
+    section::SectionPointParam& p = layer->m_Param;
+    p.strMapName = QStringLiteral("Point Curve_L2_200");
+    p.nLine = 1;
+    p.nPoint = 200;
+    p.strXLabel = QStringLiteral("Time(ms)");
+    p.strYLabel = QStringLiteral("Decay(nV/m^2)");
+    p.nXLog = p.nYLog = 1;
+    p.dXLogBase = p.dYLogBase = 10.0;
+    p.clrCurve = 0xA03000;
+    p.nCurveType = -1;
+    p.dCurveWidth = 0.03;
+    p.nSmooth = 0;
+    p.nPointType = -1;
+    p.dPointSize = 1.5;
+    p.clrPoint = 0x00C0FF;
+    p.nReferGrid = 1;
+    p.clrGrid = 0xC0C0C0;
+    p.dGridSize = 0.01;
+    // Fewer decades than the three soundings of the decay chart: longer
+    // decades give the chart about its size.
+    p.dGridXLength = 1.4;
+    p.dGridYLength = 1.1;
+    int viewId = -1;
+    const QString name = p.strMapName;
+    const section::CSectionPoint* chart = AddSampleChartLayer(page, setId, area, std::move(layer), name,
+                                                              QStringLiteral("L2_Point"), db, error, &viewId);
+    if (!chart)
+        return false;
+    FitViewsToChart(page, {viewId, setId}, chart->m_rcFrame);
+    return true;
+}
+
+// Resistivity against depth of five soundings of the line, across the
+// conductive body, side by side; each slot labelled with its easting.
+bool AddSampleComparison(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
+                         const SampleEmColumns& columns, QString& error)
+{
+    auto layer = std::make_unique<section::CSectionPointContrast>();
+    layer->m_bNewLayout = 1;
+    layer->m_strDBPath = db.GetDbPath();
+    layer->m_rcFrame = area;
+    layer->m_arrXChannel = columns.values;
+    layer->m_arrYChannel = columns.depths;
+    layer->m_strMapName = QStringLiteral("Section Comparison_L2");
+    layer->m_nLine = 1;
+    layer->m_nPointIdChannel = columns.x;
+    layer->m_arrPoint = {40, 150, 200, 250, 360};
+    layer->m_strXLabel = QStringLiteral("Res(ohm-m)");
+    layer->m_bIsXLog = 1;
+    layer->m_dXLog = 10.0;
+    layer->m_strYLabel = QStringLiteral("Depth(m)");
+    layer->m_bIsYLog = 0;
+    layer->m_dYLog = 10.0;
+    layer->m_clrCurve = 0xA03000;
+    layer->m_nCurveStyle = -1;
+    layer->m_dCurveWidth = 0.03;
+    layer->m_nCurveSmooth = 0;
+    layer->m_nShowPointId = 1;
+    layer->m_nSymbolStyle = -1;
+    layer->m_dSymbolWidth = 0.8;
+    layer->m_clrSymbol = 0x00C0FF;
+    layer->m_nYInvert = 0;
+    const QString name = layer->m_strMapName;
+    return AddSampleChartLayer(page, setId, area, std::move(layer), name, QStringLiteral("L2_Compare"), db, error) !=
+           nullptr;
 }
 
 } // namespace
@@ -364,8 +459,9 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         page->AddGroup(layer, std::move(clone), QStringLiteral("Map"), planId, false);
     }
     // The survey runs east-west: the plan takes the upper half of the sheet
-    // (beside the decay chart when there are soundings), the section group
-    // the lower.
+    // and the section group the lower; with soundings, the charts take a
+    // column on the right beside both (the decay and the single-sounding
+    // charts beside the plan, the comparison beside the sections).
     const double middle = (mainRect.ymin + mainRect.ymax) / 2.0;
     const model::D2DBox upper(mainRect.xmin + 1.0, mainRect.xmax - 1.0, mainRect.ymin + 1.0, middle - 0.5);
     const double chartLeft = upper.xmin + 0.68 * (upper.xmax - upper.xmin);
@@ -374,7 +470,10 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         planBox.xmax = chartLeft - 0.5;
     page->SetViewRect(planId, FitInto(planRect, planBox));
 
-    const model::D2DBox lower(mainRect.xmin + 1.0, mainRect.xmax - 1.0, middle + 0.5, mainRect.ymax - 1.0);
+    model::D2DBox lower(mainRect.xmin + 1.0, mainRect.xmax - 1.0, middle + 0.5, mainRect.ymax - 1.0);
+    const model::D2DBox lowerRight(chartLeft, lower.xmax, lower.ymin, lower.ymax);
+    if (!emDatabasePath.isEmpty())
+        lower.xmax = chartLeft - 0.5;
     const int setId = page->FindOrAddView(QStringLiteral("Section"), -1, lower, model::kViewKindSectionSet,
                                           model::kSecTreeImageSectionSet);
     if (!emDatabasePath.isEmpty()) {
@@ -417,13 +516,32 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         const model::D2DBox chartArea(chartSet.xmin + 0.5, chartSet.xmax - 0.5, chartSet.ymin + 0.5, chartSet.ymax - 0.5);
         if (!AddSampleDecayChart(*page, chartSetId, chartArea, db, columns, tbl, error))
             return false;
+        // One sounding's decay to the right of it, in a group of its own;
+        // the gap leaves the decay legend and the new chart's labels apart.
+        const model::ParentName* decaySet = page->GetViewById(chartSetId);
+        const double pointLeft = (decaySet ? decaySet->rcView.xmax : chartArea.xmax) + 0.5;
+        const model::D2DBox pointSet(pointLeft, upper.xmax, upper.ymin, upper.ymax);
+        const int pointSetId = page->FindOrAddView(QStringLiteral("Point"), -1, pointSet,
+                                                   model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+        const model::D2DBox pointArea(pointSet.xmin + 0.5, pointSet.xmax, pointSet.ymin + 0.5, pointSet.ymax - 0.5);
+        if (!AddSamplePointChart(*page, pointSetId, pointArea, db, columns, error))
+            return false;
+        // Five soundings compared beside the sections.
+        const int compareSetId = page->FindOrAddView(QStringLiteral("Comparison"), -1, lowerRight,
+                                                     model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+        const model::D2DBox compareArea(lowerRight.xmin + 0.5, lowerRight.xmax - 0.25, lowerRight.ymin + 0.25,
+                                        lowerRight.ymax - 0.5);
+        if (!AddSampleComparison(*page, compareSetId, compareArea, db, columns, error))
+            return false;
     }
 
-    // Saved fitted into a window of the size the workstation opens on a small screen.
+    // Saved fitted into the window the workstation opens on a small screen
+    // (its viewport about 750 x 570 pixels), so that the chart column on the
+    // right shows too.
     if (model::MapDrawContext* dc = page->GetDrawContext()) {
         dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
         if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
-            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 1000, 640});
+            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 740, 560});
     }
 
     CSecDoc doc;

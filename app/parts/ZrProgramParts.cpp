@@ -70,6 +70,7 @@
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
+#include "section/frame/SectionPointContrastCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -144,6 +145,7 @@ void InstallProgramParts()
     zr::InstallSectionDecayTools();
     zr::InstallSectionPointEditTools();
     zr::InstallSectionCurveTools();
+    zr::InstallSectionPointContrastTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::InstallArrayProfileTool();

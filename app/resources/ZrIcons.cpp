@@ -109,6 +109,7 @@ const std::unordered_map<int, IconChoice>& Choices()
         {33290, {nullptr, "profile"}},
         {33305, {nullptr, "profile"}},
         {33509, {nullptr, "section"}},
+        {33306, {nullptr, "profile"}},
         {33268, {nullptr, "grid"}},
         {33056, {nullptr, "scene3d"}},
         {33057, {nullptr, "scene3d"}},

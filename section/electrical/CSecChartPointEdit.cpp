@@ -151,12 +151,13 @@ void BuildAxis(const std::vector<double>& values, bool log, double base, double&
     MakeLabels(ticks, log, base, labels);
 }
 
-std::int64_t ClampOffset(double offset, int extent, double zoom)
+// A pan offset kept on the zoomed canvas: 0 ... extent * (zoom - 1).
+double ClampOffset(double offset, int extent, double zoom)
 {
-    const double most = std::max(0.0, std::floor(std::max(0, extent) * (zoom - 1.0)));
+    const double most = std::max(0.0, std::max(0, extent) * (zoom - 1.0));
     if (!(offset > 0.0))
-        return 0;
-    return static_cast<std::int64_t>(std::min(std::trunc(offset), most));
+        return 0.0;
+    return std::min(offset, most);
 }
 
 // The rectangles a thin line covers, in short pieces so that a long diagonal
@@ -341,8 +342,8 @@ void CSecChartPointEdit::LoadCurve(ZrDataBase* db, int line, int point)
 
     UpdateExtent();
     m_dZoom = 1.0;
-    m_nOffsetX = 0;
-    m_nOffsetY = 0;
+    m_nOffsetX = 0.0;
+    m_nOffsetY = 0.0;
     m_bShowValue = false;
     m_bPanning = false;
     m_bDragging = false;
@@ -426,9 +427,9 @@ void CSecChartPointEdit::UpdateTransform()
         const double newY = H / (m_dDataYMax - m_dDataYMin);
         // Offsets keep their place on the canvas at the new scale.
         if (m_dBaseScaleX > 0.0)
-            m_nOffsetX = ClampOffset(m_dZoom * newX * (double(m_nOffsetX) / (m_dZoom * m_dBaseScaleX)), W, m_dZoom);
+            m_nOffsetX = ClampOffset(m_dZoom * newX * (m_nOffsetX / (m_dZoom * m_dBaseScaleX)), W, m_dZoom);
         if (m_dBaseScaleY > 0.0)
-            m_nOffsetY = ClampOffset(m_dZoom * newY * (double(m_nOffsetY) / (m_dZoom * m_dBaseScaleY)), H, m_dZoom);
+            m_nOffsetY = ClampOffset(m_dZoom * newY * (m_nOffsetY / (m_dZoom * m_dBaseScaleY)), H, m_dZoom);
         m_dBaseScaleX = newX;
         m_dBaseScaleY = newY;
         m_szScaled = m_rcPlot.size();
@@ -436,10 +437,10 @@ void CSecChartPointEdit::UpdateTransform()
     }
     const double zx = m_dZoom * m_dBaseScaleX;
     const double zy = m_dZoom * m_dBaseScaleY;
-    m_dViewXMin = double(m_nOffsetX) / zx + m_dDataXMin;
-    m_dViewXMax = (W + double(m_nOffsetX)) / zx + m_dDataXMin;
-    m_dViewYMin = m_dDataYMax - (double(m_nOffsetY) + H) / zy;
-    m_dViewYMax = m_dDataYMax - double(m_nOffsetY) / zy;
+    m_dViewXMin = m_nOffsetX / zx + m_dDataXMin;
+    m_dViewXMax = (W + m_nOffsetX) / zx + m_dDataXMin;
+    m_dViewYMin = m_dDataYMax - (m_nOffsetY + H) / zy;
+    m_dViewYMax = m_dDataYMax - m_nOffsetY / zy;
     if (m_nXLog != 1) {
         double lo = m_dViewXMin, hi = m_dViewXMax;
         MakeTicks(lo, hi, m_arrXTick);
@@ -709,11 +710,12 @@ void CSecChartPointEdit::DrawAxes(QPainter& painter) const
     const int middleX = left + m_rcPlot.width() / 2;
     painter.drawText(QRect(middleX - kTextBox / 2, bottom + h2, kTextBox, labelHeight), Qt::AlignHCenter | Qt::AlignTop,
                      xTitle);
-    // The Y title reads upwards, its end at the plot's middle height.
+    // The Y title reads upwards, centred on the plot's middle height, left
+    // of the widest tick label.
     const QString yTitle = m_nYLog == 1 ? m_strYTitle + log : m_strYTitle;
     painter.translate(left - w - h2, top + m_rcPlot.height() / 2);
     painter.rotate(-90.0);
-    painter.drawText(QRect(-kTextBox, 0, kTextBox, labelHeight), Qt::AlignRight | Qt::AlignTop, yTitle);
+    painter.drawText(QRect(-kTextBox / 2, 0, kTextBox, labelHeight), Qt::AlignHCenter | Qt::AlignTop, yTitle);
     painter.restore();
 }
 
@@ -906,8 +908,8 @@ void CSecChartPointEdit::OnRButtonUp(const QPointF& pos)
         return;
     m_ptCurrent = pos.toPoint();
     m_bPanning = false;
-    const double x = double(m_nOffsetX) + m_ptAnchor.x() - pos.x();
-    const double y = double(m_nOffsetY) + m_ptAnchor.y() - pos.y();
+    const double x = m_nOffsetX + m_ptAnchor.x() - pos.x();
+    const double y = m_nOffsetY + m_ptAnchor.y() - pos.y();
     m_nOffsetX = ClampOffset(x, m_rcPlot.width(), m_dZoom);
     m_nOffsetY = ClampOffset(y, m_rcPlot.height(), m_dZoom);
     m_bBufferValid = false;
@@ -927,8 +929,8 @@ bool CSecChartPointEdit::OnMouseWheel(const QPointF& pos, int delta)
         return false;
     const double dx = pos.x() - m_rcPlot.left();
     const double dy = pos.y() - m_rcPlot.top();
-    m_nOffsetX = ClampOffset((double(m_nOffsetX) + dx) / old * zoom - dx, m_rcPlot.width(), zoom);
-    m_nOffsetY = ClampOffset((double(m_nOffsetY) + dy) / old * zoom - dy, m_rcPlot.height(), zoom);
+    m_nOffsetX = ClampOffset((m_nOffsetX + dx) / old * zoom - dx, m_rcPlot.width(), zoom);
+    m_nOffsetY = ClampOffset((m_nOffsetY + dy) / old * zoom - dy, m_rcPlot.height(), zoom);
     m_dZoom = zoom;
     m_bBufferValid = false;
     update();

@@ -151,10 +151,12 @@ public:
     double m_dViewXMin = kEmptyMin, m_dViewXMax = kEmptyMax;
     double m_dViewYMin = kEmptyMin, m_dViewYMax = kEmptyMax;
     double m_dScaleX = -1.0, m_dScaleY = -1.0;
-    // Pan offsets into the zoomed canvas, X from the left, Y from the top
-    // (wide: at the deepest zoom the canvas is far larger than an int).
-    std::int64_t m_nOffsetX = 0;
-    std::int64_t m_nOffsetY = 0;
+    // Pan offsets in pixels into the zoomed canvas, X from the left, Y from
+    // the top. Not rounded: whole pixels would let the point under the
+    // cursor drift further at every wheel step (the error grows with the
+    // zoom), and at the deepest zoom the canvas is far wider than an int.
+    double m_nOffsetX = 0.0;
+    double m_nOffsetY = 0.0;
     double m_dZoom = 1.0;
     // Plot rectangle in widget pixels; its bottom edge is top() + height().
     QRect m_rcPlot;

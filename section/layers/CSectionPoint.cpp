@@ -233,10 +233,12 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
 
     // The one curve: pair j is horizontal element j with vertical element j,
     // as far as the shorter list goes.
-    const std::size_t pairs = std::size_t(std::min(data.XCount, data.YCount));
+    const std::size_t pairs = std::size_t(std::max(0, std::min(data.XCount, data.YCount)));
     std::vector<double> xy;
     xy.reserve(2 * pairs);
-    if (data.PointCount > 0) {
+    const bool whole = data.PointCount > 0 && data.XCount >= 0 && data.YCount >= 0 &&
+                       data.X.size() >= std::size_t(data.XCount) && data.Y.size() >= std::size_t(data.YCount);
+    if (whole) {
         for (std::size_t j = 0; j < pairs; ++j) {
             const double h = data.X[j], v = data.Y[j];
             if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)

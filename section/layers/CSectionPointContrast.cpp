@@ -228,8 +228,11 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
     const D2DBox A = m_rcFrame;
     D2DBox& R = Frame.PlotRect;
     R = ContrastPlotRect(A, m_nYInvert);
-    // Without a sounding there is no slot to divide the plot into.
-    if (data.PointCount <= 0) {
+    // Without a sounding there is no slot to divide the plot into (and data
+    // shorter than its counts say gives none either).
+    const std::size_t nx = std::size_t(std::max(data.XCount, 0)), ny = std::size_t(std::max(data.YCount, 0));
+    if (data.PointCount <= 0 || data.X.size() < std::size_t(data.PointCount) * nx ||
+        data.Y.size() < std::size_t(data.PointCount) * ny) {
         m_buildMessage = SectionPointStatusText(SectionPointStatus::NoPoints, data.LineFullName);
         FeaturesChanged();
         return false;
@@ -258,7 +261,6 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
 
     // One curve per slot: pair j is horizontal element j with vertical
     // element j, as far as the shorter list goes.
-    const std::size_t nx = std::size_t(std::max(data.XCount, 0)), ny = std::size_t(std::max(data.YCount, 0));
     const std::size_t pairs = std::min(nx, ny);
     const double smoothStep = SectionSmoothStep(*this);
     std::vector<double> xy;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "libs/linedb/ZrChannel.h"

@@ -2,6 +2,9 @@
 #include "tools/ZrSampleEM.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionLine.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionPoint.h"
+#include "section/layers/CSectionPointContrast.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleSurvey.h"
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -33,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace sample_map_tests {
 
@@ -227,7 +233,7 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.LastError().toStdString();
     zr::model::ZrSecBasemap* page = doc.GetSectionMap();
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->GetViewCount(), 8);
+    ASSERT_EQ(page->GetViewCount(), 12);
     const auto& views = page->Views();
     EXPECT_EQ(views[3].nKind, zr::model::kViewKindSection);
     EXPECT_EQ(views[3].nParentId, views[2].nId);
@@ -240,7 +246,7 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
         axes += g && g->type == zr::model::kGroupTypeSectionAxis;
         legends += g && g->type == zr::model::kGroupTypeSectionLegend;
     }
-    EXPECT_EQ(axes, 8);
+    EXPECT_EQ(axes, 12);
     EXPECT_EQ(legends, 3);
     const zr::model::D2DBox box = *section->GetMapExtent();
     EXPECT_GT(box.xmin, views[3].rcView.xmin - 1e-6);
@@ -290,6 +296,53 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     EXPECT_DOUBLE_EQ(views[7].rcView.xmin, decay->LayoutRect.xmin);
     EXPECT_DOUBLE_EQ(views[7].rcView.ymax, decay->LayoutRect.ymax);
     EXPECT_LT(views[1].rcView.xmax, views[6].rcView.xmin);
+
+    // One sounding's decay in a group of its own beside it, with a symbol
+    // at every gate, its view fitted to the chart.
+    EXPECT_EQ(views[8].nKind, zr::model::kViewKindSectionSet);
+    EXPECT_EQ(views[9].nParentId, views[8].nId);
+    auto* point = dynamic_cast<zr::section::CSectionPoint*>(
+        page->FindGroupInView(QStringLiteral("Point Curve_L2_200"), views[9].nId));
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(point->GetCurveCount(), 1);
+    EXPECT_EQ(point->GetCurve(0)->GetPart(0)->GetCount(), 20);
+    EXPECT_EQ(point->GetPointCount(), 20);
+    EXPECT_DOUBLE_EQ(views[9].rcView.xmax, point->m_rcFrame.xmax);
+    EXPECT_DOUBLE_EQ(views[8].rcView.ymax, point->m_rcFrame.ymax);
+
+    // Five soundings' resistivity against depth beside the sections, each
+    // slot labelled with its easting.
+    EXPECT_EQ(views[10].nKind, zr::model::kViewKindSectionSet);
+    EXPECT_EQ(views[11].nParentId, views[10].nId);
+    auto* comparison = dynamic_cast<zr::section::CSectionPointContrast*>(
+        page->FindGroupInView(QStringLiteral("Section Comparison_L2"), views[11].nId));
+    ASSERT_NE(comparison, nullptr);
+    ASSERT_EQ(comparison->GetCurveCount(), 5);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(comparison->GetCurve(k)->GetPart(0)->GetCount(), 30) << "curve " << k;
+    auto* slotAxis = dynamic_cast<zr::section::CSectionAxis*>(page->FindGroupInView(QStringLiteral("X Axis"), views[11].nId));
+    ASSERT_NE(slotAxis, nullptr);
+    EXPECT_EQ(slotAxis->TickLabels, (std::vector<QString>{QStringLiteral("503400"), QStringLiteral("503950"),
+                                                        QStringLiteral("504200"), QStringLiteral("504450"),
+                                                        QStringLiteral("505000")}));
+
+    // The plan, the sections and the three chart groups share the sheet
+    // without overlapping.
+    const int sets[] = {1, 2, 6, 8, 10};
+    for (int a : sets) {
+        const zr::model::D2DBox& r = views[std::size_t(a)].rcView;
+        EXPECT_GE(r.xmin, views[0].rcView.xmin) << a;
+        EXPECT_LE(r.xmax, views[0].rcView.xmax) << a;
+        EXPECT_GE(r.ymin, views[0].rcView.ymin) << a;
+        EXPECT_LE(r.ymax, views[0].rcView.ymax) << a;
+        for (int b : sets) {
+            if (b <= a)
+                continue;
+            const zr::model::D2DBox& q = views[std::size_t(b)].rcView;
+            const bool apart = r.xmax <= q.xmin || q.xmax <= r.xmin || r.ymax <= q.ymin || q.ymax <= r.ymin;
+            EXPECT_TRUE(apart) << "views " << a << " and " << b << " overlap";
+        }
+    }
 }
 
 TEST_F(SampleMap, NothingIsWrittenFromWhatCannotBeRead)

@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -60,6 +59,9 @@ TEST(PointEditTicks, LinearTicksTakeTheFirstStepGivingTenDivisionsAtMost)
         {-2.0, 150.0, -2.0, 150.0, {0, 20, 40, 60, 80, 100, 120, 140}},
         // Equal bounds are widened by 0.5 on each side first.
         {5.0, 5.0, 4.5, 5.5, {4.6, 4.8, 5.0, 5.2, 5.4}},
+        // ... or by a billionth where 0.5 is below the values' precision.
+        {1e17, 1e17, 1e17 - 1e8, 1e17 + 1e8,
+         {1e17 - 1e8, 1e17 - 7.5e7, 1e17 - 5e7, 1e17 - 2.5e7, 1e17, 1e17 + 2.5e7, 1e17 + 5e7, 1e17 + 7.5e7, 1e17 + 1e8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi);
@@ -390,10 +392,12 @@ TEST_F(PointEditChartTest, AVertexDroppedAboveThePlotKeepsItsValue)
 {
     const struct {
         bool log;
-    } cases[] = {{true}, {false}};
+        double base;
+    } cases[] = {{true, 10.0}, {false, 10.0}, {true, 1.0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.log ? "logarithmic" : "linear");
+        SCOPED_TRACE(testing::Message() << (c.log ? "logarithmic, base " : "linear, base ") << c.base);
         chart.m_vecCurves.clear();
+        chart.m_dXLogBase = chart.m_dYLogBase = c.base;
         Load({1, 10, 100, 1000}, {2, 20, 200, 2000}, c.log, c.log);
         const double dataMax = chart.m_dDataYMax;
         const QPointF from = PixelOf(2);
@@ -402,12 +406,13 @@ TEST_F(PointEditChartTest, AVertexDroppedAboveThePlotKeepsItsValue)
         chart.Render();
         const double axis = (chart.m_rcPlot.top() + chart.m_rcPlot.height() - to.y()) / chart.m_dScaleY
             + chart.m_dViewYMin;
-        const double want = c.log ? std::pow(10.0, axis) : axis;
+        // Base 1 maps values to themselves both ways.
+        const double want = c.log && c.base != 1.0 ? std::pow(c.base, axis) : axis;
         const auto* curve = chart.CurrentCurve();
         EXPECT_NEAR(curve->vecY[2], want, 1e-9 * want);
         double beyond = curve->vecY[2];
         if (c.log)
-            LogToBase(beyond, 10.0);
+            LogToBase(beyond, c.base);
         EXPECT_GT(beyond, chart.m_dViewYMax);
         EXPECT_EQ(chart.m_dDataYMax, dataMax); // the extent is not remade
         // Shown again from the cache, the edit stays.
@@ -431,9 +436,43 @@ TEST_F(PointEditChartTest, AWheelZoomKeepsThePointUnderTheCursor)
     Wheel(QPointF(chart.m_rcPlot.left(), chart.m_rcPlot.top()), 120);
     chart.Render();
     EXPECT_DOUBLE_EQ(chart.m_dZoom, zoom * 1.2);
-    // Offsets are whole pixels: within one pixel of the new scale.
-    EXPECT_NEAR(chart.m_dViewXMin, left, 1.0 / chart.m_dScaleX);
-    EXPECT_NEAR(chart.m_dViewYMax, top, 1.0 / chart.m_dScaleY);
+    EXPECT_NEAR(chart.m_dViewXMin, left, 1e-9);
+    EXPECT_NEAR(chart.m_dViewYMax, top, 1e-9);
+}
+
+TEST_F(PointEditChartTest, TheDeepestZoomStaysOnTheCanvas)
+{
+    chart.m_dCurveWidth = 1.0;
+    chart.m_nPointType = 1;
+    Load({1, 10, 100, 1000}, {2, 20, 200, 2000});
+    const QPointF p = PixelOf(2);
+    for (int i = 0; i < 100; ++i)
+        chart.OnMouseWheel(p, 120);
+    chart.Render();
+    EXPECT_EQ(chart.m_dZoom, CSecChartPointEdit::kMaxZoom);
+    // The canvas is far wider than an int; the offsets stay on it.
+    const double zoom = chart.m_dZoom;
+    EXPECT_GT(chart.m_nOffsetX, double(std::numeric_limits<int>::max()));
+    EXPECT_LE(chart.m_nOffsetX, chart.m_rcPlot.width() * (zoom - 1));
+    EXPECT_LE(chart.m_nOffsetY, chart.m_rcPlot.height() * (zoom - 1));
+    // After ninety wheel steps the vertex is still under the cursor, drawn
+    // as a huge marker.
+    EXPECT_EQ(chart.PickVertex(p), 2);
+    EXPECT_NEAR(PixelOf(2).x(), p.x(), 1e-3);
+    EXPECT_NEAR(PixelOf(2).y(), p.y(), 1e-3);
+    EXPECT_NE(chart.Image().pixel(p.toPoint()), qRgb(255, 255, 255));
+}
+
+TEST_F(PointEditChartTest, ALogarithmicAxisOfManyPowersLabelsEveryNthOne)
+{
+    // Base 1.001: a thousand powers to 1000 and back.
+    chart.m_dXLogBase = 1.001;
+    Load({1, 10, 100, 1000}, {2, 20, 200, 2000});
+    ASSERT_FALSE(chart.m_arrXTick.empty());
+    EXPECT_LE(chart.m_arrXTick.size(), 60u);
+    EXPECT_EQ(chart.m_arrXTick.front(), 0.0);
+    EXPECT_EQ(chart.m_arrXLabel.front(), "1");
+    EXPECT_EQ(chart.m_arrYTick, (std::vector<double>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(PointEditChartTest, ABackwardWheelAtZoomOneChangesNothing)
@@ -470,16 +509,16 @@ TEST_F(PointEditChartTest, APanIsClampedToTheZoomedCanvas)
     const int w = chart.m_rcPlot.width(), h = chart.m_rcPlot.height();
     const struct {
         QPointF by;
-        std::int64_t x, y;
+        double x, y;
     } cases[] = {
-        {QPointF(-5000, -5000), std::int64_t(std::floor(w * (zoom - 1))), std::int64_t(std::floor(h * (zoom - 1)))},
-        {QPointF(30, 20), std::int64_t(std::floor(w * (zoom - 1))) - 30, std::int64_t(std::floor(h * (zoom - 1))) - 20},
+        {QPointF(-5000, -5000), w * (zoom - 1), h * (zoom - 1)},
+        {QPointF(30, 20), w * (zoom - 1) - 30, h * (zoom - 1) - 20},
         {QPointF(5000, 5000), 0, 0},
     };
     for (const auto& c : cases) {
         Drag(Qt::RightButton, QPointF(300, 200), QPointF(300, 200) + c.by);
-        EXPECT_EQ(chart.m_nOffsetX, c.x);
-        EXPECT_EQ(chart.m_nOffsetY, c.y);
+        EXPECT_DOUBLE_EQ(chart.m_nOffsetX, c.x);
+        EXPECT_DOUBLE_EQ(chart.m_nOffsetY, c.y);
         EXPECT_FALSE(chart.m_bPanning);
     }
     chart.Render();
@@ -508,18 +547,17 @@ TEST_F(PointEditChartTest, AResizeKeepsTheVisibleRangeAtTheNewScale)
     chart.Render();
     EXPECT_FALSE(chart.m_bScaleStale);
     EXPECT_GT(chart.m_dBaseScaleX, 1.9 * scaleX);
-    // Offsets are whole pixels: the range moves by a pixel at most.
-    EXPECT_NEAR(chart.m_dViewXMin, left, 1.0 / chart.m_dScaleX);
-    EXPECT_NEAR(chart.m_dViewXMax, right, 1.0 / chart.m_dScaleX);
-    EXPECT_NEAR(chart.m_dViewYMin, bottom, 1.0 / chart.m_dScaleY);
-    EXPECT_NEAR(chart.m_dViewYMax, top, 1.0 / chart.m_dScaleY);
+    EXPECT_NEAR(chart.m_dViewXMin, left, 1e-9);
+    EXPECT_NEAR(chart.m_dViewXMax, right, 1e-9);
+    EXPECT_NEAR(chart.m_dViewYMin, bottom, 1e-9);
+    EXPECT_NEAR(chart.m_dViewYMax, top, 1e-9);
 
     // A size nobody reported is noticed by the rendering itself.
     chart.resize(kWidth, kHeight);
     chart.Render();
     EXPECT_NEAR(chart.m_dBaseScaleX, scaleX, 1e-9 * scaleX);
-    EXPECT_NEAR(chart.m_dViewXMin, left, 1.0 / chart.m_dScaleX);
-    EXPECT_NEAR(chart.m_dViewYMax, top, 1.0 / chart.m_dScaleY);
+    EXPECT_NEAR(chart.m_dViewXMin, left, 1e-9);
+    EXPECT_NEAR(chart.m_dViewYMax, top, 1e-9);
 }
 
 TEST_F(PointEditChartTest, TheCacheKeepsEditsAndRebuildsEntriesWithoutValues)

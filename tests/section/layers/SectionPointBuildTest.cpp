@@ -433,10 +433,18 @@ TEST_F(PointBuild, AComparisonWithoutSoundingsBuildsNothing)
     EXPECT_EQ(layer->GetCurveCount(), 0);
     EXPECT_EQ(layer->GetAnnoteCount(), 0);
     EXPECT_TRUE(layer->Flags.empty());
-    // The page half refuses data without a sounding too.
+    // The page half refuses data without a sounding too, and data shorter
+    // than its counts say.
     EXPECT_FALSE(layer->PlaceSectionPointContrast(SectionPointData()));
     EXPECT_EQ(layer->GetCurveCount(), 0);
     EXPECT_TRUE(std::isfinite(layer->Frame.ScaleX));
+    SectionPointData shortData;
+    shortData.PointCount = 2;
+    shortData.XCount = shortData.YCount = 3;
+    shortData.X.assign(3, 1.0);
+    shortData.Y.assign(6, 1.0);
+    EXPECT_FALSE(layer->PlaceSectionPointContrast(shortData));
+    EXPECT_EQ(layer->GetCurveCount(), 0);
 
     layer->m_arrPoint = {0};
     layer->m_nLine = 3;

@@ -1,0 +1,394 @@
+// The shared form of the section comparison map dialogs.
+#include "section/electrical/SectionPointContrastForm.h"
+
+#include "libs/linedb/ZrChannel.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
+#include "platform/text/ZrText.h"
+#include "platform/ui/ZrColorButton.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/CDlgPointSelect.h"
+#include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionCurveFormParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLatin1Char>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zr::section {
+
+SectionPointContrastForm::SectionPointContrastForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent)
+{
+    BuildForm(kind);
+}
+
+void SectionPointContrastForm::BuildForm(Kind kind)
+{
+    const bool creation = kind == Kind::Creation;
+    m_form = new QGridLayout;
+    m_form->setColumnStretch(1, 1);
+    m_form->setColumnStretch(5, 1);
+    m_form->setColumnMinimumWidth(3, 12);
+    auto edit = [this](int id, const QString& tip) {
+        auto* e = new QLineEdit(this);
+        SetControlId(e, id);
+        e->setToolTip(tip);
+        return e;
+    };
+    auto list = [this](int id, const QString& tip) {
+        QComboBox* b = MakeDropList(this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        return b;
+    };
+    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
+        auto* b = new QPushButton(Tr(en, zh), this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto colorButton = [this](int id, const QString& tip) {
+        auto* b = new zr::ZrColorButton(this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto check = [this](int id, const QString& text, const QString& tip) {
+        auto* b = new QCheckBox(text, this);
+        SetControlId(b, id);
+        b->setToolTip(tip);
+        return b;
+    };
+    // Two columns of "label, field, button" triples: the horizontal axis on
+    // the left, the vertical one on the right.
+    auto putAt = [this](int row, int side, const QString& label, QWidget* field, QWidget* extra = nullptr) {
+        const int base = side == 0 ? 0 : 4;
+        auto* l = new QLabel(label, this);
+        l->setBuddy(field);
+        m_form->addWidget(l, row, base);
+        m_form->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
+        if (extra)
+            m_form->addWidget(extra, row, base + 2);
+    };
+
+    int row = 0;
+    m_mapName = edit(kMapName, Tr("Name of the chart's view and layer, shown as its title",
+                                  "对比图视图及图层的名称，并作为图的标题"));
+    if (creation) {
+        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳对比图的组视图名称"));
+        putAt(row, 0, Tr("Group Name", "组名"), m_groupName);
+        putAt(row++, 1, Tr("Map Name", "图名"), m_mapName);
+    } else {
+        m_database = list(kDatabase, Tr("The database the curves are drawn from", "绘制曲线的数据库"));
+        putAt(row, 0, Tr("Map Name", "图名"), m_mapName);
+        putAt(row++, 1, Tr("Database", "数据库"), m_database);
+    }
+    m_lineList = list(kLineList, Tr("The line whose points are compared", "要对比其测点的测线"));
+    m_pointId = list(kPointId, Tr("Channel whose values number the curves (Reference Point: the point's position)",
+                                  "以其值为曲线编号的列（参考点：测点序号）"));
+    putAt(row, 0, Tr("Line No. Selection", "测线选择"), m_lineList);
+    putAt(row++, 1, Tr("Point No. Selection", "点号选择"), m_pointId);
+    m_pointText = edit(kPointText, Tr("The chosen points", "已选的测点"));
+    m_pointText->setReadOnly(true);
+    m_selectPoints = button(kSelectPoints, "Select", "选择", Tr("Choose the points to compare", "选择要对比的测点"));
+    {
+        auto* l = new QLabel(Tr("Point Selection", "测点选择"), this);
+        l->setBuddy(m_pointText);
+        m_form->addWidget(l, row, 0);
+        m_form->addWidget(m_pointText, row, 1, 1, 5);
+        m_form->addWidget(m_selectPoints, row++, 6);
+    }
+    const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
+    m_xList = list(kXList, Tr("Array whose elements give the horizontal values", "给出横坐标值的数组"));
+    m_xUnit = button(kXUnit, "Array Unit", "数组元素", elementsTip);
+    m_yList = list(kYList, Tr("Array whose elements give the vertical values", "给出纵坐标值的数组"));
+    m_yUnit = button(kYUnit, "Array Unit", "数组元素", elementsTip);
+    putAt(row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xUnit);
+    putAt(row++, 1, Tr("Vertical Axis", "纵轴"), m_yList, m_yUnit);
+    m_xLog = check(kXLog, Tr("Log of Horizontal Axis", "横轴取对数"), Tr("Logarithmic horizontal axis", "横轴按对数刻度"));
+    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_xAbs = check(kXAbs, Tr("Absolute Value", "取绝对值"),
+                   Tr("Take the logarithm of the absolute values", "对数值的绝对值取对数"));
+    m_yLog = check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"), Tr("Logarithmic vertical axis", "纵轴按对数刻度"));
+    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yAbs = check(kYAbs, Tr("Absolute Value", "取绝对值"),
+                   Tr("Take the logarithm of the absolute values", "对数值的绝对值取对数"));
+    auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field, QCheckBox* abs) {
+        m_form->addWidget(box, r, base, 1, 1);
+        auto* pair = new QHBoxLayout;
+        auto* l = new QLabel(Tr("Base of Log", "对数底"), this);
+        l->setBuddy(field);
+        pair->addWidget(l);
+        pair->addWidget(field, 1);
+        pair->addWidget(abs);
+        m_form->addLayout(pair, r, base + 1, 1, 2);
+    };
+    logRow(row, 0, m_xLog, m_xLogBase, m_xAbs);
+    logRow(row++, 4, m_yLog, m_yLogBase, m_yAbs);
+    m_curveColor = colorButton(kCurveColor, Tr("Colour of the curves", "曲线的颜色"));
+    m_curveType = list(kCurveType, Tr("Line style of every curve", "每条曲线的线型"));
+    putAt(row, 0, Tr("Curve Color", "曲线颜色"), m_curveColor);
+    putAt(row++, 1, Tr("Curve Type", "曲线线型"), m_curveType);
+    m_curveWidth = edit(kCurveWidth, Tr("Line width of the curves", "曲线线宽"));
+    m_curveSmooth = list(kCurveSmooth, Tr("Smooth the curves or draw them as measured", "光滑曲线或按实测绘制"));
+    putAt(row, 0, Tr("Curve Weight", "曲线线宽"), m_curveWidth);
+    putAt(row++, 1, Tr("Curve Smooth", "曲线光滑"), m_curveSmooth);
+    m_showPointId = list(kShowPointId, Tr("Label every curve with its point number", "用点号标注每条曲线"));
+    m_pointType = list(kPointType, Tr("Symbol at every value pair", "每个数据点的符号"));
+    putAt(row, 0, Tr("Whether to Draw Points", "是否绘制点号"), m_showPointId);
+    putAt(row++, 1, Tr("Survey Point Type", "测点符号类型"), m_pointType);
+    m_pointSize = edit(kPointSize, Tr("Size of the symbols", "符号大小"));
+    m_pointColor = colorButton(kPointColor, Tr("Colour of the symbols", "符号的颜色"));
+    putAt(row, 0, Tr("Survey Point Size", "测点符号大小"), m_pointSize);
+    putAt(row++, 1, Tr("Survey Point Color", "测点符号颜色"), m_pointColor);
+    if (!creation) {
+        m_yInvert = list(kYInvert, Tr("Values grow downwards", "数值向下增大"));
+        putAt(row++, 0, Tr("Vertical Axis Reverse", "纵轴反向"), m_yInvert);
+    }
+
+    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
+    connect(m_xList, &QComboBox::activated, this, [this] { OnSelchangeXAxis(); });
+    connect(m_yList, &QComboBox::activated, this, [this] { OnSelchangeYAxis(); });
+    connect(m_selectPoints, &QPushButton::clicked, this, [this] { OnSelectPoints(); });
+    connect(m_xUnit, &QPushButton::clicked, this, [this] { OnXArrayUnit(); });
+    connect(m_yUnit, &QPushButton::clicked, this, [this] { OnYArrayUnit(); });
+    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
+    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
+    connect(m_curveColor, &QPushButton::clicked, this, [this] { OnCurveColor(); });
+    connect(m_pointColor, &QPushButton::clicked, this, [this] { OnPointColor(); });
+}
+
+void SectionPointContrastForm::FillFixedLists()
+{
+    m_pointText->clear();
+    m_xLog->setChecked(true);
+    m_yLog->setChecked(true);
+    m_xLogBase->setText(QStringLiteral("10"));
+    m_yLogBase->setText(QStringLiteral("10"));
+    m_xAbs->setChecked(false);
+    m_yAbs->setChecked(false);
+    m_clrCurve = 0;
+    m_curveColor->SetColor(m_clrCurve);
+    FillCurveLineStyles(m_curveType);
+    m_curveWidth->setText(QStringLiteral("0.01"));
+    m_curveSmooth->clear();
+    m_curveSmooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
+    m_curveSmooth->setCurrentIndex(0);
+    m_showPointId->clear();
+    m_showPointId->addItems({Tr("No Display", "不显示"), Tr("Display", "显示")});
+    m_showPointId->setCurrentIndex(0);
+    FillCurvePointSymbols(m_pointType, true);
+    m_pointSize->setText(QStringLiteral("1"));
+    m_clrPoint = 200;
+    m_pointColor->SetColor(m_clrPoint);
+    if (m_yInvert) {
+        m_yInvert->clear();
+        m_yInvert->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
+        m_yInvert->setCurrentIndex(0);
+    }
+}
+
+void SectionPointContrastForm::FillLineList()
+{
+    FillDatabaseLines(m_pDataBase, m_lineList, false);
+    if (m_lineList->count() > 0)
+        m_lineList->setCurrentIndex(0);
+}
+
+void SectionPointContrastForm::FillChannelLists()
+{
+    m_pointId->clear();
+    m_xList->clear();
+    m_yList->clear();
+    m_xUnit->setEnabled(false);
+    m_yUnit->setEnabled(false);
+    ZrLine* line = m_pDataBase ? m_pDataBase->GetCurLine() : nullptr;
+    if (!line)
+        return;
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(line->GetChannelCount()) + 1);
+    entries << Tr("Reference Point", "参考点");
+    for (int c = 0; c < line->GetChannelCount(); ++c) {
+        const ZrChannel* channel = line->GetChannel(c);
+        entries << (channel ? channel->GetChannelName() : QString());
+    }
+    m_pointId->addItems(entries);
+    // Numbered by position until another numbering is chosen, so that
+    // "Select" and the builds work from the start.
+    m_pointId->setCurrentIndex(0);
+    FillArrayLabelLists(LineArrayLabels(*line), {m_xList, m_yList});
+}
+
+QString SectionPointContrastForm::PointSelectionText() const
+{
+    if (m_arrPoint.empty())
+        return QString();
+    const ZrLine* line = m_pDataBase ? m_pDataBase->GetLine(ChosenLineIndex(m_lineList)) : nullptr;
+    if (line && static_cast<long long>(m_arrPoint.size()) == static_cast<long long>(line->GetPointCount()))
+        return Tr("All", "全部");
+    QStringList numbers;
+    numbers.reserve(static_cast<qsizetype>(m_arrPoint.size()));
+    for (int point : m_arrPoint)
+        numbers << QString::number(point);
+    return QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+void SectionPointContrastForm::ShowPointSelection() { m_pointText->setText(PointSelectionText()); }
+
+void SectionPointContrastForm::OnSelchangeLine()
+{
+    const int index = ChosenLineIndex(m_lineList);
+    ZrLine* line = m_pDataBase && index >= 0 ? m_pDataBase->GetLine(index) : nullptr;
+    if (!line)
+        return;
+    const int count = line->GetPointCount();
+    m_arrPoint.clear();
+    m_arrPoint.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        m_arrPoint.push_back(i);
+    ShowPointSelection();
+}
+
+void SectionPointContrastForm::AxisChanged(QComboBox* list, QPushButton* unit, std::vector<int>& channels)
+{
+    if (!m_pDataBase || list->currentIndex() < 0)
+        return;
+    const QString x = m_xList->currentText();
+    const QString y = m_yList->currentText();
+    if (!x.isEmpty() && !y.isEmpty())
+        m_mapName->setText(QStringLiteral("Section comparison map_%1|%2").arg(x, y));
+    ArrayEntryChannels(m_pDataBase, list, unit, channels);
+}
+
+void SectionPointContrastForm::OnSelchangeXAxis() { AxisChanged(m_xList, m_xUnit, m_arrXColumn); }
+
+void SectionPointContrastForm::OnSelchangeYAxis() { AxisChanged(m_yList, m_yUnit, m_arrYColumn); }
+
+void SectionPointContrastForm::ArrayUnit(QComboBox* list, std::vector<int>& channels)
+{
+    if (m_pDataBase && list->currentIndex() >= 0)
+        ChooseArrayElements(m_pDataBase, list, channels, this);
+}
+
+void SectionPointContrastForm::OnXArrayUnit() { ArrayUnit(m_xList, m_arrXColumn); }
+
+void SectionPointContrastForm::OnYArrayUnit() { ArrayUnit(m_yList, m_arrYColumn); }
+
+void SectionPointContrastForm::OnSelectPoints()
+{
+    if (!m_pDataBase || m_pointId->currentIndex() < 0 || m_lineList->currentIndex() < 0)
+        return;
+    CDlgPointSelect picker(m_pDataBase);
+    picker.m_arrPointIndex = m_arrPoint;
+    picker.m_nFiducialChannel = m_pointId->currentIndex();
+    picker.m_nLineIndex = ChosenLineIndex(m_lineList);
+    picker.OnInitDialog();
+    if (ZrModalDialog::Run(picker) == QDialog::Accepted)
+        m_arrPoint = picker.m_arrPointIndex;
+    if (m_arrPoint.empty()) {
+        TellPlain(Tr("Please select at least one point for drawing!", "请至少选择一个测点进行绘制！"), this);
+        return;
+    }
+    ShowPointSelection();
+}
+
+void SectionPointContrastForm::OnXLog()
+{
+    const bool on = m_xLog->isChecked();
+    m_xLogBase->setEnabled(on);
+    m_xAbs->setEnabled(on);
+}
+
+void SectionPointContrastForm::OnYLog()
+{
+    const bool on = m_yLog->isChecked();
+    m_yLogBase->setEnabled(on);
+    m_yAbs->setEnabled(on);
+}
+
+void SectionPointContrastForm::OnCurveColor()
+{
+    if (PickPlainColor(m_clrCurve, this))
+        m_curveColor->SetColor(m_clrCurve);
+}
+
+void SectionPointContrastForm::OnPointColor()
+{
+    if (PickPlainColor(m_clrPoint, this))
+        m_pointColor->SetColor(m_clrPoint);
+}
+
+bool SectionPointContrastForm::CheckForm()
+{
+    ClearCheckSet();
+    if (m_groupName)
+        AddCheckEditBox(kGroupName, kTextNotEmpty, true);
+    AddCheckEditBox(kMapName, kTextNotEmpty, true);
+    for (int id : {kLineList, kPointId, kXList})
+        AddCheckComboBox(id, kTextNotEmpty, true);
+    if (m_xLog->isChecked())
+        AddCheckEditBox(kXLogBase, kPositiveReal, true);
+    AddCheckComboBox(kYList, kTextNotEmpty, true);
+    if (m_yLog->isChecked())
+        AddCheckEditBox(kYLogBase, kPositiveReal, true);
+    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
+    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    for (int id : {kCurveSmooth, kShowPointId, kPointType})
+        AddCheckComboBox(id, kTextNotEmpty, true);
+    AddCheckEditBox(kPointSize, kPositiveReal, true);
+    if (m_yInvert)
+        AddCheckComboBox(kYInvert, kTextNotEmpty, true);
+    return CheckControlSet() != 0;
+}
+
+bool SectionPointContrastForm::CollectForm(SectionPointContrastSettings& out)
+{
+    if (m_arrPoint.empty()) {
+        TellPlain(Tr("Please select at least one point!", "请至少选择一个测点！"), this);
+        return false;
+    }
+    out.mapName = m_mapName->text();
+    out.dbPath = m_pDataBase ? m_pDataBase->GetDbPath() : QString();
+    out.line = ChosenLineIndex(m_lineList);
+    out.lineName = m_lineList->currentText();
+    out.pointIdChannel = m_pointId->currentIndex() - 1;
+    out.points = m_arrPoint;
+    out.xChannels = m_arrXColumn;
+    out.xLabel = m_xList->currentText();
+    out.xLog = m_xLog->isChecked() ? 1 : 0;
+    out.xLogBase = out.xLog ? zr::Atof(m_xLogBase->text()) : 10.0;
+    out.xAbs = m_xAbs->isChecked() ? 1 : 0;
+    out.yChannels = m_arrYColumn;
+    out.yLabel = m_yList->currentText();
+    out.yLog = m_yLog->isChecked() ? 1 : 0;
+    out.yLogBase = out.yLog ? zr::Atof(m_yLogBase->text()) : 10.0;
+    out.yAbs = m_yAbs->isChecked() ? 1 : 0;
+    out.curveColor = m_clrCurve;
+    out.curveStyle = CurveLineStyleCode(m_curveType->currentIndex());
+    out.curveWidth = zr::Atof(m_curveWidth->text());
+    out.curveSmooth = m_curveSmooth->currentIndex();
+    out.showPointId = m_showPointId->currentIndex();
+    out.symbolStyle = CurvePointSymbolCode(m_pointType->currentIndex(), true);
+    out.symbolWidth = zr::Atof(m_pointSize->text());
+    out.symbolColor = m_clrPoint;
+    out.yInvert = m_yInvert ? m_yInvert->currentIndex() : 0;
+    return true;
+}
+
+} // namespace zr::section
