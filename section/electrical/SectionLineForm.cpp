@@ -12,10 +12,10 @@
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
 #include "section/electrical/CurveStyleNames.h"
+#include "section/electrical/SectionCurveFormParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
@@ -35,30 +35,6 @@
 #include <vector>
 
 namespace zr::section {
-
-namespace {
-
-QColor ColorOf(std::uint32_t ref)
-{
-    return QColor(int(ref & 0xFFu), int((ref >> 8) & 0xFFu), int((ref >> 16) & 0xFFu));
-}
-
-std::uint32_t RefOf(const QColor& c)
-{
-    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
-}
-
-// The colour chooser on `color`; true with the chosen one.
-bool PickColor(std::uint32_t& color, QWidget* parent)
-{
-    QColor chosen;
-    if (!ZrColorPicker::GetColor(ColorOf(color), chosen, parent) || !chosen.isValid())
-        return false;
-    color = RefOf(chosen);
-    return true;
-}
-
-} // namespace
 
 SectionLineForm::SectionLineForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent) { BuildForm(kind); }
 
@@ -416,14 +392,14 @@ void SectionLineForm::OnCurveMode()
 void SectionLineForm::OnCurveColor()
 {
     std::uint32_t color = m_clrSingle;
-    if (PickColor(color, this))
+    if (PickPlainColor(color, this))
         SetCurveColor(color);
 }
 
 void SectionLineForm::OnPointColor()
 {
     std::uint32_t color = m_clrPoint;
-    if (PickColor(color, this))
+    if (PickPlainColor(color, this))
         SetPointColor(color);
 }
 

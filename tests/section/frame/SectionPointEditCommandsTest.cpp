@@ -49,7 +49,7 @@ namespace {
 
 using namespace zr;
 
-constexpr int kCommand = 33305;
+constexpr int kPointEditCommand = 33305;
 
 class SectionPointEditCommandsTest : public dbwindowtest::DatabaseWindowTest {
 protected:
@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         ZrModalDialog::SetRunner({});
-        SetDatabaseTool(kCommand, {});
+        SetDatabaseTool(kPointEditCommand, {});
         CSectionGroupTools::ClearHooks();
         model::SetMapProgramFolder(QString());
         model::SetMapUserFolder(QString());
@@ -74,11 +74,11 @@ protected:
 
 TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncShowsInItsSpreadsheet)
 {
-    EXPECT_FALSE(IsDatabaseCommandEnabled(*frame, kCommand));
-    EXPECT_FALSE(CommandIcon(kCommand).isNull());
+    EXPECT_FALSE(IsDatabaseCommandEnabled(*frame, kPointEditCommand));
+    EXPECT_FALSE(CommandIcon(kPointEditCommand).isNull());
     CChildFrame* window = Open(MakeDatabase(QStringLiteral("a.zdb")));
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(IsDatabaseCommandEnabled(*frame, kCommand));
+    EXPECT_TRUE(IsDatabaseCommandEnabled(*frame, kPointEditCommand));
     ZrDataBase* db = window->GetDataBase();
     // A second array, so that the editor opens on a curve.
     std::vector<int> gates;
@@ -110,7 +110,7 @@ TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncSho
         editor->OnBnClickedOk();
         return int(QDialog::Rejected);
     });
-    EXPECT_TRUE(frame->OnCommand(kCommand));
+    EXPECT_TRUE(frame->OnCommand(kPointEditCommand));
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(xChannels.size(), 3u);
     EXPECT_GE(refreshed, 1);
