@@ -43,11 +43,10 @@ void CopyPointFields(CSectionPoint& to, const CSectionPoint& from)
 }
 
 // The plot inside the chart's rectangle before the axes size it.
-zr::model::D2DBox PointPlotRect(const zr::model::D2DBox& a)
-{
-    const double W = a.xmax - a.xmin, H = a.ymax - a.ymin;
-    return zr::model::D2DBox(a.xmin + 0.05 * W, a.xmin + 0.95 * W, a.ymin + 0.05 * H, a.ymin + 0.95 * H);
-}
+// The plot fills the middle nine tenths of the chart's rectangle.
+constexpr SectionPlotShares kPointShares{};
+
+zr::model::D2DBox PointPlotRect(const zr::model::D2DBox& a) { return SectionPlotInArea(a, kPointShares); }
 
 } // namespace
 
@@ -201,21 +200,21 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     ClearFeatures();
     Flags.clear();
 
-    const D2DBox A = m_rcFrame;
-    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
-    D2DBox& R = Frame.PlotRect;
-    R = PointPlotRect(A);
-
-    // Both axes exactly over the values (no margin); on a first build a
-    // decade axis sizes the plot from the mesh lengths.
+    // Both axes exactly over the values (no margin). On a first build a
+    // decade axis sizes the plot from the mesh lengths, and the chart's
+    // rectangle is fitted so that a rebuild, which places the plot by the
+    // rectangle alone, finds the same plot: Apply with nothing changed then
+    // changes nothing.
     const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, p.nXLog != 0 && p.nReferGrid == 1,
                                                       p.dXLogBase, 0.0);
     const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, p.nYLog != 0 && p.nReferGrid == 1,
                                                       p.dYLogBase, 0.0);
-    if (m_bNewLayout == 1 && !X.decades.empty())
-        R.xmax = R.xmin + (X.max - X.min) * p.dGridXLength;
-    if (m_bNewLayout == 1 && !Y.decades.empty())
-        R.ymax = R.ymin + (Y.max - Y.min) * p.dGridYLength;
+    if (m_bNewLayout == 1)
+        FitSectionAreaToPlot(m_rcFrame, kPointShares, X.decades.empty() ? 0.0 : (X.max - X.min) * p.dGridXLength,
+                             Y.decades.empty() ? 0.0 : (Y.max - Y.min) * p.dGridYLength);
+    const D2DBox A = m_rcFrame;
+    D2DBox& R = Frame.PlotRect;
+    R = PointPlotRect(A);
 
     Frame.DataXMin = Frame.HorzStart = X.min;
     Frame.DataXMax = Frame.HorzEnd = X.max;
@@ -297,11 +296,6 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     placeAxis(false);
     placeAxis(true);
 
-    // A first build fits the chart's rectangle around the plot.
-    if (m_bNewLayout == 1) {
-        m_rcFrame.xmax = R.xmax + 0.1 * W;
-        m_rcFrame.ymax = R.ymax + 0.05 * H;
-    }
     FeaturesChanged();
     return true;
 }

@@ -266,26 +266,23 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     ClearFeatures();
     Flags.clear();
 
-    // The plot inside the chart's rectangle.
-    const D2DBox A = LayoutRect;
-    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
-    D2DBox& R = Frame.PlotRect;
-    R.xmin = A.xmin + 0.05 * W;
-    R.xmax = A.xmin + 0.9 * W;
-    R.ymin = A.ymin + (YInverted == 1 ? 0.09 : 0.05) * H;
-    R.ymax = A.ymin + 0.95 * H;
-
-    // Both axes; on a first build a decade axis sizes the plot from the mesh
-    // lengths.
-    // Linear axes (and logarithms spanning more decades than an axis shows)
-    // get 5% of their width on each side.
+    // Both axes. Linear axes (and logarithms spanning more decades than an
+    // axis shows) get 5% of their width on each side. On a first build a
+    // decade axis sizes the plot from the mesh lengths, and the chart's
+    // rectangle is fitted so that a rebuild, which places the plot by the
+    // rectangle alone, finds the same plot: Apply with nothing changed then
+    // changes nothing. The legend takes the strip right of the plot.
     const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, XLog != 0 && MeshMode == 1, XLogBase, 0.05);
     const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, YLog != 0 && MeshMode == 1, YLogBase, 0.05);
     const bool xDecades = !X.decades.empty(), yDecades = !Y.decades.empty();
-    if (FirstBuild == 1 && xDecades)
-        R.xmax = R.xmin + (X.max - X.min) * XMeshLength;
-    if (FirstBuild == 1 && yDecades)
-        R.ymax = R.ymin + (Y.max - Y.min) * YMeshLength;
+    const SectionPlotShares shares{.left = 0.05, .right = 0.9, .top = YInverted == 1 ? 0.09 : 0.05, .bottom = 0.95};
+    if (FirstBuild == 1)
+        FitSectionAreaToPlot(LayoutRect, shares, xDecades ? (X.max - X.min) * XMeshLength : 0.0,
+                             yDecades ? (Y.max - Y.min) * YMeshLength : 0.0);
+    const D2DBox A = LayoutRect;
+    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
+    D2DBox& R = Frame.PlotRect;
+    R = SectionPlotInArea(A, shares);
 
     Frame.DataXMin = Frame.HorzStart = X.min;
     Frame.DataXMax = Frame.HorzEnd = X.max;
@@ -426,11 +423,6 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     placeAxis(false);
     placeAxis(true);
 
-    // A first build fits the chart's rectangle around the plot.
-    if (FirstBuild == 1) {
-        LayoutRect.xmax = R.xmax + 0.1 * W;
-        LayoutRect.ymax = R.ymax + 0.05 * H;
-    }
     FeaturesChanged();
     return true;
 }

@@ -429,6 +429,22 @@ bool SectionAxisTransform::Apply(double& v) const
     return true;
 }
 
+zr::model::D2DBox SectionPlotInArea(const zr::model::D2DBox& area, const SectionPlotShares& shares)
+{
+    const double W = area.xmax - area.xmin, H = area.ymax - area.ymin;
+    return zr::model::D2DBox(area.xmin + shares.left * W, area.xmin + shares.right * W, area.ymin + shares.top * H,
+                             area.ymin + shares.bottom * H);
+}
+
+void FitSectionAreaToPlot(zr::model::D2DBox& area, const SectionPlotShares& shares, double plotWidth,
+                          double plotHeight)
+{
+    if (plotWidth > 0.0 && std::isfinite(plotWidth))
+        area.xmax = area.xmin + plotWidth / (shares.right - shares.left);
+    if (plotHeight > 0.0 && std::isfinite(plotHeight))
+        area.ymax = area.ymin + plotHeight / (shares.bottom - shares.top);
+}
+
 SectionChartAxis LayOutSectionChartAxis(double lo, double hi, bool decadeAxis, double base, double margin)
 {
     SectionChartAxis axis;

@@ -281,6 +281,22 @@ struct SectionChartAxis {
 // one.
 SectionChartAxis LayOutSectionChartAxis(double lo, double hi, bool decadeAxis, double base, double margin);
 
+// Where a chart's plot sits in its area: from `left` to `right` of the
+// area's width and from `top` to `bottom` of its height.
+struct SectionPlotShares {
+    double left = 0.05;
+    double right = 0.95;
+    double top = 0.05;
+    double bottom = 0.95;
+};
+zr::model::D2DBox SectionPlotInArea(const zr::model::D2DBox& area, const SectionPlotShares& shares);
+// A first build whose decade axes set the plot's width or height (a size
+// that is not positive and finite sets nothing) moves the area's right or
+// bottom edge so that the area's shares hold a plot of that size: a rebuild,
+// which lays the plot out by the shares alone, then finds the same plot.
+void FitSectionAreaToPlot(zr::model::D2DBox& area, const SectionPlotShares& shares, double plotWidth,
+                          double plotHeight);
+
 // The sampling step of a chart curve's smoothing: 0.02 of the page's scale
 // (of 1 on a page whose scale was never set).
 double SectionSmoothStep(const zr::model::CBaseGroup& layer);

@@ -427,7 +427,7 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     // strip above it.
     const bool invert = p.Invert == 1;
     const double topShare = ShowPointPosition == 1 ? (invert ? 0.14 : 0.1) : (invert ? 0.09 : 0.05);
-    constexpr double kLeftShare = 0.05, kRightShare = 0.9, kBottomShare = 0.95;
+    const SectionPlotShares shares{.left = 0.05, .right = 0.9, .top = topShare, .bottom = 0.95};
     D2DBox& R = Frame.PlotRect;
     D2DBox A;
     double W = 0.0, H = 0.0;
@@ -435,10 +435,7 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
         A = LayoutRect;
         W = A.xmax - A.xmin;
         H = A.ymax - A.ymin;
-        R.xmin = A.xmin + kLeftShare * W;
-        R.xmax = A.xmin + kRightShare * W;
-        R.ymin = A.ymin + topShare * H;
-        R.ymax = A.ymin + kBottomShare * H;
+        R = SectionPlotInArea(A, shares);
     };
     layOut();
 
@@ -457,12 +454,8 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     const LineAxisLayout xLayout = LayOutLineAxis(p.XLog == 1 && p.ReferGrid == 1, xmin, xmax);
     const LineAxisLayout yLayout = LayOutLineAxis(p.YLog == 1 && p.ReferGrid == 1, ymin, ymax);
     if (FirstBuild == 1) {
-        const double plotWidth = (xmax - xmin) * p.XReferGridSize;
-        const double plotHeight = (ymax - ymin) * p.YReferGridSize;
-        if (!xLayout.decades.empty() && plotWidth > 0.0 && std::isfinite(plotWidth))
-            LayoutRect.xmax = LayoutRect.xmin + plotWidth / (kRightShare - kLeftShare);
-        if (!yLayout.decades.empty() && plotHeight > 0.0 && std::isfinite(plotHeight))
-            LayoutRect.ymax = LayoutRect.ymin + plotHeight / (kBottomShare - topShare);
+        FitSectionAreaToPlot(LayoutRect, shares, xLayout.decades.empty() ? 0.0 : (xmax - xmin) * p.XReferGridSize,
+                             yLayout.decades.empty() ? 0.0 : (ymax - ymin) * p.YReferGridSize);
         layOut();
     }
     const D2DBox strip(R.xmin, R.xmax, A.ymin, R.ymin);

@@ -154,6 +154,7 @@ TEST_F(PointEditBuildFlowTest, CurrentMapBuildsBesideEarlierChartsAndApplyUnchan
     const D2DBox viewRect = page.GetViewById(viewId)->rcView;
     const D2DBox frame = chart->m_rcFrame;
     const std::size_t features = chart->Flags.size();
+    const D2DBox extent = *chart->GetMapExtent();
 
     CDlgSectionPointEditProperty properties;
     properties.SetOpenDatabases({&db});
@@ -172,6 +173,8 @@ TEST_F(PointEditBuildFlowTest, CurrentMapBuildsBesideEarlierChartsAndApplyUnchan
     EXPECT_EQ(rebuilt->Flags.size(), features);
     ExpectSameBox(rebuilt->m_rcFrame, frame);
     ExpectSameBox(page.GetViewById(viewId)->rcView, viewRect);
+    // The curve, its symbols and the title where the first build put them.
+    ExpectSameBox(*rebuilt->GetMapExtent(), extent);
 }
 
 TEST_F(PointEditBuildFlowTest, NewMapIsTheChartPlusTheMargins)

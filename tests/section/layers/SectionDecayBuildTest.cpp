@@ -486,14 +486,16 @@ TEST_F(DecayBuild, FirstBuildSizesThePlotByTheMeshAndARebuildKeepsTheRectangle)
     layer->YMeshLength = 1.5;
     ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
     const D2DBox& r = layer->Frame.PlotRect;
-    EXPECT_DOUBLE_EQ(r.xmin, 1.0);
     EXPECT_DOUBLE_EQ(r.xmax - r.xmin, 18.75);
-    EXPECT_DOUBLE_EQ(r.ymin, 0.5);
     EXPECT_DOUBLE_EQ(r.ymax - r.ymin, 7.5);
-    // The chart's rectangle refitted around the plot.
+    // The chart's rectangle fitted so that its own proportions hold that
+    // plot: the plot from 0.05 to 0.9 of its width, 0.05 to 0.95 of its
+    // height.
     EXPECT_DOUBLE_EQ(layer->LayoutRect.xmin, 0.0);
-    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, r.xmax + 0.1 * 20);
-    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, r.ymax + 0.05 * 10);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.xmax, 18.75 / 0.85);
+    EXPECT_DOUBLE_EQ(layer->LayoutRect.ymax, 7.5 / 0.9);
+    EXPECT_DOUBLE_EQ(r.xmin, 0.05 * layer->LayoutRect.xmax);
+    EXPECT_DOUBLE_EQ(r.ymin, 0.05 * layer->LayoutRect.ymax);
     // Title: the line's full name over the plot's middle, at the top.
     ASSERT_EQ(layer->GetAnnoteCount(), 1);
     EXPECT_DOUBLE_EQ(layer->GetAnnote(0)->x, (r.xmin + r.xmax) / 2);
@@ -502,13 +504,18 @@ TEST_F(DecayBuild, FirstBuildSizesThePlotByTheMeshAndARebuildKeepsTheRectangle)
     EXPECT_DOUBLE_EQ(layer->GetAnnote(0)->size, 1.3 * 7.5 / 3.5);
     EXPECT_EQ(layer->GetAnnote(0)->GetText(), m_db->GetLine(0)->GetLineFullName());
 
+    // A rebuild with nothing changed keeps the rectangle and finds the same
+    // plot.
     const D2DBox refitted = layer->LayoutRect;
+    const D2DBox plot = r;
     layer->FirstBuild = 0;
     ASSERT_TRUE(layer->CreateFromDatabase(m_db.get()));
     EXPECT_EQ(layer->LayoutRect.xmax, refitted.xmax);
     EXPECT_EQ(layer->LayoutRect.ymax, refitted.ymax);
-    // Without the first build the plot fills its share of the rectangle.
-    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax, 0.9 * refitted.xmax);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmin, plot.xmin);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax, plot.xmax);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymin, plot.ymin);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax, plot.ymax);
 }
 
 TEST_F(DecayBuild, InvertedVerticalAxisGrowsDownward)

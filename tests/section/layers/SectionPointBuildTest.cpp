@@ -184,15 +184,15 @@ TEST_F(PointBuild, PairsGoAsFarAsTheShorterListAndTheAxesSpanExactlyTheValues)
     EXPECT_EQ(layer->Frame.DataXMax, 20.0);
     EXPECT_EQ(layer->Frame.DataYMin, 2.0);
     EXPECT_EQ(layer->Frame.DataYMax, 7.0);
-    // The plot inside the rectangle, the title (the line's name) above it,
-    // and the rectangle refitted around the plot on the first build.
+    // The plot inside the rectangle, the title (the line's name) above it;
+    // without a decade axis the first build keeps the rectangle.
     EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmin, 1.0);
     EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax, 19.0);
     EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymin, 0.5);
     EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax, 9.5);
     ASSERT_EQ(layer->GetAnnoteCount(), 1);
     EXPECT_EQ(layer->GetAnnote(0)->GetText(), QStringLiteral("L10"));
-    EXPECT_DOUBLE_EQ(layer->m_rcFrame.xmax, 21.0);
+    EXPECT_DOUBLE_EQ(layer->m_rcFrame.xmax, 20.0);
     EXPECT_DOUBLE_EQ(layer->m_rcFrame.ymax, 10.0);
     ASSERT_NE(Axis("X Axis", 2), nullptr);
     ASSERT_NE(Axis("Y Axis", 2), nullptr);
@@ -247,7 +247,9 @@ TEST_F(PointBuild, DecadeAxesSizeThePlotOnTheFirstBuildOnly)
     EXPECT_EQ(layer->Frame.DataXMax, 3.0);
     EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax - layer->Frame.PlotRect.xmin, 10.0);
     EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax - layer->Frame.PlotRect.ymin, 7.5);
-    EXPECT_DOUBLE_EQ(layer->m_rcFrame.xmax, 1.0 + 10.0 + 2.0);
+    // The rectangle fitted so that its own proportions hold that plot.
+    EXPECT_DOUBLE_EQ(layer->m_rcFrame.xmax, layer->m_rcFrame.xmin + 10.0 / 0.9);
+    EXPECT_DOUBLE_EQ(layer->m_rcFrame.ymax, layer->m_rcFrame.ymin + 7.5 / 0.9);
     CSectionAxis* x = Axis("X Axis", 2);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->AutoTicks, 0);
@@ -258,14 +260,28 @@ TEST_F(PointBuild, DecadeAxesSizeThePlotOnTheFirstBuildOnly)
     EXPECT_EQ(x->MeshDisplay, 1);
     EXPECT_EQ(x->MeshPositions.size(), 5u * 9u);
 
-    // A rebuild from the properties keeps the rectangle and the plot size
-    // the rectangle gives, and the same axes.
+    // A rebuild from the properties with nothing changed keeps the
+    // rectangle, the plot and every vertex, and the same axes.
     const D2DBox kept = layer->m_rcFrame;
+    const D2DBox plot = layer->Frame.PlotRect;
+    const zr::model::D2Polyline* firstPart = layer->GetCurve(0)->GetPart(0);
+    std::vector<D2DPoint> first;
+    for (int i = 0; i < firstPart->GetCount(); ++i)
+        first.push_back(*firstPart->GetPoint(i));
     layer->m_bNewLayout = 0;
     ASSERT_TRUE(layer->CreateFromDatabase(*m_db));
     EXPECT_EQ(layer->m_rcFrame.xmax, kept.xmax);
     EXPECT_EQ(layer->m_rcFrame.ymax, kept.ymax);
-    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax, kept.xmin + 0.95 * (kept.xmax - kept.xmin));
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmin, plot.xmin);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.xmax, plot.xmax);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymin, plot.ymin);
+    EXPECT_DOUBLE_EQ(layer->Frame.PlotRect.ymax, plot.ymax);
+    const zr::model::D2Polyline* again = layer->GetCurve(0)->GetPart(0);
+    ASSERT_EQ(again->GetCount(), int(first.size()));
+    for (int i = 0; i < again->GetCount(); ++i) {
+        EXPECT_DOUBLE_EQ(again->GetPoint(i)->x, first[std::size_t(i)].x);
+        EXPECT_DOUBLE_EQ(again->GetPoint(i)->y, first[std::size_t(i)].y);
+    }
     EXPECT_EQ(GroupsNamed(QStringLiteral("X Axis")), 1);
     EXPECT_EQ(GroupsNamed(QStringLiteral("Y Axis")), 1);
 }
