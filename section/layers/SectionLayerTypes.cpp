@@ -13,6 +13,7 @@
 #include "section/layers/CSectionPoint.h"
 #include "section/layers/CSectionPointContrast.h"
 #include "section/layers/CSectionPointPosition.h"
+#include "section/layers/CSectionPolygon.h"
 
 #include <QString>
 
@@ -56,6 +57,8 @@ void RegisterSectionLayerGroupTypes()
         RegisterMapGroupClass<CSectionPointContrast>(kGroupTypeSectionPointContrast,
                                                      QStringLiteral("CSectionPointContrast"));
     });
+    add(kGroupTypeSectionPolygon,
+        [] { RegisterMapGroupClass<CSectionPolygon>(kGroupTypeSectionPolygon, QStringLiteral("CSectionPolygon")); });
 }
 
 } // namespace zr::section
