@@ -100,6 +100,12 @@ void InterpolateXYAtStation(const std::vector<StationPoint>& stations, double d,
             segment = d <= last ? count - 2 : 0;
     }
 
+    InterpolateXYOnSegment(stations, segment, d, x, y);
+}
+
+void InterpolateXYOnSegment(const std::vector<StationPoint>& stations, std::size_t segment, double d, double& x,
+                            double& y)
+{
     const StationPoint& p = stations[segment];
     const StationPoint& q = stations[segment + 1];
     const double span = q.distance - p.distance;

@@ -4,6 +4,7 @@
 // database, window or settings.
 #include "section/layers/SectionFrame.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace zr::section {
@@ -31,5 +32,10 @@ int ProjectLineGeometry(SectionLineGeometry& geometry);
 // beyond. Fewer than two stations give (d, 0). A segment whose ends have the
 // same distance gives its earlier station's x and y.
 void InterpolateXYAtStation(const std::vector<StationPoint>& stations, double d, double& x, double& y);
+// The interpolation of InterpolateXYAtStation on the segment from station
+// `segment` to the next (segment + 1 < stations.size()), for callers that
+// find the segment faster themselves.
+void InterpolateXYOnSegment(const std::vector<StationPoint>& stations, std::size_t segment, double d, double& x,
+                            double& y);
 
 } // namespace zr::section
