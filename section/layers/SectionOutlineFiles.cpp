@@ -531,16 +531,10 @@ SectionOutlineReadResult ReadSectionOutlineFile(const QString& path, SectionOutl
                              .arg(path, file.errorString());
         return result;
     }
-    const qint64 size = file.size();
-    SectionOutlineReadResult result;
-    // Mapped when the system can: the file is read where it lies.
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        result = ReadSectionOutlineBytes(reinterpret_cast<const char*>(mapped), qsizetype(size), kind);
-        file.unmap(mapped);
-    } else {
-        const QByteArray bytes = file.readAll();
-        result = ReadSectionOutlineBytes(bytes, kind);
-    }
+    // Read whole rather than mapped: a file cut short by another program
+    // while it is read must end the reading, not the process.
+    const QByteArray bytes = file.readAll();
+    SectionOutlineReadResult result = ReadSectionOutlineBytes(bytes, kind);
     if (!result.Message.isEmpty())
         result.Message = path + QStringLiteral(": ") + result.Message;
     return result;
