@@ -23,6 +23,7 @@
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionPolygon.h"
 #include "section/layers/SectionLayerTypes.h"
@@ -594,4 +595,43 @@ TEST(SectionPolygonArchive, TheTypeTableMakesClonesAndCopiesTheLayer)
     EXPECT_EQ(source.GetPolygonCount(), 2);
     EXPECT_EQ(source.PolylineNames, OutlineNames({"Fault"}));
     ExpectSamePoints(OutlineVertices(source.GetCurve(0)->GetPart(0)), {{1, 2}, {3, 4}});
+}
+
+TEST(SectionPolygonArchive, ASectionPageKeepsItsOutlineLayersThroughItsFile)
+{
+    RegisterSectionLayerGroupTypes();
+    const int view = 3;
+    zr::model::ZrSecBasemap page;
+    auto curves = std::make_unique<CSectionPolygon>();
+    curves->LayerKind = CSectionPolygon::kPolylineLayer;
+    curves->AddPolyline(QStringLiteral("Fault"), QStringLiteral("faults"), 0xABCDEF, 0.4, {{1, 2}, {3, 4}});
+    auto polygons = std::make_unique<CSectionPolygon>();
+    FillOutlineLayer(*polygons);
+    const CSectionPolygon* curvesIn = static_cast<CSectionPolygon*>(
+        page.AddGroup(QStringLiteral("Section Curve"), std::move(curves), QStringLiteral("L1"), view, true));
+    const CSectionPolygon* polygonsIn = static_cast<CSectionPolygon*>(
+        page.AddGroup(QStringLiteral("Polygon"), std::move(polygons), QStringLiteral("L1"), view, true));
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        page.Serialize(ar);
+    }
+    zr::model::ZrSecBasemap loaded;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        loaded.Serialize(ar);
+        EXPECT_EQ(ar.BytesLeft(), 0);
+    }
+    const auto* curvesBack = dynamic_cast<CSectionPolygon*>(loaded.FindGroupInView(QStringLiteral("Section Curve"), view));
+    const auto* polygonsBack = dynamic_cast<CSectionPolygon*>(loaded.FindGroupInView(QStringLiteral("Polygon"), view));
+    ASSERT_NE(curvesBack, nullptr);
+    ASSERT_NE(polygonsBack, nullptr);
+    ExpectSameOutlineLayer(*curvesBack, *curvesIn);
+    ExpectSameOutlineLayer(*polygonsBack, *polygonsIn);
+    EXPECT_EQ(curvesBack->GetViewId(), view);
 }
