@@ -1,0 +1,220 @@
+#pragma once
+// What the sounding-chart dialogs' tests share: a runner that does the
+// reading at once, the current and new maps a creation dialog builds into,
+// stand-in builders, the A4 pages the real builders lay out on, and the
+// look-ups and comparisons of the charts found on a page.
+#include "DecayDialogTestSupport.h"
+
+#include "libs/linedb/ZrDataBase.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
+#include "map/model/ZrSecBasemap.h"
+#include "section/dialogs/SectionLayerBuild.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionLayerProperty.h"
+#include "section/layers/SectionLayerTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace charttest {
+
+using zr::model::CBaseGroup;
+using zr::model::D2DBox;
+using zr::model::ZrSecBasemap;
+
+// Runs the dialogs' reading half at once on the calling thread.
+inline std::function<bool(const std::function<void()>&)> Inline()
+{
+    return [](const std::function<void()>& work) {
+        work();
+        return true;
+    };
+}
+
+// "Current" builds on `current`; "New" on `fresh`, or finds no map when it
+// is null.
+inline zr::section::SectionBuildTargets PageTargets(ZrSecBasemap* current, ZrSecBasemap* fresh)
+{
+    zr::section::SectionBuildTargets targets;
+    targets.current = [current](bool) -> std::optional<zr::section::SectionBuildTarget> {
+        return zr::section::SectionBuildTarget{nullptr, current, {}};
+    };
+    targets.newMap = [fresh]() -> std::optional<zr::section::SectionBuildTarget> {
+        if (!fresh)
+            return std::nullopt;
+        return zr::section::SectionBuildTarget{nullptr, fresh, {}};
+    };
+    return targets;
+}
+
+// A creation dialog aimed at the two maps, reading at once, opened.
+template <class Dialog>
+std::unique_ptr<Dialog> OpenCreation(ZrDataBase* db, ZrSecBasemap* current, ZrSecBasemap* fresh)
+{
+    auto d = std::make_unique<Dialog>(db);
+    d->SetTargets(PageTargets(current, fresh));
+    d->SetRunner(Inline());
+    d->OnInitDialog();
+    return d;
+}
+
+// A properties dialog on `chart` with the open databases, reading at once,
+// opened.
+template <class Dialog, class Chart>
+std::unique_ptr<Dialog> OpenProperties(Chart* chart, std::vector<ZrDataBase*> databases)
+{
+    auto d = std::make_unique<Dialog>();
+    d->SetOpenDatabases(std::move(databases));
+    d->SetRunner(Inline());
+    d->m_pGroup = chart;
+    d->OnInitDialog();
+    return d;
+}
+
+// Stands in for a chart builder: a layer of one point placed as it is, laid
+// out in `width` x `height` from the corner of the frame it was given.
+inline zr::section::SectionLayerJob StubChartJob(const D2DBox& frame, double width, double height)
+{
+    zr::section::SectionLayerJob job;
+    job.makeLayer = [] {
+        auto layer = std::make_unique<CBaseGroup>();
+        layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
+        return layer;
+    };
+    job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
+    job.layerRect = [frame, width, height](const CBaseGroup&) {
+        return D2DBox(frame.xmin, frame.xmin + width, frame.ymin, frame.ymin + height);
+    };
+    return job;
+}
+
+// Stands in for a chart rebuild: `write` puts the dialog's settings into the
+// chart, and the rebuild itself succeeds without drawing anything.
+template <class Chart, class Settings, class Write>
+zr::section::SectionPropertyJob WritingPropertyJob(const Settings& s, const QString& newName, Write write)
+{
+    zr::section::SectionPropertyJob job;
+    job.newName = newName;
+    job.write = [s, write](CBaseGroup& layer) {
+        if (auto* chart = dynamic_cast<Chart*>(&layer))
+            write(*chart, s, false);
+    };
+    job.rebuild = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
+    return job;
+}
+
+// Paper 29.7 x 21 cm with margins of 1 cm (2 cm at the top) and the main
+// view over the printable part, as a new section map has them.
+inline void SetA4Paper(ZrSecBasemap& map)
+{
+    map.SetScale(1.0, 1.0);
+    zr::model::PageSetupParam paper;
+    paper.dWidth = 29.7;
+    paper.dHeight = 21.0;
+    paper.dLeftMargin = 1.0;
+    paper.dRightMargin = 1.0;
+    paper.dTopMargin = 2.0;
+    paper.dBottomMargin = 1.0;
+    map.SetPageSetup(paper);
+    map.SetPageRect(D2DBox(1.0, 28.7, 2.0, 20.0));
+    map.FindOrAddView("Main", -1, D2DBox(1.0, 28.7, 2.0, 20.0), zr::model::kViewKindMain,
+                      zr::model::kSecTreeImageMain);
+}
+
+// Every layer of type Chart in any view of the map, in view order.
+template <class Chart>
+std::vector<Chart*> Charts(ZrSecBasemap& map)
+{
+    std::vector<Chart*> found;
+    for (int v = 0; v < map.GetViewCount(); ++v) {
+        std::vector<CBaseGroup*> layers;
+        map.GetViewGroups(map.GetViewAt(v).nId, layers);
+        for (CBaseGroup* layer : layers) {
+            if (auto* chart = dynamic_cast<Chart*>(layer))
+                found.push_back(chart);
+        }
+    }
+    return found;
+}
+
+// The map's one chart of type Chart (null when there is none; more than one
+// fails the test).
+template <class Chart>
+Chart* OnlyChart(ZrSecBasemap& map)
+{
+    const std::vector<Chart*> found = Charts<Chart>(map);
+    EXPECT_LE(found.size(), 1u);
+    return found.empty() ? nullptr : found.back();
+}
+
+inline void ExpectSameBox(const D2DBox& a, const D2DBox& b)
+{
+    EXPECT_DOUBLE_EQ(a.xmin, b.xmin);
+    EXPECT_DOUBLE_EQ(a.xmax, b.xmax);
+    EXPECT_DOUBLE_EQ(a.ymin, b.ymin);
+    EXPECT_DOUBLE_EQ(a.ymax, b.ymax);
+}
+
+// A chart built into a new A4 map: laid out from the printable corner, the
+// paper is its frame plus the margins, and its view ends where it does.
+inline void ExpectNewMapIsTheChartPlusTheMargins(ZrSecBasemap& fresh, const D2DBox& frame, int viewId)
+{
+    ASSERT_FALSE(frame.IsEmpty());
+    EXPECT_DOUBLE_EQ(frame.xmin, 1.0);
+    EXPECT_DOUBLE_EQ(frame.ymin, 2.0);
+    EXPECT_DOUBLE_EQ(fresh.GetPageSetup().dWidth, 2.0 + (frame.xmax - frame.xmin));
+    EXPECT_DOUBLE_EQ(fresh.GetPageSetup().dHeight, 3.0 + (frame.ymax - frame.ymin));
+    EXPECT_DOUBLE_EQ(fresh.GetViewById(viewId)->rcView.xmax, frame.xmax);
+}
+
+// The decay database of DecayDialogTestSupport.h, a current map and a new
+// one on A4 paper, with the real chart builders; a creation dialog aimed at
+// them builds through "Current" into `page` and through "New" into `fresh`.
+class ChartBuildFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zr::SetLanguage(1);
+        zr::section::RegisterSectionLayerGroupTypes();
+        ASSERT_TRUE(dir.isValid());
+        data.Make(dir.path(), db);
+        SetA4Paper(page);
+        SetA4Paper(fresh);
+    }
+    void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
+
+    template <class Dialog>
+    std::unique_ptr<Dialog> OpenCreation()
+    {
+        return charttest::OpenCreation<Dialog>(&db, &page, &fresh);
+    }
+
+    // The chart's properties dialog on this database, Apply pressed with
+    // nothing changed.
+    template <class Dialog, class Chart>
+    std::unique_ptr<Dialog> ApplyUnchanged(Chart* chart)
+    {
+        auto properties = OpenProperties<Dialog>(chart, {&db});
+        properties->OnApply();
+        return properties;
+    }
+
+    QTemporaryDir dir;
+    decaytest::DecayDatabaseFixture data;
+    ZrDataBase db;
+    ZrSecBasemap page;
+    ZrSecBasemap fresh;
+    zr::ZrScriptedUi scripted;
+};
+
+} // namespace charttest
