@@ -217,4 +217,39 @@ protected:
     zr::ZrScriptedUi scripted;
 };
 
+// The decay database of DecayDialogTestSupport.h and a page holding a group
+// view with one view "Chart", for the properties dialogs with their rebuild
+// stood in for. A fixture calls SetUpPage with its group view's title.
+class ChartPropertyTest : public ::testing::Test {
+protected:
+    void SetUpPage(const QString& groupTitle)
+    {
+        zr::SetLanguage(1);
+        zr::section::RegisterSectionLayerGroupTypes();
+        ASSERT_TRUE(dir.isValid());
+        data.Make(dir.path(), db);
+        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+        group = page.FindOrAddView(groupTitle, -1, D2DBox(1, 21, 1, 11), 3, 3);
+        view = page.FindOrAddView("Chart", group, D2DBox(1, 21, 1, 11), 4, 5);
+    }
+    void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
+
+    // The properties dialog on `chart`, with another database open before
+    // the chart's own.
+    template <class Dialog, class Chart>
+    std::unique_ptr<Dialog> OpenDialog(Chart* chart)
+    {
+        return OpenProperties<Dialog>(chart, {&other, &db});
+    }
+
+    QTemporaryDir dir;
+    decaytest::DecayDatabaseFixture data;
+    ZrDataBase db;
+    ZrDataBase other;
+    ZrSecBasemap page;
+    int group = -1;
+    int view = -1;
+    zr::ZrScriptedUi scripted;
+};
+
 } // namespace charttest
