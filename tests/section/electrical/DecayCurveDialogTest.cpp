@@ -3,12 +3,12 @@
 // where the chart goes on the page.
 #include "section/electrical/CDlgSectionDecayCurve.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
@@ -33,9 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using zr::model::CBaseGroup;
@@ -44,7 +42,6 @@ using zr::model::ZrSecBasemap;
 using zr::section::CDlgPointSelect;
 using zr::section::CDlgSectionDecayCurve;
 using zr::section::SectionDecaySettings;
-using zr::section::SectionLayerJob;
 
 namespace {
 
@@ -62,18 +59,7 @@ protected:
         *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         zr::section::SetSectionDecayJobMaker([this](const SectionDecaySettings& s, ZrDataBase*) {
             built.push_back(s);
-            SectionLayerJob job;
-            job.makeLayer = [] {
-                auto layer = std::make_unique<CBaseGroup>();
-                layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
-                return layer;
-            };
-            job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            const D2DBox frame = s.frame;
-            job.layerRect = [frame](const CBaseGroup&) {
-                return D2DBox(frame.xmin, frame.xmin + kChartWidth, frame.ymin, frame.ymin + kChartHeight);
-            };
-            return job;
+            return charttest::StubChartJob(s.frame, kChartWidth, kChartHeight);
         });
     }
     void TearDown() override
@@ -82,26 +68,13 @@ protected:
         zr::ZrModalDialog::SetRunner({});
     }
 
-    zr::section::SectionBuildTargets Targets()
-    {
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [this] { return std::optional<zr::section::SectionBuildTarget>({nullptr, &fresh, {}}); };
-        return targets;
-    }
-
     std::unique_ptr<CDlgSectionDecayCurve> Open(int addToView = 0, int viewId = -1)
     {
         auto d = std::make_unique<CDlgSectionDecayCurve>(&db);
         d->m_bAddToView = addToView;
         d->m_nViewId = viewId;
-        d->SetTargets(Targets());
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
+        d->SetTargets(charttest::PageTargets(&page, &fresh));
+        d->SetRunner(charttest::Inline());
         d->OnInitDialog();
         return d;
     }

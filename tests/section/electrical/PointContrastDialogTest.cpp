@@ -3,6 +3,7 @@
 // chart, what it refuses, what it remembers and where the chart goes.
 #include "section/electrical/CDlgSectionPointContrast.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "database/pickers/CDlgDrawArraySelect.h"
@@ -11,7 +12,6 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
@@ -36,9 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using zr::model::CBaseGroup;
@@ -46,7 +44,6 @@ using zr::model::D2DBox;
 using zr::model::ZrSecBasemap;
 using zr::section::CDlgPointSelect;
 using zr::section::CDlgSectionPointContrast;
-using zr::section::SectionLayerJob;
 using zr::section::SectionPointContrastSettings;
 
 namespace {
@@ -70,18 +67,7 @@ protected:
         *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         zr::section::SetSectionPointContrastJobMaker([this](const SectionPointContrastSettings& s, ZrDataBase*) {
             built.push_back(s);
-            SectionLayerJob job;
-            job.makeLayer = [] {
-                auto layer = std::make_unique<CBaseGroup>();
-                layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
-                return layer;
-            };
-            job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            const D2DBox frame = s.frame;
-            job.layerRect = [frame](const CBaseGroup&) {
-                return D2DBox(frame.xmin, frame.xmin + kContrastWidth, frame.ymin, frame.ymin + kContrastHeight);
-            };
-            return job;
+            return charttest::StubChartJob(s.frame, kContrastWidth, kContrastHeight);
         });
     }
     void TearDown() override
@@ -92,19 +78,7 @@ protected:
 
     std::unique_ptr<CDlgSectionPointContrast> Open()
     {
-        auto d = std::make_unique<CDlgSectionPointContrast>(&db);
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [this] { return std::optional<zr::section::SectionBuildTarget>({nullptr, &fresh, {}}); };
-        d->SetTargets(targets);
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
-        d->OnInitDialog();
-        return d;
+        return charttest::OpenCreation<CDlgSectionPointContrast>(&db, &page, &fresh);
     }
 
     // Both arrays and the point numbering chosen as a user would.

@@ -4,13 +4,12 @@
 // and remembers.
 #include "section/electrical/CDlgSectionPointEdit.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
@@ -37,16 +36,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::ZrSecBasemap;
 using zr::section::CDlgSectionPointEdit;
 using zr::section::CSecChartPointEdit;
-using zr::section::SectionLayerJob;
 using zr::section::SectionPointSettings;
 
 namespace {
@@ -66,18 +62,7 @@ protected:
         *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         zr::section::SetSectionPointJobMaker([this](const SectionPointSettings& s, ZrDataBase*) {
             built.push_back(s);
-            SectionLayerJob job;
-            job.makeLayer = [] {
-                auto layer = std::make_unique<CBaseGroup>();
-                layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
-                return layer;
-            };
-            job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            const D2DBox frame = s.frame;
-            job.layerRect = [frame](const CBaseGroup&) {
-                return D2DBox(frame.xmin, frame.xmin + 12.0, frame.ymin, frame.ymin + 10.0);
-            };
-            return job;
+            return charttest::StubChartJob(s.frame, 12.0, 10.0);
         });
     }
     void TearDown() override
@@ -89,16 +74,8 @@ protected:
     std::unique_ptr<CDlgSectionPointEdit> Open(ZrDataBase* on)
     {
         auto d = std::make_unique<CDlgSectionPointEdit>(on);
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [] { return std::optional<zr::section::SectionBuildTarget>(); };
-        d->SetTargets(targets);
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
+        d->SetTargets(charttest::PageTargets(&page, nullptr));
+        d->SetRunner(charttest::Inline());
         d->SetLinesWritten([this](const std::vector<int>& lines) { written.push_back(lines); });
         d->OnInitDialog();
         return d;
