@@ -5,7 +5,7 @@
 // chart in the section layer pane opens its properties dialog.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
-#include "SectionFrameTestSupport.h"
+#include "SectionToolTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "app/resources/ZrIcons.h"
@@ -17,28 +17,18 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "map/model/Geometry.h"
-#include "map/model/PaperTables.h"
-#include "map/model/ZrSecBasemap.h"
-#include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/electrical/CDlgSectionPointEdit.h"
 #include "section/electrical/CDlgSectionPointEditProperty.h"
 #include "section/electrical/CSecChartPointEdit.h"
 #include "section/frame/SectionPointEditCommands.h"
-#include "section/frame/ZrSectionWindows.h"
 #include "section/layers/CSectionPoint.h"
-#include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDockWidget>
-#include <QList>
 #include <QMessageBox>
 #include <QString>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -51,25 +41,9 @@ using namespace zr;
 
 constexpr int kPointEditCommand = 33305;
 
-class SectionPointEditCommandsTest : public dbwindowtest::DatabaseWindowTest {
+class SectionPointEditCommandsTest : public sectiontooltest::SectionToolTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseWindowTest::SetUp();
-        InstallDatabaseCommands(*frame);
-        InstallSectionPointEditDatabaseTools();
-    }
-    void TearDown() override
-    {
-        ZrModalDialog::SetRunner({});
-        SetDatabaseTool(kPointEditCommand, {});
-        CSectionGroupTools::ClearHooks();
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
-        DatabaseWindowTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
-    }
+    void SetUp() override { SetUpTool({kPointEditCommand}, &InstallSectionPointEditDatabaseTools); }
 };
 
 TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncShowsInItsSpreadsheet)
@@ -123,49 +97,24 @@ TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncSho
 
 TEST_F(SectionPointEditCommandsTest, PropertiesOfASingleSoundingChartOpenItsDialog)
 {
-    ASSERT_NO_FATAL_FAILURE(sectionframetest::InstallSectionMapFolders(folder, sectionframetest::kA4PaperTable));
-    InstallSectionWindows(*frame);
-    CSectionGroupTools::ClearHooks();
-    InstallSectionPointEditPaneHooks(*frame);
-    CChildFrame* dbWindow = Open(MakeDatabase(QStringLiteral("a.zdb")));
-    ASSERT_NE(dbWindow, nullptr);
-    ZrModalDialog::SetRunner([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    ZrPageDocument* made = NewSectionMapWithPageSetup(*frame, folder + QStringLiteral("Tool.zsec"), SecMapKind::Section);
-    auto* doc = dynamic_cast<CSecDoc*>(made);
-    ASSERT_NE(doc, nullptr);
-    model::ZrSecBasemap& page = *doc->GetSectionMap();
-    const int group = page.FindOrAddView(QStringLiteral("G"), -1, model::D2DBox(1, 20, 1, 10), 3, 3);
-    const int profile = page.FindOrAddView(QStringLiteral("Sounding"), group, model::D2DBox(1, 20, 1, 10), 4, 5);
+    SectionBeside at;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenSectionBeside(&InstallSectionPointEditPaneHooks, QStringLiteral("Tool.zsec"), QStringLiteral("Sounding"), at));
     auto owned = std::make_unique<section::CSectionPoint>();
-    owned->m_strDBPath = dbWindow->GetDataBase()->GetDbPath();
-    auto* layer = static_cast<section::CSectionPoint*>(
-        page.AddGroup(QStringLiteral("Sounding"), std::move(owned), QStringLiteral("Sounding"), profile, true));
-    page.RebuildLayerTree(false);
+    owned->m_strDBPath = at.dbWindow->GetDataBase()->GetDbPath();
+    section::CSectionPoint* layer = AddLayer(at, QStringLiteral("Sounding"), std::move(owned));
 
-    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    CSectionGroupTools* pane = Pane();
     ASSERT_NE(pane, nullptr);
-    QTreeWidgetItem* layerItem = nullptr;
-    for (QTreeWidgetItem* item :
-         pane->Tree()->findItems(QStringLiteral("Sounding"), Qt::MatchExactly | Qt::MatchRecursive))
-        if (item->childCount() == 0)
-            layerItem = item;
-    ASSERT_NE(layerItem, nullptr);
-    pane->Tree()->setCurrentItem(layerItem);
     section::CSectionPoint* edited = nullptr;
     ZrDataBase* chosen = nullptr;
-    ZrModalDialog::SetRunner([&](QDialog& d) {
-        if (auto* props = dynamic_cast<section::CDlgSectionPointEditProperty*>(&d)) {
-            edited = props->m_pGroup;
-            chosen = props->m_pDataBase;
-        }
-        return int(QDialog::Rejected);
-    });
-    pane->OnCommand(CSectionGroupTools::kCmdLayerProperties);
+    ASSERT_NO_FATAL_FAILURE(RunLayerProperties<section::CDlgSectionPointEditProperty>(
+        *pane, QStringLiteral("Sounding"), [&](section::CDlgSectionPointEditProperty& props) {
+            edited = props.m_pGroup;
+            chosen = props.m_pDataBase;
+        }));
     EXPECT_EQ(edited, layer);
-    EXPECT_EQ(chosen, dbWindow->GetDataBase());
+    EXPECT_EQ(chosen, at.dbWindow->GetDataBase());
 }
 
 } // namespace
