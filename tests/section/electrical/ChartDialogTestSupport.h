@@ -113,22 +113,56 @@ zr::section::SectionPropertyJob WritingPropertyJob(const Settings& s, const QStr
     return job;
 }
 
-// Paper 29.7 x 21 cm with margins of 1 cm (2 cm at the top) and the main
-// view over the printable part, as a new section map has them.
-inline void SetA4Paper(ZrSecBasemap& map)
+inline void ExpectSameBox(const D2DBox& a, const D2DBox& b)
 {
-    map.SetScale(1.0, 1.0);
+    EXPECT_DOUBLE_EQ(a.xmin, b.xmin);
+    EXPECT_DOUBLE_EQ(a.xmax, b.xmax);
+    EXPECT_DOUBLE_EQ(a.ymin, b.ymin);
+    EXPECT_DOUBLE_EQ(a.ymax, b.ymax);
+}
+
+// Paper 29.7 x 21 cm with the given margins and the main view over the
+// printable part; returns the main view's id.
+inline int SetA4Paper(ZrSecBasemap& map, double left, double right, double top, double bottom)
+{
     zr::model::PageSetupParam paper;
     paper.dWidth = 29.7;
     paper.dHeight = 21.0;
-    paper.dLeftMargin = 1.0;
-    paper.dRightMargin = 1.0;
-    paper.dTopMargin = 2.0;
-    paper.dBottomMargin = 1.0;
+    paper.dLeftMargin = left;
+    paper.dRightMargin = right;
+    paper.dTopMargin = top;
+    paper.dBottomMargin = bottom;
     map.SetPageSetup(paper);
-    map.SetPageRect(D2DBox(1.0, 28.7, 2.0, 20.0));
-    map.FindOrAddView("Main", -1, D2DBox(1.0, 28.7, 2.0, 20.0), zr::model::kViewKindMain,
-                      zr::model::kSecTreeImageMain);
+    const D2DBox printable(left, paper.dWidth - right, top, paper.dHeight - bottom);
+    map.SetPageRect(printable);
+    return map.FindOrAddView("Main", -1, printable, zr::model::kViewKindMain, zr::model::kSecTreeImageMain);
+}
+
+// A new section map's paper: A4 with margins of 1 cm (2 cm at the top), one
+// map unit a centimetre.
+inline void SetNewMapPaper(ZrSecBasemap& map)
+{
+    map.SetScale(1.0, 1.0);
+    SetA4Paper(map, 1.0, 1.0, 2.0, 1.0);
+}
+
+// A chart built into the new map `fresh` set up by SetA4Paper with these
+// margins: the paper is `chart` plus the margins, and the main view, the
+// group view `groupTitle` and the chart's view `mapName` in it span `chart`.
+inline void ExpectNewMapFitsTheChart(ZrSecBasemap& fresh, int mainView, const QString& groupTitle,
+                                     const QString& mapName, const D2DBox& chart, double left, double right,
+                                     double top, double bottom)
+{
+    const zr::model::PageSetupParam& fitted = fresh.GetPageSetup();
+    EXPECT_DOUBLE_EQ(fitted.dWidth, left + right + (chart.xmax - chart.xmin));
+    EXPECT_DOUBLE_EQ(fitted.dHeight, top + bottom + (chart.ymax - chart.ymin));
+    EXPECT_DOUBLE_EQ(fitted.dLeftMargin, left);
+    const zr::model::ParentName* group = fresh.FindView(groupTitle, -1);
+    ASSERT_NE(group, nullptr);
+    const zr::model::ParentName* view = fresh.FindView(mapName, group->nId);
+    ASSERT_NE(view, nullptr);
+    for (const D2DBox& r : {fresh.GetViewById(mainView)->rcView, group->rcView, view->rcView})
+        ExpectSameBox(r, chart);
 }
 
 // Every layer of type Chart in any view of the map, in view order.
@@ -157,14 +191,6 @@ Chart* OnlyChart(ZrSecBasemap& map)
     return found.empty() ? nullptr : found.back();
 }
 
-inline void ExpectSameBox(const D2DBox& a, const D2DBox& b)
-{
-    EXPECT_DOUBLE_EQ(a.xmin, b.xmin);
-    EXPECT_DOUBLE_EQ(a.xmax, b.xmax);
-    EXPECT_DOUBLE_EQ(a.ymin, b.ymin);
-    EXPECT_DOUBLE_EQ(a.ymax, b.ymax);
-}
-
 // A chart built into a new A4 map: laid out from the printable corner, the
 // paper is its frame plus the margins, and its view ends where it does.
 inline void ExpectNewMapIsTheChartPlusTheMargins(ZrSecBasemap& fresh, const D2DBox& frame, int viewId)
@@ -188,8 +214,8 @@ protected:
         zr::section::RegisterSectionLayerGroupTypes();
         ASSERT_TRUE(dir.isValid());
         data.Make(dir.path(), db);
-        SetA4Paper(page);
-        SetA4Paper(fresh);
+        SetNewMapPaper(page);
+        SetNewMapPaper(fresh);
     }
     void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
 

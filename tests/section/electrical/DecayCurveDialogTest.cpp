@@ -367,17 +367,7 @@ TEST_F(DecayDialogTest, ListSelectionChoosesTheSoundingsThroughThePicker)
 
 TEST_F(DecayDialogTest, NewMapFitsThePageToTheChartPlusTheMargins)
 {
-    zr::model::PageSetupParam paper;
-    paper.dWidth = 29.7;
-    paper.dHeight = 21.0;
-    paper.dLeftMargin = 1.0;
-    paper.dRightMargin = 2.0;
-    paper.dTopMargin = 1.5;
-    paper.dBottomMargin = 0.5;
-    fresh.SetPageSetup(paper);
-    const D2DBox mainRect(1.0, 27.7, 1.5, 20.5);
-    fresh.SetPageRect(mainRect);
-    const int mainView = fresh.FindOrAddView("Main", -1, mainRect, zr::model::kViewKindMain, zr::model::kSecTreeImageMain);
+    const int mainView = charttest::SetA4Paper(fresh, 1.0, 2.0, 1.5, 0.5);
     auto d = Open();
     ChooseArrays(*d);
     d->OnNewMap();
@@ -387,20 +377,8 @@ TEST_F(DecayDialogTest, NewMapFitsThePageToTheChartPlusTheMargins)
     EXPECT_DOUBLE_EQ(built[0].frame.xmax, 27.7);
     EXPECT_DOUBLE_EQ(built[0].frame.ymin, 1.5);
     const D2DBox chart(1.0, 1.0 + kChartWidth, 1.5, 1.5 + kChartHeight);
-    const zr::model::PageSetupParam& fitted = fresh.GetPageSetup();
-    EXPECT_DOUBLE_EQ(fitted.dWidth, 1.0 + 2.0 + kChartWidth);
-    EXPECT_DOUBLE_EQ(fitted.dHeight, 1.5 + 0.5 + kChartHeight);
-    EXPECT_DOUBLE_EQ(fitted.dLeftMargin, 1.0);
-    const zr::model::ParentName* group = fresh.FindView("Decay Curve Map", -1);
-    ASSERT_NE(group, nullptr);
-    const zr::model::ParentName* view = fresh.FindView(built[0].mapName, group->nId);
-    ASSERT_NE(view, nullptr);
-    for (const D2DBox& r : {fresh.GetViewById(mainView)->rcView, group->rcView, view->rcView}) {
-        EXPECT_DOUBLE_EQ(r.xmin, chart.xmin);
-        EXPECT_DOUBLE_EQ(r.xmax, chart.xmax);
-        EXPECT_DOUBLE_EQ(r.ymin, chart.ymin);
-        EXPECT_DOUBLE_EQ(r.ymax, chart.ymax);
-    }
+    charttest::ExpectNewMapFitsTheChart(fresh, mainView, "Decay Curve Map", built[0].mapName, chart, 1.0, 2.0, 1.5,
+                                        0.5);
     // The current map was not touched.
     EXPECT_EQ(page.GetViewCount(), 0);
 }

@@ -433,18 +433,7 @@ TEST_F(PointContrastDialogTest, TheChartLandsInTheCurrentMapUnderAFreeGroupName)
 
 TEST_F(PointContrastDialogTest, ANewMapIsTheChartPlusItsMargins)
 {
-    zr::model::PageSetupParam paper;
-    paper.dWidth = 29.7;
-    paper.dHeight = 21.0;
-    paper.dLeftMargin = 1.0;
-    paper.dRightMargin = 2.0;
-    paper.dTopMargin = 1.5;
-    paper.dBottomMargin = 0.5;
-    fresh.SetPageSetup(paper);
-    const D2DBox mainRect(1.0, 27.7, 1.5, 20.5);
-    fresh.SetPageRect(mainRect);
-    const int mainView =
-        fresh.FindOrAddView("Main", -1, mainRect, zr::model::kViewKindMain, zr::model::kSecTreeImageMain);
+    const int mainView = charttest::SetA4Paper(fresh, 1.0, 2.0, 1.5, 0.5);
     auto d = Open();
     ChooseInputs(*d);
     d->OnNewView();
@@ -452,18 +441,9 @@ TEST_F(PointContrastDialogTest, ANewMapIsTheChartPlusItsMargins)
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(built[0].frame.xmin, 1.0);
     EXPECT_DOUBLE_EQ(built[0].frame.xmax, 27.7);
-    const zr::model::PageSetupParam& fitted = fresh.GetPageSetup();
-    EXPECT_DOUBLE_EQ(fitted.dWidth, 1.0 + 2.0 + kContrastWidth);
-    EXPECT_DOUBLE_EQ(fitted.dHeight, 1.5 + 0.5 + kContrastHeight);
-    const zr::model::ParentName* group = fresh.FindView("Section Comparison Map", -1);
-    ASSERT_NE(group, nullptr);
-    const zr::model::ParentName* view = fresh.FindView(built[0].mapName, group->nId);
-    ASSERT_NE(view, nullptr);
-    for (const D2DBox& r : {fresh.GetViewById(mainView)->rcView, group->rcView, view->rcView}) {
-        EXPECT_DOUBLE_EQ(r.xmin, 1.0);
-        EXPECT_DOUBLE_EQ(r.xmax, 1.0 + kContrastWidth);
-        EXPECT_DOUBLE_EQ(r.ymax, 1.5 + kContrastHeight);
-    }
+    const D2DBox chart(1.0, 1.0 + kContrastWidth, 1.5, 1.5 + kContrastHeight);
+    charttest::ExpectNewMapFitsTheChart(fresh, mainView, "Section Comparison Map", built[0].mapName, chart, 1.0, 2.0,
+                                        1.5, 0.5);
     EXPECT_EQ(page.GetViewCount(), 0);
 }
 
