@@ -203,21 +203,51 @@ inline void ExpectNewMapIsTheChartPlusTheMargins(ZrSecBasemap& fresh, const D2DB
     EXPECT_DOUBLE_EQ(fresh.GetViewById(viewId)->rcView.xmax, frame.xmax);
 }
 
-// The decay database of DecayDialogTestSupport.h, a current map and a new
-// one on A4 paper, with the real chart builders; a creation dialog aimed at
-// them builds through "Current" into `page` and through "New" into `fresh`.
-class ChartBuildFlowTest : public ::testing::Test {
+// The decay database of DecayDialogTestSupport.h in a folder of the test's
+// own and the page a dialog builds on, in English; afterwards the dialog
+// runner is put back.
+class ChartPageTest : public ::testing::Test {
+protected:
+    void SetUpDatabase()
+    {
+        zr::SetLanguage(1);
+        ASSERT_TRUE(dir.isValid());
+        data.Make(dir.path(), db);
+    }
+    void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
+
+    QTemporaryDir dir;
+    decaytest::DecayDatabaseFixture data;
+    ZrDataBase db;
+    ZrSecBasemap page;
+    zr::ZrScriptedUi scripted;
+};
+
+// For creation dialogs with a stand-in builder: a 30 x 20 page to build on
+// through "Current", and `fresh` for "New".
+class ChartCreationTest : public ChartPageTest {
+protected:
+    void SetUpPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpDatabase());
+        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+    }
+
+    ZrSecBasemap fresh;
+};
+
+// With the real chart builders: `page` and `fresh` on a new map's paper; a
+// creation dialog aimed at them builds through "Current" into `page` and
+// through "New" into `fresh`.
+class ChartBuildFlowTest : public ChartPageTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
+        ASSERT_NO_FATAL_FAILURE(SetUpDatabase());
         zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
         SetNewMapPaper(page);
         SetNewMapPaper(fresh);
     }
-    void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
 
     template <class Dialog>
     std::unique_ptr<Dialog> OpenCreation()
@@ -235,47 +265,34 @@ protected:
         return properties;
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrSecBasemap page;
     ZrSecBasemap fresh;
-    zr::ZrScriptedUi scripted;
 };
 
-// The decay database of DecayDialogTestSupport.h and a page holding a group
-// view with one view "Chart", for the properties dialogs with their rebuild
-// stood in for. A fixture calls SetUpPage with its group view's title.
-class ChartPropertyTest : public ::testing::Test {
+// For the properties dialogs with their rebuild stood in for: a page holding
+// a group view with one view "Chart", and a second database `other`. A
+// fixture calls SetUpPage with its group view's title.
+class ChartPropertyTest : public ChartPageTest {
 protected:
     void SetUpPage(const QString& groupTitle)
     {
-        zr::SetLanguage(1);
+        ASSERT_NO_FATAL_FAILURE(SetUpDatabase());
         zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
         *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         group = page.FindOrAddView(groupTitle, -1, D2DBox(1, 21, 1, 11), 3, 3);
         view = page.FindOrAddView("Chart", group, D2DBox(1, 21, 1, 11), 4, 5);
     }
-    void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
 
-    // The properties dialog on `chart`, with another database open before
-    // the chart's own.
+    // The properties dialog on `chart`, with `other` open before the
+    // chart's own database.
     template <class Dialog, class Chart>
     std::unique_ptr<Dialog> OpenDialog(Chart* chart)
     {
         return OpenProperties<Dialog>(chart, {&other, &db});
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
     ZrDataBase other;
-    ZrSecBasemap page;
     int group = -1;
     int view = -1;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace charttest

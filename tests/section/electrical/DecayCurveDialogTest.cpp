@@ -11,7 +11,6 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerBuild.h"
@@ -29,7 +28,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,14 +47,11 @@ namespace {
 constexpr double kChartWidth = 18.75;
 constexpr double kChartHeight = 12.5;
 
-class DecayDialogTest : public ::testing::Test {
+class DecayDialogTest : public charttest::ChartCreationTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage());
         zr::section::SetSectionDecayJobMaker([this](const SectionDecaySettings& s, ZrDataBase*) {
             built.push_back(s);
             return charttest::StubChartJob(s.frame, kChartWidth, kChartHeight);
@@ -65,7 +60,7 @@ protected:
     void TearDown() override
     {
         zr::section::SetSectionDecayJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartCreationTest::TearDown();
     }
 
     std::unique_ptr<CDlgSectionDecayCurve> Open(int addToView = 0, int viewId = -1)
@@ -95,13 +90,7 @@ protected:
         return layers;
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrSecBasemap page;
-    ZrSecBasemap fresh;
     std::vector<SectionDecaySettings> built;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerBuild.h"
@@ -31,7 +30,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -54,17 +52,14 @@ constexpr double kContrastHeight = 10.0;
 // A fourth line, "L40", long enough for a scattered choice of points.
 constexpr int kLongLinePoints = 12;
 
-class PointContrastDialogTest : public ::testing::Test {
+class PointContrastDialogTest : public charttest::ChartCreationTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage());
         const int line = db.AddLine(kLongLinePoints, "L", "40");
         ASSERT_GE(line, 0);
         longLine = line;
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         zr::section::SetSectionPointContrastJobMaker([this](const SectionPointContrastSettings& s, ZrDataBase*) {
             built.push_back(s);
             return charttest::StubChartJob(s.frame, kContrastWidth, kContrastHeight);
@@ -73,7 +68,7 @@ protected:
     void TearDown() override
     {
         zr::section::SetSectionPointContrastJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartCreationTest::TearDown();
     }
 
     std::unique_ptr<CDlgSectionPointContrast> Open()
@@ -111,14 +106,8 @@ protected:
         });
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
     int longLine = -1;
-    ZrSecBasemap page;
-    ZrSecBasemap fresh;
     std::vector<SectionPointContrastSettings> built;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace

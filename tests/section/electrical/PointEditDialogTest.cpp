@@ -12,7 +12,6 @@
 #include "libs/linedb/ZrLine.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogStore.h"
@@ -29,7 +28,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,14 +50,11 @@ using decaytest::kFirstShort;
 using decaytest::kFirstTime;
 using decaytest::Range;
 
-class PointEditDialogTest : public ::testing::Test {
+class PointEditDialogTest : public charttest::ChartCreationTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage());
         zr::section::SetSectionPointJobMaker([this](const SectionPointSettings& s, ZrDataBase*) {
             built.push_back(s);
             return charttest::StubChartJob(s.frame, 12.0, 10.0);
@@ -68,7 +63,7 @@ protected:
     void TearDown() override
     {
         zr::section::SetSectionPointJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartCreationTest::TearDown();
     }
 
     std::unique_ptr<CDlgSectionPointEdit> Open(ZrDataBase* on)
@@ -92,13 +87,8 @@ protected:
 
     double Value(int line, int channel, int point) { return db.GetLine(line)->GetChannel(channel)->GetValue(point); }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrSecBasemap page;
     std::vector<SectionPointSettings> built;
     std::vector<std::vector<int>> written;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace
