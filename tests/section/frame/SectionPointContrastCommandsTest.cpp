@@ -1,7 +1,6 @@
-// The ways into the section comparison map dialogs: "Section Comparison
-// Map" (33306) on the active database window, and "Properties" of a
-// comparison map in the section layer pane. The tool has no "Add Features"
-// entry, so it is not one of the typed cases of the other section tools.
+// The way into the section comparison map's creation dialog: "Section
+// Comparison Map" (33306) on the active database window. Its "Properties"
+// in the section layer pane is a typed case of SectionToolCommandsTest.cpp.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 #include "SectionToolTestSupport.h"
@@ -12,19 +11,14 @@
 #include "database/frame/CChildFrame.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/electrical/CDlgSectionPointContrast.h"
-#include "section/electrical/CDlgSectionPointContrastProperty.h"
 #include "section/frame/SectionPointContrastCommands.h"
-#include "section/layers/CSectionPointContrast.h"
-#include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
@@ -61,32 +55,6 @@ TEST_F(SectionPointContrastCommandsTest, TheCommandOpensTheCreationDialogOnTheAc
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(seen, window->GetDataBase());
     EXPECT_EQ(lines, window->GetDataBase()->GetLineCount());
-}
-
-// The pane's way in needs a section window beside the database window.
-TEST_F(SectionPointContrastCommandsTest, ThePaneOpensTheLayersPropertiesOnItsDatabase)
-{
-    SectionBeside at;
-    ASSERT_NO_FATAL_FAILURE(
-        OpenSectionBeside(&InstallSectionPointContrastPaneHooks, QStringLiteral("Compare.zsec"), QStringLiteral("Chart"), at));
-    auto owned = std::make_unique<section::CSectionPointContrast>();
-    owned->m_strDBPath = at.dbWindow->GetDataBase()->GetDbPath();
-    section::CSectionPointContrast* layer = AddLayer(at, QStringLiteral("Chart"), std::move(owned));
-
-    CSectionGroupTools* pane = Pane();
-    ASSERT_NE(pane, nullptr);
-    section::CSectionPointContrast* edited = nullptr;
-    ZrDataBase* chosen = nullptr;
-    QString name;
-    ASSERT_NO_FATAL_FAILURE(RunLayerProperties<section::CDlgSectionPointContrastProperty>(
-        *pane, QStringLiteral("Chart"), [&](section::CDlgSectionPointContrastProperty& props) {
-            edited = props.m_pGroup;
-            chosen = props.m_pDataBase;
-            name = props.m_mapName->text();
-        }));
-    EXPECT_EQ(edited, layer);
-    EXPECT_EQ(chosen, at.dbWindow->GetDataBase());
-    EXPECT_EQ(name, QStringLiteral("Chart"));
 }
 
 } // namespace

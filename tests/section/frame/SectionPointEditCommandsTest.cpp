@@ -1,8 +1,9 @@
 // The ways into the single-sounding editor: "Single Point Section Curve
 // Editing" (33305) on the active database window opens the editor on that
 // database, and a sync shows the written values in the window's
-// spreadsheet while the editor stays open; "Properties" of a single-sounding
-// chart in the section layer pane opens its properties dialog.
+// spreadsheet while the editor stays open. "Properties" of a single-sounding
+// chart in the section layer pane is a typed case of
+// SectionToolCommandsTest.cpp.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 #include "SectionToolTestSupport.h"
@@ -19,11 +20,8 @@
 #include "libs/linedb/ZrLine.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/electrical/CDlgSectionPointEdit.h"
-#include "section/electrical/CDlgSectionPointEditProperty.h"
 #include "section/electrical/CSecChartPointEdit.h"
 #include "section/frame/SectionPointEditCommands.h"
-#include "section/layers/CSectionPoint.h"
-#include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -32,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -93,28 +90,6 @@ TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncSho
     EXPECT_EQ(model->data(model->index(2, xChannels[1])).toString().toDouble(), 12.0);
     EXPECT_EQ(model->data(model->index(2, gates[2])).toString().toDouble(), 23.0);
     EXPECT_EQ(db->GetLine(shown)->GetChannel(gates[0])->GetValue(2), 21.0);
-}
-
-TEST_F(SectionPointEditCommandsTest, PropertiesOfASingleSoundingChartOpenItsDialog)
-{
-    SectionBeside at;
-    ASSERT_NO_FATAL_FAILURE(
-        OpenSectionBeside(&InstallSectionPointEditPaneHooks, QStringLiteral("Tool.zsec"), QStringLiteral("Sounding"), at));
-    auto owned = std::make_unique<section::CSectionPoint>();
-    owned->m_strDBPath = at.dbWindow->GetDataBase()->GetDbPath();
-    section::CSectionPoint* layer = AddLayer(at, QStringLiteral("Sounding"), std::move(owned));
-
-    CSectionGroupTools* pane = Pane();
-    ASSERT_NE(pane, nullptr);
-    section::CSectionPoint* edited = nullptr;
-    ZrDataBase* chosen = nullptr;
-    ASSERT_NO_FATAL_FAILURE(RunLayerProperties<section::CDlgSectionPointEditProperty>(
-        *pane, QStringLiteral("Sounding"), [&](section::CDlgSectionPointEditProperty& props) {
-            edited = props.m_pGroup;
-            chosen = props.m_pDataBase;
-        }));
-    EXPECT_EQ(edited, layer);
-    EXPECT_EQ(chosen, at.dbWindow->GetDataBase());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // that database; the section layer pane's "Add Features" entry on a section
 // group opens the same dialog set to add to that group, and "Properties" of
 // the tool's layer opens its properties dialog on the layer and its database.
+// The sounding charts have no "Add Features" entry: only their "Properties"
+// are typed cases here.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
 #include "SectionToolTestSupport.h"
@@ -17,12 +19,18 @@
 #include "section/electrical/CDlgSectionDecayCurveProperty.h"
 #include "section/electrical/CDlgSectionLine.h"
 #include "section/electrical/CDlgSectionLineProperty.h"
+#include "section/electrical/CDlgSectionPointContrastProperty.h"
+#include "section/electrical/CDlgSectionPointEditProperty.h"
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionDecayCommands.h"
+#include "section/frame/SectionPointContrastCommands.h"
+#include "section/frame/SectionPointEditCommands.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionLine.h"
+#include "section/layers/CSectionPoint.h"
+#include "section/layers/CSectionPointContrast.h"
 #include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
@@ -172,6 +180,62 @@ TYPED_TEST(SectionToolCommandsTest, ThePaneAddsToASectionGroupAndOpensTheLayersP
                                                                                }));
     EXPECT_EQ(edited, layer);
     EXPECT_EQ(chosen, dbWindow->GetDataBase());
+}
+
+// A sounding chart: its database command, its installers, and its
+// properties dialog and layer classes.
+struct PointEditChart {
+    using Property = section::CDlgSectionPointEditProperty;
+    using Layer = section::CSectionPoint;
+    static std::vector<int> Commands() { return {33305}; }
+    static void InstallDatabaseTools() { InstallSectionPointEditDatabaseTools(); }
+    static void InstallPaneHooks(CMainFrame& frame) { InstallSectionPointEditPaneHooks(frame); }
+};
+
+struct PointContrastChart {
+    using Property = section::CDlgSectionPointContrastProperty;
+    using Layer = section::CSectionPointContrast;
+    static std::vector<int> Commands() { return {33306}; }
+    static void InstallDatabaseTools() { InstallSectionPointContrastDatabaseTools(); }
+    static void InstallPaneHooks(CMainFrame& frame) { InstallSectionPointContrastPaneHooks(frame); }
+};
+
+template <class Chart>
+class SectionChartPaneTest : public sectiontooltest::SectionToolTest {
+protected:
+    void SetUp() override { this->SetUpTool(Chart::Commands(), &Chart::InstallDatabaseTools); }
+};
+
+using Charts = ::testing::Types<PointEditChart, PointContrastChart>;
+TYPED_TEST_SUITE(SectionChartPaneTest, Charts);
+
+// "Properties" of the chart in the pane: its properties dialog on that
+// layer, with its database chosen and the chart's view name shown.
+TYPED_TEST(SectionChartPaneTest, PropertiesOpenTheLayersDialogOnItsDatabase)
+{
+    using Property = typename TypeParam::Property;
+    using Layer = typename TypeParam::Layer;
+    typename TestFixture::SectionBeside at;
+    ASSERT_NO_FATAL_FAILURE(this->OpenSectionBeside(&TypeParam::InstallPaneHooks, QStringLiteral("Chart.zsec"),
+                                                    QStringLiteral("Chart"), at));
+    auto owned = std::make_unique<Layer>();
+    owned->m_strDBPath = at.dbWindow->GetDataBase()->GetDbPath();
+    Layer* layer = TestFixture::AddLayer(at, QStringLiteral("Chart"), std::move(owned));
+
+    CSectionGroupTools* pane = this->Pane();
+    ASSERT_NE(pane, nullptr);
+    Layer* edited = nullptr;
+    ZrDataBase* chosen = nullptr;
+    QString name;
+    ASSERT_NO_FATAL_FAILURE(TestFixture::template RunLayerProperties<Property>(*pane, QStringLiteral("Chart"),
+                                                                               [&](Property& props) {
+                                                                                   edited = props.m_pGroup;
+                                                                                   chosen = props.m_pDataBase;
+                                                                                   name = props.m_mapName->text();
+                                                                               }));
+    EXPECT_EQ(edited, layer);
+    EXPECT_EQ(chosen, at.dbWindow->GetDataBase());
+    EXPECT_EQ(name, QStringLiteral("Chart"));
 }
 
 } // namespace
