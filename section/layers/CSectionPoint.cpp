@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "libs/linedb/ZrRecords.h"
@@ -216,19 +214,12 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     D2DBox& R = Frame.PlotRect;
     R = PointPlotRect(A);
 
-    Frame.DataXMin = Frame.HorzStart = X.min;
-    Frame.DataXMax = Frame.HorzEnd = X.max;
-    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (X.max - X.min);
-    Frame.DataYMin = Y.min;
-    Frame.DataYMax = Y.max;
-    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    SetSectionChartScales(Frame, X, Y, R.xmax - R.xmin, R.ymax - R.ymin);
     const double left = R.xmin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
     const auto pageX = [&](double h) { return left + (h - X.min) * sx; };
     const auto pageY = [&](double v) { return bottom - (v - Y.min) * sy; };
 
-    const double T = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(MakeSectionAnnote(p.strMapName.isEmpty() ? data.LineFullName : p.strMapName, (R.xmin + R.xmax) / 2,
-                                A.ymin, 1.3 * T, 0));
+    const double T = AddSectionChartTitle(*this, p.strMapName.isEmpty() ? data.LineFullName : p.strMapName, R, A);
 
     // The one curve: pair j is horizontal element j with vertical element j,
     // as far as the shorter list goes.
@@ -247,17 +238,9 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
         }
     }
     const int count = int(xy.size() / 2);
-    auto part = std::make_unique<zr::model::D2Polyline>();
-    part->AppendVertices(xy.data(), count);
-    if (p.nSmooth == 1)
-        part->Smooth(SectionSmoothStep(*this), 1, count - 1);
-    auto curve = std::make_unique<zr::model::D2CurveFeature>();
-    curve->lineType = p.nCurveType;
-    curve->lineWidth = p.dCurveWidth;
-    curve->color = std::int32_t(p.clrCurve);
-    curve->AddPart(std::move(part));
-    AddCurve(std::move(curve));
-    Flags.push_back(true);
+    AddSectionDataCurve(*this, Flags, xy.data(), count,
+                        {.lineType = p.nCurveType, .lineWidth = p.dCurveWidth, .color = std::int32_t(p.clrCurve),
+                         .smooth = p.nSmooth == 1, .smoothStep = SectionSmoothStep(*this)});
     // Symbols without an outline.
     if (p.nPointType != 0)
         AddSectionSymbols(*this, xy.data(), count,

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "libs/linedb/ZrRecords.h"
@@ -245,19 +243,12 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
     const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, false, m_dXLog, data.HasX ? 0.1 : 0.0);
     const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, false, m_dYLog, data.HasY ? 0.05 : 0.0);
     const double S = (R.xmax - R.xmin) / double(P);
-    Frame.DataXMin = Frame.HorzStart = X.min;
-    Frame.DataXMax = Frame.HorzEnd = X.max;
-    Frame.ScaleX = Frame.HorzFactor = S / (X.max - X.min);
-    Frame.DataYMin = Y.min;
-    Frame.DataYMax = Y.max;
-    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    SetSectionChartScales(Frame, X, Y, S, R.ymax - R.ymin);
     const double left = R.xmin, top = R.ymin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
     const bool inverted = m_nYInvert == 1;
     const auto pageY = [&](double v) { return inverted ? top + (v - Y.min) * sy : bottom - (v - Y.min) * sy; };
 
-    const double T = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(MakeSectionAnnote(m_strMapName.isEmpty() ? data.LineFullName : m_strMapName, (R.xmin + R.xmax) / 2,
-                                A.ymin, 1.3 * T, 0));
+    const double T = AddSectionChartTitle(*this, m_strMapName.isEmpty() ? data.LineFullName : m_strMapName, R, A);
 
     // One curve per slot: pair j is horizontal element j with vertical
     // element j, as far as the shorter list goes.
@@ -276,17 +267,9 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
             xy.push_back(pageY(v));
         }
         const int count = int(xy.size() / 2);
-        auto part = std::make_unique<zr::model::D2Polyline>();
-        part->AppendVertices(xy.data(), count);
-        if (m_nCurveSmooth == 1)
-            part->Smooth(smoothStep, 1, count - 1);
-        auto curve = std::make_unique<zr::model::D2CurveFeature>();
-        curve->lineType = m_nCurveStyle;
-        curve->lineWidth = m_dCurveWidth;
-        curve->color = std::int32_t(m_clrCurve);
-        curve->AddPart(std::move(part));
-        AddCurve(std::move(curve));
-        Flags.push_back(true);
+        AddSectionDataCurve(*this, Flags, xy.data(), count,
+                            {.lineType = m_nCurveStyle, .lineWidth = m_dCurveWidth, .color = std::int32_t(m_clrCurve),
+                             .smooth = m_nCurveSmooth == 1, .smoothStep = smoothStep});
         // Symbols without an outline.
         if (m_nSymbolStyle != 0)
             AddSectionSymbols(*this, xy.data(), count,

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "libs/linedb/ZrChannel.h"
@@ -284,20 +282,13 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     D2DBox& R = Frame.PlotRect;
     R = SectionPlotInArea(A, shares);
 
-    Frame.DataXMin = Frame.HorzStart = X.min;
-    Frame.DataXMax = Frame.HorzEnd = X.max;
-    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (X.max - X.min);
-    Frame.DataYMin = Y.min;
-    Frame.DataYMax = Y.max;
-    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    SetSectionChartScales(Frame, X, Y, R.xmax - R.xmin, R.ymax - R.ymin);
     const double left = R.xmin, top = R.ymin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
     const auto pageX = [&](double t) { return left + (t - X.min) * sx; };
     const auto pageY = [&](double v) { return YInverted == 1 ? top + (v - Y.min) * sy : bottom - (v - Y.min) * sy; };
 
     // The title over the plot.
-    const double T = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(MakeSectionAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) / 2, A.ymin,
-                                1.3 * T, 0));
+    const double T = AddSectionChartTitle(*this, MapName.isEmpty() ? data.LineFullName : MapName, R, A);
 
     // Curve colours: the template fitted to the points. A template that
     // gives none draws every curve black (and lists it so in the legend).
@@ -330,17 +321,9 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
                 xy.push_back(pageY(v));
             }
             const int count = int(xy.size() / 2);
-            auto part = std::make_unique<zr::model::D2Polyline>();
-            part->AppendVertices(xy.data(), count);
-            if (Smoothing == 0)
-                part->Smooth(smoothStep, 1, count - 1);
-            auto curve = std::make_unique<zr::model::D2CurveFeature>();
-            curve->lineType = LineType;
-            curve->lineWidth = LineWidth;
-            curve->color = color;
-            curve->AddPart(std::move(part));
-            AddCurve(std::move(curve));
-            Flags.push_back(true);
+            AddSectionDataCurve(*this, Flags, xy.data(), count,
+                                {.lineType = LineType, .lineWidth = LineWidth, .color = color,
+                                 .smooth = Smoothing == 0, .smoothStep = smoothStep});
             if (SymbolDrawing == 0)
                 AddSectionSymbols(*this, xy.data(), count,
                                   {.code = SymbolCode, .size = SymbolSize, .fillColor = SymbolColor,

@@ -301,6 +301,32 @@ void FitSectionAreaToPlot(zr::model::D2DBox& area, const SectionPlotShares& shar
 // (of 1 on a page whose scale was never set).
 double SectionSmoothStep(const zr::model::CBaseGroup& layer);
 
+// The frame's data ranges and scales of a chart over axes X and Y, one
+// unit of X spanning `width` and one of Y `height` page units over the
+// axes' ranges (the plot's size, or a slot's width where the plot is split
+// into slots).
+void SetSectionChartScales(SectionFrame& frame, const SectionChartAxis& X, const SectionChartAxis& Y, double width,
+                           double height);
+
+// A chart's title, centred over the plot at the top of the chart's area in
+// 1.3 times the chart's text size; returns that text size (a 3.5th of the
+// plot's height), which the chart's axes take too.
+double AddSectionChartTitle(zr::model::CBaseGroup& layer, const QString& title, const zr::model::D2DBox& plot,
+                            const zr::model::D2DBox& area);
+
+// How a chart draws a data curve.
+struct SectionCurveStyle {
+    std::int32_t lineType = 0;
+    double lineWidth = 0.0;
+    std::int32_t color = 0;
+    bool smooth = false;      // smoothed with `smoothStep` (SectionSmoothStep)
+    double smoothStep = 0.0;
+};
+// A curve through the `count` vertices (x, y pairs), flagged in `flags` as
+// a data curve (what a new horizontal range moves).
+void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
+                         const SectionCurveStyle& style);
+
 // How a chart marks the vertices of its curves.
 struct SectionSymbolStyle {
     std::int32_t code = 0;
