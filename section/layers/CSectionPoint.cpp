@@ -48,13 +48,7 @@ zr::model::D2DBox PointPlotRect(const zr::model::D2DBox& a) { return SectionPlot
 
 } // namespace
 
-CSectionPoint::CSectionPoint()
-{
-    type = zr::model::kGroupTypeSectionPoint;
-    editable = true;
-    SetCoordKind(zr::model::kCoordPageUnits);
-    SetViewName(QStringLiteral("Base Map"));
-}
+CSectionPoint::CSectionPoint() : CSecChartGroup(zr::model::kGroupTypeSectionPoint) {}
 
 CSectionPoint::~CSectionPoint() = default;
 
@@ -62,7 +56,7 @@ CSectionPoint& CSectionPoint::operator=(const CSectionPoint& other)
 {
     if (&other == this)
         return *this;
-    CSecBaseGroup::operator=(other);
+    CSecChartGroup::operator=(other);
     CopyPointFields(*this, other);
     return *this;
 }
@@ -160,10 +154,6 @@ void CSectionPoint::OffsetFrame(double dx, double dy)
     zr::section::OffsetFrame(Frame, dx, dy);
     OffsetFrameRect(m_rcFrame, dx, dy);
 }
-
-// The symbols stand on the data curve's vertices, so they move with it; the
-// title stays.
-void CSectionPoint::RemapFeaturesX(const HorizontalRemap& remap) { RemapFlaggedCurvesX(*this, Flags, remap, true); }
 
 // ---- build --------------------------------------------------------------------
 

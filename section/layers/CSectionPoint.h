@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "map/model/Geometry.h"
-#include "section/layers/CSecBaseGroup.h"
-#include "section/layers/SectionFrame.h"
+#include "section/layers/CSecChartGroup.h"
 
 class CArchive;
 class ZrDataBase;
@@ -54,7 +53,7 @@ struct SectionPointParam {
     double dGridYLength = 2.0;    // page length of a vertical decade (first build)
 };
 
-class CSectionPoint : public CSecBaseGroup {
+class CSectionPoint : public CSecChartGroup {
 public:
     // Written as "SectionPoint_1.0.3". Versions from which the record holds
     // its later parts.
@@ -81,7 +80,6 @@ public:
     std::vector<int> m_arrXChannel;        // horizontal array elements
     std::vector<int> m_arrYChannel;        // element k pairs with m_arrXChannel[k]
     SectionPointParam m_Param;
-    std::vector<bool> Flags;               // per curve feature: a data curve
 
     // The base group's record, then "SectionPoint_1.0.3" and the fields
     // above. Reads every version back to 1.0.0; a field an older record
@@ -104,14 +102,6 @@ public:
     // The page half: frame, title, curve, symbols, flags and the axes from
     // what the worker half read. The layer must be on its page. Always true.
     bool PlaceSectionPoint(const SectionPointData& data);
-    QString GetBuildMessage() const { return m_buildMessage; }
-
-protected:
-    // Only the data curve moves, and the symbols drawn on it.
-    void RemapFeaturesX(const HorizontalRemap& remap) override;
-
-private:
-    QString m_buildMessage;
 };
 
 } // namespace zr::section

@@ -71,13 +71,7 @@ zr::model::D2DBox ContrastPlotRect(const zr::model::D2DBox& a, int inverted)
 
 } // namespace
 
-CSectionPointContrast::CSectionPointContrast()
-{
-    type = zr::model::kGroupTypeSectionPointContrast;
-    editable = true;
-    SetCoordKind(zr::model::kCoordPageUnits);
-    SetViewName(QStringLiteral("Base Map"));
-}
+CSectionPointContrast::CSectionPointContrast() : CSecChartGroup(zr::model::kGroupTypeSectionPointContrast) {}
 
 CSectionPointContrast::~CSectionPointContrast() = default;
 
@@ -85,7 +79,7 @@ CSectionPointContrast& CSectionPointContrast::operator=(const CSectionPointContr
 {
     if (&other == this)
         return *this;
-    CSecBaseGroup::operator=(other);
+    CSecChartGroup::operator=(other);
     CopyContrastFields(*this, other);
     return *this;
 }
@@ -182,13 +176,6 @@ void CSectionPointContrast::OffsetFrame(double dx, double dy)
 {
     zr::section::OffsetFrame(Frame, dx, dy);
     OffsetFrameRect(m_rcFrame, dx, dy);
-}
-
-// The symbols stand on the data curves' vertices, so they move with them;
-// the title stays.
-void CSectionPointContrast::RemapFeaturesX(const HorizontalRemap& remap)
-{
-    RemapFlaggedCurvesX(*this, Flags, remap, true);
 }
 
 // ---- build --------------------------------------------------------------------

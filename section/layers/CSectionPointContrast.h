@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "map/model/Geometry.h"
-#include "section/layers/CSecBaseGroup.h"
-#include "section/layers/SectionFrame.h"
+#include "section/layers/CSecChartGroup.h"
 
 class CArchive;
 class ZrDataBase;
@@ -25,7 +24,7 @@ namespace zr::section {
 
 struct SectionPointData;
 
-class CSectionPointContrast : public CSecBaseGroup {
+class CSectionPointContrast : public CSecChartGroup {
 public:
     // Written as "SectionContrast_1.0.3". Versions from which the record
     // holds its later parts.
@@ -71,7 +70,6 @@ public:
     double m_dSymbolWidth = 0.2;       // symbol size
     std::uint32_t m_clrSymbol = 0xFF;  // COLORREF filling the symbols
     int m_nYInvert = 0;                // 1: values grow downward, wider top margin
-    std::vector<bool> Flags;           // per curve feature: a data curve
 
     // The base group's record, then "SectionContrast_1.0.3" and the fields
     // above. Reads every version back to 1.0.0 (a record without the
@@ -96,14 +94,6 @@ public:
     // what the worker half read. The layer must be on its page. False (and
     // nothing built) when the data hold no sounding.
     bool PlaceSectionPointContrast(const SectionPointData& data);
-    QString GetBuildMessage() const { return m_buildMessage; }
-
-protected:
-    // Only the data curves move, and the symbols drawn on them.
-    void RemapFeaturesX(const HorizontalRemap& remap) override;
-
-private:
-    QString m_buildMessage;
 };
 
 } // namespace zr::section
