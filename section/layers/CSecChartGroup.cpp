@@ -25,6 +25,14 @@ CSecChartGroup& CSecChartGroup::operator=(const CSecChartGroup& other)
     return *this;
 }
 
+bool CSecChartGroup::FailBuild(const QString& message)
+{
+    ClearFeatures();
+    Flags.clear();
+    m_buildMessage = message;
+    return false;
+}
+
 void CSecChartGroup::RemapFeaturesX(const HorizontalRemap& remap) { RemapFlaggedCurvesX(*this, Flags, remap, true); }
 
 } // namespace zr::section

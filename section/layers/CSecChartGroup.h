@@ -30,6 +30,10 @@ protected:
 
     void RemapFeaturesX(const HorizontalRemap& remap) override;
 
+    // After a build that failed, as one that found nothing to draw: no
+    // curve left behind, `message` kept for GetBuildMessage. Always false.
+    bool FailBuild(const QString& message);
+
     QString m_buildMessage;
 };
 

@@ -14,8 +14,6 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
-#include "map/model/MapProgress.h"
-#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/SectionLayerSupport.h"
@@ -160,22 +158,13 @@ void CSectionPoint::OffsetFrame(double dx, double dy)
 bool CSectionPoint::CreateFromDatabase(ZrDataBase& db)
 {
     m_buildMessage.clear();
-    SectionPointStatus status = SectionPointStatus::NotOnPage;
     SectionPointData data;
-    if (dynamic_cast<zr::model::ZrSecBasemap*>(GetOwner())) {
-        zr::model::ScopedGlobalProgress progress(500);
-        zr::model::SetGlobalProgressTitle(QStringLiteral("Create Point Curve..."));
-        status = CollectSectionPoints(&db, SectionPointRequest::FromLayer(*this), data,
-                                      [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
-    }
+    const SectionPointStatus status = CollectSectionPointsOnPage(*this, db, SectionPointRequest::FromLayer(*this),
+                                                                 QStringLiteral("Create Point Curve..."), data);
     if (status != SectionPointStatus::Ok) {
-        // As a build that found nothing to draw: no curve left behind, the
-        // plot where the rectangle puts it.
-        ClearFeatures();
-        Flags.clear();
+        // The plot where the rectangle puts it.
         Frame.PlotRect = PointPlotRect(m_rcFrame);
-        m_buildMessage = SectionPointStatusText(status, data.LineFullName);
-        return false;
+        return FailBuild(SectionPointStatusText(status, data.LineFullName));
     }
     return PlaceSectionPoint(data);
 }

@@ -247,13 +247,8 @@ bool CSectionDecayCurve::CreateFromDatabase(ZrDataBase* db)
     const SectionDecayStatus status =
         CollectSectionDecay(db, SectionDecayRequest::FromLayer(*this), data,
                             [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
-    if (status != SectionDecayStatus::Ok) {
-        // As a build that found nothing to draw: no curves left behind.
-        ClearFeatures();
-        Flags.clear();
-        m_buildMessage = SectionDecayStatusText(status, data.LineFullName);
-        return false;
-    }
+    if (status != SectionDecayStatus::Ok)
+        return FailBuild(SectionDecayStatusText(status, data.LineFullName));
     return PlaceSectionDecay(data);
 }
 
