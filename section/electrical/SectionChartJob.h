@@ -3,6 +3,8 @@
 // and laid out on the page by its own builder. What differs between the
 // kinds of chart comes from a description `Chart` with
 //   Layer, Settings, Request, Data        the types involved,
+//   JobMaker, PropertyJobMaker            the makers tests and benches may
+//                                        install in place of the builder's,
 //   Write(Layer&, const Settings&, bool firstBuild)
 //                                        the layer's fields from the settings,
 //   Collect(ZrDataBase*, const Request&, Data&, progress) -> status
@@ -83,11 +85,23 @@ std::unique_ptr<typename Chart::Layer> MakeSectionChartLayer(const typename Char
     return layer;
 }
 
-// The creation job: a new layer filled from `settings` as a first build.
-// The request is taken now, so the worker never reads a layer.
-template <class Chart>
-SectionLayerJob MakeSectionChartJob(const typename Chart::Settings& settings)
+// Where a maker installed in place of the builder's is kept: one for each
+// maker type.
+template <class Maker>
+Maker& SectionChartJobMaker()
 {
+    static Maker maker;
+    return maker;
+}
+
+// The creation job: a new layer filled from `settings` as a first build
+// (or what an installed maker gives). The request is taken now, so the
+// worker never reads a layer.
+template <class Chart>
+SectionLayerJob MakeSectionChartJob(const typename Chart::Settings& settings, ZrDataBase* db)
+{
+    if (const auto& maker = SectionChartJobMaker<typename Chart::JobMaker>())
+        return maker(settings, db);
     auto run = std::make_shared<SectionChartRun<Chart>>();
     run->request = Chart::Request::FromLayer(*MakeSectionChartLayer<Chart>(settings));
     SectionLayerJob job;
@@ -103,10 +117,12 @@ SectionLayerJob MakeSectionChartJob(const typename Chart::Settings& settings)
 }
 
 // The property job: the layer's fields from `settings` as a rebuild, the
-// layer rebuilt in place.
+// layer rebuilt in place (or what an installed maker gives).
 template <class Chart>
-SectionPropertyJob MakeSectionChartPropertyJob(const typename Chart::Settings& settings)
+SectionPropertyJob MakeSectionChartPropertyJob(const typename Chart::Settings& settings, ZrDataBase* db)
 {
+    if (const auto& maker = SectionChartJobMaker<typename Chart::PropertyJobMaker>())
+        return maker(settings, db);
     auto run = std::make_shared<SectionChartRun<Chart>>();
     {
         typename Chart::Layer filled;

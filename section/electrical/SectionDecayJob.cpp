@@ -23,18 +23,6 @@ namespace zr::section {
 
 namespace {
 
-SectionDecayJobMaker& DecayJobMaker()
-{
-    static SectionDecayJobMaker maker;
-    return maker;
-}
-
-SectionDecayPropertyJobMaker& DecayPropertyJobMaker()
-{
-    static SectionDecayPropertyJobMaker maker;
-    return maker;
-}
-
 std::vector<std::int32_t> DecayInt32s(const std::vector<int>& v) { return std::vector<std::int32_t>(v.begin(), v.end()); }
 
 std::vector<int> DecayInts(const std::vector<std::int32_t>& v) { return std::vector<int>(v.begin(), v.end()); }
@@ -45,17 +33,12 @@ struct DecayChart {
     using Settings = SectionDecaySettings;
     using Request = SectionDecayRequest;
     using Data = SectionDecayData;
+    using JobMaker = SectionDecayJobMaker;
+    using PropertyJobMaker = SectionDecayPropertyJobMaker;
     static constexpr const char* kNotThisKind = "not a decay-curve layer";
     static void Write(Layer& layer, const Settings& s, bool firstBuild) { WriteDecaySettings(layer, s, firstBuild); }
-    static SectionDecayStatus Collect(ZrDataBase* db, const Request& request, Data& data,
-                                      const SectionDecayProgress& progress)
-    {
-        return CollectSectionDecay(db, request, data, progress);
-    }
-    static QString StatusText(SectionDecayStatus status, const QString& lineName)
-    {
-        return SectionDecayStatusText(status, lineName);
-    }
+    static constexpr auto Collect = &CollectSectionDecay;
+    static constexpr auto StatusText = &SectionDecayStatusText;
     static bool Place(Layer& layer, const Data& data, bool) { return layer.PlaceSectionDecay(data); }
     static zr::model::D2DBox Rect(const Layer& layer) { return layer.LayoutRect; }
     static QString MapName(const Settings& s) { return s.mapName; }
@@ -136,22 +119,24 @@ SectionDecaySettings DecaySettingsOf(const CSectionDecayCurve& layer)
     return s;
 }
 
-void SetSectionDecayJobMaker(SectionDecayJobMaker maker) { DecayJobMaker() = std::move(maker); }
+void SetSectionDecayJobMaker(SectionDecayJobMaker maker)
+{
+    SectionChartJobMaker<SectionDecayJobMaker>() = std::move(maker);
+}
 
 SectionLayerJob MakeSectionDecayJob(const SectionDecaySettings& settings, ZrDataBase* db)
 {
-    if (DecayJobMaker())
-        return DecayJobMaker()(settings, db);
-    return MakeSectionChartJob<DecayChart>(settings);
+    return MakeSectionChartJob<DecayChart>(settings, db);
 }
 
-void SetSectionDecayPropertyJobMaker(SectionDecayPropertyJobMaker maker) { DecayPropertyJobMaker() = std::move(maker); }
+void SetSectionDecayPropertyJobMaker(SectionDecayPropertyJobMaker maker)
+{
+    SectionChartJobMaker<SectionDecayPropertyJobMaker>() = std::move(maker);
+}
 
 SectionPropertyJob MakeSectionDecayPropertyJob(const SectionDecaySettings& settings, ZrDataBase* db)
 {
-    if (DecayPropertyJobMaker())
-        return DecayPropertyJobMaker()(settings, db);
-    return MakeSectionChartPropertyJob<DecayChart>(settings);
+    return MakeSectionChartPropertyJob<DecayChart>(settings, db);
 }
 
 } // namespace zr::section

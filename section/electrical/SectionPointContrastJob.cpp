@@ -22,38 +22,21 @@ namespace zr::section {
 
 namespace {
 
-SectionPointContrastJobMaker& ContrastJobMaker()
-{
-    static SectionPointContrastJobMaker maker;
-    return maker;
-}
-
-SectionPointContrastPropertyJobMaker& ContrastPropertyJobMaker()
-{
-    static SectionPointContrastPropertyJobMaker maker;
-    return maker;
-}
-
 // The section comparison map to the shared chart jobs.
 struct ContrastChart {
     using Layer = CSectionPointContrast;
     using Settings = SectionPointContrastSettings;
     using Request = SectionPointRequest;
     using Data = SectionPointData;
+    using JobMaker = SectionPointContrastJobMaker;
+    using PropertyJobMaker = SectionPointContrastPropertyJobMaker;
     static constexpr const char* kNotThisKind = "not a section comparison map";
     static void Write(Layer& layer, const Settings& s, bool firstBuild)
     {
         WritePointContrastSettings(layer, s, firstBuild);
     }
-    static SectionPointStatus Collect(ZrDataBase* db, const Request& request, Data& data,
-                                      const SectionPointProgress& progress)
-    {
-        return CollectSectionPoints(db, request, data, progress);
-    }
-    static QString StatusText(SectionPointStatus status, const QString& lineName)
-    {
-        return SectionPointStatusText(status, lineName);
-    }
+    static constexpr auto Collect = &CollectSectionPoints;
+    static constexpr auto StatusText = &SectionPointStatusText;
     // A first build titles the chart with the name its view was given on
     // the page (made unique there), so title, view and layer agree.
     static bool Place(Layer& layer, const Data& data, bool firstBuild)
@@ -130,25 +113,24 @@ SectionPointContrastSettings PointContrastSettingsOf(const CSectionPointContrast
     return s;
 }
 
-void SetSectionPointContrastJobMaker(SectionPointContrastJobMaker maker) { ContrastJobMaker() = std::move(maker); }
+void SetSectionPointContrastJobMaker(SectionPointContrastJobMaker maker)
+{
+    SectionChartJobMaker<SectionPointContrastJobMaker>() = std::move(maker);
+}
 
 SectionLayerJob MakeSectionPointContrastJob(const SectionPointContrastSettings& settings, ZrDataBase* db)
 {
-    if (ContrastJobMaker())
-        return ContrastJobMaker()(settings, db);
-    return MakeSectionChartJob<ContrastChart>(settings);
+    return MakeSectionChartJob<ContrastChart>(settings, db);
 }
 
 void SetSectionPointContrastPropertyJobMaker(SectionPointContrastPropertyJobMaker maker)
 {
-    ContrastPropertyJobMaker() = std::move(maker);
+    SectionChartJobMaker<SectionPointContrastPropertyJobMaker>() = std::move(maker);
 }
 
 SectionPropertyJob MakeSectionPointContrastPropertyJob(const SectionPointContrastSettings& settings, ZrDataBase* db)
 {
-    if (ContrastPropertyJobMaker())
-        return ContrastPropertyJobMaker()(settings, db);
-    return MakeSectionChartPropertyJob<ContrastChart>(settings);
+    return MakeSectionChartPropertyJob<ContrastChart>(settings, db);
 }
 
 } // namespace zr::section

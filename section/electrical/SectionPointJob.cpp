@@ -21,35 +21,18 @@ namespace zr::section {
 
 namespace {
 
-SectionPointJobMaker& PointJobMaker()
-{
-    static SectionPointJobMaker maker;
-    return maker;
-}
-
-SectionPointPropertyJobMaker& PointPropertyJobMaker()
-{
-    static SectionPointPropertyJobMaker maker;
-    return maker;
-}
-
 // The single-sounding chart to the shared chart jobs.
 struct PointChart {
     using Layer = CSectionPoint;
     using Settings = SectionPointSettings;
     using Request = SectionPointRequest;
     using Data = SectionPointData;
+    using JobMaker = SectionPointJobMaker;
+    using PropertyJobMaker = SectionPointPropertyJobMaker;
     static constexpr const char* kNotThisKind = "not a single-sounding chart layer";
     static void Write(Layer& layer, const Settings& s, bool firstBuild) { WritePointSettings(layer, s, firstBuild); }
-    static SectionPointStatus Collect(ZrDataBase* db, const Request& request, Data& data,
-                                      const SectionPointProgress& progress)
-    {
-        return CollectSectionPoints(db, request, data, progress);
-    }
-    static QString StatusText(SectionPointStatus status, const QString& lineName)
-    {
-        return SectionPointStatusText(status, lineName);
-    }
+    static constexpr auto Collect = &CollectSectionPoints;
+    static constexpr auto StatusText = &SectionPointStatusText;
     static bool Place(Layer& layer, const Data& data, bool) { return layer.PlaceSectionPoint(data); }
     static zr::model::D2DBox Rect(const Layer& layer) { return layer.m_rcFrame; }
     static QString MapName(const Settings& s) { return s.param.strMapName; }
@@ -90,22 +73,24 @@ SectionPointSettings PointSettingsOf(const CSectionPoint& layer)
     return s;
 }
 
-void SetSectionPointJobMaker(SectionPointJobMaker maker) { PointJobMaker() = std::move(maker); }
+void SetSectionPointJobMaker(SectionPointJobMaker maker)
+{
+    SectionChartJobMaker<SectionPointJobMaker>() = std::move(maker);
+}
 
 SectionLayerJob MakeSectionPointJob(const SectionPointSettings& settings, ZrDataBase* db)
 {
-    if (PointJobMaker())
-        return PointJobMaker()(settings, db);
-    return MakeSectionChartJob<PointChart>(settings);
+    return MakeSectionChartJob<PointChart>(settings, db);
 }
 
-void SetSectionPointPropertyJobMaker(SectionPointPropertyJobMaker maker) { PointPropertyJobMaker() = std::move(maker); }
+void SetSectionPointPropertyJobMaker(SectionPointPropertyJobMaker maker)
+{
+    SectionChartJobMaker<SectionPointPropertyJobMaker>() = std::move(maker);
+}
 
 SectionPropertyJob MakeSectionPointPropertyJob(const SectionPointSettings& settings, ZrDataBase* db)
 {
-    if (PointPropertyJobMaker())
-        return PointPropertyJobMaker()(settings, db);
-    return MakeSectionChartPropertyJob<PointChart>(settings);
+    return MakeSectionChartPropertyJob<PointChart>(settings, db);
 }
 
 } // namespace zr::section
