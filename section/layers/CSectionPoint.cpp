@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -207,15 +206,8 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     xy.reserve(2 * pairs);
     const bool whole = data.PointCount > 0 && data.XCount >= 0 && data.YCount >= 0 &&
                        data.X.size() >= std::size_t(data.XCount) && data.Y.size() >= std::size_t(data.YCount);
-    if (whole) {
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const double h = data.X[j], v = data.Y[j];
-            if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            xy.push_back(pageX(h));
-            xy.push_back(pageY(v));
-        }
-    }
+    if (whole)
+        AppendSectionVertices(xy, data.X.data(), data.Y.data(), pairs, pageX, pageY);
     const int count = int(xy.size() / 2);
     AddSectionDataCurve(*this, Flags, xy.data(), count,
                         {.lineType = p.nCurveType, .lineWidth = p.dCurveWidth, .color = std::int32_t(p.clrCurve),

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -234,14 +233,9 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
     xy.reserve(2 * pairs);
     for (std::size_t i = 0; i < P; ++i) {
         const double L = left + double(i) * S;
+        const auto pageX = [&](double h) { return L + (h - X.min) * sx; };
         xy.clear();
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const double h = data.X[i * nx + j], v = data.Y[i * ny + j];
-            if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            xy.push_back(L + (h - X.min) * sx);
-            xy.push_back(pageY(v));
-        }
+        AppendSectionVertices(xy, data.X.data() + i * nx, data.Y.data() + i * ny, pairs, pageX, pageY);
         const int count = int(xy.size() / 2);
         AddSectionDataCurve(*this, Flags, xy.data(), count,
                             {.lineType = m_nCurveStyle, .lineWidth = m_dCurveWidth, .color = std::int32_t(m_clrCurve),

@@ -307,14 +307,8 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         for (std::size_t k = 0; k < P; ++k) {
             const std::int32_t color = Colors[k];
             xy.clear();
-            for (std::size_t j = 0; j < pairs; ++j) {
-                const double t = data.Times[k * pairs + j];
-                const double v = data.Decays[k * pairs + j];
-                if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                    continue;
-                xy.push_back(pageX(t));
-                xy.push_back(pageY(v));
-            }
+            AppendSectionVertices(xy, data.Times.data() + k * pairs, data.Decays.data() + k * pairs, pairs, pageX,
+                                  pageY);
             const int count = int(xy.size() / 2);
             AddSectionDataCurve(*this, Flags, xy.data(), count,
                                 {.lineType = LineType, .lineWidth = LineWidth, .color = color,

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -313,6 +314,21 @@ void SetSectionChartScales(SectionFrame& frame, const SectionChartAxis& X, const
 // plot's height), which the chart's axes take too.
 double AddSectionChartTitle(zr::model::CBaseGroup& layer, const QString& title, const zr::model::D2DBox& plot,
                             const zr::model::D2DBox& area);
+
+// The page vertices (x, y pairs) of `pairs` value pairs h[j], v[j] through
+// `pageX` and `pageY`, appended to `xy`; a pair with a missing value gives
+// none.
+template <class PageX, class PageY>
+void AppendSectionVertices(std::vector<double>& xy, const double* h, const double* v, std::size_t pairs,
+                           const PageX& pageX, const PageY& pageY)
+{
+    for (std::size_t j = 0; j < pairs; ++j) {
+        if (h[j] == ZR_NULL_VALUE || v[j] == ZR_NULL_VALUE)
+            continue;
+        xy.push_back(pageX(h[j]));
+        xy.push_back(pageY(v[j]));
+    }
+}
 
 // How a chart draws a data curve.
 struct SectionCurveStyle {
