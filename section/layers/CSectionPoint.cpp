@@ -28,11 +28,7 @@ const char* const kPointArchiveTag = "SectionPoint_1.0.3";
 // Every field of the layer's own but the features and the frame.
 void CopyPointFields(CSectionPoint& to, const CSectionPoint& from)
 {
-    to.m_bNewLayout = from.m_bNewLayout;
-    to.m_strDBPath = from.m_strDBPath;
-    to.m_rcFrame = from.m_rcFrame;
-    to.m_arrXChannel = from.m_arrXChannel;
-    to.m_arrYChannel = from.m_arrYChannel;
+    CopyArrayChartFields(to, from);
     to.m_Param = from.m_Param;
     to.Flags = from.Flags;
 }
@@ -45,7 +41,7 @@ zr::model::D2DBox PointPlotRect(const zr::model::D2DBox& a) { return SectionPlot
 
 } // namespace
 
-CSectionPoint::CSectionPoint() : CSecChartGroup(zr::model::kGroupTypeSectionPoint) {}
+CSectionPoint::CSectionPoint() : CSecArrayChart(zr::model::kGroupTypeSectionPoint) {}
 
 CSectionPoint::~CSectionPoint() = default;
 
@@ -65,14 +61,8 @@ void CSectionPoint::Serialize(CArchive& ar)
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
         const SectionPointParam& p = m_Param;
-        const zr::model::D2DBox& a = m_rcFrame;
         ar << QString::fromLatin1(kPointArchiveTag);
-        ar << m_strDBPath;
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
-        WriteSectionFrame(ar, Frame);
-        WriteSectionFlags(ar, Flags);
-        WriteSectionInts(ar, m_arrXChannel);
-        WriteSectionInts(ar, m_arrYChannel);
+        WriteArrayChartHead(ar, *this);
         ar << p.strMapName;
         ar << p.nLine << p.nPoint;
         ar << p.strXLabel << p.strXText;
@@ -100,13 +90,7 @@ void CSectionPoint::Serialize(CArchive& ar)
     SectionPointParam& p = in.m_Param;
     std::int32_t color = 0, dropped = 0;
 
-    ar >> in.m_strDBPath;
-    zr::model::D2DBox& a = in.m_rcFrame;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
-    ReadSectionFrame(ar, in.Frame);
-    ReadSectionFlags(ar, in.Flags, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrXChannel, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrYChannel, kMaxListCount);
+    ReadArrayChartHead(ar, in, kMaxListCount);
     ar >> p.strMapName;
     ar >> p.nLine >> p.nPoint;
     ar >> p.strXLabel >> p.strXText;
@@ -139,17 +123,10 @@ void CSectionPoint::Serialize(CArchive& ar)
 
 void CSectionPoint::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
-    ScaleFrameRect(m_rcFrame, sx, sy, cx, cy, nx, ny);
+    CSecArrayChart::ScaleFrame(sx, sy, cx, cy, nx, ny);
     m_Param.dCurveWidth *= sy;
     m_Param.dPointSize *= sy;
     m_Param.dGridSize *= sy;
-}
-
-void CSectionPoint::OffsetFrame(double dx, double dy)
-{
-    zr::section::OffsetFrame(Frame, dx, dy);
-    OffsetFrameRect(m_rcFrame, dx, dy);
 }
 
 // ---- build --------------------------------------------------------------------

@@ -28,11 +28,7 @@ const char* const kContrastArchiveTag = "SectionContrast_1.0.3";
 // Every field of the layer's own but the features and the frame.
 void CopyContrastFields(CSectionPointContrast& to, const CSectionPointContrast& from)
 {
-    to.m_bNewLayout = from.m_bNewLayout;
-    to.m_strDBPath = from.m_strDBPath;
-    to.m_rcFrame = from.m_rcFrame;
-    to.m_arrXChannel = from.m_arrXChannel;
-    to.m_arrYChannel = from.m_arrYChannel;
+    CopyArrayChartFields(to, from);
     to.m_strMapName = from.m_strMapName;
     to.m_nLine = from.m_nLine;
     to.m_nPointIdChannel = from.m_nPointIdChannel;
@@ -68,7 +64,7 @@ zr::model::D2DBox ContrastPlotRect(const zr::model::D2DBox& a, int inverted)
 
 } // namespace
 
-CSectionPointContrast::CSectionPointContrast() : CSecChartGroup(zr::model::kGroupTypeSectionPointContrast) {}
+CSectionPointContrast::CSectionPointContrast() : CSecArrayChart(zr::model::kGroupTypeSectionPointContrast) {}
 
 CSectionPointContrast::~CSectionPointContrast() = default;
 
@@ -87,14 +83,8 @@ void CSectionPointContrast::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
-        const zr::model::D2DBox& a = m_rcFrame;
         ar << QString::fromLatin1(kContrastArchiveTag);
-        ar << m_strDBPath;
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
-        WriteSectionFrame(ar, Frame);
-        WriteSectionFlags(ar, Flags);
-        WriteSectionInts(ar, m_arrXChannel);
-        WriteSectionInts(ar, m_arrYChannel);
+        WriteArrayChartHead(ar, *this);
         WriteSectionInts(ar, m_arrPoint);
         ar << m_strMapName;
         ar << m_nLine << m_nPointIdChannel;
@@ -122,13 +112,7 @@ void CSectionPointContrast::Serialize(CArchive& ar)
     in.Frame = Frame;
     std::int32_t color = 0;
 
-    ar >> in.m_strDBPath;
-    zr::model::D2DBox& a = in.m_rcFrame;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
-    ReadSectionFrame(ar, in.Frame);
-    ReadSectionFlags(ar, in.Flags, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrXChannel, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrYChannel, kMaxListCount);
+    ReadArrayChartHead(ar, in, kMaxListCount);
     ReadSectionInts(ar, in.m_arrPoint, kMaxListCount);
     ar >> in.m_strMapName;
     ar >> in.m_nLine >> in.m_nPointIdChannel;
@@ -163,16 +147,9 @@ void CSectionPointContrast::Serialize(CArchive& ar)
 
 void CSectionPointContrast::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
-    ScaleFrameRect(m_rcFrame, sx, sy, cx, cy, nx, ny);
+    CSecArrayChart::ScaleFrame(sx, sy, cx, cy, nx, ny);
     m_dCurveWidth *= sy;
     m_dSymbolWidth *= sy;
-}
-
-void CSectionPointContrast::OffsetFrame(double dx, double dy)
-{
-    zr::section::OffsetFrame(Frame, dx, dy);
-    OffsetFrameRect(m_rcFrame, dx, dy);
 }
 
 // ---- build --------------------------------------------------------------------
