@@ -14,7 +14,6 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
-#include "section/layers/CSectionAxis.h"
 #include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionPointBuild.h"
 
@@ -198,31 +197,16 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     // The axes, vertical first; a decade axis gets its decades and the
     // minor mesh as page positions.
     const auto placeAxis = [&](bool horizontal) {
-        const SectionChartAxis& a = horizontal ? X : Y;
         QString title = horizontal ? p.strXLabel : p.strYLabel;
         if ((horizontal ? p.nXLog : p.nYLog) != 0)
             title += QStringLiteral("(log)");
-        std::vector<double> positions;
-        if (p.nReferGrid == 1) {
-            positions.reserve(a.minor.size());
-            for (double m : a.minor)
-                positions.push_back(horizontal ? pageX(m) : pageY(m));
-        }
-        const SectionAxisSetup::Mesh mesh{.display = p.nReferGrid,
-                                          .moduleLength = horizontal ? p.dGridXLength : p.dGridYLength,
-                                          .color = std::int32_t(p.clrGrid),
-                                          .lineWidth = p.dGridSize,
-                                          .positions = &positions};
-        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
-            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
-        if (!axis)
-            return;
-        const bool decades = !a.decades.empty();
-        SetUpSectionAxis(*axis, Frame,
-                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
-                          .firstBuild = m_bNewLayout != 0, .textSize = T, .keepMesh = false, .reversed = false,
-                          .tickValues = decades ? &a.decades : nullptr, .tickLabels = decades ? &a.labels : nullptr,
-                          .mesh = &mesh});
+        PlaceSectionChartAxis(*this, Frame, horizontal ? X : Y,
+                              {.horizontal = horizontal, .title = title, .firstBuild = m_bNewLayout != 0,
+                               .textSize = T, .reversed = false,
+                               .mesh = {.display = p.nReferGrid,
+                                        .moduleLength = horizontal ? p.dGridXLength : p.dGridYLength,
+                                        .color = std::int32_t(p.clrGrid), .lineWidth = p.dGridSize},
+                               .toPage = [&](double m) { return horizontal ? pageX(m) : pageY(m); }});
     };
     placeAxis(false);
     placeAxis(true);

@@ -25,7 +25,6 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/AxisTicks.h"
-#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/SectionFrame.h"
@@ -370,27 +369,12 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         QString title = (horizontal ? data.TimeLabel : data.DecayLabel) + unit;
         if (log)
             title += QStringLiteral("(log)");
-        std::vector<double> positions;
-        if (MeshMode == 1) {
-            positions.reserve(a.minor.size());
-            for (double m : a.minor)
-                positions.push_back(horizontal ? pageX(m) : pageY(m));
-        }
-        const SectionAxisSetup::Mesh mesh{.display = MeshMode,
-                                          .moduleLength = horizontal ? XMeshLength : YMeshLength,
-                                          .color = MeshColor,
-                                          .lineWidth = MeshLineWidth,
-                                          .positions = &positions};
-        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
-            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
-        if (!axis)
-            return;
-        const bool decades = !a.decades.empty();
-        SetUpSectionAxis(*axis, Frame,
-                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
-                          .firstBuild = FirstBuild != 0, .textSize = T, .keepMesh = false,
-                          .reversed = YInverted == 1, .tickValues = decades ? &a.decades : nullptr,
-                          .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
+        PlaceSectionChartAxis(*this, Frame, a,
+                              {.horizontal = horizontal, .title = title, .firstBuild = FirstBuild != 0,
+                               .textSize = T, .reversed = YInverted == 1,
+                               .mesh = {.display = MeshMode, .moduleLength = horizontal ? XMeshLength : YMeshLength,
+                                        .color = MeshColor, .lineWidth = MeshLineWidth},
+                               .toPage = [&](double m) { return horizontal ? pageX(m) : pageY(m); }});
     };
     placeAxis(false);
     placeAxis(true);

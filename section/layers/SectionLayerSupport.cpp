@@ -491,6 +491,29 @@ double AddSectionChartTitle(zr::model::CBaseGroup& layer, const QString& title, 
     return textSize;
 }
 
+void PlaceSectionChartAxis(zr::model::CBaseGroup& layer, const SectionFrame& frame, const SectionChartAxis& a,
+                           const SectionChartAxisPlace& place)
+{
+    std::vector<double> positions;
+    if (place.mesh.display == 1) {
+        positions.reserve(a.minor.size());
+        for (double m : a.minor)
+            positions.push_back(place.toPage(m));
+    }
+    SectionAxisSetup::Mesh mesh = place.mesh;
+    mesh.positions = &positions;
+    auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
+        layer, place.horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
+    if (!axis)
+        return;
+    const bool decades = !a.decades.empty();
+    SetUpSectionAxis(*axis, frame,
+                     {.horizontal = place.horizontal, .title = &place.title, .tickStep = decades ? 1.0 : a.step,
+                      .firstBuild = place.firstBuild, .textSize = place.textSize, .keepMesh = false,
+                      .reversed = place.reversed, .tickValues = decades ? &a.decades : nullptr,
+                      .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
+}
+
 void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
                          const SectionCurveStyle& style)
 {

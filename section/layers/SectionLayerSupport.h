@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
@@ -297,6 +298,22 @@ zr::model::D2DBox SectionPlotInArea(const zr::model::D2DBox& area, const Section
 // which lays the plot out by the shares alone, then finds the same plot.
 void FitSectionAreaToPlot(zr::model::D2DBox& area, const SectionPlotShares& shares, double plotWidth,
                           double plotHeight);
+
+// A chart's axis laid out by LayOutSectionChartAxis, as the layer's
+// companion "X Axis" or "Y Axis": ticks at its decades, labelled, or of its
+// step, and with mesh display 1 the minor mesh at the page positions
+// `toPage` gives (from axis units along the axis).
+struct SectionChartAxisPlace {
+    bool horizontal = false;
+    QString title;
+    bool firstBuild = false;
+    double textSize = 0.0;
+    bool reversed = false;
+    SectionAxisSetup::Mesh mesh;  // its positions are the minor mesh's
+    std::function<double(double)> toPage;
+};
+void PlaceSectionChartAxis(zr::model::CBaseGroup& layer, const SectionFrame& frame, const SectionChartAxis& axis,
+                           const SectionChartAxisPlace& place);
 
 // The sampling step of a chart curve's smoothing: 0.02 of the page's scale
 // (of 1 on a page whose scale was never set).
