@@ -272,7 +272,7 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         FitSectionAreaToPlot(LayoutRect, shares, xDecades ? (X.max - X.min) * XMeshLength : 0.0,
                              yDecades ? (Y.max - Y.min) * YMeshLength : 0.0);
     const D2DBox A = LayoutRect;
-    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
+    const double W = A.xmax - A.xmin;
     D2DBox& R = Frame.PlotRect;
     R = SectionPlotInArea(A, shares);
 
