@@ -103,6 +103,21 @@ void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max)
         ar >> v;
 }
 
+void WriteSectionTexts(CArchive& ar, const std::vector<QString>& texts)
+{
+    ar << std::int32_t(texts.size());
+    for (const QString& t : texts)
+        ar << t;
+}
+
+void ReadSectionTexts(CArchive& ar, std::vector<QString>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, 1);
+    out.assign(std::size_t(n), QString());
+    for (QString& t : out)
+        ar >> t;
+}
+
 void CollectSectionStations(const double* x, const double* y, double yConstant, const double* topo, int rows,
                             SectionStationRows& out)
 {

@@ -83,6 +83,10 @@ private:
 void WriteSectionInts(CArchive& ar, const std::vector<std::int32_t>& v);
 void ReadSectionInts(CArchive& ar, std::vector<std::int32_t>& out, int max);
 void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max);
+// A list of texts as records store it: its count, then the texts (each at
+// least its one-byte length, so a count beyond the record is refused).
+void WriteSectionTexts(CArchive& ar, const std::vector<QString>& texts);
+void ReadSectionTexts(CArchive& ar, std::vector<QString>& out, int max);
 
 // The stations of a line: the first row of each exact, usable (x, y), in
 // row order, with that row's topography (0 where it has none);
