@@ -143,11 +143,7 @@ void CDlgSectionCDIProperty::RestoreFromLayer()
 
 void CDlgSectionCDIProperty::OnSelchangeDatabase()
 {
-    const int entry = m_database->currentIndex();
-    if (entry < 0)
-        return;
-    const int at = m_database->itemData(entry).toInt();
-    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[size_t(at)] : nullptr;
+    ZrDataBase* db = ChosenOpenDatabase(m_database, m_openDatabases);
     if (!db || db == m_pDataBase)
         return;
     m_pDataBase = db;
@@ -205,19 +201,12 @@ void CDlgSectionCDIProperty::OnApply()
         Tell(Tr("Select a line", "请选择测线"), this);
         return;
     }
-    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
-    if (!page) {
-        m_result = SectionPropertyResult::Gone;
-        accept();
-        return;
-    }
-    SectionPropertyJob job = MakeSectionCdiPropertyJob(settings, m_pDataBase);
-    job.newName = settings.mapName;
-
-    zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
-    m_pGroup = dynamic_cast<CSectionCDI*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+    const auto makeJob = [&] {
+        SectionPropertyJob job = MakeSectionCdiPropertyJob(settings, m_pDataBase);
+        job.newName = settings.mapName;
+        return job;
+    };
+    if (RebuildLayer(*this, m_pGroup, m_pDataBase, makeJob))
         accept();
 }
 

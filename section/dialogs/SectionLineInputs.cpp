@@ -102,6 +102,15 @@ int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases,
     return chosen;
 }
 
+ZrDataBase* ChosenOpenDatabase(const QComboBox* list, const std::vector<ZrDataBase*>& databases)
+{
+    const int entry = list->currentIndex();
+    if (entry < 0)
+        return nullptr;
+    const int at = list->itemData(entry).toInt();
+    return at >= 0 && at < static_cast<int>(databases.size()) ? databases[std::size_t(at)] : nullptr;
+}
+
 void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent)
 {
     db.ReSortLine();

@@ -50,6 +50,10 @@ void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType);
 // `layerPath`.
 int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath);
 
+// The open database of the list's chosen entry (as AddOpenDatabases filled
+// it); null without a choice or for an entry naming none of `databases`.
+ZrDataBase* ChosenOpenDatabase(const QComboBox* list, const std::vector<ZrDataBase*>& databases);
+
 // Appends the database's lines in their sorted order (the text the line's
 // full name, the item data its index); with `selectCurrent` the current
 // line's entry is selected.

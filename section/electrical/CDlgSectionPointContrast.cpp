@@ -40,22 +40,16 @@ CDlgSectionPointContrast::CDlgSectionPointContrast(ZrDataBase* db, QWidget* pare
     m_pDataBase = db;
     setWindowTitle(Tr("Section Comparison Map", "剖面对比图"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SectionComparisonMap.html"));
-    m_newViewButton = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon), Tr("New View", "新建视图"), this);
+    const ChartMapButtons buttons = AddChartMapButtons(
+        this, Form(), Tr("New View", "新建视图"),
+        Tr("Draw into a new section map fitted to the chart", "绘制到按对比图大小新建的剖面图"),
+        Tr("Current View", "当前视图"));
+    m_newViewButton = buttons.newMap;
+    m_currentViewButton = buttons.currentMap;
     SetControlId(m_newViewButton, kNewView);
-    m_newViewButton->setToolTip(Tr("Draw into a new section map fitted to the chart", "绘制到按对比图大小新建的剖面图"));
-    m_newViewButton->setAutoDefault(false);
-    m_currentViewButton =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Current View", "当前视图"), this);
     SetControlId(m_currentViewButton, kCurrentView);
-    m_currentViewButton->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
-    m_currentViewButton->setDefault(true);
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
-    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
-    cancel->setAutoDefault(false);
-    LayOutFormAndButtons(this, Form(), {m_newViewButton, m_currentViewButton, cancel});
     connect(m_currentViewButton, &QPushButton::clicked, this, [this] { OnCurrentView(); });
     connect(m_newViewButton, &QPushButton::clicked, this, [this] { OnNewView(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CDlgSectionPointContrast::~CDlgSectionPointContrast() = default;
@@ -137,21 +131,12 @@ void CDlgSectionPointContrast::Build(SectionTarget target)
     SectionPointContrastSettings settings;
     if (!CollectForm(settings))
         return;
-    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
-    if (!map || !map->page)
+    const std::optional<SectionBuildTarget> map = ChartMap(target, settings.frame);
+    if (!map)
         return;
-    const bool newMap = target == SectionTarget::NewMap;
-    settings.frame = newMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
     SectionLayerJob job = MakeSectionPointContrastJob(settings, m_pDataBase);
-    job.lineName = settings.lineName;
-    job.groupName = m_groupName->text();
-    job.mapName = settings.mapName;
-    if (newMap)
-        FitNewSectionMapWhenPlaced(job);
-    std::vector<SectionLayerJob> jobs;
-    jobs.push_back(std::move(job));
-    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, SectionTarget::CurrentMap, -1, m_runner, m_busyKey, jobs);
-    if (m_outcome.placed > 0) {
+    if (BuildChart(*this, m_pDataBase, *map, target, std::move(job),
+                   {settings.lineName, m_groupName->text(), settings.mapName})) {
         SaveSettings();
         accept();
     }

@@ -449,21 +449,12 @@ void CDlgSectionPointEdit::Display(SectionTarget target)
     settings.yChannels = m_arrYChannel;
     CollectParam(settings.param);
     settings.param.clrGrid = m_clrMesh;
-    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
-    if (!map || !map->page)
+    const std::optional<SectionBuildTarget> map = ChartMap(target, settings.frame);
+    if (!map)
         return;
-    const bool newMap = target == SectionTarget::NewMap;
-    settings.frame = newMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
     SectionLayerJob job = MakeSectionPointJob(settings, m_pDataBase);
-    job.lineName = settings.lineName;
-    job.groupName = m_groupName->text();
-    job.mapName = settings.param.strMapName;
-    if (newMap)
-        FitNewSectionMapWhenPlaced(job);
-    std::vector<SectionLayerJob> jobs;
-    jobs.push_back(std::move(job));
-    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, SectionTarget::CurrentMap, -1, m_runner, m_busyKey, jobs);
-    if (m_outcome.placed > 0) {
+    if (BuildChart(*this, m_pDataBase, *map, target, std::move(job),
+                   {settings.lineName, m_groupName->text(), settings.param.strMapName})) {
         SaveSettings();
         accept();
     }

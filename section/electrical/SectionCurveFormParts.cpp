@@ -6,13 +6,20 @@
 #include "libs/linedb/ZrLine.h"
 #include "map/model/MapDrawContext.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QLayout>
 #include <QLatin1Char>
 #include <QMessageBox>
+#include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QVariant>
 
 #include <cstdint>
@@ -103,6 +110,45 @@ bool PickPlainColor(std::uint32_t& color, QWidget* parent)
 void TellPlain(const QString& text, QWidget* parent)
 {
     ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
+}
+
+namespace {
+
+QPushButton* CancelButton(QDialog* dialog)
+{
+    auto* cancel =
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), dialog);
+    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return cancel;
+}
+
+} // namespace
+
+ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const QString& newText, const QString& newTip,
+                                   const QString& currentText)
+{
+    ChartMapButtons buttons;
+    buttons.newMap = new QPushButton(dialog->style()->standardIcon(QStyle::SP_FileIcon), newText, dialog);
+    buttons.newMap->setToolTip(newTip);
+    buttons.newMap->setAutoDefault(false);
+    buttons.currentMap =
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogApplyButton), currentText, dialog);
+    buttons.currentMap->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
+    buttons.currentMap->setDefault(true);
+    LayOutFormAndButtons(dialog, form, {buttons.newMap, buttons.currentMap, CancelButton(dialog)});
+    return buttons;
+}
+
+QPushButton* AddChartApplyButtons(QDialog* dialog, QLayout* form, const QString& applyTip)
+{
+    auto* apply =
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Apply", "应用"), dialog);
+    apply->setToolTip(applyTip);
+    apply->setDefault(true);
+    LayOutFormAndButtons(dialog, form, {apply, CancelButton(dialog)});
+    return apply;
 }
 
 } // namespace zr::section

@@ -12,6 +12,9 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
+class QLayout;
+class QPushButton;
 class QWidget;
 class ZrDataBase;
 class ZrLine;
@@ -50,5 +53,20 @@ bool PickPlainColor(std::uint32_t& color, QWidget* parent);
 
 // A message with OK and the program's caption.
 void TellPlain(const QString& text, QWidget* parent);
+
+// A chart creation dialog's buttons under its form, with their icons: a new
+// map (`newText`, its tip `newTip`), the current map (`currentText`, the
+// default) and Cancel, which rejects the dialog.
+struct ChartMapButtons {
+    QPushButton* newMap = nullptr;
+    QPushButton* currentMap = nullptr;
+};
+ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const QString& newText, const QString& newTip,
+                                   const QString& currentText);
+
+// A chart property dialog's buttons under its form, with their icons: Apply
+// (the default, its tip `applyTip`), returned, and Cancel, which rejects the
+// dialog.
+QPushButton* AddChartApplyButtons(QDialog* dialog, QLayout* form, const QString& applyTip);
 
 } // namespace zr::section
