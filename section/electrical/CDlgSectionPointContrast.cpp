@@ -10,6 +10,7 @@
 #include "section/dialogs/SectionLineInputs.h"
 #include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointContrastJob.h"
+#include "section/electrical/SoundingChartFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,12 @@ namespace {
 constexpr const char* kContrastRootElement = "SectionDraw";
 constexpr const char* kContrastDialogElement = "SectionDraw:SectionPointContrast";
 constexpr const char* kContrastPrefix = "SectionPointContrast:";
+
+// What the dialog remembers.
+std::vector<SectionDialogStore::Field> StoredFields(CDlgSectionPointContrast& dialog)
+{
+    return SoundingChartFields(dialog, {"PointID", dialog.m_pointId}, {{"ShowPointID", dialog.m_showPointId}}, {});
+}
 
 } // namespace
 
@@ -78,23 +85,7 @@ void CDlgSectionPointContrast::LoadSettings()
     const SectionDialogStore store(m_pDataBase, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
     if (!store.IsOpen())
         return;
-    store.ReadText("GroupName", m_groupName);
-    store.ReadText("MapName", m_mapName);
-    store.ReadPosition("Line", m_lineList);
-    store.ReadPosition("PointID", m_pointId);
-    store.ReadPosition("XChannel", m_xList);
-    store.ReadCheck("XLog", m_xLog);
-    store.ReadText("XLogBase", m_xLogBase);
-    store.ReadPosition("YChannel", m_yList);
-    store.ReadCheck("YLog", m_yLog);
-    store.ReadText("YLogBase", m_yLogBase);
-    store.ReadColor("ColorSecLine", m_clrCurve);
-    store.ReadPosition("SecLineType", m_curveType);
-    store.ReadText("SecLineWidth", m_curveWidth);
-    store.ReadPosition("ShowPointID", m_showPointId);
-    store.ReadPosition("PointType", m_pointType);
-    store.ReadText("PointSize", m_pointSize);
-    store.ReadColor("ColorPoint", m_clrPoint);
+    store.ReadFields(StoredFields(*this));
     m_curveColor->SetColor(m_clrCurve);
     m_pointColor->SetColor(m_clrPoint);
 }
@@ -104,23 +95,7 @@ void CDlgSectionPointContrast::SaveSettings()
     const SectionDialogStore store(m_pDataBase, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
     if (!store.IsOpen())
         return;
-    store.Write("GroupName", m_groupName->text());
-    store.Write("MapName", m_mapName->text());
-    store.WriteNumber("Line", m_lineList->currentIndex());
-    store.WriteNumber("PointID", m_pointId->currentIndex());
-    store.WriteNumber("XChannel", m_xList->currentIndex());
-    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
-    store.Write("XLogBase", m_xLogBase->text());
-    store.WriteNumber("YChannel", m_yList->currentIndex());
-    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
-    store.Write("YLogBase", m_yLogBase->text());
-    store.Write("ColorSecLine", QString::number(m_clrCurve));
-    store.WriteNumber("SecLineType", m_curveType->currentIndex());
-    store.Write("SecLineWidth", m_curveWidth->text());
-    store.WriteNumber("ShowPointID", m_showPointId->currentIndex());
-    store.WriteNumber("PointType", m_pointType->currentIndex());
-    store.Write("PointSize", m_pointSize->text());
-    store.Write("ColorPoint", QString::number(m_clrPoint));
+    store.WriteFields(StoredFields(*this));
     store.Save();
 }
 

@@ -20,6 +20,7 @@
 #include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointJob.h"
 #include "section/electrical/SectionPointSync.h"
+#include "section/electrical/SoundingChartFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,6 +71,12 @@ bool AnyPositiveValue(ZrLine& line, const std::vector<int>& channels, int point)
             return true;
     }
     return false;
+}
+
+// What the dialog remembers.
+std::vector<SectionDialogStore::Field> StoredFields(CDlgSectionPointEdit& dialog)
+{
+    return SoundingChartFields(dialog, {"Point", dialog.m_pointList}, {}, {{"ReferGrid", dialog.m_meshMode}});
 }
 
 } // namespace
@@ -205,23 +212,7 @@ void CDlgSectionPointEdit::LoadSettings()
     const SectionDialogStore store(m_pDataBase, kPointRootElement, kPointDialogElement, kPointPrefix);
     if (!store.IsOpen())
         return;
-    store.ReadText("GroupName", m_groupName);
-    store.ReadText("MapName", m_mapName);
-    store.ReadPosition("Line", m_lineList);
-    store.ReadPosition("Point", m_pointList);
-    store.ReadPosition("XChannel", m_xList);
-    store.ReadCheck("XLog", m_xLog);
-    store.ReadText("XLogBase", m_xLogBase);
-    store.ReadPosition("YChannel", m_yList);
-    store.ReadCheck("YLog", m_yLog);
-    store.ReadText("YLogBase", m_yLogBase);
-    store.ReadColor("ColorSecLine", m_clrCurve);
-    store.ReadPosition("SecLineType", m_curveType);
-    store.ReadText("SecLineWidth", m_curveWidth);
-    store.ReadPosition("PointType", m_pointType);
-    store.ReadText("PointSize", m_pointSize);
-    store.ReadColor("ColorPoint", m_clrPoint);
-    store.ReadPosition("ReferGrid", m_meshMode);
+    store.ReadFields(StoredFields(*this));
     m_curveColor->SetColor(m_clrCurve);
     m_pointColor->SetColor(m_clrPoint);
 }
@@ -231,23 +222,7 @@ void CDlgSectionPointEdit::SaveSettings()
     const SectionDialogStore store(m_pDataBase, kPointRootElement, kPointDialogElement, kPointPrefix);
     if (!store.IsOpen())
         return;
-    store.Write("GroupName", m_groupName->text());
-    store.Write("MapName", m_mapName->text());
-    store.WriteNumber("Line", m_lineList->currentIndex());
-    store.WriteNumber("Point", m_pointList->currentIndex());
-    store.WriteNumber("XChannel", m_xList->currentIndex());
-    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
-    store.Write("XLogBase", m_xLogBase->text());
-    store.WriteNumber("YChannel", m_yList->currentIndex());
-    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
-    store.Write("YLogBase", m_yLogBase->text());
-    store.Write("ColorSecLine", QString::number(m_clrCurve));
-    store.WriteNumber("SecLineType", m_curveType->currentIndex());
-    store.Write("SecLineWidth", m_curveWidth->text());
-    store.WriteNumber("PointType", m_pointType->currentIndex());
-    store.Write("PointSize", m_pointSize->text());
-    store.Write("ColorPoint", QString::number(m_clrPoint));
-    store.WriteNumber("ReferGrid", m_meshMode->currentIndex());
+    store.WriteFields(StoredFields(*this));
     store.Save();
 }
 
