@@ -3,18 +3,22 @@
 #include "section/dialogs/SectionLineInputs.h"
 
 #include "database/pickers/CDlgDrawArraySelect.h"
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/text/ZrText.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLatin1Char>
@@ -40,6 +44,70 @@ QComboBox* MakeDropList(QWidget* parent, bool editable, int minimumLength)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(minimumLength);
     return box;
+}
+
+QLineEdit* SectionFormControls::Edit(int id, const QString& tip) const
+{
+    auto* e = new QLineEdit(m_owner);
+    CZoralDialogEx::SetControlId(e, id);
+    e->setToolTip(tip);
+    return e;
+}
+
+QComboBox* SectionFormControls::List(int id, const QString& tip, bool editable) const
+{
+    QComboBox* b = MakeDropList(m_owner, editable, m_listLength);
+    CZoralDialogEx::SetControlId(b, id);
+    b->setToolTip(tip);
+    return b;
+}
+
+QPushButton* SectionFormControls::Button(int id, const QString& text, const QString& tip) const
+{
+    auto* b = new QPushButton(text, m_owner);
+    CZoralDialogEx::SetControlId(b, id);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+zr::ZrColorButton* SectionFormControls::ColorButton(int id, const QString& tip) const
+{
+    auto* b = new zr::ZrColorButton(m_owner);
+    CZoralDialogEx::SetControlId(b, id);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* SectionFormControls::Check(int id, const QString& text, const QString& tip) const
+{
+    auto* b = new QCheckBox(text, m_owner);
+    CZoralDialogEx::SetControlId(b, id);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+QGridLayout* SectionFormControls::TwoColumnGrid()
+{
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+    grid->setColumnMinimumWidth(3, 12);
+    return grid;
+}
+
+void SectionFormControls::Put(QGridLayout* grid, int row, int side, const QString& label, QWidget* field,
+                              QWidget* extra) const
+{
+    const int base = side == 0 ? 0 : 4;
+    auto* l = new QLabel(label, m_owner);
+    l->setBuddy(field);
+    grid->addWidget(l, row, base);
+    grid->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
+    if (extra)
+        grid->addWidget(extra, row, base + 2);
 }
 
 void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons)

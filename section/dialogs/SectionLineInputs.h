@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -17,11 +18,42 @@ class QWidget;
 class ZrDataBase;
 class ZrLine;
 
+namespace zr {
+class ZrColorButton;
+}
+
 namespace zr::section {
 
 // A drop-down list as the section dialogs size it; editable for a list whose
 // field also takes typed text; wide enough for `minimumLength` characters.
 QComboBox* MakeDropList(QWidget* parent, bool editable = false, int minimumLength = 12);
+
+// Makes the controls of a section dialog's form, each owned by the dialog
+// and given its control id and tip.
+class SectionFormControls {
+public:
+    // `listLength`: the characters every drop-down list is wide enough for.
+    explicit SectionFormControls(QWidget* owner, int listLength = 12) : m_owner(owner), m_listLength(listLength) {}
+
+    QLineEdit* Edit(int id, const QString& tip) const;
+    QComboBox* List(int id, const QString& tip, bool editable = false) const;
+    // Buttons of a form are never the dialog's default.
+    QPushButton* Button(int id, const QString& text, const QString& tip) const;
+    zr::ZrColorButton* ColorButton(int id, const QString& tip) const;
+    QCheckBox* Check(int id, const QString& text, const QString& tip = QString()) const;
+
+    // A grid of two columns of "label, field[, extra]" triples (columns 0
+    // to 2 and 4 to 6), the fields taking the width, a gap between.
+    static QGridLayout* TwoColumnGrid();
+    // A labelled field (its button or field beside it) in column `side` (0
+    // the left, 1 the right) of row `row` of such a grid.
+    void Put(QGridLayout* grid, int row, int side, const QString& label, QWidget* field,
+             QWidget* extra = nullptr) const;
+
+private:
+    QWidget* m_owner;
+    int m_listLength;
+};
 
 // Lays a dialog out as the section dialogs are: its form above a row of its
 // buttons at the right.

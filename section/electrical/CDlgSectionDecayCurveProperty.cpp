@@ -35,7 +35,8 @@ CDlgSectionDecayCurveProperty::CDlgSectionDecayCurveProperty(QWidget* parent)
 {
     setWindowTitle(Tr("Decay Curve Properties", "衰减曲线属性"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\DecayCurveProperty.htm"));
-    m_applyButton = AddChartApplyButtons(this, Form(), Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
+    m_applyButton = AddChartApplyButtons(this, Form(),
+                                         Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
     connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
 }

@@ -44,7 +44,8 @@ CDlgSectionPointContrastProperty::CDlgSectionPointContrastProperty(QWidget* pare
 {
     setWindowTitle(Tr("Section Comparison Map Properties", "剖面对比图属性"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SectionComparisonMapProperty.html"));
-    m_applyButton = AddChartApplyButtons(this, Form(), Tr("Rebuild the chart with these settings", "按这些设置重建对比图"));
+    m_applyButton = AddChartApplyButtons(this, Form(),
+                                         Tr("Rebuild the chart with these settings", "按这些设置重建对比图"));
     connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
 }

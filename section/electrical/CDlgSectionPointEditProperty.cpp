@@ -33,7 +33,8 @@ CDlgSectionPointEditProperty::CDlgSectionPointEditProperty(QWidget* parent)
 {
     setWindowTitle(Tr("Single Point Array Section Properties", "单点阵列剖面属性"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SinglePointArrayProfileCurveEditingProperty.htm"));
-    m_applyButton = AddChartApplyButtons(this, Form(), Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
+    m_applyButton = AddChartApplyButtons(this, Form(),
+                                         Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
     SetControlId(m_applyButton, kApply);
     connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });

@@ -33,78 +33,49 @@ void SectionPointForm::BuildForm(Kind kind)
 {
     const bool editor = kind == Kind::Editor;
     m_form = new QGridLayout;
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
-    };
-    auto list = [this](int id, const QString& tip) {
-        QComboBox* b = MakeDropList(this, false, 10);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto colorButton = [this](int id, const QString& tip) {
-        auto* b = new zr::ZrColorButton(this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto check = [this](int id, const QString& text, const QString& tip) {
-        auto* b = new QCheckBox(text, this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
+    const SectionFormControls make(this, 10);
 
-    m_mapName = edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
+    m_mapName = make.Edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
     if (editor)
-        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
+        m_groupName = make.Edit(kGroupName,
+                                Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
     else
-        m_database = list(kDatabase, Tr("The database the sounding is read from", "读取测点的数据库"));
-    m_lineList = list(kLineList, Tr("The line of the sounding", "测点所在的测线"));
-    m_pointList = list(kPointList, Tr("The sounding (record number in the line)", "测点（在测线中的记录号）"));
+        m_database = make.List(kDatabase, Tr("The database the sounding is read from", "读取测点的数据库"));
+    m_lineList = make.List(kLineList, Tr("The line of the sounding", "测点所在的测线"));
+    m_pointList = make.List(kPointList, Tr("The sounding (record number in the line)", "测点（在测线中的记录号）"));
     const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
-    m_xList = list(kXList, Tr("Array drawn along the horizontal axis", "横轴数组"));
-    m_xUnit = button(kXUnit, "Array Unit", "数组元素", elementsTip);
-    m_yList = list(kYList, Tr("Array drawn along the vertical axis", "纵轴数组"));
-    m_yUnit = button(kYUnit, "Array Unit", "数组元素", elementsTip);
-    m_xLog = check(kXLog,
+    m_xList = make.List(kXList, Tr("Array drawn along the horizontal axis", "横轴数组"));
+    m_xUnit = make.Button(kXUnit, Tr("Array Unit", "数组元素"), elementsTip);
+    m_yList = make.List(kYList, Tr("Array drawn along the vertical axis", "纵轴数组"));
+    m_yUnit = make.Button(kYUnit, Tr("Array Unit", "数组元素"), elementsTip);
+    m_xLog = make.Check(kXLog,
                    editor ? Tr("Log of Horizontal Axis", "横轴取对数") : Tr("Logarithm of Horizontal Axis", "横轴取对数"),
                    Tr("Logarithmic horizontal axis", "横轴取对数"));
-    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
-    m_yLog = check(kYLog,
+    m_xLogBase = make.Edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLog = make.Check(kYLog,
                    editor ? Tr("Log of Vertical Axis", "纵轴取对数") : Tr("Logarithm of Vertical Axis", "纵轴取对数"),
                    Tr("Logarithmic vertical axis", "纵轴取对数"));
-    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
     if (!editor) {
-        m_xAbs = check(kXAbs, Tr("Take Absolute Value", "取绝对值"),
+        m_xAbs = make.Check(kXAbs, Tr("Take Absolute Value", "取绝对值"),
                        Tr("Horizontal values as their magnitudes", "横轴取数值的绝对值"));
-        m_yAbs = check(kYAbs, Tr("Take Absolute Value", "取绝对值"),
+        m_yAbs = make.Check(kYAbs, Tr("Take Absolute Value", "取绝对值"),
                        Tr("Vertical values as their magnitudes", "纵轴取数值的绝对值"));
-        m_smooth = list(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
+        m_smooth = make.List(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
     }
-    m_curveColor = colorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
-    m_curveType = list(kCurveType, Tr("Line style of the curve", "曲线线型"));
-    m_curveWidth = edit(kCurveWidth, Tr("Line width of the curve", "曲线线宽"));
-    m_pointType = list(kPointType, Tr("Symbol at every vertex (None: no symbols)", "每个节点的符号（无：不画符号）"));
-    m_pointSize = edit(kPointSize, Tr("Size of the symbols", "符号大小"));
-    m_pointColor = colorButton(kPointColor, Tr("Colour of the symbols", "符号颜色"));
+    m_curveColor = make.ColorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
+    m_curveType = make.List(kCurveType, Tr("Line style of the curve", "曲线线型"));
+    m_curveWidth = make.Edit(kCurveWidth, Tr("Line width of the curve", "曲线线宽"));
+    m_pointType = make.List(kPointType,
+                            Tr("Symbol at every vertex (None: no symbols)", "每个节点的符号（无：不画符号）"));
+    m_pointSize = make.Edit(kPointSize, Tr("Size of the symbols", "符号大小"));
+    m_pointColor = make.ColorButton(kPointColor, Tr("Colour of the symbols", "符号颜色"));
     if (editor) {
-        m_meshMode = list(kMeshMode, Tr("Decade mesh behind the curve", "曲线后面的十倍程网格"));
-        m_meshColor = colorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
-        m_meshSize = edit(kMeshSize, Tr("Line width of the reference mesh", "参考网格线宽"));
-        m_xMeshLength = edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
-        m_yMeshLength = edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
+        m_meshMode = make.List(kMeshMode, Tr("Decade mesh behind the curve", "曲线后面的十倍程网格"));
+        m_meshColor = make.ColorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
+        m_meshSize = make.Edit(kMeshSize, Tr("Line width of the reference mesh", "参考网格线宽"));
+        m_xMeshLength = make.Edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
+        m_yMeshLength = make.Edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
     }
 
     // One row of the form: a label (or a check box) and its field, with a

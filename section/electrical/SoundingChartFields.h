@@ -13,9 +13,10 @@ namespace zr::section {
 // curve's style; then `beforePointStyle`, the point's style and `after`.
 // `Form` is a sounding-chart form with the shared members.
 template <class Form>
-std::vector<SectionDialogStore::Field> SoundingChartFields(Form& form, const SectionDialogStore::Field& points,
-                                                           std::initializer_list<SectionDialogStore::Field> beforePointStyle,
-                                                           std::initializer_list<SectionDialogStore::Field> after)
+std::vector<SectionDialogStore::Field>
+SoundingChartFields(Form& form, const SectionDialogStore::Field& points,
+                    std::initializer_list<SectionDialogStore::Field> beforePointStyle,
+                    std::initializer_list<SectionDialogStore::Field> after)
 {
     std::vector<SectionDialogStore::Field> fields{
         {"GroupName", form.m_groupName},     {"MapName", form.m_mapName},       {"Line", form.m_lineList},
