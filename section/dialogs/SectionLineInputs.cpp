@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLatin1Char>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -108,6 +109,13 @@ void SectionFormControls::Put(QGridLayout* grid, int row, int side, const QStrin
     grid->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
     if (extra)
         grid->addWidget(extra, row, base + 2);
+}
+
+void FillChoices(QComboBox* box, const QStringList& entries, int chosen)
+{
+    box->clear();
+    box->addItems(entries);
+    box->setCurrentIndex(chosen);
 }
 
 void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons)
@@ -311,6 +319,41 @@ double DrawRangeLimit(const QString& text, double noLimit)
     if (text.isEmpty() || ProcessTools::IsAllNumber(text) == 0)
         return noLimit;
     return zr::Atof(text);
+}
+
+QString PlainNumberText(double value)
+{
+    QString text = QString::asprintf("%f", value);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+bool ChannelsPresent(const std::vector<int>& channels, int count)
+{
+    for (int c : channels) {
+        if (c < 0 || c >= count)
+            return false;
+    }
+    return true;
+}
+
+void TellPlain(const QString& text, QWidget* parent)
+{
+    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
+}
+
+bool KeptIndicesPresent(std::initializer_list<KeptIndices> lists, QWidget* parent)
+{
+    for (const KeptIndices& kept : lists) {
+        if (!ChannelsPresent(kept.indices, kept.count)) {
+            TellPlain(kept.gone, parent);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zr::section

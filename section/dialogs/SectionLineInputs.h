@@ -3,6 +3,7 @@
 // database alike: the line list, the column and array lists, the elements of
 // an array, the colour template and the "Y Column" text.
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <initializer_list>
@@ -66,6 +67,9 @@ void FillAxisFields(QLineEdit* xLogBase, QLineEdit* yLogBase, QComboBox* xAxisSe
 // Selects entry `position` when the list has it; anything else leaves the
 // list as it is (a remembered index may point past a shorter list).
 void ChooseEntry(QComboBox* box, int position);
+
+// Refills a list of fixed entries with `entries`, entry `chosen` chosen.
+void FillChoices(QComboBox* box, const QStringList& entries, int chosen);
 
 // The X axis "Log" box: its base field is enabled with it, and the X axis
 // setting follows it, to the logarithmic entry (2) when it is checked and
@@ -158,5 +162,27 @@ void AddAxisChecks(Dialog& dialog, bool xLog, bool yLog)
     }
     dialog.AddCheckComboBox(Dialog::kXAxisSet, Dialog::kTextNotEmpty, true);
 }
+
+// A layer's number as its dialog shows it: "%f" without its trailing zeros
+// and then without a trailing point (10 as "10", 0.01 as "0.01").
+QString PlainNumberText(double value);
+
+// Whether every channel index is one of the `count` channels the database
+// has.
+bool ChannelsPresent(const std::vector<int>& channels, int count);
+
+// A message with OK and the program's caption.
+void TellPlain(const QString& text, QWidget* parent);
+
+// Indices a layer keeps (columns, points) that must all still be among the
+// `count` the database has; `gone` is what the user is told otherwise.
+struct KeptIndices {
+    const std::vector<int>& indices;
+    int count;
+    QString gone;
+};
+// Whether every list's indices are still present; the first list with one
+// gone is told (TellPlain) and the rest are not looked at.
+bool KeptIndicesPresent(std::initializer_list<KeptIndices> lists, QWidget* parent);
 
 } // namespace zr::section

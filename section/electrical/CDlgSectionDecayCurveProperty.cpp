@@ -122,16 +122,13 @@ void CDlgSectionDecayCurveProperty::OnApply()
         return;
     }
     const int channels = m_pDataBase->GetChannelCount();
-    if (!ChannelsPresent(m_arrXColumn, channels)) {
-        TellPlain(Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！"),
-                  this);
+    if (!KeptIndicesPresent(
+            {{m_arrXColumn, channels,
+              Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！")},
+             {m_arrDecayColumn, channels,
+              Tr("Some of the columns in the attenuation array have been deleted!", "衰减数组中的某些列已被删除！")}},
+            this))
         return;
-    }
-    if (!ChannelsPresent(m_arrDecayColumn, channels)) {
-        TellPlain(Tr("Some of the columns in the attenuation array have been deleted!", "衰减数组中的某些列已被删除！"),
-                  this);
-        return;
-    }
     SectionDecaySettings settings;
     if (!CollectForm(settings))
         return;

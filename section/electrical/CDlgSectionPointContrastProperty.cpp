@@ -131,21 +131,16 @@ void CDlgSectionPointContrastProperty::OnApply()
     if (!m_pDataBase)
         return;
     const int channels = m_pDataBase->GetChannelCount();
-    if (!ChannelsPresent(m_arrXColumn, channels)) {
-        TellPlain(Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！"),
-                  this);
-        return;
-    }
-    if (!ChannelsPresent(m_arrYColumn, channels)) {
-        TellPlain(Tr("Some of the columns in the vertical axis array have been deleted!", "纵轴数组中的某些列已被删除！"),
-                  this);
-        return;
-    }
     const ZrLine* line = m_pDataBase->GetLine(ChosenLineIndex(m_lineList));
-    if (!ChannelsPresent(m_arrPoint, line ? line->GetPointCount() : 0)) {
-        TellPlain(Tr("Some the selected points have been deleted!", "某些已选的测点已被删除！"), this);
+    if (!KeptIndicesPresent(
+            {{m_arrXColumn, channels,
+              Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！")},
+             {m_arrYColumn, channels,
+              Tr("Some of the columns in the vertical axis array have been deleted!", "纵轴数组中的某些列已被删除！")},
+             {m_arrPoint, line ? line->GetPointCount() : 0,
+              Tr("Some the selected points have been deleted!", "某些已选的测点已被删除！")}},
+            this))
         return;
-    }
     SectionPointContrastSettings settings;
     if (!CollectForm(settings))
         return;

@@ -299,13 +299,7 @@ void CDlgSectionPointEdit::OnNextPoint()
 bool CDlgSectionPointEdit::CheckRefresh()
 {
     ClearCheckSet();
-    for (int id : {kLineList, kPointList, kXList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    AddCheckComboBox(kYList, kTextNotEmpty, true);
-    if (m_yLog->isChecked())
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
+    AddAxisChecks(false);
     AddCheckComboBox(kCurveType, kTextNotEmpty, true);
     AddCheckEditBox(kCurveWidth, kPositiveReal, true);
     AddCheckEditBox(kPointSize, kPositiveReal, true);
@@ -393,17 +387,7 @@ bool CDlgSectionPointEdit::CheckDisplay()
     ClearCheckSet();
     AddCheckEditBox(kGroupName, kTextNotEmpty, true);
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    for (int id : {kLineList, kPointList, kXList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    if (m_xLog->isChecked()) {
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-        AddCheckEditBox(kXMeshLength, kPositiveReal, true);
-    }
-    AddCheckComboBox(kYList, kTextNotEmpty, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckEditBox(kYMeshLength, kPositiveReal, true);
-    }
+    AddAxisChecks(true);
     AddCheckComboBox(kCurveType, kTextNotEmpty, true);
     AddCheckEditBox(kCurveWidth, kPositiveReal, true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);

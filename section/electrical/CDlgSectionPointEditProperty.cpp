@@ -113,13 +113,7 @@ bool CDlgSectionPointEditProperty::CheckApply()
 {
     ClearCheckSet();
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    for (int id : {kLineList, kPointList, kXList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    AddCheckComboBox(kYList, kTextNotEmpty, true);
-    if (m_yLog->isChecked())
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
+    AddAxisChecks(false);
     AddCheckComboBox(kCurveType, kTextNotEmpty, true);
     AddCheckEditBox(kCurveWidth, kPositiveReal, true);
     AddCheckComboBox(kSmooth, kTextNotEmpty, true);
@@ -133,14 +127,11 @@ void CDlgSectionPointEditProperty::OnApply()
     if (!CheckApply() || !m_pDataBase)
         return;
     const int channels = m_pDataBase->GetChannelCount();
-    if (!ChannelsPresent(m_arrXChannel, channels)) {
-        TellPlain(QStringLiteral("Some of the columns in the horizontal axis array have been deleted!"), this);
+    if (!KeptIndicesPresent(
+            {{m_arrXChannel, channels, QStringLiteral("Some of the columns in the horizontal axis array have been deleted!")},
+             {m_arrYChannel, channels, QStringLiteral("Some of the columns in the vertical axis array have been deleted!")}},
+            this))
         return;
-    }
-    if (!ChannelsPresent(m_arrYChannel, channels)) {
-        TellPlain(QStringLiteral("Some of the columns in the vertical axis array have been deleted!"), this);
-        return;
-    }
     SectionPointSettings settings;
     settings.dbPath = m_pDataBase->GetDbPath();
     settings.lineName = m_lineList->currentText();

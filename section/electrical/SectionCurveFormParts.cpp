@@ -78,25 +78,6 @@ void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QCombo
     }
 }
 
-QString PlainNumberText(double value)
-{
-    QString text = QString::asprintf("%f", value);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-bool ChannelsPresent(const std::vector<int>& channels, int count)
-{
-    for (int c : channels) {
-        if (c < 0 || c >= count)
-            return false;
-    }
-    return true;
-}
-
 bool PickPlainColor(std::uint32_t& color, QWidget* parent)
 {
     QColor chosen;
@@ -105,11 +86,6 @@ bool PickPlainColor(std::uint32_t& color, QWidget* parent)
         return false;
     color = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
     return true;
-}
-
-void TellPlain(const QString& text, QWidget* parent)
-{
-    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
 }
 
 namespace {

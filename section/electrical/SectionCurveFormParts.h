@@ -1,9 +1,12 @@
 #pragma once
 // The pieces the sounding-curve dialogs (decay curves, comparison maps,
-// single-point curves) share beyond the section dialogs' common inputs: the
-// line list in storage order, the array lists, the numbers shown back from a
-// layer, the check that a layer's columns still exist, the plain colour
-// choice and the message box without a caption of its own.
+// single-point curves) share beyond the section dialogs' common inputs
+// (SectionLineInputs.h, which every section dialog shares, holds the numbers
+// shown back from a layer, the check that a layer's columns still exist and
+// the message box without a caption of its own): the line list in storage
+// order, the array lists, the plain colour choice and the dialogs' buttons.
+#include "section/dialogs/SectionLineInputs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,20 +42,9 @@ QStringList LineArrayLabels(ZrLine& line);
 // lists without a choice.
 void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QComboBox*> lists);
 
-// A layer's number as its dialog shows it: "%f" without its trailing zeros
-// and then without a trailing point (10 as "10", 0.01 as "0.01").
-QString PlainNumberText(double value);
-
-// Whether every channel index is one of the `count` channels the database
-// has.
-bool ChannelsPresent(const std::vector<int>& channels, int count);
-
 // The program's colour chooser on a 0x00BBGGRR colour; true, with `color`
 // replaced, when the user chose one.
 bool PickPlainColor(std::uint32_t& color, QWidget* parent);
-
-// A message with OK and the program's caption.
-void TellPlain(const QString& text, QWidget* parent);
 
 // A chart creation dialog's buttons under its form, with their icons: a new
 // map (`newText`, its tip `newTip`), the current map (`currentText`, the

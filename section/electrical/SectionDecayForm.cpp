@@ -211,22 +211,14 @@ void SectionDecayForm::BuildForm(Kind kind)
 
 void SectionDecayForm::FillFixedLists()
 {
-    m_xUnit->clear();
-    m_xUnit->addItems({Tr("Second(s)", "秒(s)"), HorizontalUnits()[1], HorizontalUnits()[2]});
-    m_xUnit->setCurrentIndex(1);
-    m_decayUnit->clear();
-    m_decayUnit->addItems(DecayUnits());
-    m_decayUnit->setCurrentIndex(0);
+    FillChoices(m_xUnit, {Tr("Second(s)", "秒(s)"), HorizontalUnits()[1], HorizontalUnits()[2]}, 1);
+    FillChoices(m_decayUnit, DecayUnits(), 0);
     FillCurveLineStyles(m_lineType);
     m_lineWidth->setText(QStringLiteral("0.15"));
     SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTemplateFolder, m_strTemplateName);
     m_template->setText(m_strTemplateName);
-    m_smooth->clear();
-    m_smooth->addItems({Tr("Smooth", "光滑"), Tr("Unsmoothing", "不光滑")});
-    m_smooth->setCurrentIndex(0);
-    m_drawSymbol->clear();
-    m_drawSymbol->addItems({Tr("Draw", "绘制"), Tr("No Draw", "不绘制")});
-    m_drawSymbol->setCurrentIndex(0);
+    FillChoices(m_smooth, {Tr("Smooth", "光滑"), Tr("Unsmoothing", "不光滑")}, 0);
+    FillChoices(m_drawSymbol, {Tr("Draw", "绘制"), Tr("No Draw", "不绘制")}, 0);
     FillCurvePointSymbols(m_symbolStyle, false);
     m_clrSymbol = 255;
     m_symbolColor->SetColor(m_clrSymbol);
@@ -236,14 +228,10 @@ void SectionDecayForm::FillFixedLists()
     m_xLogBase->setText(QStringLiteral("10"));
     m_yLogBase->setText(QStringLiteral("10"));
     if (m_yInvert) {
-        m_yInvert->clear();
-        m_yInvert->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
-        m_yInvert->setCurrentIndex(0);
+        FillChoices(m_yInvert, {Tr("No Invert", "不反向"), Tr("Invert", "反向")}, 0);
     }
     if (m_meshMode) {
-        m_meshMode->clear();
-        m_meshMode->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
-        m_meshMode->setCurrentIndex(1);
+        FillChoices(m_meshMode, {Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")}, 1);
         m_xMeshLength->setText(QStringLiteral("6.25"));
         m_yMeshLength->setText(QStringLiteral("6.25"));
     }

@@ -283,25 +283,17 @@ void SectionLineForm::FillFixedLists()
     m_pointSize->setText(QStringLiteral("1"));
     SetPointColor(200);
     if (m_referGrid) {
-        m_referGrid->clear();
-        m_referGrid->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
-        m_referGrid->setCurrentIndex(1);
+        FillChoices(m_referGrid, {Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")}, 1);
         m_xReferGridSize->setText(QStringLiteral("6.25"));
         m_yReferGridSize->setText(QStringLiteral("6.25"));
     }
     if (m_smooth) {
-        m_smooth->clear();
-        m_smooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
-        m_smooth->setCurrentIndex(0);
+        FillChoices(m_smooth, {Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")}, 0);
     }
     if (m_yReverse) {
-        m_yReverse->clear();
-        m_yReverse->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
-        m_yReverse->setCurrentIndex(0);
+        FillChoices(m_yReverse, {Tr("No Invert", "不反向"), Tr("Invert", "反向")}, 0);
     }
-    m_legend->clear();
-    m_legend->addItems({Tr("None", "无"), Tr("Vertical", "垂直")});
-    m_legend->setCurrentIndex(1);
+    FillChoices(m_legend, {Tr("None", "无"), Tr("Vertical", "垂直")}, 1);
     SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
     m_singleRadio->setChecked(true);

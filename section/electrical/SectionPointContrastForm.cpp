@@ -146,20 +146,14 @@ void SectionPointContrastForm::FillFixedLists()
     m_curveColor->SetColor(m_clrCurve);
     FillCurveLineStyles(m_curveType);
     m_curveWidth->setText(QStringLiteral("0.01"));
-    m_curveSmooth->clear();
-    m_curveSmooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
-    m_curveSmooth->setCurrentIndex(0);
-    m_showPointId->clear();
-    m_showPointId->addItems({Tr("No Display", "不显示"), Tr("Display", "显示")});
-    m_showPointId->setCurrentIndex(0);
+    FillChoices(m_curveSmooth, {Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")}, 0);
+    FillChoices(m_showPointId, {Tr("No Display", "不显示"), Tr("Display", "显示")}, 0);
     FillCurvePointSymbols(m_pointType, true);
     m_pointSize->setText(QStringLiteral("1"));
     m_clrPoint = 200;
     m_pointColor->SetColor(m_clrPoint);
     if (m_yInvert) {
-        m_yInvert->clear();
-        m_yInvert->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
-        m_yInvert->setCurrentIndex(0);
+        FillChoices(m_yInvert, {Tr("No Invert", "不反向"), Tr("Invert", "反向")}, 0);
     }
 }
 

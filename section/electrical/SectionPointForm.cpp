@@ -203,9 +203,7 @@ void SectionPointForm::FillFixedLists()
     FillCurveLineStyles(m_curveType);
     m_curveWidth->setText(QStringLiteral("0.01"));
     if (m_smooth) {
-        m_smooth->clear();
-        m_smooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
-        m_smooth->setCurrentIndex(0);
+        FillChoices(m_smooth, {Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")}, 0);
     }
     FillCurvePointSymbols(m_pointType, true);
     // The editor starts with circles, the properties dialog without symbols.
@@ -214,9 +212,7 @@ void SectionPointForm::FillFixedLists()
     m_clrPoint = 200;
     m_pointColor->SetColor(m_clrPoint);
     if (editor) {
-        m_meshMode->clear();
-        m_meshMode->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
-        m_meshMode->setCurrentIndex(1);
+        FillChoices(m_meshMode, {Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")}, 1);
         m_meshSize->setText(QStringLiteral("0.1"));
         m_xMeshLength->setText(QStringLiteral("6.25"));
         m_yMeshLength->setText(QStringLiteral("6.25"));
@@ -320,6 +316,23 @@ void SectionPointForm::OnPointColor()
 {
     if (PickPlainColor(m_clrPoint, this))
         m_pointColor->SetColor(m_clrPoint);
+}
+
+void SectionPointForm::AddAxisChecks(bool meshLengths)
+{
+    for (int id : {kLineList, kPointList, kXList})
+        AddCheckComboBox(id, kTextNotEmpty, true);
+    if (m_xLog->isChecked()) {
+        AddCheckEditBox(kXLogBase, kPositiveReal, true);
+        if (meshLengths)
+            AddCheckEditBox(kXMeshLength, kPositiveReal, true);
+    }
+    AddCheckComboBox(kYList, kTextNotEmpty, true);
+    if (m_yLog->isChecked()) {
+        AddCheckEditBox(kYLogBase, kPositiveReal, true);
+        if (meshLengths)
+            AddCheckEditBox(kYMeshLength, kPositiveReal, true);
+    }
 }
 
 void SectionPointForm::CollectParam(SectionPointParam& out) const
