@@ -157,11 +157,15 @@ void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet)
         ChooseEntry(axisSet, 0);
 }
 
-void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType)
+void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType) { EnableWithBox(log, {base, axisType}); }
+
+void EnableWithBox(const QCheckBox* box, std::initializer_list<QWidget*> widgets)
 {
-    const bool on = log->isChecked();
-    base->setEnabled(on);
-    axisType->setEnabled(on);
+    const bool on = box->isChecked();
+    for (QWidget* w : widgets) {
+        if (w)
+            w->setEnabled(on);
+    }
 }
 
 int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath)

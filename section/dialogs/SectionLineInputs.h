@@ -80,6 +80,10 @@ void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet);
 // it.
 void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType);
 
+// Enables each of the widgets (null ones left out) exactly while `box` is
+// ticked.
+void EnableWithBox(const QCheckBox* box, std::initializer_list<QWidget*> widgets);
+
 // Appends the open databases (the text the database's name, the item data
 // its index in `databases`; null entries left out). Returns the entry of the
 // first one whose path is `layerPath` ignoring case, -1 for none or a null

@@ -174,11 +174,7 @@ void CDlgSectionDecayCurve::SaveSettings()
     store.Save();
 }
 
-void CDlgSectionDecayCurve::OnReferGridColor()
-{
-    if (PickPlainColor(m_clrReferGrid, this))
-        m_meshColor->SetColor(m_clrReferGrid);
-}
+void CDlgSectionDecayCurve::OnReferGridColor() { PickPlainColor(m_clrReferGrid, m_meshColor, this); }
 
 void CDlgSectionDecayCurve::Build(SectionTarget target)
 {

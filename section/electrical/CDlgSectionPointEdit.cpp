@@ -345,11 +345,7 @@ void CDlgSectionPointEdit::OnRefresh()
     chart.Render();
 }
 
-void CDlgSectionPointEdit::OnMeshColor()
-{
-    if (PickPlainColor(m_clrMesh, this))
-        m_meshColor->SetColor(m_clrMesh);
-}
+void CDlgSectionPointEdit::OnMeshColor() { PickPlainColor(m_clrMesh, m_meshColor, this); }
 
 void CDlgSectionPointEdit::OnBnClickedOk()
 {

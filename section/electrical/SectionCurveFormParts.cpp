@@ -5,6 +5,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/MapDrawContext.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
@@ -85,6 +86,14 @@ bool PickPlainColor(std::uint32_t& color, QWidget* parent)
     if (!ZrColorPicker::GetColor(initial, chosen, parent) || !chosen.isValid())
         return false;
     color = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
+    return true;
+}
+
+bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent)
+{
+    if (!PickPlainColor(color, parent))
+        return false;
+    shown->SetColor(color);
     return true;
 }
 

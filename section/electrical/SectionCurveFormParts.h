@@ -22,6 +22,10 @@ class QWidget;
 class ZrDataBase;
 class ZrLine;
 
+namespace zr {
+class ZrColorButton;
+}
+
 namespace zr::section {
 
 // Refills `lines` with the database's lines in storage order (the text the
@@ -45,6 +49,8 @@ void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QCombo
 // The program's colour chooser on a 0x00BBGGRR colour; true, with `color`
 // replaced, when the user chose one.
 bool PickPlainColor(std::uint32_t& color, QWidget* parent);
+// The same, a chosen colour also shown on `shown`.
+bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent);
 
 // A chart creation dialog's buttons under its form, with their icons: a new
 // map (`newText`, its tip `newTip`), the current map (`currentText`, the

@@ -331,21 +331,9 @@ void SectionDecayForm::OnSymbolColor()
     m_symbolColor->SetColor(m_clrSymbol);
 }
 
-void SectionDecayForm::OnCheckXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (m_xMeshLength)
-        m_xMeshLength->setEnabled(on);
-}
+void SectionDecayForm::OnCheckXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xMeshLength}); }
 
-void SectionDecayForm::OnCheckYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    if (m_yMeshLength)
-        m_yMeshLength->setEnabled(on);
-}
+void SectionDecayForm::OnCheckYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yMeshLength}); }
 
 bool SectionDecayForm::CheckForm()
 {

@@ -400,13 +400,7 @@ void SectionLineForm::OnXLog()
         m_xReferGridSize->setEnabled(m_xLog->isChecked());
 }
 
-void SectionLineForm::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    if (m_yReferGridSize)
-        m_yReferGridSize->setEnabled(on);
-}
+void SectionLineForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yReferGridSize}); }
 
 void SectionLineForm::OnPlotPointsCheck() { m_plotPoints->setEnabled(m_showPoint->isChecked()); }
 

@@ -261,31 +261,13 @@ void SectionPointContrastForm::OnSelectPoints()
     ShowPointSelection();
 }
 
-void SectionPointContrastForm::OnXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    m_xAbs->setEnabled(on);
-}
+void SectionPointContrastForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xAbs}); }
 
-void SectionPointContrastForm::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAbs->setEnabled(on);
-}
+void SectionPointContrastForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yAbs}); }
 
-void SectionPointContrastForm::OnCurveColor()
-{
-    if (PickPlainColor(m_clrCurve, this))
-        m_curveColor->SetColor(m_clrCurve);
-}
+void SectionPointContrastForm::OnCurveColor() { PickPlainColor(m_clrCurve, m_curveColor, this); }
 
-void SectionPointContrastForm::OnPointColor()
-{
-    if (PickPlainColor(m_clrPoint, this))
-        m_pointColor->SetColor(m_clrPoint);
-}
+void SectionPointContrastForm::OnPointColor() { PickPlainColor(m_clrPoint, m_pointColor, this); }
 
 bool SectionPointContrastForm::CheckForm()
 {

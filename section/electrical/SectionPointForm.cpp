@@ -286,37 +286,13 @@ void SectionPointForm::OnYArrayUnit()
         ChooseArrayElements(m_pDataBase, m_yList, m_arrYChannel, this);
 }
 
-void SectionPointForm::OnXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (m_xMeshLength)
-        m_xMeshLength->setEnabled(on);
-    if (m_xAbs)
-        m_xAbs->setEnabled(on);
-}
+void SectionPointForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xMeshLength, m_xAbs}); }
 
-void SectionPointForm::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    if (m_yMeshLength)
-        m_yMeshLength->setEnabled(on);
-    if (m_yAbs)
-        m_yAbs->setEnabled(on);
-}
+void SectionPointForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yMeshLength, m_yAbs}); }
 
-void SectionPointForm::OnCurveColor()
-{
-    if (PickPlainColor(m_clrCurve, this))
-        m_curveColor->SetColor(m_clrCurve);
-}
+void SectionPointForm::OnCurveColor() { PickPlainColor(m_clrCurve, m_curveColor, this); }
 
-void SectionPointForm::OnPointColor()
-{
-    if (PickPlainColor(m_clrPoint, this))
-        m_pointColor->SetColor(m_clrPoint);
-}
+void SectionPointForm::OnPointColor() { PickPlainColor(m_clrPoint, m_pointColor, this); }
 
 void SectionPointForm::AddAxisChecks(bool meshLengths)
 {
