@@ -31,7 +31,7 @@
 
 namespace zr::section {
 
-SectionPointContrastForm::SectionPointContrastForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent)
+SectionPointContrastForm::SectionPointContrastForm(Kind kind, QWidget* parent) : SoundingChartForm(parent)
 {
     BuildForm(kind);
 }
@@ -264,10 +264,6 @@ void SectionPointContrastForm::OnSelectPoints()
 void SectionPointContrastForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xAbs}); }
 
 void SectionPointContrastForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yAbs}); }
-
-void SectionPointContrastForm::OnCurveColor() { PickPlainColor(m_clrCurve, m_curveColor, this); }
-
-void SectionPointContrastForm::OnPointColor() { PickPlainColor(m_clrPoint, m_pointColor, this); }
 
 bool SectionPointContrastForm::CheckForm()
 {

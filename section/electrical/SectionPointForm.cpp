@@ -24,7 +24,7 @@
 
 namespace zr::section {
 
-SectionPointForm::SectionPointForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent)
+SectionPointForm::SectionPointForm(Kind kind, QWidget* parent) : SoundingChartForm(parent)
 {
     BuildForm(kind);
 }
@@ -289,10 +289,6 @@ void SectionPointForm::OnYArrayUnit()
 void SectionPointForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xMeshLength, m_xAbs}); }
 
 void SectionPointForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yMeshLength, m_yAbs}); }
-
-void SectionPointForm::OnCurveColor() { PickPlainColor(m_clrCurve, m_curveColor, this); }
-
-void SectionPointForm::OnPointColor() { PickPlainColor(m_clrPoint, m_pointColor, this); }
 
 void SectionPointForm::AddAxisChecks(bool meshLengths)
 {

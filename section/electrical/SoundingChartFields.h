@@ -3,6 +3,7 @@
 // sounding's and the comparison's) share, under the same keys in the same
 // stored order.
 #include "section/dialogs/SectionDialogStore.h"
+#include "section/electrical/SoundingChartForm.h"
 
 #include <initializer_list>
 #include <vector>
@@ -11,10 +12,8 @@ namespace zr::section {
 
 // The names, the line, the dialog's own `points` field, both axes and the
 // curve's style; then `beforePointStyle`, the point's style and `after`.
-// `Form` is a sounding-chart form with the shared members.
-template <class Form>
-std::vector<SectionDialogStore::Field>
-SoundingChartFields(Form& form, const SectionDialogStore::Field& points,
+inline std::vector<SectionDialogStore::Field>
+SoundingChartFields(SoundingChartForm& form, const SectionDialogStore::Field& points,
                     std::initializer_list<SectionDialogStore::Field> beforePointStyle,
                     std::initializer_list<SectionDialogStore::Field> after)
 {
