@@ -33,6 +33,12 @@ constexpr const char* kContrastRootElement = "SectionDraw";
 constexpr const char* kContrastDialogElement = "SectionDraw:SectionPointContrast";
 constexpr const char* kContrastPrefix = "SectionPointContrast:";
 
+// Where the dialog's inputs are remembered.
+SectionDialogStore ContrastStore(ZrDataBase* db)
+{
+    return SectionDialogStore(db, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
+}
+
 // What the dialog remembers.
 std::vector<SectionDialogStore::Field> StoredFields(CDlgSectionPointContrast& dialog)
 {
@@ -82,22 +88,10 @@ bool CDlgSectionPointContrast::OnInitDialog()
 
 void CDlgSectionPointContrast::LoadSettings()
 {
-    const SectionDialogStore store(m_pDataBase, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
-    if (!store.IsOpen())
-        return;
-    store.ReadFields(StoredFields(*this));
-    m_curveColor->SetColor(m_clrCurve);
-    m_pointColor->SetColor(m_clrPoint);
+    ReadSoundingChart(ContrastStore(m_pDataBase), *this, StoredFields(*this));
 }
 
-void CDlgSectionPointContrast::SaveSettings()
-{
-    const SectionDialogStore store(m_pDataBase, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
-    if (!store.IsOpen())
-        return;
-    store.WriteFields(StoredFields(*this));
-    store.Save();
-}
+void CDlgSectionPointContrast::SaveSettings() { WriteSoundingChart(ContrastStore(m_pDataBase), StoredFields(*this)); }
 
 void CDlgSectionPointContrast::Build(SectionTarget target)
 {

@@ -73,6 +73,12 @@ bool AnyPositiveValue(ZrLine& line, const std::vector<int>& channels, int point)
     return false;
 }
 
+// Where the dialog's inputs are remembered.
+SectionDialogStore PointStore(ZrDataBase* db)
+{
+    return SectionDialogStore(db, kPointRootElement, kPointDialogElement, kPointPrefix);
+}
+
 // What the dialog remembers.
 std::vector<SectionDialogStore::Field> StoredFields(CDlgSectionPointEdit& dialog)
 {
@@ -209,22 +215,10 @@ bool CDlgSectionPointEdit::OnInitDialog()
 
 void CDlgSectionPointEdit::LoadSettings()
 {
-    const SectionDialogStore store(m_pDataBase, kPointRootElement, kPointDialogElement, kPointPrefix);
-    if (!store.IsOpen())
-        return;
-    store.ReadFields(StoredFields(*this));
-    m_curveColor->SetColor(m_clrCurve);
-    m_pointColor->SetColor(m_clrPoint);
+    ReadSoundingChart(PointStore(m_pDataBase), *this, StoredFields(*this));
 }
 
-void CDlgSectionPointEdit::SaveSettings()
-{
-    const SectionDialogStore store(m_pDataBase, kPointRootElement, kPointDialogElement, kPointPrefix);
-    if (!store.IsOpen())
-        return;
-    store.WriteFields(StoredFields(*this));
-    store.Save();
-}
+void CDlgSectionPointEdit::SaveSettings() { WriteSoundingChart(PointStore(m_pDataBase), StoredFields(*this)); }
 
 void CDlgSectionPointEdit::PointChosen()
 {

@@ -121,16 +121,8 @@ void SectionPointContrastForm::BuildForm(Kind kind)
         make.Put(m_form, row++, 0, Tr("Vertical Axis Reverse", "纵轴反向"), m_yInvert);
     }
 
-    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
-    connect(m_xList, &QComboBox::activated, this, [this] { OnSelchangeXAxis(); });
-    connect(m_yList, &QComboBox::activated, this, [this] { OnSelchangeYAxis(); });
+    ConnectSharedHandlers();
     connect(m_selectPoints, &QPushButton::clicked, this, [this] { OnSelectPoints(); });
-    connect(m_xUnit, &QPushButton::clicked, this, [this] { OnXArrayUnit(); });
-    connect(m_yUnit, &QPushButton::clicked, this, [this] { OnYArrayUnit(); });
-    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
-    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
-    connect(m_curveColor, &QPushButton::clicked, this, [this] { OnCurveColor(); });
-    connect(m_pointColor, &QPushButton::clicked, this, [this] { OnPointColor(); });
 }
 
 void SectionPointContrastForm::FillFixedLists()

@@ -40,21 +40,21 @@ public:
     static constexpr int kYInvert = 1401;
 
     // Every point of the chosen line, shown as "All".
-    void OnSelchangeLine();
+    void OnSelchangeLine() override;
     // The map name from both arrays once both are chosen, and every element
     // of the chosen array.
-    void OnSelchangeXAxis();
-    void OnSelchangeYAxis();
+    void OnSelchangeXAxis() override;
+    void OnSelchangeYAxis() override;
     // The point picker on the chosen line, numbered as "Point No. Selection"
     // says; OK takes its choice. An empty choice is told at once.
     void OnSelectPoints();
     // The element picker on the chosen array; OK takes its choice.
-    void OnXArrayUnit();
-    void OnYArrayUnit();
+    void OnXArrayUnit() override;
+    void OnYArrayUnit() override;
     // Each base and "Absolute Value" box is enabled exactly while its log box
     // is ticked.
-    void OnXLog();
-    void OnYLog();
+    void OnXLog() override;
+    void OnYLog() override;
 
     // "All" when every point of the chosen line is chosen, else the chosen
     // points in braces ("{2,5,9}"); empty without points.

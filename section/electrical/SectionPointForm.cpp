@@ -175,16 +175,8 @@ void SectionPointForm::BuildForm(Kind kind)
         }
     }
 
-    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
+    ConnectSharedHandlers();
     connect(m_pointList, &QComboBox::activated, this, [this] { OnSelchangePoint(); });
-    connect(m_xList, &QComboBox::activated, this, [this] { OnSelchangeXAxis(); });
-    connect(m_yList, &QComboBox::activated, this, [this] { OnSelchangeYAxis(); });
-    connect(m_xUnit, &QPushButton::clicked, this, [this] { OnXArrayUnit(); });
-    connect(m_yUnit, &QPushButton::clicked, this, [this] { OnYArrayUnit(); });
-    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
-    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
-    connect(m_curveColor, &QPushButton::clicked, this, [this] { OnCurveColor(); });
-    connect(m_pointColor, &QPushButton::clicked, this, [this] { OnPointColor(); });
 }
 
 void SectionPointForm::FillFixedLists()

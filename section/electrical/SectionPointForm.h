@@ -42,20 +42,20 @@ public:
 
     // The point list: "1" to "n" for the n soundings of the chosen line, the
     // first chosen; then as OnSelchangePoint.
-    void OnSelchangeLine();
+    void OnSelchangeLine() override;
     // Map name := "Single Point Section Curve_<line>|<k + 1>" for entry k;
     // then what the dialog does with a chosen sounding.
     void OnSelchangePoint();
     // The chosen array's elements in the current line, all of them.
-    void OnSelchangeXAxis();
-    void OnSelchangeYAxis();
+    void OnSelchangeXAxis() override;
+    void OnSelchangeYAxis() override;
     // The element picker on the chosen array; OK takes its choice.
-    void OnXArrayUnit();
-    void OnYArrayUnit();
+    void OnXArrayUnit() override;
+    void OnYArrayUnit() override;
     // Each base field (and the editor's mesh length, the properties dialog's
     // absolute value) is enabled exactly while its box is ticked.
-    void OnXLog();
-    void OnYLog();
+    void OnXLog() override;
+    void OnYLog() override;
 
     std::vector<int> m_arrXChannel;
     std::vector<int> m_arrYChannel;

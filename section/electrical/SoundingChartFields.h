@@ -3,6 +3,7 @@
 // sounding's and the comparison's) share, under the same keys in the same
 // stored order.
 #include "section/dialogs/SectionDialogStore.h"
+#include "platform/ui/ZrColorButton.h"
 #include "section/electrical/SoundingChartForm.h"
 
 #include <initializer_list>
@@ -30,6 +31,28 @@ SoundingChartFields(SoundingChartForm& form, const SectionDialogStore::Field& po
                                  {"ColorPoint", &form.m_clrPoint}});
     fields.insert(fields.end(), after);
     return fields;
+}
+
+// The remembered inputs read into `form` (its colour buttons showing the
+// read colours) when the database has settings.
+inline void ReadSoundingChart(const SectionDialogStore& store, SoundingChartForm& form,
+                              const std::vector<SectionDialogStore::Field>& fields)
+{
+    if (!store.IsOpen())
+        return;
+    store.ReadFields(fields);
+    form.m_curveColor->SetColor(form.m_clrCurve);
+    form.m_pointColor->SetColor(form.m_clrPoint);
+}
+
+// The inputs written and the settings file saved, when the database has
+// settings.
+inline void WriteSoundingChart(const SectionDialogStore& store, const std::vector<SectionDialogStore::Field>& fields)
+{
+    if (!store.IsOpen())
+        return;
+    store.WriteFields(fields);
+    store.Save();
 }
 
 } // namespace zr::section

@@ -53,6 +53,15 @@ public:
     // chosen colour is shown on its button.
     void OnCurveColor();
     void OnPointColor();
+    // The handlers of the shared lists, element buttons and log boxes; each
+    // form keeps them in step its own way.
+    virtual void OnSelchangeLine() = 0;
+    virtual void OnSelchangeXAxis() = 0;
+    virtual void OnSelchangeYAxis() = 0;
+    virtual void OnXArrayUnit() = 0;
+    virtual void OnYArrayUnit() = 0;
+    virtual void OnXLog() = 0;
+    virtual void OnYLog() = 0;
 
     ZrDataBase* m_pDataBase = nullptr;
     std::uint32_t m_clrCurve = 0;
@@ -87,6 +96,9 @@ protected:
     ~SoundingChartForm() override;
 
     QGridLayout* Form() const { return m_form; }
+    // Wires the shared controls, once the form has made them, to their
+    // handlers.
+    void ConnectSharedHandlers();
 
     QGridLayout* m_form = nullptr;
 };
