@@ -55,13 +55,12 @@ CDlgSectionDecayCurve::CDlgSectionDecayCurve(ZrDataBase* db, QWidget* parent)
     setWindowTitle(Tr("Decay Curve", "衰减曲线"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\DecayCurve.htm"));
     const ChartMapButtons buttons = AddChartMapButtons(
-        this, Form(), Tr("New Map", "新建图"),
-        Tr("Draw into a new section map fitted to the chart", "绘制到按曲线图大小新建的剖面图"),
-        Tr("Current Map", "当前图"));
+        this, Form(),
+        {kNewMap, Tr("New Map", "新建图"),
+         Tr("Draw into a new section map fitted to the chart", "绘制到按曲线图大小新建的剖面图")},
+        {kCurrentMap, Tr("Current Map", "当前图"), {}});
     m_newMapButton = buttons.newMap;
     m_currentMapButton = buttons.currentMap;
-    SetControlId(m_newMapButton, kNewMap);
-    SetControlId(m_currentMapButton, kCurrentMap);
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
     connect(m_meshColor, &QPushButton::clicked, this, [this] { OnReferGridColor(); });

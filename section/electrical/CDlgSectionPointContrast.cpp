@@ -54,13 +54,12 @@ CDlgSectionPointContrast::CDlgSectionPointContrast(ZrDataBase* db, QWidget* pare
     setWindowTitle(Tr("Section Comparison Map", "剖面对比图"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SectionComparisonMap.html"));
     const ChartMapButtons buttons = AddChartMapButtons(
-        this, Form(), Tr("New View", "新建视图"),
-        Tr("Draw into a new section map fitted to the chart", "绘制到按对比图大小新建的剖面图"),
-        Tr("Current View", "当前视图"));
+        this, Form(),
+        {kNewView, Tr("New View", "新建视图"),
+         Tr("Draw into a new section map fitted to the chart", "绘制到按对比图大小新建的剖面图")},
+        {kCurrentView, Tr("Current View", "当前视图"), {}});
     m_newViewButton = buttons.newMap;
     m_currentViewButton = buttons.currentMap;
-    SetControlId(m_newViewButton, kNewView);
-    SetControlId(m_currentViewButton, kCurrentView);
     connect(m_currentViewButton, &QPushButton::clicked, this, [this] { OnCurrentView(); });
     connect(m_newViewButton, &QPushButton::clicked, this, [this] { OnNewView(); });
 }

@@ -1,6 +1,7 @@
 // The pieces the sounding-curve dialogs share.
 #include "section/electrical/SectionCurveFormParts.h"
 
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -111,16 +112,20 @@ QPushButton* CancelButton(QDialog* dialog)
 
 } // namespace
 
-ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const QString& newText, const QString& newTip,
-                                   const QString& currentText)
+ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const ChartMapButtonText& newMap,
+                                   const ChartMapButtonText& currentMap)
 {
     ChartMapButtons buttons;
-    buttons.newMap = new QPushButton(dialog->style()->standardIcon(QStyle::SP_FileIcon), newText, dialog);
-    buttons.newMap->setToolTip(newTip);
+    buttons.newMap = new QPushButton(dialog->style()->standardIcon(QStyle::SP_FileIcon), newMap.text, dialog);
+    CZoralDialogEx::SetControlId(buttons.newMap, newMap.id);
+    buttons.newMap->setToolTip(newMap.tip);
     buttons.newMap->setAutoDefault(false);
     buttons.currentMap =
-        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogApplyButton), currentText, dialog);
-    buttons.currentMap->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogApplyButton), currentMap.text, dialog);
+    CZoralDialogEx::SetControlId(buttons.currentMap, currentMap.id);
+    buttons.currentMap->setToolTip(currentMap.tip.isEmpty()
+                                       ? Tr("Draw into the current section map", "绘制到当前剖面图")
+                                       : currentMap.tip);
     buttons.currentMap->setDefault(true);
     LayOutFormAndButtons(dialog, form, {buttons.newMap, buttons.currentMap, CancelButton(dialog)});
     return buttons;

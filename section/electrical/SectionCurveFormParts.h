@@ -53,14 +53,21 @@ bool PickPlainColor(std::uint32_t& color, QWidget* parent);
 bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent);
 
 // A chart creation dialog's buttons under its form, with their icons: a new
-// map (`newText`, its tip `newTip`), the current map (`currentText`, the
-// default) and Cancel, which rejects the dialog.
+// map (`newMap`'s text and tip), the current map (`currentMap`'s text, the
+// default; without a tip of its own it says it draws into the current
+// section map) and Cancel, which rejects the dialog; each given its control
+// id.
+struct ChartMapButtonText {
+    int id;
+    QString text;
+    QString tip;
+};
 struct ChartMapButtons {
     QPushButton* newMap = nullptr;
     QPushButton* currentMap = nullptr;
 };
-ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const QString& newText, const QString& newTip,
-                                   const QString& currentText);
+ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const ChartMapButtonText& newMap,
+                                   const ChartMapButtonText& currentMap);
 
 // A chart property dialog's buttons under its form, with their icons: Apply
 // (the default, its tip `applyTip`), returned, and Cancel, which rejects the
