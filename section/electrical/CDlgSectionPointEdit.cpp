@@ -293,9 +293,7 @@ void CDlgSectionPointEdit::OnNextPoint()
 bool CDlgSectionPointEdit::CheckRefresh()
 {
     ClearCheckSet();
-    AddAxisChecks(false);
-    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
-    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddSoundingChecks(false);
     AddCheckEditBox(kPointSize, kPositiveReal, true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);
     AddCheckComboBox(kMeshMode, kTextNotEmpty, true);
@@ -377,9 +375,7 @@ bool CDlgSectionPointEdit::CheckDisplay()
     ClearCheckSet();
     AddCheckEditBox(kGroupName, kTextNotEmpty, true);
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    AddAxisChecks(true);
-    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
-    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddSoundingChecks(true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);
     AddCheckEditBox(kPointSize, kPositiveReal, true);
     AddCheckComboBox(kMeshMode, kTextNotEmpty, true);

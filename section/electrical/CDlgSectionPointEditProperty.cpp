@@ -113,9 +113,7 @@ bool CDlgSectionPointEditProperty::CheckApply()
 {
     ClearCheckSet();
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    AddAxisChecks(false);
-    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
-    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddSoundingChecks(false);
     AddCheckComboBox(kSmooth, kTextNotEmpty, true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);
     AddCheckEditBox(kPointSize, kPositiveReal, true);

@@ -282,7 +282,7 @@ void SectionPointForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xMeshLeng
 
 void SectionPointForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yMeshLength, m_yAbs}); }
 
-void SectionPointForm::AddAxisChecks(bool meshLengths)
+void SectionPointForm::AddSoundingChecks(bool meshLengths)
 {
     for (int id : {kLineList, kPointList, kXList})
         AddCheckComboBox(id, kTextNotEmpty, true);
@@ -297,6 +297,8 @@ void SectionPointForm::AddAxisChecks(bool meshLengths)
         if (meshLengths)
             AddCheckEditBox(kYMeshLength, kPositiveReal, true);
     }
+    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
+    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
 }
 
 void SectionPointForm::CollectParam(SectionPointParam& out) const

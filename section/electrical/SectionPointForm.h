@@ -88,10 +88,11 @@ protected:
     // it has them, the absolute values and smoothing only where the
     // properties dialog has them (else 0).
     void CollectParam(SectionPointParam& out) const;
-    // Registers the checks of the line, the sounding and both axes (with
-    // the decade lengths beside a logarithmic axis when `meshLengths`), in
-    // the order every check of the dialogs starts with.
-    void AddAxisChecks(bool meshLengths);
+    // Registers the checks of the line, the sounding, both axes (with the
+    // decade lengths beside a logarithmic axis when `meshLengths`) and the
+    // curve's type and width, in the order every check of the dialogs
+    // starts with.
+    void AddSoundingChecks(bool meshLengths);
     // Called by OnSelchangePoint once the map name is set.
     virtual void PointChosen() {}
 
