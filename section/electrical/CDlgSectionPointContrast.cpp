@@ -8,6 +8,7 @@
 #include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/SectionCurveFormParts.h"
 #include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointContrastJob.h"
 #include "section/electrical/SoundingChartFields.h"
