@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+using zr::section::FillChoices;
 using zr::section::Tr;
 
 namespace {
@@ -101,9 +102,7 @@ CDlgLoadSGrid::~CDlgLoadSGrid() = default;
 
 void CDlgLoadSGrid::OnInitDialog()
 {
-    m_transform->clear();
-    m_transform->addItems({Tr("Linear", "线性"), Tr("Histogram Equalization", "直方图均衡")});
-    m_transform->setCurrentIndex(0);
+    FillChoices(m_transform, {Tr("Linear", "线性"), Tr("Histogram Equalization", "直方图均衡")}, 0);
     if (!m_pSecMap)
         return;
     m_sectionMap->clear();

@@ -29,36 +29,6 @@
 
 namespace zr::section {
 
-namespace {
-
-// "%f" without its trailing zeros and then without a trailing point.
-QString PlainNumber(double value)
-{
-    QString text = QString::asprintf("%f", value);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-void Tell(const QString& text, QWidget* parent)
-{
-    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
-}
-
-// Every channel index below the database's channel count.
-bool AllPresent(const std::vector<int>& channels, int count)
-{
-    for (int c : channels) {
-        if (c < 0 || c >= count)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 CDlgSectionCDIProperty::CDlgSectionCDIProperty(QWidget* parent) : SectionCdiForm(Kind::Property, parent)
 {
     setWindowTitle(Tr("Resistivity Depth Map Properties(CDI)", "电阻率深度图属性(CDI)"));
@@ -105,7 +75,7 @@ void CDlgSectionCDIProperty::RestoreFromLayer()
     m_mapName->setText(layer.GetName());
     ChooseEntry(m_xList, layer.XChannel);
     if (layer.YChannel == -1)
-        m_yCombo->setEditText(PlainNumber(layer.YConstant));
+        m_yCombo->setEditText(PlainNumberText(layer.YConstant));
     else
         ChooseEntry(m_yCombo, layer.YChannel);
     // findText ignores letter case with MatchFixedString.
@@ -143,11 +113,7 @@ void CDlgSectionCDIProperty::RestoreFromLayer()
 
 void CDlgSectionCDIProperty::OnSelchangeDatabase()
 {
-    const int entry = m_database->currentIndex();
-    if (entry < 0)
-        return;
-    const int at = m_database->itemData(entry).toInt();
-    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[size_t(at)] : nullptr;
+    ZrDataBase* db = ChosenOpenDatabase(m_database, m_openDatabases);
     if (!db || db == m_pDataBase)
         return;
     m_pDataBase = db;
@@ -186,38 +152,28 @@ void CDlgSectionCDIProperty::OnApply()
         return;
     // Without a database there is nothing to build from.
     if (!m_pDataBase) {
-        Tell(Tr("Select a database", "请选择数据库"), this);
+        TellPlain(Tr("Select a database", "请选择数据库"), this);
         return;
     }
     const int channels = m_pDataBase->GetChannelCount();
-    if (!AllPresent(m_vecDepthIndex, channels)) {
-        Tell(Tr("Some columns in the depth array have been deleted!", "深度数组中的某些列已被删除！"), this);
+    if (!KeptIndicesPresent(
+            {{m_vecDepthIndex, channels, Tr("Some columns in the depth array have been deleted!", "深度数组中的某些列已被删除！")},
+             {m_vecColorIndex, channels, Tr("Some columns of the coloring array have been removed.", "着色数组中的某些列已被删除。")}},
+            this))
         return;
-    }
-    if (!AllPresent(m_vecColorIndex, channels)) {
-        Tell(Tr("Some columns of the coloring array have been removed.", "着色数组中的某些列已被删除。"), this);
-        return;
-    }
     SectionCdiSettings settings;
     if (!CollectForm(settings, false))
         return;
     if (settings.line < 0) {
-        Tell(Tr("Select a line", "请选择测线"), this);
+        TellPlain(Tr("Select a line", "请选择测线"), this);
         return;
     }
-    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
-    if (!page) {
-        m_result = SectionPropertyResult::Gone;
-        accept();
-        return;
-    }
-    SectionPropertyJob job = MakeSectionCdiPropertyJob(settings, m_pDataBase);
-    job.newName = settings.mapName;
-
-    zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
-    m_pGroup = dynamic_cast<CSectionCDI*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+    const auto makeJob = [&] {
+        SectionPropertyJob job = MakeSectionCdiPropertyJob(settings, m_pDataBase);
+        job.newName = settings.mapName;
+        return job;
+    };
+    if (RebuildLayer(*this, m_pGroup, m_pDataBase, makeJob))
         accept();
 }
 

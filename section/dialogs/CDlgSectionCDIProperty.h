@@ -20,18 +20,11 @@ namespace zr::section {
 
 class CSectionCDI;
 
-class CDlgSectionCDIProperty : public SectionCdiForm {
+class CDlgSectionCDIProperty : public SectionCdiForm, public SectionPropertyHooks {
     Q_OBJECT
 public:
     explicit CDlgSectionCDIProperty(QWidget* parent = nullptr);
     ~CDlgSectionCDIProperty() override;
-
-    // The document of the layer's page (may stay null: no edit scope, no
-    // modified flag).
-    void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
-    // How Apply runs its reading half (see SectionLayerProperty::SetRunner).
-    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
-    void SetBusyKey(const void* key) { m_busyKey = key; }
 
     void OnInitDialog();
     // Refills the lists from the chosen database.
@@ -40,9 +33,6 @@ public:
     void OnYLog() override;
     bool CheckInputs();
     void OnApply();
-
-    // How the last Apply ended (Gone before any).
-    SectionPropertyResult LastResult() const { return m_result; }
 
     CSectionCDI* m_pGroup = nullptr;
     int m_bXLog = 0;
@@ -54,10 +44,6 @@ private:
     // The controls from the layer's fields.
     void RestoreFromLayer();
 
-    zr::ZrPageDocument* m_doc = nullptr;
-    SectionLayerProperty::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionPropertyResult m_result = SectionPropertyResult::Gone;
 };
 
 } // namespace zr::section

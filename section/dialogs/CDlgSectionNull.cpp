@@ -51,17 +51,6 @@ constexpr const char* kNullPrefix = "SectionNull:";
 // The lists here are wider than the other section dialogs' lists.
 constexpr int kNullListLength = 16;
 
-// "%f" without trailing zeros and then without a trailing point.
-QString NullPlainNumber(double v)
-{
-    QString text = QString::asprintf("%f", v);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 // What the worker reads into and the page half lays out.
 struct NullBuildRun {
     SectionNullRequest request;
@@ -325,9 +314,7 @@ void CDlgSectionNull::OnInitDialog()
                           QStringLiteral("Starting calculation point is X"),
                           QStringLiteral("Starting calculation point is X(logarithm of horizontal axis)")});
     m_xAxisSet->setCurrentIndex(0);
-    m_yAxisType->clear();
-    m_yAxisType->addItems({QStringLiteral("Regular Array"), QStringLiteral("Depth Array")});
-    m_yAxisType->setCurrentIndex(0);
+    FillChoices(m_yAxisType, {QStringLiteral("Regular Array"), QStringLiteral("Depth Array")}, 0);
 
     if (property) {
         m_groupName->setEnabled(false);
@@ -357,7 +344,7 @@ void CDlgSectionNull::OnInitDialog()
         ChooseEntry(m_xList, layer.XChannel);
         if (layer.YChannel == -1) {
             m_yCombo->setCurrentIndex(-1);
-            m_yCombo->setEditText(NullPlainNumber(layer.YConstant));
+            m_yCombo->setEditText(PlainNumberText(layer.YConstant));
         } else {
             ChooseEntry(m_yCombo, layer.YChannel);
         }

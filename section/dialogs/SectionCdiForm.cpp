@@ -32,64 +32,34 @@ SectionCdiForm::SectionCdiForm(Kind kind, QWidget* parent) : CZoralDialogEx(pare
 void SectionCdiForm::BuildForm(Kind kind)
 {
     const bool creation = kind == Kind::Creation;
-    m_form = new QGridLayout;
-    m_form->setColumnStretch(1, 1);
-    m_form->setColumnStretch(5, 1);
-    m_form->setColumnMinimumWidth(3, 12);
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
-    };
-    auto list = [this](int id, const QString& tip, bool editable = false) {
-        QComboBox* b = MakeDropList(this, editable);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    // Two columns of "label, field, button" triples.
-    auto putAt = [this](int row, int side, const char* en, const char* zh, QWidget* field, QWidget* extra = nullptr) {
-        const int base = side == 0 ? 0 : 4;
-        auto* l = new QLabel(Tr(en, zh), this);
-        l->setBuddy(field);
-        m_form->addWidget(l, row, base);
-        m_form->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
-        if (extra)
-            m_form->addWidget(extra, row, base + 2);
-    };
+    m_form = SectionFormControls::TwoColumnGrid();
+    const SectionFormControls make(this);
 
     int row = 0;
-    m_mapName = edit(kMapName, Tr("Name of the section view and its layer", "剖面视图及其图层的名称"));
+    m_mapName = make.Edit(kMapName, Tr("Name of the section view and its layer", "剖面视图及其图层的名称"));
     if (creation) {
-        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the section", "容纳剖面的组视图名称"));
-        putAt(row, 0, "Group Name", "组名", m_groupName);
-        putAt(row++, 1, "Map Name", "图名", m_mapName);
+        m_groupName = make.Edit(kGroupName,
+                                Tr("Name of the group view that holds the section", "容纳剖面的组视图名称"));
+        make.Put(m_form, row, 0, Tr("Group Name", "组名"), m_groupName);
+        make.Put(m_form, row++, 1, Tr("Map Name", "图名"), m_mapName);
     } else {
-        m_database = list(kDatabase, Tr("The database the section is drawn from", "绘制剖面的数据库"));
-        putAt(row, 0, "Map Name", "图名", m_mapName);
-        putAt(row++, 1, "Database", "数据库", m_database);
+        m_database = make.List(kDatabase, Tr("The database the section is drawn from", "绘制剖面的数据库"));
+        make.Put(m_form, row, 0, Tr("Map Name", "图名"), m_mapName);
+        make.Put(m_form, row++, 1, Tr("Database", "数据库"), m_database);
     }
-    m_lineList = list(kLineList, Tr("The line to draw", "要绘制的测线"));
-    m_xList = list(kXList, Tr("Column of the X coordinates", "X 坐标列"));
-    putAt(row, 0, "Select Line", "选择测线", m_lineList);
-    putAt(row++, 1, "X Column", "X 列", m_xList);
-    m_yCombo = list(kYCombo, Tr("Column of the Y coordinates, or a fixed Y", "Y 坐标列，或固定的 Y 值"), true);
-    m_topoList = list(kTopoList, Tr("Elevation added to every depth level", "加到每个深度上的高程"));
-    putAt(row, 0, "Y Column", "Y 列", m_yCombo);
+    m_lineList = make.List(kLineList, Tr("The line to draw", "要绘制的测线"));
+    m_xList = make.List(kXList, Tr("Column of the X coordinates", "X 坐标列"));
+    make.Put(m_form, row, 0, Tr("Select Line", "选择测线"), m_lineList);
+    make.Put(m_form, row++, 1, Tr("X Column", "X 列"), m_xList);
+    m_yCombo = make.List(kYCombo, Tr("Column of the Y coordinates, or a fixed Y", "Y 坐标列，或固定的 Y 值"), true);
+    m_topoList = make.List(kTopoList, Tr("Elevation added to every depth level", "加到每个深度上的高程"));
+    make.Put(m_form, row, 0, Tr("Y Column", "Y 列"), m_yCombo);
     if (creation)
-        putAt(row++, 1, "Topograpich Column", "地形列", m_topoList);
+        make.Put(m_form, row++, 1, Tr("Topograpich Column", "地形列"), m_topoList);
     else
-        putAt(row++, 1, "Topographic Column", "地形列", m_topoList);
+        make.Put(m_form, row++, 1, Tr("Topographic Column", "地形列"), m_topoList);
     // Its entries are long: a row of its own, as wide as they are.
-    m_xAxisSet = list(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
+    m_xAxisSet = make.List(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
     m_xAxisSet->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     {
         auto* l = new QLabel(creation ? Tr("Horizontal Axis Starting Point", "水平轴起点")
@@ -99,28 +69,31 @@ void SectionCdiForm::BuildForm(Kind kind)
         m_form->addWidget(l, row, 0);
         m_form->addWidget(m_xAxisSet, row++, 1, 1, 6);
     }
-    m_depthList = list(kDepthList, Tr("Array or column of the depth levels", "深度值的数组或列"));
-    m_depthUnit = button(kDepthUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
-    m_yAxisType = list(kYAxisType, Tr("How the vertical logarithm treats the values", "纵轴对数的取法"));
-    putAt(row, 0, "Vertical Axis Array", "纵轴数组", m_depthList, m_depthUnit);
-    putAt(row++, 1, "Vertical Axis Type", "纵轴类型", m_yAxisType);
-    m_colorList = list(kColorList, Tr("Array or column of the values that colour the cells", "给单元着色的数值的数组或列"));
-    m_colorUnit = button(kColorUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
-    m_showDepthLine = list(kShowDepthLine, Tr("A line through each depth level", "每个深度画一条线"));
-    putAt(row, 0, "Property Array", "属性数组", m_colorList, m_colorUnit);
-    putAt(row++, 1, "Show Depth Line", "显示深度线", m_showDepthLine);
-    m_showColor = list(kShowColor, Tr("Colour the cells from the template", "按颜色模板给单元着色"));
-    m_renderMode = list(kRenderMode, Tr("How a cell spans its depth level", "单元如何覆盖其深度"));
-    putAt(row, 0, "Rendering Method", "绘制方法", m_renderMode);
-    putAt(row++, 1, "Display Color", "显示颜色", m_showColor);
-    m_template = edit(kTemplate, Tr("Colour template (.tbl)", "颜色模板（.tbl）"));
-    auto* browse = button(kTemplateBrowse, "Browse", "浏览", Tr("Choose the colour template", "选择颜色模板"));
-    m_transform = list(kTransform, Tr("How values map to colours", "数值到颜色的变换"));
+    m_depthList = make.List(kDepthList, Tr("Array or column of the depth levels", "深度值的数组或列"));
+    m_depthUnit = make.Button(kDepthUnit, Tr("Array Unit", "数组元素"),
+                              Tr("Choose the elements of the array", "选择数组元素"));
+    m_yAxisType = make.List(kYAxisType, Tr("How the vertical logarithm treats the values", "纵轴对数的取法"));
+    make.Put(m_form, row, 0, Tr("Vertical Axis Array", "纵轴数组"), m_depthList, m_depthUnit);
+    make.Put(m_form, row++, 1, Tr("Vertical Axis Type", "纵轴类型"), m_yAxisType);
+    m_colorList = make.List(kColorList,
+                            Tr("Array or column of the values that colour the cells", "给单元着色的数值的数组或列"));
+    m_colorUnit = make.Button(kColorUnit, Tr("Array Unit", "数组元素"),
+                              Tr("Choose the elements of the array", "选择数组元素"));
+    m_showDepthLine = make.List(kShowDepthLine, Tr("A line through each depth level", "每个深度画一条线"));
+    make.Put(m_form, row, 0, Tr("Property Array", "属性数组"), m_colorList, m_colorUnit);
+    make.Put(m_form, row++, 1, Tr("Show Depth Line", "显示深度线"), m_showDepthLine);
+    m_showColor = make.List(kShowColor, Tr("Colour the cells from the template", "按颜色模板给单元着色"));
+    m_renderMode = make.List(kRenderMode, Tr("How a cell spans its depth level", "单元如何覆盖其深度"));
+    make.Put(m_form, row, 0, Tr("Rendering Method", "绘制方法"), m_renderMode);
+    make.Put(m_form, row++, 1, Tr("Display Color", "显示颜色"), m_showColor);
+    m_template = make.Edit(kTemplate, Tr("Colour template (.tbl)", "颜色模板（.tbl）"));
+    auto* browse = make.Button(kTemplateBrowse, Tr("Browse", "浏览"), Tr("Choose the colour template", "选择颜色模板"));
+    m_transform = make.List(kTransform, Tr("How values map to colours", "数值到颜色的变换"));
     m_transform->setMinimumContentsLength(22);
-    putAt(row, 0, "Color Template", "颜色模板", m_template, browse);
-    putAt(row++, 1, "Transform Method", "变换方法", m_transform);
-    m_minVal = edit(kMinVal, Tr("Lowest value drawn (empty or not a number: no limit)", "绘制的最小值（空或非数字：不限）"));
-    m_maxVal = edit(kMaxVal, Tr("Highest value drawn (empty or not a number: no limit)", "绘制的最大值（空或非数字：不限）"));
+    make.Put(m_form, row, 0, Tr("Color Template", "颜色模板"), m_template, browse);
+    make.Put(m_form, row++, 1, Tr("Transform Method", "变换方法"), m_transform);
+    m_minVal = make.Edit(kMinVal, Tr("Lowest value drawn (empty or not a number: no limit)", "绘制的最小值（空或非数字：不限）"));
+    m_maxVal = make.Edit(kMaxVal, Tr("Highest value drawn (empty or not a number: no limit)", "绘制的最大值（空或非数字：不限）"));
     auto* range = new QHBoxLayout;
     range->addWidget(m_minVal);
     range->addWidget(new QLabel(QStringLiteral("-"), this));
@@ -130,23 +103,24 @@ void SectionCdiForm::BuildForm(Kind kind)
     m_form->addWidget(rangeLabel, row, 0);
     m_form->addLayout(range, row, 1, 1, 2);
     if (creation) {
-        m_legend = list(kLegend, Tr("Where the colour legend goes", "色标位置"));
-        putAt(row, 1, "Legend Location", "图例位置", m_legend);
+        m_legend = make.List(kLegend, Tr("Where the colour legend goes", "色标位置"));
+        make.Put(m_form, row, 1, Tr("Legend Location", "图例位置"), m_legend);
     }
     ++row;
     m_xLog = new QCheckBox(Tr("Log of Horizontal Axis", "水平轴取对数"), this);
     SetControlId(m_xLog, kXLog);
-    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_xLogBase = make.Edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
     m_yLog = new QCheckBox(Tr("Log of Vertical Axis", "纵轴取对数"), this);
     SetControlId(m_yLog, kYLog);
-    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
     m_form->addWidget(m_xLog, row, 0);
     m_form->addWidget(m_xLogBase, row, 1, 1, 2);
     m_form->addWidget(m_yLog, row, 4);
     m_form->addWidget(m_yLogBase, row++, 5, 1, 2);
     m_showPoint = new QCheckBox(Tr("Show point locations", "显示测点位置"), this);
     SetControlId(m_showPoint, kShowPoint);
-    m_plotPoints = button(kPlotPoints, "Plot Points", "测点设置", Tr("Set how the point locations are drawn", "设置测点位置的绘制方式"));
+    m_plotPoints = make.Button(kPlotPoints, Tr("Plot Points", "测点设置"),
+                               Tr("Set how the point locations are drawn", "设置测点位置的绘制方式"));
     m_form->addWidget(m_showPoint, row, 0, 1, 2);
     m_form->addWidget(m_plotPoints, row++, 2);
 

@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <variant>
+#include <vector>
 
 namespace zr::section {
 
@@ -73,6 +75,34 @@ void SectionDialogStore::WriteAxes(const AxisFields& fields) const
     Write("YLogBase", fields.yLogBase->text());
     WriteNumber("XAxisSet", fields.xAxisSet->currentIndex());
     WriteNumber("YAxisType", fields.yAxisType->currentIndex());
+}
+
+void SectionDialogStore::ReadFields(const std::vector<Field>& fields) const
+{
+    for (const Field& f : fields) {
+        if (auto* edit = std::get_if<QLineEdit*>(&f.value))
+            ReadText(f.key, *edit);
+        else if (auto* list = std::get_if<QComboBox*>(&f.value))
+            ReadPosition(f.key, *list);
+        else if (auto* box = std::get_if<QCheckBox*>(&f.value))
+            ReadCheck(f.key, *box);
+        else if (auto* color = std::get_if<std::uint32_t*>(&f.value))
+            ReadColor(f.key, **color);
+    }
+}
+
+void SectionDialogStore::WriteFields(const std::vector<Field>& fields) const
+{
+    for (const Field& f : fields) {
+        if (auto* edit = std::get_if<QLineEdit*>(&f.value))
+            Write(f.key, (*edit)->text());
+        else if (auto* list = std::get_if<QComboBox*>(&f.value))
+            WriteNumber(f.key, (*list)->currentIndex());
+        else if (auto* box = std::get_if<QCheckBox*>(&f.value))
+            WriteNumber(f.key, (*box)->isChecked() ? 1 : 0);
+        else if (auto* color = std::get_if<std::uint32_t*>(&f.value))
+            Write(f.key, QString::number(**color));
+    }
 }
 
 void SectionDialogStore::Write(const char* key, const QString& value) const

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <variant>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +52,17 @@ public:
     };
     void ReadAxes(const AxisFields& fields) const;
     void WriteAxes(const AxisFields& fields) const;
+
+    // One remembered field and where its value lives: a text field, a list's
+    // entry position, a tick (stored as 1 or 0) or a 0x00BBGGRR colour.
+    struct Field {
+        const char* key;
+        std::variant<QLineEdit*, QComboBox*, QCheckBox*, std::uint32_t*> value;
+    };
+    // Each field read as ReadText, ReadPosition, ReadCheck and ReadColor do.
+    void ReadFields(const std::vector<Field>& fields) const;
+    // Each field written, in their order.
+    void WriteFields(const std::vector<Field>& fields) const;
 
     void Write(const char* key, const QString& value) const;
     void WriteNumber(const char* key, int value) const;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -133,6 +134,19 @@ SectionPropertyResult RunDialogRebuild(QWidget& dialog, zr::ZrPageDocument* doc,
     if ((result == SectionPropertyResult::Cancelled || result == SectionPropertyResult::Failed) && wasVisible)
         dialog.show();
     return result;
+}
+
+bool SectionPropertyHooks::RebuildOnPage(QWidget& dialog, zr::model::CBaseGroup*& layer, ZrDataBase* db,
+                                         const std::function<SectionPropertyJob()>& makeJob)
+{
+    auto* page = layer ? dynamic_cast<zr::model::ZrSecBasemap*>(layer->GetOwner()) : nullptr;
+    if (!page) {
+        m_result = SectionPropertyResult::Gone;
+        return true;
+    }
+    SectionPropertyJob job = makeJob();
+    m_result = RunDialogRebuild(dialog, m_doc, *page, db, m_runner, m_busyKey, layer, job);
+    return m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone;
 }
 
 } // namespace zr::section

@@ -99,4 +99,43 @@ SectionPropertyResult RunDialogRebuild(QWidget& dialog, zr::ZrPageDocument* doc,
                                        ZrDataBase* db, const SectionLayerProperty::Runner& runner,
                                        const void* busyKey, zr::model::CBaseGroup*& layer, SectionPropertyJob& job);
 
+// What a property dialog is given to rebuild its layer with and how its
+// last Apply ended; the dialogs take it beside their widget base.
+class SectionPropertyHooks {
+public:
+    // The document of the layer's page (may stay null: no edit scope, no
+    // modified flag).
+    void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
+    // How Apply runs its reading half (see SectionLayerProperty::SetRunner).
+    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
+    void SetBusyKey(const void* key) { m_busyKey = key; }
+
+    // How the last Apply ended (Gone before any).
+    SectionPropertyResult LastResult() const { return m_result; }
+
+protected:
+    // Apply's rebuild of `layer` on its page through RunDialogRebuild, the
+    // job made only when the layer still has a page; `layer` is afterwards
+    // the layer the page holds (null when it is gone). True when the dialog
+    // is done: applied, or the layer is gone.
+    bool RebuildOnPage(QWidget& dialog, zr::model::CBaseGroup*& layer, ZrDataBase* db,
+                       const std::function<SectionPropertyJob()>& makeJob);
+
+    // The same on a dialog's typed layer pointer.
+    template <class Layer>
+    bool RebuildLayer(QWidget& dialog, Layer*& group, ZrDataBase* db,
+                      const std::function<SectionPropertyJob()>& makeJob)
+    {
+        zr::model::CBaseGroup* layer = group;
+        const bool done = RebuildOnPage(dialog, layer, db, makeJob);
+        group = dynamic_cast<Layer*>(layer);
+        return done;
+    }
+
+    zr::ZrPageDocument* m_doc = nullptr;
+    SectionLayerProperty::Runner m_runner;
+    const void* m_busyKey = nullptr;
+    SectionPropertyResult m_result = SectionPropertyResult::Gone;
+};
+
 } // namespace zr::section

@@ -3,21 +3,26 @@
 #include "section/dialogs/SectionLineInputs.h"
 
 #include "database/pickers/CDlgDrawArraySelect.h"
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "platform/text/ZrText.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLatin1Char>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -40,6 +45,77 @@ QComboBox* MakeDropList(QWidget* parent, bool editable, int minimumLength)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(minimumLength);
     return box;
+}
+
+QLineEdit* SectionFormControls::Edit(int id, const QString& tip) const
+{
+    auto* e = new QLineEdit(m_owner);
+    CZoralDialogEx::SetControlId(e, id);
+    e->setToolTip(tip);
+    return e;
+}
+
+QComboBox* SectionFormControls::List(int id, const QString& tip, bool editable) const
+{
+    QComboBox* b = MakeDropList(m_owner, editable, m_listLength);
+    CZoralDialogEx::SetControlId(b, id);
+    b->setToolTip(tip);
+    return b;
+}
+
+QPushButton* SectionFormControls::Button(int id, const QString& text, const QString& tip) const
+{
+    auto* b = new QPushButton(text, m_owner);
+    CZoralDialogEx::SetControlId(b, id);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+zr::ZrColorButton* SectionFormControls::ColorButton(int id, const QString& tip) const
+{
+    auto* b = new zr::ZrColorButton(m_owner);
+    CZoralDialogEx::SetControlId(b, id);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* SectionFormControls::Check(int id, const QString& text, const QString& tip) const
+{
+    auto* b = new QCheckBox(text, m_owner);
+    CZoralDialogEx::SetControlId(b, id);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+QGridLayout* SectionFormControls::TwoColumnGrid()
+{
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+    grid->setColumnMinimumWidth(3, 12);
+    return grid;
+}
+
+void SectionFormControls::Put(QGridLayout* grid, int row, int side, const QString& label, QWidget* field,
+                              QWidget* extra) const
+{
+    const int base = side == 0 ? 0 : 4;
+    auto* l = new QLabel(label, m_owner);
+    l->setBuddy(field);
+    grid->addWidget(l, row, base);
+    grid->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
+    if (extra)
+        grid->addWidget(extra, row, base + 2);
+}
+
+void FillChoices(QComboBox* box, const QStringList& entries, int chosen)
+{
+    box->clear();
+    box->addItems(entries);
+    box->setCurrentIndex(chosen);
 }
 
 void LayOutFormAndButtons(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons)
@@ -81,11 +157,15 @@ void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet)
         ChooseEntry(axisSet, 0);
 }
 
-void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType)
+void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType) { EnableWithBox(log, {base, axisType}); }
+
+void EnableWithBox(const QCheckBox* box, std::initializer_list<QWidget*> widgets)
 {
-    const bool on = log->isChecked();
-    base->setEnabled(on);
-    axisType->setEnabled(on);
+    const bool on = box->isChecked();
+    for (QWidget* w : widgets) {
+        if (w)
+            w->setEnabled(on);
+    }
 }
 
 int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath)
@@ -100,6 +180,15 @@ int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases,
             chosen = list->count() - 1;
     }
     return chosen;
+}
+
+ZrDataBase* ChosenOpenDatabase(const QComboBox* list, const std::vector<ZrDataBase*>& databases)
+{
+    const int entry = list->currentIndex();
+    if (entry < 0)
+        return nullptr;
+    const int at = list->itemData(entry).toInt();
+    return at >= 0 && at < static_cast<int>(databases.size()) ? databases[std::size_t(at)] : nullptr;
 }
 
 void FillSortedLines(ZrDataBase& db, QComboBox* lines, bool selectCurrent)
@@ -234,6 +323,41 @@ double DrawRangeLimit(const QString& text, double noLimit)
     if (text.isEmpty() || ProcessTools::IsAllNumber(text) == 0)
         return noLimit;
     return zr::Atof(text);
+}
+
+QString PlainNumberText(double value)
+{
+    QString text = QString::asprintf("%f", value);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+bool ChannelsPresent(const std::vector<int>& channels, int count)
+{
+    for (int c : channels) {
+        if (c < 0 || c >= count)
+            return false;
+    }
+    return true;
+}
+
+void TellPlain(const QString& text, QWidget* parent)
+{
+    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
+}
+
+bool KeptIndicesPresent(std::initializer_list<KeptIndices> lists, QWidget* parent)
+{
+    for (const KeptIndices& kept : lists) {
+        if (!ChannelsPresent(kept.indices, kept.count)) {
+            TellPlain(kept.gone, parent);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zr::section

@@ -3,6 +3,7 @@
 // database alike: the line list, the column and array lists, the elements of
 // an array, the colour template and the "Y Column" text.
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <initializer_list>
@@ -10,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -17,11 +19,42 @@ class QWidget;
 class ZrDataBase;
 class ZrLine;
 
+namespace zr {
+class ZrColorButton;
+}
+
 namespace zr::section {
 
 // A drop-down list as the section dialogs size it; editable for a list whose
 // field also takes typed text; wide enough for `minimumLength` characters.
 QComboBox* MakeDropList(QWidget* parent, bool editable = false, int minimumLength = 12);
+
+// Makes the controls of a section dialog's form, each owned by the dialog
+// and given its control id and tip.
+class SectionFormControls {
+public:
+    // `listLength`: the characters every drop-down list is wide enough for.
+    explicit SectionFormControls(QWidget* owner, int listLength = 12) : m_owner(owner), m_listLength(listLength) {}
+
+    QLineEdit* Edit(int id, const QString& tip) const;
+    QComboBox* List(int id, const QString& tip, bool editable = false) const;
+    // Buttons of a form are never the dialog's default.
+    QPushButton* Button(int id, const QString& text, const QString& tip) const;
+    zr::ZrColorButton* ColorButton(int id, const QString& tip) const;
+    QCheckBox* Check(int id, const QString& text, const QString& tip = QString()) const;
+
+    // A grid of two columns of "label, field[, extra]" triples (columns 0
+    // to 2 and 4 to 6), the fields taking the width, a gap between.
+    static QGridLayout* TwoColumnGrid();
+    // A labelled field (its button or field beside it) in column `side` (0
+    // the left, 1 the right) of row `row` of such a grid.
+    void Put(QGridLayout* grid, int row, int side, const QString& label, QWidget* field,
+             QWidget* extra = nullptr) const;
+
+private:
+    QWidget* m_owner;
+    int m_listLength;
+};
 
 // Lays a dialog out as the section dialogs are: its form above a row of its
 // buttons at the right.
@@ -35,6 +68,9 @@ void FillAxisFields(QLineEdit* xLogBase, QLineEdit* yLogBase, QComboBox* xAxisSe
 // list as it is (a remembered index may point past a shorter list).
 void ChooseEntry(QComboBox* box, int position);
 
+// Refills a list of fixed entries with `entries`, entry `chosen` chosen.
+void FillChoices(QComboBox* box, const QStringList& entries, int chosen);
+
 // The X axis "Log" box: its base field is enabled with it, and the X axis
 // setting follows it, to the logarithmic entry (2) when it is checked and
 // back to the first when it is cleared.
@@ -44,11 +80,19 @@ void FollowXLog(const QCheckBox* log, QWidget* base, QComboBox* axisSet);
 // it.
 void FollowYLog(const QCheckBox* log, QWidget* base, QWidget* axisType);
 
+// Enables each of the widgets (null ones left out) exactly while `box` is
+// ticked.
+void EnableWithBox(const QCheckBox* box, std::initializer_list<QWidget*> widgets);
+
 // Appends the open databases (the text the database's name, the item data
 // its index in `databases`; null entries left out). Returns the entry of the
 // first one whose path is `layerPath` ignoring case, -1 for none or a null
 // `layerPath`.
 int AddOpenDatabases(QComboBox* list, const std::vector<ZrDataBase*>& databases, const QString* layerPath);
+
+// The open database of the list's chosen entry (as AddOpenDatabases filled
+// it); null without a choice or for an entry naming none of `databases`.
+ZrDataBase* ChosenOpenDatabase(const QComboBox* list, const std::vector<ZrDataBase*>& databases);
 
 // Appends the database's lines in their sorted order (the text the line's
 // full name, the item data its index); with `selectCurrent` the current
@@ -122,5 +166,27 @@ void AddAxisChecks(Dialog& dialog, bool xLog, bool yLog)
     }
     dialog.AddCheckComboBox(Dialog::kXAxisSet, Dialog::kTextNotEmpty, true);
 }
+
+// A layer's number as its dialog shows it: "%f" without its trailing zeros
+// and then without a trailing point (10 as "10", 0.01 as "0.01").
+QString PlainNumberText(double value);
+
+// Whether every channel index is one of the `count` channels the database
+// has.
+bool ChannelsPresent(const std::vector<int>& channels, int count);
+
+// A message with OK and the program's caption.
+void TellPlain(const QString& text, QWidget* parent);
+
+// Indices a layer keeps (columns, points) that must all still be among the
+// `count` the database has; `gone` is what the user is told otherwise.
+struct KeptIndices {
+    const std::vector<int>& indices;
+    int count;
+    QString gone;
+};
+// Whether every list's indices are still present; the first list with one
+// gone is told (TellPlain) and the rest are not looked at.
+bool KeptIndicesPresent(std::initializer_list<KeptIndices> lists, QWidget* parent);
 
 } // namespace zr::section

@@ -54,23 +54,16 @@ CDlgSectionDecayCurve::CDlgSectionDecayCurve(ZrDataBase* db, QWidget* parent)
     m_pDataBase = db;
     setWindowTitle(Tr("Decay Curve", "衰减曲线"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\DecayCurve.htm"));
-    m_newMapButton = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon), Tr("New Map", "新建图"), this);
-    SetControlId(m_newMapButton, kNewMap);
-    m_newMapButton->setToolTip(Tr("Draw into a new section map fitted to the chart", "绘制到按曲线图大小新建的剖面图"));
-    m_newMapButton->setAutoDefault(false);
-    m_currentMapButton =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Current Map", "当前图"), this);
-    SetControlId(m_currentMapButton, kCurrentMap);
-    m_currentMapButton->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
-    m_currentMapButton->setDefault(true);
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
-    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
-    cancel->setAutoDefault(false);
-    LayOutFormAndButtons(this, Form(), {m_newMapButton, m_currentMapButton, cancel});
+    const ChartMapButtons buttons = AddChartMapButtons(
+        this, Form(),
+        {kNewMap, Tr("New Map", "新建图"),
+         Tr("Draw into a new section map fitted to the chart", "绘制到按曲线图大小新建的剖面图")},
+        {kCurrentMap, Tr("Current Map", "当前图"), {}});
+    m_newMapButton = buttons.newMap;
+    m_currentMapButton = buttons.currentMap;
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
     connect(m_meshColor, &QPushButton::clicked, this, [this] { OnReferGridColor(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CDlgSectionDecayCurve::~CDlgSectionDecayCurve() = default;
@@ -180,11 +173,7 @@ void CDlgSectionDecayCurve::SaveSettings()
     store.Save();
 }
 
-void CDlgSectionDecayCurve::OnReferGridColor()
-{
-    if (PickPlainColor(m_clrReferGrid, this))
-        m_meshColor->SetColor(m_clrReferGrid);
-}
+void CDlgSectionDecayCurve::OnReferGridColor() { PickPlainColor(m_clrReferGrid, m_meshColor, this); }
 
 void CDlgSectionDecayCurve::Build(SectionTarget target)
 {
@@ -194,22 +183,13 @@ void CDlgSectionDecayCurve::Build(SectionTarget target)
     if (!CollectForm(settings))
         return;
     settings.meshColor = m_clrReferGrid;
-    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
-    if (!map || !map->page)
+    const std::optional<SectionBuildTarget> map = ChartMap(target, settings.frame);
+    if (!map)
         return;
-    const bool newMap = target == SectionTarget::NewMap;
-    settings.frame = newMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
     SectionLayerJob job = MakeSectionDecayJob(settings, m_pDataBase);
-    job.lineName = settings.lineName;
-    job.groupName = m_groupName->text();
-    job.mapName = settings.mapName;
-    if (newMap)
-        FitNewSectionMapWhenPlaced(job);
-    std::vector<SectionLayerJob> jobs;
-    jobs.push_back(std::move(job));
     const SectionTarget placement = m_bAddToView == 1 ? SectionTarget::AddToView : SectionTarget::CurrentMap;
-    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, placement, m_nViewId, m_runner, m_busyKey, jobs);
-    if (m_outcome.placed > 0) {
+    if (BuildChart(*this, m_pDataBase, *map, target, std::move(job),
+                   {settings.lineName, m_groupName->text(), settings.mapName}, placement, m_nViewId)) {
         SaveSettings();
         accept();
     }

@@ -7,6 +7,7 @@
 // members when it adds to one view, installs how the dialog reaches its
 // section map (SetTargets), calls OnInitDialog() and runs it.
 #include "section/dialogs/SectionLayerBuild.h"
+#include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionDecayForm.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class ZrDataBase;
 
 namespace zr::section {
 
-class CDlgSectionDecayCurve : public SectionDecayForm, public SectionBuildHooks {
+class CDlgSectionDecayCurve : public SectionDecayForm, public SectionChartBuildHooks {
     Q_OBJECT
 public:
     static constexpr int kNewMap = 2290;

@@ -24,7 +24,7 @@ namespace zr::section {
 
 class CSectionDecayCurve;
 
-class CDlgSectionDecayCurveProperty : public SectionDecayForm {
+class CDlgSectionDecayCurveProperty : public SectionDecayForm, public SectionPropertyHooks {
     Q_OBJECT
 public:
     explicit CDlgSectionDecayCurveProperty(QWidget* parent = nullptr);
@@ -32,22 +32,12 @@ public:
 
     // Databases offered by "Database".
     void SetOpenDatabases(std::vector<ZrDataBase*> databases) { m_openDatabases = std::move(databases); }
-    // The document of the layer's page (may stay null: no edit scope, no
-    // modified flag).
-    void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
-    // How Apply runs its reading half (see SectionLayerProperty::SetRunner).
-    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
-    void SetBusyKey(const void* key) { m_busyKey = key; }
-
     // False without a layer.
     bool OnInitDialog();
     // Switches to the chosen database and refills its lists (no line
     // chosen); nothing when it is the one already used.
     void OnSelchangeDatabase();
     void OnApply();
-
-    // How the last Apply ended (Gone before any).
-    SectionPropertyResult LastResult() const { return m_result; }
 
     CSectionDecayCurve* m_pGroup = nullptr;
     QPushButton* m_applyButton = nullptr;
@@ -56,10 +46,6 @@ private:
     void RestoreFromLayer();
 
     std::vector<ZrDataBase*> m_openDatabases;
-    zr::ZrPageDocument* m_doc = nullptr;
-    SectionLayerProperty::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionPropertyResult m_result = SectionPropertyResult::Gone;
 };
 
 } // namespace zr::section

@@ -137,11 +137,7 @@ void CDlgSectionLineProperty::RestoreFromLayer()
 
 void CDlgSectionLineProperty::OnSelchangeDatabase()
 {
-    const int entry = m_database->currentIndex();
-    if (entry < 0)
-        return;
-    const int at = m_database->itemData(entry).toInt();
-    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[size_t(at)] : nullptr;
+    ZrDataBase* db = ChosenOpenDatabase(m_database, m_openDatabases);
     if (!db || db == m_pDataBase)
         return;
     m_pDataBase = db;
@@ -170,19 +166,12 @@ void CDlgSectionLineProperty::OnBnClickedOk()
         choice.param = m_pGroup->Param;
     if (!CollectForm(choice))
         return;
-    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
-    if (!page) {
-        m_result = SectionPropertyResult::Gone;
-        accept();
-        return;
-    }
-    SectionPropertyJob job = MakeSectionLinePropertyJob(choice, m_pDataBase);
-    job.newName = choice.param.MapName;
-
-    zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
-    m_pGroup = dynamic_cast<CSectionLine*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+    const auto makeJob = [&] {
+        SectionPropertyJob job = MakeSectionLinePropertyJob(choice, m_pDataBase);
+        job.newName = choice.param.MapName;
+        return job;
+    };
+    if (RebuildLayer(*this, m_pGroup, m_pDataBase, makeJob))
         accept();
 }
 

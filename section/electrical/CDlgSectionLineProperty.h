@@ -22,27 +22,17 @@ namespace zr::section {
 
 class CSectionLine;
 
-class CDlgSectionLineProperty : public SectionLineForm {
+class CDlgSectionLineProperty : public SectionLineForm, public SectionPropertyHooks {
     Q_OBJECT
 public:
     explicit CDlgSectionLineProperty(QWidget* parent = nullptr);
     ~CDlgSectionLineProperty() override;
-
-    // The document of the layer's page (may stay null: no edit scope, no
-    // modified flag).
-    void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
-    // How Apply runs its reading half (see SectionLayerProperty::SetRunner).
-    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
-    void SetBusyKey(const void* key) { m_busyKey = key; }
 
     // False without a layer.
     bool OnInitDialog();
     // Refills the lines and columns from the chosen database.
     void OnSelchangeDatabase();
     void OnBnClickedOk();
-
-    // How the last Apply ended (Gone before any).
-    SectionPropertyResult LastResult() const { return m_result; }
 
     CSectionLine* m_pGroup = nullptr;
 
@@ -52,10 +42,6 @@ private:
     // The controls from the layer's fields.
     void RestoreFromLayer();
 
-    zr::ZrPageDocument* m_doc = nullptr;
-    SectionLayerProperty::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionPropertyResult m_result = SectionPropertyResult::Gone;
 };
 
 } // namespace zr::section

@@ -8,8 +8,10 @@
 #include "section/dialogs/SectionDialogStore.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionLineInputs.h"
+#include "section/electrical/SectionCurveFormParts.h"
 #include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointContrastJob.h"
+#include "section/electrical/SoundingChartFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +34,18 @@ constexpr const char* kContrastRootElement = "SectionDraw";
 constexpr const char* kContrastDialogElement = "SectionDraw:SectionPointContrast";
 constexpr const char* kContrastPrefix = "SectionPointContrast:";
 
+// Where the dialog's inputs are remembered.
+SectionDialogStore ContrastStore(ZrDataBase* db)
+{
+    return SectionDialogStore(db, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
+}
+
+// What the dialog remembers.
+std::vector<SectionDialogStore::Field> StoredFields(CDlgSectionPointContrast& dialog)
+{
+    return SoundingChartFields(dialog, {"PointID", dialog.m_pointId}, {{"ShowPointID", dialog.m_showPointId}}, {});
+}
+
 } // namespace
 
 CDlgSectionPointContrast::CDlgSectionPointContrast(ZrDataBase* db, QWidget* parent)
@@ -40,22 +54,15 @@ CDlgSectionPointContrast::CDlgSectionPointContrast(ZrDataBase* db, QWidget* pare
     m_pDataBase = db;
     setWindowTitle(Tr("Section Comparison Map", "剖面对比图"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SectionComparisonMap.html"));
-    m_newViewButton = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon), Tr("New View", "新建视图"), this);
-    SetControlId(m_newViewButton, kNewView);
-    m_newViewButton->setToolTip(Tr("Draw into a new section map fitted to the chart", "绘制到按对比图大小新建的剖面图"));
-    m_newViewButton->setAutoDefault(false);
-    m_currentViewButton =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Current View", "当前视图"), this);
-    SetControlId(m_currentViewButton, kCurrentView);
-    m_currentViewButton->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
-    m_currentViewButton->setDefault(true);
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
-    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
-    cancel->setAutoDefault(false);
-    LayOutFormAndButtons(this, Form(), {m_newViewButton, m_currentViewButton, cancel});
+    const ChartMapButtons buttons = AddChartMapButtons(
+        this, Form(),
+        {kNewView, Tr("New View", "新建视图"),
+         Tr("Draw into a new section map fitted to the chart", "绘制到按对比图大小新建的剖面图")},
+        {kCurrentView, Tr("Current View", "当前视图"), {}});
+    m_newViewButton = buttons.newMap;
+    m_currentViewButton = buttons.currentMap;
     connect(m_currentViewButton, &QPushButton::clicked, this, [this] { OnCurrentView(); });
     connect(m_newViewButton, &QPushButton::clicked, this, [this] { OnNewView(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CDlgSectionPointContrast::~CDlgSectionPointContrast() = default;
@@ -81,54 +88,10 @@ bool CDlgSectionPointContrast::OnInitDialog()
 
 void CDlgSectionPointContrast::LoadSettings()
 {
-    const SectionDialogStore store(m_pDataBase, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
-    if (!store.IsOpen())
-        return;
-    store.ReadText("GroupName", m_groupName);
-    store.ReadText("MapName", m_mapName);
-    store.ReadPosition("Line", m_lineList);
-    store.ReadPosition("PointID", m_pointId);
-    store.ReadPosition("XChannel", m_xList);
-    store.ReadCheck("XLog", m_xLog);
-    store.ReadText("XLogBase", m_xLogBase);
-    store.ReadPosition("YChannel", m_yList);
-    store.ReadCheck("YLog", m_yLog);
-    store.ReadText("YLogBase", m_yLogBase);
-    store.ReadColor("ColorSecLine", m_clrCurve);
-    store.ReadPosition("SecLineType", m_curveType);
-    store.ReadText("SecLineWidth", m_curveWidth);
-    store.ReadPosition("ShowPointID", m_showPointId);
-    store.ReadPosition("PointType", m_pointType);
-    store.ReadText("PointSize", m_pointSize);
-    store.ReadColor("ColorPoint", m_clrPoint);
-    m_curveColor->SetColor(m_clrCurve);
-    m_pointColor->SetColor(m_clrPoint);
+    ReadSoundingChart(ContrastStore(m_pDataBase), *this, StoredFields(*this));
 }
 
-void CDlgSectionPointContrast::SaveSettings()
-{
-    const SectionDialogStore store(m_pDataBase, kContrastRootElement, kContrastDialogElement, kContrastPrefix);
-    if (!store.IsOpen())
-        return;
-    store.Write("GroupName", m_groupName->text());
-    store.Write("MapName", m_mapName->text());
-    store.WriteNumber("Line", m_lineList->currentIndex());
-    store.WriteNumber("PointID", m_pointId->currentIndex());
-    store.WriteNumber("XChannel", m_xList->currentIndex());
-    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
-    store.Write("XLogBase", m_xLogBase->text());
-    store.WriteNumber("YChannel", m_yList->currentIndex());
-    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
-    store.Write("YLogBase", m_yLogBase->text());
-    store.Write("ColorSecLine", QString::number(m_clrCurve));
-    store.WriteNumber("SecLineType", m_curveType->currentIndex());
-    store.Write("SecLineWidth", m_curveWidth->text());
-    store.WriteNumber("ShowPointID", m_showPointId->currentIndex());
-    store.WriteNumber("PointType", m_pointType->currentIndex());
-    store.Write("PointSize", m_pointSize->text());
-    store.Write("ColorPoint", QString::number(m_clrPoint));
-    store.Save();
-}
+void CDlgSectionPointContrast::SaveSettings() { WriteSoundingChart(ContrastStore(m_pDataBase), StoredFields(*this)); }
 
 void CDlgSectionPointContrast::Build(SectionTarget target)
 {
@@ -137,21 +100,12 @@ void CDlgSectionPointContrast::Build(SectionTarget target)
     SectionPointContrastSettings settings;
     if (!CollectForm(settings))
         return;
-    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
-    if (!map || !map->page)
+    const std::optional<SectionBuildTarget> map = ChartMap(target, settings.frame);
+    if (!map)
         return;
-    const bool newMap = target == SectionTarget::NewMap;
-    settings.frame = newMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
     SectionLayerJob job = MakeSectionPointContrastJob(settings, m_pDataBase);
-    job.lineName = settings.lineName;
-    job.groupName = m_groupName->text();
-    job.mapName = settings.mapName;
-    if (newMap)
-        FitNewSectionMapWhenPlaced(job);
-    std::vector<SectionLayerJob> jobs;
-    jobs.push_back(std::move(job));
-    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, SectionTarget::CurrentMap, -1, m_runner, m_busyKey, jobs);
-    if (m_outcome.placed > 0) {
+    if (BuildChart(*this, m_pDataBase, *map, target, std::move(job),
+                   {settings.lineName, m_groupName->text(), settings.mapName})) {
         SaveSettings();
         accept();
     }

@@ -7,6 +7,7 @@
 // The caller constructs the dialog on a database, installs how the dialog
 // reaches its section maps (SetTargets), calls OnInitDialog() and runs it.
 #include "section/dialogs/SectionLayerBuild.h"
+#include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointContrastForm.h"
 
 class QPushButton;
@@ -14,7 +15,7 @@ class ZrDataBase;
 
 namespace zr::section {
 
-class CDlgSectionPointContrast : public SectionPointContrastForm, public SectionBuildHooks {
+class CDlgSectionPointContrast : public SectionPointContrastForm, public SectionChartBuildHooks {
     Q_OBJECT
 public:
     static constexpr int kNewView = 2290;

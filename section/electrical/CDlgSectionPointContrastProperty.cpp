@@ -44,16 +44,10 @@ CDlgSectionPointContrastProperty::CDlgSectionPointContrastProperty(QWidget* pare
 {
     setWindowTitle(Tr("Section Comparison Map Properties", "剖面对比图属性"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SectionComparisonMapProperty.html"));
-    m_applyButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Apply", "应用"), this);
-    m_applyButton->setToolTip(Tr("Rebuild the chart with these settings", "按这些设置重建对比图"));
-    m_applyButton->setDefault(true);
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
-    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
-    cancel->setAutoDefault(false);
-    LayOutFormAndButtons(this, Form(), {m_applyButton, cancel});
+    m_applyButton = AddChartApplyButtons(this, Form(),
+                                         Tr("Rebuild the chart with these settings", "按这些设置重建对比图"));
     connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CDlgSectionPointContrastProperty::~CDlgSectionPointContrastProperty() = default;
@@ -115,11 +109,7 @@ void CDlgSectionPointContrastProperty::RestoreFromLayer()
 
 void CDlgSectionPointContrastProperty::OnSelchangeDatabase()
 {
-    const int entry = m_database->currentIndex();
-    if (entry < 0)
-        return;
-    const int at = m_database->itemData(entry).toInt();
-    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[size_t(at)] : nullptr;
+    ZrDataBase* db = ChosenOpenDatabase(m_database, m_openDatabases);
     if (!db || db == m_pDataBase)
         return;
     m_pDataBase = db;
@@ -141,37 +131,25 @@ void CDlgSectionPointContrastProperty::OnApply()
     if (!m_pDataBase)
         return;
     const int channels = m_pDataBase->GetChannelCount();
-    if (!ChannelsPresent(m_arrXColumn, channels)) {
-        TellPlain(Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！"),
-                  this);
-        return;
-    }
-    if (!ChannelsPresent(m_arrYColumn, channels)) {
-        TellPlain(Tr("Some of the columns in the vertical axis array have been deleted!", "纵轴数组中的某些列已被删除！"),
-                  this);
-        return;
-    }
     const ZrLine* line = m_pDataBase->GetLine(ChosenLineIndex(m_lineList));
-    if (!ChannelsPresent(m_arrPoint, line ? line->GetPointCount() : 0)) {
-        TellPlain(Tr("Some the selected points have been deleted!", "某些已选的测点已被删除！"), this);
+    if (!KeptIndicesPresent(
+            {{m_arrXColumn, channels,
+              Tr("Some of the columns in the horizontal axis array have been deleted!", "横轴数组中的某些列已被删除！")},
+             {m_arrYColumn, channels,
+              Tr("Some of the columns in the vertical axis array have been deleted!", "纵轴数组中的某些列已被删除！")},
+             {m_arrPoint, line ? line->GetPointCount() : 0,
+              Tr("Some the selected points have been deleted!", "某些已选的测点已被删除！")}},
+            this))
         return;
-    }
     SectionPointContrastSettings settings;
     if (!CollectForm(settings))
         return;
-    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
-    if (!page) {
-        m_result = SectionPropertyResult::Gone;
-        accept();
-        return;
-    }
-    SectionPropertyJob job = MakeSectionPointContrastPropertyJob(settings, m_pDataBase);
-    job.newName = settings.mapName;
-
-    zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
-    m_pGroup = dynamic_cast<CSectionPointContrast*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+    const auto makeJob = [&] {
+        SectionPropertyJob job = MakeSectionPointContrastPropertyJob(settings, m_pDataBase);
+        job.newName = settings.mapName;
+        return job;
+    };
+    if (RebuildLayer(*this, m_pGroup, m_pDataBase, makeJob))
         accept();
 }
 

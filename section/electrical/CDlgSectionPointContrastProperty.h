@@ -24,7 +24,7 @@ namespace zr::section {
 
 class CSectionPointContrast;
 
-class CDlgSectionPointContrastProperty : public SectionPointContrastForm {
+class CDlgSectionPointContrastProperty : public SectionPointContrastForm, public SectionPropertyHooks {
     Q_OBJECT
 public:
     explicit CDlgSectionPointContrastProperty(QWidget* parent = nullptr);
@@ -32,13 +32,6 @@ public:
 
     // Databases offered by "Database".
     void SetOpenDatabases(std::vector<ZrDataBase*> databases) { m_openDatabases = std::move(databases); }
-    // The document of the layer's page (may stay null: no edit scope, no
-    // modified flag).
-    void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
-    // How Apply runs its reading half (see SectionLayerProperty::SetRunner).
-    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
-    void SetBusyKey(const void* key) { m_busyKey = key; }
-
     // False without a layer.
     bool OnInitDialog();
     // Switches to the chosen database: its lines (the first chosen), the
@@ -47,9 +40,6 @@ public:
     void OnSelchangeDatabase();
     void OnApply();
 
-    // How the last Apply ended (Gone before any).
-    SectionPropertyResult LastResult() const { return m_result; }
-
     CSectionPointContrast* m_pGroup = nullptr;
     QPushButton* m_applyButton = nullptr;
 
@@ -57,10 +47,6 @@ private:
     void RestoreFromLayer();
 
     std::vector<ZrDataBase*> m_openDatabases;
-    zr::ZrPageDocument* m_doc = nullptr;
-    SectionLayerProperty::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionPropertyResult m_result = SectionPropertyResult::Gone;
 };
 
 } // namespace zr::section

@@ -20,6 +20,7 @@
 #include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointJob.h"
 #include "section/electrical/SectionPointSync.h"
+#include "section/electrical/SoundingChartFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,6 +71,18 @@ bool AnyPositiveValue(ZrLine& line, const std::vector<int>& channels, int point)
             return true;
     }
     return false;
+}
+
+// Where the dialog's inputs are remembered.
+SectionDialogStore PointStore(ZrDataBase* db)
+{
+    return SectionDialogStore(db, kPointRootElement, kPointDialogElement, kPointPrefix);
+}
+
+// What the dialog remembers.
+std::vector<SectionDialogStore::Field> StoredFields(CDlgSectionPointEdit& dialog)
+{
+    return SoundingChartFields(dialog, {"Point", dialog.m_pointList}, {}, {{"ReferGrid", dialog.m_meshMode}});
 }
 
 } // namespace
@@ -202,54 +215,10 @@ bool CDlgSectionPointEdit::OnInitDialog()
 
 void CDlgSectionPointEdit::LoadSettings()
 {
-    const SectionDialogStore store(m_pDataBase, kPointRootElement, kPointDialogElement, kPointPrefix);
-    if (!store.IsOpen())
-        return;
-    store.ReadText("GroupName", m_groupName);
-    store.ReadText("MapName", m_mapName);
-    store.ReadPosition("Line", m_lineList);
-    store.ReadPosition("Point", m_pointList);
-    store.ReadPosition("XChannel", m_xList);
-    store.ReadCheck("XLog", m_xLog);
-    store.ReadText("XLogBase", m_xLogBase);
-    store.ReadPosition("YChannel", m_yList);
-    store.ReadCheck("YLog", m_yLog);
-    store.ReadText("YLogBase", m_yLogBase);
-    store.ReadColor("ColorSecLine", m_clrCurve);
-    store.ReadPosition("SecLineType", m_curveType);
-    store.ReadText("SecLineWidth", m_curveWidth);
-    store.ReadPosition("PointType", m_pointType);
-    store.ReadText("PointSize", m_pointSize);
-    store.ReadColor("ColorPoint", m_clrPoint);
-    store.ReadPosition("ReferGrid", m_meshMode);
-    m_curveColor->SetColor(m_clrCurve);
-    m_pointColor->SetColor(m_clrPoint);
+    ReadSoundingChart(PointStore(m_pDataBase), *this, StoredFields(*this));
 }
 
-void CDlgSectionPointEdit::SaveSettings()
-{
-    const SectionDialogStore store(m_pDataBase, kPointRootElement, kPointDialogElement, kPointPrefix);
-    if (!store.IsOpen())
-        return;
-    store.Write("GroupName", m_groupName->text());
-    store.Write("MapName", m_mapName->text());
-    store.WriteNumber("Line", m_lineList->currentIndex());
-    store.WriteNumber("Point", m_pointList->currentIndex());
-    store.WriteNumber("XChannel", m_xList->currentIndex());
-    store.WriteNumber("XLog", m_xLog->isChecked() ? 1 : 0);
-    store.Write("XLogBase", m_xLogBase->text());
-    store.WriteNumber("YChannel", m_yList->currentIndex());
-    store.WriteNumber("YLog", m_yLog->isChecked() ? 1 : 0);
-    store.Write("YLogBase", m_yLogBase->text());
-    store.Write("ColorSecLine", QString::number(m_clrCurve));
-    store.WriteNumber("SecLineType", m_curveType->currentIndex());
-    store.Write("SecLineWidth", m_curveWidth->text());
-    store.WriteNumber("PointType", m_pointType->currentIndex());
-    store.Write("PointSize", m_pointSize->text());
-    store.Write("ColorPoint", QString::number(m_clrPoint));
-    store.WriteNumber("ReferGrid", m_meshMode->currentIndex());
-    store.Save();
-}
+void CDlgSectionPointEdit::SaveSettings() { WriteSoundingChart(PointStore(m_pDataBase), StoredFields(*this)); }
 
 void CDlgSectionPointEdit::PointChosen()
 {
@@ -324,15 +293,7 @@ void CDlgSectionPointEdit::OnNextPoint()
 bool CDlgSectionPointEdit::CheckRefresh()
 {
     ClearCheckSet();
-    for (int id : {kLineList, kPointList, kXList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    AddCheckComboBox(kYList, kTextNotEmpty, true);
-    if (m_yLog->isChecked())
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
-    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddSoundingChecks(false);
     AddCheckEditBox(kPointSize, kPositiveReal, true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);
     AddCheckComboBox(kMeshMode, kTextNotEmpty, true);
@@ -376,11 +337,7 @@ void CDlgSectionPointEdit::OnRefresh()
     chart.Render();
 }
 
-void CDlgSectionPointEdit::OnMeshColor()
-{
-    if (PickPlainColor(m_clrMesh, this))
-        m_meshColor->SetColor(m_clrMesh);
-}
+void CDlgSectionPointEdit::OnMeshColor() { PickPlainColor(m_clrMesh, m_meshColor, this); }
 
 void CDlgSectionPointEdit::OnBnClickedOk()
 {
@@ -418,19 +375,7 @@ bool CDlgSectionPointEdit::CheckDisplay()
     ClearCheckSet();
     AddCheckEditBox(kGroupName, kTextNotEmpty, true);
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    for (int id : {kLineList, kPointList, kXList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    if (m_xLog->isChecked()) {
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-        AddCheckEditBox(kXMeshLength, kPositiveReal, true);
-    }
-    AddCheckComboBox(kYList, kTextNotEmpty, true);
-    if (m_yLog->isChecked()) {
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-        AddCheckEditBox(kYMeshLength, kPositiveReal, true);
-    }
-    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
-    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddSoundingChecks(true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);
     AddCheckEditBox(kPointSize, kPositiveReal, true);
     AddCheckComboBox(kMeshMode, kTextNotEmpty, true);
@@ -449,21 +394,12 @@ void CDlgSectionPointEdit::Display(SectionTarget target)
     settings.yChannels = m_arrYChannel;
     CollectParam(settings.param);
     settings.param.clrGrid = m_clrMesh;
-    const std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
-    if (!map || !map->page)
+    const std::optional<SectionBuildTarget> map = ChartMap(target, settings.frame);
+    if (!map)
         return;
-    const bool newMap = target == SectionTarget::NewMap;
-    settings.frame = newMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
     SectionLayerJob job = MakeSectionPointJob(settings, m_pDataBase);
-    job.lineName = settings.lineName;
-    job.groupName = m_groupName->text();
-    job.mapName = settings.param.strMapName;
-    if (newMap)
-        FitNewSectionMapWhenPlaced(job);
-    std::vector<SectionLayerJob> jobs;
-    jobs.push_back(std::move(job));
-    m_outcome = RunDialogBuild(*this, *map, m_pDataBase, SectionTarget::CurrentMap, -1, m_runner, m_busyKey, jobs);
-    if (m_outcome.placed > 0) {
+    if (BuildChart(*this, m_pDataBase, *map, target, std::move(job),
+                   {settings.lineName, m_groupName->text(), settings.param.strMapName})) {
         SaveSettings();
         accept();
     }

@@ -12,6 +12,7 @@
 // its section maps (SetTargets) and how the database window shows written
 // lines (SetLinesWritten), calls OnInitDialog() and runs it.
 #include "section/dialogs/SectionLayerBuild.h"
+#include "section/electrical/SectionCurvePage.h"
 #include "section/electrical/SectionPointForm.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ namespace zr::section {
 
 class CSecChartPointEdit;
 
-class CDlgSectionPointEdit : public SectionPointForm, public SectionBuildHooks {
+class CDlgSectionPointEdit : public SectionPointForm, public SectionChartBuildHooks {
     Q_OBJECT
 public:
     static constexpr int kCaption = 2296;

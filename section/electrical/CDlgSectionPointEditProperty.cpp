@@ -33,17 +33,11 @@ CDlgSectionPointEditProperty::CDlgSectionPointEditProperty(QWidget* parent)
 {
     setWindowTitle(Tr("Single Point Array Section Properties", "单点阵列剖面属性"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\SinglePointArrayProfileCurveEditingProperty.htm"));
-    m_applyButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Apply", "应用"), this);
+    m_applyButton = AddChartApplyButtons(this, Form(),
+                                         Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
     SetControlId(m_applyButton, kApply);
-    m_applyButton->setToolTip(Tr("Rebuild the chart with these settings", "按这些设置重建曲线图"));
-    m_applyButton->setDefault(true);
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), this);
-    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
-    cancel->setAutoDefault(false);
-    LayOutFormAndButtons(this, Form(), {m_applyButton, cancel});
     connect(m_database, &QComboBox::activated, this, [this] { OnSelchangeDatabase(); });
     connect(m_applyButton, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CDlgSectionPointEditProperty::~CDlgSectionPointEditProperty() = default;
@@ -98,11 +92,7 @@ void CDlgSectionPointEditProperty::RestoreFromLayer()
 
 void CDlgSectionPointEditProperty::OnSelchangeDatabase()
 {
-    const int entry = m_database->currentIndex();
-    if (entry < 0)
-        return;
-    const int at = m_database->itemData(entry).toInt();
-    ZrDataBase* db = at >= 0 && at < static_cast<int>(m_openDatabases.size()) ? m_openDatabases[std::size_t(at)] : nullptr;
+    ZrDataBase* db = ChosenOpenDatabase(m_database, m_openDatabases);
     if (!db || db == m_pDataBase)
         return;
     m_pDataBase = db;
@@ -123,15 +113,7 @@ bool CDlgSectionPointEditProperty::CheckApply()
 {
     ClearCheckSet();
     AddCheckEditBox(kMapName, kTextNotEmpty, true);
-    for (int id : {kLineList, kPointList, kXList})
-        AddCheckComboBox(id, kTextNotEmpty, true);
-    if (m_xLog->isChecked())
-        AddCheckEditBox(kXLogBase, kPositiveReal, true);
-    AddCheckComboBox(kYList, kTextNotEmpty, true);
-    if (m_yLog->isChecked())
-        AddCheckEditBox(kYLogBase, kPositiveReal, true);
-    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
-    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
+    AddSoundingChecks(false);
     AddCheckComboBox(kSmooth, kTextNotEmpty, true);
     AddCheckComboBox(kPointType, kTextNotEmpty, true);
     AddCheckEditBox(kPointSize, kPositiveReal, true);
@@ -143,33 +125,23 @@ void CDlgSectionPointEditProperty::OnApply()
     if (!CheckApply() || !m_pDataBase)
         return;
     const int channels = m_pDataBase->GetChannelCount();
-    if (!ChannelsPresent(m_arrXChannel, channels)) {
-        TellPlain(QStringLiteral("Some of the columns in the horizontal axis array have been deleted!"), this);
+    if (!KeptIndicesPresent(
+            {{m_arrXChannel, channels, QStringLiteral("Some of the columns in the horizontal axis array have been deleted!")},
+             {m_arrYChannel, channels, QStringLiteral("Some of the columns in the vertical axis array have been deleted!")}},
+            this))
         return;
-    }
-    if (!ChannelsPresent(m_arrYChannel, channels)) {
-        TellPlain(QStringLiteral("Some of the columns in the vertical axis array have been deleted!"), this);
-        return;
-    }
     SectionPointSettings settings;
     settings.dbPath = m_pDataBase->GetDbPath();
     settings.lineName = m_lineList->currentText();
     settings.xChannels = m_arrXChannel;
     settings.yChannels = m_arrYChannel;
     CollectParam(settings.param);
-    auto* page = m_pGroup ? dynamic_cast<zr::model::ZrSecBasemap*>(m_pGroup->GetOwner()) : nullptr;
-    if (!page) {
-        m_result = SectionPropertyResult::Gone;
-        accept();
-        return;
-    }
-    SectionPropertyJob job = MakeSectionPointPropertyJob(settings, m_pDataBase);
-    job.newName = settings.param.strMapName;
-
-    zr::model::CBaseGroup* layer = m_pGroup;
-    m_result = RunDialogRebuild(*this, m_doc, *page, m_pDataBase, m_runner, m_busyKey, layer, job);
-    m_pGroup = dynamic_cast<CSectionPoint*>(layer);
-    if (m_result == SectionPropertyResult::Applied || m_result == SectionPropertyResult::Gone)
+    const auto makeJob = [&] {
+        SectionPropertyJob job = MakeSectionPointPropertyJob(settings, m_pDataBase);
+        job.newName = settings.param.strMapName;
+        return job;
+    };
+    if (RebuildLayer(*this, m_pGroup, m_pDataBase, makeJob))
         accept();
 }
 

@@ -24,7 +24,7 @@ namespace zr::section {
 
 class CSectionPoint;
 
-class CDlgSectionPointEditProperty : public SectionPointForm {
+class CDlgSectionPointEditProperty : public SectionPointForm, public SectionPropertyHooks {
     Q_OBJECT
 public:
     static constexpr int kApply = 2298;
@@ -34,22 +34,12 @@ public:
 
     // Databases offered by "Database".
     void SetOpenDatabases(std::vector<ZrDataBase*> databases) { m_openDatabases = std::move(databases); }
-    // The document of the layer's page (may stay null: no edit scope, no
-    // modified flag).
-    void SetDocument(zr::ZrPageDocument* doc) { m_doc = doc; }
-    // How Apply runs its reading half (see SectionLayerProperty::SetRunner).
-    void SetRunner(SectionLayerProperty::Runner runner) { m_runner = std::move(runner); }
-    void SetBusyKey(const void* key) { m_busyKey = key; }
-
     // False without a layer.
     bool OnInitDialog();
     // Switches to the chosen database and refills its lists (the first line,
     // the first two arrays); nothing when it is the one already used.
     void OnSelchangeDatabase();
     void OnApply();
-
-    // How the last Apply ended (Gone before any).
-    SectionPropertyResult LastResult() const { return m_result; }
 
     CSectionPoint* m_pGroup = nullptr;
     QPushButton* m_applyButton = nullptr;
@@ -59,10 +49,6 @@ private:
     bool CheckApply();
 
     std::vector<ZrDataBase*> m_openDatabases;
-    zr::ZrPageDocument* m_doc = nullptr;
-    SectionLayerProperty::Runner m_runner;
-    const void* m_busyKey = nullptr;
-    SectionPropertyResult m_result = SectionPropertyResult::Gone;
 };
 
 } // namespace zr::section

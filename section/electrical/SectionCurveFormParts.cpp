@@ -1,18 +1,27 @@
 // The pieces the sounding-curve dialogs share.
 #include "section/electrical/SectionCurveFormParts.h"
 
+#include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/MapDrawContext.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QLayout>
 #include <QLatin1Char>
 #include <QMessageBox>
+#include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QVariant>
 
 #include <cstdint>
@@ -71,25 +80,6 @@ void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QCombo
     }
 }
 
-QString PlainNumberText(double value)
-{
-    QString text = QString::asprintf("%f", value);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-bool ChannelsPresent(const std::vector<int>& channels, int count)
-{
-    for (int c : channels) {
-        if (c < 0 || c >= count)
-            return false;
-    }
-    return true;
-}
-
 bool PickPlainColor(std::uint32_t& color, QWidget* parent)
 {
     QColor chosen;
@@ -100,9 +90,55 @@ bool PickPlainColor(std::uint32_t& color, QWidget* parent)
     return true;
 }
 
-void TellPlain(const QString& text, QWidget* parent)
+bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent)
 {
-    ZrMessageBox::Show(text, QString(), QMessageBox::Ok, QMessageBox::Information, parent);
+    if (!PickPlainColor(color, parent))
+        return false;
+    shown->SetColor(color);
+    return true;
+}
+
+namespace {
+
+QPushButton* CancelButton(QDialog* dialog)
+{
+    auto* cancel =
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton), Tr("Cancel", "取消"), dialog);
+    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return cancel;
+}
+
+} // namespace
+
+ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const ChartMapButtonText& newMap,
+                                   const ChartMapButtonText& currentMap)
+{
+    ChartMapButtons buttons;
+    buttons.newMap = new QPushButton(dialog->style()->standardIcon(QStyle::SP_FileIcon), newMap.text, dialog);
+    CZoralDialogEx::SetControlId(buttons.newMap, newMap.id);
+    buttons.newMap->setToolTip(newMap.tip);
+    buttons.newMap->setAutoDefault(false);
+    buttons.currentMap =
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogApplyButton), currentMap.text, dialog);
+    CZoralDialogEx::SetControlId(buttons.currentMap, currentMap.id);
+    buttons.currentMap->setToolTip(currentMap.tip.isEmpty()
+                                       ? Tr("Draw into the current section map", "绘制到当前剖面图")
+                                       : currentMap.tip);
+    buttons.currentMap->setDefault(true);
+    LayOutFormAndButtons(dialog, form, {buttons.newMap, buttons.currentMap, CancelButton(dialog)});
+    return buttons;
+}
+
+QPushButton* AddChartApplyButtons(QDialog* dialog, QLayout* form, const QString& applyTip)
+{
+    auto* apply =
+        new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogApplyButton), Tr("Apply", "应用"), dialog);
+    apply->setToolTip(applyTip);
+    apply->setDefault(true);
+    LayOutFormAndButtons(dialog, form, {apply, CancelButton(dialog)});
+    return apply;
 }
 
 } // namespace zr::section

@@ -1,9 +1,12 @@
 #pragma once
 // The pieces the sounding-curve dialogs (decay curves, comparison maps,
-// single-point curves) share beyond the section dialogs' common inputs: the
-// line list in storage order, the array lists, the numbers shown back from a
-// layer, the check that a layer's columns still exist, the plain colour
-// choice and the message box without a caption of its own.
+// single-point curves) share beyond the section dialogs' common inputs
+// (SectionLineInputs.h, which every section dialog shares, holds the numbers
+// shown back from a layer, the check that a layer's columns still exist and
+// the message box without a caption of its own): the line list in storage
+// order, the array lists, the plain colour choice and the dialogs' buttons.
+#include "section/dialogs/SectionLineInputs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +15,16 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
+class QLayout;
+class QPushButton;
 class QWidget;
 class ZrDataBase;
 class ZrLine;
+
+namespace zr {
+class ZrColorButton;
+}
 
 namespace zr::section {
 
@@ -36,19 +46,32 @@ QStringList LineArrayLabels(ZrLine& line);
 // lists without a choice.
 void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QComboBox*> lists);
 
-// A layer's number as its dialog shows it: "%f" without its trailing zeros
-// and then without a trailing point (10 as "10", 0.01 as "0.01").
-QString PlainNumberText(double value);
-
-// Whether every channel index is one of the `count` channels the database
-// has.
-bool ChannelsPresent(const std::vector<int>& channels, int count);
-
 // The program's colour chooser on a 0x00BBGGRR colour; true, with `color`
 // replaced, when the user chose one.
 bool PickPlainColor(std::uint32_t& color, QWidget* parent);
+// The same, a chosen colour also shown on `shown`.
+bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent);
 
-// A message with OK and the program's caption.
-void TellPlain(const QString& text, QWidget* parent);
+// A chart creation dialog's buttons under its form, with their icons: a new
+// map (`newMap`'s text and tip), the current map (`currentMap`'s text, the
+// default; without a tip of its own it says it draws into the current
+// section map) and Cancel, which rejects the dialog; each given its control
+// id.
+struct ChartMapButtonText {
+    int id;
+    QString text;
+    QString tip;
+};
+struct ChartMapButtons {
+    QPushButton* newMap = nullptr;
+    QPushButton* currentMap = nullptr;
+};
+ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const ChartMapButtonText& newMap,
+                                   const ChartMapButtonText& currentMap);
+
+// A chart property dialog's buttons under its form, with their icons: Apply
+// (the default, its tip `applyTip`), returned, and Cancel, which rejects the
+// dialog.
+QPushButton* AddChartApplyButtons(QDialog* dialog, QLayout* form, const QString& applyTip);
 
 } // namespace zr::section

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace zr::section {
 
@@ -50,6 +51,31 @@ void FitNewSectionMapWhenPlaced(SectionLayerJob& job)
         FitNewSectionMapToLayer(page, layer.GetViewId(), rectOf ? rectOf(layer) : *layer.GetMapExtent());
         return true;
     };
+}
+
+std::optional<SectionBuildTarget> SectionChartBuildHooks::ChartMap(SectionTarget target,
+                                                                  zr::model::D2DBox& frame) const
+{
+    std::optional<SectionBuildTarget> map = FindSectionBuildTarget(m_targets, target);
+    if (!map || !map->page)
+        return std::nullopt;
+    frame = target == SectionTarget::NewMap ? NewSectionMapFrame(*map->page) : *map->page->GetPageRect();
+    return map;
+}
+
+bool SectionChartBuildHooks::BuildChart(QWidget& dialog, ZrDataBase* db, const SectionBuildTarget& map,
+                                        SectionTarget target, SectionLayerJob job, const ChartNames& names,
+                                        SectionTarget placement, int viewId)
+{
+    job.lineName = names.line;
+    job.groupName = names.group;
+    job.mapName = names.map;
+    if (target == SectionTarget::NewMap)
+        FitNewSectionMapWhenPlaced(job);
+    std::vector<SectionLayerJob> jobs;
+    jobs.push_back(std::move(job));
+    m_outcome = RunDialogBuild(dialog, map, db, placement, viewId, m_runner, m_busyKey, jobs);
+    return m_outcome.placed > 0;
 }
 
 } // namespace zr::section

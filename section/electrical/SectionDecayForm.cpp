@@ -104,107 +104,77 @@ SectionDecayForm::SectionDecayForm(Kind kind, QWidget* parent) : CZoralDialogEx(
 void SectionDecayForm::BuildForm(Kind kind)
 {
     const bool creation = kind == Kind::Creation;
-    m_form = new QGridLayout;
-    m_form->setColumnStretch(1, 1);
-    m_form->setColumnStretch(5, 1);
-    m_form->setColumnMinimumWidth(3, 12);
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
-    };
-    auto list = [this](int id, const QString& tip, bool editable = false) {
-        QComboBox* b = MakeDropList(this, editable);
-        SetControlId(b, id);
-        b->setToolTip(tip);
+    m_form = SectionFormControls::TwoColumnGrid();
+    const SectionFormControls make(this);
+    // Typed text in an editable list (a unit) is taken as it is, never added
+    // to the entries.
+    auto list = [&make](int id, const QString& tip, bool editable = false) {
+        QComboBox* b = make.List(id, tip, editable);
         if (editable)
             b->setInsertPolicy(QComboBox::NoInsert);
         return b;
     };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    // Two columns of "label, field, button" triples.
-    auto putAt = [this](int row, int side, const QString& label, QWidget* field, QWidget* extra = nullptr) {
-        const int base = side == 0 ? 0 : 4;
-        auto* l = new QLabel(label, this);
-        l->setBuddy(field);
-        m_form->addWidget(l, row, base);
-        m_form->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
-        if (extra)
-            m_form->addWidget(extra, row, base + 2);
-    };
 
     int row = 0;
-    m_mapName = edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
+    m_mapName = make.Edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
     if (creation) {
-        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
-        putAt(row, 0, Tr("Group Name", "组名"), m_groupName);
-        putAt(row++, 1, Tr("Map Name", "图名"), m_mapName);
+        m_groupName = make.Edit(kGroupName,
+                                Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
+        make.Put(m_form, row, 0, Tr("Group Name", "组名"), m_groupName);
+        make.Put(m_form, row++, 1, Tr("Map Name", "图名"), m_mapName);
     } else {
         m_database = list(kDatabase, Tr("The database the curves are drawn from", "绘制曲线的数据库"));
-        putAt(row, 0, Tr("Map Name", "图名"), m_mapName);
-        putAt(row++, 1, Tr("Database", "数据库"), m_database);
+        make.Put(m_form, row, 0, Tr("Map Name", "图名"), m_mapName);
+        make.Put(m_form, row++, 1, Tr("Database", "数据库"), m_database);
     }
     m_lineList = list(kLineList, Tr("The line whose soundings are drawn", "要绘制其测点的测线"));
     m_pointList = list(kPointList, Tr("One sounding, or \"List Selection\" to choose several",
                                       "单个测点，或选“列表选择”选择多个测点"));
-    putAt(row, 0, Tr("Line", "测线"), m_lineList);
-    putAt(row++, 1, Tr("Point", "测点"), m_pointList);
+    make.Put(m_form, row, 0, Tr("Line", "测线"), m_lineList);
+    make.Put(m_form, row++, 1, Tr("Point", "测点"), m_pointList);
     m_pointId = list(kPointId, Tr("Channel whose values name the curves (ID: the point number)",
                                   "以其值命名曲线的列（ID：测点序号）"));
-    putAt(row++, 0, Tr("Points Number", "测点编号"), m_pointId);
+    make.Put(m_form, row++, 0, Tr("Points Number", "测点编号"), m_pointId);
     const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
     m_xList = list(kXList, Tr("Array of the gate times", "时间道数组"));
-    m_xElements = button(kXElements, "Array Unit", "数组元素", elementsTip);
+    m_xElements = make.Button(kXElements, Tr("Array Unit", "数组元素"), elementsTip);
     m_xUnit = list(kXUnit, Tr("Unit of the gate times; type another if needed", "时间单位；可输入其他单位"), true);
-    putAt(row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xElements);
-    putAt(row++, 1, Tr("Horizontal Axis Unit", "横轴单位"), m_xUnit);
+    make.Put(m_form, row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xElements);
+    make.Put(m_form, row++, 1, Tr("Horizontal Axis Unit", "横轴单位"), m_xUnit);
     m_decayList = list(kDecayList, Tr("Array of the decay values", "衰减值数组"));
-    m_decayElements = button(kDecayElements, "Array Unit", "数组元素", elementsTip);
+    m_decayElements = make.Button(kDecayElements, Tr("Array Unit", "数组元素"), elementsTip);
     m_decayUnit = list(kDecayUnit, Tr("Unit of the decay values; type another if needed", "衰减值单位；可输入其他单位"),
                        true);
-    putAt(row, 0, Tr("Decay Column", "衰减列"), m_decayList, m_decayElements);
-    putAt(row++, 1, Tr("Decay Column Unit", "衰减列单位"), m_decayUnit);
+    make.Put(m_form, row, 0, Tr("Decay Column", "衰减列"), m_decayList, m_decayElements);
+    make.Put(m_form, row++, 1, Tr("Decay Column Unit", "衰减列单位"), m_decayUnit);
     m_lineType = list(kLineType, Tr("Line style of every curve", "每条曲线的线型"));
-    m_lineWidth = edit(kLineWidth, Tr("Line width of the curves", "曲线线宽"));
-    putAt(row, 0, Tr("Line Type", "线型"), m_lineType);
-    putAt(row++, 1, Tr("Line Thickness", "线宽"), m_lineWidth);
-    m_template = edit(kTemplate, Tr("Colour template (.tbl) the curves take their colours from",
+    m_lineWidth = make.Edit(kLineWidth, Tr("Line width of the curves", "曲线线宽"));
+    make.Put(m_form, row, 0, Tr("Line Type", "线型"), m_lineType);
+    make.Put(m_form, row++, 1, Tr("Line Thickness", "线宽"), m_lineWidth);
+    m_template = make.Edit(kTemplate, Tr("Colour template (.tbl) the curves take their colours from",
                                     "曲线取色的颜色模板（.tbl）"));
-    auto* browse = button(kTemplateBrowse, "Browse", "浏览", Tr("Choose the colour template", "选择颜色模板"));
+    auto* browse = make.Button(kTemplateBrowse, Tr("Browse", "浏览"), Tr("Choose the colour template", "选择颜色模板"));
     browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_smooth = list(kSmooth, Tr("Smooth the curves or draw them as measured", "光滑曲线或按实测绘制"));
-    putAt(row, 0, Tr("Line Color", "线颜色"), m_template, browse);
-    putAt(row++, 1, creation ? Tr("Smooth Line", "光滑曲线") : Tr("Line Smooth", "曲线光滑"), m_smooth);
+    make.Put(m_form, row, 0, Tr("Line Color", "线颜色"), m_template, browse);
+    make.Put(m_form, row++, 1, creation ? Tr("Smooth Line", "光滑曲线") : Tr("Line Smooth", "曲线光滑"), m_smooth);
     m_drawSymbol = list(kDrawSymbol, Tr("A symbol at every gate", "每个时间道画符号"));
     m_symbolStyle = list(kSymbolStyle, Tr("Shape of the symbols", "符号形状"));
-    putAt(row, 0, Tr("Draw Point Symbols", "绘制点符号"), m_drawSymbol);
-    putAt(row++, 1, Tr("Symbol Style", "符号样式"), m_symbolStyle);
-    m_symbolColor = new zr::ZrColorButton(this);
-    SetControlId(m_symbolColor, kSymbolColor);
-    m_symbolColor->setToolTip(Tr("Fill colour of the symbols", "符号的填充颜色"));
-    m_symbolColor->setAutoDefault(false);
-    m_symbolSize = edit(kSymbolSize, Tr("Size of the symbols", "符号大小"));
-    putAt(row, 0, Tr("Symbol Color", "符号颜色"), m_symbolColor);
-    putAt(row++, 1, Tr("Symbol Size", "符号大小"), m_symbolSize);
+    make.Put(m_form, row, 0, Tr("Draw Point Symbols", "绘制点符号"), m_drawSymbol);
+    make.Put(m_form, row++, 1, Tr("Symbol Style", "符号样式"), m_symbolStyle);
+    m_symbolColor = make.ColorButton(kSymbolColor, Tr("Fill colour of the symbols", "符号的填充颜色"));
+    m_symbolSize = make.Edit(kSymbolSize, Tr("Size of the symbols", "符号大小"));
+    make.Put(m_form, row, 0, Tr("Symbol Color", "符号颜色"), m_symbolColor);
+    make.Put(m_form, row++, 1, Tr("Symbol Size", "符号大小"), m_symbolSize);
     if (!creation) {
         m_yInvert = list(kYInvert, Tr("Values grow downwards", "数值向下增大"));
-        putAt(row++, 0, Tr("Vertical Axis Inverted", "纵轴反向"), m_yInvert);
+        make.Put(m_form, row++, 0, Tr("Vertical Axis Inverted", "纵轴反向"), m_yInvert);
     }
-    m_xLog = new QCheckBox(Tr("Log of Horizontal Axis", "横轴取对数"), this);
-    SetControlId(m_xLog, kXLog);
-    m_xLog->setToolTip(Tr("Logarithmic gate-time axis", "时间轴取对数"));
-    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
-    m_yLog = new QCheckBox(Tr("Log of Vertical Axis", "纵轴取对数"), this);
-    SetControlId(m_yLog, kYLog);
-    m_yLog->setToolTip(Tr("Logarithmic decay axis", "衰减轴取对数"));
-    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_xLog = make.Check(kXLog, Tr("Log of Horizontal Axis", "横轴取对数"),
+                        Tr("Logarithmic gate-time axis", "时间轴取对数"));
+    m_xLogBase = make.Edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLog = make.Check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"), Tr("Logarithmic decay axis", "衰减轴取对数"));
+    m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
     auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field) {
         m_form->addWidget(box, r, base, 1, 1);
         auto* pair = new QHBoxLayout;
@@ -218,16 +188,13 @@ void SectionDecayForm::BuildForm(Kind kind)
     logRow(row++, 4, m_yLog, m_yLogBase);
     if (creation) {
         m_meshMode = list(kMeshMode, Tr("Decade mesh behind the curves", "曲线后面的十倍程网格"));
-        m_meshColor = new zr::ZrColorButton(this);
-        SetControlId(m_meshColor, kMeshColor);
-        m_meshColor->setToolTip(Tr("Colour of the reference mesh", "参考网格的颜色"));
-        m_meshColor->setAutoDefault(false);
-        putAt(row, 0, Tr("Reference Mesh Module", "参考网格模式"), m_meshMode);
-        putAt(row++, 1, Tr("Reference Mesh Module Color", "参考网格颜色"), m_meshColor);
-        m_xMeshLength = edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
-        m_yMeshLength = edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
-        putAt(row, 0, Tr("Horizontal Mesh Length(cm)", "横向网格长度(cm)"), m_xMeshLength);
-        putAt(row++, 1, Tr("Vertical Mesh Length(cm)", "纵向网格长度(cm)"), m_yMeshLength);
+        m_meshColor = make.ColorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
+        make.Put(m_form, row, 0, Tr("Reference Mesh Module", "参考网格模式"), m_meshMode);
+        make.Put(m_form, row++, 1, Tr("Reference Mesh Module Color", "参考网格颜色"), m_meshColor);
+        m_xMeshLength = make.Edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
+        m_yMeshLength = make.Edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
+        make.Put(m_form, row, 0, Tr("Horizontal Mesh Length(cm)", "横向网格长度(cm)"), m_xMeshLength);
+        make.Put(m_form, row++, 1, Tr("Vertical Mesh Length(cm)", "纵向网格长度(cm)"), m_yMeshLength);
     }
 
     connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
@@ -244,22 +211,14 @@ void SectionDecayForm::BuildForm(Kind kind)
 
 void SectionDecayForm::FillFixedLists()
 {
-    m_xUnit->clear();
-    m_xUnit->addItems({Tr("Second(s)", "秒(s)"), HorizontalUnits()[1], HorizontalUnits()[2]});
-    m_xUnit->setCurrentIndex(1);
-    m_decayUnit->clear();
-    m_decayUnit->addItems(DecayUnits());
-    m_decayUnit->setCurrentIndex(0);
+    FillChoices(m_xUnit, {Tr("Second(s)", "秒(s)"), HorizontalUnits()[1], HorizontalUnits()[2]}, 1);
+    FillChoices(m_decayUnit, DecayUnits(), 0);
     FillCurveLineStyles(m_lineType);
     m_lineWidth->setText(QStringLiteral("0.15"));
     SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTemplateFolder, m_strTemplateName);
     m_template->setText(m_strTemplateName);
-    m_smooth->clear();
-    m_smooth->addItems({Tr("Smooth", "光滑"), Tr("Unsmoothing", "不光滑")});
-    m_smooth->setCurrentIndex(0);
-    m_drawSymbol->clear();
-    m_drawSymbol->addItems({Tr("Draw", "绘制"), Tr("No Draw", "不绘制")});
-    m_drawSymbol->setCurrentIndex(0);
+    FillChoices(m_smooth, {Tr("Smooth", "光滑"), Tr("Unsmoothing", "不光滑")}, 0);
+    FillChoices(m_drawSymbol, {Tr("Draw", "绘制"), Tr("No Draw", "不绘制")}, 0);
     FillCurvePointSymbols(m_symbolStyle, false);
     m_clrSymbol = 255;
     m_symbolColor->SetColor(m_clrSymbol);
@@ -269,14 +228,10 @@ void SectionDecayForm::FillFixedLists()
     m_xLogBase->setText(QStringLiteral("10"));
     m_yLogBase->setText(QStringLiteral("10"));
     if (m_yInvert) {
-        m_yInvert->clear();
-        m_yInvert->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
-        m_yInvert->setCurrentIndex(0);
+        FillChoices(m_yInvert, {Tr("No Invert", "不反向"), Tr("Invert", "反向")}, 0);
     }
     if (m_meshMode) {
-        m_meshMode->clear();
-        m_meshMode->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
-        m_meshMode->setCurrentIndex(1);
+        FillChoices(m_meshMode, {Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")}, 1);
         m_xMeshLength->setText(QStringLiteral("6.25"));
         m_yMeshLength->setText(QStringLiteral("6.25"));
     }
@@ -376,21 +331,9 @@ void SectionDecayForm::OnSymbolColor()
     m_symbolColor->SetColor(m_clrSymbol);
 }
 
-void SectionDecayForm::OnCheckXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (m_xMeshLength)
-        m_xMeshLength->setEnabled(on);
-}
+void SectionDecayForm::OnCheckXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xMeshLength}); }
 
-void SectionDecayForm::OnCheckYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    if (m_yMeshLength)
-        m_yMeshLength->setEnabled(on);
-}
+void SectionDecayForm::OnCheckYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yMeshLength}); }
 
 bool SectionDecayForm::CheckForm()
 {

@@ -8,6 +8,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
+#include "section/electrical/SectionChartJob.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/SectionDecayBuild.h"
 
@@ -22,68 +23,26 @@ namespace zr::section {
 
 namespace {
 
-SectionDecayJobMaker& DecayJobMaker()
-{
-    static SectionDecayJobMaker maker;
-    return maker;
-}
-
-SectionDecayPropertyJobMaker& DecayPropertyJobMaker()
-{
-    static SectionDecayPropertyJobMaker maker;
-    return maker;
-}
-
-// What the worker reads into and the page half lays out.
-struct DecayRun {
-    SectionDecayRequest request;
-    SectionDecayData data;
-};
-
-std::function<bool(ZrDataBase*, QString&)> DecayReadHalf(const std::shared_ptr<DecayRun>& run, const QString& lineName)
-{
-    return [run, lineName](ZrDataBase* database, QString& why) {
-        auto progress = [database](int, int) { return !database || database->ProgressCancel() == 0; };
-        const SectionDecayStatus status = CollectSectionDecay(database, run->request, run->data, progress);
-        if (status == SectionDecayStatus::Ok)
-            return true;
-        why = SectionDecayStatusText(status, lineName);
-        return false;
-    };
-}
-
-std::function<bool(zr::model::CBaseGroup&, zr::model::ZrSecBasemap&, QString&)>
-DecayPlaceHalf(const std::shared_ptr<DecayRun>& run)
-{
-    return [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto* chart = dynamic_cast<CSectionDecayCurve*>(&layer);
-        if (!chart) {
-            why = QStringLiteral("not a decay-curve layer");
-            return false;
-        }
-        if (chart->PlaceSectionDecay(run->data))
-            return true;
-        why = chart->GetBuildMessage();
-        return false;
-    };
-}
-
-zr::model::D2DBox DecayLayoutOf(const zr::model::CBaseGroup& layer)
-{
-    const auto* chart = dynamic_cast<const CSectionDecayCurve*>(&layer);
-    return chart ? chart->LayoutRect : zr::model::D2DBox();
-}
-
-std::unique_ptr<CSectionDecayCurve> MakeDecayLayer(const SectionDecaySettings& s)
-{
-    auto layer = std::make_unique<CSectionDecayCurve>();
-    WriteDecaySettings(*layer, s, true);
-    return layer;
-}
-
 std::vector<std::int32_t> DecayInt32s(const std::vector<int>& v) { return std::vector<std::int32_t>(v.begin(), v.end()); }
 
 std::vector<int> DecayInts(const std::vector<std::int32_t>& v) { return std::vector<int>(v.begin(), v.end()); }
+
+// The decay-curve chart to the shared chart jobs.
+struct DecayChart {
+    using Layer = CSectionDecayCurve;
+    using Settings = SectionDecaySettings;
+    using Request = SectionDecayRequest;
+    using Data = SectionDecayData;
+    using JobMaker = SectionDecayJobMaker;
+    using PropertyJobMaker = SectionDecayPropertyJobMaker;
+    static constexpr const char* kNotThisKind = "not a decay-curve layer";
+    static void Write(Layer& layer, const Settings& s, bool firstBuild) { WriteDecaySettings(layer, s, firstBuild); }
+    static constexpr auto Collect = &CollectSectionDecay;
+    static constexpr auto StatusText = &SectionDecayStatusText;
+    static bool Place(Layer& layer, const Data& data, bool) { return layer.PlaceSectionDecay(data); }
+    static zr::model::D2DBox Rect(const Layer& layer) { return layer.LayoutRect; }
+    static QString MapName(const Settings& s) { return s.mapName; }
+};
 
 } // namespace
 
@@ -160,46 +119,24 @@ SectionDecaySettings DecaySettingsOf(const CSectionDecayCurve& layer)
     return s;
 }
 
-void SetSectionDecayJobMaker(SectionDecayJobMaker maker) { DecayJobMaker() = std::move(maker); }
+void SetSectionDecayJobMaker(SectionDecayJobMaker maker)
+{
+    SectionChartJobMaker<SectionDecayJobMaker>() = std::move(maker);
+}
 
 SectionLayerJob MakeSectionDecayJob(const SectionDecaySettings& settings, ZrDataBase* db)
 {
-    if (DecayJobMaker())
-        return DecayJobMaker()(settings, db);
-    auto run = std::make_shared<DecayRun>();
-    run->request = SectionDecayRequest::FromLayer(*MakeDecayLayer(settings));
-    SectionLayerJob job;
-    job.lineName = settings.lineName;
-    job.mapName = settings.mapName;
-    job.read = DecayReadHalf(run, settings.lineName);
-    job.makeLayer = [settings]() -> std::unique_ptr<zr::model::CBaseGroup> { return MakeDecayLayer(settings); };
-    job.place = DecayPlaceHalf(run);
-    job.layerRect = DecayLayoutOf;
-    return job;
+    return MakeSectionChartJob<DecayChart>(settings, db);
 }
 
-void SetSectionDecayPropertyJobMaker(SectionDecayPropertyJobMaker maker) { DecayPropertyJobMaker() = std::move(maker); }
+void SetSectionDecayPropertyJobMaker(SectionDecayPropertyJobMaker maker)
+{
+    SectionChartJobMaker<SectionDecayPropertyJobMaker>() = std::move(maker);
+}
 
 SectionPropertyJob MakeSectionDecayPropertyJob(const SectionDecaySettings& settings, ZrDataBase* db)
 {
-    if (DecayPropertyJobMaker())
-        return DecayPropertyJobMaker()(settings, db);
-    auto run = std::make_shared<DecayRun>();
-    {
-        CSectionDecayCurve filled;
-        WriteDecaySettings(filled, settings, false);
-        run->request = SectionDecayRequest::FromLayer(filled);
-    }
-    SectionPropertyJob job;
-    job.newName = settings.mapName;
-    job.read = DecayReadHalf(run, settings.lineName);
-    job.write = [settings](zr::model::CBaseGroup& layer) {
-        if (auto* chart = dynamic_cast<CSectionDecayCurve*>(&layer))
-            WriteDecaySettings(*chart, settings, false);
-    };
-    job.rebuild = DecayPlaceHalf(run);
-    job.layerRect = DecayLayoutOf;
-    return job;
+    return MakeSectionChartPropertyJob<DecayChart>(settings, db);
 }
 
 } // namespace zr::section

@@ -41,37 +41,11 @@ SectionLineForm::SectionLineForm(Kind kind, QWidget* parent) : CZoralDialogEx(pa
 void SectionLineForm::BuildForm(Kind kind)
 {
     const bool creation = kind == Kind::Creation;
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
-    };
-    auto list = [this](int id, const QString& tip, bool editable = false) {
-        QComboBox* b = MakeDropList(this, editable);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto colorButton = [this](int id, const QString& tip) {
-        auto* b = new ZrColorButton(this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
+    const SectionFormControls make(this);
+    auto colorButton = [&make](int id, const QString& tip) {
+        zr::ZrColorButton* b = make.ColorButton(id, tip);
         b->setMinimumWidth(60);
         return b;
-    };
-    auto check = [this](int id, const QString& text) {
-        auto* c = new QCheckBox(text, this);
-        SetControlId(c, id);
-        return c;
     };
     // "label, field[, extra]" rows of a grid.
     auto row = [this](QGridLayout* grid, int r, const char* en, const char* zh, QWidget* field,
@@ -105,15 +79,16 @@ void SectionLineForm::BuildForm(Kind kind)
         top->addWidget(l, r, side * 3);
         top->addWidget(field, r, side * 3 + 1);
     };
-    m_mapName = edit(kMapName, Tr("Name of the curve map, its view and its layer", "曲线图、其视图及图层的名称"));
-    m_lineList = list(kLineList, Tr("The line to draw", "要绘制的测线"));
+    m_mapName = make.Edit(kMapName, Tr("Name of the curve map, its view and its layer", "曲线图、其视图及图层的名称"));
+    m_lineList = make.List(kLineList, Tr("The line to draw", "要绘制的测线"));
     if (creation) {
-        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the curve map", "容纳曲线图的组视图名称"));
+        m_groupName = make.Edit(kGroupName,
+                                Tr("Name of the group view that holds the curve map", "容纳曲线图的组视图名称"));
         pair(0, 0, "Group Name", "组名", m_groupName);
         pair(0, 1, "Map Name", "图名", m_mapName);
         pair(1, 0, "Line", "测线", m_lineList);
     } else {
-        m_database = list(kDatabase, Tr("The database the curve map is drawn from", "绘制曲线图的数据库"));
+        m_database = make.List(kDatabase, Tr("The database the curve map is drawn from", "绘制曲线图的数据库"));
         pair(0, 0, "Map Name", "图名", m_mapName);
         pair(0, 1, "Database", "数据库", m_database);
         pair(1, 0, "Line", "测线", m_lineList);
@@ -122,13 +97,13 @@ void SectionLineForm::BuildForm(Kind kind)
 
     // Horizontal axis.
     auto [hBox, h] = group("Horizontal Axis Parameters", "水平轴参数");
-    m_xList = list(kXList, Tr("Column of the X coordinates; \"Reference Point\" numbers the points",
+    m_xList = make.List(kXList, Tr("Column of the X coordinates; \"Reference Point\" numbers the points",
                               "X 坐标列；\"参考点\"按测点序号"));
-    m_yCombo = list(kYCombo, Tr("Column of the Y coordinates, or a fixed Y", "Y 坐标列，或固定的 Y 值"), true);
-    m_xUnit = edit(kXUnit, Tr("Unit written on the horizontal axis", "水平轴上标注的单位"));
-    m_xLog = check(kXLog, Tr("Log of Horizontal Axis", "水平轴取对数"));
-    m_xLogBase = edit(kXLogBase, Tr("Base of the horizontal logarithm", "水平轴对数的底"));
-    m_xAxisSet = list(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
+    m_yCombo = make.List(kYCombo, Tr("Column of the Y coordinates, or a fixed Y", "Y 坐标列，或固定的 Y 值"), true);
+    m_xUnit = make.Edit(kXUnit, Tr("Unit written on the horizontal axis", "水平轴上标注的单位"));
+    m_xLog = make.Check(kXLog, Tr("Log of Horizontal Axis", "水平轴取对数"));
+    m_xLogBase = make.Edit(kXLogBase, Tr("Base of the horizontal logarithm", "水平轴对数的底"));
+    m_xAxisSet = make.List(kXAxisSet, Tr("Where the horizontal axis starts", "水平轴起点"));
     m_xAxisSet->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row(h, 0, "X Column", "X 列", m_xList);
     row(h, 1, "Y Column", "Y 列", m_yCombo);
@@ -152,10 +127,10 @@ void SectionLineForm::BuildForm(Kind kind)
 
     // Vertical axis.
     auto [vBox, v] = group("Vertical Axis Parameters", "纵轴参数");
-    m_yUnit = edit(kYUnit, Tr("Unit written on the vertical axis", "纵轴上标注的单位"));
-    m_yLog = check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"));
-    m_yLogBase = edit(kYLogBase, Tr("Base of the vertical logarithm", "纵轴对数的底"));
-    m_legend = list(kLegend, Tr("Where the curve legend goes", "曲线图例的位置"));
+    m_yUnit = make.Edit(kYUnit, Tr("Unit written on the vertical axis", "纵轴上标注的单位"));
+    m_yLog = make.Check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"));
+    m_yLogBase = make.Edit(kYLogBase, Tr("Base of the vertical logarithm", "纵轴对数的底"));
+    m_legend = make.List(kLegend, Tr("Where the curve legend goes", "曲线图例的位置"));
     int vr = 0;
     row(v, vr++, "Vertical Axis Unit", "纵轴单位", m_yUnit);
     {
@@ -168,7 +143,7 @@ void SectionLineForm::BuildForm(Kind kind)
         v->addLayout(base, vr++, 1, 1, 2);
     }
     if (!creation) {
-        m_yReverse = list(kYReverse, Tr("Whether values grow downwards", "数值是否向下增大"));
+        m_yReverse = make.List(kYReverse, Tr("Whether values grow downwards", "数值是否向下增大"));
         row(v, vr++, "Vertical Axis Reverse", "纵轴反向", m_yReverse);
     }
     row(v, vr++, "Legend Location", "图例位置", m_legend);
@@ -188,16 +163,18 @@ void SectionLineForm::BuildForm(Kind kind)
     auto* modes = new QButtonGroup(this);
     modes->addButton(m_singleRadio);
     modes->addButton(m_arrayRadio);
-    m_singleList = list(kSingleList, Tr("The column drawn as the curve", "绘制成曲线的列"));
+    m_singleList = make.List(kSingleList, Tr("The column drawn as the curve", "绘制成曲线的列"));
     m_curveColor = colorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
-    m_arrayList = list(kArrayList, Tr("The array (or column) whose elements are drawn", "绘制其元素的数组（或列）"));
-    m_arrayUnit = button(kArrayUnit, "Array Unit", "数组元素", Tr("Choose the elements of the array", "选择数组元素"));
-    m_template = edit(kTemplate, Tr("Colour template (.tbl) of the array curves", "数组曲线的颜色模板（.tbl）"));
-    m_browse = button(kTemplateBrowse, "Browse", "浏览", Tr("Choose the colour template", "选择颜色模板"));
-    m_lineType = list(kLineType, Tr("Line style of the curves", "曲线线型"));
-    m_lineWidth = edit(kLineWidth, Tr("Width of the curves", "曲线宽度"));
-    m_pointSymbol = list(kPointSymbol, Tr("Symbol drawn at each data point", "每个数据点处绘制的符号"));
-    m_pointSize = edit(kPointSize, Tr("Size of the point symbols", "测点符号大小"));
+    m_arrayList = make.List(kArrayList,
+                            Tr("The array (or column) whose elements are drawn", "绘制其元素的数组（或列）"));
+    m_arrayUnit = make.Button(kArrayUnit, Tr("Array Unit", "数组元素"),
+                              Tr("Choose the elements of the array", "选择数组元素"));
+    m_template = make.Edit(kTemplate, Tr("Colour template (.tbl) of the array curves", "数组曲线的颜色模板（.tbl）"));
+    m_browse = make.Button(kTemplateBrowse, Tr("Browse", "浏览"), Tr("Choose the colour template", "选择颜色模板"));
+    m_lineType = make.List(kLineType, Tr("Line style of the curves", "曲线线型"));
+    m_lineWidth = make.Edit(kLineWidth, Tr("Width of the curves", "曲线宽度"));
+    m_pointSymbol = make.List(kPointSymbol, Tr("Symbol drawn at each data point", "每个数据点处绘制的符号"));
+    m_pointSize = make.Edit(kPointSize, Tr("Size of the point symbols", "测点符号大小"));
     m_pointColor = colorButton(kPointColor, Tr("Colour of the point symbols", "测点符号颜色"));
     auto colorRow = [this](const char* en, const char* zh, ZrColorButton* b) {
         auto* l = new QLabel(Tr(en, zh), this);
@@ -235,7 +212,7 @@ void SectionLineForm::BuildForm(Kind kind)
     pairIn(cr, 0, "Point Display", "测点显示", m_pointSymbol);
     pairIn(cr++, 1, "Point Size", "测点大小", m_pointSize);
     if (!creation) {
-        m_smooth = list(kSmooth, Tr("Whether the curves are smoothed", "曲线是否光滑"));
+        m_smooth = make.List(kSmooth, Tr("Whether the curves are smoothed", "曲线是否光滑"));
         pairIn(cr, 0, "Section Curve Smoothing", "剖面曲线光滑", m_smooth);
     }
     c->addLayout(colorRow("Point Color", "测点颜色", m_pointColor), cr++, 4, 1, 2);
@@ -246,9 +223,11 @@ void SectionLineForm::BuildForm(Kind kind)
         auto [mBox, m] = group("Mesh Parameters", "网格参数");
         m->setColumnStretch(4, 1);
         m->setColumnMinimumWidth(3, 12);
-        m_referGrid = list(kReferGrid, Tr("Whether the decade mesh of a logarithmic axis is drawn", "是否绘制对数轴的十进网格"));
-        m_xReferGridSize = edit(kXReferGridSize, Tr("Length of one horizontal decade, in cm", "水平方向一个十进的长度（厘米）"));
-        m_yReferGridSize = edit(kYReferGridSize, Tr("Length of one vertical decade, in cm", "垂直方向一个十进的长度（厘米）"));
+        m_referGrid = make.List(kReferGrid, Tr("Whether the decade mesh of a logarithmic axis is drawn", "是否绘制对数轴的十进网格"));
+        m_xReferGridSize = make.Edit(kXReferGridSize,
+                                     Tr("Length of one horizontal decade, in cm", "水平方向一个十进的长度（厘米）"));
+        m_yReferGridSize = make.Edit(kYReferGridSize,
+                                     Tr("Length of one vertical decade, in cm", "垂直方向一个十进的长度（厘米）"));
         auto put = [this, m](int r, int side, const char* en, const char* zh, QWidget* field) {
             auto* l = new QLabel(Tr(en, zh), this);
             l->setBuddy(field);
@@ -261,10 +240,10 @@ void SectionLineForm::BuildForm(Kind kind)
         m_form->addWidget(mBox, formRow++, 0, 1, 2);
     }
 
-    m_showPoint = check(kShowPoint, Tr("Show point locations", "显示测点位置"));
+    m_showPoint = make.Check(kShowPoint, Tr("Show point locations", "显示测点位置"));
     m_showPoint->setToolTip(Tr("Draw the point locations above the curves", "在曲线上方绘制测点位置"));
-    m_plotPoints = button(kPlotPoints, "Plot Points", "测点设置",
-                          Tr("Set how the point locations are drawn", "设置测点位置的绘制方式"));
+    m_plotPoints = make.Button(kPlotPoints, Tr("Plot Points", "测点设置"),
+                               Tr("Set how the point locations are drawn", "设置测点位置的绘制方式"));
     {
         auto* r = new QHBoxLayout;
         r->addWidget(m_showPoint);
@@ -304,25 +283,17 @@ void SectionLineForm::FillFixedLists()
     m_pointSize->setText(QStringLiteral("1"));
     SetPointColor(200);
     if (m_referGrid) {
-        m_referGrid->clear();
-        m_referGrid->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
-        m_referGrid->setCurrentIndex(1);
+        FillChoices(m_referGrid, {Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")}, 1);
         m_xReferGridSize->setText(QStringLiteral("6.25"));
         m_yReferGridSize->setText(QStringLiteral("6.25"));
     }
     if (m_smooth) {
-        m_smooth->clear();
-        m_smooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
-        m_smooth->setCurrentIndex(0);
+        FillChoices(m_smooth, {Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")}, 0);
     }
     if (m_yReverse) {
-        m_yReverse->clear();
-        m_yReverse->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
-        m_yReverse->setCurrentIndex(0);
+        FillChoices(m_yReverse, {Tr("No Invert", "不反向"), Tr("Invert", "反向")}, 0);
     }
-    m_legend->clear();
-    m_legend->addItems({Tr("None", "无"), Tr("Vertical", "垂直")});
-    m_legend->setCurrentIndex(1);
+    FillChoices(m_legend, {Tr("None", "无"), Tr("Vertical", "垂直")}, 1);
     SplitTemplatePath(CMainFrame::GetDefaultColorTable(), m_strTblDir, m_strTblName);
     m_template->setText(m_strTblName);
     m_singleRadio->setChecked(true);
@@ -429,13 +400,7 @@ void SectionLineForm::OnXLog()
         m_xReferGridSize->setEnabled(m_xLog->isChecked());
 }
 
-void SectionLineForm::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    if (m_yReferGridSize)
-        m_yReferGridSize->setEnabled(on);
-}
+void SectionLineForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yReferGridSize}); }
 
 void SectionLineForm::OnPlotPointsCheck() { m_plotPoints->setEnabled(m_showPoint->isChecked()); }
 

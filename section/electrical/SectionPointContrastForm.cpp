@@ -31,7 +31,7 @@
 
 namespace zr::section {
 
-SectionPointContrastForm::SectionPointContrastForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent)
+SectionPointContrastForm::SectionPointContrastForm(Kind kind, QWidget* parent) : SoundingChartForm(parent)
 {
     BuildForm(kind);
 }
@@ -39,74 +39,31 @@ SectionPointContrastForm::SectionPointContrastForm(Kind kind, QWidget* parent) :
 void SectionPointContrastForm::BuildForm(Kind kind)
 {
     const bool creation = kind == Kind::Creation;
-    m_form = new QGridLayout;
-    m_form->setColumnStretch(1, 1);
-    m_form->setColumnStretch(5, 1);
-    m_form->setColumnMinimumWidth(3, 12);
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
-    };
-    auto list = [this](int id, const QString& tip) {
-        QComboBox* b = MakeDropList(this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto colorButton = [this](int id, const QString& tip) {
-        auto* b = new zr::ZrColorButton(this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto check = [this](int id, const QString& text, const QString& tip) {
-        auto* b = new QCheckBox(text, this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
-    // Two columns of "label, field, button" triples: the horizontal axis on
-    // the left, the vertical one on the right.
-    auto putAt = [this](int row, int side, const QString& label, QWidget* field, QWidget* extra = nullptr) {
-        const int base = side == 0 ? 0 : 4;
-        auto* l = new QLabel(label, this);
-        l->setBuddy(field);
-        m_form->addWidget(l, row, base);
-        m_form->addWidget(field, row, base + 1, 1, extra ? 1 : 2);
-        if (extra)
-            m_form->addWidget(extra, row, base + 2);
-    };
+    m_form = SectionFormControls::TwoColumnGrid();
+    const SectionFormControls make(this);
 
     int row = 0;
-    m_mapName = edit(kMapName, Tr("Name of the chart's view and layer, shown as its title",
+    m_mapName = make.Edit(kMapName, Tr("Name of the chart's view and layer, shown as its title",
                                   "对比图视图及图层的名称，并作为图的标题"));
     if (creation) {
-        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳对比图的组视图名称"));
-        putAt(row, 0, Tr("Group Name", "组名"), m_groupName);
-        putAt(row++, 1, Tr("Map Name", "图名"), m_mapName);
+        m_groupName = make.Edit(kGroupName,
+                                Tr("Name of the group view that holds the chart", "容纳对比图的组视图名称"));
+        make.Put(m_form, row, 0, Tr("Group Name", "组名"), m_groupName);
+        make.Put(m_form, row++, 1, Tr("Map Name", "图名"), m_mapName);
     } else {
-        m_database = list(kDatabase, Tr("The database the curves are drawn from", "绘制曲线的数据库"));
-        putAt(row, 0, Tr("Map Name", "图名"), m_mapName);
-        putAt(row++, 1, Tr("Database", "数据库"), m_database);
+        m_database = make.List(kDatabase, Tr("The database the curves are drawn from", "绘制曲线的数据库"));
+        make.Put(m_form, row, 0, Tr("Map Name", "图名"), m_mapName);
+        make.Put(m_form, row++, 1, Tr("Database", "数据库"), m_database);
     }
-    m_lineList = list(kLineList, Tr("The line whose points are compared", "要对比其测点的测线"));
-    m_pointId = list(kPointId, Tr("Channel whose values number the curves (Reference Point: the point's position)",
+    m_lineList = make.List(kLineList, Tr("The line whose points are compared", "要对比其测点的测线"));
+    m_pointId = make.List(kPointId, Tr("Channel whose values number the curves (Reference Point: the point's position)",
                                   "以其值为曲线编号的列（参考点：测点序号）"));
-    putAt(row, 0, Tr("Line No. Selection", "测线选择"), m_lineList);
-    putAt(row++, 1, Tr("Point No. Selection", "点号选择"), m_pointId);
-    m_pointText = edit(kPointText, Tr("The chosen points", "已选的测点"));
+    make.Put(m_form, row, 0, Tr("Line No. Selection", "测线选择"), m_lineList);
+    make.Put(m_form, row++, 1, Tr("Point No. Selection", "点号选择"), m_pointId);
+    m_pointText = make.Edit(kPointText, Tr("The chosen points", "已选的测点"));
     m_pointText->setReadOnly(true);
-    m_selectPoints = button(kSelectPoints, "Select", "选择", Tr("Choose the points to compare", "选择要对比的测点"));
+    m_selectPoints = make.Button(kSelectPoints, Tr("Select", "选择"),
+                                 Tr("Choose the points to compare", "选择要对比的测点"));
     {
         auto* l = new QLabel(Tr("Point Selection", "测点选择"), this);
         l->setBuddy(m_pointText);
@@ -115,19 +72,21 @@ void SectionPointContrastForm::BuildForm(Kind kind)
         m_form->addWidget(m_selectPoints, row++, 6);
     }
     const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
-    m_xList = list(kXList, Tr("Array whose elements give the horizontal values", "给出横坐标值的数组"));
-    m_xUnit = button(kXUnit, "Array Unit", "数组元素", elementsTip);
-    m_yList = list(kYList, Tr("Array whose elements give the vertical values", "给出纵坐标值的数组"));
-    m_yUnit = button(kYUnit, "Array Unit", "数组元素", elementsTip);
-    putAt(row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xUnit);
-    putAt(row++, 1, Tr("Vertical Axis", "纵轴"), m_yList, m_yUnit);
-    m_xLog = check(kXLog, Tr("Log of Horizontal Axis", "横轴取对数"), Tr("Logarithmic horizontal axis", "横轴按对数刻度"));
-    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
-    m_xAbs = check(kXAbs, Tr("Absolute Value", "取绝对值"),
+    m_xList = make.List(kXList, Tr("Array whose elements give the horizontal values", "给出横坐标值的数组"));
+    m_xUnit = make.Button(kXUnit, Tr("Array Unit", "数组元素"), elementsTip);
+    m_yList = make.List(kYList, Tr("Array whose elements give the vertical values", "给出纵坐标值的数组"));
+    m_yUnit = make.Button(kYUnit, Tr("Array Unit", "数组元素"), elementsTip);
+    make.Put(m_form, row, 0, Tr("Horizontal Axis", "横轴"), m_xList, m_xUnit);
+    make.Put(m_form, row++, 1, Tr("Vertical Axis", "纵轴"), m_yList, m_yUnit);
+    m_xLog = make.Check(kXLog, Tr("Log of Horizontal Axis", "横轴取对数"),
+                        Tr("Logarithmic horizontal axis", "横轴按对数刻度"));
+    m_xLogBase = make.Edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_xAbs = make.Check(kXAbs, Tr("Absolute Value", "取绝对值"),
                    Tr("Take the logarithm of the absolute values", "对数值的绝对值取对数"));
-    m_yLog = check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"), Tr("Logarithmic vertical axis", "纵轴按对数刻度"));
-    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
-    m_yAbs = check(kYAbs, Tr("Absolute Value", "取绝对值"),
+    m_yLog = make.Check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"),
+                        Tr("Logarithmic vertical axis", "纵轴按对数刻度"));
+    m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yAbs = make.Check(kYAbs, Tr("Absolute Value", "取绝对值"),
                    Tr("Take the logarithm of the absolute values", "对数值的绝对值取对数"));
     auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field, QCheckBox* abs) {
         m_form->addWidget(box, r, base, 1, 1);
@@ -141,37 +100,29 @@ void SectionPointContrastForm::BuildForm(Kind kind)
     };
     logRow(row, 0, m_xLog, m_xLogBase, m_xAbs);
     logRow(row++, 4, m_yLog, m_yLogBase, m_yAbs);
-    m_curveColor = colorButton(kCurveColor, Tr("Colour of the curves", "曲线的颜色"));
-    m_curveType = list(kCurveType, Tr("Line style of every curve", "每条曲线的线型"));
-    putAt(row, 0, Tr("Curve Color", "曲线颜色"), m_curveColor);
-    putAt(row++, 1, Tr("Curve Type", "曲线线型"), m_curveType);
-    m_curveWidth = edit(kCurveWidth, Tr("Line width of the curves", "曲线线宽"));
-    m_curveSmooth = list(kCurveSmooth, Tr("Smooth the curves or draw them as measured", "光滑曲线或按实测绘制"));
-    putAt(row, 0, Tr("Curve Weight", "曲线线宽"), m_curveWidth);
-    putAt(row++, 1, Tr("Curve Smooth", "曲线光滑"), m_curveSmooth);
-    m_showPointId = list(kShowPointId, Tr("Label every curve with its point number", "用点号标注每条曲线"));
-    m_pointType = list(kPointType, Tr("Symbol at every value pair", "每个数据点的符号"));
-    putAt(row, 0, Tr("Whether to Draw Points", "是否绘制点号"), m_showPointId);
-    putAt(row++, 1, Tr("Survey Point Type", "测点符号类型"), m_pointType);
-    m_pointSize = edit(kPointSize, Tr("Size of the symbols", "符号大小"));
-    m_pointColor = colorButton(kPointColor, Tr("Colour of the symbols", "符号的颜色"));
-    putAt(row, 0, Tr("Survey Point Size", "测点符号大小"), m_pointSize);
-    putAt(row++, 1, Tr("Survey Point Color", "测点符号颜色"), m_pointColor);
+    m_curveColor = make.ColorButton(kCurveColor, Tr("Colour of the curves", "曲线的颜色"));
+    m_curveType = make.List(kCurveType, Tr("Line style of every curve", "每条曲线的线型"));
+    make.Put(m_form, row, 0, Tr("Curve Color", "曲线颜色"), m_curveColor);
+    make.Put(m_form, row++, 1, Tr("Curve Type", "曲线线型"), m_curveType);
+    m_curveWidth = make.Edit(kCurveWidth, Tr("Line width of the curves", "曲线线宽"));
+    m_curveSmooth = make.List(kCurveSmooth, Tr("Smooth the curves or draw them as measured", "光滑曲线或按实测绘制"));
+    make.Put(m_form, row, 0, Tr("Curve Weight", "曲线线宽"), m_curveWidth);
+    make.Put(m_form, row++, 1, Tr("Curve Smooth", "曲线光滑"), m_curveSmooth);
+    m_showPointId = make.List(kShowPointId, Tr("Label every curve with its point number", "用点号标注每条曲线"));
+    m_pointType = make.List(kPointType, Tr("Symbol at every value pair", "每个数据点的符号"));
+    make.Put(m_form, row, 0, Tr("Whether to Draw Points", "是否绘制点号"), m_showPointId);
+    make.Put(m_form, row++, 1, Tr("Survey Point Type", "测点符号类型"), m_pointType);
+    m_pointSize = make.Edit(kPointSize, Tr("Size of the symbols", "符号大小"));
+    m_pointColor = make.ColorButton(kPointColor, Tr("Colour of the symbols", "符号的颜色"));
+    make.Put(m_form, row, 0, Tr("Survey Point Size", "测点符号大小"), m_pointSize);
+    make.Put(m_form, row++, 1, Tr("Survey Point Color", "测点符号颜色"), m_pointColor);
     if (!creation) {
-        m_yInvert = list(kYInvert, Tr("Values grow downwards", "数值向下增大"));
-        putAt(row++, 0, Tr("Vertical Axis Reverse", "纵轴反向"), m_yInvert);
+        m_yInvert = make.List(kYInvert, Tr("Values grow downwards", "数值向下增大"));
+        make.Put(m_form, row++, 0, Tr("Vertical Axis Reverse", "纵轴反向"), m_yInvert);
     }
 
-    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
-    connect(m_xList, &QComboBox::activated, this, [this] { OnSelchangeXAxis(); });
-    connect(m_yList, &QComboBox::activated, this, [this] { OnSelchangeYAxis(); });
+    ConnectSharedHandlers();
     connect(m_selectPoints, &QPushButton::clicked, this, [this] { OnSelectPoints(); });
-    connect(m_xUnit, &QPushButton::clicked, this, [this] { OnXArrayUnit(); });
-    connect(m_yUnit, &QPushButton::clicked, this, [this] { OnYArrayUnit(); });
-    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
-    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
-    connect(m_curveColor, &QPushButton::clicked, this, [this] { OnCurveColor(); });
-    connect(m_pointColor, &QPushButton::clicked, this, [this] { OnPointColor(); });
 }
 
 void SectionPointContrastForm::FillFixedLists()
@@ -187,20 +138,14 @@ void SectionPointContrastForm::FillFixedLists()
     m_curveColor->SetColor(m_clrCurve);
     FillCurveLineStyles(m_curveType);
     m_curveWidth->setText(QStringLiteral("0.01"));
-    m_curveSmooth->clear();
-    m_curveSmooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
-    m_curveSmooth->setCurrentIndex(0);
-    m_showPointId->clear();
-    m_showPointId->addItems({Tr("No Display", "不显示"), Tr("Display", "显示")});
-    m_showPointId->setCurrentIndex(0);
+    FillChoices(m_curveSmooth, {Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")}, 0);
+    FillChoices(m_showPointId, {Tr("No Display", "不显示"), Tr("Display", "显示")}, 0);
     FillCurvePointSymbols(m_pointType, true);
     m_pointSize->setText(QStringLiteral("1"));
     m_clrPoint = 200;
     m_pointColor->SetColor(m_clrPoint);
     if (m_yInvert) {
-        m_yInvert->clear();
-        m_yInvert->addItems({Tr("No Invert", "不反向"), Tr("Invert", "反向")});
-        m_yInvert->setCurrentIndex(0);
+        FillChoices(m_yInvert, {Tr("No Invert", "不反向"), Tr("Invert", "反向")}, 0);
     }
 }
 
@@ -308,31 +253,9 @@ void SectionPointContrastForm::OnSelectPoints()
     ShowPointSelection();
 }
 
-void SectionPointContrastForm::OnXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    m_xAbs->setEnabled(on);
-}
+void SectionPointContrastForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xAbs}); }
 
-void SectionPointContrastForm::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    m_yAbs->setEnabled(on);
-}
-
-void SectionPointContrastForm::OnCurveColor()
-{
-    if (PickPlainColor(m_clrCurve, this))
-        m_curveColor->SetColor(m_clrCurve);
-}
-
-void SectionPointContrastForm::OnPointColor()
-{
-    if (PickPlainColor(m_clrPoint, this))
-        m_pointColor->SetColor(m_clrPoint);
-}
+void SectionPointContrastForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yAbs}); }
 
 bool SectionPointContrastForm::CheckForm()
 {

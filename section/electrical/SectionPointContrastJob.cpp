@@ -8,6 +8,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
+#include "section/electrical/SectionChartJob.h"
 #include "section/layers/CSectionPointContrast.h"
 #include "section/layers/SectionPointBuild.h"
 
@@ -21,69 +22,32 @@ namespace zr::section {
 
 namespace {
 
-SectionPointContrastJobMaker& ContrastJobMaker()
-{
-    static SectionPointContrastJobMaker maker;
-    return maker;
-}
-
-SectionPointContrastPropertyJobMaker& ContrastPropertyJobMaker()
-{
-    static SectionPointContrastPropertyJobMaker maker;
-    return maker;
-}
-
-// What the worker reads into and the page half lays out.
-struct ContrastRun {
-    SectionPointRequest request;
-    SectionPointData data;
+// The section comparison map to the shared chart jobs.
+struct ContrastChart {
+    using Layer = CSectionPointContrast;
+    using Settings = SectionPointContrastSettings;
+    using Request = SectionPointRequest;
+    using Data = SectionPointData;
+    using JobMaker = SectionPointContrastJobMaker;
+    using PropertyJobMaker = SectionPointContrastPropertyJobMaker;
+    static constexpr const char* kNotThisKind = "not a section comparison map";
+    static void Write(Layer& layer, const Settings& s, bool firstBuild)
+    {
+        WritePointContrastSettings(layer, s, firstBuild);
+    }
+    static constexpr auto Collect = &CollectSectionPoints;
+    static constexpr auto StatusText = &SectionPointStatusText;
+    // A first build titles the chart with the name its view was given on
+    // the page (made unique there), so title, view and layer agree.
+    static bool Place(Layer& layer, const Data& data, bool firstBuild)
+    {
+        if (firstBuild && !layer.GetViewName().isEmpty())
+            layer.m_strMapName = layer.GetViewName();
+        return layer.PlaceSectionPointContrast(data);
+    }
+    static zr::model::D2DBox Rect(const Layer& layer) { return layer.m_rcFrame; }
+    static QString MapName(const Settings& s) { return s.mapName; }
 };
-
-std::function<bool(ZrDataBase*, QString&)> ContrastReadHalf(const std::shared_ptr<ContrastRun>& run,
-                                                            const QString& lineName)
-{
-    return [run, lineName](ZrDataBase* database, QString& why) {
-        auto progress = [database](int, int) { return !database || database->ProgressCancel() == 0; };
-        const SectionPointStatus status = CollectSectionPoints(database, run->request, run->data, progress);
-        if (status == SectionPointStatus::Ok)
-            return true;
-        why = SectionPointStatusText(status, lineName);
-        return false;
-    };
-}
-
-// The page half. A first build titles the chart with the name its view was
-// given on the page (made unique there), so title, view and layer agree.
-std::function<bool(zr::model::CBaseGroup&, zr::model::ZrSecBasemap&, QString&)>
-ContrastPlaceHalf(const std::shared_ptr<ContrastRun>& run, bool takeViewName)
-{
-    return [run, takeViewName](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto* chart = dynamic_cast<CSectionPointContrast*>(&layer);
-        if (!chart) {
-            why = QStringLiteral("not a section comparison map");
-            return false;
-        }
-        if (takeViewName && !chart->GetViewName().isEmpty())
-            chart->m_strMapName = chart->GetViewName();
-        if (chart->PlaceSectionPointContrast(run->data))
-            return true;
-        why = chart->GetBuildMessage();
-        return false;
-    };
-}
-
-zr::model::D2DBox ContrastFrameOf(const zr::model::CBaseGroup& layer)
-{
-    const auto* chart = dynamic_cast<const CSectionPointContrast*>(&layer);
-    return chart ? chart->m_rcFrame : zr::model::D2DBox();
-}
-
-std::unique_ptr<CSectionPointContrast> MakeContrastLayer(const SectionPointContrastSettings& s)
-{
-    auto layer = std::make_unique<CSectionPointContrast>();
-    WritePointContrastSettings(*layer, s, true);
-    return layer;
-}
 
 } // namespace
 
@@ -149,49 +113,24 @@ SectionPointContrastSettings PointContrastSettingsOf(const CSectionPointContrast
     return s;
 }
 
-void SetSectionPointContrastJobMaker(SectionPointContrastJobMaker maker) { ContrastJobMaker() = std::move(maker); }
+void SetSectionPointContrastJobMaker(SectionPointContrastJobMaker maker)
+{
+    SectionChartJobMaker<SectionPointContrastJobMaker>() = std::move(maker);
+}
 
 SectionLayerJob MakeSectionPointContrastJob(const SectionPointContrastSettings& settings, ZrDataBase* db)
 {
-    if (ContrastJobMaker())
-        return ContrastJobMaker()(settings, db);
-    auto run = std::make_shared<ContrastRun>();
-    run->request = SectionPointRequest::FromLayer(*MakeContrastLayer(settings));
-    SectionLayerJob job;
-    job.lineName = settings.lineName;
-    job.mapName = settings.mapName;
-    job.read = ContrastReadHalf(run, settings.lineName);
-    job.makeLayer = [settings]() -> std::unique_ptr<zr::model::CBaseGroup> { return MakeContrastLayer(settings); };
-    job.place = ContrastPlaceHalf(run, true);
-    job.layerRect = ContrastFrameOf;
-    return job;
+    return MakeSectionChartJob<ContrastChart>(settings, db);
 }
 
 void SetSectionPointContrastPropertyJobMaker(SectionPointContrastPropertyJobMaker maker)
 {
-    ContrastPropertyJobMaker() = std::move(maker);
+    SectionChartJobMaker<SectionPointContrastPropertyJobMaker>() = std::move(maker);
 }
 
 SectionPropertyJob MakeSectionPointContrastPropertyJob(const SectionPointContrastSettings& settings, ZrDataBase* db)
 {
-    if (ContrastPropertyJobMaker())
-        return ContrastPropertyJobMaker()(settings, db);
-    auto run = std::make_shared<ContrastRun>();
-    {
-        CSectionPointContrast filled;
-        WritePointContrastSettings(filled, settings, false);
-        run->request = SectionPointRequest::FromLayer(filled);
-    }
-    SectionPropertyJob job;
-    job.newName = settings.mapName;
-    job.read = ContrastReadHalf(run, settings.lineName);
-    job.write = [settings](zr::model::CBaseGroup& layer) {
-        if (auto* chart = dynamic_cast<CSectionPointContrast*>(&layer))
-            WritePointContrastSettings(*chart, settings, false);
-    };
-    job.rebuild = ContrastPlaceHalf(run, false);
-    job.layerRect = ContrastFrameOf;
-    return job;
+    return MakeSectionChartPropertyJob<ContrastChart>(settings, db);
 }
 
 } // namespace zr::section

@@ -24,7 +24,7 @@
 
 namespace zr::section {
 
-SectionPointForm::SectionPointForm(Kind kind, QWidget* parent) : CZoralDialogEx(parent)
+SectionPointForm::SectionPointForm(Kind kind, QWidget* parent) : SoundingChartForm(parent)
 {
     BuildForm(kind);
 }
@@ -33,78 +33,49 @@ void SectionPointForm::BuildForm(Kind kind)
 {
     const bool editor = kind == Kind::Editor;
     m_form = new QGridLayout;
-    auto edit = [this](int id, const QString& tip) {
-        auto* e = new QLineEdit(this);
-        SetControlId(e, id);
-        e->setToolTip(tip);
-        return e;
-    };
-    auto list = [this](int id, const QString& tip) {
-        QComboBox* b = MakeDropList(this, false, 10);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
-    auto button = [this](int id, const char* en, const char* zh, const QString& tip) {
-        auto* b = new QPushButton(Tr(en, zh), this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto colorButton = [this](int id, const QString& tip) {
-        auto* b = new zr::ZrColorButton(this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto check = [this](int id, const QString& text, const QString& tip) {
-        auto* b = new QCheckBox(text, this);
-        SetControlId(b, id);
-        b->setToolTip(tip);
-        return b;
-    };
+    const SectionFormControls make(this, 10);
 
-    m_mapName = edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
+    m_mapName = make.Edit(kMapName, Tr("Name of the chart's view and layer", "曲线图视图及图层的名称"));
     if (editor)
-        m_groupName = edit(kGroupName, Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
+        m_groupName = make.Edit(kGroupName,
+                                Tr("Name of the group view that holds the chart", "容纳曲线图的组视图名称"));
     else
-        m_database = list(kDatabase, Tr("The database the sounding is read from", "读取测点的数据库"));
-    m_lineList = list(kLineList, Tr("The line of the sounding", "测点所在的测线"));
-    m_pointList = list(kPointList, Tr("The sounding (record number in the line)", "测点（在测线中的记录号）"));
+        m_database = make.List(kDatabase, Tr("The database the sounding is read from", "读取测点的数据库"));
+    m_lineList = make.List(kLineList, Tr("The line of the sounding", "测点所在的测线"));
+    m_pointList = make.List(kPointList, Tr("The sounding (record number in the line)", "测点（在测线中的记录号）"));
     const QString elementsTip = Tr("Choose the elements of the array", "选择数组元素");
-    m_xList = list(kXList, Tr("Array drawn along the horizontal axis", "横轴数组"));
-    m_xUnit = button(kXUnit, "Array Unit", "数组元素", elementsTip);
-    m_yList = list(kYList, Tr("Array drawn along the vertical axis", "纵轴数组"));
-    m_yUnit = button(kYUnit, "Array Unit", "数组元素", elementsTip);
-    m_xLog = check(kXLog,
+    m_xList = make.List(kXList, Tr("Array drawn along the horizontal axis", "横轴数组"));
+    m_xUnit = make.Button(kXUnit, Tr("Array Unit", "数组元素"), elementsTip);
+    m_yList = make.List(kYList, Tr("Array drawn along the vertical axis", "纵轴数组"));
+    m_yUnit = make.Button(kYUnit, Tr("Array Unit", "数组元素"), elementsTip);
+    m_xLog = make.Check(kXLog,
                    editor ? Tr("Log of Horizontal Axis", "横轴取对数") : Tr("Logarithm of Horizontal Axis", "横轴取对数"),
                    Tr("Logarithmic horizontal axis", "横轴取对数"));
-    m_xLogBase = edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
-    m_yLog = check(kYLog,
+    m_xLogBase = make.Edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLog = make.Check(kYLog,
                    editor ? Tr("Log of Vertical Axis", "纵轴取对数") : Tr("Logarithm of Vertical Axis", "纵轴取对数"),
                    Tr("Logarithmic vertical axis", "纵轴取对数"));
-    m_yLogBase = edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
+    m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
     if (!editor) {
-        m_xAbs = check(kXAbs, Tr("Take Absolute Value", "取绝对值"),
+        m_xAbs = make.Check(kXAbs, Tr("Take Absolute Value", "取绝对值"),
                        Tr("Horizontal values as their magnitudes", "横轴取数值的绝对值"));
-        m_yAbs = check(kYAbs, Tr("Take Absolute Value", "取绝对值"),
+        m_yAbs = make.Check(kYAbs, Tr("Take Absolute Value", "取绝对值"),
                        Tr("Vertical values as their magnitudes", "纵轴取数值的绝对值"));
-        m_smooth = list(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
+        m_smooth = make.List(kSmooth, Tr("Smooth the curve or draw it as measured", "光滑曲线或按实测绘制"));
     }
-    m_curveColor = colorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
-    m_curveType = list(kCurveType, Tr("Line style of the curve", "曲线线型"));
-    m_curveWidth = edit(kCurveWidth, Tr("Line width of the curve", "曲线线宽"));
-    m_pointType = list(kPointType, Tr("Symbol at every vertex (None: no symbols)", "每个节点的符号（无：不画符号）"));
-    m_pointSize = edit(kPointSize, Tr("Size of the symbols", "符号大小"));
-    m_pointColor = colorButton(kPointColor, Tr("Colour of the symbols", "符号颜色"));
+    m_curveColor = make.ColorButton(kCurveColor, Tr("Colour of the curve", "曲线颜色"));
+    m_curveType = make.List(kCurveType, Tr("Line style of the curve", "曲线线型"));
+    m_curveWidth = make.Edit(kCurveWidth, Tr("Line width of the curve", "曲线线宽"));
+    m_pointType = make.List(kPointType,
+                            Tr("Symbol at every vertex (None: no symbols)", "每个节点的符号（无：不画符号）"));
+    m_pointSize = make.Edit(kPointSize, Tr("Size of the symbols", "符号大小"));
+    m_pointColor = make.ColorButton(kPointColor, Tr("Colour of the symbols", "符号颜色"));
     if (editor) {
-        m_meshMode = list(kMeshMode, Tr("Decade mesh behind the curve", "曲线后面的十倍程网格"));
-        m_meshColor = colorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
-        m_meshSize = edit(kMeshSize, Tr("Line width of the reference mesh", "参考网格线宽"));
-        m_xMeshLength = edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
-        m_yMeshLength = edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
+        m_meshMode = make.List(kMeshMode, Tr("Decade mesh behind the curve", "曲线后面的十倍程网格"));
+        m_meshColor = make.ColorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));
+        m_meshSize = make.Edit(kMeshSize, Tr("Line width of the reference mesh", "参考网格线宽"));
+        m_xMeshLength = make.Edit(kXMeshLength, Tr("Page length of one horizontal decade", "横向一个十倍程的图面长度"));
+        m_yMeshLength = make.Edit(kYMeshLength, Tr("Page length of one vertical decade", "纵向一个十倍程的图面长度"));
     }
 
     // One row of the form: a label (or a check box) and its field, with a
@@ -204,16 +175,8 @@ void SectionPointForm::BuildForm(Kind kind)
         }
     }
 
-    connect(m_lineList, &QComboBox::activated, this, [this] { OnSelchangeLine(); });
+    ConnectSharedHandlers();
     connect(m_pointList, &QComboBox::activated, this, [this] { OnSelchangePoint(); });
-    connect(m_xList, &QComboBox::activated, this, [this] { OnSelchangeXAxis(); });
-    connect(m_yList, &QComboBox::activated, this, [this] { OnSelchangeYAxis(); });
-    connect(m_xUnit, &QPushButton::clicked, this, [this] { OnXArrayUnit(); });
-    connect(m_yUnit, &QPushButton::clicked, this, [this] { OnYArrayUnit(); });
-    connect(m_xLog, &QCheckBox::clicked, this, [this] { OnXLog(); });
-    connect(m_yLog, &QCheckBox::clicked, this, [this] { OnYLog(); });
-    connect(m_curveColor, &QPushButton::clicked, this, [this] { OnCurveColor(); });
-    connect(m_pointColor, &QPushButton::clicked, this, [this] { OnPointColor(); });
 }
 
 void SectionPointForm::FillFixedLists()
@@ -232,9 +195,7 @@ void SectionPointForm::FillFixedLists()
     FillCurveLineStyles(m_curveType);
     m_curveWidth->setText(QStringLiteral("0.01"));
     if (m_smooth) {
-        m_smooth->clear();
-        m_smooth->addItems({Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")});
-        m_smooth->setCurrentIndex(0);
+        FillChoices(m_smooth, {Tr("No Smoothing", "不光滑"), Tr("Smooth", "光滑")}, 0);
     }
     FillCurvePointSymbols(m_pointType, true);
     // The editor starts with circles, the properties dialog without symbols.
@@ -243,9 +204,7 @@ void SectionPointForm::FillFixedLists()
     m_clrPoint = 200;
     m_pointColor->SetColor(m_clrPoint);
     if (editor) {
-        m_meshMode->clear();
-        m_meshMode->addItems({Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")});
-        m_meshMode->setCurrentIndex(1);
+        FillChoices(m_meshMode, {Tr("No Display", "不显示"), Tr("Logarithmic Display", "对数显示")}, 1);
         m_meshSize->setText(QStringLiteral("0.1"));
         m_xMeshLength->setText(QStringLiteral("6.25"));
         m_yMeshLength->setText(QStringLiteral("6.25"));
@@ -319,36 +278,27 @@ void SectionPointForm::OnYArrayUnit()
         ChooseArrayElements(m_pDataBase, m_yList, m_arrYChannel, this);
 }
 
-void SectionPointForm::OnXLog()
-{
-    const bool on = m_xLog->isChecked();
-    m_xLogBase->setEnabled(on);
-    if (m_xMeshLength)
-        m_xMeshLength->setEnabled(on);
-    if (m_xAbs)
-        m_xAbs->setEnabled(on);
-}
+void SectionPointForm::OnXLog() { EnableWithBox(m_xLog, {m_xLogBase, m_xMeshLength, m_xAbs}); }
 
-void SectionPointForm::OnYLog()
-{
-    const bool on = m_yLog->isChecked();
-    m_yLogBase->setEnabled(on);
-    if (m_yMeshLength)
-        m_yMeshLength->setEnabled(on);
-    if (m_yAbs)
-        m_yAbs->setEnabled(on);
-}
+void SectionPointForm::OnYLog() { EnableWithBox(m_yLog, {m_yLogBase, m_yMeshLength, m_yAbs}); }
 
-void SectionPointForm::OnCurveColor()
+void SectionPointForm::AddSoundingChecks(bool meshLengths)
 {
-    if (PickPlainColor(m_clrCurve, this))
-        m_curveColor->SetColor(m_clrCurve);
-}
-
-void SectionPointForm::OnPointColor()
-{
-    if (PickPlainColor(m_clrPoint, this))
-        m_pointColor->SetColor(m_clrPoint);
+    for (int id : {kLineList, kPointList, kXList})
+        AddCheckComboBox(id, kTextNotEmpty, true);
+    if (m_xLog->isChecked()) {
+        AddCheckEditBox(kXLogBase, kPositiveReal, true);
+        if (meshLengths)
+            AddCheckEditBox(kXMeshLength, kPositiveReal, true);
+    }
+    AddCheckComboBox(kYList, kTextNotEmpty, true);
+    if (m_yLog->isChecked()) {
+        AddCheckEditBox(kYLogBase, kPositiveReal, true);
+        if (meshLengths)
+            AddCheckEditBox(kYMeshLength, kPositiveReal, true);
+    }
+    AddCheckComboBox(kCurveType, kTextNotEmpty, true);
+    AddCheckEditBox(kCurveWidth, kPositiveReal, true);
 }
 
 void SectionPointForm::CollectParam(SectionPointParam& out) const

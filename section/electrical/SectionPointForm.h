@@ -5,8 +5,9 @@
 // handlers that keep them in step. The editor adds the group name and the
 // reference mesh; the properties dialog the database, the absolute values
 // and the smoothing. Every handler is public so that the dialogs are driven
-// without exec().
-#include "libs/dialogex/CZoralDialogEx.h"
+// without exec(). The inputs both sounding-chart forms have are
+// SoundingChartForm's.
+#include "section/electrical/SoundingChartForm.h"
 #include "section/layers/CSectionPoint.h"
 
 #include <QString>
@@ -27,32 +28,12 @@ class ZrColorButton;
 
 namespace zr::section {
 
-class SectionPointForm : public CZoralDialogEx {
+class SectionPointForm : public SoundingChartForm {
     Q_OBJECT
 public:
-    // Control ids.
-    static constexpr int kGroupName = 2140;
-    static constexpr int kMapName = 1704;
-    static constexpr int kDatabase = 1406;
-    static constexpr int kLineList = 1478;
+    // Control ids beside the shared ones.
     static constexpr int kPointList = 1357;
-    static constexpr int kXList = 2031;
-    static constexpr int kXUnit = 2183;
-    static constexpr int kXLog = 2222;
-    static constexpr int kXLogBase = 1135;
-    static constexpr int kXAbs = 2343;
-    static constexpr int kYList = 2053;
-    static constexpr int kYUnit = 2292;
-    static constexpr int kYLog = 1497;
-    static constexpr int kYLogBase = 1142;
-    static constexpr int kYAbs = 2344;
-    static constexpr int kCurveColor = 2182;
-    static constexpr int kCurveType = 2288;
-    static constexpr int kCurveWidth = 2289;
     static constexpr int kSmooth = 2354;
-    static constexpr int kPointType = 1372;
-    static constexpr int kPointSize = 1151;
-    static constexpr int kPointColor = 2179;
     static constexpr int kMeshMode = 2231;
     static constexpr int kMeshColor = 2184;
     static constexpr int kMeshSize = 2345;
@@ -61,53 +42,28 @@ public:
 
     // The point list: "1" to "n" for the n soundings of the chosen line, the
     // first chosen; then as OnSelchangePoint.
-    void OnSelchangeLine();
+    void OnSelchangeLine() override;
     // Map name := "Single Point Section Curve_<line>|<k + 1>" for entry k;
     // then what the dialog does with a chosen sounding.
     void OnSelchangePoint();
     // The chosen array's elements in the current line, all of them.
-    void OnSelchangeXAxis();
-    void OnSelchangeYAxis();
+    void OnSelchangeXAxis() override;
+    void OnSelchangeYAxis() override;
     // The element picker on the chosen array; OK takes its choice.
-    void OnXArrayUnit();
-    void OnYArrayUnit();
+    void OnXArrayUnit() override;
+    void OnYArrayUnit() override;
     // Each base field (and the editor's mesh length, the properties dialog's
     // absolute value) is enabled exactly while its box is ticked.
-    void OnXLog();
-    void OnYLog();
-    void OnCurveColor();
-    void OnPointColor();
+    void OnXLog() override;
+    void OnYLog() override;
 
-    ZrDataBase* m_pDataBase = nullptr;
     std::vector<int> m_arrXChannel;
     std::vector<int> m_arrYChannel;
-    std::uint32_t m_clrCurve = 0;
-    std::uint32_t m_clrPoint = 200;
 
-    // Controls (group name and mesh only in the editor; database, absolute
-    // values and smoothing only in the properties dialog).
-    QLineEdit* m_groupName = nullptr;
-    QLineEdit* m_mapName = nullptr;
-    QComboBox* m_database = nullptr;
-    QComboBox* m_lineList = nullptr;
+    // Its own controls (the mesh only in the editor, the smoothing only in
+    // the properties dialog).
     QComboBox* m_pointList = nullptr;
-    QComboBox* m_xList = nullptr;
-    QPushButton* m_xUnit = nullptr;
-    QCheckBox* m_xLog = nullptr;
-    QLineEdit* m_xLogBase = nullptr;
-    QCheckBox* m_xAbs = nullptr;
-    QComboBox* m_yList = nullptr;
-    QPushButton* m_yUnit = nullptr;
-    QCheckBox* m_yLog = nullptr;
-    QLineEdit* m_yLogBase = nullptr;
-    QCheckBox* m_yAbs = nullptr;
-    zr::ZrColorButton* m_curveColor = nullptr;
-    QComboBox* m_curveType = nullptr;
-    QLineEdit* m_curveWidth = nullptr;
     QComboBox* m_smooth = nullptr;
-    QComboBox* m_pointType = nullptr;
-    QLineEdit* m_pointSize = nullptr;
-    zr::ZrColorButton* m_pointColor = nullptr;
     QComboBox* m_meshMode = nullptr;
     zr::ZrColorButton* m_meshColor = nullptr;
     QLineEdit* m_meshSize = nullptr;
@@ -117,8 +73,6 @@ public:
 protected:
     enum class Kind { Editor, Property };
     SectionPointForm(Kind kind, QWidget* parent);
-
-    QGridLayout* Form() const { return m_form; }
 
     // The fixed lists and fields with their first-shown values.
     void FillFixedLists();
@@ -134,13 +88,16 @@ protected:
     // it has them, the absolute values and smoothing only where the
     // properties dialog has them (else 0).
     void CollectParam(SectionPointParam& out) const;
+    // Registers the checks of the line, the sounding, both axes (with the
+    // decade lengths beside a logarithmic axis when `meshLengths`) and the
+    // curve's type and width, in the order every check of the dialogs
+    // starts with.
+    void AddSoundingChecks(bool meshLengths);
     // Called by OnSelchangePoint once the map name is set.
     virtual void PointChosen() {}
 
 private:
     void BuildForm(Kind kind);
-
-    QGridLayout* m_form = nullptr;
 };
 
 } // namespace zr::section

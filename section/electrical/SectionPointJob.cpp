@@ -8,6 +8,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
+#include "section/electrical/SectionChartJob.h"
 #include "section/layers/CSectionPoint.h"
 #include "section/layers/SectionPointBuild.h"
 
@@ -20,64 +21,22 @@ namespace zr::section {
 
 namespace {
 
-SectionPointJobMaker& PointJobMaker()
-{
-    static SectionPointJobMaker maker;
-    return maker;
-}
-
-SectionPointPropertyJobMaker& PointPropertyJobMaker()
-{
-    static SectionPointPropertyJobMaker maker;
-    return maker;
-}
-
-// What the worker reads into and the page half lays out.
-struct PointRun {
-    SectionPointRequest request;
-    SectionPointData data;
+// The single-sounding chart to the shared chart jobs.
+struct PointChart {
+    using Layer = CSectionPoint;
+    using Settings = SectionPointSettings;
+    using Request = SectionPointRequest;
+    using Data = SectionPointData;
+    using JobMaker = SectionPointJobMaker;
+    using PropertyJobMaker = SectionPointPropertyJobMaker;
+    static constexpr const char* kNotThisKind = "not a single-sounding chart layer";
+    static void Write(Layer& layer, const Settings& s, bool firstBuild) { WritePointSettings(layer, s, firstBuild); }
+    static constexpr auto Collect = &CollectSectionPoints;
+    static constexpr auto StatusText = &SectionPointStatusText;
+    static bool Place(Layer& layer, const Data& data, bool) { return layer.PlaceSectionPoint(data); }
+    static zr::model::D2DBox Rect(const Layer& layer) { return layer.m_rcFrame; }
+    static QString MapName(const Settings& s) { return s.param.strMapName; }
 };
-
-std::function<bool(ZrDataBase*, QString&)> PointReadHalf(const std::shared_ptr<PointRun>& run, const QString& lineName)
-{
-    return [run, lineName](ZrDataBase* database, QString& why) {
-        auto progress = [database](int, int) { return !database || database->ProgressCancel() == 0; };
-        const SectionPointStatus status = CollectSectionPoints(database, run->request, run->data, progress);
-        if (status == SectionPointStatus::Ok)
-            return true;
-        why = SectionPointStatusText(status, lineName);
-        return false;
-    };
-}
-
-std::function<bool(zr::model::CBaseGroup&, zr::model::ZrSecBasemap&, QString&)>
-PointPlaceHalf(const std::shared_ptr<PointRun>& run)
-{
-    return [run](zr::model::CBaseGroup& layer, zr::model::ZrSecBasemap&, QString& why) {
-        auto* chart = dynamic_cast<CSectionPoint*>(&layer);
-        if (!chart) {
-            why = QStringLiteral("not a single-sounding chart layer");
-            return false;
-        }
-        if (chart->PlaceSectionPoint(run->data))
-            return true;
-        why = chart->GetBuildMessage();
-        return false;
-    };
-}
-
-zr::model::D2DBox PointFrameOf(const zr::model::CBaseGroup& layer)
-{
-    const auto* chart = dynamic_cast<const CSectionPoint*>(&layer);
-    return chart ? chart->m_rcFrame : zr::model::D2DBox();
-}
-
-std::unique_ptr<CSectionPoint> MakePointLayer(const SectionPointSettings& s)
-{
-    auto layer = std::make_unique<CSectionPoint>();
-    WritePointSettings(*layer, s, true);
-    return layer;
-}
 
 } // namespace
 
@@ -114,46 +73,24 @@ SectionPointSettings PointSettingsOf(const CSectionPoint& layer)
     return s;
 }
 
-void SetSectionPointJobMaker(SectionPointJobMaker maker) { PointJobMaker() = std::move(maker); }
+void SetSectionPointJobMaker(SectionPointJobMaker maker)
+{
+    SectionChartJobMaker<SectionPointJobMaker>() = std::move(maker);
+}
 
 SectionLayerJob MakeSectionPointJob(const SectionPointSettings& settings, ZrDataBase* db)
 {
-    if (PointJobMaker())
-        return PointJobMaker()(settings, db);
-    auto run = std::make_shared<PointRun>();
-    run->request = SectionPointRequest::FromLayer(*MakePointLayer(settings));
-    SectionLayerJob job;
-    job.lineName = settings.lineName;
-    job.mapName = settings.param.strMapName;
-    job.read = PointReadHalf(run, settings.lineName);
-    job.makeLayer = [settings]() -> std::unique_ptr<zr::model::CBaseGroup> { return MakePointLayer(settings); };
-    job.place = PointPlaceHalf(run);
-    job.layerRect = PointFrameOf;
-    return job;
+    return MakeSectionChartJob<PointChart>(settings, db);
 }
 
-void SetSectionPointPropertyJobMaker(SectionPointPropertyJobMaker maker) { PointPropertyJobMaker() = std::move(maker); }
+void SetSectionPointPropertyJobMaker(SectionPointPropertyJobMaker maker)
+{
+    SectionChartJobMaker<SectionPointPropertyJobMaker>() = std::move(maker);
+}
 
 SectionPropertyJob MakeSectionPointPropertyJob(const SectionPointSettings& settings, ZrDataBase* db)
 {
-    if (PointPropertyJobMaker())
-        return PointPropertyJobMaker()(settings, db);
-    auto run = std::make_shared<PointRun>();
-    {
-        CSectionPoint filled;
-        WritePointSettings(filled, settings, false);
-        run->request = SectionPointRequest::FromLayer(filled);
-    }
-    SectionPropertyJob job;
-    job.newName = settings.param.strMapName;
-    job.read = PointReadHalf(run, settings.lineName);
-    job.write = [settings](zr::model::CBaseGroup& layer) {
-        if (auto* chart = dynamic_cast<CSectionPoint*>(&layer))
-            WritePointSettings(*chart, settings, false);
-    };
-    job.rebuild = PointPlaceHalf(run);
-    job.layerRect = PointFrameOf;
-    return job;
+    return MakeSectionChartPropertyJob<PointChart>(settings, db);
 }
 
 } // namespace zr::section

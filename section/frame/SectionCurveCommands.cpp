@@ -4,27 +4,18 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
-#include "database/CDlgGridView.h"
 #include "database/commands/ZrDatabaseCommands.h"
-#include "database/tools/frame/ZrToolFrame.h"
-#include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
-#include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerBuild.h"
 #include "section/electrical/CDlgSectionLine.h"
 #include "section/electrical/CDlgSectionLineProperty.h"
-#include "section/frame/SectionBuildTargets.h"
+#include "section/frame/SectionDialogRuns.h"
 #include "section/frame/ZrSectionPaneInstall.h"
 #include "section/layers/CSectionLine.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
-
-#include <QDialog>
-
-#include <utility>
-#include <vector>
 
 namespace zr {
 
@@ -32,40 +23,6 @@ namespace {
 
 constexpr int kCmdSectionCurveMap = 33235;
 constexpr int kCmdSectionLineMap = 33642;
-
-bool AddSectionCurve(ZrDataBase& db, const section::SectionBuildTargets& targets, int viewId)
-{
-    section::CDlgSectionLine dialog(&db);
-    dialog.m_bAddToView = 1;
-    dialog.m_nViewId = viewId;
-    dialog.SetTargets(targets);
-    dialog.OnInitDialog();
-    return ZrModalDialog::Run(dialog) == QDialog::Accepted;
-}
-
-bool EditSectionCurve(CMainFrame& main, CSecDoc& doc, model::CBaseGroup& layer)
-{
-    auto* line = dynamic_cast<section::CSectionLine*>(&layer);
-    if (!line)
-        return false;
-    section::CDlgSectionLineProperty dialog;
-    std::vector<ZrDataBase*> databases;
-    main.GetOpenDatabases(databases);
-    dialog.SetOpenDatabases(std::move(databases));
-    dialog.SetDocument(&doc);
-    dialog.m_pGroup = line;
-    dialog.OnInitDialog();
-    return ZrModalDialog::Run(dialog) == QDialog::Accepted;
-}
-
-bool RunSectionCurveMap(ZrDatabaseToolContext& c)
-{
-    section::CDlgSectionLine dialog(&c.db, &c.view);
-    dialog.SetTargets(MainFrameSectionTargets(c.frame));
-    dialog.SetBusyKey(zrtool::BusyKeyOf(&c.view));
-    dialog.OnInitDialog();
-    return ZrModalDialog::Run(dialog) == QDialog::Accepted;
-}
 
 } // namespace
 
@@ -77,8 +34,8 @@ void InstallSectionCurveTools()
 
 void InstallSectionCurveDatabaseTools()
 {
-    SetDatabaseTool(kCmdSectionCurveMap, RunSectionCurveMap);
-    SetDatabaseTool(kCmdSectionLineMap, RunSectionCurveMap);
+    SetDatabaseTool(kCmdSectionCurveMap, RunSectionCreationDialog<section::CDlgSectionLine>);
+    SetDatabaseTool(kCmdSectionLineMap, RunSectionCreationDialog<section::CDlgSectionLine>);
 }
 
 void InstallSectionCurvePaneHooks(CMainFrame& frame)
@@ -86,11 +43,11 @@ void InstallSectionCurvePaneHooks(CMainFrame& frame)
     CMainFrame* main = &frame;
     CSectionGroupTools::SetAddFeaturesHandler(
         CSectionGroupTools::kCmdAddSectionCurve, [main](CDlgSecView& view, CSecDoc&, int viewId) {
-            return AddToSectionView(*main, view, viewId, AddSectionCurve);
+            return AddToSectionView(*main, view, viewId, RunSectionAddToViewDialog<section::CDlgSectionLine>);
         });
     CSectionGroupTools::SetLayerPropertiesHandler(
         model::kGroupTypeSectionLine, [main](CDlgSecView&, CSecDoc& doc, model::CBaseGroup& layer) {
-            return EditSectionCurve(*main, doc, layer);
+            return RunSectionPropertyDialog<section::CDlgSectionLineProperty, section::CSectionLine>(*main, doc, layer);
         });
 }
 

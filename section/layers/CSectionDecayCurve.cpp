@@ -61,13 +61,7 @@ void CopyDecayFields(CSectionDecayCurve& to, const CSectionDecayCurve& from)
 
 } // namespace
 
-CSectionDecayCurve::CSectionDecayCurve()
-{
-    type = zr::model::kGroupTypeSectionDecayCurve;
-    editable = true;
-    SetCoordKind(zr::model::kCoordPageUnits);
-    SetViewName(QStringLiteral("Base Map"));
-}
+CSectionDecayCurve::CSectionDecayCurve() : CSecChartGroup(zr::model::kGroupTypeSectionDecayCurve) {}
 
 CSectionDecayCurve::~CSectionDecayCurve() = default;
 
@@ -75,7 +69,7 @@ CSectionDecayCurve& CSectionDecayCurve::operator=(const CSectionDecayCurve& othe
 {
     if (&other == this)
         return *this;
-    CSecBaseGroup::operator=(other);
+    CSecChartGroup::operator=(other);
     CopyDecayFields(*this, other);
     return *this;
 }
@@ -183,13 +177,6 @@ void CSectionDecayCurve::OffsetFrame(double dx, double dy)
 {
     zr::section::OffsetFrame(Frame, dx, dy);
     OffsetFrameRect(LayoutRect, dx, dy);
-}
-
-// The symbols stand on the data curves' vertices, so they move with them;
-// the title and anything else stays.
-void CSectionDecayCurve::RemapFeaturesX(const HorizontalRemap& remap)
-{
-    RemapFlaggedCurvesX(*this, Flags, remap, true);
 }
 
 } // namespace zr::section

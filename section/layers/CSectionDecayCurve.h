@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "map/model/Geometry.h"
-#include "section/layers/CSecBaseGroup.h"
-#include "section/layers/SectionFrame.h"
+#include "section/layers/CSecChartGroup.h"
 
 class CArchive;
 class ZrDataBase;
@@ -26,7 +25,7 @@ namespace zr::section {
 
 struct SectionDecayData;
 
-class CSectionDecayCurve : public CSecBaseGroup {
+class CSectionDecayCurve : public CSecChartGroup {
 public:
     // Written as "SectionDecayCurve_1.1.4". Versions from which the record
     // holds its later parts.
@@ -86,7 +85,6 @@ public:
     // ---- what a build gives ----
     std::vector<std::int32_t> Colors;  // COLORREF per curve, in the order of Points
     std::vector<QString> Labels;       // per curve, in the order of Points
-    std::vector<bool> Flags;           // per curve feature: a data curve
 
     // ---- archive ----
     // The base group's record, then "SectionDecayCurve_1.1.4" and the fields
@@ -114,15 +112,6 @@ public:
     // curves, symbols, colours, labels, flags and the companions. The layer
     // must be on its page (owner, view name and id set). Always true.
     bool PlaceSectionDecay(const SectionDecayData& data);
-    // Why the last build failed, in the current language.
-    QString GetBuildMessage() const { return m_buildMessage; }
-
-protected:
-    // Only the data curves move, and the symbols drawn on them.
-    void RemapFeaturesX(const HorizontalRemap& remap) override;
-
-private:
-    QString m_buildMessage;
 };
 
 } // namespace zr::section

@@ -38,39 +38,6 @@ void WriteLayoutRect(CArchive& ar, const zr::model::D2DBox& r) { ar << r.xmin <<
 
 void ReadLayoutRect(CArchive& ar, zr::model::D2DBox& r) { ar >> r.xmin >> r.xmax >> r.ymin >> r.ymax; }
 
-void WriteFlags(CArchive& ar, const std::vector<bool>& flags)
-{
-    ar << std::int32_t(flags.size());
-    for (bool f : flags)
-        ar << f;
-}
-
-void ReadFlags(CArchive& ar, std::vector<bool>& flags)
-{
-    const std::int32_t n = ar.ReadCount(CSectionLine::kMaxListCount, 1);
-    flags.assign(std::size_t(n), false);
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        bool f = false;
-        ar >> f;
-        flags[i] = f;
-    }
-}
-
-void WriteTexts(CArchive& ar, const std::vector<QString>& texts)
-{
-    ar << std::int32_t(texts.size());
-    for (const QString& t : texts)
-        ar << t;
-}
-
-void ReadTexts(CArchive& ar, std::vector<QString>& texts)
-{
-    const std::int32_t n = ar.ReadCount(CSectionLine::kMaxListCount, 1);
-    texts.assign(std::size_t(n), QString());
-    for (QString& t : texts)
-        ar >> t;
-}
-
 } // namespace
 
 CSectionLine::CSectionLine()
@@ -103,9 +70,9 @@ void CSectionLine::Serialize(CArchive& ar)
         ar << DatabasePath;
         WriteLayoutRect(ar, LayoutRect);
         WriteSectionFrame(ar, Frame);
-        WriteFlags(ar, CurveFlags);
+        WriteSectionFlags(ar, CurveFlags);
         WriteSectionInts(ar, CurveColors);
-        WriteTexts(ar, CurveNames);
+        WriteSectionTexts(ar, CurveNames);
         WriteSectionInts(ar, ArrayChannels);
         ar << p.MapName;
         ar << p.Line << p.XChannel;
@@ -153,9 +120,9 @@ void CSectionLine::Serialize(CArchive& ar)
     ar >> in.DatabasePath;
     ReadLayoutRect(ar, in.LayoutRect);
     ReadSectionFrame(ar, in.Frame);
-    ReadFlags(ar, in.CurveFlags);
+    ReadSectionFlags(ar, in.CurveFlags, CSectionLine::kMaxListCount);
     ReadSectionInts(ar, in.CurveColors, kMaxListCount);
-    ReadTexts(ar, in.CurveNames);
+    ReadSectionTexts(ar, in.CurveNames, CSectionLine::kMaxListCount);
     ReadSectionInts(ar, in.ArrayChannels, kMaxListCount);
     ar >> q.MapName;
     ar >> q.Line >> q.XChannel;
@@ -237,11 +204,11 @@ void CSectionLine::LoadOldVersion(CArchive& ar, int version)
     ReadSectionFrame(ar, in.Frame, false);
     if (version >= kVersionOldMapping) {
         ar >> in.Frame.HorzEnd >> in.Frame.HorzStart >> in.Frame.HorzFactor;
-        ReadFlags(ar, in.CurveFlags);
+        ReadSectionFlags(ar, in.CurveFlags, CSectionLine::kMaxListCount);
     }
     if (version >= kVersionOldColors) {
         ReadSectionInts(ar, in.CurveColors, kMaxListCount);
-        ReadTexts(ar, in.CurveNames);
+        ReadSectionTexts(ar, in.CurveNames, CSectionLine::kMaxListCount);
     }
 
     CopyLineFields(*this, in);

@@ -6,20 +6,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
-#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
-#include "map/model/MapProgress.h"
-#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
-#include "section/layers/CSectionAxis.h"
 #include "section/layers/SectionLayerSupport.h"
 #include "section/layers/SectionPointBuild.h"
 
@@ -33,11 +27,7 @@ const char* const kPointArchiveTag = "SectionPoint_1.0.3";
 // Every field of the layer's own but the features and the frame.
 void CopyPointFields(CSectionPoint& to, const CSectionPoint& from)
 {
-    to.m_bNewLayout = from.m_bNewLayout;
-    to.m_strDBPath = from.m_strDBPath;
-    to.m_rcFrame = from.m_rcFrame;
-    to.m_arrXChannel = from.m_arrXChannel;
-    to.m_arrYChannel = from.m_arrYChannel;
+    CopyArrayChartFields(to, from);
     to.m_Param = from.m_Param;
     to.Flags = from.Flags;
 }
@@ -50,13 +40,7 @@ zr::model::D2DBox PointPlotRect(const zr::model::D2DBox& a) { return SectionPlot
 
 } // namespace
 
-CSectionPoint::CSectionPoint()
-{
-    type = zr::model::kGroupTypeSectionPoint;
-    editable = true;
-    SetCoordKind(zr::model::kCoordPageUnits);
-    SetViewName(QStringLiteral("Base Map"));
-}
+CSectionPoint::CSectionPoint() : CSecArrayChart(zr::model::kGroupTypeSectionPoint) {}
 
 CSectionPoint::~CSectionPoint() = default;
 
@@ -64,7 +48,7 @@ CSectionPoint& CSectionPoint::operator=(const CSectionPoint& other)
 {
     if (&other == this)
         return *this;
-    CSecBaseGroup::operator=(other);
+    CSecChartGroup::operator=(other);
     CopyPointFields(*this, other);
     return *this;
 }
@@ -76,14 +60,8 @@ void CSectionPoint::Serialize(CArchive& ar)
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
         const SectionPointParam& p = m_Param;
-        const zr::model::D2DBox& a = m_rcFrame;
         ar << QString::fromLatin1(kPointArchiveTag);
-        ar << m_strDBPath;
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
-        WriteSectionFrame(ar, Frame);
-        WriteSectionFlags(ar, Flags);
-        WriteSectionInts(ar, m_arrXChannel);
-        WriteSectionInts(ar, m_arrYChannel);
+        WriteArrayChartHead(ar, *this);
         ar << p.strMapName;
         ar << p.nLine << p.nPoint;
         ar << p.strXLabel << p.strXText;
@@ -111,13 +89,7 @@ void CSectionPoint::Serialize(CArchive& ar)
     SectionPointParam& p = in.m_Param;
     std::int32_t color = 0, dropped = 0;
 
-    ar >> in.m_strDBPath;
-    zr::model::D2DBox& a = in.m_rcFrame;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
-    ReadSectionFrame(ar, in.Frame);
-    ReadSectionFlags(ar, in.Flags, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrXChannel, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrYChannel, kMaxListCount);
+    ReadArrayChartHead(ar, in, kMaxListCount);
     ar >> p.strMapName;
     ar >> p.nLine >> p.nPoint;
     ar >> p.strXLabel >> p.strXText;
@@ -150,44 +122,24 @@ void CSectionPoint::Serialize(CArchive& ar)
 
 void CSectionPoint::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
-    ScaleFrameRect(m_rcFrame, sx, sy, cx, cy, nx, ny);
+    CSecArrayChart::ScaleFrame(sx, sy, cx, cy, nx, ny);
     m_Param.dCurveWidth *= sy;
     m_Param.dPointSize *= sy;
     m_Param.dGridSize *= sy;
 }
-
-void CSectionPoint::OffsetFrame(double dx, double dy)
-{
-    zr::section::OffsetFrame(Frame, dx, dy);
-    OffsetFrameRect(m_rcFrame, dx, dy);
-}
-
-// The symbols stand on the data curve's vertices, so they move with it; the
-// title stays.
-void CSectionPoint::RemapFeaturesX(const HorizontalRemap& remap) { RemapFlaggedCurvesX(*this, Flags, remap, true); }
 
 // ---- build --------------------------------------------------------------------
 
 bool CSectionPoint::CreateFromDatabase(ZrDataBase& db)
 {
     m_buildMessage.clear();
-    SectionPointStatus status = SectionPointStatus::NotOnPage;
     SectionPointData data;
-    if (dynamic_cast<zr::model::ZrSecBasemap*>(GetOwner())) {
-        zr::model::ScopedGlobalProgress progress(500);
-        zr::model::SetGlobalProgressTitle(QStringLiteral("Create Point Curve..."));
-        status = CollectSectionPoints(&db, SectionPointRequest::FromLayer(*this), data,
-                                      [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
-    }
+    const SectionPointStatus status = CollectSectionPointsOnPage(*this, db, SectionPointRequest::FromLayer(*this),
+                                                                 QStringLiteral("Create Point Curve..."), data);
     if (status != SectionPointStatus::Ok) {
-        // As a build that found nothing to draw: no curve left behind, the
-        // plot where the rectangle puts it.
-        ClearFeatures();
-        Flags.clear();
+        // The plot where the rectangle puts it.
         Frame.PlotRect = PointPlotRect(m_rcFrame);
-        m_buildMessage = SectionPointStatusText(status, data.LineFullName);
-        return false;
+        return FailBuild(SectionPointStatusText(status, data.LineFullName));
     }
     return PlaceSectionPoint(data);
 }
@@ -216,19 +168,12 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     D2DBox& R = Frame.PlotRect;
     R = PointPlotRect(A);
 
-    Frame.DataXMin = Frame.HorzStart = X.min;
-    Frame.DataXMax = Frame.HorzEnd = X.max;
-    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (X.max - X.min);
-    Frame.DataYMin = Y.min;
-    Frame.DataYMax = Y.max;
-    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    SetSectionChartScales(Frame, X, Y, R.xmax - R.xmin, R.ymax - R.ymin);
     const double left = R.xmin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
     const auto pageX = [&](double h) { return left + (h - X.min) * sx; };
     const auto pageY = [&](double v) { return bottom - (v - Y.min) * sy; };
 
-    const double T = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(MakeSectionAnnote(p.strMapName.isEmpty() ? data.LineFullName : p.strMapName, (R.xmin + R.xmax) / 2,
-                                A.ymin, 1.3 * T, 0));
+    const double T = AddSectionChartTitle(*this, p.strMapName.isEmpty() ? data.LineFullName : p.strMapName, R, A);
 
     // The one curve: pair j is horizontal element j with vertical element j,
     // as far as the shorter list goes.
@@ -237,27 +182,12 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     xy.reserve(2 * pairs);
     const bool whole = data.PointCount > 0 && data.XCount >= 0 && data.YCount >= 0 &&
                        data.X.size() >= std::size_t(data.XCount) && data.Y.size() >= std::size_t(data.YCount);
-    if (whole) {
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const double h = data.X[j], v = data.Y[j];
-            if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            xy.push_back(pageX(h));
-            xy.push_back(pageY(v));
-        }
-    }
+    if (whole)
+        AppendSectionVertices(xy, data.X.data(), data.Y.data(), pairs, pageX, pageY);
     const int count = int(xy.size() / 2);
-    auto part = std::make_unique<zr::model::D2Polyline>();
-    part->AppendVertices(xy.data(), count);
-    if (p.nSmooth == 1)
-        part->Smooth(SectionSmoothStep(*this), 1, count - 1);
-    auto curve = std::make_unique<zr::model::D2CurveFeature>();
-    curve->lineType = p.nCurveType;
-    curve->lineWidth = p.dCurveWidth;
-    curve->color = std::int32_t(p.clrCurve);
-    curve->AddPart(std::move(part));
-    AddCurve(std::move(curve));
-    Flags.push_back(true);
+    AddSectionDataCurve(*this, Flags, xy.data(), count,
+                        {.lineType = p.nCurveType, .lineWidth = p.dCurveWidth, .color = std::int32_t(p.clrCurve),
+                         .smooth = p.nSmooth == 1, .smoothStep = SectionSmoothStep(*this)});
     // Symbols without an outline.
     if (p.nPointType != 0)
         AddSectionSymbols(*this, xy.data(), count,
@@ -267,31 +197,16 @@ bool CSectionPoint::PlaceSectionPoint(const SectionPointData& data)
     // The axes, vertical first; a decade axis gets its decades and the
     // minor mesh as page positions.
     const auto placeAxis = [&](bool horizontal) {
-        const SectionChartAxis& a = horizontal ? X : Y;
         QString title = horizontal ? p.strXLabel : p.strYLabel;
         if ((horizontal ? p.nXLog : p.nYLog) != 0)
             title += QStringLiteral("(log)");
-        std::vector<double> positions;
-        if (p.nReferGrid == 1) {
-            positions.reserve(a.minor.size());
-            for (double m : a.minor)
-                positions.push_back(horizontal ? pageX(m) : pageY(m));
-        }
-        const SectionAxisSetup::Mesh mesh{.display = p.nReferGrid,
-                                          .moduleLength = horizontal ? p.dGridXLength : p.dGridYLength,
-                                          .color = std::int32_t(p.clrGrid),
-                                          .lineWidth = p.dGridSize,
-                                          .positions = &positions};
-        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
-            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
-        if (!axis)
-            return;
-        const bool decades = !a.decades.empty();
-        SetUpSectionAxis(*axis, Frame,
-                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
-                          .firstBuild = m_bNewLayout != 0, .textSize = T, .keepMesh = false, .reversed = false,
-                          .tickValues = decades ? &a.decades : nullptr, .tickLabels = decades ? &a.labels : nullptr,
-                          .mesh = &mesh});
+        PlaceSectionChartAxis(*this, Frame, horizontal ? X : Y,
+                              {.horizontal = horizontal, .title = title, .firstBuild = m_bNewLayout != 0,
+                               .textSize = T, .reversed = false,
+                               .mesh = {.display = p.nReferGrid,
+                                        .moduleLength = horizontal ? p.dGridXLength : p.dGridYLength,
+                                        .color = std::int32_t(p.clrGrid), .lineWidth = p.dGridSize},
+                               .toPage = [&](double m) { return horizontal ? pageX(m) : pageY(m); }});
     };
     placeAxis(false);
     placeAxis(true);

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "map/model/Geometry.h"
-#include "section/layers/CSecBaseGroup.h"
-#include "section/layers/SectionFrame.h"
+#include "section/layers/CSecArrayChart.h"
 
 class CArchive;
 class ZrDataBase;
@@ -54,7 +53,7 @@ struct SectionPointParam {
     double dGridYLength = 2.0;    // page length of a vertical decade (first build)
 };
 
-class CSectionPoint : public CSecBaseGroup {
+class CSectionPoint : public CSecArrayChart {
 public:
     // Written as "SectionPoint_1.0.3". Versions from which the record holds
     // its later parts.
@@ -73,18 +72,12 @@ public:
     CSectionPoint& operator=(const CSectionPoint& other);
     CSectionPoint& Copy(const CSectionPoint& other) { return *this = other; }
 
-    // 1: the next build may size the plot from the mesh lengths, refits
-    // m_rcFrame and styles the axes; 0: it keeps both. Not stored.
-    int m_bNewLayout = 1;
-    QString m_strDBPath;
-    zr::model::D2DBox m_rcFrame;           // the whole chart on the page (ymin top)
-    std::vector<int> m_arrXChannel;        // horizontal array elements
-    std::vector<int> m_arrYChannel;        // element k pairs with m_arrXChannel[k]
+    // A first build (m_bNewLayout 1) may size the plot from the mesh
+    // lengths, refits m_rcFrame and styles the axes; a rebuild keeps both.
     SectionPointParam m_Param;
-    std::vector<bool> Flags;               // per curve feature: a data curve
 
-    // The base group's record, then "SectionPoint_1.0.3" and the fields
-    // above. Reads every version back to 1.0.0; a field an older record
+    // The base group's record, then "SectionPoint_1.0.3", the array
+    // chart's head (WriteArrayChartHead) and the fields above. Reads every version back to 1.0.0; a field an older record
     // lacks keeps its value. Lists are counted with ReadCount. A tag of
     // another name (any case) or a newer version throws
     // CArchiveException(badSchema); a damaged record throws and leaves the
@@ -94,7 +87,6 @@ public:
     // The frame, m_rcFrame, and the line width, symbol size and mesh line
     // width by sy.
     void ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny) override;
-    void OffsetFrame(double dx, double dy) override;
 
     // Reads the sounding (CollectSectionPoints) and lays the chart out
     // (PlaceSectionPoint) on the calling thread. False, with
@@ -104,14 +96,6 @@ public:
     // The page half: frame, title, curve, symbols, flags and the axes from
     // what the worker half read. The layer must be on its page. Always true.
     bool PlaceSectionPoint(const SectionPointData& data);
-    QString GetBuildMessage() const { return m_buildMessage; }
-
-protected:
-    // Only the data curve moves, and the symbols drawn on it.
-    void RemapFeaturesX(const HorizontalRemap& remap) override;
-
-private:
-    QString m_buildMessage;
 };
 
 } // namespace zr::section

@@ -6,18 +6,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
-#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
-#include "map/model/MapProgress.h"
-#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/SectionLayerSupport.h"
@@ -33,11 +28,7 @@ const char* const kContrastArchiveTag = "SectionContrast_1.0.3";
 // Every field of the layer's own but the features and the frame.
 void CopyContrastFields(CSectionPointContrast& to, const CSectionPointContrast& from)
 {
-    to.m_bNewLayout = from.m_bNewLayout;
-    to.m_strDBPath = from.m_strDBPath;
-    to.m_rcFrame = from.m_rcFrame;
-    to.m_arrXChannel = from.m_arrXChannel;
-    to.m_arrYChannel = from.m_arrYChannel;
+    CopyArrayChartFields(to, from);
     to.m_strMapName = from.m_strMapName;
     to.m_nLine = from.m_nLine;
     to.m_nPointIdChannel = from.m_nPointIdChannel;
@@ -73,13 +64,7 @@ zr::model::D2DBox ContrastPlotRect(const zr::model::D2DBox& a, int inverted)
 
 } // namespace
 
-CSectionPointContrast::CSectionPointContrast()
-{
-    type = zr::model::kGroupTypeSectionPointContrast;
-    editable = true;
-    SetCoordKind(zr::model::kCoordPageUnits);
-    SetViewName(QStringLiteral("Base Map"));
-}
+CSectionPointContrast::CSectionPointContrast() : CSecArrayChart(zr::model::kGroupTypeSectionPointContrast) {}
 
 CSectionPointContrast::~CSectionPointContrast() = default;
 
@@ -87,7 +72,7 @@ CSectionPointContrast& CSectionPointContrast::operator=(const CSectionPointContr
 {
     if (&other == this)
         return *this;
-    CSecBaseGroup::operator=(other);
+    CSecChartGroup::operator=(other);
     CopyContrastFields(*this, other);
     return *this;
 }
@@ -98,14 +83,8 @@ void CSectionPointContrast::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
-        const zr::model::D2DBox& a = m_rcFrame;
         ar << QString::fromLatin1(kContrastArchiveTag);
-        ar << m_strDBPath;
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
-        WriteSectionFrame(ar, Frame);
-        WriteSectionFlags(ar, Flags);
-        WriteSectionInts(ar, m_arrXChannel);
-        WriteSectionInts(ar, m_arrYChannel);
+        WriteArrayChartHead(ar, *this);
         WriteSectionInts(ar, m_arrPoint);
         ar << m_strMapName;
         ar << m_nLine << m_nPointIdChannel;
@@ -133,13 +112,7 @@ void CSectionPointContrast::Serialize(CArchive& ar)
     in.Frame = Frame;
     std::int32_t color = 0;
 
-    ar >> in.m_strDBPath;
-    zr::model::D2DBox& a = in.m_rcFrame;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
-    ReadSectionFrame(ar, in.Frame);
-    ReadSectionFlags(ar, in.Flags, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrXChannel, kMaxListCount);
-    ReadSectionInts(ar, in.m_arrYChannel, kMaxListCount);
+    ReadArrayChartHead(ar, in, kMaxListCount);
     ReadSectionInts(ar, in.m_arrPoint, kMaxListCount);
     ar >> in.m_strMapName;
     ar >> in.m_nLine >> in.m_nPointIdChannel;
@@ -174,23 +147,9 @@ void CSectionPointContrast::Serialize(CArchive& ar)
 
 void CSectionPointContrast::ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny)
 {
-    zr::section::ScaleFrame(Frame, sx, sy, cx, cy, nx, ny);
-    ScaleFrameRect(m_rcFrame, sx, sy, cx, cy, nx, ny);
+    CSecArrayChart::ScaleFrame(sx, sy, cx, cy, nx, ny);
     m_dCurveWidth *= sy;
     m_dSymbolWidth *= sy;
-}
-
-void CSectionPointContrast::OffsetFrame(double dx, double dy)
-{
-    zr::section::OffsetFrame(Frame, dx, dy);
-    OffsetFrameRect(m_rcFrame, dx, dy);
-}
-
-// The symbols stand on the data curves' vertices, so they move with them;
-// the title stays.
-void CSectionPointContrast::RemapFeaturesX(const HorizontalRemap& remap)
-{
-    RemapFlaggedCurvesX(*this, Flags, remap, true);
 }
 
 // ---- build --------------------------------------------------------------------
@@ -198,22 +157,13 @@ void CSectionPointContrast::RemapFeaturesX(const HorizontalRemap& remap)
 bool CSectionPointContrast::CreateFromDatabase(ZrDataBase& db)
 {
     m_buildMessage.clear();
-    SectionPointStatus status = SectionPointStatus::NotOnPage;
     SectionPointData data;
-    if (dynamic_cast<zr::model::ZrSecBasemap*>(GetOwner())) {
-        zr::model::ScopedGlobalProgress progress(500);
-        zr::model::SetGlobalProgressTitle(QStringLiteral("Create Section Comparison..."));
-        status = CollectSectionPoints(&db, SectionPointRequest::FromLayer(*this), data,
-                                      [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
-    }
+    const SectionPointStatus status = CollectSectionPointsOnPage(*this, db, SectionPointRequest::FromLayer(*this),
+                                                                 QStringLiteral("Create Section Comparison..."), data);
     if (status != SectionPointStatus::Ok) {
-        // As a build that found nothing to draw: no curves left behind, the
-        // plot where the rectangle puts it.
-        ClearFeatures();
-        Flags.clear();
+        // The plot where the rectangle puts it.
         Frame.PlotRect = ContrastPlotRect(m_rcFrame, m_nYInvert);
-        m_buildMessage = SectionPointStatusText(status, data.LineFullName);
-        return false;
+        return FailBuild(SectionPointStatusText(status, data.LineFullName));
     }
     return PlaceSectionPointContrast(data);
 }
@@ -245,19 +195,12 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
     const SectionChartAxis X = LayOutSectionChartAxis(data.XMin, data.XMax, false, m_dXLog, data.HasX ? 0.1 : 0.0);
     const SectionChartAxis Y = LayOutSectionChartAxis(data.YMin, data.YMax, false, m_dYLog, data.HasY ? 0.05 : 0.0);
     const double S = (R.xmax - R.xmin) / double(P);
-    Frame.DataXMin = Frame.HorzStart = X.min;
-    Frame.DataXMax = Frame.HorzEnd = X.max;
-    Frame.ScaleX = Frame.HorzFactor = S / (X.max - X.min);
-    Frame.DataYMin = Y.min;
-    Frame.DataYMax = Y.max;
-    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    SetSectionChartScales(Frame, X, Y, S, R.ymax - R.ymin);
     const double left = R.xmin, top = R.ymin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
     const bool inverted = m_nYInvert == 1;
     const auto pageY = [&](double v) { return inverted ? top + (v - Y.min) * sy : bottom - (v - Y.min) * sy; };
 
-    const double T = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(MakeSectionAnnote(m_strMapName.isEmpty() ? data.LineFullName : m_strMapName, (R.xmin + R.xmax) / 2,
-                                A.ymin, 1.3 * T, 0));
+    const double T = AddSectionChartTitle(*this, m_strMapName.isEmpty() ? data.LineFullName : m_strMapName, R, A);
 
     // One curve per slot: pair j is horizontal element j with vertical
     // element j, as far as the shorter list goes.
@@ -267,26 +210,13 @@ bool CSectionPointContrast::PlaceSectionPointContrast(const SectionPointData& da
     xy.reserve(2 * pairs);
     for (std::size_t i = 0; i < P; ++i) {
         const double L = left + double(i) * S;
+        const auto pageX = [&](double h) { return L + (h - X.min) * sx; };
         xy.clear();
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const double h = data.X[i * nx + j], v = data.Y[i * ny + j];
-            if (h == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                continue;
-            xy.push_back(L + (h - X.min) * sx);
-            xy.push_back(pageY(v));
-        }
+        AppendSectionVertices(xy, data.X.data() + i * nx, data.Y.data() + i * ny, pairs, pageX, pageY);
         const int count = int(xy.size() / 2);
-        auto part = std::make_unique<zr::model::D2Polyline>();
-        part->AppendVertices(xy.data(), count);
-        if (m_nCurveSmooth == 1)
-            part->Smooth(smoothStep, 1, count - 1);
-        auto curve = std::make_unique<zr::model::D2CurveFeature>();
-        curve->lineType = m_nCurveStyle;
-        curve->lineWidth = m_dCurveWidth;
-        curve->color = std::int32_t(m_clrCurve);
-        curve->AddPart(std::move(part));
-        AddCurve(std::move(curve));
-        Flags.push_back(true);
+        AddSectionDataCurve(*this, Flags, xy.data(), count,
+                            {.lineType = m_nCurveStyle, .lineWidth = m_dCurveWidth, .color = std::int32_t(m_clrCurve),
+                             .smooth = m_nCurveSmooth == 1, .smoothStep = smoothStep});
         // Symbols without an outline.
         if (m_nSymbolStyle != 0)
             AddSectionSymbols(*this, xy.data(), count,

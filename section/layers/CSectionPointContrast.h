@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "map/model/Geometry.h"
-#include "section/layers/CSecBaseGroup.h"
-#include "section/layers/SectionFrame.h"
+#include "section/layers/CSecArrayChart.h"
 
 class CArchive;
 class ZrDataBase;
@@ -25,7 +24,7 @@ namespace zr::section {
 
 struct SectionPointData;
 
-class CSectionPointContrast : public CSecBaseGroup {
+class CSectionPointContrast : public CSecArrayChart {
 public:
     // Written as "SectionContrast_1.0.3". Versions from which the record
     // holds its later parts.
@@ -44,12 +43,7 @@ public:
     CSectionPointContrast& operator=(const CSectionPointContrast& other);
     CSectionPointContrast& Copy(const CSectionPointContrast& other) { return *this = other; }
 
-    // 1: the next build gives the axes their default style. Not stored.
-    int m_bNewLayout = 1;
-    QString m_strDBPath;
-    zr::model::D2DBox m_rcFrame;       // the whole chart on the page (ymin top)
-    std::vector<int> m_arrXChannel;    // horizontal array elements
-    std::vector<int> m_arrYChannel;    // element k pairs with m_arrXChannel[k]
+    // A first build (m_bNewLayout 1) gives the axes their default style.
     QString m_strMapName;              // title; empty: the line's full name
     int m_nLine = 0;
     int m_nPointIdChannel = -1;        // labels the slots; negative: the record
@@ -71,10 +65,9 @@ public:
     double m_dSymbolWidth = 0.2;       // symbol size
     std::uint32_t m_clrSymbol = 0xFF;  // COLORREF filling the symbols
     int m_nYInvert = 0;                // 1: values grow downward, wider top margin
-    std::vector<bool> Flags;           // per curve feature: a data curve
 
-    // The base group's record, then "SectionContrast_1.0.3" and the fields
-    // above. Reads every version back to 1.0.0 (a record without the
+    // The base group's record, then "SectionContrast_1.0.3", the array
+    // chart's head (WriteArrayChartHead) and the fields above. Reads every version back to 1.0.0 (a record without the
     // absolute-value choices sets both to 0; other missing fields keep
     // their values). Lists are counted with ReadCount. A tag of another
     // name (any case) or a newer version throws
@@ -84,7 +77,6 @@ public:
 
     // The frame, m_rcFrame, and the line width and symbol size by sy.
     void ScaleFrame(double sx, double sy, double cx, double cy, double nx, double ny) override;
-    void OffsetFrame(double dx, double dy) override;
 
     // Reads the soundings (CollectSectionPoints) and lays the chart out
     // (PlaceSectionPointContrast) on the calling thread. False, with
@@ -96,14 +88,6 @@ public:
     // what the worker half read. The layer must be on its page. False (and
     // nothing built) when the data hold no sounding.
     bool PlaceSectionPointContrast(const SectionPointData& data);
-    QString GetBuildMessage() const { return m_buildMessage; }
-
-protected:
-    // Only the data curves move, and the symbols drawn on them.
-    void RemapFeaturesX(const HorizontalRemap& remap) override;
-
-private:
-    QString m_buildMessage;
 };
 
 } // namespace zr::section

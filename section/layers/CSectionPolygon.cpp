@@ -78,23 +78,6 @@ void EraseAt(std::vector<T>& list, int index)
         list.erase(list.begin() + index);
 }
 
-// A list of texts as the record stores it: its count, then the texts.
-void WriteOutlineTexts(CArchive& ar, const std::vector<QString>& texts)
-{
-    ar << static_cast<std::int32_t>(texts.size());
-    for (const QString& t : texts)
-        ar << t;
-}
-
-void ReadOutlineTexts(CArchive& ar, std::vector<QString>& out)
-{
-    // A stored text takes at least its one-byte length.
-    const std::int32_t n = ar.ReadCount(CSectionPolygon::kMaxEntryCount, 1);
-    out.assign(static_cast<std::size_t>(n), QString());
-    for (QString& t : out)
-        ar >> t;
-}
-
 // Parallel lists that disagree in length would let a feature's entry index
 // reach past one of them.
 void RequireSameLength(std::size_t a, std::size_t b, const char* what)
@@ -331,13 +314,13 @@ void CSectionPolygon::Serialize(CArchive& ar)
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
         ar << QStringLiteral("SectionPolygon_1.1.0");
-        WriteOutlineTexts(ar, PolygonNames);
-        WriteOutlineTexts(ar, PolygonGroups);
+        WriteSectionTexts(ar, PolygonNames);
+        WriteSectionTexts(ar, PolygonGroups);
         WriteSectionInts(ar, PolygonFillColors);
         WriteSectionInts(ar, PolygonBorderColors);
         ar << LayerKind;
-        WriteOutlineTexts(ar, PolylineNames);
-        WriteOutlineTexts(ar, PolylineGroups);
+        WriteSectionTexts(ar, PolylineNames);
+        WriteSectionTexts(ar, PolylineGroups);
         WriteSectionInts(ar, PolylineColors);
         return;
     }
@@ -347,14 +330,14 @@ void CSectionPolygon::Serialize(CArchive& ar)
     std::vector<QString> polygonNames, polygonGroups, polylineNames, polylineGroups;
     std::vector<std::int32_t> fillColors, borderColors, polylineColors;
     std::int32_t kind = kPolygonLayer;
-    ReadOutlineTexts(ar, polygonNames);
-    ReadOutlineTexts(ar, polygonGroups);
+    ReadSectionTexts(ar, polygonNames, CSectionPolygon::kMaxEntryCount);
+    ReadSectionTexts(ar, polygonGroups, CSectionPolygon::kMaxEntryCount);
     ReadSectionInts(ar, fillColors, kMaxEntryCount);
     ReadSectionInts(ar, borderColors, kMaxEntryCount);
     if (version >= kArchiveVersionPolylines) {
         ar >> kind;
-        ReadOutlineTexts(ar, polylineNames);
-        ReadOutlineTexts(ar, polylineGroups);
+        ReadSectionTexts(ar, polylineNames, CSectionPolygon::kMaxEntryCount);
+        ReadSectionTexts(ar, polylineGroups, CSectionPolygon::kMaxEntryCount);
         ReadSectionInts(ar, polylineColors, kMaxEntryCount);
     }
     RequireSameLength(polygonNames.size(), polygonGroups.size(), "polygon groups");

@@ -31,10 +31,6 @@
 
 class CArchive;
 
-namespace zr::model {
-class D2Polyline;
-}
-
 namespace zr::section {
 
 // One outline as a reader of the layer sees it: a feature with the entry

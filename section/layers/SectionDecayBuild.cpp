@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "libs/linedb/ZrChannel.h"
@@ -27,7 +25,6 @@
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/AxisTicks.h"
-#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionLineLegend.h"
 #include "section/layers/SectionFrame.h"
@@ -249,13 +246,8 @@ bool CSectionDecayCurve::CreateFromDatabase(ZrDataBase* db)
     const SectionDecayStatus status =
         CollectSectionDecay(db, SectionDecayRequest::FromLayer(*this), data,
                             [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
-    if (status != SectionDecayStatus::Ok) {
-        // As a build that found nothing to draw: no curves left behind.
-        ClearFeatures();
-        Flags.clear();
-        m_buildMessage = SectionDecayStatusText(status, data.LineFullName);
-        return false;
-    }
+    if (status != SectionDecayStatus::Ok)
+        return FailBuild(SectionDecayStatusText(status, data.LineFullName));
     return PlaceSectionDecay(data);
 }
 
@@ -280,24 +272,17 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         FitSectionAreaToPlot(LayoutRect, shares, xDecades ? (X.max - X.min) * XMeshLength : 0.0,
                              yDecades ? (Y.max - Y.min) * YMeshLength : 0.0);
     const D2DBox A = LayoutRect;
-    const double W = A.xmax - A.xmin, H = A.ymax - A.ymin;
+    const double W = A.xmax - A.xmin;
     D2DBox& R = Frame.PlotRect;
     R = SectionPlotInArea(A, shares);
 
-    Frame.DataXMin = Frame.HorzStart = X.min;
-    Frame.DataXMax = Frame.HorzEnd = X.max;
-    Frame.ScaleX = Frame.HorzFactor = (R.xmax - R.xmin) / (X.max - X.min);
-    Frame.DataYMin = Y.min;
-    Frame.DataYMax = Y.max;
-    Frame.ScaleY = (R.ymax - R.ymin) / (Y.max - Y.min);
+    SetSectionChartScales(Frame, X, Y, R.xmax - R.xmin, R.ymax - R.ymin);
     const double left = R.xmin, top = R.ymin, bottom = R.ymax, sx = Frame.ScaleX, sy = Frame.ScaleY;
     const auto pageX = [&](double t) { return left + (t - X.min) * sx; };
     const auto pageY = [&](double v) { return YInverted == 1 ? top + (v - Y.min) * sy : bottom - (v - Y.min) * sy; };
 
     // The title over the plot.
-    const double T = (R.ymax - R.ymin) / 3.5;
-    AddAnnote(MakeSectionAnnote(MapName.isEmpty() ? data.LineFullName : MapName, (R.xmin + R.xmax) / 2, A.ymin,
-                                1.3 * T, 0));
+    const double T = AddSectionChartTitle(*this, MapName.isEmpty() ? data.LineFullName : MapName, R, A);
 
     // Curve colours: the template fitted to the points. A template that
     // gives none draws every curve black (and lists it so in the legend).
@@ -321,26 +306,12 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         for (std::size_t k = 0; k < P; ++k) {
             const std::int32_t color = Colors[k];
             xy.clear();
-            for (std::size_t j = 0; j < pairs; ++j) {
-                const double t = data.Times[k * pairs + j];
-                const double v = data.Decays[k * pairs + j];
-                if (t == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
-                    continue;
-                xy.push_back(pageX(t));
-                xy.push_back(pageY(v));
-            }
+            AppendSectionVertices(xy, data.Times.data() + k * pairs, data.Decays.data() + k * pairs, pairs, pageX,
+                                  pageY);
             const int count = int(xy.size() / 2);
-            auto part = std::make_unique<zr::model::D2Polyline>();
-            part->AppendVertices(xy.data(), count);
-            if (Smoothing == 0)
-                part->Smooth(smoothStep, 1, count - 1);
-            auto curve = std::make_unique<zr::model::D2CurveFeature>();
-            curve->lineType = LineType;
-            curve->lineWidth = LineWidth;
-            curve->color = color;
-            curve->AddPart(std::move(part));
-            AddCurve(std::move(curve));
-            Flags.push_back(true);
+            AddSectionDataCurve(*this, Flags, xy.data(), count,
+                                {.lineType = LineType, .lineWidth = LineWidth, .color = color,
+                                 .smooth = Smoothing == 0, .smoothStep = smoothStep});
             if (SymbolDrawing == 0)
                 AddSectionSymbols(*this, xy.data(), count,
                                   {.code = SymbolCode, .size = SymbolSize, .fillColor = SymbolColor,
@@ -398,27 +369,12 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         QString title = (horizontal ? data.TimeLabel : data.DecayLabel) + unit;
         if (log)
             title += QStringLiteral("(log)");
-        std::vector<double> positions;
-        if (MeshMode == 1) {
-            positions.reserve(a.minor.size());
-            for (double m : a.minor)
-                positions.push_back(horizontal ? pageX(m) : pageY(m));
-        }
-        const SectionAxisSetup::Mesh mesh{.display = MeshMode,
-                                          .moduleLength = horizontal ? XMeshLength : YMeshLength,
-                                          .color = MeshColor,
-                                          .lineWidth = MeshLineWidth,
-                                          .positions = &positions};
-        auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
-            *this, horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
-        if (!axis)
-            return;
-        const bool decades = !a.decades.empty();
-        SetUpSectionAxis(*axis, Frame,
-                         {.horizontal = horizontal, .title = &title, .tickStep = decades ? 1.0 : a.step,
-                          .firstBuild = FirstBuild != 0, .textSize = T, .keepMesh = false,
-                          .reversed = YInverted == 1, .tickValues = decades ? &a.decades : nullptr,
-                          .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
+        PlaceSectionChartAxis(*this, Frame, a,
+                              {.horizontal = horizontal, .title = title, .firstBuild = FirstBuild != 0,
+                               .textSize = T, .reversed = YInverted == 1,
+                               .mesh = {.display = MeshMode, .moduleLength = horizontal ? XMeshLength : YMeshLength,
+                                        .color = MeshColor, .lineWidth = MeshLineWidth},
+                               .toPage = [&](double m) { return horizontal ? pageX(m) : pageY(m); }});
     };
     placeAxis(false);
     placeAxis(true);

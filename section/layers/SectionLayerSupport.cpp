@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "libs/linedb/ProcessTools.h"
@@ -14,6 +16,8 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrBase.h"
 #include "platform/archive/CArchive.h"
@@ -97,6 +101,21 @@ void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max)
     out.assign(std::size_t(n), 0.0);
     for (double& v : out)
         ar >> v;
+}
+
+void WriteSectionTexts(CArchive& ar, const std::vector<QString>& texts)
+{
+    ar << std::int32_t(texts.size());
+    for (const QString& t : texts)
+        ar << t;
+}
+
+void ReadSectionTexts(CArchive& ar, std::vector<QString>& out, int max)
+{
+    const std::int32_t n = ar.ReadCount(max, 1);
+    out.assign(std::size_t(n), QString());
+    for (QString& t : out)
+        ar >> t;
 }
 
 void CollectSectionStations(const double* x, const double* y, double yConstant, const double* topo, int rows,
@@ -466,6 +485,64 @@ double SectionSmoothStep(const zr::model::CBaseGroup& layer)
 {
     const double pageScale = layer.GetOwner() ? layer.GetOwner()->GetScaleX() : 1.0;
     return 0.02 * (pageScale > 0.0 && std::isfinite(pageScale) ? pageScale : 1.0);
+}
+
+void SetSectionChartScales(SectionFrame& frame, const SectionChartAxis& X, const SectionChartAxis& Y, double width,
+                           double height)
+{
+    frame.DataXMin = frame.HorzStart = X.min;
+    frame.DataXMax = frame.HorzEnd = X.max;
+    frame.ScaleX = frame.HorzFactor = width / (X.max - X.min);
+    frame.DataYMin = Y.min;
+    frame.DataYMax = Y.max;
+    frame.ScaleY = height / (Y.max - Y.min);
+}
+
+double AddSectionChartTitle(zr::model::CBaseGroup& layer, const QString& title, const zr::model::D2DBox& plot,
+                            const zr::model::D2DBox& area)
+{
+    const double textSize = (plot.ymax - plot.ymin) / 3.5;
+    layer.AddAnnote(MakeSectionAnnote(title, (plot.xmin + plot.xmax) / 2, area.ymin, 1.3 * textSize, 0));
+    return textSize;
+}
+
+void PlaceSectionChartAxis(zr::model::CBaseGroup& layer, const SectionFrame& frame, const SectionChartAxis& a,
+                           const SectionChartAxisPlace& place)
+{
+    std::vector<double> positions;
+    if (place.mesh.display == 1) {
+        positions.reserve(a.minor.size());
+        for (double m : a.minor)
+            positions.push_back(place.toPage(m));
+    }
+    SectionAxisSetup::Mesh mesh = place.mesh;
+    mesh.positions = &positions;
+    auto* axis = FindOrAddSectionCompanion<CSectionAxis>(
+        layer, place.horizontal ? QStringLiteral("X Axis") : QStringLiteral("Y Axis"), zr::model::kGroupTypeSectionAxis);
+    if (!axis)
+        return;
+    const bool decades = !a.decades.empty();
+    SetUpSectionAxis(*axis, frame,
+                     {.horizontal = place.horizontal, .title = &place.title, .tickStep = decades ? 1.0 : a.step,
+                      .firstBuild = place.firstBuild, .textSize = place.textSize, .keepMesh = false,
+                      .reversed = place.reversed, .tickValues = decades ? &a.decades : nullptr,
+                      .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
+}
+
+void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
+                         const SectionCurveStyle& style)
+{
+    auto part = std::make_unique<zr::model::D2Polyline>();
+    part->AppendVertices(xy, count);
+    if (style.smooth)
+        part->Smooth(style.smoothStep, 1, count - 1);
+    auto curve = std::make_unique<zr::model::D2CurveFeature>();
+    curve->lineType = style.lineType;
+    curve->lineWidth = style.lineWidth;
+    curve->color = style.color;
+    curve->AddPart(std::move(part));
+    layer.AddCurve(std::move(curve));
+    flags.push_back(true);
 }
 
 void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count, const SectionSymbolStyle& style)

@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
@@ -81,6 +83,10 @@ private:
 void WriteSectionInts(CArchive& ar, const std::vector<std::int32_t>& v);
 void ReadSectionInts(CArchive& ar, std::vector<std::int32_t>& out, int max);
 void ReadSectionDoubles(CArchive& ar, std::vector<double>& out, int max);
+// A list of texts as records store it: its count, then the texts (each at
+// least its one-byte length, so a count beyond the record is refused).
+void WriteSectionTexts(CArchive& ar, const std::vector<QString>& texts);
+void ReadSectionTexts(CArchive& ar, std::vector<QString>& out, int max);
 
 // The stations of a line: the first row of each exact, usable (x, y), in
 // row order, with that row's topography (0 where it has none);
@@ -297,9 +303,66 @@ zr::model::D2DBox SectionPlotInArea(const zr::model::D2DBox& area, const Section
 void FitSectionAreaToPlot(zr::model::D2DBox& area, const SectionPlotShares& shares, double plotWidth,
                           double plotHeight);
 
+// A chart's axis laid out by LayOutSectionChartAxis, as the layer's
+// companion "X Axis" or "Y Axis": ticks at its decades, labelled, or of its
+// step, and with mesh display 1 the minor mesh at the page positions
+// `toPage` gives (from axis units along the axis).
+struct SectionChartAxisPlace {
+    bool horizontal = false;
+    QString title;
+    bool firstBuild = false;
+    double textSize = 0.0;
+    bool reversed = false;
+    SectionAxisSetup::Mesh mesh;  // its positions are the minor mesh's
+    std::function<double(double)> toPage;
+};
+void PlaceSectionChartAxis(zr::model::CBaseGroup& layer, const SectionFrame& frame, const SectionChartAxis& axis,
+                           const SectionChartAxisPlace& place);
+
 // The sampling step of a chart curve's smoothing: 0.02 of the page's scale
 // (of 1 on a page whose scale was never set).
 double SectionSmoothStep(const zr::model::CBaseGroup& layer);
+
+// The frame's data ranges and scales of a chart over axes X and Y, one
+// unit of X spanning `width` and one of Y `height` page units over the
+// axes' ranges (the plot's size, or a slot's width where the plot is split
+// into slots).
+void SetSectionChartScales(SectionFrame& frame, const SectionChartAxis& X, const SectionChartAxis& Y, double width,
+                           double height);
+
+// A chart's title, centred over the plot at the top of the chart's area in
+// 1.3 times the chart's text size; returns that text size (a 3.5th of the
+// plot's height), which the chart's axes take too.
+double AddSectionChartTitle(zr::model::CBaseGroup& layer, const QString& title, const zr::model::D2DBox& plot,
+                            const zr::model::D2DBox& area);
+
+// The page vertices (x, y pairs) of `pairs` value pairs h[j], v[j] through
+// `pageX` and `pageY`, appended to `xy`; a pair with a missing value gives
+// none.
+template <class PageX, class PageY>
+void AppendSectionVertices(std::vector<double>& xy, const double* h, const double* v, std::size_t pairs,
+                           const PageX& pageX, const PageY& pageY)
+{
+    for (std::size_t j = 0; j < pairs; ++j) {
+        if (h[j] == ZR_NULL_VALUE || v[j] == ZR_NULL_VALUE)
+            continue;
+        xy.push_back(pageX(h[j]));
+        xy.push_back(pageY(v[j]));
+    }
+}
+
+// How a chart draws a data curve.
+struct SectionCurveStyle {
+    std::int32_t lineType = 0;
+    double lineWidth = 0.0;
+    std::int32_t color = 0;
+    bool smooth = false;      // smoothed with `smoothStep` (SectionSmoothStep)
+    double smoothStep = 0.0;
+};
+// A curve through the `count` vertices (x, y pairs), flagged in `flags` as
+// a data curve (what a new horizontal range moves).
+void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
+                         const SectionCurveStyle& style);
 
 // How a chart marks the vertices of its curves.
 struct SectionSymbolStyle {

@@ -11,6 +11,9 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/MapProgress.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/CSectionPoint.h"
 #include "section/layers/CSectionPointContrast.h"
@@ -161,6 +164,18 @@ SectionPointStatus CollectSectionPoints(ZrDataBase* db, const SectionPointReques
     if (!PointStep(progress, steps, steps))
         return SectionPointStatus::Cancelled;
     return SectionPointStatus::Ok;
+}
+
+SectionPointStatus CollectSectionPointsOnPage(const zr::model::CBaseGroup& layer, ZrDataBase& db,
+                                              const SectionPointRequest& request, const QString& progressTitle,
+                                              SectionPointData& data)
+{
+    if (!dynamic_cast<const zr::model::ZrSecBasemap*>(layer.GetOwner()))
+        return SectionPointStatus::NotOnPage;
+    zr::model::ScopedGlobalProgress progress(500);
+    zr::model::SetGlobalProgressTitle(progressTitle);
+    return CollectSectionPoints(&db, request, data,
+                                [](int done, int all) { return zr::model::StepGlobalProgress(done, all); });
 }
 
 QString SectionPointStatusText(SectionPointStatus status, const QString& lineName)

@@ -22,6 +22,10 @@
 
 class ZrDataBase;
 
+namespace zr::model {
+class CBaseGroup;
+}
+
 namespace zr::section {
 
 class CSectionPoint;
@@ -98,6 +102,13 @@ using SectionPointProgress = std::function<bool(int done, int all)>;
 // Reads the line and fills data.
 SectionPointStatus CollectSectionPoints(ZrDataBase* db, const SectionPointRequest& request, SectionPointData& data,
                                         const SectionPointProgress& progress = {});
+
+// The worker half on the calling thread for `layer`, under the program's
+// progress display titled `progressTitle`; NotOnPage, with nothing read,
+// when the layer is not on a section page.
+SectionPointStatus CollectSectionPointsOnPage(const zr::model::CBaseGroup& layer, ZrDataBase& db,
+                                              const SectionPointRequest& request, const QString& progressTitle,
+                                              SectionPointData& data);
 
 // A status in words for the user, naming the line (English or Chinese by the
 // current language); empty for Ok.

@@ -3,15 +3,14 @@
 // where the chart goes on the page.
 #include "section/electrical/CDlgSectionDecayCurve.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/CXMLSetting.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerBuild.h"
@@ -29,13 +28,10 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using zr::model::CBaseGroup;
@@ -44,7 +40,6 @@ using zr::model::ZrSecBasemap;
 using zr::section::CDlgPointSelect;
 using zr::section::CDlgSectionDecayCurve;
 using zr::section::SectionDecaySettings;
-using zr::section::SectionLayerJob;
 
 namespace {
 
@@ -52,44 +47,20 @@ namespace {
 constexpr double kChartWidth = 18.75;
 constexpr double kChartHeight = 12.5;
 
-class DecayDialogTest : public ::testing::Test {
+class DecayDialogTest : public charttest::ChartCreationTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage());
         zr::section::SetSectionDecayJobMaker([this](const SectionDecaySettings& s, ZrDataBase*) {
             built.push_back(s);
-            SectionLayerJob job;
-            job.makeLayer = [] {
-                auto layer = std::make_unique<CBaseGroup>();
-                layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
-                return layer;
-            };
-            job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            const D2DBox frame = s.frame;
-            job.layerRect = [frame](const CBaseGroup&) {
-                return D2DBox(frame.xmin, frame.xmin + kChartWidth, frame.ymin, frame.ymin + kChartHeight);
-            };
-            return job;
+            return charttest::StubChartJob(s.frame, kChartWidth, kChartHeight);
         });
     }
     void TearDown() override
     {
         zr::section::SetSectionDecayJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
-    }
-
-    zr::section::SectionBuildTargets Targets()
-    {
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [this] { return std::optional<zr::section::SectionBuildTarget>({nullptr, &fresh, {}}); };
-        return targets;
+        ChartCreationTest::TearDown();
     }
 
     std::unique_ptr<CDlgSectionDecayCurve> Open(int addToView = 0, int viewId = -1)
@@ -97,11 +68,8 @@ protected:
         auto d = std::make_unique<CDlgSectionDecayCurve>(&db);
         d->m_bAddToView = addToView;
         d->m_nViewId = viewId;
-        d->SetTargets(Targets());
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
+        d->SetTargets(charttest::PageTargets(&page, &fresh));
+        d->SetRunner(charttest::Inline());
         d->OnInitDialog();
         return d;
     }
@@ -122,13 +90,7 @@ protected:
         return layers;
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrSecBasemap page;
-    ZrSecBasemap fresh;
     std::vector<SectionDecaySettings> built;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace
@@ -394,17 +356,7 @@ TEST_F(DecayDialogTest, ListSelectionChoosesTheSoundingsThroughThePicker)
 
 TEST_F(DecayDialogTest, NewMapFitsThePageToTheChartPlusTheMargins)
 {
-    zr::model::PageSetupParam paper;
-    paper.dWidth = 29.7;
-    paper.dHeight = 21.0;
-    paper.dLeftMargin = 1.0;
-    paper.dRightMargin = 2.0;
-    paper.dTopMargin = 1.5;
-    paper.dBottomMargin = 0.5;
-    fresh.SetPageSetup(paper);
-    const D2DBox mainRect(1.0, 27.7, 1.5, 20.5);
-    fresh.SetPageRect(mainRect);
-    const int mainView = fresh.FindOrAddView("Main", -1, mainRect, zr::model::kViewKindMain, zr::model::kSecTreeImageMain);
+    const int mainView = charttest::SetA4Paper(fresh, 1.0, 2.0, 1.5, 0.5);
     auto d = Open();
     ChooseArrays(*d);
     d->OnNewMap();
@@ -414,20 +366,8 @@ TEST_F(DecayDialogTest, NewMapFitsThePageToTheChartPlusTheMargins)
     EXPECT_DOUBLE_EQ(built[0].frame.xmax, 27.7);
     EXPECT_DOUBLE_EQ(built[0].frame.ymin, 1.5);
     const D2DBox chart(1.0, 1.0 + kChartWidth, 1.5, 1.5 + kChartHeight);
-    const zr::model::PageSetupParam& fitted = fresh.GetPageSetup();
-    EXPECT_DOUBLE_EQ(fitted.dWidth, 1.0 + 2.0 + kChartWidth);
-    EXPECT_DOUBLE_EQ(fitted.dHeight, 1.5 + 0.5 + kChartHeight);
-    EXPECT_DOUBLE_EQ(fitted.dLeftMargin, 1.0);
-    const zr::model::ParentName* group = fresh.FindView("Decay Curve Map", -1);
-    ASSERT_NE(group, nullptr);
-    const zr::model::ParentName* view = fresh.FindView(built[0].mapName, group->nId);
-    ASSERT_NE(view, nullptr);
-    for (const D2DBox& r : {fresh.GetViewById(mainView)->rcView, group->rcView, view->rcView}) {
-        EXPECT_DOUBLE_EQ(r.xmin, chart.xmin);
-        EXPECT_DOUBLE_EQ(r.xmax, chart.xmax);
-        EXPECT_DOUBLE_EQ(r.ymin, chart.ymin);
-        EXPECT_DOUBLE_EQ(r.ymax, chart.ymax);
-    }
+    charttest::ExpectNewMapFitsTheChart(fresh, mainView, "Decay Curve Map", built[0].mapName, chart, 1.0, 2.0, 1.5,
+                                        0.5);
     // The current map was not touched.
     EXPECT_EQ(page.GetViewCount(), 0);
 }

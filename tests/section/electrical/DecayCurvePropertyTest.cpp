@@ -4,6 +4,7 @@
 // step, the same chart when nothing was changed.
 #include "section/electrical/CDlgSectionDecayCurveProperty.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/ZrDataBase.h"
@@ -11,14 +12,12 @@
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerProperty.h"
 #include "section/electrical/CDlgPointSelect.h"
 #include "section/electrical/SectionDecayJob.h"
 #include "section/layers/CSectionDecayCurve.h"
-#include "section/layers/SectionLayerTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,54 +27,36 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
-using zr::model::ZrSecBasemap;
 using zr::section::CDlgPointSelect;
 using zr::section::CDlgSectionDecayCurveProperty;
 using zr::section::CSectionDecayCurve;
 using zr::section::SectionDecaySettings;
-using zr::section::SectionPropertyJob;
 using zr::section::SectionPropertyResult;
 
 namespace {
 
-class DecayPropertyTest : public ::testing::Test {
+class DecayPropertyTest : public charttest::ChartPropertyTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
-        group = page.FindOrAddView("Decay Curve Map", -1, D2DBox(1, 21, 1, 11), 3, 3);
-        view = page.FindOrAddView("Chart", group, D2DBox(1, 21, 1, 11), 4, 5);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage("Decay Curve Map"));
         // The rebuild writes the fields and stands in for the builder.
         zr::section::SetSectionDecayPropertyJobMaker([this](const SectionDecaySettings& s, ZrDataBase*) {
             applied.push_back(s);
-            SectionPropertyJob job;
-            job.newName = s.mapName;
-            job.write = [s](CBaseGroup& layer) {
-                if (auto* chart = dynamic_cast<CSectionDecayCurve*>(&layer))
-                    zr::section::WriteDecaySettings(*chart, s, false);
-            };
-            job.rebuild = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            return job;
+            return charttest::WritingPropertyJob<CSectionDecayCurve>(s, s.mapName, &zr::section::WriteDecaySettings);
         });
     }
     void TearDown() override
     {
         zr::section::SetSectionDecayPropertyJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartPropertyTest::TearDown();
     }
 
     // A chart as the creation dialog leaves it: line "L20", soundings as
@@ -115,15 +96,7 @@ protected:
 
     std::unique_ptr<CDlgSectionDecayCurveProperty> Open(CSectionDecayCurve* chart)
     {
-        auto d = std::make_unique<CDlgSectionDecayCurveProperty>();
-        d->SetOpenDatabases({&other, &db});
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
-        d->m_pGroup = chart;
-        d->OnInitDialog();
-        return d;
+        return OpenDialog<CDlgSectionDecayCurveProperty>(chart);
     }
 
     // The fields a rebuild writes, as the chart holds them.
@@ -155,15 +128,7 @@ protected:
         EXPECT_EQ(a.yInverted, b.yInverted);
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrDataBase other;
-    ZrSecBasemap page;
-    int group = -1;
-    int view = -1;
     std::vector<SectionDecaySettings> applied;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // chart, what it refuses, what it remembers and where the chart goes.
 #include "section/electrical/CDlgSectionPointContrast.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "database/pickers/CDlgDrawArraySelect.h"
@@ -11,10 +12,8 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerBuild.h"
@@ -31,14 +30,11 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using zr::model::CBaseGroup;
@@ -46,7 +42,6 @@ using zr::model::D2DBox;
 using zr::model::ZrSecBasemap;
 using zr::section::CDlgPointSelect;
 using zr::section::CDlgSectionPointContrast;
-using zr::section::SectionLayerJob;
 using zr::section::SectionPointContrastSettings;
 
 namespace {
@@ -57,54 +52,28 @@ constexpr double kContrastHeight = 10.0;
 // A fourth line, "L40", long enough for a scattered choice of points.
 constexpr int kLongLinePoints = 12;
 
-class PointContrastDialogTest : public ::testing::Test {
+class PointContrastDialogTest : public charttest::ChartCreationTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage());
         const int line = db.AddLine(kLongLinePoints, "L", "40");
         ASSERT_GE(line, 0);
         longLine = line;
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
         zr::section::SetSectionPointContrastJobMaker([this](const SectionPointContrastSettings& s, ZrDataBase*) {
             built.push_back(s);
-            SectionLayerJob job;
-            job.makeLayer = [] {
-                auto layer = std::make_unique<CBaseGroup>();
-                layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
-                return layer;
-            };
-            job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            const D2DBox frame = s.frame;
-            job.layerRect = [frame](const CBaseGroup&) {
-                return D2DBox(frame.xmin, frame.xmin + kContrastWidth, frame.ymin, frame.ymin + kContrastHeight);
-            };
-            return job;
+            return charttest::StubChartJob(s.frame, kContrastWidth, kContrastHeight);
         });
     }
     void TearDown() override
     {
         zr::section::SetSectionPointContrastJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartCreationTest::TearDown();
     }
 
     std::unique_ptr<CDlgSectionPointContrast> Open()
     {
-        auto d = std::make_unique<CDlgSectionPointContrast>(&db);
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [this] { return std::optional<zr::section::SectionBuildTarget>({nullptr, &fresh, {}}); };
-        d->SetTargets(targets);
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
-        d->OnInitDialog();
-        return d;
+        return charttest::OpenCreation<CDlgSectionPointContrast>(&db, &page, &fresh);
     }
 
     // Both arrays and the point numbering chosen as a user would.
@@ -137,14 +106,8 @@ protected:
         });
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
     int longLine = -1;
-    ZrSecBasemap page;
-    ZrSecBasemap fresh;
     std::vector<SectionPointContrastSettings> built;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace
@@ -459,18 +422,7 @@ TEST_F(PointContrastDialogTest, TheChartLandsInTheCurrentMapUnderAFreeGroupName)
 
 TEST_F(PointContrastDialogTest, ANewMapIsTheChartPlusItsMargins)
 {
-    zr::model::PageSetupParam paper;
-    paper.dWidth = 29.7;
-    paper.dHeight = 21.0;
-    paper.dLeftMargin = 1.0;
-    paper.dRightMargin = 2.0;
-    paper.dTopMargin = 1.5;
-    paper.dBottomMargin = 0.5;
-    fresh.SetPageSetup(paper);
-    const D2DBox mainRect(1.0, 27.7, 1.5, 20.5);
-    fresh.SetPageRect(mainRect);
-    const int mainView =
-        fresh.FindOrAddView("Main", -1, mainRect, zr::model::kViewKindMain, zr::model::kSecTreeImageMain);
+    const int mainView = charttest::SetA4Paper(fresh, 1.0, 2.0, 1.5, 0.5);
     auto d = Open();
     ChooseInputs(*d);
     d->OnNewView();
@@ -478,18 +430,9 @@ TEST_F(PointContrastDialogTest, ANewMapIsTheChartPlusItsMargins)
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(built[0].frame.xmin, 1.0);
     EXPECT_DOUBLE_EQ(built[0].frame.xmax, 27.7);
-    const zr::model::PageSetupParam& fitted = fresh.GetPageSetup();
-    EXPECT_DOUBLE_EQ(fitted.dWidth, 1.0 + 2.0 + kContrastWidth);
-    EXPECT_DOUBLE_EQ(fitted.dHeight, 1.5 + 0.5 + kContrastHeight);
-    const zr::model::ParentName* group = fresh.FindView("Section Comparison Map", -1);
-    ASSERT_NE(group, nullptr);
-    const zr::model::ParentName* view = fresh.FindView(built[0].mapName, group->nId);
-    ASSERT_NE(view, nullptr);
-    for (const D2DBox& r : {fresh.GetViewById(mainView)->rcView, group->rcView, view->rcView}) {
-        EXPECT_DOUBLE_EQ(r.xmin, 1.0);
-        EXPECT_DOUBLE_EQ(r.xmax, 1.0 + kContrastWidth);
-        EXPECT_DOUBLE_EQ(r.ymax, 1.5 + kContrastHeight);
-    }
+    const D2DBox chart(1.0, 1.0 + kContrastWidth, 1.5, 1.5 + kContrastHeight);
+    charttest::ExpectNewMapFitsTheChart(fresh, mainView, "Section Comparison Map", built[0].mapName, chart, 1.0, 2.0,
+                                        1.5, 0.5);
     EXPECT_EQ(page.GetViewCount(), 0);
 }
 

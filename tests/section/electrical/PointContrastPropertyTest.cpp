@@ -4,6 +4,7 @@
 // chart in place as one undo step, the same chart when nothing was changed.
 #include "section/electrical/CDlgSectionPointContrastProperty.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/ZrDataBase.h"
@@ -11,13 +12,11 @@
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerProperty.h"
 #include "section/electrical/SectionPointContrastJob.h"
 #include "section/layers/CSectionPointContrast.h"
-#include "section/layers/SectionLayerTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,57 +25,41 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 using zr::model::CBaseGroup;
 using zr::model::D2DBox;
-using zr::model::ZrSecBasemap;
 using zr::section::CDlgSectionPointContrastProperty;
 using zr::section::CSectionPointContrast;
 using zr::section::SectionPointContrastSettings;
-using zr::section::SectionPropertyJob;
 using zr::section::SectionPropertyResult;
 
 namespace {
 
-class PointContrastPropertyTest : public ::testing::Test {
+class PointContrastPropertyTest : public charttest::ChartPropertyTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage("Section Comparison Map"));
         otherData.Make(dir.path() + "/second", other);
         other.SetIndex(1);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
-        group = page.FindOrAddView("Section Comparison Map", -1, D2DBox(1, 21, 1, 11), 3, 3);
-        view = page.FindOrAddView("Chart", group, D2DBox(1, 21, 1, 11), 4, 5);
         // The rebuild writes the fields and stands in for the builder.
         zr::section::SetSectionPointContrastPropertyJobMaker(
             [this](const SectionPointContrastSettings& s, ZrDataBase* used) {
                 applied.push_back(s);
                 usedDatabase = used;
-                SectionPropertyJob job;
-                job.newName = s.mapName;
-                job.write = [s](CBaseGroup& layer) {
-                    if (auto* chart = dynamic_cast<CSectionPointContrast*>(&layer))
-                        zr::section::WritePointContrastSettings(*chart, s, false);
-                };
-                job.rebuild = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-                return job;
+                return charttest::WritingPropertyJob<CSectionPointContrast>(
+                    s, s.mapName, &zr::section::WritePointContrastSettings);
             });
     }
     void TearDown() override
     {
         zr::section::SetSectionPointContrastPropertyJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartPropertyTest::TearDown();
     }
 
     // A chart as the creation dialog leaves it on line "L20": two of its
@@ -116,15 +99,7 @@ protected:
 
     std::unique_ptr<CDlgSectionPointContrastProperty> Open(CSectionPointContrast* chart)
     {
-        auto d = std::make_unique<CDlgSectionPointContrastProperty>();
-        d->SetOpenDatabases({&other, &db});
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
-        d->m_pGroup = chart;
-        d->OnInitDialog();
-        return d;
+        return OpenDialog<CDlgSectionPointContrastProperty>(chart);
     }
 
     // The fields a rebuild writes.
@@ -156,17 +131,9 @@ protected:
         EXPECT_EQ(a.yInvert, b.yInvert);
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
     decaytest::DecayDatabaseFixture otherData;
-    ZrDataBase db;
-    ZrDataBase other;
-    ZrSecBasemap page;
-    int group = -1;
-    int view = -1;
     std::vector<SectionPointContrastSettings> applied;
     ZrDataBase* usedDatabase = nullptr;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace

@@ -5,34 +5,27 @@
 #include "section/electrical/CDlgSectionPointEdit.h"
 #include "section/electrical/CDlgSectionPointEditProperty.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/ZrDataBase.h"
-#include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
-#include "section/dialogs/SectionLayerBuild.h"
 #include "section/dialogs/SectionLayerProperty.h"
 #include "section/layers/CSectionPoint.h"
-#include "section/layers/SectionLayerTypes.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QMessageBox>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::ZrSecBasemap;
 using zr::section::CDlgSectionPointEdit;
@@ -41,51 +34,12 @@ using zr::section::CSectionPoint;
 
 namespace {
 
-class PointEditBuildFlowTest : public ::testing::Test {
+class PointEditBuildFlowTest : public charttest::ChartBuildFlowTest {
 protected:
-    void SetUp() override
-    {
-        zr::SetLanguage(1);
-        zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        for (ZrSecBasemap* map : {&page, &fresh}) {
-            map->SetScale(1.0, 1.0);
-            zr::model::PageSetupParam paper;
-            paper.dWidth = 29.7;
-            paper.dHeight = 21.0;
-            paper.dLeftMargin = 1.0;
-            paper.dRightMargin = 1.0;
-            paper.dTopMargin = 2.0;
-            paper.dBottomMargin = 1.0;
-            map->SetPageSetup(paper);
-            map->SetPageRect(D2DBox(1.0, 28.7, 2.0, 20.0));
-            map->FindOrAddView("Main", -1, D2DBox(1.0, 28.7, 2.0, 20.0), zr::model::kViewKindMain,
-                               zr::model::kSecTreeImageMain);
-        }
-    }
-    void TearDown() override { zr::ZrModalDialog::SetRunner({}); }
-
-    static std::function<bool(const std::function<void()>&)> Inline()
-    {
-        return [](const std::function<void()>& work) {
-            work();
-            return true;
-        };
-    }
-
     // The fourth sounding of "L20", "Time" against "Decay".
     std::unique_ptr<CDlgSectionPointEdit> Open()
     {
-        auto d = std::make_unique<CDlgSectionPointEdit>(&db);
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [this] { return std::optional<zr::section::SectionBuildTarget>({nullptr, &fresh, {}}); };
-        d->SetTargets(targets);
-        d->SetRunner(Inline());
-        d->OnInitDialog();
+        auto d = OpenCreation<CDlgSectionPointEdit>();
         d->m_lineList->setCurrentIndex(1);
         d->OnSelchangeLine();
         d->m_pointList->setCurrentIndex(3);
@@ -93,34 +47,7 @@ protected:
         return d;
     }
 
-    static std::vector<CSectionPoint*> Charts(ZrSecBasemap& map)
-    {
-        std::vector<CSectionPoint*> found;
-        for (int v = 0; v < map.GetViewCount(); ++v) {
-            std::vector<CBaseGroup*> layers;
-            map.GetViewGroups(map.GetViewAt(v).nId, layers);
-            for (CBaseGroup* layer : layers) {
-                if (auto* chart = dynamic_cast<CSectionPoint*>(layer))
-                    found.push_back(chart);
-            }
-        }
-        return found;
-    }
-
-    static void ExpectSameBox(const D2DBox& a, const D2DBox& b)
-    {
-        EXPECT_DOUBLE_EQ(a.xmin, b.xmin);
-        EXPECT_DOUBLE_EQ(a.xmax, b.xmax);
-        EXPECT_DOUBLE_EQ(a.ymin, b.ymin);
-        EXPECT_DOUBLE_EQ(a.ymax, b.ymax);
-    }
-
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrSecBasemap page;
-    ZrSecBasemap fresh;
-    zr::ZrScriptedUi scripted;
+    static std::vector<CSectionPoint*> Charts(ZrSecBasemap& map) { return charttest::Charts<CSectionPoint>(map); }
 };
 
 } // namespace
@@ -156,14 +83,9 @@ TEST_F(PointEditBuildFlowTest, CurrentMapBuildsBesideEarlierChartsAndApplyUnchan
     const std::size_t features = chart->Flags.size();
     const D2DBox extent = *chart->GetMapExtent();
 
-    CDlgSectionPointEditProperty properties;
-    properties.SetOpenDatabases({&db});
-    properties.SetRunner(Inline());
-    properties.m_pGroup = chart;
-    properties.OnInitDialog();
-    properties.OnApply();
-    ASSERT_EQ(properties.LastResult(), zr::section::SectionPropertyResult::Applied);
-    CSectionPoint* rebuilt = properties.m_pGroup;
+    auto properties = ApplyUnchanged<CDlgSectionPointEditProperty>(chart);
+    ASSERT_EQ(properties->LastResult(), zr::section::SectionPropertyResult::Applied);
+    CSectionPoint* rebuilt = properties->m_pGroup;
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->GetViewId(), viewId);
     EXPECT_EQ(rebuilt->GetName(), mapName);
@@ -171,10 +93,10 @@ TEST_F(PointEditBuildFlowTest, CurrentMapBuildsBesideEarlierChartsAndApplyUnchan
     EXPECT_EQ(rebuilt->m_Param.nPoint, 3);
     EXPECT_EQ(rebuilt->m_arrXChannel, decaytest::Range(decaytest::kFirstTime, 10));
     EXPECT_EQ(rebuilt->Flags.size(), features);
-    ExpectSameBox(rebuilt->m_rcFrame, frame);
-    ExpectSameBox(page.GetViewById(viewId)->rcView, viewRect);
+    charttest::ExpectSameBox(rebuilt->m_rcFrame, frame);
+    charttest::ExpectSameBox(page.GetViewById(viewId)->rcView, viewRect);
     // The curve, its symbols and the title where the first build put them.
-    ExpectSameBox(*rebuilt->GetMapExtent(), extent);
+    charttest::ExpectSameBox(*rebuilt->GetMapExtent(), extent);
 }
 
 TEST_F(PointEditBuildFlowTest, NewMapIsTheChartPlusTheMargins)
@@ -185,13 +107,7 @@ TEST_F(PointEditBuildFlowTest, NewMapIsTheChartPlusTheMargins)
     ASSERT_EQ(d->LastOutcome().placed, 1) << d->LastOutcome().failures.join("\n").toStdString();
     const std::vector<CSectionPoint*> charts = Charts(fresh);
     ASSERT_EQ(charts.size(), 1u);
-    const D2DBox r = charts[0]->m_rcFrame;
-    ASSERT_FALSE(r.IsEmpty());
-    EXPECT_DOUBLE_EQ(r.xmin, 1.0);
-    EXPECT_DOUBLE_EQ(r.ymin, 2.0);
-    EXPECT_DOUBLE_EQ(fresh.GetPageSetup().dWidth, 2.0 + (r.xmax - r.xmin));
-    EXPECT_DOUBLE_EQ(fresh.GetPageSetup().dHeight, 3.0 + (r.ymax - r.ymin));
-    EXPECT_DOUBLE_EQ(fresh.GetViewById(charts[0]->GetViewId())->rcView.xmax, r.xmax);
+    charttest::ExpectNewMapIsTheChartPlusTheMargins(fresh, charts[0]->m_rcFrame, charts[0]->GetViewId());
     EXPECT_TRUE(Charts(page).empty());
 }
 

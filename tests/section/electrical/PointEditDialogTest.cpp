@@ -4,16 +4,14 @@
 // and remembers.
 #include "section/electrical/CDlgSectionPointEdit.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogStore.h"
@@ -30,23 +28,19 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using zr::model::ZrSecBasemap;
 using zr::section::CDlgSectionPointEdit;
 using zr::section::CSecChartPointEdit;
-using zr::section::SectionLayerJob;
 using zr::section::SectionPointSettings;
 
 namespace {
@@ -56,49 +50,27 @@ using decaytest::kFirstShort;
 using decaytest::kFirstTime;
 using decaytest::Range;
 
-class PointEditDialogTest : public ::testing::Test {
+class PointEditDialogTest : public charttest::ChartCreationTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage());
         zr::section::SetSectionPointJobMaker([this](const SectionPointSettings& s, ZrDataBase*) {
             built.push_back(s);
-            SectionLayerJob job;
-            job.makeLayer = [] {
-                auto layer = std::make_unique<CBaseGroup>();
-                layer->AddPoint(std::make_unique<zr::model::D2PointFeature>());
-                return layer;
-            };
-            job.place = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            const D2DBox frame = s.frame;
-            job.layerRect = [frame](const CBaseGroup&) {
-                return D2DBox(frame.xmin, frame.xmin + 12.0, frame.ymin, frame.ymin + 10.0);
-            };
-            return job;
+            return charttest::StubChartJob(s.frame, 12.0, 10.0);
         });
     }
     void TearDown() override
     {
         zr::section::SetSectionPointJobMaker({});
-        zr::ZrModalDialog::SetRunner({});
+        ChartCreationTest::TearDown();
     }
 
     std::unique_ptr<CDlgSectionPointEdit> Open(ZrDataBase* on)
     {
         auto d = std::make_unique<CDlgSectionPointEdit>(on);
-        zr::section::SectionBuildTargets targets;
-        targets.current = [this](bool) -> std::optional<zr::section::SectionBuildTarget> {
-            return zr::section::SectionBuildTarget{nullptr, &page, {}};
-        };
-        targets.newMap = [] { return std::optional<zr::section::SectionBuildTarget>(); };
-        d->SetTargets(targets);
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
+        d->SetTargets(charttest::PageTargets(&page, nullptr));
+        d->SetRunner(charttest::Inline());
         d->SetLinesWritten([this](const std::vector<int>& lines) { written.push_back(lines); });
         d->OnInitDialog();
         return d;
@@ -115,13 +87,8 @@ protected:
 
     double Value(int line, int channel, int point) { return db.GetLine(line)->GetChannel(channel)->GetValue(point); }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrSecBasemap page;
     std::vector<SectionPointSettings> built;
     std::vector<std::vector<int>> written;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // are gone, and switching the database refills everything from it.
 #include "section/electrical/CDlgSectionPointEditProperty.h"
 
+#include "ChartDialogTestSupport.h"
 #include "DecayDialogTestSupport.h"
 
 #include "libs/linedb/ZrDataBase.h"
@@ -11,64 +12,49 @@
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionLayerProperty.h"
 #include "section/electrical/SectionPointJob.h"
 #include "section/layers/CSectionPoint.h"
-#include "section/layers/SectionLayerTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
-using zr::model::ZrSecBasemap;
 using zr::section::CDlgSectionPointEditProperty;
 using zr::section::CSectionPoint;
 using zr::section::SectionPointParam;
 using zr::section::SectionPointSettings;
-using zr::section::SectionPropertyJob;
 using zr::section::SectionPropertyResult;
 
 namespace {
 
-class PointEditPropertyTest : public ::testing::Test {
+class PointEditPropertyTest : public charttest::ChartPropertyTest {
 protected:
     void SetUp() override
     {
-        zr::SetLanguage(1);
-        zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        data.Make(dir.path(), db);
-        *page.GetPageRect() = D2DBox(0.0, 30.0, 0.0, 20.0);
-        group = page.FindOrAddView("Single Point Section Curve Map", -1, D2DBox(1, 21, 1, 11), 3, 3);
-        view = page.FindOrAddView("Chart", group, D2DBox(1, 21, 1, 11), 4, 5);
+        ASSERT_NO_FATAL_FAILURE(SetUpPage("Single Point Section Curve Map"));
         // The rebuild writes the fields and stands in for the builder.
         zr::section::SetSectionPointPropertyJobMaker([this](const SectionPointSettings& s, ZrDataBase*) {
             applied.push_back(s);
-            SectionPropertyJob job;
-            job.newName = s.param.strMapName;
-            job.write = [s](CBaseGroup& layer) {
-                if (auto* chart = dynamic_cast<CSectionPoint*>(&layer))
-                    zr::section::WritePointSettings(*chart, s, false);
-            };
-            job.rebuild = [](CBaseGroup&, ZrSecBasemap&, QString&) { return true; };
-            return job;
+            return charttest::WritingPropertyJob<CSectionPoint>(s, s.param.strMapName,
+                                                                &zr::section::WritePointSettings);
         });
     }
-    void TearDown() override { zr::section::SetSectionPointPropertyJobMaker({}); }
+    void TearDown() override
+    {
+        zr::section::SetSectionPointPropertyJobMaker({});
+        ChartPropertyTest::TearDown();
+    }
 
     // A chart as the editor leaves it: the fifth sounding of "L20", subsets
     // of both arrays, only the vertical axis logarithmic.
@@ -109,15 +95,7 @@ protected:
 
     std::unique_ptr<CDlgSectionPointEditProperty> Open(CSectionPoint* chart)
     {
-        auto d = std::make_unique<CDlgSectionPointEditProperty>();
-        d->SetOpenDatabases({&other, &db});
-        d->SetRunner([](const std::function<void()>& work) {
-            work();
-            return true;
-        });
-        d->m_pGroup = chart;
-        d->OnInitDialog();
-        return d;
+        return OpenDialog<CDlgSectionPointEditProperty>(chart);
     }
 
     static void ExpectSameChart(const SectionPointSettings& a, const SectionPointSettings& b)
@@ -148,15 +126,7 @@ protected:
         EXPECT_EQ(p.clrPoint, q.clrPoint);
     }
 
-    QTemporaryDir dir;
-    decaytest::DecayDatabaseFixture data;
-    ZrDataBase db;
-    ZrDataBase other;
-    ZrSecBasemap page;
-    int group = -1;
-    int view = -1;
     std::vector<SectionPointSettings> applied;
-    zr::ZrScriptedUi scripted;
 };
 
 } // namespace

@@ -1,11 +1,12 @@
 // The ways into the single-sounding editor: "Single Point Section Curve
 // Editing" (33305) on the active database window opens the editor on that
 // database, and a sync shows the written values in the window's
-// spreadsheet while the editor stays open; "Properties" of a single-sounding
-// chart in the section layer pane opens its properties dialog.
+// spreadsheet while the editor stays open. "Properties" of a single-sounding
+// chart in the section layer pane is a typed case of
+// SectionToolCommandsTest.cpp.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
-#include "SectionFrameTestSupport.h"
+#include "SectionToolTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "app/resources/ZrIcons.h"
@@ -17,32 +18,18 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "map/model/Geometry.h"
-#include "map/model/PaperTables.h"
-#include "map/model/ZrSecBasemap.h"
-#include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/electrical/CDlgSectionPointEdit.h"
-#include "section/electrical/CDlgSectionPointEditProperty.h"
 #include "section/electrical/CSecChartPointEdit.h"
 #include "section/frame/SectionPointEditCommands.h"
-#include "section/frame/ZrSectionWindows.h"
-#include "section/layers/CSectionPoint.h"
-#include "section/view/CSecDoc.h"
-#include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDockWidget>
-#include <QList>
 #include <QMessageBox>
 #include <QString>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -51,25 +38,9 @@ using namespace zr;
 
 constexpr int kPointEditCommand = 33305;
 
-class SectionPointEditCommandsTest : public dbwindowtest::DatabaseWindowTest {
+class SectionPointEditCommandsTest : public sectiontooltest::SectionToolTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseWindowTest::SetUp();
-        InstallDatabaseCommands(*frame);
-        InstallSectionPointEditDatabaseTools();
-    }
-    void TearDown() override
-    {
-        ZrModalDialog::SetRunner({});
-        SetDatabaseTool(kPointEditCommand, {});
-        CSectionGroupTools::ClearHooks();
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
-        DatabaseWindowTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
-    }
+    void SetUp() override { SetUpTool({kPointEditCommand}, &InstallSectionPointEditDatabaseTools); }
 };
 
 TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncShowsInItsSpreadsheet)
@@ -119,53 +90,6 @@ TEST_F(SectionPointEditCommandsTest, TheCommandEditsTheActiveDatabaseAndASyncSho
     EXPECT_EQ(model->data(model->index(2, xChannels[1])).toString().toDouble(), 12.0);
     EXPECT_EQ(model->data(model->index(2, gates[2])).toString().toDouble(), 23.0);
     EXPECT_EQ(db->GetLine(shown)->GetChannel(gates[0])->GetValue(2), 21.0);
-}
-
-TEST_F(SectionPointEditCommandsTest, PropertiesOfASingleSoundingChartOpenItsDialog)
-{
-    ASSERT_NO_FATAL_FAILURE(sectionframetest::InstallSectionMapFolders(folder, sectionframetest::kA4PaperTable));
-    InstallSectionWindows(*frame);
-    CSectionGroupTools::ClearHooks();
-    InstallSectionPointEditPaneHooks(*frame);
-    CChildFrame* dbWindow = Open(MakeDatabase(QStringLiteral("a.zdb")));
-    ASSERT_NE(dbWindow, nullptr);
-    ZrModalDialog::SetRunner([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    ZrPageDocument* made = NewSectionMapWithPageSetup(*frame, folder + QStringLiteral("Tool.zsec"), SecMapKind::Section);
-    auto* doc = dynamic_cast<CSecDoc*>(made);
-    ASSERT_NE(doc, nullptr);
-    model::ZrSecBasemap& page = *doc->GetSectionMap();
-    const int group = page.FindOrAddView(QStringLiteral("G"), -1, model::D2DBox(1, 20, 1, 10), 3, 3);
-    const int profile = page.FindOrAddView(QStringLiteral("Sounding"), group, model::D2DBox(1, 20, 1, 10), 4, 5);
-    auto owned = std::make_unique<section::CSectionPoint>();
-    owned->m_strDBPath = dbWindow->GetDataBase()->GetDbPath();
-    auto* layer = static_cast<section::CSectionPoint*>(
-        page.AddGroup(QStringLiteral("Sounding"), std::move(owned), QStringLiteral("Sounding"), profile, true));
-    page.RebuildLayerTree(false);
-
-    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
-    ASSERT_NE(pane, nullptr);
-    QTreeWidgetItem* layerItem = nullptr;
-    for (QTreeWidgetItem* item :
-         pane->Tree()->findItems(QStringLiteral("Sounding"), Qt::MatchExactly | Qt::MatchRecursive))
-        if (item->childCount() == 0)
-            layerItem = item;
-    ASSERT_NE(layerItem, nullptr);
-    pane->Tree()->setCurrentItem(layerItem);
-    section::CSectionPoint* edited = nullptr;
-    ZrDataBase* chosen = nullptr;
-    ZrModalDialog::SetRunner([&](QDialog& d) {
-        if (auto* props = dynamic_cast<section::CDlgSectionPointEditProperty*>(&d)) {
-            edited = props->m_pGroup;
-            chosen = props->m_pDataBase;
-        }
-        return int(QDialog::Rejected);
-    });
-    pane->OnCommand(CSectionGroupTools::kCmdLayerProperties);
-    EXPECT_EQ(edited, layer);
-    EXPECT_EQ(chosen, dbWindow->GetDataBase());
 }
 
 } // namespace

@@ -3,18 +3,15 @@
 // that database; the section layer pane's "Add Features" entry on a section
 // group opens the same dialog set to add to that group, and "Properties" of
 // the tool's layer opens its properties dialog on the layer and its database.
+// The sounding charts have no "Add Features" entry: only their "Properties"
+// are typed cases here.
 #include "tests/database/frame/DatabaseWindowTestSupport.h"
 
-#include "SectionFrameTestSupport.h"
+#include "SectionToolTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
 #include "database/frame/CChildFrame.h"
-#include "map/model/Geometry.h"
-#include "map/model/MapGroupType.h"
-#include "map/model/PaperTables.h"
-#include "map/model/ZrSecBasemap.h"
-#include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionCDI.h"
 #include "section/dialogs/CDlgSectionCDIProperty.h"
@@ -22,21 +19,22 @@
 #include "section/electrical/CDlgSectionDecayCurveProperty.h"
 #include "section/electrical/CDlgSectionLine.h"
 #include "section/electrical/CDlgSectionLineProperty.h"
+#include "section/electrical/CDlgSectionPointContrastProperty.h"
+#include "section/electrical/CDlgSectionPointEditProperty.h"
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionDecayCommands.h"
-#include "section/frame/ZrSectionWindows.h"
-#include "section/frame/ZrSectionWiring.h"
+#include "section/frame/SectionPointContrastCommands.h"
+#include "section/frame/SectionPointEditCommands.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/CSectionLine.h"
-#include "section/view/CDlgSecView.h"
-#include "section/view/CSecDoc.h"
+#include "section/layers/CSectionPoint.h"
+#include "section/layers/CSectionPointContrast.h"
 #include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDockWidget>
 #include <QLineEdit>
 #include <QList>
 #include <QString>
@@ -87,26 +85,9 @@ struct CurveTool {
 };
 
 template <class Tool>
-class SectionToolCommandsTest : public dbwindowtest::DatabaseWindowTest {
+class SectionToolCommandsTest : public sectiontooltest::SectionToolTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseWindowTest::SetUp();
-        InstallDatabaseCommands(*frame);
-        Tool::InstallDatabaseTools();
-    }
-    void TearDown() override
-    {
-        ZrModalDialog::SetRunner({});
-        for (int command : Tool::Commands())
-            SetDatabaseTool(command, {});
-        CSectionGroupTools::ClearHooks();
-        model::SetMapProgramFolder(QString());
-        model::SetMapUserFolder(QString());
-        DatabaseWindowTest::TearDown();
-        SetSectionWindowMakers({});
-        SetSectionPageSetupAsker({});
-    }
+    void SetUp() override { this->SetUpTool(Tool::Commands(), &Tool::InstallDatabaseTools); }
 };
 
 using Tools = ::testing::Types<CdiTool, DecayTool, CurveTool>;
@@ -147,32 +128,16 @@ TYPED_TEST(SectionToolCommandsTest, ThePaneAddsToASectionGroupAndOpensTheLayersP
     using Dialog = typename TypeParam::Dialog;
     using Property = typename TypeParam::Property;
     using Layer = typename TypeParam::Layer;
-    const std::unique_ptr<CMainFrame>& frame = this->frame;
-    const QString& folder = this->folder;
-    ASSERT_NO_FATAL_FAILURE(sectionframetest::InstallSectionMapFolders(folder, sectionframetest::kA4PaperTable));
-    InstallSectionWindows(*frame);
-    CSectionGroupTools::ClearHooks();
-    TypeParam::InstallPaneHooks(*frame);
-
-    CChildFrame* dbWindow = this->Open(this->MakeDatabase(QStringLiteral("a.zdb")));
-    ASSERT_NE(dbWindow, nullptr);
-    ZrModalDialog::SetRunner([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    ZrPageDocument* made = NewSectionMapWithPageSetup(*frame, folder + QStringLiteral("Tool.zsec"), SecMapKind::Section);
-    auto* doc = dynamic_cast<CSecDoc*>(made);
-    ASSERT_NE(doc, nullptr);
-    model::ZrSecBasemap& page = *doc->GetSectionMap();
-    const int group = page.FindOrAddView(QStringLiteral("G"), -1, model::D2DBox(1, 20, 1, 10), 3, 3);
-    const int profile = page.FindOrAddView(QStringLiteral("Profile"), group, model::D2DBox(1, 20, 1, 10), 4, 5);
+    typename TestFixture::SectionBeside at;
+    ASSERT_NO_FATAL_FAILURE(this->OpenSectionBeside(&TypeParam::InstallPaneHooks, QStringLiteral("Tool.zsec"),
+                                                    QStringLiteral("Profile"), at));
+    CChildFrame* dbWindow = at.dbWindow;
+    const int group = at.group;
     auto owned = std::make_unique<Layer>();
     owned->DatabasePath = dbWindow->GetDataBase()->GetDbPath();
-    auto* layer = static_cast<Layer*>(
-        page.AddGroup(QStringLiteral("Profile"), std::move(owned), QStringLiteral("Profile"), profile, true));
-    page.RebuildLayerTree(false);
+    Layer* layer = TestFixture::AddLayer(at, QStringLiteral("Profile"), std::move(owned));
 
-    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    CSectionGroupTools* pane = this->Pane();
     ASSERT_NE(pane, nullptr);
     auto find = [pane](const QString& text) -> QTreeWidgetItem* {
         const QList<QTreeWidgetItem*> hits =
@@ -206,24 +171,71 @@ TYPED_TEST(SectionToolCommandsTest, ThePaneAddsToASectionGroupAndOpensTheLayersP
 
     // "Properties" of the layer: the properties dialog on that layer, with
     // its database chosen.
-    QTreeWidgetItem* layerItem = nullptr;
-    for (QTreeWidgetItem* item : pane->Tree()->findItems(QStringLiteral("Profile"), Qt::MatchExactly | Qt::MatchRecursive))
-        if (item->childCount() == 0)
-            layerItem = item;
-    ASSERT_NE(layerItem, nullptr);
-    pane->Tree()->setCurrentItem(layerItem);
     Layer* edited = nullptr;
     ZrDataBase* chosen = nullptr;
-    ZrModalDialog::SetRunner([&](QDialog& d) {
-        if (auto* props = dynamic_cast<Property*>(&d)) {
-            edited = props->m_pGroup;
-            chosen = props->m_pDataBase;
-        }
-        return int(QDialog::Rejected);
-    });
-    pane->OnCommand(CSectionGroupTools::kCmdLayerProperties);
+    ASSERT_NO_FATAL_FAILURE(TestFixture::template RunLayerProperties<Property>(*pane, QStringLiteral("Profile"),
+                                                                               [&](Property& props) {
+                                                                                   edited = props.m_pGroup;
+                                                                                   chosen = props.m_pDataBase;
+                                                                               }));
     EXPECT_EQ(edited, layer);
     EXPECT_EQ(chosen, dbWindow->GetDataBase());
+}
+
+// A sounding chart: its database command, its installers, and its
+// properties dialog and layer classes.
+struct PointEditChart {
+    using Property = section::CDlgSectionPointEditProperty;
+    using Layer = section::CSectionPoint;
+    static std::vector<int> Commands() { return {33305}; }
+    static void InstallDatabaseTools() { InstallSectionPointEditDatabaseTools(); }
+    static void InstallPaneHooks(CMainFrame& frame) { InstallSectionPointEditPaneHooks(frame); }
+};
+
+struct PointContrastChart {
+    using Property = section::CDlgSectionPointContrastProperty;
+    using Layer = section::CSectionPointContrast;
+    static std::vector<int> Commands() { return {33306}; }
+    static void InstallDatabaseTools() { InstallSectionPointContrastDatabaseTools(); }
+    static void InstallPaneHooks(CMainFrame& frame) { InstallSectionPointContrastPaneHooks(frame); }
+};
+
+template <class Chart>
+class SectionChartPaneTest : public sectiontooltest::SectionToolTest {
+protected:
+    void SetUp() override { this->SetUpTool(Chart::Commands(), &Chart::InstallDatabaseTools); }
+};
+
+using Charts = ::testing::Types<PointEditChart, PointContrastChart>;
+TYPED_TEST_SUITE(SectionChartPaneTest, Charts);
+
+// "Properties" of the chart in the pane: its properties dialog on that
+// layer, with its database chosen and the chart's view name shown.
+TYPED_TEST(SectionChartPaneTest, PropertiesOpenTheLayersDialogOnItsDatabase)
+{
+    using Property = typename TypeParam::Property;
+    using Layer = typename TypeParam::Layer;
+    typename TestFixture::SectionBeside at;
+    ASSERT_NO_FATAL_FAILURE(this->OpenSectionBeside(&TypeParam::InstallPaneHooks, QStringLiteral("Chart.zsec"),
+                                                    QStringLiteral("Chart"), at));
+    auto owned = std::make_unique<Layer>();
+    owned->m_strDBPath = at.dbWindow->GetDataBase()->GetDbPath();
+    Layer* layer = TestFixture::AddLayer(at, QStringLiteral("Chart"), std::move(owned));
+
+    CSectionGroupTools* pane = this->Pane();
+    ASSERT_NE(pane, nullptr);
+    Layer* edited = nullptr;
+    ZrDataBase* chosen = nullptr;
+    QString name;
+    ASSERT_NO_FATAL_FAILURE(TestFixture::template RunLayerProperties<Property>(*pane, QStringLiteral("Chart"),
+                                                                               [&](Property& props) {
+                                                                                   edited = props.m_pGroup;
+                                                                                   chosen = props.m_pDataBase;
+                                                                                   name = props.m_mapName->text();
+                                                                               }));
+    EXPECT_EQ(edited, layer);
+    EXPECT_EQ(chosen, at.dbWindow->GetDataBase());
+    EXPECT_EQ(name, QStringLiteral("Chart"));
 }
 
 } // namespace

@@ -649,23 +649,17 @@ TEST_F(SectionAxisTest, DamagedOrForeignRecordsThrowAndChangeNothing)
 
 TEST_F(SectionAxisTest, RegisteredTypeMakesAndCopiesAxes)
 {
-    zr::section::RegisterSectionLayerGroupTypes();
-    const zr::model::MapGroupClass* cls = zr::model::FindMapGroupClass(zr::model::kGroupTypeSectionAxis);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->className, QStringLiteral("CSectionAxis"));
-    std::unique_ptr<CBaseGroup> made = cls->create();
-    auto* axis = dynamic_cast<CSectionAxis*>(made.get());
-    ASSERT_NE(axis, nullptr);
+    TypeTableMade<CSectionAxis> t;
+    ASSERT_NO_FATAL_FAILURE(MakeThroughTypeTable(zr::model::kGroupTypeSectionAxis, QStringLiteral("CSectionAxis"), t));
+    CSectionAxis* axis = t.layer;
     EXPECT_EQ(axis->type, zr::model::kGroupTypeSectionAxis);
-    EXPECT_EQ(axis->GetCoordKind(), zr::model::kCoordPageUnits);
-    EXPECT_EQ(axis->GetViewName(), QStringLiteral("Base Map"));
     EXPECT_EQ(axis->Frame.DataXMin, -99999.0);
     EXPECT_EQ(axis->Frame.DataXMax, 99999.0);
     EXPECT_TRUE(axis->IsHorizontalAxis());
 
     CSectionAxis source;
     FillAxis(source);
-    cls->copy(*made, source);
+    t.cls->copy(*t.made, source);
     ExpectSameAxis(*axis, source);
     EXPECT_EQ(axis->GetCurveCount(), source.GetCurveCount());
 }

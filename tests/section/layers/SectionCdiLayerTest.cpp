@@ -7,20 +7,16 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "SectionRecordTestSupport.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/SectionFrame.h"
-#include "section/layers/SectionLayerTypes.h"
 
 using namespace zr::section;
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using namespace secrecordtest;
 
@@ -296,17 +292,10 @@ TEST(SectionCdiArchive, ForeignNewerOrDamagedRecordsThrowAndChangeNothing)
 
 TEST(SectionCdiArchive, TheTypeTableMakesAndCopiesTheLayer)
 {
-    RegisterSectionLayerGroupTypes();
-    const zr::model::MapGroupClass* cls = zr::model::FindMapGroupClass(zr::model::kGroupTypeSectionCDI);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->className, QStringLiteral("CSectionCDI"));
-    std::unique_ptr<CBaseGroup> made = cls->create();
-    auto* layer = dynamic_cast<CSectionCDI*>(made.get());
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(made->GetCoordKind(), zr::model::kCoordPageUnits);
-    EXPECT_EQ(made->GetViewName(), QStringLiteral("Base Map"));
+    TypeTableMade<CSectionCDI> t;
+    ASSERT_NO_FATAL_FAILURE(MakeThroughTypeTable(zr::model::kGroupTypeSectionCDI, QStringLiteral("CSectionCDI"), t));
     CSectionCDI source;
     FillCdi(source);
-    cls->copy(*made, source);
-    ExpectSameStored(*layer, source);
+    t.cls->copy(*t.made, source);
+    ExpectSameStored(*t.layer, source);
 }

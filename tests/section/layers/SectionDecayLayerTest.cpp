@@ -7,21 +7,16 @@
 
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "SectionRecordTestSupport.h"
-#include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionDecayCurve.h"
 #include "section/layers/SectionFrame.h"
-#include "section/layers/SectionLayerTypes.h"
 
 using namespace zr::section;
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using namespace secrecordtest;
 
@@ -289,16 +284,11 @@ TEST(SectionDecayArchive, ForeignNewerOrDamagedRecordsThrowAndChangeNothing)
 
 TEST(SectionDecayArchive, TheTypeTableMakesAndCopiesTheLayer)
 {
-    RegisterSectionLayerGroupTypes();
-    const zr::model::MapGroupClass* cls = zr::model::FindMapGroupClass(zr::model::kGroupTypeSectionDecayCurve);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->className, QStringLiteral("CSectionDecayCurve"));
-    std::unique_ptr<CBaseGroup> made = cls->create();
-    auto* layer = dynamic_cast<CSectionDecayCurve*>(made.get());
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(made->GetCoordKind(), zr::model::kCoordPageUnits);
-    EXPECT_EQ(made->GetViewName(), QStringLiteral("Base Map"));
-    EXPECT_TRUE(made->editable);
+    TypeTableMade<CSectionDecayCurve> t;
+    ASSERT_NO_FATAL_FAILURE(
+        MakeThroughTypeTable(zr::model::kGroupTypeSectionDecayCurve, QStringLiteral("CSectionDecayCurve"), t));
+    CSectionDecayCurve* layer = t.layer;
+    EXPECT_TRUE(t.made->editable);
     EXPECT_EQ(layer->FirstBuild, 1);
     EXPECT_TRUE(layer->LayoutRect.IsEmpty());
     EXPECT_TRUE(layer->Frame.PlotRect.IsEmpty());
@@ -306,13 +296,8 @@ TEST(SectionDecayArchive, TheTypeTableMakesAndCopiesTheLayer)
     CSectionDecayCurve source;
     FillDecay(source);
     source.FirstBuild = 0;
-    auto curve = std::make_unique<zr::model::D2CurveFeature>();
-    auto part = std::make_unique<zr::model::D2Polyline>();
-    part->AddPoint(1.0, 2.0);
-    part->AddPoint(3.0, 4.0);
-    curve->AddPart(std::move(part));
-    source.AddCurve(std::move(curve));
-    cls->copy(*made, source);
+    AddOneCurve(source);
+    t.cls->copy(*t.made, source);
     ExpectSameStored(*layer, source);
     EXPECT_EQ(layer->FirstBuild, 0);
     EXPECT_EQ(layer->GetCurveCount(), 1);

@@ -7,21 +7,17 @@
 
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "SectionRecordTestSupport.h"
-#include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/CSectionLine.h"
 #include "section/layers/SectionFrame.h"
-#include "section/layers/SectionLayerTypes.h"
 
 using namespace zr::section;
-using zr::model::CBaseGroup;
 using zr::model::D2DBox;
 using namespace secrecordtest;
 
@@ -367,20 +363,13 @@ TEST(SectionLineArchive, ForeignNewerOrDamagedRecordsThrowAndChangeNothing)
 
 TEST(SectionLineArchive, TheTypeTableMakesAndCopiesTheLayer)
 {
-    RegisterSectionLayerGroupTypes();
-    const zr::model::MapGroupClass* cls = zr::model::FindMapGroupClass(zr::model::kGroupTypeSectionLine);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->className, QStringLiteral("CSectionLine"));
-    std::unique_ptr<CBaseGroup> made = cls->create();
-    auto* layer = dynamic_cast<CSectionLine*>(made.get());
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(made->GetCoordKind(), zr::model::kCoordPageUnits);
-    EXPECT_EQ(made->GetViewName(), QStringLiteral("Base Map"));
-    EXPECT_EQ(layer->FirstBuild, 1);
+    TypeTableMade<CSectionLine> t;
+    ASSERT_NO_FATAL_FAILURE(MakeThroughTypeTable(zr::model::kGroupTypeSectionLine, QStringLiteral("CSectionLine"), t));
+    EXPECT_EQ(t.layer->FirstBuild, 1);
     CSectionLine source;
     FillLine(source);
-    cls->copy(*made, source);
-    ExpectSameStored(*layer, source);
+    t.cls->copy(*t.made, source);
+    ExpectSameStored(*t.layer, source);
 }
 
 TEST(SectionLineFrame, ScalingCarriesTheAreaAndTheStrokeSizes)

@@ -13,7 +13,6 @@
 
 #include "SectionRecordTestSupport.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
@@ -21,7 +20,6 @@
 #include "section/layers/CSectionPointContrast.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLayerSupport.h"
-#include "section/layers/SectionLayerTypes.h"
 
 using namespace zr::section;
 using zr::model::CBaseGroup;
@@ -45,16 +43,6 @@ void FillFrame(SectionFrame& f)
     f.HorzEnd = 2.5;
     f.HorzStart = -1.5;
     f.HorzFactor = 6.0;
-}
-
-void AddOneCurve(CBaseGroup& g)
-{
-    auto curve = std::make_unique<zr::model::D2CurveFeature>();
-    auto part = std::make_unique<zr::model::D2Polyline>();
-    part->AddPoint(1.0, 2.0);
-    part->AddPoint(3.0, 4.0);
-    curve->AddPart(std::move(part));
-    g.AddCurve(std::move(curve));
 }
 
 void WriteInts(CArchive& ar, const std::vector<int>& v, std::int32_t count = kPtRealCount)
@@ -427,17 +415,12 @@ TEST(SectionPointArchive, ForeignNewerOrDamagedRecordsThrowAndChangeNothing)
 
 TEST(SectionPointArchive, TheTypeTableMakesAndCopiesBothLayers)
 {
-    RegisterSectionLayerGroupTypes();
     {
-        const zr::model::MapGroupClass* cls = zr::model::FindMapGroupClass(zr::model::kGroupTypeSectionPoint);
-        ASSERT_NE(cls, nullptr);
-        EXPECT_EQ(cls->className, QStringLiteral("CSectionPoint"));
-        std::unique_ptr<CBaseGroup> made = cls->create();
-        auto* layer = dynamic_cast<CSectionPoint*>(made.get());
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(made->GetCoordKind(), zr::model::kCoordPageUnits);
-        EXPECT_EQ(made->GetViewName(), QStringLiteral("Base Map"));
-        EXPECT_TRUE(made->editable);
+        TypeTableMade<CSectionPoint> t;
+        ASSERT_NO_FATAL_FAILURE(
+            MakeThroughTypeTable(zr::model::kGroupTypeSectionPoint, QStringLiteral("CSectionPoint"), t));
+        CSectionPoint* layer = t.layer;
+        EXPECT_TRUE(t.made->editable);
         EXPECT_EQ(layer->m_bNewLayout, 1);
         EXPECT_TRUE(layer->m_rcFrame.IsEmpty());
         EXPECT_TRUE(layer->Frame.PlotRect.IsEmpty());
@@ -447,7 +430,7 @@ TEST(SectionPointArchive, TheTypeTableMakesAndCopiesBothLayers)
         FillPoint(source);
         source.m_bNewLayout = 0;
         AddOneCurve(source);
-        cls->copy(*made, source);
+        t.cls->copy(*t.made, source);
         ExpectSamePoint(*layer, source);
         EXPECT_EQ(layer->m_bNewLayout, 0);
         EXPECT_EQ(layer->GetCurveCount(), 1);
@@ -458,14 +441,10 @@ TEST(SectionPointArchive, TheTypeTableMakesAndCopiesBothLayers)
         ExpectSamePoint(*cloned, source);
     }
     {
-        const zr::model::MapGroupClass* cls =
-            zr::model::FindMapGroupClass(zr::model::kGroupTypeSectionPointContrast);
-        ASSERT_NE(cls, nullptr);
-        EXPECT_EQ(cls->className, QStringLiteral("CSectionPointContrast"));
-        std::unique_ptr<CBaseGroup> made = cls->create();
-        auto* layer = dynamic_cast<CSectionPointContrast*>(made.get());
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(made->GetCoordKind(), zr::model::kCoordPageUnits);
+        TypeTableMade<CSectionPointContrast> t;
+        ASSERT_NO_FATAL_FAILURE(MakeThroughTypeTable(zr::model::kGroupTypeSectionPointContrast,
+                                                     QStringLiteral("CSectionPointContrast"), t));
+        CSectionPointContrast* layer = t.layer;
         EXPECT_EQ(layer->m_bNewLayout, 1);
         EXPECT_TRUE(layer->m_arrPoint.empty());
 
@@ -473,7 +452,7 @@ TEST(SectionPointArchive, TheTypeTableMakesAndCopiesBothLayers)
         FillContrast(source);
         source.m_bNewLayout = 0;
         AddOneCurve(source);
-        cls->copy(*made, source);
+        t.cls->copy(*t.made, source);
         ExpectSameContrast(*layer, source);
         EXPECT_EQ(layer->m_bNewLayout, 0);
         EXPECT_EQ(layer->GetCurveCount(), 1);

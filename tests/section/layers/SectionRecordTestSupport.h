@@ -9,13 +9,19 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <QString>
+
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "map/model/CBaseGroup.h"
+#include "map/model/Feature.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapGroupType.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/SectionFrame.h"
+#include "section/layers/SectionLayerTypes.h"
 
 namespace secrecordtest {
 
@@ -131,6 +137,42 @@ void ExpectSameLineAndAxes(const Layer& a, const Layer& b)
     EXPECT_EQ(a.YAxisType, b.YAxisType);
     ExpectSameFrame(a.Frame, b.Frame);
     ExpectSameGeometry(a.Geometry, b.Geometry);
+}
+
+// One curve of two vertices, so that a copy has features to take along.
+inline void AddOneCurve(zr::model::CBaseGroup& g)
+{
+    auto curve = std::make_unique<zr::model::D2CurveFeature>();
+    auto part = std::make_unique<zr::model::D2Polyline>();
+    part->AddPoint(1.0, 2.0);
+    part->AddPoint(3.0, 4.0);
+    curve->AddPart(std::move(part));
+    g.AddCurve(std::move(curve));
+}
+
+// What the section layers' type table holds for a type: its entry, and the
+// new layer that entry made.
+template <class Layer>
+struct TypeTableMade {
+    const zr::model::MapGroupClass* cls = nullptr;
+    std::unique_ptr<zr::model::CBaseGroup> made;
+    Layer* layer = nullptr;
+};
+
+// The entry of `type` is named `className` and makes a Layer drawn in page
+// units in the "Base Map" view.
+template <class Layer>
+void MakeThroughTypeTable(int type, const QString& className, TypeTableMade<Layer>& out)
+{
+    zr::section::RegisterSectionLayerGroupTypes();
+    out.cls = zr::model::FindMapGroupClass(type);
+    ASSERT_NE(out.cls, nullptr);
+    EXPECT_EQ(out.cls->className, className);
+    out.made = out.cls->create();
+    out.layer = dynamic_cast<Layer*>(out.made.get());
+    ASSERT_NE(out.layer, nullptr);
+    EXPECT_EQ(out.made->GetCoordKind(), zr::model::kCoordPageUnits);
+    EXPECT_EQ(out.made->GetViewName(), QStringLiteral("Base Map"));
 }
 
 } // namespace secrecordtest
