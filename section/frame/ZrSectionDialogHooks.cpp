@@ -5,6 +5,7 @@
 #include "section/dialogs/CDlgMergeSection.h"
 #include "section/dialogs/CDlgNewGroupOrView.h"
 #include "section/dialogs/CDlgSecProperty.h"
+#include "section/dialogs/CDlgSectionScale.h"
 #include "section/dialogs/CDlgSelectView.h"
 #include "section/dialogs/SectionViewProperties.h"
 #include "section/frame/ZrSectionPaneInstall.h"
@@ -40,6 +41,15 @@ void InstallSectionDialogHooks()
     };
     merge.rebuildOnOk = true;
     CDlgSecView::SetDialogCommand(CDlgSecView::kCmdMergeSection, merge);
+
+    CDlgSecView::DialogCommand aspect;
+    aspect.run = [](CDlgSecView& view) {
+        model::ZrSecBasemap* page = view.GetSectionMap();
+        return page && RunSectionScale(*page, view.GetSecDoc(), &view);
+    };
+    aspect.enabled = [](const CDlgSecView& view) { return view.GetSecDoc() != nullptr; };
+    aspect.rebuildOnOk = true;
+    CDlgSecView::SetDialogCommand(CDlgSecView::kCmdAspectRatio, aspect);
 }
 
 } // namespace zr::section
