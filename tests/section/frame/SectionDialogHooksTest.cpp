@@ -1,23 +1,27 @@
 // The section map dialogs behind the pane and the workspace tree: a group's
 // "Properties" opens "Section Group Properties" and renames it in page and
 // pane, "New Layer" makes the layer, the roots' "Properties" shows the map,
-// the view's "Merge Section" merges and marks the document modified.
+// the view's "Merge Section" merges and marks the document modified, and
+// its aspect-ratio command opens the axis scale dialog on the section map.
 #include "SectionFrameTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/pane/CViewGroupManagerTools.h"
+#include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgMergeSection.h"
 #include "section/dialogs/CDlgNewGroupOrView.h"
 #include "section/dialogs/CDlgPageSetup.h"
 #include "section/dialogs/CDlgSecProperty.h"
+#include "section/dialogs/CDlgSectionScale.h"
 #include "section/dialogs/CDlgViewSet.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionPaneInstall.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
+#include "section/layers/CSectionNull.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
@@ -28,9 +32,11 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,6 +159,65 @@ TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)
     EXPECT_TRUE(view->GetSecDoc()->IsModified());
     EXPECT_NE(ItemNamed(pane->Tree(), QStringLiteral("Line 2 grid")), nullptr);
     EXPECT_EQ(ItemNamed(pane->Tree(), QStringLiteral("Line 2")), nullptr);
+}
+
+TEST_F(SectionDialogHooks, AspectRatioCommandOpensTheScaleDialogOnTheSectionMap)
+{
+    ZrModalDialog::SetRunner([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    const QString path = QDir(dir.Path()).filePath(QStringLiteral("Aspect.zsec"));
+    ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
+    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
+    ASSERT_NE(pane, nullptr);
+    CDlgSecView* view = pane->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    model::ZrSecBasemap* page = view->GetSectionMap();
+    ASSERT_NE(page, nullptr);
+    const int group = page->FindOrAddView(QStringLiteral("Line 1"), -1, model::D2DBox(2, 10, 2, 12),
+                                          model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
+    const int section = page->FindOrAddView(QStringLiteral("Line 1 CDI"), group, model::D2DBox(2, 10, 2, 12),
+                                            model::kViewKindSection, model::kSecTreeImageSection);
+    page->GetViewById(section)->rcView = model::D2DBox(2, 10, 2, 12);
+    // Vertical scale 0.1 against horizontal 0.1: ratio 1.
+    auto layer = std::make_unique<section::CSectionNull>();
+    layer->Frame.PlotRect = model::D2DBox(2, 10, 2, 12);
+    layer->Frame.DataYMin = 0.0;
+    layer->Frame.DataYMax = 100.0;
+    layer->Frame.ScaleY = 0.1;
+    layer->Frame.ScaleX = layer->Frame.HorzFactor = 0.1;
+    page->AddGroup(QStringLiteral("CDI"), std::move(layer), QStringLiteral("Line 1 CDI"), section, false);
+    page->RebuildLayerTree(false);
+    view->GetSecDoc()->SetModifiedFlag(false);
+
+    ZrCommandState state;
+    ASSERT_TRUE(view->OnUpdateCommand(CDlgSecView::kCmdAspectRatio, state));
+    EXPECT_TRUE(state.enabled);
+
+    QStringList listed;
+    ZrModalDialog::SetRunner([&listed](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgSectionScale*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < dlg->SectionList()->count(); ++i)
+            listed << dlg->SectionList()->itemText(i);
+        dlg->SectionList()->setCurrentIndex(0);
+        dlg->RatioEdit()->setText(QStringLiteral("1.5"));
+        dlg->accept();
+        return dlg->result();
+    });
+    EXPECT_TRUE(view->OnCommand(CDlgSecView::kCmdAspectRatio));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Line 1 CDI")});
+    EXPECT_NEAR(page->GetViewById(section)->rcView.ymax, 17.0, 1e-9);
+    EXPECT_TRUE(view->GetSecDoc()->IsModified());
+
+    // Cancel leaves the page and the document as they are.
+    view->GetSecDoc()->SetModifiedFlag(false);
+    ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_TRUE(view->OnCommand(CDlgSecView::kCmdAspectRatio));
+    EXPECT_NEAR(page->GetViewById(section)->rcView.ymax, 17.0, 1e-9);
+    EXPECT_FALSE(view->GetSecDoc()->IsModified());
 }
 
 } // namespace section_dialog_hooks_tests
