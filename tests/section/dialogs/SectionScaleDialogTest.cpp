@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QString>
+#include <QVariant>
 
 #include <limits>
 #include <memory>
