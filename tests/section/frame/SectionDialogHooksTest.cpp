@@ -73,22 +73,33 @@ protected:
         return nullptr;
     }
 
+    // A new section map in the project, made with every dialog on the way
+    // accepted, and the section pane, view and page showing it.
+    void NewSectionMap(const QString& name, CSectionGroupTools*& pane, CDlgSecView*& view,
+                       model::ZrSecBasemap*& page)
+    {
+        ZrModalDialog::SetRunner([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        const QString path = QDir(dir.Path()).filePath(name);
+        ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
+        pane = SectionPaneOf(frame->Pane(32775));
+        ASSERT_NE(pane, nullptr);
+        view = pane->GetActiveView();
+        ASSERT_NE(view, nullptr);
+        page = view->GetSectionMap();
+        ASSERT_NE(page, nullptr);
+    }
+
 };
 
 TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)
 {
-    ZrModalDialog::SetRunner([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    const QString path = QDir(dir.Path()).filePath(QStringLiteral("Hooks.zsec"));
-    ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
-    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
-    ASSERT_NE(pane, nullptr);
-    CDlgSecView* view = pane->GetActiveView();
-    ASSERT_NE(view, nullptr);
-    model::ZrSecBasemap* page = view->GetSectionMap();
-    ASSERT_NE(page, nullptr);
+    CSectionGroupTools* pane = nullptr;
+    CDlgSecView* view = nullptr;
+    model::ZrSecBasemap* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSectionMap(QStringLiteral("Hooks.zsec"), pane, view, page));
     const int group = page->FindOrAddView(QStringLiteral("Line 1"), -1, model::D2DBox(2, 10, 2, 8),
                                           model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
     const int section = page->FindOrAddView(QStringLiteral("Line 1 grid"), group, model::D2DBox(2, 10, 2, 8),
@@ -133,7 +144,7 @@ TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)
         return int(QDialog::Rejected);
     });
     EXPECT_TRUE(frame->OnCommand(10492));
-    EXPECT_EQ(shownPath, path);
+    EXPECT_EQ(shownPath, QDir(dir.Path()).filePath(QStringLiteral("Hooks.zsec")));
 
     // "Merge Section": a second group merged into the renamed one.
     const int other = page->FindOrAddView(QStringLiteral("Line 2"), -1, model::D2DBox(12, 20, 2, 8),
@@ -163,18 +174,10 @@ TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)
 
 TEST_F(SectionDialogHooks, AspectRatioCommandOpensTheScaleDialogOnTheSectionMap)
 {
-    ZrModalDialog::SetRunner([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    const QString path = QDir(dir.Path()).filePath(QStringLiteral("Aspect.zsec"));
-    ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
-    CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
-    ASSERT_NE(pane, nullptr);
-    CDlgSecView* view = pane->GetActiveView();
-    ASSERT_NE(view, nullptr);
-    model::ZrSecBasemap* page = view->GetSectionMap();
-    ASSERT_NE(page, nullptr);
+    CSectionGroupTools* pane = nullptr;
+    CDlgSecView* view = nullptr;
+    model::ZrSecBasemap* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSectionMap(QStringLiteral("Aspect.zsec"), pane, view, page));
     const int group = page->FindOrAddView(QStringLiteral("Line 1"), -1, model::D2DBox(2, 10, 2, 12),
                                           model::kViewKindSectionSet, model::kSecTreeImageSectionSet);
     const int section = page->FindOrAddView(QStringLiteral("Line 1 CDI"), group, model::D2DBox(2, 10, 2, 12),
