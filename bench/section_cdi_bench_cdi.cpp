@@ -6,6 +6,7 @@
 //     draws them (background drawing, through the page's group drawing)
 //     against QPainter::fillRect of the same cells' device rectangles.
 // Both sides of (a) start from a freshly opened database.
+#include "bench/bench_bulk_read.h"
 #include "bench/section_cdi_bench.h"
 
 #include <QImage>
@@ -127,19 +128,6 @@ zr::section::CSectionCDI* AddCdiLayer(zr::model::ZrSecBasemap& page, const CdiCo
         page.AddGroup(QStringLiteral("CDI_L1"), std::move(made), QStringLiteral("CDI_L1"), 1, false));
 }
 
-double CdiMedian(const std::function<double()>& run)
-{
-    std::vector<double> s;
-    for (int i = 0; i < kCdiRuns; ++i) {
-        const double t = run();
-        if (t < 0.0)
-            return -1.0;
-        s.push_back(t);
-    }
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-}
-
 // The benchmark's database, written once per process.
 const QString& CdiDatabase(const QString& folder, CdiColumns& columns)
 {
@@ -166,26 +154,13 @@ double CdiBuildVsRead(const QString& folder)
     const QString path = CdiDatabase(folder, c);
     if (path.isEmpty())
         return -1.0;
-    const double read = CdiMedian([&]() -> double {
-        ZrDataBase db;
-        if (!db.ReadFile(path))
-            return -1.0;
-        const auto t0 = CdiClock::now();
-        ZrLine* line = db.GetLine(0);
+    const double read = BenchMedianOfRuns(kCdiRuns, [&]() -> double {
         std::vector<int> all{c.x, c.y};
         all.insert(all.end(), c.depth.begin(), c.depth.end());
         all.insert(all.end(), c.value.begin(), c.value.end());
-        std::vector<std::vector<double>> columns(all.size());
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            columns[k].resize(kCdiSoundings);
-            line->GetChannel(all[k])->GetChannelData(columns[k].data(), kCdiSoundings);
-        }
-        const double s = CdiSecondsSince(t0);
-        if (!std::isfinite(columns.back()[kCdiSoundings / 2]))
-            std::printf("(unexpected value)\n");
-        return s;
+        return BenchBulkReadSeconds(path, all, kCdiSoundings);
     });
-    const double build = CdiMedian([&]() -> double {
+    const double build = BenchMedianOfRuns(kCdiRuns, [&]() -> double {
         ZrDataBase db;
         if (!db.ReadFile(path))
             return -1.0;
@@ -245,7 +220,7 @@ double CdiDrawVsFloor(const QString& folder)
         colours.push_back(zr::model::ColorRefToQColor(cell.Color));
     }
     QImage image(kCdiImageWidth, kCdiImageHeight, QImage::Format_ARGB32_Premultiplied);
-    const double floor = CdiMedian([&]() -> double {
+    const double floor = BenchMedianOfRuns(kCdiRuns, [&]() -> double {
         image.fill(Qt::white);
         QPainter painter(&image);
         const auto t0 = CdiClock::now();
@@ -254,7 +229,7 @@ double CdiDrawVsFloor(const QString& folder)
         return CdiSecondsSince(t0);
     });
     const QImage floorImage = image.copy();
-    const double ours = CdiMedian([&]() -> double {
+    const double ours = BenchMedianOfRuns(kCdiRuns, [&]() -> double {
         image.fill(Qt::white);
         QPainter painter(&image);
         zr::model::MapDrawContext ctx = *dc;

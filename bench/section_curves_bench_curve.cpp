@@ -4,6 +4,7 @@
 // logarithmic vertical axis with the decade mesh) against reading the X, Y
 // and 30 element columns whole. Both sides start from a freshly opened
 // database.
+#include "bench/bench_bulk_read.h"
 #include "bench/section_curves_bench.h"
 
 #include <QFile>
@@ -125,19 +126,6 @@ zr::section::CSectionLine* AddCurveLayer(zr::model::ZrSecBasemap& page, const Cu
         page.AddGroup(QStringLiteral("Res_L1"), std::move(made), QStringLiteral("Res_L1"), 1, false));
 }
 
-double CurveMedian(const std::function<double()>& run)
-{
-    std::vector<double> s;
-    for (int i = 0; i < kCurveRuns; ++i) {
-        const double t = run();
-        if (t < 0.0)
-            return -1.0;
-        s.push_back(t);
-    }
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-}
-
 } // namespace
 
 double CurveMapVsRead(const QString& folder)
@@ -149,25 +137,12 @@ double CurveMapVsRead(const QString& folder)
         std::fprintf(stderr, "(a): the line database or the colour template could not be written\n");
         return -1.0;
     }
-    const double read = CurveMedian([&]() -> double {
-        ZrDataBase db;
-        if (!db.ReadFile(path))
-            return -1.0;
-        const auto t0 = CurveClock::now();
-        ZrLine* line = db.GetLine(0);
+    const double read = BenchMedianOfRuns(kCurveRuns, [&]() -> double {
         std::vector<int> all{c.x, c.y};
         all.insert(all.end(), c.value.begin(), c.value.end());
-        std::vector<std::vector<double>> columns(all.size());
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            columns[k].resize(kCurveSoundings);
-            line->GetChannel(all[k])->GetChannelData(columns[k].data(), kCurveSoundings);
-        }
-        const double s = CurveSecondsSince(t0);
-        if (!std::isfinite(columns.back()[kCurveSoundings / 2]))
-            std::printf("(unexpected value)\n");
-        return s;
+        return BenchBulkReadSeconds(path, all, kCurveSoundings);
     });
-    const double build = CurveMedian([&]() -> double {
+    const double build = BenchMedianOfRuns(kCurveRuns, [&]() -> double {
         ZrDataBase db;
         if (!db.ReadFile(path))
             return -1.0;

@@ -8,6 +8,7 @@
 // Both sides start from a freshly opened database. Smoothing is left out:
 // at 0.02 page units a step it turns each curve into about two thousand
 // spline samples, which measures the spline, not the build.
+#include "bench/bench_bulk_read.h"
 #include "bench/section_curves_bench.h"
 
 #include <QByteArray>
@@ -135,19 +136,6 @@ zr::section::CSectionDecayCurve* AddDecayLayer(zr::model::ZrSecBasemap& page, co
         page.AddGroup(QStringLiteral("Decay_L1"), std::move(made), QStringLiteral("Decay_L1"), 1, false));
 }
 
-double DecayMedian(const std::function<double()>& run)
-{
-    std::vector<double> s;
-    for (int i = 0; i < kDecayRuns; ++i) {
-        const double t = run();
-        if (t < 0.0)
-            return -1.0;
-        s.push_back(t);
-    }
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-}
-
 } // namespace
 
 double DecayVsRead(const QString& folder)
@@ -159,25 +147,12 @@ double DecayVsRead(const QString& folder)
         std::fprintf(stderr, "(b): the line database or the colour template could not be written\n");
         return -1.0;
     }
-    const double read = DecayMedian([&]() -> double {
-        ZrDataBase db;
-        if (!db.ReadFile(path))
-            return -1.0;
-        const auto t0 = DecayClock::now();
-        ZrLine* line = db.GetLine(0);
+    const double read = BenchMedianOfRuns(kDecayRuns, [&]() -> double {
         std::vector<int> all(c.time.begin(), c.time.end());
         all.insert(all.end(), c.decay.begin(), c.decay.end());
-        std::vector<std::vector<double>> columns(all.size());
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            columns[k].resize(kDecaySoundings);
-            line->GetChannel(all[k])->GetChannelData(columns[k].data(), kDecaySoundings);
-        }
-        const double s = DecaySecondsSince(t0);
-        if (!std::isfinite(columns.back()[kDecaySoundings / 2]))
-            std::printf("(unexpected value)\n");
-        return s;
+        return BenchBulkReadSeconds(path, all, kDecaySoundings);
     });
-    const double build = DecayMedian([&]() -> double {
+    const double build = BenchMedianOfRuns(kDecayRuns, [&]() -> double {
         ZrDataBase db;
         if (!db.ReadFile(path))
             return -1.0;
