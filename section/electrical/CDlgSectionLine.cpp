@@ -2,6 +2,8 @@
 // curve map of one line.
 #include "section/electrical/CDlgSectionLine.h"
 
+#include "section/electrical/SectionCurveFormParts.h"
+
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
@@ -54,21 +56,13 @@ CDlgSectionLine::CDlgSectionLine(ZrDataBase* db, QWidget* parent) : SectionLineF
     m_pDataBase = db;
     setWindowTitle(Tr("Section Curve Map", "剖面曲线图"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SectionMapFolder\\ProfileCurveMap.htm"));
-    m_newMapButton = new QPushButton(Tr("New Map", "新建图"), this);
-    SetControlId(m_newMapButton, kNewMap);
-    m_newMapButton->setToolTip(Tr("Draw into a new section map", "绘制到新的剖面图"));
-    m_newMapButton->setAutoDefault(false);
-    m_currentMapButton = new QPushButton(Tr("Current Map", "当前图"), this);
-    SetControlId(m_currentMapButton, kCurrentMap);
-    m_currentMapButton->setToolTip(Tr("Draw into the current section map", "绘制到当前剖面图"));
-    m_currentMapButton->setDefault(true);
-    auto* cancel = new QPushButton(Tr("Cancel", "取消"), this);
-    cancel->setToolTip(Tr("Close without changes", "不做修改并关闭"));
-    cancel->setAutoDefault(false);
-    LayOutFormAndButtons(this, Form(), {m_newMapButton, m_currentMapButton, cancel});
+    const ChartMapButtons buttons = AddChartMapButtons(
+        this, Form(), {kNewMap, Tr("New Map", "新建图"), Tr("Draw into a new section map", "绘制到新的剖面图")},
+        {kCurrentMap, Tr("Current Map", "当前图"), {}});
+    m_newMapButton = buttons.newMap;
+    m_currentMapButton = buttons.currentMap;
     connect(m_currentMapButton, &QPushButton::clicked, this, [this] { OnCurrentMap(); });
     connect(m_newMapButton, &QPushButton::clicked, this, [this] { OnNewMap(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CDlgSectionLine::~CDlgSectionLine() = default;
