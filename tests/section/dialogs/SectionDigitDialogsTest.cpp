@@ -327,6 +327,49 @@ TEST_F(SectionDigitDialog, RightButtonMenuOffersFourChoices)
     SetMapMenuRunner({});
 }
 
+TEST_F(SectionDigitDialog, OutlinesAddedWithoutADialogFollowTheDialogsRules)
+{
+    using section::SectionDigitCheck;
+    section::SectionDigitItem first;
+    first.points = Triangle(5, 4);
+    // Name and group proposed as a capture would propose them.
+    ASSERT_EQ(section::AddSectionOutline(*s.page, s.a1, SectionOutlineKind::Polygon, first), SectionDigitCheck::Ok);
+    const std::vector<section::SectionDigitItem> items =
+        section::LoadSectionDigitItems(*s.page, SectionOutlineKind::Polygon);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, QStringLiteral("Polygon_1"));
+    EXPECT_EQ(items[0].group, QStringLiteral("Group_1"));
+    EXPECT_EQ(items[0].sectionMapName, QStringLiteral("A->A1"));
+
+    const struct {
+        int view;
+        const char* name;
+        const char* group;
+        std::size_t points;
+        SectionDigitCheck outcome;
+    } cases[] = {
+        {-7, "P", "G", 3, SectionDigitCheck::NoView},
+        {0, "P", "G", 0, SectionDigitCheck::NoPoints},
+        {0, "polygon_1", "G", 3, SectionDigitCheck::NameTaken},
+        {0, "P", "group_1", 3, SectionDigitCheck::GroupTaken},
+        {0, "P,1", "G", 3, SectionDigitCheck::Comma},
+        {0, "P", "G,1", 3, SectionDigitCheck::Comma},
+    };
+    for (const auto& c : cases) {
+        section::SectionDigitItem item;
+        item.name = QString::fromLatin1(c.name);
+        item.group = QString::fromLatin1(c.group);
+        item.points = Triangle(6, 4);
+        item.points.resize(c.points);
+        EXPECT_EQ(section::AddSectionOutline(*s.page, c.view == 0 ? s.a1 : c.view, SectionOutlineKind::Polygon, item),
+                  c.outcome)
+            << c.name << " " << c.group;
+    }
+    EXPECT_EQ(section::LoadSectionDigitItems(*s.page, SectionOutlineKind::Polygon).size(), 1u);
+    // The polygons' layer holds no polylines.
+    EXPECT_TRUE(section::LoadSectionDigitItems(*s.page, SectionOutlineKind::Polyline).empty());
+}
+
 // ---- saving --------------------------------------------------------------------
 
 class SectionOutlineSave : public SectionDigitDialog {

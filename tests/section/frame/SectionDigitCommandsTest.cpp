@@ -6,6 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecCreateOutline.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QEvent>
 #include <QPointer>
 #include <QString>
