@@ -6,6 +6,8 @@
 #include "map/view/MapContextMenu.h"
 #include "map/view/MapEditScope.h"
 #include "map/view/MapMenuPopup.h"
+#include "map/view/MapPickSession.h"
+#include "map/view/ZrPageView.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecSaveOutline.h"
@@ -189,7 +191,10 @@ CDlgSecCreateOutline::~CDlgSecCreateOutline()
 {
     // Deleted without closing (another tool of the view took its place): the
     // view must not stay in the capture state.
-    if (!m_closing && m_pSecView)
+    if (m_closing)
+        return;
+    zr::MapPickSession::Instance().Abandon(*this);
+    if (m_pSecView)
         SetViewCapture(false, false);
 }
 
@@ -390,8 +395,37 @@ void CDlgSecCreateOutline::ApplyCaptureChoice(SectionCaptureChoice choice)
 
 bool CDlgSecCreateOutline::StartCapture()
 {
-    hide();
-    return true;
+    zr::MapPickRequest request;
+    request.kind = zr::MapPickKind::Polyline;
+    request.instruction =
+        Polygon() ? Tr("Click the left mouse button to add a polygon, and click the right mouse button to finish!",
+                       "单击鼠标左键添加多边形，单击鼠标右键结束！")
+                  : Tr("Click the left mouse button to add a polyline, and click the right mouse button to finish!",
+                       "单击鼠标左键添加多段线，单击鼠标右键结束！");
+    request.view = m_pSecView.data();
+    request.end = zr::MapPickEnd::RightRelease;
+    request.escTakesBackPoint = true;
+    request.acceptPoint = [this](const D2DPoint& p, zr::ZrPageView& view) {
+        return AcceptCapturePoint(p, view.PickedPoints().empty());
+    };
+    request.rightButton = [this](QPoint globalPos, const std::vector<D2DPoint>&, zr::ZrPageView&) {
+        switch (OnCaptureRightButton(globalPos)) {
+        case SectionCaptureChoice::Complete:
+            return zr::MapPickRightChoice::Complete;
+        case SectionCaptureChoice::Cancel:
+            return zr::MapPickRightChoice::Cancel;
+        case SectionCaptureChoice::Back:
+            return zr::MapPickRightChoice::Back;
+        case SectionCaptureChoice::ClearAll:
+            // The session empties its points and picking goes on.
+            return zr::MapPickRightChoice::Continue;
+        case SectionCaptureChoice::None:
+            break;
+        }
+        return zr::MapPickRightChoice::Keep;
+    };
+    request.completed = [this](const std::vector<D2DPoint>& points, zr::ZrPageView&) { OnCaptureCompleted(points); };
+    return zr::MapPickSession::Instance().Start(*this, std::move(request));
 }
 
 void CDlgSecCreateOutline::OnCaptureCompleted(const std::vector<D2DPoint>& points)
@@ -598,6 +632,7 @@ void CDlgSecCreateOutline::done(int result)
     if (m_closing)
         return;
     m_closing = true;
+    zr::MapPickSession::Instance().Abandon(*this);
     if (m_pSecView) {
         SetViewCapture(false, false);
         m_pSecView->RefreshView(true);
