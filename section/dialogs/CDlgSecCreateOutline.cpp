@@ -655,11 +655,24 @@ namespace zr::section {
 
 CDlgSecCreateOutline* OpenSectionDigitDialog(zr::CDlgSecView& view, SectionOutlineKind kind)
 {
+    // Above the view's window rather than inside the view: a view being
+    // destroyed must not delete a tool that still speaks to it. The tool
+    // is rejected when the view or its document goes.
+    QWidget* window = view.window();
     CDlgSecCreateOutline* dialog = kind == SectionOutlineKind::Polygon
-                                       ? static_cast<CDlgSecCreateOutline*>(new CDlgSecCreatePolygon(&view))
-                                       : static_cast<CDlgSecCreateOutline*>(new CDlgSecCreateLine(&view));
+                                       ? static_cast<CDlgSecCreateOutline*>(new CDlgSecCreatePolygon(window))
+                                       : static_cast<CDlgSecCreateOutline*>(new CDlgSecCreateLine(window));
     dialog->m_pSecView = &view;
     dialog->m_pSecMap = view.GetSectionMap();
+    // A widget announces its end while its guarded pointers still point to
+    // it: the tool lets go of view and page before it is rejected.
+    QObject::connect(&view, &QObject::destroyed, dialog, [dialog] {
+        dialog->m_pSecView = nullptr;
+        dialog->m_pSecMap = nullptr;
+    });
+    if (zr::CSecDoc* doc = view.GetSecDoc())
+        QObject::connect(doc, &QObject::destroyed, dialog, [dialog] { dialog->m_pSecMap = nullptr; });
+    zr::RejectDialogWhenGone(*dialog, {&view, view.GetSecDoc()});
     // The view keeps one modeless tool: the one waiting goes.
     view.BeginPlacement(dialog, false);
     view.SetMouseMode(zr::secmode::kPlain);

@@ -12,6 +12,8 @@
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/MapContextMenu.h"
 #include "map/view/MapMenuPopup.h"
+#include "map/view/MapPickSession.h"
+#include "map/frame/ZrPageFrame.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -213,6 +215,26 @@ TEST_F(SectionDigitCommands, CaptureOnTheViewTakesPointsFromTheFirstInsideASecti
     EXPECT_TRUE(view->GetSecDoc()->IsModified());
     dialog->reject();
     DeleteLaterNow();
+}
+
+TEST_F(SectionDigitCommands, ClosingTheWindowEndsTheToolAndItsCapture)
+{
+    ZrScriptedUi scripted;
+    ASSERT_TRUE(view->OnCommand(CDlgSecView::kCmdCreatePolyline));
+    QPointer<CDlgSecCreateOutline> dialog = qobject_cast<CDlgSecCreateOutline*>(view->PlacementDialog());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->OnBnClickedInteraction());
+    ASSERT_TRUE(MapPickSession::Instance().IsRunning());
+    ZrPageFrame* window = nullptr;
+    for (QObject* o = view; o && !window; o = o->parent())
+        window = qobject_cast<ZrPageFrame*>(o);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->CloseWithoutSaving());
+    DeleteLaterNow();
+    DeleteLaterNow();
+    EXPECT_FALSE(MapPickSession::Instance().IsRunning());
+    EXPECT_EQ(dialog, nullptr);
+    view = nullptr;
 }
 
 TEST_F(SectionDigitCommands, SaveCommandsRunTheirFileDialogOnThePage)
