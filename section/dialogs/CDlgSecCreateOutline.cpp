@@ -11,6 +11,7 @@
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecSaveOutline.h"
+#include "section/dialogs/SecCompoundRecord.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
@@ -572,7 +573,7 @@ bool CDlgSecCreateOutline::OnBnClickedAdd()
         std::optional<zr::MapEditScope> scope;
         if (m_pSecView && m_pSecView->GetSecDoc())
             scope.emplace(m_pSecView->GetSecDoc());
-        zr::section::PutSectionDigitItem(*m_pSecMap, item, m_kind);
+        zr::section::PutSectionDigitItem(*m_pSecMap, item, m_kind, m_pSecMap->GetHistory());
     }
     PageChanged();
     return true;
@@ -594,8 +595,10 @@ bool CDlgSecCreateOutline::OnBnClickedModify()
         std::optional<zr::MapEditScope> scope;
         if (m_pSecView && m_pSecView->GetSecDoc())
             scope.emplace(m_pSecView->GetSecDoc());
-        // From the row's own section to the section of the last capture.
-        zr::section::ReplaceSectionDigitItem(*m_pSecMap, oldView, oldName, item, m_kind);
+        // From the row's own section to the section of the last capture;
+        // a move between two layers is one undo step.
+        zr::section::SecHistoryGroup step(m_pSecMap->GetHistory());
+        zr::section::ReplaceSectionDigitItem(*m_pSecMap, oldView, oldName, item, m_kind, m_pSecMap->GetHistory());
     }
     PageChanged();
     return true;
@@ -613,7 +616,7 @@ bool CDlgSecCreateOutline::OnBnClickedDelete()
         if (m_pSecView && m_pSecView->GetSecDoc())
             scope.emplace(m_pSecView->GetSecDoc());
         // The row's own section, not the one of the last capture or click.
-        zr::section::RemoveSectionDigitItem(*m_pSecMap, removed.viewId, removed.name, m_kind);
+        zr::section::RemoveSectionDigitItem(*m_pSecMap, removed.viewId, removed.name, m_kind, m_pSecMap->GetHistory());
     }
     PageChanged();
     return true;

@@ -1,6 +1,7 @@
 #include "section/layers/SectionDigitItems.h"
 
 #include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
 #include "map/model/Feature.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
@@ -30,6 +31,17 @@ bool HasName(const std::vector<SectionDigitItem>& items, const QString& name)
         if (SameText(item.name, name))
             return true;
     return false;
+}
+
+bool Holds(const CSectionPolygon& layer, const QString& name, SectionOutlineKind kind)
+{
+    return (kind == SectionOutlineKind::Polygon ? layer.FindPolygonEntry(name) : layer.FindPolylineEntry(name)) >= 0;
+}
+
+void SetKind(CSectionPolygon& layer, SectionOutlineKind kind)
+{
+    layer.LayerKind =
+        kind == SectionOutlineKind::Polygon ? CSectionPolygon::kPolygonLayer : CSectionPolygon::kPolylineLayer;
 }
 
 } // namespace
@@ -167,16 +179,39 @@ CSectionPolygon* SectionDigitLayerFor(ZrSecBasemap& page, int viewId, SectionOut
         if (!layer)
             return nullptr;
     }
-    layer->LayerKind =
-        kind == SectionOutlineKind::Polygon ? CSectionPolygon::kPolygonLayer : CSectionPolygon::kPolylineLayer;
+    SetKind(*layer, kind);
     return layer;
 }
 
-bool PutSectionDigitItem(ZrSecBasemap& page, const SectionDigitItem& item, SectionOutlineKind kind)
+namespace {
+
+// The layer to change: with a history, the copy the page goes on with once
+// the layer as it was is recorded.
+CSectionPolygon* Edited(ZrSecBasemap& page, CSectionPolygon* layer, int viewId, SectionOutlineKind kind,
+                        zr::model::CSecHTYStack* history)
 {
-    CSectionPolygon* layer = SectionDigitLayerFor(page, item.viewId, kind);
+    if (!history)
+        return layer;
+    history->RecordEditGroup(layer);
+    return FindSectionDigitLayer(page, viewId, kind);
+}
+
+} // namespace
+
+bool PutSectionDigitItem(ZrSecBasemap& page, const SectionDigitItem& item, SectionOutlineKind kind,
+                         zr::model::CSecHTYStack* history)
+{
+    CSectionPolygon* layer = FindSectionDigitLayer(page, item.viewId, kind);
+    if (layer) {
+        layer = Edited(page, layer, item.viewId, kind, history);
+    } else {
+        layer = SectionDigitLayerFor(page, item.viewId, kind);
+        if (layer && history)
+            history->RecordAddGroup(layer);
+    }
     if (!layer)
         return false;
+    SetKind(*layer, kind);
     if (kind == SectionOutlineKind::Polygon)
         layer->AddPolygon(item.name, item.group, item.fillColor, item.lineColor, item.lineSize, item.points);
     else
@@ -185,14 +220,16 @@ bool PutSectionDigitItem(ZrSecBasemap& page, const SectionDigitItem& item, Secti
 }
 
 void ReplaceSectionDigitItem(ZrSecBasemap& page, int viewId, const QString& oldName, const SectionDigitItem& item,
-                             SectionOutlineKind kind)
+                             SectionOutlineKind kind, zr::model::CSecHTYStack* history)
 {
     CSectionPolygon* layer = FindSectionDigitLayer(page, viewId, kind);
-    const bool polygon = kind == SectionOutlineKind::Polygon;
-    const bool held = layer && (polygon ? layer->FindPolygonEntry(oldName) : layer->FindPolylineEntry(oldName)) >= 0;
+    const bool held = layer && Holds(*layer, oldName, kind);
     if (held && item.viewId == viewId) {
-        layer->LayerKind = polygon ? CSectionPolygon::kPolygonLayer : CSectionPolygon::kPolylineLayer;
-        if (polygon)
+        layer = Edited(page, layer, viewId, kind, history);
+        if (!layer)
+            return;
+        SetKind(*layer, kind);
+        if (kind == SectionOutlineKind::Polygon)
             layer->UpdatePolygon(oldName, item.name, item.group, item.fillColor, item.lineColor, item.lineSize,
                                  item.points);
         else
@@ -200,13 +237,17 @@ void ReplaceSectionDigitItem(ZrSecBasemap& page, int viewId, const QString& oldN
         return;
     }
     if (held)
-        RemoveSectionDigitItem(page, viewId, oldName, kind);
-    PutSectionDigitItem(page, item, kind);
+        RemoveSectionDigitItem(page, viewId, oldName, kind, history);
+    PutSectionDigitItem(page, item, kind, history);
 }
 
-bool RemoveSectionDigitItem(ZrSecBasemap& page, int viewId, const QString& name, SectionOutlineKind kind)
+bool RemoveSectionDigitItem(ZrSecBasemap& page, int viewId, const QString& name, SectionOutlineKind kind,
+                            zr::model::CSecHTYStack* history)
 {
     CSectionPolygon* layer = FindSectionDigitLayer(page, viewId, kind);
+    if (!layer || !Holds(*layer, name, kind))
+        return false;
+    layer = Edited(page, layer, viewId, kind, history);
     if (!layer)
         return false;
     if (kind == SectionOutlineKind::Polygon)

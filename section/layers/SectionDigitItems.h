@@ -20,8 +20,9 @@
 #include <vector>
 
 namespace zr::model {
+class CSecHTYStack;
 class ZrSecBasemap;
-}
+} // namespace zr::model
 
 namespace zr::section {
 
@@ -94,18 +95,25 @@ CSectionPolygon* FindSectionDigitLayer(const zr::model::ZrSecBasemap& page, int 
 // to `kind`. Null when the view does not exist.
 CSectionPolygon* SectionDigitLayerFor(zr::model::ZrSecBasemap& page, int viewId, SectionOutlineKind kind);
 
+// The layer operations below record each layer they change in `history`
+// when one is given (a made layer as added, a changed one as edited: the
+// history keeps the layer as it was and the page goes on with a copy).
+
 // The item's outline added to its view's layer (made when missing). False,
 // with nothing changed, when the view does not exist.
-bool PutSectionDigitItem(zr::model::ZrSecBasemap& page, const SectionDigitItem& item, SectionOutlineKind kind);
+bool PutSectionDigitItem(zr::model::ZrSecBasemap& page, const SectionDigitItem& item, SectionOutlineKind kind,
+                         zr::model::CSecHTYStack* history = nullptr);
 // The outline `oldName` of view `viewId` replaced by `item`: in place when
 // the item stays on that view and the layer holds the name; otherwise taken
 // out of that view's layer (when there) and put into the layer of the item's
 // view, so that the list a dialog keeps and the page agree.
 void ReplaceSectionDigitItem(zr::model::ZrSecBasemap& page, int viewId, const QString& oldName,
-                             const SectionDigitItem& item, SectionOutlineKind kind);
+                             const SectionDigitItem& item, SectionOutlineKind kind,
+                             zr::model::CSecHTYStack* history = nullptr);
 // The outline `name` taken out of the layer of view `viewId`; false when the
-// view has no such layer.
-bool RemoveSectionDigitItem(zr::model::ZrSecBasemap& page, int viewId, const QString& name, SectionOutlineKind kind);
+// view's layer does not hold it.
+bool RemoveSectionDigitItem(zr::model::ZrSecBasemap& page, int viewId, const QString& name, SectionOutlineKind kind,
+                            zr::model::CSecHTYStack* history = nullptr);
 
 // Adds an outline to a section view as the digitising dialogs would (for
 // pages filled without a dialog): page points, the name and group (empty:

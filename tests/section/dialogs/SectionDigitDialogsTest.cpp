@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "map/model/CBaseGroup.h"
+#include "map/model/CSecHTYStack.h"
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
@@ -17,6 +18,7 @@
 #include "section/layers/CSectionNull.h"
 #include "section/layers/CSectionPolygon.h"
 #include "section/layers/SectionDigitItems.h"
+#include "section/layers/SectionLayerTypes.h"
 #include "section/layers/SectionOutlineExport.h"
 #include "section/layers/SectionOutlineFiles.h"
 #include "section/view/CDlgSecView.h"
@@ -81,6 +83,8 @@ protected:
     void SetUp() override
     {
         test::SecDialogTest::SetUp();
+        // The history copies a layer it records through its type's class.
+        section::RegisterSectionLayerGroupTypes();
         sectionA1 = AddSection(*s.page, s.a1, D2DBox(3, 13, 3, 9));
         sectionB1 = AddSection(*s.page, s.b1, D2DBox(16, 26, 3, 9));
     }
@@ -275,6 +279,49 @@ TEST_F(SectionDigitDialog, ModifyAfterACaptureOnAnotherSectionMovesTheOutline)
     ASSERT_EQ(again->m_vecItems.size(), 1u);
     EXPECT_EQ(again->m_vecItems[0].viewId, s.b1);
     EXPECT_EQ(again->ItemList()->topLevelItem(0)->text(3), QStringLiteral("3"));
+}
+
+// The outlines in the layers of each section, as "view:name" in page order.
+QStringList Outlines(const model::ZrSecBasemap& page, SectionOutlineKind kind)
+{
+    QStringList out;
+    for (const section::SectionDigitItem& item : section::LoadSectionDigitItems(page, kind))
+        out << QStringLiteral("%1:%2").arg(page.GetViewById(item.viewId)->strName, item.name);
+    return out;
+}
+
+TEST_F(SectionDigitDialog, EachChangeIsOneUndoStep)
+{
+    model::CSecHTYStack* history = s.page->GetHistory();
+    ASSERT_NE(history, nullptr);
+    auto dialog = Open<CDlgSecCreateLine>();
+    ASSERT_NO_FATAL_FAILURE(Capture(*dialog, {{5, 4}, {6, 5}}));
+    ASSERT_TRUE(dialog->OnBnClickedAdd()); // the layer made
+    ASSERT_NO_FATAL_FAILURE(Capture(*dialog, {{7, 4}, {8, 5}}));
+    ASSERT_TRUE(dialog->OnBnClickedAdd()); // the layer changed
+    dialog->OnClickItemList(0);
+    ASSERT_NO_FATAL_FAILURE(Capture(*dialog, {{20, 4}, {21, 5}}));
+    dialog->NameEdit()->setText(QStringLiteral("Section Polyline_1"));
+    ASSERT_TRUE(dialog->OnBnClickedModify()); // from A1 to B1
+    dialog->OnClickItemList(1);
+    ASSERT_TRUE(dialog->OnBnClickedDelete());
+    const QStringList end{QStringLiteral("B1:Section Polyline_1")};
+    ASSERT_EQ(Outlines(*s.page, SectionOutlineKind::Polyline), end);
+
+    const QStringList steps[] = {
+        {QStringLiteral("A1:Section Polyline_2"), QStringLiteral("B1:Section Polyline_1")},
+        {QStringLiteral("A1:Section Polyline_1"), QStringLiteral("A1:Section Polyline_2")},
+        {QStringLiteral("A1:Section Polyline_1")},
+        {},
+    };
+    for (const QStringList& want : steps) {
+        ASSERT_TRUE(history->CanUndo());
+        history->Undo();
+        EXPECT_EQ(Outlines(*s.page, SectionOutlineKind::Polyline), want);
+    }
+    while (history->CanRedo())
+        history->Redo();
+    EXPECT_EQ(Outlines(*s.page, SectionOutlineKind::Polyline), end);
 }
 
 TEST_F(SectionDigitDialog, DeleteActsOnTheRowsOwnSection)

@@ -24,6 +24,7 @@
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
 #include "section/layers/CSectionNull.h"
+#include "section/layers/SectionLayerTypes.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
@@ -62,6 +63,7 @@ protected:
         InstallLayerPane(*frame);
         ASSERT_TRUE(frame->CreateToolbarsAndPanes());
         section::InstallSectionDigitCommands();
+        section::RegisterSectionLayerGroupTypes();
 
         ZrModalDialog::SetRunner([](QDialog& d) {
             d.accept();
