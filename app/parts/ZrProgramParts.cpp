@@ -71,6 +71,7 @@
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
 #include "section/frame/SectionPointContrastCommands.h"
+#include "section/frame/SectionSurroundCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -148,6 +149,7 @@ void InstallProgramParts()
     zr::InstallSectionPointContrastTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
+    zr::InstallSectionSurroundCommands();
     zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();
