@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QIODevice>
 #include <QLatin1String>
