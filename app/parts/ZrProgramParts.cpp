@@ -72,6 +72,7 @@
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
 #include "section/frame/SectionPointContrastCommands.h"
+#include "section/frame/SectionSurroundCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -150,6 +151,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::section::InstallSectionDigitCommands();
+    zr::InstallSectionSurroundCommands();
     zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();

@@ -5,12 +5,18 @@
 // section window hooks are put back.
 #include "../../app/frame/FrameTestSupport.h"
 
+#include "app/CMainFrame.h"
 #include "map/model/PaperTables.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSectionGroupTools.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QIODevice>
 #include <QLatin1String>
@@ -56,6 +62,26 @@ protected:
         frametest::FrameTest::TearDown();
         zr::SetSectionWindowMakers({});
         zr::SetSectionPageSetupAsker({});
+    }
+
+    // A new section map `name` in the test's folder, made with every dialog
+    // on the way accepted, and the section pane, view and page showing it
+    // (the section windows and the layer pane installed).
+    void NewSectionMap(const QString& name, zr::CSectionGroupTools*& pane, zr::CDlgSecView*& view,
+                       zr::model::ZrSecBasemap*& page)
+    {
+        zr::ZrModalDialog::SetRunner([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        const QString path = QDir(dir.Path()).filePath(name);
+        ASSERT_NE(zr::NewSectionMapWithPageSetup(*frame, path, zr::SecMapKind::Section), nullptr);
+        pane = zr::SectionPaneOf(frame->Pane(32775));
+        ASSERT_NE(pane, nullptr);
+        view = pane->GetActiveView();
+        ASSERT_NE(view, nullptr);
+        page = view->GetSectionMap();
+        ASSERT_NE(page, nullptr);
     }
 
     zrtest::ScratchDir dir;
