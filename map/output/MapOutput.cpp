@@ -189,6 +189,16 @@ bool EncodeTiff(const QImage& image, double dpi, const double* geoTransform, con
     return ok;
 }
 
+// Why painting on a printer did not start: a print to a file names the file.
+QString PrinterStartFailure(const QPrinter& printer)
+{
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty())
+        return Tr("The map could not be printed to %1: the file cannot be written.")
+            .arg(QFileInfo(file).absoluteFilePath());
+    return Tr("The printer could not be started.");
+}
+
 } // namespace
 
 QString TooLargeMessage(const QSize& pixels)
@@ -551,7 +561,7 @@ OutputResult PrintPage(const OutputSource& source, QPrinter& printer, bool withP
     if (!withProgress) {
         QPainter painter;
         if (!painter.begin(&printer)) {
-            r.error = Tr("The printer could not be started.");
+            r.error = PrinterStartFailure(printer);
             return r;
         }
         model::MapRenderFeedback feedback;
@@ -584,7 +594,7 @@ OutputResult PrintPage(const OutputSource& source, QPrinter& printer, bool withP
     }
     r.ok = ok;
     if (!ok)
-        r.error = started ? Tr("The map could not be printed.") : Tr("The printer could not be started.");
+        r.error = started ? Tr("The map could not be printed.") : PrinterStartFailure(printer);
     return r;
 }
 

@@ -19,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <memory>
 
 namespace zr::output {
@@ -50,9 +51,11 @@ QPageLayout PagePaper(model::ZrBase& page, bool withPaper)
         return QPageLayout();
     const double w = sheet.width;
     const double h = sheet.height;
-    const QPageSize size(QSizeF(w * 10.0, h * 10.0), QPageSize::Millimeter, sheet.name, QPageSize::FuzzyMatch);
-    // A named size close to the paper (A4 for 21 x 29.7 cm) keeps its
-    // name; the orientation follows the sheet.
+    // The paper is named upright, so that a sheet laid out across (29.7 x
+    // 21 cm) is A4 in landscape rather than a custom size; a named size close
+    // to the paper keeps its name, and the orientation follows the sheet.
+    const QPageSize size(QSizeF(std::min(w, h) * 10.0, std::max(w, h) * 10.0), QPageSize::Millimeter, sheet.name,
+                         QPageSize::FuzzyMatch);
     const QSizeF named = size.size(QPageSize::Millimeter);
     const bool turned = (named.width() > named.height()) != (w > h);
     return QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
