@@ -42,6 +42,7 @@
 #include <QPageSize>
 #include <QLineEdit>
 #include <QPoint>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSize>
@@ -173,6 +174,19 @@ TEST_F(SectionOutput, CommandsAnswerForSectionAndIntegratedWindows)
         EXPECT_EQ(paper.pageSize().id(), QPageSize::A4);
         EXPECT_NEAR(paper.fullRect(QPageLayout::Millimeter).width(), 297.0, 0.5);
         EXPECT_NEAR(paper.fullRect(QPageLayout::Millimeter).height(), 210.0, 0.5);
+        // Print Preview draws the window's page: one sheet.
+        int pages = -1;
+        ZrModalDialog::SetRunner([&](QDialog& d) {
+            if (auto* preview = d.findChild<QPrintPreviewWidget*>()) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(frame->OnCommand(output::kCmdPrintPreview));
+        ZrModalDialog::SetRunner({});
+        EXPECT_EQ(pages, 1);
+        EXPECT_FALSE(doc->IsPrinting());
     }
 }
 
