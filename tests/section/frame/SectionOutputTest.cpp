@@ -257,8 +257,9 @@ TEST_F(SectionOutput, ImageExportEqualsTheSynchronousDrawing)
     EXPECT_GT(inked, 50);
 }
 
-// A print whose file cannot be written reports it; no file appears and the
-// page, its history, its draw context and the document are as they were.
+// A print whose file cannot be written reports it, called directly and
+// through "Print"; no file appears and the page, its history, its draw
+// context and the document are as they were.
 TEST_F(SectionOutput, PrintToAnUnwritableFileReportsItAndLeavesThePage)
 {
     CSecDoc* doc = OpenMap(QStringLiteral("Line.zsec"), SecMapKind::Section);
@@ -282,6 +283,26 @@ TEST_F(SectionOutput, PrintToAnUnwritableFileReportsItAndLeavesThePage)
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.cancelled);
         EXPECT_TRUE(r.error.contains(target)) << r.error.toStdString();
+    }
+    {
+        // Through "Print": the print dialog chose that file; the user is told.
+        ZrScriptedUi scripted;
+        QPrinter& printer = output::MapPrinter();
+        int asked = 0;
+        ZrModalDialog::SetRunner([&](QDialog&) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(frame->OnCommand(output::kCmdPrint));
+        ZrModalDialog::SetRunner({});
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        EXPECT_EQ(asked, 1);
+        ASSERT_FALSE(ZrUiScript::ShownMessages().isEmpty());
+        EXPECT_TRUE(ZrUiScript::ShownMessages().last().contains(target))
+            << ZrUiScript::ShownMessages().last().toStdString();
     }
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(page->GetHistory() ? page->GetHistory()->GetCount() : 0, records);
