@@ -5,6 +5,7 @@
 // print says so and leaves the page alone, and the layer pane and the views
 // are inert while the page prints.
 #include "SectionFrameTestSupport.h"
+#include "tests/section/view/SecViewTestPage.h"
 #include "tests/map/output/PdfTestSupport.h"
 
 #include "app/CMainFrame.h"
@@ -383,6 +384,41 @@ TEST_F(SectionOutput, ThePaneAndTheViewsAreInertWhileThePagePrints)
     ZrCommandState after;
     pane->OnUpdateCommand(CSectionGroupTools::kCmdDelete, after);
     EXPECT_TRUE(after.enabled);
+}
+
+// The whole page of a section page is its page set-up's sheet together with
+// what its views hold; without a page set-up (or without paper) it is what
+// the views hold.
+TEST(SectionOutputRegion, IsTheSheetAndTheViews)
+{
+    const struct {
+        const char* name;
+        double width, height; // the page set-up's paper
+        D2DBox extraView;     // a view beside the main one (empty: none)
+        bool withPaper;
+        D2DBox expected;
+    } cases[] = {
+        {"views on the sheet", 20, 16, D2DBox(), true, D2DBox(0, 20, 0, 16)},
+        {"a view beyond the sheet", 20, 16, D2DBox(15, 25, 10, 18), true, D2DBox(0, 25, 0, 18)},
+        {"no page set-up", 0, 0, D2DBox(), true, D2DBox(1, 19, 1, 15)},
+        {"no paper asked", 20, 16, D2DBox(), false, D2DBox(1, 19, 1, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = test::MakeSecTestPage(QStringLiteral("Main"));
+        model::PageSetupParam setup = page->GetPageSetup();
+        setup.dWidth = c.width;
+        setup.dHeight = c.height;
+        page->SetPageSetup(setup);
+        if (!c.extraView.IsEmpty())
+            page->FindOrAddView(QStringLiteral("Beside"), -1, c.extraView, model::kViewKindSectionSet, 3);
+        EXPECT_EQ(page->GetPageSheet().IsValid(), c.width > 0);
+        const D2DBox r = output::OutputPageRect(*page, output::OutputArea::WholePage, c.withPaper);
+        EXPECT_DOUBLE_EQ(r.xmin, c.expected.xmin);
+        EXPECT_DOUBLE_EQ(r.xmax, c.expected.xmax);
+        EXPECT_DOUBLE_EQ(r.ymin, c.expected.ymin);
+        EXPECT_DOUBLE_EQ(r.ymax, c.expected.ymax);
+    }
 }
 
 } // namespace section_output_tests
