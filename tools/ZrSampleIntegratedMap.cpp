@@ -1,4 +1,5 @@
 #include "tools/ZrSampleIntegratedMap.h"
+#include "tools/ZrSampleSectionSheet.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
@@ -532,6 +533,12 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         const model::D2DBox compareArea(lowerRight.xmin + 0.5, lowerRight.xmax - 0.25, lowerRight.ymin + 0.25,
                                         lowerRight.ymax - 0.5);
         if (!AddSampleComparison(*page, compareSetId, compareArea, db, columns, error))
+            return false;
+        // The finished sheet: title block, scale bar, north arrow, and the
+        // conductive body traced on the grid and the resistivity-depth
+        // sections, saved beside the map as a section polygon file.
+        const int traced[2] = {sectionIds[0], sectionIds[1]};
+        if (!FinishSampleSectionSheet(*page, planId, traced, folder + QStringLiteral("Sample.sply"), error))
             return false;
     }
 

@@ -23,6 +23,7 @@
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/CMapDoc.h"
+#include "section/layers/SectionOutlineFiles.h"
 #include "section/view/CSecDoc.h"
 
 #include <QColor>
@@ -233,7 +234,8 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.LastError().toStdString();
     zr::model::ZrSecBasemap* page = doc.GetSectionMap();
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->GetViewCount(), 12);
+    // The sheet's views, and the item view of its title block and arrow.
+    ASSERT_EQ(page->GetViewCount(), 13);
     const auto& views = page->Views();
     EXPECT_EQ(views[3].nKind, zr::model::kViewKindSection);
     EXPECT_EQ(views[3].nParentId, views[2].nId);
@@ -325,6 +327,49 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     EXPECT_EQ(slotAxis->TickLabels, (std::vector<QString>{QStringLiteral("503400"), QStringLiteral("503950"),
                                                         QStringLiteral("504200"), QStringLiteral("504450"),
                                                         QStringLiteral("505000")}));
+
+    // A finished sheet: the title block below the plan, the plan's scale
+    // bar in its view, the north arrow above it.
+    const zr::model::D2DBox& planRect = views[1].rcView;
+    CBaseGroup* title = nullptr;
+    CBaseGroup* bar = nullptr;
+    CBaseGroup* arrow = nullptr;
+    for (const auto& [key, g] : page->Groups()) {
+        if (!g)
+            continue;
+        if (g->type == zr::model::kGroupTypeMapLabel)
+            title = g.get();
+        else if (g->type == zr::model::kGroupTypeMapScaleBar)
+            bar = g.get();
+        else if (g->type == zr::model::kGroupTypeNorthArrow)
+            arrow = g.get();
+    }
+    ASSERT_TRUE(title && bar && arrow);
+    EXPECT_EQ(bar->GetViewId(), views[1].nId);
+    EXPECT_GE(title->GetMapExtent()->ymin, planRect.ymax);
+    EXPECT_LE(arrow->GetMapExtent()->ymax, planRect.ymin);
+
+    // The conductive body traced on the grid and the resistivity-depth
+    // sections, saved as one body of two sections in survey coordinates.
+    for (int k : {3, 4}) {
+        CBaseGroup* outline = page->FindGroupInView(QStringLiteral("Polygon"), views[std::size_t(k)].nId);
+        ASSERT_NE(outline, nullptr) << k;
+        EXPECT_EQ(outline->type, zr::model::kGroupTypeSectionPolygon);
+        EXPECT_EQ(outline->GetPolygonCount(), 1);
+    }
+    const zr::section::SectionOutlineReadResult read = zr::section::ReadSectionOutlineFile(
+        dir.filePath(QStringLiteral("Sample.sply")), zr::section::SectionOutlineKind::Polygon);
+    ASSERT_EQ(read.Status, zr::section::SectionOutlineReadStatus::Ok) << read.Message.toStdString();
+    ASSERT_EQ(read.Bodies.size(), 1u);
+    EXPECT_EQ(read.Bodies[0].GroupName, QStringLiteral("Conductor"));
+    ASSERT_EQ(read.Bodies[0].Sections.size(), 2u);
+    for (const zr::section::SectionOutlineSection& on : read.Bodies[0].Sections) {
+        ASSERT_FALSE(on.Vertices.empty());
+        for (const zr::section::SectionOutlineVertex& v : on.Vertices) {
+            EXPECT_NEAR(v.X, 504200.0, 151.0);
+            EXPECT_NEAR(v.Value, 70.0, 36.0);
+        }
+    }
 
     // The plan, the sections and the three chart groups share the sheet
     // without overlapping.

@@ -1,0 +1,134 @@
+#include "tools/ZrSampleSectionSheet.h"
+
+#include "map/model/CBaseGroup.h"
+#include "map/model/Geometry.h"
+#include "map/model/MapLabelInfo.h"
+#include "map/model/ZrSecBasemap.h"
+#include "section/dialogs/SectionSurroundItems.h"
+#include "section/layers/SectionDigitItems.h"
+#include "section/layers/SectionFrame.h"
+#include "section/layers/SectionOutlineExport.h"
+#include "section/layers/SectionOutlineFiles.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+// The sample survey's conductive body (see ZrSampleEM): centred under
+// easting 504200 at 70 m depth, about 180 m by 45 m in its own axes; the
+// outline traces where it is strongest on the sections' line.
+constexpr double kBodyEast = 504200.0;
+constexpr double kBodyHalfLength = 150.0;
+constexpr double kBodyDepth = 70.0;
+constexpr double kBodyHalfHeight = 35.0;
+constexpr int kOutlineVertices = 24;
+
+// The body's outline on the page through the view's reference section; empty
+// when the view has none.
+std::vector<model::D2DPoint> BodyOutlineOn(const model::ZrSecBasemap& page, int viewId)
+{
+    const section::SectionReference ref = section::FindReferenceSection(page, viewId);
+    if (!ref.frame || !ref.geometry || ref.geometry->Stations.empty())
+        return {};
+    const section::SectionFrame& frame = *ref.frame;
+    // The line's northing: its stations' centre. Depths go down, so the
+    // vertical values are elevations below 0 when the frame holds those.
+    const double north = ref.geometry->CentreY;
+    const double sign = std::max(frame.DataYMin, frame.DataYMax) <= 0.0 ? -1.0 : 1.0;
+    std::vector<model::D2DPoint> points;
+    for (int k = 0; k < kOutlineVertices; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / kOutlineVertices;
+        const double east = kBodyEast + kBodyHalfLength * std::cos(a);
+        const double depth = kBodyDepth + kBodyHalfHeight * std::sin(a);
+        double px = 0.0;
+        double py = 0.0;
+        section::WorldToPage(frame, *ref.geometry, east, north, sign * depth, px, py);
+        points.emplace_back(px, py);
+    }
+    return points;
+}
+
+} // namespace
+
+bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (&sectionViews)[2],
+                              const QString& polygonPath, QString& error)
+{
+    const model::ParentName* plan = page.GetViewById(planId);
+    if (!plan) {
+        error = QStringLiteral("The sample sheet has no plan view.");
+        return false;
+    }
+    const model::D2DBox planRect = plan->rcView;
+    // Below the plan: its scale bar on the left, the title block on the
+    // right; above it, at its right end, the north arrow.
+    MapLabelInfo texts;
+    texts.company = QStringLiteral("Sample Exploration");
+    texts.mapName = QStringLiteral("TEM Survey, Line 2");
+    texts.cartographer = QStringLiteral("Field Crew");
+    texts.examiner = QStringLiteral("Geophysics");
+    texts.mapper = QStringLiteral("Field Crew");
+    texts.principal = QStringLiteral("Project Lead");
+    texts.engineer = QStringLiteral("Geophysics");
+    texts.mapId = QStringLiteral("EM-02");
+    texts.subId = QStringLiteral("1");
+    texts.scale = QStringLiteral("1:10000");
+    texts.date = QStringLiteral("2026-12");
+    texts.dataSource = QStringLiteral("SampleEM.zdb");
+    const model::D2DBox titleRect(planRect.xmax - 9.0, planRect.xmax, planRect.ymax + 0.4, planRect.ymax + 2.9);
+    if (!section::PlaceSectionLabel(page, nullptr, titleRect, texts, 1)) {
+        error = QStringLiteral("The sample sheet's title block could not be placed.");
+        return false;
+    }
+    if (!section::PlaceSectionScaleBar(page, nullptr, planId, model::D2DPoint(planRect.xmin + 3.0, planRect.ymax + 1.6),
+                                       QStringLiteral("m"), 0, 0)) {
+        error = QStringLiteral("The sample sheet's scale bar could not be placed.");
+        return false;
+    }
+    const model::D2DBox arrowRect(planRect.xmax - 1.2, planRect.xmax, planRect.ymin - 2.6, planRect.ymin - 0.2);
+    if (!section::PlaceSectionNorthArrow(page, nullptr, arrowRect, 0.0, 0)) {
+        error = QStringLiteral("The sample sheet's north arrow could not be placed.");
+        return false;
+    }
+
+    // The body traced on both sections: one group, so the file holds one
+    // body of two sections.
+    int made = 0;
+    for (int k = 0; k < 2; ++k) {
+        section::SectionDigitItem item;
+        item.name = QStringLiteral("Conductor_%1").arg(k + 1);
+        item.group = QStringLiteral("Conductor");
+        item.points = BodyOutlineOn(page, sectionViews[k]);
+        if (item.points.size() < 3)
+            continue;
+        if (section::AddSectionOutline(page, sectionViews[k], section::SectionOutlineKind::Polygon, item) !=
+            section::SectionDigitCheck::Ok) {
+            error = QStringLiteral("The body's outline could not be added to the sample sheet.");
+            return false;
+        }
+        ++made;
+    }
+    if (made != 2) {
+        error = QStringLiteral("The sample sheet's sections give no place for the body's outline.");
+        return false;
+    }
+    QStringList messages;
+    const std::vector<section::SectionExportItem> items = section::GatherSectionExportItems(
+        page, section::SectionOutlineKind::Polygon,
+        section::ListSectionOutlines(page, section::SectionOutlineKind::Polygon), messages);
+    section::SectionOutlineWriteReport report;
+    if (items.size() != 2 ||
+        !section::WriteSectionOutlineFile(polygonPath, section::SectionOutlineKind::Polygon, items, report)) {
+        error = QStringLiteral("The sample's section polygon file %1 could not be written.").arg(polygonPath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zr
