@@ -66,6 +66,7 @@
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionDecayCommands.h"
+#include "section/frame/SectionLegendCommands.h"
 #include "section/frame/SectionPointEditCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
@@ -148,6 +149,7 @@ void InstallProgramParts()
     zr::InstallSectionPointContrastTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
+    zr::section::InstallSectionLegendCommands();
     zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();

@@ -72,26 +72,6 @@ protected:
         }
         return nullptr;
     }
-
-    // A new section map in the project, made with every dialog on the way
-    // accepted, and the section pane, view and page showing it.
-    void NewSectionMap(const QString& name, CSectionGroupTools*& pane, CDlgSecView*& view,
-                       model::ZrSecBasemap*& page)
-    {
-        ZrModalDialog::SetRunner([](QDialog& d) {
-            d.accept();
-            return d.result();
-        });
-        const QString path = QDir(dir.Path()).filePath(name);
-        ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
-        pane = SectionPaneOf(frame->Pane(32775));
-        ASSERT_NE(pane, nullptr);
-        view = pane->GetActiveView();
-        ASSERT_NE(view, nullptr);
-        page = view->GetSectionMap();
-        ASSERT_NE(page, nullptr);
-    }
-
 };
 
 TEST_F(SectionDialogHooks, PaneAndWorkspaceReachTheSectionDialogs)

@@ -5,18 +5,29 @@
 // section window hooks are put back.
 #include "../../app/frame/FrameTestSupport.h"
 
+#include "app/CMainFrame.h"
 #include "map/model/PaperTables.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSectionGroupTools.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QIODevice>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sectionframetest {
 
@@ -39,6 +50,25 @@ inline void InstallSectionMapFolders(const QString& root, const char* papers)
     zr::InstallSectionDocumentMakers();
 }
 
+// The pane's "Properties" on its layer item `text`; `seen` is handed the
+// properties dialog of type Property it opens (rejected at once).
+template <class Property>
+void RunLayerProperties(zr::CSectionGroupTools& pane, const QString& text, const std::function<void(Property&)>& seen)
+{
+    QTreeWidgetItem* layerItem = nullptr;
+    for (QTreeWidgetItem* item : pane.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->childCount() == 0)
+            layerItem = item;
+    ASSERT_NE(layerItem, nullptr);
+    pane.Tree()->setCurrentItem(layerItem);
+    zr::ZrModalDialog::SetRunner([&seen](QDialog& d) {
+        if (auto* props = dynamic_cast<Property*>(&d))
+            seen(*props);
+        return int(QDialog::Rejected);
+    });
+    pane.OnCommand(zr::CSectionGroupTools::kCmdLayerProperties);
+}
+
 class SectionFrameTest : public frametest::FrameTest {
 protected:
     // The frame, the folders with the paper table `papers` (its CSV text)
@@ -56,6 +86,25 @@ protected:
         frametest::FrameTest::TearDown();
         zr::SetSectionWindowMakers({});
         zr::SetSectionPageSetupAsker({});
+    }
+
+    // A new section map in the project, made with every dialog on the way
+    // accepted, and the section pane, view and page showing it.
+    void NewSectionMap(const QString& name, zr::CSectionGroupTools*& pane, zr::CDlgSecView*& view,
+                       zr::model::ZrSecBasemap*& page)
+    {
+        zr::ZrModalDialog::SetRunner([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        const QString path = QDir(dir.Path()).filePath(name);
+        ASSERT_NE(zr::NewSectionMapWithPageSetup(*frame, path, zr::SecMapKind::Section), nullptr);
+        pane = zr::SectionPaneOf(frame->Pane(32775));
+        ASSERT_NE(pane, nullptr);
+        view = pane->GetActiveView();
+        ASSERT_NE(view, nullptr);
+        page = view->GetSectionMap();
+        ASSERT_NE(page, nullptr);
     }
 
     zrtest::ScratchDir dir;

@@ -1,0 +1,139 @@
+// The ways into the section axis and legend dialogs: the view's "Draw
+// Legend for Section Map" and "Draw Legend for Grid" are enabled with a
+// section document, end a placing dialog still waiting and open their
+// dialogs on the section map (a cancel changes nothing); the pane's
+// "Properties" of an axis or a legend opens its dialog on that layer.
+#include "SectionFrameTestSupport.h"
+
+#include "libs/dialogex/CZoralDialogEx.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Geometry.h"
+#include "map/model/ZrSecBasemap.h"
+#include "map/pane/CViewGroupManagerTools.h"
+#include "platform/ui/ZrCommandTarget.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/CDlgSectionAxis.h"
+#include "section/dialogs/CDlgSectionLegend.h"
+#include "section/dialogs/CDlgSectionMapLegend.h"
+#include "section/frame/SectionLegendCommands.h"
+#include "section/frame/ZrSectionWindows.h"
+#include "section/layers/CSectionAxis.h"
+#include "section/layers/CSectionCDI.h"
+#include "section/layers/CSectionLegend.h"
+#include "section/view/CDlgSecView.h"
+#include "section/view/CSecDoc.h"
+#include "section/view/CSectionGroupTools.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace section_legend_commands_tests {
+
+using namespace zr;
+
+class SectionLegendCommands : public sectionframetest::SectionFrameTest {
+protected:
+    void SetUp() override
+    {
+        SetUpSectionFrame(sectionframetest::kA4PaperTable);
+        ASSERT_FALSE(HasFatalFailure());
+        InstallSectionWindows(*frame);
+        InstallLayerPane(*frame);
+        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        section::InstallSectionLegendCommands();
+        ASSERT_NO_FATAL_FAILURE(NewSectionMap(QStringLiteral("Legends.zsec"), pane, view, page));
+        section = page->FindOrAddView(QStringLiteral("Line 1 CDI"), -1, model::D2DBox(2, 10, 2, 12),
+                                      model::kViewKindSection, model::kSecTreeImageSection);
+    }
+    void TearDown() override
+    {
+        CDlgSecView::SetDialogCommand(CDlgSecView::kCmdSectionLegend, {});
+        CDlgSecView::SetDialogCommand(CDlgSecView::kCmdGridLegend, {});
+        sectionframetest::SectionFrameTest::TearDown();
+        CSectionGroupTools::ClearHooks();
+    }
+
+    template <class Layer>
+    Layer* Add(const QString& name)
+    {
+        return static_cast<Layer*>(
+            page->AddGroup(name, std::make_unique<Layer>(), QStringLiteral("Line 1 CDI"), section, false));
+    }
+
+    CSectionGroupTools* pane = nullptr;
+    CDlgSecView* view = nullptr;
+    model::ZrSecBasemap* page = nullptr;
+    int section = -1;
+};
+
+TEST_F(SectionLegendCommands, BothCommandsOpenTheirDialogsOnTheSectionMap)
+{
+    auto* cdi = Add<section::CSectionCDI>(QStringLiteral("CDI"));
+    cdi->Frame.PlotRect = model::D2DBox(2, 10, 2, 12);
+    page->RebuildLayerTree(false);
+
+    const struct Case {
+        int command;
+        bool (*opens)(QDialog&, model::ZrSecBasemap*);
+    } cases[] = {
+        {CDlgSecView::kCmdSectionLegend,
+         [](QDialog& d, model::ZrSecBasemap* map) {
+             auto* legend = dynamic_cast<CDlgSectionLegend*>(&d);
+             return legend && legend->m_pSecMap == map && legend->m_nMode == CDlgSectionLegend::kCreateMode;
+         }},
+        {CDlgSecView::kCmdGridLegend,
+         [](QDialog& d, model::ZrSecBasemap* map) {
+             auto* bar = dynamic_cast<CDlgSectionMapLegend*>(&d);
+             return bar && bar->m_pSecMap == map;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        view->GetSecDoc()->SetModifiedFlag(false);
+        ZrCommandState state;
+        ASSERT_TRUE(view->OnUpdateCommand(c.command, state));
+        EXPECT_TRUE(state.enabled);
+
+        // A placing dialog still waiting for its marquee ends first.
+        QPointer<CZoralDialogEx> waiting = new CZoralDialogEx(view);
+        view->BeginPlacement(waiting, true);
+        int opened = 0;
+        ZrModalDialog::SetRunner([&](QDialog& d) {
+            opened += c.opens(d, page) ? 1 : 0;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(view->OnCommand(c.command));
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(view->PlacementDialog(), nullptr);
+        EXPECT_FALSE(view->GetSecDoc()->IsModified());
+    }
+}
+
+TEST_F(SectionLegendCommands, ThePanesPropertiesOpenTheAxisAndLegendDialogs)
+{
+    auto* axis = Add<section::CSectionAxis>(QStringLiteral("X Axis"));
+    auto* legend = Add<section::CSectionLegend>(QStringLiteral("Legend"));
+    page->RebuildLayerTree(false);
+
+    section::CSectionAxis* seenAxis = nullptr;
+    ASSERT_NO_FATAL_FAILURE(sectionframetest::RunLayerProperties<CDlgSectionAxis>(
+        *pane, QStringLiteral("X Axis"), [&](CDlgSectionAxis& d) { seenAxis = d.m_pGroup; }));
+    EXPECT_EQ(seenAxis, axis);
+
+    section::CSectionLegend* seenLegend = nullptr;
+    int mode = -1;
+    ASSERT_NO_FATAL_FAILURE(sectionframetest::RunLayerProperties<CDlgSectionLegend>(
+        *pane, QStringLiteral("Legend"), [&](CDlgSectionLegend& d) {
+            seenLegend = d.m_pGroup;
+            mode = d.m_nMode;
+        }));
+    EXPECT_EQ(seenLegend, legend);
+    EXPECT_EQ(mode, CDlgSectionLegend::kEditMode);
+}
+
+} // namespace section_legend_commands_tests
