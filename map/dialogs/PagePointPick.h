@@ -23,6 +23,15 @@ namespace zr::mapdlg {
 
 using PointPicked = std::function<void(const std::vector<model::D2DPoint>& points, CDlgMapView& view)>;
 
+// A plan dialog's completion as the session calls it: the page view it
+// picked on is the plan view it asked for.
+inline std::function<void(const std::vector<model::D2DPoint>&, ZrPageView&)> PlanPick(PointPicked picked)
+{
+    return [picked = std::move(picked)](const std::vector<model::D2DPoint>& points, ZrPageView& view) {
+        picked(points, PlanViewOf(view));
+    };
+}
+
 // Starts a point pick for `dialog` on `view` (raising `frame`); `picked`
 // gets the point in map coordinates and the view it was picked on.
 inline bool StartPointPick(QDialog& dialog, CDlgMapView* view, CMainFrame* frame, const QString& instruction,
@@ -33,7 +42,7 @@ inline bool StartPointPick(QDialog& dialog, CDlgMapView* view, CMainFrame* frame
     request.instruction = instruction;
     request.view = view;
     request.frame = frame;
-    request.completed = std::move(picked);
+    request.completed = PlanPick(std::move(picked));
     return MapPickSession::Instance().Start(dialog, std::move(request));
 }
 
@@ -63,7 +72,7 @@ inline bool StartRectanglePick(QDialog& dialog, CDlgMapView* view, CMainFrame* f
                               : instruction;
     request.view = view;
     request.frame = frame;
-    request.completed = std::move(picked);
+    request.completed = PlanPick(std::move(picked));
     return MapPickSession::Instance().Start(dialog, std::move(request));
 }
 

@@ -162,15 +162,26 @@ void CDlgMapView::SetSelectMode(MapSelectMode mode)
     ApplyCursor();
 }
 
+CDlgMapView& PlanViewOf(ZrPageView& view)
+{
+    auto* plan = qobject_cast<CDlgMapView*>(&view);
+    Q_ASSERT(plan);
+    return *plan;
+}
+
 void CDlgMapView::SetPickMode(MapPickMode mode)
 {
-    m_operation = MapViewOperation::None;
     m_measureMode = MapMeasureMode::None;
     m_selectMode = MapSelectMode::Cursor;
     m_gridTool = MapGridTool::None;
     EndClipRectangle();
-    m_pickMode = mode;
-    ApplyCursor();
+    ZrPageView::SetPickMode(mode);
+}
+
+bool CDlgMapView::PickBlocked() const
+{
+    return m_operation != MapViewOperation::None || m_measureMode != MapMeasureMode::None ||
+           m_gridTool != MapGridTool::None;
 }
 
 void CDlgMapView::SetGridToolMode(MapGridTool tool)

@@ -62,16 +62,14 @@ enum class MapGridTool : int {
     ProfileLines = 0x20003,
 };
 
-enum class MapPickMode : int {
-    None = 0x30000,
-    OnePoint = 0x30001,
-    Segments = 0x30002,
-    Polyline = 0x30003,
-    Rectangle = 0x30004,
-};
-
 // The value of a grid where it has none.
 inline constexpr double kMapGridNullValue = 4294967295.0;
+
+class CDlgMapView;
+
+// The plan view a pick ran on: a request that targets a plan view gets that
+// view back as the page view it picked on.
+CDlgMapView& PlanViewOf(ZrPageView& view);
 
 class CDlgMapView : public ZrPageView {
     Q_OBJECT
@@ -98,9 +96,8 @@ public:
     void SetSelectMode(MapSelectMode mode);
     MapMeasureMode MeasureMode() const { return m_measureMode; }
     MapGridTool GridTool() const { return m_gridTool; }
-    MapPickMode PickMode() const { return m_pickMode; }
     // Operation, measuring, grid tool none and selection mode cursor, then the pick mode.
-    void SetPickMode(MapPickMode mode);
+    void SetPickMode(MapPickMode mode) override;
     // Operation, measuring and pick mode none, selection mode grid tool, then the tool.
     void SetGridToolMode(MapGridTool tool);
     // The grid tools (CDlgMapViewGridTool.cpp). Their dialogs live with the
@@ -146,7 +143,6 @@ public:
     // Overlay state.
     model::D2DPoint MarkerPoint() const { return m_marker; }
     void SetMarkerPoint(const model::D2DPoint& p);
-    std::vector<model::D2DPoint>& PickedPoints() { return m_picked; }
     // The measured line; null before the first click of a measurement.
     const model::MapMeasurement* MeasuredLine() const { return m_measureLine ? &*m_measureLine : nullptr; }
     model::CBaseGroup* GetCurrentGroup() const;
@@ -259,7 +255,7 @@ private:
     // Hands this view to the CAD toolbar; the toolbar, or null outside editing.
     ZrCADToolBar* CadAttach();
 
-    // Points picked for a dialog (CDlgMapViewPick.cpp).
+    // The grid tools (CDlgMapViewGridTool.cpp).
     bool GridToolPress(QPoint p, Qt::MouseButton button);
     bool GridToolMove(QPoint p, Qt::MouseButtons buttons);
     bool GridToolRelease(QPoint p, Qt::MouseButton button);
@@ -269,14 +265,9 @@ private:
     bool GridToolUpdateCommand(int id, ZrCommandState& state);
     void EndClipRectangle();
 
-    bool PickPress(QPoint p, Qt::MouseButton button);
-    bool PickMove(QPoint p, Qt::MouseButtons buttons);
-    bool PickRelease(QPoint p, Qt::MouseButton button);
-    bool PickKey(int key, Qt::KeyboardModifiers modifiers);
-    void PaintPickOverlays(QPainter& painter);
-    // The rubber line or rectangle from the last picked point to the
-    // pointer, in device pixels; empty when none is shown.
-    QRect PickRubberBounds() const;
+    // A dialog's pick (ZrPageViewPick.cpp) waits while measuring or a grid
+    // tool runs.
+    bool PickBlocked() const override;
 
     // Measuring and map-database linkage (CDlgMapViewMeasure.cpp).
     bool MeasurePress(QPoint p, Qt::MouseButton button);
@@ -352,25 +343,14 @@ private:
     bool m_clipPressed = false;
     QPoint m_clipAnchor;
     QPoint m_clipCurrent;
-    MapPickMode m_pickMode = MapPickMode::None;
     bool m_cadEditing = false;
     bool m_paperBorder = false;
 
     model::D2DPoint m_marker{-1.0, -1.0};
-    std::vector<model::D2DPoint> m_picked;
 
     // ---- CAD editing state ----
     // What the CAD toolbar sees of this view (CDlgMapViewCad.cpp).
     std::unique_ptr<ZrCadHost> m_cadHost;
-
-    // ---- pick state ----
-    // The pointer's last place while points are picked: the free end of the
-    // rubber line or rectangle.
-    std::optional<QPoint> m_pickPointer;
-    // What the last left press did for a pick, so that its release goes
-    // the same way: 0 nothing, 1 a point taken, 2 a one-point pick's point
-    // (the press went on to the selection too).
-    int m_pickPress = 0;
 
     // ---- measuring and linkage state ----
     std::optional<model::MapMeasurement> m_measureLine; // none before the first click

@@ -1,7 +1,7 @@
 #include "map/view/MapPickSession.h"
 
 #include "app/CMainFrame.h"
-#include "map/view/CDlgMapView.h"
+#include "map/view/ZrPageView.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -55,12 +55,12 @@ MapPickSession& MapPickSession::Instance()
     return *session;
 }
 
-CDlgMapView* MapPickSession::View() const
+ZrPageView* MapPickSession::View() const
 {
     return m_view;
 }
 
-bool MapPickSession::Targets(const CDlgMapView* view) const
+bool MapPickSession::Targets(const ZrPageView* view) const
 {
     return m_running && view && m_view.data() == view;
 }
@@ -78,7 +78,7 @@ bool MapPickSession::Start(QDialog& dialog, MapPickRequest request)
     if (main)
         main->raise();
     ZrMessageBox::Info(m_request.instruction, QStringLiteral("Tip!"), main);
-    CDlgMapView* view = m_request.view;
+    ZrPageView* view = m_request.view;
     // The view may have gone while the instruction was up.
     if (!view || !m_dialog) {
         ZrMessageBox::Info(PickText("Failed to lookup map", "查找地图失败"), QStringLiteral("Tip!"), main);
@@ -124,7 +124,7 @@ void MapPickSession::Finish(bool showDialog)
     qApp->removeEventFilter(this);
     disconnect(m_viewGone);
     disconnect(m_dialogGone);
-    if (CDlgMapView* view = m_view) {
+    if (ZrPageView* view = m_view) {
         view->SetPickMode(MapPickMode::None);
         view->PickedPoints().clear();
         view->RefreshView(false);
@@ -139,7 +139,7 @@ void MapPickSession::Finish(bool showDialog)
 
 void MapPickSession::Complete()
 {
-    QPointer<CDlgMapView> view = m_view;
+    QPointer<ZrPageView> view = m_view;
     if (!view)
         return;
     const std::vector<model::D2DPoint> points = view->PickedPoints();
@@ -149,7 +149,13 @@ void MapPickSession::Complete()
         completed(points, *view);
 }
 
-void MapPickSession::ViewReleased(CDlgMapView& view)
+void MapPickSession::ViewGoing(ZrPageView& view)
+{
+    if (m_view.data() == &view)
+        m_view = nullptr;
+}
+
+void MapPickSession::ViewReleased(ZrPageView& view)
 {
     if (!Targets(&view) || view.PickMode() != MapPickMode::None)
         return;
@@ -170,12 +176,12 @@ void MapPickSession::RightButton(QEvent::Type type, QPoint globalPos)
         m_request.end == MapPickEnd::RightPress ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
     if (type != ending)
         return;
-    CDlgMapView* view = m_view;
+    ZrPageView* view = m_view;
     if (!m_request.rightButton || !view) {
         Complete();
         return;
     }
-    QPointer<CDlgMapView> guarded = view;
+    QPointer<ZrPageView> guarded = view;
     const std::vector<model::D2DPoint> points = view->PickedPoints();
     auto handler = m_request.rightButton;
     m_inRightButton = true;
@@ -198,12 +204,17 @@ void MapPickSession::RightButton(QEvent::Type type, QPoint globalPos)
     case MapPickRightChoice::Cancel:
         Cancel();
         break;
+    case MapPickRightChoice::Back:
+        if (!guarded->PickedPoints().empty())
+            guarded->PickedPoints().pop_back();
+        guarded->RefreshView(false);
+        break;
     }
 }
 
 void MapPickSession::Escape()
 {
-    CDlgMapView* view = m_view;
+    ZrPageView* view = m_view;
     if (m_request.escTakesBackPoint && view && !view->PickedPoints().empty()) {
         view->PickedPoints().pop_back();
         view->RefreshView(false);

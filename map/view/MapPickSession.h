@@ -1,10 +1,12 @@
 #pragma once
-// Picking points on a map for a dialog. The dialog (opened with
+// Picking points on a page for a dialog. The dialog (opened with
 // ZrOpenDialog, never exec()) hands a request to the one session of the
 // process: the session hides the dialog, tells the user what to click, puts
-// the target view into its pick mode and lets the view collect the clicks.
-// When the pick is complete the dialog gets the points (map coordinates) and
-// the view, and is shown again; Esc shows it again with nothing changed.
+// the target view (a plan map's or a section map's) into its pick mode and
+// lets the view collect the clicks. When the pick is complete the dialog gets
+// the points (map coordinates on a plan page, page coordinates on a section
+// page: ZrPageView::PickPointAt) and the view, and is shown again; Esc shows
+// it again with nothing changed.
 //
 // While a session runs it filters the whole program's input: right-button
 // presses and releases and the Esc key go to the session alone, whatever
@@ -29,7 +31,7 @@ class QPainter;
 
 namespace zr {
 
-class CDlgMapView;
+class ZrPageView;
 
 enum class MapPickKind {
     Point,     // one click
@@ -51,6 +53,7 @@ enum class MapPickRightChoice {
     Continue, // the dialog took the points: the list is emptied, picking goes on
     Keep,     // nothing happens: picking goes on with the points kept
     Cancel,   // the pick ends as Esc would end it
+    Back,     // the last point is taken back: picking goes on
 };
 
 struct MapPickRequest {
@@ -59,7 +62,7 @@ struct MapPickRequest {
     QString instruction;
     // The view to pick on: the one the dialog was given, else the active map
     // view of the main frame (the caller looks it up); null when there is none.
-    QPointer<CDlgMapView> view;
+    QPointer<ZrPageView> view;
     // The main frame raised while the user picks; the view's window when null.
     CMainFrame* frame = nullptr;
     MapPickEnd end = MapPickEnd::RightRelease;
@@ -68,11 +71,15 @@ struct MapPickRequest {
     bool escTakesBackPoint = false;
     // The points in map coordinates and the view they were picked on. Runs
     // after the view was reset and the dialog shown again.
-    std::function<void(const std::vector<model::D2DPoint>& points, CDlgMapView& view)> completed;
+    // A dialog that picks on plan views only takes the view as a CDlgMapView.
+    std::function<void(const std::vector<model::D2DPoint>& points, ZrPageView& view)> completed;
+    // When set, asked before each left click becomes a point; false ignores
+    // the click (a point outside what the dialog can use).
+    std::function<bool(const model::D2DPoint& point, ZrPageView& view)> acceptPoint;
     // Segments and polyline: when set, runs on the ending right-button event
     // (with the mouse position on the screen, the points so far and the view)
     // and decides how the pick goes on; without it the pick completes.
-    std::function<MapPickRightChoice(QPoint globalPos, const std::vector<model::D2DPoint>& points, CDlgMapView& view)>
+    std::function<MapPickRightChoice(QPoint globalPos, const std::vector<model::D2DPoint>& points, ZrPageView& view)>
         rightButton;
     // Raw kind: the view's press, move (no button) and release in client
     // pixels, and the dialog's rubber shapes drawn over the map.
@@ -97,16 +104,19 @@ public:
 
     bool IsRunning() const { return m_running; }
     QDialog* Dialog() const { return m_dialog; }
-    CDlgMapView* View() const;
+    ZrPageView* View() const;
     // True while a pick runs on `view`.
-    bool Targets(const CDlgMapView* view) const;
+    bool Targets(const ZrPageView* view) const;
     MapPickKind Kind() const { return m_request.kind; }
     const MapPickRequest& Request() const { return m_request; }
 
     // The target view reports a left-button release it took part in: a point
     // or rectangle pick completes when the view has left its pick mode
     // holding the points it needs.
-    void ViewReleased(CDlgMapView& view);
+    void ViewReleased(ZrPageView& view);
+    // The view is being destroyed: a pick on it no longer touches it (the
+    // pick itself ends when the view announces its end).
+    void ViewGoing(ZrPageView& view);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -124,7 +134,7 @@ private:
     // program's input is not taken.
     bool m_inRightButton = false;
     QPointer<QDialog> m_dialog;
-    QPointer<CDlgMapView> m_view;
+    QPointer<ZrPageView> m_view;
     MapPickRequest m_request;
     QMetaObject::Connection m_viewGone;
     QMetaObject::Connection m_dialogGone;

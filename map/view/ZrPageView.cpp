@@ -1,6 +1,7 @@
 #include "map/view/ZrPageView.h"
 
 #include "map/view/MapEditScope.h"
+#include "map/view/MapPickSession.h"
 #include "map/view/MapViewOverlays.h"
 #include "map/view/ZrPageDocument.h"
 
@@ -224,6 +225,9 @@ ZrPageView::~ZrPageView()
 {
     auto& views = PageViewRegistry();
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    // A pick on this view must not reach it once it is only partly there
+    // (the widget announces its end after this class is gone).
+    MapPickSession::Instance().ViewGoing(*this);
     // No worker may still draw the page or post to this view.
     CancelRender(true);
 }

@@ -72,6 +72,15 @@ enum class MapSelectMode : int {
 
 using model::MapOperateScope;
 
+// What the view collects for a dialog's pick (MapPickSession).
+enum class MapPickMode : int {
+    None = 0x30000,
+    OnePoint = 0x30001,
+    Segments = 0x30002,
+    Polyline = 0x30003,
+    Rectangle = 0x30004,
+};
+
 // Cursor keys that no single mode value names.
 inline constexpr int kMapCursorPointInput = 0x11311;
 inline constexpr int kMapCursorArrow = 0x11312;
@@ -183,6 +192,18 @@ public:
     bool WheelPreviewRunning() const { return m_wheelPreview; }
     double PendingZoomFactor() const { return m_pendingFactor; }
 
+    // A dialog's pick (ZrPageViewPick.cpp). The points are in the page kind's
+    // pick coordinates (PickPointAt): map coordinates on plan pages, page
+    // coordinates on section pages.
+    MapPickMode PickMode() const { return m_pickMode; }
+    // The navigation tool none, then the pick mode; a page kind also leaves
+    // its own modes.
+    virtual void SetPickMode(MapPickMode mode);
+    std::vector<model::D2DPoint>& PickedPoints() { return m_picked; }
+    // The pick coordinates of a device pixel and back.
+    virtual model::D2DPoint PickPointAt(QPoint p) const;
+    virtual QPoint PickPointToDevice(const model::D2DPoint& p) const;
+
     // Every live page view of the process; the ones showing doc.
     static std::vector<ZrPageView*> AllPageViews();
     static std::vector<ZrPageView*> ViewsOf(const ZrPageDocument* doc);
@@ -221,6 +242,20 @@ protected:
     // The cursor of a key (CursorKey's values): Qt shapes and the SVG
     // cursors of the view's resources.
     virtual QCursor CursorFor(int key) const;
+
+    // ---- a dialog's pick ----
+    // Each answers true when the event went to the pick.
+    bool PickPress(QPoint p, Qt::MouseButton button);
+    bool PickMove(QPoint p, Qt::MouseButtons buttons);
+    bool PickRelease(QPoint p, Qt::MouseButton button);
+    bool PickKey(int key, Qt::KeyboardModifiers modifiers);
+    void PaintPickOverlays(QPainter& painter);
+    // The rubber line or rectangle from the last picked point to the
+    // pointer, in device pixels; empty when none is shown.
+    QRect PickRubberBounds() const;
+    // True while another mode of the page kind holds the left button (a
+    // navigation tool by default).
+    virtual bool PickBlocked() const;
 
     // ---- shared helpers ----
     bool IsNavigable() const;
@@ -310,6 +345,17 @@ protected:
     bool m_thumbDrag = false;
     QPoint m_thumbBefore; // (horizontal, vertical) positions at the press
     QPoint m_thumbNow;
+
+    // A dialog's pick.
+    MapPickMode m_pickMode = MapPickMode::None;
+    std::vector<model::D2DPoint> m_picked;
+    // The pointer's last place while points are picked: the free end of the
+    // rubber line or rectangle.
+    std::optional<QPoint> m_pickPointer;
+    // What the last left press did for a pick, so that its release goes
+    // the same way: 0 nothing, 1 a point taken, 2 a one-point pick's point
+    // (the press went on to the page kind's own click handling too).
+    int m_pickPress = 0;
 };
 
 } // namespace zr

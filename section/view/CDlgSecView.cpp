@@ -179,6 +179,8 @@ int CDlgSecView::CursorKey() const
 {
     if (m_operation != MapViewOperation::None)
         return int(m_operation);
+    if (m_pickMode != MapPickMode::None)
+        return kMapCursorPointInput;
     if (m_editMode != SecEditMode::None)
         return kMapCursorArrow;
     switch (m_selectKind) {
@@ -207,6 +209,8 @@ void CDlgSecView::HandleMouseMove(QPoint p, Qt::MouseButtons buttons)
 {
     if (const QString text = CursorText(p); !text.isEmpty())
         emit cursorTextChanged(text);
+    if (PickMove(p, buttons))
+        return;
     MouseMove(p, buttons);
 }
 

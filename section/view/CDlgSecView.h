@@ -142,6 +142,11 @@ public:
     model::CBaseGroup* GetCurrentGroup() const;
 
     int CursorKey() const override;
+    // A dialog's pick ends the view's tools and gestures first; its points
+    // are page coordinates.
+    void SetPickMode(MapPickMode mode) override;
+    model::D2DPoint PickPointAt(QPoint p) const override;
+    QPoint PickPointToDevice(const model::D2DPoint& p) const override;
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, ZrCommandState& state) override;
@@ -347,6 +352,9 @@ public:
 
 protected:
     void PaintOverlays(QPainter& painter) override;
+    // A dialog's pick: page coordinates; any tool or gesture of the view
+    // holds the left button first.
+    bool PickBlocked() const override;
     QCursor CursorFor(int key) const override;
 
 private:

@@ -189,7 +189,8 @@ void CDlgSecView::ShowContextMenu(QPoint p)
 
 void CDlgSecView::HandleDoubleClick(QPoint p, Qt::MouseButton button)
 {
-    if (button != Qt::LeftButton)
+    // While a dialog collects points a double click is two clicks of the pick.
+    if (button != Qt::LeftButton || m_pickMode != MapPickMode::None)
         return;
     // Only plain layer selection, or the move mode the first click of the
     // double click entered on the current movable layer.

@@ -301,7 +301,9 @@ QRect CDlgSecView::GetCurrentViewRect() const
 
 void CDlgSecView::HandleMousePress(QPoint p, Qt::MouseButton button)
 {
-    if (button != Qt::LeftButton)
+    // A dialog's pick takes the clicks first (a one-point pick's click goes
+    // on to the selection, as on plan pages).
+    if (PickPress(p, button) || button != Qt::LeftButton)
         return;
     const int mode = MouseMode();
     if (IsNavigationMode(mode)) {
@@ -463,7 +465,7 @@ void CDlgSecView::UpdateOverlayRegion(const std::optional<QRect>& before)
 
 void CDlgSecView::HandleMouseRelease(QPoint p, Qt::MouseButton button)
 {
-    if (button != Qt::LeftButton)
+    if (PickRelease(p, button) || button != Qt::LeftButton)
         return;
     const int mode = MouseMode();
     if (IsNavigationMode(mode)) {
@@ -637,6 +639,34 @@ void CDlgSecView::PaintOverlays(QPainter& painter)
 {
     PaintMouseOverlays(painter);
     PaintCadOverlays(painter);
+    // The points of a dialog's pick, not while a gesture moves the picture.
+    if (PreviewTransform().isIdentity())
+        PaintPickOverlays(painter);
+}
+
+void CDlgSecView::SetPickMode(MapPickMode mode)
+{
+    // Leaves a navigation tool, a multiple selection, a drag or a placement
+    // gesture: the pick owns the left button.
+    SetMouseMode(secmode::kPlain);
+    ZrPageView::SetPickMode(mode);
+}
+
+bool CDlgSecView::PickBlocked() const
+{
+    return MouseMode() != secmode::kPlain;
+}
+
+model::D2DPoint CDlgSecView::PickPointAt(QPoint p) const
+{
+    const model::MapDrawContext* dc = Context();
+    return dc ? dc->DeviceToPage(p) : model::D2DPoint{};
+}
+
+QPoint CDlgSecView::PickPointToDevice(const model::D2DPoint& p) const
+{
+    const model::MapDrawContext* dc = Context();
+    return dc ? dc->PageToDevice(p) : QPoint();
 }
 
 void CDlgSecView::PaintMouseOverlays(QPainter& p)

@@ -303,7 +303,8 @@ bool CDlgSoundingProfilePlot::StartPick(bool legend)
                                       "请选择一点确定比例尺位置。");
     request.view = m_pickView;
     request.frame = m_frame;
-    request.completed = [this, legend](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
+    request.completed = [this, legend](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView& picked) {
+        zr::CDlgMapView& view = zr::PlanViewOf(picked);
         zr::model::ZrBasemap* page = view.GetPage();
         if (const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr) {
             if (legend)

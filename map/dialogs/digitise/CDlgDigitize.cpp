@@ -271,7 +271,7 @@ bool CDlgDigitize::OnOK()
                              "用鼠标左键画线，用右键结束绘制。");
     request.view = view;
     request.frame = &m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView&) {
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView&) {
         OnLinePicked(points);
     };
     return zr::MapPickSession::Instance().Start(*this, std::move(request));

@@ -189,7 +189,7 @@ bool CDlgGridProfile::StartPick()
     request.view = m_view;
     request.frame = m_frame;
     request.escTakesBackPoint = true;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView&) {
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView&) {
         OnLinePicked(points);
     };
     return zr::MapPickSession::Instance().Start(*this, std::move(request));

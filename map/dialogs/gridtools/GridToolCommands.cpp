@@ -333,7 +333,7 @@ void PolygonClipCommand(CDlgMapView& view)
         request.view = target;
         request.frame = frame;
         request.escTakesBackPoint = true;
-        request.completed = [safe, frame](const std::vector<model::D2DPoint>& points, CDlgMapView&) {
+        request.completed = [safe, frame](const std::vector<model::D2DPoint>& points, ZrPageView&) {
             if (!safe)
                 return;
             if (points.size() < 3) {

@@ -223,7 +223,7 @@ bool CDlgTextBallon::OnLocation()
         return false;
     // The user clicks while the map goes on drawing: the busy cursor is the
     // view's own, put back when the drawing ends.
-    if (zr::CDlgMapView* view = zr::MapPickSession::Instance().View())
+    if (zr::ZrPageView* view = zr::MapPickSession::Instance().View())
         view->Viewport()->setCursor(Qt::BusyCursor);
     return true;
 }

@@ -230,8 +230,8 @@ bool CDlgCreatePolygonPLYFile::StartDrawing(bool newFile)
     request.end = zr::MapPickEnd::RightRelease;
     request.escTakesBackPoint = true;
     request.rightButton = [this](QPoint globalPos, const std::vector<zr::model::D2DPoint>& points,
-                                 zr::CDlgMapView&) { return OnRightButton(globalPos, points); };
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView&) {
+                                 zr::ZrPageView&) { return OnRightButton(globalPos, points); };
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView&) {
         OnPolygonCompleted(points);
     };
     return zr::MapPickSession::Instance().Start(*this, std::move(request));
@@ -430,7 +430,7 @@ bool CDlgCreateRectPLYFile::OnInteraction()
     request.instruction = Tr("Select two points to determine the rectangle.", "选择两点确定矩形。");
     request.view = m_view;
     request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView&) {
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView&) {
         OnRectanglePicked(points);
     };
     return zr::MapPickSession::Instance().Start(*this, std::move(request));

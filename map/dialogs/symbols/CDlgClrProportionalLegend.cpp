@@ -288,7 +288,8 @@ bool CDlgClrProportionalLegend::OnLocation(Legend legend)
     request.instruction = Tr("Locate the lower left corner of the legend", "请点击图例的左下角");
     request.view = m_view;
     request.frame = m_frame;
-    request.completed = [this, legend](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
+    request.completed = [this, legend](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView& picked) {
+        zr::CDlgMapView& view = zr::PlanViewOf(picked);
         OnLocationPicked(legend, points, view);
     };
     return zr::MapPickSession::Instance().Start(*this, std::move(request));

@@ -173,7 +173,8 @@ void CDlgColorSymbolLegend::OnLocation()
                              "请用鼠标在地图上点击文字框的左上角");
     request.view = m_view;
     request.frame = m_frame;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView& view) {
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView& picked) {
+        zr::CDlgMapView& view = zr::PlanViewOf(picked);
         zr::model::ZrBasemap* page = view.GetPage();
         if (const zr::model::MapDrawContext* dc = page ? page->GetDrawContext() : nullptr)
             OnLocationPicked(points, *dc);

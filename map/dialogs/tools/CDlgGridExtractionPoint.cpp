@@ -239,7 +239,7 @@ bool CDlgGridExtractionPoint::StartDrawingOn(zr::CDlgMapView* view)
     request.frame = m_frame;
     request.end = zr::MapPickEnd::RightPress;
     request.escTakesBackPoint = true;
-    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::CDlgMapView&) {
+    request.completed = [this](const std::vector<zr::model::D2DPoint>& points, zr::ZrPageView&) {
         OnLinesDrawn(points);
     };
     return zr::MapPickSession::Instance().Start(*this, std::move(request));

@@ -66,7 +66,7 @@ protected:
         r.kind = kind;
         r.instruction = QStringLiteral("Click the line.");
         r.view = view;
-        r.completed = [this](const std::vector<D2DPoint>& points, CDlgMapView& on) {
+        r.completed = [this](const std::vector<D2DPoint>& points, ZrPageView& on) {
             ++completions;
             got = points;
             EXPECT_EQ(&on, view);
@@ -159,6 +159,42 @@ TEST_F(MapPickSessionTest, EscCancelsOrTakesBackTheLastPoint)
     }
 }
 
+// The dialog's right-button handler steers a polyline pick: Back takes the
+// last point back, Continue clears them, Keep keeps them, Complete hands
+// them over. Points the dialog refuses are never taken.
+TEST_F(MapPickSessionTest, RightButtonChoicesAndRefusedPoints)
+{
+    std::vector<MapPickRightChoice> answers = {MapPickRightChoice::Back, MapPickRightChoice::Keep,
+                                               MapPickRightChoice::Continue, MapPickRightChoice::Complete};
+    std::vector<size_t> seen;
+    MapPickRequest r = Request(MapPickKind::Polyline);
+    r.acceptPoint = [this](const D2DPoint& p, ZrPageView&) { return p.x < MapAt(QPoint(300, 0)).x; };
+    r.rightButton = [&](QPoint, const std::vector<D2DPoint>& points, ZrPageView&) {
+        seen.push_back(points.size());
+        const MapPickRightChoice next = answers.front();
+        answers.erase(answers.begin());
+        return next;
+    };
+    ASSERT_TRUE(MapPickSession::Instance().Start(*dialog, std::move(r)));
+    auto right = [this] { QTest::mouseClick(view->Viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10)); };
+    Click(QPoint(60, 60));
+    Click(QPoint(400, 60)); // refused: right of x = 300
+    Click(QPoint(100, 80));
+    right(); // Back
+    EXPECT_EQ(view->PickedPoints().size(), 1u);
+    right(); // Keep
+    EXPECT_EQ(view->PickedPoints().size(), 1u);
+    right(); // Continue
+    EXPECT_TRUE(view->PickedPoints().empty());
+    EXPECT_TRUE(MapPickSession::Instance().IsRunning());
+    Click(QPoint(120, 90));
+    right(); // Complete
+    EXPECT_EQ(seen, (std::vector<size_t>{2, 1, 1, 1}));
+    ASSERT_EQ(completions, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_DOUBLE_EQ(got[0].x, MapAt(QPoint(120, 90)).x);
+}
+
 // Without a view the user is told and the dialog is back; a new pick ends
 // a running one as Esc would, so only the newer dialog gets points.
 TEST_F(MapPickSessionTest, StartWithoutAViewOrOverARunningPick)
@@ -175,7 +211,7 @@ TEST_F(MapPickSessionTest, StartWithoutAViewOrOverARunningPick)
     QDialog second;
     int secondGot = 0;
     MapPickRequest r = Request(MapPickKind::Point);
-    r.completed = [&](const std::vector<D2DPoint>& points, CDlgMapView&) { secondGot = int(points.size()); };
+    r.completed = [&](const std::vector<D2DPoint>& points, ZrPageView&) { secondGot = int(points.size()); };
     ASSERT_TRUE(MapPickSession::Instance().Start(second, std::move(r)));
     EXPECT_TRUE(dialog->isVisible()) << "the first dialog is back";
     EXPECT_EQ(view->PickMode(), MapPickMode::OnePoint);

@@ -13,12 +13,15 @@
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/view/MapPickSession.h"
+#include "map/view/ZrPageView.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "tests/section/view/SecViewTestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QPaintEvent>
 #include <QRegion>
@@ -686,6 +689,50 @@ TEST_F(SecMouse, PlacementHandsTheRangeOver)
     EXPECT_DOUBLE_EQ(point->GetRange().yMax, b.y);
     point->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !box && !point; }, 2000));
+}
+
+// A dialog's pick on a section page: the points come in page coordinates, a
+// tool of the view is left first, a refused click adds nothing and a double
+// click is two clicks of the pick.
+TEST_F(SecMouse, PickOnASectionPageTakesPageCoordinates)
+{
+    auto h = MakeHarness();
+    QDialog dialog;
+    dialog.show();
+    h->view->SetMouseMode(secmode::kSelectLayers);
+    std::vector<D2DPoint> got;
+    int refused = 0;
+    MapPickRequest request;
+    request.kind = MapPickKind::Polyline;
+    request.view = h->view.get();
+    request.acceptPoint = [&](const D2DPoint& p, ZrPageView& on) {
+        EXPECT_EQ(&on, h->view.get());
+        // Only points left of x = 15 are of use to this dialog.
+        if (p.x < 15)
+            return true;
+        ++refused;
+        return false;
+    };
+    request.completed = [&](const std::vector<D2DPoint>& points, ZrPageView&) { got = points; };
+    ASSERT_TRUE(MapPickSession::Instance().Start(dialog, std::move(request)));
+    EXPECT_EQ(h->view->MouseMode(), secmode::kPlain);
+    EXPECT_EQ(h->view->PickMode(), MapPickMode::Polyline);
+    EXPECT_EQ(h->view->CursorKey(), kMapCursorPointInput);
+    const QPoint a = At(*h, 10, 10), b = At(*h, 20, 12), c = At(*h, 12, 14);
+    Click(h->vp(), a);
+    Click(h->vp(), b);
+    Click(h->vp(), c);
+    h->view->HandleDoubleClick(c, Qt::LeftButton);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(h->view->GetCurrentGroup(), nullptr) << "the clicks select nothing";
+    Send(h->vp(), QEvent::MouseButtonRelease, c, Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_DOUBLE_EQ(got[0].x, h->dc()->DeviceToPage(a).x);
+    EXPECT_DOUBLE_EQ(got[0].y, h->dc()->DeviceToPage(a).y);
+    EXPECT_DOUBLE_EQ(got[1].x, h->dc()->DeviceToPage(c).x);
+    EXPECT_DOUBLE_EQ(got[1].y, h->dc()->DeviceToPage(c).y);
+    EXPECT_EQ(h->view->PickMode(), MapPickMode::None);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 // ---- align, size, arrange --------------------------------------------------------

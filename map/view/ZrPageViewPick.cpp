@@ -1,4 +1,4 @@
-#include "map/view/CDlgMapView.h"
+#include "map/view/ZrPageView.h"
 
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
@@ -13,9 +13,10 @@
 #include <QPolygon>
 #include <QRegion>
 
-// The points a dialog asks the user to pick on the map. The view collects
-// them itself; a running pick session that targets this view learns of each
-// release and decides when the dialog has what it asked for.
+// The points a dialog asks the user to pick on a page. The view collects
+// them itself; a running pick session that targets this view may refuse a
+// point before it is taken, learns of each release and decides when the
+// dialog has what it asked for.
 
 namespace zr {
 
@@ -27,7 +28,7 @@ constexpr int kPickPressOnePoint = 2;
 
 } // namespace
 
-bool CDlgMapView::PickPress(QPoint p, Qt::MouseButton button)
+bool ZrPageView::PickPress(QPoint p, Qt::MouseButton button)
 {
     MapPickSession& session = MapPickSession::Instance();
     if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
@@ -37,11 +38,23 @@ bool CDlgMapView::PickPress(QPoint p, Qt::MouseButton button)
         return true;
     }
     m_pickPress = kPickPressNone;
-    const model::MapDrawContext* dc = Context();
-    if (button != Qt::LeftButton || m_pickMode == MapPickMode::None || m_operation != MapViewOperation::None ||
-        m_measureMode != MapMeasureMode::None || m_gridTool != MapGridTool::None || !dc)
+    if (button != Qt::LeftButton || m_pickMode == MapPickMode::None || PickBlocked() || !Context())
         return false;
-    m_picked.push_back(dc->DeviceToMap(p));
+    const model::D2DPoint at = PickPointAt(p);
+    if (session.Targets(this) && session.Request().acceptPoint) {
+        // A copy: the dialog may end the session, which drops its request.
+        const auto accept = session.Request().acceptPoint;
+        QPointer<ZrPageView> self(this);
+        const bool taken = accept(at, *this);
+        if (!self)
+            return true;
+        if (!taken) {
+            // The click is used up: it neither adds a point nor selects.
+            m_pickPress = kPickPressTaken;
+            return true;
+        }
+    }
+    m_picked.push_back(at);
     m_pickPointer = p;
     switch (m_pickMode) {
     case MapPickMode::OnePoint:
@@ -65,7 +78,7 @@ bool CDlgMapView::PickPress(QPoint p, Qt::MouseButton button)
     return true;
 }
 
-bool CDlgMapView::PickMove(QPoint p, Qt::MouseButtons)
+bool ZrPageView::PickMove(QPoint p, Qt::MouseButtons)
 {
     MapPickSession& session = MapPickSession::Instance();
     if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
@@ -84,7 +97,7 @@ bool CDlgMapView::PickMove(QPoint p, Qt::MouseButtons)
     return true;
 }
 
-bool CDlgMapView::PickRelease(QPoint p, Qt::MouseButton button)
+bool ZrPageView::PickRelease(QPoint p, Qt::MouseButton button)
 {
     MapPickSession& session = MapPickSession::Instance();
     if (session.Targets(this) && session.Kind() == MapPickKind::Raw) {
@@ -99,33 +112,52 @@ bool CDlgMapView::PickRelease(QPoint p, Qt::MouseButton button)
     m_pickPress = kPickPressNone;
     // Completing hands the points to the dialog, which may do anything,
     // closing this window included.
-    QPointer<CDlgMapView> self(this);
+    QPointer<ZrPageView> self(this);
     session.ViewReleased(*this);
     if (!self)
         return true;
     return !onePoint;
 }
 
-bool CDlgMapView::PickKey(int, Qt::KeyboardModifiers) { return false; }
+bool ZrPageView::PickKey(int, Qt::KeyboardModifiers) { return false; }
 
-QRect CDlgMapView::PickRubberBounds() const
+void ZrPageView::SetPickMode(MapPickMode mode)
+{
+    m_operation = MapViewOperation::None;
+    m_pickMode = mode;
+    ApplyCursor();
+}
+
+bool ZrPageView::PickBlocked() const { return m_operation != MapViewOperation::None; }
+
+model::D2DPoint ZrPageView::PickPointAt(QPoint p) const
 {
     const model::MapDrawContext* dc = Context();
-    if (!dc || !m_pickPointer || m_picked.empty())
+    return dc ? dc->DeviceToMap(p) : model::D2DPoint{};
+}
+
+QPoint ZrPageView::PickPointToDevice(const model::D2DPoint& p) const
+{
+    const model::MapDrawContext* dc = Context();
+    return dc ? dc->MapToDevice(p) : QPoint();
+}
+
+QRect ZrPageView::PickRubberBounds() const
+{
+    if (!Context() || !m_pickPointer || m_picked.empty())
         return {};
     const bool shown = m_pickMode == MapPickMode::Polyline || m_pickMode == MapPickMode::Rectangle ||
                        (m_pickMode == MapPickMode::Segments && m_picked.size() % 2 == 1);
     if (!shown)
         return {};
-    const QPoint anchor = dc->MapToDevice(m_picked.back());
+    const QPoint anchor = PickPointToDevice(m_picked.back());
     // Grown by the pen's width and a pixel of rounding on each side.
     return QRect(anchor, *m_pickPointer).normalized().adjusted(-2, -2, 2, 2);
 }
 
-void CDlgMapView::PaintPickOverlays(QPainter& p)
+void ZrPageView::PaintPickOverlays(QPainter& p)
 {
-    const model::MapDrawContext* dc = Context();
-    if (!dc)
+    if (!Context())
         return;
     // Picked points.
     if (m_picked.size() >= 2 &&
@@ -134,18 +166,18 @@ void CDlgMapView::PaintPickOverlays(QPainter& p)
         p.setPen(QPen(QColor(0x2D, 0x2D, 0x2D), 1, Qt::SolidLine));
         if (m_pickMode == MapPickMode::Segments) {
             for (size_t i = 0; i + 1 < m_picked.size(); i += 2)
-                p.drawLine(dc->MapToDevice(m_picked[i]), dc->MapToDevice(m_picked[i + 1]));
+                p.drawLine(PickPointToDevice(m_picked[i]), PickPointToDevice(m_picked[i + 1]));
         } else {
             QPolygon line;
             for (const model::D2DPoint& pt : m_picked)
-                line << dc->MapToDevice(pt);
+                line << PickPointToDevice(pt);
             p.drawPolyline(line);
         }
         p.restore();
     }
     // The point being picked: a rubber line, or the rectangle's outline.
     if (!PickRubberBounds().isEmpty()) {
-        const QPoint anchor = dc->MapToDevice(m_picked.back());
+        const QPoint anchor = PickPointToDevice(m_picked.back());
         if (m_pickMode == MapPickMode::Rectangle)
             MapViewRubberRect(p, QRect(anchor, *m_pickPointer).normalized());
         else
