@@ -2,6 +2,7 @@
 
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapNavigation.h"
+#include "map/view/MapPickSession.h"
 #include "map/view/ZrPageView.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace zr::section {
@@ -23,11 +25,24 @@ RectanglePickStarter& Starter()
 
 bool StartWithSession(QDialog& dialog, ZrPageView* view, const QString& instruction, RectanglePicked completed)
 {
-    (void)view;
-    (void)instruction;
-    (void)completed;
-    dialog.show();
-    return false;
+    MapPickRequest request;
+    request.kind = MapPickKind::Rectangle;
+    request.instruction = instruction;
+    request.view = view;
+    // The corners taken so far, for the size of the marquee.
+    auto taken = std::make_shared<std::vector<model::D2DPoint>>();
+    request.acceptPoint = [taken](const model::D2DPoint& p, ZrPageView& on) {
+        const model::MapDrawContext* dc = on.Context();
+        if (dc && !AcceptRectangleCorner(*taken, p, *dc))
+            return false;
+        taken->push_back(p);
+        return true;
+    };
+    request.completed = [completed = std::move(completed)](const std::vector<model::D2DPoint>& points, ZrPageView&) {
+        if (completed)
+            completed(points);
+    };
+    return MapPickSession::Instance().Start(dialog, std::move(request));
 }
 
 } // namespace

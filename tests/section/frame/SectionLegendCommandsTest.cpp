@@ -7,7 +7,9 @@
 
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "map/model/CBaseGroup.h"
+#include "map/dialogs/gridlegend/LegendBarForm.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
@@ -24,10 +26,20 @@
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QPointingDevice>
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -134,6 +146,55 @@ TEST_F(SectionLegendCommands, ThePanesPropertiesOpenTheAxisAndLegendDialogs)
         }));
     EXPECT_EQ(seenLegend, legend);
     EXPECT_EQ(mode, CDlgSectionLegend::kEditMode);
+}
+
+// The bar's "Marquee Locate" on the section view itself: the dialog hides
+// while the user picks; Esc shows it with its fields as they were; a second
+// release 2 pixels across from the first is not taken (the dialog stays
+// hidden); a real drag fills the corner and size in page units.
+TEST_F(SectionLegendCommands, TheBarMarqueePicksOnTheSectionView)
+{
+    frame->show();
+    CDlgSectionMapLegend d(view, view);
+    d.m_pSecMap = page;
+    d.m_pDoc = view->GetSecDoc();
+    d.OnInitDialog();
+    d.show();
+    QWidget* vp = view->Viewport();
+    ASSERT_NE(vp, nullptr);
+    ASSERT_NE(view->Context(), nullptr);
+    auto send = [](QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, Qt::NoModifier,
+                      QPointingDevice::primaryPointingDevice());
+        QApplication::sendEvent(w, &e);
+    };
+    auto click = [&](QPoint p) {
+        send(vp, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(vp, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
+    d.Form().x->setText(QStringLiteral("1.5"));
+
+    ASSERT_TRUE(d.OnLocation());
+    EXPECT_FALSE(d.isVisible());
+    click(QPoint(60, 50));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(vp, &esc);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.Form().x->text(), QStringLiteral("1.5"));
+
+    ASSERT_TRUE(d.OnLocation());
+    click(QPoint(60, 50));
+    click(QPoint(62, 120));
+    EXPECT_FALSE(d.isVisible());
+    click(QPoint(140, 120));
+    EXPECT_TRUE(d.isVisible());
+    const model::D2DPoint a = view->Context()->DeviceToPage(QPoint(60, 50));
+    const model::D2DPoint b = view->Context()->DeviceToPage(QPoint(140, 120));
+    EXPECT_EQ(d.Form().x->text(), QString::asprintf("%0.6f", std::min(a.x, b.x)));
+    EXPECT_EQ(d.Form().y->text(), QString::asprintf("%0.6f", std::min(a.y, b.y)));
+    EXPECT_EQ(d.Form().barWidth->text(), QString::asprintf("%0.6f", std::fabs(b.x - a.x) * 10.0));
+    EXPECT_EQ(d.Form().barHeight->text(), QString::asprintf("%0.6f", std::fabs(b.y - a.y) * 10.0));
 }
 
 } // namespace section_legend_commands_tests
