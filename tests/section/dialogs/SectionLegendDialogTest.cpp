@@ -24,7 +24,9 @@
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/ini/ZrIni.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/dialogs/CDlgSectionAxis.h"
 #include "section/dialogs/CDlgSectionLegend.h"
 #include "section/dialogs/CDlgSectionMapLegend.h"
 #include "section/dialogs/SectionRectanglePick.h"
@@ -36,7 +38,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -461,6 +465,40 @@ TEST_F(SectionLegendDialogTest, TheBarsInputsAreRememberedInTheMapsSettings)
     EXPECT_EQ(d.Form().labelEnds->currentIndex(), 2);
     EXPECT_EQ(d.Form().fontSize->text(), QStringLiteral("3"));
     EXPECT_EQ(d.Form().barHeight->text(), QStringLiteral("30.000000"));
+}
+
+// ---- layout -----------------------------------------------------------------
+
+// Every label, button and list of the axis and both legend dialogs reads
+// whole in both languages.
+TEST(SectionLegendDialogsLayout, TextsFitInBothLanguages)
+{
+    const int language = GetLanguage();
+    auto expectFits = [](QDialog& d) {
+        d.adjustSize();
+        d.show();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QPushButton* button : d.findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        for (QComboBox* list : d.findChildren<QComboBox*>())
+            EXPECT_GE(list->width(), list->sizeHint().width()) << list->currentText().toStdString();
+        d.hide();
+    };
+    for (int english : {1, 0}) {
+        SCOPED_TRACE(english);
+        SetLanguage(english);
+        CDlgSectionAxis axis;
+        axis.OnInitDialog();
+        expectFits(axis);
+        CDlgSectionLegend legend(CDlgSectionLegend::kEditMode, nullptr);
+        legend.OnInitDialog();
+        expectFits(legend);
+        CDlgSectionMapLegend bar(nullptr);
+        bar.OnInitDialog();
+        expectFits(bar);
+    }
+    SetLanguage(language);
 }
 
 } // namespace section_legend_dialog_tests
