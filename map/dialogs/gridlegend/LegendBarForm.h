@@ -17,6 +17,7 @@ class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace zr::items {
 class CLegend;
