@@ -12,6 +12,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionScale.h"
+#include "section/dialogs/SecCompoundRecord.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionRectanglePick.h"
 #include "section/layers/CSectionCDI.h"
@@ -124,6 +125,8 @@ CSectionLegend* PlaceSectionLegend(ZrSecBasemap& page, zr::ZrPageDocument* doc, 
         return nullptr;
     const auto scope = ScopeOf(doc);
     model::CSecHTYStack* history = page.GetHistory();
+    // A layer of another kind under the name goes in the same step.
+    SecHistoryGroup step(history);
     const int viewId = layer.GetViewId();
     const QString viewName = layer.GetViewName();
     CSectionLegend* legend = nullptr;
@@ -296,8 +299,10 @@ void CDlgSectionLegend::OnReferenceLayerChange()
             CZoralDialogEx::accept();
         return;
     }
+    // A layer not laid out yet leaves the rectangle as it was.
     const D2DBox rect = zr::section::SectionLegendRectBeside(*layer);
-    SetRange(rect.xmin, rect.xmax, rect.ymin, rect.ymax);
+    if (!rect.IsEmpty())
+        SetRange(rect.xmin, rect.xmax, rect.ymin, rect.ymax);
 }
 
 bool CDlgSectionLegend::OnLocation()

@@ -12,6 +12,7 @@
 #include "map/view/MapEditScope.h"
 #include "map/view/ZrPageDocument.h"
 #include "map/view/ZrPageView.h"
+#include "section/dialogs/SecCompoundRecord.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionRectanglePick.h"
 
@@ -25,6 +26,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 using zr::items::CLegend;
 using zr::model::CBaseGroup;
@@ -49,6 +51,18 @@ zr::mapdlg::LegendBarForm::Options SectionLegendFormOptions()
     return options;
 }
 
+bool HasTopBaseMap(const ZrSecBasemap& page)
+{
+    std::vector<int> top;
+    page.GetChildViews(-1, top);
+    for (int id : top) {
+        const zr::model::ParentName* view = page.GetViewById(id);
+        if (view && view->strName.compare(kBaseMap, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace zr::section {
@@ -61,9 +75,17 @@ CLegend* PlaceSectionGridLegend(ZrSecBasemap& page, zr::ZrPageDocument* doc, con
     std::unique_ptr<zr::MapEditScope> scope;
     if (doc)
         scope = std::make_unique<zr::MapEditScope>(doc);
-    const int baseId = page.FindOrAddView(kBaseMap, -1, *page.GetPageRect(), 1, 1);
-    const QString name = QStringLiteral("Legend_") + grid.name;
     model::CSecHTYStack* history = page.GetHistory();
+    // Whatever this makes is one step of the history, "Base Map" included
+    // when it is new.
+    zr::section::SecHistoryGroup step(history);
+    const bool hadBase = HasTopBaseMap(page);
+    const int baseId = page.FindOrAddView(kBaseMap, -1, *page.GetPageRect(), 1, 1);
+    if (!hadBase && history) {
+        if (const model::ParentName* base = page.GetViewById(baseId))
+            history->RecordCreateViews({*base}, {});
+    }
+    const QString name = QStringLiteral("Legend_") + grid.name;
     CLegend* legend = nullptr;
     CBaseGroup* existing = page.FindGroupInView(name, baseId);
     if (existing && existing->type == model::kGroupTypeLegend) {

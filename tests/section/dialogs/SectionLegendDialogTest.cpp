@@ -285,6 +285,26 @@ TEST_F(SectionLegendDialogTest, OkBuildsTheViewsLegendOnceAndASecondOkRebuildsIt
     EXPECT_EQ(back->Reverse, 1);
 }
 
+// Another kind of layer called "Legend" in the view gives way to the
+// legend, in the same undo step that brings it back.
+TEST_F(SectionLegendDialogTest, ALayerOfAnotherKindNamedLegendIsReplacedInOneStep)
+{
+    AddCdi(5);
+    test::AddPointLayer(*s.page, s.a1, QStringLiteral("Legend"));
+    model::CSecHTYStack* history = s.page->GetHistory();
+    const int records = history->GetCount();
+    CDlgSectionLegend d(CDlgSectionLegend::kCreateMode, nullptr);
+    OpenCreate(d);
+    ASSERT_TRUE(d.OnBnClickedOk());
+    ASSERT_NE(d.Result(), nullptr);
+    EXPECT_EQ(s.page->FindGroupInView(QStringLiteral("Legend"), s.a1), d.Result());
+    EXPECT_EQ(history->GetCount(), records + 1);
+    history->Undo();
+    const model::CBaseGroup* back = s.page->FindGroupInView(QStringLiteral("Legend"), s.a1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->type, model::kGroupTypeSectionLegend);
+}
+
 TEST_F(SectionLegendDialogTest, ACurveLayersLegendNamesItsCurves)
 {
     AddCurves();
@@ -419,6 +439,13 @@ TEST_F(SectionLegendDialogTest, TheBarMarqueeFillsCornerAndSizeAndOkPlacesIt)
     auto* back = dynamic_cast<CLegend*>(s.page->FindGroupInView(QStringLiteral("Legend_Res"), base->nId));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->Title.isEmpty());
+    // The first step made "Base Map" too: its undo takes both away.
+    history->Undo();
+    std::vector<int> top;
+    s.page->GetChildViews(-1, top);
+    for (int id : top)
+        EXPECT_NE(s.page->GetViewById(id)->strName, QStringLiteral("Base Map"));
+    EXPECT_EQ(s.page->FindGroupInView(QStringLiteral("Legend_Res"), base->nId), nullptr);
 }
 
 TEST_F(SectionLegendDialogTest, WithoutAGridOkIsRefusedByItsCheck)
