@@ -1,8 +1,10 @@
 #include "section/frame/SectionLegendCommands.h"
 
+#include "app/CMainFrame.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/view/MapPickSession.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionAxis.h"
 #include "section/dialogs/CDlgSectionLegend.h"
@@ -14,12 +16,40 @@
 #include "section/view/CSectionGroupTools.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QWidget>
 
 namespace zr::section {
 
 namespace {
 
 bool HasSectionDocument(const CDlgSecView& view) { return view.GetSecDoc() != nullptr; }
+
+// The main frame holding the view: it outlives the section window, so a
+// dialog waiting on its stack is never deleted under it.
+QWidget* MainFrameOf(CDlgSecView& view)
+{
+    for (QWidget* w = &view; w; w = w->parentWidget()) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(w))
+            return frame;
+    }
+    return nullptr;
+}
+
+// A dialog that hides itself while the user drags on the view: the program
+// stays live meanwhile, and the dialog is rejected when the view or its
+// document goes. True after OK with the view still there; the drawing tool
+// then ends.
+bool RunPickingDialog(CDlgSecView& view, QDialog& dialog)
+{
+    QPointer<CDlgSecView> alive(&view);
+    RejectDialogWhenGone(dialog, {&view, view.GetSecDoc()});
+    const bool ok = ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted;
+    if (!ok || !alive)
+        return false;
+    alive->EndDrawingTool();
+    return true;
+}
 
 bool EditAxis(CDlgSecView& view, CSecDoc& doc, model::CBaseGroup& layer)
 {
@@ -60,17 +90,14 @@ bool DrawSectionLegend(CDlgSecView& view)
     model::ZrSecBasemap* page = view.GetSectionMap();
     if (!page)
         return false;
-    CDlgSectionLegend dialog(CDlgSectionLegend::kCreateMode, &view, &view);
+    CDlgSectionLegend dialog(CDlgSectionLegend::kCreateMode, &view, MainFrameOf(view));
     dialog.m_pSecMap = page;
     dialog.m_pDoc = view.GetSecDoc();
     dialog.OnInitDialog();
     // Nothing to draw a legend for: done, and nothing changed.
     if (dialog.ClosedAtOnce())
         return false;
-    const bool ok = ZrModalDialog::Run(dialog) == QDialog::Accepted && dialog.Result();
-    if (ok)
-        view.EndDrawingTool();
-    return ok;
+    return RunPickingDialog(view, dialog) && dialog.Result();
 }
 
 bool DrawGridLegend(CDlgSecView& view)
@@ -79,14 +106,11 @@ bool DrawGridLegend(CDlgSecView& view)
     model::ZrSecBasemap* page = view.GetSectionMap();
     if (!page)
         return false;
-    CDlgSectionMapLegend dialog(&view, &view);
+    CDlgSectionMapLegend dialog(&view, MainFrameOf(view));
     dialog.m_pSecMap = page;
     dialog.m_pDoc = view.GetSecDoc();
     dialog.OnInitDialog();
-    const bool ok = ZrModalDialog::Run(dialog) == QDialog::Accepted && dialog.m_pLegend;
-    if (ok)
-        view.EndDrawingTool();
-    return ok;
+    return RunPickingDialog(view, dialog) && dialog.m_pLegend;
 }
 
 } // namespace

@@ -66,6 +66,7 @@ protected:
     {
         CDlgSecView::SetDialogCommand(CDlgSecView::kCmdSectionLegend, {});
         CDlgSecView::SetDialogCommand(CDlgSecView::kCmdGridLegend, {});
+        ZrOpenDialog::SetRunner({});
         sectionframetest::SectionFrameTest::TearDown();
         CSectionGroupTools::ClearHooks();
     }
@@ -114,16 +115,34 @@ TEST_F(SectionLegendCommands, BothCommandsOpenTheirDialogsOnTheSectionMap)
         // A placing dialog still waiting for its marquee ends first.
         QPointer<CZoralDialogEx> waiting = new CZoralDialogEx(view);
         view->BeginPlacement(waiting, true);
+        // Both wait with the program live (the user drags on the view).
         int opened = 0;
-        ZrModalDialog::SetRunner([&](QDialog& d) {
+        ZrOpenDialog::SetRunner([&](QDialog& d) {
             opened += c.opens(d, page) ? 1 : 0;
-            return int(QDialog::Rejected);
+            d.reject();
         });
         EXPECT_TRUE(view->OnCommand(c.command));
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(view->PlacementDialog(), nullptr);
         EXPECT_FALSE(view->GetSecDoc()->IsModified());
     }
+}
+
+TEST_F(SectionLegendCommands, AnOkThroughTheCommandBuildsTheLegendAndMarksTheMapModified)
+{
+    auto* cdi = Add<section::CSectionCDI>(QStringLiteral("CDI"));
+    cdi->Frame.PlotRect = model::D2DBox(2, 10, 2, 12);
+    cdi->LayoutRect = model::D2DBox(2, 12, 2, 12);
+    cdi->ClassValues = {1, 2, 3};
+    cdi->Colors = {0xFF, 0xFF00};
+    page->RebuildLayerTree(false);
+    view->GetSecDoc()->SetModifiedFlag(false);
+    ZrOpenDialog::SetRunner([](QDialog& d) { d.accept(); });
+    EXPECT_TRUE(view->OnCommand(CDlgSecView::kCmdSectionLegend));
+    auto* legend = dynamic_cast<section::CSectionLegend*>(page->FindGroupInView(QStringLiteral("Legend"), section));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->Values.size(), 3u);
+    EXPECT_TRUE(view->GetSecDoc()->IsModified());
 }
 
 TEST_F(SectionLegendCommands, ThePanesPropertiesOpenTheAxisAndLegendDialogs)
