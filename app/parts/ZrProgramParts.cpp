@@ -66,12 +66,14 @@
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionDecayCommands.h"
+#include "section/frame/SectionDigitCommands.h"
 #include "section/frame/SectionLegendCommands.h"
 #include "section/frame/SectionPointEditCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
 #include "section/frame/SectionPointContrastCommands.h"
+#include "section/frame/SectionSurroundCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -150,6 +152,8 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
     zr::section::InstallSectionLegendCommands();
+    zr::section::InstallSectionDigitCommands();
+    zr::InstallSectionSurroundCommands();
     zr::InstallArrayProfileTool();
     InstallGridTools();
     InstallGriddingTools();

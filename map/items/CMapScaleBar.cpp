@@ -1,13 +1,21 @@
 #include "map/items/CMapScaleBar.h"
 
 #include "map/items/SurroundItemParts.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/MapProgress.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBase.h"
 
 #include "libs/geodesy/CUnitList.h"
 #include "platform/archive/CArchive.h"
+#include "platform/text/ZrLanguage.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPoint>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zr::items {
 
@@ -19,6 +27,15 @@ constexpr double kScaleBarLabelRise = 0.39;
 constexpr double kScaleBarTextSize = 2.8;
 // The decimals the labels can show; more would only print noise.
 constexpr int kScaleBarMaxDecimals = 15;
+
+// The page window every style preview is drawn in (centimetres around the
+// bar's reference point): the widest bar with its end labels and caption,
+// so that all five come out at one scale.
+constexpr double kPreviewLeft = -2.6;
+constexpr double kPreviewRight = 2.6;
+constexpr double kPreviewTop = -0.8;
+constexpr double kPreviewBottom = 0.55;
+constexpr double kPreviewAnchor = 10.0;
 
 } // namespace
 
@@ -94,6 +111,63 @@ bool CMapScaleBar::BuildScaleBar()
 {
     BuildOn(GetOwner());
     return true;
+}
+
+void CMapScaleBar::ShowViewScale(double scale)
+{
+    // The view's scale is in metres; a bar in kilometres shows a thousandth.
+    GroundDistance = scale / CUnitList().findRatioInProj(UnitText);
+    BuildScaleBar();
+}
+
+QStringList CMapScaleBar::StyleNames()
+{
+    QStringList names;
+    for (int i = 1; i <= kStyleCount; ++i)
+        names.push_back((zr::IsEnglish() ? QStringLiteral("Style%1") : QStringLiteral("样式%1")).arg(i));
+    return names;
+}
+
+QImage CMapScaleBar::StylePreview(int style, QSize size)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (style < 0 || style >= kStyleCount)
+        return image;
+
+    // A bar of one unit per centimetre, built as the page builds it. Its
+    // reference point stays off the page's axes: ring vertices on them count
+    // as unset and are not drawn.
+    CMapScaleBar bar;
+    bar.X = kPreviewAnchor;
+    bar.Y = kPreviewAnchor;
+    bar.BarStyle = style;
+    bar.GroundDistance = 1.0;
+    bar.Decimals = 0;
+    bar.UnitText = QStringLiteral("m");
+    bar.BuildScaleBar();
+    bar.PrepareDrawCaches();
+
+    // Stretched to the full width; the height follows and is centred.
+    const double pxPerCm = image.width() / (kPreviewRight - kPreviewLeft);
+    const double height = (kPreviewBottom - kPreviewTop) * pxPerCm;
+    zr::model::MapDrawContext ctx;
+    ctx.SetPixelsPerCm(pxPerCm, pxPerCm);
+    ctx.SetZoom(1.0);
+    const double left = kPreviewAnchor + kPreviewLeft;
+    const double top = kPreviewAnchor + kPreviewTop;
+    ctx.GetDeviceOrigin() = QPoint(static_cast<int>(std::lround(-left * pxPerCm)),
+                                   static_cast<int>(std::lround((image.height() - height) / 2.0 - top * pxPerCm)));
+    ctx.SetDeviceRect({0, 0, image.width(), image.height()});
+    // Drawn apart from any page: progress goes to a feedback of its own.
+    zr::model::MapRenderFeedback feedback;
+    ctx.SetFeedback(&feedback);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ctx.AttachDC(&painter);
+    bar.DrawGdiPlus(&painter, &ctx, 255);
+    ctx.AttachDC(nullptr);
+    return image;
 }
 
 void CMapScaleBar::Build(zr::model::ZrBasemap& page)

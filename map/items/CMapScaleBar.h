@@ -7,7 +7,10 @@
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrSecBasemap.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -24,6 +27,8 @@ public:
     // A bar whose x and y are both above this is not placed yet.
     static constexpr double kUnplacedLimit = 999999.0;
     static constexpr double kUnplaced = 999999.9;
+    // Styles 0 .. kStyleCount - 1 draw a bar.
+    static constexpr int kStyleCount = 5;
     // Label units.
     enum LabelUnitMode : std::int32_t { kPlain = 0, kThousands = 1, kTenThousands = 2 };
 
@@ -55,13 +60,18 @@ public:
     void SetCoordinateSystemName(const QString& name) override { CoordSysText = name; }
 
     // On section pages: the view whose scale the bar shows, and that view's
-    // new scale after a resize, taken as the ground distance and built.
+    // scale (metres per page centimetre) after a resize or a paste: the
+    // ground distance becomes it in the bar's unit, and the bar is built.
     int GetScaleViewId() const override { return RefViewId; }
-    void ShowViewScale(double scale) override
-    {
-        GroundDistance = scale;
-        BuildScaleBar();
-    }
+    void ShowViewScale(double scale) override;
+
+    // The styles as the dialogs list them ("Style1" ...), in the user's
+    // language.
+    static QStringList StyleNames();
+    // A picture of a bar of `style` (0 .. kStyleCount - 1) drawn by the bar
+    // itself, stretched to the image's width and centred vertically on
+    // white; `size` in device pixels. An unknown style gives a white image.
+    static QImage StylePreview(int style, QSize size);
 
     // Base record, then "MapScale_1.2.0": x, y, unit text, coordinate-system
     // text, from 1.1.0 the view id, from 1.2.0 the style (older records keep

@@ -5,6 +5,8 @@
 #include "map/model/ZrBase.h"
 
 #include "platform/archive/CArchive.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/text/ZrText.h"
 
 #include <QString>
 
@@ -59,6 +61,45 @@ CNorthArrow& CNorthArrow::operator=(const CNorthArrow& other)
 void CNorthArrow::SetAngle(double degrees)
 {
     Angle = static_cast<float>(degrees / 180.0 * std::numbers::pi);
+}
+
+bool CNorthArrow::AngleForAzimuth(const QString& azimuth, double& degrees)
+{
+    const double a = zr::Atof(azimuth);
+    if (!std::isfinite(a))
+        return false;
+    degrees = AngleFromAzimuth(a);
+    return true;
+}
+
+double CNorthArrow::AngleFromAzimuth(double azimuth)
+{
+    // Whole turns change nothing of the direction; taking them off keeps a
+    // huge azimuth from overflowing the arrow's single-precision angle.
+    if (std::fabs(azimuth) > 360.0)
+        azimuth = std::fmod(azimuth, 360.0);
+    return 360.0 - azimuth;
+}
+
+double CNorthArrow::Azimuth() const
+{
+    const double degrees = static_cast<double>(Angle) / kArrowDegree;
+    if (!std::isfinite(degrees))
+        return 0.0;
+    double azimuth = std::fmod(360.0 - degrees, 360.0);
+    if (azimuth < 0.0)
+        azimuth += 360.0;
+    // The single-precision angle gives back 30 as 29.99999...; an azimuth a
+    // hair below a whole turn is the top of the sheet.
+    const double rounded = std::round(azimuth * 1e4) / 1e4;
+    return rounded >= 360.0 ? 0.0 : rounded;
+}
+
+QStringList CNorthArrow::StyleNames()
+{
+    if (zr::IsEnglish())
+        return {QStringLiteral("Arrow"), QStringLiteral("Diamond"), QStringLiteral("Arrow Circle")};
+    return {QStringLiteral("箭头"), QStringLiteral("菱形"), QStringLiteral("圆形箭头")};
 }
 
 void CNorthArrow::Serialize(CArchive& ar)

@@ -5,6 +5,9 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrBasemap.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
 
 namespace zr::items {
@@ -46,6 +49,19 @@ public:
     // Callers pass 360 minus the declination, so a positive declination
     // turns the arrow clockwise.
     void SetAngle(double degrees);
+    // The angle in degrees for an azimuth the user typed (degrees clockwise
+    // from the top of the sheet): 360 minus the azimuth, an empty text
+    // counting 0 and a text that is no number its leading number. False for
+    // an azimuth that is not a finite number.
+    static bool AngleForAzimuth(const QString& azimuth, double& degrees);
+    // The same for a finite azimuth in degrees.
+    static double AngleFromAzimuth(double azimuth);
+    // The azimuth the arrow shows, the other way round: 360 minus its angle
+    // in degrees, within [0, 360); 0 for an angle read from a file that is
+    // not finite.
+    double Azimuth() const;
+    // The styles as the dialogs list them, in the user's language.
+    static QStringList StyleNames();
 
     // Base record, then "MapNorthArrow_1.0.0": x, y (double), size factor,
     // second factor, angle (float), style. Loading accepts the name in any

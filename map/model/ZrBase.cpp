@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -67,6 +68,24 @@ void ZrBase::AttachContextFields()
 
 void ZrBase::SetPaperSize(const ZrPaperSize& paper) { *m_paper = paper; }
 void ZrBase::SetTemplate(const ZrTemplate& tmpl) { *m_template = tmpl; }
+
+bool ZrPageSheet::IsValid() const
+{
+    return width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height);
+}
+
+ZrPageSheet ZrBase::GetPageSheet() const
+{
+    ZrPageSheet sheet;
+    if (!m_paper)
+        return sheet;
+    sheet.name = m_paper->Media;
+    sheet.width = m_paper->Width;
+    sheet.height = m_paper->Height;
+    if (m_template && m_template->Rotation != 0)
+        std::swap(sheet.width, sheet.height);
+    return sheet;
+}
 
 QString ZrBase::GroupKey(const CBaseGroup* group) const
 {

@@ -25,6 +25,17 @@ class ZrLayerTree;
 struct ZrPaperSize;
 struct ZrTemplate;
 
+// The sheet of paper a page is laid out on, as it is laid out (a turned
+// sheet has its width and height exchanged): centimetres from the page's
+// origin, and the paper's name. Printing and export put the page on it.
+struct ZrPageSheet {
+    double width = 0.0;
+    double height = 0.0;
+    QString name;
+    // A sheet with both sides positive and finite; a page without paper has none.
+    bool IsValid() const;
+};
+
 class ZrBase {
 public:
     using GroupMap = std::map<QString, std::unique_ptr<CBaseGroup>>;
@@ -58,6 +69,9 @@ public:
     void SetPaperSize(const ZrPaperSize& paper);
     ZrTemplate* GetTemplate() const { return m_template.get(); }
     void SetTemplate(const ZrTemplate& tmpl);
+    // The sheet the page is laid out on: here the paper turned by the
+    // template; section pages answer their page set-up.
+    virtual ZrPageSheet GetPageSheet() const;
 
     // The group the user last made current (-1 as view id on plan pages).
     void SetCurrentGroup(const QString& name, int viewId)

@@ -209,6 +209,8 @@ public:
         m_scaleY = scaleY;
     }
     const PageSetupParam& GetPageSetup() const { return m_pageSetup; }
+    // The page set-up's paper, as its width and height lay it out.
+    ZrPageSheet GetPageSheet() const override;
     void SetPageSetup(const PageSetupParam& setup) { m_pageSetup = setup; }
     // 1 hides the paper outline in the drawing.
     int IsPaperOutlineHidden() const { return m_paperOutlineHidden; }

@@ -127,6 +127,15 @@ void ZrSecBasemap::PrepareForDraw()
     }
 }
 
+ZrPageSheet ZrSecBasemap::GetPageSheet() const
+{
+    ZrPageSheet sheet;
+    sheet.width = m_pageSetup.dWidth;
+    sheet.height = m_pageSetup.dHeight;
+    sheet.name = m_pageSetup.strPaperName;
+    return sheet;
+}
+
 D2DBox* ZrSecBasemap::GetFullExtent(bool withPaper)
 {
     // Navigation fits and scrolls over the views, never the paper table's

@@ -3,7 +3,6 @@
 #include "app/progress/ZrBusyGuard.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
-#include "map/model/PaperTables.h"
 #include "map/model/ZrBase.h"
 #include "map/view/ZrPageDocument.h"
 #include "map/view/ZrPageView.h"
@@ -17,6 +16,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -189,6 +189,16 @@ bool EncodeTiff(const QImage& image, double dpi, const double* geoTransform, con
     return ok;
 }
 
+// Why painting on a printer did not start: a print to a file names the file.
+QString PrinterStartFailure(const QPrinter& printer)
+{
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty())
+        return Tr("The map could not be printed to %1: the file cannot be written.")
+            .arg(QFileInfo(file).absoluteFilePath());
+    return Tr("The printer could not be started.");
+}
+
 } // namespace
 
 QString TooLargeMessage(const QSize& pixels)
@@ -209,12 +219,15 @@ model::D2DBox OutputPageRect(model::ZrBase& page, OutputArea area, bool withPape
         const model::D2DBox r = ctx->GetVisiblePageRect();
         return FiniteBox(r) ? r : model::D2DBox();
     }
-    const model::ZrPaperSize* paper = page.GetPaperSize();
-    const bool paperSheet = withPaper && paper && paper->Width > 0.0 && paper->Height > 0.0;
+    const model::ZrPageSheet sheet = page.GetPageSheet();
+    const bool paperSheet = withPaper && sheet.IsValid();
     const model::D2DBox* e = page.GetFullExtent(paperSheet);
-    if (!e || !FiniteBox(*e))
-        return {};
-    return *e;
+    model::D2DBox r = e && FiniteBox(*e) ? *e : model::D2DBox();
+    // The sheet is part of the whole page even where the page's extent
+    // leaves it out (a section page's extent is its views).
+    if (paperSheet)
+        r.Union(model::D2DBox(0.0, sheet.width, 0.0, sheet.height));
+    return FiniteBox(r) ? r : model::D2DBox();
 }
 
 OutputGeometry ComputeOutputGeometry(const model::D2DBox& pageRect, const OutputOptions& options)
@@ -333,13 +346,17 @@ QImage RenderPageImage(model::ZrBase& page, const OutputGeometry& g, model::MapR
 
 struct OutputHold::State {
     std::unique_ptr<ZrBusyGuard> busy;
+    QPointer<ZrPageDocument> printing;
     std::shared_ptr<std::mutex> lock;
 };
 
 OutputHold::OutputHold(const OutputSource& source) : m_state(new State)
 {
-    if (source.doc)
+    if (source.doc) {
         m_state->busy = std::make_unique<ZrBusyGuard>(source.doc);
+        m_state->printing = source.doc;
+        source.doc->BeginPrinting();
+    }
     if (source.doc && !ZrPageView::ViewsOf(source.doc).empty()) {
         // An edit scope's entry stops and waits for the running renders and
         // its end prepares the page; the busy guard keeps new ones off.
@@ -357,6 +374,8 @@ OutputHold::~OutputHold()
 {
     if (m_state->lock)
         m_state->lock->unlock();
+    if (m_state->printing)
+        m_state->printing->EndPrinting();
     delete m_state;
 }
 
@@ -542,7 +561,7 @@ OutputResult PrintPage(const OutputSource& source, QPrinter& printer, bool withP
     if (!withProgress) {
         QPainter painter;
         if (!painter.begin(&printer)) {
-            r.error = Tr("The printer could not be started.");
+            r.error = PrinterStartFailure(printer);
             return r;
         }
         model::MapRenderFeedback feedback;
@@ -575,7 +594,7 @@ OutputResult PrintPage(const OutputSource& source, QPrinter& printer, bool withP
     }
     r.ok = ok;
     if (!ok)
-        r.error = started ? Tr("The map could not be printed.") : Tr("The printer could not be started.");
+        r.error = started ? Tr("The map could not be printed.") : PrinterStartFailure(printer);
     return r;
 }
 

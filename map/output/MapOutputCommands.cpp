@@ -2,11 +2,9 @@
 
 #include "app/CMainFrame.h"
 #include "app/progress/ZrBusyGuard.h"
-#include "map/frame/CChildFrameMap.h"
-#include "map/model/PaperTables.h"
-#include "map/model/ZrBasemap.h"
+#include "map/frame/ZrPageFrame.h"
+#include "map/model/ZrBase.h"
 #include "map/output/CDlgImageExport.h"
-#include "map/view/CDlgMapView.h"
 #include "map/view/CMapDoc.h"
 #include "map/view/ZrPageDocument.h"
 #include "map/view/ZrPageView.h"
@@ -21,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <memory>
 
 namespace zr::output {
@@ -43,20 +42,20 @@ ExportMemory& LastExport()
 
 QString Caption() { return QStringLiteral("Print"); }
 
-// The page's own paper as a page layout without margins; invalid when the
-// page has none.
+// The page's own paper (a plan page's paper, a section page's page set-up)
+// as a page layout without margins; invalid when the page has none.
 QPageLayout PagePaper(model::ZrBase& page, bool withPaper)
 {
-    const model::ZrPaperSize* paper = page.GetPaperSize();
-    if (!withPaper || !paper || !(paper->Width > 0.0) || !(paper->Height > 0.0))
+    const model::ZrPageSheet sheet = page.GetPageSheet();
+    if (!withPaper || !sheet.IsValid())
         return QPageLayout();
-    double w = paper->Width;
-    double h = paper->Height;
-    if (page.GetTemplate() && page.GetTemplate()->Rotation != 0)
-        std::swap(w, h);
-    const QPageSize size(QSizeF(w * 10.0, h * 10.0), QPageSize::Millimeter, paper->Media, QPageSize::FuzzyMatch);
-    // A named size close to the paper (A4 for 21 x 29.7 cm) keeps its
-    // name; the orientation follows the sheet.
+    const double w = sheet.width;
+    const double h = sheet.height;
+    // The paper is named upright, so that a sheet laid out across (29.7 x
+    // 21 cm) is A4 in landscape rather than a custom size; a named size close
+    // to the paper keeps its name, and the orientation follows the sheet.
+    const QPageSize size(QSizeF(std::min(w, h) * 10.0, std::max(w, h) * 10.0), QPageSize::Millimeter, sheet.name,
+                         QPageSize::FuzzyMatch);
     const QSizeF named = size.size(QPageSize::Millimeter);
     const bool turned = (named.width() > named.height()) != (w > h);
     return QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
@@ -67,11 +66,11 @@ bool Busy(ZrPageView& view, QWidget* parent) { return ZrBusyGuard::RefuseIfBusy(
 
 } // namespace
 
-CDlgMapView* ActiveMapOrGridView(CMainFrame& frame)
+ZrPageView* ActivePageView(CMainFrame& frame)
 {
-    CChildFrameMap* window = CChildFrameMap::From(frame.ActiveChildFrame());
-    CDlgMapView* view = window ? window->GetMapView() : nullptr;
-    return view && view->GetMapDoc() && view->GetPage() ? view : nullptr;
+    ZrPageFrame* window = ZrPageFrame::From(frame.ActiveChildFrame());
+    ZrPageView* view = window ? window->GetPageView() : nullptr;
+    return view && view->GetPageDoc() && view->GetPage() ? view : nullptr;
 }
 
 OutputSource SourceOf(ZrPageView& view)
@@ -175,27 +174,27 @@ void RunImageExport(ZrPageView& view, QWidget* parent)
 void InstallMapOutputCommands(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
-    auto enabled = [main] { return ActiveMapOrGridView(*main) != nullptr; };
+    auto enabled = [main] { return ActivePageView(*main) != nullptr; };
     frame.RegisterCommand(
         kCmdPrintSettings, [main] { RunPrintSettings(main); }, enabled);
     frame.RegisterCommand(
         kCmdPrint,
         [main] {
-            if (CDlgMapView* view = ActiveMapOrGridView(*main))
+            if (ZrPageView* view = ActivePageView(*main))
                 RunPrint(*view, main);
         },
         enabled);
     frame.RegisterCommand(
         kCmdPrintPreview,
         [main] {
-            if (CDlgMapView* view = ActiveMapOrGridView(*main))
+            if (ZrPageView* view = ActivePageView(*main))
                 RunPrintPreview(*view, main);
         },
         enabled);
     frame.RegisterCommand(
         kCmdImageExport,
         [main] {
-            if (CDlgMapView* view = ActiveMapOrGridView(*main))
+            if (ZrPageView* view = ActivePageView(*main))
                 RunImageExport(*view, main);
         },
         enabled);

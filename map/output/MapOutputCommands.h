@@ -1,7 +1,8 @@
 #pragma once
-// The printing and export commands of map and grid windows: Print (57607),
-// Print Preview (57609), Print Settings (57606) and Image Export (33086).
-// They answer while a map or grid window is the active window.
+// The printing and export commands of the page windows (map, grid, section
+// and integrated map windows): Print (57607), Print Preview (57609), Print
+// Settings (57606) and Image Export (33086). They answer while such a window
+// is the active window.
 #include "map/output/MapOutput.h"
 
 #include <QPageLayout>
@@ -10,7 +11,6 @@ class CMainFrame;
 class QPrinter;
 
 namespace zr {
-class CDlgMapView;
 class ZrPageView;
 }
 
@@ -23,11 +23,12 @@ inline constexpr int kCmdImageExport = 33086;
 
 void InstallMapOutputCommands(CMainFrame& frame);
 
-// The view of the active map or grid window; null when another window (or
-// none) is active.
-CDlgMapView* ActiveMapOrGridView(CMainFrame& frame);
+// The view of the active page window (map, grid, section or integrated
+// map); null when another window (or none) is active.
+ZrPageView* ActivePageView(CMainFrame& frame);
 // What a view outputs: its page, document, and whether the whole page is the
-// paper (a map window) or everything drawn (a grid window).
+// paper (map, section and integrated windows) or everything drawn (a grid
+// window).
 OutputSource SourceOf(ZrPageView& view);
 
 // The process's printer: Print Settings choose its paper, Print and Print

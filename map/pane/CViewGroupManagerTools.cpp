@@ -170,8 +170,10 @@ CViewGroupManagerTools::ActiveMap CViewGroupManagerTools::Active() const
     map.view = m_host.activeView ? m_host.activeView() : nullptr;
     map.doc = map.view ? map.view->GetMapDoc() : nullptr;
     map.page = map.doc ? map.doc->GetBasemap() : nullptr;
-    // The tree must show this very page: its items point into it.
-    if (map.page && CMapDoc::AttachedPage(this) != map.page)
+    // The tree must show this very page: its items point into it. A page
+    // being printed or exported is read by the drawing meanwhile: the pane
+    // leaves it alone until the output ends.
+    if (map.page && (CMapDoc::AttachedPage(this) != map.page || map.doc->IsPrinting()))
         map = ActiveMap();
     return map;
 }

@@ -232,6 +232,21 @@ bool MapPickSession::eventFilter(QObject* watched, QEvent* event)
     // A message box put up meanwhile keeps its own Esc and right button.
     if (QApplication::activeModalWidget())
         return false;
+    // While the page prints the pick waits: its right button does nothing
+    // (no choice may change the page the drawing reads) and Esc is left to
+    // the progress display.
+    if (m_view && m_view->InputHeld()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

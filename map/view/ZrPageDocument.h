@@ -86,6 +86,17 @@ public:
 
     bool IsReadOnly() const { return m_readOnly; }
 
+    // While a print or an export draws the page (user-interface thread,
+    // nested): the layer panes leave the page alone and the views take no
+    // input, since the drawing reads the page meanwhile.
+    void BeginPrinting() { ++m_printing; }
+    void EndPrinting()
+    {
+        if (m_printing > 0)
+            --m_printing;
+    }
+    bool IsPrinting() const { return m_printing > 0; }
+
     // The last failure of open, save or backup, for the caller's message.
     QString LastError() const { return m_lastError; }
 
@@ -142,6 +153,7 @@ private:
     model::ZrLayerTree* m_layerTree = nullptr;
     QString m_userName;
     QString m_creationTime;
+    int m_printing = 0;
 
 protected:
     QString m_lastError;

@@ -158,26 +158,42 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override
     {
+        if (m_view->InputHeld())
+            return;
         setFocus(Qt::MouseFocusReason);
         m_view->HandleMousePress(e->position().toPoint(), e->button());
     }
-    void mouseMoveEvent(QMouseEvent* e) override { m_view->HandleMouseMove(e->position().toPoint(), e->buttons()); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!m_view->InputHeld())
+            m_view->HandleMouseMove(e->position().toPoint(), e->buttons());
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
+        if (m_view->InputHeld())
+            return;
         m_view->HandleMouseRelease(e->position().toPoint(), e->button());
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
+        if (m_view->InputHeld())
+            return;
         m_view->HandleDoubleClick(e->position().toPoint(), e->button());
     }
     void keyPressEvent(QKeyEvent* e) override
     {
+        if (m_view->InputHeld())
+            return;
         if (!m_view->HandleKeyPress(e->key(), e->modifiers()))
             QWidget::keyPressEvent(e);
     }
     void wheelEvent(QWheelEvent* e) override
     {
         const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+        if (m_view->InputHeld()) {
+            e->accept(); // dropped, not handed to the window around
+            return;
+        }
         if (delta == 0) {
             e->ignore();
             return;
@@ -233,6 +249,12 @@ ZrPageView::~ZrPageView()
 }
 
 ZrPageDocument* ZrPageView::GetPageDoc() const { return qobject_cast<ZrPageDocument*>(GetDocument()); }
+
+bool ZrPageView::InputHeld() const
+{
+    const ZrPageDocument* doc = GetPageDoc();
+    return doc && doc->IsPrinting();
+}
 
 model::ZrBase* ZrPageView::GetPage() const
 {

@@ -107,6 +107,10 @@ public:
     ~ZrPageView() override;
 
     ZrPageDocument* GetPageDoc() const;
+    // True while the document prints or exports its page: the viewport then
+    // drops mouse, wheel and key input (the drawing reads the page, and a
+    // hover or an edit would touch it).
+    bool InputHeld() const;
     // The page's draw context; null without a page.
     model::MapDrawContext* Context() const;
     // The page shown; null without a document.

@@ -67,7 +67,7 @@ bool HasTopBaseMap(const ZrSecBasemap& page)
 
 namespace zr::section {
 
-CLegend* PlaceSectionGridLegend(ZrSecBasemap& page, zr::ZrPageDocument* doc, const model::ZrGrid& grid,
+CLegend* PlaceGridLegendBar(ZrSecBasemap& page, zr::ZrPageDocument* doc, const model::ZrGrid& grid,
                                 const zr::mapdlg::LegendBarValues& values)
 {
     if (grid.GetOwner() != &page || grid.type != model::kGroupTypeGrid)
@@ -200,7 +200,7 @@ bool CDlgSectionMapLegend::OnOK()
     const zr::model::ZrGrid* grid = ChosenGrid();
     if (!grid || !m_pSecMap)
         return false;
-    m_pLegend = zr::section::PlaceSectionGridLegend(*m_pSecMap, m_pDoc, *grid, values);
+    m_pLegend = zr::section::PlaceGridLegendBar(*m_pSecMap, m_pDoc, *grid, values);
     if (!m_pLegend)
         return false;
     SaveSettings();

@@ -41,7 +41,7 @@ namespace zr::section {
 // values and the grid's colours and class boundaries. One undo step inside
 // the edit scope of `doc` (may be null). Null when the grid is not on the
 // page. The sample sheet and the dialog both place bars through it.
-zr::items::CLegend* PlaceSectionGridLegend(zr::model::ZrSecBasemap& page, zr::ZrPageDocument* doc,
+zr::items::CLegend* PlaceGridLegendBar(zr::model::ZrSecBasemap& page, zr::ZrPageDocument* doc,
                                            const zr::model::ZrGrid& grid, const zr::mapdlg::LegendBarValues& values);
 
 } // namespace zr::section

@@ -74,8 +74,7 @@ bool PasteIntoPage(model::ZrSecBasemap& page, int target, std::vector<model::Par
     hooks.bindScaleBar = [](model::CBaseGroup& g, int viewId, double scale) {
         if (auto* bar = dynamic_cast<items::CMapScaleBar*>(&g)) {
             bar->RefViewId = viewId;
-            bar->GroundDistance = scale;
-            bar->BuildScaleBar();
+            bar->ShowViewScale(scale);
         }
     };
     hooks.bindLegend = [](model::CBaseGroup& g, int viewId, const std::vector<std::int32_t>& colors,

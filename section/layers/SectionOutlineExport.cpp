@@ -110,18 +110,18 @@ SectionReference FindReferenceSection(const ZrSecBasemap& page, int viewId)
     return {};
 }
 
-namespace {
-
-bool ListsKind(const CSectionPolygon& layer, SectionOutlineKind kind)
+bool ListsOutlineKind(const CSectionPolygon& layer, SectionOutlineKind kind)
 {
     return kind == SectionOutlineKind::Polygon ? layer.LayerKind != CSectionPolygon::kPolylineLayer
                                                : layer.LayerKind != CSectionPolygon::kPolygonLayer;
 }
 
-std::vector<SectionOutlineItem> ItemsOf(const CSectionPolygon& layer, SectionOutlineKind kind)
+std::vector<SectionOutlineItem> OutlineItemsOf(const CSectionPolygon& layer, SectionOutlineKind kind)
 {
     return kind == SectionOutlineKind::Polygon ? layer.PolygonItems() : layer.PolylineItems();
 }
+
+namespace {
 
 // A layer's items found by feature index.
 struct LayerItems {
@@ -139,9 +139,9 @@ std::vector<SectionOutlineChoice> ListSectionOutlines(const ZrSecBasemap& page, 
         if (!group || group->type != zr::model::kGroupTypeSectionPolygon)
             continue;
         const auto* layer = dynamic_cast<const CSectionPolygon*>(group);
-        if (!layer || !ListsKind(*layer, kind))
+        if (!layer || !ListsOutlineKind(*layer, kind))
             continue;
-        for (const SectionOutlineItem& item : ItemsOf(*layer, kind))
+        for (const SectionOutlineItem& item : OutlineItemsOf(*layer, kind))
             if (item.vertices && item.vertices->GetCount() >= 1)
                 choices.push_back({layer, item.feature});
     }
@@ -163,7 +163,7 @@ std::vector<SectionExportItem> GatherSectionExportItems(const ZrSecBasemap& page
         auto [at, made] = layers.try_emplace(choice.layer);
         LayerItems& listed = at->second;
         if (made) {
-            listed.items = ItemsOf(*choice.layer, kind);
+            listed.items = OutlineItemsOf(*choice.layer, kind);
             listed.itemOfFeature.assign(
                 std::size_t(kind == SectionOutlineKind::Polygon ? choice.layer->GetPolygonCount()
                                                                 : choice.layer->GetCurveCount()),

@@ -18,6 +18,7 @@ class ZrSecBasemap;
 namespace zr::section {
 
 class CSectionPolygon;
+struct SectionOutlineItem;
 
 // PageToWorld of one frame and line geometry, giving exactly its results,
 // for many points: the station segment of a point is found by bisection
@@ -48,6 +49,12 @@ struct SectionReference {
     const SectionLineGeometry* geometry = nullptr;
 };
 SectionReference FindReferenceSection(const zr::model::ZrSecBasemap& page, int viewId);
+
+// Whether a layer holds outlines of `kind`: polyline layers are those whose
+// kind is not polygons, and the other way round.
+bool ListsOutlineKind(const CSectionPolygon& layer, SectionOutlineKind kind);
+// The layer's items of `kind` (its polygons or its polylines).
+std::vector<SectionOutlineItem> OutlineItemsOf(const CSectionPolygon& layer, SectionOutlineKind kind);
 
 // One chosen outline: a layer of the page and the index of the outline's
 // feature in it (a curve for polylines, a polygon for polygons).

@@ -266,7 +266,7 @@ bool CSectionGroupTools::HasPropertyDialogType(int groupType)
 
 // ---- the active section window ----------------------------------------------
 
-CSectionGroupTools::Active CSectionGroupTools::GetActive() const
+CSectionGroupTools::Active CSectionGroupTools::FindActive() const
 {
     Active a;
     a.view = m_host.activeView ? m_host.activeView() : nullptr;
@@ -278,9 +278,17 @@ CSectionGroupTools::Active CSectionGroupTools::GetActive() const
     return a;
 }
 
-CDlgSecView* CSectionGroupTools::GetActiveView() const { return GetActive().view; }
+CSectionGroupTools::Active CSectionGroupTools::GetActive() const
+{
+    // A page being printed or exported is read by the drawing meanwhile:
+    // the pane leaves it alone until the output ends.
+    const Active a = FindActive();
+    return a && a.doc->IsPrinting() ? Active() : a;
+}
 
-CSecDoc* CSectionGroupTools::GetActiveDocument() const { return GetActive().doc; }
+CDlgSecView* CSectionGroupTools::GetActiveView() const { return FindActive().view; }
+
+CSecDoc* CSectionGroupTools::GetActiveDocument() const { return FindActive().doc; }
 
 bool CSectionGroupTools::IsActiveMapPrinting() const { return !GetActive(); }
 

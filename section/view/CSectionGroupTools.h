@@ -166,6 +166,10 @@ protected:
 
 private:
     struct Active;
+    // The active section window's view, document and page shown here.
+    Active FindActive() const;
+    // The same, empty while that page prints: what every command and user
+    // action works on.
     Active GetActive() const;
     bool IsLayerItem(QTreeWidgetItem* item) const;
     int ViewIdOf(QTreeWidgetItem* item) const;

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -75,7 +74,7 @@ CDlgNorthArrow::~CDlgNorthArrow() = default;
 void CDlgNorthArrow::Initialize()
 {
     m_style->clear();
-    m_style->addItems({Tr("Arrow", "箭头"), Tr("Diamond", "菱形"), Tr("Arrow Circle", "圆形箭头")});
+    m_style->addItems(zr::items::CNorthArrow::StyleNames());
     m_style->setCurrentIndex(zr::items::CNorthArrow::kArrow);
     m_azimuth->setText(QStringLiteral("0"));
     m_x->clear();
@@ -106,19 +105,6 @@ void CDlgNorthArrow::OnPointPicked(const std::vector<zr::model::D2DPoint>& point
     m_y->setText(zr::Format("%0.3f", at.y));
 }
 
-bool CDlgNorthArrow::AngleForAzimuth(const QString& azimuth, double& degrees)
-{
-    double a = zr::Atof(azimuth);
-    if (!std::isfinite(a))
-        return false;
-    // Whole turns change nothing of the direction; taking them off keeps a
-    // huge azimuth from overflowing the arrow's single-precision angle.
-    if (std::fabs(a) > 360.0)
-        a = std::fmod(a, 360.0);
-    degrees = 360.0 - a;
-    return true;
-}
-
 bool CDlgNorthArrow::OnOK()
 {
     ClearCheckSet();
@@ -128,7 +114,7 @@ bool CDlgNorthArrow::OnOK()
     if (!CheckControlSet())
         return false;
     double angle = 0.0;
-    if (!AngleForAzimuth(m_azimuth->text(), angle)) {
+    if (!zr::items::CNorthArrow::AngleForAzimuth(m_azimuth->text(), angle)) {
         zr::ZrMessageBox::Warning(QStringLiteral("Please enter a valid north arrow azimuth!"),
                                   QStringLiteral("Tip!"), this);
         return false;

@@ -48,11 +48,6 @@ public:
     bool OnOK();
     void accept() override;
 
-    // The arrow's angle in degrees for a typed azimuth: 360 minus the
-    // azimuth, an empty text counting 0 and a text that is no number its
-    // leading number. False for an azimuth that is not a finite number.
-    static bool AngleForAzimuth(const QString& azimuth, double& degrees);
-
     QLineEdit* AzimuthEdit() const { return m_azimuth; }
     QComboBox* StyleList() const { return m_style; }
     QLineEdit* XEdit() const { return m_x; }

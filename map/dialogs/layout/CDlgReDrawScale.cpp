@@ -5,23 +5,18 @@
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/PagePointPick.h"
 #include "map/items/CMapScaleBar.h"
-#include "map/model/MapDrawContext.h"
-#include "map/model/MapProgress.h"
 #include "map/model/ZrBasemap.h"
 #include "map/view/CDlgMapView.h"
 #include "map/view/MapPickSession.h"
 #include "platform/text/ZrText.h"
 
-#include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
-#include <QPoint>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -41,17 +36,9 @@ const QString kScaleKeyY = QStringLiteral("YLocation");
 const QString kScaleKeyStyle = QStringLiteral("ScaleType");
 const QString kScaleKeyDecimals = QStringLiteral("Decimal");
 
-constexpr int kScaleBarStyles = 5;
+constexpr int kScaleBarStyles = zr::items::CMapScaleBar::kStyleCount;
 const QSize kPreviewSize(320, 90);
 
-// The page window every style is drawn in (centimetres around the bar's
-// reference point): the widest bar with its end labels and caption, so that
-// all five come out at one scale.
-constexpr double kPreviewLeft = -2.6;
-constexpr double kPreviewRight = 2.6;
-constexpr double kPreviewTop = -0.8;
-constexpr double kPreviewBottom = 0.55;
-constexpr double kPreviewAnchor = 10.0;
 
 bool ScaleHasPosition(double x)
 {
@@ -149,8 +136,7 @@ void CDlgReDrawScale::Initialize()
     }
 
     m_style->clear();
-    for (int i = 1; i <= kScaleBarStyles; ++i)
-        m_style->addItem(Tr("Style%1", "样式%1").arg(i));
+    m_style->addItems(zr::items::CMapScaleBar::StyleNames());
     m_style->setCurrentIndex(m_values.barStyle >= 0 && m_values.barStyle < kScaleBarStyles ? m_values.barStyle : 0);
 
     m_decimals->setText(QString::number(m_values.decimals == -1 ? 1 : m_values.decimals));
@@ -178,55 +164,13 @@ void CDlgReDrawScale::Initialize()
     RefreshPreview();
 }
 
-QImage CDlgReDrawScale::StylePreview(int style, QSize size)
-{
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (style < 0 || style >= kScaleBarStyles)
-        return image;
-
-    // A bar of one unit per centimetre, built as the page builds it. Its
-    // reference point stays off the page's axes: ring vertices on them count
-    // as unset and are not drawn.
-    zr::items::CMapScaleBar bar;
-    bar.X = kPreviewAnchor;
-    bar.Y = kPreviewAnchor;
-    bar.BarStyle = style;
-    bar.GroundDistance = 1.0;
-    bar.Decimals = 0;
-    bar.UnitText = QStringLiteral("m");
-    bar.BuildScaleBar();
-    bar.PrepareDrawCaches();
-
-    // Stretched to the full width; the height follows and is centred.
-    const double pxPerCm = image.width() / (kPreviewRight - kPreviewLeft);
-    const double height = (kPreviewBottom - kPreviewTop) * pxPerCm;
-    zr::model::MapDrawContext ctx;
-    ctx.SetPixelsPerCm(pxPerCm, pxPerCm);
-    ctx.SetZoom(1.0);
-    const double left = kPreviewAnchor + kPreviewLeft;
-    const double top = kPreviewAnchor + kPreviewTop;
-    ctx.GetDeviceOrigin() = QPoint(static_cast<int>(std::lround(-left * pxPerCm)),
-                                   static_cast<int>(std::lround((image.height() - height) / 2.0 - top * pxPerCm)));
-    ctx.SetDeviceRect({0, 0, image.width(), image.height()});
-    // Drawn apart from any page: progress goes to a feedback of its own.
-    zr::model::MapRenderFeedback feedback;
-    ctx.SetFeedback(&feedback);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    ctx.AttachDC(&painter);
-    bar.DrawGdiPlus(&painter, &ctx, 255);
-    ctx.AttachDC(nullptr);
-    return image;
-}
-
 void CDlgReDrawScale::RefreshPreview()
 {
     // Drawn at the screen's pixel density so that the thin lines stay crisp.
     const qreal ratio = std::max<qreal>(1.0, m_preview->devicePixelRatioF());
     const QSize pixels(static_cast<int>(std::lround(m_preview->width() * ratio)),
                        static_cast<int>(std::lround(m_preview->height() * ratio)));
-    m_previewImage = StylePreview(m_style->currentIndex(), pixels);
+    m_previewImage = zr::items::CMapScaleBar::StylePreview(m_style->currentIndex(), pixels);
     QPixmap pixmap = QPixmap::fromImage(m_previewImage);
     pixmap.setDevicePixelRatio(ratio);
     m_preview->setPixmap(pixmap);

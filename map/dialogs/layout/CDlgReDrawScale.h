@@ -61,11 +61,7 @@ public:
     bool OnOK();
     void accept() override;
 
-    // A picture of a bar of `style` (0 to 4) drawn by the scale bar item,
-    // stretched to the image's width and centred vertically on white. An
-    // unknown style gives a white image.
-    static QImage StylePreview(int style, QSize size);
-    // The preview of the selected style as last drawn, in device pixels
+    // The preview of the selected style (CMapScaleBar::StylePreview) as last drawn, in device pixels
     // (white without one).
     const QImage& PreviewImage() const { return m_previewImage; }
     void RefreshPreview();

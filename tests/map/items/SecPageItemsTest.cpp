@@ -64,6 +64,31 @@ TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtTwiceTheGroundLength)
     EXPECT_EQ(labels.mid(0, 5), QStringList({"0", "500.0", "1000.0", "1500.0", "2000.0"}));
 }
 
+// The view's scale is in metres: a bar in kilometres shows a thousandth
+// of it, after a resize as when it was placed.
+TEST_F(SecPageItems, APlanViewsScaleReachesABarInTheBarsUnit)
+{
+    ZrSecBasemap page;
+    ParentName plan;
+    plan.strName = QStringLiteral("Map");
+    plan.nId = 1;
+    plan.nKind = zr::model::kViewKindPlan;
+    plan.rcView = D2DBox(2, 12, 2, 10);
+    plan.dScale = 2500;
+    page.AddViews({plan});
+    auto made = std::make_unique<CMapScaleBar>();
+    made->X = 5.0;
+    made->Y = 9.0;
+    made->UnitText = QStringLiteral("km");
+    auto* bar = static_cast<CMapScaleBar*>(page.AddGroup(QStringLiteral("Scale"), std::move(made), "Map", 1, false));
+    bar->RefViewId = 1;
+    bar->ShowViewScale(2500);
+    EXPECT_DOUBLE_EQ(bar->GroundDistance, 2.5);
+    page.SetViewRect(1, D2DBox(2, 22, 2, 10));
+    EXPECT_DOUBLE_EQ(bar->GroundDistance, 5.0);
+    EXPECT_EQ(AnnotationTexts(*bar).value(1), QStringLiteral("5.0"));
+}
+
 TEST_F(SecPageItems, EveryRegisteredClassRoundTripsOnASectionPageByteForByte)
 {
     ZrSecBasemap page;

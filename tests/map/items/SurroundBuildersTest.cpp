@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -299,6 +300,26 @@ TEST_F(SurroundBuilders, SectionNorthArrowScalesEveryLength)
     ExpectNear({word->x, word->y}, 10.0, 7.0, "label 3 above");
     EXPECT_DOUBLE_EQ(word->size, 8.0);
     ExpectNear(Vertex(arrow, 0, 2), 10.0, 8.0, "tip 2 above");
+}
+
+// The azimuth a dialog shows for a stored angle, within [0, 360): what the
+// angle was made from, whole turns off, the float's noise rounded away.
+TEST_F(SurroundBuilders, NorthArrowAzimuthIsTheAngleTurnedBack)
+{
+    const struct {
+        double angle;
+        double azimuth;
+    } cases[] = {{330.0, 30.0}, {360.0, 0.0}, {0.0, 0.0}, {350.0, 10.0}, {-30.0, 30.0}, {720.0 - 12.5, 12.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        CNorthArrow arrow;
+        arrow.SetAngle(c.angle);
+        EXPECT_DOUBLE_EQ(arrow.Azimuth(), c.azimuth);
+        EXPECT_NEAR(std::fmod(CNorthArrow::AngleFromAzimuth(arrow.Azimuth()) - c.angle + 720.0, 360.0), 0.0, 1e-4);
+    }
+    CNorthArrow broken;
+    broken.Angle = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(broken.Azimuth(), 0.0);
 }
 
 TEST_F(SurroundBuilders, UnplacedNorthArrowGoesIntoTheWiderMargin)

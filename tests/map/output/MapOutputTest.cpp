@@ -4,6 +4,7 @@
 #include "map/output/MapOutput.h"
 
 #include "../view/MapTestPage.h"
+#include "PdfTestSupport.h"
 
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/image/CmImage.h"
@@ -24,7 +25,6 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gdal.h>
 #include <gtest/gtest.h>
@@ -115,42 +115,7 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The decoded content of every Flate stream of a PDF.
-QByteArray PdfStreams(const QByteArray& pdf)
-{
-    QByteArray all;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype s = pdf.indexOf("stream", at);
-        if (s < 0)
-            break;
-        if (s >= 3 && pdf.mid(s - 3, 3) == "end") {
-            at = s + 6;
-            continue;
-        }
-        qsizetype begin = s + 6;
-        if (pdf.mid(begin, 2) == "\r\n")
-            begin += 2;
-        else if (pdf.mid(begin, 1) == "\n")
-            begin += 1;
-        const qsizetype end = pdf.indexOf("endstream", begin);
-        if (end < 0)
-            break;
-        const QByteArray dict = pdf.mid(pdf.lastIndexOf("<<", s), s - pdf.lastIndexOf("<<", s));
-        if (dict.contains("FlateDecode") && !dict.contains("/Subtype /Image")) {
-            QByteArray z(4, '\0');
-            qToBigEndian<quint32>(1u << 20, z.data());
-            z += pdf.mid(begin, end - begin);
-            all += qUncompress(z);
-            all += '\n';
-        } else if (!dict.contains("/Subtype /Image")) {
-            all += pdf.mid(begin, end - begin);
-            all += '\n';
-        }
-        at = end + 9;
-    }
-    return all;
-}
+using pdftest::PdfStreams;
 
 int CountOperator(const QByteArray& content, const char* op)
 {

@@ -177,6 +177,26 @@ TEST_F(LayerPane, CheckBoxesHideAndShowAndMarkModified)
     EXPECT_TRUE(h->page()->IsGroupShown(a));
 }
 
+// While the page prints the drawing reads it: the pane's commands are off,
+// no menu opens, a click on a box is taken back, a rename is refused.
+TEST_F(LayerPane, IsInertWhileThePagePrints)
+{
+    auto h = MakePane();
+    h->pane->Tree()->setCurrentItem(h->item("B"));
+    ASSERT_TRUE(h->enabled(CViewGroupManagerTools::kCmdDelete));
+    h->doc->BeginPrinting();
+    EXPECT_FALSE(h->enabled(CViewGroupManagerTools::kCmdDelete));
+    EXPECT_FALSE(h->enabled(CViewGroupManagerTools::kCmdRename));
+    EXPECT_TRUE(h->pane->ContextMenuFor(h->item("B")).empty());
+    h->item("A")->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(h->page()->FindGroup("A")->visible);
+    EXPECT_EQ(h->item("A")->checkState(0), Qt::Checked);
+    EXPECT_FALSE(h->pane->RenameItem(h->item("B"), QStringLiteral("B2")));
+    EXPECT_FALSE(h->doc->IsModified());
+    h->doc->EndPrinting();
+    EXPECT_TRUE(h->enabled(CViewGroupManagerTools::kCmdDelete));
+}
+
 TEST_F(LayerPane, SelectingMakesTheLayerOrViewCurrentAndTheSliderFollows)
 {
     auto h = MakePane();

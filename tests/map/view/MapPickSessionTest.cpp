@@ -195,6 +195,33 @@ TEST_F(MapPickSessionTest, RightButtonChoicesAndRefusedPoints)
     EXPECT_DOUBLE_EQ(got[0].x, MapAt(QPoint(120, 90)).x);
 }
 
+// While the page prints a running pick takes no point, its right button
+// offers nothing and Esc ends nothing; afterwards it goes on.
+TEST_F(MapPickSessionTest, WaitsWhileThePagePrints)
+{
+    int asked = 0;
+    MapPickRequest r = Request(MapPickKind::Polyline);
+    r.escTakesBackPoint = true;
+    r.rightButton = [&](QPoint, const std::vector<D2DPoint>&, ZrPageView&) {
+        ++asked;
+        return MapPickRightChoice::Complete;
+    };
+    ASSERT_TRUE(MapPickSession::Instance().Start(*dialog, std::move(r)));
+    Click(QPoint(60, 60));
+    doc->BeginPrinting();
+    Click(QPoint(100, 80));
+    QTest::mouseClick(view->Viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::keyClick(view->Viewport(), Qt::Key_Escape);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(MapPickSession::Instance().IsRunning());
+    EXPECT_EQ(view->PickedPoints().size(), 1u);
+    doc->EndPrinting();
+    QTest::mouseClick(view->Viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(completions, 1);
+    EXPECT_EQ(got.size(), 1u);
+}
+
 // Without a view the user is told and the dialog is back; a new pick ends
 // a running one as Esc would, so only the newer dialog gets points.
 TEST_F(MapPickSessionTest, StartWithoutAViewOrOverARunningPick)

@@ -88,8 +88,9 @@ protected:
         zr::SetSectionPageSetupAsker({});
     }
 
-    // A new section map in the project, made with every dialog on the way
-    // accepted, and the section pane, view and page showing it.
+    // A new section map `name` in the test's folder, made with every dialog
+    // on the way accepted, and the section pane, view and page showing it
+    // (the section windows and the layer pane installed).
     void NewSectionMap(const QString& name, zr::CSectionGroupTools*& pane, zr::CDlgSecView*& view,
                        zr::model::ZrSecBasemap*& page)
     {

@@ -67,7 +67,7 @@ TEST_F(LayoutArrowDialog, AzimuthBecomesThreeSixtyMinusItAndOkTwiceLeavesOneArro
     for (const auto& c : cases) {
         SCOPED_TRACE(c.azimuth);
         double angle = 0.0;
-        ASSERT_TRUE(CDlgNorthArrow::AngleForAzimuth(QString::fromUtf8(c.azimuth), angle));
+        ASSERT_TRUE(zr::items::CNorthArrow::AngleForAzimuth(QString::fromUtf8(c.azimuth), angle));
         EXPECT_NEAR(angle, c.angle, 1e-9);
     }
 

@@ -203,12 +203,12 @@ TEST_F(LayoutScaleDialog, OkReturnsTheValuesAndRemembersAllButTheLabelForm)
 TEST_F(LayoutScaleDialog, EachStyleIsPreviewedByTheBarItself)
 {
     const QSize size(240, 70);
-    EXPECT_EQ(InkedPixels(CDlgReDrawScale::StylePreview(-1, size)), 0);
-    EXPECT_EQ(InkedPixels(CDlgReDrawScale::StylePreview(5, size)), 0);
+    EXPECT_EQ(InkedPixels(zr::items::CMapScaleBar::StylePreview(-1, size)), 0);
+    EXPECT_EQ(InkedPixels(zr::items::CMapScaleBar::StylePreview(5, size)), 0);
     std::vector<QImage> images;
     for (int style = 0; style < 5; ++style) {
         SCOPED_TRACE(style);
-        images.push_back(CDlgReDrawScale::StylePreview(style, size));
+        images.push_back(zr::items::CMapScaleBar::StylePreview(style, size));
         EXPECT_EQ(images.back().size(), size);
         EXPECT_GT(InkedPixels(images.back()), 200);
         // The bar itself, at least 2 of the 5.2 cm across, not only its labels.
@@ -220,7 +220,7 @@ TEST_F(LayoutScaleDialog, EachStyleIsPreviewedByTheBarItself)
     auto dlg = Dialog();
     dlg->StyleList()->setCurrentIndex(dlg->StyleList()->findText(QStringLiteral("Style5")));
     ASSERT_EQ(dlg->StyleList()->currentIndex(), 4);
-    EXPECT_EQ(dlg->PreviewImage(), CDlgReDrawScale::StylePreview(4, dlg->Preview()->size()));
+    EXPECT_EQ(dlg->PreviewImage(), zr::items::CMapScaleBar::StylePreview(4, dlg->Preview()->size()));
     EXPECT_GT(InkedPixels(dlg->PreviewImage()), 200);
 }
 
