@@ -67,6 +67,7 @@
 #include "section/frame/SectionCurveCommands.h"
 #include "section/frame/SectionDecayCommands.h"
 #include "section/frame/SectionDigitCommands.h"
+#include "section/frame/SectionLegendCommands.h"
 #include "section/frame/SectionPointEditCommands.h"
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
@@ -150,6 +151,7 @@ void InstallProgramParts()
     zr::InstallSectionPointContrastTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionNullTools(frame); });
     zr::section::InstallSectionDialogHooks();
+    zr::section::InstallSectionLegendCommands();
     zr::section::InstallSectionDigitCommands();
     zr::InstallSectionSurroundCommands();
     zr::InstallArrayProfileTool();

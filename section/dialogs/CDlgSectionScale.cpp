@@ -56,18 +56,6 @@ bool IsSectionLayerType(int type)
     }
 }
 
-const SectionFrame* FrameOf(const CBaseGroup* group)
-{
-    if (!group || !IsSectionLayerType(group->type))
-        return nullptr;
-    // The grid layer keeps the frame beside its grid; the others inherit it.
-    if (const auto* grid = dynamic_cast<const zr::section::CSectionGrid*>(group))
-        return &grid->Frame;
-    if (const auto* layer = dynamic_cast<const zr::section::CSecBaseGroup*>(group))
-        return &layer->Frame;
-    return nullptr;
-}
-
 // Both scales usable for a ratio: finite, the horizontal one not zero and
 // the vertical one not the "never scaled" mark.
 bool HasUsableScales(const SectionFrame& frame)
@@ -172,12 +160,24 @@ void CDlgSectionScale::accept()
 
 namespace zr::section {
 
+const SectionFrame* SectionFrameOf(const CBaseGroup* group)
+{
+    if (!group || !IsSectionLayerType(group->type))
+        return nullptr;
+    // The grid layer keeps the frame beside its grid; the others inherit it.
+    if (const auto* grid = dynamic_cast<const zr::section::CSectionGrid*>(group))
+        return &grid->Frame;
+    if (const auto* layer = dynamic_cast<const zr::section::CSecBaseGroup*>(group))
+        return &layer->Frame;
+    return nullptr;
+}
+
 const SectionFrame* SectionLayerFrame(const ZrSecBasemap& page, int viewId)
 {
     std::vector<CBaseGroup*> groups;
     page.GetViewGroups(viewId, groups);
     for (const CBaseGroup* g : groups) {
-        if (const SectionFrame* frame = FrameOf(g))
+        if (const SectionFrame* frame = SectionFrameOf(g))
             return frame;
     }
     return nullptr;

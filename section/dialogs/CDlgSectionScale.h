@@ -59,7 +59,15 @@ private:
     QLineEdit* m_ratio = nullptr;
 };
 
+namespace zr::model {
+class CBaseGroup;
+}
+
 namespace zr::section {
+
+// The frame of a layer that plots data on the section axes (CDI, grid,
+// line, decay curve, point, point contrast, null); null for any other.
+const SectionFrame* SectionFrameOf(const zr::model::CBaseGroup* layer);
 
 // The frame of the view's section layer: its first layer in draw order of a
 // type that plots data on the section axes (CDI, grid, line, decay curve,

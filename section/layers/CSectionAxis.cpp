@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -85,6 +86,21 @@ public:
         annote->SetBoundRect(annote->GetTextExtent(m_pageScale));
         m_axis.AddAnnote(std::move(annote));
         m_axis.AnnoteFlags.push_back(flag);
+    }
+
+    // The width of a label as Text measures it, without adding it.
+    double TextWidth(const QString& text, double size) const
+    {
+        if (text.isEmpty())
+            return 0.0;
+        D2AnnoteFeature annote;
+        annote.pageUnits = true;
+        annote.size = size;
+        annote.anchor = kAnchorMiddleRight;
+        annote.SetText(text);
+        const D2DBox box = annote.GetTextExtent(m_pageScale);
+        const double width = box.xmax - box.xmin;
+        return std::isfinite(width) && width > 0.0 ? width : 0.0;
     }
 
 private:
@@ -293,8 +309,14 @@ bool CSectionAxis::Rebuild()
         for (const double p : MeshPositions)
             out.Line(left, p, right, p, kDefaultLineType, MeshColor, MeshLineWidth, true);
 
-    // A fixed margin from the frame, whatever the width of the labels.
-    const double titleX = left - width / 0.85 * 0.025 - LabelOffset;
+    // The title keeps a margin from the frame and stands clear of the
+    // widest tick label (half a line of labels beyond it), so that long
+    // values never run into it.
+    double widest = 0.0;
+    for (std::size_t i = 0; i < TickValues.size(); ++i)
+        widest = std::max(widest, out.TextWidth(label(i), LabelSize));
+    const double labelsLeft = left - LabelOffset + outward - widest;
+    const double titleX = std::min(left - width / 0.85 * 0.025 - LabelOffset, labelsLeft - labelHeight / 2.0);
     double titleY = (top + bottom) / 2.0;
     int titleAnchor = kAnchorMiddleRight;
     if (TitlePosition == kTitleStart) {

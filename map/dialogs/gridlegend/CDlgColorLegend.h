@@ -9,8 +9,10 @@
 // own settings file, so each map keeps its own.
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "map/dialogs/PageDialogTarget.h"
+#include "map/dialogs/gridlegend/LegendBarForm.h"
 #include "map/model/Geometry.h"
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -60,19 +62,19 @@ public:
     zr::items::CLegend* PlacedLegend() const { return m_placed; }
 
     QComboBox* GridList() const { return m_grid; }
-    QLineEdit* TitleEdit() const { return m_title; }
-    QLineEdit* FontSizeEdit() const { return m_fontSize; }
-    QLineEdit* DecimalsEdit() const { return m_decimals; }
-    QLineEdit* BarHeightEdit() const { return m_barHeight; }
-    QLineEdit* BarWidthEdit() const { return m_barWidth; }
-    QLineEdit* XEdit() const { return m_x; }
-    QLineEdit* YEdit() const { return m_y; }
-    QComboBox* StyleList() const { return m_style; }
-    QComboBox* IntervalLineList() const { return m_intervalLine; }
-    QComboBox* RoundingList() const { return m_rounding; }
-    QLineEdit* LabelCountEdit() const { return m_labelCount; }
-    QComboBox* LabelEndsList() const { return m_labelEnds; }
-    QPushButton* MarqueeButton() const { return m_marquee; }
+    QLineEdit* TitleEdit() const { return m_form->title; }
+    QLineEdit* FontSizeEdit() const { return m_form->fontSize; }
+    QLineEdit* DecimalsEdit() const { return m_form->decimals; }
+    QLineEdit* BarHeightEdit() const { return m_form->barHeight; }
+    QLineEdit* BarWidthEdit() const { return m_form->barWidth; }
+    QLineEdit* XEdit() const { return m_form->x; }
+    QLineEdit* YEdit() const { return m_form->y; }
+    QComboBox* StyleList() const { return m_form->style; }
+    QComboBox* IntervalLineList() const { return m_form->intervalLine; }
+    QComboBox* RoundingList() const { return m_form->rounding; }
+    QLineEdit* LabelCountEdit() const { return m_form->labelCount; }
+    QComboBox* LabelEndsList() const { return m_form->labelEnds; }
+    QPushButton* MarqueeButton() const { return m_form->marquee; }
 
 private:
     // The grid layer the list's current entry stands for; null when none is
@@ -83,17 +85,5 @@ private:
     zr::items::CLegend* m_placed = nullptr;
 
     QComboBox* m_grid = nullptr;
-    QLineEdit* m_title = nullptr;
-    QLineEdit* m_fontSize = nullptr;
-    QLineEdit* m_decimals = nullptr;
-    QLineEdit* m_barHeight = nullptr;
-    QLineEdit* m_barWidth = nullptr;
-    QLineEdit* m_x = nullptr;
-    QLineEdit* m_y = nullptr;
-    QComboBox* m_style = nullptr;
-    QComboBox* m_intervalLine = nullptr;
-    QComboBox* m_rounding = nullptr;
-    QLineEdit* m_labelCount = nullptr;
-    QComboBox* m_labelEnds = nullptr;
-    QPushButton* m_marquee = nullptr;
+    std::unique_ptr<zr::mapdlg::LegendBarForm> m_form;
 };

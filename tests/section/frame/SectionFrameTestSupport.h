@@ -20,9 +20,14 @@
 #include <QFile>
 #include <QIODevice>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sectionframetest {
 
@@ -43,6 +48,25 @@ inline void InstallSectionMapFolders(const QString& root, const char* papers)
     zr::model::SetMapProgramFolder(program);
     zr::model::SetMapUserFolder(QDir(root).filePath(QStringLiteral("user/")));
     zr::InstallSectionDocumentMakers();
+}
+
+// The pane's "Properties" on its layer item `text`; `seen` is handed the
+// properties dialog of type Property it opens (rejected at once).
+template <class Property>
+void RunLayerProperties(zr::CSectionGroupTools& pane, const QString& text, const std::function<void(Property&)>& seen)
+{
+    QTreeWidgetItem* layerItem = nullptr;
+    for (QTreeWidgetItem* item : pane.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->childCount() == 0)
+            layerItem = item;
+    ASSERT_NE(layerItem, nullptr);
+    pane.Tree()->setCurrentItem(layerItem);
+    zr::ZrModalDialog::SetRunner([&seen](QDialog& d) {
+        if (auto* props = dynamic_cast<Property*>(&d))
+            seen(*props);
+        return int(QDialog::Rejected);
+    });
+    pane.OnCommand(zr::CSectionGroupTools::kCmdLayerProperties);
 }
 
 class SectionFrameTest : public frametest::FrameTest {

@@ -112,18 +112,7 @@ protected:
     static void RunLayerProperties(zr::CSectionGroupTools& pane, const QString& text,
                                    const std::function<void(Property&)>& seen)
     {
-        QTreeWidgetItem* layerItem = nullptr;
-        for (QTreeWidgetItem* item : pane.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
-            if (item->childCount() == 0)
-                layerItem = item;
-        ASSERT_NE(layerItem, nullptr);
-        pane.Tree()->setCurrentItem(layerItem);
-        zr::ZrModalDialog::SetRunner([&seen](QDialog& d) {
-            if (auto* props = dynamic_cast<Property*>(&d))
-                seen(*props);
-            return int(QDialog::Rejected);
-        });
-        pane.OnCommand(zr::CSectionGroupTools::kCmdLayerProperties);
+        sectionframetest::RunLayerProperties<Property>(pane, text, seen);
     }
 
 private:

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -300,6 +301,32 @@ TEST_F(SectionAxisTest, VerticalAxisFeatures)
             ExpectText(axis, 1 + i, QString::number(10 * i), labelX, y(10.0 * i), 2);
         // Reversed, the minimum is at the top edge.
         EXPECT_DOUBLE_EQ(axis.GetAnnote(1)->y, c.reversed ? kTop : kBottom);
+    }
+}
+
+// Wide tick labels push the vertical title out: its right edge (the title
+// stands on its middle right) keeps clear of the widest label's box, half a
+// line of labels beyond it, with ticks inside or outside the frame.
+TEST_F(SectionAxisTest, VerticalTitleStandsBeyondTheWidestLabel)
+{
+    for (const int mode : {CSectionAxis::kTicksInside, CSectionAxis::kTicksOutside}) {
+        SCOPED_TRACE(mode);
+        CSectionAxis axis;
+        StyleAxis(axis);
+        axis.AxisKind = CSectionAxis::kVerticalAxis;
+        axis.TickMode = mode;
+        axis.LabelSize = 3.0;
+        axis.Frame.DataYMax = 400000;
+        axis.Frame.ScaleY = 1e-5;
+        axis.TickStep = 100000;
+        axis.Rebuild();
+        ASSERT_EQ(axis.TickLabels.back(), QStringLiteral("400000"));
+        ASSERT_EQ(axis.GetAnnoteCount(), 6);
+        double labelsLeft = kLeft;
+        for (int i = 1; i < axis.GetAnnoteCount(); ++i)
+            labelsLeft = std::min(labelsLeft, axis.GetAnnote(i)->GetBoundRect()->xmin);
+        ASSERT_LT(labelsLeft, kLeft - 0.5);
+        EXPECT_NEAR(axis.GetAnnote(0)->x, labelsLeft - LabelHeight(3.0) / 2.0, 1e-9);
     }
 }
 
