@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace zr::model {
+class CBaseGroup;
 class ZrSecBasemap;
-}
+} // namespace zr::model
 
 namespace zr::section {
 
@@ -48,6 +49,9 @@ struct SectionReference {
     const SectionLineGeometry* geometry = nullptr;
 };
 SectionReference FindReferenceSection(const zr::model::ZrSecBasemap& page, int viewId);
+// The mapping of one layer when it is such a section; null members for
+// any other layer.
+SectionReference SectionReferenceOf(const zr::model::CBaseGroup& group);
 
 // One chosen outline: a layer of the page and the index of the outline's
 // feature in it (a curve for polylines, a polygon for polygons).
