@@ -108,7 +108,6 @@ bool WriteSampleSectionPicture(const QString& emDatabasePath, const QString& pic
             p.drawLine(QPointF(0.0, y), QPointF(12.0, y));
             p.drawText(QPointF(16.0, y + 4.0), QStringLiteral("%1 m").arg(depth));
         }
-        p.drawRect(QRectF(0.5, 0.5, kWidth - 1.0, kHeight - 1.0));
     }
     if (!picture.save(picturePath, "PNG")) {
         error = QStringLiteral("Cannot write %1").arg(picturePath);
