@@ -20,9 +20,11 @@
 #include <QMessageBox>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace zr::section {
 
