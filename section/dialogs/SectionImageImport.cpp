@@ -16,6 +16,7 @@
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/SectionOutlineExport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -52,6 +53,56 @@ SectionImageOutcome Refuse(const QString& why, QWidget* parent)
 }
 
 bool UsableScale(double s) { return std::isfinite(s) && s != 0.0; }
+
+// The resampled picture a layer shows is read again from its file whenever
+// the map is opened. A new one is therefore written beside a file already
+// there and takes its name only for the load; unless the import is kept,
+// the file goes back to what it was (a file that was not there goes).
+class ResampledFile {
+public:
+    explicit ResampledFile(QString path) : m_path(std::move(path)), m_existed(QFileInfo::exists(m_path)) {}
+    ResampledFile(const ResampledFile&) = delete;
+    ResampledFile& operator=(const ResampledFile&) = delete;
+    ~ResampledFile()
+    {
+        if (m_kept) {
+            QFile::remove(Backup());
+        } else if (m_installed && m_existed) {
+            QFile::remove(m_path);
+            QFile::rename(Backup(), m_path);
+        } else {
+            QFile::remove(WritePath());
+        }
+    }
+
+    const QString& Path() const { return m_path; }
+    // Where the rectification writes.
+    QString WritePath() const { return m_existed ? m_path + QStringLiteral(".part") : m_path; }
+    // The written file under the final name, the old one kept aside.
+    bool Install()
+    {
+        if (m_existed) {
+            QFile::remove(Backup());
+            if (!QFile::rename(m_path, Backup()))
+                return false;
+            if (!QFile::rename(WritePath(), m_path)) {
+                QFile::rename(Backup(), m_path);
+                return false;
+            }
+        }
+        m_installed = true;
+        return true;
+    }
+    void Keep() { m_kept = true; }
+
+private:
+    QString Backup() const { return m_path + QStringLiteral(".old"); }
+
+    QString m_path;
+    bool m_existed;
+    bool m_installed = false;
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -155,6 +206,7 @@ SectionImageOutcome ImportSectionImage(const SectionImageRequest& request)
     double xmax = 0.0;
     double ymin = 0.0;
     double ymax = 0.0;
+    ResampledFile output(outputPath);
     QString rectified;
     {
         zr::ZrWaitCursor wait;
@@ -162,14 +214,16 @@ SectionImageOutcome ImportSectionImage(const SectionImageRequest& request)
         if (request.doc)
             busy.emplace(request.doc);
         rectified = request.rectify
-                        ? request.rectify(gcps, request.imagePath, xmin, xmax, ymin, ymax, outputPath)
+                        ? request.rectify(gcps, request.imagePath, xmin, xmax, ymin, ymax, output.WritePath())
                         : zr::mapimport::RectifyImageByGdalGcps(gcps, request.imagePath, xmin, xmax, ymin, ymax,
-                                                                outputPath);
+                                                                output.WritePath());
     }
     if (rectified.isEmpty())
-        return Refuse(QStringLiteral("Faied to resample image!") + QLatin1Char('\n') + request.imagePath + QLatin1Char('\n') +
-                          request.gcpPath,
+        return Refuse(QStringLiteral("Faied to resample image!") + QLatin1Char('\n') + request.imagePath +
+                          QLatin1Char('\n') + request.gcpPath,
                       parent);
+    if (!output.Install())
+        return Refuse(Tr("Cannot write %1", "无法写入 %1").arg(outputPath), parent);
 
     // The picture is loaded before the page changes, so a picture that
     // cannot be loaded leaves the page (and a layer being refilled) as it
@@ -180,12 +234,13 @@ SectionImageOutcome ImportSectionImage(const SectionImageRequest& request)
     fresh->LayoutRect = *page.GetPageRect();
     fresh->Frame = SectionPictureFrame(*reference.frame, extent);
     fresh->Geometry = *reference.geometry;
-    if (!fresh->LoadImageFile(rectified)) {
+    if (!fresh->LoadImageFile(output.Path())) {
         const QString reason = fresh->GetBuildMessage();
-        return Refuse(QStringLiteral("Faied to import image!") + QLatin1Char('\n') + rectified +
+        return Refuse(QStringLiteral("Faied to import image!") + QLatin1Char('\n') + outputPath +
                           (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
                       parent);
     }
+    output.Keep();
 
     std::optional<ZrBusyGuard> busy;
     std::optional<zr::MapEditScope> scope;
@@ -215,7 +270,7 @@ SectionImageOutcome ImportSectionImage(const SectionImageRequest& request)
         target->Frame = fresh->Frame;
         target->Geometry = fresh->Geometry;
         target->ClearFeatures();
-        target->SetGridPath(rectified);
+        target->SetGridPath(outputPath);
         // Copies of an image share its pixels.
         target->SetImage(std::make_unique<CmImage>(*fresh->GetImage()));
         target->SetDataExtent(target->Frame.PlotRect);

@@ -19,10 +19,13 @@
 #include "section/layers/CSectionNull.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLayerTypes.h"
+#include "tests/section/layers/SectionRecordTestSupport.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -189,6 +192,25 @@ TEST_F(SectionImageImportTest, ControlPointsMappedThroughTheSectionGiveThePictur
     EXPECT_EQ(Picture(), nullptr);
 }
 
+TEST_F(SectionImageImportTest, TheImportedPictureComesBackFromItsResampledFileWithTheMap)
+{
+    Dialog()->OnOK();
+    CSectionGrid* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    const QByteArray record = secrecordtest::StoreRecord(*picture);
+
+    CSectionGrid back;
+    ASSERT_NO_THROW(secrecordtest::LoadRecord(back, record));
+    ASSERT_NE(back.GetImage(), nullptr);
+    EXPECT_EQ(back.GetImage()->IsGrdImg(), 0);
+    EXPECT_EQ(back.GetImage()->GetRealWidth(), kPictureWidth);
+    EXPECT_EQ(back.GetImage()->GetRealHeight(), kPictureHeight);
+    EXPECT_EQ(QColor(back.GetImage()->ColoredImage().pixel(50, 5)), QColor(Qt::red));
+    EXPECT_EQ(back.Frame.PlotRect.xmin, picture->Frame.PlotRect.xmin);
+    EXPECT_EQ(back.Frame.PlotRect.ymax, picture->Frame.PlotRect.ymax);
+    EXPECT_EQ(back.Frame.DataXMin, picture->Frame.DataXMin);
+}
+
 TEST_F(SectionImageImportTest, TheSamePictureTwiceRefillsItsLayerInOneUndoStep)
 {
     Dialog()->OnOK();
@@ -211,6 +233,8 @@ TEST_F(SectionImageImportTest, TheSamePictureTwiceRefillsItsLayerInOneUndoStep)
     CSectionGrid* refilled = Picture();
     ASSERT_NE(refilled, nullptr);
     EXPECT_DOUBLE_EQ(refilled->Frame.PlotRect.ymax, 9.0);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("pic_Resample*")}, QDir::Files),
+              QStringList{QStringLiteral("pic_Resample.tiff")});
 
     s.page->GetHistory()->Undo();
     EXPECT_EQ(Picture(), first);
@@ -248,6 +272,13 @@ TEST_F(SectionImageImportTest, AFailedLoadIntoAnExistingPictureLayerLeavesIt)
     EXPECT_EQ(first->Frame.PlotRect.xmin, plot.xmin);
     ASSERT_NE(first->GetImage(), nullptr);
     EXPECT_EQ(first->GetImage()->GetRealWidth(), kPictureWidth);
+    // The file the layer is read from when the map opens again is the one
+    // it showed, and nothing of the failed attempt is left beside it.
+    CmImage reread;
+    EXPECT_NE(reread.LoadImage(first->GetGridPath()), 0);
+    EXPECT_EQ(reread.GetRealWidth(), kPictureWidth);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("pic_Resample*")}, QDir::Files),
+              QStringList{QStringLiteral("pic_Resample.tiff")});
 }
 
 TEST_F(SectionImageImportTest, BadInputIsNamedAndChangesNothing)
