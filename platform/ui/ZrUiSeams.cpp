@@ -1,7 +1,6 @@
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QEventLoop>
@@ -361,18 +360,6 @@ int ZrOpenDialog::OpenAndWait(QDialog& dialog)
     if (result < 0 && dialog.isVisible())
         wait.exec();
     return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
-}
-
-ZrWaitCursor::ZrWaitCursor() : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-{
-    if (m_set)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-ZrWaitCursor::~ZrWaitCursor()
-{
-    if (m_set)
-        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace zr

@@ -117,19 +117,6 @@ public:
     static void ClearRecords();
 };
 
-// The wait cursor over the whole program for one scope, while a long step
-// runs on the user-interface thread; nothing without a GUI application.
-class ZrWaitCursor {
-public:
-    ZrWaitCursor();
-    ~ZrWaitCursor();
-    ZrWaitCursor(const ZrWaitCursor&) = delete;
-    ZrWaitCursor& operator=(const ZrWaitCursor&) = delete;
-
-private:
-    bool m_set;
-};
-
 // RAII helper for tests: scripted mode for one scope.
 class ZrScriptedUi {
 public:

@@ -12,6 +12,7 @@
 #include "map/view/MapEditScope.h"
 #include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "platform/ui/ZrWaitCursor.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/SectionOutlineExport.h"

@@ -15,6 +15,7 @@
 #include "map/view/CMapDoc.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "platform/ui/ZrWaitCursor.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
