@@ -449,7 +449,8 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
     const int planId =
         page->FindOrAddView(QStringLiteral("Map"), -1, planRect, model::kViewKindPlan, model::kSecTreeImagePlan);
     if (model::ParentName* v = page->GetViewById(planId)) {
-        v->dScale = source.GetScaleDenominator();
+        // Ground metres per page centimetre; the fit below carries it along.
+        v->dScale = source.GetScaleDenominator() / 100.0;
         if (const model::D2DBox* range = source.GetMapDataRect())
             v->rcExtra = *range;
     }

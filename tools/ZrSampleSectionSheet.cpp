@@ -2,9 +2,11 @@
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
+#include "map/model/MapDrawContext.h"
 #include "map/model/MapLabelInfo.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/dialogs/SectionSurroundItems.h"
+#include "section/layers/CSectionPolygon.h"
 #include "section/layers/SectionDigitItems.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionOutlineExport.h"
@@ -55,6 +57,23 @@ std::vector<model::D2DPoint> BodyOutlineOn(const model::ZrSecBasemap& page, int 
     return points;
 }
 
+// Groups are drawn from the highest draw order down: the layer takes the
+// lowest order of its view's groups and those it passes move up by one, so
+// it is drawn over its section and the others keep their order.
+void DrawOnTop(model::ZrSecBasemap& page, model::CBaseGroup* layer)
+{
+    if (!layer)
+        return;
+    int lowest = layer->drawOrder;
+    for (const auto& [key, g] : page.Groups())
+        if (g && g.get() != layer && g->GetViewId() == layer->GetViewId())
+            lowest = std::min(lowest, g->drawOrder);
+    for (const auto& [key, g] : page.Groups())
+        if (g && g.get() != layer && g->drawOrder >= lowest && g->drawOrder < layer->drawOrder)
+            ++g->drawOrder;
+    layer->drawOrder = lowest;
+}
+
 } // namespace
 
 bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (&sectionViews)[2],
@@ -78,10 +97,11 @@ bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (
     texts.engineer = QStringLiteral("Geophysics");
     texts.mapId = QStringLiteral("EM-02");
     texts.subId = QStringLiteral("1");
-    texts.scale = QStringLiteral("1:10000");
+    // The plan's scale: its ground metres per page centimetre.
+    texts.scale = QStringLiteral("1:%1").arg(std::llround(plan->dScale * 100.0));
     texts.date = QStringLiteral("2026-12");
     texts.dataSource = QStringLiteral("SampleEM.zdb");
-    const model::D2DBox titleRect(planRect.xmax - 9.0, planRect.xmax, planRect.ymax + 0.4, planRect.ymax + 2.9);
+    const model::D2DBox titleRect(planRect.xmax - 14.0, planRect.xmax, planRect.ymax + 0.4, planRect.ymax + 3.2);
     if (!section::PlaceSectionLabel(page, nullptr, titleRect, texts, 1)) {
         error = QStringLiteral("The sample sheet's title block could not be placed.");
         return false;
@@ -105,6 +125,10 @@ bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (
         item.name = QStringLiteral("Conductor_%1").arg(k + 1);
         item.group = QStringLiteral("Conductor");
         item.points = BodyOutlineOn(page, sectionViews[k]);
+        // An outline only, so the section shows through the traced body.
+        item.fillColor = model::kNoColor;
+        item.lineColor = 0x000000;
+        item.lineSize = 0.4;
         if (item.points.size() < 3)
             continue;
         if (section::AddSectionOutline(page, sectionViews[k], section::SectionOutlineKind::Polygon, item) !=
@@ -112,6 +136,7 @@ bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (
             error = QStringLiteral("The body's outline could not be added to the sample sheet.");
             return false;
         }
+        DrawOnTop(page, section::FindSectionDigitLayer(page, sectionViews[k], section::SectionOutlineKind::Polygon));
         ++made;
     }
     if (made != 2) {

@@ -72,6 +72,7 @@
 #include "section/frame/SectionGridCommand.h"
 #include "section/frame/SectionGridLoadCommands.h"
 #include "section/frame/SectionNullCommands.h"
+#include "section/frame/SectionImageCommands.h"
 #include "section/frame/SectionPointContrastCommands.h"
 #include "section/frame/SectionSurroundCommands.h"
 #include "section/frame/ZrSectionDialogHooks.h"
@@ -143,6 +144,7 @@ void InstallProgramParts()
     InstallProfileTools();
     zr::InstallSectionGridTool();
     zr::InstallSectionContourTools();
+    zr::InstallSectionImageTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
     zr::InstallSectionCdiTools();
     zr::InstallSectionDecayTools();

@@ -165,7 +165,11 @@ void ZrSecBasemap::SetViewRect(int id, const D2DBox& rect)
     const RectMapping m = MapRect(current, rect);
 
     if (v->nKind == kViewKindPlan) {
-        v->dScale *= m.sx;
+        // The view's groups are scaled with it: a view twice as wide shows
+        // the ground twice as large, so a page centimetre covers half the
+        // ground it did.
+        if (m.sx > 0.0 && std::isfinite(m.sx))
+            v->dScale /= m.sx;
         const double scale = v->dScale;
         for (auto& [key, g] : m_groups) {
             if (!g || g->type != kGroupTypeMapScaleBar)

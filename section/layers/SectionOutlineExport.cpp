@@ -78,6 +78,32 @@ void SectionPageMapping::PageToWorld(double px, double py, double& x, double& y,
     InterpolateXYAtStation(s, d, x, y);
 }
 
+SectionReference SectionReferenceOf(const CBaseGroup& group)
+{
+    switch (group.type) {
+    case zr::model::kGroupTypeSectionCDI:
+        if (auto* cdi = dynamic_cast<const CSectionCDI*>(&group))
+            return {&cdi->Frame, &cdi->Geometry};
+        break;
+    case zr::model::kGroupTypeSectionLine:
+        if (auto* line = dynamic_cast<const CSectionLine*>(&group))
+            return {&line->Frame, &line->Geometry};
+        break;
+    case zr::model::kGroupTypeSectionNull:
+        if (auto* null = dynamic_cast<const CSectionNull*>(&group))
+            return {&null->Frame, &null->Geometry};
+        break;
+    case zr::model::kGroupTypeSectionGrid:
+        if (auto* grid = dynamic_cast<const CSectionGrid*>(&group))
+            if (!grid->GetImage() || grid->GetImage()->IsGrdImg())
+                return {&grid->Frame, &grid->Geometry};
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
 SectionReference FindReferenceSection(const ZrSecBasemap& page, int viewId)
 {
     std::vector<CBaseGroup*> groups;
@@ -85,27 +111,8 @@ SectionReference FindReferenceSection(const ZrSecBasemap& page, int viewId)
     for (CBaseGroup* g : groups) {
         if (!g)
             continue;
-        switch (g->type) {
-        case zr::model::kGroupTypeSectionCDI:
-            if (auto* cdi = dynamic_cast<CSectionCDI*>(g))
-                return {&cdi->Frame, &cdi->Geometry};
-            break;
-        case zr::model::kGroupTypeSectionLine:
-            if (auto* line = dynamic_cast<CSectionLine*>(g))
-                return {&line->Frame, &line->Geometry};
-            break;
-        case zr::model::kGroupTypeSectionNull:
-            if (auto* null = dynamic_cast<CSectionNull*>(g))
-                return {&null->Frame, &null->Geometry};
-            break;
-        case zr::model::kGroupTypeSectionGrid:
-            if (auto* grid = dynamic_cast<CSectionGrid*>(g))
-                if (!grid->GetImage() || grid->GetImage()->IsGrdImg())
-                    return {&grid->Frame, &grid->Geometry};
-            break;
-        default:
-            break;
-        }
+        if (const SectionReference reference = SectionReferenceOf(*g); reference.frame)
+            return reference;
     }
     return {};
 }

@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace zr::model {
+class CBaseGroup;
 class ZrSecBasemap;
-}
+} // namespace zr::model
 
 namespace zr::section {
 
@@ -49,6 +50,9 @@ struct SectionReference {
     const SectionLineGeometry* geometry = nullptr;
 };
 SectionReference FindReferenceSection(const zr::model::ZrSecBasemap& page, int viewId);
+// The mapping of one layer when it is such a section; null members for
+// any other layer.
+SectionReference SectionReferenceOf(const zr::model::CBaseGroup& group);
 
 // Whether a layer holds outlines of `kind`: polyline layers are those whose
 // kind is not polygons, and the other way round.

@@ -15,14 +15,13 @@
 #include "map/view/CMapDoc.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "platform/ui/ZrWaitCursor.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,26 +64,6 @@ QString ImageFileIn(const QString& folder, const QString& name)
 {
     return QDir::isAbsolutePath(name) ? name : folder + name;
 }
-
-// The wait cursor over the program while the picture is rectified.
-class ImageRectifyCursor {
-public:
-    ImageRectifyCursor() : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~ImageRectifyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    ImageRectifyCursor(const ImageRectifyCursor&) = delete;
-    ImageRectifyCursor& operator=(const ImageRectifyCursor&) = delete;
-
-private:
-    bool m_set;
-};
 
 QPushButton* ImageBrowseButton(QWidget* parent, const QString& tip)
 {
@@ -464,7 +443,7 @@ bool CDlgPlaceImagOnMap::Rectify()
     double ymax = 0.0;
     QString rectified;
     {
-        ImageRectifyCursor wait;
+        zr::ZrWaitCursor wait;
         ZrBusyGuard busy(m_doc);
         rectified = zr::mapimport::RectifyImageByGcps(points, m_imagePath, xmin, xmax, ymin, ymax);
     }

@@ -49,16 +49,6 @@ QString ImageLayerName(const QString& imagePath)
     return CComUtil::GetFileName(imagePath);
 }
 
-QString RegistrationFileFor(const QString& imagePath)
-{
-    // Only a dot in the file name starts an extension; one in a folder name
-    // does not.
-    const QString folder = CComUtil::GetFilePath(imagePath);
-    const QString name = CComUtil::GetFileName(imagePath);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".gcp");
-}
-
 bool PlaceImageOnMap(CMainFrame& frame, const QString& imagePath, const model::D2DBox* rect, CChildFrameMap* target)
 {
     QPointer<CChildFrameMap> window = target ? target : CChildFrameMap::From(frame.FindMapFrame(1));

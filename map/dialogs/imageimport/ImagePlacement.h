@@ -26,10 +26,6 @@ model::D2DBox FitImageInRect(const model::D2DBox& target, int width, int height)
 // ("D:/img/scan.jpg" and "D:\img\scan.jpg" give "scan.jpg").
 QString ImageLayerName(const QString& imagePath);
 
-// The registration file looked for beside a picture: the picture's path
-// without its extension, followed by ".gcp".
-QString RegistrationFileFor(const QString& imagePath);
-
 // Loads the picture at `imagePath` and adds it to the map of `target` (else
 // of the first visible map window) as a picture layer named after the file,
 // covering `rect` (page centimetres) or, when null, the page rectangle, as

@@ -66,13 +66,12 @@ int GcpCornerOfKey(const QString& key)
     return -1;
 }
 
-// The picture's path up to the last '.' of its file name, then the suffix.
-QString GcpDefaultOutputPath(const QString& imagePath)
+// The picture's path up to the last '.' of its file name.
+QString GcpPathStem(const QString& imagePath)
 {
     const qsizetype slash = std::max(imagePath.lastIndexOf(QLatin1Char('/')), imagePath.lastIndexOf(QLatin1Char('\\')));
     const qsizetype dot = imagePath.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash ? imagePath.left(dot) : imagePath;
-    return stem + QStringLiteral("_Resample.tiff");
+    return dot > slash ? imagePath.left(dot) : imagePath;
 }
 
 // True when the positions span an area: not all on one line (of any
@@ -125,7 +124,7 @@ QString GcpRectify(const std::vector<GDAL_GCP>& gcps, const QString& imagePath, 
 
     QString outputPath = outputPathIn;
     if (outputPath.isEmpty()) {
-        outputPath = GcpDefaultOutputPath(imagePath);
+        outputPath = RectifiedImagePathFor(imagePath);
         if (!ProcessTools::CheckFileCreate(outputPath, 0))
             return {};
     }
@@ -274,6 +273,16 @@ QString GcpRectify(const std::vector<GDAL_GCP>& gcps, const QString& imagePath, 
 }
 
 } // namespace
+
+QString RectifiedImagePathFor(const QString& imagePath)
+{
+    return GcpPathStem(imagePath) + QStringLiteral("_Resample.tiff");
+}
+
+QString RegistrationFileFor(const QString& imagePath)
+{
+    return GcpPathStem(imagePath) + QStringLiteral(".gcp");
+}
 
 bool GcpSet::ReadGcpFile(const QString& path)
 {

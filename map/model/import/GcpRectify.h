@@ -40,6 +40,15 @@ public:
     std::vector<GcpRecord> others;
 };
 
+// The picture's path up to the last '.' of its file name (a dot in a folder
+// name starts no extension), followed by "_Resample.tiff": where a
+// rectification writes by default ("D:/img/scan.jpg" gives
+// "D:/img/scan_Resample.tiff").
+QString RectifiedImagePathFor(const QString& imagePath);
+// The registration file looked for beside a picture: the picture's path
+// without its extension, followed by ".gcp".
+QString RegistrationFileFor(const QString& imagePath);
+
 // The most control points a rectification takes: the spline's system grows
 // with the square of their number.
 inline constexpr int kGcpMaxPoints = 2000;

@@ -37,7 +37,7 @@ QByteArray Store(ZrSecBasemap& page)
     return bytes;
 }
 
-TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtTwiceTheGroundLength)
+TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtHalfTheGroundLength)
 {
     ZrSecBasemap page;
     ParentName plan;
@@ -58,10 +58,10 @@ TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtTwiceTheGroundLength)
     ASSERT_EQ(AnnotationTexts(*bar).value(1), QStringLiteral("250.0"));
 
     page.SetViewRect(1, D2DBox(2, 22, 2, 10));
-    EXPECT_EQ(page.GetViewById(1)->dScale, 500);
-    EXPECT_EQ(bar->GroundDistance, 500);
+    EXPECT_EQ(page.GetViewById(1)->dScale, 125);
+    EXPECT_EQ(bar->GroundDistance, 125);
     const QStringList labels = AnnotationTexts(*bar);
-    EXPECT_EQ(labels.mid(0, 5), QStringList({"0", "500.0", "1000.0", "1500.0", "2000.0"}));
+    EXPECT_EQ(labels.mid(0, 5), QStringList({"0", "125.0", "250.0", "375.0", "500.0"}));
 }
 
 // The view's scale is in metres: a bar in kilometres shows a thousandth
@@ -85,8 +85,8 @@ TEST_F(SecPageItems, APlanViewsScaleReachesABarInTheBarsUnit)
     bar->ShowViewScale(2500);
     EXPECT_DOUBLE_EQ(bar->GroundDistance, 2.5);
     page.SetViewRect(1, D2DBox(2, 22, 2, 10));
-    EXPECT_DOUBLE_EQ(bar->GroundDistance, 5.0);
-    EXPECT_EQ(AnnotationTexts(*bar).value(1), QStringLiteral("5.0"));
+    EXPECT_DOUBLE_EQ(bar->GroundDistance, 1.25);
+    EXPECT_EQ(AnnotationTexts(*bar).value(1), QStringLiteral("1.3"));
 }
 
 TEST_F(SecPageItems, EveryRegisteredClassRoundTripsOnASectionPageByteForByte)

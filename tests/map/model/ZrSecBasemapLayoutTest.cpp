@@ -144,7 +144,7 @@ TEST(SecBasemapLayout, AViewWithoutWidthOrHeightIsOnlyMoved)
     }
 }
 
-TEST(SecBasemapLayout, APlanViewTwiceAsWideDoublesItsScaleAndRebuildsItsScaleBars)
+TEST(SecBasemapLayout, APlanViewTwiceAsWideHalvesItsScaleAndRebuildsItsScaleBars)
 {
     ZrSecBasemap page;
     ParentName plan = View("Map", 1, -1, D2DBox(2, 12, 2, 10), kViewKindPlan, 0);
@@ -158,9 +158,11 @@ TEST(SecBasemapLayout, APlanViewTwiceAsWideDoublesItsScaleAndRebuildsItsScaleBar
         static_cast<ScaleBarStub*>(page.AddGroup("Bar2", std::make_unique<ScaleBarStub>(1), "Other", 2, false));
 
     page.SetViewRect(1, D2DBox(2, 22, 2, 10));
-    EXPECT_EQ(page.GetViewById(1)->dScale, 50000);
-    EXPECT_EQ(mine->shown, std::vector<double>({50000}));
-    EXPECT_EQ(elsewhere->shown, std::vector<double>({50000}));
+    // Its groups are drawn twice as large: a page centimetre covers half
+    // the ground.
+    EXPECT_EQ(page.GetViewById(1)->dScale, 12500);
+    EXPECT_EQ(mine->shown, std::vector<double>({12500}));
+    EXPECT_EQ(elsewhere->shown, std::vector<double>({12500}));
     EXPECT_TRUE(foreign->shown.empty());
 
     // Only plan views have a scale.

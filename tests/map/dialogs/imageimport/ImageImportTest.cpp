@@ -7,6 +7,7 @@
 #include "map/dialogs/imageimport/CDlgPlaceImagOnMap.h"
 #include "map/dialogs/imageimport/ImageImportCommands.h"
 #include "map/dialogs/imageimport/ImagePlacement.h"
+#include "map/model/import/GcpRectify.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/items/ItemsFeedback.h"
 #include "map/model/MapDrawContext.h"
