@@ -25,9 +25,18 @@ constexpr int kEmLevels = 30;
 constexpr int kEmGates = 20;
 constexpr double kEmStation = 5.0; // m between soundings
 // The magnetic survey's strong dipole (see ZrSampleSurvey).
-constexpr double kEmDipoleEast = 500000.0 + 4200.0;
-constexpr double kEmDipoleNorth = 3500000.0 + 900.0;
+constexpr double kEmDipoleEast = SampleEmBody::kEast;
+constexpr double kEmDipoleNorth = SampleEmBody::kNorth;
 constexpr double kEmLineNorth[kEmLines] = {-150.0, -50.0, 50.0, 150.0};
+
+} // namespace sample_em
+
+double SampleEmGroundElevation(double east)
+{
+    return std::round((320.0 + 25.0 * std::sin((east - 500000.0) / 1900.0)) * 10.0) / 10.0;
+}
+
+namespace sample_em {
 
 // Depth of level k (m, positive): 2 m to 300 m, spaced evenly in log.
 double EmLevelDepth(int k) { return 2.0 * std::pow(150.0, static_cast<double>(k) / (kEmLevels - 1)); }
@@ -36,11 +45,11 @@ double EmLevelDepth(int k) { return 2.0 * std::pow(150.0, static_cast<double>(k)
 // ohm-m whose edges blend over 30 m into them.
 double EmResistivity(double east, double north, double depth)
 {
-    double layer = depth < 20.0 ? 200.0 : (depth < 90.0 ? 40.0 : 800.0);
-    const double dx = east - kEmDipoleEast;
-    const double dy = north - kEmDipoleNorth;
-    const double dz = depth - 70.0;
-    const double r = std::sqrt(dx * dx / (180.0 * 180.0) + dy * dy / (120.0 * 120.0) + dz * dz / (45.0 * 45.0));
+    double layer = depth < kSampleEmLayerTops[1] ? 200.0 : (depth < kSampleEmLayerTops[2] ? 40.0 : 800.0);
+    const double dx = (east - SampleEmBody::kEast) / SampleEmBody::kHalfEast;
+    const double dy = (north - SampleEmBody::kNorth) / SampleEmBody::kHalfNorth;
+    const double dz = (depth - SampleEmBody::kDepth) / SampleEmBody::kHalfHeight;
+    const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double weight = r <= 1.0 ? 1.0 : std::exp(-(r - 1.0) * (r - 1.0) * 8.0);
     // The body mixes in by the logarithm, as resistivities blend.
     const double logValue = (1.0 - weight) * std::log10(layer) + weight * std::log10(5.0);
@@ -108,7 +117,7 @@ bool WriteSampleEM(const QString& path, QString& error)
             const double east = kEmDipoleEast + kEmStation * (s - kEmSoundings / 2);
             xs[size_t(s)] = east;
             ys[size_t(s)] = north;
-            zs[size_t(s)] = std::round((320.0 + 25.0 * std::sin((east - 500000.0) / 1900.0)) * 10.0) / 10.0;
+            zs[size_t(s)] = SampleEmGroundElevation(east);
             for (int k = 0; k < kEmLevels; ++k) {
                 const double d = EmLevelDepth(k);
                 depth[size_t(k)][size_t(s)] = -std::round(d * 100.0) / 100.0;

@@ -1,4 +1,5 @@
 #include "tools/ZrSampleIntegratedMap.h"
+#include "tools/ZrSampleSectionPicture.h"
 #include "tools/ZrSampleSectionSheet.h"
 
 #include "map/model/CBaseGroup.h"
@@ -178,15 +179,15 @@ bool AddSampleSectionGrid(model::ZrSecBasemap& page, int setId, const model::D2D
 }
 
 // The resistivity-depth section of the same line, drawn from the soundings
-// without gridding, in a view of its own below the grid.
+// without gridding, in a view of its own (`viewName`); `line` is 0-based.
 bool AddSampleCdiSection(model::ZrSecBasemap& page, int setId, const model::D2DBox& area, ZrDataBase& db,
-                         const SampleEmColumns& columns, const QString& templatePath, QString& error)
+                         const SampleEmColumns& columns, const QString& templatePath, int line,
+                         const QString& viewName, QString& error)
 {
-    constexpr int kLine = 1;
     auto layer = std::make_unique<section::CSectionCDI>();
     layer->FirstBuild = 1;
     layer->DatabasePath = db.GetDbPath();
-    layer->Line = kLine;
+    layer->Line = line;
     layer->XChannel = columns.x;
     layer->YChannel = columns.y;
     layer->TopoChannel = columns.elevation;
@@ -198,8 +199,7 @@ bool AddSampleCdiSection(model::ZrSecBasemap& page, int setId, const model::D2DB
     layer->Legend = 1;
     layer->ShowColor = 1;
     layer->TemplatePath = templatePath;
-    layer->MapName = QStringLiteral("Resistivity Depth_L2");
-    const QString viewName = QStringLiteral("L2_1");
+    layer->MapName = QStringLiteral("Resistivity Depth_L%1").arg(line + 1);
     const int viewId =
         page.FindOrAddView(viewName, setId, area, model::kViewKindSection, model::kSecTreeImageSection);
     const QString name = layer->MapName;
@@ -207,6 +207,25 @@ bool AddSampleCdiSection(model::ZrSecBasemap& page, int setId, const model::D2DB
     if (!cdi || !cdi->CreateFromDatabase(&db)) {
         error = cdi ? cdi->GetBuildMessage() : QStringLiteral("Cannot place %1").arg(name);
         return false;
+    }
+    return true;
+}
+
+// A picture of the third line's section (drawn by our own code, with its
+// registration file) imported over that line's resistivity-depth section,
+// half transparent so that both show.
+bool AddSampleSectionPicture(model::ZrSecBasemap& page, int viewId, const QString& emDatabasePath,
+                             const QString& folder, QString& error)
+{
+    const QString png = folder + QStringLiteral("SectionL3.png");
+    const QString gcp = folder + QStringLiteral("SectionL3.gcp");
+    const model::ParentName* view = page.GetViewById(viewId);
+    if (!view || !WriteSampleSectionPicture(emDatabasePath, png, gcp, error, 2, true) ||
+        !ImportSampleSectionPicture(page, view->strName, QStringLiteral("Resistivity Depth_L3"), png, gcp, error))
+        return false;
+    if (model::CBaseGroup* picture = page.FindGroupInView(QStringLiteral("SectionL3.png"), viewId)) {
+        picture->SetOpacity(140);
+        DrawSampleLayerOnTop(page, picture);
     }
     return true;
 }
@@ -496,9 +515,12 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         // its resistivity as curves under both.
         // The three views are made first, so that the group lays them out
         // once and each layer is built into the place it keeps.
-        const QString sectionViews[3] = {QStringLiteral("L2"), QStringLiteral("L2_1"), QStringLiteral("L2_2")};
-        int sectionIds[3] = {-1, -1, -1};
-        for (int k = 0; k < 3; ++k)
+        // Under them the resistivity-depth section of the third line with a
+        // picture of that line's section laid over it.
+        const QString sectionViews[4] = {QStringLiteral("L2"), QStringLiteral("L2_1"), QStringLiteral("L2_2"),
+                                         QStringLiteral("L3")};
+        int sectionIds[4] = {-1, -1, -1, -1};
+        for (int k = 0; k < 4; ++k)
             sectionIds[k] = page->FindOrAddView(sectionViews[k], setId, lower, model::kViewKindSection,
                                                 model::kSecTreeImageSection);
         auto strip = [&](int k) {
@@ -508,8 +530,10 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
         };
         const QString tbl = folder + QStringLiteral("Section.tbl");
         if (!AddSampleSectionGrid(*page, setId, strip(0), db, columns, folder, error)
-            || !AddSampleCdiSection(*page, setId, strip(1), db, columns, tbl, error)
-            || !AddSampleCurveMap(*page, setId, strip(2), db, columns, tbl, error))
+            || !AddSampleCdiSection(*page, setId, strip(1), db, columns, tbl, 1, sectionViews[1], error)
+            || !AddSampleCurveMap(*page, setId, strip(2), db, columns, tbl, error)
+            || !AddSampleCdiSection(*page, setId, strip(3), db, columns, tbl, 2, sectionViews[3], error)
+            || !AddSampleSectionPicture(*page, sectionIds[3], emDatabasePath, folder, error))
             return false;
         // The decay chart in a group of its own beside the plan.
         const model::D2DBox chartSet(chartLeft, upper.xmax, upper.ymin, upper.ymax);

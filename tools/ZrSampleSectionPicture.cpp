@@ -1,4 +1,5 @@
 #include "tools/ZrSampleSectionPicture.h"
+#include "tools/ZrSampleEM.h"
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
@@ -30,16 +31,8 @@ constexpr int kHeight = 400;
 constexpr double kDepth = 300.0;
 // Control points along the top and bottom edges, every this many soundings.
 constexpr int kEdgeStep = 50;
-// The layered earth of the EM sample (depths in m) and its conductive body:
-// centred 70 m deep under the magnetic survey's strong dipole, 180 m across
-// and 45 m high where a line passes through its middle.
-constexpr double kLayerTops[3] = {0.0, 20.0, 90.0};
-constexpr double kBodyDepth = 70.0;
-constexpr double kBodyHalfWidth = 180.0;
-constexpr double kBodyHalfHeight = 45.0;
-constexpr double kBodyHalfLength = 120.0; // across the lines
-constexpr double kBodyEast = 504200.0;
-constexpr double kBodyNorth = 3500900.0;
+// The layered earth of the EM sample and its conductive body (ZrSampleEM.h).
+constexpr const double (&kLayerTops)[3] = kSampleEmLayerTops;
 
 double RowOfDepth(double depth) { return depth / kDepth * kHeight; }
 
@@ -86,17 +79,17 @@ bool WriteSampleSectionPicture(const QString& emDatabasePath, const QString& pic
         }
         // Where the line meets the body: its section shrinks with the
         // line's distance from the body's centre.
-        const double across = (ys.front() - kBodyNorth) / kBodyHalfLength;
+        const double across = (ys.front() - SampleEmBody::kNorth) / SampleEmBody::kHalfNorth;
         const double shrink = across * across < 1.0 ? std::sqrt(1.0 - across * across) : 0.0;
         if (shrink > 0.0) {
             const double firstX = xs.front();
             const double span = xs.back() - firstX;
-            const double centre = (kBodyEast - firstX) / span * kWidth;
-            const double halfWidth = kBodyHalfWidth * shrink / std::abs(span) * kWidth;
-            const double halfHeight = RowOfDepth(kBodyHalfHeight * shrink);
+            const double centre = (SampleEmBody::kEast - firstX) / span * kWidth;
+            const double halfWidth = SampleEmBody::kHalfEast * shrink / std::abs(span) * kWidth;
+            const double halfHeight = RowOfDepth(SampleEmBody::kHalfHeight * shrink);
             p.setPen(QPen(QColor(120, 0, 0), 2.0));
             p.setBrush(QColor(200, 40, 40));
-            p.drawEllipse(QPointF(centre, RowOfDepth(kBodyDepth)), halfWidth, halfHeight);
+            p.drawEllipse(QPointF(centre, RowOfDepth(SampleEmBody::kDepth)), halfWidth, halfHeight);
         }
         p.setPen(QPen(Qt::black, 1.0));
         p.setBrush(Qt::NoBrush);

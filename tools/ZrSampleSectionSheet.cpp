@@ -1,4 +1,5 @@
 #include "tools/ZrSampleSectionSheet.h"
+#include "tools/ZrSampleEM.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
@@ -23,13 +24,9 @@ namespace zr {
 
 namespace {
 
-// The sample survey's conductive body (see ZrSampleEM): centred under
-// easting 504200 at 70 m depth, about 180 m by 45 m in its own axes; the
-// outline traces where it is strongest on the sections' line.
-constexpr double kBodyEast = 504200.0;
-constexpr double kBodyHalfLength = 150.0;
-constexpr double kBodyDepth = 70.0;
-constexpr double kBodyHalfHeight = 35.0;
+// The outline traces the sample's conductive body where it is strongest on
+// the sections' line: a little inside where it blends into the layers.
+constexpr double kOutlineShrink = 0.8;
 constexpr int kOutlineVertices = 24;
 
 // The body's outline on the page through the view's reference section; empty
@@ -40,27 +37,33 @@ std::vector<model::D2DPoint> BodyOutlineOn(const model::ZrSecBasemap& page, int 
     if (!ref.frame || !ref.geometry || ref.geometry->Stations.empty())
         return {};
     const section::SectionFrame& frame = *ref.frame;
-    // The line's northing: its stations' centre. Depths go down, so the
-    // vertical values are elevations below 0 when the frame holds those.
+    // The line's northing: its stations' centre; the body's section there
+    // shrinks with the line's distance from its centre.
     const double north = ref.geometry->CentreY;
-    const double sign = std::max(frame.DataYMin, frame.DataYMax) <= 0.0 ? -1.0 : 1.0;
+    const double across = (north - SampleEmBody::kNorth) / SampleEmBody::kHalfNorth;
+    if (across * across >= 1.0)
+        return {};
+    const double shrink = kOutlineShrink * std::sqrt(1.0 - across * across);
+    // A section of depths (negative downwards) or of elevations under the
+    // soundings' ground.
+    const bool elevations = std::max(frame.DataYMin, frame.DataYMax) > 0.0;
     std::vector<model::D2DPoint> points;
     for (int k = 0; k < kOutlineVertices; ++k) {
         const double a = 2.0 * std::numbers::pi * k / kOutlineVertices;
-        const double east = kBodyEast + kBodyHalfLength * std::cos(a);
-        const double depth = kBodyDepth + kBodyHalfHeight * std::sin(a);
+        const double east = SampleEmBody::kEast + SampleEmBody::kHalfEast * shrink * std::cos(a);
+        const double depth = SampleEmBody::kDepth + SampleEmBody::kHalfHeight * shrink * std::sin(a);
+        const double v = elevations ? SampleEmGroundElevation(east) - depth : -depth;
         double px = 0.0;
         double py = 0.0;
-        section::WorldToPage(frame, *ref.geometry, east, north, sign * depth, px, py);
+        section::WorldToPage(frame, *ref.geometry, east, north, v, px, py);
         points.emplace_back(px, py);
     }
     return points;
 }
 
-// Groups are drawn from the highest draw order down: the layer takes the
-// lowest order of its view's groups and those it passes move up by one, so
-// it is drawn over its section and the others keep their order.
-void DrawOnTop(model::ZrSecBasemap& page, model::CBaseGroup* layer)
+} // namespace
+
+void DrawSampleLayerOnTop(model::ZrSecBasemap& page, model::CBaseGroup* layer)
 {
     if (!layer)
         return;
@@ -73,8 +76,6 @@ void DrawOnTop(model::ZrSecBasemap& page, model::CBaseGroup* layer)
             ++g->drawOrder;
     layer->drawOrder = lowest;
 }
-
-} // namespace
 
 bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (&sectionViews)[2],
                               const QString& polygonPath, QString& error)
@@ -136,7 +137,7 @@ bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (
             error = QStringLiteral("The body's outline could not be added to the sample sheet.");
             return false;
         }
-        DrawOnTop(page, section::FindSectionDigitLayer(page, sectionViews[k], section::SectionOutlineKind::Polygon));
+        DrawSampleLayerOnTop(page, section::FindSectionDigitLayer(page, sectionViews[k], section::SectionOutlineKind::Polygon));
         ++made;
     }
     if (made != 2) {

@@ -6,10 +6,16 @@
 #include <QString>
 
 namespace zr::model {
+class CBaseGroup;
 class ZrSecBasemap;
-}
+} // namespace zr::model
 
 namespace zr {
+
+// Groups are drawn from the highest draw order down: the layer takes the
+// lowest order of its view's groups and those it passes move up by one, so
+// it is drawn over the rest of its view and the others keep their order.
+void DrawSampleLayerOnTop(model::ZrSecBasemap& page, model::CBaseGroup* layer);
 
 // `planId` is the page's plan view and `sectionViews` the section views the
 // body is traced on. The polygon file goes to `polygonPath`. False with

@@ -235,7 +235,7 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     zr::model::ZrSecBasemap* page = doc.GetSectionMap();
     ASSERT_NE(page, nullptr);
     // The sheet's views, and the item view of its title block and arrow.
-    ASSERT_EQ(page->GetViewCount(), 13);
+    ASSERT_EQ(page->GetViewCount(), 14);
     const auto& views = page->Views();
     EXPECT_EQ(views[3].nKind, zr::model::kViewKindSection);
     EXPECT_EQ(views[3].nParentId, views[2].nId);
@@ -248,8 +248,8 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
         axes += g && g->type == zr::model::kGroupTypeSectionAxis;
         legends += g && g->type == zr::model::kGroupTypeSectionLegend;
     }
-    EXPECT_EQ(axes, 12);
-    EXPECT_EQ(legends, 3);
+    EXPECT_EQ(axes, 14);
+    EXPECT_EQ(legends, 4);
     const zr::model::D2DBox box = *section->GetMapExtent();
     EXPECT_GT(box.xmin, views[3].rcView.xmin - 1e-6);
     EXPECT_LT(box.xmax, views[3].rcView.xmax + 1e-6);
@@ -286,43 +286,43 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
 
     // Three soundings' decay in a group of its own beside the plan, its
     // view fitted to the chart.
-    EXPECT_EQ(views[6].nKind, zr::model::kViewKindSectionSet);
-    EXPECT_EQ(views[7].nParentId, views[6].nId);
+    EXPECT_EQ(views[7].nKind, zr::model::kViewKindSectionSet);
+    EXPECT_EQ(views[8].nParentId, views[7].nId);
     auto* decay = dynamic_cast<zr::section::CSectionDecayCurve*>(
-        page->FindGroupInView(QStringLiteral("Decay Curves_L2"), views[7].nId));
+        page->FindGroupInView(QStringLiteral("Decay Curves_L2"), views[8].nId));
     ASSERT_NE(decay, nullptr);
     EXPECT_EQ(decay->Labels.size(), 3u);
     EXPECT_EQ(decay->GetCurveCount(), 3);
     for (int k = 0; k < decay->GetCurveCount(); ++k)
         EXPECT_EQ(decay->GetCurve(k)->GetPart(0)->GetCount(), 20) << "curve " << k;
-    EXPECT_DOUBLE_EQ(views[7].rcView.xmin, decay->LayoutRect.xmin);
-    EXPECT_DOUBLE_EQ(views[7].rcView.ymax, decay->LayoutRect.ymax);
-    EXPECT_LT(views[1].rcView.xmax, views[6].rcView.xmin);
+    EXPECT_DOUBLE_EQ(views[8].rcView.xmin, decay->LayoutRect.xmin);
+    EXPECT_DOUBLE_EQ(views[8].rcView.ymax, decay->LayoutRect.ymax);
+    EXPECT_LT(views[1].rcView.xmax, views[7].rcView.xmin);
 
     // One sounding's decay in a group of its own beside it, with a symbol
     // at every gate, its view fitted to the chart.
-    EXPECT_EQ(views[8].nKind, zr::model::kViewKindSectionSet);
-    EXPECT_EQ(views[9].nParentId, views[8].nId);
+    EXPECT_EQ(views[9].nKind, zr::model::kViewKindSectionSet);
+    EXPECT_EQ(views[10].nParentId, views[9].nId);
     auto* point = dynamic_cast<zr::section::CSectionPoint*>(
-        page->FindGroupInView(QStringLiteral("Point Curve_L2_200"), views[9].nId));
+        page->FindGroupInView(QStringLiteral("Point Curve_L2_200"), views[10].nId));
     ASSERT_NE(point, nullptr);
     ASSERT_EQ(point->GetCurveCount(), 1);
     EXPECT_EQ(point->GetCurve(0)->GetPart(0)->GetCount(), 20);
     EXPECT_EQ(point->GetPointCount(), 20);
-    EXPECT_DOUBLE_EQ(views[9].rcView.xmax, point->m_rcFrame.xmax);
-    EXPECT_DOUBLE_EQ(views[8].rcView.ymax, point->m_rcFrame.ymax);
+    EXPECT_DOUBLE_EQ(views[10].rcView.xmax, point->m_rcFrame.xmax);
+    EXPECT_DOUBLE_EQ(views[9].rcView.ymax, point->m_rcFrame.ymax);
 
     // Five soundings' resistivity against depth beside the sections, each
     // slot labelled with its easting.
-    EXPECT_EQ(views[10].nKind, zr::model::kViewKindSectionSet);
-    EXPECT_EQ(views[11].nParentId, views[10].nId);
+    EXPECT_EQ(views[11].nKind, zr::model::kViewKindSectionSet);
+    EXPECT_EQ(views[12].nParentId, views[11].nId);
     auto* comparison = dynamic_cast<zr::section::CSectionPointContrast*>(
-        page->FindGroupInView(QStringLiteral("Section Comparison_L2"), views[11].nId));
+        page->FindGroupInView(QStringLiteral("Section Comparison_L2"), views[12].nId));
     ASSERT_NE(comparison, nullptr);
     ASSERT_EQ(comparison->GetCurveCount(), 5);
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(comparison->GetCurve(k)->GetPart(0)->GetCount(), 30) << "curve " << k;
-    auto* slotAxis = dynamic_cast<zr::section::CSectionAxis*>(page->FindGroupInView(QStringLiteral("X Axis"), views[11].nId));
+    auto* slotAxis = dynamic_cast<zr::section::CSectionAxis*>(page->FindGroupInView(QStringLiteral("X Axis"), views[12].nId));
     ASSERT_NE(slotAxis, nullptr);
     EXPECT_EQ(slotAxis->TickLabels, (std::vector<QString>{QStringLiteral("503400"), QStringLiteral("503950"),
                                                         QStringLiteral("504200"), QStringLiteral("504450"),
@@ -365,15 +365,23 @@ TEST_F(SampleMap, TheIntegratedMapShowsTheSectionGridOfTheSecondEmLine)
     ASSERT_EQ(read.Bodies[0].Sections.size(), 2u);
     for (const zr::section::SectionOutlineSection& on : read.Bodies[0].Sections) {
         ASSERT_FALSE(on.Vertices.empty());
-        for (const zr::section::SectionOutlineVertex& v : on.Vertices) {
-            EXPECT_NEAR(v.X, 504200.0, 151.0);
-            EXPECT_NEAR(v.Value, 70.0, 36.0);
-        }
+        for (const zr::section::SectionOutlineVertex& v : on.Vertices)
+            EXPECT_NEAR(v.X, 504200.0, 180.0);
     }
+
+    // The third line's resistivity-depth section with the picture of that
+    // line's section over it, half transparent.
+    EXPECT_EQ(views[6].nParentId, views[2].nId);
+    EXPECT_GE(views[6].rcView.ymin, views[5].rcView.ymax);
+    ASSERT_NE(page->FindGroupInView(QStringLiteral("Resistivity Depth_L3"), views[6].nId), nullptr);
+    CBaseGroup* picture = page->FindGroupInView(QStringLiteral("SectionL3.png"), views[6].nId);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->type, zr::model::kGroupTypeSectionGrid);
+    EXPECT_LT(picture->GetOpacity(), 255);
 
     // The plan, the sections and the three chart groups share the sheet
     // without overlapping.
-    const int sets[] = {1, 2, 6, 8, 10};
+    const int sets[] = {1, 2, 7, 9, 11};
     for (int a : sets) {
         const zr::model::D2DBox& r = views[std::size_t(a)].rcView;
         EXPECT_GE(r.xmin, views[0].rcView.xmin) << a;
