@@ -6,7 +6,11 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapLabelInfo.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/dialogs/gridlegend/LegendBarForm.h"
+#include "map/model/ZrGrid.h"
+#include "section/dialogs/CDlgSectionMapLegend.h"
 #include "section/dialogs/SectionSurroundItems.h"
+#include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionPolygon.h"
 #include "section/layers/SectionDigitItems.h"
 #include "section/layers/SectionFrame.h"
@@ -116,6 +120,51 @@ bool FinishSampleSectionSheet(model::ZrSecBasemap& page, int planId, const int (
     if (!section::PlaceSectionNorthArrow(page, nullptr, arrowRect, 0.0, 0)) {
         error = QStringLiteral("The sample sheet's north arrow could not be placed.");
         return false;
+    }
+
+    // The plan grid's colour bar between the scale bar and the title block.
+    model::ZrGrid* grid = nullptr;
+    std::vector<model::CBaseGroup*> planGroups;
+    page.GetViewGroups(planId, planGroups);
+    for (model::CBaseGroup* g : planGroups)
+        if (!grid)
+            grid = dynamic_cast<model::ZrGrid*>(g);
+    if (!grid) {
+        error = QStringLiteral("The sample sheet's plan holds no grid.");
+        return false;
+    }
+    mapdlg::LegendBarValues bar;
+    bar.title = QStringLiteral("nT");
+    bar.fontSize = 1.8;
+    bar.widthMm = 6.0;
+    bar.heightMm = 24.0;
+    bar.x = planRect.xmin + 8.0;
+    bar.y = planRect.ymax + 0.6;
+    bar.labelCount = 5;
+    if (!section::PlaceGridLegendBar(page, nullptr, *grid, bar)) {
+        error = QStringLiteral("The sample sheet's colour bar could not be placed.");
+        return false;
+    }
+
+    // The grid section's axes restyled: ticks outside, darker and heavier
+    // lines, larger titles, dashed reference lines across the section.
+    std::vector<model::CBaseGroup*> sectionGroups;
+    page.GetViewGroups(sectionViews[0], sectionGroups);
+    for (model::CBaseGroup* g : sectionGroups) {
+        auto* axis = dynamic_cast<section::CSectionAxis*>(g);
+        if (!axis)
+            continue;
+        axis->TickMode = section::CSectionAxis::kTicksOutside;
+        axis->AxisColor = 0x603000;
+        axis->AxisLineWidth = 0.2;
+        axis->TitleSize *= 1.5;
+        axis->LabelColor = 0x603000;
+        axis->RefLineType = -2;
+        axis->RefLineColor = 0xA0A0A0;
+        if (!axis->Rebuild()) {
+            error = QStringLiteral("The sample sheet's section axes could not be restyled.");
+            return false;
+        }
     }
 
     // The body traced on both sections: one group, so the file holds one

@@ -1,6 +1,8 @@
 #include "map/items/CMapLabel.h"
 
 #include "map/items/SurroundItemParts.h"
+#include "map/model/Feature.h"
+#include "map/model/Geometry.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrBase.h"
 
@@ -10,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zr::items {
 
@@ -56,6 +61,27 @@ void AddLabelCells(CMapLabel& block, const std::array<double, 5>& rowY, const st
             AddLabelText(block, block.Info.*cells[row].value, colX[2 * side + 1], rowY[row], size);
         }
     }
+}
+
+// The text size (mm) of a section title block: `wanted` unless a text would
+// overrun its cell or its row (captions differ in length between the
+// languages, so the block's width alone cannot size them). `texts` pairs
+// each text with the width (cm) of the cell it is centred in.
+double FitLabelSize(double wanted, double rowHeight, const std::vector<std::pair<QString, double>>& texts)
+{
+    // Two thirds of a row (cm to mm) leaves the text clear of the row lines.
+    double size = std::min(wanted, rowHeight * 10.0 * 2.0 / 3.0);
+    for (const auto& [text, cellWidth] : texts) {
+        if (text.isEmpty())
+            continue;
+        const auto probe = surround::PageText(text, 0.0, 0.0, 1.0, 8);
+        const zr::model::D2DBox box = probe->GetTextExtent(1.0);
+        const double widthPerMm = box.xmax - box.xmin;
+        // 90 % of the cell: a little air on both sides.
+        if (widthPerMm > 0.0 && std::isfinite(widthPerMm))
+            size = std::min(size, 0.9 * cellWidth / widthPerMm);
+    }
+    return size > 0.0 ? size : wanted;
 }
 
 } // namespace
@@ -182,11 +208,18 @@ bool CMapLabel::BuildSectionMapLabel()
             const double x = b.xmin + k * w / 4.0;
             surround::AddLine(*this, {{x, b.ymin + 2.0 * a}, {x, b.ymax}}, 0.1);
         }
-        AddLabelText(*this, Info.company, xc, b.ymin + 0.5 * a, 1.2 * s);
-        AddLabelText(*this, Info.mapName, xc, b.ymin + 1.5 * a, s);
+        std::vector<std::pair<QString, double>> cells = {{Info.mapName, w}};
+        for (const auto* table : {&kLabelLeftCells, &kLabelRightCells})
+            for (const LabelCell& cell : *table) {
+                cells.emplace_back(QString::fromLatin1(cell.caption), w / 4.0);
+                cells.emplace_back(Info.*cell.value, w / 4.0);
+            }
+        const double size = FitLabelSize(s, a, cells);
+        AddLabelText(*this, Info.company, xc, b.ymin + 0.5 * a, FitLabelSize(1.2 * s, a, {{Info.company, w}}));
+        AddLabelText(*this, Info.mapName, xc, b.ymin + 1.5 * a, size);
         AddLabelCells(*this,
                       {b.ymin + 2.5 * a, b.ymin + 3.5 * a, b.ymin + 4.5 * a, b.ymin + 5.5 * a, b.ymin + 6.5 * a},
-                      centres, s);
+                      centres, size);
         return true;
     }
     const double mid = b.ymin + h / 2.0;
@@ -195,12 +228,18 @@ bool CMapLabel::BuildSectionMapLabel()
         const double x = b.xmin + k * w / 4.0;
         surround::AddLine(*this, {{x, mid}, {x, b.ymax}}, 0.1);
     }
-    AddLabelText(*this, Info.mapName, xc, b.ymin + h / 4.0, s);
+    const double size = FitLabelSize(s, h / 2.0,
+                                     {{Info.mapName, w},
+                                      {QStringLiteral("Map Number"), w / 4.0},
+                                      {Info.mapId, w / 4.0},
+                                      {QStringLiteral("Sequence Number"), w / 4.0},
+                                      {Info.subId, w / 4.0}});
+    AddLabelText(*this, Info.mapName, xc, b.ymin + h / 4.0, size);
     const double y = b.ymin + 3.0 * h / 4.0;
-    AddLabelText(*this, QStringLiteral("Map Number"), centres[0], y, s);
-    AddLabelText(*this, Info.mapId, centres[1], y, s);
-    AddLabelText(*this, QStringLiteral("Sequence Number"), centres[2], y, s);
-    AddLabelText(*this, Info.subId, centres[3], y, s);
+    AddLabelText(*this, QStringLiteral("Map Number"), centres[0], y, size);
+    AddLabelText(*this, Info.mapId, centres[1], y, size);
+    AddLabelText(*this, QStringLiteral("Sequence Number"), centres[2], y, size);
+    AddLabelText(*this, Info.subId, centres[3], y, size);
     return true;
 }
 

@@ -487,8 +487,21 @@ TEST_F(SurroundBuilders, SectionTitleBlockFillsItsRectangle)
     ASSERT_EQ(label.GetAnnoteCount(), 5);
     ExpectNear({label.GetAnnote(0)->x, label.GetAnnote(0)->y}, 6.0, 5.5, "map name");
     ExpectNear({label.GetAnnote(2)->x, label.GetAnnote(2)->y}, 5.0, 6.5, "map number value");
-    for (int i = 0; i < 5; ++i)
-        EXPECT_DOUBLE_EQ(label.GetAnnote(i)->size, 4.0);
+    // Texts take W/2 mm unless one would overrun its cell: then all shrink
+    // alike until the longest caption fits its quarter of the width.
+    for (int i = 0; i < 5; ++i) {
+        const zr::model::D2AnnoteFeature* text = label.GetAnnote(i);
+        EXPECT_LE(text->size, 4.0) << i;
+        EXPECT_DOUBLE_EQ(text->size, label.GetAnnote(0)->size) << i;
+        const zr::model::D2DBox box = text->GetTextExtent(1.0);
+        EXPECT_LE(box.xmax - box.xmin, i == 0 ? 8.0 : 2.0) << i;
+    }
+    EXPECT_LT(label.GetAnnote(3)->size, 4.0) << "\"Sequence Number\" does not fit 2 cm at 4 mm";
+    // A block wide enough for its texts keeps W/2 mm.
+    label.BlockRect = D2DBox(0.0, 30.0, 5.0, 7.0);
+    ASSERT_TRUE(label.BuildSectionMapLabel());
+    EXPECT_LT(label.GetAnnote(3)->size, 15.0) << "a row of 1 cm holds no 15 mm text";
+    EXPECT_NEAR(label.GetAnnote(3)->size, 10.0 * 2.0 / 3.0, 1e-9);
 
     // Full 8 x 7: rows a = 1, quarters of 2, the company 1.2 times larger.
     label.Style = 1;
