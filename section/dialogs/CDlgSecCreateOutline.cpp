@@ -1,5 +1,7 @@
 #include "section/dialogs/CDlgSecCreateOutline.h"
 
+#include "app/resources/ZrIcons.h"
+
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrSecBasemap.h"
@@ -17,18 +19,21 @@
 #include "section/view/CSecDoc.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -140,24 +145,32 @@ CDlgSecCreateOutline::CDlgSecCreateOutline(SectionOutlineKind kind, QWidget* par
     form->setColumnStretch(1, 1);
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    const auto button = [&](int id, const QString& text, const QString& tip) {
+    const auto button = [&](int id, const QString& text, const QString& tip, const QIcon& icon) {
         QPushButton* b = buttons->addButton(text, QDialogButtonBox::ActionRole);
         SetControlId(b, id);
         b->setToolTip(tip);
+        b->setIcon(icon);
         b->setAutoDefault(false);
         return b;
     };
+    const auto themed = [](const char* name, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+    };
     QPushButton* interaction =
         button(polygon ? 2640 : 2669, Tr("Interaction", "交互"),
-               Tr("Click the points on a section of the map", "在剖面图的一个剖面上点选节点"));
-    QPushButton* add = button(2265, Tr("Add", "添加"), Tr("Add the captured outline", "添加采集的轮廓"));
+               Tr("Click the points on a section of the map", "在剖面图的一个剖面上点选节点"),
+               zr::OwnIcon(QStringLiteral("cursor-crosshair")));
+    QPushButton* add = button(2265, Tr("Add", "添加"), Tr("Add the captured outline", "添加采集的轮廓"),
+                              themed("list-add", QStyle::SP_FileDialogNewFolder));
     add->setDefault(true);
-    QPushButton* modify =
-        button(2266, Tr("Modify", "修改"), Tr("Change the chosen row's outline", "修改所选行的轮廓"));
-    QPushButton* remove = button(2267, Tr("Delete", "删除"), Tr("Delete the chosen row's outline", "删除所选行的轮廓"));
+    QPushButton* modify = button(2266, Tr("Modify", "修改"), Tr("Change the chosen row's outline", "修改所选行的轮廓"),
+                                 themed("document-edit", QStyle::SP_FileDialogDetailedView));
+    QPushButton* remove = button(2267, Tr("Delete", "删除"), Tr("Delete the chosen row's outline", "删除所选行的轮廓"),
+                                 themed("edit-delete", QStyle::SP_TrashIcon));
     QPushButton* save = button(polygon ? 2642 : 2671,
                                polygon ? Tr("Save Polygon File", "保存多边形文件") : Tr("Save Polyline File", "保存多段线文件"),
-                               Tr("Write outlines of the map to a file", "将图中的轮廓写入文件"));
+                               Tr("Write outlines of the map to a file", "将图中的轮廓写入文件"),
+                               themed("document-save", QStyle::SP_DialogSaveButton));
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setText(Tr("Close", "关闭"));
     close->setToolTip(Tr("Close the tool; the outlines stay in the map", "关闭工具，轮廓保留在图中"));
