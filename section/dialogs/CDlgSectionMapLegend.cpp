@@ -181,21 +181,13 @@ void CDlgSectionMapLegend::OnRectanglePicked(const std::vector<zr::model::D2DPoi
 
 zr::model::ZrGrid* CDlgSectionMapLegend::ChosenGrid() const
 {
-    if (!m_pSecMap || m_grid->currentIndex() < 0)
-        return nullptr;
-    // By key: the layer may have left the page while the dialog was open.
-    return dynamic_cast<zr::model::ZrGrid*>(m_pSecMap->FindGroup(m_grid->currentData().toString()));
+    return zr::mapdlg::LegendBarForm::ChosenGrid(m_pSecMap, *m_grid);
 }
 
 bool CDlgSectionMapLegend::OnOK()
 {
-    ClearCheckSet();
-    AddCheckComboBox(m_grid, kTextNotEmpty, true);
-    m_form->AddChecks(*this);
-    if (!CheckControlSet())
-        return false;
     zr::mapdlg::LegendBarValues values;
-    if (!m_form->Read(values, this))
+    if (!m_form->CheckAndRead(*this, m_grid, values))
         return false;
     const zr::model::ZrGrid* grid = ChosenGrid();
     if (!grid || !m_pSecMap)

@@ -112,20 +112,13 @@ void CDlgColorLegend::OnRectanglePicked(const std::vector<zr::model::D2DPoint>& 
 
 zr::model::ZrGrid* CDlgColorLegend::ChosenGrid() const
 {
-    if (!m_page || m_grid->currentIndex() < 0)
-        return nullptr;
-    return dynamic_cast<zr::model::ZrGrid*>(m_page->FindGroup(m_grid->currentData().toString()));
+    return zr::mapdlg::LegendBarForm::ChosenGrid(m_page, *m_grid);
 }
 
 bool CDlgColorLegend::OnOK()
 {
-    ClearCheckSet();
-    AddCheckComboBox(m_grid, kTextNotEmpty, true);
-    m_form->AddChecks(*this);
-    if (!CheckControlSet())
-        return false;
     zr::mapdlg::LegendBarValues values;
-    if (!m_form->Read(values, this))
+    if (!m_form->CheckAndRead(*this, m_grid, values))
         return false;
     if (!m_page)
         return false;
