@@ -130,11 +130,8 @@ CDlgSectionMapLegend::CDlgSectionMapLegend(zr::ZrPageView* view, QWidget* parent
     setWindowTitle(Tr("Map Legend", "地图图例"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SynthesisMapFolder\\ProfileLegendBar.htm"));
 
-    m_grid = new QComboBox(this);
-    m_grid->setMinimumWidth(240);
-    m_grid->setToolTip(Tr("The grid layer whose colours the legend explains", "图例所说明颜色的网格图层"));
     auto* form = new QFormLayout;
-    form->addRow(Tr("Reference Grid", "参考网格"), m_grid);
+    m_grid = zr::mapdlg::LegendBarForm::AddGridList(*this, *form);
     m_form = std::make_unique<zr::mapdlg::LegendBarForm>(*this, *form, SectionLegendFormOptions());
     m_form->marquee->setToolTip(
         Tr("Drag the legend bar's rectangle on the section map", "在剖面图上拖出图例色标的矩形范围"));

@@ -184,6 +184,15 @@ bool LegendBarForm::Read(LegendBarValues& values, QWidget* parent) const
     return true;
 }
 
+QComboBox* LegendBarForm::AddGridList(CZoralDialogEx& dialog, QFormLayout& form)
+{
+    auto* list = new QComboBox(&dialog);
+    list->setMinimumWidth(240);
+    list->setToolTip(Tr("The grid layer whose colours the legend explains", "图例所说明颜色的网格图层"));
+    form.addRow(Tr("Reference Grid", "参考网格"), list);
+    return list;
+}
+
 bool LegendBarForm::CheckAndRead(CZoralDialogEx& dialog, QComboBox* gridList, LegendBarValues& values) const
 {
     dialog.ClearCheckSet();

@@ -61,6 +61,10 @@ public:
         bool intervalLineAsText = false;
     };
 
+    // The list of the grid layers the legend can explain, a child of
+    // `dialog`, as the first row of `form` (before the form's own rows).
+    static QComboBox* AddGridList(CZoralDialogEx& dialog, QFormLayout& form);
+
     // Makes the controls (children of `dialog`) and adds their rows to
     // `form`, and the marquee button's row last.
     LegendBarForm(CZoralDialogEx& dialog, QFormLayout& form, Options options);
