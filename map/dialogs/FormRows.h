@@ -13,6 +13,16 @@
 
 namespace zr::mapdlg {
 
+// A field with a button right of it (a Browse button beside a file name),
+// the field taking the width.
+inline QHBoxLayout* FieldWithButton(QWidget* field, QWidget* button)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    return row;
+}
+
 inline void AddFormRow(QFormLayout& form, QWidget* owner, const QString& text, QWidget* field,
                        QWidget* button = nullptr)
 {
@@ -22,10 +32,7 @@ inline void AddFormRow(QFormLayout& form, QWidget* owner, const QString& text, Q
         form.addRow(label, field);
         return;
     }
-    auto* row = new QHBoxLayout;
-    row->addWidget(field, 1);
-    row->addWidget(button);
-    form.addRow(label, row);
+    form.addRow(label, FieldWithButton(field, button));
 }
 
 // A read-only text row of a dialog that only shows values; the id is the

@@ -130,12 +130,8 @@ bool CDlgLabelProperty::OnBnClickedOk()
         return false;
     const int style = m_style->currentIndex() == kStyleStandard ? kStyleStandard : kStyleSimple;
     std::optional<zr::model::D2DBox> rect;
-    if (m_nMode == kModeCreate) {
-        if (!HasRange())
-            return false;
-        const PageRange r = GetRange();
-        rect = zr::model::D2DBox(r.xMin, r.xMax, r.yMin, r.yMax);
-    }
+    if (!MarkedRectangle(rect))
+        return false;
     zr::items::CMapLabel* edited = m_nMode == kModeEdit ? m_pGroup : nullptr;
     if (m_nMode == kModeEdit && !edited)
         return true;

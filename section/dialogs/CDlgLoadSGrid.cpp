@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
+#include "map/dialogs/FormRows.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
@@ -18,7 +19,6 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,23 +71,16 @@ CDlgLoadSGrid::CDlgLoadSGrid(QWidget* parent) : CZoralDialogEx(parent)
                                 "接收剖面的组视图；输入新名称则新建"));
     SetControlId(m_sectionMap, kSectionMap);
 
-    auto withButton = [this](QWidget* field, QPushButton* button) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(field, 1);
-        row->addWidget(button);
-        return row;
-    };
     auto* form = new QFormLayout;
-    form->addRow(Tr("Section Grid", "剖面网格"), withButton(m_gridNames, gridBrowse));
+    form->addRow(Tr("Section Grid", "剖面网格"), zr::mapdlg::FieldWithButton(m_gridNames, gridBrowse));
     form->addRow(Tr("Color Transform", "颜色变换"), m_transform);
-    form->addRow(Tr("Color Template", "颜色模板"), withButton(m_template, tblBrowse));
+    form->addRow(Tr("Color Template", "颜色模板"), zr::mapdlg::FieldWithButton(m_template, tblBrowse));
     form->addRow(Tr("Section Map", "剖面图"), m_sectionMap);
 
-    QDialogButtonBox* buttons = zrtool::MakeToolButtons(this, Tr("Load the grid files", "加载网格文件"),
-                                                        QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     // OK checks and loads first; the dialog closes only when something was loaded.
-    disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+    QDialogButtonBox* buttons = zrtool::MakeToolButtonsRunningOk(
+        this, Tr("Load the grid files", "加载网格文件"), [this] { OnOK(); },
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);

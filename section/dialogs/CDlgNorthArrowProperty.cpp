@@ -69,12 +69,8 @@ bool CDlgNorthArrowProperty::OnBnClickedOk()
         return false;
     }
     std::optional<zr::model::D2DBox> rect;
-    if (m_nMode == kModeCreate) {
-        if (!HasRange())
-            return false;
-        const PageRange r = GetRange();
-        rect = zr::model::D2DBox(r.xMin, r.xMax, r.yMin, r.yMax);
-    }
+    if (!MarkedRectangle(rect))
+        return false;
     zr::items::CNorthArrow* edited = m_nMode == kModeEdit ? m_pGroup : nullptr;
     if (m_nMode == kModeEdit && !edited)
         return true;

@@ -153,13 +153,12 @@ bool CDlgScaleProperty::OnBnClickedOk()
     int decimals = 1;
     zr::ParseInt(m_decimals->text().trimmed(), decimals);
     const int viewId = m_view->currentData().toInt();
+    std::optional<PageRange> range;
+    if (!MarkedRange(range))
+        return false;
     std::optional<zr::model::D2DPoint> at;
-    if (m_nMode == kModeCreate) {
-        if (!HasRange())
-            return false;
-        const PageRange r = GetRange();
-        at = zr::model::D2DPoint(r.xMin, r.yMax);
-    }
+    if (range)
+        at = zr::model::D2DPoint(range->xMin, range->yMax);
     CMapScaleBar* edited = m_nMode == kModeEdit ? m_pGroup : nullptr;
     if (m_nMode == kModeEdit && !edited)
         return true;

@@ -8,6 +8,7 @@
 #include "libs/raster/CGrdData.h"
 #include "libs/raster/ColorTemplate.h"
 #include "libs/raster/image/CmImage.h"
+#include "map/dialogs/FormRows.h"
 #include "map/dialogs/contour/ContourLayerPlacement.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
@@ -144,16 +145,7 @@ CDlgSectionContourBase::CDlgSectionContourBase(const QString& okText, QWidget* p
 
     auto* form = new QFormLayout;
     auto row = [this, form](const QString& text, QWidget* field, QWidget* extra = nullptr) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(field);
-        if (!extra) {
-            form->addRow(l, field);
-            return;
-        }
-        auto* line = new QHBoxLayout;
-        line->addWidget(field, 1);
-        line->addWidget(extra);
-        form->addRow(l, line);
+        zr::mapdlg::AddFormRow(*form, this, text, field, extra);
     };
     row(Tr("Section Grid Layer", "剖面网格图层"), m_gridList);
     row(Tr("Smoothing Option", "光滑选项"), m_smoothing);

@@ -84,14 +84,12 @@ void CDlgSectionGridingProperty::BuildControls()
     auto* contours = MakeButton(kAddContours, "Add Contours", "添加等值线", QString());
     contours->hide();
 
-    QDialogButtonBox* buttons = zrtool::MakeToolButtons(
+    QDialogButtonBox* buttons = zrtool::MakeToolButtonsRunningOk(
         this, Tr("Build the section grid again with these inputs", "按这些输入重新生成剖面网格"),
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        [this] { OnBnClickedOk(); }, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_applyButton = buttons->button(QDialogButtonBox::Ok);
     m_applyButton->setText(Tr("Apply", "应用"));
     SetControlId(m_applyButton, 1);
-    disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnBnClickedOk(); });
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);

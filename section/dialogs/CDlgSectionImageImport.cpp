@@ -2,6 +2,7 @@
 
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
+#include "map/dialogs/FormRows.h"
 #include "libs/raster/image/CComUtil.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrSecBasemap.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -81,23 +81,15 @@ CDlgSectionImageImport::CDlgSectionImageImport(QWidget* parent) : CZoralDialogEx
     auto* gcpBrowse = ImageImportBrowseButton(this, Tr("Choose the registration file", "选择配准文件"));
     SetControlId(gcpBrowse, kGcpBrowse);
 
-    auto withButton = [](QWidget* field, QPushButton* button) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(field, 1);
-        row->addWidget(button);
-        return row;
-    };
     auto* form = new QFormLayout;
     form->addRow(Tr("Section Map", "剖面图"), m_sectionMap);
-    form->addRow(Tr("Input Image", "输入图像"), withButton(m_imageName, imageBrowse));
-    form->addRow(Tr("Locate File", "定位文件"), withButton(m_gcpName, gcpBrowse));
+    form->addRow(Tr("Input Image", "输入图像"), zr::mapdlg::FieldWithButton(m_imageName, imageBrowse));
+    form->addRow(Tr("Locate File", "定位文件"), zr::mapdlg::FieldWithButton(m_gcpName, gcpBrowse));
 
-    QDialogButtonBox* buttons = zrtool::MakeToolButtons(this, Tr("Import the picture into the section",
-                                                                 "将图片导入剖面"),
-                                                        QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     // OK imports first; the dialog closes only when the picture is in.
-    disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+    QDialogButtonBox* buttons = zrtool::MakeToolButtonsRunningOk(
+        this, Tr("Import the picture into the section", "将图片导入剖面"), [this] { OnOK(); },
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);

@@ -130,11 +130,8 @@ CDlgSectionMapLegend::CDlgSectionMapLegend(zr::ZrPageView* view, QWidget* parent
     setWindowTitle(Tr("Map Legend", "地图图例"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::SynthesisMapFolder\\ProfileLegendBar.htm"));
 
-    m_grid = new QComboBox(this);
-    m_grid->setMinimumWidth(240);
-    m_grid->setToolTip(Tr("The grid layer whose colours the legend explains", "图例所说明颜色的网格图层"));
     auto* form = new QFormLayout;
-    form->addRow(Tr("Reference Grid", "参考网格"), m_grid);
+    m_grid = zr::mapdlg::LegendBarForm::AddGridList(*this, *form);
     m_form = std::make_unique<zr::mapdlg::LegendBarForm>(*this, *form, SectionLegendFormOptions());
     m_form->marquee->setToolTip(
         Tr("Drag the legend bar's rectangle on the section map", "在剖面图上拖出图例色标的矩形范围"));
@@ -181,21 +178,13 @@ void CDlgSectionMapLegend::OnRectanglePicked(const std::vector<zr::model::D2DPoi
 
 zr::model::ZrGrid* CDlgSectionMapLegend::ChosenGrid() const
 {
-    if (!m_pSecMap || m_grid->currentIndex() < 0)
-        return nullptr;
-    // By key: the layer may have left the page while the dialog was open.
-    return dynamic_cast<zr::model::ZrGrid*>(m_pSecMap->FindGroup(m_grid->currentData().toString()));
+    return zr::mapdlg::LegendBarForm::ChosenGrid(m_pSecMap, *m_grid);
 }
 
 bool CDlgSectionMapLegend::OnOK()
 {
-    ClearCheckSet();
-    AddCheckComboBox(m_grid, kTextNotEmpty, true);
-    m_form->AddChecks(*this);
-    if (!CheckControlSet())
-        return false;
     zr::mapdlg::LegendBarValues values;
-    if (!m_form->Read(values, this))
+    if (!m_form->CheckAndRead(*this, m_grid, values))
         return false;
     const zr::model::ZrGrid* grid = ChosenGrid();
     if (!grid || !m_pSecMap)

@@ -7,8 +7,10 @@
 // (edit): run modally from the layer pane's "Properties" with m_pGroup set.
 // Every handler is public, so the dialogs are driven without exec().
 #include "libs/dialogex/CZoralDialogEx.h"
+#include "map/model/Geometry.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QWidget;
@@ -50,6 +52,11 @@ public:
 protected:
     // After an OK changed the page.
     void Finish();
+    // Where a new item goes: in create mode the page range the user marked
+    // (false while there is none), in edit mode none (true).
+    bool MarkedRange(std::optional<PageRange>& range) const;
+    // The same range as a page rectangle.
+    bool MarkedRectangle(std::optional<zr::model::D2DBox>& rect) const;
 
 private:
     std::function<void()> m_finish;

@@ -10,6 +10,9 @@
 #include "section/frame/ZrSectionWindows.h"
 #include "section/view/CDlgSecView.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <optional>
 
 namespace zr {
@@ -59,6 +62,25 @@ section::SectionBuildTargets MainFrameSectionTargets(CMainFrame& frame)
         return std::nullopt;
     };
     return targets;
+}
+
+void RunOnFirstSectionWindow(CMainFrame& frame,
+                             const std::function<bool(model::ZrSecBasemap&, ZrPageDocument&)>& runDialog)
+{
+    QPointer<CChildFrameSec> window(CChildFrameSec::From(frame.FindSectionFrame(0)));
+    ZrPageDocument* doc = window ? window->GetPageDoc() : nullptr;
+    auto* page = doc ? dynamic_cast<model::ZrSecBasemap*>(doc->GetPage()) : nullptr;
+    if (!page)
+        return;
+    // The window may close while the dialog is open.
+    if (!runDialog(*page, *doc) || !window)
+        return;
+    frame.ActivateChildFrame(window.data());
+    doc->SetModifiedFlag(true);
+    if (auto* view = qobject_cast<CDlgSecView*>(window->GetPageView())) {
+        view->EndDrawingTool();
+        view->RefreshView(true);
+    }
 }
 
 } // namespace zr

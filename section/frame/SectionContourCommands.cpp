@@ -2,23 +2,19 @@
 
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
-#include "map/frame/ZrPageFrame.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/ZrPageDocument.h"
-#include "map/view/ZrPageView.h"
-#include "platform/ui/ZrChildFrame.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionContour.h"
-#include "section/frame/CChildFrameSec.h"
+#include "section/frame/SectionBuildTargets.h"
 #include "section/layers/CSectionContour.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
 
 #include <QDialog>
-#include <QPointer>
 
 namespace zr {
 
@@ -26,27 +22,16 @@ namespace {
 
 constexpr int kCmdSectionContours = 33251;
 
-// "Section Contours" of the main frame: the section map of the first
-// visible section window; nothing without one.
+// "Section Contours" of the main frame.
 void RunSectionContours(CMainFrame& frame)
 {
-    QPointer<CChildFrameSec> window(CChildFrameSec::From(frame.FindSectionFrame(0)));
-    ZrPageDocument* doc = window ? window->GetPageDoc() : nullptr;
-    auto* page = doc ? dynamic_cast<model::ZrSecBasemap*>(doc->GetPage()) : nullptr;
-    if (!page)
-        return;
-    section::CDlgSectionContour dialog(&frame);
-    dialog.m_pSecMap = page;
-    dialog.m_pDoc = doc;
-    dialog.OnInitDialog();
-    if (ZrModalDialog::Run(dialog) != QDialog::Accepted || !window)
-        return;
-    frame.ActivateChildFrame(window.data());
-    doc->SetModifiedFlag(true);
-    if (auto* view = qobject_cast<CDlgSecView*>(window->GetPageView())) {
-        view->EndDrawingTool();
-        view->RefreshView(true);
-    }
+    RunOnFirstSectionWindow(frame, [&frame](model::ZrSecBasemap& page, ZrPageDocument& doc) {
+        section::CDlgSectionContour dialog(&frame);
+        dialog.m_pSecMap = &page;
+        dialog.m_pDoc = &doc;
+        dialog.OnInitDialog();
+        return ZrModalDialog::Run(dialog) == QDialog::Accepted;
+    });
 }
 
 // "Add Contours" on a section grid layer of the pane; the pane marks the

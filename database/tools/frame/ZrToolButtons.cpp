@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <functional>
+#include <utility>
+
 #include "database/columns/ZrDialogText.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 
@@ -36,6 +39,15 @@ QDialogButtonBox* MakeToolButtons(QDialog* dialog, const QString& okTip, QDialog
         if (auto* ex = qobject_cast<CZoralDialogEx*>(dialog))
             QObject::connect(buttons, &QDialogButtonBox::helpRequested, ex, &CZoralDialogEx::ShowHelp);
     }
+    return buttons;
+}
+
+QDialogButtonBox* MakeToolButtonsRunningOk(QDialog* dialog, const QString& okTip, std::function<void()> onOk,
+                                           QDialogButtonBox::StandardButtons which)
+{
+    QDialogButtonBox* buttons = MakeToolButtons(dialog, okTip, which);
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, std::move(onOk));
     return buttons;
 }
 

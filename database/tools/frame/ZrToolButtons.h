@@ -22,6 +22,11 @@ QDialogButtonBox* MakeToolButtons(QDialog* dialog, const QString& okTip,
                                   QDialogButtonBox::StandardButtons which = kToolOkCancelHelp,
                                   const QString& cancelTip = QString());
 
+// The same for a dialog that does its work on OK and closes itself only
+// when that succeeded: OK calls `onOk` instead of accept().
+QDialogButtonBox* MakeToolButtonsRunningOk(QDialog* dialog, const QString& okTip, std::function<void()> onOk,
+                                           QDialogButtonBox::StandardButtons which = kToolOkCancelHelp);
+
 // The row of a result window: OK (the default, tooltip `okTip`, control id
 // `okId`) closing it as accepted, and Save (tooltip `saveTip`, control id
 // `saveId`) calling `onSave`; both with their standard icons.

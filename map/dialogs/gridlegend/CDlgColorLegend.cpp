@@ -48,11 +48,8 @@ CDlgColorLegend::CDlgColorLegend(QWidget* parent) : CZoralDialogEx(parent), Page
     setWindowTitle(Tr("Load Grid Legend", "加载网格图例"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::MapFolder\\PrimaryMenuFolder\\LoadGridLegend.htm"));
 
-    m_grid = new QComboBox(this);
-    m_grid->setMinimumWidth(240);
-    m_grid->setToolTip(Tr("The grid layer whose colours the legend explains", "图例所说明颜色的网格图层"));
     auto* form = new QFormLayout;
-    form->addRow(Tr("Reference Grid", "参考网格"), m_grid);
+    m_grid = zr::mapdlg::LegendBarForm::AddGridList(*this, *form);
     m_form = std::make_unique<zr::mapdlg::LegendBarForm>(*this, *form, ColorLegendFormOptions());
     m_form->marquee->setToolTip(Tr("Drag the legend bar's rectangle on the map", "在地图上拖出图例色标的矩形范围"));
     auto* buttons = zrtool::MakeToolButtons(this, Tr("Draw the grid's colour legend", "绘制网格的色标图例"));
@@ -112,20 +109,13 @@ void CDlgColorLegend::OnRectanglePicked(const std::vector<zr::model::D2DPoint>& 
 
 zr::model::ZrGrid* CDlgColorLegend::ChosenGrid() const
 {
-    if (!m_page || m_grid->currentIndex() < 0)
-        return nullptr;
-    return dynamic_cast<zr::model::ZrGrid*>(m_page->FindGroup(m_grid->currentData().toString()));
+    return zr::mapdlg::LegendBarForm::ChosenGrid(m_page, *m_grid);
 }
 
 bool CDlgColorLegend::OnOK()
 {
-    ClearCheckSet();
-    AddCheckComboBox(m_grid, kTextNotEmpty, true);
-    m_form->AddChecks(*this);
-    if (!CheckControlSet())
-        return false;
     zr::mapdlg::LegendBarValues values;
-    if (!m_form->Read(values, this))
+    if (!m_form->CheckAndRead(*this, m_grid, values))
         return false;
     if (!m_page)
         return false;

@@ -5,6 +5,8 @@
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/items/CLegend.h"
+#include "map/model/ZrBase.h"
+#include "map/model/ZrGrid.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 
@@ -180,6 +182,32 @@ bool LegendBarForm::Read(LegendBarValues& values, QWidget* parent) const
     values.rounding = rounding->currentIndex();
     values.labelEnds = labelEnds->currentIndex();
     return true;
+}
+
+QComboBox* LegendBarForm::AddGridList(CZoralDialogEx& dialog, QFormLayout& form)
+{
+    auto* list = new QComboBox(&dialog);
+    list->setMinimumWidth(240);
+    list->setToolTip(Tr("The grid layer whose colours the legend explains", "图例所说明颜色的网格图层"));
+    form.addRow(Tr("Reference Grid", "参考网格"), list);
+    return list;
+}
+
+bool LegendBarForm::CheckAndRead(CZoralDialogEx& dialog, QComboBox* gridList, LegendBarValues& values) const
+{
+    dialog.ClearCheckSet();
+    dialog.AddCheckComboBox(gridList, CZoralDialogEx::kTextNotEmpty, true);
+    AddChecks(dialog);
+    if (!dialog.CheckControlSet())
+        return false;
+    return Read(values, &dialog);
+}
+
+zr::model::ZrGrid* LegendBarForm::ChosenGrid(const zr::model::ZrBase* page, const QComboBox& gridList)
+{
+    if (!page || gridList.currentIndex() < 0)
+        return nullptr;
+    return dynamic_cast<zr::model::ZrGrid*>(page->FindGroup(gridList.currentData().toString()));
 }
 
 void LegendBarForm::ShowRectangle(const zr::model::D2DBox& rect)

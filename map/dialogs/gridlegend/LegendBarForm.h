@@ -23,6 +23,11 @@ namespace zr::items {
 class CLegend;
 }
 
+namespace zr::model {
+class ZrBase;
+class ZrGrid;
+} // namespace zr::model
+
 namespace zr::mapdlg {
 
 class MapDialogSettings;
@@ -56,6 +61,10 @@ public:
         bool intervalLineAsText = false;
     };
 
+    // The list of the grid layers the legend can explain, a child of
+    // `dialog`, as the first row of `form` (before the form's own rows).
+    static QComboBox* AddGridList(CZoralDialogEx& dialog, QFormLayout& form);
+
     // Makes the controls (children of `dialog`) and adds their rows to
     // `form`, and the marquee button's row last.
     LegendBarForm(CZoralDialogEx& dialog, QFormLayout& form, Options options);
@@ -71,6 +80,14 @@ public:
     // The values once the checks passed; false (after telling the user) when
     // a number is not finite.
     bool Read(LegendBarValues& values, QWidget* parent) const;
+    // What OK does first: the dialog's checks start over with the grid
+    // list's (something must be chosen) and the form's, run, and the
+    // values are read; false when a check or a number fails.
+    bool CheckAndRead(CZoralDialogEx& dialog, QComboBox* gridList, LegendBarValues& values) const;
+    // The grid layer the list's chosen entry names by its key on `page`,
+    // looked up anew because the layer may have left the page while the
+    // dialog was open; null when nothing is chosen or it is gone.
+    static zr::model::ZrGrid* ChosenGrid(const zr::model::ZrBase* page, const QComboBox& gridList);
     // A rectangle on the page (centimetres): its upper left corner and its
     // size in millimetres.
     void ShowRectangle(const zr::model::D2DBox& rect);

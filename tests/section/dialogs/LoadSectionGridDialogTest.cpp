@@ -5,7 +5,6 @@
 
 #include "SecDialogTestPage.h"
 
-#include "libs/linedb/ProcessTools.h"
 #include "libs/raster/GridFile.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
@@ -15,7 +14,6 @@
 #include "platform/ini/ZrIni.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/layers/CSectionGrid.h"
-#include "section/layers/SectionLayerTypes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -25,7 +23,6 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,29 +36,18 @@ using zr::model::D2DBox;
 using zr::model::ParentName;
 using zr::section::CSectionGrid;
 
-class LoadSGridTest : public zr::test::SecDialogTest {
+class LoadSGridTest : public zr::test::SecDialogFolderTest {
 protected:
     void SetUp() override
     {
-        zr::test::SecDialogTest::SetUp();
-        zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        ProcessTools::m_strProjectDir = Folder();
-        s.page->SetFilePath(dir.filePath(QStringLiteral("Survey.zsec")));
+        ASSERT_NO_FATAL_FAILURE(zr::test::SecDialogFolderTest::SetUp());
         WriteTemplate(QStringLiteral("Rainbow.tbl"));
         WriteGrid(QStringLiteral("Res.grd"));
         WriteGrid(QStringLiteral("a.grd"));
         WriteGrid(QStringLiteral("b.grd"));
     }
 
-    QString Folder() const { return dir.path() + QLatin1Char('/'); }
-
-    void WriteTemplate(const QString& name)
-    {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Red Green Blue\n0 0 255\n0 255 0\n255 0 0\n");
-    }
+    void WriteTemplate(const QString& name) { WriteFile(name, "Red Green Blue\n0 0 255\n0 255 0\n255 0 0\n"); }
 
     void WriteGrid(const QString& name)
     {
@@ -121,8 +107,6 @@ protected:
     }
 
     int HistoryCount() const { return s.page->GetHistory()->GetCount(); }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(LoadSGridTest, OffersTheGroupViewsAndChoosesEachFileOnce)

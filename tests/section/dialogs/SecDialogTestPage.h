@@ -4,6 +4,7 @@
 // 21 cm, a main view, section groups "A" (section "A1") and "B" (sections
 // "B1", "B2"), a plan view "Plan", each section and the plan view with one
 // layer holding one point.
+#include "libs/linedb/ProcessTools.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Feature.h"
@@ -13,10 +14,16 @@
 #include "map/view/ZrPageDocument.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "section/layers/SectionLayerTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -124,6 +131,34 @@ protected:
 
     SecDialogPage s;
     int m_language = 1;
+};
+
+// The same for the dialogs that read and write files: the section layer
+// types known, a scratch folder as the project folder and the page's map
+// file "Survey.zsec" in it.
+class SecDialogFolderTest : public SecDialogTest {
+protected:
+    void SetUp() override
+    {
+        SecDialogTest::SetUp();
+        section::RegisterSectionLayerGroupTypes();
+        ASSERT_TRUE(dir.isValid());
+        ProcessTools::m_strProjectDir = Folder();
+        s.page->SetFilePath(dir.filePath(QStringLiteral("Survey.zsec")));
+    }
+
+    // The scratch folder with its closing slash.
+    QString Folder() const { return dir.path() + QLatin1Char('/'); }
+
+    // A file `name` in the scratch folder holding `bytes`.
+    void WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir dir;
 };
 
 // The layer keys of the view's groups, in draw order.

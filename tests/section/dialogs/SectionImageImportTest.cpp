@@ -6,7 +6,6 @@
 
 #include "SecDialogTestPage.h"
 
-#include "libs/linedb/ProcessTools.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
@@ -18,7 +17,6 @@
 #include "section/layers/CSectionGrid.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/SectionFrame.h"
-#include "section/layers/SectionLayerTypes.h"
 #include "tests/section/layers/SectionRecordTestSupport.h"
 
 #include <QByteArray>
@@ -33,7 +31,6 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -61,15 +58,11 @@ const char* const kCornerGcps = "// section picture\n"
                                 "GCPRB=100,50,1400,500,50\n"
                                 "GCPLB=0,50,600,500,50\n";
 
-class SectionImageImportTest : public zr::test::SecDialogTest {
+class SectionImageImportTest : public zr::test::SecDialogFolderTest {
 protected:
     void SetUp() override
     {
-        zr::test::SecDialogTest::SetUp();
-        zr::section::RegisterSectionLayerGroupTypes();
-        ASSERT_TRUE(dir.isValid());
-        ProcessTools::m_strProjectDir = Folder();
-        s.page->SetFilePath(dir.filePath(QStringLiteral("Survey.zsec")));
+        ASSERT_NO_FATAL_FAILURE(zr::test::SecDialogFolderTest::SetUp());
         // An empty section in A1: survey x 500 .. 1500 along y = 500 on the
         // page's 3 .. 13 cm, vertical values 0 .. 300 on 9 .. 3 cm.
         auto null = std::make_unique<CSectionNull>();
@@ -88,10 +81,8 @@ protected:
             s.page->AddGroup(QStringLiteral("Null"), std::move(null), QStringLiteral("A1"), s.a1, true));
         s.page->RebuildLayerTree(false);
         WritePicture(QStringLiteral("pic.png"));
-        WriteText(QStringLiteral("pic.gcp"), kCornerGcps);
+        WriteFile(QStringLiteral("pic.gcp"), kCornerGcps);
     }
-
-    QString Folder() const { return dir.path() + QLatin1Char('/'); }
 
     void WritePicture(const QString& name)
     {
@@ -101,13 +92,6 @@ protected:
             for (int x = 0; x < kPictureWidth; ++x)
                 image.setPixelColor(x, y, Qt::red);
         ASSERT_TRUE(image.save(dir.filePath(name)));
-    }
-
-    void WriteText(const QString& name, const char* text)
-    {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
     }
 
     // The dialog on the page, with the picture and registration file typed.
@@ -130,7 +114,6 @@ protected:
 
     int Records() const { return s.page->GetHistory()->GetCount(); }
 
-    QTemporaryDir dir;
     CSectionNull* section = nullptr;
 };
 
@@ -220,7 +203,7 @@ TEST_F(SectionImageImportTest, TheSamePictureTwiceRefillsItsLayerInOneUndoStep)
     const int before = Records();
 
     // The picture's lower half is tied further down the second time.
-    WriteText(QStringLiteral("pic.gcp"), "GCPLT=0,0,600,500,250\nGCPRT=100,0,1400,500,250\n"
+    WriteFile(QStringLiteral("pic.gcp"), "GCPLT=0,0,600,500,250\nGCPRT=100,0,1400,500,250\n"
                                          "GCPRB=100,50,1400,500,0\nGCPLB=0,50,600,500,0\n");
     auto dialog = Dialog();
     // A section grid showing a picture is not offered.
@@ -283,9 +266,9 @@ TEST_F(SectionImageImportTest, AFailedLoadIntoAnExistingPictureLayerLeavesIt)
 
 TEST_F(SectionImageImportTest, BadInputIsNamedAndChangesNothing)
 {
-    WriteText(QStringLiteral("damaged.gcp"), "\x01\x02 GCPLT 0 0\nGCP1=abc\n");
+    WriteFile(QStringLiteral("damaged.gcp"), "\x01\x02 GCPLT 0 0\nGCP1=abc\n");
     // Three points on one line in the section give no spline.
-    WriteText(QStringLiteral("line.gcp"), "GCPLT=0,0,600,500,250\nGCPRT=100,0,1400,500,250\nGCP1=50,25,1000,500,250\n");
+    WriteFile(QStringLiteral("line.gcp"), "GCPLT=0,0,600,500,250\nGCPRT=100,0,1400,500,250\nGCP1=50,25,1000,500,250\n");
     struct Case {
         const char* image;
         const char* gcp;

@@ -7,7 +7,6 @@
 #include "database/commands/ZrDatabaseCommands.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionContour.h"
@@ -22,7 +21,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QDockWidget>
 #include <QString>
 #include <QTreeWidget>
@@ -39,12 +37,7 @@ class SectionContourCommands : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        InstallDatabaseCommands(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes(/*databaseCommands=*/true));
         InstallSectionContourTools();
     }
     void TearDown() override
@@ -57,36 +50,14 @@ protected:
     // A new section map with a section grid layer in a view of its own.
     ZrPageDocument* NewMapWithGrid(model::CBaseGroup*& grid)
     {
-        ZrModalDialog::SetRunner([](QDialog& d) {
-            d.accept();
-            return d.result();
-        });
-        ZrPageDocument* doc =
-            NewSectionMapWithPageSetup(*frame, QDir(dir.Path()).filePath("Contours.zsec"), SecMapKind::Section);
-        ZrModalDialog::SetRunner({});
-        if (!doc)
-            return nullptr;
-        auto* page = dynamic_cast<model::ZrSecBasemap*>(doc->GetPage());
-        const int view = page->FindOrAddView("A1", -1, model::D2DBox(2, 14, 2, 10), model::kViewKindSection,
-                                             model::kSecTreeImageSection);
-        grid = page->AddGroup("Res", std::make_unique<section::CSectionGrid>(), "A1", view, true);
-        page->RebuildLayerTree(false);
-        doc->SetModifiedFlag(false);
-        return doc;
+        return NewSectionMapWithLayer("Contours.zsec", "Res", std::make_unique<section::CSectionGrid>(), &grid);
     }
 };
 
 TEST_F(SectionContourCommands, SectionContoursOpensOnTheSectionWindowsMapAndMarksItModifiedOnOk)
 {
     EXPECT_TRUE(HasFrameTool(33251));
-    int runs = 0;
-    ZrModalDialog::SetRunner([&runs](QDialog&) {
-        ++runs;
-        return int(QDialog::Rejected);
-    });
-    // No section window: no dialog.
-    frame->OnCommand(33251);
-    EXPECT_EQ(runs, 0);
+    ExpectNoDialogWithoutSectionWindow(33251);
 
     model::CBaseGroup* grid = nullptr;
     ZrPageDocument* doc = NewMapWithGrid(grid);

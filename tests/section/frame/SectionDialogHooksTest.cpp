@@ -8,7 +8,6 @@
 #include "app/CMainFrame.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgMergeSection.h"
@@ -49,11 +48,7 @@ class SectionDialogHooks : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         section::InstallSectionDialogHooks();
     }
     void TearDown() override

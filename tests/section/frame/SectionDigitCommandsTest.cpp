@@ -14,14 +14,12 @@
 #include "map/view/MapMenuPopup.h"
 #include "map/view/MapPickSession.h"
 #include "map/frame/ZrPageFrame.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecCreateOutline.h"
 #include "section/dialogs/CDlgSecSaveOutline.h"
 #include "section/frame/SectionDigitCommands.h"
 #include "section/frame/ZrSectionPaneInstall.h"
-#include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
 #include "section/layers/CSectionNull.h"
 #include "section/layers/SectionLayerTypes.h"
@@ -32,7 +30,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QKeyEvent>
@@ -57,25 +54,13 @@ class SectionDigitCommands : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         section::InstallSectionDigitCommands();
         section::RegisterSectionLayerGroupTypes();
 
-        ZrModalDialog::SetRunner([](QDialog& d) {
-            d.accept();
-            return d.result();
-        });
-        const QString path = QDir(dir.Path()).filePath(QStringLiteral("Outlines.zsec"));
-        ASSERT_NE(NewSectionMapWithPageSetup(*frame, path, SecMapKind::Section), nullptr);
-        CSectionGroupTools* pane = SectionPaneOf(frame->Pane(32775));
-        ASSERT_NE(pane, nullptr);
-        view = pane->GetActiveView();
-        ASSERT_NE(view, nullptr);
-        ASSERT_NE(view->GetSectionMap(), nullptr);
+        CSectionGroupTools* pane = nullptr;
+        model::ZrSecBasemap* page = nullptr;
+        ASSERT_NO_FATAL_FAILURE(NewSectionMap(QStringLiteral("Outlines.zsec"), pane, view, page));
     }
     void TearDown() override
     {

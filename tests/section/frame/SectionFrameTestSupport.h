@@ -6,8 +6,13 @@
 #include "../../app/frame/FrameTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "database/commands/ZrDatabaseCommands.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/Geometry.h"
 #include "map/model/PaperTables.h"
 #include "map/model/ZrSecBasemap.h"
+#include "map/pane/CViewGroupManagerTools.h"
+#include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/frame/ZrSectionWindows.h"
 #include "section/frame/ZrSectionWiring.h"
@@ -28,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace sectionframetest {
 
@@ -78,6 +85,19 @@ protected:
         frametest::FrameTest::SetUp();
         InstallSectionMapFolders(dir.Path(), papers);
     }
+    // The same with one A4 sheet, the section windows, the layer pane and,
+    // when asked, the database commands installed, and the frame's toolbars
+    // and panes made.
+    void SetUpSectionPanes(bool databaseCommands = false)
+    {
+        SetUpSectionFrame(kA4PaperTable);
+        ASSERT_FALSE(HasFatalFailure());
+        zr::InstallSectionWindows(*frame);
+        zr::InstallLayerPane(*frame);
+        if (databaseCommands)
+            zr::InstallDatabaseCommands(*frame);
+        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+    }
     void TearDown() override
     {
         zr::ZrModalDialog::SetRunner({});
@@ -106,6 +126,47 @@ protected:
         ASSERT_NE(view, nullptr);
         page = view->GetSectionMap();
         ASSERT_NE(page, nullptr);
+    }
+
+    // A new section map `name` in the test's folder, made with every dialog
+    // on the way accepted, holding `layer` as `layerName` in a section view
+    // "A1" of its own; its document, not modified, and the layer as added
+    // in `added`. Null when the map was not made.
+    zr::ZrPageDocument* NewSectionMapWithLayer(const QString& name, const QString& layerName,
+                                               std::unique_ptr<zr::model::CBaseGroup> layer,
+                                               zr::model::CBaseGroup** added = nullptr)
+    {
+        zr::ZrModalDialog::SetRunner([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        zr::ZrPageDocument* doc =
+            zr::NewSectionMapWithPageSetup(*frame, QDir(dir.Path()).filePath(name), zr::SecMapKind::Section);
+        zr::ZrModalDialog::SetRunner({});
+        if (!doc)
+            return nullptr;
+        auto* page = dynamic_cast<zr::model::ZrSecBasemap*>(doc->GetPage());
+        const int view = page->FindOrAddView(QStringLiteral("A1"), -1, zr::model::D2DBox(2, 14, 2, 10),
+                                             zr::model::kViewKindSection, zr::model::kSecTreeImageSection);
+        zr::model::CBaseGroup* group = page->AddGroup(layerName, std::move(layer), QStringLiteral("A1"), view, true);
+        if (added)
+            *added = group;
+        page->RebuildLayerTree(false);
+        doc->SetModifiedFlag(false);
+        return doc;
+    }
+
+    // A main frame command that opens its dialog only with a section window
+    // open: with none, `command` opens nothing.
+    void ExpectNoDialogWithoutSectionWindow(int command)
+    {
+        int runs = 0;
+        zr::ZrModalDialog::SetRunner([&runs](QDialog&) {
+            ++runs;
+            return int(QDialog::Rejected);
+        });
+        frame->OnCommand(command);
+        EXPECT_EQ(runs, 0);
     }
 
     zrtest::ScratchDir dir;

@@ -9,7 +9,6 @@
 #include "libs/raster/GridFile.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgLoadSGrid.h"
@@ -46,12 +45,8 @@ class SectionGridLoadCommands : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         section::RegisterSectionLayerGroupTypes();
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
 
         QFile tbl(QDir(dir.Path()).filePath(QStringLiteral("Rainbow.tbl")));
         ASSERT_TRUE(tbl.open(QIODevice::WriteOnly));

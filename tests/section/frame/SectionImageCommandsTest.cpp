@@ -4,21 +4,16 @@
 
 #include "app/CMainFrame.h"
 #include "database/commands/ZrDatabaseCommands.h"
-#include "map/model/CBaseGroup.h"
-#include "map/model/Geometry.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionImageImport.h"
 #include "section/frame/SectionImageCommands.h"
-#include "section/frame/ZrSectionWindows.h"
 #include "section/layers/CSectionNull.h"
 #include "section/view/CSectionGroupTools.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -33,12 +28,7 @@ class SectionImageCommands : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        InstallDatabaseCommands(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes(/*databaseCommands=*/true));
         InstallSectionImageTools();
     }
     void TearDown() override
@@ -52,29 +42,11 @@ protected:
 TEST_F(SectionImageCommands, ImageImportOpensOnTheSectionWindowsMapAndMarksItModifiedOnOk)
 {
     EXPECT_TRUE(HasFrameTool(33512));
-    int runs = 0;
-    ZrModalDialog::SetRunner([&runs](QDialog&) {
-        ++runs;
-        return int(QDialog::Rejected);
-    });
-    // No section window: no dialog.
-    frame->OnCommand(33512);
-    EXPECT_EQ(runs, 0);
+    ExpectNoDialogWithoutSectionWindow(33512);
 
-    ZrModalDialog::SetRunner([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    ZrPageDocument* doc =
-        NewSectionMapWithPageSetup(*frame, QDir(dir.Path()).filePath("Image.zsec"), SecMapKind::Section);
-    ZrModalDialog::SetRunner({});
+    ZrPageDocument* doc = NewSectionMapWithLayer("Image.zsec", "Null", std::make_unique<section::CSectionNull>());
     ASSERT_NE(doc, nullptr);
     auto* page = dynamic_cast<model::ZrSecBasemap*>(doc->GetPage());
-    const int view = page->FindOrAddView("A1", -1, model::D2DBox(2, 14, 2, 10), model::kViewKindSection,
-                                         model::kSecTreeImageSection);
-    page->AddGroup("Null", std::make_unique<section::CSectionNull>(), "A1", view, true);
-    page->RebuildLayerTree(false);
-    doc->SetModifiedFlag(false);
 
     for (const bool ok : {false, true}) {
         section::CDlgSectionImageImport* seen = nullptr;

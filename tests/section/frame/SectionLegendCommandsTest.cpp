@@ -11,14 +11,12 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionAxis.h"
 #include "section/dialogs/CDlgSectionLegend.h"
 #include "section/dialogs/CDlgSectionMapLegend.h"
 #include "section/frame/SectionLegendCommands.h"
-#include "section/frame/ZrSectionWindows.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/CSectionLegend.h"
@@ -52,11 +50,7 @@ class SectionLegendCommands : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         section::InstallSectionLegendCommands();
         ASSERT_NO_FATAL_FAILURE(NewSectionMap(QStringLiteral("Legends.zsec"), pane, view, page));
         section = page->FindOrAddView(QStringLiteral("Line 1 CDI"), -1, model::D2DBox(2, 10, 2, 12),

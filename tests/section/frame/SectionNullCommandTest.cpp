@@ -10,7 +10,6 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSectionNull.h"
@@ -86,11 +85,7 @@ class SectionNullPaneTest : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        zr::InstallSectionWindows(*frame);
-        zr::InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         zr::InstallSectionNullTools(*frame);
     }
     void TearDown() override

@@ -16,7 +16,6 @@
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapProgress.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "map/output/CDlgImageExport.h"
 #include "map/output/MapOutput.h"
 #include "map/output/MapOutputCommands.h"
@@ -68,11 +67,7 @@ class SectionOutput : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         output::InstallMapOutputCommands(*frame);
     }
     void TearDown() override

@@ -35,11 +35,7 @@ class SectionPaneInstall : public sectionframetest::SectionFrameTest {
 protected:
     void SetUp() override
     {
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
     }
     void TearDown() override
     {

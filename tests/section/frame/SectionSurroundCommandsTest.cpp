@@ -15,7 +15,6 @@
 #include "map/model/Geometry.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrSecBasemap.h"
-#include "map/pane/CViewGroupManagerTools.h"
 #include "platform/ui/ZrCommandTarget.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgLabelProperty.h"
@@ -23,7 +22,6 @@
 #include "section/dialogs/CDlgScaleProperty.h"
 #include "section/dialogs/SectionSurroundItems.h"
 #include "section/frame/SectionSurroundCommands.h"
-#include "section/frame/ZrSectionWindows.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 #include "section/view/CSectionGroupTools.h"
@@ -54,11 +52,7 @@ protected:
     void SetUp() override
     {
         items::RegisterMapItemGroupTypes();
-        SetUpSectionFrame(sectionframetest::kA4PaperTable);
-        ASSERT_FALSE(HasFatalFailure());
-        InstallSectionWindows(*frame);
-        InstallLayerPane(*frame);
-        ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+        ASSERT_NO_FATAL_FAILURE(SetUpSectionPanes());
         InstallSectionSurroundCommands();
         ZrUiScript::SetScripted(true);
         ASSERT_NO_FATAL_FAILURE(NewSectionMap(QStringLiteral("Surround.zsec"), pane, view, page));
