@@ -37,24 +37,33 @@ QByteArray Store(ZrSecBasemap& page)
     return bytes;
 }
 
-TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtHalfTheGroundLength)
+// A plan view "Map" (id 1, 10 cm wide) of `scale` ground metres per page
+// centimetre, with a scale bar in `unit` bound to it.
+CMapScaleBar* PlanViewWithBar(ZrSecBasemap& page, double scale, const QString& unit)
 {
-    ZrSecBasemap page;
     ParentName plan;
     plan.strName = QStringLiteral("Map");
     plan.nId = 1;
     plan.nKind = zr::model::kViewKindPlan;
     plan.rcView = D2DBox(2, 12, 2, 10);
-    plan.dScale = 250;
+    plan.dScale = scale;
     page.AddViews({plan});
-
     auto made = std::make_unique<CMapScaleBar>();
     made->X = 5.0;
     made->Y = 9.0;
-    made->RefViewId = 1;
-    made->GroundDistance = 250;
+    made->UnitText = unit;
     auto* bar = static_cast<CMapScaleBar*>(page.AddGroup(QStringLiteral("Scale"), std::move(made), "Map", 1, false));
-    bar->BuildScaleBar();
+    bar->RefViewId = 1;
+    bar->ShowViewScale(scale);
+    return bar;
+}
+
+// The view's groups grow with it: a page centimetre then covers half the
+// ground, and its bar is rebuilt to say so.
+TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtHalfTheGroundLength)
+{
+    ZrSecBasemap page;
+    CMapScaleBar* bar = PlanViewWithBar(page, 250, QStringLiteral("m"));
     ASSERT_EQ(AnnotationTexts(*bar).value(1), QStringLiteral("250.0"));
 
     page.SetViewRect(1, D2DBox(2, 22, 2, 10));
@@ -69,20 +78,7 @@ TEST_F(SecPageItems, APlanViewTwiceAsWideRebuildsItsBarAtHalfTheGroundLength)
 TEST_F(SecPageItems, APlanViewsScaleReachesABarInTheBarsUnit)
 {
     ZrSecBasemap page;
-    ParentName plan;
-    plan.strName = QStringLiteral("Map");
-    plan.nId = 1;
-    plan.nKind = zr::model::kViewKindPlan;
-    plan.rcView = D2DBox(2, 12, 2, 10);
-    plan.dScale = 2500;
-    page.AddViews({plan});
-    auto made = std::make_unique<CMapScaleBar>();
-    made->X = 5.0;
-    made->Y = 9.0;
-    made->UnitText = QStringLiteral("km");
-    auto* bar = static_cast<CMapScaleBar*>(page.AddGroup(QStringLiteral("Scale"), std::move(made), "Map", 1, false));
-    bar->RefViewId = 1;
-    bar->ShowViewScale(2500);
+    CMapScaleBar* bar = PlanViewWithBar(page, 2500, QStringLiteral("km"));
     EXPECT_DOUBLE_EQ(bar->GroundDistance, 2.5);
     page.SetViewRect(1, D2DBox(2, 22, 2, 10));
     EXPECT_DOUBLE_EQ(bar->GroundDistance, 1.25);
