@@ -577,6 +577,9 @@ void CDlgSecView::PlacementRelease(QPoint p)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     SetMouseMode(secmode::kPlain);
+    // The marquee's outline goes with the gesture (the button is up, so the
+    // drag's overlay rectangle no longer names it).
+    m_viewport->update();
 }
 
 // ---- overlays and cursors ---------------------------------------------------
