@@ -7,6 +7,7 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/MapDrawContext.h"
+#include "section/layers/AxisTicks.h"
 
 #include <QBrush>
 #include <QColor>
@@ -238,13 +239,7 @@ void MakeTicks(double& lo, double& hi, std::vector<double>& ticks)
 
 QString PointEditTickLabel(double value)
 {
-    QString s = QString::asprintf("%f", value);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
+    QString s = AxisTickLabel(value);
     // A tick a rounding error below zero reads as zero, not "-0".
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");

@@ -58,8 +58,8 @@ bool LogToBase(double& v, double base);
 // tick and leaves lo and hi as they are.
 void MakeTicks(double& lo, double& hi, std::vector<double>& ticks);
 
-// A tick label: the value with six decimals, then trailing zeros and a
-// trailing point dropped ("100", "0.01", "-2.5").
+// A tick label: AxisTickLabel's text (six decimals, then trailing zeros and a
+// trailing point dropped: "100", "0.01", "-2.5"), with "-0" read as "0".
 QString PointEditTickLabel(double value);
 
 // The intermediate lines of a logarithmic axis between the ticks t0 and t1

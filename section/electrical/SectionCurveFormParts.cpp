@@ -13,9 +13,14 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLatin1Char>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
@@ -129,6 +134,20 @@ ChartMapButtons AddChartMapButtons(QDialog* dialog, QLayout* form, const ChartMa
     buttons.currentMap->setDefault(true);
     LayOutFormAndButtons(dialog, form, {buttons.newMap, buttons.currentMap, CancelButton(dialog)});
     return buttons;
+}
+
+void PutLogRow(QGridLayout* form, QWidget* parent, int row, int column, QCheckBox* log, QLineEdit* base,
+               QCheckBox* abs)
+{
+    form->addWidget(log, row, column, 1, 1);
+    auto* pair = new QHBoxLayout;
+    auto* l = new QLabel(Tr("Base of Log", "对数底"), parent);
+    l->setBuddy(base);
+    pair->addWidget(l);
+    pair->addWidget(base, 1);
+    if (abs)
+        pair->addWidget(abs);
+    form->addLayout(pair, row, column + 1, 1, 2);
 }
 
 QPushButton* AddChartApplyButtons(QDialog* dialog, QLayout* form, const QString& applyTip)

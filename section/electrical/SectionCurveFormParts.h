@@ -14,9 +14,12 @@
 #include <initializer_list>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
+class QGridLayout;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class ZrDataBase;
@@ -51,6 +54,11 @@ void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QCombo
 bool PickPlainColor(std::uint32_t& color, QWidget* parent);
 // The same, a chosen colour also shown on `shown`.
 bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent);
+
+// A logarithmic axis's row of a two-column form: the check box in `column`,
+// then the labelled base (and `abs`, when given) across the next two.
+void PutLogRow(QGridLayout* form, QWidget* parent, int row, int column, QCheckBox* log, QLineEdit* base,
+               QCheckBox* abs = nullptr);
 
 // A chart creation dialog's buttons under its form, with their icons: a new
 // map (`newMap`'s text and tip), the current map (`currentMap`'s text, the

@@ -19,8 +19,6 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -175,17 +173,8 @@ void SectionDecayForm::BuildForm(Kind kind)
     m_xLogBase = make.Edit(kXLogBase, Tr("Base of the logarithm", "对数的底"));
     m_yLog = make.Check(kYLog, Tr("Log of Vertical Axis", "纵轴取对数"), Tr("Logarithmic decay axis", "衰减轴取对数"));
     m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
-    auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field) {
-        m_form->addWidget(box, r, base, 1, 1);
-        auto* pair = new QHBoxLayout;
-        auto* l = new QLabel(Tr("Base of Log", "对数底"), this);
-        l->setBuddy(field);
-        pair->addWidget(l);
-        pair->addWidget(field, 1);
-        m_form->addLayout(pair, r, base + 1, 1, 2);
-    };
-    logRow(row, 0, m_xLog, m_xLogBase);
-    logRow(row++, 4, m_yLog, m_yLogBase);
+    PutLogRow(m_form, this, row, 0, m_xLog, m_xLogBase);
+    PutLogRow(m_form, this, row++, 4, m_yLog, m_yLogBase);
     if (creation) {
         m_meshMode = list(kMeshMode, Tr("Decade mesh behind the curves", "曲线后面的十倍程网格"));
         m_meshColor = make.ColorButton(kMeshColor, Tr("Colour of the reference mesh", "参考网格的颜色"));

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLatin1Char>
 #include <QLineEdit>
@@ -88,18 +87,8 @@ void SectionPointContrastForm::BuildForm(Kind kind)
     m_yLogBase = make.Edit(kYLogBase, Tr("Base of the logarithm", "对数的底"));
     m_yAbs = make.Check(kYAbs, Tr("Absolute Value", "取绝对值"),
                    Tr("Take the logarithm of the absolute values", "对数值的绝对值取对数"));
-    auto logRow = [this](int r, int base, QCheckBox* box, QLineEdit* field, QCheckBox* abs) {
-        m_form->addWidget(box, r, base, 1, 1);
-        auto* pair = new QHBoxLayout;
-        auto* l = new QLabel(Tr("Base of Log", "对数底"), this);
-        l->setBuddy(field);
-        pair->addWidget(l);
-        pair->addWidget(field, 1);
-        pair->addWidget(abs);
-        m_form->addLayout(pair, r, base + 1, 1, 2);
-    };
-    logRow(row, 0, m_xLog, m_xLogBase, m_xAbs);
-    logRow(row++, 4, m_yLog, m_yLogBase, m_yAbs);
+    PutLogRow(m_form, this, row, 0, m_xLog, m_xLogBase, m_xAbs);
+    PutLogRow(m_form, this, row++, 4, m_yLog, m_yLogBase, m_yAbs);
     m_curveColor = make.ColorButton(kCurveColor, Tr("Colour of the curves", "曲线的颜色"));
     m_curveType = make.List(kCurveType, Tr("Line style of every curve", "每条曲线的线型"));
     make.Put(m_form, row, 0, Tr("Curve Color", "曲线颜色"), m_curveColor);
