@@ -13,7 +13,6 @@
 #include <QUrl>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -26,6 +25,7 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrDocument.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "platform/ui/ZrWaitCursor.h"
 
 using zr::ZrChildFrame;
 using zr::ZrDocKind;
@@ -46,15 +46,6 @@ QString WithProjectExtension(const QString& path)
         return path;
     return path + QStringLiteral(".zr");
 }
-
-// Keeps the wait cursor up for one scope.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // True for a map window that shows a grid file: grids are not saved with
 // the project, their windows only show them.
@@ -363,7 +354,7 @@ bool CMainFrame::OpenProjectFile(const QString& requested)
 
 bool CMainFrame::SaveProjectDocuments()
 {
-    WaitCursor wait;
+    zr::ZrWaitCursor wait;
     QStringList failed;
     for (ZrChildFrame* f : CollectProjectFrames()) {
         zr::ZrDocument* doc = f->GetDocument();
@@ -394,7 +385,7 @@ bool CMainFrame::SaveProject()
     if (!m_projectOpen)
         return false;
     const bool documentsSaved = SaveProjectDocuments();
-    WaitCursor wait;
+    zr::ZrWaitCursor wait;
     return WriteProjectFile(m_projectPath) && documentsSaved;
 }
 

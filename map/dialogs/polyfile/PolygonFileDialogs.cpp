@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
+#include "map/dialogs/FormRows.h"
 #include "map/dialogs/MapDialogText.h"
 #include "map/dialogs/polyfile/PolygonFileFormat.h"
 #include "map/view/CDlgMapView.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,14 +56,6 @@ QComboBox* MakeInsideOutsideList(QWidget* parent)
     list->addItem(Tr("Internal", "内部"));
     list->addItem(Tr("External", "外部"));
     return list;
-}
-
-QHBoxLayout* FileRow(QLineEdit* edit, QPushButton* browse)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(edit, 1);
-    row->addWidget(browse);
-    return row;
 }
 
 // A coordinate of a picked point as the bounds are written.
@@ -140,7 +132,7 @@ CDlgCreatePolygonPLYFile::CDlgCreatePolygonPLYFile(QWidget* parent) : PolygonFil
         "help\\Zoral Help.chm::MapFolder\\SecondaryMenuFolder\\CADFolder\\CreatePolygonFile.htm"));
     auto* browse = new QPushButton(Tr("Browse", "浏览"), this);
     auto* form = new QFormLayout;
-    form->addRow(Tr("Polygon File（.ply）", "多边形文件（.ply）"), FileRow(m_file, browse));
+    form->addRow(Tr("Polygon File（.ply）", "多边形文件（.ply）"), zr::mapdlg::FieldWithButton(m_file, browse));
     form->addRow(Tr("Retain Internal or External", "保留内部或外部"), m_mode);
 
     auto* box = new QDialogButtonBox(this);
@@ -292,7 +284,7 @@ CDlgCreateRectPLYFile::CDlgCreateRectPLYFile(QWidget* parent) : PolygonFileDialo
     m_ymin = new QLineEdit(this);
     m_ymax = new QLineEdit(this);
     auto* form = new QFormLayout;
-    form->addRow(Tr("Polygon File", "多边形文件"), FileRow(m_file, browse));
+    form->addRow(Tr("Polygon File", "多边形文件"), zr::mapdlg::FieldWithButton(m_file, browse));
     form->addRow(Tr("Internal or External", "内部或外部"), m_mode);
     form->addRow(Tr("X Minimum", "X 最小值"), m_xmin);
     form->addRow(Tr("X Maximum", "X 最大值"), m_xmax);
@@ -467,7 +459,7 @@ CDlgCreateGeoPLYFile::CDlgCreateGeoPLYFile(QWidget* parent) : PolygonFileDialogB
     m_divisions->setToolTip(Tr("Each edge is cut into this number plus one equal steps (at most 100000)",
                                "每条边等分为此数加一段（最多 100000）"));
     auto* form = new QFormLayout;
-    form->addRow(Tr("Output Mask File", "输出掩膜文件"), FileRow(m_file, browse));
+    form->addRow(Tr("Output Mask File", "输出掩膜文件"), zr::mapdlg::FieldWithButton(m_file, browse));
     form->addRow(Tr("New or Append File", "新建或追加文件"), m_newOrAppend);
     form->addRow(Tr("Internal or External", "内部或外部"), m_mode);
     form->addRow(Tr("Minimum Longitude", "最小经度"), m_west);
