@@ -10,11 +10,13 @@
 #include "map/view/MapMenuPopup.h"
 #include "map/view/MapPickSession.h"
 #include "map/view/ZrPageView.h"
+#include "platform/text/ZrText.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/CDlgSecSaveOutline.h"
 #include "section/dialogs/SecCompoundRecord.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/dialogs/SectionLineInputs.h"
 #include "section/view/CDlgSecView.h"
 #include "section/view/CSecDoc.h"
 
@@ -39,7 +41,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -51,22 +52,11 @@ using zr::section::Tr;
 
 namespace {
 
-// "%f" without its trailing zeros and then a trailing point: 0.1, 2.
-QString SizeText(double size)
-{
-    QString text = QString::asprintf("%f", size);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-// The leading number of a text ("0.2 mm" is 0.2); 0 when it has none.
+// The leading number of a text ("0.2 mm" is 0.2), read the same whatever
+// the user's locale; 0 when it has none.
 double LeadingNumber(const QString& text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const double v = std::strtod(bytes.constData(), nullptr);
+    const double v = zr::Atof(text);
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -279,7 +269,7 @@ void CDlgSecCreateOutline::OnClickItemList(int row)
     m_clrLine = item.lineColor;
     m_clrFill = item.fillColor;
     ShowColors();
-    m_lineSize->setText(SizeText(item.lineSize));
+    m_lineSize->setText(zr::section::PlainNumberText(item.lineSize));
     m_nodes->setText(QString::number(item.points.size()));
     m_vecPoints = item.points;
 }

@@ -138,10 +138,7 @@ void CDlgSecSaveOutline::OnInitDialog()
             const QString parentName = parent ? parent->strName : QString();
             const QString viewName = view ? view->strName : layer->GetViewName();
 
-            QTreeWidgetItem* root = nullptr;
-            for (int i = 0; i < m_tree->topLevelItemCount() && !root; ++i)
-                if (SameText(m_tree->topLevelItem(i)->text(0), parentName))
-                    root = m_tree->topLevelItem(i);
+            QTreeWidgetItem* root = ChildNamed(m_tree->invisibleRootItem(), parentName);
             if (!root) {
                 root = NewItem(parentName, 0);
                 m_tree->addTopLevelItem(root);
@@ -182,11 +179,7 @@ void CDlgSecSaveOutline::OnItemChecked(QTreeWidgetItem* item)
 void CDlgSecSaveOutline::SetAllChecked(bool checked)
 {
     m_propagating = true;
-    const Qt::CheckState state = checked ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        m_tree->topLevelItem(i)->setCheckState(0, state);
-        SetSubtree(m_tree->topLevelItem(i), state);
-    }
+    SetSubtree(m_tree->invisibleRootItem(), checked ? Qt::Checked : Qt::Unchecked);
     m_propagating = false;
 }
 

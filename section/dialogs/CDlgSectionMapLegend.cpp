@@ -7,6 +7,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrBasemap.h"
 #include "map/model/ZrGrid.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/MapEditScope.h"
@@ -15,6 +16,7 @@
 #include "section/dialogs/SecCompoundRecord.h"
 #include "section/dialogs/SectionDialogText.h"
 #include "section/dialogs/SectionRectanglePick.h"
+#include "section/dialogs/SectionSurroundItems.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -37,7 +39,6 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("SectionMapLegend");
 const QString kKeyGrid = QStringLiteral("Grid");
-const QString kBaseMap = QStringLiteral("Base Map");
 
 zr::mapdlg::LegendBarForm::Options SectionLegendFormOptions()
 {
@@ -49,18 +50,6 @@ zr::mapdlg::LegendBarForm::Options SectionLegendFormOptions()
     options.defaultRounding = 0;
     options.intervalLineAsText = true;
     return options;
-}
-
-bool HasTopBaseMap(const ZrSecBasemap& page)
-{
-    std::vector<int> top;
-    page.GetChildViews(-1, top);
-    for (int id : top) {
-        const zr::model::ParentName* view = page.GetViewById(id);
-        if (view && view->strName.compare(kBaseMap, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -79,8 +68,9 @@ CLegend* PlaceGridLegendBar(ZrSecBasemap& page, zr::ZrPageDocument* doc, const m
     // Whatever this makes is one step of the history, "Base Map" included
     // when it is new.
     zr::section::SecHistoryGroup step(history);
-    const bool hadBase = HasTopBaseMap(page);
-    const int baseId = page.FindOrAddView(kBaseMap, -1, *page.GetPageRect(), 1, 1);
+    const bool hadBase = FindBaseMapView(page) != -1;
+    const int baseId = page.FindOrAddView(model::kViewBaseMap, -1, *page.GetPageRect(), model::kViewKindItem,
+                                          model::kSecTreeImageItem);
     if (!hadBase && history) {
         if (const model::ParentName* base = page.GetViewById(baseId))
             history->RecordCreateViews({*base}, {});
@@ -103,7 +93,7 @@ CLegend* PlaceGridLegendBar(ZrSecBasemap& page, zr::ZrPageDocument* doc, const m
             if (history && gone)
                 history->RecordDeleteGroup(std::move(gone));
         }
-        legend = static_cast<CLegend*>(page.AddGroup(name, std::make_unique<CLegend>(), kBaseMap, baseId, true));
+        legend = static_cast<CLegend*>(page.AddGroup(name, std::make_unique<CLegend>(), model::kViewBaseMap, baseId, true));
         if (!legend)
             return nullptr;
         if (history)

@@ -1,6 +1,5 @@
 #include "section/dialogs/SectionSurroundItems.h"
 
-#include "libs/geodesy/CUnitList.h"
 #include "map/items/CMapLabel.h"
 #include "map/items/CMapScaleBar.h"
 #include "map/items/CNorthArrow.h"
@@ -86,11 +85,6 @@ int FindBaseMapView(const ZrSecBasemap& page)
             return v.nId;
     }
     return -1;
-}
-
-double ScaleBarGroundDistance(double viewScale, const QString& unit)
-{
-    return viewScale / CUnitList().findRatioInProj(unit);
 }
 
 CBaseGroup* ApplySurroundItem(ZrSecBasemap& page, zr::ZrPageDocument* doc, const SurroundTarget& target,
@@ -204,7 +198,6 @@ zr::items::CMapScaleBar* SetSectionScaleBar(ZrSecBasemap& page, zr::ZrPageDocume
             if (!bar)
                 return;
             bar->UnitText = unit;
-            bar->GroundDistance = ScaleBarGroundDistance(scale, unit);
             bar->RefViewId = viewId;
             bar->BarStyle = style;
             bar->Decimals = decimals;
@@ -212,7 +205,9 @@ zr::items::CMapScaleBar* SetSectionScaleBar(ZrSecBasemap& page, zr::ZrPageDocume
                 bar->X = at->x;
                 bar->Y = at->y;
             }
-            bar->BuildScaleBar();
+            // The ground length of a page centimetre in the bar's unit, and
+            // the bar built.
+            bar->ShowViewScale(scale);
         });
     return dynamic_cast<zr::items::CMapScaleBar*>(item);
 }

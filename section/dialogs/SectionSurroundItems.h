@@ -67,10 +67,6 @@ zr::model::CBaseGroup* ApplySurroundItem(zr::model::ZrSecBasemap& page, zr::ZrPa
 // The id of the page's "Base Map" item view; -1 when it has none.
 int FindBaseMapView(const zr::model::ZrSecBasemap& page);
 
-// The ground length one centimetre of a scale bar stands for, in `unit`,
-// on a plan view whose scale is `viewScale` metres per page centimetre.
-double ScaleBarGroundDistance(double viewScale, const QString& unit);
-
 // ---- each item: its fields set on the page in one undo step ----
 // `edited` null places the item (creating it, or refilling the one already
 // in its view); else it is the item changed. Each gives the item on the

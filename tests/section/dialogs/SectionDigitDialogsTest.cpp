@@ -344,6 +344,27 @@ TEST_F(SectionDigitDialog, DeleteActsOnTheRowsOwnSection)
     EXPECT_EQ(dialog->ItemList()->topLevelItemCount(), 1);
 }
 
+TEST_F(SectionDigitDialog, LineSizeReadsItsLeadingNumberAndShowsWithoutTrailingZeros)
+{
+    auto dialog = Open<CDlgSecCreateLine>();
+    const struct {
+        const char* typed;
+        double size;
+        const char* shown;
+    } cases[] = {{"0.25 mm", 0.25, "0.25"}, {" 2", 2.0, "2"}, {"thin", 0.0, "0"}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Capture(*dialog, {{5, 4}, {6, 5}}));
+        dialog->NameEdit()->setText(QString::fromLatin1(c.typed));
+        dialog->GroupCombo()->setEditText(QString::fromLatin1(c.typed));
+        dialog->LineSizeEdit()->setText(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(dialog->OnBnClickedAdd()) << c.typed;
+        EXPECT_DOUBLE_EQ(dialog->m_vecItems.back().lineSize, c.size) << c.typed;
+        dialog->LineSizeEdit()->clear();
+        dialog->OnClickItemList(int(dialog->m_vecItems.size()) - 1);
+        EXPECT_EQ(dialog->LineSizeEdit()->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+}
+
 TEST_F(SectionDigitDialog, RightButtonMenuOffersFourChoices)
 {
     const struct {
