@@ -159,7 +159,7 @@ std::vector<SectionExportItem> GatherSectionExportItems(const ZrSecBasemap& page
                                                         const std::vector<SectionOutlineChoice>& choices,
                                                         QStringList& messages)
 {
-    const int minVertices = kind == SectionOutlineKind::Polygon ? 3 : 1;
+    const int minVertices = SectionOutlineMinVertices(kind);
     std::unordered_map<const CSectionPolygon*, LayerItems> layers;
     // Per view: its reference section's mapping, null when it has none.
     std::unordered_map<int, std::unique_ptr<SectionPageMapping>> mappings;
