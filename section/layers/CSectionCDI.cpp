@@ -127,9 +127,7 @@ void CSectionCDI::Serialize(CArchive& ar)
         ar << XAxisSet;
         ar << YAxisType;
         WriteSectionFrame(ar, Frame);
-        ar << std::int32_t(Flags.size());
-        for (bool f : Flags)
-            ar << f;
+        WriteSectionFlags(ar, Flags);
         WriteSectionInts(ar, Colors);
         ar << std::int32_t(ClassValues.size());
         for (double v : ClassValues)
@@ -179,15 +177,8 @@ void CSectionCDI::Serialize(CArchive& ar)
     if (version >= kVersionReserved && version <= kVersionOrigin)
         ar >> dropped >> droppedValue >> droppedValue >> droppedValue;
     ReadSectionFrame(ar, in.Frame, version >= kVersionMapping);
-    if (version >= kVersionMapping) {
-        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
-        in.Flags.assign(std::size_t(n), false);
-        for (std::size_t i = 0; i < in.Flags.size(); ++i) {
-            bool f = false;
-            ar >> f;
-            in.Flags[i] = f;
-        }
-    }
+    if (version >= kVersionMapping)
+        ReadSectionFlags(ar, in.Flags, kMaxListCount);
     if (version >= kVersionColors) {
         ReadSectionInts(ar, in.Colors, kMaxListCount);
         ReadSectionDoubles(ar, in.ClassValues, kMaxListCount);

@@ -102,9 +102,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
         WriteSectionInts(ar, TimeChannels);
         WriteSectionInts(ar, DecayChannels);
         WriteSectionInts(ar, Colors);
-        ar << std::int32_t(Labels.size());
-        for (const QString& s : Labels)
-            ar << s;
+        WriteSectionTexts(ar, Labels);
         WriteSectionFlags(ar, Flags);
         return;
     }
@@ -148,13 +146,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
     ReadSectionInts(ar, in.TimeChannels, kMaxListCount);
     ReadSectionInts(ar, in.DecayChannels, kMaxListCount);
     ReadSectionInts(ar, in.Colors, kMaxListCount);
-    {
-        // A stored string takes at least its one-byte length.
-        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
-        in.Labels.assign(std::size_t(n), QString());
-        for (QString& s : in.Labels)
-            ar >> s;
-    }
+    ReadSectionTexts(ar, in.Labels, kMaxListCount);
     if (version >= kVersionFlags)
         ReadSectionFlags(ar, in.Flags, kMaxListCount);
 
