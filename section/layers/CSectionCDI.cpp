@@ -106,7 +106,6 @@ void CSectionCDI::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
-        const zr::model::D2DBox& a = LayoutRect;
         ar << QString::fromLatin1(kCdiArchiveTag);
         ar << DatabasePath;
         ar << Line << XChannel;
@@ -118,7 +117,7 @@ void CSectionCDI::Serialize(CArchive& ar)
         ar << TopoChannel << ShowDepthLine << ShowColor;
         ar << std::int32_t(0);
         ar << MaxVal << MinVal;
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        WriteSectionRect(ar, LayoutRect);
         ar << Legend << RenderMode << ColorMode;
         ar << TemplatePath;
         ar << XLog << YLog;
@@ -148,7 +147,6 @@ void CSectionCDI::Serialize(CArchive& ar)
 
     std::int32_t dropped = 0;
     double droppedValue = 0.0;
-    zr::model::D2DBox& a = in.LayoutRect;
     ar >> in.DatabasePath;
     ar >> in.Line >> in.XChannel;
     if (version >= kVersionYChannel)
@@ -160,7 +158,7 @@ void CSectionCDI::Serialize(CArchive& ar)
     ar >> in.TopoChannel >> in.ShowDepthLine >> in.ShowColor;
     ar >> dropped;
     ar >> in.MaxVal >> in.MinVal;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionRect(ar, in.LayoutRect);
     ar >> in.Legend >> in.RenderMode >> in.ColorMode;
     ar >> in.TemplatePath;
     ar >> in.XLog >> in.YLog;

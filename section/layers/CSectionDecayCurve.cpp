@@ -80,9 +80,8 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
-        const zr::model::D2DBox& a = LayoutRect;
         ar << QString::fromLatin1(kDecayArchiveTag);
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        WriteSectionRect(ar, LayoutRect);
         ar << DatabasePath << TimeArrayName << DecayArrayName;
         ar << Line << LabelChannel;
         ar << TimeUnit << DecayUnit;
@@ -116,8 +115,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
     in.Frame = Frame;
 
     std::int32_t dropped = 0;
-    zr::model::D2DBox& a = in.LayoutRect;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionRect(ar, in.LayoutRect);
     if (version >= kVersionPaths)
         ar >> in.DatabasePath >> in.TimeArrayName >> in.DecayArrayName;
     ar >> in.Line >> in.LabelChannel;
