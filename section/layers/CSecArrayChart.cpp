@@ -34,9 +34,8 @@ void CopyArrayChartFields(CSecArrayChart& to, const CSecArrayChart& from)
 
 void WriteArrayChartHead(CArchive& ar, const CSecArrayChart& chart)
 {
-    const zr::model::D2DBox& a = chart.m_rcFrame;
     ar << chart.m_strDBPath;
-    ar << a.xmin << a.xmax << a.ymin << a.ymax;
+    WriteSectionRect(ar, chart.m_rcFrame);
     WriteSectionFrame(ar, chart.Frame);
     WriteSectionFlags(ar, chart.Flags);
     WriteSectionInts(ar, chart.m_arrXChannel);
@@ -45,9 +44,8 @@ void WriteArrayChartHead(CArchive& ar, const CSecArrayChart& chart)
 
 void ReadArrayChartHead(CArchive& ar, CSecArrayChart& chart, int maxCount)
 {
-    zr::model::D2DBox& a = chart.m_rcFrame;
     ar >> chart.m_strDBPath;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionRect(ar, chart.m_rcFrame);
     ReadSectionFrame(ar, chart.Frame);
     ReadSectionFlags(ar, chart.Flags, maxCount);
     ReadSectionInts(ar, chart.m_arrXChannel, maxCount);

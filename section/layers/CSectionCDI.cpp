@@ -106,7 +106,6 @@ void CSectionCDI::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
-        const zr::model::D2DBox& a = LayoutRect;
         ar << QString::fromLatin1(kCdiArchiveTag);
         ar << DatabasePath;
         ar << Line << XChannel;
@@ -118,7 +117,7 @@ void CSectionCDI::Serialize(CArchive& ar)
         ar << TopoChannel << ShowDepthLine << ShowColor;
         ar << std::int32_t(0);
         ar << MaxVal << MinVal;
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        WriteSectionRect(ar, LayoutRect);
         ar << Legend << RenderMode << ColorMode;
         ar << TemplatePath;
         ar << XLog << YLog;
@@ -127,9 +126,7 @@ void CSectionCDI::Serialize(CArchive& ar)
         ar << XAxisSet;
         ar << YAxisType;
         WriteSectionFrame(ar, Frame);
-        ar << std::int32_t(Flags.size());
-        for (bool f : Flags)
-            ar << f;
+        WriteSectionFlags(ar, Flags);
         WriteSectionInts(ar, Colors);
         ar << std::int32_t(ClassValues.size());
         for (double v : ClassValues)
@@ -150,7 +147,6 @@ void CSectionCDI::Serialize(CArchive& ar)
 
     std::int32_t dropped = 0;
     double droppedValue = 0.0;
-    zr::model::D2DBox& a = in.LayoutRect;
     ar >> in.DatabasePath;
     ar >> in.Line >> in.XChannel;
     if (version >= kVersionYChannel)
@@ -162,7 +158,7 @@ void CSectionCDI::Serialize(CArchive& ar)
     ar >> in.TopoChannel >> in.ShowDepthLine >> in.ShowColor;
     ar >> dropped;
     ar >> in.MaxVal >> in.MinVal;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionRect(ar, in.LayoutRect);
     ar >> in.Legend >> in.RenderMode >> in.ColorMode;
     ar >> in.TemplatePath;
     ar >> in.XLog >> in.YLog;
@@ -179,15 +175,8 @@ void CSectionCDI::Serialize(CArchive& ar)
     if (version >= kVersionReserved && version <= kVersionOrigin)
         ar >> dropped >> droppedValue >> droppedValue >> droppedValue;
     ReadSectionFrame(ar, in.Frame, version >= kVersionMapping);
-    if (version >= kVersionMapping) {
-        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
-        in.Flags.assign(std::size_t(n), false);
-        for (std::size_t i = 0; i < in.Flags.size(); ++i) {
-            bool f = false;
-            ar >> f;
-            in.Flags[i] = f;
-        }
-    }
+    if (version >= kVersionMapping)
+        ReadSectionFlags(ar, in.Flags, kMaxListCount);
     if (version >= kVersionColors) {
         ReadSectionInts(ar, in.Colors, kMaxListCount);
         ReadSectionDoubles(ar, in.ClassValues, kMaxListCount);

@@ -80,9 +80,8 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
 {
     CBaseGroup::Serialize(ar);
     if (ar.IsStoring()) {
-        const zr::model::D2DBox& a = LayoutRect;
         ar << QString::fromLatin1(kDecayArchiveTag);
-        ar << a.xmin << a.xmax << a.ymin << a.ymax;
+        WriteSectionRect(ar, LayoutRect);
         ar << DatabasePath << TimeArrayName << DecayArrayName;
         ar << Line << LabelChannel;
         ar << TimeUnit << DecayUnit;
@@ -102,9 +101,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
         WriteSectionInts(ar, TimeChannels);
         WriteSectionInts(ar, DecayChannels);
         WriteSectionInts(ar, Colors);
-        ar << std::int32_t(Labels.size());
-        for (const QString& s : Labels)
-            ar << s;
+        WriteSectionTexts(ar, Labels);
         WriteSectionFlags(ar, Flags);
         return;
     }
@@ -118,8 +115,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
     in.Frame = Frame;
 
     std::int32_t dropped = 0;
-    zr::model::D2DBox& a = in.LayoutRect;
-    ar >> a.xmin >> a.xmax >> a.ymin >> a.ymax;
+    ReadSectionRect(ar, in.LayoutRect);
     if (version >= kVersionPaths)
         ar >> in.DatabasePath >> in.TimeArrayName >> in.DecayArrayName;
     ar >> in.Line >> in.LabelChannel;
@@ -148,13 +144,7 @@ void CSectionDecayCurve::Serialize(CArchive& ar)
     ReadSectionInts(ar, in.TimeChannels, kMaxListCount);
     ReadSectionInts(ar, in.DecayChannels, kMaxListCount);
     ReadSectionInts(ar, in.Colors, kMaxListCount);
-    {
-        // A stored string takes at least its one-byte length.
-        const std::int32_t n = ar.ReadCount(kMaxListCount, 1);
-        in.Labels.assign(std::size_t(n), QString());
-        for (QString& s : in.Labels)
-            ar >> s;
-    }
+    ReadSectionTexts(ar, in.Labels, kMaxListCount);
     if (version >= kVersionFlags)
         ReadSectionFlags(ar, in.Flags, kMaxListCount);
 

@@ -137,7 +137,7 @@ void CSectionGrid::Serialize(CArchive& ar)
         ar << Line << XChannel << YChannel << YConstant;
         ar << Offset << Rendering << Methods << Legend;
         ar << XCellSize << YCellSize << MaxVal << MinVal;
-        ar << LayoutRect.xmin << LayoutRect.xmax << LayoutRect.ymin << LayoutRect.ymax;
+        WriteSectionRect(ar, LayoutRect);
         ar << XLog << XLogBase << std::int32_t(0) << YLog << YLogBase << std::int32_t(0) << XAxisSet << YAxisType;
         WriteSectionInts(ar, DepthChannels);
         WriteSectionInts(ar, ColorChannels);
@@ -165,7 +165,7 @@ void CSectionGrid::Serialize(CArchive& ar)
         ar >> s.YChannel >> s.YConstant;
     ar >> s.Offset >> s.Rendering >> s.Methods >> s.Legend;
     ar >> s.XCellSize >> s.YCellSize >> s.MaxVal >> s.MinVal;
-    ar >> s.LayoutRect.xmin >> s.LayoutRect.xmax >> s.LayoutRect.ymin >> s.LayoutRect.ymax;
+    ReadSectionRect(ar, s.LayoutRect);
     if (version >= kVersionLog) {
         std::int32_t reserved = 0;
         ar >> s.XLog >> s.XLogBase >> reserved >> s.YLog >> s.YLogBase >> reserved;

@@ -34,10 +34,6 @@ void CopyLineFields(CSectionLine& to, const CSectionLine& from)
     to.Geometry = from.Geometry;
 }
 
-void WriteLayoutRect(CArchive& ar, const zr::model::D2DBox& r) { ar << r.xmin << r.xmax << r.ymin << r.ymax; }
-
-void ReadLayoutRect(CArchive& ar, zr::model::D2DBox& r) { ar >> r.xmin >> r.xmax >> r.ymin >> r.ymax; }
-
 } // namespace
 
 CSectionLine::CSectionLine()
@@ -68,7 +64,7 @@ void CSectionLine::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << QString::fromLatin1(kLineArchiveTag);
         ar << DatabasePath;
-        WriteLayoutRect(ar, LayoutRect);
+        WriteSectionRect(ar, LayoutRect);
         WriteSectionFrame(ar, Frame);
         WriteSectionFlags(ar, CurveFlags);
         WriteSectionInts(ar, CurveColors);
@@ -118,7 +114,7 @@ void CSectionLine::Serialize(CArchive& ar)
     std::int32_t dropped = 0;
 
     ar >> in.DatabasePath;
-    ReadLayoutRect(ar, in.LayoutRect);
+    ReadSectionRect(ar, in.LayoutRect);
     ReadSectionFrame(ar, in.Frame);
     ReadSectionFlags(ar, in.CurveFlags, CSectionLine::kMaxListCount);
     ReadSectionInts(ar, in.CurveColors, kMaxListCount);
@@ -193,7 +189,7 @@ void CSectionLine::LoadOldVersion(CArchive& ar, int version)
     q.YConstant = 0.0;
 
     ar >> in.DatabasePath;
-    ReadLayoutRect(ar, in.LayoutRect);
+    ReadSectionRect(ar, in.LayoutRect);
     ar >> q.Line >> q.XChannel >> q.Radio >> q.Single >> q.ColorSingle;
     ar >> q.Array;
     ReadSectionInts(ar, in.ArrayChannels, kMaxListCount);

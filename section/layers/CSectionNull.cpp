@@ -119,7 +119,7 @@ void CSectionNull::Serialize(CArchive& ar)
         ar << Line << XChannel << YChannel << YConstant;
         ar << ArrayName;
         WriteSectionInts(ar, DepthChannels);
-        ar << LayoutRect.xmin << LayoutRect.xmax << LayoutRect.ymin << LayoutRect.ymax;
+        WriteSectionRect(ar, LayoutRect);
         ar << XLog << YLog << XLogBase << YLogBase << XAxisSet << YAxisType;
         WriteSectionFrame(ar, Frame);
         WriteSectionLineGeometry(ar, Geometry);
@@ -133,7 +133,7 @@ void CSectionNull::Serialize(CArchive& ar)
     ar >> s.Line >> s.XChannel >> s.YChannel >> s.YConstant;
     ar >> s.ArrayName;
     ReadSectionInts(ar, s.DepthChannels, kMaxListCount);
-    ar >> s.LayoutRect.xmin >> s.LayoutRect.xmax >> s.LayoutRect.ymin >> s.LayoutRect.ymax;
+    ReadSectionRect(ar, s.LayoutRect);
     ar >> s.XLog >> s.YLog >> s.XLogBase >> s.YLogBase >> s.XAxisSet >> s.YAxisType;
     s.Frame = Frame;
     ReadSectionFrame(ar, s.Frame);

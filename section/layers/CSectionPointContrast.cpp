@@ -57,9 +57,7 @@ void CopyContrastFields(CSectionPointContrast& to, const CSectionPointContrast& 
 // top margin for the horizontal axis's labels.
 zr::model::D2DBox ContrastPlotRect(const zr::model::D2DBox& a, int inverted)
 {
-    const double W = a.xmax - a.xmin, H = a.ymax - a.ymin;
-    return zr::model::D2DBox(a.xmin + 0.05 * W, a.xmin + 0.95 * W, a.ymin + (inverted == 1 ? 0.09 : 0.05) * H,
-                             a.ymin + 0.95 * H);
+    return SectionPlotInArea(a, {.top = inverted == 1 ? 0.09 : 0.05});
 }
 
 } // namespace

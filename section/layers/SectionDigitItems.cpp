@@ -61,13 +61,7 @@ QString SectionDigitMapName(const ZrSecBasemap& page, int viewId)
 std::vector<SectionDigitItem> LoadSectionDigitItems(const ZrSecBasemap& page, SectionOutlineKind kind)
 {
     std::vector<SectionDigitItem> items;
-    for (int g = 0; g < page.GetGroupCount(); ++g) {
-        const zr::model::CBaseGroup* group = page.GetGroupAt(g);
-        if (!group || group->type != zr::model::kGroupTypeSectionPolygon)
-            continue;
-        const auto* layer = dynamic_cast<const CSectionPolygon*>(group);
-        if (!layer || !ListsOutlineKind(*layer, kind))
-            continue;
+    for (const CSectionPolygon* layer : SectionOutlineLayers(page, kind)) {
         const QString mapName = SectionDigitMapName(page, layer->GetViewId());
         for (const SectionOutlineItem& outline : OutlineItemsOf(*layer, kind)) {
             if (!outline.vertices || outline.vertices->GetCount() < 1)

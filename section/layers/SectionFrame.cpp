@@ -247,6 +247,10 @@ constexpr std::size_t kFrameValues = 13;
 constexpr std::size_t kFrameValuesWithoutRange = 10;
 } // namespace
 
+void WriteSectionRect(CArchive& ar, const D2DBox& r) { ar << r.xmin << r.xmax << r.ymin << r.ymax; }
+
+void ReadSectionRect(CArchive& ar, D2DBox& r) { ar >> r.xmin >> r.xmax >> r.ymin >> r.ymax; }
+
 void WriteSectionFrame(CArchive& ar, const SectionFrame& frame)
 {
     ar << frame.PlotRect.xmin << frame.PlotRect.xmax << frame.PlotRect.ymin << frame.PlotRect.ymax;

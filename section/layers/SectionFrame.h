@@ -143,6 +143,11 @@ void PageToWorld(const SectionFrame& frame, const SectionLineGeometry& geometry,
 
 // ---- archives -----------------------------------------------------------
 
+// A layer's rectangle on the page as its record stores it: xmin, xmax,
+// ymin, ymax as doubles.
+void WriteSectionRect(CArchive& ar, const zr::model::D2DBox& r);
+void ReadSectionRect(CArchive& ar, zr::model::D2DBox& r);
+
 // The thirteen frame values as doubles in field order. Reading from
 // archives that predate the horizontal interval (withHorizontalRange false)
 // reads the first ten and leaves HorzEnd, HorzStart and HorzFactor as they

@@ -138,16 +138,24 @@ struct LayerItems {
 
 } // namespace
 
-std::vector<SectionOutlineChoice> ListSectionOutlines(const ZrSecBasemap& page, SectionOutlineKind kind)
+std::vector<const CSectionPolygon*> SectionOutlineLayers(const ZrSecBasemap& page, SectionOutlineKind kind)
 {
-    std::vector<SectionOutlineChoice> choices;
+    std::vector<const CSectionPolygon*> layers;
     for (int g = 0; g < page.GetGroupCount(); ++g) {
         const CBaseGroup* group = page.GetGroupAt(g);
         if (!group || group->type != zr::model::kGroupTypeSectionPolygon)
             continue;
         const auto* layer = dynamic_cast<const CSectionPolygon*>(group);
-        if (!layer || !ListsOutlineKind(*layer, kind))
-            continue;
+        if (layer && ListsOutlineKind(*layer, kind))
+            layers.push_back(layer);
+    }
+    return layers;
+}
+
+std::vector<SectionOutlineChoice> ListSectionOutlines(const ZrSecBasemap& page, SectionOutlineKind kind)
+{
+    std::vector<SectionOutlineChoice> choices;
+    for (const CSectionPolygon* layer : SectionOutlineLayers(page, kind)) {
         for (const SectionOutlineItem& item : OutlineItemsOf(*layer, kind))
             if (item.vertices && item.vertices->GetCount() >= 1)
                 choices.push_back({layer, item.feature});
@@ -159,7 +167,7 @@ std::vector<SectionExportItem> GatherSectionExportItems(const ZrSecBasemap& page
                                                         const std::vector<SectionOutlineChoice>& choices,
                                                         QStringList& messages)
 {
-    const int minVertices = kind == SectionOutlineKind::Polygon ? 3 : 1;
+    const int minVertices = SectionOutlineMinVertices(kind);
     std::unordered_map<const CSectionPolygon*, LayerItems> layers;
     // Per view: its reference section's mapping, null when it has none.
     std::unordered_map<int, std::unique_ptr<SectionPageMapping>> mappings;

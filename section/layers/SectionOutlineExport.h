@@ -59,6 +59,9 @@ SectionReference SectionReferenceOf(const zr::model::CBaseGroup& group);
 bool ListsOutlineKind(const CSectionPolygon& layer, SectionOutlineKind kind);
 // The layer's items of `kind` (its polygons or its polylines).
 std::vector<SectionOutlineItem> OutlineItemsOf(const CSectionPolygon& layer, SectionOutlineKind kind);
+// The page's outline layers that list `kind`, in the page's group order.
+std::vector<const CSectionPolygon*> SectionOutlineLayers(const zr::model::ZrSecBasemap& page,
+                                                         SectionOutlineKind kind);
 
 // One chosen outline: a layer of the page and the index of the outline's
 // feature in it (a curve for polylines, a polygon for polygons).

@@ -32,7 +32,6 @@ constexpr const char* kPolygonTag20 = "SectionPolygon_2.0";
 // Vertices closer than this in every component are one vertex.
 constexpr double kSameVertex = 2.220446049250313e-16;
 
-int MinWrittenVertices(SectionOutlineKind kind) { return kind == SectionOutlineKind::Polygon ? 3 : 1; }
 int MinKeptVertices(SectionOutlineKind kind) { return kind == SectionOutlineKind::Polygon ? 3 : 2; }
 
 // ---- writing ------------------------------------------------------------
@@ -86,7 +85,7 @@ std::vector<const SectionExportItem*> WritableItems(SectionOutlineKind kind,
     std::vector<const SectionExportItem*> kept;
     kept.reserve(items.size());
     for (const SectionExportItem& item : items) {
-        if (item.Vertices.size() < std::size_t(MinWrittenVertices(kind)))
+        if (item.Vertices.size() < std::size_t(SectionOutlineMinVertices(kind)))
             continue;
         const QString refusal = ItemRefusal(item);
         if (!refusal.isEmpty()) {
@@ -381,6 +380,8 @@ QString SectionOutlineExtension(SectionOutlineKind kind)
 {
     return kind == SectionOutlineKind::Polygon ? QStringLiteral(".sply") : QStringLiteral(".sline");
 }
+
+int SectionOutlineMinVertices(SectionOutlineKind kind) { return kind == SectionOutlineKind::Polygon ? 3 : 1; }
 
 QByteArray SectionOutlineFileBytes(SectionOutlineKind kind, const std::vector<SectionExportItem>& items,
                                    SectionOutlineWriteReport* report)

@@ -32,6 +32,9 @@ enum class SectionOutlineKind { Polyline, Polygon };
 QByteArray SectionOutlineTag(SectionOutlineKind kind);
 // ".sline" / ".sply".
 QString SectionOutlineExtension(SectionOutlineKind kind);
+// The fewest vertices of an item that is written: 1 for a polyline, 3 for a
+// polygon.
+int SectionOutlineMinVertices(SectionOutlineKind kind);
 
 // One vertex in survey coordinates: X, Y and the section's vertical value
 // (elevation, depth or whatever the section plots) at that point.

@@ -352,9 +352,6 @@ public:
 
 protected:
     void PaintOverlays(QPainter& painter) override;
-    // A dialog's pick: page coordinates; any tool or gesture of the view
-    // holds the left button first.
-    bool PickBlocked() const override;
     QCursor CursorFor(int key) const override;
 
 private:

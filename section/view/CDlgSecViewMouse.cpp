@@ -647,17 +647,16 @@ void CDlgSecView::PaintOverlays(QPainter& painter)
         PaintPickOverlays(painter);
 }
 
+// The view's mouse modes are its operations: the page view's pick, held off
+// by any operation, is held off by any mode but the plain one.
+static_assert(secmode::kPlain == int(MapViewOperation::None));
+
 void CDlgSecView::SetPickMode(MapPickMode mode)
 {
     // Leaves a navigation tool, a multiple selection, a drag or a placement
     // gesture: the pick owns the left button.
     SetMouseMode(secmode::kPlain);
     ZrPageView::SetPickMode(mode);
-}
-
-bool CDlgSecView::PickBlocked() const
-{
-    return MouseMode() != secmode::kPlain;
 }
 
 model::D2DPoint CDlgSecView::PickPointAt(QPoint p) const

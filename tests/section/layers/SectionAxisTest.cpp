@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 
@@ -773,21 +772,8 @@ TEST_F(SectionAxisTest, PageStoresAndLoadsItsAxesAsAxes)
     CSectionAxis* axis = zr::section::FindOrAddSectionAxis(page, QStringLiteral("Y Axis"), QStringLiteral("L1"), 2);
     FillAxis(*axis);
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        page.Serialize(ar);
-    }
     zr::model::ZrSecBasemap loaded;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        CArchive ar(&buffer, CArchive::load);
-        loaded.Serialize(ar);
-        EXPECT_EQ(ar.BytesLeft(), 0);
-    }
+    ReloadPage(page, loaded);
     auto* back = dynamic_cast<CSectionAxis*>(loaded.FindGroupInView(QStringLiteral("Y Axis"), 2));
     ASSERT_NE(back, nullptr);
     ExpectSameAxis(*back, *axis);

@@ -612,21 +612,8 @@ TEST(SectionPolygonArchive, ASectionPageKeepsItsOutlineLayersThroughItsFile)
     const CSectionPolygon* polygonsIn = static_cast<CSectionPolygon*>(
         page.AddGroup(QStringLiteral("Polygon"), std::move(polygons), QStringLiteral("L1"), view, true));
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        page.Serialize(ar);
-    }
     zr::model::ZrSecBasemap loaded;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        CArchive ar(&buffer, CArchive::load);
-        loaded.Serialize(ar);
-        EXPECT_EQ(ar.BytesLeft(), 0);
-    }
+    secrecordtest::ReloadPage(page, loaded);
     const auto* curvesBack = dynamic_cast<CSectionPolygon*>(loaded.FindGroupInView(QStringLiteral("Section Curve"), view));
     const auto* polygonsBack = dynamic_cast<CSectionPolygon*>(loaded.FindGroupInView(QStringLiteral("Polygon"), view));
     ASSERT_NE(curvesBack, nullptr);

@@ -19,6 +19,7 @@
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ZrSecBasemap.h"
 #include "platform/archive/CArchive.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLayerTypes.h"
@@ -44,6 +45,24 @@ inline void LoadRecord(zr::model::CBaseGroup& group, QByteArray bytes)
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
     group.Serialize(ar);
+}
+
+// The whole page stored into memory and read back into `loaded`; the read
+// must take every byte the store wrote.
+inline void ReloadPage(zr::model::ZrSecBasemap& page, zr::model::ZrSecBasemap& loaded)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        page.Serialize(ar);
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    loaded.Serialize(ar);
+    EXPECT_EQ(ar.BytesLeft(), 0);
 }
 
 // The base record of a new `Layer`, then what `rest` writes: the layer's own
