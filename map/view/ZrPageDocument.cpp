@@ -1,39 +1,21 @@
 #include "map/view/ZrPageDocument.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
 #include <map>
 #include <set>
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include "map/model/MapProgress.h"
 #include "map/model/ZrBase.h"
 #include "map/model/ZrLayerTree.h"
-#include "map/view/MapFileWriter.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
-#include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
 
 namespace {
-
-constexpr qint64 kPageDocWriteBlock = qint64(1) << 20;
-constexpr qint64 kPageReadAheadBytes = qint64(256) << 10;
-
-std::function<bool(const QString&)>& PageDocBeforeRenameHook()
-{
-    static std::function<bool(const QString&)> hook;
-    return hook;
-}
 
 // Which document's page each pane tree shows: one tree, one page at a time.
 std::map<const model::ZrLayerTree*, ZrPageDocument*>& PageDocTreeOwners()
@@ -52,21 +34,6 @@ std::set<ZrPageDocument*>& PageDocLiveDocs()
 {
     static std::set<ZrPageDocument*> docs;
     return docs;
-}
-
-QString PageDocErrno()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool PageDocFsyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 QString PageDocUserName()
@@ -90,7 +57,7 @@ QString PageDocCreationTime()
 } // namespace
 
 ZrPageDocument::ZrPageDocument(QObject* parent)
-    : ZrDocument(parent), m_ownTree(std::make_unique<model::ZrMemoryLayerTree>()), m_layerTree(PageDocDefaultTree())
+    : ZrFileDocument(parent), m_ownTree(std::make_unique<model::ZrMemoryLayerTree>()), m_layerTree(PageDocDefaultTree())
 {
     PageDocLiveDocs().insert(this);
 }
@@ -225,159 +192,16 @@ void ZrPageDocument::Serialize(CArchive& ar)
 
 bool ZrPageDocument::OnNewDocument()
 {
-    if (!ZrDocument::OnNewDocument())
+    if (!ZrFileDocument::OnNewDocument())
         return false;
     m_creationTime = PageDocCreationTime();
     m_userName = PageDocUserName();
     return true;
 }
-bool ZrPageDocument::OnOpenDocument(const QString& path)
+void ZrPageDocument::FollowFilePath(const QString& path)
 {
-    m_lastError.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError = file.errorString();
-        return false;
-    }
-    if (file.size() == 0) {
-        m_lastError = QStringLiteral("The opened file is empty!");
-        ZrMessageBox::Warning(m_lastError);
-        return false;
-    }
-    // The page keeps its layers' files relative to the map's folder, so the
-    // loader is given the path it will have; on failure the old one returns.
-    const QString oldPath = GetPathName();
-    const QString oldLock = LockedPath();
-    try {
-        // Pages are read in blocks: a section of 10^6 cells is millions of small fields.
-        CArchive ar(&file, CArchive::load, kPageReadAheadBytes);
-        SetPathName(path);
-        Serialize(ar);
-    } catch (const CArchiveException& e) {
-        SetPathName(oldPath);
-        m_lastError = QString::fromUtf8(e.what());
-        return false;
-    }
-    // A map another window or program holds is shown but never written
-    // from here, so the two cannot overwrite each other.
-    m_readOnly = oldLock != path && !LockFile(path);
-    if (m_readOnly)
-        m_lastError = QStringLiteral("%1 is in use by another program; it is opened read-only.").arg(path);
-    SetPathName(path);
-    SetModifiedFlag(false);
-    return true;
-}
-
-bool ZrPageDocument::OnSaveDocument(const QString& path)
-{
-    m_lastError.clear();
-    if (path.isEmpty()) {
-        m_lastError = QStringLiteral("The map has no file name.");
-        return false;
-    }
-    if (m_readOnly && path == GetPathName()) {
-        m_lastError = QStringLiteral("%1 is in use by another program; it is opened read-only.").arg(path);
-        return false;
-    }
-    if (const QString refusal = SaveRefusal(); !refusal.isEmpty()) {
-        m_lastError = refusal;
-        return false;
-    }
-    BeforeSave();
-    if (!WriteFileAtomically(path, [this](CArchive& ar) { Serialize(ar); }, &m_lastError))
-        return false;
-    // The new file is safely in place: the backup is no longer needed.
-    QFile::remove(BackupPath(path));
-    // The document now shows the file it wrote, and holds it.
-    if (LockedPath() != path)
-        m_readOnly = !LockFile(path);
-    return ZrDocument::OnSaveDocument(path);
-}
-
-bool ZrPageDocument::WriteBackup()
-{
-    if (GetPathName().isEmpty() || !m_page || m_readOnly || !SaveRefusal().isEmpty() || IsBusy())
-        return false;
-    m_lastError.clear();
-    return WriteFileAtomically(BackupPath(GetPathName()), [this](CArchive& ar) { Serialize(ar); }, &m_lastError);
-}
-
-QString ZrPageDocument::BackupPath(const QString& path)
-{
-    if (path.isEmpty())
-        return QString();
-    QString backup = path;
-    backup[backup.size() - 1] = QLatin1Char('~');
-    return backup;
-}
-
-bool ZrPageDocument::RecoverFromBackup(const QString& path, QString* error)
-{
-    const QString backup = BackupPath(path);
-    if (backup.isEmpty() || !QFileInfo::exists(backup)) {
-        if (error)
-            *error = QStringLiteral("There is no backup of %1.").arg(path);
-        return false;
-    }
-    if (::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot replace %1 by its backup: %2").arg(path, PageDocErrno());
-        return false;
-    }
-    PageDocFsyncFolder(QFileInfo(path).absolutePath());
-    return true;
-}
-
-bool ZrPageDocument::WriteFileAtomically(const QString& path, const std::function<void(CArchive&)>& write, QString* error)
-{
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return fail(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
-    {
-        // A map is mostly small records: the archive gathers them into large
-        // blocks, which the writer puts on the disk while the next are made.
-        MapFileWriter writer(temp.handle());
-        QString writeError;
-        try {
-            CArchive ar(&writer, CArchive::store, kPageDocWriteBlock);
-            write(ar);
-            ar.Flush();
-        } catch (const CArchiveException& e) {
-            writer.Finish();
-            return fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(e.what())));
-        }
-        if (!writer.Finish(&writeError))
-            return fail(QStringLiteral("Cannot write %1: %2").arg(path, writeError));
-    }
-    if (!temp.flush())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, temp.errorString()));
-    if (::fsync(temp.handle()) != 0)
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, PageDocErrno()));
-    // The replacement keeps the permissions of the file it replaces; a new
-    // file gets the usual ones rather than the temporary file's private mode.
-    if (target.exists())
-        temp.setPermissions(QFile::permissions(path));
-    else
-        temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
-    if (const auto& hook = PageDocBeforeRenameHook(); hook && !hook(temp.fileName()))
-        return fail(QStringLiteral("Cannot write %1.").arg(path));
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, PageDocErrno()));
-    temp.setAutoRemove(false);
-    PageDocFsyncFolder(target.absolutePath());
-    return true;
-}
-
-void ZrPageDocument::SetBeforeRenameHook(std::function<bool(const QString&)> hook)
-{
-    PageDocBeforeRenameHook() = std::move(hook);
+    if (m_page)
+        m_page->SetFilePath(path);
 }
 
 } // namespace zr

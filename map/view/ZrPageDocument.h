@@ -2,19 +2,18 @@
 // The document of a page window (plan maps, section and integrated maps):
 // one page and the file it comes from. The file is one archive: the kind's
 // tag, the creator's user name, the creation time, then the page record.
-// Files are never rewritten in place: a save or a backup goes to a temporary
-// file beside the target, is flushed to disk and renamed over it, so an
-// interrupted or failed write leaves the previous file as it was.
+// Opening, saving, backups and the lock are those of every file document
+// (ZrFileDocument).
 //
 // A kind of page document supplies its tag (written, and checked when read),
 // reading a new page from an archive and writing its page, and what follows
-// a load or precedes a save; opening, saving, backups, the lock and the layer
-// tree bookkeeping are the same for all.
+// a load or precedes a save; the layer tree bookkeeping is the same for all.
 #include <QString>
 #include <functional>
 #include <memory>
 
-#include "platform/ui/ZrDocument.h"
+#include "platform/archive/AtomicFile.h"
+#include "platform/ui/ZrFileDocument.h"
 
 class CArchive;
 
@@ -25,7 +24,7 @@ class ZrLayerTree;
 
 namespace zr {
 
-class ZrPageDocument : public ZrDocument {
+class ZrPageDocument : public ZrFileDocument {
     Q_OBJECT
 public:
     explicit ZrPageDocument(QObject* parent = nullptr);
@@ -64,27 +63,13 @@ public:
     // replaces the current one only when everything was read; it throws
     // CArchiveException (bad schema for a foreign or newer file, end of file
     // for a short one) and then the document is unchanged.
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
     // Stamps the creation time and the user; no page is made here.
     bool OnNewDocument() override;
-    // Opens a file: false when it cannot be read ("The opened file is
-    // empty!" for an empty one), with the document left as it was. The
-    // file's permissions are not touched. A file held by another window or
-    // program opens read-only (LastError says so): it is then neither saved
-    // over nor backed up.
-    bool OnOpenDocument(const QString& path) override;
-    // Writes the page to `path` through a temporary file and a rename; the
-    // backup is deleted only after that succeeded. False (the old file and
-    // the backup kept, the document still modified) when the write failed.
-    bool OnSaveDocument(const QString& path) override;
 
-    // Writes the backup of the document's file. Skipped (false) for a
-    // document without a path or page, and while the document is busy (a
-    // tool may be changing the page between its progress steps).
-    bool WriteBackup();
-
-    bool IsReadOnly() const { return m_readOnly; }
+    // The page keeps its layers' files relative to the map's folder.
+    void FollowFilePath(const QString& path) override;
 
     // While a print or an export draws the page (user-interface thread,
     // nested): the layer panes leave the page alone and the views take no
@@ -97,29 +82,25 @@ public:
     }
     bool IsPrinting() const { return m_printing > 0; }
 
-    // The last failure of open, save or backup, for the caller's message.
-    QString LastError() const { return m_lastError; }
-
-    // The window moved the document's file to the trash, or renamed it (the
-    // document already has the new path). Files that follow the page's file
-    // (its layers' property files) follow here; nothing by default.
-    virtual void OnFileDeleted(const QString& /*path*/) {}
-    virtual void OnFileRenamed(const QString& /*oldPath*/, const QString& /*newPath*/) {}
-
     // "dir/a.map" -> "dir/a.ma~".
-    static QString BackupPath(const QString& path);
+    static QString BackupPath(const QString& path) { return ZrFileDocument::BackupPath(path); }
     // Replaces the file by its backup in one atomic rename.
-    static bool RecoverFromBackup(const QString& path, QString* error = nullptr);
-    // Writes `path` through a temporary file beside it: `write` fills the
-    // archive, the file is flushed and fsynced, takes the permissions of the
-    // file it replaces and is renamed over it. False (with `error`) when any
-    // step failed; the target is then untouched and no temporary file stays.
+    static bool RecoverFromBackup(const QString& path, QString* error = nullptr)
+    {
+        return zr::RecoverFromBackup(path, error);
+    }
+    // The page's file through a temporary file and a rename (AtomicFile.h).
     static bool WriteFileAtomically(const QString& path, const std::function<void(CArchive&)>& write,
-                                    QString* error = nullptr);
-
+                                    QString* error = nullptr)
+    {
+        return zr::WriteFileAtomically(path, write, error);
+    }
     // Test seam: called before the rename with the temporary file's path;
     // returning false makes the write fail there.
-    static void SetBeforeRenameHook(std::function<bool(const QString&)> hook);
+    static void SetBeforeRenameHook(std::function<bool(const QString&)> hook)
+    {
+        SetAtomicWriteBeforeRenameHook(std::move(hook));
+    }
 
 protected:
     // The tag this kind writes first ("Name_1.2.3").
@@ -136,10 +117,7 @@ protected:
     virtual void WritePage(CArchive& ar) = 0;
     // After a successful load, the new page in place.
     virtual void AfterLoad() {}
-    // Before the page is written by a save (not by a backup).
-    virtual void BeforeSave() {}
-    // Why this document is never written as a page file; empty when it is.
-    virtual QString SaveRefusal() const { return QString(); }
+    bool HasContents() const override { return m_page != nullptr; }
 
 private:
     // Lets the tree forget the page before it goes away or is replaced.
@@ -154,22 +132,6 @@ private:
     QString m_userName;
     QString m_creationTime;
     int m_printing = 0;
-
-protected:
-    QString m_lastError;
-    bool m_readOnly = false;
 };
-
-// Writes any object with Serialize(CArchive&) to `path` the way a page is
-// saved (temporary file, fsync, rename): the backups of the map, section and
-// model windows. An empty path writes nothing; false when the write failed,
-// the previous file then stays as it was.
-template <typename T>
-bool SaveObjectToFile(T& object, const QString& path, QString* error = nullptr)
-{
-    if (path.isEmpty())
-        return false;
-    return ZrPageDocument::WriteFileAtomically(path, [&object](CArchive& ar) { object.Serialize(ar); }, error);
-}
 
 } // namespace zr

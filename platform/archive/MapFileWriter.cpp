@@ -1,4 +1,4 @@
-#include "map/view/MapFileWriter.h"
+#include "platform/archive/MapFileWriter.h"
 
 #include <cerrno>
 #include <cstring>
