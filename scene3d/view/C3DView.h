@@ -70,6 +70,10 @@ public:
 
     // Axis titles, ticks, colours and show flags of this window.
     C3DDisplaySettings DisplaySettings;
+    // The camera values and display settings the map file stores, and back
+    // (a redraw follows).
+    C3DViewState ViewState() const;
+    void SetViewState(const C3DViewState& state);
 
     // The frame's lock flags (not owned; null: no display panel).
     void SetDisplayLocks(C3DDisplayLocks* locks) { m_locks = locks; }
@@ -133,7 +137,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Apply(unsigned effects);
+    // Carries out what a camera operation asks for; with the values from
+    // before it, a change of what the map stores marks the document modified.
+    void Apply(unsigned effects, const C3DCameraValues* before = nullptr);
+    void Run(const std::function<unsigned()>& operation);
+    void StopAnimationTimer();
     void OnTimer();
     void UpdateCursor();
     void ShowPopup(QPoint globalPos);
