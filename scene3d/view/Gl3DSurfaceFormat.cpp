@@ -14,7 +14,7 @@ QSurfaceFormat Make3DSurfaceFormat(const QString& iniPath)
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
     const bool multisample =
-        GetPrivateProfileInt(QStringLiteral("MSAA"), QStringLiteral("MSAA"), 1, iniPath) != 0;
+        iniPath.isEmpty() || GetPrivateProfileInt(QStringLiteral("MSAA"), QStringLiteral("MSAA"), 1, iniPath) != 0;
     format.setSamples(multisample ? 4 : 0);
     return format;
 }
