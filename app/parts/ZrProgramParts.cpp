@@ -59,6 +59,7 @@
 #include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
+#include "scene3d/frame/Zr3DWindows.h"
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
@@ -116,6 +117,7 @@ void InstallProgramParts()
     zr::section::RegisterSectionLayerGroupTypes();
     zr::InstallSectionDocumentMakers();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::newmap::InstallNewMapCommands(frame); });

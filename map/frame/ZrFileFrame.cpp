@@ -319,6 +319,21 @@ QString ZrFileFrame::FreeRenameName(const QString& folder, const QString& name)
     return QString();
 }
 
+QString ZrFileFrame::FreeRenameNameAtDot(const QString& folder, const QString& name)
+{
+    if (!QFileInfo::exists(folder + name))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 2; n > 0; ++n) {
+        const QString candidate = QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(ext);
+        if (!QFileInfo::exists(folder + candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 bool ZrFileFrame::HasForbiddenCharacter(const QString& name)
 {
     static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");

@@ -93,6 +93,8 @@ public:
     // itself when nothing of that name is in `folder`.
     static QString FreeCloneName(const QString& folder, const QString& name);
     static QString FreeRenameName(const QString& folder, const QString& name);
+    // The same with the extension taken at the last dot: "base(N).ext".
+    static QString FreeRenameNameAtDot(const QString& folder, const QString& name);
     // True when a file name contains a character no file name may hold.
     static bool HasForbiddenCharacter(const QString& name);
 

@@ -101,17 +101,7 @@ QString CChildFrameSec::CopyQuestion() const
 
 QString CChildFrameSec::FreeSectionRenameName(const QString& folder, const QString& name)
 {
-    if (!QFileInfo::exists(folder + name))
-        return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString ext = dot < 0 ? QString() : name.mid(dot);
-    for (int n = 2; n > 0; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(ext);
-        if (!QFileInfo::exists(folder + candidate))
-            return candidate;
-    }
-    return QString();
+    return FreeRenameNameAtDot(folder, name);
 }
 
 QString CChildFrameSec::ProposedRename(const QString& folder, const QString& name) const

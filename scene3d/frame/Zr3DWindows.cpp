@@ -1,0 +1,514 @@
+#include "scene3d/frame/Zr3DWindows.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "app/project/ZrProjectFile.h"
+#include "app/workspace/CWorkSpaceBar.h"
+#include "map/dialogs/open/ZrGridPlacement.h"
+#include "platform/lock/ZrDocumentLock.h"
+#include "platform/archive/AtomicFile.h"
+#include "platform/paths/ZrPath.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/C3DLayer.h"
+#include "scene3d/core/C3DMapFile.h"
+#include "scene3d/core/Gl3DContext.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/frame/C3DDoc.h"
+#include "scene3d/frame/CChildFrame3D.h"
+#include "scene3d/frame/CDlgNew3DLayers.h"
+#include "scene3d/frame/CDlgNew3DView.h"
+#include "scene3d/view/C3DView.h"
+
+namespace zr::scene3d {
+
+namespace {
+
+const char* const k3DWindowsObjectName = "Zr3DWindows";
+
+// The workspace tree's "3D Map" entries.
+constexpr int kTree3DNew = 10500;
+constexpr int kTree3DOpen = 10501;
+constexpr int kTree3DHideAll = 10502;
+constexpr int kTree3DShowAll = 10503;
+constexpr int kTree3DCloseAll = 10504;
+constexpr int kTree3DDeleteAll = 10505;
+constexpr int kTree3DClone = 10506;
+constexpr int kTree3DHide = 10507;
+constexpr int kTree3DClose = 10509;
+constexpr int kTree3DDelete = 10510;
+
+// The 3-D layer commands the menus route to a 3-D map.
+constexpr int kRouted3DCommands[] = {33058, 33443, 33060, 33059, 33644, 33392, 33578, 33350, 33412, 33535, 33374,
+                                     33441, 33442, 33390, 33373, 33375, 33686, 33410, 33663, 33465, 33483, 33486};
+
+QString WinMsg(const char* english, const char* chinese)
+{
+    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+// The answer given for the backups of one batch of opens: 1 restores the
+// rest without asking.
+int g_3DBatchAnswer = 0;
+bool g_3DBatchEndScheduled = false;
+
+// Opens that are not part of an explicit batch (the project's, the tree's)
+// forget the answer once the current event is done.
+void Schedule3DBatchEnd(CMainFrame& frame)
+{
+    if (g_3DBatchAnswer == 0 || g_3DBatchEndScheduled)
+        return;
+    g_3DBatchEndScheduled = true;
+    QObject* context = QCoreApplication::instance() ? QCoreApplication::instance() : static_cast<QObject*>(&frame);
+    QTimer::singleShot(0, context, [] {
+        g_3DBatchEndScheduled = false;
+        g_3DBatchAnswer = 0;
+    });
+}
+
+bool g_3DInBatch = false;
+
+bool FileHeldElsewhere(const QString& path)
+{
+    return ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path);
+}
+
+CChildFrame3D* Selected3DWindow(const CMainFrame& frame)
+{
+    if (CWorkSpaceBar* bar = frame.WorkspaceBar())
+        if (CChildFrame3D* w = CChildFrame3D::From(bar->Tree()->SelectedFrame()))
+            return w;
+    return CChildFrame3D::From(frame.ActiveChildFrame());
+}
+
+// Stops the spin of the first visible 3-D window before a question.
+void StopFirstAnimation(const CMainFrame& frame)
+{
+    if (C3DView* view = FindActive3DView(frame))
+        view->StopAnimation();
+}
+
+// Builds every layer of a newly opened map inside a context scope, naming
+// each one that fails.
+void BuildOpenedLayers(CMainFrame& frame, Zr3DBase& scene)
+{
+    Gl3DContextScope scope = scene.MakeCurrent();
+    for (int i = 0; i < scene.GetLayerCount(); ++i) {
+        C3DLayer* layer = scene.GetLayer(i);
+        if (layer && !layer->Build())
+            ZrMessageBox::Show(WinMsg("Failed to open 3D layer %1!", "打开三维图层%1失败！").arg(layer->GetName()),
+                               QStringLiteral("Zoral"), QMessageBox::Ok, QMessageBox::Warning, &frame);
+    }
+}
+
+void Register3DCommands(CMainFrame& f)
+{
+    const auto withProject = [&f] { return f.IsProjectOpen(); };
+    f.RegisterCommand(kCmdNew3DMap, [&f] { New3DMap(f); }, withProject);
+    f.RegisterCommand(kCmdOpen3DMap, [&f] { OnOpen3DMaps(f); }, withProject);
+    // A layer command is offered when its dialog exists and a 3-D map can
+    // be reached: one is open, or a project to open one from.
+    for (const int id : kRouted3DCommands) {
+        f.RegisterCommand(id, [&f, id] { Require3DMap(f, id); }, [&f, id] {
+            return C3DDoc::HasLayerDialog(id) && (f.IsProjectOpen() || !Windows3D(f).empty());
+        });
+    }
+
+    const auto any = [&f] { return !Windows3D(f).empty(); };
+    const auto selected = [&f] { return Selected3DWindow(f); };
+    const auto hasSelected = [selected] { return selected() != nullptr; };
+    f.RegisterCommand(kTree3DNew, [&f] { New3DMap(f); }, withProject);
+    f.RegisterCommand(kTree3DOpen, [&f] { OnOpen3DMaps(f); }, withProject);
+    f.RegisterCommand(kTree3DHideAll, [&f] { HideAll3DMaps(f); }, any);
+    f.RegisterCommand(kTree3DShowAll, [&f] { ShowAll3DMaps(f); }, any);
+    f.RegisterCommand(kTree3DCloseAll, [&f] { CloseAll3DMaps(f); }, any);
+    f.RegisterCommand(kTree3DDeleteAll, [&f] { DeleteAll3DMapFiles(f); }, any);
+    f.RegisterCommand(kTree3DClone, [selected] {
+        if (CChildFrame3D* w = selected())
+            w->CloneMap();
+    }, hasSelected);
+    f.RegisterCommand(kTree3DHide, [&f, selected] {
+        if (CChildFrame3D* w = selected())
+            Hide3DMap(f, w);
+    }, hasSelected);
+    f.RegisterCommand(kTree3DClose, [selected] {
+        if (CChildFrame3D* w = selected())
+            w->CloseMap();
+    }, hasSelected);
+    f.RegisterCommand(kTree3DDelete, [selected] {
+        if (CChildFrame3D* w = selected())
+            w->DeleteMapFile();
+    }, hasSelected);
+}
+
+// Makes the 3-D windows' commands, tree hooks, opener and layer tree, once.
+class Zr3DWindowsInstaller : public QObject {
+public:
+    explicit Zr3DWindowsInstaller(CMainFrame& frame) : QObject(&frame), m_frame(&frame)
+    {
+        setObjectName(QLatin1String(k3DWindowsObjectName));
+        // The 3-D layer pane shows this tree (the pane's view comes with it).
+        m_tree = new QStandardItemModel(this);
+        C3DDoc::SetLayerTreeModel(m_tree);
+        CDlgNew3DLayers::SetSettingsPathSource([main = QPointer<CMainFrame>(&frame)] {
+            return main ? main->Get3DSettingsIniPath() : QString();
+        });
+        frame.SetDocumentOpener(kProjectScene3D, [&frame](const QString& path, int recovery) {
+            return Open3DMapFile(frame, path, recovery);
+        });
+        Register3DCommands(frame);
+        connect(frame.MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            HookWorkspace();
+            CChildFrame3D* now = CChildFrame3D::From(qobject_cast<ZrChildFrame*>(sub));
+            if (m_active && m_active != now)
+                m_active->OnChildDeactivate();
+            m_active = now;
+            if (now)
+                now->OnChildActivate();
+        });
+        HookWorkspace();
+    }
+    ~Zr3DWindowsInstaller() override
+    {
+        if (C3DDoc::LayerTreeModel() == m_tree)
+            C3DDoc::SetLayerTreeModel(nullptr);
+    }
+
+    void HookWorkspace()
+    {
+        if (m_hooked || !m_frame->WorkspaceBar())
+            return;
+        auto* host = dynamic_cast<ZrFrameWorkspaceHost*>(m_frame->WorkspaceBar()->Host());
+        if (!host)
+            return;
+        m_hooked = true;
+        CMainFrame* f = m_frame;
+        host->SetOpener(QStringLiteral("3D Map"),
+                        [f](const QString& path) { return Open3DMapFile(*f, path, k3DRecoveryAsk); });
+        host->SetRenamer(QStringLiteral("3D Map"), [](ZrChildFrame* frame, const QString& name, QString& finalName) {
+            return Rename3DMap(CChildFrame3D::From(frame), name, finalName);
+        });
+    }
+
+private:
+    CMainFrame* m_frame;
+    QStandardItemModel* m_tree = nullptr;
+    QPointer<CChildFrame3D> m_active;
+    bool m_hooked = false;
+};
+
+} // namespace
+
+void Install3DWindows(CMainFrame& frame)
+{
+    auto* existing =
+        frame.findChild<Zr3DWindowsInstaller*>(QLatin1String(k3DWindowsObjectName), Qt::FindDirectChildrenOnly);
+    if (existing) {
+        existing->HookWorkspace();
+        return;
+    }
+    new Zr3DWindowsInstaller(frame);
+}
+
+std::vector<CChildFrame3D*> Windows3D(const CMainFrame& frame, bool visibleOnly)
+{
+    std::vector<CChildFrame3D*> out;
+    for (ZrChildFrame* f : frame.ChildFramesInZOrder())
+        if (CChildFrame3D* w = CChildFrame3D::From(f); w && (!visibleOnly || frame.IsFrameVisible(w)))
+            out.push_back(w);
+    return out;
+}
+
+CChildFrame3D* Find3DWindowByPath(const CMainFrame& frame, const QString& path, bool visibleOnly)
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (CChildFrame3D* w : Windows3D(frame, visibleOnly))
+        if (gridplace::SameFile(w->MapPath(), path))
+            return w;
+    return nullptr;
+}
+
+C3DView* FindActive3DView(const CMainFrame& frame)
+{
+    const std::vector<CChildFrame3D*> shown = Windows3D(frame, true);
+    return shown.empty() ? nullptr : shown.front()->Get3DView();
+}
+
+void ApplyLoaded3DViewState(const CMainFrame& frame)
+{
+    if (C3DView* view = FindActive3DView(frame))
+        view->SetViewState(LoadedViewState());
+}
+
+bool New3DMap(CMainFrame& frame)
+{
+    StopFirstAnimation(frame);
+    // The record of the name goes to the open project's file.
+    const QString projectFile = frame.ProjectDir().isEmpty() || frame.ProjectName().isEmpty()
+                                    ? QString()
+                                    : WithTrailingSlash(frame.ProjectDir()) + frame.ProjectName();
+    CDlgNew3DView dialog(frame.ProjectDir(), projectFile, &frame);
+    if (ZrModalDialog::Run(dialog) != QDialog::Accepted)
+        return false;
+    return Create3DMap(frame, dialog.GetMapPath()) != nullptr;
+}
+
+CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString caption = WinMsg("New 3D Map", "新建三维地图");
+    const QString name = QFileInfo(path).fileName();
+    if (CChildFrame3D* open = Find3DWindowByPath(frame, path)) {
+        if (ZrMessageBox::Show(WinMsg("3D map %1 already exists, do you want to replace it?",
+                                      "三维地图%1已存在，是否替换？")
+                                   .arg(name),
+                               caption, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning, &frame)
+            != QMessageBox::Ok)
+            return nullptr;
+        // The map is replaced: its window goes without saving, its file
+        // stays until the new map is renamed over it.
+        if (!open->CloseWithoutSaving())
+            return nullptr;
+    } else if (QFileInfo::exists(path)) {
+        if (ZrMessageBox::Show(WinMsg("%1 already exists, do you want to replace it?", "%1已存在，是否替换？")
+                                   .arg(QDir::toNativeSeparators(path)),
+                               caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Information, &frame)
+            != QMessageBox::Yes)
+            return nullptr;
+    }
+    // A file another program holds is not written over.
+    if (QFileInfo::exists(path) && FileHeldElsewhere(path)) {
+        ZrMessageBox::Show(WinMsg("The file %1 is already occupied by another program and cannot be overwritten!",
+                                  "文件%1已被其他程序占用，无法覆盖！")
+                               .arg(name),
+                           caption, QMessageBox::Ok, QMessageBox::Warning, &frame);
+        return nullptr;
+    }
+    auto doc = std::make_unique<C3DDoc>();
+    if (!doc->OnNewDocument())
+        return nullptr;
+    doc->SetScene(std::make_unique<Zr3DBase>());
+    doc->SetPathName(path);
+    doc->SetModifiedFlag(true);
+    // A backup of an earlier map of the name is not this map's.
+    QFile::remove(BackupPath(path));
+    CChildFrame3D* window = CChildFrame3D::Create(frame, std::move(doc));
+    if (!window)
+        return nullptr;
+    // Saved at once: the map exists on disk from its first moment. A save
+    // that fails says why and leaves the window with its changes.
+    window->SaveMap();
+    if (!window->IsMapFileLocked())
+        window->LockMapFile(path);
+    return window;
+}
+
+bool Open3DMapFile(CMainFrame& frame, const QString& path, int recoveryMode)
+{
+    if (path.isEmpty())
+        return false;
+    if (CChildFrame3D* w = Find3DWindowByPath(frame, path)) {
+        // One window per file: a hidden one is shown again.
+        if (!frame.IsFrameVisible(w)) {
+            w->showNormal();
+            w->SetTreeImage(kTreeImage3D);
+        }
+        frame.ActivateChildFrame(w);
+        return false;
+    }
+    // The backup of a map another program holds is that session's live
+    // backup, not the remains of a crash.
+    if (!FileHeldElsewhere(path) && QFileInfo::exists(BackupPath(path))) {
+        bool restore = recoveryMode == k3DRecoveryRestore;
+        if (recoveryMode == k3DRecoveryAsk) {
+            restore = g_3DBatchAnswer == 1 ||
+                      ZrMessageBox::AskYesNo(WinMsg("\r\n Database file was not closed properly last time. Do you "
+                                                    "want to open the saved database?",
+                                                    "\r\n 上次文件未正常关闭，是否打开保存的备份？"),
+                                             CMainFrame::AppTitle(), &frame);
+        }
+        if (restore) {
+            // One rename: there is never a moment without either file.
+            QString error;
+            if (!RecoverFromBackup(path, &error)) {
+                ZrMessageBox::Warning(error, CMainFrame::AppTitle(), &frame);
+            } else if (recoveryMode == k3DRecoveryAsk) {
+                g_3DBatchAnswer = 1;
+                if (!g_3DInBatch)
+                    Schedule3DBatchEnd(frame);
+            }
+        }
+    }
+    auto doc = std::make_unique<C3DDoc>();
+    if (!doc->OnOpenDocument(path)) {
+        // The empty file has been reported by the document itself.
+        const QString error = doc->LastError();
+        const QFileInfo info(path);
+        if (!error.isEmpty() && info.exists() && info.size() != 0 && error != QStringLiteral("The opened file is empty!"))
+            ZrMessageBox::Warning(
+                WinMsg("Cannot open %1: %2", "无法打开 %1：%2").arg(QDir::toNativeSeparators(path), error),
+                CMainFrame::AppTitle(), &frame);
+        return false;
+    }
+    C3DDoc* d = doc.get();
+    CChildFrame3D* window = CChildFrame3D::Create(frame, std::move(doc));
+    if (!window)
+        return false;
+    if (C3DView* view = window->Get3DView())
+        view->SetViewState(LoadedViewState());
+    if (Zr3DBase* scene = d->GetScene())
+        BuildOpenedLayers(frame, *scene);
+    if (C3DView* view = window->Get3DView())
+        view->FitAndRedraw();
+    // Building is not a change of the map.
+    d->SetModifiedFlag(false);
+    return true;
+}
+
+int OnOpen3DMaps(CMainFrame& frame)
+{
+    StopFirstAnimation(frame);
+    const QStringList paths = ZrFilePicker::GetOpenFileNames(WinMsg("Open 3D Map", "打开三维地图"), frame.ProjectDir(),
+                                                             WinMsg("3D Map (*.zr3d)", "三维地图 (*.zr3d)"), &frame);
+    int opened = 0;
+    g_3DInBatch = true;
+    for (const QString& path : paths)
+        if (Open3DMapFile(frame, path, k3DRecoveryAsk))
+            ++opened;
+    g_3DInBatch = false;
+    g_3DBatchAnswer = 0;
+    return opened;
+}
+
+bool PromptOpen3DMap(CMainFrame& frame)
+{
+    StopFirstAnimation(frame);
+    const QString path = ZrFilePicker::GetOpenFileName(WinMsg("Open 3D Map", "打开三维地图"), frame.ProjectDir(),
+                                                       WinMsg("3D Map (*.zr3d)", "三维地图 (*.zr3d)"), &frame);
+    if (path.isEmpty())
+        return false;
+    g_3DInBatch = true;
+    const bool opened = Open3DMapFile(frame, path, k3DRecoveryAsk);
+    g_3DInBatch = false;
+    g_3DBatchAnswer = 0;
+    return opened;
+}
+
+bool Ensure3DFrame(CMainFrame& frame)
+{
+    if (CChildFrame3D* active = CChildFrame3D::From(frame.ActiveChildFrame()); active && frame.IsFrameVisible(active))
+        return true;
+    const std::vector<CChildFrame3D*> shown = Windows3D(frame, true);
+    if (!shown.empty()) {
+        frame.ActivateChildFrame(shown.front());
+        return true;
+    }
+    if (!PromptOpen3DMap(frame))
+        return false;
+    return CChildFrame3D::From(frame.ActiveChildFrame()) != nullptr;
+}
+
+bool Require3DMap(CMainFrame& frame, int commandId)
+{
+    if (!C3DDoc::HasLayerDialog(commandId) || !Ensure3DFrame(frame))
+        return false;
+    const std::vector<CChildFrame3D*> shown = Windows3D(frame, true);
+    if (shown.empty())
+        return false;
+    CChildFrame3D* window = shown.front();
+    frame.ActivateChildFrame(window);
+    C3DDoc* doc = window->Get3DDoc();
+    return doc && doc->RunLayerCommand(commandId);
+}
+
+bool CloseAll3DMaps(CMainFrame& frame)
+{
+    std::vector<QPointer<CChildFrame3D>> windows;
+    for (CChildFrame3D* w : Windows3D(frame))
+        windows.emplace_back(w);
+    for (const auto& w : windows)
+        if (w && !w->CloseMap())
+            return false;
+    return true;
+}
+
+bool DeleteAll3DMapFiles(CMainFrame& frame)
+{
+    std::vector<QPointer<CChildFrame3D>> windows;
+    for (CChildFrame3D* w : Windows3D(frame))
+        windows.emplace_back(w);
+    bool all = true;
+    for (const auto& w : windows)
+        if (w && !w->DeleteMapFile())
+            all = false;
+    return all;
+}
+
+void Hide3DMap(CMainFrame& frame, CChildFrame3D* window)
+{
+    if (!window)
+        return;
+    ZrChildFrame* next = frame.NextVisibleChildFrame(window);
+    window->OnChildDeactivate();
+    window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    window->hide();
+    window->SetTreeImage(kTreeImageHidden);
+    if (next && !next->isHidden()) {
+        next->show();
+        frame.ActivateChildFrame(next);
+    }
+}
+
+void HideAll3DMaps(CMainFrame& frame)
+{
+    std::vector<QPointer<CChildFrame3D>> windows;
+    for (CChildFrame3D* w : Windows3D(frame, true))
+        windows.emplace_back(w);
+    for (const auto& w : windows) {
+        if (!w)
+            continue;
+        w->OnChildDeactivate();
+        w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        w->hide();
+        w->SetTreeImage(kTreeImageHidden);
+    }
+}
+
+void ShowAll3DMaps(CMainFrame& frame)
+{
+    for (CChildFrame3D* w : Windows3D(frame)) {
+        w->showNormal();
+        w->SetTreeImage(kTreeImage3D);
+    }
+}
+
+bool Rename3DMap(CChildFrame3D* window, const QString& typed, QString& finalName)
+{
+    if (!window)
+        return false;
+    QString name = typed.trimmed();
+    if (!HasExtension(name, QStringLiteral(".zr3d")))
+        name += QStringLiteral(".zr3d");
+    if (name.compare(window->MapName(), Qt::CaseInsensitive) == 0) {
+        finalName = window->MapName();
+        return false;
+    }
+    if (!window->RenameMap(name))
+        return false;
+    finalName = name;
+    return true;
+}
+
+} // namespace zr::scene3d
