@@ -294,3 +294,18 @@ TEST_F(MapFileTest, TheLoadedRecordStartsWithTheDefaultsAndIsFilledInPlace)
     EXPECT_EQ(LoadedViewState().display.ExpansionRange, 10.0); // 2.1.0 does not carry it
     loaded = saved;
 }
+
+TEST_F(MapFileTest, TheCodeBeforeARecordDecidesItsType)
+{
+    // A legend record that claims another type is still the legend the code
+    // made, filed and drawn as one.
+    RawBytes raw;
+    Header(raw, "Zoral3D_2.1.1", DisplayBlock::V211);
+    raw.Str("3DBase_1.0.0").F64s({1, 0, 1, 0, 1, 0}).I32(1).I32(layer3d::kSurfaceLegend);
+    raw.LayerRecord("3DLayer_1.1.0", "legend", 25, 1, 1, true).I32(0);
+    const ReadResult r = Read(raw.Bytes());
+    ASSERT_FALSE(r.threw) << r.message.toStdString();
+    ASSERT_EQ(r.scene->GetLayerCount(), 1);
+    EXPECT_EQ(r.scene->GetLayer(0)->LayerType, layer3d::kSurfaceLegend);
+    EXPECT_EQ(r.scene->OverlayOrder().size(), 1u);
+}
