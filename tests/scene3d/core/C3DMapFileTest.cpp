@@ -59,7 +59,7 @@ RawBytes& Header(RawBytes& raw, const char* tag, DisplayBlock display)
     return raw;
 }
 
-// The scene part: its box, n, then layers of code 0 named l0, l1, ... with
+// The scene record: its box, n, then layers of code 0 named l0, l1, ... with
 // the given payloads.
 RawBytes& Scene(RawBytes& raw, std::int32_t n, const std::vector<std::int32_t>& payloads, bool oldLayers = false,
                 int code = 0)
@@ -209,7 +209,7 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedWithAMessage)
         QByteArray bytes;
         CArchiveException::Cause cause;
         bool userMessage;
-        const char* message; // part of the message; "" to skip
+        const char* message; // text the message holds; "" to skip
     };
     auto header = [] {
         RawBytes raw;
