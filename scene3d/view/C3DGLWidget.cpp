@@ -101,6 +101,16 @@ void C3DGLWidget::ReleaseGl()
     doneCurrent();
 }
 
+void C3DGLWidget::DrawFrameNow()
+{
+    if (!m_initialised)
+        return;
+    makeCurrent();
+    paintGL();
+    glFinish();
+    doneCurrent();
+}
+
 void C3DGLWidget::resizeGL(int w, int h)
 {
     // Every frame sets its own projection from the current size; a height
