@@ -15,6 +15,10 @@
 #include <span>
 #include <vector>
 
+namespace zr {
+struct GridRaster;
+}
+
 namespace zr::items {
 
 class GridMatrix {
@@ -52,6 +56,22 @@ public:
     double ZMinimum() const { return m_zMin; }
     bool IsEmpty() const { return m_values.empty(); }
 
+    // What the header of a native grid states about its values (0 for the
+    // other kinds, whose headers carry no such figures): the count of valid
+    // nodes, their mean and sample standard deviation.
+    long long HeaderValidCount() const { return m_headerValidCount; }
+    double HeaderMean() const { return m_headerMean; }
+    double HeaderStdDev() const { return m_headerStdDev; }
+    // True when the grid holds null nodes: from the native header's null
+    // count, from the values read for the Arc ASCII and Encom kinds; the
+    // Surfer kinds never set it.
+    bool HasBlank() const { return m_hasBlank; }
+
+    // True when the areas of the two grids do not overlap. Each grid covers
+    // one full cell beyond its last node ([originX, originX + columns ×
+    // cellWidth] and likewise in Y); areas that only touch overlap.
+    bool IsDisjoint(const GridMatrix& other) const;
+
     std::span<const double> Row(int r) const;
     std::span<double> Row(int r);
     const double* Data() const { return m_values.data(); }
@@ -76,6 +96,8 @@ public:
 private:
     // The value rule of a read, over the whole buffer.
     void adoptValues();
+    // The header's figures of a file just read (cleared for other kinds).
+    void adoptHeaderFigures(const zr::GridRaster& raster);
 
     int m_columns = 0;
     int m_rows = 0;
@@ -86,6 +108,10 @@ private:
     double m_nullValue = 0.0;
     double m_zMax = kNoMaximum;
     double m_zMin = kNoMinimum;
+    long long m_headerValidCount = 0;
+    double m_headerMean = 0.0;
+    double m_headerStdDev = 0.0;
+    bool m_hasBlank = false;
     std::vector<double> m_values;
 };
 
