@@ -16,9 +16,9 @@ void GridMatrix::Free()
     m_rows = 0;
 }
 
-int GridMatrix::LoadGridFile(const QString& path, int endProgress)
+int GridMatrix::LoadGridFile(const QString& path, int endProgress, const QString& title)
 {
-    SetProgressTitle(QStringLiteral("Load Grd File..."));
+    SetProgressTitle(title.isEmpty() ? QStringLiteral("Load Grd File...") : title);
     BeginProgress(500);
     StepProgress(0, 100);
 

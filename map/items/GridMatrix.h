@@ -34,8 +34,9 @@ public:
     // Reads a grid file of any supported kind (1 success, 0 failure). With
     // endProgress 1 the global progress display is ended afterwards, 0 leaves
     // it open for the caller. A file that cannot be opened leaves the grid as
-    // it was; any other failure or a cancel leaves it empty.
-    int LoadGridFile(const QString& path, int endProgress);
+    // it was; any other failure or a cancel leaves it empty. `title` is the
+    // progress caption ("Load Grd File..." when empty).
+    int LoadGridFile(const QString& path, int endProgress, const QString& title = QString());
 
     // Takes values made in memory (rows × columns, northernmost row first)
     // under the same rules as a read: a value within 1e-7 of the null value
