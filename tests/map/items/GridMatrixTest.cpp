@@ -334,7 +334,7 @@ TEST(GridMatrix, NativeHeaderFiguresAndBlankFlag)
     ASSERT_EQ(a.LoadGridFile(arc, 1), 1);
     EXPECT_TRUE(a.HasBlank());
     EXPECT_EQ(a.HeaderValidCount(), 0);
-    const QString surfer = writeBytes(dir, "s.grd", "DSAA\n2 1\n0 1\n0 1\n0 0\n1 1.70141e38\n");
+    const QString surfer = writeBytes(dir, "s.grd", "DSAA\n2 2\n0 1\n0 1\n0 0\n1 1.70141e38\n3 4\n");
     GridMatrix s;
     ASSERT_EQ(s.LoadGridFile(surfer, 1), 1);
     EXPECT_FALSE(s.HasBlank());
