@@ -5,12 +5,17 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZoralApp.h"
+#include "app/ZrAppPaths.h"
 #include "app/parts/ZrProgramParts.h"
 #include "platform/memory/ZrProcessMemory.h"
+#include "scene3d/view/Gl3DSurfaceFormat.h"
 
 int main(int argc, char** argv)
 {
     zr::KeepLargeBlocksForReuse();
+    // Every GL context of the program shares one group and one format; both
+    // must be set before the application object exists.
+    zr::scene3d::Install3DSurfaceFormat(zr::ZrAppPaths::UserConfigFolder() + QStringLiteral("Zoral.ini"));
     QApplication app(argc, argv);
     CZoralApp theApp;
     zr::InstallProgramParts();

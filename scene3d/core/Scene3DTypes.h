@@ -4,6 +4,8 @@
 // and line layers store. World coordinates are doubles: a float steps by
 // 0.25 m at a UTM northing of 3.5e6, so curve points are held as doubles in
 // memory although some old records carry floats.
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +13,12 @@
 class CArchive;
 
 namespace zr::scene3d {
+
+// Reads the versioned tag of a 3-D record ("3DLayer_1.1.0"), its name
+// compared ignoring case as every 3-D reader does, and returns the version
+// ((a*100)+b)*100+c. Throws CArchiveException (bad schema) for another name
+// or a version above newestVersion.
+int Read3DRecordTag(CArchive& ar, const QString& name, int newestVersion);
 
 struct CVector3f {
     float x = 0, y = 0, z = 0;

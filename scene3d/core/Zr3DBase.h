@@ -126,7 +126,6 @@ public:
 
 private:
     void InsertTreeItem(C3DLayer* layer);
-    void DeleteLayerNow(std::unique_ptr<C3DLayer> layer);
 
     std::vector<std::unique_ptr<C3DLayer>> m_layers;
     QPointer<QStandardItemModel> m_tree;

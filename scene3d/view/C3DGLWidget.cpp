@@ -1,0 +1,358 @@
+#include "scene3d/view/C3DGLWidget.h"
+
+#include "scene3d/core/C3DMapFile.h"
+#include "scene3d/core/Scene3DTypes.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/view/C3DBitmapText.h"
+#include "scene3d/view/C3DCamera.h"
+#include "scene3d/view/C3DView.h"
+
+#include <QColor>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace zr::scene3d {
+
+namespace {
+
+void ColorFromRef(std::uint32_t ref, float out[3])
+{
+    out[0] = static_cast<float>(ref & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((ref >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>((ref >> 16) & 0xFF) / 255.0f;
+}
+
+const QString kCursorFace = QStringLiteral("Arial");
+constexpr int kCursorTextPixels = 20;
+
+} // namespace
+
+C3DGLWidget::C3DGLWidget(C3DView* view) : QOpenGLWidget(view), m_view(view)
+{
+    setFocusPolicy(Qt::NoFocus);
+    m_quadric = gluNewQuadric();
+}
+
+C3DGLWidget::~C3DGLWidget()
+{
+    // The context goes with the widget; aboutToBeDestroyed has let the scene
+    // forget it by now. Make sure of it if it never fired.
+    ReleaseGl();
+    if (QOpenGLContext* ctx = context())
+        disconnect(ctx, nullptr, this, nullptr);
+    if (m_quadric)
+        gluDeleteQuadric(m_quadric);
+}
+
+void C3DGLWidget::AttachScene()
+{
+    if (!m_initialised)
+        return;
+    if (Zr3DBase* scene = m_view->Scene())
+        scene->SetViewContext(context(), context()->surface());
+}
+
+void C3DGLWidget::initializeGL()
+{
+    QOpenGLContext* ctx = context();
+    if (!ctx || !ctx->isValid()) {
+        // Switching replaces this widget: never from inside its own call.
+        QPointer<C3DView> view(m_view);
+        QTimer::singleShot(0, m_view, [view] {
+            if (view)
+                view->SwitchToNoGlPanel();
+        });
+        return;
+    }
+    connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, &C3DGLWidget::ReleaseGl, Qt::DirectConnection);
+    m_initialised = true;
+    // Layers switch multisampling on around their own drawing.
+    glDisable(GL_MULTISAMPLE);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    AttachScene();
+}
+
+void C3DGLWidget::ReleaseGl()
+{
+    if (!m_initialised)
+        return;
+    m_initialised = false;
+    QOpenGLContext* ctx = context();
+    makeCurrent();
+    if (m_coneList != 0) {
+        glDeleteLists(m_coneList, 1);
+        m_coneList = 0;
+    }
+    // Layers keep their GL names (the share group outlives this context);
+    // the scene now opens the shared offscreen context for its GL work.
+    if (Zr3DBase* scene = m_view->Scene())
+        if (scene->ViewContext() == ctx)
+            scene->SetViewContext(nullptr, nullptr);
+    doneCurrent();
+}
+
+void C3DGLWidget::resizeGL(int w, int h)
+{
+    // Every frame sets its own projection from the current size; a height
+    // of 0 draws nothing, so the last projection stays.
+    if (h > 0)
+        Projection(w, h);
+}
+
+void C3DGLWidget::Projection(int w, int h)
+{
+    const C3DCamera& cam = m_view->Camera();
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(cam.FieldOfView, h > 0 ? static_cast<double>(w) / h : 1.0, cam.NearDistance / 3.0f,
+                   cam.FarDistance);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void C3DGLWidget::SetupLighting()
+{
+    const float light = m_view->Camera().Light;
+    const GLfloat colour[4] = {light, light, light, 1.0f};
+    const GLfloat position[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, colour);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glEnable(GL_AUTO_NORMAL);
+    glEnable(GL_NORMALIZE);
+}
+
+void C3DGLWidget::paintGL()
+{
+    if (!m_initialised)
+        return;
+    ++m_frames;
+    const qreal ratio = devicePixelRatioF();
+    const int w = static_cast<int>(std::lround(width() * ratio));
+    const int h = static_cast<int>(std::lround(height() * ratio));
+    const C3DCamera& cam = m_view->Camera();
+    const C3DDisplaySettings& display = m_view->DisplaySettings;
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLineWidth(1.0f);
+    SetupLighting();
+    glPolygonMode(GL_FRONT_AND_BACK, cam.PolygonMode == 2 ? GL_FILL : cam.PolygonMode == 1 ? GL_LINE : GL_POINT);
+    glShadeModel(cam.ShadeMode == 0 ? GL_FLAT : GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+
+    float bg[3];
+    ColorFromRef(display.BackgroundColor, bg);
+    glClearColor(bg[0], bg[1], bg[2], 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    DrawScene(w, h);
+
+    glDisable(GL_DEPTH_TEST);
+    DrawOverlay(w, h);
+    glEnable(GL_DEPTH_TEST);
+
+    if (display.ShowNavigationCursor) {
+        glDisable(GL_LIGHTING);
+        DrawNavigationCursor();
+        glEnable(GL_LIGHTING);
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, w, h);
+}
+
+void C3DGLWidget::DrawScene(int w, int h)
+{
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+
+    Zr3DBase* scene = m_view->Scene();
+    if (!scene)
+        return;
+    const D3DBox box = scene->GetExtent(false);
+    // The origin stays in double: layers draw relative to it, so large
+    // world coordinates never pass through a float.
+    const D3Point origin{box.minX, box.minY, box.minZ};
+    const C3DCamera& cam = m_view->Camera();
+
+    glEnable(GL_TEXTURE_2D);
+    Projection(w, h);
+
+    glPushMatrix();
+    glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
+    glTranslatef(0.0f, 0.0f, -cam.EyeDistance);
+    glRotatef(cam.Inclination, 1.0f, 0.0f, 0.0f);
+    glRotatef(cam.Declination, 0.0f, 1.0f, 0.0f);
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glScalef(cam.XScale, cam.YScale, cam.ZScale);
+    glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
+    glTranslated(-(box.maxX - box.minX) / 2, -(box.maxY - box.minY) / 2, -(box.maxZ - box.minZ) / 2);
+
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
+    glEnable(GL_LIGHTING);
+    scene->DrawLayers(origin);
+    glDisable(GL_LIGHTING);
+    DrawAxes(*scene, origin);
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
+}
+
+void C3DGLWidget::DrawAxes(Zr3DBase& scene, const D3Point& origin)
+{
+    const C3DDisplaySettings& display = m_view->DisplaySettings;
+    glDepthMask(GL_FALSE);
+    // The axis box: the extent (all layers when the range is locked) widened
+    // on both ends of every axis by the expansion percentage.
+    D3DBox e = scene.GetExtent(display.LockMaxRange);
+    const double t = display.ExpansionRange / 100.0;
+    const double ex = e.maxX - e.minX, ey = e.maxY - e.minY, ez = e.maxZ - e.minZ;
+    e.maxX += t * ex;
+    e.minX -= t * ex;
+    e.maxY += t * ey;
+    e.minY -= t * ey;
+    e.maxZ += t * ez;
+    e.minZ -= t * ez;
+    const D3DBox local(e.maxX - origin.x, e.minX - origin.x, e.maxY - origin.y, e.minY - origin.y,
+                       e.maxZ - origin.z, e.minZ - origin.z);
+    if (display.ShowBorder)
+        local.DrawWire(display.AxisColor);
+    glDepthMask(GL_TRUE);
+}
+
+void C3DGLWidget::DrawOverlay(int w, int h)
+{
+    Zr3DBase* scene = m_view->Scene();
+    if (scene) {
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        scene->DrawOverlays(D3Point{});
+        glPopMatrix();
+    }
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
+}
+
+void C3DGLWidget::DrawNavigationCursor()
+{
+    const C3DCamera& cam = m_view->Camera();
+    const C3DDisplaySettings& display = m_view->DisplaySettings;
+    const int size = static_cast<int>(std::lround(C3DView::kNavigationCursorSize * devicePixelRatioF()));
+    glViewport(0, 0, size, size);
+    // The cursor sits in front of whatever the scene left in its corner.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glPushMatrix();
+    glRotatef(cam.Inclination, 1.0f, 0.0f, 0.0f);
+    glRotatef(cam.Declination, 0.0f, 1.0f, 0.0f);
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.8f, 0.0f, 0.0f);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.8f, 0.0f);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.8f);
+    glEnd();
+    glLineWidth(1.0f);
+
+    if (m_coneList == 0 && m_quadric) {
+        // 50 x 50 facets per cone: compiled once, one call per frame.
+        m_coneList = glGenLists(1);
+        if (m_coneList != 0) {
+            glNewList(m_coneList, GL_COMPILE);
+            const auto cone = [this](float r, float g, float b, float angle, float ax, float ay,
+                                     float tx, float ty, float tz) {
+                glColor3f(r, g, b);
+                glPushMatrix();
+                glTranslatef(tx, ty, tz);
+                if (angle != 0.0f)
+                    glRotatef(angle, ax, ay, 0.0f);
+                gluCylinder(m_quadric, 0.07, 0.0, 0.24, 50, 50);
+                gluQuadricOrientation(m_quadric, GLU_INSIDE);
+                gluDisk(m_quadric, 0.0, 0.07, 50, 1);
+                gluQuadricOrientation(m_quadric, GLU_OUTSIDE);
+                glPopMatrix();
+            };
+            cone(1.0f, 0.0f, 0.0f, 90.0f, 0.0f, 1.0f, 0.8f, 0.0f, 0.0f);
+            cone(0.0f, 1.0f, 0.0f, -90.0f, 1.0f, 0.0f, 0.0f, 0.8f, 0.0f);
+            cone(0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.8f);
+            glEndList();
+        }
+    }
+    if (m_coneList != 0)
+        glCallList(m_coneList);
+
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glRasterPos3f(0.8f, 0.0f, 0.1f);
+    DrawBitmapText(kCursorFace, kCursorTextPixels, QStringLiteral(" ") + display.XTitle, QColor(255, 0, 0));
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glRasterPos3f(0.0f, 0.8f, 0.1f);
+    DrawBitmapText(kCursorFace, kCursorTextPixels, display.YTitle, QColor(0, 255, 0));
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glRasterPos3f(0.0f, 0.0f, 1.0f);
+    DrawBitmapText(kCursorFace, kCursorTextPixels, display.ZTitle, QColor(0, 0, 255));
+
+    glPopMatrix();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+void C3DGLWidget::mousePressEvent(QMouseEvent* event) { m_view->HandleMousePress(event); }
+void C3DGLWidget::mouseMoveEvent(QMouseEvent* event) { m_view->HandleMouseMove(event); }
+void C3DGLWidget::mouseReleaseEvent(QMouseEvent* event) { m_view->HandleMouseRelease(event); }
+void C3DGLWidget::wheelEvent(QWheelEvent* event) { m_view->HandleWheel(event); }
+
+} // namespace zr::scene3d
