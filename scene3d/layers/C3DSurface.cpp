@@ -1,6 +1,7 @@
 #include "scene3d/layers/C3DSurface.h"
 
 #include "libs/linedb/ProcessTools.h"
+#include "libs/raster/QuantileSelect.h"
 #include "libs/raster/image/CmImage.h"
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
@@ -204,7 +205,7 @@ bool C3DSurface::LoadGrids()
         colourValues.resize(count);
     const double low = RangeMin;
     const double high = RangeMax;
-    ForRowBlocks(rows, 0, [&](int first, int last) {
+    ForRowBlocks(rows, [&](int first, int last) {
         for (int i = first; i < last; ++i) {
             const std::span<const double> from = surface.Row(rows - 1 - i);
             double* to = elevations.data() + size_t(i) * size_t(columns);
@@ -233,7 +234,7 @@ bool C3DSurface::LoadGrids()
             const double y0 = surface.OriginY();
             const double dx = surface.CellWidth();
             const double dy = surface.CellHeight();
-            ForRowBlocks(rows, 0, [&](int first, int last) {
+            ForRowBlocks(rows, [&](int first, int last) {
                 for (int i = first; i < last; ++i) {
                     const double* e = elevations.data() + size_t(i) * size_t(columns);
                     double* colour = colourValues.data() + size_t(i) * size_t(columns);
@@ -263,12 +264,8 @@ bool C3DSurface::LoadGrids()
             }
             zr::MakeLinearLevels(minimum, maximum, n, levels);
         } else {
-            std::vector<double> values;
-            values.reserve(count);
-            for (double v : colourValues)
-                if (v != kSurfaceNull)
-                    values.push_back(v);
-            zr::MakeQuantileLevels(values, n, levels);
+            zr::SelectQuantileLevels(
+                colourValues.data(), colourValues.size(), [](double v) { return v != kSurfaceNull; }, n, levels);
         }
         FitBoundaries(levels, n);
     } else {

@@ -1,22 +1,18 @@
 #include "scene3d/layers/SurfaceGeometry.h"
 
+#include "map/model/ParallelChunks.h"
+
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace zr::scene3d {
 
 namespace {
 
-// Blocks of at least this many rows: smaller grids are not worth a thread.
-constexpr int kRowsPerBlock = 64;
-
-int ThreadCount(int wanted)
-{
-    if (wanted > 0)
-        return wanted;
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-}
+// Rows per block: enough work per block to be worth handing out.
+constexpr std::size_t kRowsPerBlock = 16;
+// Fewer rows than this run on the calling thread alone.
+constexpr std::size_t kRowsToSplit = 64;
 
 void Cross(const double a[3], const double b[3], double out[3])
 {
@@ -27,23 +23,12 @@ void Cross(const double a[3], const double b[3], double out[3])
 
 } // namespace
 
-void ForRowBlocks(int count, int threads, const std::function<void(int first, int last)>& body)
+void ForRowBlocks(int count, const std::function<void(int first, int last)>& body)
 {
     if (count <= 0)
         return;
-    const int blocks = std::max(1, std::min(ThreadCount(threads), (count + kRowsPerBlock - 1) / kRowsPerBlock));
-    if (blocks == 1) {
-        body(0, count);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(blocks - 1));
-    const auto bound = [count, blocks](int b) { return int((long long)count * b / blocks); };
-    for (int b = 1; b < blocks; ++b)
-        workers.emplace_back([&body, first = bound(b), last = bound(b + 1)] { body(first, last); });
-    body(0, bound(1));
-    for (std::thread& t : workers)
-        t.join();
+    zr::model::ForEachChunk(std::size_t(count), kRowsPerBlock, kRowsToSplit,
+                            [&body](std::size_t, std::size_t begin, std::size_t end) { body(int(begin), int(end)); });
 }
 
 void SurfaceNodeNormal(const SurfaceNodes& nodes, int row, int column, double out[3])
@@ -119,7 +104,7 @@ float SurfaceClassCoordinate(double value, const double* boundaries, int count, 
     return float(found < 0 ? 0.5 / texels : (found + 1.5) / texels);
 }
 
-void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out, int threads)
+void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out)
 {
     out.Clear();
     const int rows = nodes.rows;
@@ -147,7 +132,7 @@ void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out, int t
     // Drawn cells per row (row j joins nodes of rows j - 1 and j), so that
     // the rows can write their quads side by side.
     std::vector<size_t> cellsBefore(size_t(rows) + 1, 0);
-    ForRowBlocks(rows, threads, [&](int first, int last) {
+    ForRowBlocks(rows, [&](int first, int last) {
         for (int j = first; j < last; ++j) {
             float* v = out.vertices.data() + size_t(j) * size_t(columns) * 3;
             float* n = out.normals.data() + size_t(j) * size_t(columns) * 3;
@@ -188,7 +173,7 @@ void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out, int t
     for (int j = 1; j <= rows; ++j)
         cellsBefore[size_t(j)] += cellsBefore[size_t(j) - 1];
     out.quads.resize(cellsBefore[size_t(rows)] * 4);
-    ForRowBlocks(rows, threads, [&](int first, int last) {
+    ForRowBlocks(rows, [&](int first, int last) {
         for (int j = std::max(first, 1); j < last; ++j) {
             std::uint32_t* q = out.quads.data() + cellsBefore[size_t(j)] * 4;
             const double* row = e + size_t(j) * size_t(columns);

@@ -90,12 +90,13 @@ void SurfaceNodeNormal(const SurfaceNodes& nodes, int row, int column, double ou
 // the centre of texel 0 (grey) otherwise.
 float SurfaceClassCoordinate(double value, const double* boundaries, int count, bool ascending);
 
-// Makes every array. `threads` 0 takes the machine's cores. The node
-// arrays must hold rows × columns values (the caller checked them).
-void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out, int threads = 0);
+// Makes every array, the rows split over the threads of the parallel walks
+// (zr::model::ForEachChunk). Node arrays that do not hold rows × columns
+// values give empty geometry.
+void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out);
 
-// Runs body(first, last) over [0, count) in contiguous blocks on up to
-// `threads` threads (0: the machine's cores), the calling thread included.
-void ForRowBlocks(int count, int threads, const std::function<void(int first, int last)>& body);
+// Runs body(first, last) over consecutive blocks of the rows [0, count) on
+// the threads of the parallel walks.
+void ForRowBlocks(int count, const std::function<void(int first, int last)>& body);
 
 } // namespace zr::scene3d

@@ -3,6 +3,7 @@
 #include "SurfaceTestSupport.h"
 #include "TestSupport.h"
 #include "map/items/ItemsFeedback.h"
+#include "map/model/ParallelChunks.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/SurfaceGeometry.h"
 
@@ -320,8 +321,12 @@ TEST(SurfaceGeometryBuild, SameArraysForAnyThreadCount)
     nodes.boundaries = &bounds;
     nodes.colourCount = 4;
     SurfaceGeometry one, many;
-    BuildSurfaceGeometry(nodes, one, 1);
-    BuildSurfaceGeometry(nodes, many, 7);
+    const int threads = zr::model::ParallelChunkThreads();
+    zr::model::SetParallelChunkThreads(1);
+    BuildSurfaceGeometry(nodes, one);
+    zr::model::SetParallelChunkThreads(7);
+    BuildSurfaceGeometry(nodes, many);
+    zr::model::SetParallelChunkThreads(threads);
     EXPECT_EQ(one.vertices, many.vertices);
     EXPECT_EQ(one.normals, many.normals);
     EXPECT_EQ(one.texCoords, many.texCoords);
