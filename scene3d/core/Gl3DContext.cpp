@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QString>
 #include <QSurface>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -73,6 +74,13 @@ bool Probe3DGl()
         return *s.probed;
     if (!OnUiThread())
         return false;
+    // The offscreen and minimal platforms can make a context when a display
+    // happens to be at hand, but cannot show a GL widget: no GL there.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        s.probed = false;
+        return false;
+    }
     QOpenGLContext probe;
     probe.setShareContext(QOpenGLContext::globalShareContext());
     probe.setFormat(QSurfaceFormat::defaultFormat());

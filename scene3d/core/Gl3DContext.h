@@ -19,7 +19,8 @@ class Zr3DBase;
 
 // Once per process: creates a context in the global share group; the result
 // is cached. False without a QGuiApplication, off the UI thread, and on the
-// offscreen platform (whose create() fails harmlessly).
+// offscreen and minimal platforms (which cannot show a GL widget even when
+// a display lets them make a context).
 bool Probe3DGl();
 // The cached probe result: false before the probe ran.
 bool Is3DGlAvailable();

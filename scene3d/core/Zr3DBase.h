@@ -112,6 +112,9 @@ public:
     QString ReadShortfall() const { return m_shortfall; }
 
     D3DBox SceneBox;
+    // The drawing view's light intensity (0.2 .. 0.8), set by the view
+    // before each pass: layers that shade their own colours use it.
+    float ViewLight = 0.8f;
 
     using LayerFactory = std::function<std::unique_ptr<C3DLayer>(int code)>;
     // Codes 9 and 10 share a class: register the same factory for both.

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace zr::scene3d;
 using scene3d_test::RawBytes;
@@ -19,7 +20,7 @@ using scene3d_test::TestLayer;
 
 namespace {
 
-enum class Display { Old, V210, V211 };
+enum class DisplayBlock { Old, V210, V211 };
 
 // The values of a record that has already held another map.
 C3DViewState PriorState()
@@ -40,17 +41,17 @@ C3DViewState PriorState()
     return s;
 }
 
-RawBytes& Header(RawBytes& raw, const char* tag, Display display)
+RawBytes& Header(RawBytes& raw, const char* tag, DisplayBlock display)
 {
     raw.Str(tag).F32(10).F32(20).F32(1.5f).F32(2.5f).F32(3.5f).F32(0.6f);
     switch (display) {
-    case Display::Old:
+    case DisplayBlock::Old:
         raw.I32(0x0000FF).I32(0).I32(99).I32(0x00FF00).I32(1).Str("East").Str("North").Str("Depth");
         break;
-    case Display::V210:
-    case Display::V211:
+    case DisplayBlock::V210:
+    case DisplayBlock::V211:
         raw.Str("East").Str("North").Str("Depth").Bool(false).F64s({100, 200, 300, 10, 20, 30});
-        if (display == Display::V211)
+        if (display == DisplayBlock::V211)
             raw.Bool(false).F64(12.5);
         raw.F64(18).I32(2).I32(0x0000FF).I32(0x00FF00).Bool(true).Bool(false).Bool(true);
         break;
@@ -127,19 +128,19 @@ TEST_F(MapFileTest, VersionsOfTheFile)
 {
     struct Case {
         const char* tag;
-        Display display;
+        DisplayBlock display;
         bool accepted;
     };
     const Case cases[] = {
-        {"Zoral3D_2.0.0", Display::Old, true},   {"Zoral3D_2.1.0", Display::V210, true},
-        {"Zoral3D_2.1.1", Display::V211, true},  {"zoral3d_2.1.1", Display::V211, true},
-        {"Zoral3D_2.1.2", Display::V211, false}, {"Zoral4D_2.1.1", Display::V211, false},
+        {"Zoral3D_2.0.0", DisplayBlock::Old, true},   {"Zoral3D_2.1.0", DisplayBlock::V210, true},
+        {"Zoral3D_2.1.1", DisplayBlock::V211, true},  {"zoral3d_2.1.1", DisplayBlock::V211, true},
+        {"Zoral3D_2.1.2", DisplayBlock::V211, false}, {"Zoral4D_2.1.1", DisplayBlock::V211, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         RawBytes raw;
         // Old maps hold old layer records.
-        Scene(Header(raw, c.tag, c.display), 1, {7}, c.display == Display::Old);
+        Scene(Header(raw, c.tag, c.display), 1, {7}, c.display == DisplayBlock::Old);
         ReadResult r = Read(raw.Bytes());
         if (!c.accepted) {
             EXPECT_TRUE(r.threw);
@@ -158,7 +159,7 @@ TEST_F(MapFileTest, VersionsOfTheFile)
         d.ZTitle = QStringLiteral("Depth");
         d.AxisColor = 0x0000FF;
         d.BackgroundColor = 0x00FF00;
-        if (c.display == Display::Old) {
+        if (c.display == DisplayBlock::Old) {
             // A flag of 0 turns border and axis off; the labels keep the
             // record's values.
             d.ShowBorder = d.ShowAxis = false;
@@ -176,7 +177,7 @@ TEST_F(MapFileTest, VersionsOfTheFile)
             d.ShowBorder = true;
             d.ShowAxis = false;
             d.ShowNavigationCursor = true;
-            if (c.display == Display::V211) {
+            if (c.display == DisplayBlock::V211) {
                 d.LockMaxRange = false;
                 d.ExpansionRange = 12.5;
             }
@@ -186,13 +187,13 @@ TEST_F(MapFileTest, VersionsOfTheFile)
         const C3DLayer* layer = r.scene->GetLayer(0);
         EXPECT_EQ(layer->Name, QStringLiteral("l0"));
         EXPECT_EQ(static_cast<const TestLayer*>(layer)->Payload, 7);
-        EXPECT_EQ(layer->zScale, c.display == Display::Old ? 1.0f : 2.0f);
+        EXPECT_EQ(layer->zScale, c.display == DisplayBlock::Old ? 1.0f : 2.0f);
         EXPECT_EQ(r.scene->SceneBox, D3DBox(100, 0, 200, 0, 30, 1));
 
         // Saved always as 2.1.1 with 1.1.0 layers; a 2.1.1 map byte for byte.
         const QByteArray written = Write(r.state, *r.scene);
         EXPECT_TRUE(written.startsWith(QByteArray("\x0d" "Zoral3D_2.1.1", 14)));
-        if (c.display == Display::V211 && c.tag[0] == 'Z')
+        if (c.display == DisplayBlock::V211 && c.tag[0] == 'Z')
             EXPECT_EQ(written, raw.Bytes());
         ReadResult again = Read(written);
         ASSERT_FALSE(again.threw);
@@ -212,7 +213,7 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedWithAMessage)
     };
     auto header = [] {
         RawBytes raw;
-        Header(raw, "Zoral3D_2.1.1", Display::V211);
+        Header(raw, "Zoral3D_2.1.1", DisplayBlock::V211);
         return raw;
     };
     RawBytes code25 = header();
@@ -255,7 +256,7 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedWithAMessage)
 TEST_F(MapFileTest, ALayerReaderThatStopsKeepsWhatWasRead)
 {
     RawBytes raw;
-    Scene(Header(raw, "Zoral3D_2.1.1", Display::V211), 4, {1, -1, 3, 4});
+    Scene(Header(raw, "Zoral3D_2.1.1", DisplayBlock::V211), 4, {1, -1, 3, 4});
     const ReadResult r = Read(raw.Bytes());
     ASSERT_FALSE(r.threw) << r.message.toStdString();
     ASSERT_NE(r.scene, nullptr);
@@ -283,7 +284,7 @@ TEST_F(MapFileTest, TheLoadedRecordStartsWithTheDefaultsAndIsFilledInPlace)
     EXPECT_EQ(saved.camera.Light, 0.8f);
 
     RawBytes raw;
-    Scene(Header(raw, "Zoral3D_2.1.0", Display::V210), 0, {});
+    Scene(Header(raw, "Zoral3D_2.1.0", DisplayBlock::V210), 0, {});
     QByteArray bytes = raw.Bytes();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
