@@ -6,7 +6,6 @@
 #include "map/items/GridMatrix.h"
 #include "map/items/ItemsFeedback.h"
 #include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 #include "platform/text/ZrLanguage.h"
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Gl3DContext.h"
@@ -406,7 +405,7 @@ void C3DSurface::Draw(const D3Point& origin)
     glScaled(1.0, 1.0, zScale);
     glTranslated(0.0, 0.0, zShift);
     glEnable(GL_LIGHTING);
-    const float grey = SurfaceGrey(C3DCameraValues().Light);
+    const float grey = SurfaceGrey(m_scene ? m_scene->ViewLight : C3DCameraValues().Light);
     glColor4f(grey, grey, grey, Opacity);
 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -467,13 +466,7 @@ bool C3DSurface::Serialize(CArchive& ar)
         return true;
     }
 
-    QString tag;
-    ar >> tag;
-    QString name;
-    int version = 0;
-    ParseVersionTag(tag, name, version);
-    if (QString::compare(name, QStringLiteral("3DSurface"), Qt::CaseInsensitive) != 0 || version > kVersion)
-        throw CArchiveException(CArchiveException::badSchema, QStringLiteral("not a surface layer: %1").arg(tag));
+    const int version = Read3DRecordTag(ar, QStringLiteral("3DSurface"), kVersion);
     if (version <= kLastOldVersion)
         return LoadOldVersion(ar, version);
 
