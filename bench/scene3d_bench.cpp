@@ -19,6 +19,8 @@
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/core/Zr3DSceneOwner.h"
+#include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/SurfaceGeometry.h"
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DGLWidget.h"
 #include "scene3d/view/C3DView.h"
@@ -40,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -61,113 +64,98 @@ constexpr int kWarmUps = 3;
 constexpr int kFrames = 30;
 constexpr int kRuns = 3;
 
-// The surface's arrays: vertices relative to the grid's lower corner,
-// normals, a colour coordinate per vertex and two triangles per cell.
-struct SurfaceArrays {
-    D3Point anchor;
-    D3DBox extent;
-    std::vector<float> interleaved;   // x y z nx ny nz s t
-    std::vector<std::uint32_t> indices;
-};
-
-SurfaceArrays MakeSurface()
+// The relief: the benchmark field on a 708 x 708 grid at survey
+// coordinates, coloured by itself through 64 equal classes.
+std::unique_ptr<zr::scene3d::C3DSurface> MakeSurface()
 {
-    const double cell = mapbench::kSide * mapbench::kCell / kGridSide;
-    const std::vector<double> z = mapbench::MakeField(kGridSide, cell);
-    const auto [lo, hi] = std::minmax_element(z.begin(), z.end());
-    const double zMin = *lo, zMax = *hi, range = std::max(zMax - zMin, 1e-9);
-    SurfaceArrays s;
-    // At UTM coordinates: floats relative to the anchor keep the millimetres.
-    s.anchor = D3Point{mapbench::kOriginX, mapbench::kOriginY, zMin};
-    s.extent = D3DBox(mapbench::kOriginX + (kGridSide - 1) * cell, mapbench::kOriginX,
-                      mapbench::kOriginY + (kGridSide - 1) * cell, mapbench::kOriginY, zMax, zMin);
     const int n = kGridSide;
-    s.interleaved.resize(static_cast<std::size_t>(n) * n * 8);
-    // Rows of MakeField run north to south.
-    const auto at = [&](int i, int j) { return z[static_cast<std::size_t>(n - 1 - j) * n + i]; };
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            float* v = &s.interleaved[(static_cast<std::size_t>(j) * n + i) * 8];
-            const double h = at(i, j);
-            const double gx = (at(std::min(i + 1, n - 1), j) - at(std::max(i - 1, 0), j)) / (2 * cell);
-            const double gy = (at(i, std::min(j + 1, n - 1)) - at(i, std::max(j - 1, 0))) / (2 * cell);
-            const double len = std::sqrt(gx * gx + gy * gy + 1);
-            v[0] = static_cast<float>(i * cell);
-            v[1] = static_cast<float>(j * cell);
-            v[2] = static_cast<float>(h - zMin);
-            v[3] = static_cast<float>(-gx / len);
-            v[4] = static_cast<float>(-gy / len);
-            v[5] = static_cast<float>(1 / len);
-            v[6] = static_cast<float>((h - zMin) / range);
-            v[7] = 0.5f;
-        }
-    s.indices.reserve(static_cast<std::size_t>(n - 1) * (n - 1) * 6);
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i) {
-            const std::uint32_t a = static_cast<std::uint32_t>(j * n + i), b = a + 1,
-                                c = a + static_cast<std::uint32_t>(n), d = c + 1;
-            s.indices.insert(s.indices.end(), {a, b, d, a, d, c});
-        }
+    const double cell = mapbench::kSide * mapbench::kCell / n;
+    const std::vector<double> z = mapbench::MakeField(n, cell);   // north row first
+    const auto [lo, hi] = std::minmax_element(z.begin(), z.end());
+    const double zMin = *lo, zMax = *hi;
+    auto s = std::make_unique<zr::scene3d::C3DSurface>();
+    s->SetName(QStringLiteral("Relief"));
+    s->Rows = s->Columns = n;
+    s->XOrigin = mapbench::kOriginX;
+    s->YOrigin = mapbench::kOriginY;
+    s->CellWidth = s->CellHeight = cell;
+    s->Elevations.resize(static_cast<std::size_t>(n) * n);
+    for (int row = 0; row < n; ++row)
+        std::copy_n(z.begin() + static_cast<std::ptrdiff_t>(n - 1 - row) * n, n,
+                    s->Elevations.begin() + static_cast<std::ptrdiff_t>(row) * n);
+    s->ColorValues = s->Elevations;
+    constexpr int kColours = 64;
+    for (int k = 0; k < kColours; ++k) {
+        const double t = k / double(kColours - 1);
+        const auto channel = [t](double centre) {
+            return static_cast<std::uint32_t>(255 * std::clamp(1.5 - std::abs(4 * t - centre), 0.0, 1.0));
+        };
+        s->TemplateColors.push_back(channel(3) | channel(2) << 8 | channel(1) << 16);
+    }
+    for (int k = 0; k <= kColours; ++k)
+        s->Boundaries.push_back(zMin + (zMax - zMin) * k / kColours);
+    s->Extent = D3DBox(s->XOrigin + (n - 1) * cell, s->XOrigin, s->YOrigin + (n - 1) * cell, s->YOrigin, zMax, zMin);
     return s;
 }
 
-// The vertex and index buffers and the colour ramp, made in the current
-// context (the share group keeps them for every view).
-struct SurfaceGl {
+// The floor's copy of the surface's arrays in one vertex buffer (vertices,
+// normals, colour coordinates), its quads and its colour strip.
+struct FloorGl {
     QOpenGLBuffer vertices{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer indices{QOpenGLBuffer::IndexBuffer};
-    GLuint ramp = 0;
+    GLuint strip = 0;
     int indexCount = 0;
+    std::size_t normalOffset = 0, texOffset = 0;
+    int texSize = 1;
 
-    void Upload(const SurfaceArrays& s)
+    void Upload(const zr::scene3d::C3DSurface& surface)
     {
         if (vertices.isCreated())
             return;
+        const zr::scene3d::SurfaceGeometry& g = surface.Geometry();
+        normalOffset = g.vertices.size() * sizeof(float);
+        texOffset = normalOffset + g.normals.size() * sizeof(float);
+        texSize = g.texCoordSize;
         vertices.create();
         vertices.bind();
-        vertices.allocate(s.interleaved.data(), static_cast<int>(s.interleaved.size() * sizeof(float)));
+        vertices.allocate(static_cast<int>(texOffset + g.texCoords.size() * sizeof(float)));
+        vertices.write(0, g.vertices.data(), static_cast<int>(normalOffset));
+        vertices.write(static_cast<int>(normalOffset), g.normals.data(), static_cast<int>(texOffset - normalOffset));
+        vertices.write(static_cast<int>(texOffset), g.texCoords.data(),
+                       static_cast<int>(g.texCoords.size() * sizeof(float)));
         vertices.release();
         indices.create();
         indices.bind();
-        indices.allocate(s.indices.data(), static_cast<int>(s.indices.size() * sizeof(std::uint32_t)));
+        indices.allocate(g.quads.data(), static_cast<int>(g.quads.size() * sizeof(std::uint32_t)));
         indices.release();
-        indexCount = static_cast<int>(s.indices.size());
-        std::vector<unsigned char> rgb(256 * 3);
-        for (int k = 0; k < 256; ++k) {
-            const double t = k / 255.0;
-            rgb[k * 3] = static_cast<unsigned char>(255 * std::clamp(1.5 - std::abs(4 * t - 3), 0.0, 1.0));
-            rgb[k * 3 + 1] = static_cast<unsigned char>(255 * std::clamp(1.5 - std::abs(4 * t - 2), 0.0, 1.0));
-            rgb[k * 3 + 2] = static_cast<unsigned char>(255 * std::clamp(1.5 - std::abs(4 * t - 1), 0.0, 1.0));
-        }
-        glGenTextures(1, &ramp);
-        glBindTexture(GL_TEXTURE_2D, ramp);
+        indexCount = static_cast<int>(g.quads.size());
+        const std::vector<std::uint8_t> rgb = surface.ColourStrip();
+        glGenTextures(1, &strip);
+        glBindTexture(GL_TEXTURE_2D, strip);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, static_cast<GLsizei>(rgb.size() / 3), 1, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, rgb.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    // The triangles with the ramp, multisampled, in the current matrices.
-    void Draw()
+    void Draw(float grey)
     {
         glEnable(GL_MULTISAMPLE);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, ramp);
+        glBindTexture(GL_TEXTURE_2D, strip);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glColor4f(1, 1, 1, 1);
+        glColor4f(grey, grey, grey, 1);
         vertices.bind();
         indices.bind();
-        const GLsizei stride = 8 * sizeof(float);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, stride, nullptr);
-        glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-        glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(normalOffset));
+        glTexCoordPointer(texSize, GL_FLOAT, 0, reinterpret_cast<const void*>(texOffset));
+        glDrawElements(GL_QUADS, indexCount, GL_UNSIGNED_INT, nullptr);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -176,32 +164,6 @@ struct SurfaceGl {
         glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_MULTISAMPLE);
     }
-};
-
-// Stands in for the relief surface layer: its arrays, drawn from one VBO
-// relative to the scene origin.
-class BenchSurfaceLayer : public zr::scene3d::C3DLayer {
-public:
-    BenchSurfaceLayer(const SurfaceArrays& arrays, SurfaceGl& gl)
-        : C3DLayer(zr::scene3d::layer3d::kSurface), m_arrays(arrays), m_gl(gl)
-    {
-        Extent = arrays.extent;
-        SetName(QStringLiteral("Relief"));
-    }
-    D3DBox GetExtent() const override { return MappedExtent(); }
-    void Draw(const D3Point& origin) override
-    {
-        m_gl.Upload(m_arrays);
-        glPushMatrix();
-        glTranslated(m_arrays.anchor.x - origin.x, m_arrays.anchor.y - origin.y, MapZ(m_arrays.anchor.z) - origin.z);
-        glScalef(1, 1, zScale);
-        m_gl.Draw();
-        glPopMatrix();
-    }
-
-private:
-    const SurfaceArrays& m_arrays;
-    SurfaceGl& m_gl;
 };
 
 class BenchDoc : public zr::ZrDocument, public zr::scene3d::Zr3DSceneOwner {
@@ -216,8 +178,8 @@ public:
 // drawing the same buffers.
 class FloorWidget : public QOpenGLWidget {
 public:
-    FloorWidget(const SurfaceArrays& arrays, SurfaceGl& gl, const C3DCamera& camera)
-        : m_arrays(arrays), m_gl(gl), m_camera(camera)
+    FloorWidget(const zr::scene3d::C3DSurface& surface, FloorGl& gl, const C3DCamera& camera)
+        : m_surface(surface), m_gl(gl), m_camera(camera)
     {
     }
     void DrawFrameNow()
@@ -251,11 +213,12 @@ protected:
         glEnable(GL_COLOR_MATERIAL);
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
         glEnable(GL_NORMALIZE);
         glEnable(GL_DEPTH_TEST);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const D3DBox& b = m_arrays.extent;
+        const D3DBox b = m_surface.GetExtent();
         glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
         glTranslatef(0, 0, -cam.EyeDistance);
         glRotatef(cam.Inclination, 1, 0, 0);
@@ -264,15 +227,15 @@ protected:
         glScalef(cam.XScale, cam.YScale, cam.ZScale);
         glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
         glTranslated(-(b.maxX - b.minX) / 2, -(b.maxY - b.minY) / 2, -(b.maxZ - b.minZ) / 2);
-        m_gl.Upload(m_arrays);
-        m_gl.Draw();
+        m_gl.Upload(m_surface);
+        m_gl.Draw(zr::scene3d::C3DSurface::SurfaceGrey(cam.Light));
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
     }
 
 private:
-    const SurfaceArrays& m_arrays;
-    SurfaceGl& m_gl;
+    const zr::scene3d::C3DSurface& m_surface;
+    FloorGl& m_gl;
     C3DCamera m_camera;
 };
 
@@ -334,11 +297,11 @@ double FrameVsFloor(const QString&)
         std::fprintf(stderr, "(a): no OpenGL on this display\n");
         return -1.0;
     }
-    const SurfaceArrays arrays = MakeSurface();
-    SurfaceGl gl;   // shared by both windows (one share group)
-
     BenchDoc doc;
-    doc.scene->AddLayer(std::make_unique<BenchSurfaceLayer>(arrays, gl));
+    auto* surface = doc.scene->GetLayer(doc.scene->AddLayer(MakeSurface()));
+    auto* relief = static_cast<zr::scene3d::C3DSurface*>(surface);
+    relief->Build();   // geometry now; the upload comes with the first frame
+    FloorGl gl;
     QMainWindow viewWindow;
     auto* view = new zr::scene3d::C3DView;
     view->SetDocument(&doc);
@@ -357,7 +320,7 @@ double FrameVsFloor(const QString&)
     const C3DCamera camera = view->Camera();
 
     QMainWindow floorWindow;
-    auto* floor = new FloorWidget(arrays, gl, camera);
+    auto* floor = new FloorWidget(*relief, gl, camera);
     floorWindow.setCentralWidget(floor);
     if (!ShowExposed(floorWindow))
         return -1.0;
@@ -374,14 +337,14 @@ double FrameVsFloor(const QString&)
         floor->grabFramebuffer().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/floor.png");
     }
     std::fprintf(stderr, "(a) %d triangles, %dx%d, %d samples: view %.1f ms, bare widget %.1f ms per frame\n",
-                 gl.indexCount / 3, view->GlWidget()->width(), view->GlWidget()->height(),
+                 gl.indexCount / 2, view->GlWidget()->width(), view->GlWidget()->height(),
                  FboSamples(*view->GlWidget()), ours, bare);
 
     // The buffers go in a context of the group while one is alive.
     floor->makeCurrent();
     gl.vertices.destroy();
     gl.indices.destroy();
-    glDeleteTextures(1, &gl.ramp);
+    glDeleteTextures(1, &gl.strip);
     floor->doneCurrent();
     delete viewWindow.takeCentralWidget();
     return bare > 0 ? ours / bare : -1.0;

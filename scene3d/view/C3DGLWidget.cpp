@@ -229,6 +229,8 @@ void C3DGLWidget::DrawScene(int w, int h)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
     glEnable(GL_LIGHTING);
+    // Layers that shade their own colours take this view's light.
+    scene->ViewLight = cam.Light;
     scene->DrawLayers(origin);
     glDisable(GL_LIGHTING);
     DrawAxes(*scene, origin);
