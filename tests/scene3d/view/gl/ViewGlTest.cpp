@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,22 @@ TEST_F(View3DGlTest, AxisBoxAtSurveyCoordinatesDrawsAsAtTheOrigin)
                 ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_FALSE(DarkBounds(b).isNull());
+}
+
+TEST_F(View3DGlTest, SwitchingToThePanelReleasesTheContext)
+{
+    ShownView shown(BoxScene({}, false));
+    ASSERT_FALSE(shown.Grab().isNull());
+    ASSERT_NE(shown.Scene().ViewContext(), nullptr);
+    shown.view->SwitchToNoGlPanel();
+    EXPECT_EQ(shown.view->GlWidget(), nullptr);
+    ASSERT_NE(shown.view->NoGlPanel(), nullptr);
+    EXPECT_TRUE(shown.view->NoGlPanel()->isVisible());
+    EXPECT_EQ(shown.view->NoGlLayerNames(), QStringList{"shown"});
+    EXPECT_EQ(shown.Scene().ViewContext(), nullptr);
+    EXPECT_TRUE(shown.view->GrabFrame().isNull());
+    // The scene's GL work goes on in the shared context.
+    EXPECT_TRUE(shown.Scene().MakeCurrent().HasGl());
 }
 
 TEST_F(View3DGlTest, LosingTheViewLeavesTheSceneWithoutContext)
