@@ -16,9 +16,9 @@ void GridMatrix::Free()
     m_rows = 0;
 }
 
-int GridMatrix::LoadGridFile(const QString& path, int endProgress)
+int GridMatrix::LoadGridFile(const QString& path, int endProgress, const QString& title)
 {
-    SetProgressTitle(QStringLiteral("Load Grd File..."));
+    SetProgressTitle(title.isEmpty() ? QStringLiteral("Load Grd File...") : title);
     BeginProgress(500);
     StepProgress(0, 100);
 
@@ -49,6 +49,7 @@ int GridMatrix::LoadGridFile(const QString& path, int endProgress)
             break;
         }
         adoptValues();
+        adoptHeaderFigures(raster);
         ok = 1;
         break;
     case zr::GridReadStatus::Unsupported:
@@ -89,7 +90,40 @@ bool GridMatrix::Assign(int columns, int rows, double originX, double originY, d
     m_nullValue = nullValue;
     m_values = std::move(values);
     adoptValues();
+    adoptHeaderFigures(zr::GridRaster());
     return true;
+}
+
+void GridMatrix::adoptHeaderFigures(const zr::GridRaster& raster)
+{
+    m_headerValidCount = 0;
+    m_headerMean = 0.0;
+    m_headerStdDev = 0.0;
+    m_hasBlank = false;
+    switch (raster.kind) {
+    case zr::GridFileNative:
+        m_headerValidCount = raster.header.validCount;
+        m_headerMean = raster.header.mean;
+        m_headerStdDev = raster.header.stdDev;
+        m_hasBlank = raster.header.nullCount != 0;
+        break;
+    case zr::GridFileArcAscii:
+    case zr::GridFileEncom:
+        m_hasBlank = raster.validCount < raster.geometry.NodeCount();
+        break;
+    default:
+        break;
+    }
+}
+
+bool GridMatrix::IsDisjoint(const GridMatrix& other) const
+{
+    const double xEnd = m_originX + m_columns * m_cellWidth;
+    const double yEnd = m_originY + m_rows * m_cellHeight;
+    const double otherXEnd = other.m_originX + other.m_columns * other.m_cellWidth;
+    const double otherYEnd = other.m_originY + other.m_rows * other.m_cellHeight;
+    return std::max(m_originX, other.m_originX) > std::min(xEnd, otherXEnd) ||
+           std::max(m_originY, other.m_originY) > std::min(yEnd, otherYEnd);
 }
 
 void GridMatrix::adoptValues()

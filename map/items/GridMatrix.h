@@ -15,6 +15,10 @@
 #include <span>
 #include <vector>
 
+namespace zr {
+struct GridRaster;
+}
+
 namespace zr::items {
 
 class GridMatrix {
@@ -30,8 +34,9 @@ public:
     // Reads a grid file of any supported kind (1 success, 0 failure). With
     // endProgress 1 the global progress display is ended afterwards, 0 leaves
     // it open for the caller. A file that cannot be opened leaves the grid as
-    // it was; any other failure or a cancel leaves it empty.
-    int LoadGridFile(const QString& path, int endProgress);
+    // it was; any other failure or a cancel leaves it empty. `title` is the
+    // progress caption ("Load Grd File..." when empty).
+    int LoadGridFile(const QString& path, int endProgress, const QString& title = QString());
 
     // Takes values made in memory (rows × columns, northernmost row first)
     // under the same rules as a read: a value within 1e-7 of the null value
@@ -51,6 +56,22 @@ public:
     double ZMaximum() const { return m_zMax; }
     double ZMinimum() const { return m_zMin; }
     bool IsEmpty() const { return m_values.empty(); }
+
+    // What the header of a native grid states about its values (0 for the
+    // other kinds, whose headers carry no such figures): the count of valid
+    // nodes, their mean and sample standard deviation.
+    long long HeaderValidCount() const { return m_headerValidCount; }
+    double HeaderMean() const { return m_headerMean; }
+    double HeaderStdDev() const { return m_headerStdDev; }
+    // True when the grid holds null nodes: from the native header's null
+    // count, from the values read for the Arc ASCII and Encom kinds; the
+    // Surfer kinds never set it.
+    bool HasBlank() const { return m_hasBlank; }
+
+    // True when the areas of the two grids do not overlap. Each grid covers
+    // one full cell beyond its last node ([originX, originX + columns ×
+    // cellWidth] and likewise in Y); areas that only touch overlap.
+    bool IsDisjoint(const GridMatrix& other) const;
 
     std::span<const double> Row(int r) const;
     std::span<double> Row(int r);
@@ -76,6 +97,8 @@ public:
 private:
     // The value rule of a read, over the whole buffer.
     void adoptValues();
+    // The header's figures of a file just read (cleared for other kinds).
+    void adoptHeaderFigures(const zr::GridRaster& raster);
 
     int m_columns = 0;
     int m_rows = 0;
@@ -86,6 +109,10 @@ private:
     double m_nullValue = 0.0;
     double m_zMax = kNoMaximum;
     double m_zMin = kNoMinimum;
+    long long m_headerValidCount = 0;
+    double m_headerMean = 0.0;
+    double m_headerStdDev = 0.0;
+    bool m_hasBlank = false;
     std::vector<double> m_values;
 };
 

@@ -16,6 +16,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "libs/raster/QuantileSelect.h"
 #include "map/items/ColorTemplate.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
@@ -81,179 +82,9 @@ std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& station
     return order;
 }
 
-namespace {
-
-// Doubles as unsigned keys in the same order (for values that are numbers):
-// the sign bit flipped for positive values, every bit for negative ones.
-// -0.0 is taken as 0.0, which `<` does not tell apart either.
-std::uint64_t CdiOrderKey(double v)
-{
-    const double w = v + 0.0;
-    std::uint64_t b = 0;
-    std::memcpy(&b, &w, sizeof b);
-    return (b >> 63) != 0 ? ~b : (b | (std::uint64_t(1) << 63));
-}
-
-double CdiKeyValue(std::uint64_t k)
-{
-    const std::uint64_t b = (k >> 63) != 0 ? (k & ~(std::uint64_t(1) << 63)) : ~k;
-    double v = 0.0;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-// Puts the keys at the given sorted, distinct ranks where a full sort would
-// put them (nth_element around the middle rank, then each side).
-void CdiSelectRanks(std::uint64_t* base, std::uint64_t* first, std::uint64_t* last, const std::size_t* from,
-                    const std::size_t* to)
-{
-    if (from == to || last - first <= 1)
-        return;
-    const std::size_t* mid = from + (to - from) / 2;
-    std::uint64_t* nth = base + *mid;
-    std::nth_element(first, nth, last);
-    CdiSelectRanks(base, first, nth, from, mid);
-    CdiSelectRanks(base, nth + 1, last, mid + 1, to);
-}
-
-// The bits of a key that pick its bucket in the first pass.
-constexpr int kCdiBucketShift = 48;
-constexpr std::size_t kCdiBuckets = std::size_t(1) << (64 - kCdiBucketShift);
-
-// What zr::MakeQuantileLevels gives for the values that `use` accepts (all
-// numbers): the values at its positions of the sorted list. One pass counts
-// the values per bucket of their leading key bits, which tells each
-// position's bucket and rank within it; a second pass gathers only the
-// buckets holding a position, and selection orders those.
-template <class Use>
-void CdiQuantiles(const double* values, std::size_t size, Use use, int count, std::vector<double>& levels)
-{
-    // Runs of one value (a layer of one resistivity down a column, a column
-    // like the one before) are counted as runs.
-    std::vector<std::uint32_t> counts(kCdiBuckets, 0);
-    std::size_t n = 0;
-    std::uint64_t runKey = 0;
-    std::uint32_t run = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!use(values[i]))
-            continue;
-        const std::uint64_t k = CdiOrderKey(values[i]);
-        if (run != 0 && k == runKey) {
-            ++run;
-            continue;
-        }
-        counts[runKey >> kCdiBucketShift] += run;
-        n += run;
-        runKey = k;
-        run = 1;
-    }
-    counts[runKey >> kCdiBucketShift] += run;
-    n += run;
-    if (n == 0)
-        return;
-    levels.clear();
-    // The positions the level maker reads of the sorted values.
-    std::vector<std::size_t> at{0};
-    if (count >= 2) {
-        const std::size_t classes = std::min(std::size_t(count), n);
-        const double step = double(n) / double(classes);
-        for (std::size_t i = 1; i < classes; ++i)
-            at.push_back(std::min(n - 1, std::size_t(double(i) * step)));
-    }
-    at.push_back(n - 1);
-    // Each position's bucket and rank in it; the buckets in ascending order.
-    struct Target {
-        std::size_t bucket = 0;
-        std::size_t rank = 0;
-    };
-    std::vector<Target> targets(at.size());
-    std::vector<std::size_t> wanted;  // buckets holding a position, ascending
-    {
-        std::size_t bucket = 0, before = 0;
-        for (std::size_t t = 0; t < at.size(); ++t) {
-            while (before + counts[bucket] <= at[t])
-                before += counts[bucket++];
-            targets[t] = {bucket, at[t] - before};
-            if (wanted.empty() || wanted.back() != bucket)
-                wanted.push_back(bucket);
-        }
-    }
-    // The first key met in a bucket is counted, the others gathered: real
-    // sections hold long runs of one value (a layer of one resistivity),
-    // which then cost a count, not a copy and a selection among equals.
-    std::vector<std::int32_t> slot(kCdiBuckets, -1);
-    std::vector<std::vector<std::uint64_t>> others(wanted.size());
-    std::vector<std::uint64_t> first(wanted.size(), 0);
-    std::vector<std::size_t> same(wanted.size(), 0);
-    for (std::size_t w = 0; w < wanted.size(); ++w)
-        slot[wanted[w]] = std::int32_t(w);
-    const auto gather = [&](std::uint64_t k, std::size_t times) {
-        const std::int32_t at = slot[k >> kCdiBucketShift];
-        if (at < 0)
-            return;
-        const std::size_t w = std::size_t(at);
-        if (same[w] == 0 || k == first[w]) {
-            first[w] = k;
-            same[w] += times;
-        } else {
-            others[w].insert(others[w].end(), times, k);
-        }
-    };
-    run = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!use(values[i]))
-            continue;
-        const std::uint64_t k = CdiOrderKey(values[i]);
-        if (run != 0 && k == runKey) {
-            ++run;
-            continue;
-        }
-        if (run != 0)
-            gather(runKey, run);
-        runKey = k;
-        run = 1;
-    }
-    if (run != 0)
-        gather(runKey, run);
-    // In a bucket's sorted keys the counted key takes the ranks from `below`
-    // (the others smaller than it) on; the others' ranks skip that run.
-    std::vector<std::uint64_t> found(targets.size(), 0);
-    for (std::size_t w = 0; w < wanted.size(); ++w) {
-        const std::size_t below = std::size_t(
-            std::count_if(others[w].begin(), others[w].end(), [&](std::uint64_t k) { return k < first[w]; }));
-        std::vector<std::size_t> ranks;
-        for (const Target& t : targets) {
-            if (t.bucket != wanted[w])
-                continue;
-            if (t.rank < below)
-                ranks.push_back(t.rank);
-            else if (t.rank >= below + same[w])
-                ranks.push_back(t.rank - same[w]);
-        }
-        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-        std::uint64_t* g = others[w].data();
-        CdiSelectRanks(g, g, g + others[w].size(), ranks.data(), ranks.data() + ranks.size());
-        for (std::size_t t = 0; t < targets.size(); ++t) {
-            const Target& target = targets[t];
-            if (target.bucket != wanted[w])
-                continue;
-            std::uint64_t k = first[w];
-            if (target.rank < below)
-                k = others[w][target.rank];
-            else if (target.rank >= below + same[w])
-                k = others[w][target.rank - same[w]];
-            found[t] = k;
-        }
-    }
-    for (std::uint64_t k : found)
-        levels.push_back(CdiKeyValue(k));
-}
-
-} // namespace
-
 void SectionCdiQuantileLevels(const std::vector<double>& values, int count, std::vector<double>& levels)
 {
-    CdiQuantiles(values.data(), values.size(), [](double) { return true; }, count, levels);
+    zr::SelectQuantileLevels(values.data(), values.size(), [](double) { return true; }, count, levels);
 }
 
 namespace {
@@ -585,7 +416,7 @@ bool CSectionCDI::PlaceSectionCdi(SectionCdiData&& data, ZrDataBase* database)
             if (any)
                 zr::MakeLinearLevels(lo, hi, classes, ClassValues);
         } else {
-            CdiQuantiles(
+            zr::SelectQuantileLevels(
                 data.Values.data(), data.Values.size(),
                 [](double v) { return v != ZR_NULL_VALUE && !std::isnan(v); }, classes, ClassValues);
         }

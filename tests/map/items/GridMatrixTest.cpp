@@ -272,3 +272,70 @@ TEST(GridMatrix, DamagedOrCancelledLoadsLeaveAnEmptyGrid)
     EXPECT_EQ(c.Columns(), 0);
     EXPECT_TRUE(c.IsEmpty());
 }
+
+TEST(GridMatrix, DisjointAreasReachOneCellBeyondTheLastNode)
+{
+    // A: 3 × 2 nodes from (100, 200), cells 10 × 20: its area is
+    // [100, 130] × [200, 240] although its last node lies at (120, 220).
+    const GridMatrix a = small();
+    struct Case {
+        const char* what;
+        double ox, oy;
+        bool disjoint;
+    };
+    const Case cases[] = {
+        {"same place", 100, 200, false},
+        {"starts exactly at the east end", 130, 200, false},
+        {"starts just past the east end", 130.001, 200, true},
+        {"starts exactly at the north end", 100, 240, false},
+        {"starts just past the north end", 100, 240.5, true},
+        {"partly overlapping", 115, 230, false},
+        {"entirely east", 500, 200, true},
+        {"entirely south-west", 50, 100, true},
+        {"ends exactly at the west origin", 70, 200, false},
+        {"touches only at a corner", 130, 240, false},
+    };
+    for (const Case& c : cases) {
+        const GridMatrix b = small(c.ox, c.oy);
+        EXPECT_EQ(a.IsDisjoint(b), c.disjoint) << c.what;
+        EXPECT_EQ(b.IsDisjoint(a), c.disjoint) << c.what << " (the other way round)";
+    }
+}
+
+TEST(GridMatrix, NativeHeaderFiguresAndBlankFlag)
+{
+    zrtest::ScratchDir dir;
+    zr::GridGeometry geometry;
+    geometry.columns = 2;
+    geometry.rows = 2;
+    geometry.cellWidth = 1;
+    geometry.cellHeight = 1;
+    geometry.nullValue = kMissing;
+    const QString withBlank = dir.File(QStringLiteral("b.grd"));
+    ASSERT_TRUE(zr::WriteNativeGrid(withBlank, geometry, std::vector<double>{1, 2, kMissing, 6}));
+    const QString full = dir.File(QStringLiteral("f.grd"));
+    ASSERT_TRUE(zr::WriteNativeGrid(full, geometry, std::vector<double>{1, 2, 3, 6}));
+
+    GridMatrix g;
+    ASSERT_EQ(g.LoadGridFile(withBlank, 1), 1);
+    EXPECT_EQ(g.HeaderValidCount(), 3);
+    EXPECT_DOUBLE_EQ(g.HeaderMean(), 3.0);
+    EXPECT_NEAR(g.HeaderStdDev(), std::sqrt(7.0), 1e-12);
+    EXPECT_TRUE(g.HasBlank());
+    GridMatrix f;
+    ASSERT_EQ(f.LoadGridFile(full, 1), 1);
+    EXPECT_EQ(f.HeaderValidCount(), 4);
+    EXPECT_FALSE(f.HasBlank());
+
+    // Arc ASCII grids learn their blanks from the values; Surfer grids never set the flag.
+    const QString arc = writeBytes(dir, "a.grd",
+                                   "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9\n1 -9\n");
+    GridMatrix a;
+    ASSERT_EQ(a.LoadGridFile(arc, 1), 1);
+    EXPECT_TRUE(a.HasBlank());
+    EXPECT_EQ(a.HeaderValidCount(), 0);
+    const QString surfer = writeBytes(dir, "s.grd", "DSAA\n2 2\n0 1\n0 1\n0 0\n1 1.70141e38\n3 4\n");
+    GridMatrix s;
+    ASSERT_EQ(s.LoadGridFile(surfer, 1), 1);
+    EXPECT_FALSE(s.HasBlank());
+}

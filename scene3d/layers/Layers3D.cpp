@@ -1,0 +1,9 @@
+#include "scene3d/layers/Layers3D.h"
+
+#include "scene3d/layers/C3DSurface.h"
+
+namespace zr::scene3d {
+
+void RegisterBuiltin3DLayers() { RegisterSurfaceLayer(); }
+
+} // namespace zr::scene3d

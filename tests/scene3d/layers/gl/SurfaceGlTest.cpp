@@ -1,0 +1,152 @@
+// Pictures of surface layers under Xvfb: the colour of a one-class surface
+// where it lies, and the same picture for a scene moved far away (vertices
+// relative to each layer's anchor, the anchor placed in double).
+#include "TestSupport.h"
+#include "scene3d/core/C3DMapFile.h"
+#include "scene3d/core/Gl3DContext.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/layers/C3DSurface.h"
+#include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DSurfaceFormat.h"
+#include "tests/scene3d/layers/SurfaceTestSupport.h"
+#include "tests/scene3d/view/View3DTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using zr::scene3d::C3DSurface;
+using zr::scene3d::Zr3DBase;
+using zr::scene3d::test::ShownView;
+
+const bool kFormatInstalled = [] {
+    zr::scene3d::Install3DSurfaceFormat(QString());
+    return true;
+}();
+
+class SurfaceGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!zr::scene3d::Probe3DGl())
+            GTEST_SKIP() << "no OpenGL on this display";
+    }
+
+    // A 41 x 31 gentle dome, 25 m cells, coloured by itself with one green class.
+    std::unique_ptr<Zr3DBase> DomeScene(double x0, double y0, double z0)
+    {
+        std::vector<double> values;
+        for (int r = 0; r < 31; ++r)
+            for (int c = 0; c < 41; ++c)
+                values.push_back(z0 + 40.0 * std::exp(-((c - 20) * (c - 20) + (r - 15) * (r - 15)) / 120.0));
+        const QString grid = surfacetest::WriteGrid(dir, QStringLiteral("dome%1.grd").arg(++m_grids), 41, 31, values,
+                                                    x0, y0, 25, 25);
+        auto s = std::make_unique<C3DSurface>();
+        s->SetName(QStringLiteral("dome.grd"));
+        s->SurfaceGrid = grid;
+        s->ColorGrid = grid;
+        s->ColorTblName = surfacetest::WriteText(dir.File(QStringLiteral("green.tbl")), "red green blue\n0 255 0\n");
+        s->RenderMethod = 1;
+        s->RangeMin = z0 - 1;
+        s->RangeMax = z0 + 100;
+        s->zBase = float(z0);
+        s->zScale = 5.0f;
+        EXPECT_TRUE(s->LoadGrids());
+        auto scene = std::make_unique<Zr3DBase>();
+        scene->AddLayer(std::move(s));
+        return scene;
+    }
+
+    static QImage Frame(std::unique_ptr<Zr3DBase> scene)
+    {
+        ShownView shown(std::move(scene), 400, 300);
+        if (!shown.view->GlWidget())
+            return {};
+        shown.view->DisplaySettings.ShowNavigationCursor = false;
+        shown.view->DisplaySettings.ShowBorder = false;
+        shown.view->DisplaySettings.ShowAxis = false;
+        return shown.Grab();
+    }
+
+    zrtest::ScratchDir dir;
+
+private:
+    int m_grids = 0;
+};
+
+bool IsGreen(QColor c) { return c.green() > 60 && c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
+
+std::vector<bool> GreenMask(const QImage& image)
+{
+    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            mask[size_t(y) * size_t(image.width()) + size_t(x)] = IsGreen(image.pixelColor(x, y));
+    return mask;
+}
+
+TEST_F(SurfaceGlTest, OneClassSurfaceFillsTheMiddleAndLeavesTheCornersAlone)
+{
+    ASSERT_TRUE(kFormatInstalled);
+    const QImage frame = Frame(DomeScene(0, 0, 0));
+    ASSERT_FALSE(frame.isNull());
+    const std::vector<bool> mask = GreenMask(frame);
+    size_t green = 0;
+    for (bool g : mask)
+        green += g;
+    // The fitted surface covers a fair part of the window, its centre
+    // included, and none of the background corners.
+    EXPECT_GT(green, mask.size() / 20);
+    EXPECT_TRUE(IsGreen(frame.pixelColor(frame.width() / 2, frame.height() / 2)));
+    for (const QRect corner : {QRect(0, 0, 12, 12), QRect(frame.width() - 12, 0, 12, 12),
+                               QRect(0, frame.height() - 12, 12, 12),
+                               QRect(frame.width() - 12, frame.height() - 12, 12, 12)})
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                ASSERT_FALSE(IsGreen(frame.pixelColor(x, y))) << x << "," << y;
+}
+
+TEST_F(SurfaceGlTest, SceneMovedFarAwayDrawsTheSamePicture)
+{
+    const QImage here = Frame(DomeScene(0, 0, 0));
+    const QImage there = Frame(DomeScene(512345, 4123456, 1000));
+    ASSERT_FALSE(here.isNull());
+    ASSERT_EQ(here.size(), there.size());
+    const std::vector<bool> a = GreenMask(here);
+    const std::vector<bool> b = GreenMask(there);
+    // Every pixel that differs has a pixel of its own kind within one pixel
+    // in the other picture: the outlines differ by rounding at most.
+    const int w = here.width(), h = here.height();
+    const auto near = [&](const std::vector<bool>& m, int x, int y, bool want) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < w && v < h && m[size_t(v) * size_t(w) + size_t(u)] == want)
+                    return true;
+            }
+        return false;
+    };
+    int differing = 0, unexplained = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (a[i] == b[i])
+                continue;
+            ++differing;
+            if (!near(b, x, y, a[i]) || !near(a, x, y, b[i]))
+                ++unexplained;
+        }
+    EXPECT_EQ(unexplained, 0) << differing << " pixels differ";
+    EXPECT_LT(differing, w * h / 100);
+}
+
+} // namespace
