@@ -308,6 +308,48 @@ bool C3DSurface::LoadGrids()
     return true;
 }
 
+void C3DSurface::ReplaceContents(C3DSurface&& built)
+{
+    SurfaceGrid = std::move(built.SurfaceGrid);
+    RadioGrid = built.RadioGrid;
+    ColorGrid = std::move(built.ColorGrid);
+    ColorTblName = std::move(built.ColorTblName);
+    RenderMethod = built.RenderMethod;
+    ColorImage = std::move(built.ColorImage);
+    Rows = built.Rows;
+    Columns = built.Columns;
+    XOrigin = built.XOrigin;
+    YOrigin = built.YOrigin;
+    CellWidth = built.CellWidth;
+    CellHeight = built.CellHeight;
+    Elevations = std::move(built.Elevations);
+    ColorValues = std::move(built.ColorValues);
+    TemplateColors = std::move(built.TemplateColors);
+    Boundaries = std::move(built.Boundaries);
+    ImageWidth = built.ImageWidth;
+    ImageHeight = built.ImageHeight;
+    ImagePixels = std::move(built.ImagePixels);
+    Extent = built.Extent;
+    zShift = built.zShift;
+    zBase = built.zBase;
+    zScale = built.zScale;
+    RangeMin = built.RangeMin;
+    RangeMax = built.RangeMax;
+    if (built.m_generation == 0) {
+        Build();
+        return;
+    }
+    m_geometry = std::move(built.m_geometry);
+    built.m_geometry.Clear();
+    built.m_generation = 0;
+    ++m_generation;
+    if (!m_scene)
+        return;
+    Gl3DContextScope scope = m_scene->MakeCurrent();
+    if (scope.HasGl())
+        Upload();
+}
+
 bool C3DSurface::Build()
 {
     BuildSurfaceGeometry(Nodes(), m_geometry);

@@ -58,6 +58,13 @@ public:
     // layer as it was.
     bool LoadGrids();
 
+    // Takes over what another surface was built from and into: its inputs,
+    // node arrays, extent, vertical placement and clipping, and its geometry
+    // (as a new generation, uploaded at once when GL is at hand). Name,
+    // visibility, opacity and order stay this layer's. The way an edited
+    // layer changes only once its new build succeeded.
+    void ReplaceContents(C3DSurface&& built);
+
     // The unit normal of a node, from the stored elevations.
     D3Point GetNodeNormal(int row, int column) const;
 
