@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -403,16 +402,11 @@ void CDlg3DSurface::OnCompute()
         Tell(QStringLiteral("Reading information error!"), QStringLiteral("读取信息错误！"));
         return;
     }
-    const double zMin = grid.ZMinimum();
-    const double zMax = grid.ZMaximum();
-    const double width = (grid.Columns() - 1) * grid.CellWidth();
-    const double height = (grid.Rows() - 1) * grid.CellHeight();
-    const double scale = std::min(width, height) / (zMax - zMin + 0.00001) * 0.25;
-    const bool wide = std::fabs(zMax - zMin) >= 50;
-    m_base->setText(zr::FormatTrimmed(zMin));
-    m_scale->setText(zr::FormatTrimmed(scale));
-    m_clipMinimum->setText(zr::FormatTrimmed(wide ? std::floor(zMin) : zMin));
-    m_clipMaximum->setText(zr::FormatTrimmed(wide ? std::ceil(zMax) : zMax));
+    const zr::scene3d::SurfacePlacement p = zr::scene3d::SuggestSurfacePlacement(grid);
+    m_base->setText(zr::FormatTrimmed(p.base));
+    m_scale->setText(zr::FormatTrimmed(p.scale));
+    m_clipMinimum->setText(zr::FormatTrimmed(p.clipMinimum));
+    m_clipMaximum->setText(zr::FormatTrimmed(p.clipMaximum));
 }
 
 bool CDlg3DSurface::CheckInputs()

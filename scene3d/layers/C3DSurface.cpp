@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -646,6 +647,21 @@ bool C3DSurface::LoadOldVersion(CArchive& ar, int version)
         LoadGrids();
     }
     return true;
+}
+
+SurfacePlacement SuggestSurfacePlacement(const zr::items::GridMatrix& grid)
+{
+    const double zMin = grid.ZMinimum();
+    const double zMax = grid.ZMaximum();
+    const double width = (grid.Columns() - 1) * grid.CellWidth();
+    const double height = (grid.Rows() - 1) * grid.CellHeight();
+    const bool wide = std::fabs(zMax - zMin) >= 50;
+    SurfacePlacement p;
+    p.base = zMin;
+    p.scale = std::min(width, height) / (zMax - zMin + 0.00001) * 0.25;
+    p.clipMinimum = wide ? std::floor(zMin) : zMin;
+    p.clipMaximum = wide ? std::ceil(zMax) : zMax;
+    return p;
 }
 
 void RegisterSurfaceLayer()

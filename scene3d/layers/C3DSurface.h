@@ -27,6 +27,10 @@
 
 class CArchive;
 
+namespace zr::items {
+class GridMatrix;
+}
+
 namespace zr::scene3d {
 
 class C3DSurface : public C3DLayer {
@@ -115,6 +119,18 @@ private:
     unsigned m_indexBuffer = 0;
     qsizetype m_indexCount = 0;
 };
+
+// What a surface of a grid is given unless the user says otherwise: the
+// base at the smallest value, a vertical scale that makes the relief a
+// quarter of the shorter side, and the clip range the value range, widened
+// to whole numbers when it spans 50 or more.
+struct SurfacePlacement {
+    double base = 0;
+    double scale = 1;
+    double clipMinimum = 0;
+    double clipMaximum = 0;
+};
+SurfacePlacement SuggestSurfacePlacement(const zr::items::GridMatrix& grid);
 
 // The layer factory's entry for code 0.
 void RegisterSurfaceLayer();
