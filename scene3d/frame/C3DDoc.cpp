@@ -191,14 +191,17 @@ bool C3DDoc::RunLayerCommand(int commandId)
     C3DView* view = View();
     if (view)
         view->StopAnimation();
+    bool changed = false;
     {
         // The dialog builds its layer in the view's context (or the shared one).
         Gl3DContextScope scope = m_scene->MakeCurrent();
-        runner(*m_scene, view);
+        changed = runner(*m_scene, view);
     }
     if (view)
         view->FitAndRedraw();
-    SetModifiedFlag(true);
+    // A dialog cancelled without a change leaves nothing to save.
+    if (changed)
+        SetModifiedFlag(true);
     return true;
 }
 

@@ -78,18 +78,19 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, ZrCommandState& state) override;
     // The layer dialog of a command (33058 "3D Surface", ...): runs modally
-    // on the scene; the document then refits, redraws and marks the map
-    // modified. Installed where the dialog exists; a command without one is
-    // not offered.
-    using LayerDialogRunner = std::function<void(Zr3DBase& scene, QWidget* parent)>;
+    // on the scene and answers whether the scene changed; the document then
+    // refits and redraws, and marks the map modified when it changed.
+    // Installed where the dialog exists; a command without one is not
+    // offered.
+    using LayerDialogRunner = std::function<bool(Zr3DBase& scene, QWidget* parent)>;
     static void SetLayerDialogRunner(int commandId, LayerDialogRunner runner);
     static bool HasLayerDialog(int commandId);
     // The command of a layer type of the new-layer list (0 surface -> 33058,
     // ...); 0 for a type without one.
     static int CommandOfLayerType(int layerType);
     // Runs a layer command: stops the view's spin, opens a context scope,
-    // runs the dialog, then refits, redraws and marks modified. False when
-    // the command has no dialog.
+    // runs the dialog, then refits, redraws and marks a changed map
+    // modified. False when the command has no dialog.
     bool RunLayerCommand(int commandId);
     // "Create Layer": the new-layer dialog, then the command of the chosen
     // kind. False when cancelled or the kind has no dialog yet.

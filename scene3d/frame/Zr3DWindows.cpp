@@ -24,10 +24,12 @@
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/CDlg3DSurface.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/CDlgNew3DLayers.h"
 #include "scene3d/frame/CDlgNew3DView.h"
+#include "scene3d/layers/Layers3D.h"
 #include "scene3d/view/C3DView.h"
 
 namespace zr::scene3d {
@@ -47,6 +49,8 @@ constexpr int kTree3DClone = 10506;
 constexpr int kTree3DHide = 10507;
 constexpr int kTree3DClose = 10509;
 constexpr int kTree3DDelete = 10510;
+
+constexpr int kCmd3DSurfaceDialog = 33058;
 
 // The 3-D layer commands the menus route to a 3-D map.
 constexpr int kRouted3DCommands[] = {33058, 33443, 33060, 33059, 33644, 33392, 33578, 33350, 33412, 33535, 33374,
@@ -217,6 +221,12 @@ void Install3DWindows(CMainFrame& frame)
         existing->HookWorkspace();
         return;
     }
+    // The layer kinds a map may hold, before any map is read.
+    RegisterBuiltin3DLayers();
+    // The layer dialogs that exist; the other layer commands stay disabled.
+    C3DDoc::SetLayerDialogRunner(kCmd3DSurfaceDialog, [](Zr3DBase& scene, QWidget* parent) {
+        return Run3DSurfaceDialog(parent, scene, nullptr);
+    });
     new Zr3DWindowsInstaller(frame);
 }
 

@@ -37,9 +37,10 @@ protected:
     void SetUp() override
     {
         frametest::FrameTest::SetUp();
-        scene3d_test::RegisterTestLayers();
         frame->SetProjectLocation(dir.Path(), QStringLiteral("p.zr"));
         zr::scene3d::Install3DWindows(*frame);
+        // After the installer: the test layer stands in for the surface.
+        scene3d_test::RegisterTestLayers();
         // The stand-in surface dialog adds "Relief" each time it runs.
         zr::scene3d::C3DDoc::SetLayerDialogRunner(zr::scene3d::kCmd3DSurface, [this](zr::scene3d::Zr3DBase& scene,
                                                                                      QWidget*) {
@@ -47,6 +48,7 @@ protected:
             auto layer = scene3d_test::MakeLayer(zr::scene3d::layer3d::kSurface, QStringLiteral("Relief"));
             layer->Payload = 42;
             scene.AddLayer(std::move(layer));
+            return true;
         });
     }
     void TearDown() override
