@@ -121,8 +121,11 @@ void Register3DCommands(CMainFrame& f)
     f.RegisterCommand(kCmdNew3DMap, [&f] { New3DMap(f); }, withProject);
     f.RegisterCommand(kCmdOpen3DMap, [&f] { OnOpen3DMaps(f); }, withProject);
     // A layer command is offered when its dialog exists and a 3-D map can
-    // be reached: one is open, or a project to open one from.
+    // be reached: one is open, or a project to open one from. The others
+    // stay listed as not built yet.
     for (const int id : kRouted3DCommands) {
+        if (!C3DDoc::HasLayerDialog(id))
+            continue;
         f.RegisterCommand(id, [&f, id] { Require3DMap(f, id); }, [&f, id] {
             return C3DDoc::HasLayerDialog(id) && (f.IsProjectOpen() || !Windows3D(f).empty());
         });

@@ -9,8 +9,10 @@
 #include "platform/archive/CArchive.h"
 #include "platform/paths/ZrPath.h"
 #include "scene3d/core/C3DMapFile.h"
+#include "scene3d/frame/CDlgNew3DLayers.h"
 #include "scene3d/view/C3DView.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QToolBar>
@@ -400,10 +402,44 @@ TEST_F(Map3DWindowFlows, ALayerCommandWithoutAMapOffersToOpenOne)
     EXPECT_EQ(surfaceRuns, 1);
     ASSERT_EQ(Windows().size(), 1u);
     EXPECT_EQ(DocOf(Windows().front())->GetScene()->GetLayerCount(), 1);
-    // Commands without a dialog are never offered.
+    // Commands without a dialog get no handler: they stay as the program
+    // lists them, not built yet.
     ZrCommandState state;
-    frame->OnUpdateCommand(33060, state);
-    EXPECT_FALSE(state.enabled);
+    EXPECT_FALSE(frame->OnUpdateCommand(33060, state) && state.enabled);
+    EXPECT_TRUE(frame->HasCommand(kCmd3DSurface));
+    EXPECT_FALSE(frame->IsPendingCommand(kCmd3DSurface));
+}
+
+TEST_F(Map3DWindowFlows, CreateLayerHandsOverToTheChosenKindAndACancelChangesNothing)
+{
+    CChildFrame3D* w = Open(QStringLiteral("Area.zr3d"));
+    ASSERT_NE(w, nullptr);
+    // The new-layer dialog answered with the position of a kind.
+    int position = 0;
+    ZrModalDialog::SetRunner([&position](QDialog& dialog) {
+        auto* d = qobject_cast<CDlgNew3DLayers*>(&dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->List()->setCurrentIndex(position);
+        return d->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(frame->Dispatcher()->Execute(kCmd3DCreateLayer));
+    EXPECT_EQ(surfaceRuns, 1);
+    EXPECT_TRUE(DocOf(w)->IsModified());
+    // "3D Line" has no dialog yet: nothing runs.
+    position = 2;
+    EXPECT_FALSE(DocOf(w)->OnCreateLayer());
+    EXPECT_EQ(surfaceRuns, 1);
+
+    // A dialog that changed nothing leaves the map unmodified.
+    DocOf(w)->SetModifiedFlag(false);
+    C3DDoc::SetLayerDialogRunner(kCmd3DSurface, [this](Zr3DBase&, QWidget*) {
+        ++surfaceRuns;
+        return false;
+    });
+    EXPECT_TRUE(DocOf(w)->RunLayerCommand(kCmd3DSurface));
+    EXPECT_EQ(surfaceRuns, 2);
+    EXPECT_FALSE(DocOf(w)->IsModified());
 }
 
 TEST_F(Map3DWindowFlows, TreeOperationsHideShowCloseAndDeleteAll)
