@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "app/CMainFrame.h"
+#include "app/ZrDocTemplates.h"
 #include "app/project/ZrProjectFile.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
@@ -164,6 +166,15 @@ public:
     explicit Zr3DWindowsInstaller(CMainFrame& frame) : QObject(&frame), m_frame(&frame)
     {
         setObjectName(QLatin1String(k3DWindowsObjectName));
+        // The shell makes 3-D map windows through the 3-D template.
+        ZrDocTemplates::SetFrameMaker(ZrDocKind::Scene3D, [](CMainFrame& main, std::unique_ptr<ZrDocument> document,
+                                                             int) -> ZrChildFrame* {
+            auto* doc = qobject_cast<C3DDoc*>(document.get());
+            if (!doc)
+                return nullptr;
+            document.release();
+            return CChildFrame3D::Create(main, std::unique_ptr<C3DDoc>(doc));
+        });
         // The 3-D layer pane shows this tree (the pane's view comes with it).
         m_tree = new QStandardItemModel(this);
         C3DDoc::SetLayerTreeModel(m_tree);
@@ -173,6 +184,19 @@ public:
         frame.SetDocumentOpener(kProjectScene3D, [&frame](const QString& path, int recovery) {
             return Open3DMapFile(frame, path, recovery);
         });
+        // The view's "Layer Management" shows and hides the 3-D layer pane.
+        C3DView::SetLayerPaneHooks(
+            [main = QPointer<CMainFrame>(&frame)] {
+                QDockWidget* pane = main ? main->Pane(kLayer3DPane) : nullptr;
+                return pane && !pane->isHidden();
+            },
+            [main = QPointer<CMainFrame>(&frame)] {
+                if (QDockWidget* pane = main ? main->Pane(kLayer3DPane) : nullptr) {
+                    pane->setVisible(pane->isHidden());
+                    if (!pane->isHidden())
+                        pane->raise();
+                }
+            });
         Register3DCommands(frame);
         connect(frame.MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             HookWorkspace();

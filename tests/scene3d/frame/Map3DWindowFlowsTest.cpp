@@ -4,6 +4,7 @@
 // that must open no window or open read-only.
 #include "Scene3DFrameTestSupport.h"
 
+#include "app/ZrDocTemplates.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/workspace/CWorkSpaceBar.h"
 #include "platform/archive/CArchive.h"
@@ -64,6 +65,8 @@ TEST_F(Map3DWindowFlows, NewMapShowsThePanelTakesALayerSavesAndOpensAgain)
     EXPECT_EQ(w->PropertiesDock()->windowTitle(), QStringLiteral("Layer Properties"));
     // The scene shows in the 3-D layer tree.
     EXPECT_EQ(C3DDoc::AttachedDocument(), DocOf(w));
+    // The shell's 3-D template makes such windows too.
+    EXPECT_TRUE(ZrDocTemplates::HasFrameMaker(ZrDocKind::Scene3D));
 
     // "3D Surface" from the menu reaches the map; the map is then modified.
     ASSERT_TRUE(frame->OnCommand(kCmd3DSurface));
