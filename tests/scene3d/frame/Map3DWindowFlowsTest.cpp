@@ -7,6 +7,7 @@
 #include "app/ZrDocTemplates.h"
 #include "app/commands/ZrCommandDispatcher.h"
 #include "app/workspace/CWorkSpaceBar.h"
+#include "app/workspace/CZrProTreeCtrl.h"
 #include "platform/archive/CArchive.h"
 #include "platform/paths/ZrPath.h"
 #include "scene3d/core/C3DMapFile.h"
@@ -14,6 +15,7 @@
 #include "scene3d/view/C3DView.h"
 
 #include <QComboBox>
+#include <QTreeWidgetItem>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QToolBar>
@@ -152,6 +154,37 @@ TEST_F(Map3DWindowFlows, RenameOffersTheFirstFreeNameAndTheBackupFollows)
     EXPECT_FALSE(Rename3DMap(w, QStringLiteral("Ba\"sin"), finalName));
     EXPECT_EQ(ZrUiScript::ShownMessages().size(), 1);
     EXPECT_EQ(w->MapName(), QStringLiteral("Basin(3).zr3d"));
+}
+
+TEST_F(Map3DWindowFlows, TreeRenameGoesThroughTheWindowAndADiskFailureKeepsTheOldName)
+{
+    ASSERT_TRUE(frame->CreateToolbarsAndPanes());
+    Write(QStringLiteral("Basin.zr3d"));
+    CChildFrame3D* w = Open(QStringLiteral("Area.zr3d"));
+    ASSERT_NE(w, nullptr);
+    CZrProTreeCtrl* tree = frame->WorkspaceBar()->Tree();
+    QTreeWidgetItem* item = tree->ItemOf(w);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(CZrProTreeCtrl::CategoryOf(item), QStringLiteral("3D Map"));
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    EXPECT_TRUE(tree->CommitRename(item, QStringLiteral("Basin")));
+    EXPECT_EQ(item->text(0), QStringLiteral("Basin(2).zr3d"));
+    EXPECT_EQ(w->MapPath(), File(QStringLiteral("Basin(2).zr3d")));
+
+    // A dangling link is no file, yet a rename onto it fails: the window
+    // keeps its name, path and lock and says why.
+    ASSERT_TRUE(QFile::link(File(QStringLiteral("nowhere")), File(QStringLiteral("Gone.zr3d"))));
+    const QString old = w->MapPath();
+    ZrUiScript::ClearRecords();
+    QString finalName;
+    EXPECT_FALSE(Rename3DMap(w, QStringLiteral("Gone"), finalName));
+    ASSERT_EQ(ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(QStringLiteral("could not be renamed to Gone.zr3d")))
+        << ZrUiScript::ShownMessages().front().toStdString();
+    EXPECT_EQ(w->MapPath(), old);
+    EXPECT_EQ(DocOf(w)->GetPathName(), old);
+    EXPECT_TRUE(QFileInfo::exists(old));
+    EXPECT_TRUE(Held(old));
 }
 
 TEST_F(Map3DWindowFlows, CloneTakesTheFirstFreeNumberAndOpensTheCopy)
