@@ -243,7 +243,7 @@ void C3DView::StopAnimation() { Apply(m_camera.StopAnimation(m_locks)); }
 
 void C3DView::StopAnimationTimer() { m_timer->stop(); }
 
-void C3DView::ResetCamera() { Apply(m_camera.ResetCamera()); }
+void C3DView::ResetCamera() { Run([this] { return m_camera.ResetCamera(); }); }
 
 void C3DView::SyncDisplayPanel()
 {
