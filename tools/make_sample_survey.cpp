@@ -12,7 +12,8 @@
 // as a shapefile, roads as DXF, a creek as a MapGIS line file, the gridded
 // field as a picture with its registration file, station values as text),
 // the areas of a follow-up survey (SurveyAreas.ply) with their line layout
-// remembered on the survey database,
+// remembered on the survey database, a terrain model of the survey area
+// (SampleDEM.grd) as a relief coloured by the field in a 3-D map (Sample.zr3d),
 // into the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include "tools/ZrSampleSurvey.h"
 #include "tools/ZrSampleSurveyAreas.h"
 #include "tools/ZrSampleSurveyMap.h"
+#include "tools/ZrSampleScene3D.h"
 
 int main(int argc, char** argv)
 {
@@ -150,7 +152,8 @@ int main(int argc, char** argv)
                                        folder + QStringLiteral("MagSurvey.gcp"), error)
         || !zr::WriteSampleStations(survey, folder + QStringLiteral("Stations.txt"), error)
         || !zr::WriteSampleSurveyAreas(folder + QStringLiteral("SurveyAreas.ply"), error)
-        || !zr::WriteSampleSurveyLayout(survey, folder, error)) {
+        || !zr::WriteSampleSurveyLayout(survey, folder, error)
+        || !zr::WriteSampleScene3D(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -191,6 +194,7 @@ int main(int argc, char** argv)
     c.maps.push_back(surveyMap);
     c.maps.push_back(map.mapPath);
     c.composites.push_back(integratedMap);
+    c.scenes3D.push_back(folder + QStringLiteral("Sample.zr3d"));
     c.selected = map.mapPath;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -306,6 +307,48 @@ bool C3DSurface::LoadGrids()
     EndProgress();
     Build();
     return true;
+}
+
+void C3DSurface::ReplaceContents(C3DSurface&& built)
+{
+    SurfaceGrid = std::move(built.SurfaceGrid);
+    RadioGrid = built.RadioGrid;
+    ColorGrid = std::move(built.ColorGrid);
+    ColorTblName = std::move(built.ColorTblName);
+    RenderMethod = built.RenderMethod;
+    ColorImage = std::move(built.ColorImage);
+    Rows = built.Rows;
+    Columns = built.Columns;
+    XOrigin = built.XOrigin;
+    YOrigin = built.YOrigin;
+    CellWidth = built.CellWidth;
+    CellHeight = built.CellHeight;
+    Elevations = std::move(built.Elevations);
+    ColorValues = std::move(built.ColorValues);
+    TemplateColors = std::move(built.TemplateColors);
+    Boundaries = std::move(built.Boundaries);
+    ImageWidth = built.ImageWidth;
+    ImageHeight = built.ImageHeight;
+    ImagePixels = std::move(built.ImagePixels);
+    Extent = built.Extent;
+    zShift = built.zShift;
+    zBase = built.zBase;
+    zScale = built.zScale;
+    RangeMin = built.RangeMin;
+    RangeMax = built.RangeMax;
+    if (built.m_generation == 0) {
+        Build();
+        return;
+    }
+    m_geometry = std::move(built.m_geometry);
+    built.m_geometry.Clear();
+    built.m_generation = 0;
+    ++m_generation;
+    if (!m_scene)
+        return;
+    Gl3DContextScope scope = m_scene->MakeCurrent();
+    if (scope.HasGl())
+        Upload();
 }
 
 bool C3DSurface::Build()
@@ -604,6 +647,21 @@ bool C3DSurface::LoadOldVersion(CArchive& ar, int version)
         LoadGrids();
     }
     return true;
+}
+
+SurfacePlacement SuggestSurfacePlacement(const zr::items::GridMatrix& grid)
+{
+    const double zMin = grid.ZMinimum();
+    const double zMax = grid.ZMaximum();
+    const double width = (grid.Columns() - 1) * grid.CellWidth();
+    const double height = (grid.Rows() - 1) * grid.CellHeight();
+    const bool wide = std::fabs(zMax - zMin) >= 50;
+    SurfacePlacement p;
+    p.base = zMin;
+    p.scale = std::min(width, height) / (zMax - zMin + 0.00001) * 0.25;
+    p.clipMinimum = wide ? std::floor(zMin) : zMin;
+    p.clipMaximum = wide ? std::ceil(zMax) : zMax;
+    return p;
 }
 
 void RegisterSurfaceLayer()

@@ -27,6 +27,10 @@
 
 class CArchive;
 
+namespace zr::items {
+class GridMatrix;
+}
+
 namespace zr::scene3d {
 
 class C3DSurface : public C3DLayer {
@@ -57,6 +61,13 @@ public:
     // cannot be read ends the progress display and returns false with the
     // layer as it was.
     bool LoadGrids();
+
+    // Takes over what another surface was built from and into: its inputs,
+    // node arrays, extent, vertical placement and clipping, and its geometry
+    // (as a new generation, uploaded at once when GL is at hand). Name,
+    // visibility, opacity and order stay this layer's. The way an edited
+    // layer changes only once its new build succeeded.
+    void ReplaceContents(C3DSurface&& built);
 
     // The unit normal of a node, from the stored elevations.
     D3Point GetNodeNormal(int row, int column) const;
@@ -108,6 +119,18 @@ private:
     unsigned m_indexBuffer = 0;
     qsizetype m_indexCount = 0;
 };
+
+// What a surface of a grid is given unless the user says otherwise: the
+// base at the smallest value, a vertical scale that makes the relief a
+// quarter of the shorter side, and the clip range the value range, widened
+// to whole numbers when it spans 50 or more.
+struct SurfacePlacement {
+    double base = 0;
+    double scale = 1;
+    double clipMinimum = 0;
+    double clipMaximum = 0;
+};
+SurfacePlacement SuggestSurfacePlacement(const zr::items::GridMatrix& grid);
 
 // The layer factory's entry for code 0.
 void RegisterSurfaceLayer();

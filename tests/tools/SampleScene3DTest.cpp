@@ -1,0 +1,110 @@
+// The sample 3-D map: the terrain surface coloured by the survey's field,
+// placed as the surface dialog would place it, read back as the program
+// reads it; and the built samples list it in the project.
+#include "tools/ZrSampleScene3D.h"
+
+#include "TestSupport.h"
+#include "app/project/ZrProjectFile.h"
+#include "libs/linedb/ProcessTools.h"
+#include "libs/raster/GridFile.h"
+#include "platform/archive/CArchive.h"
+#include "scene3d/core/C3DMapFile.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/Layers3D.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace sample_scene3d_tests {
+
+using zr::scene3d::C3DSurface;
+
+std::unique_ptr<zr::scene3d::Zr3DBase> ReadMap(const QString& path)
+{
+    zr::scene3d::RegisterBuiltin3DLayers();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    CArchive ar(&file, CArchive::load);
+    zr::scene3d::C3DViewState state;
+    return zr::scene3d::Read3DMap(ar, state);
+}
+
+TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
+{
+    zrtest::ScratchDir dir;
+    const QString folder = dir.Path() + QLatin1Char('/');
+    // A field of 41 x 21 nodes, 25 m apart, in UTM zone 50 north.
+    zr::GridGeometry g;
+    g.columns = 41;
+    g.rows = 21;
+    g.originX = 500000;
+    g.originY = 3500000;
+    g.cellWidth = 25;
+    g.cellHeight = 25;
+    std::vector<double> field;
+    for (int i = 0; i < g.columns * g.rows; ++i)
+        field.push_back(50000 + 30 * std::sin(i * 0.1));
+    ASSERT_TRUE(zr::WriteNativeGrid(folder + QStringLiteral("MagSurvey.grd"), g, field));
+    const QString project = ProcessTools::m_strProjectDir;
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleScene3D(folder, error)) << error.toStdString();
+    EXPECT_EQ(ProcessTools::m_strProjectDir, project); // the folders the paths were stored against are put back
+
+    ProcessTools::m_strProjectDir = folder;
+    std::unique_ptr<zr::scene3d::Zr3DBase> scene = ReadMap(folder + QStringLiteral("Sample.zr3d"));
+    ProcessTools::m_strProjectDir = project;
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->GetLayerCount(), 1);
+    auto* surface = dynamic_cast<C3DSurface*>(scene->GetLayer(0));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetName(), QStringLiteral("SampleDEM.grd"));
+    EXPECT_EQ(QFileInfo(surface->SurfaceGrid), QFileInfo(folder + QStringLiteral("SampleDEM.grd")));
+    EXPECT_EQ(QFileInfo(surface->ColorGrid), QFileInfo(folder + QStringLiteral("MagSurvey.grd")));
+    EXPECT_TRUE(surface->ColorTblName.endsWith(QStringLiteral("tbl/Default.tbl")));
+    EXPECT_EQ(surface->Rows, 21);
+    EXPECT_EQ(surface->Columns, 41);
+    EXPECT_EQ(surface->YOrigin, 3500000);
+    // Relief of a few hundred metres, every node kept and coloured.
+    EXPECT_GT(surface->Extent.maxZ - surface->Extent.minZ, 100);
+    EXPECT_LT(surface->Extent.maxZ, 1000);
+    EXPECT_EQ(surface->zBase, float(surface->Extent.minZ));
+    EXPECT_EQ(surface->RangeMin, std::floor(surface->Extent.minZ));
+    ASSERT_EQ(surface->ColorValues.size(), size_t(21 * 41));
+    for (size_t i = 0; i < surface->Elevations.size(); ++i) {
+        ASSERT_NE(surface->Elevations[i], zr::scene3d::kSurfaceNull) << i;
+        ASSERT_NEAR(surface->ColorValues[i], 50000, 31) << i;
+    }
+    EXPECT_EQ(surface->Boundaries.size(), surface->TemplateColors.size() + 1);
+    EXPECT_GT(surface->TemplateColors.size(), 1u);
+}
+
+// The samples the build writes: the project lists the 3-D map and it opens.
+TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
+{
+    const QString folder = QDir::cleanPath(zrtest::DataPath(QStringLiteral("../../samples")));
+    const QString project = folder + QStringLiteral("/Sample.zr");
+    const QString map = folder + QStringLiteral("/Sample.zr3d");
+    if (!QFileInfo::exists(project) || !QFileInfo::exists(map))
+        GTEST_SKIP() << "the samples are not built";
+    zr::ZrProjectReadResult read;
+    QString error;
+    ASSERT_TRUE(zr::ZrProjectFile::Load(project, folder + u'/', {}, read, error)) << error.toStdString();
+    bool listed = false;
+    for (const ZrFileParam& e : read.entries)
+        listed = listed || (QFileInfo(e.value) == QFileInfo(map) && e.status == 0);
+    EXPECT_TRUE(listed);
+    std::unique_ptr<zr::scene3d::Zr3DBase> scene = ReadMap(map);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->GetLayerCount(), 1);
+}
+
+} // namespace sample_scene3d_tests

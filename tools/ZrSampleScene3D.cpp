@@ -1,0 +1,124 @@
+#include "tools/ZrSampleScene3D.h"
+
+#include "libs/linedb/ProcessTools.h"
+#include "libs/linedb/ZoralTools.h"
+#include "libs/raster/GridFile.h"
+#include "map/items/GridMatrix.h"
+#include "map/view/ZrPageDocument.h"
+#include "platform/archive/CArchive.h"
+#include "scene3d/core/C3DMapFile.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/Layers3D.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+// Rolling hills over a valley floor about 180 m above sea level, a ridge
+// along the survey's long side and a peak of some 420 m near its east end.
+std::vector<double> Terrain(const GridGeometry& g)
+{
+    std::vector<double> values;
+    values.reserve(size_t(g.NodeCount()));
+    const double width = (g.columns - 1) * g.cellWidth;
+    const double height = (g.rows - 1) * g.cellHeight;
+    for (int r = 0; r < g.rows; ++r) {
+        const double v = (g.rows - 1 - r) * g.cellHeight / std::max(height, 1.0); // 0 south .. 1 north
+        for (int c = 0; c < g.columns; ++c) {
+            const double u = c * g.cellWidth / std::max(width, 1.0); // 0 west .. 1 east
+            const double ridge = 90.0 * std::exp(-std::pow((v - 0.65) / 0.3, 2));
+            const double peak = 240.0 * std::exp(-(std::pow((u - 0.78) / 0.09, 2) + std::pow((v - 0.45) / 0.5, 2)));
+            const double hills = 25.0 * std::sin(u * 17.0) * std::cos(v * 5.0 + u * 3.0);
+            values.push_back(180.0 + ridge + peak + hills + 40.0 * u);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+bool WriteSampleScene3D(const QString& folder, QString& error)
+{
+    GridFileHeader survey;
+    const GridReadResult header = ReadGridFileHeader(folder + QStringLiteral("MagSurvey.grd"), survey);
+    if (!header.Ok()) {
+        error = header.Message();
+        return false;
+    }
+    GridGeometry g;
+    g.columns = survey.columns;
+    g.rows = survey.rows;
+    g.originX = survey.originX;
+    g.originY = survey.originY;
+    g.cellWidth = survey.cellWidth;
+    g.cellHeight = survey.cellHeight;
+    g.nullValue = kSurferNullValue;
+    const QString dem = folder + QStringLiteral("SampleDEM.grd");
+    if (!WriteNativeGrid(dem, g, Terrain(g), &error))
+        return false;
+
+    // Paths are stored against the project folder and, for the template, the
+    // program folder: the default template is the one the program finds in
+    // its own "tbl" folder.
+    QTemporaryDir program;
+    if (!program.isValid() || !QDir().mkpath(program.filePath(QStringLiteral("tbl")))) {
+        error = QStringLiteral("cannot make a temporary folder");
+        return false;
+    }
+    const QString table = program.filePath(QStringLiteral("tbl/") + ZoralTools::GetDefaultTblColorName());
+    if (!ZoralTools::WriteDefaultTblColor(table)) {
+        error = QStringLiteral("cannot write %1").arg(table);
+        return false;
+    }
+    const QString savedExe = ProcessTools::m_strExePATH;
+    const QString savedProject = ProcessTools::m_strProjectDir;
+    ProcessTools::m_strExePATH = program.path() + QLatin1Char('/');
+    ProcessTools::m_strProjectDir = folder;
+    struct Restore {
+        QString exe, project;
+        ~Restore()
+        {
+            ProcessTools::m_strExePATH = exe;
+            ProcessTools::m_strProjectDir = project;
+        }
+    } restore{savedExe, savedProject};
+
+    scene3d::RegisterBuiltin3DLayers();
+    items::GridMatrix grid;
+    if (!grid.LoadGridFile(dem, 1)) {
+        error = QStringLiteral("cannot read %1").arg(dem);
+        return false;
+    }
+    const scene3d::SurfacePlacement place = scene3d::SuggestSurfacePlacement(grid);
+    auto surface = std::make_unique<scene3d::C3DSurface>();
+    surface->SetName(QStringLiteral("SampleDEM.grd"));
+    surface->SurfaceGrid = dem;
+    surface->ColorGrid = folder + QStringLiteral("MagSurvey.grd");
+    surface->ColorTblName = table;
+    surface->RenderMethod = 0;
+    surface->zBase = float(place.base);
+    surface->zScale = float(place.scale);
+    surface->RangeMin = place.clipMinimum;
+    surface->RangeMax = place.clipMaximum;
+    if (!surface->LoadGrids()) {
+        error = QStringLiteral("cannot build the surface of %1").arg(dem);
+        return false;
+    }
+    scene3d::Zr3DBase scene;
+    scene.AddLayer(std::move(surface));
+    scene.GetExtent(true);
+    const scene3d::C3DViewState state;
+    return ZrPageDocument::WriteFileAtomically(
+        folder + QStringLiteral("Sample.zr3d"),
+        [&](CArchive& ar) { scene3d::Write3DMap(ar, state, scene); }, &error);
+}
+
+} // namespace zr

@@ -1,0 +1,15 @@
+#pragma once
+// The sample 3-D map: a terrain model of the survey area (SampleDEM.grd, a
+// native grid of smooth relief a few hundred metres high on the survey
+// grid's nodes) shown as a surface coloured by the gridded total field
+// (MagSurvey.grd) through the default colour template, placed as the
+// surface dialog's Compute places it, saved as Sample.zr3d. No GL needed.
+#include <QString>
+
+namespace zr {
+
+// `folder` ends with '/' and holds MagSurvey.grd. False with `error` set
+// when a file could not be read or written.
+bool WriteSampleScene3D(const QString& folder, QString& error);
+
+} // namespace zr
