@@ -41,13 +41,20 @@ constexpr std::uint8_t kGrey = 192;
 
 QString SurfaceTag() { return QStringLiteral("3DSurface_3.0.0"); }
 
-// Arrays go to and from the archive in one piece (the host order is the
-// file's), so a large surface saves at the speed of the disk.
+// Arrays go to and from the archive as raw bytes (the host order is the
+// file's), so a large surface saves at the speed of the disk. They are
+// written in pieces smaller than a buffered archive's block: the pieces
+// then pass through its one buffer instead of each large array being
+// copied whole into fresh memory on its way to the file.
+constexpr qint64 kWritePiece = qint64(256) << 10;
+
 template <class T, class A>
 void WriteArray(CArchive& ar, const std::vector<T, A>& values)
 {
-    if (!values.empty())
-        ar.Write(values.data(), qint64(values.size() * sizeof(T)));
+    const char* bytes = reinterpret_cast<const char*>(values.data());
+    const qint64 size = qint64(values.size() * sizeof(T));
+    for (qint64 at = 0; at < size; at += kWritePiece)
+        ar.Write(bytes + at, std::min(kWritePiece, size - at));
 }
 
 template <class T, class A>

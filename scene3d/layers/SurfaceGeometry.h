@@ -16,9 +16,17 @@
 
 namespace zr::scene3d {
 
+// Blocks of the large arrays. Those of several megabytes are aligned to
+// and advised onto huge pages where the system allows it: their first touch
+// then costs a fraction of what it costs page by page. Throws
+// std::bad_alloc as operator new does.
+void* AllocateSurfaceBlock(std::size_t bytes);
+void FreeSurfaceBlock(void* p, std::size_t bytes) noexcept;
+
 // An allocator whose resize leaves new elements uninitialised: the large
 // arrays are then first touched by the threads that fill them, which
-// spreads the cost of fresh pages over the cores.
+// spreads the cost of fresh pages over the cores; their blocks come from
+// AllocateSurfaceBlock.
 template <class T>
 struct UninitAllocator : std::allocator<T> {
     using value_type = T;
@@ -31,6 +39,8 @@ struct UninitAllocator : std::allocator<T> {
     UninitAllocator(const UninitAllocator<U>&) noexcept
     {
     }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateSurfaceBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeSurfaceBlock(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
