@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include <sys/mman.h>
@@ -140,30 +141,33 @@ float SurfaceClassCoordinate(double value, const double* boundaries, int count, 
     return float(found < 0 ? 0.5 / texels : (found + 1.5) / texels);
 }
 
-void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out)
+namespace {
+
+// The node count the geometry can hold (indices are 32-bit), 0 when the
+// node arrays do not fit the sizes.
+size_t NodeCount(const SurfaceNodes& nodes)
+{
+    if (nodes.rows <= 0 || nodes.columns <= 0 || !nodes.elevations)
+        return 0;
+    const size_t count = size_t(nodes.rows) * size_t(nodes.columns);
+    if (nodes.elevations->size() != count || count > size_t(std::numeric_limits<std::uint32_t>::max()))
+        return 0;
+    return count;
+}
+
+} // namespace
+
+void BuildSurfaceShape(const SurfaceNodes& nodes, SurfaceGeometry& out)
 {
     out.Clear();
+    const size_t count = NodeCount(nodes);
+    if (count == 0)
+        return;
     const int rows = nodes.rows;
     const int columns = nodes.columns;
-    if (rows <= 0 || columns <= 0 || !nodes.elevations)
-        return;
-    const size_t count = size_t(rows) * size_t(columns);
-    if (nodes.elevations->size() != count)
-        return;
     const double* e = nodes.elevations->data();
-    const bool byClasses = nodes.byClasses;
-    const double* colour =
-        byClasses && nodes.colourValues && nodes.colourValues->size() == count ? nodes.colourValues->data() : nullptr;
-    const int classes =
-        nodes.boundaries && int(nodes.boundaries->size()) == nodes.colourCount + 1 ? nodes.colourCount : 0;
-    const double* bounds = classes > 0 ? nodes.boundaries->data() : nullptr;
-    const bool ascending = bounds && std::is_sorted(bounds, bounds + classes + 1);
-    const float grey = SurfaceClassCoordinate(kSurfaceNull, bounds, 0, true);
-
-    out.texCoordSize = byClasses ? 1 : 2;
     out.vertices.resize(count * 3);
     out.normals.resize(count * 3);
-    out.texCoords.resize(count * size_t(out.texCoordSize));
 
     // Drawn cells per row (row j joins nodes of rows j - 1 and j), so that
     // the rows can write their quads side by side.
@@ -172,7 +176,6 @@ void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out)
         for (int j = first; j < last; ++j) {
             float* v = out.vertices.data() + size_t(j) * size_t(columns) * 3;
             float* n = out.normals.data() + size_t(j) * size_t(columns) * 3;
-            float* t = out.texCoords.data() + size_t(j) * size_t(columns) * size_t(out.texCoordSize);
             const double y = double(j) * nodes.cellHeight;
             const double* row = e + size_t(j) * size_t(columns);
             const double* rowBelow = j > 0 ? row - columns : nullptr;
@@ -187,24 +190,13 @@ void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out)
                 n[3 * k] = float(normal[0]);
                 n[3 * k + 1] = float(normal[1]);
                 n[3 * k + 2] = float(normal[2]);
-                if (byClasses) {
-                    t[k] = colour ? SurfaceClassCoordinate(colour[size_t(j) * size_t(columns) + size_t(k)], bounds,
-                                                           classes, ascending)
-                                  : grey;
-                } else {
-                    // Divided by the node counts: the last column and the
-                    // northern row stop one image cell short of the edge.
-                    t[2 * k] = float(double(k) / double(columns));
-                    t[2 * k + 1] = float(1.0 - double(j) / double(rows));
-                }
             }
             if (j == 0)
                 continue;
-            const double* below = row - columns;
             size_t cells = 0;
             for (int k = 1; k < columns; ++k)
-                cells += below[k - 1] != kSurfaceNull && row[k - 1] != kSurfaceNull && row[k] != kSurfaceNull &&
-                         below[k] != kSurfaceNull;
+                cells += rowBelow[k - 1] != kSurfaceNull && row[k - 1] != kSurfaceNull && row[k] != kSurfaceNull &&
+                         rowBelow[k] != kSurfaceNull;
             cellsBefore[size_t(j) + 1] = cells;
         }
     });
@@ -230,6 +222,54 @@ void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out)
             }
         }
     });
+}
+
+void BuildSurfaceColouring(const SurfaceNodes& nodes, SurfaceGeometry& out)
+{
+    const size_t count = NodeCount(nodes);
+    const bool byClasses = nodes.byClasses;
+    out.texCoordSize = byClasses ? 1 : 2;
+    out.texCoords.clear();
+    if (count == 0)
+        return;
+    const int rows = nodes.rows;
+    const int columns = nodes.columns;
+    const double* colour =
+        byClasses && nodes.colourValues && nodes.colourValues->size() == count ? nodes.colourValues->data() : nullptr;
+    const int classes =
+        nodes.boundaries && int(nodes.boundaries->size()) == nodes.colourCount + 1 ? nodes.colourCount : 0;
+    const double* bounds = classes > 0 ? nodes.boundaries->data() : nullptr;
+    const bool ascending = bounds && std::is_sorted(bounds, bounds + classes + 1);
+    const float grey = SurfaceClassCoordinate(kSurfaceNull, bounds, 0, true);
+    out.texCoords.resize(count * size_t(out.texCoordSize));
+    ForRowBlocks(rows, [&](int first, int last) {
+        for (int j = first; j < last; ++j) {
+            float* t = out.texCoords.data() + size_t(j) * size_t(columns) * size_t(out.texCoordSize);
+            if (!byClasses) {
+                // Divided by the node counts: the last column and the
+                // northern row stop one image cell short of the edge.
+                const float tj = float(1.0 - double(j) / double(rows));
+                for (int k = 0; k < columns; ++k) {
+                    t[2 * k] = float(double(k) / double(columns));
+                    t[2 * k + 1] = tj;
+                }
+                continue;
+            }
+            if (!colour) {
+                std::fill(t, t + columns, grey);
+                continue;
+            }
+            const double* v = colour + size_t(j) * size_t(columns);
+            for (int k = 0; k < columns; ++k)
+                t[k] = SurfaceClassCoordinate(v[k], bounds, classes, ascending);
+        }
+    });
+}
+
+void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out)
+{
+    BuildSurfaceShape(nodes, out);
+    BuildSurfaceColouring(nodes, out);
 }
 
 } // namespace zr::scene3d

@@ -102,8 +102,12 @@ float SurfaceClassCoordinate(double value, const double* boundaries, int count, 
 
 // Makes every array, the rows split over the threads of the parallel walks
 // (zr::model::ForEachChunk). Node arrays that do not hold rows × columns
-// values give empty geometry.
+// values (or more nodes than 32-bit indices reach) give empty geometry.
 void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out);
+// Its two halves: the shape (vertices, normals, cells), which needs no
+// colours, and the texture coordinates of that shape.
+void BuildSurfaceShape(const SurfaceNodes& nodes, SurfaceGeometry& out);
+void BuildSurfaceColouring(const SurfaceNodes& nodes, SurfaceGeometry& out);
 
 // Runs body(first, last) over consecutive blocks of the rows [0, count) on
 // the threads of the parallel walks.
