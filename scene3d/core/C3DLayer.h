@@ -46,7 +46,7 @@ public:
     C3DLayer(const C3DLayer&) = delete;
     C3DLayer& operator=(const C3DLayer&) = delete;
 
-    // The base part of every layer record, "3DLayer_1.1.0" (1.0.0 read: no
+    // The base record every layer writes first, "3DLayer_1.1.0" (1.0.0 read: no
     // vertical fields). Throws CArchiveException (bad schema: other name or
     // newer version; end of file). Subclasses call it first.
     virtual bool Serialize(CArchive& ar);

@@ -1,5 +1,5 @@
 #pragma once
-// The small value types every part of a 3-D map passes around: the float
+// The small value types the whole 3-D map code passes around: the float
 // vector, the double point, the extent box and the polylines that contour
 // and line layers store. World coordinates are doubles: a float steps by
 // 0.25 m at a UTM northing of 3.5e6, so curve points are held as doubles in

@@ -59,7 +59,7 @@ RawBytes& Header(RawBytes& raw, const char* tag, DisplayBlock display)
     return raw;
 }
 
-// The scene part: its box, n, then layers of code 0 named l0, l1, ... with
+// The scene record: its box, n, then layers of code 0 named l0, l1, ... with
 // the given payloads.
 RawBytes& Scene(RawBytes& raw, std::int32_t n, const std::vector<std::int32_t>& payloads, bool oldLayers = false,
                 int code = 0)
@@ -209,7 +209,7 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedWithAMessage)
         QByteArray bytes;
         CArchiveException::Cause cause;
         bool userMessage;
-        const char* message; // part of the message; "" to skip
+        const char* message; // text the message holds; "" to skip
     };
     auto header = [] {
         RawBytes raw;
@@ -293,4 +293,19 @@ TEST_F(MapFileTest, TheLoadedRecordStartsWithTheDefaultsAndIsFilledInPlace)
     EXPECT_EQ(LoadedViewState().display.XTitle, QStringLiteral("East"));
     EXPECT_EQ(LoadedViewState().display.ExpansionRange, 10.0); // 2.1.0 does not carry it
     loaded = saved;
+}
+
+TEST_F(MapFileTest, TheCodeBeforeARecordDecidesItsType)
+{
+    // A legend record that claims another type is still the legend the code
+    // made, filed and drawn as one.
+    RawBytes raw;
+    Header(raw, "Zoral3D_2.1.1", DisplayBlock::V211);
+    raw.Str("3DBase_1.0.0").F64s({1, 0, 1, 0, 1, 0}).I32(1).I32(layer3d::kSurfaceLegend);
+    raw.LayerRecord("3DLayer_1.1.0", "legend", 25, 1, 1, true).I32(0);
+    const ReadResult r = Read(raw.Bytes());
+    ASSERT_FALSE(r.threw) << r.message.toStdString();
+    ASSERT_EQ(r.scene->GetLayerCount(), 1);
+    EXPECT_EQ(r.scene->GetLayer(0)->LayerType, layer3d::kSurfaceLegend);
+    EXPECT_EQ(r.scene->OverlayOrder().size(), 1u);
 }

@@ -25,7 +25,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace scene3d_test {
 
-// Stores one int after the base part. A stored payload of -1 makes the
+// Stores one int after the base record. A stored payload of -1 makes the
 // reader report failure (the way a layer's reader stops on data it cannot
 // use); -2 throws bad schema.
 class TestLayer : public zr::scene3d::C3DLayer {

@@ -86,7 +86,7 @@ void LoadScene(QByteArray bytes, Zr3DBase& scene)
     scene.Serialize(ar);
 }
 
-struct LayerSpec {
+struct LayerRow {
     int code;
     const char* name;
     float opacity = 1;
@@ -97,7 +97,7 @@ struct LayerSpec {
 
 struct SceneCase {
     const char* title;
-    std::vector<LayerSpec> layers;
+    std::vector<LayerRow> layers;
     const char* drawPass;
     const char* overlayPass;
     D3DBox visibleBox; // asked first, on a new scene
@@ -146,17 +146,17 @@ TEST_F(SceneTest, OrdersBoxesTreeAndStoredOrder)
         QStandardItemModel tree;
         scene.SetLayerTree(&tree);
         scene.BuildLayerTree();
-        for (const LayerSpec& spec : c.layers) {
-            auto layer = MakeLayer(spec.code, QString::fromLatin1(spec.name));
-            layer->Opacity = spec.opacity;
-            layer->Visible = spec.visible;
-            layer->Extent = spec.extent;
+        for (const LayerRow& row : c.layers) {
+            auto layer = MakeLayer(row.code, QString::fromLatin1(row.name));
+            layer->Opacity = row.opacity;
+            layer->Visible = row.visible;
+            layer->Extent = row.extent;
             scene.AddLayer(std::move(layer));
         }
         EXPECT_EQ(TreeText(tree), QString::fromLatin1(c.tree));
-        for (const LayerSpec& spec : c.layers)
-            if (spec.drawOrder >= 0)
-                scene.FindLayer(QString::fromLatin1(spec.name))->DrawOrder = spec.drawOrder;
+        for (const LayerRow& row : c.layers)
+            if (row.drawOrder >= 0)
+                scene.FindLayer(QString::fromLatin1(row.name))->DrawOrder = row.drawOrder;
 
         EXPECT_EQ(Names(scene.DrawLayerOrder()), QString::fromLatin1(c.drawPass));
         EXPECT_EQ(Names(scene.OverlayOrder()), QString::fromLatin1(c.overlayPass));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace zr::scene3d;
 
@@ -86,6 +87,12 @@ TEST_F(GlScopeTest, ScopesMakeCurrentAndRestore)
         Gl3DContextScope again = scene.MakeCurrent();
         EXPECT_EQ(again.Context(), offscreen);
     }
+
+    // GL work stays on the UI thread: a worker gets no context.
+    bool workerHasGl = true;
+    std::thread worker([&] { workerHasGl = Gl3DContextScope(&scene).HasGl(); });
+    worker.join();
+    EXPECT_FALSE(workerHasGl);
 
     Set3DGlAvailableForTest(false);
     {
