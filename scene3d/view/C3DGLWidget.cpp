@@ -101,6 +101,16 @@ void C3DGLWidget::ReleaseGl()
     doneCurrent();
 }
 
+void C3DGLWidget::DrawFrameNow()
+{
+    if (!m_initialised)
+        return;
+    makeCurrent();
+    paintGL();
+    glFinish();
+    doneCurrent();
+}
+
 void C3DGLWidget::resizeGL(int w, int h)
 {
     // Every frame sets its own projection from the current size; a height
@@ -219,6 +229,8 @@ void C3DGLWidget::DrawScene(int w, int h)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
     glEnable(GL_LIGHTING);
+    // Layers that shade their own colours take this view's light.
+    scene->ViewLight = cam.Light;
     scene->DrawLayers(origin);
     glDisable(GL_LIGHTING);
     DrawAxes(*scene, origin);

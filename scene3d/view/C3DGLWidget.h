@@ -24,6 +24,9 @@ public:
 
     // Hands this widget's context to the view's scene (once both exist).
     void AttachScene();
+    // Draws one frame into the widget's buffer now and waits for the GL to
+    // finish it (benchmarks; the window shows it at its next paint).
+    void DrawFrameNow();
     // Frames drawn so far (tests, benchmarks).
     int FramesDrawn() const { return m_frames; }
 

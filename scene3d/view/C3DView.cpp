@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -84,26 +85,26 @@ QString Text(const char* english, const char* chinese)
     return QString::fromUtf8(IsEnglish() ? english : chinese);
 }
 
-// The rotate, zoom and pan cursors, drawn from the view's images.
+// The rotate, zoom and pan cursors, drawn from the view's images. Images
+// are kept, not pixmaps: a pixmap must not outlive the application.
 QCursor ModeCursor(int mode)
 {
     static const char* const names[] = {"rotate", "zoom", "pan"};
     if (mode < 0 || mode > 2)
         return QCursor(Qt::ArrowCursor);
-    static QPixmap pixmaps[3];
-    QPixmap& pixmap = pixmaps[mode];
-    if (pixmap.isNull()) {
+    static QImage images[3];
+    QImage& image = images[mode];
+    if (image.isNull()) {
         (void)View3DIcon(C3DView::kCmdRotate);   // registers the resources
         QSvgRenderer renderer(QStringLiteral(":/scene3d/view/cursors/%1.svg").arg(QLatin1String(names[mode])));
-        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         if (renderer.isValid()) {
             QPainter painter(&image);
             renderer.render(&painter);
         }
-        pixmap = QPixmap::fromImage(image);
     }
-    return QCursor(pixmap, 16, 16);
+    return QCursor(QPixmap::fromImage(image), 16, 16);
 }
 
 bool ValuesDiffer(const C3DCameraValues& a, const C3DCameraValues& b)
@@ -242,7 +243,7 @@ void C3DView::StopAnimation() { Apply(m_camera.StopAnimation(m_locks)); }
 
 void C3DView::StopAnimationTimer() { m_timer->stop(); }
 
-void C3DView::ResetCamera() { Apply(m_camera.ResetCamera()); }
+void C3DView::ResetCamera() { Run([this] { return m_camera.ResetCamera(); }); }
 
 void C3DView::SyncDisplayPanel()
 {
@@ -359,8 +360,7 @@ std::vector<C3DViewMenuItem> C3DView::PopupMenu() const
         entry.id = id;
         entry.text = Text(english, chinese);
         ZrCommandState state;
-        auto* self = const_cast<C3DView*>(this);
-        if (self->OnUpdateCommand(id, state)) {
+        if (CommandState(id, state)) {
             entry.enabled = state.enabled;
             entry.checked = state.checkable && state.checked;
         }
@@ -447,7 +447,9 @@ bool C3DView::OnCommand(int id)
     }
 }
 
-bool C3DView::OnUpdateCommand(int id, ZrCommandState& state)
+bool C3DView::OnUpdateCommand(int id, ZrCommandState& state) { return CommandState(id, state); }
+
+bool C3DView::CommandState(int id, ZrCommandState& state) const
 {
     switch (id) {
     case kCmdRotate:

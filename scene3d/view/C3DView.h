@@ -143,6 +143,7 @@ private:
     void Run(const std::function<unsigned()>& operation);
     void StopAnimationTimer();
     void OnTimer();
+    bool CommandState(int id, ZrCommandState& state) const;
     void UpdateCursor();
     void ShowPopup(QPoint globalPos);
     void RefreshNoGlPanel();

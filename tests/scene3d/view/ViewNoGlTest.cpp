@@ -12,7 +12,11 @@
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
+#include <QList>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QSurfaceFormat>
@@ -120,6 +124,17 @@ TEST_F(View3DNoGlTest, ModeCommandsAndTheirStates)
             EXPECT_EQ(state.checked, id == c.id) << id;
         }
     }
+    // Each mode has its own cursor image.
+    QList<QImage> cursors;
+    for (int id : {C3DView::kCmdRotate, C3DView::kCmdZoom, C3DView::kCmdPan}) {
+        view.OnCommand(id);
+        EXPECT_EQ(view.cursor().shape(), Qt::BitmapCursor);
+        cursors << view.cursor().pixmap().toImage();
+        EXPECT_FALSE(cursors.back().isNull());
+    }
+    EXPECT_NE(cursors[0], cursors[1]);
+    EXPECT_NE(cursors[1], cursors[2]);
+
     view.Camera().MouseMode = 2;
     view.Camera().PanX = 5;
     view.Camera().XScale = 2;

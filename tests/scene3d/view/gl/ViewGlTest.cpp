@@ -1,6 +1,9 @@
 // Frames of the 3-D view under Xvfb: the background colour's byte order and
 // the navigation cursor in the lower-left corner.
+#include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Gl3DContext.h"
+#include "scene3d/core/Scene3DTypes.h"
+#include "scene3d/core/Zr3DBase.h"
 #include "scene3d/view/C3DGLWidget.h"
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
@@ -9,9 +12,13 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -81,6 +88,90 @@ TEST_F(View3DGlTest, NavigationCursorXArmIsRedInTheLowerLeftCorner)
 
     shown.view->DisplaySettings.ShowNavigationCursor = false;
     EXPECT_EQ(CountPixels(shown.Grab(), corner, IsRed), 0);
+}
+
+bool IsDark(QColor c) { return c.red() < 128 && c.green() < 128 && c.blue() < 128; }
+
+// The box around the dark pixels outside the cursor's corner; null when none.
+QRect DarkBounds(const QImage& image)
+{
+    QRect bounds;
+    const int corner = C3DView::kNavigationCursorSize;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!(x < corner && y >= image.height() - corner) && IsDark(image.pixelColor(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+std::unique_ptr<zr::scene3d::Zr3DBase> BoxScene(zr::scene3d::D3Point shift, bool withHidden)
+{
+    auto scene = std::make_unique<zr::scene3d::Zr3DBase>();
+    const auto add = [&](const char* name, double size, int visible) {
+        auto layer = std::make_unique<zr::scene3d::C3DLayer>(zr::scene3d::layer3d::kSurface);
+        layer->SetName(name);
+        layer->Extent = zr::scene3d::D3DBox(shift.x + size, shift.x, shift.y + size * 0.6, shift.y,
+                                            shift.z + size * 0.2, shift.z);
+        layer->Visible = visible;
+        scene->AddLayer(std::move(layer));
+    };
+    add("shown", 1000, 1);
+    if (withHidden)
+        add("hidden", 3000, 0);
+    return scene;
+}
+
+TEST_F(View3DGlTest, AxisBoxFollowsBorderFlagRangeLockAndExpansion)
+{
+    ShownView shown(BoxScene({}, true));
+    auto& display = shown.view->DisplaySettings;
+    const QRect plain = DarkBounds(shown.Grab());
+    ASSERT_FALSE(plain.isNull());
+
+    display.ExpansionRange = 40;
+    const QRect wider = DarkBounds(shown.Grab());
+    EXPECT_TRUE(wider.contains(plain) && wider != plain);
+
+    display.ExpansionRange = 10;
+    display.LockMaxRange = true;   // the hidden layer widens the box
+    const QRect locked = DarkBounds(shown.Grab());
+    EXPECT_TRUE(locked.contains(plain) && locked.width() > plain.width());
+
+    display.ShowBorder = false;
+    EXPECT_TRUE(DarkBounds(shown.Grab()).isNull());
+}
+
+TEST_F(View3DGlTest, AxisBoxAtSurveyCoordinatesDrawsAsAtTheOrigin)
+{
+    ShownView atOrigin(BoxScene({}, false));
+    ShownView moved(BoxScene({512345, 4123456, 1000}, false));
+    const QImage a = atOrigin.Grab();
+    const QImage b = moved.Grab();
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(DarkBounds(b).isNull());
+}
+
+TEST_F(View3DGlTest, SwitchingToThePanelReleasesTheContext)
+{
+    ShownView shown(BoxScene({}, false));
+    ASSERT_FALSE(shown.Grab().isNull());
+    ASSERT_NE(shown.Scene().ViewContext(), nullptr);
+    shown.view->SwitchToNoGlPanel();
+    EXPECT_EQ(shown.view->GlWidget(), nullptr);
+    ASSERT_NE(shown.view->NoGlPanel(), nullptr);
+    EXPECT_TRUE(shown.view->NoGlPanel()->isVisible());
+    EXPECT_EQ(shown.view->NoGlLayerNames(), QStringList{"shown"});
+    EXPECT_EQ(shown.Scene().ViewContext(), nullptr);
+    EXPECT_TRUE(shown.view->GrabFrame().isNull());
+    // The scene's GL work goes on in the shared context.
+    EXPECT_TRUE(shown.Scene().MakeCurrent().HasGl());
 }
 
 TEST_F(View3DGlTest, LosingTheViewLeavesTheSceneWithoutContext)

@@ -1,0 +1,366 @@
+// 3-D map benchmark:
+//  (a) a frame of a shaded relief surface of a 708 x 708 grid (10^6
+//      triangles) with the axis box and the navigation cursor in a
+//      1600 x 1000 3-D view with 4x multisampling, over a bare GL widget in
+//      the same kind of window drawing the same triangles, normals and
+//      texture coordinates from one vertex buffer with the same lighting;
+//  (b) building that surface from its grid file, over reading the file;
+//  (c) saving the map, over writing and syncing as many bytes.
+// Each figure is the best of 3 runs in this process. Parts named on the
+// command line ("ab") run alone. The last line is the summary the tooling
+// reads. Runs under a display with OpenGL (Xvfb). ZR_BENCH_FRAMES=<folder>
+// saves the last frames of (a) there, to see that both drew the same.
+#include "bench/scene3d_bench.h"
+#include "bench/map_view_bench.h"
+
+#include "platform/ui/ZrDocument.h"
+#include "scene3d/core/C3DLayer.h"
+#include "scene3d/core/Gl3DContext.h"
+#include "scene3d/core/Scene3DTypes.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/core/Zr3DSceneOwner.h"
+#include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/SurfaceGeometry.h"
+#include "scene3d/view/C3DCamera.h"
+#include "scene3d/view/C3DGLWidget.h"
+#include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DSurfaceFormat.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QString>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace scene3dbench {
+
+namespace {
+
+using zr::scene3d::C3DCamera;
+using zr::scene3d::D3DBox;
+using zr::scene3d::D3Point;
+
+constexpr int kGridSide = 708;
+constexpr int kWarmUps = 3;
+constexpr int kFrames = 30;
+constexpr int kRuns = 3;
+
+// The relief: the benchmark field on a 708 x 708 grid at survey
+// coordinates, coloured by itself through 64 equal classes.
+std::unique_ptr<zr::scene3d::C3DSurface> MakeSurface()
+{
+    const int n = kGridSide;
+    const double cell = mapbench::kSide * mapbench::kCell / n;
+    const std::vector<double> z = mapbench::MakeField(n, cell);   // north row first
+    const auto [lo, hi] = std::minmax_element(z.begin(), z.end());
+    const double zMin = *lo, zMax = *hi;
+    auto s = std::make_unique<zr::scene3d::C3DSurface>();
+    s->SetName(QStringLiteral("Relief"));
+    s->Rows = s->Columns = n;
+    s->XOrigin = mapbench::kOriginX;
+    s->YOrigin = mapbench::kOriginY;
+    s->CellWidth = s->CellHeight = cell;
+    s->Elevations.resize(static_cast<std::size_t>(n) * n);
+    for (int row = 0; row < n; ++row)
+        std::copy_n(z.begin() + static_cast<std::ptrdiff_t>(n - 1 - row) * n, n,
+                    s->Elevations.begin() + static_cast<std::ptrdiff_t>(row) * n);
+    s->ColorValues = s->Elevations;
+    constexpr int kColours = 64;
+    for (int k = 0; k < kColours; ++k) {
+        const double t = k / double(kColours - 1);
+        const auto channel = [t](double centre) {
+            return static_cast<std::uint32_t>(255 * std::clamp(1.5 - std::abs(4 * t - centre), 0.0, 1.0));
+        };
+        s->TemplateColors.push_back(channel(3) | channel(2) << 8 | channel(1) << 16);
+    }
+    for (int k = 0; k <= kColours; ++k)
+        s->Boundaries.push_back(zMin + (zMax - zMin) * k / kColours);
+    s->Extent = D3DBox(s->XOrigin + (n - 1) * cell, s->XOrigin, s->YOrigin + (n - 1) * cell, s->YOrigin, zMax, zMin);
+    return s;
+}
+
+// The floor's copy of the surface's arrays in one vertex buffer (vertices,
+// normals, colour coordinates), its quads and its colour strip.
+struct FloorGl {
+    QOpenGLBuffer vertices{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer indices{QOpenGLBuffer::IndexBuffer};
+    GLuint strip = 0;
+    int indexCount = 0;
+    std::size_t normalOffset = 0, texOffset = 0;
+    int texSize = 1;
+
+    void Upload(const zr::scene3d::C3DSurface& surface)
+    {
+        if (vertices.isCreated())
+            return;
+        const zr::scene3d::SurfaceGeometry& g = surface.Geometry();
+        normalOffset = g.vertices.size() * sizeof(float);
+        texOffset = normalOffset + g.normals.size() * sizeof(float);
+        texSize = g.texCoordSize;
+        vertices.create();
+        vertices.bind();
+        vertices.allocate(static_cast<int>(texOffset + g.texCoords.size() * sizeof(float)));
+        vertices.write(0, g.vertices.data(), static_cast<int>(normalOffset));
+        vertices.write(static_cast<int>(normalOffset), g.normals.data(), static_cast<int>(texOffset - normalOffset));
+        vertices.write(static_cast<int>(texOffset), g.texCoords.data(),
+                       static_cast<int>(g.texCoords.size() * sizeof(float)));
+        vertices.release();
+        indices.create();
+        indices.bind();
+        indices.allocate(g.quads.data(), static_cast<int>(g.quads.size() * sizeof(std::uint32_t)));
+        indices.release();
+        indexCount = static_cast<int>(g.quads.size());
+        const std::vector<std::uint8_t> rgb = surface.ColourStrip();
+        glGenTextures(1, &strip);
+        glBindTexture(GL_TEXTURE_2D, strip);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, static_cast<GLsizei>(rgb.size() / 3), 1, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, rgb.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    void Draw(float grey)
+    {
+        glEnable(GL_MULTISAMPLE);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, strip);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4f(grey, grey, grey, 1);
+        vertices.bind();
+        indices.bind();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(normalOffset));
+        glTexCoordPointer(texSize, GL_FLOAT, 0, reinterpret_cast<const void*>(texOffset));
+        glDrawElements(GL_QUADS, indexCount, GL_UNSIGNED_INT, nullptr);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        indices.release();
+        vertices.release();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_MULTISAMPLE);
+    }
+};
+
+class BenchDoc : public zr::ZrDocument, public zr::scene3d::Zr3DSceneOwner {
+public:
+    zr::scene3d::Zr3DBase* GetScene() const override { return scene.get(); }
+    void AttachLayerTree() override {}
+    void MarkSceneModified() override {}
+    std::unique_ptr<zr::scene3d::Zr3DBase> scene = std::make_unique<zr::scene3d::Zr3DBase>();
+};
+
+// The floor: a bare GL widget with the view's camera, light and clear,
+// drawing the same buffers.
+class FloorWidget : public QOpenGLWidget {
+public:
+    FloorWidget(const zr::scene3d::C3DSurface& surface, FloorGl& gl, const C3DCamera& camera)
+        : m_surface(surface), m_gl(gl), m_camera(camera)
+    {
+    }
+    void DrawFrameNow()
+    {
+        makeCurrent();
+        paintGL();
+        glFinish();
+        doneCurrent();
+    }
+
+protected:
+    void paintGL() override
+    {
+        const C3DCamera& cam = m_camera;
+        const int w = static_cast<int>(width() * devicePixelRatioF());
+        const int h = static_cast<int>(height() * devicePixelRatioF());
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(cam.FieldOfView, static_cast<double>(w) / std::max(h, 1), cam.NearDistance / 3.0f,
+                       cam.FarDistance);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat light[4] = {cam.Light, cam.Light, cam.Light, 1};
+        const GLfloat position[4] = {0, 0, 1, 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, light);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, light);
+        glLightfv(GL_LIGHT0, GL_POSITION, position);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_COLOR_MATERIAL);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+        glEnable(GL_NORMALIZE);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const D3DBox b = m_surface.GetExtent();
+        glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
+        glTranslatef(0, 0, -cam.EyeDistance);
+        glRotatef(cam.Inclination, 1, 0, 0);
+        glRotatef(cam.Declination, 0, 1, 0);
+        glRotatef(-90, 1, 0, 0);
+        glScalef(cam.XScale, cam.YScale, cam.ZScale);
+        glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
+        glTranslated(-(b.maxX - b.minX) / 2, -(b.maxY - b.minY) / 2, -(b.maxZ - b.minZ) / 2);
+        m_gl.Upload(m_surface);
+        m_gl.Draw(zr::scene3d::C3DSurface::SurfaceGrey(cam.Light));
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+private:
+    const zr::scene3d::C3DSurface& m_surface;
+    FloorGl& m_gl;
+    C3DCamera m_camera;
+};
+
+// Shows a window of the bench's size and waits until the display shows it
+// (an unexposed window draws nothing).
+bool ShowExposed(QMainWindow& window)
+{
+    window.resize(mapbench::kViewWidth, mapbench::kViewHeight);
+    window.show();
+    const auto t0 = mapbench::Clock::now();
+    while (mapbench::SecondsSince(t0) < 10) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (window.windowHandle() && window.windowHandle()->isExposed())
+            return true;
+    }
+    std::fprintf(stderr, "(a): the window was never shown\n");
+    return false;
+}
+
+// The samples of the framebuffer the widget draws into (its context's own
+// format has none: the widget's buffer is multisampled).
+int FboSamples(QOpenGLWidget& widget)
+{
+    widget.makeCurrent();
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    widget.doneCurrent();
+    return samples;
+}
+
+// The best of kRuns mean frame times (ms) of two ways of drawing, their runs
+// taken in turns so that a load on the machine weighs on both alike. Each
+// frame is drawn into the widget's multisampled buffer and ended by glFinish.
+std::pair<double, double> BestFrameMs(const std::function<void()>& first, const std::function<void()>& second)
+{
+    for (int i = 0; i < kWarmUps; ++i) {
+        first();
+        second();
+    }
+    const auto mean = [](const std::function<void()>& frame) {
+        const auto t0 = mapbench::Clock::now();
+        for (int i = 0; i < kFrames; ++i)
+            frame();
+        return mapbench::SecondsSince(t0) * 1000.0 / kFrames;
+    };
+    double a = std::numeric_limits<double>::infinity(), b = a;
+    for (int run = 0; run < kRuns; ++run) {
+        a = std::min(a, mean(first));
+        b = std::min(b, mean(second));
+    }
+    return {a, b};
+}
+
+} // namespace
+
+double FrameVsFloor(const QString&)
+{
+    if (!zr::scene3d::Probe3DGl()) {
+        std::fprintf(stderr, "(a): no OpenGL on this display\n");
+        return -1.0;
+    }
+    BenchDoc doc;
+    auto* surface = doc.scene->GetLayer(doc.scene->AddLayer(MakeSurface()));
+    auto* relief = static_cast<zr::scene3d::C3DSurface*>(surface);
+    relief->Build();   // geometry now; the upload comes with the first frame
+    FloorGl gl;
+    QMainWindow viewWindow;
+    auto* view = new zr::scene3d::C3DView;
+    view->SetDocument(&doc);
+    viewWindow.setCentralWidget(view);
+    view->OnInitialUpdate();
+    if (!ShowExposed(viewWindow))
+        return -1.0;
+    if (!view->GlWidget()) {
+        std::fprintf(stderr, "(a): the view has no GL widget\n");
+        return -1.0;
+    }
+    if (FboSamples(*view->GlWidget()) < 4) {
+        std::fprintf(stderr, "(a): the view draws with %d samples, not 4\n", FboSamples(*view->GlWidget()));
+        return -1.0;
+    }
+    const C3DCamera camera = view->Camera();
+
+    QMainWindow floorWindow;
+    auto* floor = new FloorWidget(*relief, gl, camera);
+    floorWindow.setCentralWidget(floor);
+    if (!ShowExposed(floorWindow))
+        return -1.0;
+    zr::scene3d::C3DGLWidget* glWidget = view->GlWidget();
+    const int framesBefore = glWidget->FramesDrawn();
+    const auto [ours, bare] =
+        BestFrameMs([glWidget] { glWidget->DrawFrameNow(); }, [floor] { floor->DrawFrameNow(); });
+    if (glWidget->FramesDrawn() - framesBefore != kWarmUps + kRuns * kFrames) {
+        std::fprintf(stderr, "(a): the view did not draw every frame\n");
+        return -1.0;
+    }
+    if (!qEnvironmentVariableIsEmpty("ZR_BENCH_FRAMES")) {
+        view->GrabFrame().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/view.png");
+        floor->grabFramebuffer().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/floor.png");
+    }
+    std::fprintf(stderr, "(a) %d triangles, %dx%d, %d samples: view %.1f ms, bare widget %.1f ms per frame\n",
+                 gl.indexCount / 2, view->GlWidget()->width(), view->GlWidget()->height(),
+                 FboSamples(*view->GlWidget()), ours, bare);
+
+    // The buffers go in a context of the group while one is alive.
+    floor->makeCurrent();
+    gl.vertices.destroy();
+    gl.indices.destroy();
+    glDeleteTextures(1, &gl.strip);
+    floor->doneCurrent();
+    delete viewWindow.takeCentralWidget();
+    return bare > 0 ? ours / bare : -1.0;
+}
+
+} // namespace scene3dbench
+
+int main(int argc, char** argv)
+{
+    using namespace scene3dbench;
+    // One share group and the program's surface format (4 samples), set
+    // before the application exists as the program's main does.
+    zr::scene3d::Install3DSurfaceFormat(QString());
+    return mapbench::RunBenchParts(argc, argv, {
+        {'a', "frame_vs_floor", 2, FrameVsFloor},
+        {'b', "surface_build_vs_read", 2, SurfaceBuildVsRead},
+        {'c', "save_vs_fsync", 2, SaveVsFsync},
+    });
+}

@@ -1,0 +1,77 @@
+// The text images the navigation cursor's titles are drawn from: one image
+// per face, size, text and colour, the text's colour with coverage in alpha,
+// rows bottom-up for glDrawPixels.
+#include "scene3d/view/C3DBitmapText.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+using zr::scene3d::BitmapTextImage;
+
+// Rows holding a covered pixel, counted from the image's first (bottom) row.
+std::pair<int, int> CoveredRows(const QImage& image)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+    return {first, last};
+}
+
+TEST(BitmapTextTest, ImagesCarryTheColourAndCoverage)
+{
+    struct Case {
+        const char* text;
+        int size;
+        QColor colour;
+    };
+    for (const Case& c : {Case{" X", 20, QColor(255, 0, 0)}, Case{"Y", 20, QColor(0, 255, 0)},
+                          Case{"Depth", 12, QColor(0, 0, 255)}}) {
+        const QImage image = BitmapTextImage("Arial", c.size, c.text, c.colour);
+        ASSERT_FALSE(image.isNull()) << c.text;
+        EXPECT_EQ(image.height(), c.size) << c.text;
+        EXPECT_GT(image.width(), c.size / 3) << c.text;
+        EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (p.alpha() == 255) {
+                    ++covered;
+                    EXPECT_EQ(p.rgb(), c.colour.rgb()) << c.text;
+                }
+            }
+        EXPECT_GT(covered, 4) << c.text;
+    }
+    // A capital stands on the baseline: bottom-up rows put its ink above the
+    // first row, which only descenders reach.
+    const auto [first, last] = CoveredRows(BitmapTextImage("Arial", 20, "X", Qt::black));
+    EXPECT_GT(first, 0);
+    EXPECT_GT(last, first + 8);
+}
+
+TEST(BitmapTextTest, SameRequestComesFromTheCache)
+{
+    const QImage a = BitmapTextImage("Arial", 20, "Z", Qt::blue);
+    const int held = zr::scene3d::BitmapTextCacheSize();
+    const QImage b = BitmapTextImage("Arial", 20, "Z", Qt::blue);
+    EXPECT_EQ(zr::scene3d::BitmapTextCacheSize(), held);
+    EXPECT_EQ(a.cacheKey(), b.cacheKey());
+    BitmapTextImage("Arial", 20, "Z", Qt::red);
+    EXPECT_EQ(zr::scene3d::BitmapTextCacheSize(), held + 1);
+    // An empty text still gives a drawable image.
+    EXPECT_GE(BitmapTextImage("Arial", 20, "", Qt::red).width(), 1);
+}
+
+} // namespace
