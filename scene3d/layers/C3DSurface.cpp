@@ -25,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <thread>
 #include <utility>
 
 namespace zr::scene3d {
@@ -41,13 +42,20 @@ constexpr std::uint8_t kGrey = 192;
 
 QString SurfaceTag() { return QStringLiteral("3DSurface_3.0.0"); }
 
-// Arrays go to and from the archive in one piece (the host order is the
-// file's), so a large surface saves at the speed of the disk.
+// Arrays go to and from the archive as raw bytes (the host order is the
+// file's), so a large surface saves at the speed of the disk. They are
+// written in pieces smaller than a buffered archive's block: the pieces
+// then pass through its one buffer instead of each large array being
+// copied whole into fresh memory on its way to the file.
+constexpr qint64 kWritePiece = qint64(256) << 10;
+
 template <class T, class A>
 void WriteArray(CArchive& ar, const std::vector<T, A>& values)
 {
-    if (!values.empty())
-        ar.Write(values.data(), qint64(values.size() * sizeof(T)));
+    const char* bytes = reinterpret_cast<const char*>(values.data());
+    const qint64 size = qint64(values.size() * sizeof(T));
+    for (qint64 at = 0; at < size; at += kWritePiece)
+        ar.Write(bytes + at, std::min(kWritePiece, size - at));
 }
 
 template <class T, class A>
@@ -102,6 +110,28 @@ void FitBoundaries(std::vector<double>& levels, int colours)
     while (int(levels.size()) < colours + 1)
         levels.push_back(levels.back());
     levels.resize(size_t(colours) + 1);
+}
+
+// The class boundaries of the colour values (nulls left out): linear over
+// their range (method 1) or at their quantiles (histogram equalisation),
+// one more than the colours.
+void MakeSurfaceLevels(const SurfaceArray<double>& values, int colours, int method, std::vector<double>& levels)
+{
+    if (method == 1) {
+        double minimum = 3.4e38;
+        double maximum = -3.4e38;
+        for (double v : values) {
+            if (v == kSurfaceNull)
+                continue;
+            minimum = std::min(minimum, v);
+            maximum = std::max(maximum, v);
+        }
+        zr::MakeLinearLevels(minimum, maximum, colours, levels);
+    } else {
+        zr::SelectQuantileLevels(values.data(), values.size(), [](double v) { return v != kSurfaceNull; }, colours,
+                                 levels);
+    }
+    FitBoundaries(levels, colours);
 }
 
 QString ProjectPathForStore(const QString& path) { return ProcessTools::GetRelativePathForProj(path, QString()); }
@@ -252,22 +282,6 @@ bool C3DSurface::LoadGrids()
         const zr::ColorTemplateResult read = zr::ReadColorTemplateFile(ColorTblName, colours);
         if (!read.Ok())
             ShowMessage(read.english, read.chinese);
-        const int n = int(colours.size());
-        if (RenderMethod == 1) {
-            double minimum = 3.4e38;
-            double maximum = -3.4e38;
-            for (double v : colourValues) {
-                if (v == kSurfaceNull)
-                    continue;
-                minimum = std::min(minimum, v);
-                maximum = std::max(maximum, v);
-            }
-            zr::MakeLinearLevels(minimum, maximum, n, levels);
-        } else {
-            zr::SelectQuantileLevels(
-                colourValues.data(), colourValues.size(), [](double v) { return v != kSurfaceNull; }, n, levels);
-        }
-        FitBoundaries(levels, n);
     } else {
         CmImage picture;
         if (!picture.LoadImage(ColorImage) || picture.ColoredImage().isNull()) {
@@ -283,6 +297,30 @@ bool C3DSurface::LoadGrids()
             std::memcpy(pixels.data() + size_t(y) * size_t(imageWidth) * 4, rgba.constScanLine(y),
                         size_t(imageWidth) * 4);
     }
+
+    // The class boundaries are found beside the shape, which needs no
+    // colours; the texture coordinates follow once both are done.
+    SurfaceNodes nodes;
+    nodes.rows = rows;
+    nodes.columns = columns;
+    nodes.cellWidth = surface.CellWidth();
+    nodes.cellHeight = surface.CellHeight();
+    nodes.zAnchor = surface.ZMinimum();
+    nodes.elevations = &elevations;
+    nodes.byClasses = colourByGrid;
+    nodes.colourValues = &colourValues;
+    nodes.boundaries = &levels;
+    nodes.colourCount = int(colours.size());
+    SurfaceGeometry geometry;
+    {
+        std::jthread classes;
+        if (colourByGrid)
+            classes = std::jthread([&levels, &colourValues, n = nodes.colourCount, method = RenderMethod] {
+                MakeSurfaceLevels(colourValues, n, method, levels);
+            });
+        BuildSurfaceShape(nodes, geometry);
+    }
+    BuildSurfaceColouring(nodes, geometry);
 
     Rows = rows;
     Columns = columns;
@@ -305,8 +343,19 @@ bool C3DSurface::LoadGrids()
     ImageHeight = imageHeight;
     ImagePixels = std::move(pixels);
     EndProgress();
-    Build();
+    AdoptGeometry(std::move(geometry));
     return true;
+}
+
+void C3DSurface::AdoptGeometry(SurfaceGeometry&& geometry)
+{
+    m_geometry = std::move(geometry);
+    ++m_generation;
+    if (!m_scene)
+        return; // uploaded at the first draw
+    Gl3DContextScope scope = m_scene->MakeCurrent();
+    if (scope.HasGl())
+        Upload();
 }
 
 void C3DSurface::ReplaceContents(C3DSurface&& built)
@@ -340,20 +389,16 @@ void C3DSurface::ReplaceContents(C3DSurface&& built)
         Build();
         return;
     }
-    m_geometry = std::move(built.m_geometry);
+    AdoptGeometry(std::move(built.m_geometry));
     built.m_geometry.Clear();
     built.m_generation = 0;
-    ++m_generation;
-    if (!m_scene)
-        return;
-    Gl3DContextScope scope = m_scene->MakeCurrent();
-    if (scope.HasGl())
-        Upload();
 }
 
 bool C3DSurface::Build()
 {
-    BuildSurfaceGeometry(Nodes(), m_geometry);
+    SurfaceGeometry geometry;
+    BuildSurfaceGeometry(Nodes(), geometry);
+    m_geometry = std::move(geometry);
     ++m_generation;
     if (!m_scene)
         return true; // uploaded at the first draw

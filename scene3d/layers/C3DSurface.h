@@ -108,6 +108,9 @@ public:
 private:
     // Makes the texture and buffers from the geometry; needs a current context.
     bool Upload();
+    // Takes freshly built geometry as a new generation, uploaded at once
+    // when GL is at hand.
+    void AdoptGeometry(SurfaceGeometry&& geometry);
     void ReleaseGl();
     SurfaceNodes Nodes() const;
 

@@ -16,9 +16,17 @@
 
 namespace zr::scene3d {
 
+// Blocks of the large arrays. Those of several megabytes are aligned to
+// and advised onto huge pages where the system allows it: their first touch
+// then costs a fraction of what it costs page by page. Throws
+// std::bad_alloc as operator new does.
+void* AllocateSurfaceBlock(std::size_t bytes);
+void FreeSurfaceBlock(void* p, std::size_t bytes) noexcept;
+
 // An allocator whose resize leaves new elements uninitialised: the large
 // arrays are then first touched by the threads that fill them, which
-// spreads the cost of fresh pages over the cores.
+// spreads the cost of fresh pages over the cores; their blocks come from
+// AllocateSurfaceBlock.
 template <class T>
 struct UninitAllocator : std::allocator<T> {
     using value_type = T;
@@ -31,6 +39,8 @@ struct UninitAllocator : std::allocator<T> {
     UninitAllocator(const UninitAllocator<U>&) noexcept
     {
     }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateSurfaceBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeSurfaceBlock(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
@@ -92,8 +102,12 @@ float SurfaceClassCoordinate(double value, const double* boundaries, int count, 
 
 // Makes every array, the rows split over the threads of the parallel walks
 // (zr::model::ForEachChunk). Node arrays that do not hold rows × columns
-// values give empty geometry.
+// values (or more nodes than 32-bit indices reach) give empty geometry.
 void BuildSurfaceGeometry(const SurfaceNodes& nodes, SurfaceGeometry& out);
+// Its two halves: the shape (vertices, normals, cells), which needs no
+// colours, and the texture coordinates of that shape.
+void BuildSurfaceShape(const SurfaceNodes& nodes, SurfaceGeometry& out);
+void BuildSurfaceColouring(const SurfaceNodes& nodes, SurfaceGeometry& out);
 
 // Runs body(first, last) over consecutive blocks of the rows [0, count) on
 // the threads of the parallel walks.
