@@ -468,11 +468,18 @@ bool C3DSurface::Upload()
 
 void C3DSurface::Draw(const D3Point& origin)
 {
-    if (Opacity == 0.0f || m_generation == 0)
+    if (Opacity == 0.0f)
         return;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)
         return;
+    if (m_generation == 0) {
+        // Read from a file and never built: the geometry is made now.
+        if (Elevations.empty())
+            return;
+        BuildSurfaceGeometry(Nodes(), m_geometry);
+        ++m_generation;
+    }
     if (m_uploaded != m_generation && !Upload())
         return;
     if (m_indexCount == 0)
