@@ -509,13 +509,10 @@ bool CDlg3DSurface::OnOK()
     auto built = std::make_unique<C3DSurface>();
     built->SetName(m_layer ? m_layer->GetName() : name);
     FillLayer(*built);
-    const bool wasVisible = isVisible();
-    hide();
-    if (!built->LoadGrids()) {
-        if (wasVisible)
-            show();
+    // The dialog stays up while the grids are read (hiding a dialog that
+    // runs modally would end its run); the progress display shows on top.
+    if (!built->LoadGrids())
         return false;
-    }
 
     // A surface of the name takes the new build in its place (its name,
     // visibility, opacity and order stay); a layer of another kind goes.

@@ -207,9 +207,8 @@ std::vector<std::uint8_t> C3DSurface::ColourStrip() const
 bool C3DSurface::LoadGrids()
 {
     using namespace zr::items;
-    SetProgressTitle(QStringLiteral("Read Surface Grid File"));
-    BeginProgress(500);
-    StepProgress(0, 100);
+    // The grid reader shows the progress display under the caption given
+    // (delay 500 ms, step 0 of 100 first) and leaves it open for the rest.
     GridMatrix surface;
     if (!surface.LoadGridFile(SurfaceGrid, 0, QStringLiteral("Read Surface Grid File"))) {
         EndProgress();
@@ -252,9 +251,6 @@ bool C3DSurface::LoadGrids()
 
     if (colourByGrid) {
         if (!colourBySelf) {
-            SetProgressTitle(QStringLiteral("Read Color Grid File"));
-            BeginProgress(500);
-            StepProgress(0, 100);
             GridMatrix colourGrid;
             if (!colourGrid.LoadGridFile(ColorGrid, 0, QStringLiteral("Read Color Grid File"))) {
                 EndProgress();
@@ -472,11 +468,18 @@ bool C3DSurface::Upload()
 
 void C3DSurface::Draw(const D3Point& origin)
 {
-    if (Opacity == 0.0f || m_generation == 0)
+    if (Opacity == 0.0f)
         return;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)
         return;
+    if (m_generation == 0) {
+        // Read from a file and never built: the geometry is made now.
+        if (Elevations.empty())
+            return;
+        BuildSurfaceGeometry(Nodes(), m_geometry);
+        ++m_generation;
+    }
     if (m_uploaded != m_generation && !Upload())
         return;
     if (m_indexCount == 0)

@@ -115,30 +115,34 @@ void SurfaceNodeNormal(const SurfaceNodes& nodes, int row, int column, double ou
                   nodes.columns, nodes.cellWidth, nodes.cellHeight, out);
 }
 
+namespace {
+
+// The first class l with boundary[l] <= value <= boundary[l + 1]; -1 for none.
+int ClassOf(double value, const double* boundaries, int count, bool ascending)
+{
+    if (value == kSurfaceNull || count <= 0)
+        return -1;
+    if (ascending) {
+        // The first boundary not below the value: its class below holds
+        // the value, and no earlier class can.
+        const double* at = std::lower_bound(boundaries, boundaries + count + 1, value);
+        const int i = int(at - boundaries);
+        if (i == 0)
+            return boundaries[0] == value ? 0 : -1;
+        return i <= count ? i - 1 : -1;
+    }
+    for (int l = 0; l < count; ++l)
+        if (boundaries[l] <= value && value <= boundaries[l + 1])
+            return l;
+    return -1;
+}
+
+} // namespace
+
 float SurfaceClassCoordinate(double value, const double* boundaries, int count, bool ascending)
 {
-    const double texels = double(count) + 1.0;
-    int found = -1;
-    if (value != kSurfaceNull && count > 0) {
-        if (ascending) {
-            // The first boundary not below the value: its class below holds
-            // the value, and no earlier class can.
-            const double* at = std::lower_bound(boundaries, boundaries + count + 1, value);
-            const int i = int(at - boundaries);
-            if (i == 0)
-                found = boundaries[0] == value ? 0 : -1;
-            else if (i <= count)
-                found = i - 1;
-        } else {
-            for (int l = 0; l < count; ++l) {
-                if (boundaries[l] <= value && value <= boundaries[l + 1]) {
-                    found = l;
-                    break;
-                }
-            }
-        }
-    }
-    return float(found < 0 ? 0.5 / texels : (found + 1.5) / texels);
+    const int found = ClassOf(value, boundaries, count, ascending);
+    return float((found + 1.5) / (double(count) + 1.0));
 }
 
 namespace {
@@ -240,8 +244,12 @@ void BuildSurfaceColouring(const SurfaceNodes& nodes, SurfaceGeometry& out)
         nodes.boundaries && int(nodes.boundaries->size()) == nodes.colourCount + 1 ? nodes.colourCount : 0;
     const double* bounds = classes > 0 ? nodes.boundaries->data() : nullptr;
     const bool ascending = bounds && std::is_sorted(bounds, bounds + classes + 1);
-    const float grey = SurfaceClassCoordinate(kSurfaceNull, bounds, 0, true);
+    const float grey = SurfaceClassCoordinate(kSurfaceNull, bounds, classes, ascending);
     out.texCoords.resize(count * size_t(out.texCoordSize));
+    // The strip coordinate of each texel: grey, then class l at l + 1.
+    std::vector<float> texel(size_t(classes) + 1);
+    for (int l = 0; l <= classes; ++l)
+        texel[size_t(l)] = float((l + 0.5) / (classes + 1.0));
     ForRowBlocks(rows, [&](int first, int last) {
         for (int j = first; j < last; ++j) {
             float* t = out.texCoords.data() + size_t(j) * size_t(columns) * size_t(out.texCoordSize);
@@ -260,8 +268,23 @@ void BuildSurfaceColouring(const SurfaceNodes& nodes, SurfaceGeometry& out)
                 continue;
             }
             const double* v = colour + size_t(j) * size_t(columns);
-            for (int k = 0; k < columns; ++k)
-                t[k] = SurfaceClassCoordinate(v[k], bounds, classes, ascending);
+            if (!ascending) {
+                for (int k = 0; k < columns; ++k)
+                    t[k] = SurfaceClassCoordinate(v[k], bounds, classes, false);
+                continue;
+            }
+            // Neighbouring nodes mostly share a class: the class of the node
+            // before is tried first. A value in class l >= 1 lies above its
+            // lower boundary (on it, the class below is the first to hold
+            // it); class 0 holds its lower boundary too.
+            int last = -1;
+            for (int k = 0; k < columns; ++k) {
+                const double value = v[k];
+                if (!(last > 0 ? (bounds[last] < value && value <= bounds[last + 1])
+                               : (last == 0 && bounds[0] <= value && value <= bounds[1])))
+                    last = ClassOf(value, bounds, classes, true);
+                t[k] = texel[size_t(last + 1)];
+            }
         }
     });
 }

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QFile>
@@ -332,6 +333,37 @@ TEST_F(SurfaceDialogTest, InputsAreRememberedOnOkAndReadForANewLayer)
     cancelled->reject();
     EXPECT_EQ(zr::ZrIniFile(dir.File(QStringLiteral("Survey.zr3d.ini"))).GetString(section, QStringLiteral("VerticalScale")),
               QStringLiteral("3"));
+}
+
+TEST_F(SurfaceDialogTest, CommandEntryRunsTheDialogOverTheScene)
+{
+    Grid(QStringLiteral("s.grd"), 0, 0, 100, 100, 1, 9);
+    const QString folder = Folder();
+    const QString table = dir.File(QStringLiteral("rgb.tbl"));
+    zr::ZrModalDialog::SetRunner([&](QDialog& dialog) {
+        auto* d = dynamic_cast<CDlg3DSurface*>(&dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        // A new layer: the names resolve in the project folder.
+        EXPECT_EQ(d->m_surfaceDir, folder);
+        d->m_surfaceGrid->setEditText(QStringLiteral("s.grd"));
+        d->OnCompute();
+        d->m_colorGrid->setEditText(QStringLiteral("s.grd"));
+        d->m_templateDir = folder;
+        d->m_template->setText(QStringLiteral("rgb.tbl"));
+        return d->OnOK() ? d->result() : int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(zr::scene3d::Run3DSurfaceDialog(nullptr, scene, nullptr));
+    ASSERT_EQ(scene.GetLayerCount(), 1);
+    auto* layer = dynamic_cast<C3DSurface*>(scene.GetLayer(0));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ColorTblName, table);
+
+    // Cancelled: nothing changes.
+    zr::ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(zr::scene3d::Run3DSurfaceDialog(nullptr, scene, layer));
+    zr::ZrModalDialog::SetRunner({});
+    EXPECT_EQ(scene.GetLayer(0), layer);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -128,7 +129,7 @@ TEST(SurfaceClasses, StripCoordinateOfAValue)
     const Case cases[] = {
         {-1, &sorted, -1},  {0, &sorted, 0},  {5, &sorted, 0},   {10, &sorted, 0},
         {15, &sorted, 2},   {20, &sorted, 2}, {20.5, &sorted, -1}, {kSurfaceNull, &sorted, -1},
-        {7, &unsorted, 0},  {12, &unsorted, 2}, {5, &unsorted, 0},
+        {7, &unsorted, 0},  {12, &unsorted, 2}, {5, &unsorted, 0},  {10, &unsorted, 0},
     };
     for (const Case& c : cases) {
         const bool ascending = c.bounds == &sorted;
@@ -305,11 +306,15 @@ TEST(SurfaceGeometryBuild, SameArraysForAnyThreadCount)
     std::uniform_real_distribution<double> height(-50, 50);
     SurfaceArray<double> elevations(size_t(rows) * columns);
     SurfaceArray<double> colours(elevations.size());
+    // Boundaries with a repeated one (an empty class), and colour values on
+    // the boundaries now and then.
+    const std::vector<double> bounds{-50, -20, 0, 0, 50};
+    double smooth = 0;
     for (size_t i = 0; i < elevations.size(); ++i) {
         elevations[i] = i % 37 == 0 ? kSurfaceNull : height(random);
-        colours[i] = i % 41 == 0 ? kSurfaceNull : height(random);
+        smooth = std::clamp(smooth + height(random) * 0.05, -55.0, 55.0);
+        colours[i] = i % 41 == 0 ? kSurfaceNull : i % 13 == 0 ? bounds[i % 5] : smooth;
     }
-    const std::vector<double> bounds{-50, -20, 0, 20, 50};
     SurfaceNodes nodes;
     nodes.rows = rows;
     nodes.columns = columns;
@@ -334,4 +339,18 @@ TEST(SurfaceGeometryBuild, SameArraysForAnyThreadCount)
     EXPECT_FALSE(one.quads.empty());
     for (std::uint32_t q : one.quads)
         ASSERT_NE(elevations[q], kSurfaceNull);
+    // Each node's strip coordinate is its own class's, however its
+    // neighbours fell.
+    ASSERT_EQ(one.texCoords.size(), colours.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+        ASSERT_EQ(one.texCoords[i], SurfaceClassCoordinate(colours[i], bounds.data(), 4, true)) << i;
+
+    // Without colour values every node shows the grey texel of the strip.
+    const SurfaceArray<double> none;
+    nodes.colourValues = &none;
+    SurfaceGeometry grey;
+    BuildSurfaceGeometry(nodes, grey);
+    ASSERT_EQ(grey.texCoords.size(), colours.size());
+    for (float t : grey.texCoords)
+        ASSERT_EQ(t, 0.5f / 5.0f);
 }

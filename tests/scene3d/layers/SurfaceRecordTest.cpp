@@ -120,7 +120,7 @@ TEST_F(SurfaceRecord, LayerRecordRoundTripsByteForByteWithPathsRelativeToTheirFo
     EXPECT_EQ(Store(back), first);
     // Reading builds nothing; Build makes the same geometry from the stored arrays.
     EXPECT_EQ(back.GeometryGeneration(), 0u);
-    back.Extent = s->Extent;
+    EXPECT_EQ(back.Extent, s->Extent);
     ASSERT_TRUE(back.Build());
     EXPECT_EQ(back.Geometry().quads, s->Geometry().quads);
     EXPECT_EQ(back.Geometry().texCoords, s->Geometry().texCoords);

@@ -1,11 +1,14 @@
 // Pictures of surface layers under Xvfb: the colour of a one-class surface
-// where it lies, and the same picture for a scene moved far away (vertices
-// relative to each layer's anchor, the anchor placed in double).
+// where it lies, the same picture for a scene moved far away (vertices
+// relative to each layer's anchor, the anchor placed in double) and for a
+// map read back from its bytes.
 #include "TestSupport.h"
+#include "platform/archive/CArchive.h"
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/Layers3D.h"
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 #include "tests/scene3d/layers/SurfaceTestSupport.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -147,6 +151,29 @@ TEST_F(SurfaceGlTest, SceneMovedFarAwayDrawsTheSamePicture)
         }
     EXPECT_EQ(unexplained, 0) << differing << " pixels differ";
     EXPECT_LT(differing, w * h / 100);
+}
+
+TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
+{
+    zr::scene3d::RegisterBuiltin3DLayers();
+    std::unique_ptr<Zr3DBase> scene = DomeScene(0, 0, 0);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        CArchive ar(&bytes, CArchive::store);
+        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), *scene);
+    }
+    const QImage built = Frame(std::move(scene));
+    QBuffer in;
+    in.setData(bytes.data());
+    in.open(QIODevice::ReadOnly);
+    CArchive ar(&in, CArchive::load);
+    zr::scene3d::C3DViewState state;
+    std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
+    ASSERT_TRUE(read);
+    const QImage drawn = Frame(std::move(read));
+    ASSERT_FALSE(built.isNull());
+    EXPECT_EQ(GreenMask(drawn), GreenMask(built));
 }
 
 } // namespace
