@@ -6,6 +6,7 @@
 #include "map/items/ItemsFeedback.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
+#include "scene3d/core/C3DText.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 
@@ -36,14 +37,6 @@ const QString kLabelFace = QStringLiteral("Comic Sans MS");
 
 QString ContourTag() { return QStringLiteral("3DContour_2.0.0"); }
 
-// The image of a label text, rows bottom-up as glDrawPixels reads them.
-QImage ContourLabelImage(int pixels, const QString& text, QColor colour)
-{
-    (void)pixels;
-    (void)text;
-    (void)colour;
-    return QImage();
-}
 
 // Builds the features of a layer from the traced curves.
 class ContourFeatureSink : public zr::items::Contour3DTarget {
@@ -99,9 +92,9 @@ void ReadContourFeatures(CArchive& ar, const QString& layer, std::vector<std::un
 
 QColor LineQColor(std::int32_t colorref, float opacity)
 {
-    const auto c = std::uint32_t(colorref);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF),
-                  int(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255)));
+    QColor c = ColorFromRef(std::uint32_t(colorref));
+    c.setAlphaF(std::clamp(opacity, 0.0f, 1.0f));
+    return c;
 }
 
 } // namespace
@@ -326,7 +319,7 @@ void C3DContour::Compile(int labelPixels)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         for (const ContourLabel& label : g.labels) {
-            const QImage image = ContourLabelImage(labelPixels, label.text, colour);
+            const QImage image = TextImage(kLabelFace, labelPixels, label.text, colour);
             if (image.isNull())
                 continue;
             glRasterPos3f(label.x, label.y, label.z);
