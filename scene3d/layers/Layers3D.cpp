@@ -1,9 +1,14 @@
 #include "scene3d/layers/Layers3D.h"
 
+#include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DSurface.h"
 
 namespace zr::scene3d {
 
-void RegisterBuiltin3DLayers() { RegisterSurfaceLayer(); }
+void RegisterBuiltin3DLayers()
+{
+    RegisterSurfaceLayer();
+    RegisterContourLayer();
+}
 
 } // namespace zr::scene3d

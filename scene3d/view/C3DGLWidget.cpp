@@ -237,6 +237,7 @@ void C3DGLWidget::DrawScene(int w, int h)
     glEnable(GL_LIGHTING);
     // Layers that shade their own colours take this view's light.
     scene->ViewLight = cam.Light;
+    scene->ViewZoom = cam.Zoom;
     scene->DrawLayers(origin);
     glDisable(GL_LIGHTING);
     DrawAxes(*scene, origin);
