@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ namespace zr::scene3d {
 
 namespace {
 
-constexpr std::int64_t kTextCacheLimit = 64LL * 1024 * 1024;
+constexpr std::int64_t kDefaultTextCacheLimit = 64LL * 1024 * 1024;
 
 QFont FontFor(const QString& face, int pixelSize)
 {
@@ -120,6 +121,12 @@ public:
             FlushPending(ctx->shareGroup());
     }
 
+    std::int64_t Limit() const { return m_limit; }
+    void SetLimit(std::int64_t bytes)
+    {
+        m_limit = std::max<std::int64_t>(0, bytes);
+        Trim();
+    }
     int Entries() const { return static_cast<int>(m_items.size()); }
     std::int64_t Bytes() const { return m_bytes; }
     int TexturesMade() const { return m_texturesMade; }
@@ -181,7 +188,7 @@ private:
     // The newest entry always stays, however large.
     void Trim()
     {
-        while (m_bytes > kTextCacheLimit && m_items.size() > 1) {
+        while (m_bytes > m_limit && m_items.size() > 1) {
             Entry& last = m_items.back();
             Release(last);
             m_bytes -= last.Bytes();
@@ -194,6 +201,7 @@ private:
     QHash<QString, std::list<Entry>::iterator> m_index;
     std::vector<std::pair<QPointer<QOpenGLContextGroup>, unsigned>> m_pending;
     std::int64_t m_bytes = 0;
+    std::int64_t m_limit = kDefaultTextCacheLimit;
     int m_texturesMade = 0;
 };
 
@@ -247,6 +255,8 @@ int TextCacheEntries() { return Cache().Entries(); }
 std::int64_t TextCacheBytes() { return Cache().Bytes(); }
 int TextTexturesMade() { return Cache().TexturesMade(); }
 void ClearTextCache() { Cache().Clear(); }
+std::int64_t TextCacheLimit() { return Cache().Limit(); }
+void SetTextCacheLimit(std::int64_t bytes) { Cache().SetLimit(bytes); }
 
 QColor ColorFromRef(std::uint32_t colorref)
 {

@@ -37,6 +37,10 @@ double TextAdvance(const QString& face, int pixelSize, const QString& text);
 int TextCacheEntries();
 std::int64_t TextCacheBytes();
 int TextTexturesMade();
+// The cache's bound in bytes (images and their textures): 64 MB unless a
+// test sets another; setting it trims at once.
+std::int64_t TextCacheLimit();
+void SetTextCacheLimit(std::int64_t bytes);
 // Drops every entry (textures are deleted when a context of their group is
 // current, else forgotten). Tests and shutdown.
 void ClearTextCache();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -97,15 +98,27 @@ TEST(TextImageTest, WindowsFacesMapToInstalledFamilies)
         EXPECT_EQ(zr::scene3d::TextFontFamilies(c.face).value(0), c.first) << c.face.toStdString();
 }
 
-TEST(TextImageTest, CacheStaysWithinItsBound)
+TEST(TextImageTest, CacheDropsTheLeastRecentlyUsedBeyondItsBound)
 {
-    // Two images of about 48 MB each: the first leaves when the second comes.
-    const QString text(12, QLatin1Char('W'));
-    const QImage first = TextImage("Arial", 1000, text, Qt::black);
-    ASSERT_GT(first.sizeInBytes(), 32LL * 1024 * 1024);
-    TextImage("Arial", 1001, text, Qt::black);
-    EXPECT_LE(zr::scene3d::TextCacheBytes(), 64LL * 1024 * 1024);
-    EXPECT_NE(TextImage("Arial", 1000, text, Qt::black).cacheKey(), first.cacheKey());
+    EXPECT_EQ(zr::scene3d::TextCacheLimit(), 64LL * 1024 * 1024);
+    zr::scene3d::ClearTextCache();
+    const QImage a = TextImage("Arial", 40, "1111", Qt::black);
+    const std::int64_t one = a.sizeInBytes();
+    // Room for three images of this size (digits are equally wide).
+    zr::scene3d::SetTextCacheLimit(3 * one + one / 2);
+    const QImage b = TextImage("Arial", 40, "2222", Qt::black);
+    const QImage c = TextImage("Arial", 40, "3333", Qt::black);
+    EXPECT_EQ(TextImage("Arial", 40, "1111", Qt::black).cacheKey(), a.cacheKey());   // a is the newest now
+    TextImage("Arial", 40, "4444", Qt::black);                                        // b goes
+    EXPECT_EQ(zr::scene3d::TextCacheEntries(), 3);
+    EXPECT_LE(zr::scene3d::TextCacheBytes(), zr::scene3d::TextCacheLimit());
+    EXPECT_EQ(TextImage("Arial", 40, "3333", Qt::black).cacheKey(), c.cacheKey());
+    EXPECT_EQ(TextImage("Arial", 40, "1111", Qt::black).cacheKey(), a.cacheKey());
+    EXPECT_NE(TextImage("Arial", 40, "2222", Qt::black).cacheKey(), b.cacheKey());   // made again
+    // An image larger than the whole bound is still held while it is newest.
+    zr::scene3d::SetTextCacheLimit(one / 2);
+    EXPECT_EQ(zr::scene3d::TextCacheEntries(), 1);
+    zr::scene3d::SetTextCacheLimit(64LL * 1024 * 1024);
     zr::scene3d::ClearTextCache();
     EXPECT_EQ(zr::scene3d::TextCacheEntries(), 0);
     EXPECT_EQ(zr::scene3d::TextCacheBytes(), 0);
