@@ -41,12 +41,10 @@ protected:
 
 private:
     void ReleaseGl();
-    void SetupLighting();
     void DrawScene(int w, int h);
     void DrawAxes(Zr3DBase& scene, const D3Point& origin);
     void DrawOverlay(int w, int h);
     void DrawNavigationCursor();
-    void Projection(int w, int h);
 
     C3DView* m_view;
     GLUquadric* m_quadric = nullptr;
