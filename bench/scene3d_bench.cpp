@@ -23,6 +23,7 @@
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DGLWidget.h"
 #include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DFrameSetup.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <chrono>
@@ -185,37 +185,13 @@ protected:
         const C3DCamera& cam = m_camera;
         const int w = static_cast<int>(width() * devicePixelRatioF());
         const int h = static_cast<int>(height() * devicePixelRatioF());
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(cam.FieldOfView, static_cast<double>(w) / std::max(h, 1), cam.NearDistance / 3.0f,
-                       cam.FarDistance);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat light[4] = {cam.Light, cam.Light, cam.Light, 1};
-        const GLfloat position[4] = {0, 0, 1, 1};
-        glLightfv(GL_LIGHT0, GL_AMBIENT, light);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, light);
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-        glEnable(GL_NORMALIZE);
+        zr::scene3d::Setup3DProjection(cam, w, h);
+        zr::scene3d::Setup3DLighting(cam.Light);
         glEnable(GL_DEPTH_TEST);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const D3DBox b = m_surface.GetExtent();
-        glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
-        glTranslatef(0, 0, -cam.EyeDistance);
-        glRotatef(cam.Inclination, 1, 0, 0);
-        glRotatef(cam.Declination, 0, 1, 0);
-        glRotatef(-90, 1, 0, 0);
-        glScalef(cam.XScale, cam.YScale, cam.ZScale);
-        glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
-        glTranslated(-(b.maxX - b.minX) / 2, -(b.maxY - b.minY) / 2, -(b.maxZ - b.minZ) / 2);
+        zr::scene3d::Apply3DCameraTransform(cam, b);
         m_gl.Upload(m_surface);
         m_gl.Draw(zr::scene3d::C3DSurface::SurfaceGrey(cam.Light));
         glDisable(GL_LIGHTING);

@@ -7,6 +7,7 @@
 #include "scene3d/view/C3DAxes.h"
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DFrameSetup.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -122,37 +123,7 @@ void C3DGLWidget::resizeGL(int w, int h)
     // Every frame sets its own projection from the current size; a height
     // of 0 draws nothing, so the last projection stays.
     if (h > 0)
-        Projection(w, h);
-}
-
-void C3DGLWidget::Projection(int w, int h)
-{
-    const C3DCamera& cam = m_view->Camera();
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(cam.FieldOfView, h > 0 ? static_cast<double>(w) / h : 1.0, cam.NearDistance / 3.0f,
-                   cam.FarDistance);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-void C3DGLWidget::SetupLighting()
-{
-    const float light = m_view->Camera().Light;
-    const GLfloat colour[4] = {light, light, light, 1.0f};
-    const GLfloat position[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, colour);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-    glEnable(GL_AUTO_NORMAL);
-    glEnable(GL_NORMALIZE);
+        Setup3DProjection(m_view->Camera(), w, h);
 }
 
 void C3DGLWidget::paintGL()
@@ -169,7 +140,7 @@ void C3DGLWidget::paintGL()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glLineWidth(1.0f);
-    SetupLighting();
+    Setup3DLighting(cam.Light);
     glPolygonMode(GL_FRONT_AND_BACK, cam.PolygonMode == 2 ? GL_FILL : cam.PolygonMode == 1 ? GL_LINE : GL_POINT);
     glShadeModel(cam.ShadeMode == 0 ? GL_FLAT : GL_SMOOTH);
     glEnable(GL_BLEND);
@@ -220,17 +191,10 @@ void C3DGLWidget::DrawScene(int w, int h)
     const C3DCamera& cam = m_view->Camera();
 
     glEnable(GL_TEXTURE_2D);
-    Projection(w, h);
+    Setup3DProjection(cam, w, h);
 
     glPushMatrix();
-    glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
-    glTranslatef(0.0f, 0.0f, -cam.EyeDistance);
-    glRotatef(cam.Inclination, 1.0f, 0.0f, 0.0f);
-    glRotatef(cam.Declination, 0.0f, 1.0f, 0.0f);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glScalef(cam.XScale, cam.YScale, cam.ZScale);
-    glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
-    glTranslated(-(box.maxX - box.minX) / 2, -(box.maxY - box.minY) / 2, -(box.maxZ - box.minZ) / 2);
+    Apply3DCameraTransform(cam, box);
 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
