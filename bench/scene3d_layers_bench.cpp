@@ -25,6 +25,7 @@
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DGLWidget.h"
 #include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DFrameSetup.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 
 #include <QMainWindow>
@@ -33,9 +34,7 @@
 #include <QString>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -164,16 +163,9 @@ public:
 protected:
     void paintGL() override
     {
-        const C3DCamera& cam = m_camera;
         const int w = static_cast<int>(width() * devicePixelRatioF());
         const int h = static_cast<int>(height() * devicePixelRatioF());
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(cam.FieldOfView, static_cast<double>(w) / std::max(h, 1), cam.NearDistance / 3.0f,
-                       cam.FarDistance);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        zr::scene3d::Setup3DProjection(m_camera, w, h);
         glDisable(GL_LIGHTING);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -185,15 +177,7 @@ protected:
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const D3DBox& b = m_box;
-        glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
-        glTranslatef(0, 0, -cam.EyeDistance);
-        glRotatef(cam.Inclination, 1, 0, 0);
-        glRotatef(cam.Declination, 0, 1, 0);
-        glRotatef(-90, 1, 0, 0);
-        glScalef(cam.XScale, cam.YScale, cam.ZScale);
-        glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
-        glTranslated(-(b.maxX - b.minX) / 2, -(b.maxY - b.minY) / 2, -(b.maxZ - b.minZ) / 2);
+        zr::scene3d::Apply3DCameraTransform(m_camera, m_box);
         m_gl.Upload(m_geometry);
         m_gl.Draw();
         glDisable(GL_LINE_SMOOTH);
