@@ -161,7 +161,6 @@ TEST_F(View3DGlTest, TickLabelsFollowTheirSettings)
     ASSERT_EQ(CountDark(shown.Grab()), 0);
     display.ShowAxis = true;
     const QImage whole = shown.Grab();
-    shown.view->FitAndRedraw();
     const int plain = CountDark(whole);
     EXPECT_GT(plain, 50);
     // Three decimals make every label longer.
