@@ -109,11 +109,6 @@ private:
 
 namespace zr::scene3d {
 
-// One twentieth of the range rounded down to a step of the range's decade
-// (1000 gives 50, 123.4 gives 6), in 64-bit so that ranges above 4.29e6 do
-// not overflow; 0 for an empty, inverted or non-finite range.
-double SuggestContourSpacing(double minimum, double maximum);
-
 // Command 33060 ("3D Contour"): runs the dialog over the scene with the main
 // frame's open grids and 3-D settings file. True when a layer was added
 // (the caller refits the camera, redraws and marks the document modified).
