@@ -318,7 +318,10 @@ void C3DContour::Compile(int labelPixels)
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor4f(r, gr, b, Opacity);
+    // The pattern is set for whoever turns stippling on; the lines
+    // themselves are solid whatever an earlier pass left enabled.
     glLineStipple(1, 0x1C47);
+    glDisable(GL_LINE_STIPPLE);
     if (!g.vertices.empty()) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, g.vertices.data());
