@@ -10,6 +10,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "tools/ZrSampleScene3DContours.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -114,6 +115,8 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     }
     scene3d::Zr3DBase scene;
     scene.AddLayer(std::move(surface));
+    if (!AddSampleContours(scene, dem, error))
+        return false;
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
     return ZrPageDocument::WriteFileAtomically(

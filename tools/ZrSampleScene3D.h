@@ -3,7 +3,8 @@
 // native grid of smooth relief a few hundred metres high on the survey
 // grid's nodes) shown as a surface coloured by the gridded total field
 // (MagSurvey.grd) through the default colour template, placed as the
-// surface dialog's Compute places it, saved as Sample.zr3d. No GL needed.
+// surface dialog's Compute places it, with the terrain's labelled contours
+// draped on it, saved as Sample.zr3d. No GL needed.
 #include <QString>
 
 namespace zr {

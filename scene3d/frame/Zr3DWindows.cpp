@@ -27,6 +27,7 @@
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/CDlg3DContourQuick.h"
 #include "scene3d/dialogs/CDlg3DSurface.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
@@ -54,6 +55,7 @@ constexpr int kTree3DClose = 10509;
 constexpr int kTree3DDelete = 10510;
 
 constexpr int kCmd3DSurfaceDialog = 33058;
+constexpr int kCmd3DContourDialog = 33060;
 
 // The 3-D layer commands the menus route to a 3-D map.
 constexpr int kRouted3DCommands[] = {33058, 33443, 33060, 33059, 33644, 33392, 33578, 33350, 33412, 33535, 33374,
@@ -249,6 +251,9 @@ void Install3DWindows(CMainFrame& frame)
     // The layer dialogs that exist; the other layer commands stay disabled.
     C3DDoc::SetLayerDialogRunner(kCmd3DSurfaceDialog, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DSurfaceDialog(parent, scene, nullptr);
+    });
+    C3DDoc::SetLayerDialogRunner(kCmd3DContourDialog, [](Zr3DBase& scene, QWidget* parent) {
+        return Run3DContourDialog(parent, scene);
     });
     new Zr3DWindowsInstaller(frame);
 }

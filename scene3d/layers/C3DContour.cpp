@@ -145,6 +145,26 @@ double ContourLevelCount(double zMinimum, double zMaximum, double interval)
     return last >= first ? last - first + 1 : 0;
 }
 
+double SuggestContourSpacing(double minimum, double maximum)
+{
+    const double d = (maximum - minimum) / 20.0 * 1000.0;
+    if (!std::isfinite(d) || d <= 0)
+        return 0;
+    // The digits of the integer part pick the step: e = 0.5 · 10^(k-1), and
+    // the spacing is d rounded down to a multiple of e, over 1000.
+    constexpr double kInt64Safe = 9.0e17;
+    int k = 1;
+    for (double t = std::trunc(d); t >= 10.0; t = std::trunc(t / 10.0))
+        ++k;
+    const double e = 0.5 * std::pow(10.0, k - 1);
+    const double f = 0.5 * std::pow(10.0, k);
+    if (d * 10.0 < kInt64Safe) {
+        const auto steps = static_cast<std::int64_t>(d * 10.0) / static_cast<std::int64_t>(f);
+        return double(steps) * e / 1000.0;
+    }
+    return std::floor(std::trunc(d * 10.0) / std::trunc(f)) * e / 1000.0;
+}
+
 C3DContour::C3DContour() : C3DLayer(layer3d::kContour) {}
 
 C3DContour::~C3DContour() { ReleaseGl(); }
@@ -298,7 +318,10 @@ void C3DContour::Compile(int labelPixels)
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor4f(r, gr, b, Opacity);
+    // The pattern is set for whoever turns stippling on; the lines
+    // themselves are solid whatever an earlier pass left enabled.
     glLineStipple(1, 0x1C47);
+    glDisable(GL_LINE_STIPPLE);
     if (!g.vertices.empty()) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, g.vertices.data());

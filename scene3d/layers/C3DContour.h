@@ -126,6 +126,11 @@ double ContourLabelHeight(double z, double rangeMin, double rangeMax);
 // The number of levels at multiples of `interval` within [zMinimum, zMaximum].
 double ContourLevelCount(double zMinimum, double zMaximum, double interval);
 
+// One twentieth of the range rounded down to a step of the range's decade
+// (1000 gives 50, 123.4 gives 6), in 64-bit so that ranges above 4.29e6 do
+// not overflow; 0 for an empty, inverted or non-finite range.
+double SuggestContourSpacing(double minimum, double maximum);
+
 // The layer factory's entry for code 2.
 void RegisterContourLayer();
 

@@ -63,8 +63,7 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     std::unique_ptr<zr::scene3d::Zr3DBase> scene = ReadMap(folder + QStringLiteral("Sample.zr3d"));
     ProcessTools::m_strProjectDir = project;
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->GetLayerCount(), 1);
-    auto* surface = dynamic_cast<C3DSurface*>(scene->GetLayer(0));
+    auto* surface = dynamic_cast<C3DSurface*>(scene->FindLayer(QStringLiteral("SampleDEM.grd")));
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->GetName(), QStringLiteral("SampleDEM.grd"));
     EXPECT_EQ(QFileInfo(surface->SurfaceGrid), QFileInfo(folder + QStringLiteral("SampleDEM.grd")));
@@ -104,7 +103,7 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     EXPECT_TRUE(listed);
     std::unique_ptr<zr::scene3d::Zr3DBase> scene = ReadMap(map);
     ASSERT_TRUE(scene);
-    EXPECT_EQ(scene->GetLayerCount(), 1);
+    EXPECT_NE(dynamic_cast<C3DSurface*>(scene->FindLayer(QStringLiteral("SampleDEM.grd"))), nullptr);
 }
 
 } // namespace sample_scene3d_tests

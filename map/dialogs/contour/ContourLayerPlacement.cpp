@@ -103,15 +103,6 @@ QString ContourLayerName(const ContourLayerSettings& settings)
     return ContourLayerName(settings.gridPath, settings.fill && settings.levelMethod != kCustomLevels);
 }
 
-namespace {
-
-QString ContourPlacementCaption(const ContourLayerSettings& settings)
-{
-    return settings.levelMethod == kCustomLevels ? Tr("Custom Contours", "自定义等值线")
-                                                 : Tr("Standard Contour", "标准等值线");
-}
-
-// Asks before a build of very many levels; true to go on.
 bool ContourAcceptLevelCount(double levels, const QString& caption, QWidget* parent)
 {
     if (!(levels > kLevelsAskAbove))
@@ -127,6 +118,14 @@ bool ContourAcceptLevelCount(double levels, const QString& caption, QWidget* par
                                               "仍要生成吗？")
                                    .arg(count);
     return zr::ZrMessageBox::AskYesNo(text, caption, parent);
+}
+
+namespace {
+
+QString ContourPlacementCaption(const ContourLayerSettings& settings)
+{
+    return settings.levelMethod == kCustomLevels ? Tr("Custom Contours", "自定义等值线")
+                                                 : Tr("Standard Contour", "标准等值线");
 }
 
 // Builds `layer` with the level question wired in; the check goes again

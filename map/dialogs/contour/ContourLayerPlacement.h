@@ -26,6 +26,11 @@ namespace zr::contour {
 // Above this many levels the user is asked before the build goes on.
 inline constexpr double kLevelsAskAbove = 10000.0;
 
+// Asks the contour dialogs' question before a build of more than
+// kLevelsAskAbove levels ("too many" beyond 1e15); true to go on, at once
+// for fewer levels.
+bool ContourAcceptLevelCount(double levels, const QString& caption, QWidget* parent);
+
 // The level method of a layer whose levels are listed one by one.
 inline constexpr int kCustomLevels = 2;
 

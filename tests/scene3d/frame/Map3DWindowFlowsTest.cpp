@@ -445,7 +445,7 @@ TEST_F(Map3DWindowFlows, ALayerCommandWithoutAMapOffersToOpenOne)
     // Commands without a dialog get no handler: they stay as the program
     // lists them, not built yet.
     ZrCommandState state;
-    EXPECT_FALSE(frame->OnUpdateCommand(33060, state) && state.enabled);
+    EXPECT_FALSE(frame->OnUpdateCommand(33059, state) && state.enabled);
     EXPECT_TRUE(frame->HasCommand(kCmd3DSurface));
     EXPECT_FALSE(frame->IsPendingCommand(kCmd3DSurface));
 }
