@@ -27,6 +27,7 @@
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/CDlg3DSurface.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/CDlgNew3DLayers.h"
@@ -254,6 +255,7 @@ void Install3DWindows(CMainFrame& frame)
     C3DDoc::SetLayerDialogRunner(kCmd3DSurfaceDialog, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DSurfaceDialog(parent, scene, nullptr);
     });
+    RegisterBuiltin3DLayerProperties();
     new Zr3DWindowsInstaller(frame);
 }
 
