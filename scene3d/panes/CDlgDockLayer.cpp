@@ -59,17 +59,21 @@ CDlgDockLayer::CDlgDockLayer(QWidget* parent) : CZoralDialogEx(parent)
     th->addWidget(m_slider, 1);
     th->addWidget(m_transparency);
     th->addWidget(new QLabel(QStringLiteral("%"), transparency));
-    row(1, "Transparency", "透明度", transparency);
+    // The slider takes the whole width of a narrow dock, under its label.
+    auto* transparencyLabel = new QLabel(DockMsg("Transparency", "透明度"), group);
+    transparencyLabel->setBuddy(m_slider);
+    grid->addWidget(transparencyLabel, 1, 0, 1, 2);
+    grid->addWidget(transparency, 2, 0, 1, 2);
 
     m_offset = new QLineEdit(group);
     m_base = new QLineEdit(group);
     m_scale = new QLineEdit(group);
-    row(2, "Vertical Offset Distance", "垂直偏移距离", m_offset);
-    row(3, "Vertical Base Value", "垂直基准值", m_base);
-    row(4, "Vertical Scale", "垂直比例", m_scale);
+    row(3, "Vertical Offset Distance", "垂直偏移距离", m_offset);
+    row(4, "Vertical Base Value", "垂直基准值", m_base);
+    row(5, "Vertical Scale", "垂直比例", m_scale);
     m_help = new QPushButton(DockMsg("Help", "帮助"), group);
     m_help->setAutoDefault(false);
-    grid->addWidget(m_help, 5, 1, Qt::AlignRight);
+    grid->addWidget(m_help, 6, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 class QLineEdit;
 class QSlider;

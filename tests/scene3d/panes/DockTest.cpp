@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <utility>
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <string>
 #include <vector>
 
 namespace {
