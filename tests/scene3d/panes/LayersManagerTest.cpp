@@ -16,11 +16,14 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
+#include <QModelIndex>
 #include <QMessageBox>
 #include <QStandardItem>
 #include <QStringList>
 #include <QToolBar>
 #include <QTreeView>
+#include <QAbstractItemDelegate>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,33 @@ TEST(LayersManagerTest, RenameRefusesSameBlankAndAnotherLayersNameInAnyCase)
         const QStringList shown = zr::ZrUiScript::ShownMessages();
         EXPECT_EQ(shown, c.warned ? QStringList{QStringLiteral("This map layer already exists!")} : QStringList());
     }
+}
+
+TEST(LayersManagerTest, InPlaceEditingGoesThroughTheRenameAndGroupsAreNotEdited)
+{
+    PaneOverView p;
+    C3DLayer* a = p.Add(layer3d::kSurface, QStringLiteral("A"));
+    p.Add(layer3d::kSurface, QStringLiteral("B"));
+    p.pane.show();
+    Select(p, a);
+    ASSERT_TRUE(p.pane.OnCommand(C3DLayersManager::kCmdRename));
+    auto* editor = p.pane.Tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    const QModelIndex index = a->TreeItem->index();
+    zr::ZrScriptedUi scripted;
+    // A refused name never reaches the item.
+    editor->setText(QStringLiteral("b"));
+    p.pane.Tree()->itemDelegate()->setModelData(editor, &p.model, index);
+    EXPECT_EQ(a->TreeItem->text(), QStringLiteral("A"));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    editor->setText(QStringLiteral("Renamed"));
+    p.pane.Tree()->itemDelegate()->setModelData(editor, &p.model, index);
+    EXPECT_EQ(a->GetName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(a->TreeItem->text(), QStringLiteral("Renamed"));
+
+    EXPECT_FALSE(p.pane.CanEditLabel(a->TreeItem->parent()->index()));
+    p.pane.Tree()->setCurrentIndex(a->TreeItem->parent()->index());
+    EXPECT_FALSE(p.pane.OnCommand(C3DLayersManager::kCmdRename));
 }
 
 TEST(LayersManagerTest, DeletingTheLastLayerResetsTheCameraBeforeTheFit)
