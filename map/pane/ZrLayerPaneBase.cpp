@@ -55,6 +55,26 @@ QIcon OwnImage(const char* stem)
     return QIcon(QStringLiteral(":/zoral/icons/%1.svg").arg(QString::fromLatin1(stem)));
 }
 
+// The toolbar: command, image (theme name, style fallback), tooltip; 0 a separator.
+struct ToolButton {
+    int id;
+    const char* theme;
+    QStyle::StandardPixmap fallback;
+    const char* tip;
+};
+const ToolButton kToolButtons[] = {
+    {ZrLayerPaneBase::kCmdNewLayer, "document-new", QStyle::SP_FileIcon, "Create a new layer"},
+    {ZrLayerPaneBase::kCmdDelete, "edit-delete", QStyle::SP_TrashIcon, "Delete selected layer"},
+    {0, nullptr, QStyle::SP_CustomBase, nullptr},
+    {ZrLayerPaneBase::kCmdMoveUp, "go-up", QStyle::SP_ArrowUp, "Move selected layer up by one step"},
+    {ZrLayerPaneBase::kCmdMoveDown, "go-down", QStyle::SP_ArrowDown, "Move selected layer down by one step"},
+    {ZrLayerPaneBase::kCmdTop, "go-top", QStyle::SP_ToolBarVerticalExtensionButton, "Move the selected layer up to top"},
+    {0, nullptr, QStyle::SP_CustomBase, nullptr},
+    {ZrLayerPaneBase::kCmdMovable, "transform-move", QStyle::SP_TitleBarNormalButton, "The selected layer can be moved"},
+    {ZrLayerPaneBase::kCmdEdit, "document-edit", QStyle::SP_FileDialogDetailedView, "The selected layer can be edited"},
+    {ZrLayerPaneBase::kCmdHelp, "help-contents", QStyle::SP_DialogHelpButton, "Open Help"},
+};
+
 // Typed names go to the page; the item shows what the page made of them.
 class GroupNameDelegate : public QStyledItemDelegate {
 public:
@@ -76,6 +96,14 @@ private:
 };
 
 } // namespace
+
+QIcon ZrLayerPaneBase::CommandIcon(int id)
+{
+    for (const ToolButton& b : kToolButtons)
+        if (b.id == id && id != 0)
+            return PaneIcon(b.theme, b.fallback);
+    return QIcon();
+}
 
 QIcon ZrLayerPaneBase::TreeIcon(int index)
 {
@@ -195,25 +223,7 @@ ZrLayerPaneBase::ZrLayerPaneBase(QWidget* parent) : QWidget(parent)
     m_toolbar = new QToolBar(this);
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setContentsMargins(1, 1, 1, 1);
-    struct Button {
-        int id;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
-        const char* tip;
-    };
-    const Button buttons[] = {
-        {kCmdNewLayer, "document-new", QStyle::SP_FileIcon, "Create a new layer"},
-        {kCmdDelete, "edit-delete", QStyle::SP_TrashIcon, "Delete selected layer"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {kCmdMoveUp, "go-up", QStyle::SP_ArrowUp, "Move selected layer up by one step"},
-        {kCmdMoveDown, "go-down", QStyle::SP_ArrowDown, "Move selected layer down by one step"},
-        {kCmdTop, "go-top", QStyle::SP_ToolBarVerticalExtensionButton, "Move the selected layer up to top"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {kCmdMovable, "transform-move", QStyle::SP_TitleBarNormalButton, "The selected layer can be moved"},
-        {kCmdEdit, "document-edit", QStyle::SP_FileDialogDetailedView, "The selected layer can be edited"},
-        {kCmdHelp, "help-contents", QStyle::SP_DialogHelpButton, "Open Help"},
-    };
-    for (const Button& b : buttons) {
+    for (const ToolButton& b : kToolButtons) {
         if (b.id == 0) {
             m_toolbar->addSeparator();
             continue;

@@ -94,6 +94,12 @@ public:
     // The eight tree images, by index.
     static constexpr int kTreeIconCount = 8;
     static QIcon TreeIcon(int index);
+    // The toolbar image of one of the commands above (kCmdNewLayer ...
+    // kCmdHelp); null for others. Other layer panes draw their alike
+    // commands with it.
+    static QIcon CommandIcon(int id);
+    // Opens the help page `topic` of the program's help file.
+    static void OpenHelpTopic(const QString& topic);
 
     explicit ZrLayerPaneBase(QWidget* parent = nullptr);
     ~ZrLayerPaneBase() override;
@@ -197,8 +203,6 @@ protected:
     // After a change of the page: the document is marked modified (when
     // `modified`), the view renders again and the slider follows.
     void AfterChange(ZrPageDocument* doc, ZrPageView* view, bool modified);
-    // Opens the help page `topic` of the program's help file.
-    static void OpenHelpTopic(const QString& topic);
     // "Edit" of the current layer: checked and titled while it is edited.
     static void SetEditCommandState(ZrCommandState& state, bool enabled, bool editing);
     // The text of the program's language.

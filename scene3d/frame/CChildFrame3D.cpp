@@ -15,6 +15,9 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/frame/C3DDoc.h"
+#include "scene3d/panes/CDlgDock3DDisplay.h"
+#include "scene3d/panes/CDlgDockLayer.h"
+#include "scene3d/panes/CDockLayer.h"
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/View3DIcons.h"
 
@@ -57,6 +60,12 @@ CChildFrame3D::CChildFrame3D(CMainFrame& main) : ZrFileFrame(main, ZrDocKind::Sc
 CChildFrame3D::~CChildFrame3D()
 {
     m_ending = true;
+    // The panel lets go of the locks, which go with this object, before
+    // the inside does.
+    if (m_properties) {
+        m_properties->DisplayPanel()->SetLocks(nullptr);
+        m_properties->LayerDialog()->SetChangedHook({});
+    }
     // The view goes before the document it borrows the scene from; the
     // document keeps the view's last values.
     if (C3DDoc* doc = Get3DDoc()) {
@@ -76,6 +85,8 @@ C3DView* CChildFrame3D::Get3DView() const { return m_view.data(); }
 QToolBar* CChildFrame3D::ViewToolBar() const { return m_toolBar.data(); }
 
 QDockWidget* CChildFrame3D::PropertiesDock() const { return m_dock.data(); }
+
+CDockLayer* CChildFrame3D::PropertiesPane() const { return m_properties.data(); }
 
 void CChildFrame3D::BuildInside()
 {
@@ -108,12 +119,19 @@ void CChildFrame3D::BuildInside()
 
     m_dock = new QDockWidget(FrameMsg("Layer Properties", "图层属性"), m_inner);
     m_dock->setObjectName(QStringLiteral("LayerProperties%1").arg(kPropertiesDockId));
-    // The display panel and the layer properties come here; until then the
-    // dock holds an empty panel.
-    auto* empty = new QWidget(m_dock);
-    empty->setObjectName(QStringLiteral("LayerPropertiesPanel"));
-    empty->setMinimumWidth(200);
-    m_dock->setWidget(empty);
+    // The display panel drives this window's view and its locks; a change
+    // of the shown layer redraws the view and is a change of the map.
+    m_properties = new CDockLayer(m_dock);
+    m_properties->setMinimumWidth(200);
+    m_properties->DisplayPanel()->SetLocks(&m_locks);
+    m_properties->DisplayPanel()->SetView(m_view);
+    m_properties->LayerDialog()->SetChangedHook([this] {
+        if (m_view)
+            m_view->Redraw();
+        if (C3DDoc* doc = Get3DDoc())
+            doc->MarkSceneModified();
+    });
+    m_dock->setWidget(m_properties);
     m_inner->addDockWidget(Qt::LeftDockWidgetArea, m_dock);
     m_view->SetPropertiesDockHooks([this] { return m_dock && !m_dock->isHidden(); },
                                    [this] {

@@ -23,6 +23,7 @@ namespace zr::scene3d {
 
 class C3DDoc;
 class C3DView;
+class CDockLayer;
 
 inline constexpr int kTreeImage3D = 4;
 inline constexpr int kLayer3DPane = 33071;
@@ -46,6 +47,8 @@ public:
 
     QToolBar* ViewToolBar() const;
     QDockWidget* PropertiesDock() const;
+    // The dock's contents: the display panel and the layer properties.
+    CDockLayer* PropertiesPane() const;
 
     // The window became the active one: its tree item is selected, the
     // status panes cleared, its scene shown in the 3-D layer tree (a
@@ -76,6 +79,7 @@ private:
     QPointer<QMainWindow> m_inner;
     QPointer<QToolBar> m_toolBar;
     QPointer<QDockWidget> m_dock;
+    QPointer<CDockLayer> m_properties;
     QPointer<C3DView> m_view;
     C3DDisplayLocks m_locks;
     // Set when the window starts to go: activation changes that its end

@@ -29,11 +29,17 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/CDlg3DContourQuick.h"
 #include "scene3d/dialogs/CDlg3DSurface.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/CDlgNew3DLayers.h"
 #include "scene3d/frame/CDlgNew3DView.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/panes/C3DLayersManager.h"
+#include "scene3d/panes/CDlg3DDisplaySettings.h"
+#include "scene3d/panes/CDlgDock3DDisplay.h"
+#include "scene3d/panes/CDlgDockLayer.h"
+#include "scene3d/panes/CDockLayer.h"
 #include "scene3d/view/C3DView.h"
 
 namespace zr::scene3d {
@@ -176,6 +182,23 @@ public:
         // The 3-D layer pane shows this tree (the pane's view comes with it).
         m_tree = new QStandardItemModel(this);
         C3DDoc::SetLayerTreeModel(m_tree);
+        frame.SetPaneContents(kLayer3DPane, [this](QDockWidget* pane) {
+            auto* manager = new C3DLayersManager(pane);
+            manager->SetModel(m_tree);
+            manager->SetContextSource([main = QPointer<CMainFrame>(m_frame)] {
+                return main ? ActivePaneContext(*main) : C3DPaneContext();
+            });
+            m_manager = manager;
+            return manager;
+        });
+        // A layer the scene deletes leaves every properties dialog showing it.
+        Zr3DBase::SetLayerGoingHook([main = QPointer<CMainFrame>(&frame)](C3DLayer* layer) {
+            if (!main)
+                return;
+            for (CChildFrame3D* w : Windows3D(*main, false))
+                if (CDockLayer* pane = w->PropertiesPane(); pane && pane->ShownLayer() == layer)
+                    pane->LayerDialog()->ShowLayer(nullptr);
+        });
         CDlgNew3DLayers::SetSettingsPathSource([main = QPointer<CMainFrame>(&frame)] {
             return main ? main->Get3DSettingsIniPath() : QString();
         });
@@ -204,6 +227,8 @@ public:
             m_active = now;
             if (now)
                 now->OnChildActivate();
+            if (m_manager)
+                m_manager->UpdateActions();
         });
         HookWorkspace();
     }
@@ -233,6 +258,7 @@ private:
     CMainFrame* m_frame;
     QStandardItemModel* m_tree = nullptr;
     QPointer<CChildFrame3D> m_active;
+    QPointer<C3DLayersManager> m_manager;
     bool m_hooked = false;
 };
 
@@ -255,6 +281,8 @@ void Install3DWindows(CMainFrame& frame)
     C3DDoc::SetLayerDialogRunner(kCmd3DContourDialog, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DContourDialog(parent, scene);
     });
+    RegisterBuiltin3DLayerProperties();
+    C3DView::SetDisplaySettingsRunner([](C3DView& view) { return Run3DDisplaySettings(view, view.window()); });
     new Zr3DWindowsInstaller(frame);
 }
 
@@ -285,8 +313,27 @@ C3DView* FindActive3DView(const CMainFrame& frame)
 
 void ApplyLoaded3DViewState(const CMainFrame& frame)
 {
-    if (C3DView* view = FindActive3DView(frame))
+    // The panel takes the loaded values as they are: it shows them without
+    // writing a rounded light back into the view.
+    if (C3DView* view = FindActive3DView(frame)) {
         view->SetViewState(LoadedViewState());
+        view->SyncDisplayPanel();
+    }
+}
+
+C3DPaneContext ActivePaneContext(const CMainFrame& frame)
+{
+    C3DPaneContext ctx;
+    const std::vector<CChildFrame3D*> shown = Windows3D(frame, true);
+    CChildFrame3D* window = shown.empty() ? nullptr : shown.front();
+    C3DDoc* doc = window ? window->Get3DDoc() : nullptr;
+    if (!doc)
+        return ctx;
+    ctx.owner = doc;
+    ctx.view = window->Get3DView();
+    ctx.properties = window->PropertiesPane() ? window->PropertiesPane()->LayerDialog() : nullptr;
+    ctx.createLayer = [d = QPointer<C3DDoc>(doc)] { return d && d->OnCreateLayer(); };
+    return ctx;
 }
 
 bool New3DMap(CMainFrame& frame)

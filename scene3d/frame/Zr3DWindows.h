@@ -14,6 +14,7 @@ namespace zr::scene3d {
 
 class C3DView;
 class CChildFrame3D;
+struct C3DPaneContext;
 
 // Recovery modes of Open3DMapFile when a backup lies beside the map.
 inline constexpr int k3DRecoveryAsk = -1;    // ask, once per batch of opens
@@ -36,6 +37,9 @@ C3DView* FindActive3DView(const CMainFrame& frame);
 // Copies the camera and display values the last file read carried into
 // that view.
 void ApplyLoaded3DViewState(const CMainFrame& frame);
+// What the 3-D layer pane acts on: the first visible 3-D window's document,
+// view and layer properties; empty without one.
+C3DPaneContext ActivePaneContext(const CMainFrame& frame);
 
 // New 3D Map: the dialog, then Create3DMap. False when cancelled or refused.
 bool New3DMap(CMainFrame& frame);

@@ -80,6 +80,12 @@ LayerPaneHooks& PaneHooks()
     return hooks;
 }
 
+std::function<bool(C3DView&)>& DisplaySettingsRunner()
+{
+    static std::function<bool(C3DView&)> runner;
+    return runner;
+}
+
 QString Text(const char* english, const char* chinese)
 {
     return QString::fromUtf8(IsEnglish() ? english : chinese);
@@ -347,6 +353,11 @@ void C3DView::SetLayerPaneHooks(std::function<bool()> visible, std::function<voi
     PaneHooks() = {std::move(visible), std::move(toggle)};
 }
 
+void C3DView::SetDisplaySettingsRunner(std::function<bool(C3DView& view)> runner)
+{
+    DisplaySettingsRunner() = std::move(runner);
+}
+
 void C3DView::SetPropertiesDockHooks(std::function<bool()> visible, std::function<void()> toggle)
 {
     m_dockVisible = std::move(visible);
@@ -440,7 +451,8 @@ bool C3DView::OnCommand(int id)
             m_dockToggle();
         return true;
     case kCmdDisplaySetting:
-        // Answered (disabled) until its dialog exists.
+        if (DisplaySettingsRunner())
+            DisplaySettingsRunner()(*this);
         return true;
     default:
         return false;
@@ -473,7 +485,7 @@ bool C3DView::CommandState(int id, ZrCommandState& state) const
         state.checked = m_dockVisible && m_dockVisible();
         return true;
     case kCmdDisplaySetting:
-        state.enabled = false;
+        state.enabled = static_cast<bool>(DisplaySettingsRunner());
         return true;
     default:
         return false;

@@ -114,6 +114,9 @@ public:
     // The main frame's 3-D layer pane (command 33047): whether it shows, and
     // a toggle. Set once by the main frame; unset, the command is disabled.
     static void SetLayerPaneHooks(std::function<bool()> visible, std::function<void()> toggle);
+    // "Display Setting" (command 33061): the dialog over this view, set once
+    // by the program; unset, the command is disabled.
+    static void SetDisplaySettingsRunner(std::function<bool(C3DView& view)> runner);
     // The frame's "Layer Properties" dock (command 33070), set by the frame.
     void SetPropertiesDockHooks(std::function<bool()> visible, std::function<void()> toggle);
 
