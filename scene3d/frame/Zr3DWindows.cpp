@@ -26,8 +26,12 @@
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/CDlg3DLegend.h"
+#include "scene3d/dialogs/CDlg3DLoadStrataSurface.h"
+#include "scene3d/dialogs/CDlg3DNorthArrow.h"
 #include "scene3d/dialogs/CDlg3DSurface.h"
 #include "scene3d/dialogs/Layer3DProperties.h"
+#include "scene3d/dialogs/Overlay3DDialogs.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/CDlgNew3DLayers.h"
@@ -255,7 +259,17 @@ void Install3DWindows(CMainFrame& frame)
     C3DDoc::SetLayerDialogRunner(kCmd3DSurfaceDialog, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DSurfaceDialog(parent, scene, nullptr);
     });
+    C3DDoc::SetLayerDialogRunner(33666, [](Zr3DBase& scene, QWidget* parent) {
+        return Run3DLoadStrataSurfaceDialog(parent, scene);
+    });
+    C3DDoc::SetViewLayerDialogRunner(33410, [](Zr3DBase& scene, C3DView* view, QWidget* parent) {
+        return Run3DLegendDialog(parent, scene, view, nullptr);
+    });
+    C3DDoc::SetViewLayerDialogRunner(33663, [](Zr3DBase& scene, C3DView* view, QWidget* parent) {
+        return Run3DNorthArrowDialog(parent, scene, view, nullptr);
+    });
     RegisterBuiltin3DLayerProperties();
+    RegisterOverlay3DLayerProperties();
     new Zr3DWindowsInstaller(frame);
 }
 

@@ -1,9 +1,16 @@
 #include "scene3d/layers/Layers3D.h"
 
+#include "scene3d/layers/C3DLegend.h"
+#include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 
 namespace zr::scene3d {
 
-void RegisterBuiltin3DLayers() { RegisterSurfaceLayer(); }
+void RegisterBuiltin3DLayers()
+{
+    RegisterSurfaceLayer();
+    RegisterOverlayLayers();
+    RegisterStrataSurfaceLayer();
+}
 
 } // namespace zr::scene3d
