@@ -1,13 +1,12 @@
 #include "scene3d/view/C3DGLWidget.h"
 
 #include "scene3d/core/C3DMapFile.h"
+#include "scene3d/core/C3DText.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/core/Zr3DBase.h"
-#include "scene3d/view/C3DBitmapText.h"
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DView.h"
 
-#include <QColor>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -347,15 +346,18 @@ void C3DGLWidget::DrawNavigationCursor()
     if (m_coneList != 0)
         glCallList(m_coneList);
 
+    // The titles in the arms' colours: the raster colour is the current
+    // colour when the position is set.
+    SelectGLFont(kCursorTextPixels, 0, kCursorFace);
     glColor3f(1.0f, 0.0f, 0.0f);
     glRasterPos3f(0.8f, 0.0f, 0.1f);
-    DrawBitmapText(kCursorFace, kCursorTextPixels, QStringLiteral(" ") + display.XTitle, QColor(255, 0, 0));
+    DrawGLBitmapText(QStringLiteral(" ") + display.XTitle);
     glColor3f(0.0f, 1.0f, 0.0f);
     glRasterPos3f(0.0f, 0.8f, 0.1f);
-    DrawBitmapText(kCursorFace, kCursorTextPixels, display.YTitle, QColor(0, 255, 0));
+    DrawGLBitmapText(display.YTitle);
     glColor3f(0.0f, 0.0f, 1.0f);
     glRasterPos3f(0.0f, 0.0f, 1.0f);
-    DrawBitmapText(kCursorFace, kCursorTextPixels, display.ZTitle, QColor(0, 0, 255));
+    DrawGLBitmapText(display.ZTitle);
 
     glPopMatrix();
     glDisable(GL_POLYGON_OFFSET_FILL);

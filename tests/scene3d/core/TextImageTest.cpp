@@ -1,7 +1,7 @@
-// The text images the navigation cursor's titles are drawn from: one image
-// per face, size, text and colour, the text's colour with coverage in alpha,
-// rows bottom-up for glDrawPixels.
-#include "scene3d/view/C3DBitmapText.h"
+// The text images of the cache both text forms draw from: one image per
+// face, size, text and colour, the text's colour with coverage in alpha,
+// rows bottom-up as GL reads them.
+#include "scene3d/core/C3DText.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using zr::scene3d::BitmapTextImage;
+using zr::scene3d::TextImage;
 
 // Rows holding a covered pixel, counted from the image's first (bottom) row.
 std::pair<int, int> CoveredRows(const QImage& image)
@@ -29,7 +29,7 @@ std::pair<int, int> CoveredRows(const QImage& image)
     return {first, last};
 }
 
-TEST(BitmapTextTest, ImagesCarryTheColourAndCoverage)
+TEST(TextImageTest, ImagesCarryTheColourAndCoverage)
 {
     struct Case {
         const char* text;
@@ -38,7 +38,7 @@ TEST(BitmapTextTest, ImagesCarryTheColourAndCoverage)
     };
     for (const Case& c : {Case{" X", 20, QColor(255, 0, 0)}, Case{"Y", 20, QColor(0, 255, 0)},
                           Case{"Depth", 12, QColor(0, 0, 255)}}) {
-        const QImage image = BitmapTextImage("Arial", c.size, c.text, c.colour);
+        const QImage image = TextImage("Arial", c.size, c.text, c.colour);
         ASSERT_FALSE(image.isNull()) << c.text;
         EXPECT_EQ(image.height(), c.size) << c.text;
         EXPECT_GT(image.width(), c.size / 3) << c.text;
@@ -56,22 +56,22 @@ TEST(BitmapTextTest, ImagesCarryTheColourAndCoverage)
     }
     // A capital stands on the baseline: bottom-up rows put its ink above the
     // first row, which only descenders reach.
-    const auto [first, last] = CoveredRows(BitmapTextImage("Arial", 20, "X", Qt::black));
+    const auto [first, last] = CoveredRows(TextImage("Arial", 20, "X", Qt::black));
     EXPECT_GT(first, 0);
     EXPECT_GT(last, first + 8);
 }
 
-TEST(BitmapTextTest, SameRequestComesFromTheCache)
+TEST(TextImageTest, SameRequestComesFromTheCache)
 {
-    const QImage a = BitmapTextImage("Arial", 20, "Z", Qt::blue);
-    const int held = zr::scene3d::BitmapTextCacheSize();
-    const QImage b = BitmapTextImage("Arial", 20, "Z", Qt::blue);
-    EXPECT_EQ(zr::scene3d::BitmapTextCacheSize(), held);
+    const QImage a = TextImage("Arial", 20, "Z", Qt::blue);
+    const int held = zr::scene3d::TextCacheEntries();
+    const QImage b = TextImage("Arial", 20, "Z", Qt::blue);
+    EXPECT_EQ(zr::scene3d::TextCacheEntries(), held);
     EXPECT_EQ(a.cacheKey(), b.cacheKey());
-    BitmapTextImage("Arial", 20, "Z", Qt::red);
-    EXPECT_EQ(zr::scene3d::BitmapTextCacheSize(), held + 1);
+    TextImage("Arial", 20, "Z", Qt::red);
+    EXPECT_EQ(zr::scene3d::TextCacheEntries(), held + 1);
     // An empty text still gives a drawable image.
-    EXPECT_GE(BitmapTextImage("Arial", 20, "", Qt::red).width(), 1);
+    EXPECT_GE(TextImage("Arial", 20, "", Qt::red).width(), 1);
 }
 
 } // namespace
