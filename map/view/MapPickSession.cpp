@@ -33,6 +33,7 @@ MapPickMode PickModeFor(MapPickKind kind)
     case MapPickKind::Polyline:
         return MapPickMode::Polyline;
     case MapPickKind::Raw:
+    case MapPickKind::WindowPoint:
         break;
     }
     return MapPickMode::None;

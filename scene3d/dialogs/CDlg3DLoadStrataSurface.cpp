@@ -6,6 +6,7 @@
 #include "map/dialogs/FormRows.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/MapDialogText.h"
+#include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/Gl3DContext.h"
@@ -34,16 +35,8 @@ using zr::scene3d::StrataInterface;
 
 namespace {
 
-constexpr int kLoadAll = 0;
-const QString kExtension = QStringLiteral(".zrface");
-
-QString WithSlash(const QString& folder)
-{
-    QString f = QDir::fromNativeSeparators(folder);
-    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
-}
+constexpr int kLoadAllInterfaces = 0;
+const QString kFaceExtension = QStringLiteral(".zrface");
 
 } // namespace
 
@@ -85,8 +78,8 @@ void CDlg3DLoadStrataSurface::OnInitDialog()
     m_method->clear();
     m_method->addItem(Tr("Load All", "全部加载"));
     m_method->addItem(Tr("Loading by Layers", "按层加载"));
-    m_method->setCurrentIndex(kLoadAll);
-    m_folder = WithSlash(ProcessTools::m_strProjectDir);
+    m_method->setCurrentIndex(kLoadAllInterfaces);
+    m_folder = zr::WithTrailingSlash(QDir::fromNativeSeparators(ProcessTools::m_strProjectDir));
     LoadSettings();
 }
 
@@ -116,7 +109,7 @@ void CDlg3DLoadStrataSurface::OnBrowse()
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    m_folder = WithSlash(info.absolutePath());
+    m_folder = zr::WithTrailingSlash(info.absolutePath());
     m_file->setText(info.fileName());
 }
 
@@ -142,15 +135,15 @@ bool CDlg3DLoadStrataSurface::OnOK()
     if (!CheckControlSet())
         return false;
     QString name = m_file->text().trimmed();
-    if (!name.endsWith(kExtension, Qt::CaseInsensitive))
-        name += kExtension;
+    if (!name.endsWith(kFaceExtension, Qt::CaseInsensitive))
+        name += kFaceExtension;
     const QString path = m_folder + name;
     if (!QFileInfo(path).isFile()) {
         Tell(zr::IsEnglish() ? QStringLiteral("Failed to found the stratigraphic interface file %1 !").arg(path)
                              : QStringLiteral("未找到地层界面文件 %1 ！").arg(path));
         return false;
     }
-    const QString base = name.left(name.size() - kExtension.size());
+    const QString base = name.left(name.size() - kFaceExtension.size());
 
     // The whole file is read before the scene changes.
     std::vector<StrataInterface> interfaces;
@@ -160,7 +153,7 @@ bool CDlg3DLoadStrataSurface::OnOK()
         return false;
     }
     zr::scene3d::Gl3DContextScope scope = m_scene->MakeCurrent();
-    if (m_method->currentIndex() == kLoadAll) {
+    if (m_method->currentIndex() == kLoadAllInterfaces) {
         zr::scene3d::C3DLayer* existing = m_scene->FindLayer(base);
         if (existing && !AskReplace(base))
             return false;

@@ -3,6 +3,7 @@
 #include "map/items/CLegend.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
+#include "scene3d/core/C3DText.h"
 #include "scene3d/core/Zr3DBase.h"
 
 #include <QOpenGLContext>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kLegendVersion = 10000;
 constexpr int kArrowVersion = 10000;
-constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kOverlayMaxCount = std::numeric_limits<std::int32_t>::max();
 
 void SetColour(std::uint32_t c)
 {
@@ -46,6 +47,26 @@ public:
     FlatOverlayState(const FlatOverlayState&) = delete;
     FlatOverlayState& operator=(const FlatOverlayState&) = delete;
 };
+
+// Title and labels as bitmap text in black; a text whose start lies outside
+// the viewport is not drawn (its raster position is invalid).
+void DrawLegendTexts(const LegendLayout& layout)
+{
+    const QString face = QStringLiteral("Arial");
+    constexpr int kAnsiCharset = 0;
+    glColor4f(0, 0, 0, 1);
+    SelectGLFont(layout.fontPixels, kAnsiCharset, face);
+    if (!layout.title.isEmpty()) {
+        glRasterPos2d(layout.titleAt.x(), layout.titleAt.y());
+        DrawGLBitmapText(QStringLiteral(" "));
+        DrawGLBitmapText(layout.title);
+    }
+    SelectGLFont(layout.fontPixels, kAnsiCharset, face);
+    for (const LegendLabel& label : layout.labels) {
+        glRasterPos2d(label.at.x(), label.at.y());
+        DrawGLBitmapText(label.text);
+    }
+}
 
 } // namespace
 
@@ -174,13 +195,13 @@ bool C3DLegend::Serialize(CArchive& ar)
     std::int32_t decimals = 0, style = 0, round = 0, space = 0, border = 0, start = 0, reverse = 0;
     ar >> source >> title >> fontSize >> decimals >> height >> width >> x >> y >> style >> round >> space >> border >>
         start >> reverse;
-    std::vector<std::uint32_t> colours(size_t(ar.ReadCount(kMaxCount, 4)));
+    std::vector<std::uint32_t> colours(static_cast<size_t>(ar.ReadCount(kOverlayMaxCount, 4)));
     for (std::uint32_t& c : colours) {
         std::int32_t v = 0;
         ar >> v;
         c = std::uint32_t(v);
     }
-    std::vector<double> values(size_t(ar.ReadCount(kMaxCount, 8)));
+    std::vector<double> values(static_cast<size_t>(ar.ReadCount(kOverlayMaxCount, 8)));
     for (double& v : values)
         ar >> v;
     if (!(colours.empty() && values.empty()) && values.size() != colours.size() + 1)

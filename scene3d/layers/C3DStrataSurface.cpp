@@ -25,10 +25,10 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the files are little-endian, read in the host's order");
 
-constexpr int kVersion = 10000;
-constexpr qint64 kHeaderBytes = 20;
-constexpr qint64 kVertexBytes = qint64(sizeof(StrataVertex));
-constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+constexpr int kStrataVersion = 10000;
+constexpr qint64 kFaceHeaderBytes = 20;
+constexpr qint64 kFaceVertexBytes = qint64(sizeof(StrataVertex));
+constexpr std::int32_t kStrataMaxCount = std::numeric_limits<std::int32_t>::max();
 const char kFaceTag[] = "ZRMODELFACE_1.0";
 
 QString StrataTag() { return QStringLiteral("Zr3DStrataSurface_1.0.0"); }
@@ -72,16 +72,16 @@ FaceFileRead ReadFaceInterfaces(const QString& path, std::vector<StrataInterface
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return FaceFileRead::CannotOpen;
-    char header[kHeaderBytes];
-    if (!ReadExactly(file, header, kHeaderBytes) ||
-        QString::compare(QLatin1String(header, 15), QLatin1String(kFaceTag), Qt::CaseInsensitive) != 0)
+    char header[kFaceHeaderBytes];
+    if (!ReadExactly(file, header, kFaceHeaderBytes) ||
+        QLatin1String(header, 15).compare(QLatin1String(kFaceTag), Qt::CaseInsensitive) != 0)
         return FaceFileRead::NotFaceFile;
 
     // The smallest record is its three counts with no name and no vertices.
     std::int32_t count = 0;
     if (!ReadCheckedCount(file, 12, count))
         return FaceFileRead::Damaged;
-    std::vector<StrataInterface> read(size_t(count));
+    std::vector<StrataInterface> read(static_cast<size_t>(count));
     for (StrataInterface& face : read) {
         std::int32_t nameLength = 0;
         if (!ReadCheckedCount(file, 1, nameLength))
@@ -90,12 +90,12 @@ FaceFileRead ReadFaceInterfaces(const QString& path, std::vector<StrataInterface
         std::int32_t colour = 0;
         std::int32_t vertexCount = 0;
         if (!ReadExactly(file, name.data(), nameLength) || !ReadExactly(file, &colour, 4) ||
-            !ReadCheckedCount(file, kVertexBytes, vertexCount))
+            !ReadCheckedCount(file, kFaceVertexBytes, vertexCount))
             return FaceFileRead::Damaged;
         face.name = QString::fromLatin1(name);
         face.colour = std::uint32_t(colour);
         face.vertices.resize(size_t(vertexCount));
-        if (!ReadExactly(file, face.vertices.data(), qint64(vertexCount) * kVertexBytes))
+        if (!ReadExactly(file, face.vertices.data(), qint64(vertexCount) * kFaceVertexBytes))
             return FaceFileRead::Damaged;
     }
     interfaces = std::move(read);
@@ -107,9 +107,9 @@ bool WriteFaceFile(const QString& path, const std::vector<StrataInterface>& inte
     return zr::WriteFileAtomically(
         path,
         [&interfaces](CArchive& ar) {
-            char header[kHeaderBytes] = {};
+            char header[kFaceHeaderBytes] = {};
             std::memcpy(header, kFaceTag, 15);
-            ar.Write(header, kHeaderBytes);
+            ar.Write(header, kFaceHeaderBytes);
             ar << std::int32_t(interfaces.size());
             for (const StrataInterface& face : interfaces) {
                 const QByteArray name = face.name.toLatin1();
@@ -118,7 +118,7 @@ bool WriteFaceFile(const QString& path, const std::vector<StrataInterface>& inte
                 ar << std::int32_t(face.colour) << std::int32_t(face.vertices.size());
                 // In pieces smaller than the archive's block, which pass through its buffer.
                 const char* bytes = reinterpret_cast<const char*>(face.vertices.data());
-                const qint64 size = qint64(face.vertices.size()) * kVertexBytes;
+                const qint64 size = qint64(face.vertices.size()) * kFaceVertexBytes;
                 constexpr qint64 kPiece = qint64(256) << 10;
                 for (qint64 at = 0; at < size; at += kPiece)
                     ar.Write(bytes + at, std::min(kPiece, size - at));
@@ -233,15 +233,15 @@ bool C3DStrataSurface::Serialize(CArchive& ar)
     ParseVersionTag(tag, name, version);
     if (QString::compare(name, QStringLiteral("Zr3DStrataSurface"), Qt::CaseInsensitive) != 0)
         throw CArchiveException(CArchiveException::badSchema, tag);
-    if (version > kVersion)
+    if (version > kStrataVersion)
         return false;
     // A string is at least its length byte, a record at least 9 bytes.
-    std::vector<StrataInterface> read(size_t(ar.ReadCount(kMaxCount, 9)));
+    std::vector<StrataInterface> read(static_cast<size_t>(ar.ReadCount(kStrataMaxCount, 9)));
     for (StrataInterface& face : read) {
         std::int32_t colour = 0;
         ar >> face.name >> colour;
         face.colour = std::uint32_t(colour);
-        face.vertices.resize(size_t(ar.ReadCount(kMaxCount, kVertexBytes)));
+        face.vertices.resize(size_t(ar.ReadCount(kStrataMaxCount, kFaceVertexBytes)));
         for (StrataVertex& v : face.vertices)
             ar >> v.x >> v.y >> v.z >> v.nx >> v.ny >> v.nz;
     }
