@@ -10,6 +10,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "tools/ZrSampleOverlay3D.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -113,7 +114,10 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
         return false;
     }
     scene3d::Zr3DBase scene;
+    const scene3d::C3DSurface& terrain = *surface;
     scene.AddLayer(std::move(surface));
+    if (!WriteSampleInterfaces(folder, terrain, error) || !AddSampleOverlays(folder, terrain, scene, error))
+        return false;
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
     return ZrPageDocument::WriteFileAtomically(

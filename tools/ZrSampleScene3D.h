@@ -3,7 +3,9 @@
 // native grid of smooth relief a few hundred metres high on the survey
 // grid's nodes) shown as a surface coloured by the gridded total field
 // (MagSurvey.grd) through the default colour template, placed as the
-// surface dialog's Compute places it, saved as Sample.zr3d. No GL needed.
+// surface dialog's Compute places it, with two folded horizons under it
+// (Sample.zrface, one layer each) and a colour bar of its colours
+// (ZrSampleOverlay3D), saved as Sample.zr3d. No GL needed.
 #include <QString>
 
 namespace zr {

@@ -157,10 +157,7 @@ bool CDlg3DLoadStrataSurface::OnOK()
         zr::scene3d::C3DLayer* existing = m_scene->FindLayer(base);
         if (existing && !AskReplace(base))
             return false;
-        auto layer = std::make_unique<C3DStrataSurface>();
-        layer->SetName(base);
-        layer->Interfaces = std::move(interfaces);
-        layer->CalcExtent();
+        std::unique_ptr<C3DStrataSurface> layer = zr::scene3d::MakeStrataLayer(base, std::move(interfaces));
         if (existing)
             m_scene->RemoveLayer(existing);
         m_scene->AddLayer(std::move(layer));
@@ -168,17 +165,16 @@ bool CDlg3DLoadStrataSurface::OnOK()
     } else {
         bool ask = true;
         for (StrataInterface& face : interfaces) {
-            const QString layerName = QStringLiteral("%1_%2").arg(base, face.name);
+            const QString layerName = zr::scene3d::StrataLayerName(base, face.name);
             zr::scene3d::C3DLayer* existing = m_scene->FindLayer(layerName);
             if (existing && ask) {
                 if (!AskReplace(layerName))
                     break;
                 ask = false;
             }
-            auto layer = std::make_unique<C3DStrataSurface>();
-            layer->SetName(layerName);
-            layer->Interfaces.push_back(std::move(face));
-            layer->CalcExtent();
+            std::vector<StrataInterface> one;
+            one.push_back(std::move(face));
+            std::unique_ptr<C3DStrataSurface> layer = zr::scene3d::MakeStrataLayer(layerName, std::move(one));
             if (existing)
                 m_scene->RemoveLayer(existing);
             m_scene->AddLayer(std::move(layer));

@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace zr::scene3d {
@@ -248,6 +249,20 @@ bool C3DStrataSurface::Serialize(CArchive& ar)
     Interfaces = std::move(read);
     m_builtOpacity = -1.0f;
     return true;
+}
+
+std::unique_ptr<C3DStrataSurface> MakeStrataLayer(const QString& name, std::vector<StrataInterface> interfaces)
+{
+    auto layer = std::make_unique<C3DStrataSurface>();
+    layer->SetName(name);
+    layer->Interfaces = std::move(interfaces);
+    layer->CalcExtent();
+    return layer;
+}
+
+QString StrataLayerName(const QString& baseName, const QString& interfaceName)
+{
+    return QStringLiteral("%1_%2").arg(baseName, interfaceName);
 }
 
 void RegisterStrataSurfaceLayer()

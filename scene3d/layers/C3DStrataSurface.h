@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CArchive;
@@ -92,6 +93,13 @@ private:
     float m_builtOpacity = -1.0f; // matches no opacity
     int m_compiles = 0;
 };
+
+// A layer of the interfaces given, named `name`, its extent set and built
+// (the caller has the scene's context current when it wants the upload now).
+std::unique_ptr<C3DStrataSurface> MakeStrataLayer(const QString& name, std::vector<StrataInterface> interfaces);
+// The name of the layer of one interface when a file is loaded by layers:
+// "<file base name>_<interface name>".
+QString StrataLayerName(const QString& baseName, const QString& interfaceName);
 
 // The layer factory's entry for code 21.
 void RegisterStrataSurfaceLayer();
