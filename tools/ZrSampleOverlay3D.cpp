@@ -1,5 +1,6 @@
 #include "tools/ZrSampleOverlay3D.h"
 
+#include "libs/raster/ColorTemplate.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DLegend.h"
@@ -71,7 +72,9 @@ scene3d::StrataInterface MakeHorizon(const Horizon& h, const scene3d::D3DBox& ar
 
 bool WriteSampleInterfaces(const QString& folder, const scene3d::C3DSurface& terrain, QString& error)
 {
-    const Horizon horizons[] = {{"Upper", 0x3A8CD9, 120.0, 70.0}, {"Lower", 0x2E5EA8, 320.0, 110.0}};
+    // Ochre over slate blue.
+    const Horizon horizons[] = {{"Upper", MakeColorRef(217, 140, 58), 120.0, 70.0},
+                                {"Lower", MakeColorRef(70, 110, 200), 320.0, 110.0}};
     std::vector<scene3d::StrataInterface> faces;
     for (const Horizon& h : horizons)
         faces.push_back(MakeHorizon(h, terrain.Extent, terrain.Extent.minZ));
