@@ -5,6 +5,8 @@
 #include "scene3d/dialogs/CDlg3DLegend.h"
 #include "scene3d/dialogs/CDlg3DLoadStrataSurface.h"
 #include "scene3d/dialogs/CDlg3DNorthArrow.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
+#include "scene3d/dialogs/Overlay3DDialogs.h"
 
 #include "TestSupport.h"
 #include "libs/linedb/ProcessTools.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,4 +355,50 @@ TEST_F(OverlayDialogTest, NorthArrowOffersOnlyVoxelLayers)
     edit.OnInitDialog();
     EXPECT_EQ(edit.m_azimuth->text(), QStringLiteral("15.000000"));
     EXPECT_EQ(edit.m_style->currentIndex(), 1);
+}
+
+TEST_F(OverlayDialogTest, LayerPropertiesOfBarsAndArrowsOpenTheirDialogs)
+{
+    RegisterOverlay3DLayerProperties();
+    scene.AddLayer(FiveClassSurface(QStringLiteral("dem")));
+    auto voxel = std::make_unique<TestVoxelLayer>();
+    voxel->SetName(QStringLiteral("vox"));
+    scene.AddLayer(std::move(voxel));
+    auto bar = std::make_unique<C3DLegend>();
+    bar->SetName(QStringLiteral("Legend_dem"));
+    bar->SourceLayer = QStringLiteral("dem");
+    C3DLegend* legend = bar.get();
+    scene.AddLayer(std::move(bar));
+    auto pointer = std::make_unique<C3DNorthArrow>();
+    pointer->SetName(QStringLiteral("North Arrow_vox"));
+    pointer->ReferenceLayer = QStringLiteral("vox");
+    pointer->X = pointer->Y = 1;
+    C3DNorthArrow* arrow = pointer.get();
+    scene.AddLayer(std::move(pointer));
+    for (int type : {layer3d::kSurfaceLegend, layer3d::kVoxelLegend, layer3d::kNorthArrow})
+        EXPECT_TRUE(Has3DLayerProperties(type)) << type;
+
+    // The bar's dialog is opened with open(): the runner edits and presses OK.
+    zr::ZrOpenDialog::SetRunner([](QDialog& dialog) {
+        auto* d = qobject_cast<CDlg3DLegend*>(&dialog);
+        ASSERT_NE(d, nullptr);
+        d->m_title->setText(QStringLiteral("Field"));
+        d->OnOK();
+    });
+    EXPECT_TRUE(Run3DLayerProperties(nullptr, scene, *legend, nullptr));
+    zr::ZrOpenDialog::SetRunner({});
+    EXPECT_EQ(legend->Title, QStringLiteral("Field"));
+    EXPECT_EQ(legend->Colors.size(), 5u);
+
+    zr::ZrModalDialog::SetRunner([](QDialog& dialog) {
+        auto* d = qobject_cast<CDlg3DNorthArrow*>(&dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->m_style->setCurrentIndex(2);
+        return d->OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(Run3DLayerProperties(nullptr, scene, *arrow, nullptr));
+    zr::ZrModalDialog::SetRunner({});
+    EXPECT_EQ(arrow->ArrowStyle, 2);
+    EXPECT_EQ(arrow->GetName(), QStringLiteral("North Arrow_vox"));
 }
