@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -221,37 +223,48 @@ double SaveVsFsync(zr::ZrPageDocument& doc, const QString& path, const QString& 
         }
         return SecondsSince(t0);
     };
-    if (save() < 0)
+    SaveTimes t;
+    if (!TimeSaveAgainstFsync(save, path, folder, kRuns, t))
         return -1.0;
+    std::printf("(f) save: %.1f MB page, ours %.1f ms, fwrite+fsync %.1f ms\n", t.bytes / 1e6, t.ours * 1e3,
+                t.theirs * 1e3);
+    return t.ours / t.theirs;
+}
+
+bool TimeSaveAgainstFsync(const std::function<double()>& save, const QString& path, const QString& folder, int runs,
+                          SaveTimes& out)
+{
+    if (save() < 0)
+        return false;
     QFile saved(path);
     if (!saved.open(QIODevice::ReadOnly))
-        return -1.0;
+        return false;
     const QByteArray bytes = saved.readAll();
     saved.close();
 
-    // The two take turns, so both meet the disk in the same moods.
     const QByteArray plain = QFile::encodeName(folder + QStringLiteral("/plain.bin"));
     double ours = 1e300, theirs = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const double t = save();
         if (t < 0)
-            return -1.0;
+            return false;
         ours = std::min(ours, t);
         const auto t0 = Clock::now();
         FILE* f = std::fopen(plain.constData(), "wb");
         if (!f)
-            return -1.0;
+            return false;
         const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
         const bool synced = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
         std::fclose(f);
         if (!written || !synced)
-            return -1.0;
+            return false;
         theirs = std::min(theirs, SecondsSince(t0));
     }
     std::remove(plain.constData());
-    std::printf("(f) save: %.1f MB page, ours %.1f ms, fwrite+fsync %.1f ms\n", bytes.size() / 1e6, ours * 1e3,
-                theirs * 1e3);
-    return ours / theirs;
+    out.ours = ours;
+    out.theirs = theirs;
+    out.bytes = bytes.size();
+    return true;
 }
 
 double ContourBuildVsGdal(const QString& folder)

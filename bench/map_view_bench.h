@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -82,6 +84,19 @@ double SaveVsFsync(const MapFixture& map);
 // The same for an open page document saved to `path`; the plain copy goes
 // into `folder`.
 double SaveVsFsync(zr::ZrPageDocument& doc, const QString& path, const QString& folder);
+
+// A save timed against fwrite + fsync of the bytes it writes: `save` writes
+// the file at `path` and returns its seconds (negative when it failed). One
+// save first gives the bytes; then `runs` times the save and the plain write
+// into `folder` take turns, so both meet the disk in the same moods.
+struct SaveTimes {
+    double ours = -1.0;   // best save, seconds
+    double theirs = -1.0; // best fwrite + fsync, seconds
+    qint64 bytes = 0;     // size of the saved file
+};
+// False when a save or the plain write failed.
+bool TimeSaveAgainstFsync(const std::function<double()>& save, const QString& path, const QString& folder, int runs,
+                          SaveTimes& out);
 
 // The view parts (a) to (d), in one window; `parts` names those to run
 // ("abcd"; opening the map always comes first).

@@ -12,32 +12,29 @@
 // saves the last frames of (a) there, to see that both drew the same.
 #include "bench/scene3d_bench.h"
 #include "bench/map_view_bench.h"
+#include "bench/scene3d_bench_gl.h"
 
-#include "platform/ui/ZrDocument.h"
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/core/Zr3DBase.h"
-#include "scene3d/core/Zr3DSceneOwner.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/SurfaceGeometry.h"
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DGLWidget.h"
 #include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DFrameSetup.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QMainWindow>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QString>
 #include <QSurfaceFormat>
-#include <QWindow>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,8 +42,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,6 +50,8 @@ namespace scene3dbench {
 
 namespace {
 
+using scene3dbenchgl::BenchDoc;
+using scene3dbenchgl::FboSamples;
 using zr::scene3d::C3DCamera;
 using zr::scene3d::D3DBox;
 using zr::scene3d::D3Point;
@@ -166,14 +163,6 @@ struct FloorGl {
     }
 };
 
-class BenchDoc : public zr::ZrDocument, public zr::scene3d::Zr3DSceneOwner {
-public:
-    zr::scene3d::Zr3DBase* GetScene() const override { return scene.get(); }
-    void AttachLayerTree() override {}
-    void MarkSceneModified() override {}
-    std::unique_ptr<zr::scene3d::Zr3DBase> scene = std::make_unique<zr::scene3d::Zr3DBase>();
-};
-
 // The floor: a bare GL widget with the view's camera, light and clear,
 // drawing the same buffers.
 class FloorWidget : public QOpenGLWidget {
@@ -196,37 +185,13 @@ protected:
         const C3DCamera& cam = m_camera;
         const int w = static_cast<int>(width() * devicePixelRatioF());
         const int h = static_cast<int>(height() * devicePixelRatioF());
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(cam.FieldOfView, static_cast<double>(w) / std::max(h, 1), cam.NearDistance / 3.0f,
-                       cam.FarDistance);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat light[4] = {cam.Light, cam.Light, cam.Light, 1};
-        const GLfloat position[4] = {0, 0, 1, 1};
-        glLightfv(GL_LIGHT0, GL_AMBIENT, light);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, light);
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-        glEnable(GL_NORMALIZE);
+        zr::scene3d::Setup3DProjection(cam, w, h);
+        zr::scene3d::Setup3DLighting(cam.Light);
         glEnable(GL_DEPTH_TEST);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const D3DBox b = m_surface.GetExtent();
-        glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
-        glTranslatef(0, 0, -cam.EyeDistance);
-        glRotatef(cam.Inclination, 1, 0, 0);
-        glRotatef(cam.Declination, 0, 1, 0);
-        glRotatef(-90, 1, 0, 0);
-        glScalef(cam.XScale, cam.YScale, cam.ZScale);
-        glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
-        glTranslated(-(b.maxX - b.minX) / 2, -(b.maxY - b.minY) / 2, -(b.maxZ - b.minZ) / 2);
+        zr::scene3d::Apply3DCameraTransform(cam, b);
         m_gl.Upload(m_surface);
         m_gl.Draw(zr::scene3d::C3DSurface::SurfaceGrey(cam.Light));
         glDisable(GL_LIGHTING);
@@ -238,56 +203,6 @@ private:
     FloorGl& m_gl;
     C3DCamera m_camera;
 };
-
-// Shows a window of the bench's size and waits until the display shows it
-// (an unexposed window draws nothing).
-bool ShowExposed(QMainWindow& window)
-{
-    window.resize(mapbench::kViewWidth, mapbench::kViewHeight);
-    window.show();
-    const auto t0 = mapbench::Clock::now();
-    while (mapbench::SecondsSince(t0) < 10) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (window.windowHandle() && window.windowHandle()->isExposed())
-            return true;
-    }
-    std::fprintf(stderr, "(a): the window was never shown\n");
-    return false;
-}
-
-// The samples of the framebuffer the widget draws into (its context's own
-// format has none: the widget's buffer is multisampled).
-int FboSamples(QOpenGLWidget& widget)
-{
-    widget.makeCurrent();
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    widget.doneCurrent();
-    return samples;
-}
-
-// The best of kRuns mean frame times (ms) of two ways of drawing, their runs
-// taken in turns so that a load on the machine weighs on both alike. Each
-// frame is drawn into the widget's multisampled buffer and ended by glFinish.
-std::pair<double, double> BestFrameMs(const std::function<void()>& first, const std::function<void()>& second)
-{
-    for (int i = 0; i < kWarmUps; ++i) {
-        first();
-        second();
-    }
-    const auto mean = [](const std::function<void()>& frame) {
-        const auto t0 = mapbench::Clock::now();
-        for (int i = 0; i < kFrames; ++i)
-            frame();
-        return mapbench::SecondsSince(t0) * 1000.0 / kFrames;
-    };
-    double a = std::numeric_limits<double>::infinity(), b = a;
-    for (int run = 0; run < kRuns; ++run) {
-        a = std::min(a, mean(first));
-        b = std::min(b, mean(second));
-    }
-    return {a, b};
-}
 
 } // namespace
 
@@ -307,7 +222,7 @@ double FrameVsFloor(const QString&)
     view->SetDocument(&doc);
     viewWindow.setCentralWidget(view);
     view->OnInitialUpdate();
-    if (!ShowExposed(viewWindow))
+    if (!scene3dbenchgl::ShowExposed(viewWindow, "(a)"))
         return -1.0;
     if (!view->GlWidget()) {
         std::fprintf(stderr, "(a): the view has no GL widget\n");
@@ -322,12 +237,13 @@ double FrameVsFloor(const QString&)
     QMainWindow floorWindow;
     auto* floor = new FloorWidget(*relief, gl, camera);
     floorWindow.setCentralWidget(floor);
-    if (!ShowExposed(floorWindow))
+    if (!scene3dbenchgl::ShowExposed(floorWindow, "(a)"))
         return -1.0;
     zr::scene3d::C3DGLWidget* glWidget = view->GlWidget();
     const int framesBefore = glWidget->FramesDrawn();
     const auto [ours, bare] =
-        BestFrameMs([glWidget] { glWidget->DrawFrameNow(); }, [floor] { floor->DrawFrameNow(); });
+        scene3dbenchgl::BestFrameMs([glWidget] { glWidget->DrawFrameNow(); }, [floor] { floor->DrawFrameNow(); },
+                                    kWarmUps, kFrames, kRuns);
     if (glWidget->FramesDrawn() - framesBefore != kWarmUps + kRuns * kFrames) {
         std::fprintf(stderr, "(a): the view did not draw every frame\n");
         return -1.0;

@@ -27,8 +27,6 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 namespace scene3dbench {
 
 namespace {
@@ -152,37 +150,12 @@ double SaveVsFsync(const QString& folder)
         }
         return mapbench::SecondsSince(t0);
     };
-    if (save() < 0)
+    mapbench::SaveTimes t;
+    if (!mapbench::TimeSaveAgainstFsync(save, path, folder, kRuns, t))
         return -1.0;
-    QFile saved(path);
-    if (!saved.open(QIODevice::ReadOnly))
-        return -1.0;
-    const QByteArray bytes = saved.readAll();
-    saved.close();
-
-    // The two take turns, so both meet the disk in the same moods.
-    const QByteArray plain = QFile::encodeName(folder + QStringLiteral("/plain.bin"));
-    double ours = 1e300, theirs = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const double t = save();
-        if (t < 0)
-            return -1.0;
-        ours = std::min(ours, t);
-        const auto t0 = mapbench::Clock::now();
-        FILE* out = std::fopen(plain.constData(), "wb");
-        if (!out)
-            return -1.0;
-        const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) == size_t(bytes.size());
-        const bool synced = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
-        std::fclose(out);
-        if (!written || !synced)
-            return -1.0;
-        theirs = std::min(theirs, mapbench::SecondsSince(t0));
-    }
-    std::remove(plain.constData());
-    std::printf("(c) save: %.1f MB map, ours %.1f ms, fwrite+fsync %.1f ms\n", bytes.size() / 1e6, ours * 1e3,
-                theirs * 1e3);
-    return ours / theirs;
+    std::printf("(c) save: %.1f MB map, ours %.1f ms, fwrite+fsync %.1f ms\n", t.bytes / 1e6, t.ours * 1e3,
+                t.theirs * 1e3);
+    return t.ours / t.theirs;
 }
 
 } // namespace scene3dbench

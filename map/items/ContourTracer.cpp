@@ -595,7 +595,7 @@ bool Trace3DContours(const GridMatrix& contourGrid, const GridMatrix& surfaceGri
         for (const QPointF& pt : points) {
             const double h = surfaceGrid.SampleIdw(pt.x(), pt.y(), 2);
             if (surfaceGrid.IsValidValue(h))
-                curve.points.push_back({float(pt.x()), float(pt.y()), float(h)});
+                curve.points.push_back({pt.x(), pt.y(), h});
         }
         layer.AddFeature(std::move(curve));
     };

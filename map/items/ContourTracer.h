@@ -131,9 +131,11 @@ public:
     virtual void AddCurve(SectionCurve curve) = 0;
 };
 
+// Points in world coordinates. Doubles: a float steps by 0.25 m at a
+// northing of 3.5e6, which would shift every vertex of a survey's contours.
 struct Contour3DCurve {
     double value = 0.0;
-    std::vector<std::array<float, 3>> points;
+    std::vector<std::array<double, 3>> points;
 };
 
 class Contour3DTarget {

@@ -125,6 +125,11 @@ bool ZrDocumentLock::IsOpenInProcess(const QString& path)
     return DocumentRegistry().count(canonical) > 0;
 }
 
+bool ZrDocumentLock::IsHeldAnywhere(const QString& path)
+{
+    return IsOpenInProcess(path) || IsLockedByOtherProcess(path);
+}
+
 bool ZrDocumentLock::IsLockedByOtherProcess(const QString& path)
 {
     const QString canonical = CanonicalDocumentPath(path);

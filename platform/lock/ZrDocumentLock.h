@@ -31,6 +31,8 @@ public:
     static bool IsOpenInProcess(const QString& path);
     // True when another process holds it.
     static bool IsLockedByOtherProcess(const QString& path);
+    // True when a document of this process or another process holds it.
+    static bool IsHeldAnywhere(const QString& path);
     // The lock file used for a document path.
     static QString LockFilePath(const QString& path);
 

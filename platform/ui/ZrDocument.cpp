@@ -1,7 +1,11 @@
 #include "platform/ui/ZrDocument.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QString>
 
+#include "platform/lock/ZrDocumentLock.h"
+#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
 namespace zr {
@@ -137,6 +141,17 @@ void ZrDocument::SetBusyHooks(std::function<bool(const void*)> isBusy,
 {
     DocBusyTest() = std::move(isBusy);
     DocBusyRefusal() = std::move(refuseIfBusy);
+}
+
+bool RefuseHeldTarget(const QString& path, const QString& caption, QWidget* parent)
+{
+    if (!QFileInfo::exists(path) || !ZrDocumentLock::IsHeldAnywhere(path))
+        return false;
+    const QString text =
+        IsEnglish() ? QStringLiteral("The file %1 is already occupied by another program and cannot be overwritten!")
+                    : QString::fromUtf8("文件%1已被其他程序占用，无法覆盖！");
+    ZrMessageBox::Show(text.arg(QFileInfo(path).fileName()), caption, QMessageBox::Ok, QMessageBox::Warning, parent);
+    return true;
 }
 
 } // namespace zr

@@ -76,4 +76,9 @@ private:
     ZrDocumentLock m_lock;
 };
 
+// Before a new document is written over the file at `path`: true, after
+// telling the user under `caption`, when the file exists and a document of
+// this process or another process holds it, so it must stay as it is.
+bool RefuseHeldTarget(const QString& path, const QString& caption, QWidget* parent);
+
 } // namespace zr

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ namespace zr::scene3d {
 
 namespace {
 
-constexpr std::int64_t kTextCacheLimit = 64LL * 1024 * 1024;
+constexpr std::int64_t kDefaultTextCacheLimit = 64LL * 1024 * 1024;
 
 QFont FontFor(const QString& face, int pixelSize)
 {
@@ -120,6 +121,12 @@ public:
             FlushPending(ctx->shareGroup());
     }
 
+    std::int64_t Limit() const { return m_limit; }
+    void SetLimit(std::int64_t bytes)
+    {
+        m_limit = std::max<std::int64_t>(0, bytes);
+        Trim();
+    }
     int Entries() const { return static_cast<int>(m_items.size()); }
     std::int64_t Bytes() const { return m_bytes; }
     int TexturesMade() const { return m_texturesMade; }
@@ -181,7 +188,7 @@ private:
     // The newest entry always stays, however large.
     void Trim()
     {
-        while (m_bytes > kTextCacheLimit && m_items.size() > 1) {
+        while (m_bytes > m_limit && m_items.size() > 1) {
             Entry& last = m_items.back();
             Release(last);
             m_bytes -= last.Bytes();
@@ -194,6 +201,7 @@ private:
     QHash<QString, std::list<Entry>::iterator> m_index;
     std::vector<std::pair<QPointer<QOpenGLContextGroup>, unsigned>> m_pending;
     std::int64_t m_bytes = 0;
+    std::int64_t m_limit = kDefaultTextCacheLimit;
     int m_texturesMade = 0;
 };
 
@@ -247,6 +255,8 @@ int TextCacheEntries() { return Cache().Entries(); }
 std::int64_t TextCacheBytes() { return Cache().Bytes(); }
 int TextTexturesMade() { return Cache().TexturesMade(); }
 void ClearTextCache() { Cache().Clear(); }
+std::int64_t TextCacheLimit() { return Cache().Limit(); }
+void SetTextCacheLimit(std::int64_t bytes) { Cache().SetLimit(bytes); }
 
 QColor ColorFromRef(std::uint32_t colorref)
 {
@@ -270,8 +280,12 @@ std::array<double, 4> TextRectangle(double px, double py, double size, double as
     }
 }
 
-bool PlaceTextQuad(const double modelview[16], const double projection[16], const int viewport[4], double x,
-                   double y, double z, double size, double aspect, int anchor, TextQuad& out)
+namespace {
+
+// The window point of a model point; false behind the eye or nearer than
+// the near plane.
+bool ProjectAnchor(const double modelview[16], const double projection[16], const int viewport[4], double x,
+                   double y, double z, TextQuad& out)
 {
     // Clip coordinates of the point (column-major matrices): a point behind
     // the eye has w <= 0 and would project mirrored, so it is refused before
@@ -289,7 +303,26 @@ bool PlaceTextQuad(const double modelview[16], const double projection[16], cons
     out.windowX = viewport[0] + viewport[2] * (nx + 1.0) / 2.0;
     out.windowY = viewport[1] + viewport[3] * (ny + 1.0) / 2.0;
     out.windowZ = (nz + 1.0) / 2.0;
-    if (out.windowZ < 0.0 || !std::isfinite(out.windowX) || !std::isfinite(out.windowY))
+    return out.windowZ >= 0.0 && std::isfinite(out.windowX) && std::isfinite(out.windowY);
+}
+
+// Length of the modelview's image of a model-space direction.
+double EyeLength(const double modelview[16], const double v[3])
+{
+    double sum = 0;
+    for (int r = 0; r < 3; ++r) {
+        const double e = modelview[r] * v[0] + modelview[4 + r] * v[1] + modelview[8 + r] * v[2];
+        sum += e * e;
+    }
+    return std::sqrt(sum);
+}
+
+} // namespace
+
+bool PlaceTextQuad(const double modelview[16], const double projection[16], const int viewport[4], double x,
+                   double y, double z, double size, double aspect, int anchor, TextQuad& out)
+{
+    if (!ProjectAnchor(modelview, projection, viewport, x, y, z, out))
         return false;
     const auto [x0, x1, y0, y1] = TextRectangle(out.windowX, out.windowY, size, aspect, anchor);
     const double wx[4] = {x0, x1, x1, x0};
@@ -300,6 +333,38 @@ bool PlaceTextQuad(const double modelview[16], const double projection[16], cons
             != GL_TRUE)
             return false;
     }
+    return true;
+}
+
+bool PlaceTextQuadInPlane(const double modelview[16], const double projection[16], const int viewport[4],
+                          double x, double y, double z, const double right[3], const double up[3], double size,
+                          double aspect, int anchor, TextQuad& out)
+{
+    if (!ProjectAnchor(modelview, projection, viewport, x, y, z, out))
+        return false;
+    // Eye-space length of one window pixel at the anchor's depth: the
+    // projection alone decides it.
+    static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double a[3], b[3];
+    if (gluUnProject(out.windowX, out.windowY, out.windowZ, identity, projection, viewport, &a[0], &a[1], &a[2])
+            != GL_TRUE
+        || gluUnProject(out.windowX, out.windowY + 1.0, out.windowZ, identity, projection, viewport, &b[0], &b[1],
+                        &b[2])
+               != GL_TRUE)
+        return false;
+    const double pixel = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1])
+                                   + (b[2] - a[2]) * (b[2] - a[2]));
+    const double rightEye = EyeLength(modelview, right), upEye = EyeLength(modelview, up);
+    if (!(pixel > 0.0) || !(rightEye > 0.0) || !(upEye > 0.0) || !std::isfinite(pixel))
+        return false;
+    // Window offsets from the anchor become steps along the two directions.
+    const auto [x0, x1, y0, y1] = TextRectangle(0.0, 0.0, size, aspect, anchor);
+    const double dx[4] = {x0, x1, x1, x0};
+    const double dy[4] = {y1, y1, y0, y0};
+    const double p[3] = {x, y, z};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            out.corners[i][k] = p[k] + dx[i] * pixel / rightEye * right[k] + dy[i] * pixel / upEye * up[k];
     return true;
 }
 
@@ -353,6 +418,25 @@ bool C3DFont::DrawTextTexture(double x, double y, double z, const C3DTextTexture
     TextQuad quad;
     if (!PlaceTextQuad(modelview, projection, viewport, x, y, z, size, texture.aspect, anchor, quad))
         return false;
+    DrawQuad(quad, texture);
+    return true;
+}
+
+bool C3DFont::DrawTextTextureInPlane(double x, double y, double z, const double right[3], const double up[3],
+                                     const C3DTextTexture& texture, int size, int anchor) const
+{
+    if (texture.texture == 0 || texture.aspect <= 0.0 || size <= 0)
+        return false;
+    TextQuad quad;
+    if (!PlaceTextQuadInPlane(modelview, projection, viewport, x, y, z, right, up, size, texture.aspect, anchor,
+                              quad))
+        return false;
+    DrawQuad(quad, texture);
+    return true;
+}
+
+void C3DFont::DrawQuad(const TextQuad& quad, const C3DTextTexture& texture)
+{
     // The texture carries the colour and the coverage; modulating a white
     // fragment shows both, at 0.99 of the coverage.
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
@@ -371,7 +455,6 @@ bool C3DFont::DrawTextTexture(double x, double y, double z, const C3DTextTexture
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
-    return true;
 }
 
 bool DrawText3D(const QString& face, int size, const QString& text, std::uint32_t colorref, double x, double y,

@@ -37,6 +37,10 @@ double TextAdvance(const QString& face, int pixelSize, const QString& text);
 int TextCacheEntries();
 std::int64_t TextCacheBytes();
 int TextTexturesMade();
+// The cache's bound in bytes (images and their textures): 64 MB unless a
+// test sets another; setting it trims at once.
+std::int64_t TextCacheLimit();
+void SetTextCacheLimit(std::int64_t bytes);
 // Drops every entry (textures are deleted when a context of their group is
 // current, else forgotten). Tests and shutdown.
 void ClearTextCache();
@@ -71,6 +75,15 @@ struct TextQuad {
 bool PlaceTextQuad(const double modelview[16], const double projection[16], const int viewport[4], double x,
                    double y, double z, double size, double aspect, int anchor, TextQuad& out);
 
+// The same for a text lying in a plane of the model: `right` and `up` are
+// model-space directions of the text's baseline and of its upright (any
+// length; the modelview should map them to perpendicular directions). The
+// text keeps its pixel height at the anchor's depth and its anchor on the
+// point; seen at a slant it foreshortens like the plane it lies in.
+bool PlaceTextQuadInPlane(const double modelview[16], const double projection[16], const int viewport[4],
+                          double x, double y, double z, const double right[3], const double up[3], double size,
+                          double aspect, int anchor, TextQuad& out);
+
 // Texture text for one drawing pass: opened with a face and pixel size,
 // the three matrices captured by the caller (from the current GL state or a
 // rotated modelview to lay the text into a plane of the model).
@@ -95,12 +108,18 @@ public:
     // nothing was drawn.
     bool DrawTextTexture(double x, double y, double z, const C3DTextTexture& texture, int size,
                          int anchor) const;
+    // The same lying in the model plane of `right` and `up` (see
+    // PlaceTextQuadInPlane); the captured matrices are the drawing ones.
+    bool DrawTextTextureInPlane(double x, double y, double z, const double right[3], const double up[3],
+                                const C3DTextTexture& texture, int size, int anchor) const;
 
     double modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int viewport[4] = {0, 0, 1, 1};
 
 private:
+    static void DrawQuad(const TextQuad& quad, const C3DTextTexture& texture);
+
     QString m_face;
     int m_pixelSize = 0;
     bool m_open = false;

@@ -115,6 +115,9 @@ public:
     // The drawing view's light intensity (0.2 .. 0.8), set by the view
     // before each pass: layers that shade their own colours use it.
     float ViewLight = 0.8f;
+    // The drawing view's zoom, set with the light: layers whose text keeps
+    // a size on screen scale it by this.
+    float ViewZoom = 0.55f;
 
     using LayerFactory = std::function<std::unique_ptr<C3DLayer>(int code)>;
     // Codes 9 and 10 share a class: register the same factory for both.

@@ -222,7 +222,7 @@ bool CChildFrame3D::SaveCopyAs(const QString& chosen)
     const QString path = QFileInfo(chosen).absoluteFilePath();
     if (path == QFileInfo(MapPath()).absoluteFilePath())
         return SaveMap();
-    if (ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path)) {
+    if (ZrDocumentLock::IsHeldAnywhere(path)) {
         ShowError(FrameMsg("%1 is in use by another window or program.", "%1 正被其他窗口或程序使用。")
                       .arg(QDir::toNativeSeparators(path)),
                   caption);

@@ -18,6 +18,7 @@
 #include "app/workspace/CWorkSpaceBar.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
 #include "platform/lock/ZrDocumentLock.h"
+#include "platform/ui/ZrDocument.h"
 #include "platform/archive/AtomicFile.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
@@ -88,11 +89,6 @@ void Schedule3DBatchEnd(CMainFrame& frame)
 }
 
 bool g_3DInBatch = false;
-
-bool FileHeldElsewhere(const QString& path)
-{
-    return ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path);
-}
 
 CChildFrame3D* Selected3DWindow(const CMainFrame& frame)
 {
@@ -342,13 +338,8 @@ CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path)
             return nullptr;
     }
     // A file another program holds is not written over.
-    if (QFileInfo::exists(path) && FileHeldElsewhere(path)) {
-        ZrMessageBox::Show(WinMsg("The file %1 is already occupied by another program and cannot be overwritten!",
-                                  "文件%1已被其他程序占用，无法覆盖！")
-                               .arg(name),
-                           caption, QMessageBox::Ok, QMessageBox::Warning, &frame);
+    if (RefuseHeldTarget(path, caption, &frame))
         return nullptr;
-    }
     auto doc = std::make_unique<C3DDoc>();
     if (!doc->OnNewDocument())
         return nullptr;
@@ -383,7 +374,7 @@ bool Open3DMapFile(CMainFrame& frame, const QString& path, int recoveryMode)
     }
     // The backup of a map another program holds is that session's live
     // backup, not the remains of a crash.
-    if (!FileHeldElsewhere(path) && QFileInfo::exists(BackupPath(path))) {
+    if (!ZrDocumentLock::IsHeldAnywhere(path) && QFileInfo::exists(BackupPath(path))) {
         bool restore = recoveryMode == k3DRecoveryRestore;
         if (recoveryMode == k3DRecoveryAsk) {
             restore = g_3DBatchAnswer == 1 ||

@@ -1,5 +1,6 @@
 #include "scene3d/layers/Layers3D.h"
 
+#include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DLegend.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
@@ -9,6 +10,7 @@ namespace zr::scene3d {
 void RegisterBuiltin3DLayers()
 {
     RegisterSurfaceLayer();
+    RegisterContourLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();
 }

@@ -8,11 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
+
+#include "platform/memory/UnfilledAllocator.h"
 
 namespace zr::scene3d {
 
@@ -23,37 +21,17 @@ namespace zr::scene3d {
 void* AllocateSurfaceBlock(std::size_t bytes);
 void FreeSurfaceBlock(void* p, std::size_t bytes) noexcept;
 
-// An allocator whose resize leaves new elements uninitialised: the large
-// arrays are then first touched by the threads that fill them, which
-// spreads the cost of fresh pages over the cores; their blocks come from
-// AllocateSurfaceBlock.
-template <class T>
-struct UninitAllocator : std::allocator<T> {
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = UninitAllocator<U>;
-    };
-    UninitAllocator() noexcept = default;
-    template <class U>
-    UninitAllocator(const UninitAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateSurfaceBlock(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { FreeSurfaceBlock(p, n * sizeof(T)); }
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+// Where the large arrays' blocks come from.
+struct SurfaceBlocks {
+    static void* Allocate(std::size_t bytes) { return AllocateSurfaceBlock(bytes); }
+    static void Free(void* p, std::size_t bytes) noexcept { FreeSurfaceBlock(p, bytes); }
 };
+
+// The large arrays' resize leaves new elements uninitialised: they are then
+// first touched by the threads that fill them, which spreads the cost of
+// fresh pages over the cores.
 template <class T>
-using SurfaceArray = std::vector<T, UninitAllocator<T>>;
+using SurfaceArray = std::vector<T, zr::UnfilledAllocator<T, SurfaceBlocks>>;
 
 // The value that marks a node without elevation or colour.
 inline constexpr double kSurfaceNull = 4294967295.0;

@@ -4,11 +4,15 @@
 #include "scene3d/core/C3DText.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/view/C3DAxes.h"
 #include "scene3d/view/C3DCamera.h"
 #include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DFrameSetup.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QString>
+#include <QStringList>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
@@ -16,8 +20,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zr::scene3d {
 
@@ -31,6 +38,7 @@ void ColorFromRef(std::uint32_t ref, float out[3])
 }
 
 const QString kCursorFace = QStringLiteral("Arial");
+const QString kAxisFace = QStringLiteral("Arial");
 constexpr int kCursorTextPixels = 20;
 
 } // namespace
@@ -115,37 +123,7 @@ void C3DGLWidget::resizeGL(int w, int h)
     // Every frame sets its own projection from the current size; a height
     // of 0 draws nothing, so the last projection stays.
     if (h > 0)
-        Projection(w, h);
-}
-
-void C3DGLWidget::Projection(int w, int h)
-{
-    const C3DCamera& cam = m_view->Camera();
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(cam.FieldOfView, h > 0 ? static_cast<double>(w) / h : 1.0, cam.NearDistance / 3.0f,
-                   cam.FarDistance);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-void C3DGLWidget::SetupLighting()
-{
-    const float light = m_view->Camera().Light;
-    const GLfloat colour[4] = {light, light, light, 1.0f};
-    const GLfloat position[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, colour);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-    glEnable(GL_AUTO_NORMAL);
-    glEnable(GL_NORMALIZE);
+        Setup3DProjection(m_view->Camera(), w, h);
 }
 
 void C3DGLWidget::paintGL()
@@ -162,7 +140,7 @@ void C3DGLWidget::paintGL()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glLineWidth(1.0f);
-    SetupLighting();
+    Setup3DLighting(cam.Light);
     glPolygonMode(GL_FRONT_AND_BACK, cam.PolygonMode == 2 ? GL_FILL : cam.PolygonMode == 1 ? GL_LINE : GL_POINT);
     glShadeModel(cam.ShadeMode == 0 ? GL_FLAT : GL_SMOOTH);
     glEnable(GL_BLEND);
@@ -213,23 +191,17 @@ void C3DGLWidget::DrawScene(int w, int h)
     const C3DCamera& cam = m_view->Camera();
 
     glEnable(GL_TEXTURE_2D);
-    Projection(w, h);
+    Setup3DProjection(cam, w, h);
 
     glPushMatrix();
-    glTranslatef(cam.PanX, cam.PanY, cam.PanZ);
-    glTranslatef(0.0f, 0.0f, -cam.EyeDistance);
-    glRotatef(cam.Inclination, 1.0f, 0.0f, 0.0f);
-    glRotatef(cam.Declination, 0.0f, 1.0f, 0.0f);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glScalef(cam.XScale, cam.YScale, cam.ZScale);
-    glScalef(cam.Zoom, cam.Zoom, cam.Zoom);
-    glTranslated(-(box.maxX - box.minX) / 2, -(box.maxY - box.minY) / 2, -(box.maxZ - box.minZ) / 2);
+    Apply3DCameraTransform(cam, box);
 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
     glEnable(GL_LIGHTING);
     // Layers that shade their own colours take this view's light.
     scene->ViewLight = cam.Light;
+    scene->ViewZoom = cam.Zoom;
     scene->DrawLayers(origin);
     glDisable(GL_LIGHTING);
     DrawAxes(*scene, origin);
@@ -244,24 +216,123 @@ void C3DGLWidget::DrawScene(int w, int h)
 
 void C3DGLWidget::DrawAxes(Zr3DBase& scene, const D3Point& origin)
 {
-    const C3DDisplaySettings& display = m_view->DisplaySettings;
+    C3DDisplaySettings& display = m_view->DisplaySettings;
     glDepthMask(GL_FALSE);
     // The axis box: the extent (all layers when the range is locked) widened
     // on both ends of every axis by the expansion percentage.
-    D3DBox e = scene.GetExtent(display.LockMaxRange);
-    const double t = display.ExpansionRange / 100.0;
-    const double ex = e.maxX - e.minX, ey = e.maxY - e.minY, ez = e.maxZ - e.minZ;
-    e.maxX += t * ex;
-    e.minX -= t * ex;
-    e.maxY += t * ey;
-    e.minY -= t * ey;
-    e.maxZ += t * ez;
-    e.minZ -= t * ez;
+    const D3DBox extent = scene.GetExtent(display.LockMaxRange);
+    const D3DBox e = ExpandedAxisBox(extent, display.ExpansionRange);
     const D3DBox local(e.maxX - origin.x, e.minX - origin.x, e.maxY - origin.y, e.minY - origin.y,
                        e.maxZ - origin.z, e.minZ - origin.z);
     if (display.ShowBorder)
         local.DrawWire(display.AxisColor);
+    if (display.ShowAxis)
+        DrawAxisTicks(ComputeAxisLayout(extent, display), local, origin);
     glDepthMask(GL_TRUE);
+}
+
+void C3DGLWidget::DrawAxisTicks(const AxisLayout& layout, const D3DBox& l, const D3Point& origin)
+{
+    const C3DCamera& cam = m_view->Camera();
+    const C3DDisplaySettings& display = m_view->DisplaySettings;
+    const double lx = l.maxX - l.minX, ly = l.maxY - l.minY, lz = l.maxZ - l.minZ;
+    const double k = std::max(lx, ly) / 100.0;
+    const double sx = lx / std::max<double>(static_cast<double>(layout.ticks[0].size()), 8.0);
+    const double sy = ly / std::max<double>(static_cast<double>(layout.ticks[1].size()), 8.0);
+    const double sz = lz / std::max<double>(static_cast<double>(layout.ticks[2].size()), 8.0);
+
+    float rgb[3];
+    ColorFromRef(display.AxisColor, rgb);
+    glColor4f(rgb[0], rgb[1], rgb[2], 0.99f);
+    const double barb = std::tan(0.2) * 0.5;
+    const double a = sx / 3, hx = a * barb * cam.XScale;
+    const double b = sy / 3, hy = b * barb * cam.YScale;
+    const double c = sz / 3, hz = c * barb * cam.ZScale;
+    glLineWidth(1.0f);
+    glBegin(GL_LINES);
+    // X arrow.
+    glVertex3d(l.maxX, l.minY, l.minZ);
+    glVertex3d(l.maxX + a, l.minY, l.minZ);
+    glVertex3d(l.maxX + a / 2, l.minY - hx, l.minZ);
+    glVertex3d(l.maxX + a, l.minY, l.minZ);
+    glVertex3d(l.maxX + a / 2, l.minY + hx, l.minZ);
+    glVertex3d(l.maxX + a, l.minY, l.minZ);
+    // Y arrow.
+    glVertex3d(l.minX, l.maxY, l.minZ);
+    glVertex3d(l.minX, l.maxY + b, l.minZ);
+    glVertex3d(l.minX - hy, l.maxY + b / 2, l.minZ);
+    glVertex3d(l.minX, l.maxY + b, l.minZ);
+    glVertex3d(l.minX + hy, l.maxY + b / 2, l.minZ);
+    glVertex3d(l.minX, l.maxY + b, l.minZ);
+    // Z arrow.
+    glVertex3d(l.minX, l.minY, l.maxZ);
+    glVertex3d(l.minX, l.minY, l.maxZ + c);
+    glVertex3d(l.minX - hz, l.minY, l.maxZ + c / 2);
+    glVertex3d(l.minX, l.minY, l.maxZ + c);
+    glVertex3d(l.minX + hz, l.minY, l.maxZ + c / 2);
+    glVertex3d(l.minX, l.minY, l.maxZ + c);
+    glEnd();
+    glLineWidth(1.5f);
+    glBegin(GL_LINES);
+    for (double v : layout.drawn[0]) {
+        glVertex3d(v - origin.x, l.minY, l.minZ);
+        glVertex3d(v - origin.x, l.minY - k, l.minZ);
+    }
+    for (double v : layout.drawn[1]) {
+        glVertex3d(l.minX, v - origin.y, l.minZ);
+        glVertex3d(l.minX - k, v - origin.y, l.minZ);
+    }
+    for (double v : layout.drawn[2]) {
+        glVertex3d(l.minX, l.minY, v - origin.z);
+        glVertex3d(l.minX, l.minY - k, v - origin.z);
+    }
+    glEnd();
+    glLineWidth(1.0f);
+
+    // Titles face the screen; tick labels lie in planes of the model. Every
+    // text comes from the text cache: a texture is made once per text,
+    // size and colour, not per frame.
+    C3DFont labels, titles;
+    if (!labels.Open(layout.labelPixels, kAxisFace) || !titles.Open(layout.titlePixels, kAxisFace)) {
+        labels.Close();
+        titles.Close();
+        return;
+    }
+    labels.CaptureMatrices();
+    titles.CaptureMatrices();
+    const auto title = [&](const QString& text, double x, double y, double z) {
+        titles.DrawTextTexture(x, y, z, titles.MakeTextTexture(text, display.AxisColor), layout.titlePixels, 0);
+    };
+    title(display.XTitle, l.maxX + sx / 2, l.minY, l.minZ);
+    title(display.YTitle, l.minX, l.maxY + sy / 2, l.minZ);
+    title(display.ZTitle, l.minX, l.minY, l.maxZ + sz / 2);
+    if (cam.Zoom > 0.1f) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const AxisLabelFrame frame = AxisLabelFrameFor(axis, cam);
+            const std::vector<double>& values = layout.drawn[static_cast<std::size_t>(axis)];
+            const QStringList& texts = layout.labels[static_cast<std::size_t>(axis)];
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const double v = values[i];
+                double x = l.minX, y = l.minY, z = l.minZ;
+                if (axis == 0) {
+                    x = v - origin.x;
+                    y = l.minY - k;
+                } else if (axis == 1) {
+                    x = l.minX - k;
+                    y = v - origin.y;
+                } else {
+                    y = l.minY - k;
+                    z = v - origin.z;
+                }
+                labels.DrawTextTextureInPlane(x, y, z, frame.right, frame.up,
+                                              labels.MakeTextTexture(texts[static_cast<qsizetype>(i)],
+                                                                     display.AxisColor),
+                                              layout.labelPixels, frame.anchor);
+            }
+        }
+    }
+    labels.Close();
+    titles.Close();
 }
 
 void C3DGLWidget::DrawOverlay(int w, int h)

@@ -14,6 +14,8 @@ namespace zr::scene3d {
 
 class C3DView;
 class Zr3DBase;
+struct AxisLayout;
+struct D3DBox;
 struct D3Point;
 
 class C3DGLWidget : public QOpenGLWidget {
@@ -41,12 +43,11 @@ protected:
 
 private:
     void ReleaseGl();
-    void SetupLighting();
     void DrawScene(int w, int h);
     void DrawAxes(Zr3DBase& scene, const D3Point& origin);
+    void DrawAxisTicks(const AxisLayout& layout, const D3DBox& local, const D3Point& origin);
     void DrawOverlay(int w, int h);
     void DrawNavigationCursor();
-    void Projection(int w, int h);
 
     C3DView* m_view;
     GLUquadric* m_quadric = nullptr;

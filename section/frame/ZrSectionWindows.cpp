@@ -17,6 +17,7 @@
 #include "map/view/ZrPageDocument.h"
 #include "map/view/ZrPageView.h"
 #include "platform/lock/ZrDocumentLock.h"
+#include "platform/ui/ZrDocument.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/layers/OpenDatabases.h"
@@ -142,7 +143,7 @@ bool SecOpenFile(CMainFrame& frame, const QString& path, SecMapKind kind, int re
     const int k = SecIndex(kind);
     // The backup of a map another program (or window) holds is that
     // session's live backup, not the remains of a crash.
-    const bool heldElsewhere = ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path);
+    const bool heldElsewhere = ZrDocumentLock::IsHeldAnywhere(path);
     if (!heldElsewhere && QFileInfo::exists(ZrPageDocument::BackupPath(path))) {
         bool restore = recoveryMode == kSecRecoveryRestore;
         if (recoveryMode == kSecRecoveryAsk) {
@@ -204,13 +205,8 @@ bool SecClearTarget(CMainFrame& frame, const QString& path, SecMapKind kind)
             return false;
         // The old file stays as it is until the new map is renamed over it;
         // a file another program holds is not written over at all.
-        if (ZrDocumentLock::IsOpenInProcess(path) || ZrDocumentLock::IsLockedByOtherProcess(path)) {
-            ZrMessageBox::Show(SecMsg("The file %1 is already occupied by another program and cannot be overwritten!",
-                                      "文件%1已被其他程序占用，无法覆盖！")
-                                   .arg(name),
-                               caption, QMessageBox::Ok, QMessageBox::Warning, &frame);
+        if (RefuseHeldTarget(path, caption, &frame))
             return false;
-        }
     }
     return true;
 }

@@ -17,12 +17,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
+#include "platform/memory/UnfilledAllocator.h"
 #include "section/layers/SectionFrame.h"
 #include "section/layers/SectionLineParam.h"
 
@@ -41,33 +38,6 @@ struct SectionLineRequest {
     static SectionLineRequest FromLayer(const CSectionLine& layer);
 };
 
-// Makes a value-initialised element (resize) without writing it: a column
-// is read into its whole buffer, so zero-filling it first would write every
-// value twice.
-template <class T>
-struct SectionUnfilledAllocator : std::allocator<T> {
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = SectionUnfilledAllocator<U>;
-    };
-    SectionUnfilledAllocator() = default;
-    template <class U>
-    SectionUnfilledAllocator(const SectionUnfilledAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
 // One curve: the channel it plots, its name and colour, and its value at
 // each kept station (a logarithm on a logarithmic axis; the null value
 // 4294967295.0 where the station gives no vertex).
@@ -75,7 +45,9 @@ struct SectionLineCurve {
     std::int32_t Channel = -1;
     QString Name;
     std::int32_t Color = 0;
-    std::vector<double, SectionUnfilledAllocator<double>> Values;
+    // Unfilled: a column is read into its whole buffer, so zero-filling it
+    // first would write every value twice.
+    std::vector<double, zr::UnfilledAllocator<double>> Values;
 };
 
 // What the worker half gives the page half.

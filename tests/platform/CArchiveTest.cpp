@@ -1,4 +1,5 @@
 #include "platform/archive/CArchive.h"
+#include "tests/common/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <QIODevice>
 
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -20,16 +20,6 @@ namespace {
 QByteArray Hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-QByteArray Store(const std::function<void(CArchive&)>& write)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    write(ar);
-    return bytes;
 }
 
 // A stream without a known size (a pipe, a socket), over fixed bytes.
@@ -86,7 +76,7 @@ CArchiveException::Cause CauseOfLoadingString(const QByteArray& bytes, bool stre
 
 TEST(CArchive, ScalarsRoundTripInTheirSizes)
 {
-    const QByteArray bytes = Store([](CArchive& ar) {
+    const QByteArray bytes = zrtest::StoreBytes([](CArchive& ar) {
         ar << true << false << std::int8_t(-128) << std::uint8_t(255) << std::int16_t(-32768)
            << std::uint16_t(0xBEEF) << std::int32_t(0x01020304) << std::uint32_t(0xFFFFFFFFu)
            << std::int64_t(std::numeric_limits<std::int64_t>::min()) << std::uint64_t(0x0102030405060708ull)
@@ -148,7 +138,7 @@ TEST_P(StringLengthTest, PrefixAndRoundTrip)
     QString text(c.length, QLatin1Char('a'));
     if (c.length > 0)
         text[c.length - 1] = QLatin1Char('z');
-    const QByteArray bytes = Store([&text](CArchive& ar) { ar << text; });
+    const QByteArray bytes = zrtest::StoreBytes([&text](CArchive& ar) { ar << text; });
     const QByteArray prefix = Hex(c.prefix);
     ASSERT_EQ(bytes.size(), prefix.size() + c.length);
     EXPECT_EQ(bytes.left(prefix.size()).toHex(' '), prefix.toHex(' '));
@@ -169,14 +159,14 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StringLengthTest, ::testing::Values(
 
 TEST(CArchiveString, TagStartsWithItsLengthByte)
 {
-    const QByteArray bytes = Store([](CArchive& ar) { ar << QStringLiteral("ZoralSec_1.0.0"); });
+    const QByteArray bytes = zrtest::StoreBytes([](CArchive& ar) { ar << QStringLiteral("ZoralSec_1.0.0"); });
     EXPECT_EQ(bytes, QByteArray("\x0EZoralSec_1.0.0"));
 }
 
 TEST(CArchiveString, TextIsWrittenAsUtf8)
 {
     const QString zhongwen = QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87");
-    const QByteArray bytes = Store([&zhongwen](CArchive& ar) { ar << zhongwen; });
+    const QByteArray bytes = zrtest::StoreBytes([&zhongwen](CArchive& ar) { ar << zhongwen; });
     EXPECT_EQ(bytes, Hex("06 E4 B8 AD E6 96 87"));
     EXPECT_EQ(LoadString(bytes), zhongwen);
 }
@@ -256,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Claims, DamagedStringTest, ::testing::Combine(::testing
 // Every cut of a valid archive throws endOfFile on the first field it cuts.
 TEST(CArchiveDamaged, EveryTruncationThrows)
 {
-    const QByteArray whole = Store([](CArchive& ar) {
+    const QByteArray whole = zrtest::StoreBytes([](CArchive& ar) {
         ar << QStringLiteral("ZrGrid_1.2.0") << std::int32_t(7) << 2.5 << QString(300, QLatin1Char('x'))
            << std::uint16_t(9) << QString::fromUtf8("\xE4\xB8\xAD");
     });
@@ -346,7 +336,7 @@ void WriteMixedRecords(CArchive& ar)
 
 TEST(CArchiveBuffered, SameBytesAsUnbufferedWhateverTheBlockSize)
 {
-    const QByteArray expected = Store(WriteMixedRecords);
+    const QByteArray expected = zrtest::StoreBytes(WriteMixedRecords);
     for (qint64 block : {1, 7, 64, 4096}) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -433,7 +423,7 @@ void ReadMixedRecords(CArchive& ar, std::vector<qint64>& left)
 TEST(CArchiveBuffered, ReadingAheadGivesTheSameValuesAndPositions)
 {
     const QByteArray tail("tail");
-    QByteArray bytes = Store(WriteMixedRecords) + tail;
+    QByteArray bytes = zrtest::StoreBytes(WriteMixedRecords) + tail;
     std::vector<qint64> expectedLeft;
     {
         QBuffer buffer(&bytes);
@@ -485,7 +475,7 @@ class ReadCountTest : public ::testing::TestWithParam<CountCase> {};
 TEST_P(ReadCountTest, ChecksBeforeAllocating)
 {
     const CountCase& c = GetParam();
-    QByteArray bytes = Store([&c](CArchive& ar) { ar << c.stored; }) + QByteArray(c.payload, '\0');
+    QByteArray bytes = zrtest::StoreBytes([&c](CArchive& ar) { ar << c.stored; }) + QByteArray(c.payload, '\0');
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
@@ -525,7 +515,8 @@ TEST(CArchiveLoadSize, FollowsThePositionAndACutFileStillFails)
     {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(Store([](CArchive& ar) { ar << std::int32_t(kValues); }) + QByteArray(kValues * 8, '\x7'));
+        out.write(zrtest::StoreBytes([](CArchive& ar) { ar << std::int32_t(kValues); }) +
+                  QByteArray(kValues * 8, '\x7'));
     }
     QFile in(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -566,7 +557,7 @@ TEST(CArchiveTag, ChecksNameAndVersion)
         {"zoralmap_1.0.1", "ZoralMap", 10000, -1, Qt::CaseInsensitive},
     };
     for (const Case& c : cases) {
-        QByteArray bytes = Store([&c](CArchive& ar) { ar << QString::fromUtf8(c.stored); });
+        QByteArray bytes = zrtest::StoreBytes([&c](CArchive& ar) { ar << QString::fromUtf8(c.stored); });
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         CArchive ar(&buffer, CArchive::load);

@@ -1,4 +1,7 @@
 #include "platform/lock/ZrDocumentLock.h"
+#include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrDocument.h"
+#include "platform/ui/ZrUiSeams.h"
 
 #include "TestSupport.h"
 
@@ -8,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -93,6 +98,7 @@ TEST(DocumentLock, SecondAcquireInProcessFailsUntilReleased)
     EXPECT_TRUE(first.IsHeld());
     EXPECT_TRUE(zr::ZrDocumentLock::IsOpenInProcess(path));
     EXPECT_FALSE(zr::ZrDocumentLock::IsLockedByOtherProcess(path));
+    EXPECT_TRUE(zr::ZrDocumentLock::IsHeldAnywhere(path));
     EXPECT_TRUE(first.Acquire(path)); // the holder asking again is no conflict
 
     zr::ZrDocumentLock second;
@@ -104,6 +110,7 @@ TEST(DocumentLock, SecondAcquireInProcessFailsUntilReleased)
     first.Release();
     EXPECT_FALSE(first.IsHeld());
     EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(path));
+    EXPECT_FALSE(zr::ZrDocumentLock::IsHeldAnywhere(path));
     EXPECT_TRUE(second.Acquire(path));
     first.Release(); // harmless when not held
     EXPECT_TRUE(second.IsHeld());
@@ -166,6 +173,13 @@ TEST(DocumentLock, HeldByAnotherProcess)
     ASSERT_TRUE(holder.WaitUntilLocked());
     EXPECT_TRUE(zr::ZrDocumentLock::IsLockedByOtherProcess(path));
     EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(path));
+    EXPECT_TRUE(zr::ZrDocumentLock::IsHeldAnywhere(path));
+    // A new document is not written over it; the user is told once.
+    {
+        zr::ZrScriptedUi scripted;
+        EXPECT_TRUE(zr::RefuseHeldTarget(path, QStringLiteral("New"), nullptr));
+        EXPECT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    }
     zr::ZrDocumentLock mine;
     EXPECT_FALSE(mine.Acquire(path));
     EXPECT_FALSE(zr::ZrDocumentLock::IsOpenInProcess(path)); // a failed acquire leaves no trace
@@ -188,6 +202,28 @@ TEST(DocumentLock, LockOfACrashedProcessIsTakenOver)
     EXPECT_FALSE(zr::ZrDocumentLock::IsLockedByOtherProcess(path));
     zr::ZrDocumentLock mine;
     EXPECT_TRUE(mine.Acquire(path));
+}
+
+TEST(DocumentLock, ANewDocumentIsRefusedOnlyAnExistingHeldFile)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("target.map"));
+    const int language = zr::GetLanguage();
+    zr::SetLanguage(1);
+    zr::ZrScriptedUi scripted;
+    EXPECT_FALSE(zr::RefuseHeldTarget(path, QStringLiteral("New"), nullptr)); // not there yet
+    Touch(path);
+    EXPECT_FALSE(zr::RefuseHeldTarget(path, QStringLiteral("New"), nullptr)); // there, but free
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty());
+
+    zr::ZrDocumentLock other;
+    ASSERT_TRUE(other.Acquire(path));
+    EXPECT_TRUE(zr::RefuseHeldTarget(path, QStringLiteral("New"), nullptr));
+    EXPECT_EQ(zr::ZrUiScript::ShownMessages(),
+              QStringList{QStringLiteral(
+                  "The file target.map is already occupied by another program and cannot be overwritten!")});
+    EXPECT_EQ(zr::ZrUiScript::ShownCaptions(), QStringList{QStringLiteral("New")});
+    zr::SetLanguage(language);
 }
 
 TEST(DocumentLock, EmptyPathIsNeverHeld)

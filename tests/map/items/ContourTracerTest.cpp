@@ -506,7 +506,7 @@ TEST(ContourTracer, ThreeDCurvesTakeHeightsFromTheSurface)
     for (const Contour3DCurve& c : layer.curves) {
         ASSERT_FALSE(c.points.empty());
         for (const auto& p : c.points)
-            EXPECT_EQ(p[2], 7.0f);
+            EXPECT_DOUBLE_EQ(p[2], 7.0);
     }
     // Heights missing everywhere: the curves lose every vertex.
     GridMatrix holes;
@@ -519,6 +519,29 @@ TEST(ContourTracer, ThreeDCurvesTakeHeightsFromTheSurface)
     // The missing value given to the trace, not the grid's null, marks holes.
     Layer3D none;
     ASSERT_TRUE(Trace3DContours(contours, flat, 5, 0, 0.0, none));
+}
+
+TEST(ContourTracer, ThreeDCurvesKeepNorthingsInDouble)
+{
+    // A northing where a float steps by 0.25 m: the line of level 5 runs a
+    // quarter of the way from the nodes of value 4.75 to those of 5.75, at
+    // y0 + 5.75 m (a float there would be 0.1 m off).
+    const double x0 = 512345.1, y0 = 3500000.1;
+    const GridMatrix contours = gridOf(20, 20, x0, y0, 1, 1, [&](double, double y) { return y - y0 - 0.75; });
+    GridMatrix flat;
+    ASSERT_TRUE(flat.Assign(20, 20, x0, y0, 1, 1, kNull, std::vector<double>(400, 7.0)));
+    Layer3D layer;
+    ASSERT_TRUE(Trace3DContours(contours, flat, 5, 0, kNull, layer));
+    bool sawLevel5 = false;
+    for (const Contour3DCurve& c : layer.curves) {
+        if (c.value != 5)
+            continue;
+        sawLevel5 = true;
+        ASSERT_FALSE(c.points.empty());
+        for (const auto& p : c.points)
+            EXPECT_NEAR(p[1], y0 + 5.75, 1e-6);
+    }
+    EXPECT_TRUE(sawLevel5);
 }
 
 TEST(ContourTracer, DegenerateGridsTraceWithoutHarm)

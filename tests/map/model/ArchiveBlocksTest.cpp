@@ -3,6 +3,7 @@
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
 #include "platform/archive/CArchive.h"
+#include "tests/common/ArchiveBytes.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -33,30 +33,18 @@ void WriteRecord(CArchive& ar, std::size_t i)
         ar << std::uint8_t((i * 13 + k) & 0xFF);
 }
 
-QByteArray Stored(const std::function<void(CArchive&)>& write)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        write(ar);
-    }
-    return bytes;
-}
-
 TEST(ArchiveBlocks, SameBytesAsOneRecordAfterAnother)
 {
     for (std::size_t count : {std::size_t(0), std::size_t(1), kArchiveBlocksMinRecords - 1, kArchiveBlocksMinRecords,
                               kArchiveBlocksMinRecords * 7 + 5}) {
-        const QByteArray expected = Stored([&](CArchive& ar) {
+        const QByteArray expected = zrtest::StoreBytes([&](CArchive& ar) {
             ar << std::int32_t(-1);
             for (std::size_t i = 0; i < count; ++i)
                 WriteRecord(ar, i);
             ar << std::int32_t(-2);
         });
         std::vector<std::size_t> progress;
-        const QByteArray got = Stored([&](CArchive& ar) {
+        const QByteArray got = zrtest::StoreBytes([&](CArchive& ar) {
             ar << std::int32_t(-1);
             WriteRecordsInBlocks(ar, count, WriteRecord, [&](std::size_t done) { progress.push_back(done); });
             ar << std::int32_t(-2);
@@ -148,7 +136,7 @@ ReadBack ReadRecords(const QByteArray& bytes, std::size_t count, std::size_t fai
 
 QByteArray FramedRecords(std::size_t count, std::size_t damagedAt = std::size_t(-1))
 {
-    return Stored([&](CArchive& ar) {
+    return zrtest::StoreBytes([&](CArchive& ar) {
         ar << std::int32_t(-1);
         for (std::size_t i = 0; i < count; ++i) {
             if (i == damagedAt) {
@@ -262,7 +250,7 @@ TEST(ArchiveBlocks, ALongLayerRoundTrips)
 {
     const std::unique_ptr<zr::model::CBaseGroup> owned = LongLayer();
     zr::model::CBaseGroup& layer = *owned;
-    const QByteArray bytes = Stored([&](CArchive& ar) { layer.Serialize(ar); });
+    const QByteArray bytes = zrtest::StoreBytes([&](CArchive& ar) { layer.Serialize(ar); });
     zr::model::CBaseGroup back;
     LoadLayer(bytes, back);
     ASSERT_EQ(back.GetCurveCount(), layer.GetCurveCount());
@@ -271,7 +259,7 @@ TEST(ArchiveBlocks, ALongLayerRoundTrips)
         EXPECT_EQ(back.GetCurve(i)->value, double(i));
         EXPECT_EQ(back.GetPolygon(i)->fillColor, i);
     }
-    EXPECT_EQ(Stored([&](CArchive& ar) { back.Serialize(ar); }), bytes);
+    EXPECT_EQ(zrtest::StoreBytes([&](CArchive& ar) { back.Serialize(ar); }), bytes);
 }
 
 // A polygon deep in a long layer claiming more vertices than the file holds
@@ -280,13 +268,13 @@ TEST(ArchiveBlocks, ADamagedShapeInALongLayerChangesNothing)
 {
     const std::unique_ptr<zr::model::CBaseGroup> owned = LongLayer();
     zr::model::CBaseGroup& layer = *owned;
-    QByteArray bytes = Stored([&](CArchive& ar) { layer.Serialize(ar); });
+    QByteArray bytes = zrtest::StoreBytes([&](CArchive& ar) { layer.Serialize(ar); });
     // A polygon near the end with one ring of four plain vertices: the ring's
     // vertex count is the 4 bytes before its 64 bytes of vertices.
     const zr::model::D2PolygonFeature* last = layer.GetPolygon(int(kArchiveBlocksMinRecords) * 3 - 3);
     ASSERT_EQ(last->GetPartCount(), 1);
     ASSERT_FALSE(last->hasZ);
-    const QByteArray vertices = Stored([&](CArchive& ar) {
+    const QByteArray vertices = zrtest::StoreBytes([&](CArchive& ar) {
         ar << std::int32_t(4);
         for (int v = 0; v < 4; ++v)
             ar << last->GetPart(0)->GetPoint(v)->x << last->GetPart(0)->GetPoint(v)->y;

@@ -1,7 +1,7 @@
 #include "platform/archive/CArchive.h"
 #include "scene3d/core/Scene3DTypes.h"
+#include "tests/common/ArchiveBytes.h"
 
-#include <QBuffer>
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -19,24 +18,6 @@ using namespace zr::scene3d;
 namespace {
 
 constexpr double kEmptyMax = -9999999999.9, kEmptyMin = 9999999999.9;
-
-QByteArray Store(const std::function<void(CArchive&)>& write)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    write(ar);
-    return bytes;
-}
-
-void Load(QByteArray bytes, const std::function<void(CArchive&)>& read)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    read(ar);
-}
 
 C3DCurve Curve(const std::vector<std::pair<double, double>>& xy)
 {
@@ -83,13 +64,13 @@ TEST(D3DBoxTest, EmptyBoxUnionAndValidity)
 TEST(D3DBoxTest, RecordIsSixDoublesMaximumFirst)
 {
     const D3DBox box(1, 2, 3, 4, 5, 6);
-    const QByteArray bytes = Store([&](CArchive& ar) { box.Write(ar); });
+    const QByteArray bytes = zrtest::StoreBytes([&](CArchive& ar) { box.Write(ar); });
     ASSERT_EQ(bytes.size(), 48);
     double second = 0;
     std::memcpy(&second, bytes.constData() + 8, 8);
     EXPECT_EQ(second, 2.0); // minX
     D3DBox read;
-    Load(bytes, [&](CArchive& ar) { read.Read(ar); });
+    zrtest::LoadBytes(bytes, [&](CArchive& ar) { read.Read(ar); });
     EXPECT_EQ(read, box);
 }
 
@@ -135,8 +116,8 @@ TEST(C3DCurveTest, LabelVertexAndPointAccess)
 
 TEST(C3DCurveTest, RecordsKeepDoublesAndSizes)
 {
-    EXPECT_EQ(Store([](CArchive& ar) { C3DCurve().Serialize(ar); }).size(), 4);
-    EXPECT_EQ(Store([](CArchive& ar) { C3DCurveFeature().Serialize(ar); }).size(), 21);
+    EXPECT_EQ(zrtest::StoreBytes([](CArchive& ar) { C3DCurve().Serialize(ar); }).size(), 4);
+    EXPECT_EQ(zrtest::StoreBytes([](CArchive& ar) { C3DCurveFeature().Serialize(ar); }).size(), 21);
 
     // Millimetres at UTM coordinates survive the round trip.
     C3DCurveFeature feature;
@@ -150,11 +131,11 @@ TEST(C3DCurveTest, RecordsKeepDoublesAndSizes)
     feature.AddCurve(std::move(curve));
     feature.AddCurve(nullptr);
     feature.AddCurve(std::make_unique<C3DCurve>());
-    const QByteArray bytes = Store([&](CArchive& ar) { feature.Serialize(ar); });
+    const QByteArray bytes = zrtest::StoreBytes([&](CArchive& ar) { feature.Serialize(ar); });
     EXPECT_EQ(bytes.size(), 21 + 4 + 2 * 24 + 4);
 
     C3DCurveFeature read;
-    Load(bytes, [&](CArchive& ar) { read.Serialize(ar); });
+    zrtest::LoadBytes(bytes, [&](CArchive& ar) { read.Serialize(ar); });
     EXPECT_EQ(read.Value, 2.5);
     EXPECT_EQ(read.Level, 125.5f);
     EXPECT_EQ(read.Code, 7);
@@ -185,7 +166,7 @@ TEST(C3DCurveTest, CountsBeyondTheRecordAreRefused)
     };
     for (const Case& c : cases) {
         try {
-            Load(c.bytes, [&](CArchive& ar) {
+            zrtest::LoadBytes(c.bytes, [&](CArchive& ar) {
                 if (c.feature)
                     C3DCurveFeature().Serialize(ar);
                 else

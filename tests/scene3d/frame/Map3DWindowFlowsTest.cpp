@@ -33,9 +33,23 @@ using scene3d_frame_test::ReadAll;
 
 namespace map3d_window_flow_tests {
 
-class Map3DWindowFlows : public Frame3DTest {};
-
 C3DDoc* DocOf(CChildFrame3D* w) { return w ? w->Get3DDoc() : nullptr; }
+
+class Map3DWindowFlows : public Frame3DTest {
+protected:
+    // Opens the file, which must give a read-only window and one message
+    // saying so; the message is left for the test to read further.
+    void OpenReadOnlyWithNotice(const QString& path, CChildFrame3D*& w)
+    {
+        ZrUiScript::ClearRecords();
+        ASSERT_TRUE(Open3DMapFile(*frame, path));
+        w = CChildFrame3D::From(frame->ActiveChildFrame());
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(DocOf(w)->IsReadOnly());
+        ASSERT_EQ(ZrUiScript::ShownMessages().size(), 1);
+        EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(QStringLiteral("read-only")));
+    }
+};
 
 TEST_F(Map3DWindowFlows, NewMapShowsThePanelTakesALayerSavesAndOpensAgain)
 {
@@ -375,13 +389,8 @@ TEST_F(Map3DWindowFlows, AMapReadOnlyInPartOpensReadOnlyNamingWhatWasLost)
     }
     const QString path = File(QStringLiteral("Part.zr3d"));
     const QByteArray before = ReadAll(path);
-    ZrUiScript::ClearRecords();
-    ASSERT_TRUE(Open3DMapFile(*frame, path));
-    CChildFrame3D* w = CChildFrame3D::From(frame->ActiveChildFrame());
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(DocOf(w)->IsReadOnly());
-    ASSERT_EQ(ZrUiScript::ShownMessages().size(), 1);
-    EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(QStringLiteral("read-only")));
+    CChildFrame3D* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenReadOnlyWithNotice(path, w));
     EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(QStringLiteral("L1")))
         << ZrUiScript::ShownMessages().front().toStdString();
     // Neither a save nor a backup writes the part that was read.
@@ -398,13 +407,8 @@ TEST_F(Map3DWindowFlows, AMapHeldElsewhereOpensReadOnlyAndSaysSo)
     const QString path = File(QStringLiteral("Held.zr3d"));
     ZrDocumentLock other;
     ASSERT_TRUE(other.Acquire(path));
-    ZrUiScript::ClearRecords();
-    ASSERT_TRUE(Open3DMapFile(*frame, path));
-    CChildFrame3D* w = CChildFrame3D::From(frame->ActiveChildFrame());
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(DocOf(w)->IsReadOnly());
-    ASSERT_EQ(ZrUiScript::ShownMessages().size(), 1);
-    EXPECT_TRUE(ZrUiScript::ShownMessages().front().contains(QStringLiteral("read-only")));
+    CChildFrame3D* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenReadOnlyWithNotice(path, w));
 }
 
 TEST_F(Map3DWindowFlows, SaveAsWritesACopyAndTheMapKeepsItsFileAndFlag)

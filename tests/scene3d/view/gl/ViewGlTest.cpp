@@ -137,14 +137,53 @@ TEST_F(View3DGlTest, AxisBoxFollowsBorderFlagRangeLockAndExpansion)
     const QRect locked = DarkBounds(shown.Grab());
     EXPECT_TRUE(locked.contains(plain) && locked.width() > plain.width());
 
+    // Without the border the ticks, titles and labels remain; without the
+    // axes too, nothing.
     display.ShowBorder = false;
+    EXPECT_FALSE(DarkBounds(shown.Grab()).isNull());
+    display.ShowAxis = false;
     EXPECT_TRUE(DarkBounds(shown.Grab()).isNull());
+}
+
+int CountDark(const QImage& image)
+{
+    const int corner = C3DView::kNavigationCursorSize;
+    return CountPixels(image, QRect(corner, 0, image.width() - corner, image.height()), IsDark);
+}
+
+TEST_F(View3DGlTest, TickLabelsFollowTheirSettings)
+{
+    ShownView shown(BoxScene({}, false));
+    auto& display = shown.view->DisplaySettings;
+    display.ShowBorder = false;
+    display.XTitle = display.YTitle = display.ZTitle = QString();
+    display.ShowAxis = false;
+    ASSERT_EQ(CountDark(shown.Grab()), 0);
+    display.ShowAxis = true;
+    const QImage whole = shown.Grab();
+    shown.view->FitAndRedraw();
+    const int plain = CountDark(whole);
+    EXPECT_GT(plain, 50);
+    // Three decimals make every label longer.
+    display.LabelDecimals = 3;
+    EXPECT_GT(CountDark(shown.Grab()), plain + plain / 4);
+    // A custom interval asking for millions of ticks draws none of them:
+    // the box's arrows alone remain.
+    display.LabelDecimals = 0;
+    display.CustomLabels = true;
+    display.XLabelInterval = display.YLabelInterval = display.ZLabelInterval = 1e-4;
+    EXPECT_LT(CountDark(shown.Grab()), plain / 4);
+    if (!qEnvironmentVariableIsEmpty("ZR_TEST_FRAMES"))
+        whole.save(qEnvironmentVariable("ZR_TEST_FRAMES") + "/axes.png");
 }
 
 TEST_F(View3DGlTest, AxisBoxAtSurveyCoordinatesDrawsAsAtTheOrigin)
 {
     ShownView atOrigin(BoxScene({}, false));
     ShownView moved(BoxScene({512345, 4123456, 1000}, false));
+    // The tick labels read the coordinates: compare the lines alone.
+    atOrigin.view->DisplaySettings.ShowAxis = false;
+    moved.view->DisplaySettings.ShowAxis = false;
     const QImage a = atOrigin.Grab();
     const QImage b = moved.Grab();
     ASSERT_FALSE(a.isNull());

@@ -1,0 +1,182 @@
+// Pictures of contour layers under Xvfb: the same lines for a scene moved
+// to a northing of 4.1e6, labels that show, and a display list compiled
+// again only when what it holds changes.
+#include "TestSupport.h"
+#include "scene3d/core/Gl3DContext.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/layers/C3DContour.h"
+#include "scene3d/view/C3DView.h"
+#include "scene3d/view/Gl3DSurfaceFormat.h"
+#include "tests/scene3d/layers/SurfaceTestSupport.h"
+#include "tests/scene3d/view/View3DTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using zr::scene3d::C3DContour;
+using zr::scene3d::Zr3DBase;
+using zr::scene3d::test::ShownView;
+
+const bool kContourFormatInstalled = [] {
+    zr::scene3d::Install3DSurfaceFormat(QString());
+    return true;
+}();
+
+class ContourGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!zr::scene3d::Probe3DGl())
+            GTEST_SKIP() << "no OpenGL on this display";
+    }
+
+    // Red contours of a 41 x 31 cone, 25 m cells, lying at its own heights.
+    std::unique_ptr<Zr3DBase> ConeScene(double x0, double y0, double z0, int isLabel = 0)
+    {
+        std::vector<double> values;
+        for (int r = 0; r < 31; ++r)
+            for (int c = 0; c < 41; ++c)
+                values.push_back(z0 + 200 - 8 * std::hypot(c - 20, r - 15));
+        const QString grid = surfacetest::WriteGrid(dir, QStringLiteral("cone%1.grd").arg(++m_grids), 41, 31, values,
+                                                    x0, y0, 25, 25);
+        auto layer = std::make_unique<C3DContour>();
+        layer->SetName(QStringLiteral("Contourcone.grd"));
+        layer->ContourInterval = 10;
+        layer->LineWidth = 2;
+        layer->LineColor = 0x0000FF;
+        layer->IsLabel = isLabel;
+        layer->LabelSize = 40;
+        layer->RangeMin = z0;
+        layer->RangeMax = z0 + 300;
+        layer->zBase = float(z0);
+        EXPECT_TRUE(layer->BuildFromGrids(grid, grid));
+        auto scene = std::make_unique<Zr3DBase>();
+        scene->AddLayer(std::move(layer));
+        return scene;
+    }
+
+    static void Plain(ShownView& shown)
+    {
+        shown.view->DisplaySettings.ShowNavigationCursor = false;
+        shown.view->DisplaySettings.ShowBorder = false;
+        shown.view->DisplaySettings.ShowAxis = false;
+    }
+
+    static QImage Frame(std::unique_ptr<Zr3DBase> scene)
+    {
+        ShownView shown(std::move(scene), 400, 300);
+        if (!shown.view->GlWidget())
+            return {};
+        Plain(shown);
+        return shown.Grab();
+    }
+
+    zrtest::ScratchDir dir;
+
+private:
+    int m_grids = 0;
+};
+
+bool IsRed(QColor c) { return c.red() > 90 && c.red() > c.green() + 50 && c.red() > c.blue() + 50; }
+
+std::vector<bool> RedMask(const QImage& image)
+{
+    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            mask[size_t(y) * size_t(image.width()) + size_t(x)] = IsRed(image.pixelColor(x, y));
+    return mask;
+}
+
+size_t Count(const std::vector<bool>& mask)
+{
+    size_t n = 0;
+    for (bool b : mask)
+        n += b;
+    return n;
+}
+
+TEST_F(ContourGlTest, SceneAtANorthingOfFourMillionDrawsTheSameLines)
+{
+    ASSERT_TRUE(kContourFormatInstalled);
+    const QImage here = Frame(ConeScene(0, 0, 0));
+    const QImage there = Frame(ConeScene(512345.37, 4100000.81, 1000));
+    ASSERT_FALSE(here.isNull());
+    ASSERT_EQ(here.size(), there.size());
+    const std::vector<bool> a = RedMask(here);
+    const std::vector<bool> b = RedMask(there);
+    ASSERT_GT(Count(a), size_t(here.width() * here.height() / 100));
+    // Every pixel that differs has one of its kind within a pixel in the
+    // other picture: the lines differ by rounding at most.
+    const int w = here.width(), h = here.height();
+    const auto near = [&](const std::vector<bool>& m, int x, int y, bool want) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < w && v < h && m[size_t(v) * size_t(w) + size_t(u)] == want)
+                    return true;
+            }
+        return false;
+    };
+    int unexplained = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (a[i] != b[i] && (!near(b, x, y, a[i]) || !near(a, x, y, b[i])))
+                ++unexplained;
+        }
+    EXPECT_EQ(unexplained, 0);
+}
+
+TEST_F(ContourGlTest, TheListIsCompiledAgainOnlyWhenItsContentsChange)
+{
+    ShownView shown(ConeScene(0, 0, 0, 1), 400, 300);
+    if (!shown.view->GlWidget())
+        GTEST_SKIP() << "no GL widget";
+    Plain(shown);
+    auto* layer = dynamic_cast<C3DContour*>(shown.Scene().GetLayer(0));
+    ASSERT_NE(layer, nullptr);
+    const QImage labelled = shown.Grab();
+    ASSERT_EQ(layer->CompileCount(), 1);
+    shown.view->GrabFrame();
+    shown.view->GrabFrame();
+    EXPECT_EQ(layer->CompileCount(), 1) << "unchanged frames replay the list";
+
+    layer->IsLabel = 0;
+    const QImage bare = shown.view->GrabFrame();
+    EXPECT_EQ(layer->CompileCount(), 2);
+    // The labels are drawn in the line colour, beside the lines.
+    EXPECT_GT(Count(RedMask(labelled)), Count(RedMask(bare)) + 50);
+
+    layer->LineColor = 0x00FF00;
+    const QImage green = shown.view->GrabFrame();
+    EXPECT_EQ(layer->CompileCount(), 3);
+    EXPECT_EQ(Count(RedMask(green)), 0u);
+
+    // The zoom changes the labels' pixel height: a new list only when the
+    // height it gives changes.
+    layer->IsLabel = 1;
+    shown.view->GrabFrame();
+    const int before = layer->CompileCount();
+    const float zoom = shown.view->Zoom();
+    const int pixels = layer->LabelPixelHeight(zoom);
+    shown.view->SetZoom(zoom * 1.0001f);
+    shown.view->GrabFrame();
+    if (layer->LabelPixelHeight(zoom * 1.0001f) == pixels)
+        EXPECT_EQ(layer->CompileCount(), before);
+    shown.view->SetZoom(zoom * 0.5f);
+    shown.view->GrabFrame();
+    EXPECT_EQ(layer->CompileCount(), before + (layer->LabelPixelHeight(zoom * 0.5f) != pixels ? 1 : 0));
+    EXPECT_NE(layer->LabelPixelHeight(zoom * 0.5f), pixels);
+}
+
+} // namespace
