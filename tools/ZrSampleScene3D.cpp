@@ -11,6 +11,7 @@
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
 #include "tools/ZrSampleScene3DContours.h"
+#include "tools/ZrSampleOverlay3D.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -114,8 +115,10 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
         return false;
     }
     scene3d::Zr3DBase scene;
+    const scene3d::C3DSurface& terrain = *surface;
     scene.AddLayer(std::move(surface));
-    if (!AddSampleContours(scene, dem, error))
+    if (!AddSampleContours(scene, dem, error) || !WriteSampleInterfaces(folder, terrain, error)
+        || !AddSampleOverlays(folder, terrain, scene, error))
         return false;
     scene.GetExtent(true);
     const scene3d::C3DViewState state;

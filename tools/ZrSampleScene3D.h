@@ -4,7 +4,9 @@
 // grid's nodes) shown as a surface coloured by the gridded total field
 // (MagSurvey.grd) through the default colour template, placed as the
 // surface dialog's Compute places it, with the terrain's labelled contours
-// draped on it, saved as Sample.zr3d. No GL needed.
+// draped on it, two folded horizons under it (Sample.zrface, one layer each)
+// and a colour bar of its colours (ZrSampleOverlay3D), saved as Sample.zr3d.
+// No GL needed.
 #include <QString>
 
 namespace zr {

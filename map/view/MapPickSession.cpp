@@ -33,6 +33,7 @@ MapPickMode PickModeFor(MapPickKind kind)
     case MapPickKind::Polyline:
         return MapPickMode::Polyline;
     case MapPickKind::Raw:
+    case MapPickKind::WindowPoint:
         break;
     }
     return MapPickMode::None;
@@ -77,7 +78,11 @@ bool MapPickSession::Start(QDialog& dialog, MapPickRequest request)
         main = m_request.view->window();
     if (main)
         main->raise();
+    if (!main && m_request.window)
+        main = m_request.window->window();
     ZrMessageBox::Info(m_request.instruction, QStringLiteral("Tip!"), main);
+    if (m_request.kind == MapPickKind::WindowPoint)
+        return StartWindowPoint(dialog, main);
     ZrPageView* view = m_request.view;
     // The view may have gone while the instruction was up.
     if (!view || !m_dialog) {
@@ -106,6 +111,42 @@ bool MapPickSession::Start(QDialog& dialog, MapPickRequest request)
     return true;
 }
 
+bool MapPickSession::StartWindowPoint(QDialog& dialog, QWidget* main)
+{
+    QWidget* window = m_request.window;
+    if (!window || !m_dialog) {
+        ZrMessageBox::Info(PickText("Failed to lookup map", "查找地图失败"), QStringLiteral("Tip!"), main);
+        ShowAgain(m_dialog);
+        m_dialog = nullptr;
+        m_request = {};
+        return false;
+    }
+    m_window = window;
+    m_running = true;
+    m_viewGone = connect(window, &QObject::destroyed, this, [this] {
+        if (m_running)
+            Finish(true);
+    });
+    m_dialogGone = connect(&dialog, &QObject::destroyed, this, [this] {
+        if (m_running)
+            Finish(false);
+    });
+    qApp->installEventFilter(this);
+    return true;
+}
+
+bool MapPickSession::WindowPointButton(QEvent::Type type, QPoint globalPos)
+{
+    if (type != QEvent::MouseButtonRelease)
+        return true;
+    QPointer<QWidget> window = m_window;
+    auto handler = std::move(m_request.windowPoint);
+    Finish(true);
+    if (handler && window)
+        handler(window->mapFromGlobal(globalPos), *window);
+    return true;
+}
+
 void MapPickSession::Cancel()
 {
     if (m_running)
@@ -131,6 +172,7 @@ void MapPickSession::Finish(bool showDialog)
     }
     QPointer<QDialog> dialog = m_dialog;
     m_view = nullptr;
+    m_window = nullptr;
     m_dialog = nullptr;
     m_request = {};
     if (showDialog)
@@ -252,6 +294,8 @@ bool MapPickSession::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_request.kind == MapPickKind::WindowPoint && mouse->button() == Qt::LeftButton)
+            return WindowPointButton(event->type(), mouse->globalPosition().toPoint());
         if (mouse->button() != Qt::RightButton)
             return false;
         if (event->type() != QEvent::MouseButtonDblClick)

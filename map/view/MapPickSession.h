@@ -8,6 +8,13 @@
 // page: ZrPageView::PickPointAt) and the view, and is shown again; Esc shows
 // it again with nothing changed.
 //
+// A window point (the 3-D view's colour-bar placement) targets a plain
+// widget instead of a page view: the next left-button release anywhere in
+// the program ends the pick and the dialog gets that point in the widget's
+// client pixels (outside the widget when released elsewhere); the left
+// press and release are taken from every widget meanwhile, so the click
+// turns or moves nothing.
+//
 // While a session runs it filters the whole program's input: right-button
 // presses and releases and the Esc key go to the session alone, whatever
 // widget they were meant for (a right click on a toolbar ends a polyline
@@ -21,6 +28,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <initializer_list>
@@ -39,6 +47,7 @@ enum class MapPickKind {
     Segments,  // pairs of clicks, ended by the right button
     Polyline,  // clicks, ended by the right button
     Raw,       // the view's mouse input goes to the dialog alone
+    WindowPoint, // one left-button release, in the client pixels of `window`
 };
 
 // Which right-button event ends a segments or polyline pick.
@@ -85,6 +94,11 @@ struct MapPickRequest {
     // pixels, and the dialog's rubber shapes drawn over the map.
     std::function<void(QEvent::Type type, QPoint p, Qt::MouseButton button)> raw;
     std::function<void(QPainter& painter)> rawOverlay;
+    // Window point: the widget whose client pixels the point is given in
+    // (used instead of `view`), and what receives the point. Runs after the
+    // dialog was shown again.
+    QPointer<QWidget> window;
+    std::function<void(QPoint clientPixel, QWidget& window)> windowPoint;
 };
 
 class MapPickSession : public QObject {
@@ -125,6 +139,9 @@ private:
     void RightButton(QEvent::Type type, QPoint globalPos);
     void Escape();
     void Complete();
+    bool StartWindowPoint(QDialog& dialog, QWidget* main);
+    // A window-point pick's left button: the release completes it.
+    bool WindowPointButton(QEvent::Type type, QPoint globalPos);
     // Leaves the pick: the view reset, the filter removed; the dialog shown
     // again when `showDialog`.
     void Finish(bool showDialog);
@@ -135,6 +152,7 @@ private:
     bool m_inRightButton = false;
     QPointer<QDialog> m_dialog;
     QPointer<ZrPageView> m_view;
+    QPointer<QWidget> m_window;
     MapPickRequest m_request;
     QMetaObject::Connection m_viewGone;
     QMetaObject::Connection m_dialogGone;

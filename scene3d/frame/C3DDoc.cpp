@@ -36,9 +36,10 @@ DocTreeState& DocTree()
     return state;
 }
 
-std::map<int, C3DDoc::LayerDialogRunner>& DocLayerDialogs()
+// Every runner in the form that also gets the view.
+std::map<int, C3DDoc::ViewLayerDialogRunner>& DocLayerDialogs()
 {
-    static std::map<int, C3DDoc::LayerDialogRunner> runners;
+    static std::map<int, C3DDoc::ViewLayerDialogRunner> runners;
     return runners;
 }
 
@@ -163,6 +164,17 @@ bool C3DDoc::SaveCopyTo(const QString& path)
 
 void C3DDoc::SetLayerDialogRunner(int commandId, LayerDialogRunner runner)
 {
+    if (!runner) {
+        SetViewLayerDialogRunner(commandId, {});
+        return;
+    }
+    SetViewLayerDialogRunner(commandId, [runner = std::move(runner)](Zr3DBase& scene, C3DView* view, QWidget*) {
+        return runner(scene, view);
+    });
+}
+
+void C3DDoc::SetViewLayerDialogRunner(int commandId, ViewLayerDialogRunner runner)
+{
     if (runner)
         DocLayerDialogs()[commandId] = std::move(runner);
     else
@@ -187,7 +199,7 @@ bool C3DDoc::RunLayerCommand(int commandId)
     const auto it = DocLayerDialogs().find(commandId);
     if (it == DocLayerDialogs().end() || !m_scene)
         return false;
-    const LayerDialogRunner runner = it->second;
+    const ViewLayerDialogRunner runner = it->second;
     C3DView* view = View();
     if (view)
         view->StopAnimation();
@@ -195,7 +207,7 @@ bool C3DDoc::RunLayerCommand(int commandId)
     {
         // The dialog builds its layer in the view's context (or the shared one).
         Gl3DContextScope scope = m_scene->MakeCurrent();
-        changed = runner(*m_scene, view);
+        changed = runner(*m_scene, view, view);
     }
     if (view)
         view->FitAndRedraw();

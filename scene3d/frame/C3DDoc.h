@@ -84,6 +84,11 @@ public:
     // offered.
     using LayerDialogRunner = std::function<bool(Zr3DBase& scene, QWidget* parent)>;
     static void SetLayerDialogRunner(int commandId, LayerDialogRunner runner);
+    // The same for a dialog that needs the window's view as well (the colour
+    // bar picks its corner on it; the north arrow is drawn in it). The view
+    // is null when the document has none; the parent is then null too.
+    using ViewLayerDialogRunner = std::function<bool(Zr3DBase& scene, C3DView* view, QWidget* parent)>;
+    static void SetViewLayerDialogRunner(int commandId, ViewLayerDialogRunner runner);
     static bool HasLayerDialog(int commandId);
     // The command of a layer type of the new-layer list (0 surface -> 33058,
     // ...); 0 for a type without one.

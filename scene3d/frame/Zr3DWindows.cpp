@@ -28,8 +28,12 @@
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/CDlg3DContourQuick.h"
+#include "scene3d/dialogs/CDlg3DLegend.h"
+#include "scene3d/dialogs/CDlg3DLoadStrataSurface.h"
+#include "scene3d/dialogs/CDlg3DNorthArrow.h"
 #include "scene3d/dialogs/CDlg3DSurface.h"
 #include "scene3d/dialogs/Layer3DProperties.h"
+#include "scene3d/dialogs/Overlay3DDialogs.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/CDlgNew3DLayers.h"
@@ -281,8 +285,18 @@ void Install3DWindows(CMainFrame& frame)
     C3DDoc::SetLayerDialogRunner(kCmd3DContourDialog, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DContourDialog(parent, scene);
     });
-    RegisterBuiltin3DLayerProperties();
     C3DView::SetDisplaySettingsRunner([](C3DView& view) { return Run3DDisplaySettings(view, view.window()); });
+    C3DDoc::SetLayerDialogRunner(33666, [](Zr3DBase& scene, QWidget* parent) {
+        return Run3DLoadStrataSurfaceDialog(parent, scene);
+    });
+    C3DDoc::SetViewLayerDialogRunner(33410, [](Zr3DBase& scene, C3DView* view, QWidget* parent) {
+        return Run3DLegendDialog(parent, scene, view, nullptr);
+    });
+    C3DDoc::SetViewLayerDialogRunner(33663, [](Zr3DBase& scene, C3DView* view, QWidget* parent) {
+        return Run3DNorthArrowDialog(parent, scene, view, nullptr);
+    });
+    RegisterBuiltin3DLayerProperties();
+    RegisterOverlay3DLayerProperties();
     new Zr3DWindowsInstaller(frame);
 }
 

@@ -1,6 +1,8 @@
 #include "scene3d/layers/Layers3D.h"
 
 #include "scene3d/layers/C3DContour.h"
+#include "scene3d/layers/C3DLegend.h"
+#include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 
 namespace zr::scene3d {
@@ -9,6 +11,8 @@ void RegisterBuiltin3DLayers()
 {
     RegisterSurfaceLayer();
     RegisterContourLayer();
+    RegisterOverlayLayers();
+    RegisterStrataSurfaceLayer();
 }
 
 } // namespace zr::scene3d

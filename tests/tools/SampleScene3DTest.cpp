@@ -10,6 +10,8 @@
 #include "platform/archive/CArchive.h"
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/layers/C3DLegend.h"
+#include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
 
@@ -21,11 +23,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace sample_scene3d_tests {
 
+using zr::scene3d::C3DLegend;
+using zr::scene3d::C3DStrataSurface;
 using zr::scene3d::C3DSurface;
 
 std::unique_ptr<zr::scene3d::Zr3DBase> ReadMap(const QString& path)
@@ -84,6 +89,28 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     }
     EXPECT_EQ(surface->Boundaries.size(), surface->TemplateColors.size() + 1);
     EXPECT_GT(surface->TemplateColors.size(), 1u);
+
+    // The two horizons, loaded by layers from the interface file beside the
+    // map, lie below the terrain and are placed vertically as it is.
+    std::vector<zr::scene3d::StrataInterface> faces;
+    ASSERT_EQ(zr::scene3d::ReadFaceInterfaces(folder + QStringLiteral("Sample.zrface"), faces),
+              zr::scene3d::FaceFileRead::Ok);
+    ASSERT_EQ(faces.size(), 2u);
+    for (const char* name : {"Sample_Upper", "Sample_Lower"}) {
+        auto* horizon = dynamic_cast<C3DStrataSurface*>(scene->FindLayer(QString::fromLatin1(name)));
+        ASSERT_NE(horizon, nullptr) << name;
+        ASSERT_EQ(horizon->Interfaces.size(), 1u);
+        EXPECT_FALSE(horizon->Interfaces[0].vertices.empty());
+        EXPECT_LT(horizon->Extent.maxZ, surface->Extent.minZ) << name;
+        EXPECT_EQ(horizon->zScale, surface->zScale);
+        EXPECT_EQ(horizon->zBase, surface->zBase);
+    }
+    // The colour bar carries the terrain's classes.
+    auto* legend = dynamic_cast<C3DLegend*>(scene->FindLayer(QStringLiteral("Legend_SampleDEM.grd")));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->LayerType, zr::scene3d::layer3d::kSurfaceLegend);
+    EXPECT_EQ(legend->Colors, std::vector<std::uint32_t>(surface->TemplateColors.begin(), surface->TemplateColors.end()));
+    EXPECT_EQ(legend->Values, surface->Boundaries);
 }
 
 // The samples the build writes: the project lists the 3-D map and it opens.
@@ -104,6 +131,9 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     std::unique_ptr<zr::scene3d::Zr3DBase> scene = ReadMap(map);
     ASSERT_TRUE(scene);
     EXPECT_NE(dynamic_cast<C3DSurface*>(scene->FindLayer(QStringLiteral("SampleDEM.grd"))), nullptr);
+    EXPECT_NE(scene->FindLayer(QStringLiteral("Sample_Upper")), nullptr);
+    EXPECT_NE(scene->FindLayer(QStringLiteral("Sample_Lower")), nullptr);
+    EXPECT_NE(scene->FindLayer(QStringLiteral("Legend_SampleDEM.grd")), nullptr);
 }
 
 } // namespace sample_scene3d_tests

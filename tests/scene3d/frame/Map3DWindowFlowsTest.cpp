@@ -480,6 +480,21 @@ TEST_F(Map3DWindowFlows, CreateLayerHandsOverToTheChosenKindAndACancelChangesNot
     EXPECT_TRUE(DocOf(w)->RunLayerCommand(kCmd3DSurface));
     EXPECT_EQ(surfaceRuns, 2);
     EXPECT_FALSE(DocOf(w)->IsModified());
+
+    // A dialog that needs the view gets the window's view (its parent too).
+    C3DView* given = nullptr;
+    QWidget* parent = nullptr;
+    C3DDoc::SetViewLayerDialogRunner(kCmd3DSurface, [&](Zr3DBase&, C3DView* view, QWidget* p) {
+        given = view;
+        parent = p;
+        return true;
+    });
+    EXPECT_TRUE(DocOf(w)->RunLayerCommand(kCmd3DSurface));
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given, DocOf(w)->View());
+    EXPECT_EQ(parent, given);
+    EXPECT_TRUE(DocOf(w)->IsModified());
+    C3DDoc::SetViewLayerDialogRunner(kCmd3DSurface, {});
 }
 
 TEST_F(Map3DWindowFlows, TreeOperationsHideShowCloseAndDeleteAll)
