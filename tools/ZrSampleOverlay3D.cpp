@@ -114,8 +114,9 @@ bool AddSampleOverlays(const QString& folder, const scene3d::C3DSurface& terrain
     legend->Decimals = 0;
     legend->AnnoteSpace = std::max(0, n / 6 - 1);
     legend->DrawBorder = 1;
-    legend->XLocation = 0.03;
-    legend->YLocation = 0.12;
+    // Right of the relief, clear of the axis cursor in the lower left.
+    legend->XLocation = 0.86;
+    legend->YLocation = 0.35;
     scene.AddLayer(std::move(legend));
     return true;
 }

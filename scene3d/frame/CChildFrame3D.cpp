@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
@@ -131,7 +134,15 @@ void CChildFrame3D::BuildInside()
         if (C3DDoc* doc = Get3DDoc())
             doc->MarkSceneModified();
     });
-    m_dock->setWidget(m_properties);
+    // The panels are taller than a small window: they scroll rather than
+    // push the window beyond the main frame.
+    auto* scroller = new QScrollArea(m_dock);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(m_properties);
+    scroller->setMinimumWidth(m_properties->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width());
+    m_dock->setWidget(scroller);
     m_inner->addDockWidget(Qt::LeftDockWidgetArea, m_dock);
     m_view->SetPropertiesDockHooks([this] { return m_dock && !m_dock->isHidden(); },
                                    [this] {
