@@ -4,6 +4,9 @@
 #include "map/items/ItemsFeedback.h"
 #include "platform/gdal/ZrGdal.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
