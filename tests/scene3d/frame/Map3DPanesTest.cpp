@@ -21,6 +21,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStandardItem>
 
@@ -46,7 +47,9 @@ TEST_F(Map3DPanes, LayerPaneActsOnTheActiveWindowAndItsDock)
     // The dock holds the display panel over this window's view and locks.
     CDockLayer* dock = w->PropertiesPane();
     ASSERT_NE(dock, nullptr);
-    EXPECT_EQ(w->PropertiesDock()->widget(), dock);
+    auto* scroller = qobject_cast<QScrollArea*>(w->PropertiesDock()->widget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), dock);
     dock->DisplayPanel()->OnLockDeclination(true);
     EXPECT_TRUE(w->DisplayLocks().LockDeclination);
     w->Get3DView()->Camera().Inclination = 33;
