@@ -11,6 +11,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/dialogs/Overlay3DDialogs.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -117,11 +117,7 @@ void CDlg3DLoadStrataSurface::Tell(const QString& text) { zr::ZrMessageBox::Info
 
 bool CDlg3DLoadStrataSurface::AskReplace(const QString& name)
 {
-    const QString question = zr::IsEnglish()
-                                 ? QStringLiteral("%1 The layer already exists. Do you want to replace it?").arg(name)
-                                 : QStringLiteral("%1 图层已存在，是否替换？").arg(name);
-    return zr::ZrMessageBox::Show(question, CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::Information, this) == QMessageBox::Yes;
+    return zr::scene3d::AskReplace3DLayer(name, this);
 }
 
 bool CDlg3DLoadStrataSurface::OnOK()
