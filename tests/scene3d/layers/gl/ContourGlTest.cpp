@@ -24,6 +24,7 @@ namespace {
 
 using zr::scene3d::C3DContour;
 using zr::scene3d::Zr3DBase;
+using zr::scene3d::test::PlainFrame;
 using zr::scene3d::test::ShownView;
 
 const bool kContourFormatInstalled = [] {
@@ -64,22 +65,6 @@ protected:
         return scene;
     }
 
-    static void Plain(ShownView& shown)
-    {
-        shown.view->DisplaySettings.ShowNavigationCursor = false;
-        shown.view->DisplaySettings.ShowBorder = false;
-        shown.view->DisplaySettings.ShowAxis = false;
-    }
-
-    static QImage Frame(std::unique_ptr<Zr3DBase> scene)
-    {
-        ShownView shown(std::move(scene), 400, 300);
-        if (!shown.view->GlWidget())
-            return {};
-        Plain(shown);
-        return shown.Grab();
-    }
-
     zrtest::ScratchDir dir;
 
 private:
@@ -88,14 +73,7 @@ private:
 
 bool IsRed(QColor c) { return c.red() > 90 && c.red() > c.green() + 50 && c.red() > c.blue() + 50; }
 
-std::vector<bool> RedMask(const QImage& image)
-{
-    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            mask[size_t(y) * size_t(image.width()) + size_t(x)] = IsRed(image.pixelColor(x, y));
-    return mask;
-}
+std::vector<bool> RedMask(const QImage& image) { return zr::scene3d::test::ColourMask(image, IsRed); }
 
 size_t Count(const std::vector<bool>& mask)
 {
@@ -108,8 +86,8 @@ size_t Count(const std::vector<bool>& mask)
 TEST_F(ContourGlTest, SceneAtANorthingOfFourMillionDrawsTheSameLines)
 {
     ASSERT_TRUE(kContourFormatInstalled);
-    const QImage here = Frame(ConeScene(0, 0, 0));
-    const QImage there = Frame(ConeScene(512345.37, 4100000.81, 1000));
+    const QImage here = PlainFrame(ConeScene(0, 0, 0));
+    const QImage there = PlainFrame(ConeScene(512345.37, 4100000.81, 1000));
     ASSERT_FALSE(here.isNull());
     ASSERT_EQ(here.size(), there.size());
     const std::vector<bool> a = RedMask(here);
@@ -142,7 +120,7 @@ TEST_F(ContourGlTest, TheListIsCompiledAgainOnlyWhenItsContentsChange)
     ShownView shown(ConeScene(0, 0, 0, 1), 400, 300);
     if (!shown.view->GlWidget())
         GTEST_SKIP() << "no GL widget";
-    Plain(shown);
+    shown.Plain();
     auto* layer = dynamic_cast<C3DContour*>(shown.Scene().GetLayer(0));
     ASSERT_NE(layer, nullptr);
     const QImage labelled = shown.Grab();

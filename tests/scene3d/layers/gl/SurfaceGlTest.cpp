@@ -30,7 +30,7 @@ namespace {
 
 using zr::scene3d::C3DSurface;
 using zr::scene3d::Zr3DBase;
-using zr::scene3d::test::ShownView;
+using zr::scene3d::test::PlainFrame;
 
 const bool kFormatInstalled = [] {
     zr::scene3d::Install3DSurfaceFormat(QString());
@@ -70,17 +70,6 @@ protected:
         return scene;
     }
 
-    static QImage Frame(std::unique_ptr<Zr3DBase> scene)
-    {
-        ShownView shown(std::move(scene), 400, 300);
-        if (!shown.view->GlWidget())
-            return {};
-        shown.view->DisplaySettings.ShowNavigationCursor = false;
-        shown.view->DisplaySettings.ShowBorder = false;
-        shown.view->DisplaySettings.ShowAxis = false;
-        return shown.Grab();
-    }
-
     zrtest::ScratchDir dir;
 
 private:
@@ -89,19 +78,12 @@ private:
 
 bool IsGreen(QColor c) { return c.green() > 60 && c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
 
-std::vector<bool> GreenMask(const QImage& image)
-{
-    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            mask[size_t(y) * size_t(image.width()) + size_t(x)] = IsGreen(image.pixelColor(x, y));
-    return mask;
-}
+std::vector<bool> GreenMask(const QImage& image) { return zr::scene3d::test::ColourMask(image, IsGreen); }
 
 TEST_F(SurfaceGlTest, OneClassSurfaceFillsTheMiddleAndLeavesTheCornersAlone)
 {
     ASSERT_TRUE(kFormatInstalled);
-    const QImage frame = Frame(DomeScene(0, 0, 0));
+    const QImage frame = PlainFrame(DomeScene(0, 0, 0));
     ASSERT_FALSE(frame.isNull());
     const std::vector<bool> mask = GreenMask(frame);
     size_t green = 0;
@@ -121,8 +103,8 @@ TEST_F(SurfaceGlTest, OneClassSurfaceFillsTheMiddleAndLeavesTheCornersAlone)
 
 TEST_F(SurfaceGlTest, SceneMovedFarAwayDrawsTheSamePicture)
 {
-    const QImage here = Frame(DomeScene(0, 0, 0));
-    const QImage there = Frame(DomeScene(512345, 4123456, 1000));
+    const QImage here = PlainFrame(DomeScene(0, 0, 0));
+    const QImage there = PlainFrame(DomeScene(512345, 4123456, 1000));
     ASSERT_FALSE(here.isNull());
     ASSERT_EQ(here.size(), there.size());
     const std::vector<bool> a = GreenMask(here);
@@ -163,7 +145,7 @@ TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
         CArchive ar(&bytes, CArchive::store);
         zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), *scene);
     }
-    const QImage built = Frame(std::move(scene));
+    const QImage built = PlainFrame(std::move(scene));
     QBuffer in;
     in.setData(bytes.data());
     in.open(QIODevice::ReadOnly);
@@ -171,7 +153,7 @@ TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
     zr::scene3d::C3DViewState state;
     std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
     ASSERT_TRUE(read);
-    const QImage drawn = Frame(std::move(read));
+    const QImage drawn = PlainFrame(std::move(read));
     ASSERT_FALSE(built.isNull());
     EXPECT_EQ(GreenMask(drawn), GreenMask(built));
 }
