@@ -8,6 +8,7 @@
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 #include "tests/scene3d/layers/SurfaceTestSupport.h"
+#include "tests/scene3d/layers/gl/LayerGlTestSupport.h"
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +28,8 @@ using zr::scene3d::Zr3DBase;
 using zr::scene3d::test::PlainFrame;
 using zr::scene3d::test::ShownView;
 
-const bool kContourFormatInstalled = [] {
-    zr::scene3d::Install3DSurfaceFormat(QString());
-    return true;
-}();
-
-class ContourGlTest : public ::testing::Test {
+class ContourGlTest : public zr::scene3d::test::LayerGlTest {
 protected:
-    void SetUp() override
-    {
-        if (!zr::scene3d::Probe3DGl())
-            GTEST_SKIP() << "no OpenGL on this display";
-    }
-
     // Red contours of a 41 x 31 cone, 25 m cells, lying at its own heights.
     std::unique_ptr<Zr3DBase> ConeScene(double x0, double y0, double z0, int isLabel = 0)
     {
@@ -47,8 +37,7 @@ protected:
         for (int r = 0; r < 31; ++r)
             for (int c = 0; c < 41; ++c)
                 values.push_back(z0 + 200 - 8 * std::hypot(c - 20, r - 15));
-        const QString grid = surfacetest::WriteGrid(dir, QStringLiteral("cone%1.grd").arg(++m_grids), 41, 31, values,
-                                                    x0, y0, 25, 25);
+        const QString grid = NumberedGrid(QStringLiteral("cone"), values, x0, y0);
         auto layer = std::make_unique<C3DContour>();
         layer->SetName(QStringLiteral("Contourcone.grd"));
         layer->ContourInterval = 10;
@@ -60,15 +49,8 @@ protected:
         layer->RangeMax = z0 + 300;
         layer->zBase = float(z0);
         EXPECT_TRUE(layer->BuildFromGrids(grid, grid));
-        auto scene = std::make_unique<Zr3DBase>();
-        scene->AddLayer(std::move(layer));
-        return scene;
+        return SceneOf(std::move(layer));
     }
-
-    zrtest::ScratchDir dir;
-
-private:
-    int m_grids = 0;
 };
 
 bool IsRed(QColor c) { return c.red() > 90 && c.red() > c.green() + 50 && c.red() > c.blue() + 50; }
@@ -85,7 +67,7 @@ size_t Count(const std::vector<bool>& mask)
 
 TEST_F(ContourGlTest, SceneAtANorthingOfFourMillionDrawsTheSameLines)
 {
-    ASSERT_TRUE(kContourFormatInstalled);
+    ASSERT_TRUE(zr::scene3d::test::kLayerGlFormatInstalled);
     const QImage here = PlainFrame(ConeScene(0, 0, 0));
     const QImage there = PlainFrame(ConeScene(512345.37, 4100000.81, 1000));
     ASSERT_FALSE(here.isNull());

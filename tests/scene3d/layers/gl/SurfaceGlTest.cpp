@@ -12,6 +12,7 @@
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 #include "tests/scene3d/layers/SurfaceTestSupport.h"
+#include "tests/scene3d/layers/gl/LayerGlTestSupport.h"
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,19 +33,8 @@ using zr::scene3d::C3DSurface;
 using zr::scene3d::Zr3DBase;
 using zr::scene3d::test::PlainFrame;
 
-const bool kFormatInstalled = [] {
-    zr::scene3d::Install3DSurfaceFormat(QString());
-    return true;
-}();
-
-class SurfaceGlTest : public ::testing::Test {
+class SurfaceGlTest : public zr::scene3d::test::LayerGlTest {
 protected:
-    void SetUp() override
-    {
-        if (!zr::scene3d::Probe3DGl())
-            GTEST_SKIP() << "no OpenGL on this display";
-    }
-
     // A 41 x 31 gentle dome, 25 m cells, coloured by itself with one green class.
     std::unique_ptr<Zr3DBase> DomeScene(double x0, double y0, double z0)
     {
@@ -52,8 +42,7 @@ protected:
         for (int r = 0; r < 31; ++r)
             for (int c = 0; c < 41; ++c)
                 values.push_back(z0 + 40.0 * std::exp(-((c - 20) * (c - 20) + (r - 15) * (r - 15)) / 120.0));
-        const QString grid = surfacetest::WriteGrid(dir, QStringLiteral("dome%1.grd").arg(++m_grids), 41, 31, values,
-                                                    x0, y0, 25, 25);
+        const QString grid = NumberedGrid(QStringLiteral("dome"), values, x0, y0);
         auto s = std::make_unique<C3DSurface>();
         s->SetName(QStringLiteral("dome.grd"));
         s->SurfaceGrid = grid;
@@ -65,15 +54,8 @@ protected:
         s->zBase = float(z0);
         s->zScale = 5.0f;
         EXPECT_TRUE(s->LoadGrids());
-        auto scene = std::make_unique<Zr3DBase>();
-        scene->AddLayer(std::move(s));
-        return scene;
+        return SceneOf(std::move(s));
     }
-
-    zrtest::ScratchDir dir;
-
-private:
-    int m_grids = 0;
 };
 
 bool IsGreen(QColor c) { return c.green() > 60 && c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
@@ -82,7 +64,7 @@ std::vector<bool> GreenMask(const QImage& image) { return zr::scene3d::test::Col
 
 TEST_F(SurfaceGlTest, OneClassSurfaceFillsTheMiddleAndLeavesTheCornersAlone)
 {
-    ASSERT_TRUE(kFormatInstalled);
+    ASSERT_TRUE(zr::scene3d::test::kLayerGlFormatInstalled);
     const QImage frame = PlainFrame(DomeScene(0, 0, 0));
     ASSERT_FALSE(frame.isNull());
     const std::vector<bool> mask = GreenMask(frame);
