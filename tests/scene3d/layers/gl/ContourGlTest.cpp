@@ -77,24 +77,7 @@ TEST_F(ContourGlTest, SceneAtANorthingOfFourMillionDrawsTheSameLines)
     ASSERT_GT(Count(a), size_t(here.width() * here.height() / 100));
     // Every pixel that differs has one of its kind within a pixel in the
     // other picture: the lines differ by rounding at most.
-    const int w = here.width(), h = here.height();
-    const auto near = [&](const std::vector<bool>& m, int x, int y, bool want) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int u = x + dx, v = y + dy;
-                if (u >= 0 && v >= 0 && u < w && v < h && m[size_t(v) * size_t(w) + size_t(u)] == want)
-                    return true;
-            }
-        return false;
-    };
-    int unexplained = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (a[i] != b[i] && (!near(b, x, y, a[i]) || !near(a, x, y, b[i])))
-                ++unexplained;
-        }
-    EXPECT_EQ(unexplained, 0);
+    EXPECT_EQ(zr::scene3d::test::CompareMasks(a, b, here.width(), here.height()).unexplained, 0);
 }
 
 TEST_F(ContourGlTest, TheListIsCompiledAgainOnlyWhenItsContentsChange)

@@ -93,28 +93,9 @@ TEST_F(SurfaceGlTest, SceneMovedFarAwayDrawsTheSamePicture)
     const std::vector<bool> b = GreenMask(there);
     // Every pixel that differs has a pixel of its own kind within one pixel
     // in the other picture: the outlines differ by rounding at most.
-    const int w = here.width(), h = here.height();
-    const auto near = [&](const std::vector<bool>& m, int x, int y, bool want) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int u = x + dx, v = y + dy;
-                if (u >= 0 && v >= 0 && u < w && v < h && m[size_t(v) * size_t(w) + size_t(u)] == want)
-                    return true;
-            }
-        return false;
-    };
-    int differing = 0, unexplained = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (a[i] == b[i])
-                continue;
-            ++differing;
-            if (!near(b, x, y, a[i]) || !near(a, x, y, b[i]))
-                ++unexplained;
-        }
-    EXPECT_EQ(unexplained, 0) << differing << " pixels differ";
-    EXPECT_LT(differing, w * h / 100);
+    const zr::scene3d::test::MaskDifference d = zr::scene3d::test::CompareMasks(a, b, here.width(), here.height());
+    EXPECT_EQ(d.unexplained, 0) << d.differing << " pixels differ";
+    EXPECT_LT(d.differing, here.width() * here.height() / 100);
 }
 
 TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
