@@ -44,7 +44,7 @@ QString Number(double value) { return zr::contour::TrimmedNumber(value, 6); }
 
 } // namespace
 
-CDlg3DContourQuick::CDlg3DContourQuick(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DContourQuick::CDlg3DContourQuick(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("Quickly Contours", "快速等值线"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\ContourOf3DMap.htm"));
@@ -101,18 +101,6 @@ CDlg3DContourQuick::CDlg3DContourQuick(QWidget* parent) : CZoralDialogEx(parent)
 
 CDlg3DContourQuick::~CDlg3DContourQuick() = default;
 
-void CDlg3DContourQuick::SetOpenGrids(const QStringList& paths, int active)
-{
-    m_openGrids = paths;
-    m_activeGrid = active;
-}
-
-void CDlg3DContourQuick::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 void CDlg3DContourQuick::SetLineColor(std::uint32_t color)
 {
     m_color = color;
@@ -144,8 +132,7 @@ void CDlg3DContourQuick::OnInitDialog()
 
 void CDlg3DContourQuick::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     zr::scene3d::ApplyRememberedGrid(settings, m_contourGrid, QStringLiteral("ContourGrid"));
     zr::scene3d::ApplyRememberedGrid(settings, m_surfaceGrid, QStringLiteral("SurfaceGrid"));
     settings.ApplyText(m_minimum, QStringLiteral("MinValue"));
@@ -160,7 +147,7 @@ void CDlg3DContourQuick::LoadSettings()
 
 void CDlg3DContourQuick::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("ContourGrid"), m_contourGrid->currentText());

@@ -70,7 +70,7 @@ bool IsLegendSource(int type)
 
 } // namespace
 
-CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("Color Bar", "色标"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder/3DLegend.htm"));
@@ -135,12 +135,6 @@ CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CZoralDialogEx(parent)
 
 void CDlg3DLegend::SetView(zr::scene3d::C3DView* view) { m_view = view; }
 
-void CDlg3DLegend::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 QWidget* CDlg3DLegend::PickTarget() const
 {
     if (!m_view)
@@ -192,8 +186,7 @@ void CDlg3DLegend::OnInitDialog()
 
 void CDlg3DLegend::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     settings.ApplyIndex(m_reference, QStringLiteral("Grid"));
     settings.ApplyText(m_title, QStringLiteral("Title"));
     settings.ApplyText(m_fontSize, QStringLiteral("FontSize"));
@@ -214,7 +207,7 @@ void CDlg3DLegend::LoadSettings()
 
 void CDlg3DLegend::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("Grid"), QString::number(m_reference->currentIndex()));

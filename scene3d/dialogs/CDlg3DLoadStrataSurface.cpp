@@ -40,7 +40,7 @@ const QString kFaceExtension = QStringLiteral(".zrface");
 
 } // namespace
 
-CDlg3DLoadStrataSurface::CDlg3DLoadStrataSurface(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DLoadStrataSurface::CDlg3DLoadStrataSurface(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("Load Stratigraphic Interface ", "加载地层界面"));
     m_file = new QLineEdit(this);
@@ -67,12 +67,6 @@ CDlg3DLoadStrataSurface::CDlg3DLoadStrataSurface(QWidget* parent) : CZoralDialog
     connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
 }
 
-void CDlg3DLoadStrataSurface::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 void CDlg3DLoadStrataSurface::OnInitDialog()
 {
     m_method->clear();
@@ -85,15 +79,14 @@ void CDlg3DLoadStrataSurface::OnInitDialog()
 
 void CDlg3DLoadStrataSurface::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     settings.ApplyText(m_file, QStringLiteral("StrataSurfaceName"));
     settings.ApplyIndex(m_method, QStringLiteral("LoadType"));
 }
 
 void CDlg3DLoadStrataSurface::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("StrataSurfaceName"), m_file->text());

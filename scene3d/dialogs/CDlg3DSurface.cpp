@@ -48,7 +48,7 @@ using zr::scene3d::Make3DEdit;
 
 } // namespace
 
-CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("3D Surface", "三维曲面"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\3DSurface.htm"));
@@ -154,18 +154,6 @@ CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CZoralDialogEx(parent)
 
 CDlg3DSurface::~CDlg3DSurface() = default;
 
-void CDlg3DSurface::SetOpenGrids(const QStringList& paths, int active)
-{
-    m_openGrids = paths;
-    m_activeGrid = active;
-}
-
-void CDlg3DSurface::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 void CDlg3DSurface::OnInitDialog()
 {
     m_result = nullptr;
@@ -216,8 +204,7 @@ void CDlg3DSurface::OnInitDialog()
 
 void CDlg3DSurface::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (const QString radio = settings.Text(QStringLiteral("RadioGrid")); !radio.isEmpty()) {
         const bool byGrid = radio.toInt() != 0;
         m_radioGrid->setChecked(byGrid);
@@ -238,7 +225,7 @@ void CDlg3DSurface::LoadSettings()
 
 void CDlg3DSurface::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("RadioGrid"), QString::number(m_radioGrid->isChecked() ? 1 : 0));
