@@ -165,18 +165,11 @@ struct FloorGl {
 
 // The floor: a bare GL widget with the view's camera, light and clear,
 // drawing the same buffers.
-class FloorWidget : public QOpenGLWidget {
+class FloorWidget : public scene3dbenchgl::FloorWidgetBase {
 public:
     FloorWidget(const zr::scene3d::C3DSurface& surface, FloorGl& gl, const C3DCamera& camera)
         : m_surface(surface), m_gl(gl), m_camera(camera)
     {
-    }
-    void DrawFrameNow()
-    {
-        makeCurrent();
-        paintGL();
-        glFinish();
-        doneCurrent();
     }
 
 protected:
@@ -218,20 +211,9 @@ double FrameVsFloor(const QString&)
     relief->Build();   // geometry now; the upload comes with the first frame
     FloorGl gl;
     QMainWindow viewWindow;
-    auto* view = new zr::scene3d::C3DView;
-    view->SetDocument(&doc);
-    viewWindow.setCentralWidget(view);
-    view->OnInitialUpdate();
-    if (!scene3dbenchgl::ShowExposed(viewWindow, "(a)"))
+    zr::scene3d::C3DView* view = scene3dbenchgl::ShowGlView(viewWindow, doc, "(a)");
+    if (!view)
         return -1.0;
-    if (!view->GlWidget()) {
-        std::fprintf(stderr, "(a): the view has no GL widget\n");
-        return -1.0;
-    }
-    if (FboSamples(*view->GlWidget()) < 4) {
-        std::fprintf(stderr, "(a): the view draws with %d samples, not 4\n", FboSamples(*view->GlWidget()));
-        return -1.0;
-    }
     const C3DCamera camera = view->Camera();
 
     QMainWindow floorWindow;
@@ -239,19 +221,9 @@ double FrameVsFloor(const QString&)
     floorWindow.setCentralWidget(floor);
     if (!scene3dbenchgl::ShowExposed(floorWindow, "(a)"))
         return -1.0;
-    zr::scene3d::C3DGLWidget* glWidget = view->GlWidget();
-    const int framesBefore = glWidget->FramesDrawn();
-    const auto [ours, bare] =
-        scene3dbenchgl::BestFrameMs([glWidget] { glWidget->DrawFrameNow(); }, [floor] { floor->DrawFrameNow(); },
-                                    kWarmUps, kFrames, kRuns);
-    if (glWidget->FramesDrawn() - framesBefore != kWarmUps + kRuns * kFrames) {
-        std::fprintf(stderr, "(a): the view did not draw every frame\n");
+    double ours = 0, bare = 0;
+    if (!scene3dbenchgl::ViewAgainstFloorMs(*view, *floor, "(a)", QString(), kWarmUps, kFrames, kRuns, ours, bare))
         return -1.0;
-    }
-    if (!qEnvironmentVariableIsEmpty("ZR_BENCH_FRAMES")) {
-        view->GrabFrame().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/view.png");
-        floor->grabFramebuffer().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/floor.png");
-    }
     std::fprintf(stderr, "(a) %d triangles, %dx%d, %d samples: view %.1f ms, bare widget %.1f ms per frame\n",
                  gl.indexCount / 2, view->GlWidget()->width(), view->GlWidget()->height(),
                  FboSamples(*view->GlWidget()), ours, bare);

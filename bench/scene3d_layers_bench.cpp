@@ -145,19 +145,12 @@ struct FloorGl {
 
 // The floor: a bare GL widget with the view's camera, clear and line state,
 // drawing the same lines from its buffers and nothing else.
-class FloorWidget : public QOpenGLWidget {
+class FloorWidget : public scene3dbenchgl::FloorWidgetBase {
 public:
     FloorWidget(const zr::scene3d::ContourGeometry& geometry, const D3DBox& box, FloorGl& gl,
                 const C3DCamera& camera)
         : m_geometry(geometry), m_box(box), m_gl(gl), m_camera(camera)
     {
-    }
-    void DrawFrameNow()
-    {
-        makeCurrent();
-        paintGL();
-        glFinish();
-        doneCurrent();
     }
 
 protected:
@@ -217,21 +210,10 @@ double ContourFrameVsFloor(const QString&)
     gl.width = contours->LineWidth;
 
     QMainWindow viewWindow;
-    auto* view = new zr::scene3d::C3DView;
-    view->SetDocument(&doc);
-    viewWindow.setCentralWidget(view);
-    view->OnInitialUpdate();
-    if (!scene3dbenchgl::ShowExposed(viewWindow, "(b)"))
+    zr::scene3d::C3DView* view = scene3dbenchgl::ShowGlView(viewWindow, doc, "(b)");
+    if (!view)
         return -1.0;
     zr::scene3d::C3DGLWidget* glWidget = view->GlWidget();
-    if (!glWidget) {
-        std::fprintf(stderr, "(b): the view has no GL widget\n");
-        return -1.0;
-    }
-    if (scene3dbenchgl::FboSamples(*glWidget) < 4) {
-        std::fprintf(stderr, "(b): the view draws with %d samples, not 4\n", scene3dbenchgl::FboSamples(*glWidget));
-        return -1.0;
-    }
     view->FitAndRedraw();
     if (!view->DisplaySettings.ShowAxis || !contours->IsLabel) {
         std::fprintf(stderr, "(b): axes or labels are off\n");
@@ -244,19 +226,11 @@ double ContourFrameVsFloor(const QString&)
     floorWindow.setCentralWidget(floor);
     if (!scene3dbenchgl::ShowExposed(floorWindow, "(b)"))
         return -1.0;
-    const int framesBefore = glWidget->FramesDrawn();
     const int compilesBefore = contours->CompileCount();
-    const auto [ours, bare] = scene3dbenchgl::BestFrameMs([glWidget] { glWidget->DrawFrameNow(); },
-                                                          [floor] { floor->DrawFrameNow(); }, kWarmUps, kFrames,
-                                                          kRuns);
-    if (glWidget->FramesDrawn() - framesBefore != kWarmUps + kRuns * kFrames) {
-        std::fprintf(stderr, "(b): the view did not draw every frame\n");
+    double ours = 0, bare = 0;
+    if (!scene3dbenchgl::ViewAgainstFloorMs(*view, *floor, "(b)", QStringLiteral("contour_"), kWarmUps, kFrames, kRuns,
+                                            ours, bare))
         return -1.0;
-    }
-    if (!qEnvironmentVariableIsEmpty("ZR_BENCH_FRAMES")) {
-        view->GrabFrame().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/contour_view.png");
-        floor->grabFramebuffer().save(qEnvironmentVariable("ZR_BENCH_FRAMES") + "/contour_floor.png");
-    }
     std::fprintf(stderr,
                  "(b) %zu vertices, %zu labels, %dx%d, %d samples, %d list compiles while timed: view %.1f ms, "
                  "bare widget %.1f ms per frame\n",

@@ -85,49 +85,44 @@ bool MapPickSession::Start(QDialog& dialog, MapPickRequest request)
         return StartWindowPoint(dialog, main);
     ZrPageView* view = m_request.view;
     // The view may have gone while the instruction was up.
-    if (!view || !m_dialog) {
-        ZrMessageBox::Info(PickText("Failed to lookup map", "查找地图失败"), QStringLiteral("Tip!"), main);
-        ShowAgain(m_dialog);
-        m_dialog = nullptr;
-        m_request = {};
-        return false;
-    }
+    if (!view || !m_dialog)
+        return GiveUpLookup(main);
     m_view = view;
     m_running = true;
     view->SetPickMode(PickModeFor(m_request.kind));
     view->PickedPoints().clear();
     view->RefreshView(false);
-    m_viewGone = connect(view, &QObject::destroyed, this, [this] {
+    return Watch(*view, dialog);
+}
+
+bool MapPickSession::StartWindowPoint(QDialog& dialog, QWidget* main)
+{
+    QWidget* window = m_request.window;
+    if (!window || !m_dialog)
+        return GiveUpLookup(main);
+    m_window = window;
+    m_running = true;
+    return Watch(*window, dialog);
+}
+
+bool MapPickSession::GiveUpLookup(QWidget* main)
+{
+    ZrMessageBox::Info(PickText("Failed to lookup map", "查找地图失败"), QStringLiteral("Tip!"), main);
+    ShowAgain(m_dialog);
+    m_dialog = nullptr;
+    m_request = {};
+    return false;
+}
+
+bool MapPickSession::Watch(QObject& target, QDialog& dialog)
+{
+    m_viewGone = connect(&target, &QObject::destroyed, this, [this] {
         // Nothing left to pick on: as Esc, without the view to reset.
         if (m_running)
             Finish(true);
     });
     m_dialogGone = connect(&dialog, &QObject::destroyed, this, [this] {
         // Nobody left to hand the points to.
-        if (m_running)
-            Finish(false);
-    });
-    qApp->installEventFilter(this);
-    return true;
-}
-
-bool MapPickSession::StartWindowPoint(QDialog& dialog, QWidget* main)
-{
-    QWidget* window = m_request.window;
-    if (!window || !m_dialog) {
-        ZrMessageBox::Info(PickText("Failed to lookup map", "查找地图失败"), QStringLiteral("Tip!"), main);
-        ShowAgain(m_dialog);
-        m_dialog = nullptr;
-        m_request = {};
-        return false;
-    }
-    m_window = window;
-    m_running = true;
-    m_viewGone = connect(window, &QObject::destroyed, this, [this] {
-        if (m_running)
-            Finish(true);
-    });
-    m_dialogGone = connect(&dialog, &QObject::destroyed, this, [this] {
         if (m_running)
             Finish(false);
     });

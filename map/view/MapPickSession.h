@@ -140,6 +140,12 @@ private:
     void Escape();
     void Complete();
     bool StartWindowPoint(QDialog& dialog, QWidget* main);
+    // Tells that there is nothing to pick on, shows the dialog again and
+    // ends the request; false, for the start to return.
+    bool GiveUpLookup(QWidget* main);
+    // Ends the pick when the target or the dialog goes, and starts
+    // watching the input; true, for the start to return.
+    bool Watch(QObject& target, QDialog& dialog);
     // A window-point pick's left button: the release completes it.
     bool WindowPointButton(QEvent::Type type, QPoint globalPos);
     // Leaves the pick: the view reset, the filter removed; the dialog shown

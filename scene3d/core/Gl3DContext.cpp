@@ -10,6 +10,8 @@
 #include <QSurfaceFormat>
 #include <QThread>
 
+#include <GL/gl.h>
+
 namespace zr::scene3d {
 
 namespace {
@@ -154,6 +156,16 @@ Gl3DContextScope::Gl3DContextScope(Gl3DContextScope&& other) noexcept
 QOpenGLContext* Gl3DContextScope::Context() const
 {
     return m_context;
+}
+
+void Release3DDisplayList(const Zr3DBase* scene, unsigned& list)
+{
+    if (!list)
+        return;
+    Gl3DContextScope scope(scene);
+    if (scope.HasGl())
+        glDeleteLists(list, 1);
+    list = 0;
 }
 
 } // namespace zr::scene3d

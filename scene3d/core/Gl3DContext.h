@@ -27,6 +27,11 @@ bool Is3DGlAvailable();
 // Test seam: forces the answer of Is3DGlAvailable (nullopt: the probe's).
 void Set3DGlAvailableForTest(std::optional<bool> available);
 
+// Deletes a display list in the scene's context (else the shared one) and
+// zeroes the name; without GL the name is only forgotten. Null lists are
+// left alone.
+void Release3DDisplayList(const Zr3DBase* scene, unsigned& list);
+
 class Gl3DContextScope {
 public:
     // scene may be null: then only the shared offscreen context is tried.

@@ -2,8 +2,6 @@
 // remembered inputs and the build of the contour layer on OK.
 #include "scene3d/dialogs/CDlg3DContourQuick.h"
 
-#include "app/CMainFrame.h"
-#include "app/CZoralApp.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "map/dialogs/FormRows.h"
@@ -19,16 +17,15 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DSurface.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,58 +39,19 @@ using zr::scene3d::C3DContour;
 
 namespace {
 
-QString ContourFolderOf(const QString& path)
-{
-    const QString p = QDir::fromNativeSeparators(path);
-    const int slash = p.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : p.left(slash + 1);
-}
-
-QString ContourNameOf(const QString& path)
-{
-    const QString p = QDir::fromNativeSeparators(path);
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString WithTrailingSlash(const QString& folder)
-{
-    QString f = QDir::fromNativeSeparators(folder);
-    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
-}
-
 // "%f" with its trailing zeros and point removed: 100 shows as 100, 12.5 as 12.5.
 QString Number(double value) { return zr::contour::TrimmedNumber(value, 6); }
 
 } // namespace
 
-CDlg3DContourQuick::CDlg3DContourQuick(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DContourQuick::CDlg3DContourQuick(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("Quickly Contours", "快速等值线"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\ContourOf3DMap.htm"));
 
-    const auto grid = [this](const QString& tip, int id) {
-        auto* c = new QComboBox(this);
-        c->setEditable(true);
-        c->setMinimumContentsLength(24);
-        c->setToolTip(tip);
-        SetControlId(c, id);
-        return c;
-    };
-    const auto browse = [this](const QString& tip, int id) {
-        auto* b = new QPushButton(Tr("Browse", "浏览"), this);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        SetControlId(b, id);
-        return b;
-    };
-    const auto edit = [this](const QString& tip, int id) {
-        auto* e = new QLineEdit(this);
-        e->setToolTip(tip);
-        SetControlId(e, id);
-        return e;
-    };
+    const auto grid = [this](const QString& tip, int id) { return zr::scene3d::Make3DGridCombo(this, tip, id); };
+    const auto browse = [this](const QString& tip, int id) { return zr::scene3d::Make3DBrowseButton(this, tip, id); };
+    const auto edit = [this](const QString& tip, int id) { return zr::scene3d::Make3DEdit(this, tip, id); };
     m_surfaceGrid = grid(Tr("The grid that gives every vertex its height", "为每个顶点提供高度的网格"), kSurfaceGrid);
     QPushButton* surfaceBrowse = browse(Tr("Choose the surface grid", "选择曲面网格"), kSurfaceBrowse);
     m_contourGrid = grid(Tr("The grid whose contours are drawn", "绘制其等值线的网格"), kContourGrid);
@@ -143,18 +101,6 @@ CDlg3DContourQuick::CDlg3DContourQuick(QWidget* parent) : CZoralDialogEx(parent)
 
 CDlg3DContourQuick::~CDlg3DContourQuick() = default;
 
-void CDlg3DContourQuick::SetOpenGrids(const QStringList& paths, int active)
-{
-    m_openGrids = paths;
-    m_activeGrid = active;
-}
-
-void CDlg3DContourQuick::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 void CDlg3DContourQuick::SetLineColor(std::uint32_t color)
 {
     m_color = color;
@@ -167,7 +113,7 @@ void CDlg3DContourQuick::OnInitDialog()
     const int current = m_openGrids.isEmpty() ? -1 : std::clamp(m_activeGrid, 0, int(m_openGrids.size()) - 1);
     zr::mapdlg::ListOpenGrids(*m_surfaceGrid, m_openGrids, current);
     zr::mapdlg::ListOpenGrids(*m_contourGrid, m_openGrids, current);
-    m_surfaceDir = m_contourDir = WithTrailingSlash(ProcessTools::m_strProjectDir);
+    m_surfaceDir = m_contourDir = zr::scene3d::DialogFolderWithSlash(ProcessTools::m_strProjectDir);
     m_spacing->setText(QStringLiteral("50"));
     m_thickness->setText(QStringLiteral("1.0"));
     m_label->clear();
@@ -186,14 +132,9 @@ void CDlg3DContourQuick::OnInitDialog()
 
 void CDlg3DContourQuick::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
-    const auto applyGrid = [&settings](QComboBox* combo, const QString& key) {
-        if (settings.ApplySelection(combo, key))
-            combo->setEditText(settings.Text(key));
-    };
-    applyGrid(m_contourGrid, QStringLiteral("ContourGrid"));
-    applyGrid(m_surfaceGrid, QStringLiteral("SurfaceGrid"));
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
+    zr::scene3d::ApplyRememberedGrid(settings, m_contourGrid, QStringLiteral("ContourGrid"));
+    zr::scene3d::ApplyRememberedGrid(settings, m_surfaceGrid, QStringLiteral("SurfaceGrid"));
     settings.ApplyText(m_minimum, QStringLiteral("MinValue"));
     settings.ApplyText(m_maximum, QStringLiteral("MaxValue"));
     settings.ApplyText(m_spacing, QStringLiteral("ContourInterval"));
@@ -206,7 +147,7 @@ void CDlg3DContourQuick::LoadSettings()
 
 void CDlg3DContourQuick::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("ContourGrid"), m_contourGrid->currentText());
@@ -225,8 +166,8 @@ void CDlg3DContourQuick::OnContourGridChosen(int index)
 {
     if (index < 0 || index >= m_openGrids.size())
         return;
-    m_contourDir = ContourFolderOf(m_openGrids[index]);
-    m_contourGrid->setEditText(ContourNameOf(m_openGrids[index]));
+    m_contourDir = zr::scene3d::DialogFolderOf(m_openGrids[index]);
+    m_contourGrid->setEditText(zr::scene3d::DialogNameOf(m_openGrids[index]));
     FillRange(m_openGrids[index]);
 }
 
@@ -234,8 +175,8 @@ void CDlg3DContourQuick::OnSurfaceGridChosen(int index)
 {
     if (index < 0 || index >= m_openGrids.size())
         return;
-    m_surfaceDir = ContourFolderOf(m_openGrids[index]);
-    m_surfaceGrid->setEditText(ContourNameOf(m_openGrids[index]));
+    m_surfaceDir = zr::scene3d::DialogFolderOf(m_openGrids[index]);
+    m_surfaceGrid->setEditText(zr::scene3d::DialogNameOf(m_openGrids[index]));
 }
 
 void CDlg3DContourQuick::OnBrowseContourGrid()
@@ -244,8 +185,8 @@ void CDlg3DContourQuick::OnBrowseContourGrid()
                                                            zr::mapdlg::GridFileFilter(), this);
     if (path.isEmpty())
         return;
-    m_contourDir = ContourFolderOf(path);
-    m_contourGrid->setEditText(ContourNameOf(path));
+    m_contourDir = zr::scene3d::DialogFolderOf(path);
+    m_contourGrid->setEditText(zr::scene3d::DialogNameOf(path));
     FillRange(path);
 }
 
@@ -255,14 +196,14 @@ void CDlg3DContourQuick::OnBrowseSurfaceGrid()
                                                            zr::mapdlg::GridFileFilter(), this);
     if (path.isEmpty())
         return;
-    m_surfaceDir = ContourFolderOf(path);
-    m_surfaceGrid->setEditText(ContourNameOf(path));
+    m_surfaceDir = zr::scene3d::DialogFolderOf(path);
+    m_surfaceGrid->setEditText(zr::scene3d::DialogNameOf(path));
     FillRange(path);
 }
 
 void CDlg3DContourQuick::Tell(const QString& english, const QString& chinese)
 {
-    zr::ZrMessageBox::Info(zr::IsEnglish() ? english : chinese, CMainFrame::AppTitle(), this);
+    zr::scene3d::Tell3D(english, chinese, this);
 }
 
 bool CDlg3DContourQuick::FillRange(const QString& path)
@@ -344,14 +285,8 @@ bool CDlg3DContourQuick::OnOK()
 
     const QString name = QStringLiteral("Contour") + m_contourGrid->currentText().trimmed();
     zr::scene3d::C3DLayer* existing = m_scene->FindLayer(name);
-    if (existing) {
-        const QString question =
-            zr::IsEnglish() ? QStringLiteral("%1 The layer already exists. Do you want to replace it?").arg(name)
-                            : QStringLiteral("%1 图层已存在，是否替换？").arg(name);
-        if (zr::ZrMessageBox::Show(question, CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::Information, this) != QMessageBox::Yes)
-            return false;
-    }
+    if (existing && !zr::scene3d::AskReplace3DLayer(name, this))
+        return false;
 
     // Built apart from the scene: the old layer goes only once this succeeded.
     auto built = std::make_unique<C3DContour>();
@@ -390,19 +325,11 @@ bool Run3DContourDialog(QWidget* parent, Zr3DBase& scene)
 {
     CDlg3DContourQuick dialog(parent);
     dialog.SetScene(&scene);
-    CMainFrame* frame = nullptr;
-    for (QWidget* w = parent; w && !frame; w = w->parentWidget())
-        frame = dynamic_cast<CMainFrame*>(w);
-    if (!frame && CZoralApp::Instance())
-        frame = CZoralApp::Instance()->MainFrame();
-    if (frame) {
-        QStringList grids;
-        int active = 0;
-        frame->GetOpenGridNames(grids, active);
-        dialog.SetOpenGrids(grids, active);
-        if (!frame->ProjectDir().isEmpty())
-            dialog.SetSettingsFile(frame->Get3DSettingsIniPath(), frame->ProjectDir());
-    }
+    const Frame3DInputs inputs = MainFrame3DInputs(parent);
+    if (inputs.hasFrame)
+        dialog.SetOpenGrids(inputs.grids, inputs.activeGrid);
+    if (!inputs.projectFolder.isEmpty())
+        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
     dialog.OnInitDialog();
     return ZrModalDialog::Run(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
 }

@@ -10,7 +10,7 @@
 // replaced only once the new one is built, and a failed or refused build
 // leaves the scene as it was and the dialog open. Every handler is public so
 // tests drive the dialog without exec().
-#include "libs/dialogex/CZoralDialogEx.h"
+#include "scene3d/dialogs/CDlg3DLayerDialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +29,7 @@ class C3DContour;
 class Zr3DBase;
 } // namespace zr::scene3d
 
-class CDlg3DContourQuick : public CZoralDialogEx {
+class CDlg3DContourQuick : public CDlg3DLayerDialog {
     Q_OBJECT
 public:
     static constexpr int kSurfaceGrid = 1971;
@@ -51,10 +51,6 @@ public:
 
     // ---- set by the opener before OnInitDialog ----
     void SetScene(zr::scene3d::Zr3DBase* scene) { m_scene = scene; }
-    // The full paths of the open grids and the active one's index (-1 none).
-    void SetOpenGrids(const QStringList& paths, int active);
-    // The settings file and the project folder (empty: nothing is remembered).
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     void OnInitDialog();
     // A grid chosen from a list: the contour list also fills the range.
@@ -100,10 +96,6 @@ private:
 
     zr::scene3d::Zr3DBase* m_scene = nullptr;
     zr::scene3d::C3DContour* m_result = nullptr;
-    QStringList m_openGrids;
-    int m_activeGrid = -1;
-    QString m_settingsPath;
-    QString m_projectFolder;
     std::uint32_t m_color = 0;
 };
 

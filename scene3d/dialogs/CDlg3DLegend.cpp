@@ -10,6 +10,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/dialogs/Overlay3DDialogs.h"
 #include "scene3d/layers/C3DLegend.h"
 #include "scene3d/layers/C3DSurface.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPoint>
 #include <QPushButton>
 #include <QSlider>
@@ -70,7 +70,7 @@ bool IsLegendSource(int type)
 
 } // namespace
 
-CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("Color Bar", "色标"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder/3DLegend.htm"));
@@ -122,10 +122,7 @@ CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CZoralDialogEx(parent)
     form->addRow(Tr("Interval Line", "间隔线"), m_drawBorder);
     form->addRow(Tr("Starting Point", "起始点"), m_start);
     form->addRow(Tr("Drawing Order", "绘制顺序"), m_reverse);
-    auto* locationRow = new QHBoxLayout;
-    locationRow->addStretch(1);
-    locationRow->addWidget(location);
-    form->addRow(locationRow);
+    form->addRow(zr::scene3d::RightAlignedButtonRow(location));
     QDialogButtonBox* buttons =
         zrtool::MakeToolButtonsRunningOk(this, Tr("Make the colour bar", "生成色标"), [this] { OnOK(); });
     auto* outer = new QVBoxLayout(this);
@@ -137,12 +134,6 @@ CDlg3DLegend::CDlg3DLegend(QWidget* parent) : CZoralDialogEx(parent)
 }
 
 void CDlg3DLegend::SetView(zr::scene3d::C3DView* view) { m_view = view; }
-
-void CDlg3DLegend::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
 
 QWidget* CDlg3DLegend::PickTarget() const
 {
@@ -157,13 +148,8 @@ void CDlg3DLegend::OnInitDialog()
 {
     if (!m_scene)
         return;
-    m_reference->clear();
-    for (int i = 0; i < m_scene->GetLayerCount(); ++i) {
-        const C3DLayer* layer = m_scene->GetLayer(i);
-        if (IsLegendSource(layer->LayerType))
-            m_reference->addItem(layer->GetName(), i);
-    }
-    m_reference->setCurrentIndex(m_reference->count() > 0 ? 0 : -1);
+    zr::scene3d::ListReferenceLayers(*m_reference, *m_scene,
+                                     [](const C3DLayer& layer) { return IsLegendSource(layer.LayerType); });
     m_title->clear();
     m_fontSize->setText(QStringLiteral("10"));
     m_height->setText(QStringLiteral("10"));
@@ -178,11 +164,7 @@ void CDlg3DLegend::OnInitDialog()
     m_start->setText(QStringLiteral("0"));
     m_reverse->setCurrentIndex(0);
     if (m_legend) {
-        for (int i = 0; i < m_reference->count(); ++i)
-            if (QString::compare(m_reference->itemText(i), m_legend->SourceLayer, Qt::CaseInsensitive) == 0) {
-                m_reference->setCurrentIndex(i);
-                break;
-            }
+        zr::scene3d::SelectReferenceLayer(*m_reference, m_legend->SourceLayer);
         m_title->setText(m_legend->Title);
         m_fontSize->setText(zr::FormatTrimmed(m_legend->FontSize));
         m_height->setText(zr::FormatTrimmed(m_legend->Height));
@@ -204,8 +186,7 @@ void CDlg3DLegend::OnInitDialog()
 
 void CDlg3DLegend::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     settings.ApplyIndex(m_reference, QStringLiteral("Grid"));
     settings.ApplyText(m_title, QStringLiteral("Title"));
     settings.ApplyText(m_fontSize, QStringLiteral("FontSize"));
@@ -226,7 +207,7 @@ void CDlg3DLegend::LoadSettings()
 
 void CDlg3DLegend::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("Grid"), QString::number(m_reference->currentIndex()));
@@ -357,11 +338,7 @@ bool CDlg3DLegend::OnOK()
         const QString name = QStringLiteral("Legend_") + source->GetName();
         C3DLayer* existing = m_scene->FindLayer(name);
         if (existing) {
-            const QString question =
-                zr::IsEnglish() ? QStringLiteral("%1 The layer already exists. Do you want to replace it?").arg(name)
-                                : QStringLiteral("%1 图层已存在，是否替换？").arg(name);
-            if (zr::ZrMessageBox::Show(question, CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No,
-                                       QMessageBox::Information, this) != QMessageBox::Yes)
+            if (!zr::scene3d::AskReplace3DLayer(name, this))
                 return false;
             m_scene->RemoveLayer(existing);
         }

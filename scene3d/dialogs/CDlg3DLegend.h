@@ -8,7 +8,7 @@
 // back unchanged. The dialog is opened with open(), never exec(), so the
 // view stays live while it is hidden. Inputs are remembered in section
 // "3DLegend".
-#include "libs/dialogex/CZoralDialogEx.h"
+#include "scene3d/dialogs/CDlg3DLayerDialog.h"
 
 #include <QPointer>
 #include <QSize>
@@ -28,7 +28,7 @@ class C3DView;
 class Zr3DBase;
 } // namespace zr::scene3d
 
-class CDlg3DLegend : public CZoralDialogEx {
+class CDlg3DLegend : public CDlg3DLayerDialog {
     Q_OBJECT
 public:
     static constexpr int kSliderRange = 10000;
@@ -41,7 +41,6 @@ public:
     void SetView(zr::scene3d::C3DView* view);
     // The legend to edit; null for a new one.
     void SetLegend(zr::scene3d::C3DLegend* legend) { m_legend = legend; }
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     void OnInitDialog();
     // Writes the readout of both sliders again.
@@ -87,8 +86,6 @@ private:
     QPointer<zr::scene3d::C3DView> m_view;
     zr::scene3d::C3DLegend* m_legend = nullptr;
     zr::scene3d::C3DLegend* m_result = nullptr;
-    QString m_settingsPath;
-    QString m_projectFolder;
 };
 
 namespace zr::scene3d {

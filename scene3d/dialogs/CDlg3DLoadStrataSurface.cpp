@@ -11,6 +11,7 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/dialogs/Overlay3DDialogs.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,7 +40,7 @@ const QString kFaceExtension = QStringLiteral(".zrface");
 
 } // namespace
 
-CDlg3DLoadStrataSurface::CDlg3DLoadStrataSurface(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DLoadStrataSurface::CDlg3DLoadStrataSurface(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("Load Stratigraphic Interface ", "加载地层界面"));
     m_file = new QLineEdit(this);
@@ -67,12 +67,6 @@ CDlg3DLoadStrataSurface::CDlg3DLoadStrataSurface(QWidget* parent) : CZoralDialog
     connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
 }
 
-void CDlg3DLoadStrataSurface::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 void CDlg3DLoadStrataSurface::OnInitDialog()
 {
     m_method->clear();
@@ -85,15 +79,14 @@ void CDlg3DLoadStrataSurface::OnInitDialog()
 
 void CDlg3DLoadStrataSurface::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     settings.ApplyText(m_file, QStringLiteral("StrataSurfaceName"));
     settings.ApplyIndex(m_method, QStringLiteral("LoadType"));
 }
 
 void CDlg3DLoadStrataSurface::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("StrataSurfaceName"), m_file->text());
@@ -117,11 +110,7 @@ void CDlg3DLoadStrataSurface::Tell(const QString& text) { zr::ZrMessageBox::Info
 
 bool CDlg3DLoadStrataSurface::AskReplace(const QString& name)
 {
-    const QString question = zr::IsEnglish()
-                                 ? QStringLiteral("%1 The layer already exists. Do you want to replace it?").arg(name)
-                                 : QStringLiteral("%1 图层已存在，是否替换？").arg(name);
-    return zr::ZrMessageBox::Show(question, CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::Information, this) == QMessageBox::Yes;
+    return zr::scene3d::AskReplace3DLayer(name, this);
 }
 
 bool CDlg3DLoadStrataSurface::OnOK()

@@ -4,7 +4,7 @@
 // one layer per interface ("<file>_<interface>"). The file is read before
 // the scene changes: a file that cannot be read whole says so and changes
 // nothing. Inputs are remembered in section "LoadStrataSurface-3D".
-#include "libs/dialogex/CZoralDialogEx.h"
+#include "scene3d/dialogs/CDlg3DLayerDialog.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ namespace zr::scene3d {
 class Zr3DBase;
 }
 
-class CDlg3DLoadStrataSurface : public CZoralDialogEx {
+class CDlg3DLoadStrataSurface : public CDlg3DLayerDialog {
     Q_OBJECT
 public:
     static constexpr int kFile = 2744;
@@ -28,8 +28,6 @@ public:
 
     // ---- set by the opener before OnInitDialog ----
     void SetScene(zr::scene3d::Zr3DBase* scene) { m_scene = scene; }
-    // The settings file and the project folder (empty: nothing is remembered).
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
 
     void OnInitDialog();
     void OnBrowse();
@@ -50,8 +48,6 @@ private:
     void Tell(const QString& text);
 
     zr::scene3d::Zr3DBase* m_scene = nullptr;
-    QString m_settingsPath;
-    QString m_projectFolder;
     int m_added = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "scene3d/dialogs/CDlg3DNorthArrow.h"
 
-#include "app/CMainFrame.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "map/dialogs/MapDialogText.h"
 #include "platform/text/ZrLanguage.h"
@@ -8,14 +7,13 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/layers/C3DLegend.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,10 +52,7 @@ CDlg3DNorthArrow::CDlg3DNorthArrow(QWidget* parent) : CZoralDialogEx(parent)
     form->addRow(Tr("North Arrow Style", "指北针样式"), m_style);
     form->addRow(Tr("X Coordinate", "X 坐标"), m_x);
     form->addRow(Tr("Y Coordinate", "Y 坐标"), m_y);
-    auto* locateRow = new QHBoxLayout;
-    locateRow->addStretch(1);
-    locateRow->addWidget(locate);
-    form->addRow(locateRow);
+    form->addRow(zr::scene3d::RightAlignedButtonRow(locate));
     QDialogButtonBox* buttons =
         zrtool::MakeToolButtonsRunningOk(this, Tr("Make the north arrow", "生成指北针"), [this] { OnOK(); });
     auto* outer = new QVBoxLayout(this);
@@ -69,13 +64,9 @@ void CDlg3DNorthArrow::OnInitDialog()
 {
     if (!m_scene)
         return;
-    m_reference->clear();
-    for (int i = 0; i < m_scene->GetLayerCount(); ++i) {
-        const C3DLayer* layer = m_scene->GetLayer(i);
-        if (layer->LayerType == zr::scene3d::layer3d::kVoxel)
-            m_reference->addItem(layer->GetName(), i);
-    }
-    m_reference->setCurrentIndex(m_reference->count() > 0 ? 0 : -1);
+    zr::scene3d::ListReferenceLayers(*m_reference, *m_scene, [](const C3DLayer& layer) {
+        return layer.LayerType == zr::scene3d::layer3d::kVoxel;
+    });
     m_azimuth->setText(QStringLiteral("0"));
     m_style->clear();
     m_style->addItems({Tr("Arrow ", "箭头"), Tr("Diamond ", "菱形"), Tr("Arrow Circle", "箭头圆")});
@@ -83,11 +74,7 @@ void CDlg3DNorthArrow::OnInitDialog()
     m_x->setText(QStringLiteral("0"));
     m_y->setText(QStringLiteral("0"));
     if (m_arrow) {
-        for (int i = 0; i < m_reference->count(); ++i)
-            if (QString::compare(m_reference->itemText(i), m_arrow->ReferenceLayer, Qt::CaseInsensitive) == 0) {
-                m_reference->setCurrentIndex(i);
-                break;
-            }
+        zr::scene3d::SelectReferenceLayer(*m_reference, m_arrow->ReferenceLayer);
         if (m_arrow->ArrowStyle >= 0 && m_arrow->ArrowStyle < m_style->count())
             m_style->setCurrentIndex(m_arrow->ArrowStyle);
         m_azimuth->setText(QString::asprintf("%f", double(m_arrow->Azimuth)));
@@ -125,11 +112,7 @@ bool CDlg3DNorthArrow::OnOK()
     } else {
         const QString name = QStringLiteral("North Arrow_") + reference->GetName();
         if (C3DLayer* existing = m_scene->FindLayer(name)) {
-            const QString question =
-                zr::IsEnglish() ? QStringLiteral("%1 The layer already exists. Do you want to replace it?").arg(name)
-                                : QStringLiteral("%1 图层已存在，是否替换？").arg(name);
-            if (zr::ZrMessageBox::Show(question, CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No,
-                                       QMessageBox::Information, this) != QMessageBox::Yes)
+            if (!zr::scene3d::AskReplace3DLayer(name, this))
                 return false;
             m_scene->RemoveLayer(existing);
         }

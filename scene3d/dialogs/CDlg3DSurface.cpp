@@ -3,7 +3,6 @@
 #include "scene3d/dialogs/CDlg3DSurface.h"
 
 #include "app/CMainFrame.h"
-#include "app/CZoralApp.h"
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "map/dialogs/FormRows.h"
@@ -15,12 +14,12 @@
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/layers/C3DSurface.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -28,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -43,75 +41,35 @@ using zr::scene3d::C3DSurface;
 
 namespace {
 
-// The folder of a path, ending with '/' (empty for a bare name).
-QString FolderOf(const QString& path)
-{
-    const QString p = QDir::fromNativeSeparators(path);
-    const int slash = p.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : p.left(slash + 1);
-}
-
-QString NameOf(const QString& path)
-{
-    const QString p = QDir::fromNativeSeparators(path);
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString WithSlash(const QString& folder)
-{
-    QString f = QDir::fromNativeSeparators(folder);
-    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
-}
-
-QPushButton* BrowseButton(QWidget* owner, const QString& tip, int id, CZoralDialogEx& dialog)
-{
-    auto* b = new QPushButton(Tr("Browse", "浏览"), owner);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    dialog.SetControlId(b, id);
-    return b;
-}
-
-QLineEdit* NumberEdit(QWidget* owner, const QString& tip, int id, CZoralDialogEx& dialog)
-{
-    auto* e = new QLineEdit(owner);
-    e->setToolTip(tip);
-    dialog.SetControlId(e, id);
-    return e;
-}
+using zr::scene3d::DialogFolderOf;
+using zr::scene3d::DialogNameOf;
+using zr::scene3d::Make3DBrowseButton;
+using zr::scene3d::Make3DEdit;
 
 } // namespace
 
-CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CZoralDialogEx(parent)
+CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
     setWindowTitle(Tr("3D Surface", "三维曲面"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\3DSurface.htm"));
 
-    m_surfaceGrid = new QComboBox(this);
-    m_surfaceGrid->setEditable(true);
-    m_surfaceGrid->setMinimumContentsLength(24);
-    m_surfaceGrid->setToolTip(Tr("The grid whose values make the relief", "构成起伏的网格"));
-    SetControlId(m_surfaceGrid, kSurfaceGrid);
+    m_surfaceGrid =
+        zr::scene3d::Make3DGridCombo(this, Tr("The grid whose values make the relief", "构成起伏的网格"), kSurfaceGrid);
     QPushButton* surfaceBrowse =
-        BrowseButton(this, Tr("Choose the surface grid", "选择曲面网格"), kSurfaceBrowse, *this);
+        Make3DBrowseButton(this, Tr("Choose the surface grid", "选择曲面网格"), kSurfaceBrowse);
 
     m_radioGrid = new QRadioButton(Tr("Surface Color Grid", "曲面颜色网格"), this);
     m_radioGrid->setToolTip(Tr("Colour the surface by a grid through a colour template",
                                "按网格和颜色模板给曲面着色"));
     SetControlId(m_radioGrid, kRadioGrid);
-    m_colorGrid = new QComboBox(this);
-    m_colorGrid->setEditable(true);
-    m_colorGrid->setMinimumContentsLength(24);
-    m_colorGrid->setToolTip(Tr("The grid whose values give the colours", "提供颜色值的网格"));
-    SetControlId(m_colorGrid, kColorGrid);
-    m_colorBrowse = BrowseButton(this, Tr("Choose the colour grid", "选择颜色网格"), kColorBrowse, *this);
+    m_colorGrid =
+        zr::scene3d::Make3DGridCombo(this, Tr("The grid whose values give the colours", "提供颜色值的网格"), kColorGrid);
+    m_colorBrowse = Make3DBrowseButton(this, Tr("Choose the colour grid", "选择颜色网格"), kColorBrowse);
     m_template = new QLineEdit(this);
     m_template->setToolTip(Tr("Colour template (.tbl)", "颜色模板（.tbl）"));
     SetControlId(m_template, kTemplate);
     m_templateBrowse =
-        BrowseButton(this, Tr("Choose the colour template", "选择颜色模板"), kTemplateBrowse, *this);
+        Make3DBrowseButton(this, Tr("Choose the colour template", "选择颜色模板"), kTemplateBrowse);
     m_transform = new QComboBox(this);
     m_transform->setToolTip(Tr("How values map to colours", "数值到颜色的变换"));
     SetControlId(m_transform, kTransform);
@@ -122,17 +80,17 @@ CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CZoralDialogEx(parent)
     m_image = new QLineEdit(this);
     m_image->setToolTip(Tr("Picture file (PNG, JPEG, BMP)", "图像文件（PNG、JPEG、BMP）"));
     SetControlId(m_image, kImage);
-    m_imageBrowse = BrowseButton(this, Tr("Choose the picture", "选择图像"), kImageBrowse, *this);
+    m_imageBrowse = Make3DBrowseButton(this, Tr("Choose the picture", "选择图像"), kImageBrowse);
     auto* radios = new QButtonGroup(this);
     radios->addButton(m_radioGrid);
     radios->addButton(m_radioImage);
 
-    m_height = NumberEdit(this, Tr("Shift of the whole surface, in the grid's units", "整个曲面的平移量（网格单位）"),
-                          kHeight, *this);
-    m_base = NumberEdit(this, Tr("The value the vertical scale stretches from", "垂直比例的基准值"), kBase, *this);
-    m_scale = NumberEdit(this, Tr("Vertical exaggeration", "垂直夸大比例"), kScale, *this);
-    m_clipMinimum = NumberEdit(this, Tr("Lower values are left out", "低于此值的节点不显示"), kClipMinimum, *this);
-    m_clipMaximum = NumberEdit(this, Tr("Higher values are left out", "高于此值的节点不显示"), kClipMaximum, *this);
+    m_height = Make3DEdit(this, Tr("Shift of the whole surface, in the grid's units", "整个曲面的平移量（网格单位）"),
+                          kHeight);
+    m_base = Make3DEdit(this, Tr("The value the vertical scale stretches from", "垂直比例的基准值"), kBase);
+    m_scale = Make3DEdit(this, Tr("Vertical exaggeration", "垂直夸大比例"), kScale);
+    m_clipMinimum = Make3DEdit(this, Tr("Lower values are left out", "低于此值的节点不显示"), kClipMinimum);
+    m_clipMaximum = Make3DEdit(this, Tr("Higher values are left out", "高于此值的节点不显示"), kClipMaximum);
     auto* compute = new QPushButton(Tr("Compute", "计算"), this);
     compute->setToolTip(Tr("Base, vertical scale and clipping from the surface grid",
                            "由曲面网格计算基准值、垂直比例和裁剪范围"));
@@ -196,18 +154,6 @@ CDlg3DSurface::CDlg3DSurface(QWidget* parent) : CZoralDialogEx(parent)
 
 CDlg3DSurface::~CDlg3DSurface() = default;
 
-void CDlg3DSurface::SetOpenGrids(const QStringList& paths, int active)
-{
-    m_openGrids = paths;
-    m_activeGrid = active;
-}
-
-void CDlg3DSurface::SetSettingsFile(const QString& iniPath, const QString& projectFolder)
-{
-    m_settingsPath = iniPath;
-    m_projectFolder = projectFolder;
-}
-
 void CDlg3DSurface::OnInitDialog()
 {
     m_result = nullptr;
@@ -216,9 +162,9 @@ void CDlg3DSurface::OnInitDialog()
     const int current = m_openGrids.isEmpty() ? -1 : std::clamp(m_activeGrid, 0, int(m_openGrids.size()) - 1);
     zr::mapdlg::ListOpenGrids(*m_surfaceGrid, m_openGrids, current);
     zr::mapdlg::ListOpenGrids(*m_colorGrid, m_openGrids, current);
-    m_templateDir = FolderOf(m_defaultTable);
-    m_template->setText(NameOf(m_defaultTable));
-    const QString project = WithSlash(ProcessTools::m_strProjectDir);
+    m_templateDir = DialogFolderOf(m_defaultTable);
+    m_template->setText(DialogNameOf(m_defaultTable));
+    const QString project = zr::scene3d::DialogFolderWithSlash(ProcessTools::m_strProjectDir);
     m_surfaceDir = m_colorDir = m_imageDir = project;
     m_transform->clear();
     m_transform->addItem(Tr("Histogram Equalization", "直方图均衡"));
@@ -233,11 +179,11 @@ void CDlg3DSurface::OnInitDialog()
         const auto show = [](const QString& path, QString& folder, auto* control) {
             if (path.isEmpty())
                 return;
-            folder = FolderOf(path);
+            folder = DialogFolderOf(path);
             if constexpr (std::is_same_v<decltype(control), QComboBox*>)
-                control->setEditText(NameOf(path));
+                control->setEditText(DialogNameOf(path));
             else
-                control->setText(NameOf(path));
+                control->setText(DialogNameOf(path));
         };
         show(m_layer->SurfaceGrid, m_surfaceDir, m_surfaceGrid);
         show(m_layer->ColorGrid, m_colorDir, m_colorGrid);
@@ -258,20 +204,15 @@ void CDlg3DSurface::OnInitDialog()
 
 void CDlg3DSurface::LoadSettings()
 {
-    const zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection),
-                                                 m_projectFolder);
+    const zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (const QString radio = settings.Text(QStringLiteral("RadioGrid")); !radio.isEmpty()) {
         const bool byGrid = radio.toInt() != 0;
         m_radioGrid->setChecked(byGrid);
         m_radioImage->setChecked(!byGrid);
     }
-    const auto applyGrid = [&settings](QComboBox* combo, const QString& key) {
-        if (settings.ApplySelection(combo, key))
-            combo->setEditText(settings.Text(key));
-    };
-    applyGrid(m_surfaceGrid, QStringLiteral("SurfaceGrid"));
+    zr::scene3d::ApplyRememberedGrid(settings, m_surfaceGrid, QStringLiteral("SurfaceGrid"));
     OnCompute();
-    applyGrid(m_colorGrid, QStringLiteral("ColorGrid"));
+    zr::scene3d::ApplyRememberedGrid(settings, m_colorGrid, QStringLiteral("ColorGrid"));
     settings.ApplyText(m_template, QStringLiteral("ColorTblName"));
     settings.ApplyIndex(m_transform, QStringLiteral("RenderMethod"));
     settings.ApplyText(m_image, QStringLiteral("ColorImage"));
@@ -284,7 +225,7 @@ void CDlg3DSurface::LoadSettings()
 
 void CDlg3DSurface::SaveSettings()
 {
-    zr::mapdlg::MapDialogSettings settings(m_settingsPath, QString::fromLatin1(kSettingsSection), m_projectFolder);
+    zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
     settings.SetText(QStringLiteral("RadioGrid"), QString::number(m_radioGrid->isChecked() ? 1 : 0));
@@ -328,7 +269,7 @@ void CDlg3DSurface::OnSurfaceGridChosen(int index)
 {
     if (index < 0 || index >= m_openGrids.size())
         return;
-    m_surfaceDir = FolderOf(m_openGrids[index]);
+    m_surfaceDir = DialogFolderOf(m_openGrids[index]);
     m_surfaceGrid->setEditText(m_surfaceGrid->itemText(index));
     OnCompute();
 }
@@ -337,7 +278,7 @@ void CDlg3DSurface::OnColorGridChosen(int index)
 {
     if (index < 0 || index >= m_openGrids.size())
         return;
-    m_colorDir = FolderOf(m_openGrids[index]);
+    m_colorDir = DialogFolderOf(m_openGrids[index]);
 }
 
 void CDlg3DSurface::OnBrowseSurfaceGrid()
@@ -346,8 +287,8 @@ void CDlg3DSurface::OnBrowseSurfaceGrid()
         zr::ZrFilePicker::GetOpenFileName(Tr("3D Surface", "三维曲面"), m_surfaceDir, zr::mapdlg::GridFileFilter(), this);
     if (path.isEmpty())
         return;
-    m_surfaceDir = FolderOf(path);
-    m_surfaceGrid->setEditText(NameOf(path));
+    m_surfaceDir = DialogFolderOf(path);
+    m_surfaceGrid->setEditText(DialogNameOf(path));
     OnCompute();
 }
 
@@ -357,8 +298,8 @@ void CDlg3DSurface::OnBrowseColorGrid()
                                                            zr::mapdlg::GridFileFilter(), this);
     if (path.isEmpty())
         return;
-    m_colorDir = FolderOf(path);
-    m_colorGrid->setEditText(NameOf(path));
+    m_colorDir = DialogFolderOf(path);
+    m_colorGrid->setEditText(DialogNameOf(path));
 }
 
 void CDlg3DSurface::OnBrowseTemplate()
@@ -367,8 +308,8 @@ void CDlg3DSurface::OnBrowseTemplate()
                                                            Tr("Files (*.tbl)", "文件 (*.tbl)"), this);
     if (path.isEmpty())
         return;
-    m_templateDir = FolderOf(path);
-    m_template->setText(NameOf(path));
+    m_templateDir = DialogFolderOf(path);
+    m_template->setText(DialogNameOf(path));
 }
 
 void CDlg3DSurface::OnBrowseImage()
@@ -378,8 +319,8 @@ void CDlg3DSurface::OnBrowseImage()
         QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp)"), this);
     if (path.isEmpty())
         return;
-    m_imageDir = FolderOf(path);
-    m_image->setText(NameOf(path));
+    m_imageDir = DialogFolderOf(path);
+    m_image->setText(DialogNameOf(path));
 }
 
 QString CDlg3DSurface::SurfaceGridPath() const { return m_surfaceDir + m_surfaceGrid->currentText().trimmed(); }
@@ -389,7 +330,7 @@ QString CDlg3DSurface::ImagePath() const { return m_imageDir + m_image->text().t
 
 void CDlg3DSurface::Tell(const QString& english, const QString& chinese)
 {
-    zr::ZrMessageBox::Info(zr::IsEnglish() ? english : chinese, CMainFrame::AppTitle(), this);
+    zr::scene3d::Tell3D(english, chinese, this);
 }
 
 void CDlg3DSurface::OnCompute()
@@ -496,14 +437,8 @@ bool CDlg3DSurface::OnOK()
         return false;
     const QString name = m_surfaceGrid->currentText().trimmed();
     zr::scene3d::C3DLayer* existing = m_layer ? m_layer : m_scene->FindLayer(name);
-    if (!m_layer && existing) {
-        const QString question =
-            zr::IsEnglish() ? QStringLiteral("%1 The layer already exists. Do you want to replace it?").arg(name)
-                            : QStringLiteral("%1 图层已存在，是否替换？").arg(name);
-        if (zr::ZrMessageBox::Show(question, CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::Information, this) != QMessageBox::Yes)
-            return false;
-    }
+    if (!m_layer && existing && !zr::scene3d::AskReplace3DLayer(name, this))
+        return false;
 
     // Built apart from the scene; the scene changes only once it succeeded.
     auto built = std::make_unique<C3DSurface>();
@@ -540,19 +475,11 @@ bool Run3DSurfaceDialog(QWidget* parent, Zr3DBase& scene, C3DSurface* edit)
     CDlg3DSurface dialog(parent);
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
-    CMainFrame* frame = nullptr;
-    for (QWidget* w = parent; w && !frame; w = w->parentWidget())
-        frame = dynamic_cast<CMainFrame*>(w);
-    if (!frame && CZoralApp::Instance())
-        frame = CZoralApp::Instance()->MainFrame();
-    if (frame) {
-        QStringList grids;
-        int active = 0;
-        frame->GetOpenGridNames(grids, active);
-        dialog.SetOpenGrids(grids, active);
-        if (!frame->ProjectDir().isEmpty())
-            dialog.SetSettingsFile(frame->Get3DSettingsIniPath(), frame->ProjectDir());
-    }
+    const Frame3DInputs inputs = MainFrame3DInputs(parent);
+    if (inputs.hasFrame)
+        dialog.SetOpenGrids(inputs.grids, inputs.activeGrid);
+    if (!inputs.projectFolder.isEmpty())
+        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
     dialog.SetDefaultColorTable(CMainFrame::GetDefaultColorTable());
     dialog.OnInitDialog();
     return ZrModalDialog::Run(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;

@@ -9,7 +9,7 @@
 // handler is public so tests drive it without exec(). The layer is built
 // before anything in the scene changes: a build that fails leaves the scene
 // as it was and the dialog open.
-#include "libs/dialogex/CZoralDialogEx.h"
+#include "scene3d/dialogs/CDlg3DLayerDialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ class C3DSurface;
 class Zr3DBase;
 } // namespace zr::scene3d
 
-class CDlg3DSurface : public CZoralDialogEx {
+class CDlg3DSurface : public CDlg3DLayerDialog {
     Q_OBJECT
 public:
     static constexpr int kSurfaceGrid = 1971;
@@ -54,10 +54,6 @@ public:
     void SetScene(zr::scene3d::Zr3DBase* scene) { m_scene = scene; }
     // The layer to edit; null for a new one.
     void SetLayer(zr::scene3d::C3DSurface* layer) { m_layer = layer; }
-    // The full paths of the open grids and the active one's index (-1 none).
-    void SetOpenGrids(const QStringList& paths, int active);
-    // The settings file and the project folder (empty: nothing is remembered).
-    void SetSettingsFile(const QString& iniPath, const QString& projectFolder);
     void SetDefaultColorTable(const QString& path) { m_defaultTable = path; }
 
     void OnInitDialog();
@@ -119,10 +115,6 @@ private:
     zr::scene3d::Zr3DBase* m_scene = nullptr;
     zr::scene3d::C3DSurface* m_layer = nullptr;
     zr::scene3d::C3DSurface* m_result = nullptr;
-    QStringList m_openGrids;
-    int m_activeGrid = -1;
-    QString m_settingsPath;
-    QString m_projectFolder;
     QString m_defaultTable;
 };
 

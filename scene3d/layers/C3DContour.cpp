@@ -173,10 +173,7 @@ void C3DContour::ReleaseGl()
 {
     if (!m_list)
         return;
-    Gl3DContextScope scope(m_scene);
-    if (scope.HasGl())
-        glDeleteLists(m_list, 1);
-    m_list = 0;
+    Release3DDisplayList(m_scene, m_list);
     m_compiled = {};
 }
 

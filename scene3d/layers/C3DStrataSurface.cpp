@@ -134,12 +134,7 @@ C3DStrataSurface::~C3DStrataSurface() { ReleaseGl(); }
 
 void C3DStrataSurface::ReleaseGl()
 {
-    if (!m_list)
-        return;
-    Gl3DContextScope scope(m_scene);
-    if (scope.HasGl())
-        glDeleteLists(m_list, 1);
-    m_list = 0;
+    Release3DDisplayList(m_scene, m_list);
 }
 
 FaceFileRead C3DStrataSurface::ReadFaceFile(const QString& path) { return ReadFaceInterfaces(path, Interfaces); }

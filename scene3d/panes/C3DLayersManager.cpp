@@ -1,6 +1,7 @@
 #include "scene3d/panes/C3DLayersManager.h"
 
 #include "app/CMainFrame.h"
+#include "map/dialogs/MapDialogText.h"
 #include "map/pane/ZrLayerPaneBase.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrCommandTarget.h"
@@ -32,10 +33,7 @@ namespace zr::scene3d {
 
 namespace {
 
-QString PaneMsg(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
+using zr::mapdlg::Tr;
 
 // The toolbar: command, the plan pane's command drawn alike, tooltip.
 struct ToolButton3D {
@@ -157,7 +155,7 @@ C3DLayersManager::C3DLayersManager(QWidget* parent) : QWidget(parent)
             m_toolbar->addSeparator();
             continue;
         }
-        const QString tip = PaneMsg(b.english, b.chinese);
+        const QString tip = Tr(b.english, b.chinese);
         QAction* a = m_toolbar->addAction(ZrLayerPaneBase::CommandIcon(b.planId), tip);
         a->setToolTip(tip);
         a->setObjectName(QStringLiteral("Cmd%1").arg(b.id));
@@ -383,7 +381,7 @@ bool C3DLayersManager::RenameLayer(C3DLayer* layer, const QString& typed)
     // own name in another case is a rename like any other.
     const C3DLayer* same = scene->FindLayer(text);
     if (same && same != layer) {
-        ZrMessageBox::Show(PaneMsg("This map layer already exists!", "该地图图层已存在！"), CMainFrame::AppTitle(),
+        ZrMessageBox::Show(Tr("This map layer already exists!", "该地图图层已存在！"), CMainFrame::AppTitle(),
                            QMessageBox::Ok, QMessageBox::Warning, this);
         return false;
     }
@@ -407,19 +405,19 @@ std::vector<std::pair<int, QString>> C3DLayersManager::ContextMenuFor(const QMod
     const C3DLayer* layer = Zr3DBase::LayerOfItem(m_model->itemFromIndex(index));
     if (!layer)
         return menu;
-    menu = {{kCmdDelete, PaneMsg("Delete", "删除")},
-            {kCmdRename, PaneMsg("Rename", "重命名")},
+    menu = {{kCmdDelete, Tr("Delete", "删除")},
+            {kCmdRename, Tr("Rename", "重命名")},
             {kMenuSeparator, QString()},
-            {kCmdTop, PaneMsg("Top", "置顶")},
-            {kCmdUp, PaneMsg("Move Up", "上移")},
-            {kCmdDown, PaneMsg("Move Down", "下移")},
+            {kCmdTop, Tr("Top", "置顶")},
+            {kCmdUp, Tr("Move Up", "上移")},
+            {kCmdDown, Tr("Move Down", "下移")},
             {kMenuSeparator, QString()}};
     if (HasVolume(layer->LayerType))
-        menu.emplace_back(kCmdVolume, PaneMsg("Volume Estimation", "体积估算"));
+        menu.emplace_back(kCmdVolume, Tr("Volume Estimation", "体积估算"));
     if (layer->LayerType == layer3d::kVoxel)
-        menu.emplace_back(kCmdVoxelInfo, PaneMsg("Voxel Information", "体素信息"));
+        menu.emplace_back(kCmdVoxelInfo, Tr("Voxel Information", "体素信息"));
     if (OffersProperties(layer->LayerType))
-        menu.emplace_back(kCmdProperties, PaneMsg("Properties", "属性"));
+        menu.emplace_back(kCmdProperties, Tr("Properties", "属性"));
     return menu;
 }
 
@@ -431,8 +429,8 @@ void C3DLayersManager::DeleteSelected()
     if (!ctx.view || !layer || !scene)
         return;
     const QString question =
-        PaneMsg("Are you sure to delete layer <%1>?", "确定要删除图层<%1>吗？").arg(layer->GetName());
-    if (ZrMessageBox::Show(question, PaneMsg("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
+        Tr("Are you sure to delete layer <%1>?", "确定要删除图层<%1>吗？").arg(layer->GetName());
+    if (ZrMessageBox::Show(question, Tr("Tip!", "提示！"), QMessageBox::Yes | QMessageBox::No,
                            QMessageBox::Warning, this)
         != QMessageBox::Yes)
         return;

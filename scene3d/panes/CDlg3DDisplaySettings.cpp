@@ -1,5 +1,6 @@
 #include "scene3d/panes/CDlg3DDisplaySettings.h"
 
+#include "map/dialogs/MapDialogText.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrDocument.h"
@@ -27,10 +28,7 @@ namespace zr::scene3d {
 
 namespace {
 
-QString SetMsg(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
+using zr::mapdlg::Tr;
 
 // COLORREF (0x00BBGGRR) and back.
 QColor ToColor(std::uint32_t ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
@@ -45,12 +43,12 @@ QString Fixed(double v) { return QString::asprintf("%f", v); }
 
 CDlg3DDisplaySettings::CDlg3DDisplaySettings(QWidget* parent) : CZoralDialogEx(parent)
 {
-    setWindowTitle(SetMsg("Display Settings", "显示设置"));
+    setWindowTitle(Tr("Display Settings", "显示设置"));
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\3DDisplaySetting.htm"));
     auto* grid = new QGridLayout;
     int row = 0;
     auto add = [&](const char* english, const char* chinese, QWidget* field, int id) {
-        auto* label = new QLabel(SetMsg(english, chinese), this);
+        auto* label = new QLabel(Tr(english, chinese), this);
         label->setBuddy(field);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
@@ -65,8 +63,8 @@ CDlg3DDisplaySettings::CDlg3DDisplaySettings(QWidget* parent) : CZoralDialogEx(p
         m_title[i] = new QLineEdit(this);
         add(titles[i][0], titles[i][1], m_title[i], titleIds[i]);
     }
-    m_customLabel = new QCheckBox(SetMsg("Custom Label", "自定义标注"), this);
-    m_lockMaxRange = new QCheckBox(SetMsg("Lock Max Range", "锁定最大范围"), this);
+    m_customLabel = new QCheckBox(Tr("Custom Label", "自定义标注"), this);
+    m_lockMaxRange = new QCheckBox(Tr("Lock Max Range", "锁定最大范围"), this);
     SetControlId(m_customLabel, kCustomLabel);
     SetControlId(m_lockMaxRange, kLockMaxRange);
     grid->addWidget(m_customLabel, row, 0);
@@ -97,9 +95,9 @@ CDlg3DDisplaySettings::CDlg3DDisplaySettings(QWidget* parent) : CZoralDialogEx(p
     m_backgroundColor = new ZrColorButton(this);
     add("Background Color", "背景颜色", m_backgroundColor, kBackgroundColor);
 
-    m_border = new QCheckBox(SetMsg("Border", "边框"), this);
-    m_axis = new QCheckBox(SetMsg("Axis", "坐标轴"), this);
-    m_navigationCursor = new QCheckBox(SetMsg("Navigation Cursor", "导航光标"), this);
+    m_border = new QCheckBox(Tr("Border", "边框"), this);
+    m_axis = new QCheckBox(Tr("Axis", "坐标轴"), this);
+    m_navigationCursor = new QCheckBox(Tr("Navigation Cursor", "导航光标"), this);
     SetControlId(m_border, kBorder);
     SetControlId(m_axis, kAxis);
     SetControlId(m_navigationCursor, kNavigationCursor);
@@ -111,9 +109,9 @@ CDlg3DDisplaySettings::CDlg3DDisplaySettings(QWidget* parent) : CZoralDialogEx(p
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
                                          this);
-    buttons->button(QDialogButtonBox::Ok)->setText(SetMsg("OK", "确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(SetMsg("Cancel", "取消"));
-    buttons->button(QDialogButtonBox::Help)->setText(SetMsg("Help", "帮助"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("OK", "确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Cancel", "取消"));
+    buttons->button(QDialogButtonBox::Help)->setText(Tr("Help", "帮助"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CZoralDialogEx::ShowHelp);
@@ -203,7 +201,7 @@ bool CDlg3DDisplaySettings::OnOK()
     for (int a = 0; a < 3; ++a)
         for (int b = a + 1; b < 3; ++b)
             if (titles[a].compare(titles[b], Qt::CaseInsensitive) == 0) {
-                ZrMessageBox::Show(SetMsg("X, Y, and Z identifier cannot be the same!", "X、Y和Z标识不能相同！"),
+                ZrMessageBox::Show(Tr("X, Y, and Z identifier cannot be the same!", "X、Y和Z标识不能相同！"),
                                    QString(), QMessageBox::Ok, QMessageBox::Warning, this);
                 return false;
             }

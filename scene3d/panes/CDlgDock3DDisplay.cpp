@@ -1,5 +1,6 @@
 #include "scene3d/panes/CDlgDock3DDisplay.h"
 
+#include "map/dialogs/MapDialogText.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrDocument.h"
 #include "scene3d/core/Zr3DSceneOwner.h"
@@ -28,10 +29,7 @@ namespace zr::scene3d {
 
 namespace {
 
-QString PanelMsg(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
+using zr::mapdlg::Tr;
 
 // A box's number; false for text that is not one.
 bool ReadFloat(const QLineEdit* box, float& value)
@@ -63,14 +61,14 @@ CDlgDock3DDisplay::CDlgDock3DDisplay(QWidget* parent) : CZoralDialogEx(parent)
     setWindowFlags(Qt::Widget);
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\3DDisplaySetting.htm"));
 
-    auto* display = new QGroupBox(PanelMsg("3D Display Settings", "三维显示设置"), this);
+    auto* display = new QGroupBox(Tr("3D Display Settings", "三维显示设置"), this);
     auto* grid = new QGridLayout(display);
     m_inclination = new QLineEdit(display);
     m_declination = new QLineEdit(display);
-    m_lockInclination = new QCheckBox(PanelMsg("Locking", "锁定"), display);
-    m_lockDeclination = new QCheckBox(PanelMsg("Locking", "锁定"), display);
+    m_lockInclination = new QCheckBox(Tr("Locking", "锁定"), display);
+    m_lockDeclination = new QCheckBox(Tr("Locking", "锁定"), display);
     auto label = [&](const char* english, const char* chinese, QWidget* buddy) {
-        auto* l = new QLabel(PanelMsg(english, chinese), display);
+        auto* l = new QLabel(Tr(english, chinese), display);
         l->setBuddy(buddy);
         return l;
     };
@@ -93,19 +91,19 @@ CDlgDock3DDisplay::CDlgDock3DDisplay(QWidget* parent) : CZoralDialogEx(parent)
     grid->addLayout(lightRow, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    auto* axis = new QGroupBox(PanelMsg("Axis", "坐标轴"), this);
+    auto* axis = new QGroupBox(Tr("Axis", "坐标轴"), this);
     auto* axisGrid = new QGridLayout(axis);
     const char* names[3][2] = {{"X Axis Scale", "X轴比例"}, {"Y Axis Scale", "Y轴比例"}, {"Z Axis Scale", "Z轴比例"}};
     for (int i = 0; i < 3; ++i) {
         m_scale[i] = new QLineEdit(axis);
-        auto* l = new QLabel(PanelMsg(names[i][0], names[i][1]), axis);
+        auto* l = new QLabel(Tr(names[i][0], names[i][1]), axis);
         l->setBuddy(m_scale[i]);
         axisGrid->addWidget(l, i, 0);
         axisGrid->addWidget(m_scale[i], i, 1);
     }
     axisGrid->setColumnStretch(1, 1);
-    m_axisStyle = new QPushButton(PanelMsg("Axis Style", "坐标轴样式"), this);
-    m_help = new QPushButton(PanelMsg("Help", "帮助"), this);
+    m_axisStyle = new QPushButton(Tr("Axis Style", "坐标轴样式"), this);
+    m_help = new QPushButton(Tr("Help", "帮助"), this);
     for (QPushButton* b : {m_axisStyle, m_help})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

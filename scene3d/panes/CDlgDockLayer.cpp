@@ -1,6 +1,7 @@
 #include "scene3d/panes/CDlgDockLayer.h"
 
 #include "libs/linedb/ProcessTools.h"
+#include "map/dialogs/MapDialogText.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DLayer.h"
@@ -24,10 +25,7 @@ namespace zr::scene3d {
 
 namespace {
 
-QString DockMsg(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
+using zr::mapdlg::Tr;
 
 } // namespace
 
@@ -36,10 +34,10 @@ CDlgDockLayer::CDlgDockLayer(QWidget* parent) : CZoralDialogEx(parent)
     // A child of the dock, never a window of its own.
     setWindowFlags(Qt::Widget);
     SetHelpPath(QStringLiteral("help\\Zoral Help.chm::3DFolder\\3DMapLayerProperties.htm"));
-    auto* group = new QGroupBox(DockMsg("3D Map Settings", "三维地图设置"), this);
+    auto* group = new QGroupBox(Tr("3D Map Settings", "三维地图设置"), this);
     auto* grid = new QGridLayout(group);
     auto row = [&](int r, const char* english, const char* chinese, QWidget* field) {
-        auto* label = new QLabel(DockMsg(english, chinese), group);
+        auto* label = new QLabel(Tr(english, chinese), group);
         label->setBuddy(field);
         grid->addWidget(label, r, 0);
         grid->addWidget(field, r, 1);
@@ -60,7 +58,7 @@ CDlgDockLayer::CDlgDockLayer(QWidget* parent) : CZoralDialogEx(parent)
     th->addWidget(m_transparency);
     th->addWidget(new QLabel(QStringLiteral("%"), transparency));
     // The slider takes the whole width of a narrow dock, under its label.
-    auto* transparencyLabel = new QLabel(DockMsg("Transparency", "透明度"), group);
+    auto* transparencyLabel = new QLabel(Tr("Transparency", "透明度"), group);
     transparencyLabel->setBuddy(m_slider);
     grid->addWidget(transparencyLabel, 1, 0, 1, 2);
     grid->addWidget(transparency, 2, 0, 1, 2);
@@ -71,7 +69,7 @@ CDlgDockLayer::CDlgDockLayer(QWidget* parent) : CZoralDialogEx(parent)
     row(3, "Vertical Offset Distance", "垂直偏移距离", m_offset);
     row(4, "Vertical Base Value", "垂直基准值", m_base);
     row(5, "Vertical Scale", "垂直比例", m_scale);
-    m_help = new QPushButton(DockMsg("Help", "帮助"), group);
+    m_help = new QPushButton(Tr("Help", "帮助"), group);
     m_help->setAutoDefault(false);
     grid->addWidget(m_help, 6, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
@@ -198,7 +196,7 @@ bool CDlgDockLayer::ScaleRefused(double scale)
 {
     if (scale > 0)
         return false;
-    ZrMessageBox::Show(DockMsg("The vertical scale must be a value greater than 0!", "垂直比例必须大于0！"),
+    ZrMessageBox::Show(Tr("The vertical scale must be a value greater than 0!", "垂直比例必须大于0！"),
                        QString(), QMessageBox::Ok, QMessageBox::Warning, this);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -34,24 +35,8 @@ using zr::scene3d::Zr3DBase;
 
 namespace {
 
-class ContourQuickDialogTest : public ::testing::Test {
+class ContourQuickDialogTest : public zr::scene3d::test::Dialog3DTest {
 protected:
-    void SetUp() override
-    {
-        m_language = zr::GetLanguage();
-        zr::SetLanguage(1);
-        zr::ZrUiScript::SetScripted(true);
-        m_project = ProcessTools::m_strProjectDir;
-        ProcessTools::m_strProjectDir = dir.Path() + QLatin1Char('/');
-        zr::scene3d::RegisterBuiltin3DLayers();
-    }
-    void TearDown() override
-    {
-        ProcessTools::m_strProjectDir = m_project;
-        zr::ZrUiScript::SetScripted(false);
-        zr::SetLanguage(m_language);
-    }
-
     // A 21 x 21 cone of 10 m cells from `low` at the rim to `high` in the middle.
     QString Grid(const QString& name, double low, double high)
     {
@@ -86,13 +71,6 @@ protected:
         d.m_contourGrid->setEditText(contour);
         d.m_surfaceGrid->setEditText(surface);
     }
-
-    zrtest::ScratchDir dir;
-    Zr3DBase scene;
-
-private:
-    QString m_project;
-    int m_language = 1;
 };
 
 } // namespace

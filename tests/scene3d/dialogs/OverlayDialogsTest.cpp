@@ -19,6 +19,7 @@
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <QApplication>
@@ -42,23 +43,12 @@ using namespace zr::scene3d;
 
 namespace {
 
-class OverlayDialogTest : public ::testing::Test {
+class OverlayDialogTest : public zr::scene3d::test::Dialog3DTest {
 protected:
-    void SetUp() override
-    {
-        m_language = zr::GetLanguage();
-        zr::SetLanguage(1);
-        zr::ZrUiScript::SetScripted(true);
-        m_project = ProcessTools::m_strProjectDir;
-        ProcessTools::m_strProjectDir = dir.Path() + QLatin1Char('/');
-        RegisterBuiltin3DLayers();
-    }
     void TearDown() override
     {
         zr::MapPickSession::Instance().Cancel();
-        ProcessTools::m_strProjectDir = m_project;
-        zr::ZrUiScript::SetScripted(false);
-        zr::SetLanguage(m_language);
+        Dialog3DTest::TearDown();
     }
 
     // m.zrface with the interfaces A and B.
@@ -93,13 +83,6 @@ protected:
             names << scene.GetLayer(i)->GetName();
         return names;
     }
-
-    zrtest::ScratchDir dir;
-    Zr3DBase scene;
-
-private:
-    QString m_project;
-    int m_language = 1;
 };
 
 // A voxel layer stands in for the voxel kind this build does not have yet.

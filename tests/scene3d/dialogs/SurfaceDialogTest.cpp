@@ -13,6 +13,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -38,28 +39,15 @@ using zr::scene3d::Zr3DBase;
 
 namespace {
 
-class SurfaceDialogTest : public ::testing::Test {
+class SurfaceDialogTest : public zr::scene3d::test::Dialog3DTest {
 protected:
     void SetUp() override
     {
-        m_language = zr::GetLanguage();
-        zr::SetLanguage(1);
-        zr::ZrUiScript::SetScripted(true);
-        m_project = ProcessTools::m_strProjectDir;
-        ProcessTools::m_strProjectDir = Folder();
-        zr::scene3d::RegisterBuiltin3DLayers();
+        Dialog3DTest::SetUp();
         QFile table(dir.File(QStringLiteral("rgb.tbl")));
         ASSERT_TRUE(table.open(QIODevice::WriteOnly));
         table.write("red green blue\n255 0 0\n0 255 0\n0 0 255\n");
     }
-    void TearDown() override
-    {
-        ProcessTools::m_strProjectDir = m_project;
-        zr::ZrUiScript::SetScripted(false);
-        zr::SetLanguage(m_language);
-    }
-
-    QString Folder() const { return dir.Path() + QLatin1Char('/'); }
 
     // A 2 x 2 grid of cells `cw` x `ch` from (x0, y0) holding `low` and `high`.
     QString Grid(const QString& name, double x0, double y0, double cw, double ch, double low, double high)
@@ -95,13 +83,6 @@ protected:
         d.m_surfaceGrid->setEditText(name);
         d.OnCompute();
     }
-
-    zrtest::ScratchDir dir;
-    Zr3DBase scene;
-
-private:
-    QString m_project;
-    int m_language = 1;
 };
 
 TEST_F(SurfaceDialogTest, ComputeFillsBaseScaleAndClipsFromTheGrid)

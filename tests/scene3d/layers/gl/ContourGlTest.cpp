@@ -8,6 +8,7 @@
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 #include "tests/scene3d/layers/SurfaceTestSupport.h"
+#include "tests/scene3d/layers/gl/LayerGlTestSupport.h"
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,11 @@ namespace {
 
 using zr::scene3d::C3DContour;
 using zr::scene3d::Zr3DBase;
+using zr::scene3d::test::PlainFrame;
 using zr::scene3d::test::ShownView;
 
-const bool kContourFormatInstalled = [] {
-    zr::scene3d::Install3DSurfaceFormat(QString());
-    return true;
-}();
-
-class ContourGlTest : public ::testing::Test {
+class ContourGlTest : public zr::scene3d::test::LayerGlTest {
 protected:
-    void SetUp() override
-    {
-        if (!zr::scene3d::Probe3DGl())
-            GTEST_SKIP() << "no OpenGL on this display";
-    }
-
     // Red contours of a 41 x 31 cone, 25 m cells, lying at its own heights.
     std::unique_ptr<Zr3DBase> ConeScene(double x0, double y0, double z0, int isLabel = 0)
     {
@@ -46,8 +37,7 @@ protected:
         for (int r = 0; r < 31; ++r)
             for (int c = 0; c < 41; ++c)
                 values.push_back(z0 + 200 - 8 * std::hypot(c - 20, r - 15));
-        const QString grid = surfacetest::WriteGrid(dir, QStringLiteral("cone%1.grd").arg(++m_grids), 41, 31, values,
-                                                    x0, y0, 25, 25);
+        const QString grid = NumberedGrid(QStringLiteral("cone"), values, x0, y0);
         auto layer = std::make_unique<C3DContour>();
         layer->SetName(QStringLiteral("Contourcone.grd"));
         layer->ContourInterval = 10;
@@ -59,43 +49,13 @@ protected:
         layer->RangeMax = z0 + 300;
         layer->zBase = float(z0);
         EXPECT_TRUE(layer->BuildFromGrids(grid, grid));
-        auto scene = std::make_unique<Zr3DBase>();
-        scene->AddLayer(std::move(layer));
-        return scene;
+        return SceneOf(std::move(layer));
     }
-
-    static void Plain(ShownView& shown)
-    {
-        shown.view->DisplaySettings.ShowNavigationCursor = false;
-        shown.view->DisplaySettings.ShowBorder = false;
-        shown.view->DisplaySettings.ShowAxis = false;
-    }
-
-    static QImage Frame(std::unique_ptr<Zr3DBase> scene)
-    {
-        ShownView shown(std::move(scene), 400, 300);
-        if (!shown.view->GlWidget())
-            return {};
-        Plain(shown);
-        return shown.Grab();
-    }
-
-    zrtest::ScratchDir dir;
-
-private:
-    int m_grids = 0;
 };
 
 bool IsRed(QColor c) { return c.red() > 90 && c.red() > c.green() + 50 && c.red() > c.blue() + 50; }
 
-std::vector<bool> RedMask(const QImage& image)
-{
-    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            mask[size_t(y) * size_t(image.width()) + size_t(x)] = IsRed(image.pixelColor(x, y));
-    return mask;
-}
+std::vector<bool> RedMask(const QImage& image) { return zr::scene3d::test::ColourMask(image, IsRed); }
 
 size_t Count(const std::vector<bool>& mask)
 {
@@ -107,9 +67,9 @@ size_t Count(const std::vector<bool>& mask)
 
 TEST_F(ContourGlTest, SceneAtANorthingOfFourMillionDrawsTheSameLines)
 {
-    ASSERT_TRUE(kContourFormatInstalled);
-    const QImage here = Frame(ConeScene(0, 0, 0));
-    const QImage there = Frame(ConeScene(512345.37, 4100000.81, 1000));
+    ASSERT_TRUE(zr::scene3d::test::kLayerGlFormatInstalled);
+    const QImage here = PlainFrame(ConeScene(0, 0, 0));
+    const QImage there = PlainFrame(ConeScene(512345.37, 4100000.81, 1000));
     ASSERT_FALSE(here.isNull());
     ASSERT_EQ(here.size(), there.size());
     const std::vector<bool> a = RedMask(here);
@@ -117,24 +77,7 @@ TEST_F(ContourGlTest, SceneAtANorthingOfFourMillionDrawsTheSameLines)
     ASSERT_GT(Count(a), size_t(here.width() * here.height() / 100));
     // Every pixel that differs has one of its kind within a pixel in the
     // other picture: the lines differ by rounding at most.
-    const int w = here.width(), h = here.height();
-    const auto near = [&](const std::vector<bool>& m, int x, int y, bool want) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int u = x + dx, v = y + dy;
-                if (u >= 0 && v >= 0 && u < w && v < h && m[size_t(v) * size_t(w) + size_t(u)] == want)
-                    return true;
-            }
-        return false;
-    };
-    int unexplained = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (a[i] != b[i] && (!near(b, x, y, a[i]) || !near(a, x, y, b[i])))
-                ++unexplained;
-        }
-    EXPECT_EQ(unexplained, 0);
+    EXPECT_EQ(zr::scene3d::test::CompareMasks(a, b, here.width(), here.height()).unexplained, 0);
 }
 
 TEST_F(ContourGlTest, TheListIsCompiledAgainOnlyWhenItsContentsChange)
@@ -142,7 +85,7 @@ TEST_F(ContourGlTest, TheListIsCompiledAgainOnlyWhenItsContentsChange)
     ShownView shown(ConeScene(0, 0, 0, 1), 400, 300);
     if (!shown.view->GlWidget())
         GTEST_SKIP() << "no GL widget";
-    Plain(shown);
+    shown.Plain();
     auto* layer = dynamic_cast<C3DContour*>(shown.Scene().GetLayer(0));
     ASSERT_NE(layer, nullptr);
     const QImage labelled = shown.Grab();

@@ -7,6 +7,7 @@
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
+#include "tests/scene3d/layers/gl/LayerGlTestSupport.h"
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,13 @@ namespace {
 using namespace zr::scene3d;
 using zr::scene3d::test::ShownView;
 
-const bool kOverlayFormatInstalled = [] {
-    Install3DSurfaceFormat(QString());
-    return true;
-}();
-
-class OverlayGlTest : public ::testing::Test {
+class OverlayGlTest : public zr::scene3d::test::LayerGlTest {
 protected:
     void SetUp() override
     {
-        if (!Probe3DGl())
-            GTEST_SKIP() << "no OpenGL on this display";
-        RegisterBuiltin3DLayers();
+        LayerGlTest::SetUp();
+        if (!IsSkipped())
+            RegisterBuiltin3DLayers();
     }
 };
 

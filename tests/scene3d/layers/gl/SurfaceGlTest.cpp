@@ -12,6 +12,7 @@
 #include "scene3d/view/C3DView.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 #include "tests/scene3d/layers/SurfaceTestSupport.h"
+#include "tests/scene3d/layers/gl/LayerGlTestSupport.h"
 #include "tests/scene3d/view/View3DTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,21 +31,10 @@ namespace {
 
 using zr::scene3d::C3DSurface;
 using zr::scene3d::Zr3DBase;
-using zr::scene3d::test::ShownView;
+using zr::scene3d::test::PlainFrame;
 
-const bool kFormatInstalled = [] {
-    zr::scene3d::Install3DSurfaceFormat(QString());
-    return true;
-}();
-
-class SurfaceGlTest : public ::testing::Test {
+class SurfaceGlTest : public zr::scene3d::test::LayerGlTest {
 protected:
-    void SetUp() override
-    {
-        if (!zr::scene3d::Probe3DGl())
-            GTEST_SKIP() << "no OpenGL on this display";
-    }
-
     // A 41 x 31 gentle dome, 25 m cells, coloured by itself with one green class.
     std::unique_ptr<Zr3DBase> DomeScene(double x0, double y0, double z0)
     {
@@ -52,8 +42,7 @@ protected:
         for (int r = 0; r < 31; ++r)
             for (int c = 0; c < 41; ++c)
                 values.push_back(z0 + 40.0 * std::exp(-((c - 20) * (c - 20) + (r - 15) * (r - 15)) / 120.0));
-        const QString grid = surfacetest::WriteGrid(dir, QStringLiteral("dome%1.grd").arg(++m_grids), 41, 31, values,
-                                                    x0, y0, 25, 25);
+        const QString grid = NumberedGrid(QStringLiteral("dome"), values, x0, y0);
         auto s = std::make_unique<C3DSurface>();
         s->SetName(QStringLiteral("dome.grd"));
         s->SurfaceGrid = grid;
@@ -65,43 +54,18 @@ protected:
         s->zBase = float(z0);
         s->zScale = 5.0f;
         EXPECT_TRUE(s->LoadGrids());
-        auto scene = std::make_unique<Zr3DBase>();
-        scene->AddLayer(std::move(s));
-        return scene;
+        return SceneOf(std::move(s));
     }
-
-    static QImage Frame(std::unique_ptr<Zr3DBase> scene)
-    {
-        ShownView shown(std::move(scene), 400, 300);
-        if (!shown.view->GlWidget())
-            return {};
-        shown.view->DisplaySettings.ShowNavigationCursor = false;
-        shown.view->DisplaySettings.ShowBorder = false;
-        shown.view->DisplaySettings.ShowAxis = false;
-        return shown.Grab();
-    }
-
-    zrtest::ScratchDir dir;
-
-private:
-    int m_grids = 0;
 };
 
 bool IsGreen(QColor c) { return c.green() > 60 && c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
 
-std::vector<bool> GreenMask(const QImage& image)
-{
-    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            mask[size_t(y) * size_t(image.width()) + size_t(x)] = IsGreen(image.pixelColor(x, y));
-    return mask;
-}
+std::vector<bool> GreenMask(const QImage& image) { return zr::scene3d::test::ColourMask(image, IsGreen); }
 
 TEST_F(SurfaceGlTest, OneClassSurfaceFillsTheMiddleAndLeavesTheCornersAlone)
 {
-    ASSERT_TRUE(kFormatInstalled);
-    const QImage frame = Frame(DomeScene(0, 0, 0));
+    ASSERT_TRUE(zr::scene3d::test::kLayerGlFormatInstalled);
+    const QImage frame = PlainFrame(DomeScene(0, 0, 0));
     ASSERT_FALSE(frame.isNull());
     const std::vector<bool> mask = GreenMask(frame);
     size_t green = 0;
@@ -121,36 +85,17 @@ TEST_F(SurfaceGlTest, OneClassSurfaceFillsTheMiddleAndLeavesTheCornersAlone)
 
 TEST_F(SurfaceGlTest, SceneMovedFarAwayDrawsTheSamePicture)
 {
-    const QImage here = Frame(DomeScene(0, 0, 0));
-    const QImage there = Frame(DomeScene(512345, 4123456, 1000));
+    const QImage here = PlainFrame(DomeScene(0, 0, 0));
+    const QImage there = PlainFrame(DomeScene(512345, 4123456, 1000));
     ASSERT_FALSE(here.isNull());
     ASSERT_EQ(here.size(), there.size());
     const std::vector<bool> a = GreenMask(here);
     const std::vector<bool> b = GreenMask(there);
     // Every pixel that differs has a pixel of its own kind within one pixel
     // in the other picture: the outlines differ by rounding at most.
-    const int w = here.width(), h = here.height();
-    const auto near = [&](const std::vector<bool>& m, int x, int y, bool want) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int u = x + dx, v = y + dy;
-                if (u >= 0 && v >= 0 && u < w && v < h && m[size_t(v) * size_t(w) + size_t(u)] == want)
-                    return true;
-            }
-        return false;
-    };
-    int differing = 0, unexplained = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (a[i] == b[i])
-                continue;
-            ++differing;
-            if (!near(b, x, y, a[i]) || !near(a, x, y, b[i]))
-                ++unexplained;
-        }
-    EXPECT_EQ(unexplained, 0) << differing << " pixels differ";
-    EXPECT_LT(differing, w * h / 100);
+    const zr::scene3d::test::MaskDifference d = zr::scene3d::test::CompareMasks(a, b, here.width(), here.height());
+    EXPECT_EQ(d.unexplained, 0) << d.differing << " pixels differ";
+    EXPECT_LT(d.differing, here.width() * here.height() / 100);
 }
 
 TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
@@ -163,7 +108,7 @@ TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
         CArchive ar(&bytes, CArchive::store);
         zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), *scene);
     }
-    const QImage built = Frame(std::move(scene));
+    const QImage built = PlainFrame(std::move(scene));
     QBuffer in;
     in.setData(bytes.data());
     in.open(QIODevice::ReadOnly);
@@ -171,7 +116,7 @@ TEST_F(SurfaceGlTest, MapReadFromItsFileDrawsWithoutABuildOfItsOwn)
     zr::scene3d::C3DViewState state;
     std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
     ASSERT_TRUE(read);
-    const QImage drawn = Frame(std::move(read));
+    const QImage drawn = PlainFrame(std::move(read));
     ASSERT_FALSE(built.isNull());
     EXPECT_EQ(GreenMask(drawn), GreenMask(built));
 }
