@@ -277,13 +277,13 @@ void BuildSurfaceColouring(const SurfaceNodes& nodes, SurfaceGeometry& out)
             // before is tried first. A value in class l >= 1 lies above its
             // lower boundary (on it, the class below is the first to hold
             // it); class 0 holds its lower boundary too.
-            int last = -1;
+            int previous = -1;
             for (int k = 0; k < columns; ++k) {
                 const double value = v[k];
-                if (!(last > 0 ? (bounds[last] < value && value <= bounds[last + 1])
-                               : (last == 0 && bounds[0] <= value && value <= bounds[1])))
-                    last = ClassOf(value, bounds, classes, true);
-                t[k] = texel[size_t(last + 1)];
+                if (!(previous > 0 ? (bounds[previous] < value && value <= bounds[previous + 1])
+                                   : (previous == 0 && bounds[0] <= value && value <= bounds[1])))
+                    previous = ClassOf(value, bounds, classes, true);
+                t[k] = texel[size_t(previous + 1)];
             }
         }
     });
