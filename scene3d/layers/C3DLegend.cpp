@@ -81,9 +81,11 @@ QString C3DLegend::LabelText(double value) const
 std::vector<int> C3DLegend::LabelledBoundaries() const
 {
     std::vector<int> indices;
-    const int step = std::max(AnnoteSpace, 0) + 1;
+    // In 64 bits: the spacing and the first boundary come from the file, and
+    // an extreme one would overflow in int.
+    const std::int64_t step = std::int64_t(std::max(AnnoteSpace, 0)) + 1;
     for (int i = std::max(Start, 0); i < int(Values.size()); ++i)
-        if ((i - Start) % step == 0)
+        if ((std::int64_t(i) - Start) % step == 0)
             indices.push_back(i);
     return indices;
 }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace zr::scene3d;
@@ -65,6 +66,9 @@ TEST(LegendLabels, BoundariesLabelledFromStartEveryAnnoteSpacePlusOne)
         // Below 0 counts as 0: every boundary, no division by zero.
         {0, -1, {0, 1, 2, 3, 4, 5}},
         {2, -7, {2, 3, 4, 5}},
+        // Extremes read from a file: counted without overflow.
+        {0, std::numeric_limits<int>::max(), {0}},
+        {std::numeric_limits<int>::min(), 1, {0, 2, 4}},
     };
     for (const Case& c : cases) {
         C3DLegend legend;
