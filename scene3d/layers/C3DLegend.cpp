@@ -99,7 +99,9 @@ LegendLayout C3DLegend::Layout(double w, double h) const
     const double e = Height;
     const bool horizontal = Style == 1;
     const int n = int(Colors.size());
-    out.fontPixels = int(std::max(FontSize, 1.0));
+    // The size comes from the file or the dialog: NaN or a huge one would
+    // overflow the int and ask for a text picture larger than the view.
+    out.fontPixels = std::isnan(FontSize) ? 1 : int(std::clamp(FontSize, 1.0, std::max(1.0, h)));
     if (!Title.isEmpty()) {
         out.title = Title;
         const double length = double(Title.toLocal8Bit().size());

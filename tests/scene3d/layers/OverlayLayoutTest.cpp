@@ -157,6 +157,21 @@ TEST(LegendLayout, CornerAtFractionsOfTheClientAreaAndOrderBySequence)
     EXPECT_EQ(titled.titleAt, QPointF(100 + 5 * 20 / 2.0 - 5 * 12 / 2.0, 150 - 10));
 }
 
+TEST(LegendLayout, FontPixelsStayBetweenOneAndTheViewHeight)
+{
+    C3DLegend legend;
+    FillFiveColours(legend);
+    const struct {
+        double size;
+        int pixels;
+    } cases[] = {{12, 12}, {0.2, 1}, {-5, 1}, {1e300, 300}, {std::numeric_limits<double>::quiet_NaN(), 1},
+                 {std::numeric_limits<double>::infinity(), 300}};
+    for (const auto& c : cases) {
+        legend.FontSize = c.size;
+        EXPECT_EQ(legend.Layout(400, 300).fontPixels, c.pixels) << c.size;
+    }
+}
+
 TEST(OverlayRecords, LegendAndArrowRoundTripAndBadRecordsAreRefused)
 {
     RegisterBuiltin3DLayers();
