@@ -1,8 +1,12 @@
 #include "app/CZoralApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <clocale>

@@ -5,14 +5,19 @@
 // that is missing, read-only or damaged leaves no project behind, so no later
 // save or close can write an empty project over the real file.
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 

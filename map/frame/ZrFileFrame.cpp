@@ -1,9 +1,12 @@
 #include "map/frame/ZrFileFrame.h"
 
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QString>
 #include <QTimer>
 
 #include "app/CMainFrame.h"

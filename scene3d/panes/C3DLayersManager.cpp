@@ -16,6 +16,7 @@
 #include "scene3d/view/C3DView.h"
 
 #include <QAction>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QList>
