@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 
 class QComboBox;
 class QLineEdit;

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <utility>
 

@@ -3,7 +3,6 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "libs/linedb/ProcessTools.h"
 #include "map/model/CBaseGroup.h"
-#include "map/model/MapGroupType.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/pane/ZrLayerPaneBase.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -126,13 +125,7 @@ void CDlgSecSaveOutline::OnInitDialog()
     m_tree->clear();
     if (m_pSecMap) {
         const zr::model::ZrSecBasemap& page = *m_pSecMap;
-        for (int g = 0; g < page.GetGroupCount(); ++g) {
-            const zr::model::CBaseGroup* group = page.GetGroupAt(g);
-            if (!group || group->type != zr::model::kGroupTypeSectionPolygon)
-                continue;
-            const auto* layer = dynamic_cast<const CSectionPolygon*>(group);
-            if (!layer || !zr::section::ListsOutlineKind(*layer, m_kind))
-                continue;
+        for (const CSectionPolygon* layer : zr::section::SectionOutlineLayers(page, m_kind)) {
             const zr::model::ParentName* view = page.GetViewById(layer->GetViewId());
             const zr::model::ParentName* parent = view ? page.GetViewById(view->nParentId) : nullptr;
             const QString parentName = parent ? parent->strName : QString();

@@ -30,13 +30,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPoint>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <tuple>
 
 #include <gtest/gtest.h>
