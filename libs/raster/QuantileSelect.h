@@ -52,6 +52,20 @@ inline constexpr std::size_t kQuantileBuckets = std::size_t(1) << (64 - kQuantil
 
 } // namespace quantile_detail
 
+// Runs a pass over [0, size) as consecutive ranges of `grain` values:
+// fn(chunk, begin, end) once per range, chunk counting from 0. This one runs
+// them in order on the calling thread; a caller with a thread pool passes
+// its own runner with the same call (the ranges are independent).
+struct SerialQuantileChunks {
+    template <class Fn>
+    void operator()(std::size_t size, std::size_t grain, Fn&& fn) const
+    {
+        std::size_t chunk = 0;
+        for (std::size_t begin = 0; begin < size; begin += grain, ++chunk)
+            fn(chunk, begin, std::min(size, begin + grain));
+    }
+};
+
 // What zr::MakeQuantileLevels gives for the values that `use` accepts (all
 // numbers; `use` must refuse NaN): the values at its positions of the sorted
 // list; `levels` is left untouched when no value is accepted. One pass counts
@@ -59,26 +73,38 @@ inline constexpr std::size_t kQuantileBuckets = std::size_t(1) << (64 - kQuantil
 // position's bucket and rank within it. A bucket holding a position and many
 // values (a smooth grid puts most of its values in a few) is split once more
 // by the next key bits in a second counting pass. A last pass gathers only
-// the groups holding a position, and selection orders those.
-template <class Use>
-void SelectQuantileLevels(const double* values, std::size_t size, Use use, int count, std::vector<double>& levels)
+// the groups holding a position, and selection orders those. Each pass keeps
+// its counts per range of `grain` values and `runChunks` may run the ranges
+// on several threads: the values found do not depend on the split.
+template <class Use, class RunChunks = SerialQuantileChunks>
+void SelectQuantileLevels(const double* values, std::size_t size, Use use, int count, std::vector<double>& levels,
+                          std::size_t grain = 0, RunChunks runChunks = RunChunks())
 {
     using quantile_detail::kQuantileBucketShift;
     using quantile_detail::kQuantileBuckets;
     using quantile_detail::QuantileOrderKey;
     // The bits below the bucket's that split a large bucket, and from how
-    // many values on a bucket is split (at most size / kSplitAbove buckets
-    // are, each with a table of kSubBuckets counts).
-    constexpr int kSubShift = kQuantileBucketShift - 16;
-    constexpr std::size_t kSubBuckets = std::size_t(1) << 16;
-    constexpr std::size_t kSplitAbove = std::size_t(1) << 16;
+    // many values on a bucket is split.
+    constexpr int kSubBits = 12;
+    constexpr int kSubShift = kQuantileBucketShift - kSubBits;
+    constexpr std::size_t kSubBuckets = std::size_t(1) << kSubBits;
+    constexpr std::size_t kSplitAbove = std::size_t(1) << 14;
+
+    // Each range keeps a table of counts: at most kMaxChunks of them.
+    constexpr std::size_t kMaxChunks = 64;
+    if (grain == 0 || grain > size)
+        grain = std::max<std::size_t>(size, 1);
+    grain = std::max(grain, (size + kMaxChunks - 1) / kMaxChunks);
+    const std::size_t chunks = (size + grain - 1) / grain;
+    if (chunks == 0)
+        return;
 
     // Runs of one value (a layer of one resistivity down a section's
     // column, a flat stretch of a grid) are counted as runs.
-    const auto forEachRun = [&](auto&& fn) {
+    const auto forEachRun = [&](std::size_t begin, std::size_t end, auto&& fn) {
         std::uint64_t runKey = 0;
         std::uint32_t run = 0;
-        for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t i = begin; i < end; ++i) {
             if (!use(values[i]))
                 continue;
             const std::uint64_t k = QuantileOrderKey(values[i]);
@@ -94,12 +120,35 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
         if (run != 0)
             fn(runKey, run);
     };
-    std::vector<std::uint32_t> counts(kQuantileBuckets, 0);
-    std::size_t n = 0;
-    forEachRun([&](std::uint64_t k, std::uint32_t run) {
-        counts[k >> kQuantileBucketShift] += run;
-        n += run;
+
+    // Pass 1: counts per bucket, per range, then summed.
+    std::vector<std::vector<std::uint32_t>> chunkCounts(chunks);
+    std::vector<std::size_t> chunkN(chunks, 0);
+    runChunks(size, grain, [&](std::size_t c, std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t>& counts = chunkCounts[c];
+        counts.assign(kQuantileBuckets, 0);
+        std::size_t n = 0;
+        forEachRun(begin, end, [&](std::uint64_t k, std::uint32_t run) {
+            counts[k >> kQuantileBucketShift] += run;
+            n += run;
+        });
+        chunkN[c] = n;
     });
+    std::vector<std::size_t> counts(kQuantileBuckets, 0);
+    std::size_t n = 0;
+    for (std::size_t c = 0; c < chunks; ++c)
+        n += chunkN[c];
+    // The tables summed by ranges of buckets, as many ranges as value ranges.
+    runChunks(kQuantileBuckets, (kQuantileBuckets + chunks - 1) / chunks,
+              [&](std::size_t, std::size_t first, std::size_t last) {
+                  for (std::size_t c = 0; c < chunks; ++c) {
+                      const std::uint32_t* cc = chunkCounts[c].data();
+                      for (std::size_t b = first; b < last; ++b)
+                          counts[b] += cc[b];
+                  }
+              });
+    chunkCounts.clear();
+    chunkCounts.shrink_to_fit();
     if (n == 0)
         return;
     levels.clear();
@@ -128,109 +177,155 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
             targets[t].rank = at[t] - before;
         }
     }
-    // Large buckets holding a position are counted again by their next bits.
-    std::vector<std::int32_t> bigSlot(kQuantileBuckets, -1);
-    std::vector<std::vector<std::uint32_t>> subCounts;
+    // What a bucket is to the later passes: -1 nothing, a group's number
+    // (set below), or for a large bucket holding a position -2 - its number
+    // among the large ones.
+    std::vector<std::int32_t> code(kQuantileBuckets, -1);
+    std::vector<std::size_t> bigBuckets;
     for (const Target& t : targets)
-        if (counts[t.bucket] > kSplitAbove && bigSlot[t.bucket] < 0) {
-            bigSlot[t.bucket] = std::int32_t(subCounts.size());
-            subCounts.emplace_back(kSubBuckets, 0);
+        if (counts[t.bucket] > kSplitAbove && code[t.bucket] == -1) {
+            code[t.bucket] = -2 - std::int32_t(bigBuckets.size());
+            bigBuckets.push_back(t.bucket);
         }
-    if (!subCounts.empty())
-        forEachRun([&](std::uint64_t k, std::uint32_t run) {
-            const std::int32_t big = bigSlot[k >> kQuantileBucketShift];
-            if (big >= 0)
-                subCounts[std::size_t(big)][(k >> kSubShift) & (kSubBuckets - 1)] += run;
+    // Pass 2: the large buckets counted again by their next bits.
+    std::vector<std::vector<std::size_t>> subCounts(bigBuckets.size(), std::vector<std::size_t>(kSubBuckets, 0));
+    if (!bigBuckets.empty()) {
+        std::vector<std::vector<std::uint32_t>> chunkSub(chunks);
+        runChunks(size, grain, [&](std::size_t c, std::size_t begin, std::size_t end) {
+            std::vector<std::uint32_t>& sub = chunkSub[c];
+            sub.assign(bigBuckets.size() * kSubBuckets, 0);
+            forEachRun(begin, end, [&](std::uint64_t k, std::uint32_t run) {
+                const std::int32_t w = code[k >> kQuantileBucketShift];
+                if (w <= -2)
+                    sub[std::size_t(-2 - w) * kSubBuckets + ((k >> kSubShift) & (kSubBuckets - 1))] += run;
+            });
         });
+        for (std::size_t c = 0; c < chunks; ++c)
+            for (std::size_t big = 0; big < bigBuckets.size(); ++big)
+                for (std::size_t s = 0; s < kSubBuckets; ++s)
+                    subCounts[big][s] += chunkSub[c][big * kSubBuckets + s];
+    }
     // The groups the positions fall in (a whole bucket, or a part of a large
     // one), ascending; each position's rank within its group.
     struct Group {
         std::size_t bucket = 0;
         std::int32_t sub = -1;
+        std::size_t size = 0;
     };
     std::vector<Group> groups;
     for (Target& t : targets) {
-        Group g{t.bucket, -1};
-        if (const std::int32_t big = bigSlot[t.bucket]; big >= 0) {
-            const std::vector<std::uint32_t>& sc = subCounts[std::size_t(big)];
+        Group g{t.bucket, -1, counts[t.bucket]};
+        if (const std::int32_t w = code[t.bucket]; w <= -2) {
+            const std::vector<std::size_t>& sc = subCounts[std::size_t(-2 - w)];
             std::size_t sub = 0, before = 0;
             while (before + sc[sub] <= t.rank)
                 before += sc[sub++];
             g.sub = std::int32_t(sub);
+            g.size = sc[sub];
             t.rank -= before;
         }
         if (groups.empty() || groups.back().bucket != g.bucket || groups.back().sub != g.sub)
             groups.push_back(g);
         t.group = groups.size() - 1;
     }
-    // Where a key's group is: slot of its bucket, and for a split bucket the
-    // slot of its part.
-    std::vector<std::int32_t> slot(kQuantileBuckets, -1);
-    std::vector<std::vector<std::int32_t>> subSlot(subCounts.size());
+    // Where a key's group is: the code of its bucket, and for a large bucket
+    // the group of its part.
+    std::vector<std::vector<std::int32_t>> subGroup(bigBuckets.size());
     for (std::size_t w = 0; w < groups.size(); ++w) {
-        const std::int32_t big = bigSlot[groups[w].bucket];
-        if (big < 0) {
-            slot[groups[w].bucket] = std::int32_t(w);
+        const std::int32_t bc = code[groups[w].bucket];
+        if (bc == -1 || bc >= 0) {
+            code[groups[w].bucket] = std::int32_t(w);
             continue;
         }
-        std::vector<std::int32_t>& parts = subSlot[std::size_t(big)];
+        std::vector<std::int32_t>& parts = subGroup[std::size_t(-2 - bc)];
         if (parts.empty())
             parts.assign(kSubBuckets, -1);
         parts[std::size_t(groups[w].sub)] = std::int32_t(w);
     }
-    // The first key met in a group is counted, the others gathered: real
-    // sections hold long runs of one value (a layer of one resistivity),
-    // which then cost a count, not a copy and a selection among equals.
-    std::vector<std::vector<std::uint64_t>> others(groups.size());
-    std::vector<std::uint64_t> first(groups.size(), 0);
-    std::vector<std::size_t> same(groups.size(), 0);
-    for (std::size_t w = 0; w < groups.size(); ++w) {
-        const std::int32_t big = bigSlot[groups[w].bucket];
-        others[w].reserve(big < 0 ? counts[groups[w].bucket]
-                                  : subCounts[std::size_t(big)][std::size_t(groups[w].sub)]);
-    }
-    forEachRun([&](std::uint64_t k, std::uint32_t times) {
-        const std::size_t bucket = std::size_t(k >> kQuantileBucketShift);
-        std::int32_t at = slot[bucket];
-        if (const std::int32_t big = bigSlot[bucket]; big >= 0 && !subSlot[std::size_t(big)].empty())
-            at = subSlot[std::size_t(big)][(k >> kSubShift) & (kSubBuckets - 1)];
-        if (at < 0)
-            return;
-        const std::size_t w = std::size_t(at);
-        if (same[w] == 0 || k == first[w]) {
-            first[w] = k;
-            same[w] += times;
-        } else {
-            others[w].insert(others[w].end(), times, k);
-        }
+    // Pass 3: the keys of the groups, per range. The first key a range meets
+    // in a group is counted, the others gathered: real sections hold long
+    // runs of one value (a layer of one resistivity), which then cost a
+    // count, not a copy and a selection among equals.
+    struct Gathered {
+        std::vector<std::uint64_t> others;
+        std::uint64_t first = 0;
+        std::size_t same = 0;
+    };
+    std::vector<std::vector<Gathered>> chunkGathered(chunks);
+    runChunks(size, grain, [&](std::size_t c, std::size_t begin, std::size_t end) {
+        std::vector<Gathered>& gathered = chunkGathered[c];
+        gathered.resize(groups.size());
+        forEachRun(begin, end, [&](std::uint64_t k, std::uint32_t times) {
+            std::int32_t w = code[k >> kQuantileBucketShift];
+            if (w == -1)
+                return;
+            if (w <= -2) {
+                const std::vector<std::int32_t>& parts = subGroup[std::size_t(-2 - w)];
+                if (parts.empty())
+                    return;
+                w = parts[(k >> kSubShift) & (kSubBuckets - 1)];
+                if (w < 0)
+                    return;
+            }
+            Gathered& g = gathered[std::size_t(w)];
+            if (g.same == 0 || k == g.first) {
+                g.first = k;
+                g.same += times;
+            } else {
+                g.others.insert(g.others.end(), times, k);
+            }
+        });
     });
+    // The ranges joined: the first range's counted key stays counted; the
+    // other ranges' counted runs join it or the gathered keys.
+    std::vector<Gathered> gathered(groups.size());
+    for (std::size_t w = 0; w < groups.size(); ++w) {
+        Gathered& g = gathered[w];
+        g.others.reserve(groups[w].size);
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const Gathered& part = chunkGathered[c][w];
+            if (part.same != 0) {
+                if (g.same == 0 || part.first == g.first) {
+                    g.first = part.first;
+                    g.same += part.same;
+                } else {
+                    g.others.insert(g.others.end(), part.same, part.first);
+                }
+            }
+            g.others.insert(g.others.end(), part.others.begin(), part.others.end());
+        }
+    }
+    chunkGathered.clear();
     // In a group's sorted keys the counted key takes the ranks from `below`
     // (the others smaller than it) on; the others' ranks skip that run.
     std::vector<std::uint64_t> found(targets.size(), 0);
     for (std::size_t w = 0; w < groups.size(); ++w) {
-        const std::size_t below = std::size_t(
-            std::count_if(others[w].begin(), others[w].end(), [&](std::uint64_t k) { return k < first[w]; }));
+        std::vector<std::uint64_t>& others = gathered[w].others;
+        const std::uint64_t first = gathered[w].first;
+        const std::size_t same = gathered[w].same;
+        const std::size_t below =
+            std::size_t(std::count_if(others.begin(), others.end(), [&](std::uint64_t k) { return k < first; }));
         std::vector<std::size_t> ranks;
         for (const Target& t : targets) {
             if (t.group != w)
                 continue;
             if (t.rank < below)
                 ranks.push_back(t.rank);
-            else if (t.rank >= below + same[w])
-                ranks.push_back(t.rank - same[w]);
+            else if (t.rank >= below + same)
+                ranks.push_back(t.rank - same);
         }
         ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-        std::uint64_t* g = others[w].data();
-        quantile_detail::QuantileSelectRanks(g, g, g + others[w].size(), ranks.data(), ranks.data() + ranks.size());
+        std::uint64_t* g = others.data();
+        quantile_detail::QuantileSelectRanks(g, g, g + others.size(), ranks.data(), ranks.data() + ranks.size());
         for (std::size_t t = 0; t < targets.size(); ++t) {
             const Target& target = targets[t];
             if (target.group != w)
                 continue;
-            std::uint64_t k = first[w];
+            std::uint64_t k = first;
             if (target.rank < below)
-                k = others[w][target.rank];
-            else if (target.rank >= below + same[w])
-                k = others[w][target.rank - same[w]];
+                k = others[target.rank];
+            else if (target.rank >= below + same)
+                k = others[target.rank - same];
             found[t] = k;
         }
     }

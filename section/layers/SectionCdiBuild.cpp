@@ -45,8 +45,10 @@ namespace {
 
 // Rows between two progress reports of the collection.
 constexpr int kCdiProgressRows = 1024;
-// Rows filled pair by pair at once (a divisor of kCdiProgressRows).
-constexpr int kCdiBlockRows = 256;
+// Rows filled pair by pair at once, and from how many rows the blocks are
+// filled on several threads.
+constexpr std::size_t kCdiBlockRows = 256;
+constexpr std::size_t kCdiParallelRows = 2048;
 constexpr std::int32_t kCdiWhite = 0xFFFFFF;
 
 bool CdiStep(const SectionCdiProgress& progress, int done, int all) { return !progress || progress(done, all); }
@@ -226,11 +228,15 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
     const std::size_t placed =
         std::size_t(std::count_if(rowStation.begin(), rowStation.end(), [](int s) { return s >= 0; }));
     if (placed == count) {
-        for (int r = 0; r < n; r += kCdiBlockRows) {
-            if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
-                return SectionCdiStatus::Cancelled;
-            pairs.FillRows(r, std::min(n, r + kCdiBlockRows), rowStation.data(), data.Values.data(), levelCount);
-        }
+        // Distinct stations take distinct rows of the matrix: blocks are
+        // filled side by side, a few milliseconds between two progress steps.
+        if (!CdiStep(progress, 0, 2 * n))
+            return SectionCdiStatus::Cancelled;
+        zr::model::ForEachChunk(std::size_t(n), kCdiBlockRows, kCdiParallelRows,
+                                [&](std::size_t, std::size_t first, std::size_t last) {
+                                    pairs.FillRows(int(first), int(last), rowStation.data(), data.Values.data(),
+                                                   levelCount);
+                                });
     } else {
         for (int r = 0; r < n; ++r) {
             if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
@@ -416,9 +422,19 @@ bool CSectionCDI::PlaceSectionCdi(SectionCdiData&& data, ZrDataBase* database)
             if (any)
                 zr::MakeLinearLevels(lo, hi, classes, ClassValues);
         } else {
+            // The counting passes split over the pool's threads: a section
+            // of 10^6 cells spends most of its build here otherwise.
+            const std::size_t size = data.Values.size();
+            const std::size_t threads = std::size_t(std::max(1, zr::model::ParallelChunkThreads()));
+            const std::size_t grain =
+                std::max<std::size_t>(zr::model::kParallelChunkMinimum, (size + threads - 1) / threads);
             zr::SelectQuantileLevels(
-                data.Values.data(), data.Values.size(),
-                [](double v) { return v != ZR_NULL_VALUE && !std::isnan(v); }, classes, ClassValues);
+                data.Values.data(), size, [](double v) { return v != ZR_NULL_VALUE && !std::isnan(v); }, classes,
+                ClassValues, grain, [](std::size_t count, std::size_t g, const auto& fn) {
+                    zr::model::ForEachChunk(count, g, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+                        fn(chunk, begin, end);
+                    });
+                });
         }
     }
 

@@ -198,11 +198,17 @@ SectionLevelPairs::SectionLevelPairs(SectionChannelCache& cache, const std::vect
     }
 }
 
-void SectionLevelPairs::FillRows(int first, int last, const int* rowStation, double* matrix, std::size_t stride)
+void SectionLevelPairs::FillRows(int first, int last, const int* rowStation, double* matrix,
+                                 std::size_t stride) const
 {
     const double* levels = m_levels;
     const std::size_t levelCount = m_levelCount;
-    for (Pair& p : m_pairs) {
+    for (const Pair& p : m_pairs) {
+        // Each call keeps its own memory of the last level found, so that
+        // blocks of rows can be filled side by side.
+        double lastDepth = 0.0;
+        std::size_t lastLevel = 0;
+        bool haveLast = false;
         for (int r = first; r < last; ++r) {
             const int s = rowStation[r];
             if (s < 0)
@@ -212,16 +218,16 @@ void SectionLevelPairs::FillRows(int first, int last, const int* rowStation, dou
             if (d == ZR_NULL_VALUE || v == ZR_NULL_VALUE)
                 continue;
             std::size_t m = 0;
-            if (p.haveLast && d == p.lastDepth) {
-                m = p.lastLevel;
+            if (haveLast && d == lastDepth) {
+                m = lastLevel;
             } else {
                 const double* at = std::lower_bound(levels, levels + levelCount, d);
                 if (at == levels + levelCount || !(*at == d))
                     continue;
                 m = std::size_t(at - levels);
-                p.lastDepth = d;
-                p.lastLevel = m;
-                p.haveLast = true;
+                lastDepth = d;
+                lastLevel = m;
+                haveLast = true;
             }
             matrix[std::size_t(s) * stride + m] = v;
         }

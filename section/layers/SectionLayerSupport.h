@@ -122,8 +122,8 @@ public:
     // read straight through), row r's values going to the `stride` slots at
     // matrix + rowStation[r] * stride (none for a negative station). The
     // values FillRow gives row by row, provided no two of these rows share
-    // a station.
-    void FillRows(int first, int last, const int* rowStation, double* matrix, std::size_t stride);
+    // a station. Calls on disjoint rows may run side by side.
+    void FillRows(int first, int last, const int* rowStation, double* matrix, std::size_t stride) const;
 
 private:
     struct Pair {

@@ -56,6 +56,14 @@ TEST(QuantileSelect, SameBoundariesAsSortingForEveryKindOfValues)
             zr::MakeQuantileLevels(kept, count, expected);
             zr::SelectQuantileLevels(values.data(), values.size(), [](double v) { return v != kSkipped; }, count, got);
             EXPECT_EQ(got, expected);
+            // Counted in ranges (as a thread pool splits the passes): runs
+            // cut at range ends, groups met first in a later range.
+            for (const std::size_t grain : {c.n / 5 + 1, c.n / 2 + 1}) {
+                std::vector<double> split;
+                zr::SelectQuantileLevels(values.data(), values.size(), [](double v) { return v != kSkipped; }, count,
+                                         split, grain);
+                EXPECT_EQ(split, expected) << "ranges of " << grain;
+            }
         }
 
     // Nothing accepted leaves the boundaries as they were.
