@@ -135,7 +135,7 @@ bool ReadExactly(QFile& file, void* data, qint64 n)
 // Reads ny × nx doubles (a surface) into `out`; false when short.
 bool ReadSurface(QFile& file, qint64 count, std::vector<double>& out)
 {
-    if (count < 0 || count * 8 > file.size() - file.pos())
+    if (count < 0 || count > (file.size() - file.pos()) / 8)
         return false;
     std::vector<double> values(static_cast<std::size_t>(count));
     if (!ReadExactly(file, values.data(), count * 8))
