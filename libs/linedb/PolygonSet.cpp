@@ -1,4 +1,4 @@
-#include "database/tools/PolygonSet.h"
+#include "libs/linedb/PolygonSet.h"
 
 #include <algorithm>
 #include <cmath>

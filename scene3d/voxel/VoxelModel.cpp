@@ -1,0 +1,1 @@
+#include "scene3d/voxel/VoxelModel.h"
