@@ -42,12 +42,6 @@ constexpr double kRangeTolerance = double(1e-6f);
 
 QString VoxelTag() { return QStringLiteral("3DVoxel_2.2.0"); }
 
-QString LegendMessage(const QString& path)
-{
-    return zr::IsEnglish() ? QStringLiteral("The lithology legend %1 cannot be read.").arg(path)
-                           : QStringLiteral("无法读取岩性图例 %1。").arg(path);
-}
-
 QString ShaderMessage()
 {
     return zr::IsEnglish() ? QStringLiteral("Shader initialization failed!") : QStringLiteral("着色器初始化失败！");
@@ -229,7 +223,7 @@ VoxelClassResult MakeVoxelClasses(const VoxelModel& model, const QString& colorP
         zr::strata::CStrataLithFile legend;
         if (!legend.LoadFile(colorPath)) {
             if (message)
-                *message = LegendMessage(colorPath);
+                *message = LithologyLegendMessage(colorPath);
             return VoxelClassResult::LegendUnreadable;
         }
         VoxelClasses made;
