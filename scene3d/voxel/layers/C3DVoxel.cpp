@@ -461,32 +461,36 @@ bool C3DVoxel::Upload()
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)
         return false;
-    BuildColorTexture();
-    VertexSource = kColorTableVertexShader;
-    FragmentSource = kColorTableFragmentShader;
-    if (!InitShaders()) {
-        m_lastError = ShaderMessage();
-        return false;
+    if (m_uploaded != m_generation || !m_texture || !m_buffer) {
+        BuildColorTexture();
+        QOpenGLFunctions* f = context->functions();
+        if (!m_buffer)
+            f->glGenBuffers(1, &m_buffer);
+        if (!m_buffer)
+            return false;
+        constexpr qsizetype each = qsizetype(sizeof(VoxelFaceVertex));
+        const qsizetype zBytes = qsizetype(ZFaces.size()) * each;
+        const qsizetype yBytes = qsizetype(YFaces.size()) * each;
+        const qsizetype xBytes = qsizetype(XFaces.size()) * each;
+        f->glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+        f->glBufferData(GL_ARRAY_BUFFER, zBytes + yBytes + xBytes, nullptr, GL_STATIC_DRAW);
+        if (zBytes)
+            f->glBufferSubData(GL_ARRAY_BUFFER, 0, zBytes, ZFaces.data());
+        if (yBytes)
+            f->glBufferSubData(GL_ARRAY_BUFFER, zBytes, yBytes, YFaces.data());
+        if (xBytes)
+            f->glBufferSubData(GL_ARRAY_BUFFER, zBytes + yBytes, xBytes, XFaces.data());
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_uploaded = m_generation;
     }
-    QOpenGLFunctions* f = context->functions();
-    if (!m_buffer)
-        f->glGenBuffers(1, &m_buffer);
-    if (!m_buffer)
-        return false;
-    constexpr qsizetype each = qsizetype(sizeof(VoxelFaceVertex));
-    const qsizetype zBytes = qsizetype(ZFaces.size()) * each;
-    const qsizetype yBytes = qsizetype(YFaces.size()) * each;
-    const qsizetype xBytes = qsizetype(XFaces.size()) * each;
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    f->glBufferData(GL_ARRAY_BUFFER, zBytes + yBytes + xBytes, nullptr, GL_STATIC_DRAW);
-    if (zBytes)
-        f->glBufferSubData(GL_ARRAY_BUFFER, 0, zBytes, ZFaces.data());
-    if (yBytes)
-        f->glBufferSubData(GL_ARRAY_BUFFER, zBytes, yBytes, YFaces.data());
-    if (xBytes)
-        f->glBufferSubData(GL_ARRAY_BUFFER, zBytes + yBytes, xBytes, XFaces.data());
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_uploaded = m_generation;
+    if (!m_program) {
+        VertexSource = kColorTableVertexShader;
+        FragmentSource = kColorTableFragmentShader;
+        if (!InitShaders()) {
+            m_lastError = ShaderMessage();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -498,7 +502,7 @@ void C3DVoxel::Draw(const D3Point& origin)
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)
         return;
-    if ((m_uploaded != m_generation || !m_texture || !m_program) && !Upload())
+    if (!Upload())
         return;
     const std::size_t zCount = ZFaces.size(), yCount = YFaces.size(), xCount = XFaces.size();
     if (zCount + yCount + xCount == 0)

@@ -137,7 +137,8 @@ public:
     std::vector<VoxelFaceVertex> ZFaces, YFaces, XFaces;
 
 private:
-    // Texture, program and buffer from the arrays; needs a current context.
+    // Texture and buffer when GL holds an older generation, the program when
+    // there is none; needs a current context.
     bool Upload();
     void ReleaseGl();
     void AdoptNewSkin();
