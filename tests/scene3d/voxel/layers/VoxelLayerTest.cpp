@@ -317,6 +317,42 @@ TEST_F(VoxelLayerTest, RectilinearCellsLandOnTheirNodes)
     EXPECT_DOUBLE_EQ(layer.Extent.maxZ, 0);
 }
 
+TEST_F(VoxelLayerTest, AnEditedLayerTakesTheNewLoadButKeepsItsPlaceInTheMap)
+{
+    const QString colours = WriteText(dir.File(QStringLiteral("four.tbl")), RampTemplate(4));
+    C3DVoxel shown;
+    PointLayerAt(shown, ValueVoxel(), colours, 1);
+    ASSERT_EQ(shown.LoadVoxel(), 1);
+    shown.SetName(QStringLiteral("shown"));
+    shown.Opacity = 0.4f;
+    shown.Visible = 0;
+    shown.zScale = 2.0f;
+    const std::uint64_t generation = shown.SkinGeneration();
+
+    C3DVoxel built;
+    PointLayerAt(built,
+                 SaveModel(MakeModel(kRegularGrid, 2, 2, 2, 10, 20, 30, 5, 5, 5, [](int i, int, int) { return double(i); }),
+                           dir.File(QStringLiteral("small.zrvox"))),
+                 colours, 0);
+    ASSERT_EQ(built.LoadVoxel(), 1);
+    const std::vector<VoxelFaceVertex> skin = built.XFaces;
+    const zr::scene3d::D3DBox box = built.Extent;
+    shown.ReplaceContents(std::move(built));
+
+    EXPECT_EQ(shown.Name, QStringLiteral("shown"));
+    EXPECT_EQ(shown.Opacity, 0.4f);
+    EXPECT_EQ(shown.Visible, 0);
+    EXPECT_EQ(shown.zScale, 2.0f);
+    EXPECT_EQ(shown.VoxelPath, dir.File(QStringLiteral("small.zrvox")));
+    EXPECT_EQ(shown.RenderMethod, 0);
+    EXPECT_EQ(shown.nx, 2);
+    EXPECT_EQ(shown.x0, 10);
+    EXPECT_EQ(shown.Extent, box);
+    ASSERT_EQ(shown.XFaces.size(), skin.size());
+    EXPECT_GT(shown.SkinGeneration(), generation);
+    EXPECT_TRUE(built.XFaces.empty());
+}
+
 TEST_F(VoxelLayerTest, VolumeCountsTheValidCellsOfTheFile)
 {
     const QString full = SaveModel(MakeModel(kRegularGrid, 10, 10, 10, 0, 0, 0, 2, 2, 1,
