@@ -379,4 +379,34 @@ TEST_F(VoxelLayerTest, VolumeCountsTheValidCellsOfTheFile)
     EXPECT_EQ(layer.LastError(), QStringLiteral("The voxel file not found\n%1").arg(full));
 }
 
+TEST_F(VoxelLayerTest, RectilinearCellsCountTheirOwnVolume)
+{
+    // Cells 10, 20 and 40 wide, 5 deep in y, 10 high; the widest lower cell
+    // holds no value.
+    VoxelModel m;
+    m.GridType = kRectilinearGrid;
+    m.nx = 3;
+    m.ny = 1;
+    m.nz = 2;
+    m.XNodes = {0, 10, 30, 70};
+    m.YNodes = {0, 5};
+    m.ZNodes = {-20, -10, 0};
+    m.x0 = 0;
+    m.y0 = 0;
+    m.z0 = -20;
+    m.dx = 70.0 / 3;
+    m.dy = 5;
+    m.dz = 10;
+    ASSERT_TRUE(m.AllocateValues(0.01));
+    m.Values[m.Index(2, 0, 0)] = kVoxelNull;
+    m.Values[m.Index(1, 0, 1)] = 0.02;
+    m.ComputeRange();
+    m.UpdateExtent();
+    C3DVoxel layer;
+    PointLayerAt(layer, SaveModel(m, dir.File(QStringLiteral("padded.zr3DMesh"))),
+                 WriteText(dir.File(QStringLiteral("four.tbl")), RampTemplate(4)), 1);
+    ASSERT_EQ(layer.LoadVoxel(), 1) << layer.LastError().toStdString();
+    EXPECT_NEAR(layer.EstimateVolume(), 70 * 5 * 20 - 40 * 5 * 10, 1e-6);
+}
+
 } // namespace
