@@ -363,7 +363,7 @@ bool New3DMap(CMainFrame& frame)
     return Create3DMap(frame, dialog.GetMapPath()) != nullptr;
 }
 
-CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path)
+CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path, std::unique_ptr<C3DLayer> firstLayer)
 {
     if (path.isEmpty())
         return nullptr;
@@ -394,6 +394,8 @@ CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path)
     if (!doc->OnNewDocument())
         return nullptr;
     doc->SetScene(std::make_unique<Zr3DBase>());
+    if (firstLayer)
+        doc->GetScene()->AddLayer(std::move(firstLayer));
     doc->SetPathName(path);
     doc->SetModifiedFlag(true);
     // A backup of an earlier map of the name is not this map's.
