@@ -723,15 +723,14 @@ bool CDlgVoxelInterpolation::OnRun(bool newMap)
     if (wasVisible)
         hide();
     int result = 0;
-    bool saved = false;
     zrtool::ZrWorkerOptions options;
     options.parent = parentWidget();
     options.busyKey = m_busyKey;
     options.changesDatabase = false;
-    const QString outputPath = m_outputPath;
+    options.onPoll = m_progressWatcher;
     const zrtool::ZrWorkerResult worker = zrtool::RunOnWorker(
         *m_db,
-        [&job, &result, &saved, &outputPath](ZrDataBase& db) {
+        [&job, &result](ZrDataBase& db) {
             job.RunOptions.progress = [&db](VoxelInterpStage stage, std::int64_t done, std::int64_t total) {
                 // Reading the lines is the first tenth, the cells the rest.
                 const double part = total > 0 ? double(done) / double(total) : 0.0;
@@ -739,16 +738,16 @@ bool CDlgVoxelInterpolation::OnRun(bool newMap)
                 return zrtool::WorkerStep(db, static_cast<long long>(overall * 1000.0), 1000);
             };
             result = job.Run();
-            if (result == 1)
-                saved = job.SaveVoxel(outputPath);
         },
         options);
     SaveSettings();
+    // A cancel pressed at any moment of the run, even as its last row
+    // finished, writes nothing.
     if (worker != zrtool::ZrWorkerResult::Completed || result == 0) {
-        // Cancelled: nothing written, no layer.
         accept();
         return true;
     }
+    const bool saved = result == 1 && job.SaveVoxel(m_outputPath);
     if (result < 0 || !saved) {
         if (wasVisible)
             show();

@@ -28,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class ZrDataBase;
+class CDlgProgressVastel;
 
 namespace zr::scene3d::voxel {
 
@@ -151,6 +152,14 @@ public:
     QPushButton* m_newMap = nullptr;
     QPushButton* m_currentMap = nullptr;
 
+    // Called on every look at the run's progress window (tests press its
+    // Cancel from here); empty: nothing.
+    std::function<void(CDlgProgressVastel&)> m_progressWatcher;
+
+    // The remembered inputs (the database's "3DTools:VoxelInterp").
+    void LoadSettings();
+    void SaveSettings();
+
     // ---- inverse-distance options ----
     int m_maxSearch = 200;
     double m_maxXDistance = 4294967295.0;
@@ -160,8 +169,6 @@ public:
 
 private:
     void FillZAndPropertyLists();
-    void LoadSettings();
-    void SaveSettings();
     // The channel choice of the controls; false (the user told where the
     // Part asks) when it is incomplete.
     bool ChannelChoice(zr::scene3d::voxel::VoxelDataChoice& choice, bool forRun);
