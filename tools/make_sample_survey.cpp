@@ -5,7 +5,9 @@
 // field notes for a block of text on a sheet (SurveyNotes.txt), a magnetic
 // base station over the survey's days (MagBase.zdb), a ground gravity survey
 // with its base loops (GravSurvey.zdb), airborne EM soundings across the
-// strong dipole (SampleEM.zdb) and
+// strong dipole (SampleEM.zdb), resistivity soundings over a conductive body
+// with the voxel model interpolated from them and a magnetic inversion's
+// susceptibility mesh (soundings.zdb, soundings.zrvox, inversion.zr3DMesh) and
 // a project that lists both (Sample.zr) with its two maps, the gridded field
 // under its contours (Sample.map) and the survey's plan map (Survey.map), and
 // the files of other programs for the imports onto maps (the survey outline
@@ -40,6 +42,7 @@
 #include "tools/ZrSampleSurveyAreas.h"
 #include "tools/ZrSampleSurveyMap.h"
 #include "tools/ZrSampleScene3D.h"
+#include "tools/ZrSampleVoxel.h"
 
 int main(int argc, char** argv)
 {
@@ -75,7 +78,8 @@ int main(int argc, char** argv)
         || !zr::WriteSampleMtSoundings(folder, error)
         || !zr::WriteSampleMagBase(folder + QStringLiteral("MagBase.zdb"), error)
         || !zr::WriteSampleGravSurvey(folder + QStringLiteral("GravSurvey.zdb"), error)
-        || !zr::WriteSampleEM(folder + QStringLiteral("SampleEM.zdb"), error)) {
+        || !zr::WriteSampleEM(folder + QStringLiteral("SampleEM.zdb"), error)
+        || !zr::WriteSampleVoxels(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }

@@ -1,36 +1,24 @@
 #include "libs/gridding/Gridder.h"
 
-#include <CGAL/Kd_tree.h>
-#include <CGAL/Orthogonal_incremental_neighbor_search.h>
-#include <CGAL/Orthogonal_k_neighbor_search.h>
-#include <CGAL/Search_traits_2.h>
-#include <CGAL/Search_traits_adapter.h>
-#include <CGAL/Simple_cartesian.h>
-#include <CGAL/property_map.h>
-#include <boost/iterator/counting_iterator.hpp>
-
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <numbers>
-#include <thread>
+
+#include "libs/gridding/KdNeighbours.h"
 
 namespace zr::gridding {
 
 namespace {
 
-using Kernel = CGAL::Simple_cartesian<double>;
-using Point = Kernel::Point_2;
-using BaseTraits = CGAL::Search_traits_2<Kernel>;
-using PointMap = CGAL::Pointer_property_map<Point>::type;
-using Traits = CGAL::Search_traits_adapter<std::size_t, PointMap, BaseTraits>;
-using KSearch = CGAL::Orthogonal_k_neighbor_search<Traits>;
-using Tree = KSearch::Tree;
-using Distance = KSearch::Distance;
-using ISearch = CGAL::Orthogonal_incremental_neighbor_search<Traits, Distance, CGAL::Sliding_midpoint<Traits>, Tree>;
+using Point = KdSearch2::Point;
+using KSearch = KdSearch2::KSearch;
+using Tree = KdSearch2::Tree;
+using Distance = KdSearch2::Distance;
+using ISearch = KdSearch2::ISearch;
 
 // Radii at or beyond this are "no limit" (the section builder passes 1e13).
 constexpr double kUnlimitedRadius = 1e12;
@@ -146,7 +134,7 @@ int sectorOf(double u, double v, int sectors)
 class Searcher {
 public:
     Searcher(const Tree& tree, const std::vector<Point>& pts, const Frame& frame, const SearchRules& rules)
-        : tree_(tree), pts_(pts), frame_(frame), rules_(rules), dist_(CGAL::make_property_map(const_cast<std::vector<Point>&>(pts))),  // the map is only read
+        : tree_(tree), pts_(pts), frame_(frame), rules_(rules), dist_(KdSearch2::MakeDistance(pts)),
           counts_(std::size_t(rules.sectors), 0)
     {
     }
@@ -611,78 +599,44 @@ GridStatus GridPoints(const std::vector<DataPoint>& input, const GridGeometry& g
                 *used = vg;
         }
         const SearchRules rules = makeRules(param);
-        Tree tree(boost::counting_iterator<std::size_t>(0), boost::counting_iterator<std::size_t>(pts.size()),
-                  Tree::Splitter(), Traits(CGAL::make_property_map(pts)));
-        tree.build();  // built here once: searches from several threads must find it ready
+        const std::unique_ptr<Tree> treeHolder = KdSearch2::MakeTree(pts);
+        const Tree& tree = *treeHolder;
 
         std::vector<double> out(std::size_t(g.columns) * std::size_t(g.rows), g.nullValue);
-        std::atomic<int> nextRow{0}, rowsDone{0}, running{0};
-        std::atomic<bool> stop{false}, failed{false};
-        std::mutex doneMutex;
-        std::condition_variable doneSignal;
-        auto work = [&]() {
-            try {
-                Searcher searcher(tree, pts, frame, rules);
-                std::vector<Neighbour> nb;
-                nb.reserve(std::size_t(rules.maxPoints));
-                KrigingScratch scratch;
-                for (;;) {
-                    const int r = nextRow.fetch_add(1);
-                    if (r >= g.rows || stop.load(std::memory_order_relaxed))
+        RowDealOptions deal;
+        deal.cancel = options.cancel;
+        deal.threads = options.threads;
+        if (options.progress)
+            deal.progress = [&](std::int64_t done, std::int64_t all) { return options.progress(int(done), int(all)); };
+        const RowDealStatus status = DealRowsToThreads(g.rows, deal, [&]() -> RowWork {
+            auto searcher = std::make_shared<Searcher>(tree, pts, frame, rules);
+            auto nb = std::make_shared<std::vector<Neighbour>>();
+            nb->reserve(std::size_t(rules.maxPoints));
+            auto scratch = std::make_shared<KrigingScratch>();
+            return [&, searcher, nb, scratch](std::int64_t r, const std::atomic<bool>& stop) {
+                const double y = g.originY + double(g.rows - 1 - r) * g.cellHeight;
+                double* row = out.data() + std::size_t(r) * std::size_t(g.columns);
+                for (int c = 0; c < g.columns; ++c) {
+                    if (stop.load(std::memory_order_relaxed))
                         break;
-                    const double y = g.originY + double(g.rows - 1 - r) * g.cellHeight;
-                    double* row = out.data() + std::size_t(r) * std::size_t(g.columns);
-                    for (int c = 0; c < g.columns; ++c) {
-                        if (stop.load(std::memory_order_relaxed))
-                            break;
-                        searcher.select(frame.map(g.originX + double(c) * g.cellWidth, y), nb);
-                        if (int(nb.size()) < rules.minPoints)
-                            continue;
-                        double v = 0.0;
-                        if (!kriging || !krigingValue(nb, pts, z, vg, scratch, v))
-                            v = idwValue(nb, z, param.dPower, param.dSmoothing);
-                        row[c] = v;
-                    }
-                    rowsDone.fetch_add(1);
+                    searcher->select(frame.map(g.originX + double(c) * g.cellWidth, y), *nb);
+                    if (int(nb->size()) < rules.minPoints)
+                        continue;
+                    double v = 0.0;
+                    if (!kriging || !krigingValue(*nb, pts, z, vg, *scratch, v))
+                        v = idwValue(*nb, z, param.dPower, param.dSmoothing);
+                    row[c] = v;
                 }
-            } catch (...) {
-                failed = true;
-                stop = true;
-            }
-            std::lock_guard<std::mutex> lock(doneMutex);
-            running.fetch_sub(1);
-            doneSignal.notify_all();
-        };
-        int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-        threads = std::clamp(threads, 1, std::max(1, g.rows));
-        running = threads;
-        std::vector<std::thread> pool;
-        pool.reserve(std::size_t(threads));
-        for (int t = 0; t < threads; ++t)
-            pool.emplace_back(work);
-        bool cancelled = false;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(doneMutex);
-                if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return running.load() == 0; }))
-                    break;
-            }
-            // Once cancelled, the workers only finish their current row:
-            // the progress is not asked again.
-            if (!cancelled && ((options.cancel && options.cancel->load()) ||
-                               (options.progress && !options.progress(rowsDone.load(), g.rows)))) {
-                cancelled = true;
-                stop = true;
-            }
-        }
-        for (std::thread& t : pool)
-            t.join();
+            };
+        });
+        const bool failed = status == RowDealStatus::Failed;
+        const bool cancelled = status == RowDealStatus::Cancelled;
         if (failed) {
             setError(error, QStringLiteral("Not enough memory to grid the data."),
                      QStringLiteral("内存不足，无法完成网格化。"));
             return GridStatus::OutOfMemory;
         }
-        if (cancelled || (options.cancel && options.cancel->load()) || rowsDone.load() != g.rows) {
+        if (cancelled) {
             setError(error, QStringLiteral("Gridding was cancelled."), QStringLiteral("网格化已取消。"));
             return GridStatus::Cancelled;
         }

@@ -90,9 +90,10 @@ enum class VoxelInterpStatus { Done, Cancelled, Failed };
 // The normalised weights of the kept neighbours of one cell from their
 // t = (d^2)^power, in 32-bit floats: w = 1 / (0.01 tmax + 0.99 tmin + t),
 // divided by their sum. Every t = 0 (all on the cell's centre) gives equal
-// weights (their mean). Where t overflows a float, the weights come from t
-// scaled by the largest (the same weights in exact arithmetic) instead of
-// turning into NaN. `t` and `d2` (the squared distances the t came from)
+// weights (their mean). Where the floats overflow or underflow (far or very
+// near neighbours, a high power), the weights come from t taken relative to
+// the largest (the same weights in exact arithmetic) instead of turning into
+// infinities or NaN. `t` and `d2` (the squared distances the t came from)
 // have the same length; `weights` receives one weight per entry.
 void VoxelIdwWeights(std::span<const float> t, std::span<const double> d2, double power,
                      std::vector<float>& weights);
