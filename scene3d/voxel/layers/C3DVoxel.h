@@ -57,9 +57,10 @@ enum class VoxelClassResult {
 // takes the template's colours (at most the first 1024) and breaks over its
 // values: linear for renderMethod != 0, else histogram-equalised over the
 // values that are not kVoxelNull; always one more break than colours. A
-// template that cannot be read leaves `classes` as they were.
+// legend or template that cannot be read leaves `classes` as they were and
+// puts the message to show in `message` (when given).
 VoxelClassResult MakeVoxelClasses(const VoxelModel& model, const QString& colorPath, int renderMethod,
-                                  VoxelClasses& classes);
+                                  VoxelClasses& classes, QString* message = nullptr);
 
 // The cells a voxel layer shows: 0x3F for min - 1e-6 < v < max + 1e-6 (the
 // tolerance a single-precision 1e-6), 0 for the others (nulls among them),
@@ -136,7 +137,8 @@ public:
     std::vector<VoxelFaceVertex> ZFaces, YFaces, XFaces;
 
 private:
-    // Texture, program and buffer from the arrays; needs a current context.
+    // Texture and buffer when GL holds an older generation, the program when
+    // there is none; needs a current context.
     bool Upload();
     void ReleaseGl();
     void AdoptNewSkin();
