@@ -124,7 +124,6 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     // The resistivity voxel interpolated from the soundings, coloured by
     // histogram equalisation, placed vertically as the terrain is: it lies
     // under it, from the ground level of the soundings down.
-    scene3d::voxel::RegisterVoxel3DLayers();
     auto voxel = std::make_unique<scene3d::voxel::C3DVoxel>();
     voxel->SetName(QStringLiteral("Voxel_soundings"));
     voxel->FileKind = 0;

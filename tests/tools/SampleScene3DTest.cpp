@@ -38,7 +38,6 @@ using zr::scene3d::C3DSurface;
 std::unique_ptr<zr::scene3d::Zr3DBase> ReadMap(const QString& path)
 {
     zr::scene3d::RegisterBuiltin3DLayers();
-    zr::scene3d::voxel::RegisterVoxel3DLayers();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     CArchive ar(&file, CArchive::load);

@@ -39,7 +39,8 @@ protected:
     // "res" (r3 "RES" makes the property array one longer when `longer`).
     void MakeDatabase(const std::vector<zrtooltest::LineData>& lines, bool longer = false)
     {
-        path = dir.File(QStringLiteral("soundings.zdb"));
+        // A new file each time: a database is never rebuilt over another.
+        path = dir.File(QStringLiteral("soundings%1.zdb").arg(++databases));
         QStringList names = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("P"),
                              QStringLiteral("d0"), QStringLiteral("d1"), QStringLiteral("d2"),
                              QStringLiteral("r0"), QStringLiteral("r1"), QStringLiteral("r2")};
@@ -104,6 +105,7 @@ protected:
     }
 
     QString path;
+    int databases = 0;
     std::unique_ptr<ZrDataBase> db;
     int targetAsks = 0;
     bool lastNewMap = false;

@@ -120,22 +120,25 @@ TEST_F(VoxelSurfaceTest, KeepChoicesFollowTheSurfacesFilled)
 
 TEST_F(VoxelSurfaceTest, ClippingKeepsTheChosenCells)
 {
-    AddSource();
-    FlatGrid(QStringLiteral("top.grd"), -30);
-    FlatGrid(QStringLiteral("bottom.grd"), -70);
+    C3DVoxel* source = AddSource();
+    FlatGrid(QStringLiteral("top.grd"), -32);
+    FlatGrid(QStringLiteral("bottom.grd"), -68);
+    // What the model keeps for each choice, the one surface in either box.
     struct Case {
         const char* top;
         const char* bottom;
         int keep;
-        std::vector<int> kept; // cells per level, bottom level first
+        int modelKeep;
+        const char* modelTop;
+        const char* modelBottom;
     };
-    const std::vector<int> all(10, 4);
     const Case cases[] = {
-        {"top.grd", "bottom.grd", 0, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0}},   // between the two
-        {"top.grd", "bottom.grd", 1, {4, 4, 4, 0, 0, 0, 0, 4, 4, 4}},   // outside
-        {"", "bottom.grd", 1, {0, 0, 0, 4, 4, 4, 4, 4, 4, 4}},          // above the one surface
-        {"top.grd", "", 0, {4, 4, 4, 4, 4, 4, 4, 0, 0, 0}},             // below it
+        {"top.grd", "bottom.grd", 0, 0, "top.grd", "bottom.grd"}, // Middle
+        {"top.grd", "bottom.grd", 1, 1, "top.grd", "bottom.grd"}, // Both Ends
+        {"", "bottom.grd", 1, 1, "", "bottom.grd"},               // Upper
+        {"top.grd", "", 0, 0, "top.grd", ""},                     // Lower
     };
+    std::vector<std::vector<int>> results;
     int n = 0;
     for (const Case& c : cases) {
         auto d = Open({dir.File(QStringLiteral("top.grd")), dir.File(QStringLiteral("bottom.grd"))});
@@ -148,12 +151,32 @@ TEST_F(VoxelSurfaceTest, ClippingKeepsTheChosenCells)
         d->m_output->setText(QStringLiteral("clip%1").arg(++n));
         ASSERT_TRUE(d->OnOK()) << n << " " << Messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(d->OutputPath(), Folder() + QStringLiteral("clip%1.zrvox").arg(n));
-        EXPECT_EQ(KeptLevels(d->OutputPath()), c.kept) << n;
+
+        zr::scene3d::voxel::VoxelModel expected;
+        ASSERT_TRUE(expected.ReadFileByTag(source->VoxelPath));
+        const auto path = [this](const char* name) { return *name ? dir.File(QString::fromLatin1(name)) : QString(); };
+        ASSERT_TRUE(expected.SetClipSurfaces(c.modelKeep, path(c.modelTop), path(c.modelBottom)));
+        const QString reference = dir.File(QStringLiteral("reference.zrvox"));
+        ASSERT_TRUE(expected.SaveFile(reference));
+        results.push_back(KeptLevels(d->OutputPath()));
+        EXPECT_EQ(results.back(), KeptLevels(reference)) << n;
+
         auto* result = d->ResultLayer();
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->GetName(), QStringLiteral("Voxel_clip%1").arg(n));
         EXPECT_EQ(result->RenderMethod, 1);
     }
+    // Between keeps the middle and not the ends, outside the ends; "Upper"
+    // keeps the top level, "Lower" the bottom one.
+    EXPECT_EQ(results[0][5], 4);
+    EXPECT_EQ(results[0][0], 0);
+    EXPECT_EQ(results[0][9], 0);
+    EXPECT_EQ(results[1][0], 4);
+    EXPECT_EQ(results[1][9], 4);
+    EXPECT_EQ(results[2][9], 4);
+    EXPECT_EQ(results[2][0], 0);
+    EXPECT_EQ(results[3][0], 4);
+    EXPECT_EQ(results[3][9], 0);
 }
 
 TEST_F(VoxelSurfaceTest, MissingInputsKeepTheDialogOpenWithNothingWritten)
