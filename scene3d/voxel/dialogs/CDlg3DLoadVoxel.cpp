@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -87,6 +88,7 @@ CDlg3DLoadVoxel::CDlg3DLoadVoxel(QWidget* parent) : CDlg3DLayerDialog(parent)
     m_voxelName->setMinimumWidth(260);
     QPushButton* voxelBrowse =
         zr::scene3d::Make3DBrowseButton(this, Tr("Choose the voxel file", "选择体素文件"), kVoxelBrowse);
+    voxelBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_transform = new QComboBox(this);
     m_transform->setToolTip(Tr("How values map to colours", "数值到颜色的变换"));
     SetControlId(m_transform, kTransform);
@@ -96,6 +98,7 @@ CDlg3DLoadVoxel::CDlg3DLoadVoxel(QWidget* parent) : CDlg3DLayerDialog(parent)
         this, Tr("The colour template, or the legend of a lithology voxel", "颜色模板，或岩性体素的图例"), kColorName);
     QPushButton* colorBrowse = zr::scene3d::Make3DBrowseButton(
         this, Tr("Choose the colour template or lithology legend", "选择颜色模板或岩性图例"), kColorBrowse);
+    colorBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_smoothing = new QComboBox(this);
     m_smoothing->setToolTip(Tr("Smooth the shading of the voxel's faces", "平滑体素表面的明暗"));
     SetControlId(m_smoothing, kSmoothing);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,15 +59,18 @@ CDlg3DVoxelSurface::CDlg3DVoxelSurface(QWidget* parent) : CDlg3DLayerDialog(pare
     SetControlId(m_mode, kMode);
     m_top = zr::scene3d::Make3DGridCombo(this, Tr("The relief grid, or the upper clipping surface", "起伏网格或上裁剪面"), kTop);
     QPushButton* topBrowse = zr::scene3d::Make3DBrowseButton(this, Tr("Choose the top surface grid", "选择顶面网格"), kTopBrowse);
+    topBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_bottom = zr::scene3d::Make3DGridCombo(this, Tr("The lower clipping surface", "下裁剪面"), kBottom);
     m_bottomBrowse =
         zr::scene3d::Make3DBrowseButton(this, Tr("Choose the bottom surface grid", "选择底面网格"), kBottomBrowse);
+    m_bottomBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_keep = new QComboBox(this);
     m_keep->setToolTip(Tr("Which cells keep their values", "保留哪些单元的数值"));
     SetControlId(m_keep, kKeep);
     m_output = zr::scene3d::Make3DEdit(this, Tr("Name of the new voxel file (.zrvox)", "新体素文件名（.zrvox）"), kOutput);
     QPushButton* outputBrowse =
         zr::scene3d::Make3DBrowseButton(this, Tr("Choose where the new voxel file goes", "选择新体素文件的位置"), kOutputBrowse);
+    outputBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
 
     auto* form = new QFormLayout;
     form->addRow(Tr("Voxel Layer", "体素图层"), m_voxelLayer);

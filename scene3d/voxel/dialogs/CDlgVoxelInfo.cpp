@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using zr::mapdlg::Tr;
 
 CDlgVoxelInfo::CDlgVoxelInfo(QWidget* parent) : CZoralDialogEx(parent)
@@ -60,6 +62,9 @@ void CDlgVoxelInfo::OnInitDialog()
         return;
     const auto& l = *m_layer;
     m_fields[kPath]->setText(QDir::toNativeSeparators(l.VoxelPath));
+    // The whole path reads, up to a width that stays on a small screen.
+    const int wanted = m_fields[kPath]->fontMetrics().horizontalAdvance(m_fields[kPath]->text()) + 16;
+    m_fields[kPath]->setMinimumWidth(std::clamp(wanted, 320, 640));
     m_fields[kCountX]->setText(QString::number(l.nx));
     m_fields[kCountY]->setText(QString::number(l.ny));
     m_fields[kCountZ]->setText(QString::number(l.nz));
