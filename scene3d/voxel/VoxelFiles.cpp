@@ -135,7 +135,7 @@ bool ReadExactly(QFile& file, void* data, qint64 n)
 // Reads ny × nx doubles (a surface) into `out`; false when short.
 bool ReadSurface(QFile& file, qint64 count, std::vector<double>& out)
 {
-    if (count < 0 || count * 8 > file.size() - file.pos())
+    if (count < 0 || count > (file.size() - file.pos()) / 8)
         return false;
     std::vector<double> values(static_cast<std::size_t>(count));
     if (!ReadExactly(file, values.data(), count * 8))
@@ -249,8 +249,8 @@ bool VoxelModel::readVoxel(const QString& path, bool lithology)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(VoxelReadResult::NotFound);
     const qint64 fileSize = file.size();
-    char block[kTagBlock] = {};
-    const QByteArray text = TagText(block, file.read(block, kTagBlock));
+    char tagBlock[kTagBlock] = {};
+    const QByteArray text = TagText(tagBlock, file.read(tagBlock, kTagBlock));
     qint64 headerAt = kTagBlock;
     bool olderForm = false;
     if (lithology) {
@@ -293,25 +293,40 @@ bool VoxelModel::readVoxel(const QString& path, bool lithology)
     }
 
     ReadProgress progress;
-    if (!AllocateValues(0.0))
+    // The values are read in blocks through one small buffer and appended to
+    // the reserved model buffer: every cell is written once, with no zero
+    // fill before the read, and the range is taken while a block is in the cache.
+    std::vector<double> values;
+    try {
+        values.reserve(static_cast<std::size_t>(cells));
+    } catch (const std::bad_alloc&) {
         return fail(VoxelReadResult::Damaged);
+    }
+    const qint64 blockCells = std::min<qint64>(layerCells, 1 << 16);
+    std::vector<double> block(static_cast<std::size_t>(blockCells));
     double lo = 3.4e38, hi = -3.4e38;
     for (int k = 0; k < nz; ++k) {
-        double* layer = Values.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(layerCells);
-        if (!ReadExactly(file, layer, layerCells * 8))
-            return fail(VoxelReadResult::Damaged);
-        FromLittleEndian(layer, static_cast<std::size_t>(layerCells));
-        // The range while the layer is still in the cache.
-        for (qint64 c = 0; c < layerCells; ++c) {
-            const double v = layer[c];
-            if (v != kVoxelNull) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
+        for (qint64 left = layerCells; left > 0;) {
+            const qint64 n = std::min(left, blockCells);
+            if (!ReadExactly(file, block.data(), n * 8))
+                return fail(VoxelReadResult::Damaged);
+            FromLittleEndian(block.data(), static_cast<std::size_t>(n));
+            for (qint64 c = 0; c < n; ++c) {
+                const double v = block[static_cast<std::size_t>(c)];
+                if (v != kVoxelNull) {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
             }
+            values.insert(values.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+            left -= n;
         }
-        if (!progress.Step(k, nz))
+        if (!progress.Step(k, nz)) {
+            Values.swap(values);
             return fail(VoxelReadResult::Cancelled);
+        }
     }
+    Values.swap(values);
     Min = lo;
     Max = hi;
 

@@ -296,6 +296,7 @@ TEST(VoxelFiles, DamagedBinaryFilesAreRefused)
         {"surface sizes missing", litho(1, 1, 1).Int(0).Int(1).Data()},
         {"negative surface size", litho(1, 1, 1).Int(0).Int(-1).Int(-1).Data()},
         {"surface past the file", litho(1, 1, 1).Int(0).Int(50000).Int(50000).Double(1).Data()},
+        {"surface bytes past 2^63", litho(1, 1, 1).Int(0).Int(0x7FFFFFFF).Int(0x7FFFFFFF).Double(1).Data()},
     };
     for (const Case& c : cases) {
         VoxelModel m;
