@@ -93,7 +93,8 @@ using RowWork = std::function<void(std::int64_t row, const std::atomic<bool>& st
 // own scratch. Every row is computed the same way whichever thread takes it,
 // so results never depend on the thread count. Failed when a worker threw;
 // Cancelled when the flag or the progress stopped the run before every row
-// was done. The calling thread waits; it runs no rows itself.
+// was done. The calling thread waits; it runs no rows itself. An exception of
+// the progress reaches the caller once every worker has stopped.
 RowDealStatus DealRowsToThreads(std::int64_t rows, const RowDealOptions& options,
                                 const std::function<RowWork()>& makeWorker);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -57,6 +58,7 @@ RowDealStatus DealRowsToThreads(std::int64_t rows, const RowDealOptions& options
         }
     }
     bool cancelled = false;
+    std::exception_ptr progressError;
     std::int64_t reported = -1;
     for (;;) {
         {
@@ -72,13 +74,24 @@ RowDealStatus DealRowsToThreads(std::int64_t rows, const RowDealOptions& options
             continue;
         const std::int64_t done = rowsDone.load();
         reported = done;
-        if ((options.cancel && options.cancel->load()) || (options.progress && !options.progress(done, rows))) {
+        bool goOn = !(options.cancel && options.cancel->load());
+        try {
+            goOn = goOn && (!options.progress || options.progress(done, rows));
+        } catch (...) {
+            // The workers are stopped and joined first; the caller then gets
+            // the exception of its progress.
+            progressError = std::current_exception();
+            goOn = false;
+        }
+        if (!goOn) {
             cancelled = true;
             stop = true;
         }
     }
     for (std::thread& t : pool)
         t.join();
+    if (progressError)
+        std::rethrow_exception(progressError);
     if (failed)
         return RowDealStatus::Failed;
     if (cancelled || (options.cancel && options.cancel->load()) || rowsDone.load() != rows)

@@ -236,6 +236,10 @@ VoxelInterpStatus InterpolateVoxelCells(const VoxelDataPoints& data, const Voxel
         return fail(why);
     if (data.positions.size() != data.values.size())
         return fail(QStringLiteral("The data points of the voxel interpolation are inconsistent."));
+    // A coordinate that is no number would break the tree's ordering.
+    for (const std::array<double, 3>& p : data.positions)
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return fail(QStringLiteral("The data points of the voxel interpolation hold a coordinate that is no number."));
     if (options.cancel && options.cancel->load())
         return VoxelInterpStatus::Cancelled;
     try {

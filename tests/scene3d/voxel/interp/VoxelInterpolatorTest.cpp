@@ -17,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -600,4 +601,32 @@ TEST(VoxelInterpolator, SavingReplacesAnOlderFileOnlyWhenWritten)
     VoxelModel back;
     ASSERT_TRUE(back.LoadFile(path));
     EXPECT_EQ(back.Values, std::vector<double>(12, 4.0));
+}
+
+TEST(VoxelInterpolator, AThrowingProgressStopsTheWorkersAndReachesTheCaller)
+{
+    VoxelDataPoints data;
+    for (int n = 0; n < 500; ++n)
+        data.push_back(n * 2.0, n % 17 * 3.0, -(n % 11) * 5.0, float(n));
+    VoxelModel m;
+    setGrid(m, 40, 40, 40, 0.0, 0.0, -60.0, 25.0, 1.5, 1.5);
+    VoxelIdwSettings s;
+    VoxelInterpRunOptions o;
+    o.threads = 3;
+    o.progress = [](VoxelInterpStage, std::int64_t, std::int64_t) -> bool { throw std::runtime_error("stop"); };
+    EXPECT_THROW(InterpolateVoxelCells(data, s, m, o), std::runtime_error);
+    EXPECT_TRUE(m.Values.empty());
+}
+
+TEST(VoxelInterpolator, CoordinatesThatAreNoNumberAreRefused)
+{
+    VoxelDataPoints data;
+    data.push_back(1.0, 2.0, 3.0, 4.0f);
+    data.push_back(std::nan(""), 2.0, 3.0, 5.0f);
+    VoxelModel m;
+    setGrid(m, 2, 2, 2, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0);
+    QString why;
+    EXPECT_EQ(InterpolateVoxelCells(data, {}, m, {}, &why), VoxelInterpStatus::Failed);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(m.Values.empty());
 }
