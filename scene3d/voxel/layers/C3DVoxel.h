@@ -99,9 +99,11 @@ public:
     // Makes the colour texture from ClassColors; needs a current context.
     // Always true.
     bool BuildColorTexture();
-    // The volume of the valid cells of the voxel file: their count times
-    // dx · dy · dz of the layer. kVoxelNull when the file cannot be read,
-    // with the message in LastError().
+    // The volume of the valid cells of the voxel file, over the layer's grid
+    // (never beyond the file's): their count times dx · dy · dz of the
+    // layer; on a rectilinear model the sum of each cell's own size.
+    // kVoxelNull when the file cannot be read, with the message in
+    // LastError().
     double EstimateVolume();
 
     // The message of the last failed LoadVoxel, Build or EstimateVolume.

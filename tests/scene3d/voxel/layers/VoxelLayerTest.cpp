@@ -317,6 +317,42 @@ TEST_F(VoxelLayerTest, RectilinearCellsLandOnTheirNodes)
     EXPECT_DOUBLE_EQ(layer.Extent.maxZ, 0);
 }
 
+TEST_F(VoxelLayerTest, AnEditedLayerTakesTheNewLoadButKeepsItsPlaceInTheMap)
+{
+    const QString colours = WriteText(dir.File(QStringLiteral("four.tbl")), RampTemplate(4));
+    C3DVoxel shown;
+    PointLayerAt(shown, ValueVoxel(), colours, 1);
+    ASSERT_EQ(shown.LoadVoxel(), 1);
+    shown.SetName(QStringLiteral("shown"));
+    shown.Opacity = 0.4f;
+    shown.Visible = 0;
+    shown.zScale = 2.0f;
+    const std::uint64_t generation = shown.SkinGeneration();
+
+    C3DVoxel built;
+    PointLayerAt(built,
+                 SaveModel(MakeModel(kRegularGrid, 2, 2, 2, 10, 20, 30, 5, 5, 5, [](int i, int, int) { return double(i); }),
+                           dir.File(QStringLiteral("small.zrvox"))),
+                 colours, 0);
+    ASSERT_EQ(built.LoadVoxel(), 1);
+    const std::vector<VoxelFaceVertex> skin = built.XFaces;
+    const zr::scene3d::D3DBox box = built.Extent;
+    shown.ReplaceContents(std::move(built));
+
+    EXPECT_EQ(shown.Name, QStringLiteral("shown"));
+    EXPECT_EQ(shown.Opacity, 0.4f);
+    EXPECT_EQ(shown.Visible, 0);
+    EXPECT_EQ(shown.zScale, 2.0f);
+    EXPECT_EQ(shown.VoxelPath, dir.File(QStringLiteral("small.zrvox")));
+    EXPECT_EQ(shown.RenderMethod, 0);
+    EXPECT_EQ(shown.nx, 2);
+    EXPECT_EQ(shown.x0, 10);
+    EXPECT_EQ(shown.Extent, box);
+    ASSERT_EQ(shown.XFaces.size(), skin.size());
+    EXPECT_GT(shown.SkinGeneration(), generation);
+    EXPECT_TRUE(built.XFaces.empty());
+}
+
 TEST_F(VoxelLayerTest, VolumeCountsTheValidCellsOfTheFile)
 {
     const QString full = SaveModel(MakeModel(kRegularGrid, 10, 10, 10, 0, 0, 0, 2, 2, 1,
@@ -341,6 +377,36 @@ TEST_F(VoxelLayerTest, VolumeCountsTheValidCellsOfTheFile)
     ASSERT_TRUE(QFile::remove(full));
     EXPECT_EQ(layer.EstimateVolume(), kVoxelNull);
     EXPECT_EQ(layer.LastError(), QStringLiteral("The voxel file not found\n%1").arg(full));
+}
+
+TEST_F(VoxelLayerTest, RectilinearCellsCountTheirOwnVolume)
+{
+    // Cells 10, 20 and 40 wide, 5 deep in y, 10 high; the widest lower cell
+    // holds no value.
+    VoxelModel m;
+    m.GridType = kRectilinearGrid;
+    m.nx = 3;
+    m.ny = 1;
+    m.nz = 2;
+    m.XNodes = {0, 10, 30, 70};
+    m.YNodes = {0, 5};
+    m.ZNodes = {-20, -10, 0};
+    m.x0 = 0;
+    m.y0 = 0;
+    m.z0 = -20;
+    m.dx = 70.0 / 3;
+    m.dy = 5;
+    m.dz = 10;
+    ASSERT_TRUE(m.AllocateValues(0.01));
+    m.Values[m.Index(2, 0, 0)] = kVoxelNull;
+    m.Values[m.Index(1, 0, 1)] = 0.02;
+    m.ComputeRange();
+    m.UpdateExtent();
+    C3DVoxel layer;
+    PointLayerAt(layer, SaveModel(m, dir.File(QStringLiteral("padded.zr3DMesh"))),
+                 WriteText(dir.File(QStringLiteral("four.tbl")), RampTemplate(4)), 1);
+    ASSERT_EQ(layer.LoadVoxel(), 1) << layer.LastError().toStdString();
+    EXPECT_NEAR(layer.EstimateVolume(), 70 * 5 * 20 - 40 * 5 * 10, 1e-6);
 }
 
 } // namespace
