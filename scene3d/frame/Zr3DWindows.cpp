@@ -137,7 +137,16 @@ void Register3DCommands(CMainFrame& f)
         if (!C3DDoc::HasLayerDialog(id))
             continue;
         f.RegisterCommand(id, [&f, id] { Require3DMap(f, id); }, [&f, id] {
-            return C3DDoc::HasLayerDialog(id) && (f.IsProjectOpen() || !Windows3D(f).empty());
+            if (!C3DDoc::HasLayerDialog(id))
+                return false;
+            // The map the command would act on decides (3D Voxel Relief
+            // needs a voxel layer in it).
+            const std::vector<CChildFrame3D*> shown = Windows3D(f, true);
+            if (!shown.empty()) {
+                const C3DDoc* doc = shown.front()->Get3DDoc();
+                return doc && doc->GetScene() && C3DDoc::CanRunLayerDialog(id, *doc->GetScene());
+            }
+            return f.IsProjectOpen() || !Windows3D(f).empty();
         });
     }
 

@@ -5,6 +5,8 @@
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
 
 #include "database/commands/ZrDatabaseCommands.h"
+#include "libs/linedb/ZoralTools.h"
+#include "platform/ui/ZrCommandTarget.h"
 #include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
@@ -171,6 +173,60 @@ TEST_F(New3DMapWithVoxelTest, AFileThatDoesNotLoadLeavesTheOldMap)
     zr::ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
     EXPECT_TRUE(zr::scene3d::voxel::New3DMapWithVoxel(*frame, File(QStringLiteral("inv.zr3DMesh"))));
     EXPECT_NE(scene3d_frame_test::ReadAll(File(QStringLiteral("inv.zr3d"))), before);
+}
+
+} // namespace
+
+namespace {
+
+class VoxelFrameTest : public New3DMapWithVoxelTest {};
+
+TEST_F(VoxelFrameTest, ResultsGoToTheShownMapOrANewOne)
+{
+    zr::scene3d::voxel::Voxel3DTargetFinder find = zr::scene3d::voxel::MainFrameVoxelTargets(*frame);
+    // No 3-D map: "New 3D Map" names one, and the result goes there.
+    AnswerNewMap(QStringLiteral("Result"));
+    const zr::scene3d::voxel::Voxel3DTarget made = find(false);
+    ASSERT_NE(made.scene, nullptr);
+    ASSERT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(made.owner, Windows()[0]->Get3DDoc());
+    // With one shown, "Current 3D Map" takes it ...
+    EXPECT_EQ(find(false).scene, made.scene);
+    EXPECT_EQ(Windows().size(), 1u);
+    // ... and "New 3D Map" makes another; cancelled, none.
+    AnswerNewMap(QStringLiteral("Second"));
+    const zr::scene3d::voxel::Voxel3DTarget second = find(true);
+    ASSERT_NE(second.scene, nullptr);
+    EXPECT_NE(second.scene, made.scene);
+    EXPECT_EQ(Windows().size(), 2u);
+    zr::ZrModalDialog::SetRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(find(true).scene, nullptr);
+}
+
+TEST_F(VoxelFrameTest, VoxelReliefIsOfferedOnlyOverAMapWithAVoxelLayer)
+{
+    zr::scene3d::voxel::InstallVoxel3DTools();
+    zr::scene3d::CChildFrame3D* window = Open(QStringLiteral("plain.zr3d"), {QStringLiteral("Relief")});
+    ASSERT_NE(window, nullptr);
+    const auto enabled = [this](int id) {
+        zr::ZrCommandState state;
+        for (zr::ZrCommandTarget* target : frame->CommandChain())
+            if (target->OnUpdateCommand(id, state))
+                return state.enabled;
+        return false;
+    };
+    EXPECT_TRUE(enabled(zr::scene3d::voxel::kCmdLoad3DVoxel));
+    EXPECT_FALSE(enabled(zr::scene3d::voxel::kCmd3DVoxelRelief));
+    QString error;
+    zr::scene3d::voxel::VoxelLayerSpec spec;
+    spec.name = QStringLiteral("Voxel_inv");
+    spec.voxelPath = Mesh(QStringLiteral("inv.zr3DMesh"));
+    spec.fileKind = 2;
+    spec.colorPath = ZoralTools::GetDefaultTblColor();
+    auto layer = zr::scene3d::voxel::LoadVoxelLayer(*window->Get3DDoc()->GetScene(), spec, error);
+    ASSERT_TRUE(layer) << error.toStdString();
+    window->Get3DDoc()->GetScene()->AddLayer(std::move(layer));
+    EXPECT_TRUE(enabled(zr::scene3d::voxel::kCmd3DVoxelRelief));
 }
 
 } // namespace
