@@ -237,3 +237,46 @@ TEST_F(LoadVoxelTest, OkRemembersTheInputsAsTyped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoadVoxelTest, ALithologyVoxelLoadsWithItsLegend)
+{
+    zr::scene3d::voxel::VoxelModel m;
+    m.GridType = zr::scene3d::voxel::kLithologyGrid;
+    m.nx = 2;
+    m.ny = 2;
+    m.nz = 3;
+    m.dx = m.dy = m.dz = 5;
+    m.Values = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
+    m.ComputeRange();
+    ASSERT_TRUE(m.SaveFile(dir.File(QStringLiteral("rocks.zrGmod"))));
+    QFile legend(dir.File(QStringLiteral("rocks.lith")));
+    ASSERT_TRUE(legend.open(QIODevice::WriteOnly));
+    legend.write("ZRLITH_1.0\r\n1,Sand,255,255,0\r\n2,Clay,0,128,0\r\n3,Granite,255,0,0\r\n");
+    legend.close();
+    QFile broken(dir.File(QStringLiteral("broken.lith")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a legend\n");
+    broken.close();
+
+    auto d = Open();
+    d->m_fileKind->setCurrentIndex(1);
+    d->OnSelchangeFileType();
+    d->m_voxelName->setText(QStringLiteral("rocks"));
+    d->m_colorName->setText(QStringLiteral("broken"));
+    EXPECT_FALSE(d->OnOK());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("The lithology legend %1 cannot be read.")
+                                          .arg(dir.File(QStringLiteral("broken.lith")))});
+    EXPECT_EQ(scene.GetLayerCount(), 0);
+
+    d->m_colorName->setText(QStringLiteral("rocks"));
+    ASSERT_TRUE(d->OnOK()) << Messages().join(QLatin1Char('|')).toStdString();
+    C3DVoxel* layer = Layer(QStringLiteral("Lithology Voxel _rocks"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->FileKind, 1);
+    EXPECT_EQ(layer->ColorPath, dir.File(QStringLiteral("rocks.lith")));
+    EXPECT_EQ(layer->ClassColors.size(), 3u);
+}
+
+} // namespace
