@@ -668,10 +668,11 @@ bool CDlgVoxelInterpolation::OnRun(bool newMap)
         counts[a] = zr::Atoi(m_count[size_t(a)]->text());
     }
     // A grid beyond what a model may hold is refused before any work.
-    const long long cells = static_cast<long long>(counts[0]) * counts[1] * counts[2];
-    if (cells > kMaxInterpolatedCells) {
+    // In double: three counts up to 2^31 each overflow any integer product.
+    const double cells = double(counts[0]) * double(counts[1]) * double(counts[2]);
+    if (cells > double(kMaxInterpolatedCells)) {
         zr::ZrMessageBox::Info(Tr("The grid of %1 cells is too large for a voxel.", "%1个单元的网格太大，无法生成体素。")
-                                   .arg(cells),
+                                   .arg(zr::FormatTrimmed(cells, 0)),
                                QString(), this);
         return false;
     }

@@ -396,6 +396,30 @@ TEST_F(VoxelInterpolationRunTest, RunWritesTheFileAndShowsItOnce)
     EXPECT_EQ(layer->nx, 4);
 }
 
+TEST_F(VoxelInterpolationRunTest, AGridTooLargeIsRefusedBeforeAnyWork)
+{
+    MakeLattice();
+    struct Case {
+        const char* x;
+        const char* y;
+        const char* z;
+    };
+    // 2^31 - 1 cubed overflows 64 bits; 1100^3 passes 2^30.
+    const Case cases[] = {{"2147483647", "2147483647", "2147483647"}, {"1100", "1100", "1100"}};
+    for (const Case& c : cases) {
+        auto d = Ready(QStringLiteral("huge"));
+        d->m_count[0]->setText(QString::fromLatin1(c.x));
+        d->m_count[1]->setText(QString::fromLatin1(c.y));
+        d->m_count[2]->setText(QString::fromLatin1(c.z));
+        zr::ZrUiScript::ClearRecords();
+        EXPECT_FALSE(d->OnRun(false)) << c.x;
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_TRUE(Messages()[0].contains(QStringLiteral("too large"))) << Messages()[0].toStdString();
+        EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("huge.zrvox"))));
+    }
+    EXPECT_EQ(targetAsks, 0);
+}
+
 TEST_F(VoxelInterpolationRunTest, RefusedOrCancelledRunsLeaveTheOldFileAndLayer)
 {
     MakeLattice();
