@@ -4,7 +4,7 @@
 //      of the whole file into one buffer;
 //  (c) building the skin of that model (selecting the valid cells, clearing
 //      the shared faces, emitting the quads) against the read of (b).
-// Each side is the best of 3 runs in this process. The model is a realistic
+// Each side is the best of 3 runs in this process, the two sides taking turns. The model is a realistic
 // field: a layered earth with a conductive body under a rolling ground,
 // nothing above the ground and an irregular hole where an inversion left no
 // value. `--small` uses an eighth of the cells; a one-letter argument runs
@@ -109,26 +109,30 @@ double ReadVsFread(const QString& path, double* readSeconds)
 {
     bool ok = true;
     const QByteArray name = QFile::encodeName(path);
-    const double fread = BestOf3(
-        [&name]() {
-            FILE* f = std::fopen(name.constData(), "rb");
-            if (!f)
-                return false;
-            std::fseek(f, 0, SEEK_END);
-            const long size = std::ftell(f);
-            std::fseek(f, 0, SEEK_SET);
-            std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
-            const std::size_t got = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), f);
-            std::fclose(f);
-            return got == static_cast<std::size_t>(size);
-        },
-        &ok);
-    const double ours = BestOf3(
-        [&path]() {
-            VoxelModel m;
-            return m.ReadVoxelFile(path);
-        },
-        &ok);
+    const auto freadAll = [&name]() {
+        FILE* f = std::fopen(name.constData(), "rb");
+        if (!f)
+            return false;
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
+        std::fseek(f, 0, SEEK_SET);
+        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
+        const std::size_t got = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), f);
+        std::fclose(f);
+        return got == static_cast<std::size_t>(size);
+    };
+    const auto readModel = [&path]() {
+        VoxelModel m;
+        return m.ReadVoxelFile(path);
+    };
+    // The file in the page cache first; then the two sides take turns, so
+    // that both meet the same state of the cache and of the heap.
+    freadAll();
+    double fread = 1e300, ours = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        fread = std::min(fread, Seconds(freadAll, &ok));
+        ours = std::min(ours, Seconds(readModel, &ok));
+    }
     std::printf("read: ours %.3f s, fread %.3f s\n", ours, fread);
     std::fflush(stdout);
     if (!ok || fread <= 0)
@@ -181,11 +185,6 @@ int main(int argc, char** argv)
         return 1;
 
     double idw = -1, read = -1, skin = -1;
-    if (BenchPartWanted(argc, argv, 'a')) {
-        idw = MeasureIdwVsScipy();
-        std::printf("idw: %.3f\n", idw);
-        std::fflush(stdout);
-    }
     if (BenchPartWanted(argc, argv, 'b') || BenchPartWanted(argc, argv, 'c')) {
         const int n = small ? 150 : 300, layers = small ? 75 : 150;
         const QString path = temp->filePath(QStringLiteral("field.zrvox"));
@@ -208,6 +207,13 @@ int main(int argc, char** argv)
             if (!BenchPartWanted(argc, argv, 'b'))
                 read = -1;
         }
+    }
+    // The interpolation last: the file parts meet a fresh heap, where our
+    // buffers and fread's alike pay for their first touch.
+    if (BenchPartWanted(argc, argv, 'a')) {
+        idw = MeasureIdwVsScipy();
+        std::printf("idw: %.3f\n", idw);
+        std::fflush(stdout);
     }
     BenchSummary()
         .Add("idw_vs_scipy", idw, 2, "the interpolation part failed, was not asked for or its peer is missing")

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace zr::scene3d::voxel {
@@ -78,6 +79,42 @@ private:
     bool m_sorted = false;
 };
 
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+constexpr std::uint64_t kFaceBits = 0x3F3F3F3F3F3F3F3Full;
+
+std::uint64_t Load8(const std::uint8_t* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The sum of the eight byte lanes of w.
+std::size_t SumBytes(std::uint64_t w)
+{
+    const std::uint64_t pairs = (w & 0x00FF00FF00FF00FFull) + ((w >> 8) & 0x00FF00FF00FF00FFull);
+    return static_cast<std::size_t>((pairs * 0x0001000100010001ull) >> 48);
+}
+
+// Clears the faces shared by cells of `a` and the cells of `b` next to
+// them: bit `highBit` of a cell of a meeting bit `lowBit` of its neighbour.
+void ClearSharedFaces(std::uint8_t* a, std::uint8_t* b, std::size_t n, int highBit, int lowBit)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t wa = Load8(a + i), wb = Load8(b + i);
+        const std::uint64_t m = (wa >> highBit) & (wb >> lowBit) & kLowBits;
+        const std::uint64_t na = wa & ~(m << highBit), nb = wb & ~(m << lowBit);
+        std::memcpy(a + i, &na, 8);
+        std::memcpy(b + i, &nb, 8);
+    }
+    for (; i < n; ++i) {
+        const unsigned m = (a[i] >> highBit) & (b[i] >> lowBit) & 1u;
+        a[i] = static_cast<std::uint8_t>(a[i] & ~(m << highBit));
+        b[i] = static_cast<std::uint8_t>(b[i] & ~(m << lowBit));
+    }
+}
+
 bool StepOrCancel(qint64 position)
 {
     if (zr::model::StepGlobalProgress(position, 100))
@@ -104,51 +141,42 @@ bool VoxelModel::ExtractBoundaryFaces(VoxelFaceFlags& flags, bool smoothing, std
     const std::size_t layer = rowLen * static_cast<std::size_t>(ny);
     std::uint8_t* const f = flags.data();
 
-    // 1. Faces shared along x: a high-x face meeting the next cell's low-x face.
-    std::vector<std::uint8_t> old(rowLen);
+    // 1. Faces shared along x: a high-x face meeting the next cell's low-x
+    // face. Eight cells at a time from a copy of the row with a zero byte on
+    // each side, so that every cell sees the old bytes of its neighbours and
+    // the row's ends see no neighbour.
+    std::vector<std::uint8_t> padded(rowLen + 16, 0);
     for (int k = 0; k < nz; ++k) {
         for (int j = 0; j < ny && nx > 1; ++j) {
             std::uint8_t* row = f + static_cast<std::size_t>(k) * layer + static_cast<std::size_t>(j) * rowLen;
-            std::copy(row, row + rowLen, old.begin());
-            const std::uint8_t* o = old.data();
-            // Each byte from the old bytes of itself and its two neighbours.
-            row[0] = static_cast<std::uint8_t>(o[0] & ~(((o[0] >> 1) & o[1] & 1) << 1));
-            for (std::size_t i = 1; i + 1 < rowLen; ++i) {
-                const unsigned clearHigh = (o[i] >> 1) & o[i + 1] & 1u;
-                const unsigned clearLow = (o[i - 1] >> 1) & o[i] & 1u;
-                row[i] = static_cast<std::uint8_t>(o[i] & ~((clearHigh << 1) | clearLow));
+            std::memcpy(padded.data() + 8, row, rowLen);
+            const std::uint8_t* o = padded.data() + 8;
+            for (std::size_t i = 0; i < rowLen; i += 8) {
+                const std::uint64_t w = Load8(o + i), prev = Load8(o + i - 1), next = Load8(o + i + 1);
+                const std::uint64_t clearHigh = (w >> 1) & next & kLowBits;
+                const std::uint64_t clearLow = (prev >> 1) & w & kLowBits;
+                const std::uint64_t kept = w & ~((clearHigh << 1) | clearLow);
+                std::memcpy(row + i, &kept, std::min<std::size_t>(8, rowLen - i));
             }
-            const std::size_t last = rowLen - 1;
-            row[last] = static_cast<std::uint8_t>(o[last] & ~((o[last - 1] >> 1) & o[last] & 1u));
         }
         if (!StepOrCancel(10 + 10 * qint64(k) / nz))
             return false;
     }
-    // 2. Faces shared along y.
+    // 2. Faces shared along y, between each row and the next.
     for (int k = 0; k < nz; ++k) {
         std::uint8_t* lay = f + static_cast<std::size_t>(k) * layer;
         for (int j = 0; j + 1 < ny; ++j) {
-            std::uint8_t* __restrict a = lay + static_cast<std::size_t>(j) * rowLen;
-            std::uint8_t* __restrict b = a + rowLen;
-            for (std::size_t i = 0; i < rowLen; ++i) {
-                const unsigned m = (a[i] >> 3) & (b[i] >> 2) & 1u;
-                a[i] = static_cast<std::uint8_t>(a[i] & ~(m << 3));
-                b[i] = static_cast<std::uint8_t>(b[i] & ~(m << 2));
-            }
+            std::uint8_t* a = lay + static_cast<std::size_t>(j) * rowLen;
+            ClearSharedFaces(a, a + rowLen, rowLen, 3, 2);
         }
         if (!StepOrCancel(20 + 10 * qint64(k) / nz))
             return false;
     }
-    // 3. Faces shared along z.
+    // 3. Faces shared along z, between each layer and the next.
     for (int k = 0; k < nz; ++k) {
         if (k + 1 < nz) {
-            std::uint8_t* __restrict a = f + static_cast<std::size_t>(k) * layer;
-            std::uint8_t* __restrict b = a + layer;
-            for (std::size_t c = 0; c < layer; ++c) {
-                const unsigned m = (a[c] >> 5) & (b[c] >> 4) & 1u;
-                a[c] = static_cast<std::uint8_t>(a[c] & ~(m << 5));
-                b[c] = static_cast<std::uint8_t>(b[c] & ~(m << 4));
-            }
+            std::uint8_t* a = f + static_cast<std::size_t>(k) * layer;
+            ClearSharedFaces(a, a + layer, layer, 5, 4);
         }
         if (!StepOrCancel(30 + 10 * qint64(k) / nz))
             return false;
@@ -187,22 +215,28 @@ bool VoxelModel::ExtractBoundaryFaces(VoxelFaceFlags& flags, bool smoothing, std
     std::size_t countX = 0, countY = 0, countZ = 0;
     for (int k = 0; k < nz; ++k) {
         const std::uint8_t* lay = f + static_cast<std::size_t>(k) * layer;
-        std::uint32_t sx = 0, sy = 0, sz = 0;
-        for (std::size_t c = 0; c < layer; ++c) {
-            const unsigned b = lay[c];
-            sx += (b & 1u) + ((b >> 1) & 1u);
-            sy += ((b >> 2) & 1u) + ((b >> 3) & 1u);
-            sz += ((b >> 4) & 1u) + ((b >> 5) & 1u);
-            if ((c & 0x3FFFFFu) == 0x3FFFFFu) { // keep the 32-bit sums from overflowing
-                countX += sx;
-                countY += sy;
-                countZ += sz;
-                sx = sy = sz = 0;
+        std::size_t c = 0;
+        while (c < layer) {
+            // Per-byte sums of up to 2 × 127 stay below 256.
+            std::uint64_t sx = 0, sy = 0, sz = 0;
+            for (int n = 0; n < 127 && c + 8 <= layer; ++n, c += 8) {
+                const std::uint64_t w = Load8(lay + c);
+                sx += (w & kLowBits) + ((w >> 1) & kLowBits);
+                sy += ((w >> 2) & kLowBits) + ((w >> 3) & kLowBits);
+                sz += ((w >> 4) & kLowBits) + ((w >> 5) & kLowBits);
+            }
+            countX += SumBytes(sx);
+            countY += SumBytes(sy);
+            countZ += SumBytes(sz);
+            if (c + 8 > layer) {
+                for (; c < layer; ++c) {
+                    const unsigned b = lay[c];
+                    countX += (b & 1u) + ((b >> 1) & 1u);
+                    countY += ((b >> 2) & 1u) + ((b >> 3) & 1u);
+                    countZ += ((b >> 4) & 1u) + ((b >> 5) & 1u);
+                }
             }
         }
-        countX += sx;
-        countY += sy;
-        countZ += sz;
         if (!StepOrCancel(35 + 5 * qint64(k) / nz))
             return false;
     }
@@ -241,6 +275,12 @@ bool VoxelModel::ExtractBoundaryFaces(VoxelFaceFlags& flags, bool smoothing, std
             const std::size_t rowAt = static_cast<std::size_t>(k) * layer + static_cast<std::size_t>(j) * rowLen;
             const std::uint8_t* row = f + rowAt;
             for (int i = 0; i < nx; ++i) {
+                // Runs of cells without faces (the inside of a body, the
+                // space around it) are passed eight at a time.
+                if ((i & 7) == 0 && i + 8 <= nx && (Load8(row + i) & kFaceBits) == 0) {
+                    i += 7;
+                    continue;
+                }
                 const std::uint8_t bits = row[i];
                 if ((bits & kFaceAll) == 0)
                     continue;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace zr::scene3d::voxel {
 
@@ -34,9 +36,12 @@ int FloorIndex(double v)
 
 std::size_t VoxelModel::CellCount() const
 {
-    if (nx <= 0 || ny <= 0 || nz <= 0)
+    std::size_t layer = 0, cells = 0;
+    if (nx <= 0 || ny <= 0 || nz <= 0 ||
+        __builtin_mul_overflow(static_cast<std::size_t>(nx), static_cast<std::size_t>(ny), &layer) ||
+        __builtin_mul_overflow(layer, static_cast<std::size_t>(nz), &cells))
         return 0;
-    return static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
+    return cells;
 }
 
 bool VoxelModel::AllocateValues(double fill)

@@ -75,7 +75,8 @@ public:
     std::vector<std::uint32_t> ClassColors; // COLORREF; a lithology file's code list
     std::vector<double> ClassBreaks;        // one more than ClassColors
 
-    // nx × ny × nz in 64 bits (0 when any count is not positive).
+    // nx × ny × nz in 64 bits; 0 when any count is not positive or the
+    // product does not fit.
     std::size_t CellCount() const;
     // Offset of cell (i, j, k) in Values; no range check.
     std::size_t Index(int i, int j, int k) const

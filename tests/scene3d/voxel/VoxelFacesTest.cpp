@@ -267,3 +267,51 @@ TEST(VoxelFaces, CancelLeavesTheArrays)
 }
 
 } // namespace
+
+namespace {
+
+// Random selections on grids whose rows are no multiple of eight: every
+// selected cell keeps exactly the faces whose neighbour is unselected or
+// outside the grid, and the arrays hold four vertices per kept face.
+TEST(VoxelFaces, RandomSelectionsKeepExactlyTheOpenFaces)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const auto& [nx, ny, nz] : {std::tuple{13, 7, 5}, {8, 3, 2}, {17, 1, 3}, {1, 9, 4}, {31, 4, 1}}) {
+        const VoxelModel m = MakeModel(nx, ny, nz, 1.0, [](int, int, int) { return 1.0; });
+        std::vector<Cell> cells;
+        std::vector<bool> on(m.CellCount(), false);
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i)
+                    if (next() % 3 != 0) {
+                        cells.push_back({i, j, k});
+                        on[m.Index(i, j, k)] = true;
+                    }
+        const auto selected = [&](int i, int j, int k) {
+            return i >= 0 && j >= 0 && k >= 0 && i < nx && j < ny && k < nz && on[m.Index(i, j, k)];
+        };
+        const Skin s = Extract(m, cells);
+        std::size_t faces[3] = {0, 0, 0};
+        for (const Cell& c : cells) {
+            const auto [i, j, k] = c;
+            std::uint8_t expected = 0;
+            const int step[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+            for (int f = 0; f < 6; ++f)
+                if (!selected(i + step[f][0], j + step[f][1], k + step[f][2])) {
+                    expected |= static_cast<std::uint8_t>(1u << f);
+                    ++faces[f / 2];
+                }
+            ASSERT_EQ(s.flags[m.Index(i, j, k)], expected) << nx << "x" << ny << "x" << nz << " cell " << i << ","
+                                                           << j << "," << k;
+        }
+        EXPECT_EQ(s.x.size(), faces[0] * 4);
+        EXPECT_EQ(s.y.size(), faces[1] * 4);
+        EXPECT_EQ(s.z.size(), faces[2] * 4);
+    }
+}
+
+} // namespace

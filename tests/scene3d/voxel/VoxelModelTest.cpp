@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -43,10 +44,16 @@ TEST(VoxelModel, ValuesAreOneBufferWithRowViews)
     EXPECT_EQ(m.Min, -5);
     EXPECT_EQ(m.Max, 112);
 
-    VoxelModel tooBig;
-    tooBig.nx = tooBig.ny = tooBig.nz = 1 << 30;
-    EXPECT_FALSE(tooBig.AllocateValues());
-    EXPECT_TRUE(tooBig.Values.empty());
+    // Counts whose product wraps around 2^64 hold no cells.
+    for (const auto& [x, y, z] : {std::tuple{1 << 30, 1 << 30, 1 << 30}, {(1 << 30) + 1, 1 << 30, 1 << 4}}) {
+        VoxelModel tooBig;
+        tooBig.nx = x;
+        tooBig.ny = y;
+        tooBig.nz = z;
+        EXPECT_EQ(tooBig.CellCount(), 0u);
+        EXPECT_FALSE(tooBig.AllocateValues());
+        EXPECT_TRUE(tooBig.Values.empty());
+    }
 }
 
 // Cell values stand at the cell centres (i + 0.5).
