@@ -10,6 +10,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleScene3DContours.h"
 #include "tools/ZrSampleOverlay3D.h"
 
@@ -120,6 +121,24 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     if (!AddSampleContours(scene, dem, error) || !WriteSampleInterfaces(folder, terrain, error)
         || !AddSampleOverlays(folder, terrain, scene, error))
         return false;
+    // The resistivity voxel interpolated from the soundings, coloured by
+    // histogram equalisation, placed vertically as the terrain is: it lies
+    // under it, from the ground level of the soundings down.
+    auto voxel = std::make_unique<scene3d::voxel::C3DVoxel>();
+    voxel->SetName(QStringLiteral("Voxel_soundings"));
+    voxel->FileKind = 0;
+    voxel->VoxelPath = folder + QStringLiteral("soundings.zrvox");
+    voxel->RenderMethod = 0;
+    voxel->ColorPath = table;
+    voxel->Smoothing = 1;
+    voxel->zBase = terrain.zBase;
+    voxel->zScale = terrain.zScale;
+    if (!voxel->LoadVoxel()) {
+        error = voxel->LastError().isEmpty() ? QStringLiteral("cannot build the voxel of %1").arg(voxel->VoxelPath)
+                                             : voxel->LastError();
+        return false;
+    }
+    scene.AddLayer(std::move(voxel));
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
     return ZrPageDocument::WriteFileAtomically(

@@ -17,7 +17,35 @@ std::map<int, Layer3DPropertiesRunner>& Runners()
     return runners;
 }
 
+std::map<std::pair<int, int>, Layer3DPropertiesRunner>& CommandRunners()
+{
+    static std::map<std::pair<int, int>, Layer3DPropertiesRunner> runners;
+    return runners;
+}
+
 } // namespace
+
+void Set3DLayerCommandRunner(int commandId, int layerType, Layer3DPropertiesRunner runner)
+{
+    if (runner)
+        CommandRunners()[{commandId, layerType}] = std::move(runner);
+    else
+        CommandRunners().erase({commandId, layerType});
+}
+
+bool Has3DLayerCommand(int commandId, int layerType)
+{
+    return CommandRunners().count({commandId, layerType}) != 0;
+}
+
+bool Run3DLayerCommand(int commandId, QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView* view)
+{
+    const auto it = CommandRunners().find({commandId, layer.LayerType});
+    if (it == CommandRunners().end())
+        return false;
+    const Layer3DPropertiesRunner runner = it->second;
+    return runner(parent, scene, layer, view);
+}
 
 void Set3DLayerPropertiesRunner(int layerType, Layer3DPropertiesRunner runner)
 {

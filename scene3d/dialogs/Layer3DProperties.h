@@ -27,6 +27,14 @@ bool Has3DLayerProperties(int layerType);
 // The runner of layer.LayerType; false without one.
 bool Run3DLayerProperties(QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView* view);
 
+// The other commands of the layer pane that act on one layer by its type
+// (33411 "Volume Estimation", 33408 "Voxel Information"): a command is
+// offered for a layer only when a runner is registered for its type.
+void Set3DLayerCommandRunner(int commandId, int layerType, Layer3DPropertiesRunner runner);
+bool Has3DLayerCommand(int commandId, int layerType);
+// The runner of (commandId, layer.LayerType); false without one.
+bool Run3DLayerCommand(int commandId, QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView* view);
+
 // Registers the runners of the dialogs in this library (the surface, type 0).
 // Called once at start-up; calling it again changes nothing.
 void RegisterBuiltin3DLayerProperties();

@@ -183,6 +183,32 @@ void C3DDoc::SetViewLayerDialogRunner(int commandId, ViewLayerDialogRunner runne
 
 bool C3DDoc::HasLayerDialog(int commandId) { return DocLayerDialogs().count(commandId) != 0; }
 
+namespace {
+
+std::map<int, C3DDoc::LayerDialogEnabler>& DocLayerEnablers()
+{
+    static std::map<int, C3DDoc::LayerDialogEnabler> enablers;
+    return enablers;
+}
+
+} // namespace
+
+void C3DDoc::SetLayerDialogEnabler(int commandId, LayerDialogEnabler enabler)
+{
+    if (enabler)
+        DocLayerEnablers()[commandId] = std::move(enabler);
+    else
+        DocLayerEnablers().erase(commandId);
+}
+
+bool C3DDoc::CanRunLayerDialog(int commandId, const Zr3DBase& scene)
+{
+    if (!HasLayerDialog(commandId))
+        return false;
+    const auto it = DocLayerEnablers().find(commandId);
+    return it == DocLayerEnablers().end() || it->second(scene);
+}
+
 int C3DDoc::CommandOfLayerType(int layerType)
 {
     static const std::map<int, int> kCommands = {
@@ -197,7 +223,7 @@ int C3DDoc::CommandOfLayerType(int layerType)
 bool C3DDoc::RunLayerCommand(int commandId)
 {
     const auto it = DocLayerDialogs().find(commandId);
-    if (it == DocLayerDialogs().end() || !m_scene)
+    if (it == DocLayerDialogs().end() || !m_scene || !CanRunLayerDialog(commandId, *m_scene))
         return false;
     const ViewLayerDialogRunner runner = it->second;
     C3DView* view = View();
@@ -269,7 +295,7 @@ bool C3DDoc::OnUpdateCommand(int id, ZrCommandState& state)
         break;
     }
     if (HasLayerDialog(id)) {
-        state.enabled = m_scene != nullptr;
+        state.enabled = m_scene != nullptr && CanRunLayerDialog(id, *m_scene);
         return true;
     }
     return false;

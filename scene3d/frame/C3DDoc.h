@@ -90,6 +90,12 @@ public:
     using ViewLayerDialogRunner = std::function<bool(Zr3DBase& scene, C3DView* view, QWidget* parent)>;
     static void SetViewLayerDialogRunner(int commandId, ViewLayerDialogRunner runner);
     static bool HasLayerDialog(int commandId);
+    // When a command can run on a scene beyond having one (3D Voxel Relief
+    // needs a voxel layer); none: whenever there is a scene.
+    using LayerDialogEnabler = std::function<bool(const Zr3DBase& scene)>;
+    static void SetLayerDialogEnabler(int commandId, LayerDialogEnabler enabler);
+    // Whether a layer command can run on `scene` now.
+    static bool CanRunLayerDialog(int commandId, const Zr3DBase& scene);
     // The command of a layer type of the new-layer list (0 surface -> 33058,
     // ...); 0 for a type without one.
     static int CommandOfLayerType(int layerType);

@@ -137,7 +137,16 @@ void Register3DCommands(CMainFrame& f)
         if (!C3DDoc::HasLayerDialog(id))
             continue;
         f.RegisterCommand(id, [&f, id] { Require3DMap(f, id); }, [&f, id] {
-            return C3DDoc::HasLayerDialog(id) && (f.IsProjectOpen() || !Windows3D(f).empty());
+            if (!C3DDoc::HasLayerDialog(id))
+                return false;
+            // The map the command would act on decides (3D Voxel Relief
+            // needs a voxel layer in it).
+            const std::vector<CChildFrame3D*> shown = Windows3D(f, true);
+            if (!shown.empty()) {
+                const C3DDoc* doc = shown.front()->Get3DDoc();
+                return doc && doc->GetScene() && C3DDoc::CanRunLayerDialog(id, *doc->GetScene());
+            }
+            return f.IsProjectOpen() || !Windows3D(f).empty();
         });
     }
 
@@ -363,7 +372,7 @@ bool New3DMap(CMainFrame& frame)
     return Create3DMap(frame, dialog.GetMapPath()) != nullptr;
 }
 
-CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path)
+CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path, std::unique_ptr<C3DLayer> firstLayer)
 {
     if (path.isEmpty())
         return nullptr;
@@ -394,6 +403,8 @@ CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path)
     if (!doc->OnNewDocument())
         return nullptr;
     doc->SetScene(std::make_unique<Zr3DBase>());
+    if (firstLayer)
+        doc->GetScene()->AddLayer(std::move(firstLayer));
     doc->SetPathName(path);
     doc->SetModifiedFlag(true);
     // A backup of an earlier map of the name is not this map's.

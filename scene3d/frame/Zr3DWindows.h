@@ -6,12 +6,14 @@
 // project's opener. Installed once per main frame, before any project opens.
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class CMainFrame;
 
 namespace zr::scene3d {
 
+class C3DLayer;
 class C3DView;
 class CChildFrame3D;
 struct C3DPaneContext;
@@ -46,8 +48,9 @@ bool New3DMap(CMainFrame& frame);
 // Makes an empty 3-D map at `path`, shows it and saves it at once. An open
 // window of the file is offered to be closed first, an existing file to be
 // replaced (it stays as it was until the new map is renamed over it). Null
-// when refused or when nothing could be made.
-CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path);
+// when refused or when nothing could be made. `firstLayer`, when given, is
+// in the map from its first save.
+CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path, std::unique_ptr<C3DLayer> firstLayer = nullptr);
 // Opens a 3-D map in a new window; a window showing it is brought forward
 // instead (false). With a backup beside the file, `recoveryMode` decides
 // whether it replaces the map first (one rename, asked once per batch); the

@@ -258,8 +258,8 @@ void C3DLayersManager::OnUpdateCommand(int id, ZrCommandState& state) const
         break;
     case kCmdVolume:
     case kCmdVoxelInfo:
-        // Volumes and voxel information come with the voxel layers.
-        state.enabled = false;
+        // Offered for the layer kinds whose code registered the command.
+        state.enabled = layer != nullptr && Has3DLayerCommand(id, layer->LayerType);
         break;
     case kCmdHelp:
         state.enabled = true;
@@ -305,6 +305,10 @@ bool C3DLayersManager::OnCommand(int id)
         break;
     case kCmdProperties:
         RunProperties();
+        break;
+    case kCmdVolume:
+    case kCmdVoxelInfo:
+        RunLayerCommand(id);
         break;
     case kCmdHelp:
         ZrLayerPaneBase::OpenHelpTopic(QString::fromLatin1(kHelpTopic));
@@ -487,6 +491,23 @@ void C3DLayersManager::RunProperties()
     ctx.view->FitAndRedraw();
     if (ctx.properties && InScene(*scene, layer))
         ctx.properties->ShowLayer(layer);
+}
+
+void C3DLayersManager::RunLayerCommand(int id)
+{
+    const C3DPaneContext ctx = Context();
+    C3DLayer* layer = GetSelectedLayer();
+    Zr3DBase* scene = ctx.Scene();
+    if (!ctx.view || !layer || !scene)
+        return;
+    if (ctx.view->Camera().Animating)
+        ctx.view->StopAnimation();
+    {
+        Gl3DContextScope scope = scene->MakeCurrent();
+        Run3DLayerCommand(id, window(), *scene, *layer, ctx.view);
+    }
+    Gl3DContextScope scope = scene->MakeCurrent();
+    ctx.view->FitAndRedraw();
 }
 
 void C3DLayersManager::paintEvent(QPaintEvent* event)

@@ -121,6 +121,8 @@ private:
     void DeleteSelected();
     void MoveSelected(int id);
     void RunProperties();
+    // Volume Estimation and Voxel Information: the selected layer's runner.
+    void RunLayerCommand(int id);
     // After a change the map saves: modified, view redrawn.
     void AfterChange(const C3DPaneContext& ctx, bool refit);
 

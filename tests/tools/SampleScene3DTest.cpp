@@ -14,6 +14,8 @@
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,21 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     for (int i = 0; i < g.columns * g.rows; ++i)
         field.push_back(50000 + 30 * std::sin(i * 0.1));
     ASSERT_TRUE(zr::WriteNativeGrid(folder + QStringLiteral("MagSurvey.grd"), g, field));
+    // The voxel of the soundings: resistivity from 300 m deep to the ground.
+    zr::scene3d::voxel::VoxelModel voxel;
+    voxel.nx = 8;
+    voxel.ny = 4;
+    voxel.nz = 6;
+    voxel.x0 = 500100;
+    voxel.y0 = 3500100;
+    voxel.z0 = -300;
+    voxel.dx = 100;
+    voxel.dy = 100;
+    voxel.dz = 50;
+    for (int i = 0; i < 8 * 4 * 6; ++i)
+        voxel.Values.push_back(5.0 + i);
+    voxel.ComputeRange();
+    ASSERT_TRUE(voxel.SaveFile(folder + QStringLiteral("soundings.zrvox")));
     const QString project = ProcessTools::m_strProjectDir;
     QString error;
     ASSERT_TRUE(zr::WriteSampleScene3D(folder, error)) << error.toStdString();
@@ -111,6 +128,18 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_EQ(legend->LayerType, zr::scene3d::layer3d::kSurfaceLegend);
     EXPECT_EQ(legend->Colors, std::vector<std::uint32_t>(surface->TemplateColors.begin(), surface->TemplateColors.end()));
     EXPECT_EQ(legend->Values, surface->Boundaries);
+
+    // The soundings' voxel lies under the terrain, placed vertically as it
+    // is, its colours equalised over its values.
+    auto* soundings = dynamic_cast<zr::scene3d::voxel::C3DVoxel*>(scene->FindLayer(QStringLiteral("Voxel_soundings")));
+    ASSERT_NE(soundings, nullptr);
+    EXPECT_EQ(QFileInfo(soundings->VoxelPath), QFileInfo(folder + QStringLiteral("soundings.zrvox")));
+    EXPECT_EQ(soundings->RenderMethod, 0);
+    EXPECT_EQ(soundings->nx, 8);
+    EXPECT_FALSE(soundings->ZFaces.empty());
+    EXPECT_EQ(soundings->zScale, surface->zScale);
+    EXPECT_EQ(soundings->zBase, surface->zBase);
+    EXPECT_LE(soundings->z0 + soundings->nz * soundings->dz, surface->Extent.minZ);
 }
 
 // The samples the build writes: the project lists the 3-D map and it opens.
@@ -134,6 +163,7 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     EXPECT_NE(scene->FindLayer(QStringLiteral("Sample_Upper")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("Sample_Lower")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("Legend_SampleDEM.grd")), nullptr);
+    EXPECT_NE(dynamic_cast<zr::scene3d::voxel::C3DVoxel*>(scene->FindLayer(QStringLiteral("Voxel_soundings"))), nullptr);
 }
 
 } // namespace sample_scene3d_tests
