@@ -64,6 +64,12 @@ QString DialogFolderWithSlash(const QString& folder)
     return zr::WithTrailingSlash(QDir::fromNativeSeparators(folder));
 }
 
+QString DialogPathIn(const QString& folder, const QString& name)
+{
+    const QString typed = QDir::fromNativeSeparators(name);
+    return QDir::isAbsolutePath(typed) ? typed : folder + typed;
+}
+
 void ApplyRememberedGrid(const zr::mapdlg::MapDialogSettings& settings, QComboBox* combo, const QString& key)
 {
     if (settings.ApplySelection(combo, key))

@@ -38,6 +38,9 @@ QString DialogFolderOf(const QString& path);
 QString DialogNameOf(const QString& path);
 // A folder with one trailing '/', separators made '/'.
 QString DialogFolderWithSlash(const QString& folder);
+// The file a name box means: a name typed with its own full path stands as
+// typed, a bare name lies in `folder` (the folder last browsed).
+QString DialogPathIn(const QString& folder, const QString& name);
 
 // A remembered grid name: selects it in the list when it is there, and
 // shows the remembered text either way.

@@ -254,14 +254,14 @@ void CDlg3DLoadVoxel::OnBrowseColorFile()
 QString CDlg3DLoadVoxel::VoxelPath() const
 {
     const int kind = ClampKind(m_fileKind->currentIndex());
-    return m_voxelDir + WithExtension(m_voxelName->text().trimmed(), kKinds[kind].voxelExtension);
+    return zr::scene3d::DialogPathIn(m_voxelDir, WithExtension(m_voxelName->text().trimmed(), kKinds[kind].voxelExtension));
 }
 
 QString CDlg3DLoadVoxel::ColorPath() const
 {
     const int kind = ClampKind(m_fileKind->currentIndex());
-    return (kind == 1 ? m_legendDir : m_templateDir)
-           + WithExtension(m_colorName->text().trimmed(), kKinds[kind].colorExtension);
+    return zr::scene3d::DialogPathIn(kind == 1 ? m_legendDir : m_templateDir,
+                                     WithExtension(m_colorName->text().trimmed(), kKinds[kind].colorExtension));
 }
 
 bool CDlg3DLoadVoxel::OnOK()

@@ -268,7 +268,7 @@ bool CDlg3DVoxelSurface::OnOK()
     QString bottomPath;
     int keep = 0;
     if (!clip) {
-        topPath = m_topDir + topText;
+        topPath = zr::scene3d::DialogPathIn(m_topDir, topText);
         if (!QFileInfo(topPath).isFile()) {
             TellRelief(Tr("Surface grid %1 does not exist!", "曲面网格%1不存在！").arg(topPath), this);
             return false;
@@ -279,14 +279,14 @@ bool CDlg3DVoxelSurface::OnOK()
             return false;
         }
         if (!topText.isEmpty()) {
-            topPath = m_topDir + topText;
+            topPath = zr::scene3d::DialogPathIn(m_topDir, topText);
             if (!QFileInfo(topPath).isFile()) {
                 TellRelief(Tr("Top 3D surface file not find! \n%1", "顶面三维曲面文件不存在！\n%1").arg(topPath), this);
                 return false;
             }
         }
         if (!bottomText.isEmpty()) {
-            bottomPath = m_bottomDir + bottomText;
+            bottomPath = zr::scene3d::DialogPathIn(m_bottomDir, bottomText);
             if (!QFileInfo(bottomPath).isFile()) {
                 TellRelief(Tr("Bottom 3D surface file not find! \n%1", "底面三维曲面文件不存在！\n%1").arg(bottomPath), this);
                 return false;
@@ -298,7 +298,7 @@ bool CDlg3DVoxelSurface::OnOK()
     QString name = m_output->text().trimmed();
     if (name.right(6).compare(QStringLiteral(".zrvox"), Qt::CaseInsensitive) != 0)
         name += QStringLiteral(".zrvox");
-    m_outputPath = m_outputDir + name;
+    m_outputPath = zr::scene3d::DialogPathIn(m_outputDir, name);
     if (QFileInfo::exists(m_outputPath)
         && zr::ZrMessageBox::Show(Tr("Voxel File%1 already exists, do you want to replace it?", "体素文件%1已存在，是否替换？")
                                       .arg(name),

@@ -702,7 +702,7 @@ bool CDlgVoxelInterpolation::OnRun(bool newMap)
     m_outputName = m_voxelName->text().trimmed();
     if (!EndsWithVoxelExtension(m_outputName))
         m_outputName += QStringLiteral(".zrvox");
-    m_outputPath = m_outputFolder + m_outputName;
+    m_outputPath = zr::scene3d::DialogPathIn(m_outputFolder, m_outputName);
     if (QFileInfo::exists(m_outputPath)
         && zr::ZrMessageBox::Show(Tr("Voxel File%1 already exists, do you want to replace it?",
                                      "体素文件%1已存在，是否替换？")

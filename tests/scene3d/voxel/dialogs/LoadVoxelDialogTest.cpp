@@ -9,6 +9,7 @@
 #include "tests/scene3d/voxel/dialogs/VoxelDialogTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,13 @@ TEST_F(LoadVoxelTest, TypedNamesGetTheKindsExtensionAndNameTheLayer)
     auto d = Open();
     d->m_voxelName->setText(QStringLiteral("model1.ZRVOX"));
     EXPECT_EQ(d->VoxelPath(), dir.File(QStringLiteral("model1.ZRVOX")));
+    // A name typed with its own full path stands as typed, not under the
+    // folder last browsed.
+    const QString elsewhere = QDir::cleanPath(dir.File(QStringLiteral("other/model2.zrvox")));
+    d->m_voxelName->setText(elsewhere);
+    EXPECT_EQ(d->VoxelPath(), elsewhere);
+    d->m_colorName->setText(QDir::cleanPath(dir.File(QStringLiteral("other/rgb.tbl"))));
+    EXPECT_EQ(d->ColorPath(), QDir::cleanPath(dir.File(QStringLiteral("other/rgb.tbl"))));
 }
 
 TEST_F(LoadVoxelTest, FileKindsRelabelDisableAndRememberTheirNames)
