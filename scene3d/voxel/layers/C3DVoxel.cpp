@@ -320,6 +320,30 @@ std::vector<std::uint8_t> C3DVoxel::ColorTexels() const
     return texels;
 }
 
+namespace {
+
+// A built skin and the grid it was built on become the layer's.
+void TakeSkin(C3DVoxel& layer, BuiltSkin& skin)
+{
+    layer.nx = skin.nx;
+    layer.ny = skin.ny;
+    layer.nz = skin.nz;
+    layer.x0 = skin.x0;
+    layer.y0 = skin.y0;
+    layer.z0 = skin.z0;
+    layer.dx = skin.dx;
+    layer.dy = skin.dy;
+    layer.dz = skin.dz;
+    layer.Min = skin.Min;
+    layer.Max = skin.Max;
+    layer.Extent = skin.extent;
+    layer.ZFaces = std::move(skin.z);
+    layer.YFaces = std::move(skin.y);
+    layer.XFaces = std::move(skin.x);
+}
+
+} // namespace
+
 void C3DVoxel::AdoptNewSkin()
 {
     ++m_generation;
@@ -347,21 +371,7 @@ int C3DVoxel::LoadVoxel()
         Smoothing = 0;
     ClassColors = std::move(classes.Colors);
     ClassBreaks = std::move(classes.Breaks);
-    nx = skin.nx;
-    ny = skin.ny;
-    nz = skin.nz;
-    x0 = skin.x0;
-    y0 = skin.y0;
-    z0 = skin.z0;
-    dx = skin.dx;
-    dy = skin.dy;
-    dz = skin.dz;
-    Min = skin.Min;
-    Max = skin.Max;
-    Extent = skin.extent;
-    ZFaces = std::move(skin.z);
-    YFaces = std::move(skin.y);
-    XFaces = std::move(skin.x);
+    TakeSkin(*this, skin);
     AdoptNewSkin();
     return 1;
 }
@@ -372,21 +382,7 @@ int C3DVoxel::BuildMesh(VoxelModel& model)
     BuiltSkin skin;
     if (!ComputeSkin(model, VoxelClasses{ClassColors, ClassBreaks}, Smoothing != 0, skin))
         return 0;
-    nx = skin.nx;
-    ny = skin.ny;
-    nz = skin.nz;
-    x0 = skin.x0;
-    y0 = skin.y0;
-    z0 = skin.z0;
-    dx = skin.dx;
-    dy = skin.dy;
-    dz = skin.dz;
-    Min = skin.Min;
-    Max = skin.Max;
-    Extent = skin.extent;
-    ZFaces = std::move(skin.z);
-    YFaces = std::move(skin.y);
-    XFaces = std::move(skin.x);
+    TakeSkin(*this, skin);
     AdoptNewSkin();
     return 1;
 }
