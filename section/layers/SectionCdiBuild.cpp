@@ -65,6 +65,13 @@ std::vector<int> SectionCdiStationOrder(const std::vector<StationPoint>& station
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     const auto distance = [&stations](int i) { return stations[std::size_t(i)].distance; };
+    // Stations met in order along the line (the usual survey) are their own
+    // order; the exchange sort below would leave them so, ties included.
+    bool ascending = n < 2 || !std::isnan(stations[0].distance);
+    for (std::size_t i = 1; i < n && ascending; ++i)
+        ascending = stations[i - 1].distance <= stations[i].distance; // false for NaN too
+    if (ascending)
+        return order;
     std::sort(order.begin(), order.end(), [&](int a, int b) { return distance(a) < distance(b); });
     bool tied = false;
     for (std::size_t i = 1; i < n && !tied; ++i)

@@ -283,6 +283,9 @@ TEST(SectionCdiStationOrder, TiedDistancesKeepTheExchangeSortsOrder)
     EXPECT_EQ(SectionCdiStationOrder(stations({2, 1, 1, 0})), (std::vector<int>{3, 2, 1, 0}));
     EXPECT_EQ(SectionCdiStationOrder(stations({-0.0, 0.0, -1})), exchange({-0.0, 0.0, -1}));
     EXPECT_TRUE(SectionCdiStationOrder(stations({})).empty());
+    // Stations already in order along the line, ties among them.
+    for (const std::vector<double>& d : {std::vector<double>{0, 1, 1, 2, 2, 5}, std::vector<double>{-0.0, 0.0, 0.0}})
+        EXPECT_EQ(SectionCdiStationOrder(stations(d)), exchange(d));
 
     std::mt19937 random(7);
     for (const bool ties : {false, true}) {
