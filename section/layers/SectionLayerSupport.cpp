@@ -174,8 +174,10 @@ void CollectSectionLevels(SectionChannelCache& cache, const std::vector<int>& de
         bool haveLast = false;
         for (int i = 0; i < rows; ++i) {
             const double v = d[i] + 0.0;
-            if (!SectionValueUsable(v) || (haveLast && v == last))
-                continue;  // runs of one depth are the common case: no sort work for them
+            // Runs of one depth are the common case: no test and no sort work
+            // for them (a value equal to the last kept one is usable too).
+            if ((haveLast && v == last) || !SectionValueUsable(v))
+                continue;
             levels.push_back(v);
             last = v;
             haveLast = true;
