@@ -320,7 +320,7 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
     for (int r = 0; r < rows; ++r) {
         const double x = X ? X[r] : double(r);
         const double y = Y ? Y[r] : yConstant;
-        if (!SectionValueUsable(x) || !SectionValueUsable(y))
+        if (!LineUsable(x) || !LineUsable(y))
             continue;
         stations.push_back(StationPoint{x, y, 0.0});
         stationRows.push_back(r);
@@ -335,14 +335,21 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
     }
     const LineLog xLog(p.XLogBase);
     std::vector<int> keptRows;
-    keptRows.reserve(stations.size());
     data.Positions.reserve(stations.size());
-    for (std::size_t j = 0; j < stations.size(); ++j) {
-        double h = data.Geometry.DistanceOffset + stations[j].distance;
-        if (p.XLog == 1 && !xLog(h))
-            continue;
-        data.Positions.push_back(h);
-        keptRows.push_back(stationRows[j]);
+    if (p.XLog == 1) {
+        keptRows.reserve(stations.size());
+        for (std::size_t j = 0; j < stations.size(); ++j) {
+            double h = data.Geometry.DistanceOffset + stations[j].distance;
+            if (!xLog(h))
+                continue;
+            data.Positions.push_back(h);
+            keptRows.push_back(stationRows[j]);
+        }
+    } else {
+        // Every station is kept.
+        for (const StationPoint& s : stations)
+            data.Positions.push_back(data.Geometry.DistanceOffset + s.distance);
+        keptRows = std::move(stationRows);
     }
     if (!data.Positions.empty()) {
         const auto [lo, hi] = std::minmax_element(data.Positions.begin(), data.Positions.end());
