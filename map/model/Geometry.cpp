@@ -212,6 +212,36 @@ void D2Polyline::AppendVerticesZM(const double* values, int count, int stride)
     });
 }
 
+void D2Polyline::AdoptVertices(D2VertexBlock<D2DPoint> block, int count)
+{
+    if (count < 1 || !block)
+        return;
+    const D2DPoint* v = block.get();
+    if (m_hasZ) {
+        AppendBlock<D2DPointZM>(count, [v](std::size_t i) { return D2DPointZM(v[i].x, v[i].y, 0.0, 0.0); });
+        return;
+    }
+    if (!Fresh()) {
+        AppendBlock<D2DPoint>(count, [v](std::size_t i) { return v[i]; });
+        return;
+    }
+    // The box as AppendBlock grows it.
+    const std::size_t n = static_cast<std::size_t>(count);
+    double xmin = D2DBox::kEmptyMin, xmax = D2DBox::kEmptyMax;
+    double ymin = D2DBox::kEmptyMin, ymax = D2DBox::kEmptyMax;
+    for (std::size_t i = 0; i < n; ++i) {
+        xmin = v[i].x < xmin ? v[i].x : xmin;
+        xmax = xmax < v[i].x ? v[i].x : xmax;
+        ymin = v[i].y < ymin ? v[i].y : ymin;
+        ymax = ymax < v[i].y ? v[i].y : ymax;
+    }
+    m_plainBlocks.push_back(std::move(block));
+    m_box = D2DBox(xmin, xmax, ymin, ymax);
+    m_dirty = 0;
+    m_packed = kPackedPlain;
+    m_packedCount = n;
+}
+
 D2VertexPtr D2Polyline::MakeVertex(double x, double y) const
 {
     if (m_hasZ)

@@ -195,6 +195,12 @@ public:
     void AppendVertices(const double* xy, int count);
     void AppendVertices(const double* x, const double* y, int count);
     void AppendVerticesZM(const double* values, int count, int stride);
+    // Takes the first count vertices of `block` (made with ::operator new,
+    // every one of them written) as the polyline's vertices, as
+    // AppendVertices would append them: a polyline that holds nothing yet
+    // keeps the block itself, so a builder can allocate its blocks on one
+    // thread and fill them on several. A count below 1 does nothing.
+    void AdoptVertices(D2VertexBlock<D2DPoint> block, int count);
 
     // Takes ownership; a null vertex is ignored.
     void AddPoint(std::unique_ptr<D2DPoint> vertex);

@@ -3,15 +3,16 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ParallelChunks.h"
 #include "map/model/ZrBase.h"
 #include "section/layers/AxisTicks.h"
 #include "section/layers/CSectionAxis.h"
@@ -56,15 +58,23 @@ constexpr std::size_t kLineParallelSamples = 100000;
 // keep up with the reads; more only contend with them for the cores and
 // the memory, and the build gets slower on a busy machine.
 constexpr std::size_t kLineMaxWorkers = 2;
+// Pieces of a column turned apart (see PipeLineColumns).
+constexpr std::size_t kLinePieces = 4;
 
 // Runs produce(i) for i = 0, 1, ... count - 1 in order on the calling thread
-// and consume(i) for each i once produce(i) has returned: on the calling
-// thread right after it, or, when `samples` is large enough to pay for the
-// threads, on helper threads while the next ones are produced. The calls
-// for distinct i must touch distinct data. False when produce stopped the
-// run (consume has then run for what was produced).
-bool PipeLineColumns(std::size_t count, std::size_t samples, const std::function<bool(std::size_t)>& produce,
-                     const std::function<void(std::size_t)>& consume)
+// and consume(i, piece) for each piece 0 .. pieces - 1 of each i once
+// produce(i) has returned: on the calling thread right after it, or, when
+// `samples` is large enough to pay for the threads, on helper threads while
+// the next ones are produced. The helpers are the shared pool's, kept
+// waiting between builds: starting threads for each build cost as much as
+// a tenth of it. Turning a column takes longer than reading it, so a column
+// in pieces keeps every helper busy up to the end, and what is left when
+// the last column is read is one column's share. The calls for distinct
+// (i, piece) must touch distinct data. False when produce stopped the run
+// (consume has then run for what was produced).
+bool PipeLineColumns(std::size_t count, std::size_t pieces, std::size_t samples,
+                     const std::function<bool(std::size_t)>& produce,
+                     const std::function<void(std::size_t, std::size_t)>& consume)
 {
     const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers =
@@ -73,10 +83,12 @@ bool PipeLineColumns(std::size_t count, std::size_t samples, const std::function
         for (std::size_t i = 0; i < count; ++i) {
             if (!produce(i))
                 return false;
-            consume(i);
+            for (std::size_t piece = 0; piece < pieces; ++piece)
+                consume(i, piece);
         }
         return true;
     }
+    const std::size_t items = count * pieces;
     std::mutex mutex;
     std::condition_variable wake;
     std::size_t ready = 0, next = 0;
@@ -84,42 +96,55 @@ bool PipeLineColumns(std::size_t count, std::size_t samples, const std::function
     const auto take = [&]() -> std::size_t {
         std::unique_lock<std::mutex> lock(mutex);
         wake.wait(lock, [&] { return next < ready || finished; });
-        return next < ready ? next++ : count;
+        return next < ready ? next++ : items;
     };
     const auto work = [&] {
-        for (std::size_t i = take(); i < count; i = take())
-            consume(i);
+        for (std::size_t item = take(); item < items; item = take())
+            consume(item / pieces, item % pieces);
     };
-    std::vector<std::thread> pool;
-    pool.reserve(workers);
-    for (std::size_t t = 0; t < workers; ++t)
-        pool.emplace_back(work);
+    // One chunk more than helpers: each helper that joins takes one and
+    // consumes in it until the run is finished, so the calling thread is
+    // always left one, in which it produces. Whatever the pool gives (no
+    // helper at all when it is busy with another walk), the calling
+    // thread's first chunk produces and then consumes what is left; any
+    // other chunk consumes.
+    const std::thread::id caller = std::this_thread::get_id();
+    bool produced = false;
     bool complete = true;
-    std::exception_ptr failure;
-    try {
-        for (std::size_t i = 0; i < count && complete; ++i) {
-            complete = produce(i);
-            if (complete) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                ready = i + 1;
-            }
-            wake.notify_one();
+    zr::model::ForEachChunk(workers + 1, 1, 2, [&](std::size_t, std::size_t, std::size_t) {
+        if (std::this_thread::get_id() != caller || produced) {
+            work();
+            return;
         }
-    } catch (...) {
-        // The helpers finish what was produced before the failure goes on.
-        failure = std::current_exception();
-        complete = false;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    wake.notify_all();
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
+        produced = true;
+        try {
+            for (std::size_t i = 0; i < count && complete; ++i) {
+                complete = produce(i);
+                if (complete) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    ready = (i + 1) * pieces;
+                }
+                wake.notify_all();
+            }
+        } catch (...) {
+            // The helpers finish what was produced before the failure goes
+            // on (ForEachChunk passes it on once every thread has stopped).
+            complete = false;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished = true;
+            }
+            wake.notify_all();
+            work();
+            throw;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        wake.notify_all();
+        work();
+    });
     return complete;
 }
 
@@ -295,7 +320,7 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
     for (int r = 0; r < rows; ++r) {
         const double x = X ? X[r] : double(r);
         const double y = Y ? Y[r] : yConstant;
-        if (!SectionValueUsable(x) || !SectionValueUsable(y))
+        if (!LineUsable(x) || !LineUsable(y))
             continue;
         stations.push_back(StationPoint{x, y, 0.0});
         stationRows.push_back(r);
@@ -310,14 +335,21 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
     }
     const LineLog xLog(p.XLogBase);
     std::vector<int> keptRows;
-    keptRows.reserve(stations.size());
     data.Positions.reserve(stations.size());
-    for (std::size_t j = 0; j < stations.size(); ++j) {
-        double h = data.Geometry.DistanceOffset + stations[j].distance;
-        if (p.XLog == 1 && !xLog(h))
-            continue;
-        data.Positions.push_back(h);
-        keptRows.push_back(stationRows[j]);
+    if (p.XLog == 1) {
+        keptRows.reserve(stations.size());
+        for (std::size_t j = 0; j < stations.size(); ++j) {
+            double h = data.Geometry.DistanceOffset + stations[j].distance;
+            if (!xLog(h))
+                continue;
+            data.Positions.push_back(h);
+            keptRows.push_back(stationRows[j]);
+        }
+    } else {
+        // Every station is kept.
+        for (const StationPoint& s : stations)
+            data.Positions.push_back(data.Geometry.DistanceOffset + s.distance);
+        keptRows = std::move(stationRows);
     }
     if (!data.Positions.empty()) {
         const auto [lo, hi] = std::minmax_element(data.Positions.begin(), data.Positions.end());
@@ -358,7 +390,6 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
         double hi = -std::numeric_limits<double>::infinity();
     };
     std::vector<SectionLineCurve> readCurves(channels.size());
-    std::vector<Range> ranges(channels.size());
     const auto read = [&](std::size_t k) {
         if (!LineStep(progress, int(k) + 1, steps))
             return false;
@@ -380,17 +411,27 @@ SectionLineStatus CollectSectionLine(ZrDataBase* db, const SectionLineRequest& r
         }
         return true;
     };
-    const auto transform = [&](std::size_t k) {
+    // A column whose every row is kept is turned value by value, so its
+    // pieces of rows can be turned apart; the ranges of the pieces make the
+    // column's. Otherwise the column closes up in place, front to back, in
+    // one piece.
+    const std::size_t pieces = allKept ? kLinePieces : 1;
+    std::vector<Range> ranges(channels.size() * pieces);
+    const auto transform = [&](std::size_t k, std::size_t piece) {
         SectionLineCurve& curve = readCurves[k];
         if (curve.Channel < 0)
             return;
         Range range;
-        TurnLineColumn(curve.Values.data(), allKept ? nullptr : keptRows.data(), kept, yLogarithmic, yLog, range.lo,
-                       range.hi);
-        curve.Values.resize(kept);
-        ranges[k] = range;
+        if (allKept) {
+            const std::size_t begin = kept * piece / pieces, end = kept * (piece + 1) / pieces;
+            TurnLineColumn(curve.Values.data() + begin, nullptr, end - begin, yLogarithmic, yLog, range.lo, range.hi);
+        } else {
+            TurnLineColumn(curve.Values.data(), keptRows.data(), kept, yLogarithmic, yLog, range.lo, range.hi);
+            curve.Values.resize(kept);
+        }
+        ranges[k * pieces + piece] = range;
     };
-    if (!PipeLineColumns(channels.size(), kept * channels.size(), read, transform))
+    if (!PipeLineColumns(channels.size(), pieces, kept * channels.size(), read, transform))
         return SectionLineStatus::Cancelled;
     for (SectionLineCurve& curve : readCurves)
         if (curve.Channel >= 0)
@@ -491,98 +532,134 @@ bool CSectionLine::PlaceSectionLine(const SectionLineData& data, ZrDataBase* dat
     std::vector<double> px(stations);
     for (std::size_t j = 0; j < stations; ++j)
         px[j] = pageX(data.Positions[j]);
-    // The curves, then the markers (which the page sizes).
+    // The curves, then the markers (which the page sizes). Each curve's
+    // vertices are one block, written once. The blocks and the polylines
+    // are allocated on this thread and only filled on the helpers: memory
+    // handed out on a helper comes from a heap of its own, fresh at first,
+    // whose page faults the system serves one thread at a time.
     const std::size_t curveCount = data.Curves.size();
-    std::vector<std::unique_ptr<D2CurveFeature>> curves(curveCount);
-    // Scratch for one curve at a time, every slot written before it is read.
-    std::unique_ptr<double[]> ys(new double[std::max<std::size_t>(stations, 1)]);
-    std::unique_ptr<double[]> xs;
-    const auto makeCurve = [&](std::size_t i) {
+    std::size_t samples = 0;
+    for (const SectionLineCurve& c : data.Curves)
+        samples += std::min(stations, c.Values.size());
+    // A block holds a vertex for every station; a station without a value
+    // gives none (the curve closes up), and a curve with such gaps is copied
+    // into a block of its own size afterwards.
+    using zr::model::D2DPoint;
+    using zr::model::D2VertexBlock;
+    std::vector<D2VertexBlock<D2DPoint>> blocks(curveCount);
+    std::vector<std::size_t> vertexCounts(curveCount);
+    std::vector<std::unique_ptr<D2Polyline>> parts(curveCount);
+    for (std::size_t i = 0; i < curveCount; ++i) {
+        parts[i] = std::make_unique<D2Polyline>();
+        const std::size_t n = std::min(stations, data.Curves[i].Values.size());
+        if (n > 0)
+            blocks[i].reset(static_cast<D2DPoint*>(::operator new(n * sizeof(D2DPoint))));
+    }
+    const auto fillCurve = [&](std::size_t i) {
+        if (!blocks[i])
+            return;
         const SectionLineCurve& c = data.Curves[i];
-        const std::size_t n = std::min(stations, c.Values.size());
         const double* values = c.Values.data();
-        // Page y of every station with a value. Until the first station
-        // without one the x are the stations' own; from there on they are
-        // copied, closed up.
-        double* const yo = ys.get();
-        std::size_t j = 0;
-        for (; j < n && values[j] != ZR_NULL_VALUE; ++j)
-            yo[j] = pageY(values[j]);
-        std::size_t m = j;
-        const bool gap = j < n;
-        if (gap) {
-            if (!xs)
-                xs.reset(new double[stations]);
-            double* const xo = xs.get();
-            std::copy(px.begin(), px.begin() + std::ptrdiff_t(m), xo);
-            for (; j < n; ++j) {
-                const double v = values[j];
+        const std::size_t n = std::min(stations, c.Values.size());
+        D2DPoint* const out = blocks[i].get();
+        std::size_t m = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = values[j];
+            if (v != ZR_NULL_VALUE)
+                ::new (static_cast<void*>(out + m++)) D2DPoint(px[j], pageY(v));
+        }
+        vertexCounts[i] = m;
+        if (m == n)
+            parts[i]->AdoptVertices(std::move(blocks[i]), int(m));
+    };
+    // What needs no vertex (markers, legend, axes) is laid out on this thread
+    // while the helpers fill the blocks; the layer holds no curve until
+    // they are done.
+    const auto placeTheRest = [&] {
+        for (const SectionLineCurve& c : data.Curves) {
+            CurveFlags.push_back(true);
+            CurveColors.push_back(c.Color);
+            CurveNames.push_back(c.Name);
+            if (p.ShowPoint == 0)
+                continue;
+            const std::size_t n = std::min(stations, c.Values.size());
+            for (std::size_t j = 0; j < n; ++j) {
+                const double v = c.Values[j];
                 if (v == ZR_NULL_VALUE)
                     continue;
-                xo[m] = px[j];
-                yo[m++] = pageY(v);
+                auto marker = std::make_unique<D2PointFeature>();
+                marker->x = px[j];
+                marker->y = pageY(v);
+                marker->symbolCode = p.ShowPoint;
+                marker->size = float(p.PointSize);
+                marker->fillColor = p.ColorPoint;
+                marker->lineColor = kLineNoColor;
+                AddPoint(std::move(marker), page);
             }
         }
-        auto part = std::make_unique<D2Polyline>();
-        part->AppendVertices(gap ? xs.get() : px.data(), yo, int(m));
+
+        // The minor mesh lines between decades, as page positions.
+        std::vector<double> xMesh, yMesh;
+        if (p.ReferGrid == 1) {
+            for (double l : SectionDecadeMinorLogs(xLayout.decades, p.XLogBase))
+                xMesh.push_back(pageX(l));
+            for (double l : SectionDecadeMinorLogs(yLayout.decades, p.YLogBase))
+                yMesh.push_back(pageY(l));
+        }
+
+        if (p.Legend != 0) {
+            if (auto* legend = FindOrAddSectionCompanion<CSectionLegend>(*this, QStringLiteral("Legend"),
+                                                                         zr::model::kGroupTypeSectionLegend, true))
+                SetUpSectionClassLegend(*legend, D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax), FirstBuild == 1, t,
+                                        CurveColors, CurveNames);
+        }
+
+        const QString log = QStringLiteral("(log)");
+        PlaceLineAxis(*this, false, data.YAxisName + (p.YLog == 1 ? log : QString()) + p.YUnit, yLayout, p.YLogBase,
+                      yMesh, t);
+        PlaceLineAxis(*this, true, data.XAxisName + (p.XLog == 1 ? log : QString()) + p.XUnit, xLayout, p.XLogBase,
+                      xMesh, t);
+    };
+    // One chunk more than curves: this thread's first chunk places the
+    // rest, every other chunk fills the next curve not yet taken.
+    const std::thread::id caller = std::this_thread::get_id();
+    bool placed = false;
+    std::atomic<std::size_t> nextCurve{0};
+    zr::model::ForEachChunk(curveCount + 1, 1, samples < kLineParallelSamples ? curveCount + 2 : 2,
+                            [&](std::size_t, std::size_t, std::size_t) {
+                                if (std::this_thread::get_id() == caller && !placed) {
+                                    placed = true;
+                                    placeTheRest();
+                                    return;
+                                }
+                                const std::size_t i = nextCurve.fetch_add(1);
+                                if (i < curveCount)
+                                    fillCurve(i);
+                            });
+    if (!placed)
+        placeTheRest();
+    for (std::size_t i = 0; i < curveCount; ++i) {
+        const std::size_t m = vertexCounts[i];
+        if (!blocks[i] || m == 0)
+            continue;
+        D2VertexBlock<D2DPoint> fitted(static_cast<D2DPoint*>(::operator new(m * sizeof(D2DPoint))));
+        std::uninitialized_copy_n(blocks[i].get(), m, fitted.get());
+        blocks[i].reset();
+        parts[i]->AdoptVertices(std::move(fitted), int(m));
+    }
+    std::vector<std::unique_ptr<D2CurveFeature>> curves(curveCount);
+    for (std::size_t i = 0; i < curveCount; ++i) {
+        std::unique_ptr<D2Polyline>& part = parts[i];
         if (p.Smooth == 1)
             part->Smooth(smoothStep, 1, part->GetCount() - 1);
         auto curve = std::make_unique<D2CurveFeature>();
         curve->lineType = p.SecLineType;
         curve->lineWidth = p.SecLineWidth;
-        curve->color = c.Color;
+        curve->color = data.Curves[i].Color;
         curve->AddPart(std::move(part));
         curves[i] = std::move(curve);
-    };
-    // On this thread: the vertex blocks are fresh memory, whose first touch
-    // the system serves one thread at a time.
-    for (std::size_t i = 0; i < curveCount; ++i)
-        makeCurve(i);
+    }
     AppendCurves(std::move(curves));
-    for (const SectionLineCurve& c : data.Curves) {
-        CurveFlags.push_back(true);
-        CurveColors.push_back(c.Color);
-        CurveNames.push_back(c.Name);
-        if (p.ShowPoint == 0)
-            continue;
-        const std::size_t n = std::min(stations, c.Values.size());
-        for (std::size_t j = 0; j < n; ++j) {
-            const double v = c.Values[j];
-            if (v == ZR_NULL_VALUE)
-                continue;
-            auto marker = std::make_unique<D2PointFeature>();
-            marker->x = px[j];
-            marker->y = pageY(v);
-            marker->symbolCode = p.ShowPoint;
-            marker->size = float(p.PointSize);
-            marker->fillColor = p.ColorPoint;
-            marker->lineColor = kLineNoColor;
-            AddPoint(std::move(marker), page);
-        }
-    }
-
-    // The minor mesh lines between decades, as page positions.
-    std::vector<double> xMesh, yMesh;
-    if (p.ReferGrid == 1) {
-        for (double l : SectionDecadeMinorLogs(xLayout.decades, p.XLogBase))
-            xMesh.push_back(pageX(l));
-        for (double l : SectionDecadeMinorLogs(yLayout.decades, p.YLogBase))
-            yMesh.push_back(pageY(l));
-    }
-
-    if (p.Legend != 0) {
-        if (auto* legend = FindOrAddSectionCompanion<CSectionLegend>(*this, QStringLiteral("Legend"),
-                                                                     zr::model::kGroupTypeSectionLegend, true))
-            SetUpSectionClassLegend(*legend, D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax), FirstBuild == 1, t,
-                                    CurveColors, CurveNames);
-    }
-
-    const QString log = QStringLiteral("(log)");
-    PlaceLineAxis(*this, false, data.YAxisName + (p.YLog == 1 ? log : QString()) + p.YUnit, yLayout, p.YLogBase,
-                  yMesh, t);
-    PlaceLineAxis(*this, true, data.XAxisName + (p.XLog == 1 ? log : QString()) + p.XUnit, xLayout, p.XLogBase,
-                  xMesh, t);
-
     if (ShowPointPosition == 1) {
         if (auto* points = FindOrAddSectionCompanion<CSectionPointPosition>(
                 *this, QStringLiteral("Point Location"), zr::model::kGroupTypeSectionPointPosition, false)) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
+#include <utility>
 #include <numbers>
 #include <vector>
 
@@ -473,6 +475,53 @@ TEST(D2PolylineBlocks, OneBlockLineReadsAndEditsAsAPointByPointOne)
     EXPECT_EQ(zline.GetPointZM(1)->z, 7);
     EXPECT_EQ(zline.GetPointZM(2)->z, 0);
     ExpectBox(copy.GetBoundRect(), 1, 5, 2, 6);
+}
+
+// A block filled by the caller reads as the same vertices appended: kept
+// as it is by a polyline that holds nothing yet, copied onto one that holds
+// vertices or has z; only the first `count` of a larger block count.
+TEST(D2PolylineBlocks, AnAdoptedBlockReadsAsAppendedVertices)
+{
+    const double xs[] = {3, -2, 7, 1};
+    const double ys[] = {1, 4, 2, -5};
+    const auto makeBlock = [&] {
+        zr::model::D2VertexBlock<zr::model::D2DPoint> block(
+            static_cast<zr::model::D2DPoint*>(::operator new(5 * sizeof(zr::model::D2DPoint))));
+        for (int i = 0; i < 4; ++i)
+            ::new (static_cast<void*>(block.get() + i)) zr::model::D2DPoint(xs[i], ys[i]);
+        return block;
+    };
+    const struct {
+        const char* name;
+        bool held;
+        bool hasZ;
+    } cases[] = {{"fresh", false, false}, {"holding one vertex", true, false}, {"with z", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr::model::D2Polyline adopted, appended;
+        adopted.SetHasZ(c.hasZ);
+        appended.SetHasZ(c.hasZ);
+        if (c.held) {
+            adopted.AddPoint(10, 20);
+            appended.AddPoint(10, 20);
+        }
+        zr::model::D2VertexBlock<zr::model::D2DPoint> block = makeBlock();
+        const zr::model::D2DPoint* first = block.get();
+        adopted.AdoptVertices(std::move(block), 4);
+        appended.AppendVertices(xs, ys, 4);
+        ASSERT_EQ(adopted.GetCount(), appended.GetCount());
+        for (int i = 0; i < appended.GetCount(); ++i) {
+            EXPECT_EQ(adopted.GetPoint(i)->x, appended.GetPoint(i)->x);
+            EXPECT_EQ(adopted.GetPoint(i)->y, appended.GetPoint(i)->y);
+            EXPECT_EQ(adopted.GetPointZM(i) != nullptr, c.hasZ);
+        }
+        EXPECT_EQ(adopted.GetPoint(0) == first, !c.held && !c.hasZ);
+        const zr::model::D2DBox box = appended.GetBoundRect();
+        ExpectBox(adopted.GetBoundRect(), box.xmin, box.xmax, box.ymin, box.ymax);
+    }
+    zr::model::D2Polyline none;
+    none.AdoptVertices(makeBlock(), 0);
+    EXPECT_EQ(none.GetCount(), 0);
 }
 
 TEST(D2PolylineBlocks, CopyingAnEmptyLineOverAFullOneLeavesAnEmptyBox)

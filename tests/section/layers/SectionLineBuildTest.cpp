@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "SectionGridTestSupport.h"
@@ -23,6 +24,7 @@
 #include "map/model/Geometry.h"
 #include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
+#include "map/model/ParallelChunks.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/CSectionAxis.h"
 #include "section/layers/CSectionLegend.h"
@@ -569,6 +571,64 @@ TEST(SectionLineCollect, ALongLineIsReadWholeAndInOrder)
     // Element 0 lacks station 0's value (1), so the least is station 1's 2.
     EXPECT_EQ(data.YMin, std::log(2.0) / std::log(10.0));
     EXPECT_EQ(data.YMax, std::log(28000.0) / std::log(10.0));
+}
+
+TEST_F(LineBuild, ALongLineGivesTheSameCurvesOnOneThreadAsOnMany)
+{
+    // 5,000 stations x 24 elements: long enough that the columns are turned
+    // and the curves filled on helper threads. Every fifth value of each
+    // element is missing and element 3 has none; a station without its X
+    // makes the columns close up in place.
+    constexpr int kStations = 5000, kElements = 24;
+    const int threads = zr::model::ParallelChunkThreads();
+    for (const bool stationWithoutX : {false, true}) {
+        SCOPED_TRACE(stationWithoutX ? "a station without X" : "every station kept");
+        std::vector<Row> rows;
+        for (int i = 0; i < kStations; ++i) {
+            Row r{stationWithoutX && i == 17 ? kNull : double(i), 0.0, 0.0, {}, {}};
+            for (int e = 0; e < kElements; ++e)
+                r.value.push_back((i + e) % 5 == 0 || e == 3 ? kNull : 1.0 + i + 1000.0 * e);
+            rows.push_back(r);
+        }
+        CSectionLine* layer = AddLayer(rows, kElements);
+        layer->Param.YLog = 1;
+        layer->Param.ReferGrid = 1;
+        const D2DBox area = layer->LayoutRect;
+        const auto build = [&](int useThreads) {
+            zr::model::SetParallelChunkThreads(useThreads);
+            layer->LayoutRect = area;
+            layer->FirstBuild = 1;
+            EXPECT_TRUE(layer->CreateFromDatabase(m_db.get()));
+            std::vector<std::vector<std::pair<double, double>>> curves;
+            std::vector<D2DBox> boxes;
+            for (int k = 0; k < layer->GetCurveCount(); ++k) {
+                const D2Polyline* part = layer->GetCurve(k)->GetPart(0);
+                std::vector<std::pair<double, double>> v;
+                for (int i = 0; i < part->GetCount(); ++i)
+                    v.emplace_back(part->GetPoint(i)->x, part->GetPoint(i)->y);
+                curves.push_back(std::move(v));
+                boxes.push_back(part->GetBoundRect());
+            }
+            return std::make_pair(curves, boxes);
+        };
+        const auto one = build(1);
+        const auto many = build(8);
+        zr::model::SetParallelChunkThreads(threads);
+        ASSERT_EQ(one.first.size(), std::size_t(kElements));
+        ASSERT_EQ(many.first.size(), one.first.size());
+        for (std::size_t k = 0; k < one.first.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "element " << k);
+            // A fifth of the values are missing; the station without X
+            // takes one more vertex where it had a value.
+            const bool lostValue = stationWithoutX && (17 + k) % 5 != 0;
+            EXPECT_EQ(one.first[k].size(), k == 3 ? 0 : std::size_t(kStations - kStations / 5 - (lostValue ? 1 : 0)));
+            EXPECT_EQ(many.first[k], one.first[k]);
+            EXPECT_EQ(many.second[k].xmin, one.second[k].xmin);
+            EXPECT_EQ(many.second[k].xmax, one.second[k].xmax);
+            EXPECT_EQ(many.second[k].ymin, one.second[k].ymin);
+            EXPECT_EQ(many.second[k].ymax, one.second[k].ymax);
+        }
+    }
 }
 
 TEST_F(LineBuild, ARebuildWithNothingChangedLaysOutTheSameMap)
