@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace zr {
@@ -45,6 +47,29 @@ inline void QuantileSelectRanks(std::uint64_t* base, std::uint64_t* first, std::
     QuantileSelectRanks(base, first, nth, from, mid);
     QuantileSelectRanks(base, nth + 1, last, mid + 1, to);
 }
+
+// A table of zeros that costs only the pages it writes: large blocks from
+// calloc come from the system already zero, and values cluster in a few
+// buckets, so most of a table is never touched.
+template <class T>
+class QuantileZeroTable {
+public:
+    explicit QuantileZeroTable(std::size_t n) : m_p(static_cast<T*>(std::calloc(n, sizeof(T))))
+    {
+        if (!m_p)
+            throw std::bad_alloc();
+    }
+    ~QuantileZeroTable() { std::free(m_p); }
+    QuantileZeroTable(QuantileZeroTable&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    QuantileZeroTable(const QuantileZeroTable&) = delete;
+    QuantileZeroTable& operator=(const QuantileZeroTable&) = delete;
+    QuantileZeroTable& operator=(QuantileZeroTable&&) = delete;
+    T& operator[](std::size_t i) { return m_p[i]; }
+    const T& operator[](std::size_t i) const { return m_p[i]; }
+
+private:
+    T* m_p = nullptr;
+};
 
 // The bits of a key that pick its bucket in the first pass.
 inline constexpr int kQuantileBucketShift = 48;
@@ -121,36 +146,45 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
             fn(runKey, run);
     };
 
-    // Pass 1: counts per bucket, per range, then summed.
-    std::vector<std::vector<std::uint32_t>> chunkCounts(chunks);
-    std::vector<std::size_t> chunkN(chunks, 0);
+    // Pass 1: counts per bucket, per range, with the range of buckets each
+    // range touched; then summed over the buckets any range touched.
+    using quantile_detail::QuantileZeroTable;
+    std::vector<QuantileZeroTable<std::uint32_t>> chunkCounts;
+    chunkCounts.reserve(chunks);
+    for (std::size_t c = 0; c < chunks; ++c)
+        chunkCounts.emplace_back(kQuantileBuckets);
+    std::vector<std::size_t> chunkN(chunks, 0), chunkLow(chunks, kQuantileBuckets), chunkHigh(chunks, 0);
     runChunks(size, grain, [&](std::size_t c, std::size_t begin, std::size_t end) {
-        std::vector<std::uint32_t>& counts = chunkCounts[c];
-        counts.assign(kQuantileBuckets, 0);
-        std::size_t n = 0;
+        QuantileZeroTable<std::uint32_t>& counts = chunkCounts[c];
+        std::size_t n = 0, low = kQuantileBuckets, high = 0;
         forEachRun(begin, end, [&](std::uint64_t k, std::uint32_t run) {
-            counts[k >> kQuantileBucketShift] += run;
+            const std::size_t b = std::size_t(k >> kQuantileBucketShift);
+            counts[b] += run;
             n += run;
+            low = std::min(low, b);
+            high = std::max(high, b + 1);
         });
         chunkN[c] = n;
+        chunkLow[c] = low;
+        chunkHigh[c] = high;
     });
-    std::vector<std::size_t> counts(kQuantileBuckets, 0);
-    std::size_t n = 0;
-    for (std::size_t c = 0; c < chunks; ++c)
+    std::size_t n = 0, low = kQuantileBuckets, high = 0;
+    for (std::size_t c = 0; c < chunks; ++c) {
         n += chunkN[c];
-    // The tables summed by ranges of buckets, as many ranges as value ranges.
-    runChunks(kQuantileBuckets, (kQuantileBuckets + chunks - 1) / chunks,
-              [&](std::size_t, std::size_t first, std::size_t last) {
-                  for (std::size_t c = 0; c < chunks; ++c) {
-                      const std::uint32_t* cc = chunkCounts[c].data();
-                      for (std::size_t b = first; b < last; ++b)
-                          counts[b] += cc[b];
-                  }
-              });
-    chunkCounts.clear();
-    chunkCounts.shrink_to_fit();
+        low = std::min(low, chunkLow[c]);
+        high = std::max(high, chunkHigh[c]);
+    }
     if (n == 0)
         return;
+    QuantileZeroTable<std::size_t> counts(kQuantileBuckets);
+    runChunks(high - low, (high - low + chunks - 1) / chunks, [&](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const std::size_t from = std::max(low + first, chunkLow[c]), to = std::min(low + last, chunkHigh[c]);
+            for (std::size_t b = from; b < to; ++b)
+                counts[b] += chunkCounts[c][b];
+        }
+    });
+    chunkCounts.clear();
     levels.clear();
     // The positions the level maker reads of the sorted values.
     std::vector<std::size_t> at{0};
@@ -169,7 +203,7 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
     };
     std::vector<Target> targets(at.size());
     {
-        std::size_t bucket = 0, before = 0;
+        std::size_t bucket = low, before = 0;
         for (std::size_t t = 0; t < at.size(); ++t) {
             while (before + counts[bucket] <= at[t])
                 before += counts[bucket++];
@@ -177,14 +211,14 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
             targets[t].rank = at[t] - before;
         }
     }
-    // What a bucket is to the later passes: -1 nothing, a group's number
-    // (set below), or for a large bucket holding a position -2 - its number
+    // What a bucket is to the later passes: 0 nothing, 1 + a group's number
+    // (set below), or for a large bucket holding a position -1 - its number
     // among the large ones.
-    std::vector<std::int32_t> code(kQuantileBuckets, -1);
+    QuantileZeroTable<std::int32_t> code(kQuantileBuckets);
     std::vector<std::size_t> bigBuckets;
     for (const Target& t : targets)
-        if (counts[t.bucket] > kSplitAbove && code[t.bucket] == -1) {
-            code[t.bucket] = -2 - std::int32_t(bigBuckets.size());
+        if (counts[t.bucket] > kSplitAbove && code[t.bucket] == 0) {
+            code[t.bucket] = -1 - std::int32_t(bigBuckets.size());
             bigBuckets.push_back(t.bucket);
         }
     // Pass 2: the large buckets counted again by their next bits.
@@ -196,8 +230,8 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
             sub.assign(bigBuckets.size() * kSubBuckets, 0);
             forEachRun(begin, end, [&](std::uint64_t k, std::uint32_t run) {
                 const std::int32_t w = code[k >> kQuantileBucketShift];
-                if (w <= -2)
-                    sub[std::size_t(-2 - w) * kSubBuckets + ((k >> kSubShift) & (kSubBuckets - 1))] += run;
+                if (w < 0)
+                    sub[std::size_t(-1 - w) * kSubBuckets + ((k >> kSubShift) & (kSubBuckets - 1))] += run;
             });
         });
         for (std::size_t c = 0; c < chunks; ++c)
@@ -215,8 +249,8 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
     std::vector<Group> groups;
     for (Target& t : targets) {
         Group g{t.bucket, -1, counts[t.bucket]};
-        if (const std::int32_t w = code[t.bucket]; w <= -2) {
-            const std::vector<std::size_t>& sc = subCounts[std::size_t(-2 - w)];
+        if (const std::int32_t w = code[t.bucket]; w < 0) {
+            const std::vector<std::size_t>& sc = subCounts[std::size_t(-1 - w)];
             std::size_t sub = 0, before = 0;
             while (before + sc[sub] <= t.rank)
                 before += sc[sub++];
@@ -233,11 +267,11 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
     std::vector<std::vector<std::int32_t>> subGroup(bigBuckets.size());
     for (std::size_t w = 0; w < groups.size(); ++w) {
         const std::int32_t bc = code[groups[w].bucket];
-        if (bc == -1 || bc >= 0) {
-            code[groups[w].bucket] = std::int32_t(w);
+        if (bc >= 0) {
+            code[groups[w].bucket] = std::int32_t(w) + 1;
             continue;
         }
-        std::vector<std::int32_t>& parts = subGroup[std::size_t(-2 - bc)];
+        std::vector<std::int32_t>& parts = subGroup[std::size_t(-1 - bc)];
         if (parts.empty())
             parts.assign(kSubBuckets, -1);
         parts[std::size_t(groups[w].sub)] = std::int32_t(w);
@@ -257,15 +291,17 @@ void SelectQuantileLevels(const double* values, std::size_t size, Use use, int c
         gathered.resize(groups.size());
         forEachRun(begin, end, [&](std::uint64_t k, std::uint32_t times) {
             std::int32_t w = code[k >> kQuantileBucketShift];
-            if (w == -1)
+            if (w == 0)
                 return;
-            if (w <= -2) {
-                const std::vector<std::int32_t>& parts = subGroup[std::size_t(-2 - w)];
+            if (w < 0) {
+                const std::vector<std::int32_t>& parts = subGroup[std::size_t(-1 - w)];
                 if (parts.empty())
                     return;
                 w = parts[(k >> kSubShift) & (kSubBuckets - 1)];
                 if (w < 0)
                     return;
+            } else {
+                w -= 1;
             }
             Gathered& g = gathered[std::size_t(w)];
             if (g.same == 0 || k == g.first) {
