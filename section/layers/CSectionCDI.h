@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "map/model/Geometry.h"
+#include "platform/memory/UnfilledAllocator.h"
 #include "section/layers/CSecBaseGroup.h"
 #include "section/layers/PointPositionParam.h"
 #include "section/layers/SectionFrame.h"
@@ -40,6 +41,10 @@ class MapDrawContext;
 namespace zr::section {
 
 struct SectionCdiData;
+
+// A section's value matrix: sized, then written whole by the threads that
+// fill its rows (no first pass of one thread writing every page).
+using SectionCdiValues = std::vector<double, zr::UnfilledAllocator<double>>;
 
 class CSectionCDI : public CSecBaseGroup {
 public:
@@ -180,7 +185,7 @@ protected:
 
 private:
     // Fills the cell arrays from the worker's result and the frame just laid out.
-    void MakeCells(const SectionCdiData& data, std::vector<double>&& values);
+    void MakeCells(const SectionCdiData& data, SectionCdiValues&& values);
     // Keeps the cells of the first `levels` levels only.
     void KeepCellLevels(std::size_t levels);
     // Slot (level-major) of the index-th cell.
@@ -199,7 +204,7 @@ private:
     std::vector<double> m_cellY;             // per level (shared) or per slot: lower, upper
     bool m_cellYShared = true;               // every station's cells share the level's tops and bottoms
     std::vector<std::int32_t> m_cellColor;   // per slot
-    std::vector<double> m_cellValues;        // station-major: [j * m_valueStride + i]
+    SectionCdiValues m_cellValues;           // station-major: [j * m_valueStride + i]
     bool m_cellSparse = false;               // some slots hold no cell (no logarithm there)
     std::vector<std::size_t> m_cellSlots;    // then: the slots that do, ascending
     double m_cellLineWidth = 0.01;           // what a polygon's outline width would be after scaling

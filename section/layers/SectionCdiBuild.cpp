@@ -225,7 +225,7 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
     // depth channel i; a value list longer than the depth list pairs only as
     // far as the shorter one goes.
     const std::size_t levelCount = data.Levels.size();
-    data.Values.assign(count * levelCount, ZR_NULL_VALUE);
+    data.Values.resize(count * levelCount);
     SectionLevelPairs pairs(cache, request.ColorChannels, depths, data.Levels);
     // Where every station has one row (the common case), blocks of rows are
     // filled pair by pair: each pair's two columns are read straight
@@ -237,14 +237,23 @@ SectionCdiStatus CollectSectionCdi(ZrDataBase* db, const SectionCdiRequest& requ
     if (placed == count) {
         // Distinct stations take distinct rows of the matrix: blocks are
         // filled side by side, a few milliseconds between two progress steps.
-        if (!CdiStep(progress, 0, 2 * n))
+        if (!CdiStep(progress, 0, 2 * n)) {
+            data.Values.clear();
             return SectionCdiStatus::Cancelled;
+        }
+        // Each station has its one row here, so each block empties exactly
+        // its own stations' rows of the matrix before filling them.
+        double* matrix = data.Values.data();
         zr::model::ForEachChunk(std::size_t(n), kCdiBlockRows, kCdiParallelRows,
                                 [&](std::size_t, std::size_t first, std::size_t last) {
-                                    pairs.FillRows(int(first), int(last), rowStation.data(), data.Values.data(),
-                                                   levelCount);
+                                    for (std::size_t r = first; r < last; ++r)
+                                        if (const int s = rowStation[r]; s >= 0)
+                                            std::fill_n(matrix + std::size_t(s) * levelCount, levelCount,
+                                                        ZR_NULL_VALUE);
+                                    pairs.FillRows(int(first), int(last), rowStation.data(), matrix, levelCount);
                                 });
     } else {
+        std::fill(data.Values.begin(), data.Values.end(), ZR_NULL_VALUE);
         for (int r = 0; r < n; ++r) {
             if (r % kCdiProgressRows == 0 && !CdiStep(progress, r, 2 * n))
                 return SectionCdiStatus::Cancelled;
@@ -532,7 +541,7 @@ constexpr std::size_t kCdiCellBlockStations = 64;
 
 } // namespace
 
-void CSectionCDI::MakeCells(const SectionCdiData& data, std::vector<double>&& values)
+void CSectionCDI::MakeCells(const SectionCdiData& data, SectionCdiValues&& values)
 {
     const std::size_t columns = data.Positions.size();
     const std::size_t levelCount = data.Levels.size();

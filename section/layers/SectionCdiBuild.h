@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "section/layers/CSectionCDI.h"
 #include "section/layers/SectionFrame.h"
 
 class ZrDataBase;
@@ -62,7 +63,7 @@ struct SectionCdiData {
     // Station-major: Values[j * Levels.size() + i] is station j at level i;
     // 4294967295.0 where missing. Of two rows of one station the later
     // one's value wins.
-    std::vector<double> Values;
+    SectionCdiValues Values;
     // The line's full name (the title when the layer has none), the X
     // channel's name and the first depth channel's array label (the axes'
     // titles).

@@ -35,6 +35,9 @@ using zr::model::ZrSecBasemap;
 
 namespace {
 
+// The collected value matrix as a plain list.
+std::vector<double> MatrixOf(const SectionCdiData& data) { return {data.Values.begin(), data.Values.end()}; }
+
 constexpr std::int32_t kCdiWhite = 0xFFFFFF;
 constexpr std::int32_t kCdiLow = 0x0000FF;
 constexpr std::int32_t kCdiHigh = 0xFF0000;
@@ -135,7 +138,7 @@ TEST(SectionCdiCollect, StationsByExactCoordinatesAndTheLaterRowWins)
     ASSERT_EQ(data.Geometry.Stations.size(), 2u);
     EXPECT_EQ(data.Positions, (std::vector<double>{0.0, 10.0}));
     EXPECT_EQ(data.Levels, (std::vector<double>{10, 20, 30, 40}));
-    EXPECT_EQ(data.Values, (std::vector<double>{11, 2, kNull, kNull, 3, 4, kNull, kNull}));
+    EXPECT_EQ(MatrixOf(data), (std::vector<double>{11, 2, kNull, kNull, 3, 4, kNull, kNull}));
     EXPECT_EQ(data.LineFullName, QStringLiteral("L10"));
     EXPECT_EQ(data.XChannelName, QStringLiteral("X"));
 }
@@ -154,7 +157,7 @@ TEST(SectionCdiCollect, OneRowPerStationTheLaterPairWinsAtASharedDepth)
     SectionCdiData data;
     ASSERT_EQ(CollectSectionCdi(db.get(), CdiRequestFor(c), data), SectionCdiStatus::Ok);
     EXPECT_EQ(data.Levels, (std::vector<double>{10, 20, 30}));
-    EXPECT_EQ(data.Values, (std::vector<double>{2, kNull, 5, 3, 4, kNull, kNull, kNull, 9}));
+    EXPECT_EQ(MatrixOf(data), (std::vector<double>{2, kNull, 5, 3, 4, kNull, kNull, kNull, 9}));
 }
 
 TEST(SectionCdiCollect, ConstantYTellsStationsApartByXAlone)
@@ -174,7 +177,7 @@ TEST(SectionCdiCollect, ConstantYTellsStationsApartByXAlone)
     ASSERT_EQ(data.Geometry.Stations.size(), 2u);
     EXPECT_EQ(data.Geometry.Stations[0].y, 5.0);
     EXPECT_EQ(data.Geometry.Stations[1].y, 5.0);
-    EXPECT_EQ(data.Values, (std::vector<double>{2, 3}));
+    EXPECT_EQ(MatrixOf(data), (std::vector<double>{2, 3}));
 }
 
 TEST(SectionCdiCollect, ChannelListsOfDifferentLengthPairByTheShorter)
@@ -204,7 +207,7 @@ TEST(SectionCdiCollect, ChannelListsOfDifferentLengthPairByTheShorter)
         SectionCdiData data;
         ASSERT_EQ(CollectSectionCdi(db.get(), request, data), SectionCdiStatus::Ok);
         EXPECT_EQ(data.Levels, k.levels);
-        EXPECT_EQ(data.Values, k.values);
+        EXPECT_EQ(MatrixOf(data), k.values);
     }
 }
 
@@ -230,7 +233,7 @@ TEST(SectionCdiCollect, StationsWithoutALogarithmGoBeforeSorting)
     EXPECT_NEAR(data.Positions[0], 1.0, 1e-12);
     EXPECT_NEAR(data.Positions[1], std::log10(30.0), 1e-12);
     EXPECT_NEAR(data.Positions[2], 2.0, 1e-12);
-    EXPECT_EQ(data.Values, (std::vector<double>{1, 3, 4}));
+    EXPECT_EQ(MatrixOf(data), (std::vector<double>{1, 3, 4}));
     EXPECT_EQ(data.Topography, (std::vector<double>{1, 3, 4}));
     EXPECT_EQ(data.Geometry.Stations[0].x, 10.0);
 }
