@@ -287,19 +287,19 @@ bool CDlg3DLoadVoxel::OnOK()
             return false;
         }
 
-    zr::scene3d::voxel::VoxelLayerSpec spec;
-    spec.fileKind = kind;
-    spec.voxelPath = voxelPath;
-    spec.renderMethod = m_transform->currentIndex();
-    spec.colorPath = colorPath;
-    spec.smoothing = m_smoothing->currentIndex();
+    zr::scene3d::voxel::VoxelLayerSetup setup;
+    setup.fileKind = kind;
+    setup.voxelPath = voxelPath;
+    setup.renderMethod = m_transform->currentIndex();
+    setup.colorPath = colorPath;
+    setup.smoothing = m_smoothing->currentIndex();
     zr::scene3d::C3DLayer* existing = nullptr;
     if (m_layer) {
-        spec.name = m_layer->GetName();
+        setup.name = m_layer->GetName();
     } else {
-        spec.name = QString::fromLatin1(kKinds[kind].prefix) + QFileInfo(DialogNameOf(voxelPath)).completeBaseName();
-        existing = m_scene->FindLayer(spec.name);
-        if (existing && !zr::scene3d::AskReplace3DLayer(spec.name, this))
+        setup.name = QString::fromLatin1(kKinds[kind].prefix) + QFileInfo(DialogNameOf(voxelPath)).completeBaseName();
+        existing = m_scene->FindLayer(setup.name);
+        if (existing && !zr::scene3d::AskReplace3DLayer(setup.name, this))
             return false;
     }
 
@@ -309,7 +309,7 @@ bool CDlg3DLoadVoxel::OnOK()
     if (wasVisible)
         hide();
     QString error;
-    std::unique_ptr<C3DVoxel> built = zr::scene3d::voxel::LoadVoxelLayer(*m_scene, spec, error);
+    std::unique_ptr<C3DVoxel> built = zr::scene3d::voxel::LoadVoxelLayer(*m_scene, setup, error);
     if (!built) {
         if (wasVisible)
             show();

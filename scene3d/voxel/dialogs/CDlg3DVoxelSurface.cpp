@@ -327,16 +327,16 @@ bool CDlg3DVoxelSurface::OnOK()
     zr::scene3d::voxel::Voxel3DTarget target = m_target;
     if (!target.scene)
         target.scene = m_scene;
-    zr::scene3d::voxel::VoxelLayerSpec spec;
-    spec.name = zr::scene3d::voxel::VoxelResultLayerName(m_outputPath);
-    spec.fileKind = model.GridType == zr::scene3d::voxel::kLithologyGrid ? 1
+    zr::scene3d::voxel::VoxelLayerSetup setup;
+    setup.name = zr::scene3d::voxel::VoxelResultLayerName(m_outputPath);
+    setup.fileKind = model.GridType == zr::scene3d::voxel::kLithologyGrid ? 1
                     : model.GridType == zr::scene3d::voxel::kRectilinearGrid ? 2
                                                                            : 0;
-    spec.voxelPath = m_outputPath;
-    spec.renderMethod = source->RenderMethod;
-    spec.colorPath = source->ColorPath;
-    spec.smoothing = source->Smoothing;
-    m_result = zr::scene3d::voxel::AddVoxelResultLayer(target, spec, this);
+    setup.voxelPath = m_outputPath;
+    setup.renderMethod = source->RenderMethod;
+    setup.colorPath = source->ColorPath;
+    setup.smoothing = source->Smoothing;
+    m_result = zr::scene3d::voxel::AddVoxelResultLayer(target, setup, this);
     return true;
 }
 

@@ -759,14 +759,14 @@ bool CDlgVoxelInterpolation::OnRun(bool newMap)
     if (m_targets) {
         const Voxel3DTarget target = m_targets(newMap);
         if (target.scene) {
-            VoxelLayerSpec spec;
-            spec.name = VoxelResultLayerName(m_outputPath);
-            spec.fileKind = 0;
-            spec.voxelPath = m_outputPath;
-            spec.renderMethod = 0;
-            spec.colorPath = m_defaultTable;
-            spec.smoothing = 1;
-            AddVoxelResultLayer(target, spec, this);
+            VoxelLayerSetup setup;
+            setup.name = VoxelResultLayerName(m_outputPath);
+            setup.fileKind = 0;
+            setup.voxelPath = m_outputPath;
+            setup.renderMethod = 0;
+            setup.colorPath = m_defaultTable;
+            setup.smoothing = 1;
+            AddVoxelResultLayer(target, setup, this);
         }
     }
     accept();

@@ -169,8 +169,8 @@ public:
 
 private:
     void FillZAndPropertyLists();
-    // The channel choice of the controls; false (the user told where the
-    // Part asks) when it is incomplete.
+    // The channel choice of the controls; false (and the user told which
+    // choice is missing) when it is incomplete.
     bool ChannelChoice(zr::scene3d::voxel::VoxelDataChoice& choice, bool forRun);
     bool AxisBounds(int axis, double& min, double& max);
 

@@ -111,18 +111,18 @@ bool New3DMapWithVoxel(CMainFrame& frame, const QString& voxelPath)
 
     // The layer first, in a scene of its own: a file that does not load
     // leaves everything as it was.
-    VoxelLayerSpec spec;
-    spec.name = VoxelResultLayerName(voxelPath);
-    spec.fileKind = 2;
-    spec.voxelPath = voxelPath;
-    spec.renderMethod = 0;
-    spec.colorPath = ZoralTools::GetDefaultTblColor();
-    spec.smoothing = 1;
+    VoxelLayerSetup setup;
+    setup.name = VoxelResultLayerName(voxelPath);
+    setup.fileKind = 2;
+    setup.voxelPath = voxelPath;
+    setup.renderMethod = 0;
+    setup.colorPath = ZoralTools::GetDefaultTblColor();
+    setup.smoothing = 1;
     QString error;
     std::unique_ptr<C3DVoxel> layer;
     {
         const Zr3DBase loading;
-        layer = LoadVoxelLayer(loading, spec, error);
+        layer = LoadVoxelLayer(loading, setup, error);
     }
     if (!layer) {
         if (!error.isEmpty())
@@ -141,7 +141,7 @@ bool New3DMapWithVoxel(CMainFrame& frame, const QString& voxelPath)
         }
     }
     C3DDoc* doc = window->Get3DDoc();
-    return doc && doc->GetScene() && doc->GetScene()->FindLayer(spec.name) != nullptr && !doc->IsModified();
+    return doc && doc->GetScene() && doc->GetScene()->FindLayer(setup.name) != nullptr && !doc->IsModified();
 }
 
 } // namespace zr::scene3d::voxel

@@ -61,15 +61,15 @@ QString VoxelResultLayerName(const QString& voxelPath)
     return QStringLiteral("Voxel_") + QFileInfo(QString(voxelPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
 }
 
-std::unique_ptr<C3DVoxel> LoadVoxelLayer(const Zr3DBase& scene, const VoxelLayerSpec& spec, QString& error)
+std::unique_ptr<C3DVoxel> LoadVoxelLayer(const Zr3DBase& scene, const VoxelLayerSetup& setup, QString& error)
 {
     auto layer = std::make_unique<C3DVoxel>();
-    layer->SetName(spec.name);
-    layer->FileKind = spec.fileKind;
-    layer->VoxelPath = spec.voxelPath;
-    layer->RenderMethod = spec.renderMethod;
-    layer->ColorPath = spec.colorPath;
-    layer->Smoothing = spec.smoothing;
+    layer->SetName(setup.name);
+    layer->FileKind = setup.fileKind;
+    layer->VoxelPath = setup.voxelPath;
+    layer->RenderMethod = setup.renderMethod;
+    layer->ColorPath = setup.colorPath;
+    layer->Smoothing = setup.smoothing;
     Gl3DContextScope scope = scene.MakeCurrent();
     if (!layer->LoadVoxel()) {
         error = layer->LastError();
@@ -91,7 +91,7 @@ C3DVoxel* PlaceVoxelLayer(Zr3DBase& scene, std::unique_ptr<C3DVoxel> layer, QWid
     return placed;
 }
 
-C3DVoxel* AddVoxelResultLayer(const Voxel3DTarget& target, const VoxelLayerSpec& spec, QWidget* parent)
+C3DVoxel* AddVoxelResultLayer(const Voxel3DTarget& target, const VoxelLayerSetup& setup, QWidget* parent)
 {
     Zr3DBase* scene = target.scene;
     if (!scene)
@@ -99,7 +99,7 @@ C3DVoxel* AddVoxelResultLayer(const Voxel3DTarget& target, const VoxelLayerSpec&
     if (target.view)
         target.view->StopAnimation();
     QString error;
-    std::unique_ptr<C3DVoxel> layer = LoadVoxelLayer(*scene, spec, error);
+    std::unique_ptr<C3DVoxel> layer = LoadVoxelLayer(*scene, setup, error);
     if (!layer) {
         // A cancelled load has nothing to say.
         if (!error.isEmpty())

@@ -40,7 +40,7 @@ using Voxel3DTargetFinder = std::function<Voxel3DTarget(bool newMap)>;
 Voxel3DTargetFinder MainFrameVoxelTargets(CMainFrame& frame);
 
 // What a voxel layer is made of.
-struct VoxelLayerSpec {
+struct VoxelLayerSetup {
     QString name;
     int fileKind = 0;
     QString voxelPath;
@@ -49,9 +49,9 @@ struct VoxelLayerSpec {
     int smoothing = 1;
 };
 
-// A voxel layer of `spec`, loaded in the scene's context; null, with
+// A voxel layer of `setup`, loaded in the scene's context; null, with
 // `error` set to the layer's message, when it did not load.
-std::unique_ptr<C3DVoxel> LoadVoxelLayer(const Zr3DBase& scene, const VoxelLayerSpec& spec, QString& error);
+std::unique_ptr<C3DVoxel> LoadVoxelLayer(const Zr3DBase& scene, const VoxelLayerSetup& setup, QString& error);
 
 // Puts a loaded layer into the scene: a layer of its name goes first, without
 // a question when it is a voxel layer, after "The layer already exists. Do
@@ -62,7 +62,7 @@ C3DVoxel* PlaceVoxelLayer(Zr3DBase& scene, std::unique_ptr<C3DVoxel> layer, QWid
 // The whole step of the dialogs that end in a new voxel layer: load, tell
 // the user when that failed, place, then refit and redraw the view and mark
 // the map modified. The layer in the scene, or null.
-C3DVoxel* AddVoxelResultLayer(const Voxel3DTarget& target, const VoxelLayerSpec& spec, QWidget* parent);
+C3DVoxel* AddVoxelResultLayer(const Voxel3DTarget& target, const VoxelLayerSetup& setup, QWidget* parent);
 
 // "Voxel_" and the file name without its folder and its last extension.
 QString VoxelResultLayerName(const QString& voxelPath);

@@ -47,12 +47,12 @@ protected:
 TEST_F(VoxelPaneTest, VolumeAndInformationAreOfferedForVoxelLayersOnly)
 {
     zr::scene3d::test::PaneOverView p;
-    zr::scene3d::voxel::VoxelLayerSpec spec;
-    spec.name = QStringLiteral("Voxel_cube");
-    spec.voxelPath = Voxel(QStringLiteral("cube.zrvox"), 10, 10, 10, 1.0);
-    spec.colorPath = dir.File(QStringLiteral("rgb.tbl"));
+    zr::scene3d::voxel::VoxelLayerSetup setup;
+    setup.name = QStringLiteral("Voxel_cube");
+    setup.voxelPath = Voxel(QStringLiteral("cube.zrvox"), 10, 10, 10, 1.0);
+    setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
     QString error;
-    auto loaded = zr::scene3d::voxel::LoadVoxelLayer(p.Scene(), spec, error);
+    auto loaded = zr::scene3d::voxel::LoadVoxelLayer(p.Scene(), setup, error);
     ASSERT_TRUE(loaded) << error.toStdString();
     C3DVoxel* voxel = loaded.get();
     p.Scene().AddLayer(std::move(loaded));
@@ -80,7 +80,7 @@ TEST_F(VoxelPaneTest, VolumeAndInformationAreOfferedForVoxelLayersOnly)
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("Volume Estimation:1000.000000")});
 
     // The file gone: the layer's message, no volume.
-    ASSERT_TRUE(QFile::remove(spec.voxelPath));
+    ASSERT_TRUE(QFile::remove(setup.voxelPath));
     zr::ZrUiScript::ClearRecords();
     EXPECT_TRUE(p.pane.OnCommand(C3DLayersManager::kCmdVolume));
     ASSERT_EQ(Messages().size(), 1);
@@ -218,12 +218,12 @@ TEST_F(VoxelFrameTest, VoxelReliefIsOfferedOnlyOverAMapWithAVoxelLayer)
     EXPECT_TRUE(enabled(zr::scene3d::voxel::kCmdLoad3DVoxel));
     EXPECT_FALSE(enabled(zr::scene3d::voxel::kCmd3DVoxelRelief));
     QString error;
-    zr::scene3d::voxel::VoxelLayerSpec spec;
-    spec.name = QStringLiteral("Voxel_inv");
-    spec.voxelPath = Mesh(QStringLiteral("inv.zr3DMesh"));
-    spec.fileKind = 2;
-    spec.colorPath = ZoralTools::GetDefaultTblColor();
-    auto layer = zr::scene3d::voxel::LoadVoxelLayer(*window->Get3DDoc()->GetScene(), spec, error);
+    zr::scene3d::voxel::VoxelLayerSetup setup;
+    setup.name = QStringLiteral("Voxel_inv");
+    setup.voxelPath = Mesh(QStringLiteral("inv.zr3DMesh"));
+    setup.fileKind = 2;
+    setup.colorPath = ZoralTools::GetDefaultTblColor();
+    auto layer = zr::scene3d::voxel::LoadVoxelLayer(*window->Get3DDoc()->GetScene(), setup, error);
     ASSERT_TRUE(layer) << error.toStdString();
     window->Get3DDoc()->GetScene()->AddLayer(std::move(layer));
     EXPECT_TRUE(enabled(zr::scene3d::voxel::kCmd3DVoxelRelief));

@@ -428,12 +428,12 @@ TEST_F(VoxelInterpolationRunTest, RefusedOrCancelledRunsLeaveTheOldFileAndLayer)
     const QByteArray before = voxeldlg_test::ReadAll(target);
     // A layer of the name from the earlier file.
     {
-        zr::scene3d::voxel::VoxelLayerSpec spec;
-        spec.name = QStringLiteral("Voxel_old");
-        spec.voxelPath = target;
-        spec.colorPath = dir.File(QStringLiteral("rgb.tbl"));
+        zr::scene3d::voxel::VoxelLayerSetup setup;
+        setup.name = QStringLiteral("Voxel_old");
+        setup.voxelPath = target;
+        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
         QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, spec, error);
+        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
         ASSERT_TRUE(layer) << error.toStdString();
         scene.AddLayer(std::move(layer));
     }

@@ -30,13 +30,13 @@ protected:
     // A voxel layer of a 2 x 2 x 10 model, 10 m cells from z = -100 to 0.
     C3DVoxel* AddSource(const QString& file = QStringLiteral("block.zrvox"))
     {
-        zr::scene3d::voxel::VoxelLayerSpec spec;
-        spec.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
-        spec.voxelPath = Voxel(file, 2, 2, 10, 10, 0, 0, -100);
-        spec.colorPath = dir.File(QStringLiteral("rgb.tbl"));
-        spec.renderMethod = 1;
+        zr::scene3d::voxel::VoxelLayerSetup setup;
+        setup.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
+        setup.voxelPath = Voxel(file, 2, 2, 10, 10, 0, 0, -100);
+        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
+        setup.renderMethod = 1;
         QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, spec, error);
+        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
         EXPECT_TRUE(layer) << error.toStdString();
         C3DVoxel* raw = layer.get();
         scene.AddLayer(std::move(layer));
