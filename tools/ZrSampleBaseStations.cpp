@@ -32,8 +32,7 @@ constexpr int kBaseTimeFormat = 2;
 
 bool BaseStart(const QString& path, ZrDataBase& db)
 {
-    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
-        QFile::remove(old);
+    zr::RemoveSampleDatabase(path);
     db.SetCreateDateTime();
     return true;
 }

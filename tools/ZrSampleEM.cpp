@@ -5,6 +5,7 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "platform/paths/ZrPath.h"
+#include "tools/ZrSampleSurvey.h"
 
 #include <QFile>
 #include <QString>
@@ -70,9 +71,7 @@ double EmDecay(double east, double north, double timeMs)
     const double weight = (std::log10(40.0) - std::log10(EmResistivity(east, north, 70.0)))
                           / (std::log10(40.0) - std::log10(5.0));
     const double value = halfSpace + 1000.0 * std::clamp(weight, 0.0, 1.0) * std::exp(-timeMs / 2.0);
-    // Three significant digits, as a receiver's export gives them.
-    const double scale = std::pow(10.0, std::floor(std::log10(value)) - 2.0);
-    return std::round(value / scale) * scale;
+    return zr::SampleThreeDigits(value);
 }
 
 } // namespace sample_em
@@ -80,8 +79,7 @@ double EmDecay(double east, double north, double timeMs)
 bool WriteSampleEM(const QString& path, QString& error)
 {
     using namespace sample_em;
-    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
-        QFile::remove(old);
+    zr::RemoveSampleDatabase(path);
     ZrDataBase db;
     db.SetCreateDateTime();
     const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);

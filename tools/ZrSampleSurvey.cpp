@@ -18,6 +18,18 @@
 
 namespace zr {
 
+double SampleThreeDigits(double v)
+{
+    const double scale = std::pow(10.0, std::floor(std::log10(v)) - 2.0);
+    return std::round(v / scale) * scale;
+}
+
+void RemoveSampleDatabase(const QString& path)
+{
+    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
+        QFile::remove(old);
+}
+
 double SampleFixed(double v, int decimals)
 {
     char buf[64];
@@ -100,9 +112,7 @@ double TotalField(double east, double north, double lift)
 
 bool WriteSampleSurvey(const QString& path, QString& error)
 {
-    // A previous sample and its companions are replaced as a whole.
-    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
-        QFile::remove(old);
+    RemoveSampleDatabase(path);
 
     ZrDataBase db;
     const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
@@ -222,8 +232,7 @@ bool WriteSampleFlight(const QString& surveyPath, const QString& flightPath, QSt
         error = survey.GetLastError();
         return false;
     }
-    for (const QString& old : {flightPath, zr::BackupPath(flightPath), flightPath + QStringLiteral(".xml")})
-        QFile::remove(old);
+    RemoveSampleDatabase(flightPath);
 
     // The survey's columns, arrays and coordinate set-up.
     ZrDataBase flight;

@@ -25,6 +25,11 @@ namespace zr {
 // `v` as a reading holds it: the double its text with `decimals` decimals
 // reads back as, so the text written for it gives it back exactly.
 double SampleFixed(double v, int decimals);
+// `v` to three significant digits, as a receiver's export gives readings.
+double SampleThreeDigits(double v);
+// Removes a sample database and its companions (backup, settings), so that
+// a new sample replaces it as a whole.
+void RemoveSampleDatabase(const QString& path);
 // The time of day (decimal hours) of a whole second, as the "hh:mm:ss" time
 // format reads its text.
 double SampleTimeOfDay(int seconds);

@@ -12,6 +12,7 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "platform/paths/ZrPath.h"
+#include "tools/ZrSampleSurvey.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/interp/VoxelInterpolator.h"
 
@@ -79,8 +80,7 @@ double Susceptibility(double east, double north, double depth)
     const double ey = (north - SampleVoxelBody::kNorth) / 90.0;
     const double ez = (depth - 60.0) / 70.0;
     const double value = 0.0005 + 0.04 * std::exp(-(ex * ex + ey * ey + ez * ez));
-    const double scale = std::pow(10.0, std::floor(std::log10(value)) - 2.0);
-    return std::round(value / scale) * scale;
+    return zr::SampleThreeDigits(value);
 }
 
 } // namespace sample_voxel
@@ -88,8 +88,7 @@ double Susceptibility(double east, double north, double depth)
 bool WriteSampleSoundings(const QString& path, QString& error)
 {
     using namespace sample_voxel;
-    for (const QString& old : {path, zr::BackupPath(path), path + QStringLiteral(".xml")})
-        QFile::remove(old);
+    zr::RemoveSampleDatabase(path);
     ZrDataBase db;
     db.SetCreateDateTime();
     const int x = db.AddChannel(QStringLiteral("X"), ZR_STYLE_NUMERIC);
