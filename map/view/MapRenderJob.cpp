@@ -3,10 +3,12 @@
 #include "map/model/PageRegionDraw.h"
 #include "map/model/ZrBase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QPainter>
+#include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 #include <map>
+#include <utility>
 
 namespace zr {
 
@@ -61,15 +64,26 @@ public:
         if (!m_state->feedback.IsCancelled())
             RenderMapPage(m_request, *m_state);
         m_state->MarkFinished();
-        // The receiver waits for MarkDone before it goes away: it is alive here.
-        QMetaObject::invokeMethod(m_receiver, m_method, Qt::QueuedConnection);
+        // The receiver may be half way through its destructor (waiting for
+        // MarkDone), so this thread must not touch it, not even its meta
+        // object: the call is posted to the application object and reaches
+        // the receiver on its own thread only if it is still there.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [receiver = std::move(m_receiver), method = m_method] {
+                    if (receiver)
+                        QMetaObject::invokeMethod(receiver.data(), method, Qt::DirectConnection);
+                },
+                Qt::QueuedConnection);
+        }
         m_state->MarkDone();
     }
 
 private:
     MapRenderRequest m_request;
     std::shared_ptr<MapRenderJobState> m_state;
-    QObject* m_receiver;
+    QPointer<QObject> m_receiver; // made and read on the receiver's thread
     const char* m_method;
 };
 
