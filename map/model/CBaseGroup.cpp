@@ -280,6 +280,18 @@ void CBaseGroup::InsertAnnote(std::unique_ptr<D2AnnoteFeature> annote, int index
     FeaturesChanged();
 }
 
+void CBaseGroup::AppendPoints(std::vector<std::unique_ptr<D2PointFeature>> points, bool sized)
+{
+    m_points.reserve(m_points.size() + points.size());
+    for (std::unique_ptr<D2PointFeature>& p : points)
+        if (p) {
+            if (!sized)
+                GroupSizeBuiltInSymbol(*p, m_coordKind, m_owner);
+            m_points.push_back(std::move(p));
+        }
+    FeaturesChanged();
+}
+
 void CBaseGroup::AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curves)
 {
     m_curves.reserve(m_curves.size() + curves.size());

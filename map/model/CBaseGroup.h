@@ -187,7 +187,10 @@ public:
     void InsertCurve(std::unique_ptr<D2CurveFeature> curve, int index);
     void InsertPolygon(std::unique_ptr<D2PolygonFeature> polygon, int index);
     void InsertAnnote(std::unique_ptr<D2AnnoteFeature> annote, int index);
-    // Appends in order; null entries are skipped.
+    // Appends in order; null entries are skipped. Points are sized as
+    // AddPoint sizes them on the owner page, unless `sized` says their
+    // built-in symbols carry BuiltInSymbolHalfSize's half size already.
+    void AppendPoints(std::vector<std::unique_ptr<D2PointFeature>> points, bool sized = false);
     void AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curves);
     void AppendAnnotes(std::vector<std::unique_ptr<D2AnnoteFeature>> annotes);
 

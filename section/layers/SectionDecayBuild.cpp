@@ -3,15 +3,21 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "libs/raster/ColorTemplate.h"
@@ -88,6 +94,85 @@ void DecayColumn(DecayColumnJob& job, int rows, const std::vector<int>& points, 
     }
 }
 
+// Takes the columns of a chart to axis units, in order, as the reading
+// thread publishes them: on a thread of its own when asked, else all at
+// Finish. The reader leaving early (cancel) stops it.
+class DecayColumnHelper {
+public:
+    DecayColumnHelper(std::vector<DecayColumnJob>& jobs, int rows, const std::vector<int>& points, std::size_t pairs,
+                      bool ownThread)
+        : m_jobs(jobs), m_rows(rows), m_points(points), m_pairs(pairs)
+    {
+        if (!ownThread)
+            return;
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the columns are turned at Finish.
+        }
+    }
+    ~DecayColumnHelper()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop.store(true, std::memory_order_release);
+        Publish(m_jobs.size());
+        m_thread.join();
+    }
+    DecayColumnHelper(const DecayColumnHelper&) = delete;
+    DecayColumnHelper& operator=(const DecayColumnHelper&) = delete;
+
+    // Jobs [0, ready) are filled in.
+    void Publish(std::size_t ready)
+    {
+        if (!m_thread.joinable())
+            return;
+        m_ready.store(ready, std::memory_order_release);
+        m_ready.notify_one();
+    }
+    // Every job done when this returns.
+    void Finish()
+    {
+        if (m_thread.joinable()) {
+            Publish(m_jobs.size());
+            m_thread.join();
+            if (m_error)
+                std::rethrow_exception(m_error);
+            return;
+        }
+        for (DecayColumnJob& job : m_jobs)
+            DecayColumn(job, m_rows, m_points, m_pairs);
+    }
+
+private:
+    void Run()
+    {
+        try {
+            for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+                std::size_t ready = m_ready.load(std::memory_order_acquire);
+                while (ready <= i) {
+                    m_ready.wait(ready, std::memory_order_acquire);
+                    ready = m_ready.load(std::memory_order_acquire);
+                }
+                if (m_stop.load(std::memory_order_acquire))
+                    return;
+                DecayColumn(m_jobs[i], m_rows, m_points, m_pairs);
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+
+    std::vector<DecayColumnJob>& m_jobs;
+    int m_rows;
+    const std::vector<int>& m_points;
+    std::size_t m_pairs;
+    std::atomic<std::size_t> m_ready{0};
+    std::atomic<bool> m_stop{false};
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
 } // namespace
 
 SectionDecayRequest SectionDecayRequest::FromLayer(const CSectionDecayCurve& layer)
@@ -135,33 +220,55 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
     SectionChannelCache cache(*line, rows);
     const int steps = int(std::min<std::size_t>(2 * pairs + 1, std::size_t(std::numeric_limits<int>::max())));
     const SectionAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
-    // The database reads one column at a time; the columns then go to axis
-    // units on several threads, each column whole on one.
+    // The database reads one column at a time on this thread (progress and
+    // cancel belong to it). A chart of more than a few thousand values has
+    // its columns taken to axis units by a helper thread meanwhile, each
+    // column as soon as it is read; a small one after the reads.
+    constexpr std::size_t kHelperFromValues = 8192;
     std::vector<DecayColumnJob> jobs(2 * pairs);
+    DecayColumnHelper helper(jobs, rows, request.Points, pairs,
+                             soundings * pairs >= kHelperFromValues && zr::model::ParallelChunkThreads() > 1);
     for (std::size_t j = 0; j < pairs; ++j) {
         if (!DecayStep(progress, int(2 * j), steps))
             return SectionDecayStatus::Cancelled;
         const int tc = request.TimeChannels[j];
         jobs[2 * j] = DecayColumnJob{cache.Get(tc), &xAxis, &data.Times, j};
+        helper.Publish(2 * j + 1);
         if (const ZrChannel* c = tc >= 0 ? line->GetChannel(tc) : nullptr)
             data.TimeLabel = c->GetChannelArrayLabel();
         if (!DecayStep(progress, int(2 * j + 1), steps))
             return SectionDecayStatus::Cancelled;
         const int dc = request.DecayChannels[j];
         jobs[2 * j + 1] = DecayColumnJob{cache.Get(dc), &yAxis, &data.Decays, j};
+        helper.Publish(2 * j + 2);
         if (const ZrChannel* c = dc >= 0 ? line->GetChannel(dc) : nullptr)
             data.DecayLabel = c->GetChannelArrayLabel();
     }
-    // Waking the other threads costs about what a chart of a few ten
-    // thousand values takes on one.
-    constexpr std::size_t kSplitFromValues = 65536;
-    constexpr std::size_t kColumnsPerChunk = 4;
-    const std::size_t splitFrom = soundings * pairs >= kSplitFromValues ? 2 * kColumnsPerChunk : jobs.size() + 1;
-    zr::model::ForEachChunk(jobs.size(), kColumnsPerChunk, splitFrom, [&](std::size_t, std::size_t begin,
-                                                                          std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            DecayColumn(jobs[i], rows, request.Points, pairs);
-    });
+
+    // Labels, formatted here while the helper finishes: a label channel the
+    // line no longer has labels as if there were none. A numeric label
+    // column is read whole like the others and its values formatted as
+    // GetExportData formats them.
+    const ZrChannel* label = request.LabelChannel >= 0 ? line->GetChannel(request.LabelChannel) : nullptr;
+    const double* labelValues = nullptr;
+    int labelFormat = 0, labelDecimals = 0;
+    if (label && label->GetChannelDataStyle() == 0) {
+        labelValues = cache.Get(request.LabelChannel);
+        labelFormat = label->GetChannelFormat();
+        labelDecimals = label->GetChannelDecimals();
+    }
+    data.Labels.assign(soundings, QString());
+    for (std::size_t k = 0; k < soundings; ++k) {
+        const int r = request.Points[k];
+        if (!label)
+            data.Labels[k] = QString::asprintf("Point%d", r);
+        else if (!labelValues || r < 0 || r >= rows)
+            data.Labels[k] = label->GetExportData(r, -1);
+        else if (labelValues[r] != ZR_NULL_VALUE)
+            data.Labels[k] = ProcessTools::FormatVal2Str(labelFormat, labelDecimals, labelValues[r]);
+    }
+    helper.Finish();
+
     // Joined in the columns' order, so the range is the one a single walk
     // over the columns finds.
     double xlo = kNoMin, xhi = kNoMax, ylo = kNoMin, yhi = kNoMax;
@@ -179,13 +286,6 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
         data.YMin = ylo;
         data.YMax = yhi;
     }
-
-    // Labels: a label channel the line no longer has labels as if there
-    // were none.
-    const ZrChannel* label = request.LabelChannel >= 0 ? line->GetChannel(request.LabelChannel) : nullptr;
-    data.Labels.reserve(soundings);
-    for (int r : request.Points)
-        data.Labels.push_back(label ? label->GetExportData(r, -1) : QString::asprintf("Point%d", r));
     if (!DecayStep(progress, steps, steps))
         return SectionDecayStatus::Cancelled;
     return SectionDecayStatus::Ok;
@@ -297,25 +397,39 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     }
     Labels = data.Labels;
 
-    // One curve per point, with a symbol at each vertex when asked.
+    // One curve per point, with a symbol at each vertex when asked, made a
+    // chunk of points at a time (on other threads for a long chart) and
+    // joined in the points' order.
     const double smoothStep = SectionSmoothStep(*this);
     const std::size_t pairs = std::size_t(data.PairCount);
-    std::vector<double> xy;
-    xy.reserve(2 * pairs);
-    const auto makeCurves = [&] {
-        for (std::size_t k = 0; k < P; ++k) {
+    constexpr std::size_t kCurvesPerChunk = 128;
+    const float symbolHalf = BuiltInSymbolHalfSize(float(SymbolSize));
+    const std::size_t curveChunks = zr::model::ChunkCount(P, kCurvesPerChunk);
+    std::vector<std::vector<std::unique_ptr<zr::model::D2CurveFeature>>> chunkCurves(curveChunks);
+    std::vector<std::vector<std::unique_ptr<zr::model::D2PointFeature>>> chunkSymbols(curveChunks);
+    const auto makeCurves = [&](std::size_t chunk) {
+        const std::size_t begin = chunk * kCurvesPerChunk, end = std::min(P, begin + kCurvesPerChunk);
+        auto& curves = chunkCurves[chunk];
+        auto& symbols = chunkSymbols[chunk];
+        curves.reserve(end - begin);
+        if (SymbolDrawing == 0)
+            symbols.reserve((end - begin) * pairs);
+        std::vector<double> xy;
+        xy.reserve(2 * pairs);
+        for (std::size_t k = begin; k < end; ++k) {
             const std::int32_t color = Colors[k];
             xy.clear();
             AppendSectionVertices(xy, data.Times.data() + k * pairs, data.Decays.data() + k * pairs, pairs, pageX,
                                   pageY);
             const int count = int(xy.size() / 2);
-            AddSectionDataCurve(*this, Flags, xy.data(), count,
-                                {.lineType = LineType, .lineWidth = LineWidth, .color = color,
-                                 .smooth = Smoothing == 0, .smoothStep = smoothStep});
+            curves.push_back(MakeSectionDataCurve(xy.data(), count,
+                                                  {.lineType = LineType, .lineWidth = LineWidth, .color = color,
+                                                   .smooth = Smoothing == 0, .smoothStep = smoothStep}));
             if (SymbolDrawing == 0)
-                AddSectionSymbols(*this, xy.data(), count,
-                                  {.code = SymbolCode, .size = SymbolSize, .fillColor = SymbolColor,
-                                   .lineColor = color, .lineWidthRatio = float(LineWidth)});
+                MakeSectionSymbols(symbols, xy.data(), count,
+                                   {.code = SymbolCode, .size = SymbolSize, .fillColor = SymbolColor,
+                                    .lineColor = color, .lineWidthRatio = float(LineWidth),
+                                    .halfSize = symbolHalf});
         }
     };
 
@@ -339,25 +453,27 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     }
 
     // Shaping the legend's labels takes about as long as making the curves:
-    // a long legend's labels are measured on other threads meanwhile, the
-    // curves made as one chunk of the same walk.
+    // a long chart's labels are measured and its curves made on several
+    // threads at once.
     constexpr std::size_t kLabelsPerChunk = 64;
-    constexpr std::size_t kOverlapFrom = 4 * kLabelsPerChunk;
-    if (labels.size() < kOverlapFrom) {
-        makeCurves();
-        zr::model::D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), labelScale);
-    } else {
-        const zr::model::D2AnnoteFeature::TextScreen screen = zr::model::D2AnnoteFeature::TextScreen::Current();
-        const std::size_t labelChunks = zr::model::ChunkCount(labels.size(), kLabelsPerChunk);
-        zr::model::ForEachChunk(1 + labelChunks, 1, 2, [&](std::size_t chunk, std::size_t, std::size_t) {
-            if (chunk == 0) {
-                makeCurves();
-                return;
-            }
-            const std::size_t begin = (chunk - 1) * kLabelsPerChunk;
-            zr::model::D2AnnoteFeature::StoreTextExtents(
-                screen, labels.data() + begin, std::min(kLabelsPerChunk, labels.size() - begin), labelScale);
-        });
+    constexpr std::size_t kSplitFromValues = 8192;
+    const bool split = labels.size() >= 4 * kLabelsPerChunk || P * pairs >= kSplitFromValues;
+    const std::size_t labelChunks = zr::model::ChunkCount(labels.size(), kLabelsPerChunk);
+    const zr::model::D2AnnoteFeature::TextScreen screen = zr::model::D2AnnoteFeature::TextScreen::Current();
+    zr::model::ForEachChunk(curveChunks + labelChunks, 1, split ? 2 : curveChunks + labelChunks + 1,
+                            [&](std::size_t chunk, std::size_t, std::size_t) {
+        if (chunk < curveChunks) {
+            makeCurves(chunk);
+            return;
+        }
+        const std::size_t begin = (chunk - curveChunks) * kLabelsPerChunk;
+        zr::model::D2AnnoteFeature::StoreTextExtents(
+            screen, labels.data() + begin, std::min(kLabelsPerChunk, labels.size() - begin), labelScale);
+    });
+    for (std::size_t c = 0; c < curveChunks; ++c) {
+        Flags.insert(Flags.end(), chunkCurves[c].size(), true);
+        AppendCurves(std::move(chunkCurves[c]));
+        AppendPoints(std::move(chunkSymbols[c]), true);
     }
 
     // The axes, vertical first; a decade axis gets its decades and the

@@ -537,8 +537,8 @@ void PlaceSectionChartAxis(zr::model::CBaseGroup& layer, const SectionFrame& fra
                       .tickLabels = decades ? &a.labels : nullptr, .mesh = &mesh});
 }
 
-void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
-                         const SectionCurveStyle& style)
+std::unique_ptr<zr::model::D2CurveFeature> MakeSectionDataCurve(const double* xy, int count,
+                                                                const SectionCurveStyle& style)
 {
     auto part = std::make_unique<zr::model::D2Polyline>();
     part->AppendVertices(xy, count);
@@ -549,11 +549,18 @@ void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags,
     curve->lineWidth = style.lineWidth;
     curve->color = style.color;
     curve->AddPart(std::move(part));
-    layer.AddCurve(std::move(curve));
+    return curve;
+}
+
+void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
+                         const SectionCurveStyle& style)
+{
+    layer.AddCurve(MakeSectionDataCurve(xy, count, style));
     flags.push_back(true);
 }
 
-void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count, const SectionSymbolStyle& style)
+void MakeSectionSymbols(std::vector<std::unique_ptr<zr::model::D2PointFeature>>& out, const double* xy, int count,
+                        const SectionSymbolStyle& style)
 {
     for (int i = 0; i < count; ++i) {
         auto symbol = std::make_unique<zr::model::D2PointFeature>();
@@ -564,8 +571,20 @@ void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count
         symbol->fillColor = style.fillColor;
         symbol->lineColor = style.lineColor;
         symbol->lineWidthRatio = style.lineWidthRatio;
-        layer.AddPoint(std::move(symbol));
+        if (style.code < 0)
+            symbol->halfSize = style.halfSize;
+        out.push_back(std::move(symbol));
     }
+}
+
+void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count, const SectionSymbolStyle& style)
+{
+    std::vector<std::unique_ptr<zr::model::D2PointFeature>> symbols;
+    symbols.reserve(std::size_t(std::max(0, count)));
+    SectionSymbolStyle sized = style;
+    sized.halfSize = layer.BuiltInSymbolHalfSize(float(style.size));
+    MakeSectionSymbols(symbols, xy, count, sized);
+    layer.AppendPoints(std::move(symbols), true);
 }
 
 void WriteSectionFlags(CArchive& ar, const std::vector<bool>& flags)

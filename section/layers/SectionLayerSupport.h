@@ -363,6 +363,10 @@ struct SectionCurveStyle {
 // a data curve (what a new horizontal range moves).
 void AddSectionDataCurve(zr::model::CBaseGroup& layer, std::vector<bool>& flags, const double* xy, int count,
                          const SectionCurveStyle& style);
+// The curve AddSectionDataCurve adds, made apart from any layer (on any
+// thread) for a later CBaseGroup::AppendCurves and a data flag.
+std::unique_ptr<zr::model::D2CurveFeature> MakeSectionDataCurve(const double* xy, int count,
+                                                                const SectionCurveStyle& style);
 
 // How a chart marks the vertices of its curves.
 struct SectionSymbolStyle {
@@ -371,9 +375,17 @@ struct SectionSymbolStyle {
     std::int32_t fillColor = 0;
     std::int32_t lineColor = 0;  // kNoColor (MapDrawContext.h): no outline
     float lineWidthRatio = 0.2f;
+    // MakeSectionSymbols only: the half size of a built-in symbol (negative
+    // code) as the receiving layer's BuiltInSymbolHalfSize gives it.
+    float halfSize = 0.0f;
 };
 // A page-unit point symbol at each of the `count` vertices (x, y pairs).
 void AddSectionSymbols(zr::model::CBaseGroup& layer, const double* xy, int count, const SectionSymbolStyle& style);
+// The symbols AddSectionSymbols adds, appended to `out` apart from any layer
+// (on any thread) and sized by style.halfSize, for a later
+// CBaseGroup::AppendPoints(..., true).
+void MakeSectionSymbols(std::vector<std::unique_ptr<zr::model::D2PointFeature>>& out, const double* xy, int count,
+                        const SectionSymbolStyle& style);
 
 // Data-curve flags as the layer records store them: a count, then a byte
 // each. A read takes at most `max`, the count checked before anything is

@@ -378,12 +378,18 @@ TEST_F(DecayBuild, LongLegendLabelsKeepTheirOwnBoxesWhileTheCurvesAreMade)
     CSectionDecayCurve* layer = AddLayer(rows, 3, points);
     layer->LabelChannel = m_columns.station;
     layer->SymbolDrawing = 0;
+    layer->SymbolCode = -1; // a built-in figure, sized by its layer
     layer->XLog = layer->YLog = 1;
     ASSERT_TRUE(layer->CreateFromDatabase(m_db.get())) << layer->GetBuildMessage().toStdString();
     ASSERT_EQ(layer->GetCurveCount(), kSoundings);
     ASSERT_EQ(layer->GetPointCount(), 3 * kSoundings);
     for (int k = 0; k < kSoundings; ++k)
         EXPECT_NEAR(DecayCurveInAxisUnits(*layer, k)[0].y, std::log10(100.0 + k), 1e-9) << k;
+    // The symbols, made apart from the layer, are sized as the layer sizes its own.
+    const float half = layer->BuiltInSymbolHalfSize(float(layer->SymbolSize));
+    EXPECT_GT(half, 0.0f);
+    for (int i : {0, 1, 3 * kSoundings - 1})
+        EXPECT_EQ(layer->GetPoint(i)->halfSize, half) << i;
     const CSectionLineLegend* legend = Legend();
     ASSERT_NE(legend, nullptr);
     ASSERT_EQ(legend->GetAnnoteCount(), kSoundings);
