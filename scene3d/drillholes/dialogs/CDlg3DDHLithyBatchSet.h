@@ -21,6 +21,14 @@ namespace zr {
 class ZrColorButton;
 }
 
+namespace zr::scene3d::drillholes {
+
+// The system colour dialog at `initial` (0x00BBGGRR); false, `picked`
+// untouched, when the user cancels. Shared by the drill-hole dialogs.
+bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent);
+
+} // namespace zr::scene3d::drillholes
+
 class CDlg3DDHLithyBatchSet : public CZoralDialogEx {
     Q_OBJECT
 public:
