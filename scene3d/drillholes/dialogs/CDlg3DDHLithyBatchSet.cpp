@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,11 +28,23 @@ namespace dh = zr::scene3d::drillholes;
 
 namespace zr::scene3d::drillholes {
 
+QColor DrillQColor(std::uint32_t color)
+{
+    return QColor(int(color & 0xFFu), int((color >> 8) & 0xFFu), int((color >> 16) & 0xFFu));
+}
+
+QTableWidgetItem* CentredTableItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
 bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent)
 {
-    const QColor start(int(initial & 0xFFu), int((initial >> 8) & 0xFFu), int((initial >> 16) & 0xFFu));
     QColor chosen;
-    if (!zr::ZrColorPicker::GetColor(start, chosen, parent) || !chosen.isValid())
+    if (!zr::ZrColorPicker::GetColor(DrillQColor(initial), chosen, parent) || !chosen.isValid())
         return false;
     picked = std::uint32_t(chosen.red()) | (std::uint32_t(chosen.green()) << 8) | (std::uint32_t(chosen.blue()) << 16);
     return true;

@@ -13,8 +13,11 @@
 #include <vector>
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QListWidget;
+class QString;
+class QTableWidgetItem;
 class QWidget;
 
 namespace zr {
@@ -26,6 +29,9 @@ namespace zr::scene3d::drillholes {
 // The system colour dialog at `initial` (0x00BBGGRR); false, `picked`
 // untouched, when the user cancels. Shared by the drill-hole dialogs.
 bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent);
+// 0x00BBGGRR as a colour, and a read-only table cell with centred text.
+QColor DrillQColor(std::uint32_t color);
+QTableWidgetItem* CentredTableItem(const QString& text);
 
 } // namespace zr::scene3d::drillholes
 

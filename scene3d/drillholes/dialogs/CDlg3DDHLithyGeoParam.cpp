@@ -151,11 +151,6 @@ QString LithologyCodeText(const QString& code)
 
 namespace {
 
-QColor RefColor(std::uint32_t ref)
-{
-    return QColor(int(ref & 0xFFu), int((ref >> 8) & 0xFFu), int((ref >> 16) & 0xFFu));
-}
-
 QLineEdit* MakeReadOnly(QWidget* owner, const QString& tip, int id)
 {
     auto* e = new QLineEdit(owner);
@@ -163,14 +158,6 @@ QLineEdit* MakeReadOnly(QWidget* owner, const QString& tip, int id)
     e->setToolTip(tip);
     CZoralDialogEx::SetControlId(e, id);
     return e;
-}
-
-QTableWidgetItem* CentredItem(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
 }
 
 } // namespace
@@ -315,9 +302,9 @@ void CDlg3DDHLithyGeoParam::FillPatternTable()
     m_table->setRowCount(int(m_patterns.size()));
     for (size_t i = 0; i < m_patterns.size(); ++i) {
         const dh::DHLithyPattern& e = m_patterns[i];
-        m_table->setItem(int(i), 0, CentredItem(dh::LithologyCodeText(e.VeinID)));
-        m_table->setItem(int(i), 1, CentredItem(e.VeinstrCode));
-        m_table->setItem(int(i), 2, CentredItem(dh::LithologyPatternName(e.VeinVeinID)));
+        m_table->setItem(int(i), 0, dh::CentredTableItem(dh::LithologyCodeText(e.VeinID)));
+        m_table->setItem(int(i), 1, dh::CentredTableItem(e.VeinstrCode));
+        m_table->setItem(int(i), 2, dh::CentredTableItem(dh::LithologyPatternName(e.VeinVeinID)));
     }
     OnPatternTableCustomDraw();
     if (m_current >= 0 && size_t(m_current) < m_patterns.size()) {
@@ -332,7 +319,7 @@ void CDlg3DDHLithyGeoParam::FillPatternTable()
 void CDlg3DDHLithyGeoParam::OnPatternTableCustomDraw()
 {
     for (int r = 0; r < m_table->rowCount() && size_t(r) < m_patterns.size(); ++r) {
-        const QBrush brush(RefColor(m_patterns[size_t(r)].VeinstrDraw == 0 ? kHiddenRowColor : kShownRowColor));
+        const QBrush brush(dh::DrillQColor(m_patterns[size_t(r)].VeinstrDraw == 0 ? kHiddenRowColor : kShownRowColor));
         for (int c = 0; c < m_table->columnCount(); ++c)
             if (QTableWidgetItem* item = m_table->item(r, c))
                 item->setBackground(brush);

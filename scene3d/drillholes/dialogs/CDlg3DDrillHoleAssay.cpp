@@ -40,11 +40,6 @@ namespace dh = zr::scene3d::drillholes;
 
 namespace {
 
-QColor RefColor(std::uint32_t ref)
-{
-    return QColor(int(ref & 0xFFu), int((ref >> 8) & 0xFFu), int((ref >> 16) & 0xFFu));
-}
-
 QComboBox* MakeList(QWidget* owner, const QString& tip, int id)
 {
     auto* c = new QComboBox(owner);
@@ -60,20 +55,6 @@ QLineEdit* MakeEdit(QWidget* owner, const QString& tip, int id)
     e->setToolTip(tip);
     CZoralDialogEx::SetControlId(e, id);
     return e;
-}
-
-QTableWidgetItem* CentredItem(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-void SelectStoredChannel(QComboBox& list, int channel)
-{
-    if (channel >= 0)
-        list.setCurrentIndex(channel < list.count() ? channel : -1);
 }
 
 } // namespace
@@ -214,9 +195,9 @@ void CDlg3DDrillHoleAssay::OnInitDialog()
     m_database->setCurrentIndex(found >= 0 ? m_database->findData(found) : -1);
     if (m_database->currentIndex() >= 0)
         OnAssayDatabaseChanged();
-    SelectStoredChannel(*m_holeId, m_work->AssayID);
-    SelectStoredChannel(*m_from, m_work->AssayFrom);
-    SelectStoredChannel(*m_to, m_work->AssayTo);
+    dh::SelectStoredColumn(*m_holeId, m_work->AssayID);
+    dh::SelectStoredColumn(*m_from, m_work->AssayFrom);
+    dh::SelectStoredColumn(*m_to, m_work->AssayTo);
     m_minSize->setText(zr::FormatTrimmed(m_work->AssayMinDiameter));
     m_maxSize->setText(zr::FormatTrimmed(m_work->AssayMaxDiameter));
     m_logarithm->clear();
@@ -258,9 +239,9 @@ void CDlg3DDrillHoleAssay::FillElementTable()
         // An element whose column the table no longer has shows the name it
         // was added with; OK refuses it.
         const QString name = e.ElementIndex >= 0 && e.ElementIndex < names.size() ? names[e.ElementIndex] : e.ElementName;
-        m_table->setItem(int(k), 0, CentredItem(QString::number(k + 1)));
-        m_table->setItem(int(k), 1, CentredItem(name));
-        m_table->setItem(int(k), 2, CentredItem(QString()));
+        m_table->setItem(int(k), 0, dh::CentredTableItem(QString::number(k + 1)));
+        m_table->setItem(int(k), 1, dh::CentredTableItem(name));
+        m_table->setItem(int(k), 2, dh::CentredTableItem(QString()));
     }
     OnElementTableCustomDraw();
     if (m_current >= 0 && size_t(m_current) < m_elements.size()) {
@@ -271,11 +252,11 @@ void CDlg3DDrillHoleAssay::FillElementTable()
 
 void CDlg3DDrillHoleAssay::OnElementTableCustomDraw()
 {
-    const QBrush white(RefColor(0xFFFFFF));
+    const QBrush white(dh::DrillQColor(0xFFFFFF));
     for (int r = 0; r < m_table->rowCount() && size_t(r) < m_elements.size(); ++r)
         for (int c = 0; c < m_table->columnCount(); ++c)
             if (QTableWidgetItem* item = m_table->item(r, c))
-                item->setBackground(c == 2 ? QBrush(RefColor(m_elements[size_t(r)].clrElement)) : white);
+                item->setBackground(c == 2 ? QBrush(dh::DrillQColor(m_elements[size_t(r)].clrElement)) : white);
 }
 
 void CDlg3DDrillHoleAssay::ClickRow(int row)

@@ -85,6 +85,12 @@ int FindDatabaseByFileName(const std::vector<ZrDataBase*>& databases, const QStr
     return -1;
 }
 
+void SelectStoredColumn(QComboBox& list, int channel)
+{
+    if (channel >= 0)
+        list.setCurrentIndex(channel < list.count() ? channel : -1);
+}
+
 } // namespace zr::scene3d::drillholes
 
 namespace {
@@ -96,14 +102,6 @@ QComboBox* MakeColumnList(QWidget* owner, const QString& tip, int id)
     c->setMinimumContentsLength(16);
     CZoralDialogEx::SetControlId(c, id);
     return c;
-}
-
-// Selects a stored channel index; -1 (nothing stored) keeps the guess, an
-// index past the list (the table lost the column) selects nothing.
-void SelectStoredChannel(QComboBox& list, int channel)
-{
-    if (channel >= 0)
-        list.setCurrentIndex(channel < list.count() ? channel : -1);
 }
 
 } // namespace
@@ -185,10 +183,10 @@ void CDlg3DDrillHoleLithology::OnInitDialog()
     m_database->setCurrentIndex(found >= 0 ? m_database->findData(found) : -1);
     if (m_database->currentIndex() >= 0)
         OnLithologyDatabaseChanged();
-    SelectStoredChannel(*m_holeId, m_work->LithyID);
-    SelectStoredChannel(*m_from, m_work->LithyFrom);
-    SelectStoredChannel(*m_to, m_work->LithyTo);
-    SelectStoredChannel(*m_codeColumn, m_work->LithyGeoID);
+    dh::SelectStoredColumn(*m_holeId, m_work->LithyID);
+    dh::SelectStoredColumn(*m_from, m_work->LithyFrom);
+    dh::SelectStoredColumn(*m_to, m_work->LithyTo);
+    dh::SelectStoredColumn(*m_codeColumn, m_work->LithyGeoID);
     m_thickness->setText(zr::FormatTrimmed(m_work->LithyDiameter));
     m_patternsChannel = m_work->LithyGeoID;
 }
