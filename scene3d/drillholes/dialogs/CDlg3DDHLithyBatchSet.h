@@ -13,13 +13,27 @@
 #include <vector>
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QListWidget;
+class QString;
+class QTableWidgetItem;
 class QWidget;
 
 namespace zr {
 class ZrColorButton;
 }
+
+namespace zr::scene3d::drillholes {
+
+// The system colour dialog at `initial` (0x00BBGGRR); false, `picked`
+// untouched, when the user cancels. Shared by the drill-hole dialogs.
+bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent);
+// 0x00BBGGRR as a colour, and a read-only table cell with centred text.
+QColor DrillQColor(std::uint32_t color);
+QTableWidgetItem* CentredTableItem(const QString& text);
+
+} // namespace zr::scene3d::drillholes
 
 class CDlg3DDHLithyBatchSet : public CZoralDialogEx {
     Q_OBJECT

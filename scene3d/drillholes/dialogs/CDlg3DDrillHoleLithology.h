@@ -44,6 +44,11 @@ QStringList DrillIntervalColumnNames(ZrDataBase* db);
 // that of `path` (the text after its last '\' or '/'), ignoring case; -1.
 int FindDatabaseByFileName(const std::vector<ZrDataBase*>& databases, const QString& path);
 
+// Selects a stored column index in a list of column names: -1 (nothing
+// stored) keeps the list's selection (the guess), an index past the list
+// (the table lost the column) selects nothing.
+void SelectStoredColumn(QComboBox& list, int channel);
+
 } // namespace zr::scene3d::drillholes
 
 class CDlg3DDrillHoleLithology : public CDlg3DLayerDialog {
