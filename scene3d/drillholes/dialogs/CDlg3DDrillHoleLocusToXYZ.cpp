@@ -8,7 +8,6 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "map/dialogs/MapDialogSettings.h"
 #include "map/dialogs/MapDialogText.h"
-#include "map/model/MapProgress.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/drillholes/DrillHoleTables.h"
@@ -265,12 +264,8 @@ bool CDlg3DDrillHoleLocusToXYZ::OnOK()
     const bool wasVisible = isVisible();
     if (wasVisible)
         hide();
-    DrillTraceExtractResult result;
-    {
-        zr::model::SetGlobalProgressTitle(DrillTraceExtractTitle());
-        zr::model::ScopedGlobalProgress progress(500);
-        result = ExtractDrillTraceCoordinates(m_target, traces, input);
-    }
+    // The run shows the global progress and answers its Cancel.
+    const DrillTraceExtractResult result = ExtractDrillTraceCoordinates(m_target, traces, input);
     switch (result.status) {
     case DrillExtractStatus::Done:
         run.Commit();

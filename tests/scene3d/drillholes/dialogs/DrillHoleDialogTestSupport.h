@@ -84,13 +84,17 @@ protected:
 
     // Collars: H1 vertical at (1000, 2000, 500) 100 m deep, H2 at
     // (1100, 2000) RL 480, 80 m deep; channels HoleNumber East North RL Depth.
+    // The database's X and Y columns are East and North.
     ZrDataBase* Collars(const QString& name = QStringLiteral("holes.zdb"))
     {
-        return Table(name, {{QStringLiteral("HoleNumber"), true, {QStringLiteral("H1"), QStringLiteral("H2")}},
+        ZrDataBase* db = Table(name, {{QStringLiteral("HoleNumber"), true, {QStringLiteral("H1"), QStringLiteral("H2")}},
                             {QStringLiteral("East"), false, {QStringLiteral("1000"), QStringLiteral("1100")}},
                             {QStringLiteral("North"), false, {QStringLiteral("2000"), QStringLiteral("2000")}},
                             {QStringLiteral("RL"), false, {QStringLiteral("500"), QStringLiteral("480")}},
                             {QStringLiteral("Depth"), false, {QStringLiteral("100"), QStringLiteral("80")}}});
+        db->SetXIndex(1);
+        db->SetYIndex(2);
+        return db;
     }
 
     // Survey stations: both holes straight down.
