@@ -12,6 +12,7 @@
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleScene3DContours.h"
+#include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
 
 #include <QDir>
@@ -135,6 +136,10 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
         return false;
     }
     scene.AddLayer(std::move(voxel));
+    // The drill holes into the soundings' conductive body, with their logs
+    // and assays.
+    if (!AddSampleDrillholes(folder, terrain, scene, error))
+        return false;
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
     return ZrPageDocument::WriteFileAtomically(
