@@ -23,11 +23,9 @@
 
 namespace zr {
 
-namespace {
-
 // Rolling hills over a valley floor about 180 m above sea level, a ridge
 // along the survey's long side and a peak of some 420 m near its east end.
-std::vector<double> Terrain(const GridGeometry& g)
+std::vector<double> SampleTerrain(const GridGeometry& g)
 {
     std::vector<double> values;
     values.reserve(size_t(g.NodeCount()));
@@ -46,8 +44,6 @@ std::vector<double> Terrain(const GridGeometry& g)
     return values;
 }
 
-} // namespace
-
 bool WriteSampleScene3D(const QString& folder, QString& error)
 {
     GridFileHeader survey;
@@ -65,7 +61,7 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     g.cellHeight = survey.cellHeight;
     g.nullValue = kSurferNullValue;
     const QString dem = folder + QStringLiteral("SampleDEM.grd");
-    if (!WriteNativeGrid(dem, g, Terrain(g), &error))
+    if (!WriteNativeGrid(dem, g, SampleTerrain(g), &error))
         return false;
 
     // Paths are stored against the project folder and, for the template, the
