@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class ZrChannel;
 class ZrDataBase;
 
 namespace zr::scene3d::drillholes {
@@ -92,5 +93,34 @@ DrillIntervalRows ReadDrillIntervals(ZrDataBase* db, int idCh, int fromCh, int t
 // collar the collar, at or below the bottom the bottom point. An empty trace
 // gives a point of null coordinates.
 TracePoint PointAtDepth(const DrillHoleTrace& trace, double depth);
+
+// ---- pieces the readers of drill-hole tables share ------------------------
+
+// One survey station of a hole.
+struct SurveyStation {
+    double depth = 0, azimuth = 0, dip = 0;
+};
+
+// Sorts a hole's stations by depth, ascending. Stations of equal depth end up
+// in the order of ExchangeSortStations (the reference: for each i, for each
+// j > i, exchange i and j when j is shallower), also when it is not stable.
+void SortStationsByDepth(std::vector<SurveyStation>& stations);
+void ExchangeSortStations(std::vector<SurveyStation>& stations);
+
+// True when the trace's depths never decrease (every desurveyed trace of
+// stations at depth 0 or more); PointAtDepthOn takes that answer so that
+// many depths on one trace cost a binary search each.
+bool TraceDepthsAscend(const DrillHoleTrace& trace);
+TracePoint PointAtDepthOn(const DrillHoleTrace& trace, double depth, bool ascending);
+
+// The message for a table without a needed column: names the table (its
+// file name) and the column index with what it was to hold.
+QString MissingColumnMessage(ZrDataBase* db, int channel, const QString& role);
+
+// A column of one line read whole, `rows` entries long (slots past the
+// column's end, or all slots of a null channel, are missing): the values, or
+// the texts as ZrChannel::GetData(row, true) shows them, not stripped.
+std::vector<double> ReadColumnValues(const ZrChannel* channel, int rows);
+std::vector<QString> ReadColumnShownTexts(const ZrChannel* channel, int rows);
 
 } // namespace zr::scene3d::drillholes
