@@ -9,12 +9,10 @@
 #include "scene3d/drillholes/DrillIntervalPlacement.h"
 
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -113,22 +111,7 @@ C3DDrillHoleAssay::C3DDrillHoleAssay() : C3DLayer(layer3d::kAssay) {}
 
 C3DDrillHoleAssay::~C3DDrillHoleAssay() { ReleaseGl(); }
 
-void C3DDrillHoleAssay::ReleaseGl()
-{
-    if (!m_vertexBuffer && !m_indexBuffer)
-        return;
-    Gl3DContextScope scope(m_scene);
-    if (scope.HasGl()) {
-        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-        if (m_vertexBuffer)
-            f->glDeleteBuffers(1, &m_vertexBuffer);
-        if (m_indexBuffer)
-            f->glDeleteBuffers(1, &m_indexBuffer);
-    }
-    m_vertexBuffer = 0;
-    m_indexBuffer = 0;
-    m_uploaded = 0;
-}
+void C3DDrillHoleAssay::ReleaseGl() { m_buffer.Release(m_scene); }
 
 bool C3DDrillHoleAssay::CreateIntervals(ZrDataBase* database)
 {
@@ -231,10 +214,10 @@ void C3DDrillHoleAssay::BuildGeometry()
         vertexTotal += vertices;
         indexTotal += AssayIntervalIndices(p, n, s);
     }
-    g.vertices.resize(size_t(vertexTotal) * 3);
-    g.normals.resize(size_t(vertexTotal) * 3);
-    g.colours.resize(size_t(vertexTotal) * 4);
-    g.triangles.resize(size_t(indexTotal));
+    g.mesh.vertices.resize(size_t(vertexTotal));
+    g.mesh.indices.resize(size_t(indexTotal));
+    if (indexTotal > 0)
+        g.mesh.runs.push_back({0, std::uint32_t(indexTotal), -1});
 
     // The arc of each sector in angle steps, shared by every interval.
     const double sector = n ? 360.0 / double(n) : 0.0;
@@ -245,50 +228,48 @@ void C3DDrillHoleAssay::BuildGeometry()
             cosines[size_t(k * (s + 1) + c)] = std::cos(angle);
             sines[size_t(k * (s + 1) + c)] = std::sin(angle);
         }
-    std::vector<std::array<std::uint8_t, 4>> colours(n);
-    const std::uint8_t alpha = std::uint8_t(std::lround(std::clamp(Opacity, 0.0f, 1.0f) * 255.0f));
-    for (size_t k = 0; k < n; ++k) {
-        const std::uint32_t c = Elements[k].clrElement;
-        colours[k] = {std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF), alpha};
-    }
+    std::vector<TubeColour> colours(n);
+    for (size_t k = 0; k < n; ++k)
+        colours[k] = TubeColourOf(Elements[k].clrElement, Opacity);
 
     const D3Point anchor = g.anchor;
     const bool sides = n > 1;
     AssayParallelFor(count, [&](size_t begin, size_t end) {
-        std::vector<D3Point> frameA, frameB;
+        std::vector<TubeFrame> frames;
         for (size_t i = begin; i < end; ++i) {
             if (g.intervalCount[i] == 0)
                 continue;
             const AssayInterval& interval = Intervals[i];
             const size_t p = interval.Points.size();
-            frameA.resize(p);
-            frameB.resize(p);
+            frames.resize(p);
             for (size_t j = 0; j < p; ++j)
-                IntervalRingFrame(interval.Directions[j], frameA[j], frameB[j]);
+                frames[j] = MakeTubeFrame(interval.Directions[j]);
             std::uint32_t v = g.intervalFirst[i];
-            std::uint32_t* idx = g.triangles.data() + indexAt[i];
+            std::uint32_t* idx = g.mesh.indices.data() + indexAt[i];
             const D3Point top = NormalizedDirection(interval.Directions.front());
             const D3Point lastDirection = NormalizedDirection(interval.Directions.back());
             const D3Point bottom{-lastDirection.x, -lastDirection.y, -lastDirection.z};
             for (size_t k = 0; k < n; ++k) {
                 const double R = double(float(interval.Radii[k]));
-                const std::array<std::uint8_t, 4>& colour = colours[k];
+                const TubeColour colour = colours[k];
                 auto put = [&](const TracePoint& at, const D3Point& offset, const D3Point& normal) {
-                    float* pv = &g.vertices[size_t(v) * 3];
-                    pv[0] = float(at.x + offset.x - anchor.x);
-                    pv[1] = float(at.y + offset.y - anchor.y);
-                    pv[2] = float(at.z + offset.z - anchor.z);
-                    float* pn = &g.normals[size_t(v) * 3];
-                    pn[0] = float(normal.x);
-                    pn[1] = float(normal.y);
-                    pn[2] = float(normal.z);
-                    std::copy(colour.begin(), colour.end(), &g.colours[size_t(v) * 4]);
+                    TubeVertex& out = g.mesh.vertices[v];
+                    out.x = float(at.x + offset.x - anchor.x);
+                    out.y = float(at.y + offset.y - anchor.y);
+                    out.z = float(at.z + offset.z - anchor.z);
+                    out.nx = float(normal.x);
+                    out.ny = float(normal.y);
+                    out.nz = float(normal.z);
+                    out.r = colour.r;
+                    out.g = colour.g;
+                    out.b = colour.b;
+                    out.a = colour.a;
                     return v++;
                 };
                 auto arc = [&](size_t j, std::uint64_t c) {
                     const double cs = cosines[size_t(k * (s + 1) + c)], sn = sines[size_t(k * (s + 1) + c)];
-                    const D3Point& a = frameA[j];
-                    const D3Point& b = frameB[j];
+                    const D3Point& a = frames[j].u;
+                    const D3Point& b = frames[j].v;
                     return D3Point{(a.x * cs + b.x * sn) * R, (a.y * cs + b.y * sn) * R, (a.z * cs + b.z * sn) * R};
                 };
                 auto cap = [&](size_t j, const D3Point& normal) {
@@ -390,37 +371,7 @@ void C3DDrillHoleAssay::ReplaceContents(C3DDrillHoleAssay&& built)
     AdoptGeometry();
 }
 
-bool C3DDrillHoleAssay::Upload()
-{
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context)
-        return false;
-    QOpenGLFunctions* f = context->functions();
-    if (!m_vertexBuffer)
-        f->glGenBuffers(1, &m_vertexBuffer);
-    if (!m_indexBuffer)
-        f->glGenBuffers(1, &m_indexBuffer);
-    if (!m_vertexBuffer || !m_indexBuffer)
-        return false;
-    const AssayGeometry& g = m_geometry;
-    const qsizetype vertexBytes = qsizetype(g.vertices.size() * sizeof(float));
-    const qsizetype normalBytes = qsizetype(g.normals.size() * sizeof(float));
-    const qsizetype colourBytes = qsizetype(g.colours.size());
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    f->glBufferData(GL_ARRAY_BUFFER, vertexBytes + normalBytes + colourBytes, nullptr, GL_STATIC_DRAW);
-    if (vertexBytes) {
-        f->glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, g.vertices.data());
-        f->glBufferSubData(GL_ARRAY_BUFFER, vertexBytes, normalBytes, g.normals.data());
-        f->glBufferSubData(GL_ARRAY_BUFFER, vertexBytes + normalBytes, colourBytes, g.colours.data());
-    }
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, qsizetype(g.triangles.size() * sizeof(std::uint32_t)),
-                    g.triangles.empty() ? nullptr : g.triangles.data(), GL_STATIC_DRAW);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    m_uploaded = m_generation;
-    return true;
-}
+bool C3DDrillHoleAssay::Upload() { return m_buffer.Upload(m_geometry.mesh, m_generation); }
 
 void C3DDrillHoleAssay::Draw(const D3Point& origin)
 {
@@ -433,38 +384,21 @@ void C3DDrillHoleAssay::Draw(const D3Point& origin)
         return;
     if (m_generation == 0)
         BuildGeometry();
-    if (m_uploaded != m_generation && !Upload())
+    if (m_buffer.Generation() != m_generation && !Upload())
         return;
-    const AssayGeometry& g = m_geometry;
-    if (g.triangles.empty())
+    if (!m_buffer.HasTriangles())
         return;
-    QOpenGLFunctions* f = context->functions();
+    const D3Point& anchor = m_geometry.anchor;
 
     glPushMatrix();
     glDepthMask(GL_TRUE);
     glEnable(GL_MULTISAMPLE);
-    glTranslated(g.anchor.x - origin.x, g.anchor.y - origin.y, (g.anchor.z - zBase) * zScale - origin.z);
+    glTranslated(anchor.x - origin.x, anchor.y - origin.y, (anchor.z - zBase) * zScale - origin.z);
     glScaled(1.0, 1.0, zScale);
     glTranslated(0.0, 0.0, zShift);
     glEnable(GL_LIGHTING);
-
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    const size_t vertexBytes = g.vertices.size() * sizeof(float);
-    const size_t normalBytes = g.normals.size() * sizeof(float);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(vertexBytes));
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, reinterpret_cast<const void*>(vertexBytes + normalBytes));
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    glDrawElements(GL_TRIANGLES, GLsizei(g.triangles.size()), GL_UNSIGNED_INT, nullptr);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-
+    glDisable(GL_TEXTURE_2D);
+    m_buffer.Draw();
     glDisable(GL_MULTISAMPLE);
     glDepthMask(GL_FALSE);
     glPopMatrix();

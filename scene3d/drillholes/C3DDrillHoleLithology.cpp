@@ -66,13 +66,6 @@ void LithologyParallelFor(size_t n, Fn fn)
         w.join();
 }
 
-void PutFloat3(float* out, double x, double y, double z)
-{
-    out[0] = float(x);
-    out[1] = float(y);
-    out[2] = float(z);
-}
-
 void ReadLithologyPoints(CArchive& ar, int version, std::vector<TracePoint>& points, std::int32_t n)
 {
     points.resize(size_t(n));
@@ -112,26 +105,15 @@ C3DDrillHoleLithology::~C3DDrillHoleLithology() { ReleaseGl(); }
 
 void C3DDrillHoleLithology::ReleaseGl()
 {
-    const bool anyTexture = std::any_of(m_textures.begin(), m_textures.end(), [](unsigned t) { return t != 0; });
-    if (!m_vertexBuffer && !m_indexBuffer && !anyTexture) {
-        m_textures.clear();
-        return;
+    m_buffer.Release(m_scene);
+    if (std::any_of(m_textures.begin(), m_textures.end(), [](unsigned t) { return t != 0; })) {
+        Gl3DContextScope scope(m_scene);
+        if (scope.HasGl())
+            for (unsigned t : m_textures)
+                if (t)
+                    glDeleteTextures(1, &t);
     }
-    Gl3DContextScope scope(m_scene);
-    if (scope.HasGl()) {
-        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-        if (m_vertexBuffer)
-            f->glDeleteBuffers(1, &m_vertexBuffer);
-        if (m_indexBuffer)
-            f->glDeleteBuffers(1, &m_indexBuffer);
-        for (unsigned t : m_textures)
-            if (t)
-                glDeleteTextures(1, &t);
-    }
-    m_vertexBuffer = 0;
-    m_indexBuffer = 0;
     m_textures.clear();
-    m_uploaded = 0;
 }
 
 float C3DDrillHoleLithology::PatternRepeatForZoom(float zoom) { return std::floor(zoom * 2.0f) * 0.5f; }
@@ -223,7 +205,7 @@ void C3DDrillHoleLithology::BuildGeometry()
     }
 
     // Where every interval's vertices and indices go: vertices in interval
-    // order, indices grouped by entry so that each group is one draw.
+    // order, indices grouped by entry so that each group is one run.
     const size_t entries = Patterns.size();
     std::vector<std::uint64_t> groupIndices(entries, 0);
     std::uint64_t vertexTotal = 0;
@@ -243,29 +225,29 @@ void C3DDrillHoleLithology::BuildGeometry()
         vertexTotal += vertices;
         groupIndices[size_t(entry[i])] += 2 * kLithologyCapIndices + (n - 1) * kLithologySegmentIndices;
     }
-    std::vector<std::uint64_t> groupStart(entries, 0);
+    std::vector<std::uint64_t> running(entries, 0);
     std::uint64_t indexTotal = 0;
     for (size_t e = 0; e < entries; ++e) {
-        groupStart[e] = indexTotal;
-        if (groupIndices[e] > 0)
-            g.groups.push_back({int(e), std::uint32_t(indexTotal), std::uint32_t(groupIndices[e])});
+        running[e] = indexTotal;
+        if (groupIndices[e] > 0) {
+            TubeRun run;
+            run.firstIndex = std::uint32_t(indexTotal);
+            run.indexCount = std::uint32_t(groupIndices[e]);
+            run.pattern = int(e);
+            g.mesh.runs.push_back(run);
+        }
         indexTotal += groupIndices[e];
     }
     std::vector<std::uint64_t> indexAt(count, 0);
-    {
-        std::vector<std::uint64_t> running = groupStart;
-        for (size_t i = 0; i < count; ++i) {
-            if (entry[i] < 0)
-                continue;
-            indexAt[i] = running[size_t(entry[i])];
-            running[size_t(entry[i])] += 2 * kLithologyCapIndices +
-                                         (Intervals[i].Points.size() - 1) * kLithologySegmentIndices;
-        }
+    for (size_t i = 0; i < count; ++i) {
+        if (entry[i] < 0)
+            continue;
+        indexAt[i] = running[size_t(entry[i])];
+        running[size_t(entry[i])] += 2 * kLithologyCapIndices +
+                                     (Intervals[i].Points.size() - 1) * kLithologySegmentIndices;
     }
-    g.vertices.resize(size_t(vertexTotal) * 3);
-    g.normals.resize(size_t(vertexTotal) * 3);
-    g.texCoords.resize(size_t(vertexTotal) * 2);
-    g.triangles.resize(size_t(indexTotal));
+    g.mesh.vertices.resize(size_t(vertexTotal));
+    g.mesh.indices.resize(size_t(indexTotal));
 
     std::array<double, kLithologySides> cosines{}, sines{};
     for (int m = 0; m < kLithologySides; ++m) {
@@ -275,30 +257,31 @@ void C3DDrillHoleLithology::BuildGeometry()
 
     const D3Point anchor = g.anchor;
     LithologyParallelFor(count, [&](size_t begin, size_t end) {
-        std::vector<D3Point> ringA, ringB;
+        std::vector<TubeFrame> frames;
         for (size_t i = begin; i < end; ++i) {
             if (entry[i] < 0)
                 continue;
             const LithologyInterval& interval = Intervals[i];
             const size_t n = interval.Points.size();
-            ringA.resize(n);
-            ringB.resize(n);
+            frames.resize(n);
             for (size_t j = 0; j < n; ++j)
-                IntervalRingFrame(interval.Directions[j], ringA[j], ringB[j]);
+                frames[j] = MakeTubeFrame(interval.Directions[j]);
             std::uint32_t v = g.intervalFirst[i];
-            std::uint32_t* idx = g.triangles.data() + indexAt[i];
+            std::uint32_t* idx = g.mesh.indices.data() + indexAt[i];
             auto put = [&](size_t j, int m, const D3Point& normal, float s, float t) {
                 const TracePoint& p = interval.Points[j];
                 const double c = cosines[size_t(m)], sn = sines[size_t(m)];
-                const D3Point& a = ringA[j];
-                const D3Point& b = ringB[j];
-                const double ox = r * (a.x * c + b.x * sn), oy = r * (a.y * c + b.y * sn),
-                             oz = r * (a.z * c + b.z * sn);
-                PutFloat3(&g.vertices[size_t(v) * 3], p.x + ox - anchor.x, p.y + oy - anchor.y,
-                          p.z + oz - anchor.z);
-                PutFloat3(&g.normals[size_t(v) * 3], normal.x, normal.y, normal.z);
-                g.texCoords[size_t(v) * 2] = s;
-                g.texCoords[size_t(v) * 2 + 1] = t;
+                const TubeFrame& f = frames[j];
+                TubeVertex& out = g.mesh.vertices[v];
+                out.x = float(p.x + r * (f.u.x * c + f.v.x * sn) - anchor.x);
+                out.y = float(p.y + r * (f.u.y * c + f.v.y * sn) - anchor.y);
+                out.z = float(p.z + r * (f.u.z * c + f.v.z * sn) - anchor.z);
+                out.nx = float(normal.x);
+                out.ny = float(normal.y);
+                out.nz = float(normal.z);
+                out.s = s;
+                out.t = t;
+                out.r = out.g = out.b = 255; // the draw's grey modulates the pattern instead
                 return v++;
             };
             auto cap = [&](size_t j, const D3Point& normal) {
@@ -322,11 +305,11 @@ void C3DDrillHoleLithology::BuildGeometry()
                 const float t = circumference > 0.0f
                                     ? float((interval.Points[j].depth - d0) / double(circumference))
                                     : 0.0f;
+                const TubeFrame& f = frames[j];
                 for (int m = 0; m <= kLithologySides; ++m) {
                     const int mm = m % kLithologySides;
                     const double c = cosines[size_t(mm)], sn = sines[size_t(mm)];
-                    const D3Point normal{ringA[j].x * c + ringB[j].x * sn, ringA[j].y * c + ringB[j].y * sn,
-                                         ringA[j].z * c + ringB[j].z * sn};
+                    const D3Point normal{f.u.x * c + f.v.x * sn, f.u.y * c + f.v.y * sn, f.u.z * c + f.v.z * sn};
                     put(j, mm, normal, float(m) / float(kLithologySides), t);
                 }
             }
@@ -427,30 +410,7 @@ bool C3DDrillHoleLithology::Upload()
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    if (!m_vertexBuffer)
-        f->glGenBuffers(1, &m_vertexBuffer);
-    if (!m_indexBuffer)
-        f->glGenBuffers(1, &m_indexBuffer);
-    if (!m_vertexBuffer || !m_indexBuffer)
-        return false;
-    const LithologyGeometry& g = m_geometry;
-    const qsizetype vertexBytes = qsizetype(g.vertices.size() * sizeof(float));
-    const qsizetype normalBytes = qsizetype(g.normals.size() * sizeof(float));
-    const qsizetype texBytes = qsizetype(g.texCoords.size() * sizeof(float));
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    f->glBufferData(GL_ARRAY_BUFFER, vertexBytes + normalBytes + texBytes, nullptr, GL_STATIC_DRAW);
-    if (vertexBytes) {
-        f->glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, g.vertices.data());
-        f->glBufferSubData(GL_ARRAY_BUFFER, vertexBytes, normalBytes, g.normals.data());
-        f->glBufferSubData(GL_ARRAY_BUFFER, vertexBytes + normalBytes, texBytes, g.texCoords.data());
-    }
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, qsizetype(g.triangles.size() * sizeof(std::uint32_t)),
-                    g.triangles.empty() ? nullptr : g.triangles.data(), GL_STATIC_DRAW);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    m_uploaded = m_generation;
-    return true;
+    return m_buffer.Upload(m_geometry.mesh, m_generation);
 }
 
 void C3DDrillHoleLithology::Draw(const D3Point& origin)
@@ -463,12 +423,11 @@ void C3DDrillHoleLithology::Draw(const D3Point& origin)
     PatternRepeat = PatternRepeatForZoom(m_scene ? m_scene->ViewZoom : 1.0f);
     if (m_generation == 0)
         BuildGeometry(); // read from a file and never built
-    if (m_uploaded != m_generation && !Upload())
+    if (m_buffer.Generation() != m_generation && !Upload())
         return;
-    const LithologyGeometry& g = m_geometry;
-    if (g.triangles.empty())
+    if (!m_buffer.HasTriangles())
         return;
-    QOpenGLFunctions* f = context->functions();
+    const D3Point& anchor = m_geometry.anchor;
     const float repeat = EffectivePatternRepeat(PatternRepeat);
     GLint envMode = GL_MODULATE;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
@@ -478,7 +437,7 @@ void C3DDrillHoleLithology::Draw(const D3Point& origin)
     glEnable(GL_MULTISAMPLE);
     // The anchor in double, then the vertical placement in the order that
     // lands a stored elevation z at (z - zBase + zShift) * zScale.
-    glTranslated(g.anchor.x - origin.x, g.anchor.y - origin.y, (g.anchor.z - zBase) * zScale - origin.z);
+    glTranslated(anchor.x - origin.x, anchor.y - origin.y, (anchor.z - zBase) * zScale - origin.z);
     glScaled(1.0, 1.0, zScale);
     glTranslated(0.0, 0.0, zShift);
     // The zoom's repeat scales every texture coordinate.
@@ -490,22 +449,13 @@ void C3DDrillHoleLithology::Draw(const D3Point& origin)
 
     glEnable(GL_LIGHTING);
     const float grey = LithologyGrey(m_scene ? m_scene->ViewLight : 0.8f);
-    glColor4f(grey, grey, grey, Opacity);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    const size_t vertexBytes = g.vertices.size() * sizeof(float);
-    const size_t normalBytes = g.normals.size() * sizeof(float);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(vertexBytes));
-    glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(vertexBytes + normalBytes));
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    for (const LithologyGeometry::Group& group : g.groups) {
+    m_buffer.Draw([&](int pattern) {
+        // One grey for the whole layer: the vertex colours are not used.
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4f(grey, grey, grey, Opacity);
         const unsigned texture =
-            group.pattern >= 0 && size_t(group.pattern) < m_textures.size() ? m_textures[size_t(group.pattern)] : 0;
+            pattern >= 0 && size_t(pattern) < m_textures.size() ? m_textures[size_t(pattern)] : 0;
         if (texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, texture);
@@ -513,14 +463,7 @@ void C3DDrillHoleLithology::Draw(const D3Point& origin)
             glDisable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, 0);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(group.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(group.first) * sizeof(std::uint32_t)));
-    }
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    });
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);

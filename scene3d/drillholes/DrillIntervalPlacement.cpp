@@ -1,6 +1,7 @@
 #include "scene3d/drillholes/DrillIntervalPlacement.h"
 
 #include "scene3d/drillholes/DrillHoleTables.h"
+#include "scene3d/drillholes/DrillTubeGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,12 +162,9 @@ double DeepestTraceDepth(const std::vector<DrillHoleTrace>& traces)
 
 void IntervalRingFrame(const D3Point& d, D3Point& a, D3Point& b)
 {
-    a = {0.0, d.z, -d.y}; // d x (1, 0, 0)
-    if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0)
-        a = {-d.z, 0.0, d.x}; // d x (0, 1, 0)
-    b = {d.y * a.z - d.z * a.y, d.z * a.x - d.x * a.z, d.x * a.y - d.y * a.x};
-    a = NormalizedDirection(a);
-    b = NormalizedDirection(b);
+    const TubeFrame frame = MakeTubeFrame(d);
+    a = frame.u;
+    b = frame.v;
 }
 
 D3Point NormalizedDirection(const D3Point& d)

@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
@@ -39,6 +41,20 @@ QTableWidgetItem* CentredTableItem(const QString& text)
     item->setTextAlignment(Qt::AlignCenter);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
+}
+
+void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths)
+{
+    QHeaderView* header = table.horizontalHeader();
+    int total = 0;
+    int c = 0;
+    for (int width : widths) {
+        const int fitted = std::max(width, header->sectionSizeHint(c));
+        table.setColumnWidth(c++, fitted);
+        total += fitted;
+    }
+    header->setStretchLastSection(true);
+    table.setMinimumWidth(total + 2 * table.frameWidth() + 4);
 }
 
 bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent)
@@ -165,6 +181,8 @@ CDlg3DDHLithyBatchSet::CDlg3DDHLithyBatchSet(QWidget* parent) : CZoralDialogEx(p
         apply->setText(Tr("Apply", "应用"));
 
     auto* outer = new QVBoxLayout(this);
+    // Never smaller than what the rows need, whatever the screen.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     outer->addWidget(lists, 1);
     outer->addLayout(style);
     outer->addWidget(buttons);

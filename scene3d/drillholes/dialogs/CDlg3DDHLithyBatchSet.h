@@ -10,6 +10,7 @@
 #include "scene3d/drillholes/DrillHoleTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class QCheckBox;
@@ -17,6 +18,7 @@ class QColor;
 class QComboBox;
 class QListWidget;
 class QString;
+class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
@@ -32,6 +34,9 @@ bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* paren
 // 0x00BBGGRR as a colour, and a read-only table cell with centred text.
 QColor DrillQColor(std::uint32_t color);
 QTableWidgetItem* CentredTableItem(const QString& text);
+// Gives a table's columns the widths asked for, each at least as wide as
+// its heading, and the table room for all of them.
+void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths);
 
 } // namespace zr::scene3d::drillholes
 

@@ -104,7 +104,12 @@ void MergeLithologyCodes(ZrDataBase* db, int codeChannel, int nameChannel, std::
         const ZrChannel* names = nameChannel >= 0 ? line->GetChannel(nameChannel) : nullptr;
         const std::vector<QString> codeTexts = codes->GetChannelTexts();
         const std::vector<QString> nameTexts = names ? names->GetChannelTexts() : std::vector<QString>();
+        // Logs repeat a code over many rows: a row with the text of the row
+        // before finds the entry that row found, already seen and named.
+        const QString* lastText = nullptr;
         for (size_t r = 0; r < codeTexts.size(); ++r) {
+            if (lastText && codeTexts[r] == *lastText)
+                continue;
             const QString code = codeTexts[r].trimmed();
             if (code.isEmpty())
                 continue;
@@ -124,6 +129,7 @@ void MergeLithologyCodes(ZrDataBase* db, int codeChannel, int nameChannel, std::
                 patterns[size_t(found)].VeinstrCode = r < nameTexts.size() ? nameTexts[r] : QString();
                 seen[size_t(found)] = 1;
             }
+            lastText = &codeTexts[r];
         }
     }
     std::vector<DHLithyPattern> kept;
@@ -178,11 +184,8 @@ CDlg3DDHLithyGeoParam::CDlg3DDHLithyGeoParam(QWidget* parent) : CZoralDialogEx(p
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(true);
     m_table->verticalHeader()->setVisible(false);
-    m_table->setColumnWidth(0, 80);
-    m_table->setColumnWidth(1, 120);
-    m_table->setColumnWidth(2, 100);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setMinimumSize(320, 220);
+    dh::SetTableColumnWidths(*m_table, {80, 120, 100});
+    m_table->setMinimumHeight(220);
     m_table->setToolTip(Tr("The lithology codes of the selected lines; grey rows are not drawn",
                            "所选测线中的岩性代码；灰色行不绘制"));
     SetControlId(m_table, kTable);
@@ -244,6 +247,8 @@ CDlg3DDHLithyGeoParam::CDlg3DDHLithyGeoParam(QWidget* parent) : CZoralDialogEx(p
     QDialogButtonBox* buttons =
         zrtool::MakeToolButtonsRunningOk(this, Tr("Keep these styles", "保存这些样式"), [this] { OnOK(); });
     auto* outer = new QVBoxLayout(this);
+    // Never smaller than what the rows need, whatever the screen.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     outer->addLayout(top);
     outer->addLayout(middle, 1);
     outer->addWidget(buttons);

@@ -82,11 +82,8 @@ CDlg3DDrillHoleAssay::CDlg3DDrillHoleAssay(QWidget* parent) : CDlg3DLayerDialog(
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(true);
     m_table->verticalHeader()->setVisible(false);
-    m_table->setColumnWidth(0, 80);
-    m_table->setColumnWidth(1, 100);
-    m_table->setColumnWidth(2, 80);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setMinimumSize(280, 160);
+    dh::SetTableColumnWidths(*m_table, {80, 100, 80});
+    m_table->setMinimumHeight(160);
     m_table->setToolTip(Tr("The elements drawn, one sector each, in this order", "绘制的元素，每个一个扇区，按此顺序"));
     SetControlId(m_table, kTable);
     m_elementId = MakeEdit(this, Tr("The number of the element shown", "当前元素的序号"), kElementId);
@@ -133,6 +130,8 @@ CDlg3DDrillHoleAssay::CDlg3DDrillHoleAssay(QWidget* parent) : CDlg3DLayerDialog(
     QDialogButtonBox* buttons =
         zrtool::MakeToolButtonsRunningOk(this, Tr("Use these assay inputs", "使用这些化验输入"), [this] { OnOK(); });
     auto* outer = new QVBoxLayout(this);
+    // Never smaller than what the rows need, whatever the screen.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     outer->addLayout(form);
     outer->addWidget(elements, 1);
     outer->addWidget(buttons);

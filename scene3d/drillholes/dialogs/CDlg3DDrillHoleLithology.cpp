@@ -140,6 +140,8 @@ CDlg3DDrillHoleLithology::CDlg3DDrillHoleLithology(QWidget* parent) : CDlg3DLaye
     QDialogButtonBox* buttons =
         zrtool::MakeToolButtonsRunningOk(this, Tr("Use these lithology inputs", "使用这些岩性输入"), [this] { OnOK(); });
     auto* outer = new QVBoxLayout(this);
+    // Never smaller than what the rows need, whatever the screen.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     outer->addLayout(form);
     outer->addWidget(buttons);
     setMinimumWidth(420);

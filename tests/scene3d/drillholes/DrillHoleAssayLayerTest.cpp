@@ -115,12 +115,6 @@ TEST(DrillHoleAssayLayerTest, CreateIntervalsScalesOverEveryUsableRowAndPlacesTh
     EXPECT_EQ(layer.Intervals.size(), 2u);
 }
 
-D3Point Unit(double x, double y, double z)
-{
-    const double l = std::sqrt(x * x + y * y + z * z);
-    return {x / l, y / l, z / l};
-}
-
 TEST(DrillHoleAssayLayerTest, FourElementsGiveFourClosedQuarterTubes)
 {
     C3DDrillHoleAssay layer;
@@ -135,27 +129,28 @@ TEST(DrillHoleAssayLayerTest, FourElementsGiveFourClosedQuarterTubes)
     const std::uint32_t perSector = 2 * (s + 2) + 2 * (s + 1 + 1);
     ASSERT_EQ(g.intervalCount[0], 4 * perSector);
     // Per sector: two caps of 6 triangles, one segment of 6 + 2 flat sides.
-    ASSERT_EQ(g.triangles.size(), size_t(4 * (2 * s + 2 * (s + 2)) * 3));
+    ASSERT_EQ(g.mesh.indices.size(), size_t(4 * (2 * s + 2 * (s + 2)) * 3));
+    ASSERT_EQ(g.mesh.runs.size(), 1u); // one draw call
     for (std::uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         const std::uint32_t first = g.intervalFirst[0] + k * perSector;
         // The top cap's first arc vertex lies at angle k × 90 degrees at radius k + 1.
-        const float* arc0 = &g.vertices[size_t(first + 1) * 3];
+        const TubeVertex& arc0 = g.mesh.vertices[first + 1];
         const double angle = k * kPi / 2;
         const D3Point expected{-std::sin(angle), -std::cos(angle), 0};
-        EXPECT_NEAR(arc0[0] + g.anchor.x, expected.x * (k + 1), 1e-5);
-        EXPECT_NEAR(arc0[1] + g.anchor.y, expected.y * (k + 1), 1e-5);
-        EXPECT_NEAR(arc0[2] + g.anchor.z, -10, 1e-5);
+        EXPECT_NEAR(arc0.x + g.anchor.x, expected.x * (k + 1), 1e-5);
+        EXPECT_NEAR(arc0.y + g.anchor.y, expected.y * (k + 1), 1e-5);
+        EXPECT_NEAR(arc0.z + g.anchor.z, -10, 1e-5);
         // Every vertex of the sector in its element's colour.
         const std::uint32_t c = layer.Elements[k].clrElement;
         for (std::uint32_t v = first; v < first + perSector; ++v) {
-            ASSERT_EQ(g.colours[size_t(v) * 4], c & 0xFF);
-            ASSERT_EQ(g.colours[size_t(v) * 4 + 1], (c >> 8) & 0xFF);
-            ASSERT_EQ(g.colours[size_t(v) * 4 + 2], (c >> 16) & 0xFF);
-            ASSERT_EQ(g.colours[size_t(v) * 4 + 3], 255);
+            const TubeVertex& vertex = g.mesh.vertices[v];
+            ASSERT_EQ(vertex.r, c & 0xFF);
+            ASSERT_EQ(vertex.g, (c >> 8) & 0xFF);
+            ASSERT_EQ(vertex.b, (c >> 16) & 0xFF);
+            ASSERT_EQ(vertex.a, 255);
         }
     }
-    (void)Unit;
 }
 
 TEST(DrillHoleAssayLayerTest, OneElementIsAFullTubeOf24Steps)
@@ -169,13 +164,13 @@ TEST(DrillHoleAssayLayerTest, OneElementIsAFullTubeOf24Steps)
     const AssayGeometry& g = layer.Geometry();
     // Two caps of 26 and three points of 25 arc vertices; no axis vertices.
     ASSERT_EQ(g.intervalCount[0], 2u * 26 + 3u * 25);
-    ASSERT_EQ(g.triangles.size(), size_t((2 * 24 + 2 * 24 * 2) * 3));
+    ASSERT_EQ(g.mesh.indices.size(), size_t((2 * 24 + 2 * 24 * 2) * 3));
     // The body: every arc vertex at radius 2 from its point.
     const std::uint32_t body = 2 * 26;
     for (std::uint32_t j = 0; j < 2; ++j)
         for (std::uint32_t c = 0; c <= 24; ++c) {
-            const float* v = &g.vertices[size_t(body + j * 25 + c) * 3];
-            EXPECT_NEAR(std::hypot(v[0] + g.anchor.x, v[1] + g.anchor.y), 2.0, 1e-5);
+            const TubeVertex& v = g.mesh.vertices[body + j * 25 + c];
+            EXPECT_NEAR(std::hypot(v.x + g.anchor.x, v.y + g.anchor.y), 2.0, 1e-5);
         }
 }
 
@@ -206,8 +201,8 @@ TEST(DrillHoleAssayLayerTest, AnOpacityChangeRebuildsTheColours)
     EXPECT_GT(layer.GeometryGeneration(), generation);
     const AssayGeometry& g = layer.Geometry();
     ASSERT_GT(g.VertexCount(), 0u);
-    for (size_t v = 0; v < g.VertexCount(); ++v)
-        ASSERT_EQ(g.colours[v * 4 + 3], 128);
+    for (const TubeVertex& v : g.mesh.vertices)
+        ASSERT_EQ(v.a, 128);
 
     // The same opacity again: nothing is rebuilt.
     const std::uint64_t rebuilt = layer.GeometryGeneration();
@@ -371,7 +366,7 @@ TEST(DrillHoleAssayLayerTest, ReplaceContentsKeepsTheLayersOwnPlaceAndOpacity)
     EXPECT_EQ(layer.BuiltOpacity, 0.25f);
     const AssayGeometry& g = layer.Geometry();
     ASSERT_GT(g.VertexCount(), 0u);
-    EXPECT_EQ(g.colours[3], 64);
+    EXPECT_EQ(g.mesh.vertices[0].a, 64);
 }
 
 } // namespace assay_layer_test

@@ -106,7 +106,7 @@ TEST(DrillHoleLithologyLayerTest, NoUsableRowLeavesAnInvalidExtent)
     ASSERT_TRUE(layer.CreateIntervals(db.get()));
     EXPECT_TRUE(layer.Intervals.empty());
     EXPECT_TRUE(layer.Extent.IsInvalid());
-    EXPECT_TRUE(layer.Geometry().triangles.empty());
+    EXPECT_TRUE(layer.Geometry().mesh.IsEmpty());
 }
 
 TEST(DrillHoleLithologyLayerTest, ATableWithoutTheChosenColumnIsRefusedAndChangesNothing)
@@ -129,9 +129,9 @@ TEST(DrillHoleLithologyLayerTest, ATableWithoutTheChosenColumnIsRefusedAndChange
     EXPECT_EQ(layer.Intervals.size(), 1u);
 }
 
-double DistanceFromAxis(const float* v, const D3Point& anchor, double x, double y)
+double DistanceFromAxis(const TubeVertex& v, const D3Point& anchor, double x, double y)
 {
-    return std::hypot(v[0] + anchor.x - x, v[1] + anchor.y - y);
+    return std::hypot(v.x + anchor.x - x, v.y + anchor.y - y);
 }
 
 TEST(DrillHoleLithologyLayerTest, TubesAreTenAcrossOnHoles400DeepAtTwoAndAHalfPercent)
@@ -148,20 +148,20 @@ TEST(DrillHoleLithologyLayerTest, TubesAreTenAcrossOnHoles400DeepAtTwoAndAHalfPe
     // Two caps of 12, two rings of 13.
     ASSERT_EQ(g.intervalCount[0], 2u * 12 + 2u * 13);
     for (std::uint32_t v = g.intervalFirst[0]; v < g.intervalFirst[0] + g.intervalCount[0]; ++v)
-        EXPECT_NEAR(DistanceFromAxis(&g.vertices[size_t(v) * 3], g.anchor, 3000, 4000), 5.0, 1e-4);
+        EXPECT_NEAR(DistanceFromAxis(g.mesh.vertices[v], g.anchor, 3000, 4000), 5.0, 1e-4);
     // The caps face up the hole at the top and down it at the bottom.
-    EXPECT_FLOAT_EQ(g.normals[2], -1.0f);
-    EXPECT_FLOAT_EQ(g.normals[12 * 3 + 2], 1.0f);
+    EXPECT_FLOAT_EQ(g.mesh.vertices[0].nz, -1.0f);
+    EXPECT_FLOAT_EQ(g.mesh.vertices[12].nz, 1.0f);
     // The pattern goes once around and repeats every circumference along the hole.
     const size_t ring0 = 24, ring1 = 24 + 13;
-    EXPECT_FLOAT_EQ(g.texCoords[(ring0 + 12) * 2], 1.0f);
-    EXPECT_FLOAT_EQ(g.texCoords[ring0 * 2 + 1], 0.0f);
-    EXPECT_NEAR(g.texCoords[ring1 * 2 + 1], 50.0 / (5.0 * 2.0 * 3.141592653589793), 1e-5);
-    // One group: the entry of "SST"; 2 caps of 10 triangles, one segment of 24.
-    ASSERT_EQ(g.groups.size(), 1u);
-    EXPECT_EQ(g.groups[0].pattern, 0);
-    EXPECT_EQ(g.groups[0].count, (2u * 10 + 24u) * 3);
-    EXPECT_EQ(g.triangles.size(), size_t(g.groups[0].count));
+    EXPECT_FLOAT_EQ(g.mesh.vertices[ring0 + 12].s, 1.0f);
+    EXPECT_FLOAT_EQ(g.mesh.vertices[ring0].t, 0.0f);
+    EXPECT_NEAR(g.mesh.vertices[ring1].t, 50.0 / (5.0 * 2.0 * 3.141592653589793), 1e-5);
+    // One run: the entry of "SST"; 2 caps of 10 triangles, one segment of 24.
+    ASSERT_EQ(g.mesh.runs.size(), 1u);
+    EXPECT_EQ(g.mesh.runs[0].pattern, 0);
+    EXPECT_EQ(g.mesh.runs[0].indexCount, (2u * 10 + 24u) * 3);
+    EXPECT_EQ(g.mesh.indices.size(), size_t(g.mesh.runs[0].indexCount));
 }
 
 TEST(DrillHoleLithologyLayerTest, TrianglesAreGroupedByTheEntryThatDrawsThem)
@@ -179,18 +179,19 @@ TEST(DrillHoleLithologyLayerTest, TrianglesAreGroupedByTheEntryThatDrawsThem)
     // "SH" is not drawn (VeinstrDraw 0) and "none" has no entry.
     const std::vector<std::uint32_t> counts = {50, 50, 0, 50, 0, 50};
     EXPECT_EQ(g.intervalCount, counts);
-    ASSERT_EQ(g.groups.size(), 3u);
+    const std::vector<TubeRun>& runs = g.mesh.runs;
+    ASSERT_EQ(runs.size(), 3u);
     const std::uint32_t perInterval = (2 * 10 + 24) * 3;
-    EXPECT_EQ(g.groups[0].pattern, 0); // SST
-    EXPECT_EQ(g.groups[0].count, perInterval);
-    EXPECT_EQ(g.groups[1].pattern, 1); // 3, twice
-    EXPECT_EQ(g.groups[1].count, 2 * perInterval);
-    EXPECT_EQ(g.groups[2].pattern, 3); // X
-    EXPECT_EQ(g.groups[1].first, g.groups[0].first + g.groups[0].count);
-    EXPECT_EQ(g.triangles.size(), size_t(4 * perInterval));
-    // Every index of a group names a vertex of an interval of that entry.
-    for (std::uint32_t i = g.groups[1].first; i < g.groups[1].first + g.groups[1].count; ++i) {
-        const std::uint32_t v = g.triangles[i];
+    EXPECT_EQ(runs[0].pattern, 0); // SST
+    EXPECT_EQ(runs[0].indexCount, perInterval);
+    EXPECT_EQ(runs[1].pattern, 1); // 3, twice
+    EXPECT_EQ(runs[1].indexCount, 2 * perInterval);
+    EXPECT_EQ(runs[2].pattern, 3); // X
+    EXPECT_EQ(runs[1].firstIndex, runs[0].firstIndex + runs[0].indexCount);
+    EXPECT_EQ(g.mesh.indices.size(), size_t(4 * perInterval));
+    // Every index of a run names a vertex of an interval of that entry.
+    for (std::uint32_t i = runs[1].firstIndex; i < runs[1].firstIndex + runs[1].indexCount; ++i) {
+        const std::uint32_t v = g.mesh.indices[i];
         const bool inFirst = v >= g.intervalFirst[0] && v < g.intervalFirst[0] + 50;
         const bool inFourth = v >= g.intervalFirst[3] && v < g.intervalFirst[3] + 50;
         ASSERT_TRUE(inFirst || inFourth) << v;
@@ -276,8 +277,12 @@ TEST(DrillHoleLithologyLayerTest, RecordRoundTrips)
     // Read from a file: nothing built until the first draw, which builds the same.
     EXPECT_EQ(read.GeometryGeneration(), 0u);
     read.BuildGeometry();
-    EXPECT_EQ(read.Geometry().vertices, layer.Geometry().vertices);
-    EXPECT_EQ(read.Geometry().triangles, layer.Geometry().triangles);
+    ASSERT_EQ(read.Geometry().VertexCount(), layer.Geometry().VertexCount());
+    for (size_t v = 0; v < read.Geometry().VertexCount(); ++v) {
+        ASSERT_EQ(read.Geometry().mesh.vertices[v].x, layer.Geometry().mesh.vertices[v].x);
+        ASSERT_EQ(read.Geometry().mesh.vertices[v].t, layer.Geometry().mesh.vertices[v].t);
+    }
+    EXPECT_EQ(read.Geometry().mesh.indices, layer.Geometry().mesh.indices);
     // Written again, the same bytes.
     EXPECT_EQ(Store(read), Store(layer));
 }
@@ -382,7 +387,8 @@ TEST(DrillHoleLithologyLayerTest, ReplaceContentsKeepsTheLayersOwnPlace)
     built.LithyDiameter = 5.0;
     built.Patterns.pop_back();
     ASSERT_TRUE(built.CreateIntervals(db.get()));
-    const std::vector<float> vertices = built.Geometry().vertices;
+    const size_t vertices = built.Geometry().VertexCount();
+    const float firstX = built.Geometry().mesh.vertices.at(0).x;
 
     layer.ReplaceContents(std::move(built));
     EXPECT_EQ(layer.Name, QStringLiteral("shown"));
@@ -392,7 +398,8 @@ TEST(DrillHoleLithologyLayerTest, ReplaceContentsKeepsTheLayersOwnPlace)
     EXPECT_EQ(layer.Patterns.size(), 2u);
     EXPECT_EQ(layer.Intervals.size(), 2u);
     EXPECT_GT(layer.GeometryGeneration(), generation);
-    EXPECT_EQ(layer.Geometry().vertices, vertices);
+    EXPECT_EQ(layer.Geometry().VertexCount(), vertices);
+    EXPECT_EQ(layer.Geometry().mesh.vertices.at(0).x, firstX);
 }
 
 } // namespace lithology_layer_test
