@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace drilldlg_test {
+namespace drawdlg_test {
 
 // One column of a table: its name, whether it holds text, and one text per
 // row (numbers as an import reads them; "" is missing).
@@ -32,7 +32,7 @@ struct TableColumn {
     std::vector<QString> rows;
 };
 
-class DrillDialogTest : public zr::scene3d::test::Dialog3DTest {
+class DrillTablesTest : public zr::scene3d::test::Dialog3DTest {
 protected:
     void SetUp() override
     {
@@ -137,4 +137,4 @@ protected:
     std::function<int(QDialog&)> modalAnswer;
 };
 
-} // namespace drilldlg_test
+} // namespace drawdlg_test

@@ -15,7 +15,7 @@
 
 namespace {
 
-class DrillCommandsTest : public drilldlg_test::DrillDialogTest {};
+class DrillCommandsTest : public drawdlg_test::DrillTablesTest {};
 
 TEST_F(DrillCommandsTest, InstallingOffersTheCommandsAndLayerKinds)
 {

@@ -37,7 +37,7 @@ TEST(DrillStyleNumbers, ThreeDecimalsWithoutTrailingZeros)
         EXPECT_EQ(zr::scene3d::drillholes::StyleNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
-class DrillStyleDialogTest : public drilldlg_test::DrillDialogTest {};
+class DrillStyleDialogTest : public drawdlg_test::DrillTablesTest {};
 
 TEST_F(DrillStyleDialogTest, CollarChecksRefuseSizesThatAreNotPositive)
 {

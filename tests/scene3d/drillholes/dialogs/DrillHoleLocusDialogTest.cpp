@@ -86,7 +86,7 @@ TEST(DrillLayerNames, DatabaseNameWithoutItsExtension)
     EXPECT_EQ(zr::scene3d::drillholes::DrillTraceLayerName(QStringLiteral("ab")), QStringLiteral("_Drillhole Trace"));
 }
 
-class DrillLocusDialogTest : public drilldlg_test::DrillDialogTest {
+class DrillLocusDialogTest : public drawdlg_test::DrillTablesTest {
 protected:
     std::unique_ptr<CDlg3DDrillHoleLocus> Dialog(C3DDrillHoleLocus* edit = nullptr)
     {

@@ -23,11 +23,11 @@ namespace {
 
 using zrtooltest::N;
 
-class DrillExtractDialogTest : public drilldlg_test::DrillDialogTest {
+class DrillExtractDialogTest : public drawdlg_test::DrillTablesTest {
 protected:
     void SetUp() override
     {
-        DrillDialogTest::SetUp();
+        DrillTablesTest::SetUp();
         collars = Collars();
         samples = Samples();
     }
