@@ -8,6 +8,7 @@
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/drillholes/C3DDrillHoleLithology.h"
 #include "scene3d/drillholes/C3DDrillHoleLocus.h"
+#include "scene3d/drillholes/dialogs/CDlg3DDrillHoleLithology.h"
 #include "scene3d/drillholes/dialogs/DrillHoleSettings.h"
 #include "scene3d/drillholes/dialogs/DrillHoleTableBoxes.h"
 #include "tests/scene3d/drillholes/dialogs/DrillHoleDialogTestSupport.h"
@@ -55,6 +56,13 @@ TEST(DrillChannelGuesses, FirstNameWithAKeywordWinsIgnoringCase)
              Case{{}, drawing.holeId, -1},
          })
         EXPECT_EQ(GuessChannel(c.names, c.keywords), c.expected) << c.names.join(',').toStdString();
+    // The interval tables the drawing takes (lithology with its code).
+    const auto interval = zr::scene3d::drillholes::GuessDrillIntervalColumns({"HoleNumber", "From_m", "To_m", "LithCode"},
+                                                                             true);
+    EXPECT_EQ(interval.holeId, 0);
+    EXPECT_EQ(interval.from, 1);
+    EXPECT_EQ(interval.to, 2);
+    EXPECT_EQ(interval.code, 3);
 }
 
 TEST(DrillElevationText, TypedElevationIsAChannelANumberOrZero)
