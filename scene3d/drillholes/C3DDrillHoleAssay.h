@@ -15,6 +15,8 @@
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/drillholes/DrillHoleTypes.h"
+#include "scene3d/drillholes/DrillTubeBuffer.h"
+#include "scene3d/drillholes/DrillTubeGeometry.h"
 
 #include <QString>
 
@@ -45,20 +47,17 @@ int AssaySectorSteps(int elements);
 // get the middle radius (h + H) / 4; null and non-positive values get h / 2.
 void ScaleAssayRadii(std::vector<double>& values, double h, double H, bool isLog);
 
-// The tubes of an assay layer as CPU arrays, one vertex buffer drawn with
-// one call.
+// The tubes of an assay layer as CPU arrays: one mesh of one untextured
+// run, its vertex colours carrying the layer's opacity.
 struct AssayGeometry {
-    D3Point anchor;                       // vertices are relative to it
-    float opacity = 1.0f;                 // the alpha of every colour
-    std::vector<float> vertices;          // x y z per vertex
-    std::vector<float> normals;           // x y z per vertex
-    std::vector<std::uint8_t> colours;    // r g b a per vertex
-    std::vector<std::uint32_t> triangles; // three indices per triangle
+    D3Point anchor;       // vertices are relative to it
+    float opacity = 1.0f; // the alpha of every colour
+    TubeMesh mesh;
     // Per interval (same order as Intervals): its first vertex and count.
     std::vector<std::uint32_t> intervalFirst, intervalCount;
 
     void Clear();
-    std::size_t VertexCount() const { return vertices.size() / 3; }
+    std::size_t VertexCount() const { return mesh.vertices.size(); }
 };
 
 class C3DDrillHoleAssay : public C3DLayer {
@@ -102,7 +101,7 @@ public:
     void BuildGeometry();
     const AssayGeometry& Geometry() const { return m_geometry; }
     std::uint64_t GeometryGeneration() const { return m_generation; }
-    std::uint64_t UploadedGeneration() const { return m_uploaded; }
+    std::uint64_t UploadedGeneration() const { return m_buffer.Generation(); }
 
     // Inputs (the names of the settings keys).
     QString AssayDB; // absolute in memory, project-relative in the file
@@ -124,9 +123,7 @@ private:
 
     AssayGeometry m_geometry;
     std::uint64_t m_generation = 0;
-    std::uint64_t m_uploaded = 0;
-    unsigned m_vertexBuffer = 0;
-    unsigned m_indexBuffer = 0;
+    TubeMeshBuffer m_buffer;
 };
 
 } // namespace zr::scene3d::drillholes

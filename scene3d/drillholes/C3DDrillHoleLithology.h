@@ -22,6 +22,8 @@
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/drillholes/DrillHoleTypes.h"
+#include "scene3d/drillholes/DrillTubeBuffer.h"
+#include "scene3d/drillholes/DrillTubeGeometry.h"
 
 #include <QString>
 
@@ -47,27 +49,19 @@ struct LithologyInterval {
 // ignoring case ("gr" finds "GR"). -1 when none.
 int FindLithologyPattern(const std::vector<DHLithyPattern>& patterns, const QString& code);
 
-// The tubes of a lithology layer as CPU arrays. Triangles are grouped by
-// pattern entry so that each group draws with one texture.
+// The tubes of a lithology layer as CPU arrays: one mesh whose runs are
+// the triangles of one pattern entry each (TubeRun::pattern indexes
+// Patterns), so each run draws with one texture.
 struct LithologyGeometry {
-    struct Group {
-        int pattern = -1;          // index into Patterns
-        std::uint32_t first = 0;   // first index into triangles
-        std::uint32_t count = 0;   // number of indices
-    };
-    D3Point anchor;                       // vertices are relative to it
-    float radius = 0;                     // tube radius
-    std::vector<float> vertices;          // x y z per vertex
-    std::vector<float> normals;           // x y z per vertex
-    std::vector<float> texCoords;         // s t per vertex, for a repeat of 1
-    std::vector<std::uint32_t> triangles; // three indices per triangle
-    std::vector<Group> groups;
+    D3Point anchor;   // vertices are relative to it
+    float radius = 0; // tube radius
+    TubeMesh mesh;    // texture coordinates for a repeat of 1
     // Per interval (same order as Intervals): its first vertex and its
     // vertex count; 0 vertices when the interval is not drawn.
     std::vector<std::uint32_t> intervalFirst, intervalCount;
 
     void Clear();
-    std::size_t VertexCount() const { return vertices.size() / 3; }
+    std::size_t VertexCount() const { return mesh.vertices.size(); }
 };
 
 class C3DDrillHoleLithology : public C3DLayer {
@@ -110,7 +104,7 @@ public:
     const LithologyGeometry& Geometry() const { return m_geometry; }
     // The generation of the arrays (0: never built) and the one GL holds.
     std::uint64_t GeometryGeneration() const { return m_generation; }
-    std::uint64_t UploadedGeneration() const { return m_uploaded; }
+    std::uint64_t UploadedGeneration() const { return m_buffer.Generation(); }
 
     // The repeat a view zoom asks for: the zoom rounded down to a multiple
     // of 0.5. The tubes use it only above 1.
@@ -141,9 +135,7 @@ private:
 
     LithologyGeometry m_geometry;
     std::uint64_t m_generation = 0;
-    std::uint64_t m_uploaded = 0;
-    unsigned m_vertexBuffer = 0;
-    unsigned m_indexBuffer = 0;
+    TubeMeshBuffer m_buffer;
     std::vector<unsigned> m_textures; // per entry of Patterns as uploaded; 0: none
 };
 
