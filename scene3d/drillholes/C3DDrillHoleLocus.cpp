@@ -355,8 +355,8 @@ void C3DDrillHoleLocus::BuildGeometry()
         points.reserve(Traces.size());
         for (const DrillHoleTrace& trace : Traces)
             points.push_back(PointsOf(trace));
-        // Every symbol first, then every tube, as the layer has always drawn
-        // them (it matters to the blending of a see-through layer).
+        // Every symbol first, then every tube: the order decides how a
+        // see-through layer blends, and files drawn before look the same.
         for (const auto& hole : points)
             AppendCollarPrisms(writer, hole, style);
         for (const auto& hole : points)
