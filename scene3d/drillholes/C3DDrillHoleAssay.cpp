@@ -174,10 +174,10 @@ bool C3DDrillHoleAssay::CreateIntervals(ZrDataBase* database)
     return true;
 }
 
-void C3DDrillHoleAssay::BuildGeometry()
+void C3DDrillHoleAssay::MakeGeometry(AssayGeometry& out, float opacity) const
 {
     AssayGeometry g;
-    g.opacity = Opacity;
+    g.opacity = opacity;
     const size_t count = Intervals.size();
     const size_t n = Elements.size();
     const std::uint64_t s = std::uint64_t(AssaySectorSteps(int(std::min<size_t>(n, 1u << 20))));
@@ -230,7 +230,7 @@ void C3DDrillHoleAssay::BuildGeometry()
         }
     std::vector<TubeColour> colours(n);
     for (size_t k = 0; k < n; ++k)
-        colours[k] = TubeColourOf(Elements[k].clrElement, Opacity);
+        colours[k] = TubeColourOf(Elements[k].clrElement, opacity);
 
     const D3Point anchor = g.anchor;
     const bool sides = n > 1;
@@ -318,8 +318,23 @@ void C3DDrillHoleAssay::BuildGeometry()
             }
         }
     });
-    m_geometry = std::move(g);
+    out = std::move(g);
+}
+
+void C3DDrillHoleAssay::BuildGeometry()
+{
+    MakeGeometry(m_geometry, Opacity);
+    m_geometryHeld = true;
     ++m_generation;
+}
+
+const AssayGeometry& C3DDrillHoleAssay::Geometry() const
+{
+    if (!m_geometryHeld) {
+        MakeGeometry(m_geometry, m_geometry.opacity);
+        m_geometryHeld = true;
+    }
+    return m_geometry;
 }
 
 bool C3DDrillHoleAssay::Build()
@@ -358,20 +373,32 @@ void C3DDrillHoleAssay::ReplaceContents(C3DDrillHoleAssay&& built)
     Intervals = std::move(built.Intervals);
     Extent = built.Extent;
     // The colours carry the opacity: arrays built at another one are made again.
-    if (built.m_generation == 0 || built.m_geometry.opacity != Opacity) {
+    if (built.m_generation == 0 || built.Geometry().opacity != Opacity) {
         built.m_geometry.Clear();
         built.m_generation = 0;
         Build();
         return;
     }
     m_geometry = std::move(built.m_geometry);
+    m_geometryHeld = true;
     built.m_geometry.Clear();
     built.m_generation = 0;
     BuiltOpacity = Opacity;
     AdoptGeometry();
 }
 
-bool C3DDrillHoleAssay::Upload() { return m_buffer.Upload(m_geometry.mesh, m_generation); }
+bool C3DDrillHoleAssay::Upload()
+{
+    if (!m_buffer.Upload(Geometry().mesh, m_generation))
+        return false;
+    // GL holds the mesh now: the CPU copy goes (a million intervals make
+    // gigabytes) and is made again when asked for. Anchor and opacity stay.
+    m_geometry.mesh = TubeMesh();
+    m_geometry.intervalFirst = {};
+    m_geometry.intervalCount = {};
+    m_geometryHeld = false;
+    return true;
+}
 
 void C3DDrillHoleAssay::Draw(const D3Point& origin)
 {
@@ -512,6 +539,7 @@ bool C3DDrillHoleAssay::Serialize(CArchive& ar)
     BuiltOpacity = 0.0f;
     ReleaseGl();
     m_geometry.Clear();
+    m_geometryHeld = true;
     m_generation = 0; // built at the first draw
     return true;
 }

@@ -168,7 +168,7 @@ bool C3DDrillHoleLithology::CreateIntervals(ZrDataBase* database)
     return true;
 }
 
-void C3DDrillHoleLithology::BuildGeometry()
+void C3DDrillHoleLithology::MakeGeometry(LithologyGeometry& out) const
 {
     LithologyGeometry g;
     g.radius = TubeRadius();
@@ -327,8 +327,23 @@ void C3DDrillHoleLithology::BuildGeometry()
             }
         }
     });
-    m_geometry = std::move(g);
+    out = std::move(g);
+}
+
+void C3DDrillHoleLithology::BuildGeometry()
+{
+    MakeGeometry(m_geometry);
+    m_geometryHeld = true;
     ++m_generation;
+}
+
+const LithologyGeometry& C3DDrillHoleLithology::Geometry() const
+{
+    if (!m_geometryHeld) {
+        MakeGeometry(m_geometry);
+        m_geometryHeld = true;
+    }
+    return m_geometry;
 }
 
 bool C3DDrillHoleLithology::Build()
@@ -368,7 +383,9 @@ void C3DDrillHoleLithology::ReplaceContents(C3DDrillHoleLithology&& built)
         Build();
         return;
     }
+    built.Geometry(); // made again if it was let go
     m_geometry = std::move(built.m_geometry);
+    m_geometryHeld = true;
     built.m_geometry.Clear();
     built.m_generation = 0;
     AdoptGeometry();
@@ -410,7 +427,15 @@ bool C3DDrillHoleLithology::Upload()
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    return m_buffer.Upload(m_geometry.mesh, m_generation);
+    if (!m_buffer.Upload(Geometry().mesh, m_generation))
+        return false;
+    // GL holds the mesh now: the CPU copy goes (a million intervals make
+    // gigabytes) and is made again when asked for. The anchor stays for Draw.
+    m_geometry.mesh = TubeMesh();
+    m_geometry.intervalFirst = {};
+    m_geometry.intervalCount = {};
+    m_geometryHeld = false;
+    return true;
 }
 
 void C3DDrillHoleLithology::Draw(const D3Point& origin)
@@ -574,6 +599,7 @@ bool C3DDrillHoleLithology::Serialize(CArchive& ar)
     PatternRepeat = 1.0f;
     ReleaseGl();
     m_geometry.Clear();
+    m_geometryHeld = true;
     m_generation = 0; // built at the first draw
     return true;
 }
