@@ -287,18 +287,26 @@ TEST(DrillHoleLithologyLayerTest, RecordRoundTrips)
     EXPECT_EQ(Store(read), Store(layer));
 }
 
-// Version 1.0.0 as the older program wrote it: floats, no draw flag.
-QByteArray OldRecord(std::int32_t traceCount = 1)
+// Versions 1.0.0 (floats, no draw flag) and 1.1.0 (floats, the flag) as
+// the older program wrote them.
+QByteArray OldRecord(std::int32_t traceCount = 1, bool withDrawFlag = false)
 {
     scene3d_test::RawBytes raw;
     raw.LayerRecord("3DLayer_1.0.0", "old", 14, 1.0f, 1, false);
-    raw.Str("3DDrillHoleLithology_1.0.0").Str("litho.zdb").I32(0).I32(1).I32(2).F64(2.5).I32(3);
+    raw.Str(withDrawFlag ? "3DDrillHoleLithology_1.1.0" : "3DDrillHoleLithology_1.0.0");
+    raw.Str("litho.zdb").I32(0).I32(1).I32(2).F64(2.5).I32(3);
     raw.I32(traceCount);
     raw.Str("DH1").I32(2).F32(512345.13f).F32(20.0f).F32(300.0f).F32(0.0f);
     raw.F32(512345.13f).F32(20.0f).F32(200.0f).F32(100.0f);
     raw.I32(2);
-    raw.Str("SST").Str("Sandstone").I32(1).I32(0x8080FF).I32(0xDCF0F0);
-    raw.Str("GR").Str("Granite").I32(0).I32(0xA6A6A6).I32(0xCED9DD);
+    raw.Str("SST");
+    if (withDrawFlag)
+        raw.I32(1);
+    raw.Str("Sandstone").I32(1).I32(0x8080FF).I32(0xDCF0F0);
+    raw.Str("GR");
+    if (withDrawFlag)
+        raw.I32(0);
+    raw.Str("Granite").I32(0).I32(0xA6A6A6).I32(0xCED9DD);
     raw.I32(1);
     raw.Str("SST").I32(2);
     raw.F32(512345.13f).F32(20.0f).F32(290.0f).F32(10.0f).F32(0.0f).F32(0.0f).F32(-100.0f);
@@ -326,6 +334,15 @@ TEST(DrillHoleLithologyLayerTest, OlderRecordsReadWithFloatsAndEveryPatternDrawn
     Load(again, Store(read));
     EXPECT_EQ(again.Patterns, read.Patterns);
     EXPECT_EQ(again.Traces[0].Points[0].x, read.Traces[0].Points[0].x);
+
+    // 1.1.0 carries the flag: Granite is not drawn.
+    C3DDrillHoleLithology flagged;
+    Load(flagged, OldRecord(1, true));
+    ASSERT_EQ(flagged.Patterns.size(), 2u);
+    EXPECT_EQ(flagged.Patterns[0].VeinstrDraw, 1);
+    EXPECT_EQ(flagged.Patterns[1].VeinstrDraw, 0);
+    EXPECT_EQ(flagged.Patterns[1].VeinBackClr, 0xCED9DDu);
+    EXPECT_EQ(flagged.Intervals.size(), 1u);
 }
 
 TEST(DrillHoleLithologyLayerTest, DamagedRecordsAreRefusedBeforeAllocating)
