@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace zr::scene3d::drillholes {
@@ -34,23 +33,6 @@ QString AssayTag() { return QStringLiteral("3DDrillHoleAssay_1.1.0"); }
                             zr::IsEnglish()
                                 ? QStringLiteral("The drill-hole assay layer cannot be read: %1.").arg(english)
                                 : QStringLiteral("钻孔化验图层无法读取：%1。").arg(chinese));
-}
-
-template <class Fn>
-void AssayParallelFor(size_t n, Fn fn)
-{
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    if (n < 4096 || threads < 2) {
-        fn(size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const size_t step = (n + threads - 1) / threads;
-    for (size_t begin = step; begin < n; begin += step)
-        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
-    fn(0, std::min(n, step));
-    for (std::thread& w : workers)
-        w.join();
 }
 
 bool AssayValueValid(double v) { return v != kDrillNull && v > 0.0 && std::isfinite(v); }
@@ -214,8 +196,8 @@ void C3DDrillHoleAssay::MakeGeometry(AssayGeometry& out, float opacity) const
         vertexTotal += vertices;
         indexTotal += AssayIntervalIndices(p, n, s);
     }
-    g.mesh.vertices.resize(size_t(vertexTotal));
-    g.mesh.indices.resize(size_t(indexTotal));
+    ResizeFresh(g.mesh.vertices, size_t(vertexTotal));
+    ResizeFresh(g.mesh.indices, size_t(indexTotal));
     if (indexTotal > 0)
         g.mesh.runs.push_back({0, std::uint32_t(indexTotal), -1});
 
@@ -234,7 +216,7 @@ void C3DDrillHoleAssay::MakeGeometry(AssayGeometry& out, float opacity) const
 
     const D3Point anchor = g.anchor;
     const bool sides = n > 1;
-    AssayParallelFor(count, [&](size_t begin, size_t end) {
+    ForIntervalRanges(count, [&](size_t begin, size_t end) {
         std::vector<TubeFrame> frames;
         for (size_t i = begin; i < end; ++i) {
             if (g.intervalCount[i] == 0)

@@ -20,7 +20,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace zr::scene3d::drillholes {
@@ -46,24 +45,6 @@ QString LithologyTag() { return QStringLiteral("3DDrillHoleLithology_1.2.0"); }
                             zr::IsEnglish()
                                 ? QStringLiteral("The drill-hole lithology layer cannot be read: %1.").arg(english)
                                 : QStringLiteral("钻孔岩性图层无法读取：%1。").arg(chinese));
-}
-
-// Runs fn(begin, end) over [0, n) on a few threads; small jobs on this one.
-template <class Fn>
-void LithologyParallelFor(size_t n, Fn fn)
-{
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    if (n < 4096 || threads < 2) {
-        fn(size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const size_t step = (n + threads - 1) / threads;
-    for (size_t begin = step; begin < n; begin += step)
-        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
-    fn(0, std::min(n, step));
-    for (std::thread& w : workers)
-        w.join();
 }
 
 void ReadLithologyPoints(CArchive& ar, int version, std::vector<TracePoint>& points, std::int32_t n)
@@ -246,8 +227,8 @@ void C3DDrillHoleLithology::MakeGeometry(LithologyGeometry& out) const
         running[size_t(entry[i])] += 2 * kLithologyCapIndices +
                                      (Intervals[i].Points.size() - 1) * kLithologySegmentIndices;
     }
-    g.mesh.vertices.resize(size_t(vertexTotal));
-    g.mesh.indices.resize(size_t(indexTotal));
+    ResizeFresh(g.mesh.vertices, size_t(vertexTotal));
+    ResizeFresh(g.mesh.indices, size_t(indexTotal));
 
     std::array<double, kLithologySides> cosines{}, sines{};
     for (int m = 0; m < kLithologySides; ++m) {
@@ -256,7 +237,7 @@ void C3DDrillHoleLithology::MakeGeometry(LithologyGeometry& out) const
     }
 
     const D3Point anchor = g.anchor;
-    LithologyParallelFor(count, [&](size_t begin, size_t end) {
+    ForIntervalRanges(count, [&](size_t begin, size_t end) {
         std::vector<TubeFrame> frames;
         for (size_t i = begin; i < end; ++i) {
             if (entry[i] < 0)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 namespace zr::scene3d::drillholes {
@@ -173,6 +174,45 @@ D3Point NormalizedDirection(const D3Point& d)
     if (length > 1e-4)
         return {d.x / length, d.y / length, d.z / length};
     return d;
+}
+
+namespace {
+
+std::size_t IntervalThreads() { return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8); }
+
+} // namespace
+
+void ForIntervalRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn)
+{
+    const std::size_t threads = IntervalThreads();
+    if (n < 4096 || threads < 2) {
+        fn(0, n);
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t step = (n + threads - 1) / threads;
+    for (std::size_t begin = step; begin < n; begin += step)
+        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
+    fn(0, std::min(n, step));
+    for (std::thread& w : workers)
+        w.join();
+}
+
+void TouchPagesInParallel(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096;
+    const std::size_t pages = (bytes + kPage - 1) / kPage;
+    auto* base = static_cast<volatile char*>(data);
+    const std::size_t threads = IntervalThreads();
+    const std::size_t step = (pages + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (std::size_t first = 0; first < pages; first += step)
+        workers.emplace_back([base, first, step, pages] {
+            for (std::size_t p = first; p < std::min(pages, first + step); ++p)
+                base[p * kPage] = 0;
+        });
+    for (std::thread& w : workers)
+        w.join();
 }
 
 } // namespace zr::scene3d::drillholes

@@ -198,6 +198,34 @@ TEST(DrillHoleLithologyLayerTest, TrianglesAreGroupedByTheEntryThatDrawsThem)
     }
 }
 
+// Enough intervals that the arrays are filled by several threads into
+// memory touched by several: every interval still gets exactly its own tube.
+TEST(DrillHoleLithologyLayerTest, ManyIntervalsBuildTheSameTubeEach)
+{
+    C3DDrillHoleLithology layer;
+    SetUpLayer(layer);
+    const int count = 12000; // 600,000 vertices, 21 MB
+    for (int i = 0; i < count; ++i) {
+        const double x = 3000 + i % 100, y = 4000 + i / 100, top = i % 7;
+        layer.Intervals.push_back({QStringLiteral("SST"), {{x, y, -top, top}, {x, y, -top - 5, top + 5}},
+                                   {{0, 0, -5}, {0, 0, -5}}});
+    }
+    layer.BuildGeometry();
+    const LithologyGeometry& g = layer.Geometry();
+    ASSERT_EQ(g.VertexCount(), size_t(count) * 50);
+    ASSERT_EQ(g.mesh.indices.size(), size_t(count) * (2 * 10 + 24) * 3);
+    for (int i = 0; i < count; ++i) {
+        const double x = 3000 + i % 100, y = 4000 + i / 100;
+        ASSERT_EQ(g.intervalFirst[size_t(i)], std::uint32_t(i) * 50);
+        for (std::uint32_t v = g.intervalFirst[size_t(i)]; v < g.intervalFirst[size_t(i)] + 50; ++v)
+            ASSERT_NEAR(DistanceFromAxis(g.mesh.vertices[v], g.anchor, x, y), 5.0, 1e-3) << i;
+    }
+    // The triangles of interval i name its own vertices only.
+    const std::uint32_t perInterval = (2 * 10 + 24) * 3;
+    for (size_t k = 0; k < g.mesh.indices.size(); ++k)
+        ASSERT_EQ(g.mesh.indices[k] / 50, std::uint32_t(k / perInterval)) << k;
+}
+
 TEST(DrillHoleLithologyLayerTest, PatternRepeatFollowsTheZoomInHalves)
 {
     struct ZoomCase {
