@@ -223,10 +223,13 @@ double DrillholesVsRead(const QString&)
     const Tables t = MakeTables();
     const DrillHoleChannels ch = Channels();
     std::size_t placed = 0, vertices = 0;
+    double traceSeconds = 0, bestTraceSeconds = 1e300;
     const auto ours = [&]() {
         std::vector<DrillHoleTrace> traces;
+        const auto t0 = std::chrono::steady_clock::now();
         if (!ComputeDrillHoleTraces(t.collar.get(), t.survey.get(), ch, traces).ok || traces.size() != kHoles)
             return false;
+        traceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 #ifdef ZR_DRILL_BENCH_INTERVALS
         C3DDrillHoleLithology lith;
         lith.LithyID = 0;
@@ -275,15 +278,19 @@ double DrillholesVsRead(const QString&)
     double best = 1e300, bestFloor = 1e300;
     for (int i = 0; i < 3; ++i) {
         bestFloor = std::min(bestFloor, Seconds(floor, ok));
-        best = std::min(best, Seconds(ours, ok));
+        const double seconds = Seconds(ours, ok);
+        if (seconds < best) {
+            best = seconds;
+            bestTraceSeconds = traceSeconds;
+        }
     }
 #ifdef ZR_DRILL_BENCH_INTERVALS
     const char* what = "traces, lithology and assay tubes";
 #else
     const char* what = "traces and interval rows (the interval layers are not in this tree)";
 #endif
-    std::fprintf(stderr, "(a) %s: %zu intervals placed, %zu vertices; ours %.3f s, bulk reads %.3f s\n", what,
-                 placed, vertices, best, bestFloor);
+    std::fprintf(stderr, "(a) %s: %zu intervals placed, %zu vertices; ours %.3f s (traces %.3f s), bulk reads %.3f s\n",
+                 what, placed, vertices, best, bestTraceSeconds, bestFloor);
     if (!ok || bestFloor <= 0) {
         std::fprintf(stderr, "(a) failed\n");
         return -1;
