@@ -295,16 +295,16 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
     }
     // Grouped by hole, pool order kept within a hole (a counting sort).
     const int groupCount = groups.Count();
-    std::vector<int> first(std::size_t(groupCount) + 1, 0);
+    std::vector<std::size_t> first(std::size_t(groupCount) + 1, 0);
     for (const PoolStation& p : pool)
         ++first[std::size_t(p.group) + 1];
     for (std::size_t g = 1; g < first.size(); ++g)
         first[g] += first[g - 1];
-    std::vector<int> byHole(pool.size()); // pool indices, hole by hole
+    std::vector<std::size_t> byHole(pool.size()); // pool indices, hole by hole
     {
-        std::vector<int> next(first.begin(), first.end() - 1);
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
         for (std::size_t k = 0; k < pool.size(); ++k)
-            byHole[std::size_t(next[std::size_t(pool[k].group)]++)] = int(k);
+            byHole[next[std::size_t(pool[k].group)]++] = k;
     }
 
     // 2. Holes: the first usable collar row of a hole wins.
@@ -344,8 +344,8 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
             const double td = tds[i];
             if (g < groupCount && first[std::size_t(g)] < first[std::size_t(g) + 1]) {
                 st.clear();
-                for (int k = first[std::size_t(g)]; k < first[std::size_t(g) + 1]; ++k)
-                    st.push_back(pool[std::size_t(byHole[std::size_t(k)])].station);
+                for (std::size_t k = first[std::size_t(g)]; k < first[std::size_t(g) + 1]; ++k)
+                    st.push_back(pool[byHole[k]].station);
                 SortStationsByDepth(st);
                 FitStationsToHole(td, st);
             } else {
