@@ -20,11 +20,11 @@
 #include "scene3d/drillholes/DrillTraceExtract.h"
 #include "tests/scene3d/drillholes/DrillHoleTablesTestSupport.h"
 
+namespace drill_extract_test {
+
 using namespace zr::scene3d::drillholes;
 using drilltest::Line;
 using drilltest::MakeTable;
-
-namespace {
 
 const QStringList kSampleColumns = {QStringLiteral("$HoleID"), QStringLiteral("From"), QStringLiteral("To"),
                                     QStringLiteral("X_Mid"), QStringLiteral("Y_Mid"), QStringLiteral("Z_Mid")};
@@ -74,7 +74,6 @@ std::array<double, 3> RowXYZ(ZrDataBase* db, int line, int row)
     return {l->GetChannel(3)->GetValue(row), l->GetChannel(4)->GetValue(row), l->GetChannel(5)->GetValue(row)};
 }
 
-} // namespace
 
 TEST(DrillTraceExtract, LocationsAndDepthsOnTheTrace)
 {
@@ -223,3 +222,5 @@ TEST(DrillTraceExtract, RefusedInputsWriteNothing)
     EXPECT_EQ(ExtractDrillTraceCoordinates(nullptr, traces, StandardInput(DrillSampleLocation::Centre)).status,
               DrillExtractStatus::Failed);
 }
+
+} // namespace drill_extract_test
