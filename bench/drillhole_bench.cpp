@@ -25,12 +25,8 @@
 #include "scene3d/drillholes/DrillHoleTypes.h"
 #include "scene3d/drillholes/DrillTraceExtract.h"
 
-#if __has_include("scene3d/drillholes/C3DDrillHoleLithology.h") && \
-    __has_include("scene3d/drillholes/C3DDrillHoleAssay.h")
 #include "scene3d/drillholes/C3DDrillHoleAssay.h"
 #include "scene3d/drillholes/C3DDrillHoleLithology.h"
-#define ZR_DRILL_BENCH_INTERVALS 1
-#endif
 
 #if __has_include("bench/drillhole_bench_frame.h")
 #include "bench/drillhole_bench_frame.h"
@@ -222,15 +218,14 @@ double DrillholesVsRead(const QString&)
 {
     const Tables t = MakeTables();
     const DrillHoleChannels ch = Channels();
-    std::size_t placed = 0, vertices = 0;
-    double traceSeconds = 0, bestTraceSeconds = 1e300;
+    std::size_t placed = 0, vertices = 0, lithVertices = 0;
+    double traceSeconds = 0, bestTraceSeconds = 1e300, lithSeconds = 0, bestLithSeconds = 0;
     const auto ours = [&]() {
         std::vector<DrillHoleTrace> traces;
         const auto t0 = std::chrono::steady_clock::now();
         if (!ComputeDrillHoleTraces(t.collar.get(), t.survey.get(), ch, traces).ok || traces.size() != kHoles)
             return false;
         traceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-#ifdef ZR_DRILL_BENCH_INTERVALS
         C3DDrillHoleLithology lith;
         lith.LithyID = 0;
         lith.LithyFrom = 1;
@@ -255,15 +250,15 @@ double DrillholesVsRead(const QString&)
             assay.Elements.push_back(element);
         }
         assay.Traces = std::move(traces);
-        if (!lith.CreateIntervals(t.lithology.get()) || !assay.CreateIntervals(t.assay.get()))
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!lith.CreateIntervals(t.lithology.get()))
             return false;
+        lithSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        if (!assay.CreateIntervals(t.assay.get()))
+            return false;
+        lithVertices = lith.Geometry().VertexCount();
         placed = lith.Intervals.size() + assay.Intervals.size();
         vertices = lith.Geometry().VertexCount() + assay.Geometry().VertexCount();
-#else
-        const DrillIntervalRows lith = ReadDrillIntervals(t.lithology.get(), 0, 1, 2, {}, 3);
-        const DrillIntervalRows assay = ReadDrillIntervals(t.assay.get(), 0, 1, 2, {3, 4, 5});
-        placed = lith.rows.size() + assay.rows.size();
-#endif
         return true;
     };
     const auto floor = [&]() {
@@ -282,15 +277,15 @@ double DrillholesVsRead(const QString&)
         if (seconds < best) {
             best = seconds;
             bestTraceSeconds = traceSeconds;
+            bestLithSeconds = lithSeconds;
         }
     }
-#ifdef ZR_DRILL_BENCH_INTERVALS
     const char* what = "traces, lithology and assay tubes";
-#else
-    const char* what = "traces and interval rows (the interval layers are not in this tree)";
-#endif
-    std::fprintf(stderr, "(a) %s: %zu intervals placed, %zu vertices; ours %.3f s (traces %.3f s), bulk reads %.3f s\n",
-                 what, placed, vertices, best, bestTraceSeconds, bestFloor);
+    std::fprintf(stderr,
+                 "(a) %s: %zu intervals placed, %zu vertices (lithology %zu); ours %.3f s (traces %.3f s, lithology "
+                 "%.3f s, assays %.3f s), bulk reads %.3f s\n",
+                 what, placed, vertices, lithVertices, best, bestTraceSeconds, bestLithSeconds,
+                 best - bestTraceSeconds - bestLithSeconds, bestFloor);
     if (!ok || bestFloor <= 0) {
         std::fprintf(stderr, "(a) failed\n");
         return -1;
