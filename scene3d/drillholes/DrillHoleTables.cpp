@@ -104,7 +104,7 @@ void VerticalStations(double td, std::vector<SurveyStation>& st)
     st.push_back({td, 0.0, 90.0});
 }
 
-// Steps 3b-3d: a station at the collar, none below the total depth, one at it.
+// A station at the collar, none below the total depth, one at it.
 void FitStationsToHole(double td, std::vector<SurveyStation>& st)
 {
     if (st.front().depth != 0.0)
@@ -259,7 +259,7 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
         return result;
     }
 
-    // 1. The station pool in table order, each station with its hole's group.
+    // The station pool in table order, each station with its hole's group.
     HoleKeyGroups groups;
     struct PoolStation {
         int group;
@@ -307,7 +307,7 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
             byHole[next[std::size_t(pool[k].group)]++] = k;
     }
 
-    // 2. Holes: the first usable collar row of a hole wins.
+    // Holes: the first usable collar row of a hole wins.
     std::vector<char> made(std::size_t(groupCount), 0);
     std::vector<SurveyStation> st;
     const int lines = collar->GetLineCount();
