@@ -101,8 +101,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         result.status = DrillExtractStatus::Cancelled;
         return result;
     }
-    // Per-line buffers, reused: no allocation per row, none per line once
-    // the longest line was met.
+    // Numeric buffers reused from line to line; nothing is allocated per row.
     std::vector<QString> ids;
     std::vector<double> from, to, xs, ys, zs;
     // A column of the line into a reused buffer; slots past its end missing.
