@@ -271,3 +271,25 @@ TEST_F(AssayEditTest, OkRebuildsTheLayerWithTheNewElementsAndWritesItsSection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AssayEditTest, ALayerThatCannotBeRebuiltStaysAsItWas)
+{
+    dh::C3DDrillHoleAssay* layer = AddLayer();
+    const std::uint64_t generation = layer->GeometryGeneration();
+    auto d = Edit(layer);
+    // Every column but the first goes while the dialog is open (the table
+    // is edited elsewhere): the elements still name a column, the depths
+    // do not, and the rebuild fails.
+    d->m_elements = {Element("SampleNumber", 0, 0x0000FF)};
+    while (assay->GetChannelCount() > 1)
+        assay->DeleteChannel(1);
+    EXPECT_FALSE(d->OnOK());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+    EXPECT_EQ(layer->Intervals.size(), 3u);
+    EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+} // namespace

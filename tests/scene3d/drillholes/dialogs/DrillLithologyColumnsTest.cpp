@@ -293,3 +293,26 @@ TEST_F(LithologyEditTest, NewInputsReachTheLayerOnlyThroughOk)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LithologyEditTest, ALayerThatCannotBeRebuiltStaysAsItWas)
+{
+    dh::C3DDrillHoleLithology* layer = AddLayer();
+    const std::uint64_t generation = layer->GeometryGeneration();
+    auto d = Edit(layer);
+    d->m_thickness->setText(QStringLiteral("6"));
+    // The code column goes while the dialog is open (the table is edited
+    // elsewhere): the rebuild fails and nothing changes.
+    lith->DeleteChannel(3);
+    EXPECT_FALSE(d->OnOK());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_FALSE(Messages().first().isEmpty());
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+    EXPECT_EQ(layer->Intervals.size(), 3u);
+    EXPECT_DOUBLE_EQ(layer->LithyDiameter, 2.5);
+    EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+} // namespace
