@@ -5,7 +5,10 @@
 
 #include "platform/ini/ZrIni.h"
 #include "scene3d/drillholes/C3DDrillHoleLithology.h"
+#include "scene3d/core/C3DLayer.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDHLithyGeoParam.h"
+#include "scene3d/drillholes/dialogs/DrillIntervalCommands.h"
 #include "tests/scene3d/drillholes/dialogs/DrillLithologyTestSupport.h"
 
 #include <QComboBox>
@@ -313,6 +316,49 @@ TEST_F(LithologyEditTest, ALayerThatCannotBeRebuiltStaysAsItWas)
     EXPECT_EQ(layer->Intervals.size(), 3u);
     EXPECT_DOUBLE_EQ(layer->LithyDiameter, 2.5);
     EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LithologyEditTest, ThePanesPropertiesAndTheDrawingDialogOpenTheColumnDialogs)
+{
+    dh::InstallDrillIntervalProperties();
+    EXPECT_TRUE(zr::scene3d::Has3DLayerProperties(zr::scene3d::layer3d::kLithology));
+    EXPECT_TRUE(zr::scene3d::Has3DLayerProperties(zr::scene3d::layer3d::kAssay));
+
+    // Without a main frame no database is open: the layer's table is not
+    // found, OK is refused and the layer stays.
+    dh::C3DDrillHoleLithology* layer = AddLayer();
+    const std::uint64_t generation = layer->GeometryGeneration();
+    {
+        ModalScript script([](QDialog& dialog) {
+            auto& d = dynamic_cast<CDlg3DDrillHoleLithology&>(dialog);
+            EXPECT_TRUE(d.IsEditMode());
+            EXPECT_EQ(d.m_database->count(), 0);
+            return d.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(zr::scene3d::Run3DLayerProperties(nullptr, scene, *layer, nullptr));
+        EXPECT_EQ(script.titles, QStringList{"3D Drillhole Lithology"});
+    }
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+
+    // The drawing dialog's block, with the databases it offers.
+    dh::DHGeoLithyParam drawing;
+    drawing.Patterns = {dh::DHLithyPattern{}};
+    {
+        ModalScript script([](QDialog& dialog) {
+            auto& d = dynamic_cast<CDlg3DDrillHoleLithology&>(dialog);
+            EXPECT_FALSE(d.IsEditMode());
+            d.m_database->setCurrentIndex(d.m_database->findText(QStringLiteral("Lith.zdb")));
+            d.OnLithologyDatabaseChanged();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(dh::RunLithologyColumnsDialog(nullptr, drawing, {other.get(), lith.get()}), int(QDialog::Rejected));
+        EXPECT_EQ(script.titles, QStringList{"3D Drillhole Lithology"});
+    }
+    EXPECT_EQ(drawing.database, nullptr); // cancelled: the block as it was
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 
 #include <QDialog>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -76,18 +78,25 @@ inline zr::scene3d::drillholes::DrillHoleTrace VerticalTrace(const char* hole, d
     return t;
 }
 
-// Runs every modal dialog through `answer` while alive; the default answers
-// Rejected. Dialogs asked are counted by their window titles.
+// Answers every dialog the program opens through `answer` while alive; the
+// default answers Rejected. The dialog ends with the answer's result unless
+// the answer ended it itself (an OK handler that closed it). Dialogs asked
+// are listed by their window titles.
 class ModalScript {
 public:
     explicit ModalScript(std::function<int(QDialog&)> answer = {}) : m_answer(std::move(answer))
     {
-        zr::ZrModalDialog::SetRunner([this](QDialog& d) {
+        zr::ZrOpenDialog::SetRunner([this](QDialog& d) {
             titles.push_back(d.windowTitle());
-            return m_answer ? m_answer(d) : int(QDialog::Rejected);
+            bool ended = false;
+            const QMetaObject::Connection seen = QObject::connect(&d, &QDialog::finished, [&ended] { ended = true; });
+            const int result = m_answer ? m_answer(d) : int(QDialog::Rejected);
+            QObject::disconnect(seen);
+            if (!ended)
+                d.done(result);
         });
     }
-    ~ModalScript() { zr::ZrModalDialog::SetRunner({}); }
+    ~ModalScript() { zr::ZrOpenDialog::SetRunner({}); }
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
 
