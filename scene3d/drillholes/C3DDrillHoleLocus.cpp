@@ -530,6 +530,7 @@ void C3DDrillHoleLocus::Draw(const D3Point& origin)
     glDisable(GL_MULTISAMPLE);
     glDisable(GL_LIGHTING);
     DrawLabels();
+    glDepthMask(GL_FALSE);
     glEnable(GL_LIGHTING);
     glPopMatrix();
 }

@@ -15,16 +15,16 @@ namespace zr::scene3d::drillholes {
 namespace {
 
 // The older readers take a value into a buffer of 255 characters.
-constexpr int kValueLength = 254;
+constexpr int kDhValueLength = 254;
 // A damaged count is not walked to its end: no real legend or element list
 // comes near this many entries.
-constexpr int kMaxEntries = 1 << 16;
+constexpr int kDhMaxEntries = 1 << 16;
 
-QString Key(const char* key) { return QString::fromLatin1(key); }
-QString Key(const char* key, int k) { return QString::fromLatin1(key) + QLatin1Char('-') + QString::number(k); }
+QString DhKey(const char* key) { return QString::fromLatin1(key); }
+QString DhKey(const char* key, int k) { return QString::fromLatin1(key) + QLatin1Char('-') + QString::number(k); }
 
 // Each reader leaves the field alone when the key is missing or empty.
-bool ReadInt(const zr::mapdlg::MapDialogSettings& s, const QString& key, int& out)
+bool DhReadInt(const zr::mapdlg::MapDialogSettings& s, const QString& key, int& out)
 {
     const QString text = DrillSettingText(s, key);
     if (text.isEmpty())
@@ -33,16 +33,16 @@ bool ReadInt(const zr::mapdlg::MapDialogSettings& s, const QString& key, int& ou
     return true;
 }
 
-bool ReadColor(const zr::mapdlg::MapDialogSettings& s, const QString& key, std::uint32_t& out)
+bool DhReadColor(const zr::mapdlg::MapDialogSettings& s, const QString& key, std::uint32_t& out)
 {
     int value = 0;
-    if (!ReadInt(s, key, value))
+    if (!DhReadInt(s, key, value))
         return false;
     out = static_cast<std::uint32_t>(value);
     return true;
 }
 
-bool ReadReal(const zr::mapdlg::MapDialogSettings& s, const QString& key, double& out)
+bool DhReadReal(const zr::mapdlg::MapDialogSettings& s, const QString& key, double& out)
 {
     const QString text = DrillSettingText(s, key);
     if (text.isEmpty())
@@ -51,7 +51,7 @@ bool ReadReal(const zr::mapdlg::MapDialogSettings& s, const QString& key, double
     return true;
 }
 
-bool ReadText(const zr::mapdlg::MapDialogSettings& s, const QString& key, QString& out)
+bool DhReadText(const zr::mapdlg::MapDialogSettings& s, const QString& key, QString& out)
 {
     const QString text = DrillSettingText(s, key);
     if (text.isEmpty())
@@ -60,24 +60,24 @@ bool ReadText(const zr::mapdlg::MapDialogSettings& s, const QString& key, QStrin
     return true;
 }
 
-QString IntText(int value) { return QString::number(value); }
-QString ColorText(std::uint32_t value) { return QString::number(static_cast<std::int32_t>(value)); }
-QString RealText(double value) { return zr::FormatFixed(value, 6); }
+QString DhIntText(int value) { return QString::number(value); }
+QString DhColorText(std::uint32_t value) { return QString::number(static_cast<std::int32_t>(value)); }
+QString DhRealText(double value) { return zr::FormatFixed(value, 6); }
 
 // The count of a list; negative or missing counts as none.
-int ReadCount(const zr::mapdlg::MapDialogSettings& s, const char* key)
+int DhReadCount(const zr::mapdlg::MapDialogSettings& s, const char* key)
 {
     int count = 0;
-    ReadInt(s, Key(key), count);
-    return std::clamp(count, 0, kMaxEntries);
+    DhReadInt(s, DhKey(key), count);
+    return std::clamp(count, 0, kDhMaxEntries);
 }
 
 // A database named by `key` among the open ones: the block takes it and its
 // path; a name no open database has leaves both as they were.
-void ReadDatabase(const zr::mapdlg::MapDialogSettings& s, const char* key, const std::vector<ZrDataBase*>& open,
+void DhReadDatabase(const zr::mapdlg::MapDialogSettings& s, const char* key, const std::vector<ZrDataBase*>& open,
                   ZrDataBase*& database, QString& path)
 {
-    const QString name = DrillSettingText(s, Key(key));
+    const QString name = DrillSettingText(s, DhKey(key));
     if (name.isEmpty())
         return;
     if (ZrDataBase* db = FindOpenDatabase(open, name)) {
@@ -90,7 +90,7 @@ void ReadDatabase(const zr::mapdlg::MapDialogSettings& s, const char* key, const
 
 QString DrillSettingText(const zr::mapdlg::MapDialogSettings& settings, const QString& key)
 {
-    return settings.Text(key).left(kValueLength);
+    return settings.Text(key).left(kDhValueLength);
 }
 
 QString DrillDatabaseFileName(const QString& path)
@@ -111,56 +111,56 @@ ZrDataBase* FindOpenDatabase(const std::vector<ZrDataBase*>& openDatabases, cons
 
 void LoadLocusParamSettings(const zr::mapdlg::MapDialogSettings& s, DHLocusParam& p)
 {
-    ReadInt(s, Key("Symbol"), p.Symbol);
-    ReadReal(s, Key("SymbolSize"), p.SymbolSize);
-    ReadColor(s, Key("clrSymbol"), p.clrSymbol);
-    ReadReal(s, Key("LabelSize"), p.LabelSize);
-    ReadColor(s, Key("clrLabel"), p.clrLabel);
-    ReadReal(s, Key("LocusWidth"), p.LocusWidth);
-    ReadColor(s, Key("clrLocus"), p.clrLocus);
-    ReadReal(s, Key("LabelOffset"), p.LabelOffset);
-    ReadText(s, Key("LabelFont"), p.LabelFont);
-    ReadReal(s, Key("ScaleSpace"), p.ScaleSpace);
-    ReadReal(s, Key("DepthLabelSize"), p.DepthLabelSize);
-    ReadColor(s, Key("clrDepthLabel"), p.clrDepthLabel);
+    DhReadInt(s, DhKey("Symbol"), p.Symbol);
+    DhReadReal(s, DhKey("SymbolSize"), p.SymbolSize);
+    DhReadColor(s, DhKey("clrSymbol"), p.clrSymbol);
+    DhReadReal(s, DhKey("LabelSize"), p.LabelSize);
+    DhReadColor(s, DhKey("clrLabel"), p.clrLabel);
+    DhReadReal(s, DhKey("LocusWidth"), p.LocusWidth);
+    DhReadColor(s, DhKey("clrLocus"), p.clrLocus);
+    DhReadReal(s, DhKey("LabelOffset"), p.LabelOffset);
+    DhReadText(s, DhKey("LabelFont"), p.LabelFont);
+    DhReadReal(s, DhKey("ScaleSpace"), p.ScaleSpace);
+    DhReadReal(s, DhKey("DepthLabelSize"), p.DepthLabelSize);
+    DhReadColor(s, DhKey("clrDepthLabel"), p.clrDepthLabel);
 }
 
 void SaveLocusParamSettings(zr::mapdlg::MapDialogSettings& s, const DHLocusParam& p)
 {
-    s.SetText(Key("Symbol"), IntText(p.Symbol));
-    s.SetText(Key("SymbolSize"), RealText(p.SymbolSize));
-    s.SetText(Key("clrSymbol"), ColorText(p.clrSymbol));
-    s.SetText(Key("LabelSize"), RealText(p.LabelSize));
-    s.SetText(Key("clrLabel"), ColorText(p.clrLabel));
-    s.SetText(Key("LocusWidth"), RealText(p.LocusWidth));
-    s.SetText(Key("clrLocus"), ColorText(p.clrLocus));
-    s.SetText(Key("LabelOffset"), RealText(p.LabelOffset));
-    s.SetText(Key("LabelFont"), p.LabelFont);
-    s.SetText(Key("ScaleSpace"), RealText(p.ScaleSpace));
-    s.SetText(Key("DepthLabelSize"), RealText(p.DepthLabelSize));
-    s.SetText(Key("clrDepthLabel"), ColorText(p.clrDepthLabel));
+    s.SetText(DhKey("Symbol"), DhIntText(p.Symbol));
+    s.SetText(DhKey("SymbolSize"), DhRealText(p.SymbolSize));
+    s.SetText(DhKey("clrSymbol"), DhColorText(p.clrSymbol));
+    s.SetText(DhKey("LabelSize"), DhRealText(p.LabelSize));
+    s.SetText(DhKey("clrLabel"), DhColorText(p.clrLabel));
+    s.SetText(DhKey("LocusWidth"), DhRealText(p.LocusWidth));
+    s.SetText(DhKey("clrLocus"), DhColorText(p.clrLocus));
+    s.SetText(DhKey("LabelOffset"), DhRealText(p.LabelOffset));
+    s.SetText(DhKey("LabelFont"), p.LabelFont);
+    s.SetText(DhKey("ScaleSpace"), DhRealText(p.ScaleSpace));
+    s.SetText(DhKey("DepthLabelSize"), DhRealText(p.DepthLabelSize));
+    s.SetText(DhKey("clrDepthLabel"), DhColorText(p.clrDepthLabel));
 }
 
 void LoadLithySettings(const zr::mapdlg::MapDialogSettings& s, DHGeoLithyParam& p,
                        const std::vector<ZrDataBase*>& openDatabases)
 {
-    ReadDatabase(s, "LithyDB", openDatabases, p.database, p.LithyDB);
-    ReadInt(s, Key("LithyID"), p.LithyID);
-    ReadInt(s, Key("LithyFrom"), p.LithyFrom);
-    ReadInt(s, Key("LithyTo"), p.LithyTo);
-    ReadReal(s, Key("LithyDiameter"), p.LithyDiameter);
-    ReadInt(s, Key("LithyGeoID"), p.LithyGeoID);
+    DhReadDatabase(s, "LithyDB", openDatabases, p.database, p.LithyDB);
+    DhReadInt(s, DhKey("LithyID"), p.LithyID);
+    DhReadInt(s, DhKey("LithyFrom"), p.LithyFrom);
+    DhReadInt(s, DhKey("LithyTo"), p.LithyTo);
+    DhReadReal(s, DhKey("LithyDiameter"), p.LithyDiameter);
+    DhReadInt(s, DhKey("LithyGeoID"), p.LithyGeoID);
     p.Patterns.clear();
-    const int count = ReadCount(s, "VeinCount");
+    const int count = DhReadCount(s, "VeinCount");
     for (int k = 0; k < count; ++k) {
         DHLithyPattern pattern;
         // Every key of the entry is read, in order, before it is judged.
-        bool complete = ReadText(s, Key("VeinID", k), pattern.VeinID);
-        complete = ReadInt(s, Key("VeinstrDraw", k), pattern.VeinstrDraw) && complete;
-        complete = ReadText(s, Key("VeinstrCode", k), pattern.VeinstrCode) && complete;
-        complete = ReadInt(s, Key("VeinVeinID", k), pattern.VeinVeinID) && complete;
-        complete = ReadColor(s, Key("VeinVeinClr", k), pattern.VeinVeinClr) && complete;
-        complete = ReadColor(s, Key("VeinBackClr", k), pattern.VeinBackClr) && complete;
+        bool complete = DhReadText(s, DhKey("VeinID", k), pattern.VeinID);
+        complete = DhReadInt(s, DhKey("VeinstrDraw", k), pattern.VeinstrDraw) && complete;
+        complete = DhReadText(s, DhKey("VeinstrCode", k), pattern.VeinstrCode) && complete;
+        complete = DhReadInt(s, DhKey("VeinVeinID", k), pattern.VeinVeinID) && complete;
+        complete = DhReadColor(s, DhKey("VeinVeinClr", k), pattern.VeinVeinClr) && complete;
+        complete = DhReadColor(s, DhKey("VeinBackClr", k), pattern.VeinBackClr) && complete;
         if (complete)
             p.Patterns.push_back(std::move(pattern));
     }
@@ -168,42 +168,42 @@ void LoadLithySettings(const zr::mapdlg::MapDialogSettings& s, DHGeoLithyParam& 
 
 void SaveLithySettings(zr::mapdlg::MapDialogSettings& s, const DHGeoLithyParam& p)
 {
-    s.SetText(Key("LithyDB"), DrillDatabaseFileName(p.LithyDB));
-    s.SetText(Key("LithyID"), IntText(p.LithyID));
-    s.SetText(Key("LithyFrom"), IntText(p.LithyFrom));
-    s.SetText(Key("LithyTo"), IntText(p.LithyTo));
-    s.SetText(Key("LithyDiameter"), RealText(p.LithyDiameter));
-    s.SetText(Key("LithyGeoID"), IntText(p.LithyGeoID));
-    s.SetText(Key("VeinCount"), IntText(static_cast<int>(p.Patterns.size())));
+    s.SetText(DhKey("LithyDB"), DrillDatabaseFileName(p.LithyDB));
+    s.SetText(DhKey("LithyID"), DhIntText(p.LithyID));
+    s.SetText(DhKey("LithyFrom"), DhIntText(p.LithyFrom));
+    s.SetText(DhKey("LithyTo"), DhIntText(p.LithyTo));
+    s.SetText(DhKey("LithyDiameter"), DhRealText(p.LithyDiameter));
+    s.SetText(DhKey("LithyGeoID"), DhIntText(p.LithyGeoID));
+    s.SetText(DhKey("VeinCount"), DhIntText(static_cast<int>(p.Patterns.size())));
     for (size_t i = 0; i < p.Patterns.size(); ++i) {
         const int k = static_cast<int>(i);
         const DHLithyPattern& pattern = p.Patterns[i];
-        s.SetText(Key("VeinID", k), pattern.VeinID);
-        s.SetText(Key("VeinstrDraw", k), IntText(pattern.VeinstrDraw));
-        s.SetText(Key("VeinstrCode", k), pattern.VeinstrCode);
-        s.SetText(Key("VeinVeinID", k), IntText(pattern.VeinVeinID));
-        s.SetText(Key("VeinVeinClr", k), ColorText(pattern.VeinVeinClr));
-        s.SetText(Key("VeinBackClr", k), ColorText(pattern.VeinBackClr));
+        s.SetText(DhKey("VeinID", k), pattern.VeinID);
+        s.SetText(DhKey("VeinstrDraw", k), DhIntText(pattern.VeinstrDraw));
+        s.SetText(DhKey("VeinstrCode", k), pattern.VeinstrCode);
+        s.SetText(DhKey("VeinVeinID", k), DhIntText(pattern.VeinVeinID));
+        s.SetText(DhKey("VeinVeinClr", k), DhColorText(pattern.VeinVeinClr));
+        s.SetText(DhKey("VeinBackClr", k), DhColorText(pattern.VeinBackClr));
     }
 }
 
 void LoadAssaySettings(const zr::mapdlg::MapDialogSettings& s, DHGeoAssayParam& p,
                        const std::vector<ZrDataBase*>& openDatabases)
 {
-    ReadDatabase(s, "AssayDB", openDatabases, p.database, p.AssayDB);
-    ReadInt(s, Key("AssayID"), p.AssayID);
-    ReadInt(s, Key("AssayFrom"), p.AssayFrom);
-    ReadInt(s, Key("AssayTo"), p.AssayTo);
-    ReadReal(s, Key("AssayMinDiameter"), p.AssayMinDiameter);
-    ReadReal(s, Key("AssayMaxDiameter"), p.AssayMaxDiameter);
-    ReadInt(s, Key("AssayIsLog"), p.AssayIsLog);
+    DhReadDatabase(s, "AssayDB", openDatabases, p.database, p.AssayDB);
+    DhReadInt(s, DhKey("AssayID"), p.AssayID);
+    DhReadInt(s, DhKey("AssayFrom"), p.AssayFrom);
+    DhReadInt(s, DhKey("AssayTo"), p.AssayTo);
+    DhReadReal(s, DhKey("AssayMinDiameter"), p.AssayMinDiameter);
+    DhReadReal(s, DhKey("AssayMaxDiameter"), p.AssayMaxDiameter);
+    DhReadInt(s, DhKey("AssayIsLog"), p.AssayIsLog);
     p.Elements.clear();
-    const int count = ReadCount(s, "ElementCount");
+    const int count = DhReadCount(s, "ElementCount");
     for (int k = 0; k < count; ++k) {
         DHAssayElement element;
-        bool complete = ReadText(s, Key("ElementName", k), element.ElementName);
-        complete = ReadInt(s, Key("ElementIndex", k), element.ElementIndex) && complete;
-        complete = ReadColor(s, Key("clrElement", k), element.clrElement) && complete;
+        bool complete = DhReadText(s, DhKey("ElementName", k), element.ElementName);
+        complete = DhReadInt(s, DhKey("ElementIndex", k), element.ElementIndex) && complete;
+        complete = DhReadColor(s, DhKey("clrElement", k), element.clrElement) && complete;
         if (complete)
             p.Elements.push_back(std::move(element));
     }
@@ -211,19 +211,19 @@ void LoadAssaySettings(const zr::mapdlg::MapDialogSettings& s, DHGeoAssayParam& 
 
 void SaveAssaySettings(zr::mapdlg::MapDialogSettings& s, const DHGeoAssayParam& p)
 {
-    s.SetText(Key("AssayDB"), DrillDatabaseFileName(p.AssayDB));
-    s.SetText(Key("AssayID"), IntText(p.AssayID));
-    s.SetText(Key("AssayFrom"), IntText(p.AssayFrom));
-    s.SetText(Key("AssayTo"), IntText(p.AssayTo));
-    s.SetText(Key("AssayMinDiameter"), RealText(p.AssayMinDiameter));
-    s.SetText(Key("AssayMaxDiameter"), RealText(p.AssayMaxDiameter));
-    s.SetText(Key("AssayIsLog"), IntText(p.AssayIsLog));
-    s.SetText(Key("ElementCount"), IntText(static_cast<int>(p.Elements.size())));
+    s.SetText(DhKey("AssayDB"), DrillDatabaseFileName(p.AssayDB));
+    s.SetText(DhKey("AssayID"), DhIntText(p.AssayID));
+    s.SetText(DhKey("AssayFrom"), DhIntText(p.AssayFrom));
+    s.SetText(DhKey("AssayTo"), DhIntText(p.AssayTo));
+    s.SetText(DhKey("AssayMinDiameter"), DhRealText(p.AssayMinDiameter));
+    s.SetText(DhKey("AssayMaxDiameter"), DhRealText(p.AssayMaxDiameter));
+    s.SetText(DhKey("AssayIsLog"), DhIntText(p.AssayIsLog));
+    s.SetText(DhKey("ElementCount"), DhIntText(static_cast<int>(p.Elements.size())));
     for (size_t i = 0; i < p.Elements.size(); ++i) {
         const int k = static_cast<int>(i);
-        s.SetText(Key("ElementName", k), p.Elements[i].ElementName);
-        s.SetText(Key("ElementIndex", k), IntText(p.Elements[i].ElementIndex));
-        s.SetText(Key("clrElement", k), ColorText(p.Elements[i].clrElement));
+        s.SetText(DhKey("ElementName", k), p.Elements[i].ElementName);
+        s.SetText(DhKey("ElementIndex", k), DhIntText(p.Elements[i].ElementIndex));
+        s.SetText(DhKey("clrElement", k), DhColorText(p.Elements[i].clrElement));
     }
 }
 

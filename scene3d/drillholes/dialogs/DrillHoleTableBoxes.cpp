@@ -27,7 +27,7 @@ namespace zr::scene3d::drillholes {
 
 namespace {
 
-QComboBox* MakeList(QWidget* owner, const QString& tip, int id, bool editable = false)
+QComboBox* MakeBoxList(QWidget* owner, const QString& tip, int id, bool editable = false)
 {
     auto* list = new QComboBox(owner);
     list->setEditable(editable);
@@ -38,14 +38,14 @@ QComboBox* MakeList(QWidget* owner, const QString& tip, int id, bool editable = 
     return list;
 }
 
-void AddRow(QFormLayout* form, const QString& label, QComboBox* list)
+void AddBoxRow(QFormLayout* form, const QString& label, QComboBox* list)
 {
     auto* text = new QLabel(label, list->parentWidget());
     text->setBuddy(list);
     form->addRow(text, list);
 }
 
-QFormLayout* MakeForm(QGroupBox* group)
+QFormLayout* MakeBoxForm(QGroupBox* group)
 {
     auto* form = new QFormLayout(group);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -54,7 +54,7 @@ QFormLayout* MakeForm(QGroupBox* group)
 }
 
 // Refills `lists` with `names`, keeping each editable box's typed text out.
-void FillLists(std::initializer_list<QComboBox*> lists, const QStringList& names)
+void FillBoxLists(std::initializer_list<QComboBox*> lists, const QStringList& names)
 {
     for (QComboBox* list : lists) {
         list->clear();
@@ -63,7 +63,7 @@ void FillLists(std::initializer_list<QComboBox*> lists, const QStringList& names
     }
 }
 
-void SelectGuess(QComboBox* list, const QStringList& names, const QStringList& keywords)
+void SelectBoxGuess(QComboBox* list, const QStringList& names, const QStringList& keywords)
 {
     const int guess = GuessChannel(names, keywords);
     if (guess >= 0)
@@ -71,7 +71,7 @@ void SelectGuess(QComboBox* list, const QStringList& names, const QStringList& k
 }
 
 // The entry whose text equals `text` as a whole, ignoring case; -1.
-int FindEntry(const QComboBox* list, const QString& text)
+int FindBoxEntry(const QComboBox* list, const QString& text)
 {
     for (int i = 0; i < list->count(); ++i)
         if (list->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
@@ -79,7 +79,7 @@ int FindEntry(const QComboBox* list, const QString& text)
     return -1;
 }
 
-const QString kDrillHoleDB = QStringLiteral("DrillHoleDB");
+const QString kBoxDrillHoleDB = QStringLiteral("DrillHoleDB");
 
 } // namespace
 
@@ -133,39 +133,39 @@ DrillHoleTableBoxes::DrillHoleTableBoxes(QWidget* owner, DrillChannelGuesses gue
     : QObject(owner), m_guesses(std::move(guesses))
 {
     m_collarGroup = new QGroupBox(Tr("Collar Parameters", "孔口参数"), owner);
-    m_collarDatabase = MakeList(owner, Tr("The open database that holds one row per hole", "每孔一行的已打开数据库"),
+    m_collarDatabase = MakeBoxList(owner, Tr("The open database that holds one row per hole", "每孔一行的已打开数据库"),
                                 kCollarDatabase);
-    m_collarId = MakeList(owner, Tr("The column of the hole identifiers", "钻孔编号列"), kCollarId);
-    m_collarX = MakeList(owner, Tr("The column of the collars' X coordinates", "孔口X坐标列"), kCollarX);
-    m_collarY = MakeList(owner, Tr("The column of the collars' Y coordinates", "孔口Y坐标列"), kCollarY);
-    m_elevation = MakeList(owner,
+    m_collarId = MakeBoxList(owner, Tr("The column of the hole identifiers", "钻孔编号列"), kCollarId);
+    m_collarX = MakeBoxList(owner, Tr("The column of the collars' X coordinates", "孔口X坐标列"), kCollarX);
+    m_collarY = MakeBoxList(owner, Tr("The column of the collars' Y coordinates", "孔口Y坐标列"), kCollarY);
+    m_elevation = MakeBoxList(owner,
                            Tr("The column of the collars' elevations, or one elevation typed for every collar",
                               "孔口高程列，或输入所有孔口的统一高程"),
                            kElevation, true);
-    m_totalDepth = MakeList(owner, Tr("The column of the holes' total depths", "钻孔终孔深度列"), kTotalDepth);
-    QFormLayout* collar = MakeForm(m_collarGroup);
-    AddRow(collar, Tr("Collar Database", "孔口数据库"), m_collarDatabase);
-    AddRow(collar, Tr("Hole ID", "钻孔编号"), m_collarId);
-    AddRow(collar, Tr("X Coordinate", "X坐标"), m_collarX);
-    AddRow(collar, Tr("Y Coordinate", "Y坐标"), m_collarY);
-    AddRow(collar, Tr("Elevation", "高程"), m_elevation);
-    AddRow(collar, Tr("Total Depth", "终孔深度"), m_totalDepth);
+    m_totalDepth = MakeBoxList(owner, Tr("The column of the holes' total depths", "钻孔终孔深度列"), kTotalDepth);
+    QFormLayout* collar = MakeBoxForm(m_collarGroup);
+    AddBoxRow(collar, Tr("Collar Database", "孔口数据库"), m_collarDatabase);
+    AddBoxRow(collar, Tr("Hole ID", "钻孔编号"), m_collarId);
+    AddBoxRow(collar, Tr("X Coordinate", "X坐标"), m_collarX);
+    AddBoxRow(collar, Tr("Y Coordinate", "Y坐标"), m_collarY);
+    AddBoxRow(collar, Tr("Elevation", "高程"), m_elevation);
+    AddBoxRow(collar, Tr("Total Depth", "终孔深度"), m_totalDepth);
 
     m_surveyGroup = new QGroupBox(Tr("Survey Parameters", "测斜参数"), owner);
-    m_surveyDatabase = MakeList(
+    m_surveyDatabase = MakeBoxList(
         owner, Tr("The open database of the downhole survey stations, or None for vertical holes",
                   "井下测斜数据库，选None时钻孔按竖直处理"),
         kSurveyDatabase);
-    m_surveyId = MakeList(owner, Tr("The column of the hole identifiers", "钻孔编号列"), kSurveyId);
-    m_surveyTo = MakeList(owner, Tr("The column of the stations' depths along the hole", "测点沿孔深度列"), kSurveyTo);
-    m_azimuth = MakeList(owner, Tr("The column of the azimuths in degrees", "方位角列（度）"), kAzimuth);
-    m_dip = MakeList(owner, Tr("The column of the dips in degrees", "倾角列（度）"), kDip);
-    QFormLayout* survey = MakeForm(m_surveyGroup);
-    AddRow(survey, Tr("Survey Database", "测斜数据库"), m_surveyDatabase);
-    AddRow(survey, Tr("Hole ID", "钻孔编号"), m_surveyId);
-    AddRow(survey, Tr("To", "深度"), m_surveyTo);
-    AddRow(survey, Tr("Azimuth", "方位角"), m_azimuth);
-    AddRow(survey, dipLabel, m_dip);
+    m_surveyId = MakeBoxList(owner, Tr("The column of the hole identifiers", "钻孔编号列"), kSurveyId);
+    m_surveyTo = MakeBoxList(owner, Tr("The column of the stations' depths along the hole", "测点沿孔深度列"), kSurveyTo);
+    m_azimuth = MakeBoxList(owner, Tr("The column of the azimuths in degrees", "方位角列（度）"), kAzimuth);
+    m_dip = MakeBoxList(owner, Tr("The column of the dips in degrees", "倾角列（度）"), kDip);
+    QFormLayout* survey = MakeBoxForm(m_surveyGroup);
+    AddBoxRow(survey, Tr("Survey Database", "测斜数据库"), m_surveyDatabase);
+    AddBoxRow(survey, Tr("Hole ID", "钻孔编号"), m_surveyId);
+    AddBoxRow(survey, Tr("To", "深度"), m_surveyTo);
+    AddBoxRow(survey, Tr("Azimuth", "方位角"), m_azimuth);
+    AddBoxRow(survey, dipLabel, m_dip);
 
     connect(m_collarDatabase, &QComboBox::activated, this, [this](int) { OnCollarDatabaseChanged(); });
     connect(m_surveyDatabase, &QComboBox::activated, this, [this](int) { OnSurveyDatabaseChanged(); });
@@ -173,7 +173,7 @@ DrillHoleTableBoxes::DrillHoleTableBoxes(QWidget* owner, DrillChannelGuesses gue
 
 DrillHoleTableBoxes::~DrillHoleTableBoxes() = default;
 
-void DrillHoleTableBoxes::SetDatabases(const std::vector<ZrDataBase*>& databases)
+void DrillHoleTableBoxes::SetDatabases(const std::vector<ZrDataBase*>& databases, bool refill)
 {
     m_collarDatabase->clear();
     m_surveyDatabase->clear();
@@ -187,6 +187,8 @@ void DrillHoleTableBoxes::SetDatabases(const std::vector<ZrDataBase*>& databases
     }
     m_collarDatabase->setCurrentIndex(m_collarDatabase->count() > 0 ? 0 : -1);
     m_surveyDatabase->setCurrentIndex(0);
+    if (!refill)
+        return;
     OnCollarDatabaseChanged();
     OnSurveyDatabaseChanged();
 }
@@ -212,13 +214,13 @@ void DrillHoleTableBoxes::OnCollarDatabaseChanged()
         return;
     // The typed elevation goes with the lists it was typed against.
     const QStringList names = CurrentLineChannelNames(db);
-    FillLists({m_collarId, m_collarX, m_collarY, m_elevation, m_totalDepth}, names);
+    FillBoxLists({m_collarId, m_collarX, m_collarY, m_elevation, m_totalDepth}, names);
     m_elevation->setEditText(QString());
     if (names.isEmpty())
         return;
-    SelectGuess(m_collarId, names, m_guesses.holeId);
-    SelectGuess(m_elevation, names, m_guesses.elevation);
-    SelectGuess(m_totalDepth, names, m_guesses.depth);
+    SelectBoxGuess(m_collarId, names, m_guesses.holeId);
+    SelectBoxGuess(m_elevation, names, m_guesses.elevation);
+    SelectBoxGuess(m_totalDepth, names, m_guesses.depth);
     if (const int x = db->GetXIndex(); x != -1)
         SelectChannel(m_collarX, x);
     if (const int y = db->GetYIndex(); y != -1)
@@ -234,16 +236,16 @@ void DrillHoleTableBoxes::OnSurveyDatabaseChanged()
     if (!chosen || !db)
         return;
     const QStringList names = CurrentLineChannelNames(db);
-    FillLists({m_surveyId, m_surveyTo, m_azimuth, m_dip}, names);
-    SelectGuess(m_surveyId, names, m_guesses.surveyId);
-    SelectGuess(m_azimuth, names, m_guesses.azimuth);
-    SelectGuess(m_surveyTo, names, m_guesses.surveyTo);
-    SelectGuess(m_dip, names, m_guesses.dip);
+    FillBoxLists({m_surveyId, m_surveyTo, m_azimuth, m_dip}, names);
+    SelectBoxGuess(m_surveyId, names, m_guesses.surveyId);
+    SelectBoxGuess(m_azimuth, names, m_guesses.azimuth);
+    SelectBoxGuess(m_surveyTo, names, m_guesses.surveyTo);
+    SelectBoxGuess(m_dip, names, m_guesses.dip);
 }
 
 bool DrillHoleTableBoxes::SelectCollarDatabase(const QString& name)
 {
-    const int i = FindEntry(m_collarDatabase, name);
+    const int i = FindBoxEntry(m_collarDatabase, name);
     if (i < 0)
         return false;
     m_collarDatabase->setCurrentIndex(i);
@@ -253,7 +255,7 @@ bool DrillHoleTableBoxes::SelectCollarDatabase(const QString& name)
 
 bool DrillHoleTableBoxes::SelectSurveyDatabase(const QString& name)
 {
-    const int i = FindEntry(m_surveyDatabase, name);
+    const int i = FindBoxEntry(m_surveyDatabase, name);
     if (i < 0)
         return false;
     m_surveyDatabase->setCurrentIndex(i);
@@ -268,7 +270,7 @@ void DrillHoleTableBoxes::SelectChannel(QComboBox* list, int channel)
 
 void DrillHoleTableBoxes::SelectChannelByName(QComboBox* list, const QString& name)
 {
-    list->setCurrentIndex(FindEntry(list, name));
+    list->setCurrentIndex(FindBoxEntry(list, name));
 }
 
 QStringList DrillHoleTableBoxes::ElevationEntries() const
@@ -310,8 +312,8 @@ void DrillHoleTableBoxes::RegisterChecks(CZoralDialogEx& dialog) const
 
 void DrillHoleTableBoxes::LoadSettings(const zr::mapdlg::MapDialogSettings& s)
 {
-    if (const QString name = DrillSettingText(s, kDrillHoleDB); !name.isEmpty()) {
-        m_collarDatabase->setCurrentIndex(FindEntry(m_collarDatabase, name));
+    if (const QString name = DrillSettingText(s, kBoxDrillHoleDB); !name.isEmpty()) {
+        m_collarDatabase->setCurrentIndex(FindBoxEntry(m_collarDatabase, name));
         OnCollarDatabaseChanged();
     }
     const auto channel = [&s](QComboBox* list, const char* key) {
@@ -325,7 +327,7 @@ void DrillHoleTableBoxes::LoadSettings(const zr::mapdlg::MapDialogSettings& s)
         m_elevation->setEditText(z);
     channel(m_totalDepth, "DrillHoleDepth");
     if (const QString name = DrillSettingText(s, QStringLiteral("SurveyDB")); !name.isEmpty()) {
-        m_surveyDatabase->setCurrentIndex(FindEntry(m_surveyDatabase, name));
+        m_surveyDatabase->setCurrentIndex(FindBoxEntry(m_surveyDatabase, name));
         OnSurveyDatabaseChanged();
     }
     channel(m_surveyId, "SurveyID");
@@ -336,7 +338,7 @@ void DrillHoleTableBoxes::LoadSettings(const zr::mapdlg::MapDialogSettings& s)
 
 void DrillHoleTableBoxes::SaveSettings(zr::mapdlg::MapDialogSettings& s) const
 {
-    s.SetText(kDrillHoleDB, m_collarDatabase->currentText());
+    s.SetText(kBoxDrillHoleDB, m_collarDatabase->currentText());
     s.SetText(QStringLiteral("DrillHoleID"), m_collarId->currentText());
     s.SetText(QStringLiteral("DrillHoleX"), m_collarX->currentText());
     s.SetText(QStringLiteral("DrillHoleY"), m_collarY->currentText());

@@ -81,8 +81,9 @@ public:
 
     // Fills "Collar Database" with the open databases by name (nulls
     // skipped) and "Survey Database" with "None" and the same databases;
-    // selects the first entry of each and refills both channel groups.
-    void SetDatabases(const std::vector<ZrDataBase*>& databases);
+    // selects the first entry of each and, with `refill`, refills both
+    // channel groups.
+    void SetDatabases(const std::vector<ZrDataBase*>& databases, bool refill = true);
 
     // A change of "Collar Database": nothing without a chosen database;
     // otherwise the five lists are emptied, refilled and guessed, and X and

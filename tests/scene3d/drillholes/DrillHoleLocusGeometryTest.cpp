@@ -2,6 +2,7 @@
 // collar symbols, the label anchors and texts, one texture per distinct
 // text, a font that cannot be opened, and vertices placed relative to the
 // layer's corner so that a hole at a UTM northing keeps its shape.
+#include "DrillHoleTablesTestSupport.h"
 #include "scene3d/drillholes/C3DDrillHoleLocus.h"
 #include "scene3d/drillholes/DrillHoleTypes.h"
 #include "scene3d/drillholes/DrillTubeGeometry.h"
@@ -15,12 +16,14 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <numbers>
+#include <cstdint>
 #include <memory>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-namespace {
+namespace locus_geometry_test {
 
 using namespace zr::scene3d::drillholes;
 using zr::scene3d::D3Point;
@@ -352,4 +355,52 @@ TEST(DrillHoleLocusGeometryTest, WithoutPointsTheExtentStaysInvalid)
     EXPECT_EQ(some->Traces.size(), 1u);
 }
 
-} // namespace
+TEST(DrillHoleLocusGeometryTest, TracesComeFromTheCollarAndSurveyTables)
+{
+    using drilltest::MakeTable;
+    // "P" has a total depth of 0 and a station at the collar: one point.
+    // "N" has no station and goes straight down.
+    auto collar = MakeTable({QStringLiteral("$HoleID"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
+                             QStringLiteral("Depth")},
+                            {{{"S", "1000", "2000", "300", "100"}, {"P", "1100", "2000", "310", "0"},
+                              {"N", "1200", "2050", "305", "40"}}});
+    auto survey = MakeTable({QStringLiteral("$HoleID"), QStringLiteral("To"), QStringLiteral("Az"), QStringLiteral("Dip")},
+                            {{{"S", "0", "90", "-60"}, {"S", "50", "90", "-70"}, {"P", "0", "0", "-90"}}});
+    auto layer = std::make_unique<C3DDrillHoleLocus>();
+    layer->DrillHoleID = 0;
+    layer->DrillHoleX = 1;
+    layer->DrillHoleY = 2;
+    layer->DrillHoleZ = 3;
+    layer->DrillHoleDepth = 4;
+    layer->SurveyID = 0;
+    layer->SurveyExtend = 1;
+    layer->SurveyAzimuth = 2;
+    layer->SurveyDip = 3;
+    layer->DHLocus_Param.Symbol = 1;
+    QStringList vertical;
+    ASSERT_TRUE(layer->CreateTraces(collar.get(), survey.get(), &vertical)) << layer->LastError().toStdString();
+    EXPECT_EQ(vertical, QStringList{QStringLiteral("N")});
+    ASSERT_EQ(layer->Traces.size(), 3u);
+    EXPECT_EQ(layer->Traces[1].Points.size(), 1u);
+    EXPECT_EQ(layer->Extent.minX, 1000.0);
+    EXPECT_EQ(layer->Extent.maxX, 1200.0);
+    EXPECT_EQ(layer->Extent.maxZ, 310.0);
+    EXPECT_NEAR(layer->Extent.minZ, 300.0 - 50 * std::sin(60 * std::numbers::pi / 180) - 50 * std::sin(70 * std::numbers::pi / 180), 1e-9);
+    // Labels for all three; ticks only along the holes that have a length.
+    EXPECT_EQ(layer->CollarLabels.size(), 3u);
+    EXPECT_EQ(layer->BottomLabels[1].Text, QStringLiteral("0.00m"));
+    EXPECT_FALSE(layer->Geometry().IsEmpty());
+
+    // A chosen column the table lacks: refused with the reason, the layer
+    // keeps its holes.
+    const std::uint64_t generation = layer->GeometryGeneration();
+    const auto extent = layer->Extent;
+    layer->DrillHoleDepth = 9;
+    EXPECT_FALSE(layer->CreateTraces(collar.get(), survey.get()));
+    EXPECT_FALSE(layer->LastError().isEmpty());
+    EXPECT_EQ(layer->Traces.size(), 3u);
+    EXPECT_EQ(layer->Extent, extent);
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+}
+
+} // namespace locus_geometry_test

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace locus_record_test {
 
 using namespace zr::scene3d::drillholes;
 using zr::scene3d::C3DLayer;
@@ -322,4 +322,4 @@ TEST(DrillHoleLocusRecordTest, TracesDrawAfterEveryKindButContours)
     EXPECT_EQ(order, expected);
 }
 
-} // namespace
+} // namespace locus_record_test

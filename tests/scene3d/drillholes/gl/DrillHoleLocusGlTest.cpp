@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace locus_gl_test {
 
 using namespace zr::scene3d::drillholes;
 using namespace zr::scene3d::drillholes::test;
@@ -189,4 +189,4 @@ TEST_F(DrillHoleLocusGlTest, WithoutAFontTheHolesDrawWithoutLabels)
     EXPECT_EQ(Count(zr::scene3d::test::ColourMask(frame, IsBlue)), 0u);
 }
 
-} // namespace
+} // namespace locus_gl_test
