@@ -82,7 +82,7 @@ TEST(DrillHoleLithologyLayerTest, CreateIntervalsReadsPlacesAndSetsTheExtent)
     EXPECT_DOUBLE_EQ(first.Points[2].x, 1010);
     const LithologyInterval& second = layer.Intervals[1];
     EXPECT_EQ(second.Code, QStringLiteral("3"));
-    ASSERT_EQ(second.Points.size(), 3u);
+    ASSERT_EQ(second.Points.size(), 2u); // 10 is a trace point: the top of the second segment
     EXPECT_DOUBLE_EQ(second.Points.front().depth, 10);
     EXPECT_DOUBLE_EQ(second.Points.back().depth, 30);
     EXPECT_EQ(layer.Intervals[2].Code, QStringLiteral("SH"));
