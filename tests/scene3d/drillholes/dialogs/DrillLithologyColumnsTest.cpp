@@ -22,8 +22,8 @@
 namespace {
 
 namespace dh = zr::scene3d::drillholes;
-using drilldlg_test::IntervalTable;
-using drilldlg_test::ModalScript;
+using intervaldlg_test::IntervalTable;
+using intervaldlg_test::ModalScript;
 
 const QStringList kLithColumns{"HoleID", "From_m", "To_m", "LithCode"};
 
@@ -60,11 +60,11 @@ TEST(DrillIntervalGuessTest, EachColumnTakesTheFirstFreeRoleItsNameFits)
     }
 }
 
-class LithologyColumnsTest : public drilldlg_test::DrillDialogTest {
+class LithologyColumnsTest : public intervaldlg_test::IntervalDialogTest {
 protected:
     void SetUp() override
     {
-        DrillDialogTest::SetUp();
+        IntervalDialogTest::SetUp();
         other = IntervalTable(dir.File("other.zdb"), {"A", "B", "C"}, {{"X", 0, 1, {}}});
         lith = IntervalTable(dir.File("Lith.zdb"), kLithColumns,
                              {{"DH1", 0, 10, {"SH"}}, {"DH1", 10, 30, {"GR"}}, {"DH2", 5, 20, {"SH"}}});
@@ -218,7 +218,7 @@ protected:
     {
         auto layer = std::make_unique<dh::C3DDrillHoleLithology>();
         layer->SetName(QStringLiteral("Lithology"));
-        layer->Traces = {drilldlg_test::VerticalTrace("DH1", 0, 0, 40), drilldlg_test::VerticalTrace("DH2", 50, 0, 40)};
+        layer->Traces = {intervaldlg_test::VerticalTrace("DH1", 0, 0, 40), intervaldlg_test::VerticalTrace("DH2", 50, 0, 40)};
         layer->LithyDB = dir.File("Lith.zdb");
         layer->LithyID = 0;
         layer->LithyFrom = 1;

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace drilldlg_test {
+namespace intervaldlg_test {
 
 // One row of an interval table: hole, top, bottom and the texts of the
 // remaining columns.
@@ -106,7 +106,7 @@ private:
     std::function<int(QDialog&)> m_answer;
 };
 
-class DrillDialogTest : public zr::scene3d::test::Dialog3DTest {
+class IntervalDialogTest : public zr::scene3d::test::Dialog3DTest {
 protected:
     void SetUp() override
     {
@@ -116,4 +116,4 @@ protected:
     static QStringList Messages() { return zr::ZrUiScript::ShownMessages(); }
 };
 
-} // namespace drilldlg_test
+} // namespace intervaldlg_test
