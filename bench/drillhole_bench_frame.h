@@ -55,8 +55,8 @@ inline constexpr int kWarmUps = 2;
 inline constexpr int kFrames = 5;
 inline constexpr int kRuns = 3;
 inline constexpr double kSpacing = 60.0;      // metres between collars
-inline constexpr double kStationStep = 50.0;  // metres between survey stations
-inline constexpr double kLithologyStep = 60.0;
+inline constexpr double kStationStep = 70.0;  // metres between survey stations
+inline constexpr double kLithologyStep = 80.0;
 inline constexpr double kAssayStep = 6.0;
 inline constexpr int kAssaysPerHole = 2;
 
@@ -199,36 +199,6 @@ struct FloorMesh {
             mesh.indices.push_back(base + i);
     }
 
-    // Arrays of x y z, normals and optional colours (grey without).
-    void AddArrays(const std::vector<float>& xyz, const std::vector<float>& normals,
-                   const std::vector<std::uint8_t>* colours, const std::vector<std::uint32_t>& triangles,
-                   const D3Point& anchor, const D3Point& origin)
-    {
-        const auto base = std::uint32_t(mesh.vertices.size());
-        const float dx = float(anchor.x - origin.x), dy = float(anchor.y - origin.y), dz = float(anchor.z - origin.z);
-        const std::size_t n = std::min(xyz.size(), normals.size()) / 3;
-        for (std::size_t i = 0; i < n; ++i) {
-            TubeVertex v;
-            v.x = xyz[3 * i] + dx;
-            v.y = xyz[3 * i + 1] + dy;
-            v.z = xyz[3 * i + 2] + dz;
-            v.nx = normals[3 * i];
-            v.ny = normals[3 * i + 1];
-            v.nz = normals[3 * i + 2];
-            if (colours && colours->size() >= 4 * (i + 1)) {
-                v.r = (*colours)[4 * i];
-                v.g = (*colours)[4 * i + 1];
-                v.b = (*colours)[4 * i + 2];
-                v.a = (*colours)[4 * i + 3];
-            } else {
-                v.r = v.g = v.b = 160;
-            }
-            mesh.vertices.push_back(v);
-        }
-        for (std::uint32_t i : triangles)
-            mesh.indices.push_back(base + i);
-    }
-
     void Upload()
     {
         if (vertices.isCreated())
@@ -344,9 +314,9 @@ inline double DrillFrameVsFloor(int holes)
     FloorMesh floorMesh;
     floorMesh.AddTubes(trace->Geometry(), trace->Anchor(), origin);
     const LithologyGeometry& lg = lithology->Geometry();
-    floorMesh.AddArrays(lg.vertices, lg.normals, nullptr, lg.triangles, lg.anchor, origin);
+    floorMesh.AddTubes(lg.mesh, lg.anchor, origin);
     const AssayGeometry& ag = assays->Geometry();
-    floorMesh.AddArrays(ag.vertices, ag.normals, &ag.colours, ag.triangles, ag.anchor, origin);
+    floorMesh.AddTubes(ag.mesh, ag.anchor, origin);
     const std::size_t triangles = floorMesh.mesh.TriangleCount();
     const std::size_t labels = trace->CollarLabels.size() + trace->DepthLabels.size() + trace->BottomLabels.size();
 
@@ -371,7 +341,7 @@ inline double DrillFrameVsFloor(int holes)
     std::fprintf(stderr,
                  "(b) %d holes, %zu triangles (traces %zu, lithology %zu, assays %zu), %zu labels, %dx%d, %d samples, "
                  "%d trace rebuilds while timed: view %.1f ms, bare widget %.1f ms per frame\n",
-                 holes, triangles, trace->Geometry().TriangleCount(), lg.triangles.size() / 3, ag.triangles.size() / 3,
+                 holes, triangles, trace->Geometry().TriangleCount(), lg.mesh.TriangleCount(), ag.mesh.TriangleCount(),
                  labels, glWidget->width(), glWidget->height(), scene3dbenchgl::FboSamples(*glWidget),
                  int(trace->GeometryGeneration() - generation), ours, bare);
 

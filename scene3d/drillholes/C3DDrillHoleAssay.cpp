@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace zr::scene3d::drillholes {
@@ -34,23 +33,6 @@ QString AssayTag() { return QStringLiteral("3DDrillHoleAssay_1.1.0"); }
                             zr::IsEnglish()
                                 ? QStringLiteral("The drill-hole assay layer cannot be read: %1.").arg(english)
                                 : QStringLiteral("钻孔化验图层无法读取：%1。").arg(chinese));
-}
-
-template <class Fn>
-void AssayParallelFor(size_t n, Fn fn)
-{
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    if (n < 4096 || threads < 2) {
-        fn(size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const size_t step = (n + threads - 1) / threads;
-    for (size_t begin = step; begin < n; begin += step)
-        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
-    fn(0, std::min(n, step));
-    for (std::thread& w : workers)
-        w.join();
 }
 
 bool AssayValueValid(double v) { return v != kDrillNull && v > 0.0 && std::isfinite(v); }
@@ -174,10 +156,10 @@ bool C3DDrillHoleAssay::CreateIntervals(ZrDataBase* database)
     return true;
 }
 
-void C3DDrillHoleAssay::BuildGeometry()
+void C3DDrillHoleAssay::MakeGeometry(AssayGeometry& out, float opacity) const
 {
     AssayGeometry g;
-    g.opacity = Opacity;
+    g.opacity = opacity;
     const size_t count = Intervals.size();
     const size_t n = Elements.size();
     const std::uint64_t s = std::uint64_t(AssaySectorSteps(int(std::min<size_t>(n, 1u << 20))));
@@ -214,8 +196,8 @@ void C3DDrillHoleAssay::BuildGeometry()
         vertexTotal += vertices;
         indexTotal += AssayIntervalIndices(p, n, s);
     }
-    g.mesh.vertices.resize(size_t(vertexTotal));
-    g.mesh.indices.resize(size_t(indexTotal));
+    ResizeFresh(g.mesh.vertices, size_t(vertexTotal));
+    ResizeFresh(g.mesh.indices, size_t(indexTotal));
     if (indexTotal > 0)
         g.mesh.runs.push_back({0, std::uint32_t(indexTotal), -1});
 
@@ -230,11 +212,11 @@ void C3DDrillHoleAssay::BuildGeometry()
         }
     std::vector<TubeColour> colours(n);
     for (size_t k = 0; k < n; ++k)
-        colours[k] = TubeColourOf(Elements[k].clrElement, Opacity);
+        colours[k] = TubeColourOf(Elements[k].clrElement, opacity);
 
     const D3Point anchor = g.anchor;
     const bool sides = n > 1;
-    AssayParallelFor(count, [&](size_t begin, size_t end) {
+    ForIntervalRanges(count, [&](size_t begin, size_t end) {
         std::vector<TubeFrame> frames;
         for (size_t i = begin; i < end; ++i) {
             if (g.intervalCount[i] == 0)
@@ -318,8 +300,23 @@ void C3DDrillHoleAssay::BuildGeometry()
             }
         }
     });
-    m_geometry = std::move(g);
+    out = std::move(g);
+}
+
+void C3DDrillHoleAssay::BuildGeometry()
+{
+    MakeGeometry(m_geometry, Opacity);
+    m_geometryHeld = true;
     ++m_generation;
+}
+
+const AssayGeometry& C3DDrillHoleAssay::Geometry() const
+{
+    if (!m_geometryHeld) {
+        MakeGeometry(m_geometry, m_geometry.opacity);
+        m_geometryHeld = true;
+    }
+    return m_geometry;
 }
 
 bool C3DDrillHoleAssay::Build()
@@ -358,20 +355,32 @@ void C3DDrillHoleAssay::ReplaceContents(C3DDrillHoleAssay&& built)
     Intervals = std::move(built.Intervals);
     Extent = built.Extent;
     // The colours carry the opacity: arrays built at another one are made again.
-    if (built.m_generation == 0 || built.m_geometry.opacity != Opacity) {
+    if (built.m_generation == 0 || built.Geometry().opacity != Opacity) {
         built.m_geometry.Clear();
         built.m_generation = 0;
         Build();
         return;
     }
     m_geometry = std::move(built.m_geometry);
+    m_geometryHeld = true;
     built.m_geometry.Clear();
     built.m_generation = 0;
     BuiltOpacity = Opacity;
     AdoptGeometry();
 }
 
-bool C3DDrillHoleAssay::Upload() { return m_buffer.Upload(m_geometry.mesh, m_generation); }
+bool C3DDrillHoleAssay::Upload()
+{
+    if (!m_buffer.Upload(Geometry().mesh, m_generation))
+        return false;
+    // GL holds the mesh now: the CPU copy goes (a million intervals make
+    // gigabytes) and is made again when asked for. Anchor and opacity stay.
+    m_geometry.mesh = TubeMesh();
+    m_geometry.intervalFirst = {};
+    m_geometry.intervalCount = {};
+    m_geometryHeld = false;
+    return true;
+}
 
 void C3DDrillHoleAssay::Draw(const D3Point& origin)
 {
@@ -512,6 +521,7 @@ bool C3DDrillHoleAssay::Serialize(CArchive& ar)
     BuiltOpacity = 0.0f;
     ReleaseGl();
     m_geometry.Clear();
+    m_geometryHeld = true;
     m_generation = 0; // built at the first draw
     return true;
 }

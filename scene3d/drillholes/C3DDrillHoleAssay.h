@@ -99,7 +99,9 @@ public:
 
     // The geometry of Intervals and Elements at the layer's opacity, without GL.
     void BuildGeometry();
-    const AssayGeometry& Geometry() const { return m_geometry; }
+    // The arrays of the current generation. Once GL holds them the layer
+    // lets its own copy go; asking for them makes them again.
+    const AssayGeometry& Geometry() const;
     std::uint64_t GeometryGeneration() const { return m_generation; }
     std::uint64_t UploadedGeneration() const { return m_buffer.Generation(); }
 
@@ -118,10 +120,12 @@ private:
     bool Upload();
     void ReleaseGl();
     void AdoptGeometry();
+    void MakeGeometry(AssayGeometry& out, float opacity) const;
 
     QString m_lastError;
 
-    AssayGeometry m_geometry;
+    mutable AssayGeometry m_geometry;
+    mutable bool m_geometryHeld = true; // false: let go after the upload (anchor, opacity kept)
     std::uint64_t m_generation = 0;
     TubeMeshBuffer m_buffer;
 };

@@ -20,7 +20,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace zr::scene3d::drillholes {
@@ -46,24 +45,6 @@ QString LithologyTag() { return QStringLiteral("3DDrillHoleLithology_1.2.0"); }
                             zr::IsEnglish()
                                 ? QStringLiteral("The drill-hole lithology layer cannot be read: %1.").arg(english)
                                 : QStringLiteral("钻孔岩性图层无法读取：%1。").arg(chinese));
-}
-
-// Runs fn(begin, end) over [0, n) on a few threads; small jobs on this one.
-template <class Fn>
-void LithologyParallelFor(size_t n, Fn fn)
-{
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    if (n < 4096 || threads < 2) {
-        fn(size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const size_t step = (n + threads - 1) / threads;
-    for (size_t begin = step; begin < n; begin += step)
-        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
-    fn(0, std::min(n, step));
-    for (std::thread& w : workers)
-        w.join();
 }
 
 void ReadLithologyPoints(CArchive& ar, int version, std::vector<TracePoint>& points, std::int32_t n)
@@ -168,7 +149,7 @@ bool C3DDrillHoleLithology::CreateIntervals(ZrDataBase* database)
     return true;
 }
 
-void C3DDrillHoleLithology::BuildGeometry()
+void C3DDrillHoleLithology::MakeGeometry(LithologyGeometry& out) const
 {
     LithologyGeometry g;
     g.radius = TubeRadius();
@@ -246,8 +227,8 @@ void C3DDrillHoleLithology::BuildGeometry()
         running[size_t(entry[i])] += 2 * kLithologyCapIndices +
                                      (Intervals[i].Points.size() - 1) * kLithologySegmentIndices;
     }
-    g.mesh.vertices.resize(size_t(vertexTotal));
-    g.mesh.indices.resize(size_t(indexTotal));
+    ResizeFresh(g.mesh.vertices, size_t(vertexTotal));
+    ResizeFresh(g.mesh.indices, size_t(indexTotal));
 
     std::array<double, kLithologySides> cosines{}, sines{};
     for (int m = 0; m < kLithologySides; ++m) {
@@ -256,7 +237,7 @@ void C3DDrillHoleLithology::BuildGeometry()
     }
 
     const D3Point anchor = g.anchor;
-    LithologyParallelFor(count, [&](size_t begin, size_t end) {
+    ForIntervalRanges(count, [&](size_t begin, size_t end) {
         std::vector<TubeFrame> frames;
         for (size_t i = begin; i < end; ++i) {
             if (entry[i] < 0)
@@ -327,8 +308,23 @@ void C3DDrillHoleLithology::BuildGeometry()
             }
         }
     });
-    m_geometry = std::move(g);
+    out = std::move(g);
+}
+
+void C3DDrillHoleLithology::BuildGeometry()
+{
+    MakeGeometry(m_geometry);
+    m_geometryHeld = true;
     ++m_generation;
+}
+
+const LithologyGeometry& C3DDrillHoleLithology::Geometry() const
+{
+    if (!m_geometryHeld) {
+        MakeGeometry(m_geometry);
+        m_geometryHeld = true;
+    }
+    return m_geometry;
 }
 
 bool C3DDrillHoleLithology::Build()
@@ -368,7 +364,9 @@ void C3DDrillHoleLithology::ReplaceContents(C3DDrillHoleLithology&& built)
         Build();
         return;
     }
+    built.Geometry(); // made again if it was let go
     m_geometry = std::move(built.m_geometry);
+    m_geometryHeld = true;
     built.m_geometry.Clear();
     built.m_generation = 0;
     AdoptGeometry();
@@ -410,7 +408,15 @@ bool C3DDrillHoleLithology::Upload()
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    return m_buffer.Upload(m_geometry.mesh, m_generation);
+    if (!m_buffer.Upload(Geometry().mesh, m_generation))
+        return false;
+    // GL holds the mesh now: the CPU copy goes (a million intervals make
+    // gigabytes) and is made again when asked for. The anchor stays for Draw.
+    m_geometry.mesh = TubeMesh();
+    m_geometry.intervalFirst = {};
+    m_geometry.intervalCount = {};
+    m_geometryHeld = false;
+    return true;
 }
 
 void C3DDrillHoleLithology::Draw(const D3Point& origin)
@@ -574,6 +580,7 @@ bool C3DDrillHoleLithology::Serialize(CArchive& ar)
     PatternRepeat = 1.0f;
     ReleaseGl();
     m_geometry.Clear();
+    m_geometryHeld = true;
     m_generation = 0; // built at the first draw
     return true;
 }

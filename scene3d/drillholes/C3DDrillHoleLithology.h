@@ -99,9 +99,12 @@ public:
     // layer thus changes only once its new build succeeded.
     void ReplaceContents(C3DDrillHoleLithology&& built);
 
-    // The geometry of Intervals, Patterns and Traces, without GL.
+    // The geometry of Intervals, Patterns and Traces, without GL, as a new
+    // generation.
     void BuildGeometry();
-    const LithologyGeometry& Geometry() const { return m_geometry; }
+    // The arrays of the current generation. Once GL holds them the layer
+    // lets its own copy go; asking for them makes them again.
+    const LithologyGeometry& Geometry() const;
     // The generation of the arrays (0: never built) and the one GL holds.
     std::uint64_t GeometryGeneration() const { return m_generation; }
     std::uint64_t UploadedGeneration() const { return m_buffer.Generation(); }
@@ -130,10 +133,12 @@ private:
     bool Upload();
     void ReleaseGl();
     void AdoptGeometry();
+    void MakeGeometry(LithologyGeometry& out) const;
 
     QString m_lastError;
 
-    LithologyGeometry m_geometry;
+    mutable LithologyGeometry m_geometry;
+    mutable bool m_geometryHeld = true; // false: let go after the upload (anchor kept)
     std::uint64_t m_generation = 0;
     TubeMeshBuffer m_buffer;
     std::vector<unsigned> m_textures; // per entry of Patterns as uploaded; 0: none

@@ -34,6 +34,9 @@ constexpr int kLabelPixels = 28;
 // below the hole's length (a typing slip) would otherwise ask for millions
 // of labels nobody can read.
 constexpr std::int64_t kMaxTicksPerHole = 10000;
+// Nor beyond this many over the layer: a record of a few kilobytes must
+// not make gigabytes of labels.
+constexpr std::size_t kMaxTicks = 1000000;
 // The bytes a record needs at least for one trace (the ID's length and the
 // point count) and for one point.
 constexpr qint64 kTraceBytes = 1 + 4;
@@ -352,8 +355,8 @@ void C3DDrillHoleLocus::BuildGeometry()
         points.reserve(Traces.size());
         for (const DrillHoleTrace& trace : Traces)
             points.push_back(PointsOf(trace));
-        // Every symbol first, then every tube, as the layer has always drawn
-        // them (it matters to the blending of a see-through layer).
+        // Every symbol first, then every tube: the order decides how a
+        // see-through layer blends, and files drawn before look the same.
         for (const auto& hole : points)
             AppendCollarPrisms(writer, hole, style);
         for (const auto& hole : points)
@@ -387,7 +390,7 @@ void C3DDrillHoleLocus::BuildLabels()
                                                    return a.depth < b.depth;
                                                });
             std::size_t k = 0;
-            for (std::int64_t l = 1; l <= count; ++l) {
+            for (std::int64_t l = 1; l <= count && DepthLabels.size() < kMaxTicks; ++l) {
                 const double w = double(l) * p.ScaleSpace;
                 if (!rising)
                     k = 0;

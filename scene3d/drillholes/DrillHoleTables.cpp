@@ -58,6 +58,27 @@ private:
     int m_lastGroup = -1;
 };
 
+// The text without blanks around it: `text` itself when it has none (the
+// usual case: no copy), else its stripped copy kept in `buffer`.
+const QString& Stripped(const QString& text, QString& buffer)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    buffer = text.trimmed();
+    return buffer;
+}
+
+// Rows of the selected lines: room for what a reader keeps of them.
+qint64 SelectedRows(ZrDataBase* db)
+{
+    qint64 rows = 0;
+    for (int l = 0; l < db->GetLineCount(); ++l)
+        if (db->GetLineSelect(l))
+            if (ZrLine* line = db->GetLine(l))
+                rows += line->GetPointCount();
+    return rows;
+}
+
 QString TableName(ZrDataBase* db)
 {
     const QString name = db ? db->GetDbName() : QString();
@@ -83,7 +104,7 @@ void VerticalStations(double td, std::vector<SurveyStation>& st)
     st.push_back({td, 0.0, 90.0});
 }
 
-// Steps 3b-3d: a station at the collar, none below the total depth, one at it.
+// A station at the collar, none below the total depth, one at it.
 void FitStationsToHole(double td, std::vector<SurveyStation>& st)
 {
     if (st.front().depth != 0.0)
@@ -238,10 +259,15 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
         return result;
     }
 
-    // 1. The station pool, grouped by hole key, in pool order within a hole.
+    // The station pool in table order, each station with its hole's group.
     HoleKeyGroups groups;
-    std::vector<std::vector<SurveyStation>> stationsOf;
+    struct PoolStation {
+        int group;
+        SurveyStation station;
+    };
+    std::vector<PoolStation> pool;
     if (survey) {
+        pool.reserve(std::size_t(SelectedRows(survey)));
         const int lines = survey->GetLineCount();
         for (int l = 0; l < lines; ++l) {
             if (!survey->GetLineSelect(l))
@@ -254,21 +280,35 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
             const std::vector<double> depth = ReadColumnValues(line->GetChannel(ch.SurveyExtend), n);
             const std::vector<double> az = ReadColumnValues(line->GetChannel(ch.SurveyAzimuth), n);
             const std::vector<double> dip = ReadColumnValues(line->GetChannel(ch.SurveyDip), n);
+            QString stripped;
             for (int r = 0; r < n; ++r) {
-                const QString id = ids[std::size_t(r)].trimmed();
-                const double d = depth[std::size_t(r)], a = az[std::size_t(r)], p = dip[std::size_t(r)];
-                if (id.isEmpty() || IsNull(d) || IsNull(a) || IsNull(p))
+                const std::size_t i = std::size_t(r);
+                const double d = depth[i], a = az[i], p = dip[i];
+                if (IsNull(d) || IsNull(a) || IsNull(p))
                     continue;
-                const int g = groups.GroupOf(id);
-                if (g >= int(stationsOf.size()))
-                    stationsOf.resize(std::size_t(g) + 1);
-                stationsOf[std::size_t(g)].push_back({d, a, std::fabs(p)});
+                const QString& id = Stripped(ids[i], stripped);
+                if (id.isEmpty())
+                    continue;
+                pool.push_back({groups.GroupOf(id), {d, a, std::fabs(p)}});
             }
         }
     }
+    // Grouped by hole, pool order kept within a hole (a counting sort).
+    const int groupCount = groups.Count();
+    std::vector<std::size_t> first(std::size_t(groupCount) + 1, 0);
+    for (const PoolStation& p : pool)
+        ++first[std::size_t(p.group) + 1];
+    for (std::size_t g = 1; g < first.size(); ++g)
+        first[g] += first[g - 1];
+    std::vector<std::size_t> byHole(pool.size()); // pool indices, hole by hole
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < pool.size(); ++k)
+            byHole[next[std::size_t(pool[k].group)]++] = k;
+    }
 
-    // 2. Holes: the first usable collar row of a hole wins.
-    std::vector<char> made(std::size_t(groups.Count()), 0);
+    // Holes: the first usable collar row of a hole wins.
+    std::vector<char> made(std::size_t(groupCount), 0);
     std::vector<SurveyStation> st;
     const int lines = collar->GetLineCount();
     for (int l = 0; l < lines; ++l) {
@@ -287,11 +327,13 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
         else
             zs = ReadColumnValues(line->GetChannel(ch.DrillHoleZ), n);
         const std::vector<double> tds = ReadColumnValues(line->GetChannel(ch.DrillHoleDepth), n);
+        QString stripped;
         for (int r = 0; r < n; ++r) {
             const std::size_t i = std::size_t(r);
-            const QString id = ids[i].trimmed();
-            if (id.isEmpty() || IsNull(xs[i]) || IsNull(ys[i]) || (ch.DrillHoleZ != -1 && IsNull(zs[i])) ||
-                IsNull(tds[i]))
+            if (IsNull(xs[i]) || IsNull(ys[i]) || (ch.DrillHoleZ != -1 && IsNull(zs[i])) || IsNull(tds[i]))
+                continue;
+            const QString& id = Stripped(ids[i], stripped);
+            if (id.isEmpty())
                 continue;
             const int g = groups.GroupOf(id);
             if (g >= int(made.size()))
@@ -300,8 +342,10 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
                 continue;
             made[std::size_t(g)] = 1;
             const double td = tds[i];
-            if (g < int(stationsOf.size()) && !stationsOf[std::size_t(g)].empty()) {
-                st = stationsOf[std::size_t(g)];
+            if (g < groupCount && first[std::size_t(g)] < first[std::size_t(g) + 1]) {
+                st.clear();
+                for (std::size_t k = first[std::size_t(g)]; k < first[std::size_t(g) + 1]; ++k)
+                    st.push_back(pool[byHole[k]].station);
                 SortStationsByDepth(st);
                 FitStationsToHole(td, st);
             } else {
@@ -342,7 +386,15 @@ DrillIntervalRows ReadDrillIntervals(ZrDataBase* db, int idCh, int fromCh, int t
         out.error = missing;
         return out;
     }
+    const std::size_t room = std::size_t(SelectedRows(db));
+    out.rows.reserve(room);
+    for (auto& e : out.extra)
+        e.reserve(room);
+    if (textChannel != -1)
+        out.extraTexts.reserve(room);
     const int lines = db->GetLineCount();
+    std::vector<double> from, to;
+    std::vector<std::vector<double>> extra(extraChannels.size());
     for (int l = 0; l < lines; ++l) {
         if (!db->GetLineSelect(l))
             continue;
@@ -351,24 +403,26 @@ DrillIntervalRows ReadDrillIntervals(ZrDataBase* db, int idCh, int fromCh, int t
             continue;
         const int n = line->GetPointCount();
         const std::vector<QString> ids = ReadColumnShownTexts(line->GetChannel(idCh), n);
-        const std::vector<double> from = ReadColumnValues(line->GetChannel(fromCh), n);
-        const std::vector<double> to = ReadColumnValues(line->GetChannel(toCh), n);
-        std::vector<std::vector<double>> extra(extraChannels.size());
+        from = ReadColumnValues(line->GetChannel(fromCh), n);
+        to = ReadColumnValues(line->GetChannel(toCh), n);
         for (std::size_t c = 0; c < extraChannels.size(); ++c)
             extra[c] = ReadColumnValues(line->GetChannel(extraChannels[c]), n);
         std::vector<QString> texts;
         if (textChannel != -1)
             texts = ReadColumnShownTexts(line->GetChannel(textChannel), n);
+        QString stripped;
         for (int r = 0; r < n; ++r) {
             const std::size_t i = std::size_t(r);
-            QString id = ids[i].trimmed();
-            if (id.isEmpty() || IsNull(from[i]) || IsNull(to[i]))
+            if (IsNull(from[i]) || IsNull(to[i]))
                 continue;
-            out.rows.push_back({std::move(id), from[i], to[i], l, r});
+            const QString& id = Stripped(ids[i], stripped);
+            if (id.isEmpty())
+                continue;
+            out.rows.push_back({id, from[i], to[i], l, r});
             for (std::size_t c = 0; c < extra.size(); ++c)
                 out.extra[c].push_back(extra[c][i]);
             if (textChannel != -1)
-                out.extraTexts.push_back(texts[i].trimmed());
+                out.extraTexts.push_back(Stripped(texts[i], stripped));
         }
     }
     return out;

@@ -5,21 +5,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 namespace zr::scene3d::drillholes {
 
 namespace {
 
-D3Point Difference(const TracePoint& to, const TracePoint& from) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
+D3Point PlacementStep(const TracePoint& to, const TracePoint& from) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
 
-TracePoint Interpolate(const TracePoint& p, const TracePoint& q, double depth)
+TracePoint PlacementPointAt(const TracePoint& p, const TracePoint& q, double depth)
 {
     const double t = (depth - p.depth) / (q.depth - p.depth);
     return {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), p.z + t * (q.z - p.z), depth};
 }
 
-bool DepthsAscending(const DrillHoleTrace& trace)
+bool PlacementDepthsAscending(const DrillHoleTrace& trace)
 {
     const auto& p = trace.Points;
     for (size_t i = 1; i < p.size(); ++i)
@@ -30,7 +31,7 @@ bool DepthsAscending(const DrillHoleTrace& trace)
 
 // The first k in 0 .. n-2 with d[k] <= top < d[k+1]; -1 when none. On
 // ascending depths only one k can hold, found by bisection.
-int TopSegment(const std::vector<TracePoint>& p, bool ascending, double top)
+int PlacementTopSegment(const std::vector<TracePoint>& p, bool ascending, double top)
 {
     const int n = int(p.size());
     if (ascending) {
@@ -46,7 +47,7 @@ int TopSegment(const std::vector<TracePoint>& p, bool ascending, double top)
 }
 
 // The first m in 0 .. n-2 with d[m] < bottom <= d[m+1]; -1 when none.
-int BottomSegment(const std::vector<TracePoint>& p, bool ascending, double bottom)
+int PlacementBottomSegment(const std::vector<TracePoint>& p, bool ascending, double bottom)
 {
     const int n = int(p.size());
     if (ascending) {
@@ -61,7 +62,7 @@ int BottomSegment(const std::vector<TracePoint>& p, bool ascending, double botto
     return -1;
 }
 
-bool Place(const DrillHoleTrace& trace, bool ascending, double top, double bottom, PlacedInterval& out)
+bool PlaceOnTrace(const DrillHoleTrace& trace, bool ascending, double top, double bottom, PlacedInterval& out)
 {
     out.Points.clear();
     out.Directions.clear();
@@ -75,27 +76,27 @@ bool Place(const DrillHoleTrace& trace, bool ascending, double top, double botto
     TracePoint topPoint, bottomPoint;
     D3Point topDirection, bottomDirection;
     int e = 0;
-    if (const int k = TopSegment(p, ascending, top); k >= 0) {
-        topPoint = Interpolate(p[size_t(k)], p[size_t(k) + 1], top);
-        topDirection = Difference(p[size_t(k) + 1], p[size_t(k)]);
+    if (const int k = PlacementTopSegment(p, ascending, top); k >= 0) {
+        topPoint = PlacementPointAt(p[size_t(k)], p[size_t(k) + 1], top);
+        topDirection = PlacementStep(p[size_t(k) + 1], p[size_t(k)]);
         e = k;
     } else if (top < p[0].depth) {
         // Clamped to the collar: the first segment's direction, down the
         // hole like every other, so the first ring is not mirrored.
         topPoint = p[0];
-        topDirection = Difference(p[1], p[0]);
+        topDirection = PlacementStep(p[1], p[0]);
         e = 0;
     } else {
         return false;
     }
     int f = 0;
-    if (const int m = BottomSegment(p, ascending, bottom); m >= 0) {
-        bottomPoint = Interpolate(p[size_t(m)], p[size_t(m) + 1], bottom);
-        bottomDirection = Difference(p[size_t(m) + 1], p[size_t(m)]);
+    if (const int m = PlacementBottomSegment(p, ascending, bottom); m >= 0) {
+        bottomPoint = PlacementPointAt(p[size_t(m)], p[size_t(m) + 1], bottom);
+        bottomDirection = PlacementStep(p[size_t(m) + 1], p[size_t(m)]);
         f = m;
     } else if (bottom > p[size_t(n) - 1].depth) {
         bottomPoint = p[size_t(n) - 1];
-        bottomDirection = Difference(p[size_t(n) - 1], p[size_t(n) - 2]);
+        bottomDirection = PlacementStep(p[size_t(n) - 1], p[size_t(n) - 2]);
         f = n - 2;
     } else {
         return false;
@@ -108,20 +109,20 @@ bool Place(const DrillHoleTrace& trace, bool ascending, double top, double botto
     out.Directions.push_back(topDirection);
     for (int j = e + 1; j <= f; ++j) {
         out.Points.push_back(p[size_t(j)]);
-        out.Directions.push_back(Difference(p[size_t(j)], p[size_t(j) - 1]));
+        out.Directions.push_back(PlacementStep(p[size_t(j)], p[size_t(j) - 1]));
     }
     out.Points.push_back(bottomPoint);
     out.Directions.push_back(bottomDirection);
     return true;
 }
 
-double Length(const D3Point& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double PlacementLength(const D3Point& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 } // namespace
 
 bool PlaceIntervalOnTrace(const DrillHoleTrace& trace, double top, double bottom, PlacedInterval& out)
 {
-    return Place(trace, DepthsAscending(trace), top, bottom, out);
+    return PlaceOnTrace(trace, PlacementDepthsAscending(trace), top, bottom, out);
 }
 
 DrillIntervalPlacement::DrillIntervalPlacement(const std::vector<DrillHoleTrace>& traces)
@@ -129,7 +130,7 @@ DrillIntervalPlacement::DrillIntervalPlacement(const std::vector<DrillHoleTrace>
 {
     m_ascending.reserve(traces.size());
     for (const DrillHoleTrace& trace : traces)
-        m_ascending.push_back(DepthsAscending(trace) ? 1 : 0);
+        m_ascending.push_back(PlacementDepthsAscending(trace) ? 1 : 0);
 }
 
 DrillIntervalPlacement::~DrillIntervalPlacement() = default;
@@ -142,7 +143,7 @@ bool DrillIntervalPlacement::Place(const QString& holeId, double top, double bot
         out.Directions.clear();
         return false;
     }
-    return drillholes::Place(m_traces[size_t(index)], m_ascending[size_t(index)] != 0, top, bottom, out);
+    return PlaceOnTrace(m_traces[size_t(index)], m_ascending[size_t(index)] != 0, top, bottom, out);
 }
 
 double DeepestTraceDepth(const std::vector<DrillHoleTrace>& traces)
@@ -169,10 +170,49 @@ void IntervalRingFrame(const D3Point& d, D3Point& a, D3Point& b)
 
 D3Point NormalizedDirection(const D3Point& d)
 {
-    const double length = Length(d);
+    const double length = PlacementLength(d);
     if (length > 1e-4)
         return {d.x / length, d.y / length, d.z / length};
     return d;
+}
+
+namespace {
+
+std::size_t IntervalThreads() { return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8); }
+
+} // namespace
+
+void ForIntervalRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn)
+{
+    const std::size_t threads = IntervalThreads();
+    if (n < 4096 || threads < 2) {
+        fn(0, n);
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t step = (n + threads - 1) / threads;
+    for (std::size_t begin = step; begin < n; begin += step)
+        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
+    fn(0, std::min(n, step));
+    for (std::thread& w : workers)
+        w.join();
+}
+
+void TouchPagesInParallel(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096;
+    const std::size_t pages = (bytes + kPage - 1) / kPage;
+    auto* base = static_cast<volatile char*>(data);
+    const std::size_t threads = IntervalThreads();
+    const std::size_t step = (pages + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (std::size_t first = 0; first < pages; first += step)
+        workers.emplace_back([base, first, step, pages] {
+            for (std::size_t p = first; p < std::min(pages, first + step); ++p)
+                base[p * kPage] = 0;
+        });
+    for (std::thread& w : workers)
+        w.join();
 }
 
 } // namespace zr::scene3d::drillholes

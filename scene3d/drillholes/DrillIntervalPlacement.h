@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,5 +68,27 @@ void IntervalRingFrame(const D3Point& d, D3Point& a, D3Point& b);
 
 // d divided by its length when that exceeds 1e-4, else d itself.
 D3Point NormalizedDirection(const D3Point& d);
+
+// Building the tubes of many intervals: fn(begin, end) over [0, n) split
+// among a few threads (a small n runs on this thread alone). fn must only
+// write what belongs to its own range.
+void ForIntervalRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn);
+
+// Touches every page of [data, data + bytes) from several threads. Fresh
+// memory costs a page fault per 4 KiB on first touch; a mesh of a million
+// intervals is gigabytes, which one thread would fault in for seconds.
+void TouchPagesInParallel(void* data, std::size_t bytes);
+
+// Makes `v` hold n value-initialised elements in fresh memory whose pages
+// were first touched by several threads.
+template <class T>
+void ResizeFresh(std::vector<T>& v, std::size_t n)
+{
+    std::vector<T>().swap(v);
+    v.reserve(n);
+    if (n * sizeof(T) >= (std::size_t(16) << 20))
+        TouchPagesInParallel(static_cast<void*>(v.data()), n * sizeof(T));
+    v.resize(n);
+}
 
 } // namespace zr::scene3d::drillholes

@@ -9,8 +9,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace zr::scene3d::drillholes {
 
@@ -19,26 +21,22 @@ namespace {
 // Rows between two progress steps: the display pumps events on each step.
 constexpr int kRowsPerStep = 4096;
 
-struct LineColumns {
-    int line = 0;
-    std::vector<double> x, y, z;
-};
-
-// The trace of a sample's stripped ID. Samples of a hole mostly come
-// together and a hole has many: the raw text is remembered, so each distinct
-// text is folded and looked up once.
+// The trace of a sample's ID text as read (blanks around it included; one
+// of blanks only finds none). Samples of a hole mostly come together and a
+// hole has many: each distinct text is stripped, folded and looked up once,
+// and a row like the one before costs one comparison.
 class SampleTraceLookup {
 public:
     explicit SampleTraceLookup(const std::vector<DrillHoleTrace>& traces) : m_index(traces) {}
-    int Find(const QString& stripped)
+    int Find(const QString& text)
     {
-        if (m_last >= -1 && stripped == m_lastText)
+        if (m_last >= -1 && text == m_lastText)
             return m_last;
-        auto it = m_byText.constFind(stripped);
-        const int found = it != m_byText.constEnd() ? it.value() : m_index.Find(stripped);
+        auto it = m_byText.constFind(text);
+        const int found = it != m_byText.constEnd() ? it.value() : m_index.Find(text);
         if (it == m_byText.constEnd())
-            m_byText.insert(stripped, found);
-        m_lastText = stripped;
+            m_byText.insert(text, found);
+        m_lastText = text;
         m_last = found;
         return found;
     }
@@ -103,31 +101,41 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         result.status = DrillExtractStatus::Cancelled;
         return result;
     }
-    std::vector<LineColumns> outputs;
-    outputs.reserve(lines.size());
+    // Numeric buffers reused from line to line; nothing is allocated per row.
+    std::vector<QString> ids;
+    std::vector<double> from, to, xs, ys, zs;
+    // A column of the line into a reused buffer; slots past its end missing.
+    const auto readInto = [](ZrLine* line, int channel, int n, std::vector<double>& into) {
+        into.resize(std::size_t(n));
+        const ZrChannel* c = line->GetChannel(channel);
+        const int got = c && n > 0 ? c->GetChannelData(into.data(), n) : 0;
+        std::fill(into.begin() + std::max(got, 0), into.end(), kDrillNull);
+    };
+    // Each line's columns are written as soon as the line is done: a cancel
+    // leaves the lines before it written, for the caller's checkpoint to
+    // take back (holding every line until the end would double the memory
+    // of a run that mostly ends well).
+    ZrBulkChange bulk(*target);
     qint64 done = 0;
     for (const int l : lines) {
         ZrLine* line = target->GetLine(l);
         const int n = line->GetPointCount();
-        const std::vector<QString> ids = ReadColumnShownTexts(line->GetChannel(in.sampleID), n);
-        std::vector<double> from, to;
+        ids = ReadColumnShownTexts(line->GetChannel(in.sampleID), n);
         if (in.location != DrillSampleLocation::CutOff)
-            from = ReadColumnValues(line->GetChannel(in.sampleFrom), n);
+            readInto(line, in.sampleFrom, n, from);
         if (in.location != DrillSampleLocation::Start)
-            to = ReadColumnValues(line->GetChannel(in.sampleTo), n);
-        LineColumns out;
-        out.line = l;
-        out.x = ReadColumnValues(line->GetChannel(in.xChannel), n);
-        out.y = ReadColumnValues(line->GetChannel(in.yChannel), n);
-        out.z = ReadColumnValues(line->GetChannel(in.zChannel), n);
+            readInto(line, in.sampleTo, n, to);
+        readInto(line, in.xChannel, n, xs);
+        readInto(line, in.yChannel, n, ys);
+        readInto(line, in.zChannel, n, zs);
         for (int r = 0; r < n; ++r) {
             if ((r + 1) % kRowsPerStep == 0 && !zr::model::StepGlobalProgress(done + r, total)) {
                 result.status = DrillExtractStatus::Cancelled;
                 return result;
             }
             const std::size_t i = std::size_t(r);
-            const QString id = ids[i].trimmed();
-            if (id.isEmpty()) {
+            const QString& raw = ids[i];
+            if (raw.isEmpty()) {
                 ++result.skipped;
                 continue;
             }
@@ -143,15 +151,15 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
                 w = (from[i] == kDrillNull || to[i] == kDrillNull) ? kDrillNull : (from[i] + to[i]) * 0.5;
                 break;
             }
-            const int t = w == kDrillNull ? -1 : lookup.Find(id);
+            const int t = w == kDrillNull ? -1 : lookup.Find(raw);
             if (t < 0) {
                 ++result.skipped;
                 continue;
             }
             const TracePoint p = PointAtDepthOn(traces[std::size_t(t)], w, ascending[std::size_t(t)] != 0);
-            out.x[i] = p.x;
-            out.y[i] = p.y;
-            out.z[i] = p.z;
+            xs[i] = p.x;
+            ys[i] = p.y;
+            zs[i] = p.z;
             ++result.placed;
         }
         done += n;
@@ -159,24 +167,14 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
             result.status = DrillExtractStatus::Cancelled;
             return result;
         }
-        outputs.push_back(std::move(out));
-    }
-
-    // Everything is known: the columns are written whole, in one change.
-    {
-        ZrBulkChange bulk(*target);
-        for (const LineColumns& out : outputs) {
-            ZrLine* line = target->GetLine(out.line);
-            const int n = int(out.x.size());
-            const std::pair<int, const std::vector<double>*> columns[] = {
-                {in.xChannel, &out.x}, {in.yChannel, &out.y}, {in.zChannel, &out.z}};
-            for (const auto& [channel, values] : columns) {
-                ZrChannel* c = line ? line->GetChannel(channel) : nullptr;
-                if (!c || !c->SetChannelData(values->data(), n))
-                    return Failed(QStringLiteral("The coordinates could not be written into %1 (line %2): %3")
-                                      .arg(target->GetChannelName(channel), target->GetLineFullName(out.line),
-                                           target->GetLastError()));
-            }
+        const std::pair<int, const std::vector<double>*> columns[] = {
+            {in.xChannel, &xs}, {in.yChannel, &ys}, {in.zChannel, &zs}};
+        for (const auto& [channel, values] : columns) {
+            ZrChannel* c = line->GetChannel(channel);
+            if (!c || !c->SetChannelData(values->data(), n))
+                return Failed(QStringLiteral("The coordinates could not be written into %1 (line %2): %3")
+                                  .arg(target->GetChannelName(channel), target->GetLineFullName(l),
+                                       target->GetLastError()));
         }
     }
     return result;

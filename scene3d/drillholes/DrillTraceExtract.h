@@ -41,10 +41,15 @@ QString DrillTraceExtractTitle();
 // Runs the extraction on `target`. For every selected line the three columns
 // start from their current values (slots past a column's end as null); rows
 // without an ID, without the chosen depth or without a trace keep them; the
-// others get PointAtDepth. Each column is then written whole in one bulk
-// change. Progress and cancel go through the global progress display; a
-// cancel writes nothing. Fails, writing nothing, for a null target, a column
-// the target lacks, or two target columns that are the same column.
+// others get PointAtDepth. Each line's three columns are then written whole
+// (SetChannelData), all inside one bulk change. Progress and cancel go
+// through the global progress display, checked every few thousand rows and
+// after each line; a cancel returns Cancelled before the current line is
+// written, and the caller's checkpoint (SetCheckpoint / ResumeDB, as the tool
+// frame's run does) takes back the lines written before it. Fails, writing
+// nothing, for a null target, a column the target lacks, or two target
+// columns that are the same column; a column the database refuses to take
+// fails the run there (the checkpoint takes back the lines before it).
 DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const std::vector<DrillHoleTrace>& traces,
                                                      const DrillTraceExtractInput& input);
 

@@ -417,7 +417,7 @@ void CDlg3DDHLithyGeoParam::OnBatchSettings()
     batch.CurrentIndex = m_current;
     batch.Patterns = m_patterns;
     batch.OnInitDialog();
-    if (zr::ZrModalDialog::Run(batch) != QDialog::Accepted)
+    if (zr::ZrOpenDialog::OpenAndWait(batch) != QDialog::Accepted)
         return;
     m_patterns = std::move(batch.Patterns);
     FillPatternTable();

@@ -230,7 +230,7 @@ bool CDlg3DDrillHoleLithology::OnLithologySettings()
     CDlg3DDHLithyGeoParam codes(this);
     codes.SetBlock(m_work);
     codes.OnInitDialog();
-    if (zr::ZrModalDialog::Run(codes) != QDialog::Accepted)
+    if (zr::ZrOpenDialog::OpenAndWait(codes) != QDialog::Accepted)
         return false;
     m_patternsChannel = code;
     return true;

@@ -58,7 +58,7 @@ int RunLithologyColumnsDialog(QWidget* parent, DHGeoLithyParam& block, const std
     dialog.SetBlock(&block);
     dialog.SetOpenDatabases(databases);
     dialog.OnInitDialog();
-    return zr::ZrModalDialog::Run(dialog);
+    return zr::ZrOpenDialog::OpenAndWait(dialog);
 }
 
 int RunAssayColumnsDialog(QWidget* parent, DHGeoAssayParam& block, const std::vector<ZrDataBase*>& databases)
@@ -67,7 +67,7 @@ int RunAssayColumnsDialog(QWidget* parent, DHGeoAssayParam& block, const std::ve
     dialog.SetBlock(&block);
     dialog.SetOpenDatabases(databases);
     dialog.OnInitDialog();
-    return zr::ZrModalDialog::Run(dialog);
+    return zr::ZrOpenDialog::OpenAndWait(dialog);
 }
 
 bool RunLithologyLayerDialog(QWidget* parent, Zr3DBase& scene, C3DDrillHoleLithology& layer)
@@ -80,7 +80,7 @@ bool RunLithologyLayerDialog(QWidget* parent, Zr3DBase& scene, C3DDrillHoleLitho
     if (!inputs.projectFolder.isEmpty())
         dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
     dialog.OnInitDialog();
-    return zr::ZrModalDialog::Run(dialog) == QDialog::Accepted;
+    return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted;
 }
 
 bool RunAssayLayerDialog(QWidget* parent, Zr3DBase& scene, C3DDrillHoleAssay& layer)
@@ -93,7 +93,7 @@ bool RunAssayLayerDialog(QWidget* parent, Zr3DBase& scene, C3DDrillHoleAssay& la
     if (!inputs.projectFolder.isEmpty())
         dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
     dialog.OnInitDialog();
-    return zr::ZrModalDialog::Run(dialog) == QDialog::Accepted;
+    return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted;
 }
 
 } // namespace zr::scene3d::drillholes

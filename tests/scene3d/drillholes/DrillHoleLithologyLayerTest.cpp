@@ -82,7 +82,7 @@ TEST(DrillHoleLithologyLayerTest, CreateIntervalsReadsPlacesAndSetsTheExtent)
     EXPECT_DOUBLE_EQ(first.Points[2].x, 1010);
     const LithologyInterval& second = layer.Intervals[1];
     EXPECT_EQ(second.Code, QStringLiteral("3"));
-    ASSERT_EQ(second.Points.size(), 3u);
+    ASSERT_EQ(second.Points.size(), 2u); // 10 is a trace point: the top of the second segment
     EXPECT_DOUBLE_EQ(second.Points.front().depth, 10);
     EXPECT_DOUBLE_EQ(second.Points.back().depth, 30);
     EXPECT_EQ(layer.Intervals[2].Code, QStringLiteral("SH"));
@@ -198,6 +198,34 @@ TEST(DrillHoleLithologyLayerTest, TrianglesAreGroupedByTheEntryThatDrawsThem)
     }
 }
 
+// Enough intervals that the arrays are filled by several threads into
+// memory touched by several: every interval still gets exactly its own tube.
+TEST(DrillHoleLithologyLayerTest, ManyIntervalsBuildTheSameTubeEach)
+{
+    C3DDrillHoleLithology layer;
+    SetUpLayer(layer);
+    const int count = 12000; // 600,000 vertices, 21 MB
+    for (int i = 0; i < count; ++i) {
+        const double x = 3000 + i % 100, y = 4000 + i / 100, top = i % 7;
+        layer.Intervals.push_back({QStringLiteral("SST"), {{x, y, -top, top}, {x, y, -top - 5, top + 5}},
+                                   {{0, 0, -5}, {0, 0, -5}}});
+    }
+    layer.BuildGeometry();
+    const LithologyGeometry& g = layer.Geometry();
+    ASSERT_EQ(g.VertexCount(), size_t(count) * 50);
+    ASSERT_EQ(g.mesh.indices.size(), size_t(count) * (2 * 10 + 24) * 3);
+    for (int i = 0; i < count; ++i) {
+        const double x = 3000 + i % 100, y = 4000 + i / 100;
+        ASSERT_EQ(g.intervalFirst[size_t(i)], std::uint32_t(i) * 50);
+        for (std::uint32_t v = g.intervalFirst[size_t(i)]; v < g.intervalFirst[size_t(i)] + 50; ++v)
+            ASSERT_NEAR(DistanceFromAxis(g.mesh.vertices[v], g.anchor, x, y), 5.0, 1e-3) << i;
+    }
+    // The triangles of interval i name its own vertices only.
+    const std::uint32_t perInterval = (2 * 10 + 24) * 3;
+    for (size_t k = 0; k < g.mesh.indices.size(); ++k)
+        ASSERT_EQ(g.mesh.indices[k] / 50, std::uint32_t(k / perInterval)) << k;
+}
+
 TEST(DrillHoleLithologyLayerTest, PatternRepeatFollowsTheZoomInHalves)
 {
     struct ZoomCase {
@@ -287,18 +315,26 @@ TEST(DrillHoleLithologyLayerTest, RecordRoundTrips)
     EXPECT_EQ(Store(read), Store(layer));
 }
 
-// Version 1.0.0 as the older program wrote it: floats, no draw flag.
-QByteArray OldRecord(std::int32_t traceCount = 1)
+// Versions 1.0.0 (floats, no draw flag) and 1.1.0 (floats, the flag) as
+// the older program wrote them.
+QByteArray OldRecord(std::int32_t traceCount = 1, bool withDrawFlag = false)
 {
     scene3d_test::RawBytes raw;
     raw.LayerRecord("3DLayer_1.0.0", "old", 14, 1.0f, 1, false);
-    raw.Str("3DDrillHoleLithology_1.0.0").Str("litho.zdb").I32(0).I32(1).I32(2).F64(2.5).I32(3);
+    raw.Str(withDrawFlag ? "3DDrillHoleLithology_1.1.0" : "3DDrillHoleLithology_1.0.0");
+    raw.Str("litho.zdb").I32(0).I32(1).I32(2).F64(2.5).I32(3);
     raw.I32(traceCount);
     raw.Str("DH1").I32(2).F32(512345.13f).F32(20.0f).F32(300.0f).F32(0.0f);
     raw.F32(512345.13f).F32(20.0f).F32(200.0f).F32(100.0f);
     raw.I32(2);
-    raw.Str("SST").Str("Sandstone").I32(1).I32(0x8080FF).I32(0xDCF0F0);
-    raw.Str("GR").Str("Granite").I32(0).I32(0xA6A6A6).I32(0xCED9DD);
+    raw.Str("SST");
+    if (withDrawFlag)
+        raw.I32(1);
+    raw.Str("Sandstone").I32(1).I32(0x8080FF).I32(0xDCF0F0);
+    raw.Str("GR");
+    if (withDrawFlag)
+        raw.I32(0);
+    raw.Str("Granite").I32(0).I32(0xA6A6A6).I32(0xCED9DD);
     raw.I32(1);
     raw.Str("SST").I32(2);
     raw.F32(512345.13f).F32(20.0f).F32(290.0f).F32(10.0f).F32(0.0f).F32(0.0f).F32(-100.0f);
@@ -326,6 +362,15 @@ TEST(DrillHoleLithologyLayerTest, OlderRecordsReadWithFloatsAndEveryPatternDrawn
     Load(again, Store(read));
     EXPECT_EQ(again.Patterns, read.Patterns);
     EXPECT_EQ(again.Traces[0].Points[0].x, read.Traces[0].Points[0].x);
+
+    // 1.1.0 carries the flag: Granite is not drawn.
+    C3DDrillHoleLithology flagged;
+    Load(flagged, OldRecord(1, true));
+    ASSERT_EQ(flagged.Patterns.size(), 2u);
+    EXPECT_EQ(flagged.Patterns[0].VeinstrDraw, 1);
+    EXPECT_EQ(flagged.Patterns[1].VeinstrDraw, 0);
+    EXPECT_EQ(flagged.Patterns[1].VeinBackClr, 0xCED9DDu);
+    EXPECT_EQ(flagged.Intervals.size(), 1u);
 }
 
 TEST(DrillHoleLithologyLayerTest, DamagedRecordsAreRefusedBeforeAllocating)

@@ -123,6 +123,17 @@ TEST(DrillHoleLocusGeometryTest, TicksFollowTheSpacing)
     }
 }
 
+TEST(DrillHoleLocusGeometryTest, ATinySpacingMakesNoMoreThanTenThousandTicksAHole)
+{
+    // A spacing of a millimetre on a 100 m hole (a slip of the keyboard, or
+    // a damaged record) would ask for 100,000 labels.
+    C3DDrillHoleLocus::SetFontOpenerForTest([](zr::scene3d::C3DFont&, int, const QString&) { return false; });
+    auto layer = Layer({Vertical(QStringLiteral("A"), 0, 0, 0, 100, 50)}, 0, 0.001);
+    C3DDrillHoleLocus::SetFontOpenerForTest({});
+    ASSERT_EQ(layer->DepthLabels.size(), 10000u);
+    EXPECT_EQ(layer->DepthLabels.back().Text, QStringLiteral("10"));
+}
+
 TEST(DrillHoleLocusGeometryTest, ASymbolMovesTheEndLabelsByHalfItsHeight)
 {
     // h = SymbolSize / 20 = 0.4: the hole ID sits h below the collar, the

@@ -22,11 +22,11 @@
 #include "scene3d/drillholes/DrillHoleTypes.h"
 #include "tests/scene3d/drillholes/DrillHoleTablesTestSupport.h"
 
+namespace drill_tables_test {
+
 using namespace zr::scene3d::drillholes;
 using drilltest::Line;
 using drilltest::MakeTable;
-
-namespace {
 
 const QStringList kCollarColumns = {QStringLiteral("$HoleID"), QStringLiteral("X"), QStringLiteral("Y"),
                                     QStringLiteral("Elevation"), QStringLiteral("Depth")};
@@ -197,7 +197,6 @@ void ExpectTraces(const std::vector<DrillHoleTrace>& got, const std::vector<Expe
     }
 }
 
-} // namespace
 
 TEST(DrillHoleTables, DesurveyCases)
 {
@@ -512,3 +511,5 @@ TEST(DrillHoleTables, PointAtDepthCases)
     EXPECT_TRUE(TraceDepthsAscend(t));
     EXPECT_EQ(PointAtDepth(DrillHoleTrace{}, 3).x, kDrillNull);
 }
+
+} // namespace drill_tables_test

@@ -20,11 +20,11 @@
 #include "scene3d/drillholes/DrillTraceExtract.h"
 #include "tests/scene3d/drillholes/DrillHoleTablesTestSupport.h"
 
+namespace drill_extract_test {
+
 using namespace zr::scene3d::drillholes;
 using drilltest::Line;
 using drilltest::MakeTable;
-
-namespace {
 
 const QStringList kSampleColumns = {QStringLiteral("$HoleID"), QStringLiteral("From"), QStringLiteral("To"),
                                     QStringLiteral("X_Mid"), QStringLiteral("Y_Mid"), QStringLiteral("Z_Mid")};
@@ -74,7 +74,6 @@ std::array<double, 3> RowXYZ(ZrDataBase* db, int line, int row)
     return {l->GetChannel(3)->GetValue(row), l->GetChannel(4)->GetValue(row), l->GetChannel(5)->GetValue(row)};
 }
 
-} // namespace
 
 TEST(DrillTraceExtract, LocationsAndDepthsOnTheTrace)
 {
@@ -151,36 +150,47 @@ TEST(DrillTraceExtract, SelectedLinesOnlyAndSkippedRowsKeepTheirValues)
     EXPECT_EQ(db->GetLine(2)->GetChannel(3)->GetChannelPointCount(), 3);
 }
 
-TEST(DrillTraceExtract, ProgressAndCancelWritesNothing)
+TEST(DrillTraceExtract, ProgressAndCancel)
 {
+    // Two lines of 10000 samples: progress steps inside a line and after it.
     Line rows;
     for (int i = 0; i < 10000; ++i)
         rows.push_back({"V", QString::number(i % 50), QString::number(i % 50 + 1), "", "", ""});
     const std::vector<DrillHoleTrace> traces = SampleTraces();
     {
-        auto db = MakeTable(kSampleColumns, {rows});
+        auto db = MakeTable(kSampleColumns, {rows, rows});
         drilltest::ScriptedProgress progress;
         const auto r = ExtractDrillTraceCoordinates(db.get(), traces, StandardInput(DrillSampleLocation::Centre));
         EXPECT_EQ(r.status, DrillExtractStatus::Done);
-        EXPECT_EQ(r.placed, 10000);
+        EXPECT_EQ(r.placed, 20000);
         EXPECT_EQ(progress.title, QStringLiteral("Extract 3D Coordinate of Drillhole Trace"));
         EXPECT_EQ(progress.begun, 1);
         EXPECT_EQ(progress.ended, 1);
-        EXPECT_EQ(progress.lastStep, 10000);
-        EXPECT_EQ(progress.lastTotal, 10000);
-        EXPECT_DOUBLE_EQ(db->GetLine(0)->GetChannel(5)->GetValue(9999), 500 - 49.5);
+        EXPECT_EQ(progress.lastStep, 20000);
+        EXPECT_EQ(progress.lastTotal, 20000);
+        EXPECT_DOUBLE_EQ(db->GetLine(1)->GetChannel(5)->GetValue(9999), 500 - 49.5);
     }
-    for (const int cancelAt : {1, 2, 3}) {
-        auto db = MakeTable(kSampleColumns, {rows});
+    // Steps: 1 the start, 2 and 3 inside line 1, 4 after it, 5 inside line 2.
+    const struct {
+        int cancelAt;
+        bool firstLineWritten;
+    } cases[] = {{1, false}, {2, false}, {3, false}, {5, true}};
+    for (const auto& c : cases) {
+        auto db = MakeTable(kSampleColumns, {rows, rows});
+        db->SetCheckpoint(); // as the tool frame's run does
         const std::uint64_t stamp = db->DataStamp();
-        drilltest::ScriptedProgress progress(cancelAt);
+        drilltest::ScriptedProgress progress(c.cancelAt);
         const auto r = ExtractDrillTraceCoordinates(db.get(), traces, StandardInput(DrillSampleLocation::Centre));
-        EXPECT_EQ(r.status, DrillExtractStatus::Cancelled) << cancelAt;
-        EXPECT_EQ(progress.ended, 1) << cancelAt;
-        EXPECT_EQ(db->DataStamp(), stamp) << cancelAt;
-        for (const int c : {3, 4, 5})
-            for (const int row : {0, 4095, 9999})
-                EXPECT_EQ(db->GetLine(0)->GetChannel(c)->GetValue(row), kDrillNull) << cancelAt;
+        EXPECT_EQ(r.status, DrillExtractStatus::Cancelled) << c.cancelAt;
+        EXPECT_EQ(progress.ended, 1) << c.cancelAt;
+        EXPECT_EQ(db->DataStamp() != stamp, c.firstLineWritten) << c.cancelAt;
+        // The line being worked on is never written.
+        EXPECT_EQ(db->GetLine(1)->GetChannel(5)->GetValue(0), kDrillNull) << c.cancelAt;
+        db->ResumeDB();
+        for (const int l : {0, 1})
+            for (const int col : {3, 4, 5})
+                for (const int row : {0, 4095, 9999})
+                    EXPECT_EQ(db->GetLine(l)->GetChannel(col)->GetValue(row), kDrillNull) << c.cancelAt;
     }
 }
 
@@ -212,3 +222,5 @@ TEST(DrillTraceExtract, RefusedInputsWriteNothing)
     EXPECT_EQ(ExtractDrillTraceCoordinates(nullptr, traces, StandardInput(DrillSampleLocation::Centre)).status,
               DrillExtractStatus::Failed);
 }
+
+} // namespace drill_extract_test

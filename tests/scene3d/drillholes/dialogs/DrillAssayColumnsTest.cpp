@@ -20,7 +20,7 @@
 namespace {
 
 namespace dh = zr::scene3d::drillholes;
-using drilldlg_test::IntervalTable;
+using intervaldlg_test::IntervalTable;
 
 // Assay tables keep their grades as text here as often as not; the
 // dialog only lists the columns.
@@ -35,11 +35,11 @@ dh::DHAssayElement Element(const char* name, int index, std::uint32_t colour)
     return e;
 }
 
-class AssayColumnsTest : public drilldlg_test::DrillDialogTest {
+class AssayColumnsTest : public intervaldlg_test::IntervalDialogTest {
 protected:
     void SetUp() override
     {
-        DrillDialogTest::SetUp();
+        IntervalDialogTest::SetUp();
         assay = IntervalTable(dir.File("Assay.zdb"), kAssayColumns,
                               {{"DH1", 0, 10, {"0.5", "1.2", "3"}}, {"DH1", 10, 20, {"1.5", "0.1", "2"}},
                                {"DH2", 5, 15, {"0.2", "0.3", "1"}}});
@@ -217,7 +217,7 @@ protected:
     {
         auto layer = std::make_unique<dh::C3DDrillHoleAssay>();
         layer->SetName(QStringLiteral("Assay"));
-        layer->Traces = {drilldlg_test::VerticalTrace("DH1", 0, 0, 40), drilldlg_test::VerticalTrace("DH2", 50, 0, 40)};
+        layer->Traces = {intervaldlg_test::VerticalTrace("DH1", 0, 0, 40), intervaldlg_test::VerticalTrace("DH2", 50, 0, 40)};
         layer->AssayDB = dir.File("Assay.zdb");
         layer->AssayID = 0;
         layer->AssayFrom = 1;
@@ -268,6 +268,28 @@ TEST_F(AssayEditTest, OkRebuildsTheLayerWithTheNewElementsAndWritesItsSection)
     ASSERT_TRUE(ini.Load(Ini()));
     EXPECT_EQ(ini.GetString(QStringLiteral("DHGeoAssay"), QStringLiteral("AssayDB")), QStringLiteral("Assay.zdb"));
     EXPECT_EQ(ini.GetString(QStringLiteral("DHGeoAssay"), QStringLiteral("ElementCount")), QStringLiteral("2"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AssayEditTest, ALayerThatCannotBeRebuiltStaysAsItWas)
+{
+    dh::C3DDrillHoleAssay* layer = AddLayer();
+    const std::uint64_t generation = layer->GeometryGeneration();
+    auto d = Edit(layer);
+    // Every column but the first goes while the dialog is open (the table
+    // is edited elsewhere): the elements still name a column, the depths
+    // do not, and the rebuild fails.
+    d->m_elements = {Element("SampleNumber", 0, 0x0000FF)};
+    while (assay->GetChannelCount() > 1)
+        assay->DeleteChannel(1);
+    EXPECT_FALSE(d->OnOK());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+    EXPECT_EQ(layer->Intervals.size(), 3u);
+    EXPECT_FALSE(QFile::exists(Ini()));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ void Highlight(QListWidget& list, std::initializer_list<int> rows)
         list.item(r)->setSelected(true);
 }
 
-class LithologyBatchTest : public drilldlg_test::DrillDialogTest {
+class LithologyBatchTest : public intervaldlg_test::IntervalDialogTest {
 protected:
     void Open(int current = -1)
     {

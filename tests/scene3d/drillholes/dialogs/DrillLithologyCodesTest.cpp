@@ -22,8 +22,8 @@
 namespace {
 
 namespace dh = zr::scene3d::drillholes;
-using drilldlg_test::IntervalRow;
-using drilldlg_test::IntervalTable;
+using intervaldlg_test::IntervalRow;
+using intervaldlg_test::IntervalTable;
 
 // Hole, From, To, then the code and a name column with "geo" and "code".
 const QStringList kColumns{"HoleID", "From", "To", "Lith", "GeoCodeName"};
@@ -56,7 +56,7 @@ QStringList Column(const QTableWidget& table, int column)
     return texts;
 }
 
-class LithologyCodesTest : public drilldlg_test::DrillDialogTest {
+class LithologyCodesTest : public intervaldlg_test::IntervalDialogTest {
 protected:
     std::unique_ptr<CDlg3DDHLithyGeoParam> Open(ZrDataBase* db, std::vector<dh::DHLithyPattern> patterns = {})
     {
@@ -288,7 +288,7 @@ TEST_F(LithologyCodesTest, BatchSettingsComeBackOnlyOnApply)
     const auto before = d->m_patterns;
     {
         // Cancel after moving items and picking colours: nothing changes.
-        drilldlg_test::ModalScript script([](QDialog& dialog) {
+        intervaldlg_test::ModalScript script([](QDialog& dialog) {
             auto& batch = dynamic_cast<CDlg3DDHLithyBatchSet&>(dialog);
             batch.OnAddAll();
             batch.PatternColor = 0x123456;
@@ -299,7 +299,7 @@ TEST_F(LithologyCodesTest, BatchSettingsComeBackOnlyOnApply)
     }
     EXPECT_EQ(d->m_patterns, before);
     {
-        drilldlg_test::ModalScript script([](QDialog& dialog) {
+        intervaldlg_test::ModalScript script([](QDialog& dialog) {
             auto& batch = dynamic_cast<CDlg3DDHLithyBatchSet&>(dialog);
             EXPECT_EQ(batch.CurrentIndex, 1);
             EXPECT_EQ(batch.m_unselected->count(), 3);

@@ -5,7 +5,10 @@
 
 #include "platform/ini/ZrIni.h"
 #include "scene3d/drillholes/C3DDrillHoleLithology.h"
+#include "scene3d/core/C3DLayer.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDHLithyGeoParam.h"
+#include "scene3d/drillholes/dialogs/DrillIntervalCommands.h"
 #include "tests/scene3d/drillholes/dialogs/DrillLithologyTestSupport.h"
 
 #include <QComboBox>
@@ -19,8 +22,8 @@
 namespace {
 
 namespace dh = zr::scene3d::drillholes;
-using drilldlg_test::IntervalTable;
-using drilldlg_test::ModalScript;
+using intervaldlg_test::IntervalTable;
+using intervaldlg_test::ModalScript;
 
 const QStringList kLithColumns{"HoleID", "From_m", "To_m", "LithCode"};
 
@@ -57,11 +60,11 @@ TEST(DrillIntervalGuessTest, EachColumnTakesTheFirstFreeRoleItsNameFits)
     }
 }
 
-class LithologyColumnsTest : public drilldlg_test::DrillDialogTest {
+class LithologyColumnsTest : public intervaldlg_test::IntervalDialogTest {
 protected:
     void SetUp() override
     {
-        DrillDialogTest::SetUp();
+        IntervalDialogTest::SetUp();
         other = IntervalTable(dir.File("other.zdb"), {"A", "B", "C"}, {{"X", 0, 1, {}}});
         lith = IntervalTable(dir.File("Lith.zdb"), kLithColumns,
                              {{"DH1", 0, 10, {"SH"}}, {"DH1", 10, 30, {"GR"}}, {"DH2", 5, 20, {"SH"}}});
@@ -215,7 +218,7 @@ protected:
     {
         auto layer = std::make_unique<dh::C3DDrillHoleLithology>();
         layer->SetName(QStringLiteral("Lithology"));
-        layer->Traces = {drilldlg_test::VerticalTrace("DH1", 0, 0, 40), drilldlg_test::VerticalTrace("DH2", 50, 0, 40)};
+        layer->Traces = {intervaldlg_test::VerticalTrace("DH1", 0, 0, 40), intervaldlg_test::VerticalTrace("DH2", 50, 0, 40)};
         layer->LithyDB = dir.File("Lith.zdb");
         layer->LithyID = 0;
         layer->LithyFrom = 1;
@@ -290,6 +293,72 @@ TEST_F(LithologyEditTest, NewInputsReachTheLayerOnlyThroughOk)
     EXPECT_DOUBLE_EQ(layer->LithyDiameter, 6.0);
     EXPECT_EQ(layer->LithyDB, dir.File("Lith.zdb"));
     EXPECT_TRUE(FileText(Ini()).contains("LithyDiameter=6.000000"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LithologyEditTest, ALayerThatCannotBeRebuiltStaysAsItWas)
+{
+    dh::C3DDrillHoleLithology* layer = AddLayer();
+    const std::uint64_t generation = layer->GeometryGeneration();
+    auto d = Edit(layer);
+    d->m_thickness->setText(QStringLiteral("6"));
+    // The code column goes while the dialog is open (the table is edited
+    // elsewhere): the rebuild fails and nothing changes.
+    lith->DeleteChannel(3);
+    EXPECT_FALSE(d->OnOK());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_FALSE(Messages().first().isEmpty());
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+    EXPECT_EQ(layer->Intervals.size(), 3u);
+    EXPECT_DOUBLE_EQ(layer->LithyDiameter, 2.5);
+    EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LithologyEditTest, ThePanesPropertiesAndTheDrawingDialogOpenTheColumnDialogs)
+{
+    dh::InstallDrillIntervalProperties();
+    EXPECT_TRUE(zr::scene3d::Has3DLayerProperties(zr::scene3d::layer3d::kLithology));
+    EXPECT_TRUE(zr::scene3d::Has3DLayerProperties(zr::scene3d::layer3d::kAssay));
+
+    // Without a main frame no database is open: the layer's table is not
+    // found, OK is refused and the layer stays.
+    dh::C3DDrillHoleLithology* layer = AddLayer();
+    const std::uint64_t generation = layer->GeometryGeneration();
+    {
+        ModalScript script([](QDialog& dialog) {
+            auto& d = dynamic_cast<CDlg3DDrillHoleLithology&>(dialog);
+            EXPECT_TRUE(d.IsEditMode());
+            EXPECT_EQ(d.m_database->count(), 0);
+            return d.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(zr::scene3d::Run3DLayerProperties(nullptr, scene, *layer, nullptr));
+        EXPECT_EQ(script.titles, QStringList{"3D Drillhole Lithology"});
+    }
+    EXPECT_EQ(layer->GeometryGeneration(), generation);
+
+    // The drawing dialog's block, with the databases it offers.
+    dh::DHGeoLithyParam drawing;
+    drawing.Patterns = {dh::DHLithyPattern{}};
+    {
+        ModalScript script([](QDialog& dialog) {
+            auto& d = dynamic_cast<CDlg3DDrillHoleLithology&>(dialog);
+            EXPECT_FALSE(d.IsEditMode());
+            d.m_database->setCurrentIndex(d.m_database->findText(QStringLiteral("Lith.zdb")));
+            d.OnLithologyDatabaseChanged();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(dh::RunLithologyColumnsDialog(nullptr, drawing, {other.get(), lith.get()}), int(QDialog::Rejected));
+        EXPECT_EQ(script.titles, QStringList{"3D Drillhole Lithology"});
+    }
+    EXPECT_EQ(drawing.database, nullptr); // cancelled: the block as it was
 }
 
 } // namespace

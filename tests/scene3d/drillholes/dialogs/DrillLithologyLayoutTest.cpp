@@ -52,11 +52,11 @@ QStringList ClippedTexts(QDialog& d)
     return clipped;
 }
 
-class LithologyLayoutTest : public drilldlg_test::DrillDialogTest {};
+class LithologyLayoutTest : public intervaldlg_test::IntervalDialogTest {};
 
 TEST_F(LithologyLayoutTest, EveryTextReadsAtTheOpeningSize)
 {
-    auto db = drilldlg_test::IntervalTable(dir.File("lith.zdb"), {"HoleID", "From_m", "To_m", "LithCode", "Cu_pct"},
+    auto db = intervaldlg_test::IntervalTable(dir.File("lith.zdb"), {"HoleID", "From_m", "To_m", "LithCode", "Cu_pct"},
                                            {{"DH1", 0, 10, {"SH", "0.5"}}, {"DH1", 10, 20, {"GR", "1.5"}}});
     dh::DHGeoLithyParam lithy;
     lithy.database = db.get();

@@ -11,6 +11,8 @@
 #include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 
 #include <QDialog>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace drilldlg_test {
+namespace intervaldlg_test {
 
 // One row of an interval table: hole, top, bottom and the texts of the
 // remaining columns.
@@ -76,18 +78,25 @@ inline zr::scene3d::drillholes::DrillHoleTrace VerticalTrace(const char* hole, d
     return t;
 }
 
-// Runs every modal dialog through `answer` while alive; the default answers
-// Rejected. Dialogs asked are counted by their window titles.
+// Answers every dialog the program opens through `answer` while alive; the
+// default answers Rejected. The dialog ends with the answer's result unless
+// the answer ended it itself (an OK handler that closed it). Dialogs asked
+// are listed by their window titles.
 class ModalScript {
 public:
     explicit ModalScript(std::function<int(QDialog&)> answer = {}) : m_answer(std::move(answer))
     {
-        zr::ZrModalDialog::SetRunner([this](QDialog& d) {
+        zr::ZrOpenDialog::SetRunner([this](QDialog& d) {
             titles.push_back(d.windowTitle());
-            return m_answer ? m_answer(d) : int(QDialog::Rejected);
+            bool ended = false;
+            const QMetaObject::Connection seen = QObject::connect(&d, &QDialog::finished, [&ended] { ended = true; });
+            const int result = m_answer ? m_answer(d) : int(QDialog::Rejected);
+            QObject::disconnect(seen);
+            if (!ended)
+                d.done(result);
         });
     }
-    ~ModalScript() { zr::ZrModalDialog::SetRunner({}); }
+    ~ModalScript() { zr::ZrOpenDialog::SetRunner({}); }
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
 
@@ -97,7 +106,7 @@ private:
     std::function<int(QDialog&)> m_answer;
 };
 
-class DrillDialogTest : public zr::scene3d::test::Dialog3DTest {
+class IntervalDialogTest : public zr::scene3d::test::Dialog3DTest {
 protected:
     void SetUp() override
     {
@@ -107,4 +116,4 @@ protected:
     static QStringList Messages() { return zr::ZrUiScript::ShownMessages(); }
 };
 
-} // namespace drilldlg_test
+} // namespace intervaldlg_test

@@ -178,6 +178,34 @@ TEST_F(DrillIntervalGlTest, TheLithologyTubeShowsBothColoursOfItsPattern)
     EXPECT_LE(blue.right, red.right + 2);
 }
 
+// Once GL holds a layer's mesh the layer lets its own copy go; asking for
+// the arrays makes the same ones again.
+TEST_F(DrillIntervalGlTest, ArraysLetGoAfterTheUploadAreMadeAgainOnRequest)
+{
+    std::unique_ptr<Zr3DBase> scene = TwoHoles(0, 0, 0);
+    auto* rocks = dynamic_cast<C3DDrillHoleLithology*>(scene->FindLayer(QStringLiteral("rocks")));
+    auto* grades = dynamic_cast<C3DDrillHoleAssay*>(scene->FindLayer(QStringLiteral("grades")));
+    ASSERT_TRUE(rocks && grades);
+    const size_t rockVertices = rocks->Geometry().VertexCount();
+    const std::vector<std::uint32_t> gradeIndices = grades->Geometry().mesh.indices;
+    const float gradeX = grades->Geometry().mesh.vertices.at(5).x;
+    zr::scene3d::test::ShownView shown(std::move(scene), 400, 300);
+    ASSERT_TRUE(shown.view->GlWidget());
+    shown.Plain();
+    const QImage frame = shown.Grab();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(rocks->UploadedGeneration(), rocks->GeometryGeneration());
+    EXPECT_EQ(grades->UploadedGeneration(), grades->GeometryGeneration());
+    EXPECT_EQ(rocks->Geometry().VertexCount(), rockVertices);
+    EXPECT_EQ(grades->Geometry().mesh.indices, gradeIndices);
+    EXPECT_EQ(grades->Geometry().mesh.vertices.at(5).x, gradeX);
+    // A second frame draws from what GL holds: nothing is uploaded again.
+    const std::uint64_t generation = rocks->GeometryGeneration();
+    EXPECT_FALSE(shown.Grab().isNull());
+    EXPECT_EQ(rocks->GeometryGeneration(), generation);
+    EXPECT_EQ(rocks->UploadedGeneration(), generation);
+}
+
 TEST_F(DrillIntervalGlTest, SceneMovedFarAwayDrawsTheSamePicture)
 {
     const QImage here = PlainFrame(TwoHoles(0, 0, 0));
