@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
 #include <utility>
 
 using zr::mapdlg::Tr;
@@ -124,8 +125,10 @@ DrillElevation ElevationOfText(const QStringList& entries, const QString& text)
             e.channel = i;
             return e;
         }
+    // A number too long to hold stands for no elevation, like any other text.
     if (ProcessTools::IsAllNumber(text))
-        e.value = zr::Atof(text);
+        if (const double value = zr::Atof(text); std::isfinite(value))
+            e.value = value;
     return e;
 }
 

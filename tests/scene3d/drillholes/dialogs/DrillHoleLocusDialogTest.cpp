@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -74,8 +75,14 @@ TEST(DrillElevationText, TypedElevationIsAChannelANumberOrZero)
         double value;
     };
     for (const Case& c : {Case{"125.5", -1, 125.5}, Case{"rl", 3, 0.0}, Case{"Rl", 3, 0.0}, Case{"-20", -1, -20.0},
-                          Case{"abc", -1, 0.0}, Case{"", -1, 0.0}, Case{"12x", -1, 0.0}}) {
+                          Case{"abc", -1, 0.0}, Case{"", -1, 0.0}, Case{"12x", -1, 0.0},
+                          Case{"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                               "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                               "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                               "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+                               -1, 0.0}}) {
         const auto e = zr::scene3d::drillholes::ElevationOfText(entries, QString::fromLatin1(c.text));
+        EXPECT_TRUE(std::isfinite(e.value)) << c.text;
         EXPECT_EQ(e.channel, c.channel) << c.text;
         EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
     }
