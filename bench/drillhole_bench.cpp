@@ -28,11 +28,8 @@
 #include "scene3d/drillholes/C3DDrillHoleAssay.h"
 #include "scene3d/drillholes/C3DDrillHoleLithology.h"
 
-#if __has_include("bench/drillhole_bench_frame.h")
 #include "bench/drillhole_bench_frame.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
-#define ZR_DRILL_BENCH_FRAME 1
-#endif
 
 #include <QString>
 
@@ -389,15 +386,7 @@ double ExtractVsWrite(const QString& folder)
     return best / bestFloor;
 }
 
-double FrameVsFloor(const QString&)
-{
-#ifdef ZR_DRILL_BENCH_FRAME
-    return DrillFrameVsFloor(2000);
-#else
-    std::fprintf(stderr, "(b) the frame part is not in this tree\n");
-    return -1;
-#endif
-}
+double FrameVsFloor(const QString&) { return DrillFrameVsFloor(2000); }
 
 } // namespace
 
@@ -405,11 +394,9 @@ double FrameVsFloor(const QString&)
 
 int main(int argc, char** argv)
 {
-#ifdef ZR_DRILL_BENCH_FRAME
     // One share group and the program's surface format (4 samples), set
     // before the application exists as the program's main does.
     zr::scene3d::Install3DSurfaceFormat(QString());
-#endif
     return mapbench::RunBenchParts(argc, argv, {
         {'a', "drillholes_vs_read", 2, drillbench::DrillholesVsRead},
         {'b', "drill_frame_vs_floor", 2, drillbench::FrameVsFloor},
