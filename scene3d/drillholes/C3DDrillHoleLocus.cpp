@@ -7,7 +7,9 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/drillholes/DrillHoleTables.h"
 
+#include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QOpenGLContext>
 
 #include <GL/gl.h>
@@ -30,6 +32,12 @@ constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 // The label font's pixel size: the textures are drawn scaled to the labels'
 // heights.
 constexpr int kLabelPixels = 28;
+// The pages the label pictures are packed into: rows of one picture's
+// height and a pixel of space around each picture, so that filtering never
+// reaches a neighbour.
+constexpr int kPageWidth = 2048;
+constexpr int kPageHeight = 2048;
+constexpr int kRowHeight = kLabelPixels + 2;
 // Depth ticks of one hole beyond this many are not made: a tick spacing far
 // below the hole's length (a typing slip) would otherwise ask for millions
 // of labels nobody can read.
@@ -256,7 +264,11 @@ std::vector<int> TextureOrder(const std::vector<TraceLabel>& labels)
 
 C3DDrillHoleLocus::C3DDrillHoleLocus() : C3DLayer(layer3d::kDrillTrace) {}
 
-C3DDrillHoleLocus::~C3DDrillHoleLocus() { m_buffer.Release(m_scene); }
+C3DDrillHoleLocus::~C3DDrillHoleLocus()
+{
+    ReleaseLabelPages();
+    m_buffer.Release(m_scene);
+}
 
 void C3DDrillHoleLocus::SetFontOpenerForTest(FontOpener opener) { FontOpenerSeam() = std::move(opener); }
 
@@ -430,6 +442,7 @@ void C3DDrillHoleLocus::BuildLabels()
 
 bool C3DDrillHoleLocus::MakeLabelTextures()
 {
+    ReleaseLabelPages();
     CollarLabelTextures.clear();
     DepthLabelTextures.clear();
     BottomLabelTextures.clear();
@@ -441,30 +454,93 @@ bool C3DDrillHoleLocus::MakeLabelTextures()
     const FontOpener& opener = FontOpenerSeam();
     const bool opened = opener ? opener(font, kLabelPixels, DHLocus_Param.LabelFont)
                                : font.Open(kLabelPixels, DHLocus_Param.LabelFont);
+    font.Close();
     if (!opened) {
-        font.Close();
         for (auto* list : {&CollarLabels, &BottomLabels, &DepthLabels})
             for (TraceLabel& label : *list)
                 label.TextureIndex = -1;
         return false;
     }
-    // One texture per distinct text (exact, case-sensitive), in the order
-    // first met; black, so that Draw's colour shows through.
-    const auto fill = [&font](std::vector<TraceLabel>& labels, std::vector<C3DTextTexture>& textures) {
+    // One entry per distinct text (exact, case-sensitive), in the order
+    // first met.
+    const auto distinct = [](std::vector<TraceLabel>& labels, std::vector<C3DTextTexture>& textures) {
         QHash<QString, int> byText;
         for (TraceLabel& label : labels) {
             auto found = byText.constFind(label.Text);
             if (found == byText.constEnd()) {
-                textures.push_back(font.MakeTextTexture(label.Text, 0));
+                C3DTextTexture entry;
+                entry.text = label.Text;
+                textures.push_back(std::move(entry));
                 found = byText.insert(label.Text, int(textures.size()) - 1);
             }
             label.TextureIndex = found.value();
         }
     };
-    fill(CollarLabels, CollarLabelTextures);
-    fill(BottomLabels, BottomLabelTextures);
-    fill(DepthLabels, DepthLabelTextures);
-    font.Close();
+    distinct(CollarLabels, CollarLabelTextures);
+    distinct(BottomLabels, BottomLabelTextures);
+    distinct(DepthLabels, DepthLabelTextures);
+
+    // The pictures, drawn by the text cache in black, packed row by row
+    // into pages; a page holds some two thousand hole IDs.
+    struct Cell {
+        int page, x, y;
+    };
+    const QString face = DHLocus_Param.LabelFont;
+    int x = kPageWidth, y = 0;
+    const auto pack = [&](std::vector<C3DTextTexture>& textures, std::vector<int>& pageOf) {
+        std::vector<Cell> cells;
+        cells.reserve(textures.size());
+        for (C3DTextTexture& entry : textures) {
+            const QImage image = TextImage(face, kLabelPixels, entry.text, QColor(0, 0, 0));
+            const int w = std::min(image.width(), kPageWidth - 2);
+            const double advance = std::min(TextAdvance(face, kLabelPixels, entry.text), double(w));
+            if (x + w + 2 > kPageWidth) {
+                x = 0;
+                y += kRowHeight;
+            }
+            if (m_pages.empty() || y + kRowHeight > kPageHeight) {
+                m_pages.push_back(LabelPage{kPageWidth, kPageHeight,
+                                            std::vector<std::uint8_t>(std::size_t(kPageWidth) * kPageHeight), 0});
+                x = 0;
+                y = 0;
+            }
+            LabelPage& page = m_pages.back();
+            const int rows = std::min(image.height(), kRowHeight - 2);
+            for (int r = 0; r < rows; ++r) {
+                const uchar* from = image.constScanLine(r);
+                std::uint8_t* to = page.alpha.data() + std::size_t(y + 1 + r) * std::size_t(kPageWidth) + std::size_t(x + 1);
+                for (int c = 0; c < w; ++c)
+                    to[c] = from[4 * c + 3];
+            }
+            entry.aspect = entry.text.isEmpty() ? 0.0 : advance / kLabelPixels;
+            cells.push_back({int(m_pages.size()) - 1, x + 1, y + 1});
+            pageOf.push_back(int(m_pages.size()) - 1);
+            entry.s0 = float(x + 1) / float(kPageWidth);
+            entry.s1 = float((x + 1 + advance) / kPageWidth);
+            x += w + 2;
+        }
+        return cells;
+    };
+    const std::vector<Cell> collar = pack(CollarLabelTextures, m_collarPage);
+    const std::vector<Cell> bottom = pack(BottomLabelTextures, m_bottomPage);
+    const std::vector<Cell> depth = pack(DepthLabelTextures, m_depthPage);
+    // The last page keeps only the rows it uses.
+    if (!m_pages.empty()) {
+        LabelPage& last = m_pages.back();
+        last.height = y + kRowHeight;
+        last.alpha.resize(std::size_t(last.width) * std::size_t(last.height));
+    }
+    const auto place = [this](std::vector<C3DTextTexture>& textures, const std::vector<Cell>& cells) {
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            const double h = m_pages[std::size_t(cells[i].page)].height;
+            // Rows run bottom-up: the text's top is the higher t.
+            textures[i].t1 = float(cells[i].y / h);
+            textures[i].t0 = float((cells[i].y + kLabelPixels) / h);
+        }
+    };
+    place(CollarLabelTextures, collar);
+    place(BottomLabelTextures, bottom);
+    place(DepthLabelTextures, depth);
     m_collarOrder = TextureOrder(CollarLabels);
     m_depthOrder = TextureOrder(DepthLabels);
     m_bottomOrder = TextureOrder(BottomLabels);
@@ -472,24 +548,68 @@ bool C3DDrillHoleLocus::MakeLabelTextures()
     return true;
 }
 
-void C3DDrillHoleLocus::RefreshLabelTextures()
+bool C3DDrillHoleLocus::LabelPagesUploaded() const
 {
-    // The names come from the text cache: asking again is a cache hit that
-    // hands back the texture made at Build (or makes it, once, when Build
-    // ran without GL), and keeps the entries fresh in the cache.
-    C3DFont font;
-    if (!font.Open(kLabelPixels, DHLocus_Param.LabelFont))
-        return;
-    for (auto* list : {&CollarLabelTextures, &BottomLabelTextures, &DepthLabelTextures})
-        for (C3DTextTexture& texture : *list) {
-            if (texture.text.isEmpty())
-                continue;
-            const C3DTextTexture fresh = font.MakeTextTexture(texture.text, 0);
-            texture.texture = fresh.texture;
-            texture.s1 = fresh.s1;
-            texture.aspect = fresh.aspect;
+    return !m_pages.empty()
+           && std::all_of(m_pages.begin(), m_pages.end(), [](const LabelPage& p) { return p.texture != 0; });
+}
+
+bool C3DDrillHoleLocus::UploadLabelPages()
+{
+    if (!QOpenGLContext::currentContext())
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    bool ok = true;
+    for (LabelPage& page : m_pages) {
+        if (page.texture)
+            continue;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        if (!name) {
+            ok = false;
+            break;
         }
-    font.Close();
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page.width, page.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     page.alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        page.texture = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    const auto name = [this](std::vector<C3DTextTexture>& textures, const std::vector<int>& pageOf) {
+        for (std::size_t i = 0; i < textures.size() && i < pageOf.size(); ++i)
+            textures[i].texture = m_pages[std::size_t(pageOf[i])].texture;
+    };
+    name(CollarLabelTextures, m_collarPage);
+    name(BottomLabelTextures, m_bottomPage);
+    name(DepthLabelTextures, m_depthPage);
+    return ok;
+}
+
+void C3DDrillHoleLocus::ReleaseLabelPages()
+{
+    const bool held = std::any_of(m_pages.begin(), m_pages.end(), [](const LabelPage& p) { return p.texture != 0; });
+    if (held) {
+        Gl3DContextScope scope(m_scene);
+        if (scope.HasGl())
+            for (const LabelPage& page : m_pages)
+                if (page.texture)
+                    glDeleteTextures(1, &page.texture);
+    }
+    m_pages.clear();
+    m_collarPage.clear();
+    m_depthPage.clear();
+    m_bottomPage.clear();
+    for (auto* list : {&CollarLabelTextures, &BottomLabelTextures, &DepthLabelTextures})
+        for (C3DTextTexture& texture : *list)
+            texture.texture = 0;
 }
 
 bool C3DDrillHoleLocus::Build()
@@ -497,10 +617,14 @@ bool C3DDrillHoleLocus::Build()
     BuiltOpacity = Opacity;
     BuildGeometry();
     BuildLabels();
+    const bool labels = MakeLabelTextures();
     Gl3DContextScope scope(m_scene);
-    if (scope.HasGl())
+    if (scope.HasGl()) {
         m_buffer.Upload(m_mesh, m_generation);
-    return MakeLabelTextures();
+        if (labels)
+            UploadLabelPages();
+    }
+    return labels;
 }
 
 void C3DDrillHoleLocus::Draw(const D3Point& origin)
@@ -544,7 +668,8 @@ void C3DDrillHoleLocus::DrawLabels()
         return;
     if (CollarLabelTextures.empty() && BottomLabelTextures.empty() && DepthLabelTextures.empty())
         return;
-    RefreshLabelTextures();
+    if (!LabelPagesUploaded() && !UploadLabelPages())
+        return;
     WindowMapping mapping;
     if (!mapping.Capture())
         return;
@@ -555,8 +680,8 @@ void C3DDrillHoleLocus::DrawLabels()
 
     glEnable(GL_TEXTURE_2D);
     glDepthMask(GL_FALSE);
-    // Black glyphs take the current colour, keeping their coverage times the
-    // layer's opacity as alpha.
+    // Alpha textures: the quads take the current colour, with the glyphs'
+    // coverage times the layer's opacity as alpha.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
     const auto colour = [this](std::uint32_t ref) {
         glColor4f(float(ref & 0xFF) / 255.0f, float((ref >> 8) & 0xFF) / 255.0f, float((ref >> 16) & 0xFF) / 255.0f,

@@ -7,9 +7,11 @@
 //
 // Two halves, as every 3-D layer: Build makes the geometry (one triangle
 // mesh of prisms and tubes, the label anchors) with no GL needed, then
-// uploads it as one buffer when a context can be made current; the label
-// textures come from the 3-D text cache, one per distinct text. Every new
-// mesh bumps a generation and Draw uploads again when GL holds an older one.
+// uploads it as one buffer when a context can be made current. Each
+// distinct label text is drawn once by the 3-D text cache and packed into a
+// few alpha textures of the layer's own (made once per Build), so that
+// thousands of hole IDs draw with a handful of binds. Every new mesh bumps
+// a generation and Draw uploads again when GL holds an older one.
 // Vertices are floats relative to the layer's minimum corner; Draw places
 // that corner relative to the scene origin in double, so a hole at a UTM
 // northing draws where the same hole at the origin does.
@@ -43,8 +45,8 @@ struct TraceLabel {
 class C3DDrillHoleLocus : public C3DLayer {
 public:
     C3DDrillHoleLocus();
-    // Deletes the buffers inside a context scope of the scene; the label
-    // textures belong to the text cache.
+    // Deletes the buffers and the label textures inside a context scope of
+    // the scene.
     ~C3DDrillHoleLocus() override;
 
     // "3DDrillHoleLocus_1.1.0" after the layer base; 1.0.0 (points as
@@ -87,8 +89,12 @@ public:
     std::uint64_t UploadedGeneration() const { return m_buffer.Generation(); }
     // Where the vertices are relative to: the minimum corner of Extent.
     D3Point Anchor() const { return {Extent.minX, Extent.minY, Extent.minZ}; }
-    // Label textures were asked for since the last Build (the font opened).
+    // The label pictures were made at the last Build (the font opened).
     bool HasLabelTextures() const { return m_labelsReady; }
+    // The alpha textures the label pictures are packed into (tests): their
+    // sizes, and whether GL holds them.
+    int LabelPageCount() const { return int(m_pages.size()); }
+    bool LabelPagesUploaded() const;
 
     // The depth-tick text: "%0.2f" without trailing zeros and point (50, 12.5).
     static QString TickText(double depth);
@@ -109,6 +115,8 @@ public:
     DHLocusParam DHLocus_Param;
     std::vector<DrillHoleTrace> Traces;
     std::vector<TraceLabel> CollarLabels, DepthLabels, BottomLabels;
+    // One entry per distinct text of the matching label list: its texture
+    // (a page; 0 until GL holds it) and its place on it.
     std::vector<C3DTextTexture> CollarLabelTextures, DepthLabelTextures, BottomLabelTextures;
     // The opacity at the last Build; -1 before the first.
     float BuiltOpacity = -1.0f;
@@ -117,8 +125,20 @@ private:
     void BuildGeometry();
     void BuildLabels();
     bool MakeLabelTextures();
-    void RefreshLabelTextures();
+    bool UploadLabelPages();
+    void ReleaseLabelPages();
     void DrawLabels();
+
+    // A texture of label pictures: one byte of coverage per pixel, rows
+    // bottom-up as GL reads them.
+    struct LabelPage {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> alpha;
+        unsigned texture = 0;
+    };
+    std::vector<LabelPage> m_pages;
+    // The page of each entry of the three texture lists.
+    std::vector<int> m_collarPage, m_depthPage, m_bottomPage;
 
     // Label indices of each list in the order of their textures, so that
     // Draw binds each texture once.

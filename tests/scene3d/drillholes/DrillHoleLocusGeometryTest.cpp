@@ -325,8 +325,50 @@ TEST(DrillHoleLocusGeometryTest, EqualTextsShareOneTexture)
     EXPECT_EQ(layer->BottomLabels[0].TextureIndex, layer->BottomLabels[2].TextureIndex);
     EXPECT_EQ(layer->CollarLabelTextures.size(), 3u);
     for (const auto* list : {&layer->CollarLabelTextures, &layer->DepthLabelTextures, &layer->BottomLabelTextures})
-        for (const auto& t : *list)
-            EXPECT_GT(t.aspect, 0.0) << t.text.toStdString();
+        for (const auto& t : *list) {
+            SCOPED_TRACE(t.text.toStdString());
+            EXPECT_GT(t.aspect, 0.0);
+            // Without GL the pictures wait on their page for the first frame.
+            EXPECT_EQ(t.texture, 0u);
+            EXPECT_GT(t.s1, t.s0);
+            EXPECT_GT(t.t0, t.t1);
+        }
+    EXPECT_EQ(layer->LabelPageCount(), 1);
+    EXPECT_FALSE(layer->LabelPagesUploaded());
+}
+
+TEST(DrillHoleLocusGeometryTest, ThousandsOfHoleIdsArePackedOntoPagesWithoutOverlapping)
+{
+    std::vector<DrillHoleTrace> holes;
+    for (int i = 0; i < 3000; ++i)
+        holes.push_back(Trace(QStringLiteral("Hole %1").arg(i), {{double(i), 0, 0, 0}}));
+    auto layer = Layer(std::move(holes), 0, 0);
+    ASSERT_EQ(layer->CollarLabelTextures.size(), 3000u);
+    EXPECT_GE(layer->LabelPageCount(), 2);
+    // Rectangles in texture units; two of one page never share a pixel.
+    struct Box {
+        float s0, s1, t1, t0;
+    };
+    std::vector<Box> boxes;
+    for (const auto& t : layer->CollarLabelTextures) {
+        ASSERT_GE(t.s0, 0.0f);
+        ASSERT_LE(t.s1, 1.0f);
+        ASSERT_GE(t.t1, 0.0f);
+        ASSERT_LE(t.t0, 1.0f);
+        boxes.push_back({t.s0, t.s1, t.t1, t.t0});
+    }
+    // Pictures are placed in order, page by page, row by row: a picture
+    // overlaps no earlier one of its row, and a new row lies above the last.
+    int overlaps = 0;
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        const Box& a = boxes[i - 1];
+        const Box& b = boxes[i];
+        if (a.t1 == b.t1 && b.s0 < a.s1)
+            ++overlaps;
+    }
+    EXPECT_EQ(overlaps, 0);
+    // "Hole 1" and "Hole 2" have the same width: their advances match.
+    EXPECT_NEAR(layer->CollarLabelTextures[1].aspect, layer->CollarLabelTextures[2].aspect, 1e-9);
 }
 
 TEST(DrillHoleLocusGeometryTest, WithoutTheFontTheLabelsGetNoTextures)

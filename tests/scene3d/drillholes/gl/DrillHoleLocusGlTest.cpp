@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -167,12 +168,24 @@ TEST_F(DrillHoleLocusGlTest, LabelTexturesAreMadeOncePerBuildNotPerFrame)
     auto* layer = static_cast<C3DDrillHoleLocus*>(shown.Scene().GetLayer(0));
     shown.Grab();
     const int made = zr::scene3d::TextTexturesMade();
+    EXPECT_TRUE(layer->LabelPagesUploaded());
+    std::vector<unsigned> names;
     for (const auto* list : {&layer->CollarLabelTextures, &layer->DepthLabelTextures, &layer->BottomLabelTextures})
-        for (const zr::scene3d::C3DTextTexture& t : *list)
+        for (const zr::scene3d::C3DTextTexture& t : *list) {
             EXPECT_NE(t.texture, 0u) << t.text.toStdString();
+            names.push_back(t.texture);
+        }
     for (int i = 0; i < 3; ++i)
         shown.Grab();
     EXPECT_EQ(zr::scene3d::TextTexturesMade(), made);
+    std::vector<unsigned> after;
+    for (const auto* list : {&layer->CollarLabelTextures, &layer->DepthLabelTextures, &layer->BottomLabelTextures})
+        for (const zr::scene3d::C3DTextTexture& t : *list)
+            after.push_back(t.texture);
+    EXPECT_EQ(after, names);
+    // Every picture of these few labels shares one texture.
+    EXPECT_EQ(layer->LabelPageCount(), 1);
+    EXPECT_TRUE(std::all_of(names.begin(), names.end(), [&](unsigned n) { return n == names.front(); }));
     // Ticks 100 and 200 on every hole, 300 on the deepest: three textures
     // for seven ticks.
     EXPECT_EQ(layer->DepthLabels.size(), 7u);
