@@ -31,10 +31,10 @@ bool AddSampleSymbolPlot(const QString& folder, const QString& table, const scen
     symbols->SetName(QStringLiteral("Symbol_MagSurvey_Z"));
     symbols->ZChannel = z;
     symbols->SymbolType = 0;
-    symbols->SymbolSize = 2.0f * 3.0f;
+    symbols->SymbolSize = 2.0f * 8.0f;
     symbols->ColorType = 1;
     symbols->ColorChannel = mag;
-    symbols->ColorMode = 0;
+    symbols->ColorMode = 1; // equalised: the two dipoles do not wash out the rest
     symbols->ColorTblPath = table;
     if (!symbols->BuildFromDatabase(&db) || symbols->Points().empty()) {
         error = QStringLiteral("cannot plot the readings of %1").arg(path);

@@ -1,8 +1,9 @@
 #pragma once
 // The symbol plot of the sample 3-D map: every fourth reading of the
-// survey database (MagSurvey.zdb) as a sphere at its elevation, coloured by
-// the total field through the default colour template, as the "3D Symbol
-// Map" dialog makes it with its default size. The spheres share the
+// survey database (MagSurvey.zdb) as a sphere of 8 m radius at its
+// elevation, coloured by the total field through the default colour
+// template with histogram equalisation, as the "3D Symbol Map" dialog makes
+// it. The spheres share the
 // terrain's vertical placement and float above its highest point, where the
 // relief hides none of them. No GL needed.
 #include <QString>

@@ -408,20 +408,14 @@ bool CDlgClrSymbolsPlot::OnOK()
     built->ColorMode = variable ? m_transform->currentIndex() : 0;
     built->ColorTblPath = tablePath;
 
-    const bool wasVisible = isVisible();
-    hide();
     bool ok = false;
     {
         const zr::scene3d::Gl3DContextScope scope = m_scene->MakeCurrent();
         ok = built->BuildFromDatabase(m_db);
     }
     SaveSettings();
-    if (!ok) {
-        // The layer said why; the scene is as it was.
-        if (wasVisible)
-            show();
-        return false;
-    }
+    if (!ok)
+        return false; // the layer said why; the scene is as it was
     if (zr::scene3d::C3DLayer* old = m_scene->FindLayer(name))
         m_scene->RemoveLayer(old);
     m_result = built.get();

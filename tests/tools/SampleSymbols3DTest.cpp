@@ -36,7 +36,8 @@ TEST(SampleSymbols3D, EveryFourthReadingColouredByTheFieldAboveTheTerrain)
     EXPECT_EQ(symbols->ColorType, 1);
     EXPECT_GT(symbols->Colors.size(), 1u);
     EXPECT_EQ(symbols->Levels.size(), symbols->Colors.size() + 1);
-    EXPECT_EQ(symbols->SymbolSize, 6.0f);
+    EXPECT_EQ(symbols->SymbolSize, 16.0f);
+    EXPECT_EQ(symbols->ColorMode, 1);
     // The lowest sphere lands above the terrain's top.
     EXPECT_GT(symbols->MapZ(symbols->Extent.minZ), terrain.MapZ(terrain.Extent.maxZ));
     EXPECT_EQ(symbols->zScale, terrain.zScale);
