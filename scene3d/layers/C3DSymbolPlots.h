@@ -8,8 +8,10 @@
 // its extent, subtracted in double), so a survey at a northing of 3.5e6
 // keeps its centimetres. All symbols are compiled into one display list,
 // made again only when the points, colours or opacity change; a frame costs
-// one call. The triangles themselves come from GL-free code that tests run
-// headless (SymbolPlotGeometry).
+// one call. The list places one compiled shape per symbol (its colour, its
+// centre), so 20000 spheres take a few hundred kilobytes rather than six
+// million stored vertices; the triangles it draws are those of
+// SymbolPlotGeometry, which tests read headless.
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 
@@ -47,8 +49,9 @@ SymbolMesh MakeSymbolMesh(int symbolType, double size);
 // rows in all, else rows / 10000.
 std::int64_t SymbolDecimationStep(std::int64_t totalRows);
 
-// Interleaved arrays of a range of symbols, as they are compiled: per
-// vertex x y z (floats relative to the anchor), nx ny nz and r g b a.
+// The triangles of a range of symbols as they are drawn, in three parallel
+// arrays: per vertex x y z (floats relative to the anchor), nx ny nz and
+// r g b a.
 struct SymbolPlotGeometry {
     std::vector<float> vertices;
     std::vector<float> normals;
