@@ -4,6 +4,7 @@
 #include "scene3d/layers/C3DLegend.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 namespace zr::scene3d {
@@ -12,6 +13,7 @@ void RegisterBuiltin3DLayers()
 {
     RegisterSurfaceLayer();
     RegisterContourLayer();
+    RegisterSymbolPlotLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();
     voxel::RegisterVoxel3DLayers();
