@@ -143,6 +143,13 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     // and assays.
     if (!AddSampleDrillholes(folder, terrain, scene, error))
         return false;
+    // What lies under the ground shows through a half-transparent terrain
+    // and horizons.
+    for (int i = 0; i < scene.GetLayerCount(); ++i) {
+        scene3d::C3DLayer* layer = scene.GetLayer(i);
+        if (layer && (layer->LayerType == scene3d::layer3d::kSurface || layer->LayerType == scene3d::layer3d::kStrataSurface))
+            layer->Opacity = 0.45f;
+    }
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
     return ZrPageDocument::WriteFileAtomically(
