@@ -253,16 +253,7 @@ bool WriteSampleDrillholes(const QString& folder, QString& error)
         error = QStringLiteral("cannot read %1 back").arg(collars);
         return false;
     }
-    DrillHoleChannels ch;
-    ch.DrillHoleID = 0;
-    ch.DrillHoleX = 1;
-    ch.DrillHoleY = 2;
-    ch.DrillHoleZ = 3;
-    ch.DrillHoleDepth = 4;
-    ch.SurveyID = 0;
-    ch.SurveyExtend = 1;
-    ch.SurveyAzimuth = 2;
-    ch.SurveyDip = 3;
+    const DrillHoleChannels ch = DrillHoleChannels::InTableOrder();
     std::vector<DrillHoleTrace> traces;
     const DrillTableResult made = ComputeDrillHoleTraces(&collarDb, &surveyDb, ch, traces);
     if (!made.ok || traces.size() != holes.size()) {

@@ -71,16 +71,7 @@ bool AddSampleDrillholes(const QString& folder, const scene3d::C3DSurface& terra
     traces->SetName(QStringLiteral("collars_Drillhole Trace"));
     traces->DrillHoleDB = collars.GetDbPath();
     traces->SurveyDB = surveys.GetDbPath();
-    DrillHoleChannels ch;
-    ch.DrillHoleID = 0;
-    ch.DrillHoleX = 1;
-    ch.DrillHoleY = 2;
-    ch.DrillHoleZ = 3;
-    ch.DrillHoleDepth = 4;
-    ch.SurveyID = 0;
-    ch.SurveyExtend = 1;
-    ch.SurveyAzimuth = 2;
-    ch.SurveyDip = 3;
+    const DrillHoleChannels ch = DrillHoleChannels::InTableOrder();
     traces->SetChannels(ch);
     // Ticks every 50 m along holes of a few hundred metres.
     traces->DHLocus_Param.ScaleSpace = 50.0;

@@ -35,6 +35,23 @@ struct DrillHoleChannels {
     double DrillHoleZValue = 0.0;
     int DrillHoleDepth = -1;
     int SurveyID = -1, SurveyExtend = -1, SurveyAzimuth = -1, SurveyDip = -1;
+
+    // The choices for tables whose columns stand in the usual order: collar
+    // ID, X, Y, elevation, total depth; survey ID, depth, azimuth, dip.
+    static DrillHoleChannels InTableOrder()
+    {
+        DrillHoleChannels ch;
+        ch.DrillHoleID = 0;
+        ch.DrillHoleX = 1;
+        ch.DrillHoleY = 2;
+        ch.DrillHoleZ = 3;
+        ch.DrillHoleDepth = 4;
+        ch.SurveyID = 0;
+        ch.SurveyExtend = 1;
+        ch.SurveyAzimuth = 2;
+        ch.SurveyDip = 3;
+        return ch;
+    }
 };
 
 // The trace style. Sizes in scene units or pixels at zoom 1.

@@ -57,16 +57,7 @@ TEST(SampleDrillholes, HolesIntoTheBodyWithLogsAndAssays)
     EXPECT_EQ(lithology.GetChannelName(3), QStringLiteral("LithCode"));
     EXPECT_EQ(assays.GetChannelName(4), QStringLiteral("Au"));
 
-    DrillHoleChannels ch;
-    ch.DrillHoleID = 0;
-    ch.DrillHoleX = 1;
-    ch.DrillHoleY = 2;
-    ch.DrillHoleZ = 3;
-    ch.DrillHoleDepth = 4;
-    ch.SurveyID = 0;
-    ch.SurveyExtend = 1;
-    ch.SurveyAzimuth = 2;
-    ch.SurveyDip = 3;
+    const DrillHoleChannels ch = DrillHoleChannels::InTableOrder();
     std::vector<DrillHoleTrace> traces;
     QStringList noSurvey;
     ASSERT_TRUE(ComputeDrillHoleTraces(&collars, &surveys, ch, traces, &noSurvey).ok);

@@ -35,16 +35,7 @@ const QStringList kSurveyColumns = {QStringLiteral("$HoleID"), QStringLiteral("T
 
 DrillHoleChannels StandardChannels()
 {
-    DrillHoleChannels ch;
-    ch.DrillHoleID = 0;
-    ch.DrillHoleX = 1;
-    ch.DrillHoleY = 2;
-    ch.DrillHoleZ = 3;
-    ch.DrillHoleDepth = 4;
-    ch.SurveyID = 0;
-    ch.SurveyExtend = 1;
-    ch.SurveyAzimuth = 2;
-    ch.SurveyDip = 3;
+    const DrillHoleChannels ch = DrillHoleChannels::InTableOrder();
     return ch;
 }
 

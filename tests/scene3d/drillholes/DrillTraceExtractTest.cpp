@@ -39,16 +39,7 @@ std::vector<DrillHoleTrace> SampleTraces()
     auto survey = MakeTable({QStringLiteral("$HoleID"), QStringLiteral("To"), QStringLiteral("Azimuth"),
                              QStringLiteral("Dip")},
                             {{{"I", "0", "0", "90"}, {"I", "20", "90", "0"}}});
-    DrillHoleChannels ch;
-    ch.DrillHoleID = 0;
-    ch.DrillHoleX = 1;
-    ch.DrillHoleY = 2;
-    ch.DrillHoleZ = 3;
-    ch.DrillHoleDepth = 4;
-    ch.SurveyID = 0;
-    ch.SurveyExtend = 1;
-    ch.SurveyAzimuth = 2;
-    ch.SurveyDip = 3;
+    const DrillHoleChannels ch = DrillHoleChannels::InTableOrder();
     std::vector<DrillHoleTrace> traces;
     EXPECT_TRUE(ComputeDrillHoleTraces(collar.get(), survey.get(), ch, traces).ok);
     EXPECT_EQ(traces.size(), 2u);
