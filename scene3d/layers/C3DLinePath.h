@@ -51,6 +51,8 @@ public:
     // (C3DMapReadError) and the layer stays as it was.
     bool Serialize(CArchive& ar) override;
     void Draw(const D3Point& origin) override;
+    // Extent with z mapped by the vertical placement.
+    D3DBox GetExtent() const override;
 
     // Rebuilds curves, labels and extent from the selected lines of `db`
     // with the fields set, one bulk read per column and line. False for a

@@ -49,6 +49,8 @@ public:
     // (C3DMapReadError).
     bool Serialize(CArchive& ar) override;
     void Draw(const D3Point& origin) override;
+    // Extent with z mapped by the vertical placement.
+    D3DBox GetExtent() const override;
 
     // Rebuilds points, texts and extent from the selected lines of `db`, one
     // bulk read per column and line (text columns through their texts).
