@@ -59,6 +59,8 @@
 #include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
+#include "scene3d/dialogs/LinePath3DCommands.h"
+#include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/Zr3DWindows.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
 #include "processing/launch/ProcessingLaunch.h"
@@ -120,6 +122,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
     // The voxel layer kind and commands, before the 3-D windows offer them.
     zr::scene3d::voxel::InstallVoxel3DTools();
+    zr::scene3d::InstallLinePath3DTools(&zr::scene3d::C3DDoc::SetViewLayerDialogRunner);
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });

@@ -46,6 +46,9 @@ struct SurveyLayerDb {
         Set(e, y, ys);
         Set(e, z, zs);
         db.SelectLine(e, true);
+        // The first line is the current one: the dialogs list its columns.
+        if (!db.GetCurLine())
+            db.SetIndex(e);
         return e;
     }
     void Set(int line, int column, const std::vector<double>& values)
