@@ -18,9 +18,14 @@
 
 #include <GL/gl.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -51,9 +56,68 @@ QString LinePathTag() { return QStringLiteral("3DLinePath_1.2.0"); }
 
 bool IsNullRowValue(double v) { return v == ZR_NULL_VALUE || !std::isfinite(v); }
 
-double RowValueAt(const std::vector<double>& values, std::size_t k)
+// Written without branches so that the long columns of a survey are
+// scanned at the speed of memory.
+inline bool IsValidRow(double x, double y, double z)
 {
-    return k < values.size() ? values[k] : ZR_NULL_VALUE;
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    return (x != ZR_NULL_VALUE) & (y != ZR_NULL_VALUE) & (z != ZR_NULL_VALUE) & (std::abs(x) <= kLargest) &
+           (std::abs(y) <= kLargest) & (std::abs(z) <= kLargest);
+}
+
+#if defined(__SSE2__)
+// Lanes that hold a value: not the null value, not infinite, not NaN.
+inline __m128d ValidLanes(__m128d v)
+{
+    const __m128d magnitude = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    return _mm_and_pd(_mm_cmpneq_pd(v, _mm_set1_pd(ZR_NULL_VALUE)),
+                      _mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max())));
+}
+#endif
+
+// The index of the first row from `from` on without a point; `rows` when
+// every one has one.
+std::size_t FirstNullRow(const double* xs, const double* ys, const double* zs, std::size_t from, std::size_t rows)
+{
+    std::size_t k = from;
+#if defined(__SSE2__)
+    for (; k + 2 <= rows; k += 2) {
+        const __m128d valid = _mm_and_pd(_mm_and_pd(ValidLanes(_mm_loadu_pd(xs + k)), ValidLanes(_mm_loadu_pd(ys + k))),
+                                         ValidLanes(_mm_loadu_pd(zs + k)));
+        if (_mm_movemask_pd(valid) != 3)
+            break;
+    }
+#endif
+    while (k < rows && IsValidRow(xs[k], ys[k], zs[k]))
+        ++k;
+    return k;
+}
+
+// Widens [lo, hi] to hold the values (none of them null).
+void WidenRange(const double* v, std::size_t n, double& lo, double& hi)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    __m128d l0 = _mm_set1_pd(lo), l1 = l0, h0 = _mm_set1_pd(hi), h1 = h0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128d a = _mm_loadu_pd(v + k), b = _mm_loadu_pd(v + k + 2);
+        l0 = _mm_min_pd(l0, a);
+        l1 = _mm_min_pd(l1, b);
+        h0 = _mm_max_pd(h0, a);
+        h1 = _mm_max_pd(h1, b);
+    }
+    double l[4], h[4];
+    _mm_storeu_pd(l, l0);
+    _mm_storeu_pd(l + 2, l1);
+    _mm_storeu_pd(h, h0);
+    _mm_storeu_pd(h + 2, h1);
+    lo = std::min({lo, l[0], l[1], l[2], l[3]});
+    hi = std::max({hi, h[0], h[1], h[2], h[3]});
+#endif
+    for (; k < n; ++k) {
+        lo = std::min(lo, v[k]);
+        hi = std::max(hi, v[k]);
+    }
 }
 
 // The line's name without its version: the letter of its type and its number.
@@ -91,18 +155,40 @@ void C3DLinePath::ReleaseGl()
     m_compiled = {};
 }
 
-const C3DCurve* C3DLinePath::GetCurve(int i) const
+int C3DLinePath::GetCurvePointCount(int i) const
 {
     if (i < 0 || i >= GetCurveCount())
-        return nullptr;
-    return Curves[std::size_t(i)].get();
+        return 0;
+    return int(Curves[std::size_t(i)].x.size());
+}
+
+std::vector<D3Point> C3DLinePath::CurvePoints(int i) const
+{
+    std::vector<D3Point> points;
+    if (i < 0 || i >= GetCurveCount())
+        return points;
+    const PathColumns& c = Curves[std::size_t(i)];
+    points.reserve(c.x.size());
+    for (std::size_t k = 0; k < c.x.size(); ++k)
+        points.push_back({c.x[k], c.y[k], c.z[k]});
+    return points;
 }
 
 void C3DLinePath::AddCurve(std::unique_ptr<C3DCurve> curve)
 {
     if (!curve)
         return;
-    Curves.push_back(std::move(curve));
+    PathColumns c;
+    const std::vector<D3Point>& pts = curve->Points();
+    c.x.reserve(pts.size());
+    c.y.reserve(pts.size());
+    c.z.reserve(pts.size());
+    for (const D3Point& p : pts) {
+        c.x.push_back(p.x);
+        c.y.push_back(p.y);
+        c.z.push_back(p.z);
+    }
+    Curves.push_back(std::move(c));
     ++m_generation;
 }
 
@@ -178,13 +264,12 @@ bool C3DLinePath::BuildFromDatabase(ZrDataBase* db)
     BeginProgress(500);
     StepProgress(0, 100);
 
-    std::vector<std::unique_ptr<C3DCurve>> curves;
+    std::vector<PathColumns> curves;
     std::vector<D3Point> labelPoints;
     std::vector<QString> labelTexts;
-    D3DBox box(kLinePathEmptyMax, kLinePathEmptyMin, kLinePathEmptyMax, kLinePathEmptyMin, kLinePathEmptyMax, kLinePathEmptyMin);
+    D3DBox box(kLinePathEmptyMax, kLinePathEmptyMin, kLinePathEmptyMax, kLinePathEmptyMin, kLinePathEmptyMax,
+               kLinePathEmptyMin);
     const bool constantZ = ZChannel == -1;
-    const bool constantZNull = IsNullRowValue(ZConstant);
-
     const int lines = db->GetLineCount();
     for (int i = 0; i < lines; ++i) {
         if (!StepProgress(i, lines)) {
@@ -196,43 +281,53 @@ bool C3DLinePath::BuildFromDatabase(ZrDataBase* db)
         ZrLine* line = db->GetLine(i);
         if (!line)
             continue;
-        // One bulk read per column: missing columns read as nulls.
+        // One bulk read per column, kept as the curve's own columns; a
+        // missing column reads as nulls.
         const auto column = [line](int index) {
             const ZrChannel* channel = index >= 0 ? line->GetChannel(index) : nullptr;
             return channel ? channel->GetChannelValues() : std::vector<double>();
         };
-        const std::vector<double> xs = column(XChannel);
-        const std::vector<double> ys = column(YChannel);
-        const std::vector<double> zs = constantZ ? std::vector<double>() : column(ZChannel);
-        const auto n = std::size_t(std::max(0, line->GetPointCount()));
-        std::vector<D3Point> points;
-        if (!(constantZ && constantZNull)) {
-            points.reserve(std::min({n, xs.size(), ys.size()}));
-            for (std::size_t k = 0; k < n; ++k) {
-                const double x = RowValueAt(xs, k), y = RowValueAt(ys, k);
-                const double z = constantZ ? ZConstant : RowValueAt(zs, k);
-                if (IsNullRowValue(x) || IsNullRowValue(y) || IsNullRowValue(z))
-                    continue;
-                points.push_back({x, y, z});
-                box.maxX = std::max(box.maxX, x);
-                box.minX = std::min(box.minX, x);
-                box.maxY = std::max(box.maxY, y);
-                box.minY = std::min(box.minY, y);
-                box.maxZ = std::max(box.maxZ, z);
-                box.minZ = std::min(box.minZ, z);
-            }
+        PathColumns c;
+        c.x = column(XChannel);
+        c.y = column(YChannel);
+        // Rows past the end of a shorter column are nulls.
+        std::size_t rows = std::min(c.x.size(), c.y.size());
+        if (constantZ)
+            c.z.assign(IsNullRowValue(ZConstant) ? 0 : rows, ZConstant);
+        else
+            c.z = column(ZChannel);
+        rows = std::min(rows, c.z.size());
+        double* xs = c.x.data();
+        double* ys = c.y.data();
+        double* zs = c.z.data();
+        // The runs of valid rows move up over the null ones, in place.
+        std::size_t n = FirstNullRow(xs, ys, zs, 0, rows);
+        for (std::size_t k = n; k < rows;) {
+            while (k < rows && !IsValidRow(xs[k], ys[k], zs[k]))
+                ++k;
+            const std::size_t end = FirstNullRow(xs, ys, zs, k, rows);
+            const std::size_t run = end - k;
+            std::memmove(xs + n, xs + k, run * sizeof(double));
+            std::memmove(ys + n, ys + k, run * sizeof(double));
+            std::memmove(zs + n, zs + k, run * sizeof(double));
+            n += run;
+            k = end;
         }
-        if (DrawLabel != 0 && !points.empty()) {
+        WidenRange(xs, n, box.minX, box.maxX);
+        WidenRange(ys, n, box.minY, box.maxY);
+        WidenRange(zs, n, box.minZ, box.maxZ);
+        c.x.resize(n);
+        c.y.resize(n);
+        c.z.resize(n);
+        if (DrawLabel != 0 && n > 0) {
             const QString text = LabelText(*line, LabelFormat);
-            for (const D3Point& p : LabelAnchors(points.front(), points.back(), LabelLocation)) {
+            for (const D3Point& p : LabelAnchors({xs[0], ys[0], zs[0]}, {xs[n - 1], ys[n - 1], zs[n - 1]}, LabelLocation)) {
                 labelPoints.push_back(p);
                 labelTexts.push_back(text);
             }
         }
         // A line without a valid row still has its (empty) curve.
-        auto curve = std::make_unique<C3DCurve>();
-        curve->SetPoints(std::move(points));
-        curves.push_back(std::move(curve));
+        curves.push_back(std::move(c));
     }
 
     // Whole: the new curves replace the old in one step.
@@ -252,22 +347,22 @@ LinePathGeometry C3DLinePath::Geometry() const
     LinePathGeometry g;
     const D3Point a = Anchor();
     std::size_t total = 0;
-    for (const auto& c : Curves)
-        total += c->Points().size();
+    for (const PathColumns& c : Curves)
+        total += c.x.size();
     g.vertices.resize(total * 3);
     float* out = g.vertices.data();
     std::int32_t next = 0;
-    for (const auto& c : Curves) {
-        const std::vector<D3Point>& pts = c->Points();
-        if (pts.empty())
+    for (const PathColumns& c : Curves) {
+        const std::size_t n = c.x.size();
+        if (n == 0)
             continue;
         g.first.push_back(next);
-        g.count.push_back(std::int32_t(pts.size()));
-        next += std::int32_t(pts.size());
-        for (const D3Point& p : pts) {
-            *out++ = float(p.x - a.x);
-            *out++ = float(p.y - a.y);
-            *out++ = float(p.z - a.z);
+        g.count.push_back(std::int32_t(n));
+        next += std::int32_t(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            *out++ = float(c.x[k] - a.x);
+            *out++ = float(c.y[k] - a.y);
+            *out++ = float(c.z[k] - a.z);
         }
     }
     g.labels.reserve(LabelPoints.size());
@@ -359,8 +454,12 @@ bool C3DLinePath::Serialize(CArchive& ar)
         ar << XChannel << YChannel << ZChannel << LineWidth << LineColor << Smooth;
         ar << DrawLabel << LabelFormat << LabelLocation << FontSize;
         ar << std::int32_t(Curves.size());
-        for (const auto& curve : Curves)
-            curve->Serialize(ar);
+        // Each curve in the curve record's layout: its count, then x y z.
+        for (const PathColumns& c : Curves) {
+            ar << std::int32_t(c.x.size());
+            for (std::size_t k = 0; k < c.x.size(); ++k)
+                ar << c.x[k] << c.y[k] << c.z[k];
+        }
         ar << std::int32_t(LabelPoints.size());
         for (const D3Point& p : LabelPoints)
             ar << float(p.x) << float(p.y) << float(p.z);
@@ -375,7 +474,7 @@ bool C3DLinePath::Serialize(CArchive& ar)
     // Files older than the labels draw smoothed and unlabelled.
     std::int32_t smooth = 0, drawLabel = 0, format = LabelFormat, location = LabelLocation;
     double width = 0, fontSize = FontSize;
-    std::vector<std::unique_ptr<C3DCurve>> curves;
+    std::vector<PathColumns> curves;
     std::vector<D3Point> points;
     std::vector<QString> texts;
     try {
@@ -388,9 +487,15 @@ bool C3DLinePath::Serialize(CArchive& ar)
         const std::int32_t nCurves = ar.ReadCount(kLinePathMaxCount, 4);
         curves.reserve(std::size_t(nCurves));
         for (std::int32_t i = 0; i < nCurves; ++i) {
-            auto curve = std::make_unique<C3DCurve>();
-            curve->Serialize(ar);
-            curves.push_back(std::move(curve));
+            // The curve record: its count (checked against the bytes left), then x y z.
+            const std::int32_t n = ar.ReadCount(kLinePathMaxCount, 3 * 8);
+            PathColumns c;
+            c.x.resize(std::size_t(n));
+            c.y.resize(std::size_t(n));
+            c.z.resize(std::size_t(n));
+            for (std::size_t k = 0; k < std::size_t(n); ++k)
+                ar >> c.x[k] >> c.y[k] >> c.z[k];
+            curves.push_back(std::move(c));
         }
         if (version >= kLinePathVersion) {
             const std::int32_t nPoints = ar.ReadCount(kLinePathMaxCount, 3 * 4);

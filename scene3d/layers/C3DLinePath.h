@@ -4,7 +4,9 @@
 // one colour and width, optionally labelled at one or both ends with the
 // line's identity.
 //
-// Curves hold world coordinates in double. Strips and labels are compiled
+// Curves hold world coordinates in double, each as the three columns read
+// from its line with the null rows taken out (no copy into another form).
+// Strips and labels are compiled
 // into one display list of floats relative to the layer's anchor (the
 // minimum corner of its extent, subtracted in double) and placed with
 // glTranslated; the list is compiled again only when the curves, colour,
@@ -67,9 +69,11 @@ public:
     static std::vector<D3Point> LabelAnchors(const D3Point& start, const D3Point& end, int location);
 
     int GetCurveCount() const { return int(Curves.size()); }
-    // Null outside [0, count).
-    const C3DCurve* GetCurve(int i) const;
-    // Takes ownership; null is ignored (readers and tests).
+    // 0 outside [0, count).
+    int GetCurvePointCount(int i) const;
+    // The points of curve i (a copy); empty outside [0, count).
+    std::vector<D3Point> CurvePoints(int i) const;
+    // Appends a curve of those points (readers and tests); null is ignored.
     void AddCurve(std::unique_ptr<C3DCurve> curve);
     void ClearCurves();
     const std::vector<D3Point>& GetLabelPoints() const { return LabelPoints; }
@@ -98,7 +102,11 @@ private:
     void ReleaseGl();
     void Compile();
 
-    std::vector<std::unique_ptr<C3DCurve>> Curves;
+    // One line's points as parallel columns of equal length.
+    struct PathColumns {
+        std::vector<double> x, y, z;
+    };
+    std::vector<PathColumns> Curves;
     std::vector<D3Point> LabelPoints;
     std::vector<QString> LabelTexts;
 

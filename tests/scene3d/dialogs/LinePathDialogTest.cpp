@@ -130,8 +130,8 @@ TEST_F(LinePathDialogTest, ZTextNamesAColumnInAnyCaseOrGivesOneHeight)
         EXPECT_EQ(layer->ZChannel, c.channel);
         if (c.channel == -1) {
             EXPECT_EQ(layer->ZConstant, c.height);
-            ASSERT_EQ(layer->GetCurve(0)->GetPointCount(), 3);
-            EXPECT_EQ(layer->GetCurve(0)->Points()[0].z, c.height);
+            ASSERT_EQ(layer->GetCurvePointCount(0), 3);
+            EXPECT_EQ(layer->CurvePoints(0)[0].z, c.height);
         } else {
             EXPECT_EQ(layer->ZConstant, kNull);
         }
@@ -235,9 +235,9 @@ TEST_F(LinePathDialogTest, EditingShowsTheLayerAndRebuildsItInPlaceWithoutAsking
     EXPECT_EQ(edited->GetName(), QStringLiteral("Mine"));
     ASSERT_EQ(edited->GetCurveCount(), 2);
     // X and Y swapped, every point at the constant height.
-    EXPECT_EQ(edited->GetCurve(0)->Points()[1].x, 0);
-    EXPECT_EQ(edited->GetCurve(0)->Points()[1].y, 100);
-    EXPECT_EQ(edited->GetCurve(0)->Points()[1].z, 12.5);
+    EXPECT_EQ(edited->CurvePoints(0)[1].x, 0);
+    EXPECT_EQ(edited->CurvePoints(0)[1].y, 100);
+    EXPECT_EQ(edited->CurvePoints(0)[1].z, 12.5);
     EXPECT_EQ(edited->GetLabelTexts(), (std::vector<QString>{QStringLiteral("100:14"), QStringLiteral("200:14")}));
 }
 

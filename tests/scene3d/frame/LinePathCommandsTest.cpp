@@ -46,6 +46,11 @@ protected:
     }
     void TearDown() override
     {
+        // The other tests of the map window find the commands as they were.
+        for (int id : {kCmd3DLines, kCmd3DLabel})
+            C3DDoc::SetViewLayerDialogRunner(id, {});
+        for (int type : {layer3d::kLinePath, layer3d::kXYZLabel})
+            Set3DLayerPropertiesRunner(type, {});
         zr::ZrModalDialog::SetRunner({});
         zr::ZrUiScript::SetScripted(false);
         zr::SetLanguage(m_language);
@@ -93,7 +98,7 @@ TEST_F(LinePathCommandsTest, DialogsBuildTheirLayersAndPropertiesRebuildThem)
     ASSERT_EQ(scene.GetLayerCount(), 2);
     auto* lines = dynamic_cast<C3DLinePath*>(scene.FindLayer(QStringLiteral("Line_Survey")));
     ASSERT_NE(lines, nullptr);
-    EXPECT_EQ(lines->GetCurve(0)->GetPointCount(), 3);
+    EXPECT_EQ(lines->GetCurvePointCount(0), 3);
     auto* labels = dynamic_cast<C3DXYZLabel*>(scene.GetLayer(1));
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(labels->GetLabelTexts().size(), 3u);

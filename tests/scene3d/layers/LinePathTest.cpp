@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -53,12 +54,6 @@ void LoadLinePath(C3DLayer& layer, const QByteArray& bytes)
     EXPECT_EQ(ar.BytesLeft(), 0);
 }
 
-std::vector<D3Point> CurvePoints(const C3DLinePath& layer, int curve)
-{
-    const C3DCurve* c = layer.GetCurve(curve);
-    return c ? c->Points() : std::vector<D3Point>();
-}
-
 bool SamePoint(const D3Point& a, const D3Point& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 TEST_F(LinePathTest, NullRowsAreLeftOutAndTheStripJoinsTheirNeighbours)
@@ -90,11 +85,50 @@ TEST_F(LinePathTest, NullRowsAreLeftOutAndTheStripJoinsTheirNeighbours)
         layer.ZConstant = c.zConstant;
         ASSERT_TRUE(layer.BuildFromDatabase(&s.db));
         ASSERT_EQ(layer.GetCurveCount(), 1);
-        const std::vector<D3Point> got = CurvePoints(layer, 0);
+        const std::vector<D3Point> got = layer.CurvePoints(0);
         ASSERT_EQ(got.size(), c.expected.size());
         for (size_t k = 0; k < got.size(); ++k)
             EXPECT_TRUE(SamePoint(got[k], c.expected[k])) << k;
     }
+}
+
+TEST_F(LinePathTest, LongLinesWithScatteredNullsKeepEveryValidRowInOrder)
+{
+    // Nulls alone, in runs, at both ends and across columns; NaN and
+    // infinity count as nulls too.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs, ys, zs;
+    std::vector<D3Point> expected;
+    for (int k = 0; k < 1001; ++k) {
+        double x = 500000 + k, y = 3500000 + 0.5 * k, z = 100 + (k % 7);
+        if (k == 0 || k == 1000 || (k >= 300 && k < 340) || k % 97 == 5)
+            x = kNull;
+        if (k % 131 == 7)
+            y = nan;
+        if (k == 640)
+            z = -inf;
+        if (k == 641)
+            z = inf;
+        xs.push_back(x);
+        ys.push_back(y);
+        zs.push_back(z);
+        if (x != kNull && !std::isnan(y) && std::isfinite(z))
+            expected.push_back({x, y, z});
+    }
+    SurveyLayerDb s(dir.Path());
+    s.AddLine(QStringLiteral("100"), xs, ys, zs);
+    C3DLinePath layer;
+    layer.ZChannel = s.z;
+    ASSERT_TRUE(layer.BuildFromDatabase(&s.db));
+    const std::vector<D3Point> got = layer.CurvePoints(0);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t k = 0; k < got.size(); ++k)
+        ASSERT_TRUE(SamePoint(got[k], expected[k])) << k;
+    EXPECT_EQ(layer.Extent.minX, expected.front().x);
+    EXPECT_EQ(layer.Extent.maxX, expected.back().x);
+    EXPECT_EQ(layer.Extent.minZ, 100);
+    EXPECT_EQ(layer.Extent.maxZ, 106);
 }
 
 TEST_F(LinePathTest, LineWithoutValidRowsKeepsAnEmptyCurveAndNoLabelThroughTheFile)
@@ -114,8 +148,8 @@ TEST_F(LinePathTest, LineWithoutValidRowsKeepsAnEmptyCurveAndNoLabelThroughTheFi
     layer.LabelLocation = 0;
     ASSERT_TRUE(layer.BuildFromDatabase(&s.db));
     ASSERT_EQ(layer.GetCurveCount(), 2);
-    EXPECT_EQ(layer.GetCurve(0)->GetPointCount(), 0);
-    EXPECT_EQ(layer.GetCurve(1)->GetPointCount(), 2);
+    EXPECT_EQ(layer.GetCurvePointCount(0), 0);
+    EXPECT_EQ(layer.GetCurvePointCount(1), 2);
     // Two labels, both of the valid line, at its two ends.
     ASSERT_EQ(layer.GetLabelTexts(), (std::vector<QString>{QStringLiteral("200"), QStringLiteral("200")}));
     EXPECT_TRUE(SamePoint(layer.GetLabelPoints()[0], {512000, 3500000, 40}));
@@ -126,8 +160,8 @@ TEST_F(LinePathTest, LineWithoutValidRowsKeepsAnEmptyCurveAndNoLabelThroughTheFi
     C3DLinePath back;
     LoadLinePath(back, StoreLinePath(layer));
     ASSERT_EQ(back.GetCurveCount(), 2);
-    EXPECT_EQ(back.GetCurve(0)->GetPointCount(), 0);
-    EXPECT_TRUE(SamePoint(back.GetCurve(1)->Points()[1], {512100, 3500050, 60}));
+    EXPECT_EQ(back.GetCurvePointCount(0), 0);
+    EXPECT_TRUE(SamePoint(back.CurvePoints(1)[1], {512100, 3500050, 60}));
     EXPECT_EQ(back.GetLabelTexts(), layer.GetLabelTexts());
     EXPECT_EQ(back.DrawLabel, 1);
     EXPECT_EQ(back.LabelFormat, 2);
@@ -271,7 +305,7 @@ TEST_F(LinePathTest, OlderRecordsReadWithoutLabelsAndSmoothedWhenTheyCarryNoValu
         EXPECT_EQ(layer.LineWidth, 3.0);
         EXPECT_EQ(layer.LineColor, 0x0000FF);
         ASSERT_EQ(layer.GetCurveCount(), 1);
-        EXPECT_TRUE(SamePoint(layer.GetCurve(0)->Points()[1], {2, 20, 6}));
+        EXPECT_TRUE(SamePoint(layer.CurvePoints(0)[1], {2, 20, 6}));
         EXPECT_TRUE(layer.GetLabelPoints().empty());
         // Written again, it is a whole record of the newest version.
         C3DLinePath again;
@@ -368,7 +402,7 @@ TEST_F(LinePathTest, MapFileReadsTheLayerByItsTypeCode)
     auto* read = dynamic_cast<C3DLinePath*>(back.GetLayer(0));
     ASSERT_NE(read, nullptr);
     // Curve points keep their doubles.
-    EXPECT_EQ(read->GetCurve(0)->Points()[0].y, 3500000.75);
+    EXPECT_EQ(read->CurvePoints(0)[0].y, 3500000.75);
 }
 
 TEST_F(LinePathTest, GeometryIsRelativeToTheAnchorInDouble)
