@@ -6,12 +6,11 @@
 //
 // Curves hold world coordinates in double, each as the three columns read
 // from its line with the null rows taken out (no copy into another form).
-// Strips and labels are compiled
-// into one display list of floats relative to the layer's anchor (the
-// minimum corner of its extent, subtracted in double) and placed with
-// glTranslated; the list is compiled again only when the curves, colour,
-// width, opacity, smoothing or label height change, so a frame is one call.
-// Label images come from the 3-D text cache.
+// Strips and labels are compiled into one display list of floats relative
+// to the layer's anchor (the minimum corner of its extent, subtracted in
+// double) and placed with glTranslated; the list is compiled again only
+// when the curves, colour, width, opacity, smoothing or label height
+// change, so a frame is one call. Label images come from the 3-D text cache.
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 
