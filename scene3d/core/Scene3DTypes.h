@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class CArchive;
@@ -57,8 +56,6 @@ struct D3DBox {
 class C3DCurve {
 public:
     void AddPoint(const D3Point& p);
-    // Replaces the points in one move (builders that gather a whole line).
-    void SetPoints(std::vector<D3Point> points) { m_points = std::move(points); }
     // Null for an index outside [0, count).
     const D3Point* GetPoint(int i) const;
     int GetPointCount() const;
