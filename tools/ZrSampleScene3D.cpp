@@ -13,7 +13,9 @@
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleScene3DContours.h"
 #include "tools/ZrSampleScene3DSurvey.h"
+#include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
+#include "tools/ZrSampleSymbols3D.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,11 +26,9 @@
 
 namespace zr {
 
-namespace {
-
 // Rolling hills over a valley floor about 180 m above sea level, a ridge
 // along the survey's long side and a peak of some 420 m near its east end.
-std::vector<double> Terrain(const GridGeometry& g)
+std::vector<double> SampleTerrain(const GridGeometry& g)
 {
     std::vector<double> values;
     values.reserve(size_t(g.NodeCount()));
@@ -47,8 +47,6 @@ std::vector<double> Terrain(const GridGeometry& g)
     return values;
 }
 
-} // namespace
-
 bool WriteSampleScene3D(const QString& folder, QString& error)
 {
     GridFileHeader survey;
@@ -66,7 +64,7 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     g.cellHeight = survey.cellHeight;
     g.nullValue = kSurferNullValue;
     const QString dem = folder + QStringLiteral("SampleDEM.grd");
-    if (!WriteNativeGrid(dem, g, Terrain(g), &error))
+    if (!WriteNativeGrid(dem, g, SampleTerrain(g), &error))
         return false;
 
     // Paths are stored against the project folder and, for the template, the
@@ -122,6 +120,8 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     if (!AddSampleContours(scene, dem, error) || !WriteSampleInterfaces(folder, terrain, error)
         || !AddSampleOverlays(folder, terrain, scene, error) || !AddSampleSurveyPaths(folder, terrain, scene, error))
         return false;
+    if (!AddSampleSymbolPlot(folder, table, terrain, scene, error))
+        return false;
     // The resistivity voxel interpolated from the soundings, coloured by
     // histogram equalisation, placed vertically as the terrain is: it lies
     // under it, from the ground level of the soundings down.
@@ -140,6 +140,10 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
         return false;
     }
     scene.AddLayer(std::move(voxel));
+    // The drill holes into the soundings' conductive body, with their logs
+    // and assays.
+    if (!AddSampleDrillholes(folder, terrain, scene, error))
+        return false;
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
     return ZrPageDocument::WriteFileAtomically(

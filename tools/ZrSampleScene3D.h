@@ -9,7 +9,15 @@
 // No GL needed.
 #include <QString>
 
+#include <vector>
+
 namespace zr {
+
+struct GridGeometry;
+
+// The terrain model's heights on the nodes of `g` (the survey grid's nodes),
+// northernmost row first: the sample drill holes stand on it.
+std::vector<double> SampleTerrain(const GridGeometry& g);
 
 // `folder` ends with '/' and holds MagSurvey.grd. False with `error` set
 // when a file could not be read or written.

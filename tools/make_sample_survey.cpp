@@ -7,7 +7,9 @@
 // with its base loops (GravSurvey.zdb), airborne EM soundings across the
 // strong dipole (SampleEM.zdb), resistivity soundings over a conductive body
 // with the voxel model interpolated from them and a magnetic inversion's
-// susceptibility mesh (soundings.zdb, soundings.zrvox, inversion.zr3DMesh) and
+// susceptibility mesh (soundings.zdb, soundings.zrvox, inversion.zr3DMesh),
+// drill holes into that body with their surveys, lithology logs and assays
+// (collars.zdb, surveys.zdb, lithology.zdb, assays.zdb) and
 // a project that lists both (Sample.zr) with its two maps, the gridded field
 // under its contours (Sample.map) and the survey's plan map (Survey.map), and
 // the files of other programs for the imports onto maps (the survey outline
@@ -32,6 +34,7 @@
 #include "platform/paths/ZrPath.h"
 #include "map/model/ZrBasemap.h"
 #include "tools/ZrSampleBaseStations.h"
+#include "tools/ZrSampleDrillholes.h"
 #include "tools/ZrSampleImports.h"
 #include "tools/ZrSampleIntegratedMap.h"
 #include "tools/ZrSampleMap.h"
@@ -157,6 +160,7 @@ int main(int argc, char** argv)
         || !zr::WriteSampleStations(survey, folder + QStringLiteral("Stations.txt"), error)
         || !zr::WriteSampleSurveyAreas(folder + QStringLiteral("SurveyAreas.ply"), error)
         || !zr::WriteSampleSurveyLayout(survey, folder, error)
+        || !zr::WriteSampleDrillholes(folder, error)
         || !zr::WriteSampleScene3D(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
@@ -189,7 +193,8 @@ int main(int argc, char** argv)
     flight.groups = {mag};
     c.databases.push_back(flight);
     // The magnetic base station beside the survey and the gravity survey.
-    for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb"}) {
+    for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb", "collars.zdb", "surveys.zdb",
+                             "lithology.zdb", "assays.zdb"}) {
         zr::ZrProjectDatabase other;
         other.path = folder + QString::fromLatin1(name);
         c.databases.push_back(other);

@@ -60,8 +60,10 @@
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "scene3d/dialogs/LinePath3DCommands.h"
+#include "scene3d/dialogs/SymbolPlot3DCommands.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/Zr3DWindows.h"
+#include "scene3d/drillholes/dialogs/DrillHole3DCommands.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
@@ -123,6 +125,9 @@ void InstallProgramParts()
     // The voxel layer kind and commands, before the 3-D windows offer them.
     zr::scene3d::voxel::InstallVoxel3DTools();
     zr::scene3d::InstallLinePath3DTools(&zr::scene3d::C3DDoc::SetViewLayerDialogRunner);
+    // The drill-hole layer kinds and commands, likewise.
+    zr::scene3d::drillholes::InstallDrillHole3DTools();
+    zr::scene3d::InstallSymbolPlot3DTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });

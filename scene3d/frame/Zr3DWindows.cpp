@@ -34,6 +34,7 @@
 #include "scene3d/dialogs/CDlg3DSurface.h"
 #include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/dialogs/Overlay3DDialogs.h"
+#include "scene3d/drillholes/DrillHoleLayers.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/CDlgNew3DLayers.h"
@@ -287,6 +288,7 @@ void Install3DWindows(CMainFrame& frame)
     }
     // The layer kinds a map may hold, before any map is read.
     RegisterBuiltin3DLayers();
+    drillholes::RegisterDrillHole3DLayers();
     // The layer dialogs that exist; the other layer commands stay disabled.
     C3DDoc::SetLayerDialogRunner(kCmd3DSurfaceDialog, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DSurfaceDialog(parent, scene, nullptr);

@@ -5,6 +5,7 @@
 #include "scene3d/layers/C3DLinePath.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 namespace zr::scene3d {
@@ -14,6 +15,7 @@ void RegisterBuiltin3DLayers()
     RegisterSurfaceLayer();
     RegisterContourLayer();
     RegisterLinePathLayers();
+    RegisterSymbolPlotLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();
     voxel::RegisterVoxel3DLayers();

@@ -11,14 +11,20 @@
 #include "platform/archive/CArchive.h"
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/drillholes/C3DDrillHoleAssay.h"
+#include "scene3d/drillholes/C3DDrillHoleLithology.h"
+#include "scene3d/drillholes/C3DDrillHoleLocus.h"
+#include "scene3d/drillholes/DrillHoleLayers.h"
 #include "scene3d/layers/C3DLegend.h"
 #include "scene3d/layers/C3DLinePath.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/C3DXYZLabel.h"
+#include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "tools/ZrSampleDrillholes.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +47,7 @@ using zr::scene3d::C3DSurface;
 std::unique_ptr<zr::scene3d::Zr3DBase> ReadMap(const QString& path)
 {
     zr::scene3d::RegisterBuiltin3DLayers();
+    zr::scene3d::drillholes::RegisterDrillHole3DLayers();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     CArchive ar(&file, CArchive::load);
@@ -80,8 +87,9 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     voxel.ComputeRange();
     ASSERT_TRUE(voxel.SaveFile(folder + QStringLiteral("soundings.zrvox")));
     QString error;
-    // The survey whose lines and stations the map shows.
+    // The survey whose lines, stations and readings the map shows.
     ASSERT_TRUE(zr::WriteSampleSurvey(folder + QStringLiteral("MagSurvey.zdb"), error)) << error.toStdString();
+    ASSERT_TRUE(zr::WriteSampleDrillholes(folder, error)) << error.toStdString();
     const QString project = ProcessTools::m_strProjectDir;
     ASSERT_TRUE(zr::WriteSampleScene3D(folder, error)) << error.toStdString();
     EXPECT_EQ(ProcessTools::m_strProjectDir, project); // the folders the paths were stored against are put back
@@ -161,6 +169,30 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_EQ(stations->GetLabelTexts().size(), 25u);
     EXPECT_TRUE(stations->GetLabelTexts().front().endsWith(QStringLiteral("0000")));
     EXPECT_EQ(stations->zBase, surface->zBase);
+    // The drill holes with their logs and assays, placed as the terrain is;
+    // the interval layers follow the same traces.
+    auto* traces = dynamic_cast<zr::scene3d::drillholes::C3DDrillHoleLocus*>(
+        scene->FindLayer(QStringLiteral("collars_Drillhole Trace")));
+    auto* logs = dynamic_cast<zr::scene3d::drillholes::C3DDrillHoleLithology*>(
+        scene->FindLayer(QStringLiteral("lithology_Drillhole Lithology")));
+    auto* assays = dynamic_cast<zr::scene3d::drillholes::C3DDrillHoleAssay*>(
+        scene->FindLayer(QStringLiteral("assays_Assay")));
+    ASSERT_NE(traces, nullptr);
+    ASSERT_NE(logs, nullptr);
+    ASSERT_NE(assays, nullptr);
+    EXPECT_EQ(traces->Traces.size(), 30u);
+    EXPECT_EQ(QFileInfo(traces->SurveyDB), QFileInfo(folder + QStringLiteral("surveys.zdb")));
+    EXPECT_EQ(logs->Traces.size(), traces->Traces.size());
+    EXPECT_FALSE(logs->Intervals.empty());
+    EXPECT_EQ(logs->Patterns.size(), 5u);
+    EXPECT_FALSE(assays->Intervals.empty());
+    EXPECT_EQ(assays->Elements.size(), 2u);
+    for (const zr::scene3d::C3DLayer* layer : {static_cast<const zr::scene3d::C3DLayer*>(traces),
+                                               static_cast<const zr::scene3d::C3DLayer*>(logs),
+                                               static_cast<const zr::scene3d::C3DLayer*>(assays)}) {
+        EXPECT_EQ(layer->zScale, surface->zScale) << layer->GetName().toStdString();
+        EXPECT_EQ(layer->zBase, surface->zBase) << layer->GetName().toStdString();
+    }
 }
 
 // The samples the build writes: the project lists the 3-D map and it opens.
@@ -187,6 +219,11 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     EXPECT_NE(dynamic_cast<zr::scene3d::voxel::C3DVoxel*>(scene->FindLayer(QStringLiteral("Voxel_soundings"))), nullptr);
     EXPECT_NE(dynamic_cast<zr::scene3d::C3DLinePath*>(scene->FindLayer(QStringLiteral("Line_MagSurvey"))), nullptr);
     EXPECT_NE(dynamic_cast<zr::scene3d::C3DXYZLabel*>(scene->FindLayer(QStringLiteral("Labeling _Mag"))), nullptr);
+    EXPECT_NE(scene->FindLayer(QStringLiteral("collars_Drillhole Trace")), nullptr);
+    EXPECT_NE(scene->FindLayer(QStringLiteral("lithology_Drillhole Lithology")), nullptr);
+    EXPECT_NE(scene->FindLayer(QStringLiteral("assays_Assay")), nullptr);
+    EXPECT_NE(dynamic_cast<zr::scene3d::C3DSymbolPlots*>(scene->FindLayer(QStringLiteral("Symbol_MagSurvey_Z"))),
+              nullptr);
 }
 
 } // namespace sample_scene3d_tests
