@@ -12,6 +12,7 @@
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleScene3DContours.h"
+#include "tools/ZrSampleScene3DSurvey.h"
 #include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
 #include "tools/ZrSampleSymbols3D.h"
@@ -117,7 +118,7 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     const scene3d::C3DSurface& terrain = *surface;
     scene.AddLayer(std::move(surface));
     if (!AddSampleContours(scene, dem, error) || !WriteSampleInterfaces(folder, terrain, error)
-        || !AddSampleOverlays(folder, terrain, scene, error))
+        || !AddSampleOverlays(folder, terrain, scene, error) || !AddSampleSurveyPaths(folder, terrain, scene, error))
         return false;
     if (!AddSampleSymbolPlot(folder, table, terrain, scene, error))
         return false;

@@ -59,7 +59,9 @@
 #include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
+#include "scene3d/dialogs/LinePath3DCommands.h"
 #include "scene3d/dialogs/SymbolPlot3DCommands.h"
+#include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/Zr3DWindows.h"
 #include "scene3d/drillholes/dialogs/DrillHole3DCommands.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
@@ -122,6 +124,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
     // The voxel layer kind and commands, before the 3-D windows offer them.
     zr::scene3d::voxel::InstallVoxel3DTools();
+    zr::scene3d::InstallLinePath3DTools(&zr::scene3d::C3DDoc::SetViewLayerDialogRunner);
     // The drill-hole layer kinds and commands, likewise.
     zr::scene3d::drillholes::InstallDrillHole3DTools();
     zr::scene3d::InstallSymbolPlot3DTools();

@@ -2,6 +2,7 @@
 
 #include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DLegend.h"
+#include "scene3d/layers/C3DLinePath.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/C3DSymbolPlots.h"
@@ -13,6 +14,7 @@ void RegisterBuiltin3DLayers()
 {
     RegisterSurfaceLayer();
     RegisterContourLayer();
+    RegisterLinePathLayers();
     RegisterSymbolPlotLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();

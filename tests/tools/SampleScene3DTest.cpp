@@ -16,8 +16,10 @@
 #include "scene3d/drillholes/C3DDrillHoleLocus.h"
 #include "scene3d/drillholes/DrillHoleLayers.h"
 #include "scene3d/layers/C3DLegend.h"
+#include "scene3d/layers/C3DLinePath.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/C3DXYZLabel.h"
 #include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
@@ -84,11 +86,11 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
         voxel.Values.push_back(5.0 + i);
     voxel.ComputeRange();
     ASSERT_TRUE(voxel.SaveFile(folder + QStringLiteral("soundings.zrvox")));
-    const QString project = ProcessTools::m_strProjectDir;
     QString error;
-    // The survey whose readings the map plots as symbols.
+    // The survey whose lines, stations and readings the map shows.
     ASSERT_TRUE(zr::WriteSampleSurvey(folder + QStringLiteral("MagSurvey.zdb"), error)) << error.toStdString();
     ASSERT_TRUE(zr::WriteSampleDrillholes(folder, error)) << error.toStdString();
+    const QString project = ProcessTools::m_strProjectDir;
     ASSERT_TRUE(zr::WriteSampleScene3D(folder, error)) << error.toStdString();
     EXPECT_EQ(ProcessTools::m_strProjectDir, project); // the folders the paths were stored against are put back
 
@@ -152,6 +154,21 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_EQ(soundings->zBase, surface->zBase);
     EXPECT_LE(soundings->z0 + soundings->nz * soundings->dz, surface->Extent.minZ);
 
+    // The survey's lines at their recorded heights, named at both ends, and
+    // the field at a few stations, placed vertically as the terrain is.
+    auto* lines = dynamic_cast<zr::scene3d::C3DLinePath*>(scene->FindLayer(QStringLiteral("Line_MagSurvey")));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetCurveCount(), 20);
+    EXPECT_EQ(lines->GetCurvePointCount(0), 2000);
+    EXPECT_EQ(lines->GetLabelTexts().size(), 40u);
+    EXPECT_EQ(lines->zBase, surface->zBase);
+    EXPECT_EQ(lines->zScale, surface->zScale);
+    EXPECT_GT(lines->Extent.minY, 3.0e6);
+    auto* stations = dynamic_cast<zr::scene3d::C3DXYZLabel*>(scene->FindLayer(QStringLiteral("Labeling _Mag")));
+    ASSERT_NE(stations, nullptr);
+    EXPECT_EQ(stations->GetLabelTexts().size(), 25u);
+    EXPECT_TRUE(stations->GetLabelTexts().front().endsWith(QStringLiteral("0000")));
+    EXPECT_EQ(stations->zBase, surface->zBase);
     // The drill holes with their logs and assays, placed as the terrain is;
     // the interval layers follow the same traces.
     auto* traces = dynamic_cast<zr::scene3d::drillholes::C3DDrillHoleLocus*>(
@@ -200,6 +217,8 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     EXPECT_NE(scene->FindLayer(QStringLiteral("Sample_Lower")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("Legend_SampleDEM.grd")), nullptr);
     EXPECT_NE(dynamic_cast<zr::scene3d::voxel::C3DVoxel*>(scene->FindLayer(QStringLiteral("Voxel_soundings"))), nullptr);
+    EXPECT_NE(dynamic_cast<zr::scene3d::C3DLinePath*>(scene->FindLayer(QStringLiteral("Line_MagSurvey"))), nullptr);
+    EXPECT_NE(dynamic_cast<zr::scene3d::C3DXYZLabel*>(scene->FindLayer(QStringLiteral("Labeling _Mag"))), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("collars_Drillhole Trace")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("lithology_Drillhole Lithology")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("assays_Assay")), nullptr);
