@@ -271,17 +271,8 @@ bool CDlg3DDrillHoleLithology::OnOK()
         built.LithyGeoID = m_codeColumn->currentIndex();
         built.Patterns = m_work->Patterns;
         built.Traces = m_layer->Traces;
-        bool made = false;
-        {
-            const zr::scene3d::Gl3DContextScope scope(m_scene ? m_scene : m_layer->Scene());
-            made = built.CreateIntervals(db);
-            if (made)
-                m_layer->ReplaceContents(std::move(built));
-        }
-        if (!made) {
-            zr::ZrMessageBox::Show(built.LastError(), QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Warning, this);
+        if (!zr::scene3d::drillholes::RebuildDrillIntervalLayer(*m_layer, built, db, m_scene, this))
             return false;
-        }
     }
     m_work->database = db;
     m_work->LithyDB = db->GetDbPath();

@@ -7,12 +7,16 @@
 // layer (built apart first; a failure leaves the layer as it was) and
 // remembers the inputs in the "DHGeoLithy" section of the project's 3-D
 // settings. Every handler is public so tests drive the dialog without exec().
+#include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/Gl3DContext.h"
 #include "scene3d/dialogs/CDlg3DLayerDialog.h"
 #include "scene3d/drillholes/DrillHoleTypes.h"
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -48,6 +52,26 @@ int FindDatabaseByFileName(const std::vector<ZrDataBase*>& databases, const QStr
 // stored) keeps the list's selection (the guess), an index past the list
 // (the table lost the column) selects nothing.
 void SelectStoredColumn(QComboBox& list, int channel);
+
+// Builds `built` (a lithology or assay layer whose inputs are set) from
+// `db` apart from `layer`, inside a context scope of the scene, and swaps
+// it into `layer`; a failed build leaves `layer` as it was and says why.
+// True when swapped.
+template <class Layer>
+bool RebuildDrillIntervalLayer(Layer& layer, Layer& built, ZrDataBase* db, const Zr3DBase* scene, QWidget* parent)
+{
+    bool made = false;
+    {
+        const Gl3DContextScope scope(scene ? scene : layer.Scene());
+        made = built.CreateIntervals(db);
+        if (made)
+            layer.ReplaceContents(std::move(built));
+    }
+    if (!made)
+        zr::ZrMessageBox::Show(built.LastError(), QStringLiteral("Tip!"), QMessageBox::Ok, QMessageBox::Warning,
+                               parent);
+    return made;
+}
 
 } // namespace zr::scene3d::drillholes
 
