@@ -2,6 +2,7 @@
 
 #include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DLegend.h"
+#include "scene3d/layers/C3DLoadImage.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -14,6 +15,7 @@ void RegisterBuiltin3DLayers()
     RegisterContourLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();
+    RegisterLoadImageLayer();
     voxel::RegisterVoxel3DLayers();
 }
 
