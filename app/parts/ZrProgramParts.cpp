@@ -59,6 +59,7 @@
 #include "map/pane/CViewGroupManagerTools.h"
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
+#include "scene3d/dialogs/SurveyImage3DCommands.h"
 #include "scene3d/frame/Zr3DWindows.h"
 #include "scene3d/drillholes/dialogs/DrillHole3DCommands.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
@@ -121,6 +122,7 @@ void InstallProgramParts()
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionWindows(frame); });
     // The voxel layer kind and commands, before the 3-D windows offer them.
     zr::scene3d::voxel::InstallVoxel3DTools();
+    zr::scene3d::InstallSurvey3DImageTools();
     // The drill-hole layer kinds and commands, likewise.
     zr::scene3d::drillholes::InstallDrillHole3DTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
