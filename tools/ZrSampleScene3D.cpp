@@ -11,6 +11,7 @@
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "tools/ZrSampleGeologyMap.h"
 #include "tools/ZrSampleScene3DContours.h"
 #include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
@@ -139,6 +140,9 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     // The drill holes into the soundings' conductive body, with their logs
     // and assays.
     if (!AddSampleDrillholes(folder, terrain, scene, error))
+        return false;
+    // The geological map draped over the terrain through its control points.
+    if (!AddSampleGeologyMap(folder, terrain, scene, error))
         return false;
     scene.GetExtent(true);
     const scene3d::C3DViewState state;
