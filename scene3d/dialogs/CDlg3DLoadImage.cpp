@@ -37,7 +37,7 @@ using zr::scene3d::DialogFolderOf;
 using zr::scene3d::DialogNameOf;
 using zr::scene3d::Make3DBrowseButton;
 
-CDlg3DLoadImage::GeoreferenceRunner& Georeference()
+CDlg3DLoadImage::GeoreferenceRunner& GeoreferenceSlot()
 {
     static CDlg3DLoadImage::GeoreferenceRunner runner;
     return runner;
@@ -45,19 +45,19 @@ CDlg3DLoadImage::GeoreferenceRunner& Georeference()
 
 // The picture's name up to its extension: "geology.png" gives "geology", a
 // name without one stands whole.
-QString NameWithoutExtension(const QString& name)
+QString ImageNameWithoutExtension(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
 }
 
-const QString kKeyImage = QStringLiteral("ImagePath");
-const QString kKeyGcp = QStringLiteral("GCPPath");
-const QString kKeyName = QStringLiteral("LayerName");
+const QString kLoadImageKeyImage = QStringLiteral("ImagePath");
+const QString kLoadImageKeyGcp = QStringLiteral("GCPPath");
+const QString kLoadImageKeyName = QStringLiteral("LayerName");
 
 } // namespace
 
-void CDlg3DLoadImage::SetGeoreferenceRunner(GeoreferenceRunner runner) { Georeference() = std::move(runner); }
+void CDlg3DLoadImage::SetGeoreferenceRunner(GeoreferenceRunner runner) { GeoreferenceSlot() = std::move(runner); }
 
 CDlg3DLoadImage::CDlg3DLoadImage(QWidget* parent) : CDlg3DLayerDialog(parent)
 {
@@ -108,7 +108,7 @@ void CDlg3DLoadImage::OnInitDialog()
 {
     m_result = nullptr;
     m_imageDir = m_registrationDir = zr::scene3d::DialogFolderWithSlash(ProcessTools::m_strProjectDir);
-    m_imageRegistration->setEnabled(static_cast<bool>(Georeference()));
+    m_imageRegistration->setEnabled(static_cast<bool>(GeoreferenceSlot()));
     if (m_layer) {
         m_name->setText(m_layer->GetName());
         m_name->setEnabled(false);
@@ -137,9 +137,9 @@ void CDlg3DLoadImage::LoadSettings()
         folder = DialogFolderOf(path);
         box->setText(DialogNameOf(path));
     };
-    apply(kKeyImage, m_imageDir, m_image);
-    apply(kKeyGcp, m_registrationDir, m_registration);
-    if (const QString name = settings.Text(kKeyName).left(255); !name.isEmpty())
+    apply(kLoadImageKeyImage, m_imageDir, m_image);
+    apply(kLoadImageKeyGcp, m_registrationDir, m_registration);
+    if (const QString name = settings.Text(kLoadImageKeyName).left(255); !name.isEmpty())
         m_name->setText(name);
 }
 
@@ -148,9 +148,9 @@ void CDlg3DLoadImage::SaveSettings()
     zr::mapdlg::MapDialogSettings settings = Settings(kSettingsSection);
     if (!settings.IsOpen())
         return;
-    settings.SetText(kKeyImage, ProcessTools::GetRelativePathForProj(ImagePath(), QString()));
-    settings.SetText(kKeyGcp, ProcessTools::GetRelativePathForProj(RegistrationPath(), QString()));
-    settings.SetText(kKeyName, m_name->text());
+    settings.SetText(kLoadImageKeyImage, ProcessTools::GetRelativePathForProj(ImagePath(), QString()));
+    settings.SetText(kLoadImageKeyGcp, ProcessTools::GetRelativePathForProj(RegistrationPath(), QString()));
+    settings.SetText(kLoadImageKeyName, m_name->text());
     settings.Write();
 }
 
@@ -165,7 +165,7 @@ void CDlg3DLoadImage::TakeImagePath(const QString& path)
     m_imageDir = DialogFolderOf(path);
     m_image->setText(DialogNameOf(path));
     if (!m_layer)
-        m_name->setText(QStringLiteral("Image_") + NameWithoutExtension(DialogNameOf(path)));
+        m_name->setText(QStringLiteral("Image_") + ImageNameWithoutExtension(DialogNameOf(path)));
     // A registration file named as the picture is taken with it.
     const QString gcp = zr::mapimport::RegistrationFileFor(path);
     if (QFileInfo(gcp).isFile()) {
@@ -195,14 +195,14 @@ void CDlg3DLoadImage::OnBrowseRegistration()
 
 void CDlg3DLoadImage::OnImageRegistration()
 {
-    if (!Georeference())
+    if (!GeoreferenceSlot())
         return;
     const auto existing = [](const QString& path, const QString& name) {
         return !name.isEmpty() && QFileInfo(path).isFile() ? path : QString();
     };
     QString image = existing(ImagePath(), m_image->text().trimmed());
     QString gcp = existing(RegistrationPath(), m_registration->text().trimmed());
-    if (Georeference()(image, gcp, this) == -1)
+    if (GeoreferenceSlot()(image, gcp, this) == -1)
         return;
     if (!image.isEmpty()) {
         m_imageDir = DialogFolderOf(image);

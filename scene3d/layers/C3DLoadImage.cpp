@@ -35,7 +35,7 @@ namespace {
 constexpr int kImageVersion = 10100;
 constexpr int kImageFirstVersion = 10000;
 constexpr std::int32_t kImageMaxCount = std::numeric_limits<std::int32_t>::max();
-constexpr double kInvertedLimit = 3.4e38;
+constexpr double kImageInvertedLimit = 3.4e38;
 
 using ImageKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using ImageVertexBase = CGAL::Triangulation_vertex_base_with_info_2<std::int32_t, ImageKernel>;
@@ -44,7 +44,7 @@ using ImageDelaunay = CGAL::Delaunay_triangulation_2<ImageKernel, ImageTds>;
 
 D3DBox InvertedImageBox()
 {
-    return D3DBox(-kInvertedLimit, kInvertedLimit, -kInvertedLimit, kInvertedLimit, -kInvertedLimit, kInvertedLimit);
+    return D3DBox(-kImageInvertedLimit, kImageInvertedLimit, -kImageInvertedLimit, kImageInvertedLimit, -kImageInvertedLimit, kImageInvertedLimit);
 }
 
 void WidenImageBox(D3DBox& box, double x, double y, double z)
@@ -298,6 +298,8 @@ bool C3DLoadImage::Upload()
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, m_texture);
     }
+    // A drape lies roughly level: lit from above as the ground is.
+    glNormal3f(0.0f, 0.0f, 1.0f);
     glBegin(GL_TRIANGLES);
     const size_t count = Indices.size() - Indices.size() % 3;
     for (size_t k = 0; k < count; ++k) {

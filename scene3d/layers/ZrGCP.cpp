@@ -16,21 +16,21 @@ namespace zr::scene3d {
 namespace {
 
 // The largest picture a layer record can hold: its pixel byte count is an int32.
-constexpr std::int64_t kMaxPixelBytes = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kGcpMaxPixelBytes = std::numeric_limits<std::int32_t>::max();
 
-GCPParam ToParam(const zr::mapimport::GcpRecord& r)
+GCPParam GcpToParam(const zr::mapimport::GcpRecord& r)
 {
     return {r.pixel, r.line, r.x, r.y, r.z};
 }
 
-bool Finite(const GcpPixelRect& r)
+bool GcpRectFinite(const GcpPixelRect& r)
 {
     return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
 }
 
 // Solves the 3 x 3 system m x = b by Gaussian elimination with partial
 // pivoting; false when it is singular.
-bool Solve3(double m[3][3], double b[3], double x[3])
+bool GcpSolve3(double m[3][3], double b[3], double x[3])
 {
     for (int c = 0; c < 3; ++c) {
         int pivot = c;
@@ -70,9 +70,9 @@ bool ZrGCP::LoadGCP(const QString& path)
     points.reserve(set.others.size() + 4);
     for (int i = 0; i < 4; ++i)
         if (set.cornerPresent[size_t(i)])
-            points.push_back(ToParam(set.corners[size_t(i)]));
+            points.push_back(GcpToParam(set.corners[size_t(i)]));
     for (const zr::mapimport::GcpRecord& r : set.others)
-        points.push_back(ToParam(r));
+        points.push_back(GcpToParam(r));
     ControlPoints = std::move(points);
     return true;
 }
@@ -87,7 +87,7 @@ bool ZrGCP::LoadImage(const QString& path)
         return false;
     const std::int64_t w = colored.width();
     const std::int64_t h = colored.height();
-    if (w * h > kMaxPixelBytes / 4)
+    if (w * h > kGcpMaxPixelBytes / 4)
         return false;
     const QImage argb = colored.convertToFormat(QImage::Format_ARGB32);
     if (argb.isNull())
@@ -114,7 +114,7 @@ bool ZrGCP::LoadImage(const QString& path)
 
 bool ZrGCP::AddBorder_3D(std::vector<GCPParam>& points, const GcpPixelRect& rect) const
 {
-    if (!Finite(rect) || !(rect.right > rect.left) || !(rect.bottom > rect.top))
+    if (!GcpRectFinite(rect) || !(rect.right > rect.left) || !(rect.bottom > rect.top))
         return false;
     // Fit X and Y as a + b c + d r over the points, centred for precision.
     double mc = 0, mr = 0, mx = 0, my = 0;
@@ -157,7 +157,7 @@ bool ZrGCP::AddBorder_3D(std::vector<GCPParam>& points, const GcpPixelRect& rect
     double m2[3][3] = {{double(n), 0, 0}, {0, scc, scr}, {0, scr, srr}};
     double by[3] = {0, scy, sry};
     double ay[3] = {0, 0, 0};
-    if (!Solve3(m, bx, ax) || !Solve3(m2, by, ay))
+    if (!GcpSolve3(m, bx, ax) || !GcpSolve3(m2, by, ay))
         return false;
 
     const double corners[4][2] = {

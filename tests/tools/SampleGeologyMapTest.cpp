@@ -17,7 +17,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace sample_geology_tests {
 
 // A 21 x 11 terrain of 50 m cells rising eastward from 200 m.
 std::unique_ptr<zr::scene3d::C3DSurface> Terrain()
@@ -89,4 +89,4 @@ TEST(SampleGeologyMap, DrapedLayerTakesEveryPointAndTheTerrainsPlacing)
     EXPECT_EQ(layer->zScale, terrain->zScale);
 }
 
-} // namespace
+} // namespace sample_geology_tests

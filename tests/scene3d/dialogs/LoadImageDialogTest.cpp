@@ -33,7 +33,7 @@
 
 using zr::scene3d::C3DLoadImage;
 
-namespace {
+namespace loadimage_dialog_tests {
 
 const QByteArray kGcp = "\"geology.png\"\r\n"
                         "GCPLT=0,0,500000,3500400,100\r\n"
@@ -311,4 +311,4 @@ TEST_F(LoadImageDialogTest, InstallerWiresTheCommandAndTheProperties)
     EXPECT_NE(dynamic_cast<C3DLoadImage*>(made.get()), nullptr);
 }
 
-} // namespace
+} // namespace loadimage_dialog_tests

@@ -24,7 +24,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace loadimage_tests {
 
 using zr::scene3d::C3DLoadImage;
 using zr::scene3d::C3DMapReadError;
@@ -451,4 +451,4 @@ TEST(LoadImageRecord, FactoryMakesTheLayerOfCode11)
     EXPECT_EQ(layer->LayerType, 11);
 }
 
-} // namespace
+} // namespace loadimage_tests

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace chart3d_preview_tests {
 
 using zr::scene3d::C3DLayer;
 using zr::scene3d::CChart3DPreview;
@@ -255,4 +255,4 @@ TEST(Chart3DPreview, AxisPassShowsTicksAndHidesLabelsWhenZoomedFarOut)
     EXPECT_EQ(far.labels[1].front(), QStringLiteral("3500100")) << "labels carry the world values";
 }
 
-} // namespace
+} // namespace chart3d_preview_tests

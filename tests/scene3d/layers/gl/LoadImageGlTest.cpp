@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace loadimage_gl_tests {
 
 using zr::scene3d::C3DLoadImage;
 using zr::scene3d::GCPParam;
@@ -179,4 +179,4 @@ TEST_F(LoadImageGlTest, PreviewShowsTheDrapedPicture)
         EXPECT_GT(s.count[size_t(hue)], 200) << "hue " << hue;
 }
 
-} // namespace
+} // namespace loadimage_gl_tests

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace chart3d_preview_gl_tests {
 
 using zr::scene3d::CChart3DPreview;
 using zr::scene3d::CVector3f;
@@ -58,13 +58,13 @@ protected:
     }
 };
 
-struct PreviewCounts {
+struct PreviewColourCounts {
     int white = 0, grey = 0, dark = 0, red = 0;
 };
 
-PreviewCounts CountPreviewColours(const QImage& image)
+PreviewColourCounts CountPreviewColours(const QImage& image)
 {
-    PreviewCounts n;
+    PreviewColourCounts n;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
@@ -96,7 +96,7 @@ TEST_F(Chart3DPreviewGlTest, WithoutALayerItDrawsTheUnitBoxWithTicksAndTitles)
     ASSERT_TRUE(preview->HasGl());
     const QImage frame = PreviewFrame(*preview, holder);
     ASSERT_FALSE(frame.isNull());
-    const PreviewCounts n = CountPreviewColours(frame);
+    const PreviewColourCounts n = CountPreviewColours(frame);
     EXPECT_GT(n.white, frame.width() * frame.height() / 2) << "a white background";
     EXPECT_GT(n.grey, 200) << "the grey wire box, axes and ticks";
     EXPECT_GT(n.dark, 20) << "titles and tick labels";
@@ -111,13 +111,13 @@ TEST_F(Chart3DPreviewGlTest, SubclassDrawsInsideTheBoxAndLabelsGoWhenZoomedFarOu
     const QImage near = PreviewFrame(*preview, holder);
     ASSERT_FALSE(near.isNull());
     EXPECT_GT(preview->extraCalls, 0);
-    const PreviewCounts before = CountPreviewColours(near);
+    const PreviewColourCounts before = CountPreviewColours(near);
     EXPECT_GT(before.red, 500) << "the subclass' square";
 
     preview->Zoom = 0.05f;
-    const PreviewCounts after = CountPreviewColours(preview->GrabFrame());
+    const PreviewColourCounts after = CountPreviewColours(preview->GrabFrame());
     EXPECT_LT(after.dark, before.dark / 4) << "no tick labels and one-pixel titles";
     EXPECT_LT(after.red, before.red) << "the box shrank";
 }
 
-} // namespace
+} // namespace chart3d_preview_gl_tests
