@@ -15,6 +15,7 @@
 #include "tools/ZrSampleScene3DContours.h"
 #include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
+#include "tools/ZrSampleSymbols3D.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -118,6 +119,8 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     scene.AddLayer(std::move(surface));
     if (!AddSampleContours(scene, dem, error) || !WriteSampleInterfaces(folder, terrain, error)
         || !AddSampleOverlays(folder, terrain, scene, error))
+        return false;
+    if (!AddSampleSymbolPlot(folder, table, terrain, scene, error))
         return false;
     // The resistivity voxel interpolated from the soundings, coloured by
     // histogram equalisation, placed vertically as the terrain is: it lies

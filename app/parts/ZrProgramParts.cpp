@@ -60,6 +60,7 @@
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "scene3d/dialogs/SurveyImage3DCommands.h"
+#include "scene3d/dialogs/SymbolPlot3DCommands.h"
 #include "scene3d/frame/Zr3DWindows.h"
 #include "scene3d/drillholes/dialogs/DrillHole3DCommands.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
@@ -125,6 +126,7 @@ void InstallProgramParts()
     zr::scene3d::InstallSurvey3DImageTools();
     // The drill-hole layer kinds and commands, likewise.
     zr::scene3d::drillholes::InstallDrillHole3DTools();
+    zr::scene3d::InstallSymbolPlot3DTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });

@@ -124,20 +124,29 @@ bool C3DDrillHoleAssay::CreateIntervals(ZrDataBase* database)
         ScaleAssayRadii(values, h, H, AssayIsLog != 0);
     }
 
-    std::vector<AssayInterval> intervals;
-    intervals.reserve(rows.rows.size());
+    // Every row placed in its slot, on several threads for a long table;
+    // the rows that found no place are then left out in table order.
     const DrillIntervalPlacement placement(Traces);
-    PlacedInterval placed;
-    for (size_t r = 0; r < rows.rows.size(); ++r) {
-        const DrillIntervalRow& row = rows.rows[r];
-        if (!placement.Place(row.id, row.from, row.to, placed))
-            continue;
-        AssayInterval interval{std::move(placed.Points), std::move(placed.Directions), {}};
+    std::vector<AssayInterval> intervals(rows.rows.size());
+    std::vector<unsigned char> kept(rows.rows.size(), 0);
+    ForPlacedIntervals(placement, rows.rows, [&](size_t r, PlacedInterval& placed) {
+        AssayInterval& interval = intervals[r];
+        interval.Points = std::move(placed.Points);
+        interval.Directions = std::move(placed.Directions);
         interval.Radii.resize(elements);
         for (size_t e = 0; e < elements; ++e)
             interval.Radii[e] = rows.extra[e][r];
-        intervals.push_back(std::move(interval));
+        kept[r] = 1;
+    });
+    size_t count = 0;
+    for (size_t r = 0; r < intervals.size(); ++r) {
+        if (!kept[r])
+            continue;
+        if (count != r) // a self-move would empty the interval
+            intervals[count] = std::move(intervals[r]);
+        ++count;
     }
+    intervals.resize(count);
     intervals.shrink_to_fit();
     Intervals = std::move(intervals);
 
@@ -322,9 +331,17 @@ const AssayGeometry& C3DDrillHoleAssay::Geometry() const
 bool C3DDrillHoleAssay::Build()
 {
     BuiltOpacity = Opacity;
+    if (!m_scene) {
+        // Outside a scene nothing is drawn yet: the tubes (often far more
+        // memory than the intervals) are made when first asked for, by the
+        // first draw, Geometry() or a swap into a layer of a scene.
+        m_geometry = {};
+        m_geometry.opacity = Opacity; // what Geometry() makes them at
+        m_geometryHeld = false;
+        ++m_generation;
+        return true;
+    }
     BuildGeometry();
-    if (!m_scene)
-        return true; // uploaded at the first draw
     Gl3DContextScope scope = m_scene->MakeCurrent();
     if (scope.HasGl())
         Upload();

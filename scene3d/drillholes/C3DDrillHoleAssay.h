@@ -72,8 +72,9 @@ public:
     // interval whose radii do not match the elements throws the bad-schema
     // exception and leaves the layer as it was.
     bool Serialize(CArchive& ar) override;
-    // BuildGeometry at the layer's opacity, then the upload when the layer
-    // is in a scene and GL is at hand (else at the first Draw). True.
+    // In a scene: BuildGeometry at the layer's opacity, then the upload when
+    // GL is at hand (else at the first Draw). Outside one the geometry is
+    // only marked stale and made when first asked for. True.
     bool Build() override;
     // Builds again first when Opacity differs from BuiltOpacity (also
     // without GL, so the arrays always carry the opacity drawn).

@@ -118,19 +118,31 @@ bool C3DDrillHoleLithology::CreateIntervals(ZrDataBase* database)
         return false;
     }
 
-    std::vector<LithologyInterval> intervals;
-    intervals.reserve(rows.rows.size());
+    // Every row with a code placed in its slot, on several threads for a
+    // long table; the rows without a code or a place are then left out in
+    // table order.
     const DrillIntervalPlacement placement(Traces);
-    PlacedInterval placed;
-    for (size_t r = 0; r < rows.rows.size(); ++r) {
-        const QString code = r < rows.extraTexts.size() ? rows.extraTexts[r].trimmed() : QString();
-        if (code.isEmpty())
+    std::vector<LithologyInterval> intervals(rows.rows.size());
+    std::vector<unsigned char> kept(rows.rows.size(), 0);
+    ForPlacedIntervals(
+        placement, rows.rows,
+        [&](size_t r, PlacedInterval& placed) {
+            LithologyInterval& interval = intervals[r];
+            interval.Code = rows.extraTexts[r].trimmed();
+            interval.Points = std::move(placed.Points);
+            interval.Directions = std::move(placed.Directions);
+            kept[r] = 1;
+        },
+        [&](size_t r) { return r < rows.extraTexts.size() && !rows.extraTexts[r].trimmed().isEmpty(); });
+    size_t count = 0;
+    for (size_t r = 0; r < intervals.size(); ++r) {
+        if (!kept[r])
             continue;
-        const DrillIntervalRow& row = rows.rows[r];
-        if (!placement.Place(row.id, row.from, row.to, placed))
-            continue;
-        intervals.push_back({code, std::move(placed.Points), std::move(placed.Directions)});
+        if (count != r) // a self-move would empty the interval
+            intervals[count] = std::move(intervals[r]);
+        ++count;
     }
+    intervals.resize(count);
     intervals.shrink_to_fit();
     Intervals = std::move(intervals);
 
@@ -329,9 +341,16 @@ const LithologyGeometry& C3DDrillHoleLithology::Geometry() const
 
 bool C3DDrillHoleLithology::Build()
 {
+    if (!m_scene) {
+        // Outside a scene nothing is drawn yet: the tubes (often far more
+        // memory than the intervals) are made when first asked for, by the
+        // first draw, Geometry() or a swap into a layer of a scene.
+        m_geometry = {};
+        m_geometryHeld = false;
+        ++m_generation;
+        return true;
+    }
     BuildGeometry();
-    if (!m_scene)
-        return true; // uploaded at the first draw
     Gl3DContextScope scope = m_scene->MakeCurrent();
     if (scope.HasGl())
         Upload();

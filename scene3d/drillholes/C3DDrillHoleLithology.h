@@ -76,8 +76,9 @@ public:
     // newer version or a damaged record throws the bad-schema exception and
     // leaves the layer as it was.
     bool Serialize(CArchive& ar) override;
-    // BuildGeometry, then the upload when the layer is in a scene and GL is
-    // at hand (else at the first Draw). True.
+    // In a scene: BuildGeometry, then the upload when GL is at hand (else at
+    // the first Draw). Outside one the geometry is only marked stale and
+    // made when first asked for. True.
     bool Build() override;
     void Draw(const D3Point& origin) override;
     D3DBox GetExtent() const override { return MappedExtent(); }

@@ -5,12 +5,14 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "map/model/ParallelChunks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace zr::scene3d::drillholes {
 
@@ -307,9 +309,16 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
             byHole[next[std::size_t(pool[k].group)]++] = k;
     }
 
-    // Holes: the first usable collar row of a hole wins.
+    // Holes: the first usable collar row of a hole wins. The holes are
+    // found in table order here; their traces, each on its own, are worked
+    // out afterwards on several threads.
+    struct Hole {
+        int group;
+        double x, y, z, td;
+        bool surveyed;
+    };
+    std::vector<Hole> holes;
     std::vector<char> made(std::size_t(groupCount), 0);
-    std::vector<SurveyStation> st;
     const int lines = collar->GetLineCount();
     for (int l = 0; l < lines; ++l) {
         if (!collar->GetLineSelect(l))
@@ -341,24 +350,34 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
             if (made[std::size_t(g)])
                 continue;
             made[std::size_t(g)] = 1;
-            const double td = tds[i];
-            if (g < groupCount && first[std::size_t(g)] < first[std::size_t(g) + 1]) {
-                st.clear();
-                for (std::size_t k = first[std::size_t(g)]; k < first[std::size_t(g) + 1]; ++k)
-                    st.push_back(pool[byHole[k]].station);
-                SortStationsByDepth(st);
-                FitStationsToHole(td, st);
-            } else {
-                if (holesWithoutSurvey)
-                    holesWithoutSurvey->append(id);
-                VerticalStations(td, st);
-            }
+            const bool surveyed = g < groupCount && first[std::size_t(g)] < first[std::size_t(g) + 1];
+            if (!surveyed && holesWithoutSurvey)
+                holesWithoutSurvey->append(id);
+            holes.push_back({g, xs[i], ys[i], zs[i], tds[i], surveyed});
             DrillHoleTrace trace;
             trace.HoleID = id;
-            Desurvey(xs[i], ys[i], zs[i], st, trace.Points);
             out.push_back(std::move(trace));
         }
     }
+    constexpr std::size_t kHolesPerChunk = 256;
+    zr::model::ForEachChunk(holes.size(), kHolesPerChunk, 2 * kHolesPerChunk,
+                            [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<SurveyStation> st;
+        for (std::size_t h = begin; h < end; ++h) {
+            const Hole& hole = holes[h];
+            if (hole.surveyed) {
+                st.clear();
+                const std::size_t g = std::size_t(hole.group);
+                for (std::size_t k = first[g]; k < first[g + 1]; ++k)
+                    st.push_back(pool[byHole[k]].station);
+                SortStationsByDepth(st);
+                FitStationsToHole(hole.td, st);
+            } else {
+                VerticalStations(hole.td, st);
+            }
+            Desurvey(hole.x, hole.y, hole.z, st, out[h].Points);
+        }
+    });
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "scene3d/drillholes/DrillHoleTables.h"
 #include "scene3d/drillholes/DrillTubeGeometry.h"
+#include "map/model/ParallelChunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,13 +138,47 @@ DrillIntervalPlacement::~DrillIntervalPlacement() = default;
 
 bool DrillIntervalPlacement::Place(const QString& holeId, double top, double bottom, PlacedInterval& out) const
 {
+    return PlaceOn(TraceOf(holeId), top, bottom, out);
+}
+
+int DrillIntervalPlacement::TraceOf(const QString& holeId) const
+{
     const int index = m_index->Find(holeId);
-    if (index < 0 || size_t(index) >= m_traces.size()) {
+    return index >= 0 && size_t(index) < m_traces.size() ? index : -1;
+}
+
+bool DrillIntervalPlacement::PlaceOn(int trace, double top, double bottom, PlacedInterval& out) const
+{
+    if (trace < 0 || size_t(trace) >= m_traces.size()) {
         out.Points.clear();
         out.Directions.clear();
         return false;
     }
-    return PlaceOnTrace(m_traces[size_t(index)], m_ascending[size_t(index)] != 0, top, bottom, out);
+    return PlaceOnTrace(m_traces[size_t(trace)], m_ascending[size_t(trace)] != 0, top, bottom, out);
+}
+
+void ForPlacedIntervals(const DrillIntervalPlacement& placement, const std::vector<DrillIntervalRow>& rows,
+                        const std::function<void(std::size_t row, PlacedInterval& placed)>& use,
+                        const std::function<bool(std::size_t row)>& wanted)
+{
+    constexpr std::size_t kRowsPerChunk = 4096;
+    zr::model::ForEachChunk(rows.size(), kRowsPerChunk, 2 * kRowsPerChunk,
+                            [&](std::size_t, std::size_t begin, std::size_t end) {
+        PlacedInterval placed;
+        const QString* lastId = nullptr;
+        int trace = -1;
+        for (std::size_t r = begin; r < end; ++r) {
+            if (wanted && !wanted(r))
+                continue;
+            const DrillIntervalRow& row = rows[r];
+            if (!lastId || row.id != *lastId) {
+                trace = placement.TraceOf(row.id);
+                lastId = &row.id;
+            }
+            if (placement.PlaceOn(trace, row.from, row.to, placed))
+                use(r, placed);
+        }
+    });
 }
 
 double DeepestTraceDepth(const std::vector<DrillHoleTrace>& traces)

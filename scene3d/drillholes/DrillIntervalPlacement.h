@@ -5,6 +5,7 @@
 // direction of the hole there. Also the ring frame both layers build their
 // tubes around.
 #include "scene3d/core/Scene3DTypes.h"
+#include "scene3d/drillholes/DrillHoleTables.h"
 #include "scene3d/drillholes/DrillHoleTypes.h"
 
 #include <QString>
@@ -49,12 +50,25 @@ public:
 
     // False when no trace has the ID or the interval cannot be placed on it.
     bool Place(const QString& holeId, double top, double bottom, PlacedInterval& out) const;
+    // The two halves of Place: the index of the trace of an ID (-1: none),
+    // and the placement on that trace. Tables hold a hole's intervals on
+    // consecutive rows, so callers look the trace up once per run of an ID.
+    int TraceOf(const QString& holeId) const;
+    bool PlaceOn(int trace, double top, double bottom, PlacedInterval& out) const;
 
 private:
     const std::vector<DrillHoleTrace>& m_traces;
     std::unique_ptr<DrillHoleTraceIndex> m_index;
     std::vector<unsigned char> m_ascending; // per trace: depths never fall
 };
+
+// Places rows of an interval table: use(r, placed) for each row r that
+// wants a place (wanted(r), all rows without it) and found one, called on
+// several threads for a long table, each row once. A hole's trace is looked
+// up once per run of rows with the same ID.
+void ForPlacedIntervals(const DrillIntervalPlacement& placement, const std::vector<DrillIntervalRow>& rows,
+                        const std::function<void(std::size_t row, PlacedInterval& placed)>& use,
+                        const std::function<bool(std::size_t row)>& wanted = {});
 
 // The largest depth of the last point of any trace; 0 without traces
 // (traces without points are passed over).

@@ -5,6 +5,7 @@
 #include "scene3d/layers/C3DLoadImage.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 namespace zr::scene3d {
@@ -13,6 +14,7 @@ void RegisterBuiltin3DLayers()
 {
     RegisterSurfaceLayer();
     RegisterContourLayer();
+    RegisterSymbolPlotLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();
     RegisterLoadImageLayer();

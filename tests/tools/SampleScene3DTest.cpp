@@ -2,6 +2,7 @@
 // placed as the surface dialog would place it, read back as the program
 // reads it; and the built samples list it in the project.
 #include "tools/ZrSampleScene3D.h"
+#include "tools/ZrSampleSurvey.h"
 
 #include "TestSupport.h"
 #include "app/project/ZrProjectFile.h"
@@ -18,6 +19,7 @@
 #include "scene3d/layers/C3DLoadImage.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
+#include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -85,6 +87,8 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     ASSERT_TRUE(voxel.SaveFile(folder + QStringLiteral("soundings.zrvox")));
     const QString project = ProcessTools::m_strProjectDir;
     QString error;
+    // The survey whose readings the map plots as symbols.
+    ASSERT_TRUE(zr::WriteSampleSurvey(folder + QStringLiteral("MagSurvey.zdb"), error)) << error.toStdString();
     ASSERT_TRUE(zr::WriteSampleDrillholes(folder, error)) << error.toStdString();
     ASSERT_TRUE(zr::WriteSampleScene3D(folder, error)) << error.toStdString();
     EXPECT_EQ(ProcessTools::m_strProjectDir, project); // the folders the paths were stored against are put back
@@ -208,6 +212,8 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     EXPECT_NE(scene->FindLayer(QStringLiteral("collars_Drillhole Trace")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("lithology_Drillhole Lithology")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("assays_Assay")), nullptr);
+    EXPECT_NE(dynamic_cast<zr::scene3d::C3DSymbolPlots*>(scene->FindLayer(QStringLiteral("Symbol_MagSurvey_Z"))),
+              nullptr);
 }
 
 } // namespace sample_scene3d_tests
