@@ -25,7 +25,9 @@ namespace zr {
 namespace {
 
 constexpr int kWidth = 640, kHeight = 400;
-constexpr int kPointColumns = 17, kPointRows = 11;
+// Points close enough that the flat triangles between them follow the
+// terrain's hills to well within the lift (a sag below half a metre).
+constexpr int kPointColumns = 65, kPointRows = 41;
 
 // The part of the terrain the map covers, as fractions of its extent.
 constexpr double kWest = 0.08, kEast = 0.72, kSouth = 0.1, kNorth = 0.9;
@@ -135,7 +137,7 @@ bool WriteSampleGeologyMap(const QString& folder, const scene3d::C3DSurface& ter
     const double south = terrain.YOrigin + kSouth * height, north = terrain.YOrigin + kNorth * height;
     // A little above the ground, so that the picture is not mixed with the
     // terrain's own colours between the points.
-    const double lift = std::max(2.0, 0.02 * (terrain.Extent.maxZ - terrain.Extent.minZ));
+    const double lift = std::max(3.0, 0.01 * (terrain.Extent.maxZ - terrain.Extent.minZ));
 
     QByteArray text = "\"GeologyMap.png\"\r\n";
     int id = 1;

@@ -331,6 +331,10 @@ void C3DLoadImage::Draw(const D3Point& origin)
         return;
     glPushMatrix();
     glDepthMask(GL_TRUE);
+    // Multisampled as the surfaces are: a drape just above a terrain would
+    // otherwise lose the depth test to the terrain's samples off the pixel
+    // centres and vanish under it.
+    glEnable(GL_MULTISAMPLE);
     // The anchor in double, then the vertical placement in the order that
     // lands a stored height z at (z - zBase + zShift) * zScale.
     glTranslated(Extent.minX - origin.x, Extent.minY - origin.y, (Extent.minZ - zBase) * zScale - origin.z);
@@ -339,6 +343,7 @@ void C3DLoadImage::Draw(const D3Point& origin)
     glEnable(GL_LIGHTING);
     glColor4f(1.0f, 1.0f, 1.0f, Opacity);
     glCallList(m_list);
+    glDisable(GL_MULTISAMPLE);
     glDepthMask(GL_FALSE);
     glPopMatrix();
 }

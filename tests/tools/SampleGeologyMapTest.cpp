@@ -56,7 +56,7 @@ TEST(SampleGeologyMap, PictureAndControlPointsReadAsTheMapDialogsReadThem)
     EXPECT_EQ(set.imageName, QStringLiteral("GeologyMap.png"));
     for (bool present : set.cornerPresent)
         EXPECT_TRUE(present);
-    EXPECT_EQ(set.others.size(), 17u * 11u - 4u);
+    EXPECT_EQ(set.others.size(), 65u * 41u - 4u);
     // Top left is north-west, bottom right south-east, inside the terrain.
     EXPECT_DOUBLE_EQ(set.corners[0].pixel, 0);
     EXPECT_DOUBLE_EQ(set.corners[2].pixel, 640);
@@ -81,9 +81,9 @@ TEST(SampleGeologyMap, DrapedLayerTakesEveryPointAndTheTerrainsPlacing)
     ASSERT_TRUE(zr::AddSampleGeologyMap(folder, *terrain, scene, error)) << error.toStdString();
     auto* layer = dynamic_cast<zr::scene3d::C3DLoadImage*>(scene.FindLayer(QStringLiteral("Image_GeologyMap")));
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->Vertices.size(), 17u * 11u) << "the corners are among the points: none is added";
-    // A grid of 17 x 11 points makes 2 x 16 x 10 triangles.
-    EXPECT_EQ(layer->Indices.size(), 3u * 2u * 16u * 10u);
+    EXPECT_EQ(layer->Vertices.size(), 65u * 41u) << "the corners are among the points: none is added";
+    // A grid of 65 x 41 points makes 2 x 64 x 40 triangles.
+    EXPECT_EQ(layer->Indices.size(), 3u * 2u * 64u * 40u);
     EXPECT_EQ(layer->ImageWidth, 640);
     EXPECT_EQ(layer->zBase, terrain->zBase);
     EXPECT_EQ(layer->zScale, terrain->zScale);

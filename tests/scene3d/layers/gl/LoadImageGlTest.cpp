@@ -6,6 +6,7 @@
 #include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DLoadImage.h"
+#include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/view/CChart3DPreview.h"
 #include "tests/scene3d/layers/gl/LayerGlTestSupport.h"
@@ -159,6 +160,44 @@ TEST_F(LoadImageGlTest, MapReadFromItsBytesShowsThePictureWithoutItsFiles)
     ASSERT_TRUE(read);
     ASSERT_EQ(read->GetLayerCount(), 1);
     ExpectQuadrantsInPlace(PlainFrame(std::move(read)), 500);
+}
+
+TEST_F(LoadImageGlTest, PictureJustAboveATerrainShowsOverIt)
+{
+    // A gently tilted terrain at 200 m under the picture, lifted 0.2 m: the
+    // picture is drawn with the same multisampling as the surface, so no
+    // sample of the terrain wins the depth test through it.
+    std::vector<double> values;
+    for (int r = 0; r < 31; ++r)
+        for (int c = 0; c < 41; ++c)
+            values.push_back(200.0 + 0.1 * c);
+    auto terrain = std::make_unique<zr::scene3d::C3DSurface>();
+    terrain->SetName(QStringLiteral("terrain"));
+    terrain->SurfaceGrid = NumberedGrid(QStringLiteral("tilted"), values, 0, 0);
+    terrain->ColorGrid = terrain->SurfaceGrid;
+    terrain->ColorTblName = surfacetest::WriteText(dir.File(QStringLiteral("grey.tbl")), "red green blue\n90 90 90\n");
+    terrain->RenderMethod = 1;
+    terrain->RangeMin = 0;
+    terrain->RangeMax = 1000;
+    terrain->zBase = 190;
+    terrain->zScale = 1.5f;
+    ASSERT_TRUE(terrain->LoadGrids());
+    const int w = 64, h = 32;
+    auto picture = std::make_unique<C3DLoadImage>();
+    picture->SetName(QStringLiteral("Image_quadrants"));
+    std::vector<GCPParam> points;
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i <= 8; ++i) {
+            const double x = 100 + 100.0 * i, y = 700 - 150.0 * j;
+            points.push_back({w * i / 8.0, h * j / 4.0, x, y, 200.0 + 0.1 * x / 25 + 0.2});
+        }
+    ASSERT_TRUE(picture->BuildFromPoints(points, {0, 0, double(w), double(h)}, w, h, QuadrantPixels(w, h)));
+    picture->zBase = 190;
+    picture->zScale = 1.5f;
+    auto scene = std::make_unique<Zr3DBase>();
+    scene->AddLayer(std::move(terrain));
+    scene->AddLayer(std::move(picture));
+    ExpectQuadrantsInPlace(PlainFrame(std::move(scene)), 500);
 }
 
 TEST_F(LoadImageGlTest, PreviewShowsTheDrapedPicture)
