@@ -11,6 +11,7 @@
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "tools/ZrSampleGeologyMap.h"
 #include "tools/ZrSampleScene3DContours.h"
 #include "tools/ZrSampleScene3DSurvey.h"
 #include "tools/ZrSampleScene3DDrillholes.h"
@@ -144,11 +145,16 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     // and assays.
     if (!AddSampleDrillholes(folder, terrain, scene, error))
         return false;
-    // What lies under the ground shows through a half-transparent terrain
-    // and horizons.
+    // The geological map draped over the terrain through its control points.
+    if (!AddSampleGeologyMap(folder, terrain, scene, error))
+        return false;
+    // What lies under the ground shows through a half-transparent terrain,
+    // draped map and horizons.
     for (int i = 0; i < scene.GetLayerCount(); ++i) {
         scene3d::C3DLayer* layer = scene.GetLayer(i);
-        if (layer && (layer->LayerType == scene3d::layer3d::kSurface || layer->LayerType == scene3d::layer3d::kStrataSurface))
+        const int type = layer ? layer->LayerType : -1;
+        if (type == scene3d::layer3d::kSurface || type == scene3d::layer3d::kStrataSurface
+            || type == scene3d::layer3d::kImage)
             layer->Opacity = 0.45f;
     }
     scene.GetExtent(true);

@@ -60,6 +60,7 @@
 #include "map/view/CDlgMapView.h"
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "scene3d/dialogs/LinePath3DCommands.h"
+#include "scene3d/dialogs/SurveyImage3DCommands.h"
 #include "scene3d/dialogs/SymbolPlot3DCommands.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/Zr3DWindows.h"
@@ -125,6 +126,7 @@ void InstallProgramParts()
     // The voxel layer kind and commands, before the 3-D windows offer them.
     zr::scene3d::voxel::InstallVoxel3DTools();
     zr::scene3d::InstallLinePath3DTools(&zr::scene3d::C3DDoc::SetViewLayerDialogRunner);
+    zr::scene3d::InstallSurvey3DImageTools();
     // The drill-hole layer kinds and commands, likewise.
     zr::scene3d::drillholes::InstallDrillHole3DTools();
     zr::scene3d::InstallSymbolPlot3DTools();

@@ -3,6 +3,7 @@
 #include "scene3d/layers/C3DContour.h"
 #include "scene3d/layers/C3DLegend.h"
 #include "scene3d/layers/C3DLinePath.h"
+#include "scene3d/layers/C3DLoadImage.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/C3DSymbolPlots.h"
@@ -18,6 +19,7 @@ void RegisterBuiltin3DLayers()
     RegisterSymbolPlotLayer();
     RegisterOverlayLayers();
     RegisterStrataSurfaceLayer();
+    RegisterLoadImageLayer();
     voxel::RegisterVoxel3DLayers();
 }
 

@@ -17,6 +17,7 @@
 #include "scene3d/drillholes/DrillHoleLayers.h"
 #include "scene3d/layers/C3DLegend.h"
 #include "scene3d/layers/C3DLinePath.h"
+#include "scene3d/layers/C3DLoadImage.h"
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/C3DXYZLabel.h"
@@ -193,6 +194,14 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
         EXPECT_EQ(layer->zScale, surface->zScale) << layer->GetName().toStdString();
         EXPECT_EQ(layer->zBase, surface->zBase) << layer->GetName().toStdString();
     }
+
+    // The geological map lies on the terrain, its pixels in the map itself.
+    auto* geology = dynamic_cast<zr::scene3d::C3DLoadImage*>(scene->FindLayer(QStringLiteral("Image_GeologyMap")));
+    ASSERT_NE(geology, nullptr);
+    EXPECT_EQ(QFileInfo(geology->ImagePath), QFileInfo(folder + QStringLiteral("GeologyMap.png")));
+    EXPECT_FALSE(geology->Indices.empty());
+    EXPECT_EQ(geology->Pixels.size(), size_t(geology->ImageWidth) * size_t(geology->ImageHeight) * 4);
+    EXPECT_EQ(geology->zScale, surface->zScale);
 }
 
 // The samples the build writes: the project lists the 3-D map and it opens.
