@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace zr {
@@ -46,11 +48,75 @@ std::mutex& MapRenderHandOver()
     return lock;
 }
 
+// A finished job's news, posted from its worker to the news desk below.
+class MapRenderNewsEvent final : public QEvent {
+public:
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    explicit MapRenderNewsEvent(quint64 token) : QEvent(Kind()), m_token(token) {}
+    quint64 Token() const { return m_token; }
+
+private:
+    quint64 m_token;
+};
+
+// Lives on the user-interface thread for the program's life and calls the
+// receiver of each finished job there, if it still exists. A worker only
+// posts an event to it: the receiver may be half way through its destructor
+// (waiting for MarkDone), so no worker may touch it, not even its meta
+// object, and nothing a worker makes may end on another thread through a
+// reference count the race detector cannot see.
+class MapRenderNews final : public QObject {
+public:
+    // User-interface thread.
+    quint64 Expect(QObject* receiver, const char* method)
+    {
+        const quint64 token = ++m_last;
+        m_waiting.emplace(token, Waiting{QPointer<QObject>(receiver), method});
+        return token;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != MapRenderNewsEvent::Kind())
+            return QObject::event(e);
+        const auto it = m_waiting.find(static_cast<MapRenderNewsEvent*>(e)->Token());
+        if (it == m_waiting.end())
+            return true;
+        const Waiting waiting = it->second;
+        m_waiting.erase(it);
+        if (waiting.receiver)
+            QMetaObject::invokeMethod(waiting.receiver.data(), waiting.method, Qt::DirectConnection);
+        return true;
+    }
+
+private:
+    struct Waiting {
+        QPointer<QObject> receiver;
+        const char* method;
+    };
+    std::unordered_map<quint64, Waiting> m_waiting;
+    quint64 m_last = 0;
+};
+
+// Made on the user-interface thread by the first job started there; never
+// deleted, so that late news finds it.
+MapRenderNews& RenderNews()
+{
+    static MapRenderNews* news = new MapRenderNews;
+    return *news;
+}
+
 class MapRenderRunnable final : public QRunnable {
 public:
     MapRenderRunnable(MapRenderRequest request, std::shared_ptr<MapRenderJobState> state, QObject* receiver,
                       const char* method)
-        : m_request(std::move(request)), m_state(std::move(state)), m_receiver(receiver), m_method(method)
+        : m_request(std::move(request)), m_state(std::move(state)), m_news(&RenderNews()),
+          m_token(m_news->Expect(receiver, method))
     {
         setAutoDelete(true);
     }
@@ -64,27 +130,15 @@ public:
         if (!m_state->feedback.IsCancelled())
             RenderMapPage(m_request, *m_state);
         m_state->MarkFinished();
-        // The receiver may be half way through its destructor (waiting for
-        // MarkDone), so this thread must not touch it, not even its meta
-        // object: the call is posted to the application object and reaches
-        // the receiver on its own thread only if it is still there.
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [receiver = std::move(m_receiver), method = m_method] {
-                    if (receiver)
-                        QMetaObject::invokeMethod(receiver.data(), method, Qt::DirectConnection);
-                },
-                Qt::QueuedConnection);
-        }
+        QCoreApplication::postEvent(m_news, new MapRenderNewsEvent(m_token));
         m_state->MarkDone();
     }
 
 private:
     MapRenderRequest m_request;
     std::shared_ptr<MapRenderJobState> m_state;
-    QPointer<QObject> m_receiver; // made and read on the receiver's thread
-    const char* m_method;
+    MapRenderNews* m_news;
+    quint64 m_token;
 };
 
 } // namespace
