@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -82,6 +83,11 @@ public:
 protected:
     bool event(QEvent* e) override
     {
+        // Pairs with the worker's pass after making the event: Qt's own
+        // event queue hands it over, unseen by a race detector.
+        {
+            std::lock_guard lock(MapRenderHandOver());
+        }
         if (e->type() != MapRenderNewsEvent::Kind())
             return QObject::event(e);
         const auto it = m_waiting.find(static_cast<MapRenderNewsEvent*>(e)->Token());
@@ -130,7 +136,11 @@ public:
         if (!m_state->feedback.IsCancelled())
             RenderMapPage(m_request, *m_state);
         m_state->MarkFinished();
-        QCoreApplication::postEvent(m_news, new MapRenderNewsEvent(m_token));
+        auto* news = new MapRenderNewsEvent(m_token);
+        {
+            std::lock_guard lock(MapRenderHandOver());
+        }
+        QCoreApplication::postEvent(m_news, news);
         m_state->MarkDone();
     }
 
