@@ -4,7 +4,8 @@
 //      assay intervals of three elements placed on the traces (the layers'
 //      data; the tubes made from it when the layers are first drawn are
 //      timed apart and reported on stderr), over reading the same columns
-//      of the same tables through the database's bulk reads;
+//      of the same tables through the database's bulk reads, both sides
+//      from freshly opened tables;
 //  (b) a frame of a 3-D view holding drill holes, over a bare GL widget
 //      drawing the same triangles (bench/drillhole_bench_frame.h);
 //  (c) the 3-D position of 10^6 samples extracted into three new columns of
@@ -203,9 +204,45 @@ std::size_t ReadColumns(ZrDataBase* db, const std::vector<int>& texts, const std
     return got;
 }
 
-double DrillholesVsRead(const QString&)
+// The four tables saved into `folder` and opened again, as a user's tables
+// are opened: their columns are read from the files when first asked for.
+bool SaveTables(const Tables& t, const QString& folder)
 {
-    const Tables t = MakeTables();
+    return t.collar->SaveAsFile(folder + QStringLiteral("/collars.zdb"))
+           && t.survey->SaveAsFile(folder + QStringLiteral("/surveys.zdb"))
+           && t.lithology->SaveAsFile(folder + QStringLiteral("/lithology.zdb"))
+           && t.assay->SaveAsFile(folder + QStringLiteral("/assays.zdb"));
+}
+
+Tables OpenTables(const QString& folder)
+{
+    Tables t;
+    const auto open = [&folder](const char* name) {
+        auto db = std::make_unique<ZrDataBase>();
+        if (!db->ReadFile(folder + QLatin1Char('/') + QLatin1String(name)))
+            db.reset();
+        return db;
+    };
+    t.collar = open("collars.zdb");
+    t.survey = open("surveys.zdb");
+    t.lithology = open("lithology.zdb");
+    t.assay = open("assays.zdb");
+    return t;
+}
+
+double DrillholesVsRead(const QString& folder)
+{
+    // Both sides start from freshly opened tables, as the other
+    // build-against-read figures do.
+    if (!SaveTables(MakeTables(), folder)) {
+        std::fprintf(stderr, "(a) the tables could not be saved in %s\n", folder.toLocal8Bit().constData());
+        return -1;
+    }
+    Tables t;
+    const auto reopen = [&] {
+        t = OpenTables(folder);
+        return t.collar && t.survey && t.lithology && t.assay;
+    };
     const DrillHoleChannels ch = Channels();
     std::size_t placed = 0, vertices = 0, lithVertices = 0;
     double traceSeconds = 0, bestTraceSeconds = 1e300, lithSeconds = 0, bestLithSeconds = 0;
@@ -266,10 +303,11 @@ double DrillholesVsRead(const QString&)
         return n > 0;
     };
     bool ok = true;
-    floor(); // every column in memory before either side is timed
     double best = 1e300, bestFloor = 1e300;
     for (int i = 0; i < 3; ++i) {
+        ok = reopen() && ok;
         bestFloor = std::min(bestFloor, Seconds(floor, ok));
+        ok = reopen() && ok;
         Seconds(ours, ok);
         if (placeSeconds < best) {
             best = placeSeconds;
