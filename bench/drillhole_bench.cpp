@@ -34,6 +34,7 @@
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -287,6 +288,8 @@ double DrillholesVsRead(const QString& folder)
             return false;
         placeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         placed = lith.Intervals.size() + assay.Intervals.size();
+        if (placed != std::size_t(2) * kHoles * kIntervalsPerHole)
+            return false; // every interval of the tables lies on its hole
         // The tubes are made when the layers are first drawn (or asked for
         // their arrays): timed apart, for the record.
         const auto t2 = std::chrono::steady_clock::now();

@@ -282,7 +282,10 @@ void CBaseGroup::InsertAnnote(std::unique_ptr<D2AnnoteFeature> annote, int index
 
 void CBaseGroup::AppendPoints(std::vector<std::unique_ptr<D2PointFeature>> points, bool sized)
 {
-    m_points.reserve(m_points.size() + points.size());
+    // Growth by doubling: callers append a few at a time, and a reservation
+    // of the exact size would move the whole list at every call.
+    if (m_points.capacity() < m_points.size() + points.size())
+        m_points.reserve(std::max(m_points.size() + points.size(), 2 * m_points.capacity()));
     for (std::unique_ptr<D2PointFeature>& p : points)
         if (p) {
             if (!sized)
@@ -294,7 +297,8 @@ void CBaseGroup::AppendPoints(std::vector<std::unique_ptr<D2PointFeature>> point
 
 void CBaseGroup::AppendCurves(std::vector<std::unique_ptr<D2CurveFeature>> curves)
 {
-    m_curves.reserve(m_curves.size() + curves.size());
+    if (m_curves.capacity() < m_curves.size() + curves.size())
+        m_curves.reserve(std::max(m_curves.size() + curves.size(), 2 * m_curves.capacity()));
     for (std::unique_ptr<D2CurveFeature>& c : curves)
         if (c)
             m_curves.push_back(std::move(c));

@@ -372,7 +372,8 @@ void C3DDrillHoleAssay::ReplaceContents(C3DDrillHoleAssay&& built)
     Intervals = std::move(built.Intervals);
     Extent = built.Extent;
     // The colours carry the opacity: arrays built at another one are made again.
-    if (built.m_generation == 0 || built.Geometry().opacity != Opacity) {
+    // (The opacity is kept when the arrays are let go: no need to make them.)
+    if (built.m_generation == 0 || built.m_geometry.opacity != Opacity) {
         built.m_geometry.Clear();
         built.m_generation = 0;
         Build();

@@ -782,8 +782,7 @@ bool C3DDrillHoleLocus::Serialize(CArchive& ar)
     SurveyAzimuth = sazimuth;
     SurveyDip = sdip;
     DHLocus_Param = std::move(p);
-    for (DrillHoleTrace& trace : traces)
-        Traces.push_back(std::move(trace));
+    Traces = std::move(traces);
     return true;
 }
 

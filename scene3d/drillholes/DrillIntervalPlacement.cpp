@@ -213,24 +213,20 @@ D3Point NormalizedDirection(const D3Point& d)
 
 namespace {
 
-std::size_t IntervalThreads() { return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8); }
+// One range per thread the chunk walk may use; an exception in any range
+// (memory running out) reaches the caller once every thread has stopped.
+std::size_t RangeGrain(std::size_t n)
+{
+    const std::size_t threads = std::size_t(std::max(1, zr::model::ParallelChunkThreads()));
+    return std::max<std::size_t>(1, (n + threads - 1) / threads);
+}
 
 } // namespace
 
 void ForIntervalRanges(std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn)
 {
-    const std::size_t threads = IntervalThreads();
-    if (n < 4096 || threads < 2) {
-        fn(0, n);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const std::size_t step = (n + threads - 1) / threads;
-    for (std::size_t begin = step; begin < n; begin += step)
-        workers.emplace_back([&fn, begin, step, n] { fn(begin, std::min(n, begin + step)); });
-    fn(0, std::min(n, step));
-    for (std::thread& w : workers)
-        w.join();
+    zr::model::ForEachChunk(n, RangeGrain(n), 4096,
+                            [&fn](std::size_t, std::size_t begin, std::size_t end) { fn(begin, end); });
 }
 
 void TouchPagesInParallel(void* data, std::size_t bytes)
@@ -238,16 +234,10 @@ void TouchPagesInParallel(void* data, std::size_t bytes)
     constexpr std::size_t kPage = 4096;
     const std::size_t pages = (bytes + kPage - 1) / kPage;
     auto* base = static_cast<volatile char*>(data);
-    const std::size_t threads = IntervalThreads();
-    const std::size_t step = (pages + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    for (std::size_t first = 0; first < pages; first += step)
-        workers.emplace_back([base, first, step, pages] {
-            for (std::size_t p = first; p < std::min(pages, first + step); ++p)
-                base[p * kPage] = 0;
-        });
-    for (std::thread& w : workers)
-        w.join();
+    zr::model::ForEachChunk(pages, RangeGrain(pages), 2, [base](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t p = first; p < last; ++p)
+            base[p * kPage] = 0;
+    });
 }
 
 } // namespace zr::scene3d::drillholes

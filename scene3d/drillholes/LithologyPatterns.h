@@ -6,6 +6,7 @@
 //
 // Colours are 0x00BBGGRR (red in the low byte), as the settings and the map
 // records store them.
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 

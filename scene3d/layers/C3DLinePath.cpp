@@ -485,7 +485,9 @@ bool C3DLinePath::Serialize(CArchive& ar)
             ar >> drawLabel >> format >> location >> fontSize;
         // Each curve holds at least its count.
         const std::int32_t nCurves = ar.ReadCount(kLinePathMaxCount, 4);
-        curves.reserve(std::size_t(nCurves));
+        // A curve takes far more memory than its count in the file: room is
+        // made as curves are read, beyond a first block.
+        curves.reserve(std::min<std::size_t>(std::size_t(nCurves), 4096));
         for (std::int32_t i = 0; i < nCurves; ++i) {
             // The curve record: its count (checked against the bytes left), then x y z.
             const std::int32_t n = ar.ReadCount(kLinePathMaxCount, 3 * 8);

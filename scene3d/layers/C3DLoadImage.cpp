@@ -1,6 +1,7 @@
 #include "scene3d/layers/C3DLoadImage.h"
 
 #include "libs/linedb/ProcessTools.h"
+#include "map/model/import/GcpRectify.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
 #include "scene3d/core/Gl3DContext.h"
@@ -418,9 +419,13 @@ bool C3DLoadImage::Serialize(CArchive& ar)
     ImageHeight = height;
     Pixels = std::move(pixels);
     ++m_generation;
-    // Older records hold no pixels: the files give them when they can be read.
-    if (version < kImageVersion)
+    // Older records hold no pixels: the files give them when they can be
+    // read, the control points beside the picture as the dialog finds them.
+    if (version < kImageVersion) {
+        if (GcpPath.isEmpty())
+            GcpPath = zr::mapimport::RegistrationFileFor(ImagePath);
         BuildFromGCP();
+    }
     return true;
 }
 

@@ -50,15 +50,6 @@ void AddExtractRow(QFormLayout* form, const QString& label, QComboBox* list)
     form->addRow(text, list);
 }
 
-// The column of the target named `name` (trimmed, ignoring case); -1.
-int ExistingColumn(ZrDataBase& db, const QString& name)
-{
-    const QString wanted = name.trimmed();
-    for (int c = 0; c < db.GetChannelCount(); ++c)
-        if (db.GetChannelName(c).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
 
 } // namespace
 
@@ -197,7 +188,8 @@ bool CDlg3DDrillHoleLocusToXYZ::ConfirmOutputColumns()
 {
     for (QComboBox* list : {m_xColumn, m_yColumn, m_zColumn}) {
         const QString name = list->currentText().trimmed();
-        const int existing = ExistingColumn(*m_target, name);
+        // The column the tool frame's OutputColumn will write into.
+        const int existing = m_target->GetChannelIndex(name);
         if (existing < 0)
             continue;
         if (zrtool::RefuseProtectedColumns(*m_target, {existing}, this))

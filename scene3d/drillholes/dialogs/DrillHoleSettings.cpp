@@ -8,7 +8,9 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace zr::scene3d::drillholes {
 
@@ -47,7 +49,12 @@ bool DhReadReal(const zr::mapdlg::MapDialogSettings& s, const QString& key, doub
     const QString text = DrillSettingText(s, key);
     if (text.isEmpty())
         return false;
-    out = zr::Atof(text);
+    // A damaged or hand-edited file may hold "nan", "inf" or 1e999: the
+    // field keeps its value.
+    const double v = zr::Atof(text);
+    if (!std::isfinite(v))
+        return false;
+    out = v;
     return true;
 }
 
