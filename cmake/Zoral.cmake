@@ -42,6 +42,15 @@ endif()
 set(ZR_PCH_HEADERS <QString> <QStringList> <QList> <QVector> <QByteArray> <QFile> <QDir> <QFileInfo>
     <vector> <string> <memory> <algorithm> <functional> <cstdint>)
 
+# Precompiled headers only where files are compiled one by one. A unity
+# batch reads the common headers once anyway, and a GCC precompiled header of
+# these is near 200 MB: one per target, a hundred targets, filled the disk.
+function(zr_precompiled_headers target)
+  if(NOT CMAKE_UNITY_BUILD)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 function(zr_collect_sources out)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -76,7 +85,7 @@ function(zr_library)
     list(APPEND _qt Qt6::${_c})
   endforeach()
   target_link_libraries(${A_NAME} PUBLIC ${_qt} ${A_LINK})
-  target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS})
+  zr_precompiled_headers(${A_NAME} ${ZR_PCH_HEADERS})
 endfunction()
 
 function(zr_test)
@@ -103,7 +112,7 @@ function(zr_test)
                         $<TARGET_FILE:Qt6::Test>)
   target_include_directories(${A_NAME} SYSTEM PRIVATE
                              $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_precompile_headers(${A_NAME} PRIVATE ${ZR_PCH_HEADERS} <gtest/gtest.h>)
+  zr_precompiled_headers(${A_NAME} ${ZR_PCH_HEADERS} <gtest/gtest.h>)
   # Fixtures live in anonymous namespaces; in a unity build their files are
   # not the main file, which GCC would warn about for every test of them.
   # GoogleTest's assertion macros are if/else statements: one under an if
