@@ -69,4 +69,14 @@ bool PickColorWithClear(std::uint32_t initial, std::uint32_t& picked, QWidget* p
     return true;
 }
 
+bool PickPlainColorRef(std::uint32_t initial, std::uint32_t& picked, QWidget* parent)
+{
+    const QColor start = initial >= kNoColor ? QColor(Qt::white) : FromRef(initial);
+    QColor chosen;
+    if (!ZrColorPicker::GetColor(start, chosen, parent) || !chosen.isValid())
+        return false;
+    picked = ToRef(chosen);
+    return true;
+}
+
 } // namespace zr

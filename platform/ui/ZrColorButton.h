@@ -32,5 +32,8 @@ private:
 // meant ("The color you choose is white(Yes) or clear(No)?"): Yes gives
 // white, No kNoColor. False, `picked` untouched, when the user cancels.
 bool PickColorWithClear(std::uint32_t initial, std::uint32_t& picked, QWidget* parent = nullptr);
+// The colour chooser without the "no colour" question: no colour starts as
+// white. False, `picked` untouched, when the user cancels.
+bool PickPlainColorRef(std::uint32_t initial, std::uint32_t& picked, QWidget* parent = nullptr);
 
 } // namespace zr

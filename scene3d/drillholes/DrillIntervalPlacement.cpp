@@ -117,8 +117,6 @@ bool PlaceOnTrace(const DrillHoleTrace& trace, bool ascending, double top, doubl
     return true;
 }
 
-double PlacementLength(const D3Point& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 } // namespace
 
 bool PlaceIntervalOnTrace(const DrillHoleTrace& trace, double top, double bottom, PlacedInterval& out)
@@ -205,10 +203,9 @@ void IntervalRingFrame(const D3Point& d, D3Point& a, D3Point& b)
 
 D3Point NormalizedDirection(const D3Point& d)
 {
-    const double length = PlacementLength(d);
-    if (length > 1e-4)
-        return {d.x / length, d.y / length, d.z / length};
-    return d;
+    D3Point n = d;
+    n.Normalize();
+    return n;
 }
 
 namespace {

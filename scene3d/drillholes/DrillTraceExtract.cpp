@@ -103,7 +103,8 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
     }
     // Numeric buffers reused from line to line; nothing is allocated per row.
     std::vector<QString> ids;
-    std::vector<double> from, to, xs, ys, zs;
+    std::vector<double> from, to, xs, ys, zs, old;
+    std::vector<char> keep;
     // A column of the line into a reused buffer; slots past its end missing.
     const auto readInto = [](ZrLine* line, int channel, int n, std::vector<double>& into) {
         into.resize(std::size_t(n));
@@ -125,9 +126,14 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
             readInto(line, in.sampleFrom, n, from);
         if (in.location != DrillSampleLocation::Start)
             readInto(line, in.sampleTo, n, to);
-        readInto(line, in.xChannel, n, xs);
-        readInto(line, in.yChannel, n, ys);
-        readInto(line, in.zChannel, n, zs);
+        // Rows that are not placed keep what their columns held; those are
+        // read only when a line has such rows (a whole table of known holes
+        // has none, and three column reads are most of the work).
+        xs.resize(std::size_t(n));
+        ys.resize(std::size_t(n));
+        zs.resize(std::size_t(n));
+        keep.assign(std::size_t(n), 0);
+        const qint64 skippedBefore = result.skipped;
         for (int r = 0; r < n; ++r) {
             if ((r + 1) % kRowsPerStep == 0 && !zr::model::StepGlobalProgress(done + r, total)) {
                 result.status = DrillExtractStatus::Cancelled;
@@ -137,6 +143,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
             const QString& raw = ids[i];
             if (raw.isEmpty()) {
                 ++result.skipped;
+                keep[i] = 1;
                 continue;
             }
             double w;
@@ -154,6 +161,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
             const int t = w == kDrillNull ? -1 : lookup.Find(raw);
             if (t < 0) {
                 ++result.skipped;
+                keep[i] = 1;
                 continue;
             }
             const TracePoint p = PointAtDepthOn(traces[std::size_t(t)], w, ascending[std::size_t(t)] != 0);
@@ -161,6 +169,16 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
             ys[i] = p.y;
             zs[i] = p.z;
             ++result.placed;
+        }
+        if (result.skipped != skippedBefore) {
+            const std::pair<int, std::vector<double>*> kept[] = {
+                {in.xChannel, &xs}, {in.yChannel, &ys}, {in.zChannel, &zs}};
+            for (const auto& [channel, values] : kept) {
+                readInto(line, channel, n, old);
+                for (std::size_t i = 0; i < std::size_t(n); ++i)
+                    if (keep[i])
+                        (*values)[i] = old[i];
+            }
         }
         done += n;
         if (!zr::model::StepGlobalProgress(done, total)) {

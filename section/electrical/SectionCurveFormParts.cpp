@@ -87,12 +87,7 @@ void FillArrayLabelLists(const QStringList& labels, std::initializer_list<QCombo
 
 bool PickPlainColor(std::uint32_t& color, QWidget* parent)
 {
-    QColor chosen;
-    const QColor initial = zr::model::ColorRefToQColor(static_cast<std::int32_t>(color & 0xFFFFFFu));
-    if (!ZrColorPicker::GetColor(initial, chosen, parent) || !chosen.isValid())
-        return false;
-    color = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
-    return true;
+    return zr::PickPlainColorRef(color & 0xFFFFFFu, color, parent);
 }
 
 bool PickPlainColor(std::uint32_t& color, zr::ZrColorButton* shown, QWidget* parent)

@@ -50,22 +50,12 @@ bool StoredColor(const zr::mapdlg::MapDialogSettings& settings, const QString& k
     return true;
 }
 
-bool PickPlainColor(std::uint32_t current, std::uint32_t& picked, QWidget* parent)
-{
-    const auto initial = static_cast<std::int32_t>(current >= zr::model::kNoColor ? 0xFFFFFFu : current);
-    QColor chosen;
-    if (!zr::ZrColorPicker::GetColor(zr::model::ColorRefToQColor(initial), chosen, parent) || !chosen.isValid())
-        return false;
-    picked = static_cast<std::uint32_t>(zr::model::QColorToColorRef(chosen));
-    return true;
-}
-
 void AskColor(ColorQuestion question, std::uint32_t current, QWidget* parent,
               const std::function<void(std::uint32_t)>& apply)
 {
     std::uint32_t picked = current;
     const bool chosen = question == ColorQuestion::WithNoColor ? zr::PickColorWithClear(current, picked, parent)
-                                                               : PickPlainColor(current, picked, parent);
+                                                               : zr::PickPlainColorRef(current, picked, parent);
     if (chosen)
         apply(picked);
 }

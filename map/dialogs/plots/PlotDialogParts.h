@@ -33,9 +33,6 @@ void ApplyStoredIndex(const zr::mapdlg::MapDialogSettings& settings, QComboBox* 
 // colour); false when nothing readable is stored.
 bool StoredColor(const zr::mapdlg::MapDialogSettings& settings, const QString& key, std::uint32_t& color);
 
-// The plain colour question preset with `current`; false when cancelled.
-bool PickPlainColor(std::uint32_t current, std::uint32_t& picked, QWidget* parent);
-
 // Which colour question a colour button asks: the one that can also give
 // "no colour" (a clear fill or line), or the plain one.
 enum class ColorQuestion { WithNoColor, Plain };

@@ -152,7 +152,7 @@ void CDlgGradingOptions::OnColorButton(int row)
     if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size() || static_cast<std::size_t>(row) >= m_grades.size())
         return;
     std::uint32_t picked = 0;
-    if (!zr::plots::PickPlainColor(m_grades[static_cast<std::size_t>(row)].color, picked, nullptr))
+    if (!zr::PickPlainColorRef(m_grades[static_cast<std::size_t>(row)].color, picked, nullptr))
         return;
     m_grades[static_cast<std::size_t>(row)].color = picked;
     m_rows[static_cast<std::size_t>(row)].color->SetColor(picked);

@@ -22,16 +22,6 @@ namespace zr::scene3d::drillholes {
 
 QString StyleNumberText(double value) { return zr::FormatTrimmed(value, 3); }
 
-bool PickStyleColor(std::uint32_t& color, QWidget* parent)
-{
-    const QColor initial(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-    QColor chosen;
-    if (!zr::ZrColorPicker::GetColor(initial, chosen, parent) || !chosen.isValid())
-        return false;
-    color = std::uint32_t(chosen.red()) | (std::uint32_t(chosen.green()) << 8) | (std::uint32_t(chosen.blue()) << 16);
-    return true;
-}
-
 QStringList DrillLabelFontFaces()
 {
     QStringList faces{QStringLiteral("Arial")};
@@ -143,13 +133,13 @@ void CDlg3DDHHeadParam::OnInitDialog()
 
 void CDlg3DDHHeadParam::OnSymbolColor()
 {
-    if (zr::scene3d::drillholes::PickStyleColor(clrSymbol, this))
+    if (zr::PickPlainColorRef(clrSymbol, clrSymbol, this))
         m_symbolColor->SetColor(clrSymbol);
 }
 
 void CDlg3DDHHeadParam::OnLabelColor()
 {
-    if (zr::scene3d::drillholes::PickStyleColor(clrLabel, this))
+    if (zr::PickPlainColorRef(clrLabel, clrLabel, this))
         m_labelColor->SetColor(clrLabel);
 }
 

@@ -28,8 +28,6 @@ namespace zr::scene3d::drillholes {
 // A real as the style dialogs show it: three decimals, trailing zeros and a
 // trailing point removed (8.0 -> "8", 2.25 -> "2.25", 0.0004 -> "0").
 QString StyleNumberText(double value);
-// Opens the colour chooser on `color`; true (and `color` changed) on OK.
-bool PickStyleColor(std::uint32_t& color, QWidget* parent);
 // The label fonts offered: "Arial" and seven faces, named in the user's
 // language.
 QStringList DrillLabelFontFaces();

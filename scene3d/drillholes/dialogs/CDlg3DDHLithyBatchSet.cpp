@@ -30,11 +30,6 @@ namespace dh = zr::scene3d::drillholes;
 
 namespace zr::scene3d::drillholes {
 
-QColor DrillQColor(std::uint32_t color)
-{
-    return QColor(int(color & 0xFFu), int((color >> 8) & 0xFFu), int((color >> 16) & 0xFFu));
-}
-
 QTableWidgetItem* CentredTableItem(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -55,15 +50,6 @@ void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths
     }
     header->setStretchLastSection(true);
     table.setMinimumWidth(total + 2 * table.frameWidth() + 4);
-}
-
-bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent)
-{
-    QColor chosen;
-    if (!zr::ZrColorPicker::GetColor(DrillQColor(initial), chosen, parent) || !chosen.isValid())
-        return false;
-    picked = std::uint32_t(chosen.red()) | (std::uint32_t(chosen.green()) << 8) | (std::uint32_t(chosen.blue()) << 16);
-    return true;
 }
 
 } // namespace zr::scene3d::drillholes
@@ -287,13 +273,13 @@ void CDlg3DDHLithyBatchSet::OnPatternChanged()
 
 void CDlg3DDHLithyBatchSet::OnPatternColor()
 {
-    if (dh::PickDrillColor(PatternColor, PatternColor, this))
+    if (zr::PickPlainColorRef(PatternColor, PatternColor, this))
         ShowColors();
 }
 
 void CDlg3DDHLithyBatchSet::OnBackColor()
 {
-    if (dh::PickDrillColor(BackColor, BackColor, this))
+    if (zr::PickPlainColorRef(BackColor, BackColor, this))
         ShowColors();
 }
 

@@ -28,11 +28,7 @@ class ZrColorButton;
 
 namespace zr::scene3d::drillholes {
 
-// The system colour dialog at `initial` (0x00BBGGRR); false, `picked`
-// untouched, when the user cancels. Shared by the drill-hole dialogs.
-bool PickDrillColor(std::uint32_t initial, std::uint32_t& picked, QWidget* parent);
-// 0x00BBGGRR as a colour, and a read-only table cell with centred text.
-QColor DrillQColor(std::uint32_t color);
+// A read-only table cell with centred text.
 QTableWidgetItem* CentredTableItem(const QString& text);
 // Gives a table's columns the widths asked for, each at least as wide as
 // its heading, and the table room for all of them.

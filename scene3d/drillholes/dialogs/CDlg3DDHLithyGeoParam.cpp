@@ -11,6 +11,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/C3DText.h"
 #include "scene3d/drillholes/LithologyPatterns.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDHLithyBatchSet.h"
 
@@ -324,7 +325,7 @@ void CDlg3DDHLithyGeoParam::FillPatternTable()
 void CDlg3DDHLithyGeoParam::OnPatternTableCustomDraw()
 {
     for (int r = 0; r < m_table->rowCount() && size_t(r) < m_patterns.size(); ++r) {
-        const QBrush brush(dh::DrillQColor(m_patterns[size_t(r)].VeinstrDraw == 0 ? kHiddenRowColor : kShownRowColor));
+        const QBrush brush(zr::scene3d::ColorFromRef(m_patterns[size_t(r)].VeinstrDraw == 0 ? kHiddenRowColor : kShownRowColor));
         for (int c = 0; c < m_table->columnCount(); ++c)
             if (QTableWidgetItem* item = m_table->item(r, c))
                 item->setBackground(brush);
@@ -394,7 +395,7 @@ void CDlg3DDHLithyGeoParam::OnPatternColor()
     if (m_current < 0 || size_t(m_current) >= m_patterns.size())
         return;
     dh::DHLithyPattern& e = m_patterns[size_t(m_current)];
-    if (!dh::PickDrillColor(e.VeinVeinClr, e.VeinVeinClr, this))
+    if (!zr::PickPlainColorRef(e.VeinVeinClr, e.VeinVeinClr, this))
         return;
     m_patternColorButton->SetColor(e.VeinVeinClr);
     ShowExample(e.VeinVeinID);
@@ -405,7 +406,7 @@ void CDlg3DDHLithyGeoParam::OnBackgroundColor()
     if (m_current < 0 || size_t(m_current) >= m_patterns.size())
         return;
     dh::DHLithyPattern& e = m_patterns[size_t(m_current)];
-    if (!dh::PickDrillColor(e.VeinBackClr, e.VeinBackClr, this))
+    if (!zr::PickPlainColorRef(e.VeinBackClr, e.VeinBackClr, this))
         return;
     m_backColorButton->SetColor(e.VeinBackClr);
     ShowExample(e.VeinVeinID);

@@ -105,13 +105,13 @@ void CDlg3DDHLocusParam::OnInitDialog()
 
 void CDlg3DDHLocusParam::OnLocusColor()
 {
-    if (zr::scene3d::drillholes::PickStyleColor(clrLocus, this))
+    if (zr::PickPlainColorRef(clrLocus, clrLocus, this))
         m_locusColor->SetColor(clrLocus);
 }
 
 void CDlg3DDHLocusParam::OnDepthLabelColor()
 {
-    if (zr::scene3d::drillholes::PickStyleColor(clrDepthLabel, this))
+    if (zr::PickPlainColorRef(clrDepthLabel, clrDepthLabel, this))
         m_depthLabelColor->SetColor(clrDepthLabel);
 }
 

@@ -9,12 +9,14 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/C3DText.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/drillholes/C3DDrillHoleAssay.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDHLithyBatchSet.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDrillHoleLithology.h"
 #include "scene3d/drillholes/dialogs/DrillHoleSettings.h"
+#include "scene3d/drillholes/dialogs/DrillHoleTableBoxes.h"
 
 #include <QAbstractItemView>
 #include <QBrush>
@@ -212,7 +214,7 @@ void CDlg3DDrillHoleAssay::OnAssayDatabaseChanged()
     ZrDataBase* db = ChosenDatabase();
     if (!db)
         return;
-    const QStringList names = dh::DrillIntervalColumnNames(db);
+    const QStringList names = dh::CurrentLineChannelNames(db);
     for (QComboBox* list : {m_holeId, m_from, m_to, m_elementColumn}) {
         list->clear();
         list->addItems(names);
@@ -230,7 +232,7 @@ void CDlg3DDrillHoleAssay::FillElementTable()
     ZrDataBase* db = ChosenDatabase();
     if (!db)
         return;
-    const QStringList names = dh::DrillIntervalColumnNames(db);
+    const QStringList names = dh::CurrentLineChannelNames(db);
     m_table->setRowCount(0);
     m_table->setRowCount(int(m_elements.size()));
     for (size_t k = 0; k < m_elements.size(); ++k) {
@@ -251,11 +253,11 @@ void CDlg3DDrillHoleAssay::FillElementTable()
 
 void CDlg3DDrillHoleAssay::OnElementTableCustomDraw()
 {
-    const QBrush white(dh::DrillQColor(0xFFFFFF));
+    const QBrush white(zr::scene3d::ColorFromRef(0xFFFFFF));
     for (int r = 0; r < m_table->rowCount() && size_t(r) < m_elements.size(); ++r)
         for (int c = 0; c < m_table->columnCount(); ++c)
             if (QTableWidgetItem* item = m_table->item(r, c))
-                item->setBackground(c == 2 ? QBrush(dh::DrillQColor(m_elements[size_t(r)].clrElement)) : white);
+                item->setBackground(c == 2 ? QBrush(zr::scene3d::ColorFromRef(m_elements[size_t(r)].clrElement)) : white);
 }
 
 void CDlg3DDrillHoleAssay::ClickRow(int row)
@@ -280,7 +282,7 @@ void CDlg3DDrillHoleAssay::OnElementTableClick()
 void CDlg3DDrillHoleAssay::OnElementColor()
 {
     std::uint32_t picked = m_color;
-    if (dh::PickDrillColor(m_color, picked, this))
+    if (zr::PickPlainColorRef(m_color, picked, this))
         SetCurrentColor(picked);
 }
 

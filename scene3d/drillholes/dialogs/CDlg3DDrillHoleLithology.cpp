@@ -15,6 +15,7 @@
 #include "scene3d/drillholes/C3DDrillHoleLithology.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDHLithyGeoParam.h"
 #include "scene3d/drillholes/dialogs/DrillHoleSettings.h"
+#include "scene3d/drillholes/dialogs/DrillHoleTableBoxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using zr::mapdlg::Tr;
@@ -61,28 +63,11 @@ DrillIntervalGuess GuessDrillIntervalColumns(const QStringList& names, bool with
     return guess;
 }
 
-QStringList DrillIntervalColumnNames(ZrDataBase* db)
-{
-    QStringList names;
-    ZrLine* line = db ? db->GetCurLine() : nullptr;
-    if (!line)
-        return names;
-    for (int c = 0; c < line->GetChannelCount(); ++c) {
-        const ZrChannel* channel = line->GetChannel(c);
-        names.push_back(channel ? channel->GetChannelName().trimmed() : QString());
-    }
-    return names;
-}
-
 int FindDatabaseByFileName(const std::vector<ZrDataBase*>& databases, const QString& path)
 {
-    const QString name = DrillDatabaseFileName(path);
-    if (name.isEmpty())
-        return -1;
-    for (size_t i = 0; i < databases.size(); ++i)
-        if (databases[i] && databases[i]->GetDbName().compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    ZrDataBase* db = FindOpenDatabase(databases, DrillDatabaseFileName(path));
+    const auto it = db ? std::find(databases.begin(), databases.end(), db) : databases.end();
+    return it == databases.end() ? -1 : int(it - databases.begin());
 }
 
 void SelectStoredColumn(QComboBox& list, int channel)
@@ -198,7 +183,7 @@ void CDlg3DDrillHoleLithology::OnLithologyDatabaseChanged()
     ZrDataBase* db = ChosenDatabase();
     if (!db)
         return;
-    const QStringList names = dh::DrillIntervalColumnNames(db);
+    const QStringList names = dh::CurrentLineChannelNames(db);
     for (QComboBox* list : {m_holeId, m_from, m_to, m_codeColumn}) {
         list->clear();
         list->addItems(names);
@@ -220,18 +205,22 @@ bool CDlg3DDrillHoleLithology::OnLithologySettings()
     AddCheckComboBox(m_codeColumn, kTextNotEmpty, true, Tr("Lithology ID Column", "岩性编号列"));
     if (!CheckControlSet())
         return false;
-    ZrDataBase* db = ChosenDatabase();
-    m_work->database = db;
-    m_work->LithyDB = db ? db->GetDbPath() : QString();
     const int code = m_codeColumn->currentIndex();
     if (code < 0)
         return false;
-    m_work->LithyGeoID = code;
+    // The code dialog works on a copy: a Cancel there leaves the caller's
+    // block as it was, database and code column included.
+    auto trial = *m_work;
+    ZrDataBase* db = ChosenDatabase();
+    trial.database = db;
+    trial.LithyDB = db ? db->GetDbPath() : QString();
+    trial.LithyGeoID = code;
     CDlg3DDHLithyGeoParam codes(this);
-    codes.SetBlock(m_work);
+    codes.SetBlock(&trial);
     codes.OnInitDialog();
     if (zr::ZrOpenDialog::OpenAndWait(codes) != QDialog::Accepted)
         return false;
+    *m_work = std::move(trial);
     m_patternsChannel = code;
     return true;
 }

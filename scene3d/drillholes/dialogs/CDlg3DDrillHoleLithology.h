@@ -40,10 +40,6 @@ struct DrillIntervalGuess {
 };
 DrillIntervalGuess GuessDrillIntervalColumns(const QStringList& names, bool withCode);
 
-// The channel names of the database's current line, trimmed, in channel
-// order (empty without a current line). One read per channel head.
-QStringList DrillIntervalColumnNames(ZrDataBase* db);
-
 // The index of the entry of `databases` (nulls skipped) whose file name is
 // that of `path` (the text after its last '\' or '/'), ignoring case; -1.
 int FindDatabaseByFileName(const std::vector<ZrDataBase*>& databases, const QString& path);

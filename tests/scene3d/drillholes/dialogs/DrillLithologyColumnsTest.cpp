@@ -161,6 +161,9 @@ TEST_F(LithologyColumnsTest, SettingsRunTheCodeDialogAndOkNeedsPatternsOfTheChos
     }
     EXPECT_EQ(Messages(), QStringList{"The display patterns are not set!"});
     EXPECT_EQ(d->PatternsChannel(), 3);
+    // The cancelled code dialog left the block whole: column and patterns.
+    EXPECT_EQ(block.LithyGeoID, 3);
+    EXPECT_EQ(block.Patterns.size(), 2u);
 
     // Back on the code column, OK fills the drawing dialog's block.
     d->m_codeColumn->setCurrentIndex(3);
