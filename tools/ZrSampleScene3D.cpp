@@ -10,6 +10,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleGeologyMap.h"
 #include "tools/ZrSampleScene3DContours.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -140,7 +142,26 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
                                              : voxel->LastError();
         return false;
     }
+    const scene3d::voxel::C3DVoxel& soundings = *voxel;
     scene.AddLayer(std::move(voxel));
+    // The conductive body inside the soundings' voxel: the cells from the
+    // voxel's lowest resistivity up to 20 ohm-m, well below the 60 ohm-m of
+    // the host rock around it (never less than the lowest cell).
+    {
+        auto body = std::make_unique<scene3d::voxel::C3DThreshold>();
+        body->SetName(QStringLiteral("Threshold_conductor"));
+        body->TakeSource(soundings);
+        body->Low = soundings.Min;
+        body->High = std::max(20.0, soundings.Min);
+        body->zBase = terrain.zBase;
+        body->zScale = terrain.zScale;
+        if (!body->CreateFromFile()) {
+            error = body->LastError().isEmpty() ? QStringLiteral("cannot build the threshold of %1").arg(body->VoxelPath)
+                                                : body->LastError();
+            return false;
+        }
+        scene.AddLayer(std::move(body));
+    }
     // The drill holes into the soundings' conductive body, with their logs
     // and assays.
     if (!AddSampleDrillholes(folder, terrain, scene, error))

@@ -24,6 +24,7 @@
 #include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleDrillholes.h"
 
@@ -154,6 +155,15 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_EQ(soundings->zScale, surface->zScale);
     EXPECT_EQ(soundings->zBase, surface->zBase);
     EXPECT_LE(soundings->z0 + soundings->nz * soundings->dz, surface->Extent.minZ);
+    // The conductive body inside it, placed as the voxel is.
+    auto* conductor = dynamic_cast<zr::scene3d::voxel::C3DThreshold*>(scene->FindLayer(QStringLiteral("Threshold_conductor")));
+    ASSERT_NE(conductor, nullptr);
+    EXPECT_EQ(QFileInfo(conductor->VoxelPath), QFileInfo(soundings->VoxelPath));
+    EXPECT_EQ(conductor->Low, soundings->Min);
+    EXPECT_EQ(conductor->High, 20.0);
+    EXPECT_FALSE(conductor->ZFaces.empty());
+    EXPECT_EQ(conductor->ClassColors, soundings->ClassColors);
+    EXPECT_EQ(conductor->zBase, soundings->zBase);
 
     // The survey's lines at their recorded heights, named at both ends, and
     // the field at a few stations, placed vertically as the terrain is.
@@ -226,6 +236,8 @@ TEST(SampleScene3DBuilt, TheSampleProjectListsThe3DMap)
     EXPECT_NE(scene->FindLayer(QStringLiteral("Sample_Lower")), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("Legend_SampleDEM.grd")), nullptr);
     EXPECT_NE(dynamic_cast<zr::scene3d::voxel::C3DVoxel*>(scene->FindLayer(QStringLiteral("Voxel_soundings"))), nullptr);
+    EXPECT_NE(dynamic_cast<zr::scene3d::voxel::C3DThreshold*>(scene->FindLayer(QStringLiteral("Threshold_conductor"))),
+              nullptr);
     EXPECT_NE(dynamic_cast<zr::scene3d::C3DLinePath*>(scene->FindLayer(QStringLiteral("Line_MagSurvey"))), nullptr);
     EXPECT_NE(dynamic_cast<zr::scene3d::C3DXYZLabel*>(scene->FindLayer(QStringLiteral("Labeling _Mag"))), nullptr);
     EXPECT_NE(scene->FindLayer(QStringLiteral("collars_Drillhole Trace")), nullptr);

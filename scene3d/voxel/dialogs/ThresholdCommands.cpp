@@ -1,0 +1,52 @@
+// The threshold commands wired into the 3-D map and its layer pane.
+#include "scene3d/voxel/dialogs/ThresholdCommands.h"
+
+#include "app/CMainFrame.h"
+#include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/C3DLayer.h"
+#include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
+#include "scene3d/frame/C3DDoc.h"
+#include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/dialogs/CDlg3DThreshold.h"
+#include "scene3d/voxel/dialogs/Voxel3DCommands.h"
+#include "scene3d/voxel/layers/C3DThreshold.h"
+
+#include <QMessageBox>
+
+namespace zr::scene3d::voxel {
+
+double ShowThresholdVolume(C3DThreshold& layer, QWidget* parent)
+{
+    const double volume = layer.EstimateVolume();
+    if (volume == kVoxelNull) {
+        if (!layer.LastError().isEmpty())
+            zr::ZrMessageBox::Warning(layer.LastError(), CMainFrame::AppTitle(), parent);
+        return volume;
+    }
+    zr::ZrMessageBox::Show(VolumeEstimationText(volume), CMainFrame::AppTitle(), QMessageBox::Ok,
+                           QMessageBox::Information, parent);
+    return volume;
+}
+
+void InstallThreshold3DTools()
+{
+    RegisterThreshold3DLayer();
+    // Offered whenever a 3-D map is active; the dialog says when it holds no
+    // voxel layer to choose from.
+    C3DDoc::SetLayerDialogRunner(kCmd3DThreshold, [](Zr3DBase& scene, QWidget* parent) {
+        return Run3DThresholdDialog(parent, scene, nullptr);
+    });
+    Set3DLayerPropertiesRunner(layer3d::kThreshold, [](QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView*) {
+        auto* threshold = dynamic_cast<C3DThreshold*>(&layer);
+        return threshold && Run3DThresholdDialog(parent, scene, threshold);
+    });
+    Set3DLayerCommandRunner(kCmdVolumeEstimation, layer3d::kThreshold,
+                            [](QWidget* parent, Zr3DBase&, C3DLayer& layer, C3DView*) {
+                                if (auto* threshold = dynamic_cast<C3DThreshold*>(&layer))
+                                    ShowThresholdVolume(*threshold, parent);
+                                return false;
+                            });
+}
+
+} // namespace zr::scene3d::voxel
