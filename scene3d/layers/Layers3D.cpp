@@ -7,7 +7,6 @@
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/C3DSymbolPlots.h"
-#include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 namespace zr::scene3d {
@@ -22,7 +21,6 @@ void RegisterBuiltin3DLayers()
     RegisterStrataSurfaceLayer();
     RegisterLoadImageLayer();
     voxel::RegisterVoxel3DLayers();
-    voxel::RegisterThreshold3DLayer();
 }
 
 } // namespace zr::scene3d

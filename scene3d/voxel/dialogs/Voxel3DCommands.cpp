@@ -22,6 +22,9 @@
 #include "scene3d/voxel/dialogs/CDlg3DVoxelSurface.h"
 #include "scene3d/voxel/dialogs/CDlgVoxelInfo.h"
 #include "scene3d/voxel/dialogs/CDlgVoxelInterpolation.h"
+#include "scene3d/voxel/dialogs/ChairCommands.h"
+#include "scene3d/voxel/dialogs/ThresholdCommands.h"
+#include "scene3d/voxel/dialogs/VoxelCuttingCommands.h"
 #include "scene3d/voxel/dialogs/VoxelLayerPlacement.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
@@ -67,6 +70,9 @@ double ShowVoxelVolume(C3DVoxel& layer, QWidget* parent)
 void InstallVoxel3DTools()
 {
     RegisterVoxel3DLayers();
+    InstallThreshold3DTools();
+    InstallChairClipping3DTools();
+    InstallVoxelCutting3DTools();
     C3DDoc::SetLayerDialogRunner(kCmdLoad3DVoxel, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DLoadVoxelDialog(parent, scene, nullptr);
     });

@@ -1,4 +1,6 @@
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/layers/C3DChairClipping.h"
+#include "scene3d/voxel/layers/C3DThreshold.h"
 
 #include "libs/linedb/ProcessTools.h"
 #include "libs/raster/ColorTemplate.h"
@@ -687,6 +689,8 @@ bool C3DVoxel::Serialize(CArchive& ar)
 void RegisterVoxel3DLayers()
 {
     Zr3DBase::RegisterLayerType(layer3d::kVoxel, [](int) { return std::make_unique<C3DVoxel>(); });
+    RegisterThreshold3DLayer();
+    RegisterChairClipping3DLayer();
 }
 
 } // namespace zr::scene3d::voxel

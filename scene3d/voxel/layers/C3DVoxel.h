@@ -152,8 +152,9 @@ private:
     unsigned m_buffer = 0;
 };
 
-// The layer factory's entry for code 3. Called once with the other layer
-// kinds before any 3-D map is read; calling it again changes nothing.
+// The layer factory's entries for the voxel layers (code 3) and the bodies
+// cut from voxels (threshold 6, chair clipping 7). Called once with the
+// other layer kinds before any 3-D map is read; again changes nothing.
 void RegisterVoxel3DLayers();
 
 } // namespace zr::scene3d::voxel

@@ -20,6 +20,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,16 +61,18 @@ TEST_F(VoxelPaneTest, VolumeAndInformationAreOfferedForVoxelLayersOnly)
     zr::scene3d::C3DLayer* surface = p.Add(zr::scene3d::layer3d::kSurface, QStringLiteral("S"));
     zr::scene3d::C3DLayer* threshold = p.Add(zr::scene3d::layer3d::kThreshold, QStringLiteral("T"));
 
+    // A threshold body has a volume of its own, but no voxel information.
     struct Case {
         zr::scene3d::C3DLayer* layer;
-        bool offered;
+        bool volume, information;
     };
-    for (const Case& c : {Case{voxel, true}, Case{surface, false}, Case{threshold, false}}) {
+    for (const Case& c : {Case{voxel, true, true}, Case{surface, false, false}, Case{threshold, true, false}}) {
         p.pane.SelectLayer(c.layer);
-        for (int id : {C3DLayersManager::kCmdVolume, C3DLayersManager::kCmdVoxelInfo}) {
+        for (const auto& [id, offered] : {std::pair{C3DLayersManager::kCmdVolume, c.volume},
+                                          std::pair{C3DLayersManager::kCmdVoxelInfo, c.information}}) {
             zr::ZrCommandState state;
             p.pane.OnUpdateCommand(id, state);
-            EXPECT_EQ(state.enabled, c.offered) << c.layer->GetName().toStdString() << " " << id;
+            EXPECT_EQ(state.enabled, offered) << c.layer->GetName().toStdString() << " " << id;
         }
     }
     EXPECT_TRUE(zr::scene3d::Has3DLayerProperties(zr::scene3d::layer3d::kVoxel));
