@@ -65,20 +65,22 @@ struct CubeCorners {
 enum class LayerRun { Done, Cancelled, Failed };
 
 // Runs work(block, k) for every layer of cells k on `blocks` threads (the
-// calling thread is block 0), then on the calling thread merge(k) and the
-// progress step (k, nz). Layer k + 1 starts after layer k is merged; the
-// workers never touch the progress display.
-LayerRun RunLayers(int blocks, int nz, const std::function<void(int, int)>& work,
-                   const std::function<void(int)>& merge)
+// calling thread is block 0) and steps the progress (k, nz) on the calling
+// thread once all blocks have finished layer k; layer k + 1 starts after
+// that, and the workers never touch the progress display. `layersDone`
+// receives the number of whole layers: nz, k + 1 after a cancel at layer k,
+// k after a failure in it.
+LayerRun RunLayers(int blocks, int nz, const std::function<void(int, int)>& work, int& layersDone)
 {
+    layersDone = 0;
     if (blocks <= 1) {
         for (int k = 0; k < nz; ++k) {
             try {
                 work(0, k);
-                merge(k);
             } catch (...) {
                 return LayerRun::Failed;
             }
+            layersDone = k + 1;
             if (!zr::model::StepGlobalProgress(k, nz))
                 return LayerRun::Cancelled;
         }
@@ -98,7 +100,7 @@ LayerRun RunLayers(int blocks, int nz, const std::function<void(int, int)>& work
                 }
             }
             sync.arrive_and_wait(); // layer k computed
-            sync.arrive_and_wait(); // layer k merged, progress stepped
+            sync.arrive_and_wait(); // progress stepped
             if (stop.load())
                 return;
         }
@@ -128,19 +130,15 @@ LayerRun RunLayers(int blocks, int nz, const std::function<void(int, int)>& work
             }
         }
         sync.arrive_and_wait();
-        if (!failed.load()) {
-            try {
-                merge(k);
-            } catch (...) {
-                failed.store(true);
-            }
-        }
         if (failed.load()) {
             result = LayerRun::Failed;
             stop.store(true);
-        } else if (!zr::model::StepGlobalProgress(k, nz)) {
-            result = LayerRun::Cancelled;
-            stop.store(true);
+        } else {
+            layersDone = k + 1;
+            if (!zr::model::StepGlobalProgress(k, nz)) {
+                result = LayerRun::Cancelled;
+                stop.store(true);
+            }
         }
         sync.arrive_and_wait();
         if (stop.load())
@@ -151,6 +149,86 @@ LayerRun RunLayers(int blocks, int nz, const std::function<void(int, int)>& work
     return result;
 }
 
+// Runs fn(n) for n in [0, count) on up to `threads` threads (the calling
+// thread among them), each taking the next n. False when one threw.
+bool ParallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& fn)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto run = [&]() {
+        for (std::size_t n = next++; n < count && !failed.load(std::memory_order_relaxed); n = next++) {
+            try {
+                fn(n);
+            } catch (...) {
+                failed.store(true);
+            }
+        }
+    };
+    std::vector<std::thread> team;
+    const std::size_t helpers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(1, threads))) - (count > 0);
+    for (std::size_t t = 0; t < helpers; ++t) {
+        try {
+            team.emplace_back(run);
+        } catch (...) {
+            break; // fewer helpers
+        }
+    }
+    run();
+    for (std::thread& t : team)
+        t.join();
+    return !failed.load();
+}
+
+// What one block produced for one mesh: two arrays growing in step, and
+// their length after each layer.
+template <class A, class B>
+struct MeshPart {
+    std::vector<A> first;
+    std::vector<B> second;
+    std::vector<std::size_t> ends;
+};
+template <class A, class B>
+using BlockParts = std::vector<std::vector<MeshPart<A, B>>>; // [block][mesh]
+
+template <class A, class B>
+void EndLayer(std::vector<MeshPart<A, B>>& parts)
+{
+    for (MeshPart<A, B>& part : parts)
+        part.ends.push_back(part.first.size());
+}
+
+// Mesh m from the parts of the first `layers` layers, layer by layer and
+// within a layer block by block: the order of a walk over all cells. The
+// meshes are filled in parallel (so is their memory first touched), each
+// sized once; a part is freed once copied.
+template <class A, class B>
+bool Assemble(BlockParts<A, B>& blocks, std::size_t meshes, int layers, int threads,
+              const std::function<void(std::size_t, std::vector<A>*&, std::vector<B>*&)>& out)
+{
+    return ParallelFor(meshes, threads, [&](std::size_t m) {
+        std::vector<A>* first = nullptr;
+        std::vector<B>* second = nullptr;
+        out(m, first, second);
+        std::size_t total = 0;
+        for (auto& block : blocks)
+            total += layers > 0 ? block[m].ends[static_cast<std::size_t>(layers - 1)] : 0;
+        first->reserve(first->size() + total);
+        second->reserve(second->size() + total);
+        for (int k = 0; k < layers; ++k)
+            for (auto& block : blocks) {
+                const MeshPart<A, B>& part = block[m];
+                const std::size_t begin = k > 0 ? part.ends[static_cast<std::size_t>(k - 1)] : 0;
+                const std::size_t end = part.ends[static_cast<std::size_t>(k)];
+                first->insert(first->end(), part.first.begin() + static_cast<std::ptrdiff_t>(begin),
+                              part.first.begin() + static_cast<std::ptrdiff_t>(end));
+                second->insert(second->end(), part.second.begin() + static_cast<std::ptrdiff_t>(begin),
+                               part.second.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+        for (auto& block : blocks)
+            block[m] = MeshPart<A, B>{};
+    });
+}
+
 // Rows [first, last) of block b of `blocks` over `rows` rows.
 inline void BlockRows(int b, int blocks, int rows, int& first, int& last)
 {
@@ -158,26 +236,16 @@ inline void BlockRows(int b, int blocks, int rows, int& first, int& last)
     last = static_cast<int>(static_cast<std::int64_t>(rows) * (b + 1) / blocks);
 }
 
-template <class T>
-void AppendAndClear(std::vector<T>& to, std::vector<T>& from)
-{
-    to.insert(to.end(), from.begin(), from.end());
-    from.clear();
-}
-
 // ---- slices ----------------------------------------------------------------
 
-struct SliceBlock {
-    std::vector<std::vector<SliceVertex>> vertices; // per plane
-    std::vector<std::vector<std::uint32_t>> colors;
-};
+using SlicePart = MeshPart<SliceVertex, std::uint32_t>;
 
 class SliceRows {
 public:
     SliceRows(const VoxelModel& model, const std::vector<IndexPlane>& planes) : m_model(model), m_planes(planes) {}
 
     // The cubes of row (j, k) for every plane into `out`.
-    void Row(int j, int k, SliceBlock& out) const
+    void Row(int j, int k, std::vector<SlicePart>& out) const
     {
         const int nx = m_model.nx;
         const CubeSpan y = SpanOf(j, m_model.ny), z = SpanOf(k, m_model.nz);
@@ -187,7 +255,7 @@ public:
             if (!CubeRange(plane, y.lo, z.lo, nx, first, last))
                 continue;
             for (int i = first; i <= last; ++i)
-                Cube(plane, CubeCorners(SpanOf(i, nx), y, z), out.vertices[m], out.colors[m]);
+                Cube(plane, CubeCorners(SpanOf(i, nx), y, z), out[m].first, out[m].second);
         }
     }
 
@@ -271,16 +339,13 @@ private:
 
 // ---- isosurfaces -----------------------------------------------------------
 
-struct IsoBlock {
-    std::vector<std::vector<CVector3f>> positions; // per value
-    std::vector<std::vector<CVector3f>> normals;
-};
+using IsoPart = MeshPart<CVector3f, CVector3f>; // positions, normals
 
 class IsoRows {
 public:
     IsoRows(const VoxelModel& model, const std::vector<double>& values) : m_model(model), m_values(values) {}
 
-    void Row(int j, int k, IsoBlock& out) const
+    void Row(int j, int k, std::vector<IsoPart>& out) const
     {
         const VoxelModel& m = m_model;
         const int nx = m.nx;
@@ -310,7 +375,7 @@ public:
                 // All corners outside, or all inside: no crossing.
                 if (!(v >= lo && v < hi))
                     continue;
-                Cube(CubeCorners(SpanOf(i, nx), y, z), f, v, out.positions[n], out.normals[n]);
+                Cube(CubeCorners(SpanOf(i, nx), y, z), f, v, out[n].first, out[n].second);
             }
         }
     }
@@ -420,29 +485,37 @@ bool CTangent3DAlg::ComputeSlices(const VoxelModel* model, const std::vector<Ind
     }
     const bool held = ValuesHeld(*model);
     const int blocks = held ? workerCount(model->ny) : 1;
-    std::vector<SliceBlock> buffers(static_cast<std::size_t>(blocks));
-    for (SliceBlock& block : buffers) {
-        block.vertices.resize(planes.size());
-        block.colors.resize(planes.size());
-    }
+    BlockParts<SliceVertex, std::uint32_t> parts(static_cast<std::size_t>(blocks));
+    for (auto& block : parts)
+        block.resize(planes.size());
     const SliceRows rows(*model, planes);
     const auto work = [&](int b, int k) {
-        if (!held)
-            return;
-        int first = 0, last = 0;
-        BlockRows(b, blocks, model->ny, first, last);
-        for (int j = first; j < last; ++j)
-            rows.Row(j, k, buffers[static_cast<std::size_t>(b)]);
+        std::vector<SlicePart>& out = parts[static_cast<std::size_t>(b)];
+        if (held) {
+            int first = 0, last = 0;
+            BlockRows(b, blocks, model->ny, first, last);
+            for (int j = first; j < last; ++j)
+                rows.Row(j, k, out);
+        }
+        EndLayer(out);
     };
-    const auto merge = [&](int) {
-        for (std::size_t m = 0; m < planes.size(); ++m)
-            for (SliceBlock& block : buffers) {
-                AppendAndClear(m_sliceMeshes[m].vertices, block.vertices[m]);
-                AppendAndClear(m_sliceMeshes[m].colors, block.colors[m]);
-            }
-    };
-    if (RunLayers(blocks, std::max(0, model->nz), work, merge) == LayerRun::Done)
+    int layers = 0;
+    const LayerRun run = RunLayers(blocks, std::max(0, model->nz), work, layers);
+    const bool whole = Assemble<SliceVertex, std::uint32_t>(
+        parts, planes.size(), layers, blocks,
+        [this](std::size_t m, std::vector<SliceVertex>*& first, std::vector<std::uint32_t>*& second) {
+            first = &m_sliceMeshes[m].vertices;
+            second = &m_sliceMeshes[m].colors;
+        });
+    if (run == LayerRun::Done && whole)
         return true;
+    if (!whole) {
+        // Out of memory while copying: no partial mesh passes for a whole one.
+        for (SliceMesh& mesh : m_sliceMeshes) {
+            mesh.vertices.clear();
+            mesh.colors.clear();
+        }
+    }
     zr::model::EndGlobalProgress();
     return false;
 }
@@ -457,29 +530,36 @@ bool CTangent3DAlg::ComputeIsosurface(const VoxelModel* model, const std::vector
         m_isoMeshes[n].color = n < colors.size() ? colors[n] : 0u;
     const bool held = ValuesHeld(*model);
     const int blocks = held ? workerCount(model->ny) : 1;
-    std::vector<IsoBlock> buffers(static_cast<std::size_t>(blocks));
-    for (IsoBlock& block : buffers) {
-        block.positions.resize(values.size());
-        block.normals.resize(values.size());
-    }
+    BlockParts<CVector3f, CVector3f> parts(static_cast<std::size_t>(blocks));
+    for (auto& block : parts)
+        block.resize(values.size());
     const IsoRows rows(*model, values);
     const auto work = [&](int b, int k) {
-        if (!held)
-            return;
-        int first = 0, last = 0;
-        BlockRows(b, blocks, model->ny, first, last);
-        for (int j = first; j < last; ++j)
-            rows.Row(j, k, buffers[static_cast<std::size_t>(b)]);
+        std::vector<IsoPart>& out = parts[static_cast<std::size_t>(b)];
+        if (held) {
+            int first = 0, last = 0;
+            BlockRows(b, blocks, model->ny, first, last);
+            for (int j = first; j < last; ++j)
+                rows.Row(j, k, out);
+        }
+        EndLayer(out);
     };
-    const auto merge = [&](int) {
-        for (std::size_t n = 0; n < values.size(); ++n)
-            for (IsoBlock& block : buffers) {
-                AppendAndClear(m_isoMeshes[n].positions, block.positions[n]);
-                AppendAndClear(m_isoMeshes[n].normals, block.normals[n]);
-            }
-    };
-    if (RunLayers(blocks, std::max(0, model->nz), work, merge) == LayerRun::Done)
+    int layers = 0;
+    const LayerRun run = RunLayers(blocks, std::max(0, model->nz), work, layers);
+    const bool whole = Assemble<CVector3f, CVector3f>(
+        parts, values.size(), layers, blocks,
+        [this](std::size_t n, std::vector<CVector3f>*& first, std::vector<CVector3f>*& second) {
+            first = &m_isoMeshes[n].positions;
+            second = &m_isoMeshes[n].normals;
+        });
+    if (run == LayerRun::Done && whole)
         return true;
+    if (!whole) {
+        for (IsoSurfaceMesh& mesh : m_isoMeshes) {
+            mesh.positions.clear();
+            mesh.normals.clear();
+        }
+    }
     zr::model::EndGlobalProgress();
     return false;
 }

@@ -118,7 +118,8 @@ public:
     // triangles follow the cells in order, those of one cube in the table's
     // row order with their vertices in the table's order. Each layer of
     // cells runs on the workers, each taking a contiguous block of rows
-    // into buffers of its own, merged in block order after the layer.
+    // into buffers of its own; the meshes are put together layer by layer,
+    // block by block, which is the order of the cells.
     // False when the model is null (nothing changed) or on a cancel.
     bool ComputeIsosurface(const VoxelModel* model, const std::vector<double>& values,
                            const std::vector<std::uint32_t>& colors);
