@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "libs/linedb/ZrChannel.h"
@@ -149,36 +151,49 @@ QString PythonProgram()
 
 namespace {
 
-bool LineToolsBenchPeersPresent()
+// The modules every Python peer imports; a benchmark may ask for more.
+const char kBasePeerModules[] = "numpy, pandas, scipy, shapely";
+
+bool LineToolsBenchPeersPresent(const QString& modules)
 {
     QProcess probe;
-    probe.start(PythonProgram(), {QStringLiteral("-c"), QStringLiteral("import numpy, pandas, scipy, shapely")});
+    probe.start(PythonProgram(), {QStringLiteral("-c"), QStringLiteral("import ") + modules});
     return probe.waitForFinished(120000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
-bool LineToolsBenchEnsurePeers()
+bool LineToolsBenchEnsurePeers(const QString& modules)
 {
-    static int state = -1; // -1 unknown, 0 missing, 1 present
-    if (state >= 0)
-        return state == 1;
-    if (!LineToolsBenchPeersPresent()) {
+    static std::map<QString, bool> known; // per module list asked for
+    const auto found = known.find(modules);
+    if (found != known.end())
+        return found->second;
+    if (!LineToolsBenchPeersPresent(modules)) {
         std::fprintf(stderr, "installing the Python peers (scripts/install-bench-deps)\n");
         QProcess install;
         install.setProcessChannelMode(QProcess::ForwardedChannels);
         install.start(QStringLiteral(ZR_SOURCE_DIR "/scripts/install-bench-deps"), {});
         install.waitForFinished(-1);
     }
-    state = LineToolsBenchPeersPresent() ? 1 : 0;
-    if (state == 0)
-        std::fprintf(stderr, "the Python peers are missing; their comparisons are skipped\n");
-    return state == 1;
+    const bool present = LineToolsBenchPeersPresent(modules);
+    known[modules] = present;
+    if (!present)
+        std::fprintf(stderr, "the Python peers (%s) are missing; their comparisons are skipped\n", qPrintable(modules));
+    return present;
 }
 
 } // namespace
 
 double RunPythonSeconds(const QString& script)
 {
-    if (!LineToolsBenchEnsurePeers())
+    return RunPythonSeconds(script, QStringList());
+}
+
+double RunPythonSeconds(const QString& script, const QStringList& modules)
+{
+    QString imports = QString::fromLatin1(kBasePeerModules);
+    for (const QString& module : modules)
+        imports += QStringLiteral(", ") + module;
+    if (!LineToolsBenchEnsurePeers(imports))
         return -1.0;
     QProcess python;
     python.start(PythonProgram(), {QStringLiteral("-c"), script});

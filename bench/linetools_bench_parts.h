@@ -3,6 +3,7 @@
 // programs. Each comparison returns our seconds over the peer's (below 1 means
 // we are faster), or -1 when the part is missing or could not run.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -34,5 +35,8 @@ std::unique_ptr<ZrDataBase> MakeLineToolsDatabase(const LineToolsBenchData& data
 // prints "seconds=<float>" as its last line, timed inside Python after
 // loading; returns those seconds, or -1 when it failed.
 double RunPythonSeconds(const QString& script);
+// The same for a peer that also imports `modules` (such as "skimage"): the
+// check before the run asks for them as well.
+double RunPythonSeconds(const QString& script, const QStringList& modules);
 // The Python that has Debian's packages (a pyenv shim earlier on PATH would not).
 QString PythonProgram();
