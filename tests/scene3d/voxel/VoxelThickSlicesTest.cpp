@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+namespace thickslices_test {
 namespace {
 
 using namespace zr::scene3d::voxel;
@@ -396,3 +397,4 @@ TEST(VoxelThickSlicesTest, ReliefHangsTheSlabFromTheSurface)
 }
 
 } // namespace
+} // namespace thickslices_test
