@@ -61,6 +61,11 @@ struct VoxelSlab {
     double xStart = 0, xEnd = 0, yStart = 0, yEnd = 0, zStart = 0, zEnd = 0;
 };
 
+// Vertices of the three face lists.
+struct VoxelFaceCounts {
+    std::size_t z = 0, y = 0, x = 0;
+};
+
 enum class VoxelReadResult { Ok, NotFound, NotVoxel, Damaged, Cancelled };
 
 class VoxelModel {
@@ -219,6 +224,9 @@ public:
     bool ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std::vector<VoxelFaceVertex>& zFaces,
                             std::vector<VoxelFaceVertex>& yFaces, std::vector<VoxelFaceVertex>& xFaces, int step,
                             int stepCount) const;
+    // The vertices ExtractThickSlices appends for a slab, list by list, so
+    // that a series reserves its lists once (no progress, no cancel).
+    VoxelFaceCounts CountThickSliceVertices(const VoxelSlab& slab) const;
 
 private:
     double indexToCoord(double index, int n, double origin, double size, const std::vector<double>& nodes) const;

@@ -90,46 +90,24 @@ double Fraction(double base, double span, int k, int count)
     return count > 1 ? base + span * k / (count - 1) : base;
 }
 
-} // namespace
-
-bool VoxelModel::ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std::vector<VoxelFaceVertex>& zFaces,
-                                    std::vector<VoxelFaceVertex>& yFaces, std::vector<VoxelFaceVertex>& xFaces,
-                                    int step, int stepCount) const
+// The flags of a slab's cells (valid cells with their six faces), less the
+// faces two valid cells of the slab share; `report(f)` after each layer or
+// row of the passes, false to stop.
+template <typename Report>
+bool SlabFlags(const VoxelModel& m, const AxisCut& cx, const AxisCut& cy, const AxisCut& cz,
+               std::vector<std::uint8_t>& flags, Report report)
 {
-    const std::size_t cells = CellCount();
-    if (cells == 0 || Values.size() != cells)
-        return true;
-    for (double end : {slab.xStart, slab.xEnd, slab.yStart, slab.yEnd, slab.zStart, slab.zEnd})
-        if (std::isnan(end))
-            return true;
-    if (stepCount < 1)
-        stepCount = 1;
-
-    const AxisCut cx = CutAxis(slab.xStart, slab.xEnd, nx);
-    const AxisCut cy = CutAxis(slab.yStart, slab.yEnd, ny);
-    const AxisCut cz = CutAxis(slab.zStart, slab.zEnd, nz);
-    if (cx.lines.empty() || cy.lines.empty() || cz.lines.empty())
-        return true;
     const int lx = cx.Count(), ly = cy.Count(), lz = cz.Count();
     const std::size_t row = static_cast<std::size_t>(lx);
     const std::size_t layer = row * static_cast<std::size_t>(ly);
-
-    const auto report = [step, stepCount](double f) {
-        const qint64 position = static_cast<qint64>(step + f / stepCount);
-        if (zr::model::StepGlobalProgress(position, stepCount))
-            return true;
-        zr::model::EndGlobalProgress();
-        return false;
-    };
-
-    // Flags of the slab's cells: every valid cell with its six faces.
-    std::vector<std::uint8_t> flags(layer * static_cast<std::size_t>(lz), 0);
     const auto at = [row, layer](int i, int j, int k) {
         return static_cast<std::size_t>(k) * layer + static_cast<std::size_t>(j) * row + static_cast<std::size_t>(i);
     };
+    // Flags of the slab's cells: every valid cell with its six faces.
+    flags.assign(layer * static_cast<std::size_t>(lz), 0);
     for (int k = 0; k < lz; ++k)
         for (int j = 0; j < ly; ++j) {
-            const double* v = Values.data() + Index(cx.first, cy.first + j, cz.first + k);
+            const double* v = m.Values.data() + m.Index(cx.first, cy.first + j, cz.first + k);
             std::uint8_t* f = flags.data() + at(0, j, k);
             for (int i = 0; i < lx; ++i)
                 f[i] = v[i] != kVoxelNull ? kFaceAll : 0;
@@ -175,6 +153,95 @@ bool VoxelModel::ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std
             return false;
     }
 
+    return true;
+}
+
+// Four vertices per face bit of the slab's cells: x, y and z lists.
+template <typename Report>
+bool CountFaces(const std::vector<std::uint8_t>& flags, std::size_t layer, int lz, std::size_t count[3], Report report)
+{
+    for (int k = 0; k < lz; ++k) {
+        const std::uint8_t* f = flags.data() + static_cast<std::size_t>(k) * layer;
+        std::size_t cx = 0, cy = 0, cz = 0;
+        for (std::size_t c = 0; c < layer; ++c) {
+            const unsigned b = f[c];
+            cx += (b & 1u) + ((b >> 1) & 1u);
+            cy += ((b >> 2) & 1u) + ((b >> 3) & 1u);
+            cz += ((b >> 4) & 1u) + ((b >> 5) & 1u);
+        }
+        count[0] += 4 * cx;
+        count[1] += 4 * cy;
+        count[2] += 4 * cz;
+        if (!report(Fraction(0.3, 0.05, k, lz)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+VoxelFaceCounts VoxelModel::CountThickSliceVertices(const VoxelSlab& slab) const
+{
+    VoxelFaceCounts counts;
+    const std::size_t cells = CellCount();
+    if (cells == 0 || Values.size() != cells)
+        return counts;
+    for (double end : {slab.xStart, slab.xEnd, slab.yStart, slab.yEnd, slab.zStart, slab.zEnd})
+        if (std::isnan(end))
+            return counts;
+    const AxisCut cx = CutAxis(slab.xStart, slab.xEnd, nx);
+    const AxisCut cy = CutAxis(slab.yStart, slab.yEnd, ny);
+    const AxisCut cz = CutAxis(slab.zStart, slab.zEnd, nz);
+    if (cx.lines.empty() || cy.lines.empty() || cz.lines.empty())
+        return counts;
+    std::vector<std::uint8_t> flags;
+    const auto go = [](double) { return true; };
+    SlabFlags(*this, cx, cy, cz, flags, go);
+    std::size_t count[3] = {0, 0, 0};
+    CountFaces(flags, static_cast<std::size_t>(cx.Count()) * static_cast<std::size_t>(cy.Count()), cz.Count(), count, go);
+    counts.x = count[0];
+    counts.y = count[1];
+    counts.z = count[2];
+    return counts;
+}
+
+bool VoxelModel::ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std::vector<VoxelFaceVertex>& zFaces,
+                                    std::vector<VoxelFaceVertex>& yFaces, std::vector<VoxelFaceVertex>& xFaces,
+                                    int step, int stepCount) const
+{
+    const std::size_t cells = CellCount();
+    if (cells == 0 || Values.size() != cells)
+        return true;
+    for (double end : {slab.xStart, slab.xEnd, slab.yStart, slab.yEnd, slab.zStart, slab.zEnd})
+        if (std::isnan(end))
+            return true;
+    if (stepCount < 1)
+        stepCount = 1;
+
+    const AxisCut cx = CutAxis(slab.xStart, slab.xEnd, nx);
+    const AxisCut cy = CutAxis(slab.yStart, slab.yEnd, ny);
+    const AxisCut cz = CutAxis(slab.zStart, slab.zEnd, nz);
+    if (cx.lines.empty() || cy.lines.empty() || cz.lines.empty())
+        return true;
+    const int lx = cx.Count(), ly = cy.Count(), lz = cz.Count();
+    const std::size_t row = static_cast<std::size_t>(lx);
+    const std::size_t layer = row * static_cast<std::size_t>(ly);
+
+    const auto report = [step, stepCount](double f) {
+        const qint64 position = static_cast<qint64>(step + f / stepCount);
+        if (zr::model::StepGlobalProgress(position, stepCount))
+            return true;
+        zr::model::EndGlobalProgress();
+        return false;
+    };
+
+    std::vector<std::uint8_t> flags;
+    if (!SlabFlags(*this, cx, cy, cz, flags, report))
+        return false;
+    const auto at = [row, layer](int i, int j, int k) {
+        return static_cast<std::size_t>(k) * layer + static_cast<std::size_t>(j) * row + static_cast<std::size_t>(i);
+    };
+
     // The clip-surface marks of the slab's cells: the outermost kept cell
     // next to each surface, so that its z-face lands on the surface.
     const std::size_t columns = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
@@ -212,17 +279,8 @@ bool VoxelModel::ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std
 
     // Counts, for one reservation per list.
     std::size_t count[3] = {0, 0, 0};
-    for (int k = 0; k < lz; ++k) {
-        const std::uint8_t* f = flags.data() + at(0, 0, k);
-        for (std::size_t c = 0; c < layer; ++c) {
-            const unsigned b = f[c];
-            count[0] += (b & 1u) + ((b >> 1) & 1u);
-            count[1] += ((b >> 2) & 1u) + ((b >> 3) & 1u);
-            count[2] += ((b >> 4) & 1u) + ((b >> 5) & 1u);
-        }
-        if (!report(Fraction(0.3, 0.05, k, lz)))
-            return false;
-    }
+    if (!CountFaces(flags, layer, lz, count, report))
+        return false;
 
     // What every vertex of a column corner shares: its position and the
     // surfaces above it.
@@ -262,7 +320,7 @@ bool VoxelModel::ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std
     const std::size_t oldSize[3] = {xFaces.size(), yFaces.size(), zFaces.size()};
     std::vector<VoxelFaceVertex>* const out[3] = {&xFaces, &yFaces, &zFaces};
     for (int axis = 0; axis < 3; ++axis)
-        MakeRoom(*out[axis], 4 * count[axis]);
+        MakeRoom(*out[axis], count[axis]);
 
     const ClassCoordinates coord(ClassColors, ClassBreaks);
     for (int k = 0; k < lz; ++k) {

@@ -15,10 +15,15 @@
 
 #include <GL/gl.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -133,6 +138,44 @@ bool AddSeries(const ThickSliceSeries& s, bool down, double low, double high, To
 } // namespace
 } // namespace thickslice
 
+namespace thickslice {
+namespace {
+// Hundreds of megabytes of faces are written once, front to back: asking
+// for large pages saves most of the page faults of the first touch.
+void AdviseLargePages(void* start, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLarge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+} // namespace
+} // namespace thickslice
+
+void ReserveForSlabs(const VoxelModel& model, const std::vector<VoxelSlab>& slabs, std::vector<VoxelFaceVertex>& z,
+                     std::vector<VoxelFaceVertex>& y, std::vector<VoxelFaceVertex>& x)
+{
+    // Counted first, the lists are reserved once: growing them slab by slab
+    // would copy hundreds of megabytes for a large model.
+    VoxelFaceCounts total;
+    for (const VoxelSlab& slab : slabs) {
+        const VoxelFaceCounts c = model.CountThickSliceVertices(slab);
+        total.z += c.z;
+        total.y += c.y;
+        total.x += c.x;
+    }
+    for (auto [list, add] : {std::pair{&z, total.z}, std::pair{&y, total.y}, std::pair{&x, total.x}}) {
+        list->reserve(list->size() + add);
+        thickslice::AdviseLargePages(list->data() + list->size(), add * sizeof(VoxelFaceVertex));
+    }
+}
+
 C3DThickTangentPlane::C3DThickTangentPlane() : C3DLayer(layer3d::kThickSlice) {}
 
 C3DThickTangentPlane::~C3DThickTangentPlane() { ReleaseGl(); }
@@ -209,6 +252,7 @@ int C3DThickTangentPlane::CreateFromModel(VoxelModel& model)
         return 0;
     // The new faces are made apart: the layer keeps its own until all are done.
     std::vector<VoxelFaceVertex> z, y, x;
+    ReserveForSlabs(model, slabs, z, y, x);
     const int n = static_cast<int>(slabs.size());
     for (int i = 0; i < n; ++i) {
         if (!model.ExtractThickSlices(slabs[static_cast<std::size_t>(i)], Smoothing != 0, z, y, x, i, n))

@@ -100,6 +100,10 @@ private:
     unsigned m_buffer = 0;
 };
 
+// Reserves room in the three lists for the faces of all `slabs`.
+void ReserveForSlabs(const VoxelModel& model, const std::vector<VoxelSlab>& slabs, std::vector<VoxelFaceVertex>& z,
+                     std::vector<VoxelFaceVertex>& y, std::vector<VoxelFaceVertex>& x);
+
 // The layer factory's entry for code 12; calling it again changes nothing.
 void RegisterThickSlice3DLayer();
 

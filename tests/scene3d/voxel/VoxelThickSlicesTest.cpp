@@ -379,6 +379,10 @@ TEST(VoxelThickSlicesTest, SameFacesAsAWalkOverTheWholeGridOnRandomSlabs)
                 EXPECT_TRUE(SameBits(got.x, expected.x));
                 EXPECT_TRUE(SameBits(got.y, expected.y));
                 EXPECT_TRUE(SameBits(got.z, expected.z));
+                const VoxelFaceCounts counts = m.CountThickSliceVertices(slab);
+                EXPECT_EQ(counts.x, got.x.size());
+                EXPECT_EQ(counts.y, got.y.size());
+                EXPECT_EQ(counts.z, got.z.size());
             }
         }
     }
