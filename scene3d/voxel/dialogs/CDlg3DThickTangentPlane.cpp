@@ -30,6 +30,7 @@
 #include <QStandardItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
