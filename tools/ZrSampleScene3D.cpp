@@ -10,6 +10,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleGeologyMap.h"
@@ -161,6 +162,37 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
             return false;
         }
         scene.AddLayer(std::move(body));
+    }
+    {
+        // Thick slices of the soundings' voxel: three slabs across X and two
+        // across Y, each a quarter of its spacing thick.
+        auto slices = std::make_unique<scene3d::voxel::C3DThickTangentPlane>();
+        slices->SetName(QStringLiteral("ThickSlices_soundings"));
+        slices->VoxelPath = soundings.VoxelPath;
+        slices->RenderMethod = soundings.RenderMethod;
+        slices->ColorPath = soundings.ColorPath;
+        slices->Smoothing = soundings.Smoothing;
+        slices->ClassColors = soundings.ClassColors;
+        slices->ClassBreaks = soundings.ClassBreaks;
+        slices->zBase = terrain.zBase;
+        slices->zScale = terrain.zScale;
+        const auto series = [](double origin, double extent, int count) {
+            scene3d::voxel::ThickSliceSeries s;
+            s.Enabled = 1;
+            s.Step = extent / count;
+            s.Start = origin + s.Step / 2;
+            s.End = origin + extent;
+            s.Thickness = s.Step / 4;
+            return s;
+        };
+        slices->XSeries = series(soundings.x0, soundings.nx * soundings.dx, 3);
+        slices->YSeries = series(soundings.y0, soundings.ny * soundings.dy, 2);
+        if (!slices->CreateFromFile()) {
+            error = slices->LastError().isEmpty() ? QStringLiteral("cannot build the thick slices of %1").arg(slices->VoxelPath)
+                                                  : slices->LastError();
+            return false;
+        }
+        scene.AddLayer(std::move(slices));
     }
     // The drill holes into the soundings' conductive body, with their logs
     // and assays.

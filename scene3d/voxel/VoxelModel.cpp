@@ -99,14 +99,28 @@ double VoxelModel::InterpolateAt(double p, double q, double r) const
     const double fx = p - std::floor(p), fy = q - std::floor(q), fz = r - std::floor(r);
     double corner[2][2][2];
     bool allValid = true;
-    for (int c = 0; c < 2; ++c)
-        for (int b = 0; b < 2; ++b)
-            for (int a = 0; a < 2; ++a) {
-                const double v = GetValue(i + a, j + b, k + c);
-                corner[c][b][a] = v;
-                if (v == kVoxelNull)
-                    allValid = false;
+    if (i >= 0 && i + 1 < nx && j >= 0 && j + 1 < ny && k >= 0 && k + 1 < nz && Values.size() == CellCount()) {
+        // The eight cells inside the grid: read straight from the rows (the
+        // faces of thick slices ask for millions of points).
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 2; ++b) {
+                const double* row = Values.data() + Index(i, j + b, k + c);
+                for (int a = 0; a < 2; ++a) {
+                    corner[c][b][a] = row[a];
+                    if (row[a] == kVoxelNull)
+                        allValid = false;
+                }
             }
+    } else {
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 2; ++b)
+                for (int a = 0; a < 2; ++a) {
+                    const double v = GetValue(i + a, j + b, k + c);
+                    corner[c][b][a] = v;
+                    if (v == kVoxelNull)
+                        allValid = false;
+                }
+    }
     if (allValid) {
         const double wx[2] = {1.0 - fx, fx}, wy[2] = {1.0 - fy, fy}, wz[2] = {1.0 - fz, fz};
         double sum = 0.0;

@@ -54,6 +54,18 @@ struct VoxelFaceVertex {
     float x, y, z, t;
 };
 
+// A box of cells cut out of a model, each end a fractional cell index (a
+// full axis is 0 to n). The cells it touches are drawn; its outermost faces
+// stand at the ends themselves, inside the cells they cut.
+struct VoxelSlab {
+    double xStart = 0, xEnd = 0, yStart = 0, yEnd = 0, zStart = 0, zEnd = 0;
+};
+
+// Vertices of the three face lists.
+struct VoxelFaceCounts {
+    std::size_t z = 0, y = 0, x = 0;
+};
+
 enum class VoxelReadResult { Ok, NotFound, NotVoxel, Damaged, Cancelled };
 
 class VoxelModel {
@@ -198,6 +210,23 @@ public:
     // wrong size: false and nothing touched.
     bool ExtractBoundaryFaces(VoxelFaceFlags& flags, bool smoothing, std::vector<VoxelFaceVertex>& zf,
                               std::vector<VoxelFaceVertex>& yf, std::vector<VoxelFaceVertex>& xf) const;
+
+    // ---- thick slices ----------------------------------------------------
+    // The skin of the valid cells of one slab (valid: not the null value),
+    // appended to the three lists (z-faces, y-faces, x-faces; a whole series
+    // of slabs gathers in one set of lists). The slab's outer faces lie at
+    // its fractional ends; faces are bent to the clip or relief surfaces as
+    // the skin is, and coloured through the model's classes from the cell's
+    // value or, with `interpolate`, from InterpolateAt at each vertex. Only
+    // the slab's own cells are visited. Steps the global progress as slab
+    // `step` of `stepCount`; false when the user cancelled (the progress is
+    // then ended and the lists are as they were).
+    bool ExtractThickSlices(const VoxelSlab& slab, bool interpolate, std::vector<VoxelFaceVertex>& zFaces,
+                            std::vector<VoxelFaceVertex>& yFaces, std::vector<VoxelFaceVertex>& xFaces, int step,
+                            int stepCount) const;
+    // The vertices ExtractThickSlices appends for a slab, list by list, so
+    // that a series reserves its lists once (no progress, no cancel).
+    VoxelFaceCounts CountThickSliceVertices(const VoxelSlab& slab) const;
 
 private:
     double indexToCoord(double index, int n, double origin, double size, const std::vector<double>& nodes) const;

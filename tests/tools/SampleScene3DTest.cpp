@@ -24,6 +24,7 @@
 #include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tools/ZrSampleDrillholes.h"
@@ -164,6 +165,14 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_FALSE(conductor->ZFaces.empty());
     EXPECT_EQ(conductor->ClassColors, soundings->ClassColors);
     EXPECT_EQ(conductor->zBase, soundings->zBase);
+    // Slabs across it: three along X, two along Y.
+    auto* slabs =
+        dynamic_cast<zr::scene3d::voxel::C3DThickTangentPlane*>(scene->FindLayer(QStringLiteral("ThickSlices_soundings")));
+    ASSERT_NE(slabs, nullptr);
+    EXPECT_EQ(slabs->XSeries.Enabled, 1);
+    EXPECT_EQ(slabs->YSeries.Enabled, 1);
+    EXPECT_FALSE(slabs->ZFaces.empty());
+    EXPECT_EQ(slabs->zBase, soundings->zBase);
 
     // The survey's lines at their recorded heights, named at both ends, and
     // the field at a few stations, placed vertically as the terrain is.

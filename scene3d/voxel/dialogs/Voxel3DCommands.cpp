@@ -23,6 +23,7 @@
 #include "scene3d/voxel/dialogs/CDlgVoxelInfo.h"
 #include "scene3d/voxel/dialogs/CDlgVoxelInterpolation.h"
 #include "scene3d/voxel/dialogs/ChairCommands.h"
+#include "scene3d/voxel/dialogs/ThickSliceCommands.h"
 #include "scene3d/voxel/dialogs/ThresholdCommands.h"
 #include "scene3d/voxel/dialogs/VoxelCuttingCommands.h"
 #include "scene3d/voxel/dialogs/VoxelLayerPlacement.h"
@@ -73,6 +74,7 @@ void InstallVoxel3DTools()
     InstallThreshold3DTools();
     InstallChairClipping3DTools();
     InstallVoxelCutting3DTools();
+    InstallThickSlice3DTools();
     C3DDoc::SetLayerDialogRunner(kCmdLoad3DVoxel, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DLoadVoxelDialog(parent, scene, nullptr);
     });

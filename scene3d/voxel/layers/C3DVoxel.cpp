@@ -1,5 +1,6 @@
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "scene3d/voxel/layers/C3DChairClipping.h"
+#include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 
 #include "libs/linedb/ProcessTools.h"
@@ -691,6 +692,7 @@ void RegisterVoxel3DLayers()
     Zr3DBase::RegisterLayerType(layer3d::kVoxel, [](int) { return std::make_unique<C3DVoxel>(); });
     RegisterThreshold3DLayer();
     RegisterChairClipping3DLayer();
+    RegisterThickSlice3DLayer();
 }
 
 } // namespace zr::scene3d::voxel
