@@ -10,6 +10,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -193,6 +194,23 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
             return false;
         }
         scene.AddLayer(std::move(slices));
+    }
+    {
+        // The conductor's skin as a smooth surface: the 20 ohm-m isosurface
+        // of the soundings' voxel, in red.
+        auto shell = std::make_unique<scene3d::voxel::C3DIsosurface>();
+        shell->SetName(QStringLiteral("Isosurface_soundings"));
+        shell->VoxelPath = soundings.VoxelPath;
+        shell->Values = {std::max(20.0, soundings.Min)};
+        shell->Colors = {0x0000FFu};
+        shell->zBase = terrain.zBase;
+        shell->zScale = terrain.zScale;
+        if (!shell->CreateFromFile()) {
+            error = shell->LastError().isEmpty() ? QStringLiteral("cannot build the isosurface of %1").arg(shell->VoxelPath)
+                                                 : shell->LastError();
+            return false;
+        }
+        scene.AddLayer(std::move(shell));
     }
     // The drill holes into the soundings' conductive body, with their logs
     // and assays.

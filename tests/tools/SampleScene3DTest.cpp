@@ -24,6 +24,7 @@
 #include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -173,6 +174,12 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_EQ(slabs->YSeries.Enabled, 1);
     EXPECT_FALSE(slabs->ZFaces.empty());
     EXPECT_EQ(slabs->zBase, soundings->zBase);
+    // The conductor's 20 ohm-m isosurface.
+    auto* shell = dynamic_cast<zr::scene3d::voxel::C3DIsosurface*>(scene->FindLayer(QStringLiteral("Isosurface_soundings")));
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->Meshes.size(), 1u);
+    EXPECT_FALSE(shell->Meshes[0].positions.empty());
+    EXPECT_EQ(shell->Meshes[0].positions.size() % 3, 0u);
 
     // The survey's lines at their recorded heights, named at both ends, and
     // the field at a few stations, placed vertically as the terrain is.

@@ -22,6 +22,7 @@
 #include "scene3d/voxel/dialogs/CDlg3DVoxelSurface.h"
 #include "scene3d/voxel/dialogs/CDlgVoxelInfo.h"
 #include "scene3d/voxel/dialogs/CDlgVoxelInterpolation.h"
+#include "scene3d/voxel/dialogs/IsosurfaceCommands.h"
 #include "scene3d/voxel/dialogs/ChairCommands.h"
 #include "scene3d/voxel/dialogs/ThickSliceCommands.h"
 #include "scene3d/voxel/dialogs/ThresholdCommands.h"
@@ -75,6 +76,7 @@ void InstallVoxel3DTools()
     InstallChairClipping3DTools();
     InstallVoxelCutting3DTools();
     InstallThickSlice3DTools();
+    InstallIsosurface3DTools();
     C3DDoc::SetLayerDialogRunner(kCmdLoad3DVoxel, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DLoadVoxelDialog(parent, scene, nullptr);
     });

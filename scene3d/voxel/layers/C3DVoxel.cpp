@@ -1,5 +1,6 @@
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "scene3d/voxel/layers/C3DChairClipping.h"
+#include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 
@@ -693,6 +694,7 @@ void RegisterVoxel3DLayers()
     RegisterThreshold3DLayer();
     RegisterChairClipping3DLayer();
     RegisterThickSlice3DLayer();
+    RegisterIsosurface3DLayer();
 }
 
 } // namespace zr::scene3d::voxel

@@ -153,7 +153,7 @@ private:
 };
 
 // The layer factory's entries for the voxel layers (code 3) and the bodies
-// cut from voxels (threshold 6, chair clipping 7, thick slices 12). Called once with the
+// cut from voxels (isosurfaces 4, threshold 6, chair clipping 7, thick slices 12). Called once with the
 // other layer kinds before any 3-D map is read; again changes nothing.
 void RegisterVoxel3DLayers();
 
