@@ -2,6 +2,8 @@
 
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZoralTools.h"
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
 #include "libs/raster/GridFile.h"
 #include "map/items/GridMatrix.h"
 #include "map/view/ZrPageDocument.h"
@@ -11,6 +13,7 @@
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
+#include "scene3d/voxel/layers/C3DLineTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -211,6 +214,34 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
             return false;
         }
         scene.AddLayer(std::move(shell));
+    }
+    // A curtain of the soundings' voxel under the first sounding line, from
+    // the database the voxel was interpolated from, placed as the voxel is.
+    {
+        ZrDataBase lines;
+        const QString linesPath = folder + QStringLiteral("soundings.zdb");
+        ZrLine* first = lines.ReadFile(linesPath) ? lines.GetLine(0) : nullptr;
+        if (!first) {
+            error = QStringLiteral("cannot read the sounding lines of %1").arg(linesPath);
+            return false;
+        }
+        auto curtain = std::make_unique<scene3d::voxel::C3DLineTangentPlane>();
+        curtain->SetName(QStringLiteral("slice along line _soundings"));
+        curtain->TakeSource(soundings);
+        curtain->SourcePath = linesPath;
+        curtain->XChannel = first->GetChannelIndex(QStringLiteral("X"));
+        curtain->YChannel = first->GetChannelIndex(QStringLiteral("Y"));
+        curtain->LineSelect = scene3d::voxel::kLineSliceListedLines;
+        curtain->LineList = {0};
+        curtain->zBase = terrain.zBase;
+        curtain->zScale = terrain.zScale;
+        if (!curtain->CreateFromFile(lines)) {
+            error = curtain->LastError().isEmpty()
+                        ? QStringLiteral("cannot build the curtain of %1").arg(curtain->VoxelPath)
+                        : curtain->LastError();
+            return false;
+        }
+        scene.AddLayer(std::move(curtain));
     }
     // The drill holes into the soundings' conductive body, with their logs
     // and assays.

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/project/ZrProjectFile.h"
 #include "libs/linedb/ProcessTools.h"
+#include "tests/database/ToolTestSupport.h"
 #include "libs/raster/GridFile.h"
 #include "platform/archive/CArchive.h"
 #include "scene3d/core/C3DMapFile.h"
@@ -25,6 +26,7 @@
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
+#include "scene3d/voxel/layers/C3DLineTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -52,6 +54,8 @@ std::unique_ptr<zr::scene3d::Zr3DBase> ReadMap(const QString& path)
 {
     zr::scene3d::RegisterBuiltin3DLayers();
     zr::scene3d::drillholes::RegisterDrillHole3DLayers();
+    // Until the voxel kinds register it themselves.
+    zr::scene3d::voxel::RegisterLineSlice3DLayer();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     CArchive ar(&file, CArchive::load);
@@ -90,6 +94,9 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
         voxel.Values.push_back(5.0 + i);
     voxel.ComputeRange();
     ASSERT_TRUE(voxel.SaveFile(folder + QStringLiteral("soundings.zrvox")));
+    // The sounding lines the voxel was interpolated from: one line across it.
+    zrtooltest::Build(folder + QStringLiteral("soundings.zdb"), {QStringLiteral("X"), QStringLiteral("Y")},
+                      {{{500150, 500450, 500850}, {3500250, 3500250, 3500250}}});
     QString error;
     // The survey whose lines, stations and readings the map shows.
     ASSERT_TRUE(zr::WriteSampleSurvey(folder + QStringLiteral("MagSurvey.zdb"), error)) << error.toStdString();
@@ -180,6 +187,13 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     ASSERT_EQ(shell->Meshes.size(), 1u);
     EXPECT_FALSE(shell->Meshes[0].positions.empty());
     EXPECT_EQ(shell->Meshes[0].positions.size() % 3, 0u);
+
+    // A curtain under the first sounding line, placed as the voxel is.
+    auto* curtain = dynamic_cast<zr::scene3d::voxel::C3DLineTangentPlane*>(
+        scene->FindLayer(QStringLiteral("slice along line _soundings")));
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_FALSE(curtain->Strips.empty());
+    EXPECT_EQ(curtain->zBase, soundings->zBase);
 
     // The survey's lines at their recorded heights, named at both ends, and
     // the field at a few stations, placed vertically as the terrain is.
