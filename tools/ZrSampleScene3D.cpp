@@ -14,6 +14,7 @@
 #include "scene3d/layers/Layers3D.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
+#include "scene3d/voxel/layers/C3DTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -214,6 +216,30 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
             return false;
         }
         scene.AddLayer(std::move(shell));
+    }
+    {
+        // Two planes through the soundings' voxel: across X at its middle
+        // and across Z half-way down, coloured as the voxel is.
+        auto planes = std::make_unique<scene3d::voxel::C3DTangentPlane>();
+        planes->SetName(QStringLiteral("Slice_soundings"));
+        planes->TakeSource(soundings);
+        const double midX = soundings.x0 + soundings.nx * soundings.dx / 2;
+        const double midZ = soundings.z0 + soundings.nz * soundings.dz / 2;
+        // The families keep the strike and dip of their axis.
+        for (const auto& [axis, at] : {std::pair{0, midX}, std::pair{2, midZ}}) {
+            scene3d::voxel::SliceFamily& family = planes->Families[axis];
+            family.on = 1;
+            family.start = family.end = at;
+            family.step = 1;
+        }
+        planes->zBase = terrain.zBase;
+        planes->zScale = terrain.zScale;
+        if (!planes->CreateFromFile()) {
+            error = planes->LastError().isEmpty() ? QStringLiteral("cannot build the slices of %1").arg(planes->VoxelPath)
+                                                  : planes->LastError();
+            return false;
+        }
+        scene.AddLayer(std::move(planes));
     }
     // A curtain of the soundings' voxel under the first sounding line, from
     // the database the voxel was interpolated from, placed as the voxel is.

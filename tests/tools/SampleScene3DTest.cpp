@@ -27,6 +27,7 @@
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
+#include "scene3d/voxel/layers/C3DTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -187,6 +188,14 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     ASSERT_EQ(shell->Meshes.size(), 1u);
     EXPECT_FALSE(shell->Meshes[0].positions.empty());
     EXPECT_EQ(shell->Meshes[0].positions.size() % 3, 0u);
+    // An X and a Z plane through it.
+    auto* planes = dynamic_cast<zr::scene3d::voxel::C3DTangentPlane*>(scene->FindLayer(QStringLiteral("Slice_soundings")));
+    ASSERT_NE(planes, nullptr);
+    EXPECT_EQ(planes->Families[0].on, 1);
+    EXPECT_EQ(planes->Families[2].on, 1);
+    ASSERT_EQ(planes->Meshes.size(), 2u);
+    EXPECT_FALSE(planes->Meshes[0].vertices.empty());
+    EXPECT_FALSE(planes->Meshes[1].vertices.empty());
 
     // A curtain under the first sounding line, placed as the voxel is.
     auto* curtain = dynamic_cast<zr::scene3d::voxel::C3DLineTangentPlane*>(

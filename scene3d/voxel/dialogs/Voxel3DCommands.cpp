@@ -23,6 +23,8 @@
 #include "scene3d/voxel/dialogs/CDlgVoxelInfo.h"
 #include "scene3d/voxel/dialogs/CDlgVoxelInterpolation.h"
 #include "scene3d/voxel/dialogs/IsosurfaceCommands.h"
+#include "scene3d/voxel/dialogs/SliceAlongLineCommands.h"
+#include "scene3d/voxel/dialogs/SliceCommands.h"
 #include "scene3d/voxel/dialogs/ChairCommands.h"
 #include "scene3d/voxel/dialogs/ThickSliceCommands.h"
 #include "scene3d/voxel/dialogs/ThresholdCommands.h"
@@ -77,6 +79,8 @@ void InstallVoxel3DTools()
     InstallVoxelCutting3DTools();
     InstallThickSlice3DTools();
     InstallIsosurface3DTools();
+    InstallSlice3DTools();
+    InstallSliceAlongLine3DTools();
     C3DDoc::SetLayerDialogRunner(kCmdLoad3DVoxel, [](Zr3DBase& scene, QWidget* parent) {
         return Run3DLoadVoxelDialog(parent, scene, nullptr);
     });

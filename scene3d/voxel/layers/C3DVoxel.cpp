@@ -1,6 +1,8 @@
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "scene3d/voxel/layers/C3DChairClipping.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
+#include "scene3d/voxel/layers/C3DLineTangentPlane.h"
+#include "scene3d/voxel/layers/C3DTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 
@@ -695,6 +697,8 @@ void RegisterVoxel3DLayers()
     RegisterChairClipping3DLayer();
     RegisterThickSlice3DLayer();
     RegisterIsosurface3DLayer();
+    RegisterSlice3DLayer();
+    RegisterLineSlice3DLayer();
 }
 
 } // namespace zr::scene3d::voxel

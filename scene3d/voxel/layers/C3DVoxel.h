@@ -152,9 +152,10 @@ private:
     unsigned m_buffer = 0;
 };
 
-// The layer factory's entries for the voxel layers (code 3) and the bodies
-// cut from voxels (isosurfaces 4, threshold 6, chair clipping 7, thick slices 12). Called once with the
-// other layer kinds before any 3-D map is read; again changes nothing.
+// The layer factory's entries for the voxel layers (code 3) and what is cut
+// from voxels: isosurfaces 4, slices 5, threshold bodies 6, chair clipping
+// 7, thick slices 12 and slices along lines 18. Called once with the other
+// layer kinds before any 3-D map is read; again changes nothing.
 void RegisterVoxel3DLayers();
 
 } // namespace zr::scene3d::voxel
