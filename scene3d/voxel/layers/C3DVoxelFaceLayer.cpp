@@ -3,6 +3,7 @@
 #include "libs/linedb/ProcessTools.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
+#include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
