@@ -13,6 +13,7 @@
 // Last line: idw_vs_scipy=I voxel_read_vs_fread=R skin_vs_read=K
 #include "bench/bench_summary.h"
 #include "bench/linetools_bench_common.h"
+#include "bench/voxel_bench_common.h"
 #include "scene3d/voxel/VoxelModel.h"
 
 #if __has_include("bench/voxel_bench_idw.h")
@@ -47,61 +48,13 @@ using zr::scene3d::voxel::VoxelFaceFlags;
 using zr::scene3d::voxel::VoxelFaceVertex;
 using zr::scene3d::voxel::VoxelModel;
 
-double Seconds(const std::function<bool()>& run, bool* ok)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool good = run();
-    const auto t1 = std::chrono::steady_clock::now();
-    if (!good)
-        *ok = false;
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double BestOf3(const std::function<bool()>& run, bool* ok)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i)
-        best = std::min(best, Seconds(run, ok));
-    return best;
-}
+using voxelbench::BestOf3;
+using voxelbench::Seconds;
 
 // Resistivity of a layered earth with a conductive body, 50 m cells, z up.
 VoxelModel MakeField(int nx, int ny, int nz)
 {
-    VoxelModel m;
-    m.nx = nx;
-    m.ny = ny;
-    m.nz = nz;
-    m.x0 = 512000;
-    m.y0 = 3480000;
-    m.z0 = -1200;
-    m.dx = m.dy = 50;
-    m.dz = 10;
-    m.AllocateValues(kVoxelNull);
-    for (int k = 0; k < nz; ++k) {
-        const double z = m.z0 + (k + 0.5) * m.dz;
-        for (int j = 0; j < ny; ++j) {
-            const double y = (j + 0.5) / ny;
-            for (int i = 0; i < nx; ++i) {
-                const double x = (i + 0.5) / nx;
-                const double ground = 150 + 40 * std::sin(6.0 * x) * std::cos(4.0 * y) + 15 * std::sin(23.0 * x * y);
-                if (z > ground)
-                    continue; // air
-                // An irregular hole at depth.
-                const double hx = (x - 0.7) / 0.08, hy = (y - 0.3) / 0.12, hz = (z + 700) / 120;
-                if (hx * hx + hy * hy + hz * hz + 0.6 * std::sin(17 * x + 11 * y) < 1.0)
-                    continue;
-                const double depth = ground - z;
-                const double layer = depth < 60 ? 300 : (depth < 400 ? 60 : 900);
-                const double bx = (x - 0.45) / 0.15, by = (y - 0.55) / 0.2, bz = (z + 350) / 150;
-                const double body = std::exp(-(bx * bx + by * by + bz * bz));
-                m.Values[m.Index(i, j, k)] = layer * (1.0 - 0.95 * body) * (1.0 + 0.05 * std::sin(40 * x + 30 * y));
-            }
-        }
-    }
-    m.ComputeRange();
-    m.UpdateExtent();
-    return m;
+    return voxelbench::MakeLayeredField(nx, ny, nz, voxelbench::FieldGround::RoughHollow);
 }
 
 // (b) and (c); the read seconds of (b) go to `readSeconds`.

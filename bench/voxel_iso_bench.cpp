@@ -14,6 +14,7 @@
 #include "bench/bench_summary.h"
 #include "bench/linetools_bench_common.h"
 #include "bench/linetools_bench_parts.h"
+#include "bench/voxel_bench_common.h"
 #include "scene3d/voxel/Tangent3DAlg.h"
 #include "scene3d/voxel/VoxelModel.h"
 
@@ -42,23 +43,8 @@ using zr::scene3d::voxel::MakeIndexPlane;
 using zr::scene3d::voxel::StrikeDipNormal;
 using zr::scene3d::voxel::VoxelModel;
 
-double Seconds(const std::function<bool()>& run, bool* ok)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool good = run();
-    const auto t1 = std::chrono::steady_clock::now();
-    if (!good)
-        *ok = false;
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double BestOf3(const std::function<bool()>& run, bool* ok)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i)
-        best = std::min(best, Seconds(run, ok));
-    return best;
-}
+using voxelbench::BestOf3;
+using voxelbench::Seconds;
 
 // A dozen Gaussian bodies of random place, size and sign over a gentle
 // trend, plus 2 % noise; 25 m cells.

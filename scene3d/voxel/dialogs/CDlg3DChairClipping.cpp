@@ -13,6 +13,7 @@
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/view/CChart3DPreview.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DChairClipping.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
@@ -763,12 +764,8 @@ bool Run3DChairClippingDialog(QWidget* parent, Zr3DBase& scene, C3DChairClipping
     CDlg3DChairClipping dialog(parent);
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
-    dialog.OnInitDialog();
-    // Opened, not executed: it hides while the layer builds.
-    return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
+    return OpenLayerDialog(dialog);
 }
 
 } // namespace zr::scene3d::voxel

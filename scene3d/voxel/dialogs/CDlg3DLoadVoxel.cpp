@@ -14,6 +14,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/dialogs/VoxelLayerPlacement.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QComboBox>
@@ -339,13 +340,9 @@ bool Run3DLoadVoxelDialog(QWidget* parent, Zr3DBase& scene, C3DVoxel* edit)
     CDlg3DLoadVoxel dialog(parent);
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.SetDefaultColorTable(CMainFrame::GetDefaultColorTable());
-    dialog.OnInitDialog();
-    // Opened, not executed: it hides while the voxel loads.
-    return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
+    return OpenLayerDialog(dialog);
 }
 
 } // namespace zr::scene3d::voxel

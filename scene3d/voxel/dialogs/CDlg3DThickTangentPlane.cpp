@@ -14,6 +14,7 @@
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/view/CChart3DPreview.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
@@ -437,12 +438,8 @@ bool Run3DThickSliceDialog(QWidget* parent, Zr3DBase& scene, C3DThickTangentPlan
     CDlg3DThickTangentPlane dialog(parent);
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
-    dialog.OnInitDialog();
-    // Opened, not executed: it hides while the slices are computed.
-    return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
+    return OpenLayerDialog(dialog);
 }
 
 } // namespace zr::scene3d::voxel

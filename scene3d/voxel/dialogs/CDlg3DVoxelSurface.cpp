@@ -14,6 +14,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QComboBox>
@@ -353,8 +354,7 @@ bool Run3DVoxelSurfaceDialog(QWidget* parent, Zr3DBase& scene, C3DView* view)
     const Frame3DInputs inputs = MainFrame3DInputs(parent);
     if (inputs.hasFrame)
         dialog.SetOpenGrids(inputs.grids, inputs.activeGrid);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, inputs);
     dialog.OnInitDialog();
     return ZrModalDialog::Run(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
 }

@@ -10,9 +10,9 @@
 // Build and Draw make the colour texture, the program and the vertex buffer
 // from those arrays, and Draw uploads again when the skin is newer than what
 // GL holds. A build that fails or is cancelled leaves the layer as it was.
-#include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DVoxelFaceLayer.h"
 
 #include <QString>
 
@@ -31,11 +31,9 @@ namespace zr::scene3d::voxel {
 bool MakeChairCellFlags(const VoxelModel& model, const std::vector<D3DBox>& boxes, bool retain,
                         VoxelFaceFlags& flags);
 
-class C3DChairClipping : public C3DLayer {
+class C3DChairClipping : public C3DVoxelFaceLayer {
 public:
     C3DChairClipping();
-    // Deletes the texture and the buffer inside a context scope of the scene.
-    ~C3DChairClipping() override;
 
     // "3DChairClipping_2.3.0" after the layer base. 2.0.x to 2.2.x are read
     // as they were written (one box without a count from 2.1.0, the retain
@@ -43,12 +41,6 @@ public:
     // below 2.0.0 gives false; another name, a newer version or counts that
     // drawing cannot rely on throw the bad schema exception.
     bool Serialize(CArchive& ar) override;
-    // The texture, the program and the buffer when GL is at hand; true
-    // without GL (Draw makes them later). False when the shader does not
-    // compile ("Shader initialization failed!" in LastError()).
-    bool Build() override;
-    void Draw(const D3Point& origin) override;
-    D3DBox GetExtent() const override { return MappedExtent(); }
 
     // Takes the model's grid and extent and the skin of the cells the boxes
     // and the retain flag keep, coloured by the layer's classes (which
@@ -60,14 +52,9 @@ public:
     // LastError()) or the user cancelled (LastError() empty); the layer keeps
     // its previous skin either way.
     bool CreateFromFile();
-    // Makes the colour texture from ClassColors; needs a current context.
-    bool BuildColorTexture();
     // The volume of the cells the layer keeps, counted over the voxel file:
     // kVoxelNull when the file cannot be read (the message in LastError()).
     double EstimateVolume();
-
-    // The message of the last failed CreateFromFile, Build or EstimateVolume.
-    QString LastError() const { return m_lastError; }
 
     // Takes over another chair layer's boxes, flag, paths, settings, grid,
     // classes and skin (as a new generation); name, visibility, opacity and
@@ -75,38 +62,13 @@ public:
     // once its rebuild succeeded.
     void ReplaceContents(C3DChairClipping&& built);
 
-    // The RGB bytes of the colour texture, one texel per class.
-    std::vector<std::uint8_t> ColorTexels() const;
-    // The generation of the skin (0: none yet) and the one GL holds.
-    std::uint64_t SkinGeneration() const { return m_generation; }
-    std::uint64_t UploadedGeneration() const { return m_uploaded; }
-
     // World boxes; a cell is inside when its centre lies in one of them.
     std::vector<D3DBox> ClipBoxes;
     // 1: keep the cells inside the boxes; 0: keep the cells outside them all.
     std::int32_t Retain = 0;
-    QString VoxelPath;
-    std::int32_t RenderMethod = 0; // the source voxel layer's, kept and stored
-    QString ColorPath;             // likewise
-    std::int32_t Smoothing = 1;    // not stored: taken from the source layer before each build
+    // RenderMethod and ColorPath are the source voxel layer's, kept and stored.
+    std::int32_t Smoothing = 1; // not stored: taken from the source layer before each build
     std::int32_t nx = 0, ny = 0, nz = 0;
-    double x0 = 0, y0 = 0, z0 = 0, dx = 0, dy = 0, dz = 0;
-    std::vector<std::uint32_t> ClassColors;
-    std::vector<double> ClassBreaks;
-    // The skin: four vertices per face, in index units of a regular lattice
-    // (world = corner + index × cell size), t the colour coordinate or -1.
-    std::vector<VoxelFaceVertex> ZFaces, YFaces, XFaces;
-
-private:
-    bool Upload();
-    void ReleaseGl();
-    void AdoptNewSkin();
-
-    QString m_lastError;
-    std::uint64_t m_generation = 0;
-    std::uint64_t m_uploaded = 0;
-    unsigned m_texture = 0;
-    unsigned m_buffer = 0;
 };
 
 // The layer factory's entry for code 7. Calling it again changes nothing.

@@ -1,30 +1,20 @@
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 
-#include "libs/linedb/ProcessTools.h"
 #include "map/model/MapProgress.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
-#include "scene3d/core/C3DMapFile.h"
-#include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
-
-#include <GL/gl.h>
-
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -35,53 +25,10 @@ namespace zr::scene3d::voxel {
 namespace thickslice {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "faces are stored in the host's byte order");
-static_assert(sizeof(VoxelFaceVertex) == 4 * sizeof(float), "a face vertex is stored as four floats");
-
 constexpr int kVersion = 10100;       // 1.1.0: the single flags
 constexpr int kSingleVersion = 10100;
-constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 QString ThickSliceTag() { return QStringLiteral("3DThickTangentPlane_1.1.0"); }
-
-QString ShaderMessage()
-{
-    return zr::IsEnglish() ? QStringLiteral("Shader initialization failed!") : QStringLiteral("着色器初始化失败！");
-}
-
-[[noreturn]] void RefuseRecord(const QString& layer, const QString& english, const QString& chinese)
-{
-    throw C3DMapReadError(zr::IsEnglish()
-                              ? QStringLiteral("The thick-slice layer \"%1\" cannot be read: %2.").arg(layer, english)
-                              : QStringLiteral("厚切片图层“%1”无法读取：%2。").arg(layer, chinese));
-}
-
-// TODO(lead): fold with the voxel layer's face writer and reader.
-// Faces go to and from the archive as raw bytes, in pieces smaller than a
-// buffered archive's block so that they pass through its one buffer.
-constexpr qint64 kWritePiece = qint64(256) << 10;
-
-void WriteFaces(CArchive& ar, const std::vector<VoxelFaceVertex>& faces)
-{
-    ar << std::int32_t(faces.size());
-    const char* bytes = reinterpret_cast<const char*>(faces.data());
-    const qint64 size = qint64(faces.size() * sizeof(VoxelFaceVertex));
-    for (qint64 at = 0; at < size; at += kWritePiece)
-        ar.Write(bytes + at, std::min(kWritePiece, size - at));
-}
-
-std::vector<VoxelFaceVertex> ReadFaces(CArchive& ar, const QString& layer, const char* which)
-{
-    const std::int32_t n = ar.ReadCount(kMaxCount, qint64(sizeof(VoxelFaceVertex)));
-    if (n % 4 != 0)
-        RefuseRecord(layer,
-                     QStringLiteral("its %1 faces hold %2 vertices, not whole quads").arg(QLatin1String(which)).arg(n),
-                     QStringLiteral("%1 面有 %2 个顶点，不成四边形").arg(QLatin1String(which)).arg(n));
-    std::vector<VoxelFaceVertex> faces(static_cast<std::size_t>(n));
-    if (n > 0)
-        ar.Read(faces.data(), qint64(n) * qint64(sizeof(VoxelFaceVertex)));
-    return faces;
-}
 
 void WriteSeries(CArchive& ar, const ThickSliceSeries& s)
 {
@@ -176,36 +123,13 @@ void ReserveForSlabs(const VoxelModel& model, const std::vector<VoxelSlab>& slab
     }
 }
 
-C3DThickTangentPlane::C3DThickTangentPlane() : C3DLayer(layer3d::kThickSlice) {}
-
-C3DThickTangentPlane::~C3DThickTangentPlane() { ReleaseGl(); }
-
-void C3DThickTangentPlane::ReleaseGl()
+// Slices are shaded a little darker than the voxel's skin.
+C3DThickTangentPlane::C3DThickTangentPlane()
+    : C3DVoxelFaceLayer(layer3d::kThickSlice, "thick-slice", "厚切片", 0.8f)
 {
-    if (!m_texture && !m_buffer)
-        return;
-    Gl3DContextScope scope(m_scene);
-    if (scope.HasGl()) {
-        if (m_texture)
-            glDeleteTextures(1, &m_texture);
-        if (m_buffer)
-            QOpenGLContext::currentContext()->functions()->glDeleteBuffers(1, &m_buffer);
-    }
-    m_texture = 0;
-    m_buffer = 0;
-    m_uploaded = 0;
-}
-
-std::vector<std::uint8_t> C3DThickTangentPlane::ColorTexels() const
-{
-    std::vector<std::uint8_t> texels;
-    texels.reserve(3 * ClassColors.size());
-    for (std::uint32_t c : ClassColors) {
-        texels.push_back(std::uint8_t(c & 0xFF));
-        texels.push_back(std::uint8_t((c >> 8) & 0xFF));
-        texels.push_back(std::uint8_t((c >> 16) & 0xFF));
-    }
-    return texels;
+    dx = 1;
+    dy = 1;
+    dz = 1;
 }
 
 std::vector<VoxelSlab> C3DThickTangentPlane::MakeSlabs(const VoxelModel& model, char* tooMany) const
@@ -260,15 +184,7 @@ int C3DThickTangentPlane::CreateFromModel(VoxelModel& model)
         if (!zr::model::StepGlobalProgress(i, n))
             return 0;
     }
-    // Rectilinear cells: each vertex moves to where the regular lattice of
-    // Draw puts its true position.
-    if (model.IsRectilinear())
-        for (std::vector<VoxelFaceVertex>* faces : {&z, &y, &x})
-            for (VoxelFaceVertex& v : *faces) {
-                v.x = float(model.RegularIndexX(v.x));
-                v.y = float(model.RegularIndexY(v.y));
-                v.z = float(model.RegularIndexZ(v.z));
-            }
+    MoveToRegularLattice(model, z, y, x);
     zr::model::StepGlobalProgress(100, 100);
 
     x0 = model.x0;
@@ -281,51 +197,27 @@ int C3DThickTangentPlane::CreateFromModel(VoxelModel& model)
     ZFaces = std::move(z);
     YFaces = std::move(y);
     XFaces = std::move(x);
-    ++m_generation;
     // A failed build is told through LastError and does not undo the faces.
-    Build();
+    AdoptNewSkin();
     return 1;
 }
 
 int C3DThickTangentPlane::CreateFromFile()
 {
-    m_lastError.clear();
     VoxelModel model;
-    if (!model.ReadFileByTag(VoxelPath)) {
-        const VoxelReadResult why = model.LastReadResult();
-        if (why != VoxelReadResult::Cancelled)
-            m_lastError = VoxelReadMessage(why, VoxelPath);
+    if (!ReadVoxelFile(model))
         return 0;
-    }
     return CreateFromModel(model);
 }
 
 void C3DThickTangentPlane::ReplaceContents(C3DThickTangentPlane&& built)
 {
-    VoxelPath = std::move(built.VoxelPath);
-    RenderMethod = built.RenderMethod;
-    ColorPath = std::move(built.ColorPath);
+    TakeFaceContents(std::move(built));
     Smoothing = built.Smoothing;
-    ClassColors = std::move(built.ClassColors);
-    ClassBreaks = std::move(built.ClassBreaks);
-    x0 = built.x0;
-    y0 = built.y0;
-    z0 = built.z0;
-    dx = built.dx;
-    dy = built.dy;
-    dz = built.dz;
     XSeries = built.XSeries;
     YSeries = built.YSeries;
     ZSeries = built.ZSeries;
-    Extent = built.Extent;
-    ZFaces = std::move(built.ZFaces);
-    YFaces = std::move(built.YFaces);
-    XFaces = std::move(built.XFaces);
-    built.ZFaces.clear();
-    built.YFaces.clear();
-    built.XFaces.clear();
-    ++m_generation;
-    Build();
+    AdoptNewSkin();
 }
 
 bool C3DThickTangentPlane::Build()
@@ -336,134 +228,7 @@ bool C3DThickTangentPlane::Build()
         // one the first draw uploads.
         return QOpenGLContext::currentContext() ? Upload() : true;
     }
-    Gl3DContextScope scope = m_scene->MakeCurrent();
-    if (!scope.HasGl())
-        return true;
-    return Upload();
-}
-
-bool C3DThickTangentPlane::BuildColorTexture()
-{
-    if (m_texture) {
-        glDeleteTextures(1, &m_texture);
-        m_texture = 0;
-    }
-    glGenTextures(1, &m_texture);
-    glBindTexture(GL_TEXTURE_1D, m_texture);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    const std::vector<std::uint8_t> texels = ColorTexels();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Without classes every t is -1 and nothing is drawn; the texture still
-    // gets a texel so that it is complete.
-    const std::uint8_t none[3] = {0, 0, 0};
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, texels.empty() ? 1 : GLsizei(texels.size() / 3), 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, texels.empty() ? none : texels.data());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindTexture(GL_TEXTURE_1D, 0);
-    glDisable(GL_TEXTURE_1D);
-    return true;
-}
-
-bool C3DThickTangentPlane::Upload()
-{
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context)
-        return false;
-    if (m_uploaded != m_generation || !m_texture || !m_buffer) {
-        BuildColorTexture();
-        QOpenGLFunctions* f = context->functions();
-        if (!m_buffer)
-            f->glGenBuffers(1, &m_buffer);
-        if (!m_buffer)
-            return false;
-        constexpr qsizetype each = qsizetype(sizeof(VoxelFaceVertex));
-        const qsizetype zBytes = qsizetype(ZFaces.size()) * each;
-        const qsizetype yBytes = qsizetype(YFaces.size()) * each;
-        const qsizetype xBytes = qsizetype(XFaces.size()) * each;
-        f->glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-        f->glBufferData(GL_ARRAY_BUFFER, zBytes + yBytes + xBytes, nullptr, GL_STATIC_DRAW);
-        if (zBytes)
-            f->glBufferSubData(GL_ARRAY_BUFFER, 0, zBytes, ZFaces.data());
-        if (yBytes)
-            f->glBufferSubData(GL_ARRAY_BUFFER, zBytes, yBytes, YFaces.data());
-        if (xBytes)
-            f->glBufferSubData(GL_ARRAY_BUFFER, zBytes + yBytes, xBytes, XFaces.data());
-        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        m_uploaded = m_generation;
-    }
-    if (!m_program) {
-        VertexSource = kColorTableVertexShader;
-        FragmentSource = kColorTableFragmentShader;
-        if (!InitShaders()) {
-            m_lastError = thickslice::ShaderMessage();
-            return false;
-        }
-    }
-    return true;
-}
-
-void C3DThickTangentPlane::Draw(const D3Point& origin)
-{
-    if (Opacity == 0.0f)
-        return;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !Upload())
-        return;
-    const std::size_t zCount = ZFaces.size(), yCount = YFaces.size(), xCount = XFaces.size();
-    if (zCount + yCount + xCount == 0)
-        return;
-    QOpenGLFunctions* f = context->functions();
-
-    glPushMatrix();
-    glDepthMask(GL_TRUE);
-    // The grid's corner in double relative to the scene origin, the
-    // vertical placement, then index units to world units.
-    glTranslated(x0 - origin.x, y0 - origin.y, (z0 - double(zBase)) * double(zScale) - origin.z);
-    glScaled(1.0, 1.0, double(zScale));
-    glTranslated(0.0, 0.0, double(zShift));
-    glScaled(dx, dy, dz);
-
-    const float light = m_scene ? m_scene->ViewLight : C3DCameraValues().Light;
-    QOpenGLShaderProgram* program = m_program.get();
-    program->bind();
-    f->glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, m_texture);
-    program->setUniformValue("colortable", 0);
-    // Slices are shaded a little darker than the voxel's skin.
-    program->setUniformValue("lightness", ColorTableLightness(light) * 0.8f);
-    program->setUniformValue("a", Opacity);
-    const int attribute = program->attributeLocation("vertexAttribute");
-
-    constexpr GLsizei stride = GLsizei(sizeof(VoxelFaceVertex));
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, nullptr);
-    if (attribute >= 0) {
-        f->glEnableVertexAttribArray(GLuint(attribute));
-        f->glVertexAttribPointer(GLuint(attribute), 1, GL_FLOAT, GL_FALSE, stride,
-                                 reinterpret_cast<const void*>(3 * sizeof(float)));
-    }
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    if (zCount)
-        glDrawArrays(GL_QUADS, 0, GLsizei(zCount));
-    glNormal3f(0.0f, 1.0f, 0.0f);
-    if (yCount)
-        glDrawArrays(GL_QUADS, GLint(zCount), GLsizei(yCount));
-    glNormal3f(1.0f, 0.0f, 0.0f);
-    if (xCount)
-        glDrawArrays(GL_QUADS, GLint(zCount + yCount), GLsizei(xCount));
-    if (attribute >= 0)
-        f->glDisableVertexAttribArray(GLuint(attribute));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    program->release();
-    glBindTexture(GL_TEXTURE_1D, 0);
-    glDisable(GL_TEXTURE_1D);
-    glDepthMask(GL_FALSE);
-    glPopMatrix();
+    return C3DVoxelFaceLayer::Build();
 }
 
 bool C3DThickTangentPlane::Serialize(CArchive& ar)
@@ -472,52 +237,26 @@ bool C3DThickTangentPlane::Serialize(CArchive& ar)
         return false;
     if (ar.IsStoring()) {
         ar << thickslice::ThickSliceTag();
-        ar << ProcessTools::GetRelativePathForProj(VoxelPath, QString()) << RenderMethod
-           << ProcessTools::GetRelativePathForProj(ColorPath, ProcessTools::m_strExePATH);
-        ar << x0 << y0 << z0 << dx << dy << dz;
+        WriteSourcePaths(ar);
+        WriteGrid(ar);
         thickslice::WriteSeries(ar, XSeries);
         thickslice::WriteSeries(ar, YSeries);
         thickslice::WriteSeries(ar, ZSeries);
         ar << XSeries.Single << YSeries.Single << ZSeries.Single;
-        ar << std::int32_t(ClassColors.size());
-        for (std::uint32_t c : ClassColors)
-            ar << c;
-        ar << std::int32_t(ClassBreaks.size());
-        for (double b : ClassBreaks)
-            ar << b;
-        thickslice::WriteFaces(ar, ZFaces);
-        thickslice::WriteFaces(ar, YFaces);
-        thickslice::WriteFaces(ar, XFaces);
+        WriteClassesAndFaces(ar);
         return true;
     }
 
     const int version = Read3DRecordTag(ar, QStringLiteral("3DThickTangentPlane"), thickslice::kVersion);
-    QString voxelPath, colorPath;
-    std::int32_t method = 0;
-    ar >> voxelPath >> method >> colorPath;
+    SourcePaths paths = ReadSourcePaths(ar);
     double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0;
     ar >> gx >> gy >> gz >> sx >> sy >> sz;
     ThickSliceSeries xs = thickslice::ReadSeries(ar), ys = thickslice::ReadSeries(ar), zs = thickslice::ReadSeries(ar);
     if (version >= thickslice::kSingleVersion)
         ar >> xs.Single >> ys.Single >> zs.Single;
-    const std::int32_t colourCount = ar.ReadCount(thickslice::kMaxCount, 4);
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(colourCount));
-    for (std::uint32_t& c : colours)
-        ar >> c;
-    const std::int32_t breakCount = ar.ReadCount(thickslice::kMaxCount, 8);
-    std::vector<double> breaks(static_cast<std::size_t>(breakCount));
-    for (double& b : breaks)
-        ar >> b;
-    if (colourCount > 0 && breakCount < colourCount + 1)
-        thickslice::RefuseRecord(Name, QStringLiteral("%1 class breaks for %2 colours").arg(breakCount).arg(colourCount),
-                     QStringLiteral("%2 种颜色却有 %1 个分级边界").arg(breakCount).arg(colourCount));
-    std::vector<VoxelFaceVertex> zFaces = thickslice::ReadFaces(ar, Name, "z");
-    std::vector<VoxelFaceVertex> yFaces = thickslice::ReadFaces(ar, Name, "y");
-    std::vector<VoxelFaceVertex> xFaces = thickslice::ReadFaces(ar, Name, "x");
+    FaceRecord record = ReadClassesAndFaces(ar, false);
 
-    VoxelPath = ProcessTools::GetAbsolutePathForProj(voxelPath, QString());
-    ColorPath = ProcessTools::GetAbsolutePathForProj(colorPath, ProcessTools::m_strExePATH);
-    RenderMethod = method;
+    TakeSourcePaths(std::move(paths));
     x0 = gx;
     y0 = gy;
     z0 = gz;
@@ -527,12 +266,7 @@ bool C3DThickTangentPlane::Serialize(CArchive& ar)
     XSeries = xs;
     YSeries = ys;
     ZSeries = zs;
-    ClassColors = std::move(colours);
-    ClassBreaks = std::move(breaks);
-    ZFaces = std::move(zFaces);
-    YFaces = std::move(yFaces);
-    XFaces = std::move(xFaces);
-    ++m_generation;
+    TakeClassesAndFaces(std::move(record));
     return true;
 }
 

@@ -11,9 +11,9 @@
 // was. Build and Draw make the texture, the program and the vertex buffer
 // from the kept faces; every new set of faces bumps a generation and Draw
 // uploads again when what GL holds is older.
-#include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DVoxelFaceLayer.h"
 
 #include <QString>
 
@@ -35,22 +35,17 @@ struct ThickSliceSeries {
 // Most slabs one series may make: each slab is a pass over its cells.
 inline constexpr std::size_t kMaxSlabsPerSeries = 100000;
 
-class C3DThickTangentPlane : public C3DLayer {
+class C3DThickTangentPlane : public C3DVoxelFaceLayer {
 public:
     C3DThickTangentPlane();
-    // Deletes the texture and the buffer inside a context scope.
-    ~C3DThickTangentPlane() override;
 
     // "3DThickTangentPlane_1.1.0" after the layer base; 1.0.0 is read with
     // the single flags cleared. Another name or a newer version, and counts
     // that break what drawing relies on, throw the bad-schema exception.
     bool Serialize(CArchive& ar) override;
-    // The texture, the program and the buffer when GL is at hand; true
-    // without GL (Draw makes them later). False when the shader does not
-    // compile ("Shader initialization failed!" in LastError()).
+    // As the face layer's; outside a scene the dialog's preview builds in
+    // whichever context is current.
     bool Build() override;
-    void Draw(const D3Point& origin) override;
-    D3DBox GetExtent() const override { return MappedExtent(); }
 
     // The slabs of the three series over `model`, in fractional cell
     // indices and in drawing order. Empty when a series would make more than
@@ -64,40 +59,17 @@ public:
     // Reads VoxelPath and runs CreateFromModel; 0 with "The voxel file not
     // found\n%1" (or the damaged-file text) in LastError() when it cannot.
     int CreateFromFile();
-    // Makes the colour texture from ClassColors; needs a current context.
-    bool BuildColorTexture();
 
     // Settings and faces of another thick-slice layer (as a new
     // generation); name, visibility, opacity, order and vertical placement
     // stay this layer's.
     void ReplaceContents(C3DThickTangentPlane&& built);
 
-    QString LastError() const { return m_lastError; }
-    std::uint64_t FaceGeneration() const { return m_generation; }
-    std::uint64_t UploadedGeneration() const { return m_uploaded; }
-    std::vector<std::uint8_t> ColorTexels() const;
+    std::uint64_t FaceGeneration() const { return SkinGeneration(); }
 
-    QString VoxelPath;
-    std::int32_t RenderMethod = 0; // of the source voxel layer; kept, not used
-    QString ColorPath;             // of the source voxel layer; kept, not used
-    std::int32_t Smoothing = 0;    // nonzero: vertex values interpolated; not stored
-    std::vector<std::uint32_t> ClassColors;
-    std::vector<double> ClassBreaks;
-    double x0 = 0, y0 = 0, z0 = 0, dx = 1, dy = 1, dz = 1;
+    // RenderMethod and ColorPath are the source voxel layer's; kept, not used.
+    std::int32_t Smoothing = 0; // nonzero: vertex values interpolated; not stored
     ThickSliceSeries XSeries, YSeries, ZSeries;
-    // Four vertices per quad, in index units of the regular lattice
-    // (world = corner + index × cell size), t the colour coordinate or -1.
-    std::vector<VoxelFaceVertex> ZFaces, YFaces, XFaces;
-
-private:
-    bool Upload();
-    void ReleaseGl();
-
-    QString m_lastError;
-    std::uint64_t m_generation = 0;
-    std::uint64_t m_uploaded = 0;
-    unsigned m_texture = 0;
-    unsigned m_buffer = 0;
 };
 
 // Reserves room in the three lists for the faces of all `slabs`.

@@ -10,9 +10,9 @@
 // without GL; Build and Draw make the texture, the program and the vertex
 // buffer from it, and Draw uploads again when the skin is newer than what GL
 // holds. A build that fails or is cancelled leaves the layer as it was.
-#include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DVoxelFaceLayer.h"
 
 #include <QString>
 
@@ -43,24 +43,15 @@ struct ThresholdFaces {
 // the user cancelled (`out` is then incomplete).
 bool ComputeThresholdFaces(const VoxelModel& model, double low, double high, bool smoothing, ThresholdFaces& out);
 
-class C3DThreshold : public C3DLayer {
+class C3DThreshold : public C3DVoxelFaceLayer {
 public:
     C3DThreshold();
-    // Deletes the texture and the buffer inside a context scope of the scene.
-    ~C3DThreshold() override;
 
     // "3DThreshold_2.1.0" after the layer base. A 2.0.0 record's vertices
     // carry cell values that become colour coordinates; below 2.0.0 gives
     // false; another name, a newer version or counts that break what
     // drawing relies on throw the bad schema exception.
     bool Serialize(CArchive& ar) override;
-    // The texture, the program and the vertex buffer, when GL is at hand;
-    // true without GL or outside a scene (Draw makes them later). False
-    // when the shader does not compile ("Shader initialization failed!" in
-    // LastError()).
-    bool Build() override;
-    void Draw(const D3Point& origin) override;
-    D3DBox GetExtent() const override { return MappedExtent(); }
 
     // The voxel file, render method, colour path, smoothing and colour
     // classes of the voxel layer a threshold is made from.
@@ -74,8 +65,6 @@ public:
     // model's), then builds. False when the user cancelled: the layer stays
     // as it was.
     bool CreateFromModel(VoxelModel& model);
-    // Makes the colour texture from ClassColors; needs a current context.
-    bool BuildColorTexture();
     // The volume of the cells the layer shows (Low <= v <= High, null cells
     // excepted) over the layer's grid, never beyond the file's: their count
     // times dx · dy · dz of the layer; on a rectilinear model the sum of each
@@ -83,42 +72,17 @@ public:
     // message in LastError().
     double EstimateVolume();
 
-    QString LastError() const { return m_lastError; }
-
     // Takes over what another threshold layer was built into: paths,
     // settings, geometry, thresholds, classes and skin (as a new
     // generation). Name, visibility, opacity, order and vertical placement
     // stay this layer's: an edited layer changes only once its new build
     // succeeded.
     void ReplaceContents(C3DThreshold&& built);
-    // The RGB bytes of the colour texture, one texel per class.
-    std::vector<std::uint8_t> ColorTexels() const;
-    // The generation of the skin and classes (0: none yet) and the one GL holds.
-    std::uint64_t SkinGeneration() const { return m_generation; }
-    std::uint64_t UploadedGeneration() const { return m_uploaded; }
 
-    QString VoxelPath;
-    std::int32_t RenderMethod = 0; // the source layer's; kept and stored
-    QString ColorPath;             // the source layer's template or legend; kept and stored
-    std::int32_t Smoothing = 1;    // taken from the source before each build; not stored
+    // RenderMethod and ColorPath are the source layer's, kept and stored.
+    std::int32_t Smoothing = 1; // taken from the source before each build; not stored
     std::int32_t nx = 0, ny = 0, nz = 0;
-    double x0 = 0, y0 = 0, z0 = 0, dx = 0, dy = 0, dz = 0;
     double Low = 0, High = 0;
-    std::vector<std::uint32_t> ClassColors; // 0x00BBGGRR
-    std::vector<double> ClassBreaks;
-    // Four vertices per face, in index units of a regular lattice (world =
-    // corner + index × cell size), t the colour coordinate or -1.
-    std::vector<VoxelFaceVertex> ZFaces, YFaces, XFaces;
-
-private:
-    bool Upload();
-    void ReleaseGl();
-
-    QString m_lastError;
-    std::uint64_t m_generation = 0;
-    std::uint64_t m_uploaded = 0;
-    unsigned m_texture = 0;
-    unsigned m_buffer = 0;
 };
 
 // The layer factory's entry for code 6; calling it again changes nothing.

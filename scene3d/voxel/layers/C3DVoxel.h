@@ -15,9 +15,9 @@
 // The skin's vertices are small floats in cell-index units; Draw places the
 // grid's corner relative to the scene origin in double and scales by the
 // cell sizes, so a voxel at UTM coordinates draws as one at the origin.
-#include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/C3DVoxelFaceLayer.h"
 
 #include <QString>
 
@@ -68,11 +68,9 @@ VoxelClassResult MakeVoxelClasses(const VoxelModel& model, const QString& colorP
 // z-levels; false when the user cancelled.
 bool MakeValidCellFlags(const VoxelModel& model, VoxelFaceFlags& flags);
 
-class C3DVoxel : public C3DLayer {
+class C3DVoxel : public C3DVoxelFaceLayer {
 public:
     C3DVoxel();
-    // Deletes the texture and the buffer inside a context scope of the scene.
-    ~C3DVoxel() override;
 
     // "3DVoxel_2.2.0" after the layer base. 2.0.x and 2.1.x are read with
     // their colour coordinates made from the stored cell values; below
@@ -80,12 +78,6 @@ public:
     // schema exception, and so does a record whose counts break what
     // drawing relies on (C3DMapReadError naming the layer).
     bool Serialize(CArchive& ar) override;
-    // The texture, the program and the vertex buffer, when GL is at hand;
-    // true without GL (Draw makes them later). False when the shader does
-    // not compile ("Shader initialization failed!" in LastError()).
-    bool Build() override;
-    void Draw(const D3Point& origin) override;
-    D3DBox GetExtent() const override { return MappedExtent(); }
 
     // Reads VoxelPath, makes the classes from ColorPath and builds the
     // skin. 1 on success; 0 on failure or cancel, with the message for the
@@ -96,9 +88,6 @@ public:
     // layer's classes (copied into the model), then builds. 1 on success, 0
     // when the user cancelled (the layer then stays as it was).
     int BuildMesh(VoxelModel& model);
-    // Makes the colour texture from ClassColors; needs a current context.
-    // Always true.
-    bool BuildColorTexture();
     // The volume of the valid cells of the voxel file, over the layer's grid
     // (never beyond the file's): their count times dx · dy · dz of the
     // layer; on a rectilinear model the sum of each cell's own size.
@@ -106,50 +95,22 @@ public:
     // LastError().
     double EstimateVolume();
 
-    // The message of the last failed LoadVoxel, Build or EstimateVolume.
-    QString LastError() const { return m_lastError; }
-
     // Takes over what another voxel layer was loaded into: paths, settings,
     // geometry, classes and skin (as a new generation). Name, visibility,
     // opacity, order and vertical placement stay this layer's: the way an
     // edited layer changes only once its new load succeeded.
     void ReplaceContents(C3DVoxel&& built);
 
-    // The RGB bytes of the colour texture, one texel per class.
-    std::vector<std::uint8_t> ColorTexels() const;
-    // The generation of the skin and classes (0: none yet) and the one GL holds.
-    std::uint64_t SkinGeneration() const { return m_generation; }
-    std::uint64_t UploadedGeneration() const { return m_uploaded; }
-
     // 0 regular voxel file, 1 lithology voxel file, 2 inversion model file;
     // set by whoever creates the layer, not stored.
     std::int32_t FileKind = 0;
-    QString VoxelPath;
-    std::int32_t RenderMethod = 0; // 0 histogram equalisation, 1 linear
-    QString ColorPath;             // colour template (".tbl") or lithology legend (".lith")
     std::int32_t Reserved = 1;
     std::int32_t Smoothing = 1;
     std::int32_t nx = 0, ny = 0, nz = 0;
-    double x0 = 0, y0 = 0, z0 = 0, dx = 0, dy = 0, dz = 0;
     double Min = 0, Max = 0;
-    std::vector<std::uint32_t> ClassColors;
-    std::vector<double> ClassBreaks;
-    // The skin: four vertices per face, in index units of a regular lattice
-    // (world = corner + index × cell size), t the colour coordinate or -1.
-    std::vector<VoxelFaceVertex> ZFaces, YFaces, XFaces;
-
-private:
-    // Texture and buffer when GL holds an older generation, the program when
-    // there is none; needs a current context.
-    bool Upload();
-    void ReleaseGl();
-    void AdoptNewSkin();
-
-    QString m_lastError;
-    std::uint64_t m_generation = 0;
-    std::uint64_t m_uploaded = 0;
-    unsigned m_texture = 0;
-    unsigned m_buffer = 0;
+    // VoxelPath, RenderMethod, ColorPath, the grid corner and cell sizes,
+    // the classes and the skin (ZFaces, YFaces, XFaces) are the face
+    // layer's.
 };
 
 // The layer factory's entries for the voxel layers (code 3) and what is cut

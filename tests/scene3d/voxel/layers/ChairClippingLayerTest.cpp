@@ -75,11 +75,6 @@ std::size_t Kept(const VoxelFaceFlags& flags)
     return n;
 }
 
-bool SameFaces(const std::vector<VoxelFaceVertex>& a, const std::vector<VoxelFaceVertex>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(VoxelFaceVertex)) == 0);
-}
-
 class ChairClippingLayerTest : public ::testing::Test {
 protected:
     void SetUp() override { zr::SetLanguage(1); }

@@ -36,39 +36,9 @@ using zr::scene3d::C3DMapReadError;
 using zr::scene3d::D3DBox;
 using zr::scene3d::Zr3DBase;
 
-QByteArray Store(C3DChairClipping& layer)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    EXPECT_TRUE(layer.Serialize(ar));
-    return bytes;
-}
+using Loaded = LoadedLayer<C3DChairClipping>;
 
-struct Loaded {
-    std::unique_ptr<C3DChairClipping> layer = std::make_unique<C3DChairClipping>();
-    bool result = false;
-    std::optional<CArchiveException::Cause> thrown;
-    bool namesLayer = false;
-};
-
-Loaded Load(QByteArray bytes)
-{
-    Loaded r;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    try {
-        r.result = r.layer->Serialize(ar);
-    } catch (const C3DMapReadError& e) {
-        r.thrown = e.m_cause;
-        r.namesLayer = e.Message().contains(QStringLiteral("\"old\""));
-    } catch (const CArchiveException& e) {
-        r.thrown = e.m_cause;
-    }
-    return r;
-}
+Loaded Load(QByteArray bytes) { return LoadRecord<C3DChairClipping>(std::move(bytes)); }
 
 // A record as earlier releases wrote it, item by item.
 struct OldRecord {
@@ -102,38 +72,10 @@ struct OldRecord {
             ar << retain;
         for (double d : {1000.0, 2000.0, -50.0, 10.0, 10.0, 5.0})
             ar << d;
-        ar << std::int32_t(colours.size());
-        for (std::uint32_t c : colours)
-            ar << c;
-        ar << std::int32_t(breaks.size());
-        for (double b : breaks)
-            ar << b;
-        for (const std::vector<VoxelFaceVertex>* faces : {&z, &y, &x}) {
-            ar << std::int32_t(faces->size());
-            for (const VoxelFaceVertex& v : *faces)
-                ar << v.x << v.y << v.z << v.t;
-        }
+        WriteClassesAndFaces(ar, colours, breaks, z, y, x);
         return bytes;
     }
 };
-
-std::vector<VoxelFaceVertex> Quad(float t0, float t1, float t2, float t3)
-{
-    return {{0, 0, 1, t0}, {1, 0, 1, t1}, {1, 1, 1, t2}, {0, 1, 1, t3}};
-}
-
-std::vector<float> Ts(const std::vector<VoxelFaceVertex>& faces)
-{
-    std::vector<float> t;
-    for (const VoxelFaceVertex& v : faces)
-        t.push_back(v.t);
-    return t;
-}
-
-bool SameFaces(const std::vector<VoxelFaceVertex>& a, const std::vector<VoxelFaceVertex>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(VoxelFaceVertex)) == 0);
-}
 
 class ChairClippingRecordTest : public ::testing::Test {
 protected:

@@ -228,35 +228,9 @@ TEST(ThickSliceLayerTest, CancelOrAMissingFileLeavesTheLayerAsItWas)
 
 // ---- the record ----
 
-QByteArray Store(C3DThickTangentPlane& layer)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    EXPECT_TRUE(layer.Serialize(ar));
-    return bytes;
-}
+using Loaded = LoadedLayer<C3DThickTangentPlane>;
 
-struct Loaded {
-    std::unique_ptr<C3DThickTangentPlane> layer = std::make_unique<C3DThickTangentPlane>();
-    bool result = false;
-    std::optional<CArchiveException::Cause> thrown;
-};
-
-Loaded Load(QByteArray bytes)
-{
-    Loaded r;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    try {
-        r.result = r.layer->Serialize(ar);
-    } catch (const CArchiveException& e) {
-        r.thrown = e.m_cause;
-    }
-    return r;
-}
+Loaded Load(QByteArray bytes) { return LoadRecord<C3DThickTangentPlane>(std::move(bytes)); }
 
 // A record written field by field, as earlier releases and other writers do.
 struct Record {

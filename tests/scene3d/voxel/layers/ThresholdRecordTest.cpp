@@ -34,39 +34,9 @@ using zr::scene3d::C3DLayer;
 using zr::scene3d::C3DMapReadError;
 using zr::scene3d::Zr3DBase;
 
-QByteArray Store(C3DThreshold& layer)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    EXPECT_TRUE(layer.Serialize(ar));
-    return bytes;
-}
+using Loaded = LoadedLayer<C3DThreshold>;
 
-struct Loaded {
-    std::unique_ptr<C3DThreshold> layer = std::make_unique<C3DThreshold>();
-    bool result = false;
-    std::optional<CArchiveException::Cause> thrown;
-    bool namesLayer = false;
-};
-
-Loaded Load(QByteArray bytes)
-{
-    Loaded r;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    try {
-        r.result = r.layer->Serialize(ar);
-    } catch (const C3DMapReadError& e) {
-        r.thrown = e.m_cause;
-        r.namesLayer = e.Message().contains(QStringLiteral("\"old\""));
-    } catch (const CArchiveException& e) {
-        r.thrown = e.m_cause;
-    }
-    return r;
-}
+Loaded Load(QByteArray bytes) { return LoadRecord<C3DThreshold>(std::move(bytes)); }
 
 // A record as earlier releases wrote it, field by field.
 struct OldRecord {
@@ -89,33 +59,10 @@ struct OldRecord {
         ar << nx << ny << nz;
         for (double d : {1000.0, 2000.0, -50.0, 10.0, 10.0, 5.0, 12.5, 27.5})
             ar << d;
-        ar << std::int32_t(colours.size());
-        for (std::uint32_t c : colours)
-            ar << c;
-        ar << std::int32_t(breaks.size());
-        for (double b : breaks)
-            ar << b;
-        for (const std::vector<VoxelFaceVertex>* faces : {&z, &y, &x}) {
-            ar << std::int32_t(faces->size());
-            for (const VoxelFaceVertex& v : *faces)
-                ar << v.x << v.y << v.z << v.t;
-        }
+        WriteClassesAndFaces(ar, colours, breaks, z, y, x);
         return bytes;
     }
 };
-
-std::vector<VoxelFaceVertex> Quad(float t0, float t1, float t2, float t3)
-{
-    return {{0, 0, 1, t0}, {1, 0, 1, t1}, {1, 1, 1, t2}, {0, 1, 1, t3}};
-}
-
-std::vector<float> Ts(const std::vector<VoxelFaceVertex>& faces)
-{
-    std::vector<float> t;
-    for (const VoxelFaceVertex& v : faces)
-        t.push_back(v.t);
-    return t;
-}
 
 class ThresholdRecordTest : public ::testing::Test {
 protected:

@@ -1,18 +1,30 @@
 #pragma once
-// Voxel files, legends and templates for the voxel layer's tests, written
+// Voxel files, legends and templates for the voxel layers' tests, written
 // under a scratch folder: regular and lithology voxels from a value
-// function, lithology legends and colour templates as text.
+// function, lithology legends and colour templates as text; and the record
+// helpers the face layers' record tests share: storing a layer, loading a
+// record into a new one, writing the classes and faces of a hand-made
+// record, and small face arrays to compare.
 #include "TestSupport.h"
+#include "platform/archive/CArchive.h"
+#include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zr::scene3d::voxel::test {
@@ -85,6 +97,86 @@ inline void PointLayerAt(C3DVoxel& layer, const QString& voxel, const QString& c
     layer.VoxelPath = voxel;
     layer.ColorPath = colours;
     layer.RenderMethod = renderMethod;
+}
+
+// The record `layer` writes.
+template <typename Layer>
+QByteArray Store(Layer& layer)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    EXPECT_TRUE(layer.Serialize(ar));
+    return bytes;
+}
+
+// A record read into a new layer; the exception's cause when one is thrown.
+template <typename Layer>
+struct LoadedLayer {
+    std::unique_ptr<Layer> layer = std::make_unique<Layer>();
+    bool result = false;
+    std::optional<CArchiveException::Cause> thrown;
+    bool namesLayer = false; // a C3DMapReadError naming the layer "old"
+};
+
+template <typename Layer>
+LoadedLayer<Layer> LoadRecord(QByteArray bytes)
+{
+    LoadedLayer<Layer> r;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    try {
+        r.result = r.layer->Serialize(ar);
+    } catch (const zr::scene3d::C3DMapReadError& e) {
+        r.thrown = e.m_cause;
+        r.namesLayer = e.Message().contains(QStringLiteral("\"old\""));
+    } catch (const CArchiveException& e) {
+        r.thrown = e.m_cause;
+    }
+    return r;
+}
+
+// The classes and the z, y and x faces of a record, item by item, as
+// earlier releases wrote them.
+inline void WriteClassesAndFaces(CArchive& ar, const std::vector<std::uint32_t>& colours,
+                                 const std::vector<double>& breaks, const std::vector<VoxelFaceVertex>& z,
+                                 const std::vector<VoxelFaceVertex>& y, const std::vector<VoxelFaceVertex>& x)
+{
+    ar << std::int32_t(colours.size());
+    for (std::uint32_t c : colours)
+        ar << c;
+    ar << std::int32_t(breaks.size());
+    for (double b : breaks)
+        ar << b;
+    for (const std::vector<VoxelFaceVertex>* faces : {&z, &y, &x}) {
+        ar << std::int32_t(faces->size());
+        for (const VoxelFaceVertex& v : *faces)
+            ar << v.x << v.y << v.z << v.t;
+    }
+}
+
+// One quad whose four corners carry the given t.
+inline std::vector<VoxelFaceVertex> Quad(float t0, float t1, float t2, float t3)
+{
+    return {{0, 0, 1, t0}, {1, 0, 1, t1}, {1, 1, 1, t2}, {0, 1, 1, t3}};
+}
+
+// The colour coordinates of `faces`, in order.
+inline std::vector<float> Ts(const std::vector<VoxelFaceVertex>& faces)
+{
+    std::vector<float> t;
+    for (const VoxelFaceVertex& v : faces)
+        t.push_back(v.t);
+    return t;
+}
+
+// Byte for byte the same faces.
+inline bool SameFaces(const std::vector<VoxelFaceVertex>& a, const std::vector<VoxelFaceVertex>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(VoxelFaceVertex)) == 0);
 }
 
 } // namespace zr::scene3d::voxel::test

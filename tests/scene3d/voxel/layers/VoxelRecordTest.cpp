@@ -33,40 +33,9 @@ using zr::scene3d::C3DLayer;
 using zr::scene3d::C3DMapReadError;
 using zr::scene3d::Zr3DBase;
 
-QByteArray Store(C3DVoxel& layer)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    EXPECT_TRUE(layer.Serialize(ar));
-    return bytes;
-}
+using Loaded = LoadedLayer<C3DVoxel>;
 
-// Reads a record into a new layer; the exception's cause when one is thrown.
-struct Loaded {
-    std::unique_ptr<C3DVoxel> layer = std::make_unique<C3DVoxel>();
-    bool result = false;
-    std::optional<CArchiveException::Cause> thrown;
-    bool namesLayer = false; // a C3DMapReadError
-};
-
-Loaded Load(QByteArray bytes)
-{
-    Loaded r;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    try {
-        r.result = r.layer->Serialize(ar);
-    } catch (const C3DMapReadError& e) {
-        r.thrown = e.m_cause;
-        r.namesLayer = e.Message().contains(QStringLiteral("\"old\""));
-    } catch (const CArchiveException& e) {
-        r.thrown = e.m_cause;
-    }
-    return r;
-}
+Loaded Load(QByteArray bytes) { return LoadRecord<C3DVoxel>(std::move(bytes)); }
 
 // A record as earlier releases wrote it, field by field.
 struct OldRecord {
@@ -93,26 +62,10 @@ struct OldRecord {
             ar << d;
         if (flags)
             ar << reserved << smoothing;
-        ar << std::int32_t(colours.size());
-        for (std::uint32_t c : colours)
-            ar << c;
-        ar << std::int32_t(breaks.size());
-        for (double b : breaks)
-            ar << b;
-        for (const std::vector<VoxelFaceVertex>* faces : {&z, &y, &x}) {
-            ar << std::int32_t(faces->size());
-            for (const VoxelFaceVertex& v : *faces)
-                ar << v.x << v.y << v.z << v.t;
-        }
+        WriteClassesAndFaces(ar, colours, breaks, z, y, x);
         return bytes;
     }
 };
-
-// One quad whose four corners carry the given t.
-std::vector<VoxelFaceVertex> Quad(float t0, float t1, float t2, float t3)
-{
-    return {{0, 0, 1, t0}, {1, 0, 1, t1}, {1, 1, 1, t2}, {0, 1, 1, t3}};
-}
 
 class VoxelRecordTest : public ::testing::Test {
 protected:
