@@ -34,6 +34,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 using zr::scene3d::voxel::CTangent3DAlg;
@@ -141,7 +145,18 @@ bool ReadNpyModel(const QString& path, int nx, int ny, int nz, VoxelModel& m)
     m.y0 = 3480000;
     m.z0 = -2000;
     m.dx = m.dy = m.dz = 25;
-    m.Values.resize(m.CellCount());
+    // Straight into the model's buffer, put on huge pages before its first
+    // touch: on 4 KiB pages the faults cost more than the read itself.
+    const std::size_t cells = m.CellCount();
+    m.Values.reserve(cells);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(m.Values.data()) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(m.Values.data() + cells) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
+#endif
+    m.Values.resize(cells);
     const qint64 bytes = static_cast<qint64>(m.Values.size() * sizeof(double));
     if (!f.seek(10 + headerLength) || f.read(reinterpret_cast<char*>(m.Values.data()), bytes) != bytes)
         return false;

@@ -87,19 +87,27 @@ const CaseVertexCounts& VerticesOfCase()
 
 // Sizes a mesh array once. Meshes reach hundreds of megabytes, and the first
 // touch of each fresh 4 KiB page then costs more than the vertices' own
-// arithmetic: large arrays ask for huge pages before they are touched.
+// arithmetic: a large array asks for huge pages before it is touched, and
+// its capacity is rounded up so that its block (mapped on its own, from a
+// huge-page boundary, behind a small header) ends on one too; otherwise the
+// last, partial huge page would fall back to small pages.
 template <class T>
 void SizeExactly(std::vector<T>& values, std::size_t count)
 {
     values.clear();
-    values.reserve(count);
+    std::size_t capacity = count;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    if (count * sizeof(T) >= 2 * kHuge) {
-        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(values.data()) + kHuge - 1) & ~(kHuge - 1);
-        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(values.data() + count) & ~(kHuge - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
+    constexpr std::size_t kHuge = std::size_t(2) << 20, kPage = 4096, kHeader = 64;
+    if (count >= kHuge / 2 / sizeof(T) && count <= (std::numeric_limits<std::size_t>::max() - 2 * kHuge) / sizeof(T))
+        capacity = ((count * sizeof(T) + kHeader + kHuge - 1) / kHuge * kHuge - kHeader) / sizeof(T);
+#endif
+    values.reserve(capacity);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (capacity != count) {
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(values.data()) & ~std::uintptr_t(kPage - 1);
+        const std::uintptr_t end =
+            (reinterpret_cast<std::uintptr_t>(values.data() + capacity) + kPage - 1) & ~std::uintptr_t(kPage - 1);
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
     }
 #endif
     values.resize(count);
@@ -475,10 +483,17 @@ using IsoCursor = MeshCursor<CVector3f, CVector3f>; // positions, normals
 
 class IsoRows {
 public:
-    IsoRows(const VoxelModel& model, const std::vector<double>& values) : m_model(model), m_values(values) {}
+    IsoRows(const VoxelModel& model, const std::vector<double>& values) : m_model(model), m_values(values)
+    {
+        for (const double v : values)
+            if (v == v)
+                m_sorted.push_back(v);
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
 
-    // The cubes of row (j, k) for every value: counted or written.
-    void Row(int j, int k, IsoCursor* out, bool write) const
+    // The cubes of row (j, k) for every value: counted or written. `low`
+    // and `high` hold room for a row of cells.
+    void Row(int j, int k, IsoCursor* out, bool write, double* low, double* high) const
     {
         const VoxelModel& m = m_model;
         const int nx = m.nx;
@@ -489,11 +504,28 @@ public:
         static constexpr int kCornerRow[8] = {0, 0, 1, 1, 2, 2, 3, 3};
         const CubeSpan y = SpanOf(j, m.ny), z = SpanOf(k, m.nz);
         const CaseVertexCounts& vertices = VerticesOfCase();
+        // Most cubes hold no surface. The least and greatest of the four
+        // cells of each column (a value that is not a number left out) bound
+        // a cube's corners from outside, so a cube with no surface value in
+        // [least, greatest) of its two columns cannot cross one and is passed
+        // over; the others take the exact test below.
+        for (int i = 0; i < nx; ++i) {
+            double l = std::numeric_limits<double>::infinity(), h = -l;
+            for (const double* row : rows) {
+                const double x = row[i];
+                l = x < l ? x : l;
+                h = x > h ? x : h;
+            }
+            low[i] = l;
+            high[i] = h;
+        }
         double f[8];
         for (int i = 0; i < nx; ++i) {
+            const int i1 = std::min(i + 1, nx - 1);
+            if (!AnyValueIn(std::min(low[i], low[i1]), std::max(high[i], high[i1])))
+                continue;
             if (rows[0][i] == kVoxelNull)
                 continue;
-            const int i1 = std::min(i + 1, nx - 1);
             bool null = false;
             double lo = 0, hi = 0;
             for (int c = 0; c < 8; ++c) {
@@ -524,6 +556,15 @@ public:
     }
 
 private:
+    // A surface value v with lo <= v < hi.
+    bool AnyValueIn(double lo, double hi) const
+    {
+        for (const double v : m_sorted)
+            if (v >= lo)
+                return v < hi;
+        return false;
+    }
+
     void Cube(const CubeCorners& corners, const double f[8], double v, int cube, IsoCursor& out) const
     {
         const int mask = kCubeEdgeMask[cube];
@@ -553,6 +594,7 @@ private:
 
     const VoxelModel& m_model;
     const std::vector<double>& m_values;
+    std::vector<double> m_sorted; // the values that are numbers, ascending
 };
 
 bool ValuesHeld(const VoxelModel& model)
@@ -698,8 +740,9 @@ bool CTangent3DAlg::ComputeIsosurface(const VoxelModel* model, const std::vector
                 return;
             int k = 0, first = 0, last = 0;
             shape.Task(t, k, first, last);
+            std::vector<double> low(static_cast<std::size_t>(model->nx)), high(low.size());
             for (int j = first; j < last; ++j)
-                rows.Row(j, k, out, write);
+                rows.Row(j, k, out, write, low.data(), high.data());
         },
         [this](std::size_t n, std::vector<CVector3f>*& first, std::vector<CVector3f>*& second) {
             first = &m_isoMeshes[n].positions;
