@@ -401,7 +401,7 @@ public:
                 if (kCubeEdgeMask[cube] == 0)
                     continue;
                 if (write)
-                    Cube(corners, s, cube, out[m]);
+                    Cube(i, j, k, corners, s, cube, out[m]);
                 else
                     out[m].at += vertices.n[cube];
             }
@@ -439,8 +439,54 @@ private:
         return true;
     }
 
-    void Cube(const CubeCorners& corners, const float s[8], int cube, SliceCursor& out) const
+    // The eight cells (i..i + 1, j..j + 1, k..k + 1) in InterpolateAt's
+    // order, [c][b][a] for cell (i + a, j + b, k + c); false when one lies
+    // outside the grid or is null, or on a lithology grid (codes never blend).
+    bool BlendCells(int i, int j, int k, double cells[2][2][2]) const
     {
+        const VoxelModel& m = m_model;
+        if (m.GridType == kLithologyGrid || i + 1 >= m.nx || j + 1 >= m.ny || k + 1 >= m.nz)
+            return false;
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 2; ++b)
+                for (int a = 0; a < 2; ++a) {
+                    const double v = m.Values[m.Index(i + a, j + b, k + c)];
+                    if (v == kVoxelNull)
+                        return false;
+                    cells[c][b][a] = v;
+                }
+        return true;
+    }
+
+    // InterpolateAt(p, q, r) for a point of the cube of cell (i, j, k):
+    // where the point's blending cell is that cell and its eight cells are
+    // valid, the trilinear blend of the cells fetched once per cube, in
+    // InterpolateAt's very operations and order (so the same bits);
+    // InterpolateAt itself elsewhere (the grid's faces, null neighbours, a
+    // vertex on the far corner).
+    double ValueAt(double p, double q, double r, int i, int j, int k, bool blend, const double cells[2][2][2]) const
+    {
+        if (blend) {
+            const double pc = p - 0.5, qc = q - 0.5, rc = r - 0.5;
+            const double ip = std::floor(pc), iq = std::floor(qc), ir = std::floor(rc);
+            if (ip == i && iq == j && ir == k) {
+                const double fx = pc - ip, fy = qc - iq, fz = rc - ir;
+                const double wx[2] = {1.0 - fx, fx}, wy[2] = {1.0 - fy, fy}, wz[2] = {1.0 - fz, fz};
+                double sum = 0.0;
+                for (int c = 0; c < 2; ++c)
+                    for (int b = 0; b < 2; ++b)
+                        for (int a = 0; a < 2; ++a)
+                            sum += cells[c][b][a] * wx[a] * wy[b] * wz[c];
+                return sum;
+            }
+        }
+        return m_model.InterpolateAt(p, q, r);
+    }
+
+    void Cube(int i, int j, int k, const CubeCorners& corners, const float s[8], int cube, SliceCursor& out) const
+    {
+        double cells[2][2][2];
+        const bool blend = BlendCells(i, j, k, cells);
         const int mask = kCubeEdgeMask[cube];
         SliceVertex at[12];
         std::uint32_t color[12];
@@ -454,7 +500,7 @@ private:
             v.x = corners.p[u][0] + t * (corners.p[w][0] - corners.p[u][0]);
             v.y = corners.p[u][1] + t * (corners.p[w][1] - corners.p[u][1]);
             v.z = corners.p[u][2] + t * (corners.p[w][2] - corners.p[u][2]);
-            v.value = m_model.InterpolateAt(v.x, v.y, v.z);
+            v.value = ValueAt(v.x, v.y, v.z, i, j, k, blend, cells);
             color[e] = v.value == kVoxelNull ? kSliceNoColor : m_model.GetClassColor(v.value);
         }
         const std::int8_t* row = kCubeTriangles[cube];
