@@ -35,6 +35,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 using zr::scene3d::voxel::CTangent3DAlg;
@@ -95,6 +99,17 @@ VoxelModel MakeBodies(int nx, int ny, int nz)
     return m;
 }
 
+// FNV-1a over the bytes of a mesh array: equal digests across builds show
+// that a faster pass gives the very same triangles in the same order.
+template <class T>
+std::uint64_t Digest(std::uint64_t h, const std::vector<T>& values)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+    for (std::size_t n = 0; n < values.size() * sizeof(T); ++n)
+        h = (h ^ bytes[n]) * 1099511628211ull;
+    return h;
+}
+
 const double kIsoValues[3] = {0.25, 0.5, 0.75};
 
 // Reads the float64 payload of a version 1 .npy file of nz × ny × nx values
@@ -116,7 +131,18 @@ bool ReadNpyModel(const QString& path, int nx, int ny, int nz, VoxelModel& m)
     m.y0 = 3480000;
     m.z0 = -2000;
     m.dx = m.dy = m.dz = 25;
-    m.Values.resize(m.CellCount());
+    // Straight into the model's buffer, put on huge pages before its first
+    // touch: on 4 KiB pages the faults cost more than the read itself.
+    const std::size_t cells = m.CellCount();
+    m.Values.reserve(cells);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(m.Values.data()) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(m.Values.data() + cells) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
+#endif
+    m.Values.resize(cells);
     const qint64 bytes = static_cast<qint64>(m.Values.size() * sizeof(double));
     if (!f.seek(10 + headerLength) || f.read(reinterpret_cast<char*>(m.Values.data()), bytes) != bytes)
         return false;
@@ -141,21 +167,34 @@ double IsoVsSkimage(QTemporaryDir& dir, bool small)
     }
     bool ok = true;
     std::size_t triangles = 0;
+    double readBest = 1e300, passBest = 1e300;
+    std::vector<zr::scene3d::voxel::IsoSurfaceMesh> kept;
     const double ours = BestOf3(
         [&]() {
+            const auto t0 = std::chrono::steady_clock::now();
             VoxelModel m;
             if (!ReadNpyModel(npyPath, nx, ny, nz, m))
                 return false;
+            const auto t1 = std::chrono::steady_clock::now();
             CTangent3DAlg alg;
             if (!alg.ComputeIsosurface(&m, {kIsoValues[0], kIsoValues[1], kIsoValues[2]}, {0xFFu, 0xFF00u, 0xFF0000u}))
                 return false;
+            const auto t2 = std::chrono::steady_clock::now();
+            readBest = std::min(readBest, std::chrono::duration<double>(t1 - t0).count());
+            passBest = std::min(passBest, std::chrono::duration<double>(t2 - t1).count());
             triangles = 0;
             for (const auto& mesh : alg.m_isoMeshes)
                 triangles += mesh.positions.size() / 3;
+            kept.swap(alg.m_isoMeshes); // the previous run's meshes go with alg, as they did
             return true;
         },
         &ok);
-    std::printf("isosurfaces: ours %.3f s, %zu triangles (%d x %d x %d cells)\n", ours, triangles, nx, ny, nz);
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const auto& mesh : kept)
+        digest = Digest(Digest(digest, mesh.positions), mesh.normals);
+    std::printf("isosurfaces: ours %.3f s (best read %.3f s, best pass %.3f s), %zu triangles (%d x %d x %d cells), "
+                "digest %016llx\n",
+                ours, readBest, passBest, triangles, nx, ny, nz, static_cast<unsigned long long>(digest));
     std::fflush(stdout);
     const QString script = QStringLiteral(
                                "import time, numpy as np\n"
@@ -235,6 +274,7 @@ double SlicesVsRead(QTemporaryDir& dir, bool small)
         m.ClassBreaks.push_back(m.Min + (m.Max - m.Min) * c / 32.0);
     const std::vector<IndexPlane> planes = BenchPlanes(m);
     std::size_t triangles = 0;
+    std::vector<zr::scene3d::voxel::SliceMesh> kept;
     const double slices = BestOf3(
         [&]() {
             CTangent3DAlg alg;
@@ -243,11 +283,15 @@ double SlicesVsRead(QTemporaryDir& dir, bool small)
             triangles = 0;
             for (const auto& mesh : alg.m_sliceMeshes)
                 triangles += mesh.vertices.size() / 3;
+            kept.swap(alg.m_sliceMeshes);
             return true;
         },
         &ok);
-    std::printf("slices: %.3f s for %zu planes, %zu triangles; read %.3f s (%d x %d x %d cells)\n", slices,
-                planes.size(), triangles, read, n, n, layers);
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const auto& mesh : kept)
+        digest = Digest(Digest(digest, mesh.vertices), mesh.colors);
+    std::printf("slices: %.3f s for %zu planes, %zu triangles, digest %016llx; read %.3f s (%d x %d x %d cells)\n",
+                slices, planes.size(), triangles, static_cast<unsigned long long>(digest), read, n, n, layers);
     std::fflush(stdout);
     return ok && read > 0 ? slices / read : -1;
 }

@@ -6,14 +6,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace zr::scene3d::voxel {
 
@@ -62,92 +69,51 @@ struct CubeCorners {
     }
 };
 
-enum class LayerRun { Done, Cancelled, Failed };
-
-// Runs work(block, k) for every layer of cells k on `blocks` threads (the
-// calling thread is block 0) and steps the progress (k, nz) on the calling
-// thread once all blocks have finished layer k; layer k + 1 starts after
-// that, and the workers never touch the progress display. `layersDone`
-// receives the number of whole layers: nz, k + 1 after a cancel at layer k,
-// k after a failure in it.
-LayerRun RunLayers(int blocks, int nz, const std::function<void(int, int)>& work, int& layersDone)
+// Vertices (three per triangle) that case n of the table emits.
+struct CaseVertexCounts {
+    std::uint8_t n[256];
+    CaseVertexCounts() : n{}
+    {
+        for (int c = 0; c < 256; ++c)
+            while (n[c] < 16 && kCubeTriangles[c][n[c]] != -1)
+                ++n[c];
+    }
+};
+const CaseVertexCounts& VerticesOfCase()
 {
-    layersDone = 0;
-    if (blocks <= 1) {
-        for (int k = 0; k < nz; ++k) {
-            try {
-                work(0, k);
-            } catch (...) {
-                return LayerRun::Failed;
-            }
-            layersDone = k + 1;
-            if (!zr::model::StepGlobalProgress(k, nz))
-                return LayerRun::Cancelled;
-        }
-        return LayerRun::Done;
-    }
-
-    std::barrier<> sync(blocks);
-    std::atomic<bool> failed{false};
-    std::atomic<bool> stop{false};
-    const auto runBlock = [&](int b) {
-        for (int k = 0; k < nz; ++k) {
-            if (!failed.load(std::memory_order_relaxed)) {
-                try {
-                    work(b, k);
-                } catch (...) {
-                    failed.store(true);
-                }
-            }
-            sync.arrive_and_wait(); // layer k computed
-            sync.arrive_and_wait(); // progress stepped
-            if (stop.load())
-                return;
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(blocks - 1));
-    for (int b = 1; b < blocks; ++b) {
-        try {
-            threads.emplace_back(runBlock, b);
-        } catch (...) {
-            // No thread for this block and the ones after it: they leave the
-            // barrier, and the run reports the failure after layer 0.
-            failed.store(true);
-            for (int missing = b; missing < blocks; ++missing)
-                sync.arrive_and_drop();
-            break;
-        }
-    }
-
-    LayerRun result = LayerRun::Done;
-    for (int k = 0; k < nz; ++k) {
-        if (!failed.load(std::memory_order_relaxed)) {
-            try {
-                work(0, k);
-            } catch (...) {
-                failed.store(true);
-            }
-        }
-        sync.arrive_and_wait();
-        if (failed.load()) {
-            result = LayerRun::Failed;
-            stop.store(true);
-        } else {
-            layersDone = k + 1;
-            if (!zr::model::StepGlobalProgress(k, nz)) {
-                result = LayerRun::Cancelled;
-                stop.store(true);
-            }
-        }
-        sync.arrive_and_wait();
-        if (stop.load())
-            break;
-    }
-    for (std::thread& t : threads)
-        t.join();
-    return result;
+    static const CaseVertexCounts counts;
+    return counts;
 }
+
+// Sizes a mesh array once. Meshes reach hundreds of megabytes, and the first
+// touch of each fresh 4 KiB page then costs more than the vertices' own
+// arithmetic: a large array asks for huge pages before it is touched, and
+// its capacity is rounded up so that its block (mapped on its own, from a
+// huge-page boundary, behind a small header) ends on one too; otherwise the
+// last, partial huge page would fall back to small pages.
+template <class T>
+void SizeExactly(std::vector<T>& values, std::size_t count)
+{
+    values.clear();
+    std::size_t capacity = count;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHuge = std::size_t(2) << 20, kPage = 4096, kHeader = 64;
+    if (count >= kHuge / 2 / sizeof(T) && count <= (std::numeric_limits<std::size_t>::max() - 2 * kHuge) / sizeof(T))
+        capacity = ((count * sizeof(T) + kHeader + kHuge - 1) / kHuge * kHuge - kHeader) / sizeof(T);
+#endif
+    values.reserve(capacity);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (capacity != count) {
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(values.data()) & ~std::uintptr_t(kPage - 1);
+        const std::uintptr_t end =
+            (reinterpret_cast<std::uintptr_t>(values.data() + capacity) + kPage - 1) & ~std::uintptr_t(kPage - 1);
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
+    }
+#endif
+    values.resize(count);
+}
+
+enum class LayerRun { Done, Cancelled, Failed };
 
 // Runs fn(n) for n in [0, count) on up to `threads` threads (the calling
 // thread among them), each taking the next n. False when one threw.
@@ -179,55 +145,221 @@ bool ParallelFor(std::size_t count, int threads, const std::function<void(std::s
     return !failed.load();
 }
 
-// What one block produced for one mesh: two arrays growing in step, and
-// their length after each layer.
-template <class A, class B>
-struct MeshPart {
-    std::vector<A> first;
-    std::vector<B> second;
-    std::vector<std::size_t> ends;
-};
-template <class A, class B>
-using BlockParts = std::vector<std::vector<MeshPart<A, B>>>; // [block][mesh]
-
-template <class A, class B>
-void EndLayer(std::vector<MeshPart<A, B>>& parts)
+// Runs work(t) for the tasks t of `layers` layers of `blocks` tasks each
+// (layer k holds tasks k·blocks .. k·blocks + blocks − 1) on up to `threads`
+// threads, the calling thread among them, each taking the next task, so a
+// thread the machine holds back delays no one. The calling thread steps the
+// progress (k, layers) once every task of layers 0 .. k has finished, in
+// layer order, and the workers never touch the progress display; after a
+// cancel or a failure no task starts. `layersDone` receives the number of
+// layers stepped: all of them, k + 1 after a cancel at layer k, the whole
+// ones before a failure.
+LayerRun RunLayerTasks(int threads, int layers, int blocks, const std::function<void(std::size_t)>& work,
+                       int& layersDone)
 {
-    for (MeshPart<A, B>& part : parts)
-        part.ends.push_back(part.first.size());
-}
+    layersDone = 0;
+    const std::size_t total = static_cast<std::size_t>(layers) * static_cast<std::size_t>(blocks);
+    std::vector<std::atomic<int>> left(static_cast<std::size_t>(layers));
+    for (std::atomic<int>& count : left)
+        count.store(blocks, std::memory_order_relaxed);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false}, failed{false};
+    std::mutex mutex;
+    std::condition_variable layerFinished;
+    // Runs the next task; false when none is left or the run stops.
+    const auto runOne = [&]() {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const std::size_t t = next.fetch_add(1);
+        if (t >= total)
+            return false;
+        try {
+            work(t);
+        } catch (...) {
+            failed.store(true);
+            stop.store(true);
+        }
+        if (left[t / static_cast<std::size_t>(blocks)].fetch_sub(1, std::memory_order_acq_rel) == 1 ||
+            failed.load()) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            layerFinished.notify_one();
+        }
+        return true;
+    };
+    std::vector<std::thread> team;
+    const int helpers = static_cast<int>(std::min<std::size_t>(total, static_cast<std::size_t>(std::max(1, threads)))) - 1;
+    for (int t = 0; t < helpers; ++t) {
+        try {
+            team.emplace_back([&runOne]() {
+                while (runOne()) {
+                }
+            });
+        } catch (...) {
+            break; // fewer helpers
+        }
+    }
 
-// Mesh m from the parts of the first `layers` layers, layer by layer and
-// within a layer block by block: the order of a walk over all cells. The
-// meshes are filled in parallel (so is their memory first touched), each
-// sized once; a part is freed once copied.
-template <class A, class B>
-bool Assemble(BlockParts<A, B>& blocks, std::size_t meshes, int layers, int threads,
-              const std::function<void(std::size_t, std::vector<A>*&, std::vector<B>*&)>& out)
-{
-    return ParallelFor(meshes, threads, [&](std::size_t m) {
-        std::vector<A>* first = nullptr;
-        std::vector<B>* second = nullptr;
-        out(m, first, second);
-        std::size_t total = 0;
-        for (auto& block : blocks)
-            total += layers > 0 ? block[m].ends[static_cast<std::size_t>(layers - 1)] : 0;
-        first->reserve(first->size() + total);
-        second->reserve(second->size() + total);
-        for (int k = 0; k < layers; ++k)
-            for (auto& block : blocks) {
-                const MeshPart<A, B>& part = block[m];
-                const std::size_t begin = k > 0 ? part.ends[static_cast<std::size_t>(k - 1)] : 0;
-                const std::size_t end = part.ends[static_cast<std::size_t>(k)];
-                first->insert(first->end(), part.first.begin() + static_cast<std::ptrdiff_t>(begin),
-                              part.first.begin() + static_cast<std::ptrdiff_t>(end));
-                second->insert(second->end(), part.second.begin() + static_cast<std::ptrdiff_t>(begin),
-                               part.second.begin() + static_cast<std::ptrdiff_t>(end));
+    LayerRun result = LayerRun::Done;
+    int stepped = 0;
+    while (stepped < layers) {
+        if (failed.load()) {
+            result = LayerRun::Failed;
+            break;
+        }
+        if (left[static_cast<std::size_t>(stepped)].load(std::memory_order_acquire) == 0) {
+            layersDone = stepped + 1;
+            if (!zr::model::StepGlobalProgress(stepped, layers)) {
+                result = LayerRun::Cancelled;
+                break;
             }
-        for (auto& block : blocks)
-            block[m] = MeshPart<A, B>{};
-    });
+            ++stepped;
+            continue;
+        }
+        if (runOne())
+            continue;
+        std::unique_lock<std::mutex> lock(mutex);
+        layerFinished.wait(lock, [&]() {
+            return failed.load() || left[static_cast<std::size_t>(stepped)].load(std::memory_order_acquire) == 0;
+        });
+    }
+    stop.store(true);
+    for (std::thread& t : team)
+        t.join();
+    return result;
 }
+
+// Where one task writes the vertices of one mesh: two arrays filled in step
+// from `at`, up to `end`. The counting step only advances `at`.
+template <class A, class B>
+struct MeshCursor {
+    A* first = nullptr;
+    B* second = nullptr;
+    std::size_t at = 0;
+    std::size_t end = 0;
+
+    // Room for n more vertices: the writing step holds exactly what the
+    // counting step found, so running out means the two steps disagree.
+    void Need(std::size_t n) const
+    {
+        if (n > end - at)
+            throw std::logic_error("mesh region overrun");
+    }
+};
+
+// A pass over the tasks of a layered walk (RunLayerTasks), in two steps:
+// every task first counts the vertices it gives each mesh (an upper bound
+// where triangles may still be dropped), each mesh is sized once, then every
+// task writes its own region of each mesh in parallel. The regions follow
+// the task order, the order of the cells, so the result is that of a walk
+// over the cells by one thread; dropped triangles leave gaps that are closed
+// afterwards, again in order. row(t, cursors, write) runs task t.
+template <class A, class B>
+class TwoStepPass {
+public:
+    using Cursor = MeshCursor<A, B>;
+    using RowFn = std::function<void(std::size_t, Cursor*, bool)>;
+    using OutFn = std::function<void(std::size_t, std::vector<A>*&, std::vector<B>*&)>;
+
+    TwoStepPass(int threads, int layers, int blocks, std::size_t meshes)
+        : m_threads(threads), m_layers(layers), m_blocks(blocks), m_meshes(meshes),
+          m_tasks(static_cast<std::size_t>(layers) * static_cast<std::size_t>(blocks))
+    {
+    }
+
+    LayerRun Run(const RowFn& row, const OutFn& out)
+    {
+        int layersDone = 0;
+        if (m_meshes == 0)
+            return RunLayerTasks(m_threads, m_layers, m_blocks, [](std::size_t) {}, layersDone);
+        try {
+            m_count.assign(m_tasks * m_meshes, 0);
+            m_start.assign(m_tasks * m_meshes, 0);
+            m_written.assign(m_tasks * m_meshes, 0);
+            m_total.assign(m_meshes, 0);
+        } catch (...) {
+            return LayerRun::Failed;
+        }
+        const bool counted = ParallelFor(m_tasks, m_threads, [&](std::size_t t) {
+            std::vector<Cursor> cursors(m_meshes);
+            row(t, cursors.data(), false);
+            for (std::size_t m = 0; m < m_meshes; ++m)
+                m_count[t * m_meshes + m] = cursors[m].at;
+        });
+        if (!counted)
+            return LayerRun::Failed;
+        for (std::size_t m = 0; m < m_meshes; ++m) {
+            std::size_t sum = 0;
+            for (std::size_t t = 0; t < m_tasks; ++t) {
+                m_start[t * m_meshes + m] = sum;
+                sum += m_count[t * m_meshes + m];
+            }
+            m_total[m] = sum;
+        }
+        const bool sized = ParallelFor(m_meshes, m_threads, [&](std::size_t m) {
+            std::vector<A>* first = nullptr;
+            std::vector<B>* second = nullptr;
+            out(m, first, second);
+            SizeExactly(*first, m_total[m]);
+            SizeExactly(*second, m_total[m]);
+        });
+        if (!sized)
+            return LayerRun::Failed;
+        std::vector<A*> firsts(m_meshes);
+        std::vector<B*> seconds(m_meshes);
+        for (std::size_t m = 0; m < m_meshes; ++m) {
+            std::vector<A>* first = nullptr;
+            std::vector<B>* second = nullptr;
+            out(m, first, second);
+            firsts[m] = first->data();
+            seconds[m] = second->data();
+        }
+        const LayerRun run = RunLayerTasks(
+            m_threads, m_layers, m_blocks,
+            [&](std::size_t t) {
+                std::vector<Cursor> cursors(m_meshes);
+                for (std::size_t m = 0; m < m_meshes; ++m) {
+                    Cursor& c = cursors[m];
+                    c.first = firsts[m];
+                    c.second = seconds[m];
+                    c.at = m_start[t * m_meshes + m];
+                    c.end = c.at + m_count[t * m_meshes + m];
+                }
+                row(t, cursors.data(), true);
+                for (std::size_t m = 0; m < m_meshes; ++m)
+                    m_written[t * m_meshes + m] = cursors[m].at - m_start[t * m_meshes + m];
+            },
+            layersDone);
+        // Keep the whole layers, gaps closed.
+        const std::size_t tasksKept =
+            run == LayerRun::Done ? m_tasks : static_cast<std::size_t>(layersDone) * static_cast<std::size_t>(m_blocks);
+        ParallelFor(m_meshes, m_threads, [&](std::size_t m) {
+            std::vector<A>* first = nullptr;
+            std::vector<B>* second = nullptr;
+            out(m, first, second);
+            std::size_t kept = 0;
+            for (std::size_t t = 0; t < tasksKept; ++t) {
+                const std::size_t at = m_start[t * m_meshes + m], n = m_written[t * m_meshes + m];
+                if (at != kept) {
+                    std::copy(first->begin() + static_cast<std::ptrdiff_t>(at),
+                              first->begin() + static_cast<std::ptrdiff_t>(at + n),
+                              first->begin() + static_cast<std::ptrdiff_t>(kept));
+                    std::copy(second->begin() + static_cast<std::ptrdiff_t>(at),
+                              second->begin() + static_cast<std::ptrdiff_t>(at + n),
+                              second->begin() + static_cast<std::ptrdiff_t>(kept));
+                }
+                kept += n;
+            }
+            first->resize(kept);
+            second->resize(kept);
+        });
+        return run;
+    }
+
+private:
+    int m_threads, m_layers, m_blocks;
+    std::size_t m_meshes, m_tasks;
+    std::vector<std::size_t> m_count, m_start, m_written, m_total; // [task][mesh]
+};
 
 // Rows [first, last) of block b of `blocks` over `rows` rows.
 inline void BlockRows(int b, int blocks, int rows, int& first, int& last)
@@ -238,24 +370,41 @@ inline void BlockRows(int b, int blocks, int rows, int& first, int& last)
 
 // ---- slices ----------------------------------------------------------------
 
-using SlicePart = MeshPart<SliceVertex, std::uint32_t>;
+using SliceCursor = MeshCursor<SliceVertex, std::uint32_t>;
 
 class SliceRows {
 public:
     SliceRows(const VoxelModel& model, const std::vector<IndexPlane>& planes) : m_model(model), m_planes(planes) {}
 
-    // The cubes of row (j, k) for every plane into `out`.
-    void Row(int j, int k, std::vector<SlicePart>& out) const
+    // The cubes of row (j, k) for every plane: counted (an upper bound, as
+    // triangles without value are only found when written) or written.
+    void Row(int j, int k, SliceCursor* out, bool write) const
     {
         const int nx = m_model.nx;
         const CubeSpan y = SpanOf(j, m_model.ny), z = SpanOf(k, m_model.nz);
+        const CaseVertexCounts& vertices = VerticesOfCase();
         for (std::size_t m = 0; m < m_planes.size(); ++m) {
             const IndexPlane& plane = m_planes[m];
             int first = 0, last = -1;
             if (!CubeRange(plane, y.lo, z.lo, nx, first, last))
                 continue;
-            for (int i = first; i <= last; ++i)
-                Cube(plane, CubeCorners(SpanOf(i, nx), y, z), out[m].first, out[m].second);
+            for (int i = first; i <= last; ++i) {
+                const CubeCorners corners(SpanOf(i, nx), y, z);
+                float s[8];
+                int cube = 0;
+                for (int c = 0; c < 8; ++c) {
+                    s[c] = static_cast<float>(plane.a * corners.p[c][0] + plane.b * corners.p[c][1] +
+                                              plane.c * corners.p[c][2] + plane.d);
+                    if (s[c] <= 0)
+                        cube |= 1 << c;
+                }
+                if (kCubeEdgeMask[cube] == 0)
+                    continue;
+                if (write)
+                    Cube(i, j, k, corners, s, cube, out[m]);
+                else
+                    out[m].at += vertices.n[cube];
+            }
         }
     }
 
@@ -290,20 +439,55 @@ private:
         return true;
     }
 
-    void Cube(const IndexPlane& plane, const CubeCorners& corners, std::vector<SliceVertex>& vertices,
-              std::vector<std::uint32_t>& colors) const
+    // The eight cells (i..i + 1, j..j + 1, k..k + 1) in InterpolateAt's
+    // order, [c][b][a] for cell (i + a, j + b, k + c); false when one lies
+    // outside the grid or is null, or on a lithology grid (codes never blend).
+    bool BlendCells(int i, int j, int k, double cells[2][2][2]) const
     {
-        float s[8];
-        int cube = 0;
-        for (int c = 0; c < 8; ++c) {
-            s[c] = static_cast<float>(plane.a * corners.p[c][0] + plane.b * corners.p[c][1] +
-                                      plane.c * corners.p[c][2] + plane.d);
-            if (s[c] <= 0)
-                cube |= 1 << c;
+        const VoxelModel& m = m_model;
+        if (m.GridType == kLithologyGrid || i + 1 >= m.nx || j + 1 >= m.ny || k + 1 >= m.nz)
+            return false;
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 2; ++b)
+                for (int a = 0; a < 2; ++a) {
+                    const double v = m.Values[m.Index(i + a, j + b, k + c)];
+                    if (v == kVoxelNull)
+                        return false;
+                    cells[c][b][a] = v;
+                }
+        return true;
+    }
+
+    // InterpolateAt(p, q, r) for a point of the cube of cell (i, j, k):
+    // where the point's blending cell is that cell and its eight cells are
+    // valid, the trilinear blend of the cells fetched once per cube, in
+    // InterpolateAt's very operations and order (so the same bits);
+    // InterpolateAt itself elsewhere (the grid's faces, null neighbours, a
+    // vertex on the far corner).
+    double ValueAt(double p, double q, double r, int i, int j, int k, bool blend, const double cells[2][2][2]) const
+    {
+        if (blend) {
+            const double pc = p - 0.5, qc = q - 0.5, rc = r - 0.5;
+            const double ip = std::floor(pc), iq = std::floor(qc), ir = std::floor(rc);
+            if (ip == i && iq == j && ir == k) {
+                const double fx = pc - ip, fy = qc - iq, fz = rc - ir;
+                const double wx[2] = {1.0 - fx, fx}, wy[2] = {1.0 - fy, fy}, wz[2] = {1.0 - fz, fz};
+                double sum = 0.0;
+                for (int c = 0; c < 2; ++c)
+                    for (int b = 0; b < 2; ++b)
+                        for (int a = 0; a < 2; ++a)
+                            sum += cells[c][b][a] * wx[a] * wy[b] * wz[c];
+                return sum;
+            }
         }
+        return m_model.InterpolateAt(p, q, r);
+    }
+
+    void Cube(int i, int j, int k, const CubeCorners& corners, const float s[8], int cube, SliceCursor& out) const
+    {
+        double cells[2][2][2];
+        const bool blend = BlendCells(i, j, k, cells);
         const int mask = kCubeEdgeMask[cube];
-        if (mask == 0)
-            return;
         SliceVertex at[12];
         std::uint32_t color[12];
         for (int e = 0; e < 12; ++e) {
@@ -316,10 +500,11 @@ private:
             v.x = corners.p[u][0] + t * (corners.p[w][0] - corners.p[u][0]);
             v.y = corners.p[u][1] + t * (corners.p[w][1] - corners.p[u][1]);
             v.z = corners.p[u][2] + t * (corners.p[w][2] - corners.p[u][2]);
-            v.value = m_model.InterpolateAt(v.x, v.y, v.z);
+            v.value = ValueAt(v.x, v.y, v.z, i, j, k, blend, cells);
             color[e] = v.value == kVoxelNull ? kSliceNoColor : m_model.GetClassColor(v.value);
         }
         const std::int8_t* row = kCubeTriangles[cube];
+        out.Need(VerticesOfCase().n[cube]);
         for (int t = 0; t < 16 && row[t] != -1; t += 3) {
             const int e0 = row[t], e1 = row[t + 1], e2 = row[t + 2];
             if (color[e0] == kSliceNoColor || color[e1] == kSliceNoColor || color[e2] == kSliceNoColor)
@@ -327,8 +512,9 @@ private:
             // The reverse of the table's order: the triangle then faces along
             // the plane's normal, away from the inside (negative) half.
             for (const int e : {e2, e1, e0}) {
-                vertices.push_back(at[e]);
-                colors.push_back(color[e]);
+                out.first[out.at] = at[e];
+                out.second[out.at] = color[e];
+                ++out.at;
             }
         }
     }
@@ -339,13 +525,21 @@ private:
 
 // ---- isosurfaces -----------------------------------------------------------
 
-using IsoPart = MeshPart<CVector3f, CVector3f>; // positions, normals
+using IsoCursor = MeshCursor<CVector3f, CVector3f>; // positions, normals
 
 class IsoRows {
 public:
-    IsoRows(const VoxelModel& model, const std::vector<double>& values) : m_model(model), m_values(values) {}
+    IsoRows(const VoxelModel& model, const std::vector<double>& values) : m_model(model), m_values(values)
+    {
+        for (const double v : values)
+            if (v == v)
+                m_sorted.push_back(v);
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
 
-    void Row(int j, int k, std::vector<IsoPart>& out) const
+    // The cubes of row (j, k) for every value: counted or written. `low`
+    // and `high` hold room for a row of cells.
+    void Row(int j, int k, IsoCursor* out, bool write, double* low, double* high) const
     {
         const VoxelModel& m = m_model;
         const int nx = m.nx;
@@ -355,11 +549,29 @@ public:
         // Corner c reads row kCornerRow[c] at i (x offset 0) or i + 1.
         static constexpr int kCornerRow[8] = {0, 0, 1, 1, 2, 2, 3, 3};
         const CubeSpan y = SpanOf(j, m.ny), z = SpanOf(k, m.nz);
+        const CaseVertexCounts& vertices = VerticesOfCase();
+        // Most cubes hold no surface. The least and greatest of the four
+        // cells of each column (a value that is not a number left out) bound
+        // a cube's corners from outside, so a cube with no surface value in
+        // [least, greatest) of its two columns cannot cross one and is passed
+        // over; the others take the exact test below.
+        for (int i = 0; i < nx; ++i) {
+            double l = std::numeric_limits<double>::infinity(), h = -l;
+            for (const double* row : rows) {
+                const double x = row[i];
+                l = x < l ? x : l;
+                h = x > h ? x : h;
+            }
+            low[i] = l;
+            high[i] = h;
+        }
         double f[8];
         for (int i = 0; i < nx; ++i) {
+            const int i1 = std::min(i + 1, nx - 1);
+            if (!AnyValueIn(std::min(low[i], low[i1]), std::max(high[i], high[i1])))
+                continue;
             if (rows[0][i] == kVoxelNull)
                 continue;
-            const int i1 = std::min(i + 1, nx - 1);
             bool null = false;
             double lo = 0, hi = 0;
             for (int c = 0; c < 8; ++c) {
@@ -375,22 +587,33 @@ public:
                 // All corners outside, or all inside: no crossing.
                 if (!(v >= lo && v < hi))
                     continue;
-                Cube(CubeCorners(SpanOf(i, nx), y, z), f, v, out[n].first, out[n].second);
+                int cube = 0;
+                for (int c = 0; c < 8; ++c)
+                    if (f[c] <= v)
+                        cube |= 1 << c;
+                if (kCubeEdgeMask[cube] == 0)
+                    continue;
+                if (write)
+                    Cube(CubeCorners(SpanOf(i, nx), y, z), f, v, cube, out[n]);
+                else
+                    out[n].at += vertices.n[cube];
             }
         }
     }
 
 private:
-    void Cube(const CubeCorners& corners, const double f[8], double v, std::vector<CVector3f>& positions,
-              std::vector<CVector3f>& normals) const
+    // A surface value v with lo <= v < hi.
+    bool AnyValueIn(double lo, double hi) const
     {
-        int cube = 0;
-        for (int c = 0; c < 8; ++c)
-            if (f[c] <= v)
-                cube |= 1 << c;
+        for (const double v : m_sorted)
+            if (v >= lo)
+                return v < hi;
+        return false;
+    }
+
+    void Cube(const CubeCorners& corners, const double f[8], double v, int cube, IsoCursor& out) const
+    {
         const int mask = kCubeEdgeMask[cube];
-        if (mask == 0)
-            return;
         CVector3f at[12], normal[12];
         for (int e = 0; e < 12; ++e) {
             if (!(mask & (1 << e)))
@@ -406,14 +629,18 @@ private:
             m_model.GetGradient(normal[e], at[e].x, at[e].y, at[e].z);
         }
         const std::int8_t* row = kCubeTriangles[cube];
-        for (int t = 0; t < 16 && row[t] != -1; ++t) {
-            positions.push_back(at[row[t]]);
-            normals.push_back(normal[row[t]]);
+        const int count = VerticesOfCase().n[cube];
+        out.Need(static_cast<std::size_t>(count));
+        for (int t = 0; t < count; ++t) {
+            out.first[out.at] = at[row[t]];
+            out.second[out.at] = normal[row[t]];
+            ++out.at;
         }
     }
 
     const VoxelModel& m_model;
     const std::vector<double>& m_values;
+    std::vector<double> m_sorted; // the values that are numbers, ascending
 };
 
 bool ValuesHeld(const VoxelModel& model)
@@ -473,6 +700,32 @@ int CTangent3DAlg::workerCount(int rows) const
     return std::max(1, std::min(threads, rows));
 }
 
+namespace {
+
+// The tasks of a pass over `model`: every layer of cells, split into row
+// blocks when there are too few layers to keep the threads busy (about four
+// tasks per thread).
+struct PassShape {
+    int layers = 0, blocks = 1, rows = 0;
+
+    PassShape(const VoxelModel& model, bool held, int threads)
+    {
+        layers = std::max(0, model.nz);
+        rows = std::max(0, model.ny);
+        if (held && layers > 0 && rows > 0)
+            blocks = std::max(1, std::min(rows, (4 * threads + layers - 1) / layers));
+    }
+
+    // Layer k and rows [first, last) of task t.
+    void Task(std::size_t t, int& k, int& first, int& last) const
+    {
+        k = static_cast<int>(t / static_cast<std::size_t>(blocks));
+        BlockRows(static_cast<int>(t % static_cast<std::size_t>(blocks)), blocks, rows, first, last);
+    }
+};
+
+} // namespace
+
 bool CTangent3DAlg::ComputeSlices(const VoxelModel* model, const std::vector<IndexPlane>& planes)
 {
     if (!model)
@@ -484,33 +737,27 @@ bool CTangent3DAlg::ComputeSlices(const VoxelModel* model, const std::vector<Ind
         m_sliceMeshes[m].normal[2] = planes[m].c;
     }
     const bool held = ValuesHeld(*model);
-    const int blocks = held ? workerCount(model->ny) : 1;
-    BlockParts<SliceVertex, std::uint32_t> parts(static_cast<std::size_t>(blocks));
-    for (auto& block : parts)
-        block.resize(planes.size());
+    const int threads = workerCount(std::numeric_limits<int>::max());
+    const PassShape shape(*model, held, threads);
     const SliceRows rows(*model, planes);
-    const auto work = [&](int b, int k) {
-        std::vector<SlicePart>& out = parts[static_cast<std::size_t>(b)];
-        if (held) {
-            int first = 0, last = 0;
-            BlockRows(b, blocks, model->ny, first, last);
+    TwoStepPass<SliceVertex, std::uint32_t> pass(threads, shape.layers, shape.blocks, planes.size());
+    const LayerRun run = pass.Run(
+        [&](std::size_t t, SliceCursor* out, bool write) {
+            if (!held)
+                return;
+            int k = 0, first = 0, last = 0;
+            shape.Task(t, k, first, last);
             for (int j = first; j < last; ++j)
-                rows.Row(j, k, out);
-        }
-        EndLayer(out);
-    };
-    int layers = 0;
-    const LayerRun run = RunLayers(blocks, std::max(0, model->nz), work, layers);
-    const bool whole = Assemble<SliceVertex, std::uint32_t>(
-        parts, planes.size(), layers, blocks,
+                rows.Row(j, k, out, write);
+        },
         [this](std::size_t m, std::vector<SliceVertex>*& first, std::vector<std::uint32_t>*& second) {
             first = &m_sliceMeshes[m].vertices;
             second = &m_sliceMeshes[m].colors;
         });
-    if (run == LayerRun::Done && whole)
+    if (run == LayerRun::Done)
         return true;
-    if (!whole) {
-        // Out of memory while copying: no partial mesh passes for a whole one.
+    if (run == LayerRun::Failed) {
+        // Out of memory: no partial mesh passes for a whole one.
         for (SliceMesh& mesh : m_sliceMeshes) {
             mesh.vertices.clear();
             mesh.colors.clear();
@@ -529,32 +776,27 @@ bool CTangent3DAlg::ComputeIsosurface(const VoxelModel* model, const std::vector
     for (std::size_t n = 0; n < values.size(); ++n)
         m_isoMeshes[n].color = n < colors.size() ? colors[n] : 0u;
     const bool held = ValuesHeld(*model);
-    const int blocks = held ? workerCount(model->ny) : 1;
-    BlockParts<CVector3f, CVector3f> parts(static_cast<std::size_t>(blocks));
-    for (auto& block : parts)
-        block.resize(values.size());
+    const int threads = workerCount(std::numeric_limits<int>::max());
+    const PassShape shape(*model, held, threads);
     const IsoRows rows(*model, values);
-    const auto work = [&](int b, int k) {
-        std::vector<IsoPart>& out = parts[static_cast<std::size_t>(b)];
-        if (held) {
-            int first = 0, last = 0;
-            BlockRows(b, blocks, model->ny, first, last);
+    TwoStepPass<CVector3f, CVector3f> pass(threads, shape.layers, shape.blocks, values.size());
+    const LayerRun run = pass.Run(
+        [&](std::size_t t, IsoCursor* out, bool write) {
+            if (!held)
+                return;
+            int k = 0, first = 0, last = 0;
+            shape.Task(t, k, first, last);
+            std::vector<double> low(static_cast<std::size_t>(model->nx)), high(low.size());
             for (int j = first; j < last; ++j)
-                rows.Row(j, k, out);
-        }
-        EndLayer(out);
-    };
-    int layers = 0;
-    const LayerRun run = RunLayers(blocks, std::max(0, model->nz), work, layers);
-    const bool whole = Assemble<CVector3f, CVector3f>(
-        parts, values.size(), layers, blocks,
+                rows.Row(j, k, out, write, low.data(), high.data());
+        },
         [this](std::size_t n, std::vector<CVector3f>*& first, std::vector<CVector3f>*& second) {
             first = &m_isoMeshes[n].positions;
             second = &m_isoMeshes[n].normals;
         });
-    if (run == LayerRun::Done && whole)
+    if (run == LayerRun::Done)
         return true;
-    if (!whole) {
+    if (run == LayerRun::Failed) {
         for (IsoSurfaceMesh& mesh : m_isoMeshes) {
             mesh.positions.clear();
             mesh.normals.clear();
