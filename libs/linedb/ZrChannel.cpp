@@ -832,10 +832,30 @@ bool ZrChannel::SetChannelData(const double* values, int count)
 std::vector<QString> ZrChannel::GetChannelTexts() const
 {
     auto l = m_db->lock();
-    std::vector<QString> out(m_count);
+    ensureLoaded();
+    // A text column hands over its chunks whole (the strings are shared,
+    // not copied); numbers are written out one by one.
+    if (isText())
+        return denseTexts();
+    std::vector<QString> out(size_t(std::max(m_count, 0)));
     for (int i = 0; i < m_count; ++i)
-        out[i] = GetData(i, false);
+        out[size_t(i)] = GetData(i, false);
     return out;
+}
+
+bool ZrChannel::VisitChannelTexts(const std::function<void(int, const QString*, int)>& fn) const
+{
+    auto l = m_db->lock();
+    if (!isText())
+        return false;
+    ensureLoaded();
+    for (size_t k = 0; k < m_texts.size(); ++k) {
+        int n = 0;
+        const QString* p = chunkTexts(int(k), n);
+        if (n > 0)
+            fn(int(k) * kChunkValues, p, n);
+    }
+    return true;
 }
 
 bool ZrChannel::SetChannelTexts(const std::vector<QString>& texts)

@@ -15,6 +15,7 @@
 // the null value or "", writes are ignored.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "libs/linedb/ZrRecords.h"
@@ -108,6 +109,11 @@ public:
     // Text form of every sample (GetData(i, false)) and its inverse.
     std::vector<QString> GetChannelTexts() const;
     bool SetChannelTexts(const std::vector<QString>& texts);
+    // The texts of a text channel where they are held, without copies:
+    // fn(first, texts, n) for each run of stored samples, in order, under
+    // the database's lock (samples not visited are empty). False, and fn
+    // never called, for a numeric channel.
+    bool VisitChannelTexts(const std::function<void(int first, const QString* texts, int n)>& fn) const;
 
     ZrLine* GetLine() const { return m_line; }
 

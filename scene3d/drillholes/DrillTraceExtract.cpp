@@ -48,6 +48,24 @@ private:
     int m_last = -2; // -2: nothing looked up yet
 };
 
+// The trace of every row of a line from its hole-ID column: kNoHoleId for
+// an empty ID, -1 for an ID without trace. A text column is read where it
+// is held: copying 10^6 strings costs more than placing the samples.
+constexpr int kNoHoleId = -2;
+void RowTraces(const ZrChannel* ids, int n, SampleTraceLookup& lookup, std::vector<int>& out)
+{
+    out.assign(std::size_t(std::max(n, 0)), kNoHoleId);
+    const auto take = [&](int first, const QString* texts, int count) {
+        for (int k = 0; k < count && first + k < n; ++k)
+            if (!texts[k].isEmpty())
+                out[std::size_t(first + k)] = lookup.Find(texts[k]);
+    };
+    if (ids && ids->VisitChannelTexts(take))
+        return;
+    const std::vector<QString> shown = ReadColumnShownTexts(ids, n);
+    take(0, shown.data(), n);
+}
+
 DrillTraceExtractResult Failed(QString message)
 {
     DrillTraceExtractResult r;
@@ -102,7 +120,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         return result;
     }
     // Numeric buffers reused from line to line; nothing is allocated per row.
-    std::vector<QString> ids;
+    std::vector<int> holes;
     std::vector<double> from, to, xs, ys, zs, old;
     std::vector<char> keep;
     // A column of the line into a reused buffer; slots past its end missing.
@@ -121,7 +139,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
     for (const int l : lines) {
         ZrLine* line = target->GetLine(l);
         const int n = line->GetPointCount();
-        ids = ReadColumnShownTexts(line->GetChannel(in.sampleID), n);
+        RowTraces(line->GetChannel(in.sampleID), n, lookup, holes);
         if (in.location != DrillSampleLocation::CutOff)
             readInto(line, in.sampleFrom, n, from);
         if (in.location != DrillSampleLocation::Start)
@@ -140,8 +158,8 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
                 return result;
             }
             const std::size_t i = std::size_t(r);
-            const QString& raw = ids[i];
-            if (raw.isEmpty()) {
+            const int hole = holes[i];
+            if (hole == kNoHoleId) {
                 ++result.skipped;
                 keep[i] = 1;
                 continue;
@@ -158,7 +176,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
                 w = (from[i] == kDrillNull || to[i] == kDrillNull) ? kDrillNull : (from[i] + to[i]) * 0.5;
                 break;
             }
-            const int t = w == kDrillNull ? -1 : lookup.Find(raw);
+            const int t = w == kDrillNull ? -1 : hole;
             if (t < 0) {
                 ++result.skipped;
                 keep[i] = 1;

@@ -1,5 +1,6 @@
 // Samples: numbers and texts, the null value, conversions, bulk access and
 // indices out of range.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -202,6 +203,33 @@ TEST(DataBaseValues, BulkAccess)
     EXPECT_EQ(line->GetChannel(0)->GetValue(2), 7.0);
     // The line shrinks with its longest channel.
     EXPECT_EQ(line->GetPointCount(), 3);
+}
+
+// Visiting a text column gives the texts GetChannelTexts copies, across
+// chunks and in order; a numeric column is not visited.
+TEST(DataBaseValues, TextsAreVisitedWhereTheyAreHeld)
+{
+    ZrDataBase db;
+    db.AddChannel(QStringLiteral("V"), 0);
+    db.AddChannel(QStringLiteral("T"), 1);
+    ZrLine* line = db.GetLine(db.AddLine(0, QString(), QString()));
+    std::vector<QString> texts(70000);
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = i % 5 == 0 ? QString() : QStringLiteral("H%1").arg(i / 100);
+    ASSERT_TRUE(line->GetChannel(1)->SetChannelTexts(texts));
+    std::vector<QString> seen(texts.size());
+    int next = 0;
+    EXPECT_TRUE(line->GetChannel(1)->VisitChannelTexts([&](int first, const QString* t, int n) {
+        EXPECT_EQ(first, next); // runs in order, none twice
+        next = first + n;
+        std::copy(t, t + n, seen.begin() + first);
+    }));
+    EXPECT_EQ(next, 70000);
+    EXPECT_EQ(seen, texts);
+    EXPECT_EQ(line->GetChannel(1)->GetChannelTexts(), texts);
+    bool called = false;
+    EXPECT_FALSE(line->GetChannel(0)->VisitChannelTexts([&](int, const QString*, int) { called = true; }));
+    EXPECT_FALSE(called);
 }
 
 TEST(DataBaseValues, StoredColumnsReadBulkAndCellwiseAlike)
