@@ -1,5 +1,6 @@
 #include "app/resources/ZrIcons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -165,6 +166,11 @@ void InstallIconTheme(bool dark)
 QString IconThemeName()
 {
     return ThemeName();
+}
+
+QIcon ThemedIcon(const char* themeName, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
 }
 
 QIcon OwnIcon(const QString& stem)

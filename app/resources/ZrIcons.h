@@ -5,6 +5,7 @@
 // same under every desktop; the field's own commands (grids, maps, layers,
 // sections, 3-D, drill holes …) use the program's own SVG images.
 #include <QIcon>
+#include <QStyle>
 #include <QString>
 
 #include <vector>
@@ -28,6 +29,9 @@ bool HasOwnCommandIcon(int id);
 // One of the program's own images by file stem ("grid", "contour" …); null
 // when there is none.
 QIcon OwnIcon(const QString& stem);
+
+// The desktop theme's image of that name, else the style's stand-in.
+QIcon ThemedIcon(const char* themeName, QStyle::StandardPixmap fallback);
 
 // The program's icon (window, about box).
 QIcon AppIcon();

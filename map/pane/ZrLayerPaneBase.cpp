@@ -1,6 +1,7 @@
 #include "map/pane/ZrLayerPaneBase.h"
 
 #include "app/CMainFrame.h"
+#include "app/resources/ZrIcons.h"
 #include "libs/dialogex/CZoralDialogEx.h"
 #include "libs/linedb/ProcessTools.h"
 #include "map/model/CBaseGroup.h"
@@ -46,10 +47,7 @@ const QColor kPaneBackground(0xBC, 0xC7, 0xD8);
 const QColor kTreeText(0x57, 0x57, 0x56);
 const QColor kLabelText(0x0A, 0x0A, 0x0A);
 
-QIcon PaneIcon(const char* theme, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(theme), QApplication::style()->standardIcon(fallback));
-}
+QIcon PaneIcon(const char* theme, QStyle::StandardPixmap fallback) { return zr::ThemedIcon(theme, fallback); }
 
 QIcon OwnImage(const char* stem)
 {

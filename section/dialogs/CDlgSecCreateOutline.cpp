@@ -144,9 +144,7 @@ CDlgSecCreateOutline::CDlgSecCreateOutline(SectionOutlineKind kind, QWidget* par
         b->setAutoDefault(false);
         return b;
     };
-    const auto themed = [](const char* name, QStyle::StandardPixmap fallback) {
-        return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
-    };
+    const auto themed = zr::ThemedIcon;
     QPushButton* interaction =
         button(polygon ? 2640 : 2669, Tr("Interaction", "交互"),
                Tr("Click the points on a section of the map", "在剖面图的一个剖面上点选节点"),

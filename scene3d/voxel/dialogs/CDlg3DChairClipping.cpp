@@ -213,6 +213,7 @@ CDlg3DChairClipping::CDlg3DChairClipping(QWidget* parent) : CDlg3DLayerDialog(pa
     auto* remove = new QPushButton(Tr("Delete", "删除"), this);
     remove->setToolTip(Tr("Remove the current box from the list", "从列表删除当前框"));
     SetControlId(remove, kDelete);
+    zr::scene3d::voxel::DressListButtons(add, modify, remove);
     for (QPushButton* b : {add, modify, remove})
         b->setAutoDefault(false);
 

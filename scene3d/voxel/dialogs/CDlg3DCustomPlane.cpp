@@ -7,6 +7,7 @@
 #include "map/dialogs/MapDialogText.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/MarchingCubesTables.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -211,6 +212,7 @@ CDlg3DCustomPlane::CDlg3DCustomPlane(QWidget* parent) : CZoralDialogEx(parent)
     auto* add = new QPushButton(Tr("Add", "添加"), this);
     auto* modify = new QPushButton(Tr("Modify", "修改"), this);
     auto* remove = new QPushButton(Tr("Delete", "删除"), this);
+    zr::scene3d::voxel::DressListButtons(add, modify, remove);
     connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(modify, &QPushButton::clicked, this, [this] { OnModify(); });
     connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });

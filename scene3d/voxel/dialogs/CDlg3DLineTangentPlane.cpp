@@ -25,6 +25,7 @@
 #include "scene3d/voxel/dialogs/VoxelDatabaseExport.h"
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -122,6 +123,7 @@ CDlg3DLineTangentPlane::CDlg3DLineTangentPlane(QWidget* parent) : CDlg3DLayerDia
     m_databaseName->setToolTip(Tr("The file name of the new database", "新数据库的文件名"));
     m_browse = new QPushButton(Tr("Browse", "浏览"), this);
     auto* previewButton = new QPushButton(Tr("Preview", "预览"), this);
+    zr::scene3d::voxel::DressPreviewButtons(previewButton, nullptr);
 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);

@@ -18,6 +18,8 @@
 #include "scene3d/voxel/dialogs/SliceDatabase.h"
 #include "scene3d/voxel/dialogs/VoxelCuttingCommands.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "app/resources/ZrIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,9 +113,11 @@ CDlg3DTangentPlane::CDlg3DTangentPlane(QWidget* parent) : CDlg3DLayerDialog(pare
     SetControlId(m_save, 1358);
     m_name = zr::scene3d::Make3DEdit(this, Tr("File name of the new database (.zdb)", "新数据库文件名（.zdb）"), 1100);
     QPushButton* browse = zr::scene3d::Make3DBrowseButton(this, Tr("Choose where the database goes", "选择数据库的位置"), 1511);
-    auto* custom = new QPushButton(Tr("Custom Slice", "自定义切片"), this);
+    auto* custom = new QPushButton(zr::OwnIcon(QStringLiteral("voxel-slice")), Tr("Custom Slice", "自定义切片"), this);
+    custom->setToolTip(Tr("Planes of any strike and dip", "任意走向和倾角的切面"));
     auto* preview = new QPushButton(Tr("Preview", "预览"), this);
     auto* defaults = new QPushButton(Tr("Default", "默认"), this);
+    zr::scene3d::voxel::DressPreviewButtons(preview, defaults);
     for (QPushButton* b : {custom, preview, defaults})
         b->setAutoDefault(false);
 

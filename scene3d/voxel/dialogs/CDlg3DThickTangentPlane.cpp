@@ -104,6 +104,7 @@ CDlg3DThickTangentPlane::CDlg3DThickTangentPlane(QWidget* parent) : CDlg3DLayerD
     auto* defaultButton = new QPushButton(Tr("Default", "默认"), this);
     defaultButton->setAutoDefault(false);
     SetControlId(defaultButton, kDefaultButton);
+    zr::scene3d::voxel::DressPreviewButtons(previewButton, defaultButton);
     auto* frame = new QFrame(this);
     frame->setMinimumSize(zr::scene3d::CChart3DPreview::kDefaultWidth, zr::scene3d::CChart3DPreview::kDefaultHeight);
     SetControlId(frame, kPreviewFrame);

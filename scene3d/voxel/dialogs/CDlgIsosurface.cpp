@@ -20,6 +20,7 @@
 #include "scene3d/voxel/dialogs/CDlg3DThreshold.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -163,6 +164,7 @@ CDlgIsosurface::CDlgIsosurface(QWidget* parent) : CDlg3DLayerDialog(parent)
     m_add = new QPushButton(Tr("Add", "添加"), this);
     m_modify = new QPushButton(Tr("Modify", "修改"), this);
     m_delete = new QPushButton(Tr("Delete", "删除"), this);
+    zr::scene3d::voxel::DressListButtons(m_add, m_modify, m_delete);
     SetControlId(m_add, kAdd);
     SetControlId(m_modify, kModify);
     SetControlId(m_delete, kDelete);

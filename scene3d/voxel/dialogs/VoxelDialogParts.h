@@ -2,10 +2,14 @@
 // What the voxel dialogs' command entries share: the project's 3-D settings
 // file handed to a dialog, and opening a layer dialog that hides while its
 // layer builds.
+#include "app/resources/ZrIcons.h"
+#include "map/dialogs/MapDialogText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 
 #include <QDialog>
+#include <QPushButton>
+#include <QStyle>
 
 namespace zr::scene3d::voxel {
 
@@ -24,6 +28,47 @@ bool OpenLayerDialog(Dialog& dialog)
 {
     dialog.OnInitDialog();
     return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
+}
+
+// Images (and tips where a dialog gave none) for the list buttons Add,
+// Modify and Delete; null buttons are skipped.
+inline void DressListButtons(QPushButton* add, QPushButton* modify, QPushButton* remove)
+{
+    using zr::mapdlg::Tr;
+    const struct {
+        QPushButton* button;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+        QString tip;
+    } dress[] = {
+        {add, "list-add", QStyle::SP_FileDialogNewFolder, Tr("Add the values above to the list", "将上面的值加入列表")},
+        {modify, "document-edit", QStyle::SP_FileDialogDetailedView,
+         Tr("Replace the chosen row by the values above", "用上面的值替换所选行")},
+        {remove, "list-remove", QStyle::SP_TrashIcon, Tr("Delete the chosen row", "删除所选行")},
+    };
+    for (const auto& d : dress) {
+        if (!d.button)
+            continue;
+        d.button->setIcon(zr::ThemedIcon(d.theme, d.fallback));
+        if (d.button->toolTip().isEmpty())
+            d.button->setToolTip(d.tip);
+    }
+}
+
+// The same for Preview and Default.
+inline void DressPreviewButtons(QPushButton* preview, QPushButton* defaults)
+{
+    using zr::mapdlg::Tr;
+    if (preview) {
+        preview->setIcon(zr::ThemedIcon("view-refresh", QStyle::SP_BrowserReload));
+        if (preview->toolTip().isEmpty())
+            preview->setToolTip(Tr("Show the result in the picture", "在预览图中显示结果"));
+    }
+    if (defaults) {
+        defaults->setIcon(zr::ThemedIcon("edit-undo", QStyle::SP_DialogResetButton));
+        if (defaults->toolTip().isEmpty())
+            defaults->setToolTip(Tr("Put back the values proposed for this voxel", "恢复为此体素的建议值"));
+    }
 }
 
 } // namespace zr::scene3d::voxel

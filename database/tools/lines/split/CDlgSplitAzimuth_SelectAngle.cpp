@@ -1,5 +1,7 @@
 #include "database/tools/lines/split/CDlgSplitAzimuth_SelectAngle.h"
 
+#include "app/resources/ZrIcons.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,11 +20,6 @@ using zr::Lang;
 using namespace zrazimuth;
 
 namespace {
-
-QIcon AzListIcon(QWidget* w, const char* theme, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(theme), w->style()->standardIcon(fallback));
-}
 
 QTableWidgetItem* AzListCell(const QString& text)
 {
@@ -89,14 +86,14 @@ CDlgSplitAzimuth_SelectAngle::CDlgSplitAzimuth_SelectAngle(QWidget* parent) : CZ
     boxes->addWidget(errLabel, 1, 0);
     boxes->addWidget(m_error, 1, 1);
 
-    m_add = new QPushButton(AzListIcon(this, "list-add", QStyle::SP_FileDialogNewFolder), Lang("Add", "添加"), this);
+    m_add = new QPushButton(zr::ThemedIcon("list-add", QStyle::SP_FileDialogNewFolder), Lang("Add", "添加"), this);
     SetControlId(m_add, 2265);
     m_add->setToolTip(Lang("Append the azimuth and error above to the list", "将上方的方位角和误差加入列表"));
-    m_modify = new QPushButton(AzListIcon(this, "document-edit", QStyle::SP_FileDialogDetailedView),
+    m_modify = new QPushButton(zr::ThemedIcon("document-edit", QStyle::SP_FileDialogDetailedView),
                                Lang("Modify", "修改"), this);
     SetControlId(m_modify, 1505);
     m_modify->setToolTip(Lang("Replace the chosen row by the azimuth and error above", "用上方的方位角和误差替换所选行"));
-    m_delete = new QPushButton(AzListIcon(this, "list-remove", QStyle::SP_TrashIcon), Lang("Delete", "删除"), this);
+    m_delete = new QPushButton(zr::ThemedIcon("list-remove", QStyle::SP_TrashIcon), Lang("Delete", "删除"), this);
     SetControlId(m_delete, 2267);
     m_delete->setToolTip(Lang("Remove the chosen row from the list", "从列表中删除所选行"));
     auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), Lang("OK", "确定"), this);
