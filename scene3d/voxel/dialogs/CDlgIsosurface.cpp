@@ -239,11 +239,7 @@ C3DIsosurface* CDlgIsosurface::PreviewLayer() const
 
 C3DVoxel* CDlgIsosurface::ChosenVoxel() const
 {
-    const int index = m_voxel->currentIndex();
-    if (!m_scene || index < 0)
-        return nullptr;
-    zr::scene3d::C3DLayer* layer = m_scene->GetLayer(m_voxel->itemData(index).toInt());
-    return layer && layer->LayerType == zr::scene3d::layer3d::kVoxel ? dynamic_cast<C3DVoxel*>(layer) : nullptr;
+    return zr::scene3d::voxel::ChosenVoxelLayer(*m_voxel, m_scene);
 }
 
 void CDlgIsosurface::PlaceSlider(int position)
@@ -263,11 +259,7 @@ void CDlgIsosurface::OnInitDialog()
     m_voxelIndex = -1;
     m_rangeMin = 0.0;
     m_rangeMax = 0.0;
-    m_voxel->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxel, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxel, m_scene);
     if (m_voxel->count() == 0)
         zr::ZrMessageBox::Show(Tr("3D voxel map is not loaded, please add a 3D voxel map first!",
                                   "三维体素图未加载，请先添加三维体素图！"),

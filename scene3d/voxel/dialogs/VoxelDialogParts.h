@@ -1,7 +1,7 @@
 #pragma once
-// What the voxel dialogs' command entries share: the project's 3-D settings
-// file handed to a dialog, and opening a layer dialog that hides while its
-// layer builds.
+// What the voxel dialogs share: the list of the scene's voxel layers and the
+// one chosen in it, the project's 3-D settings file handed to a dialog, and
+// opening a layer dialog that hides while its layer builds.
 #include "app/resources/ZrIcons.h"
 #include "map/dialogs/MapDialogText.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -11,7 +11,23 @@
 #include <QPushButton>
 #include <QStyle>
 
+class QComboBox;
+
+namespace zr::scene3d {
+class Zr3DBase;
+}
+
 namespace zr::scene3d::voxel {
+
+class C3DVoxel;
+
+// Empties `list` and fills it with the voxel layers of `scene` (none without
+// one), each carrying its layer index; the first is chosen.
+void ListVoxelLayers(QComboBox& list, const Zr3DBase* scene);
+
+// The voxel layer chosen in a list filled by ListVoxelLayers; null when
+// nothing is chosen or the entry is no longer a voxel layer.
+C3DVoxel* ChosenVoxelLayer(const QComboBox& list, Zr3DBase* scene);
 
 // Points `dialog` at the 3-D settings file of the open project, if any.
 template <typename Dialog>

@@ -7,6 +7,7 @@
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/layers/VoxelLayerGl.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -230,10 +231,7 @@ void C3DVoxelFaceLayer::Draw(const D3Point& origin)
     // The grid's corner in double relative to the scene origin, the
     // vertical placement in the order that lands z at
     // (z - zBase + zShift) * zScale, then index units to world units.
-    glTranslated(x0 - origin.x, y0 - origin.y, (z0 - double(zBase)) * double(zScale) - origin.z);
-    glScaled(1.0, 1.0, double(zScale));
-    glTranslated(0.0, 0.0, double(zShift));
-    glScaled(dx, dy, dz);
+    MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
 
     const float light = m_scene ? m_scene->ViewLight : C3DCameraValues().Light;
     QOpenGLShaderProgram* program = m_program.get();
