@@ -756,11 +756,7 @@ namespace zr::scene3d::voxel {
 
 bool Run3DChairClippingDialog(QWidget* parent, Zr3DBase& scene, C3DChairClipping* edit)
 {
-    CDlg3DChairClipping dialog(parent);
-    dialog.SetScene(&scene);
-    dialog.SetLayer(edit);
-    UseProjectSettings(dialog, MainFrame3DInputs(parent));
-    return OpenLayerDialog(dialog);
+    return RunLayerDialog<CDlg3DChairClipping>(parent, scene, edit);
 }
 
 } // namespace zr::scene3d::voxel

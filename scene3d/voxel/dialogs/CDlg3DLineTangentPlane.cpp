@@ -520,9 +520,7 @@ bool Run3DLineSliceDialog(QWidget* parent, Zr3DBase& scene, C3DLineTangentPlane*
         frame->GetOpenDatabases(databases);
         dialog.SetOpenDatabases(databases);
     }
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.OnInitDialog();
     // Opened, not executed: it hides while the curtains are built.
     const bool accepted = zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer();

@@ -591,9 +591,7 @@ bool Run3DSliceDialog(QWidget* parent, Zr3DBase& scene, C3DTangentPlane* edit, C
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
     dialog.SetFrame(frame);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.OnInitDialog();
     if (zr::ZrModalDialog::Run(dialog) != QDialog::Accepted)
         return false;

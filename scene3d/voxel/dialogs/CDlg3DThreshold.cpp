@@ -518,11 +518,7 @@ namespace zr::scene3d::voxel {
 
 bool Run3DThresholdDialog(QWidget* parent, Zr3DBase& scene, C3DThreshold* edit)
 {
-    CDlg3DThreshold dialog(parent);
-    dialog.SetScene(&scene);
-    dialog.SetLayer(edit);
-    UseProjectSettings(dialog, MainFrame3DInputs(parent));
-    return OpenLayerDialog(dialog);
+    return RunLayerDialog<CDlg3DThreshold>(parent, scene, edit);
 }
 
 } // namespace zr::scene3d::voxel

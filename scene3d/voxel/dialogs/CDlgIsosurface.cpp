@@ -699,9 +699,7 @@ bool RunIsosurfaceDialog(QWidget* parent, Zr3DBase& scene, C3DIsosurface* edit)
     CDlgIsosurface dialog(parent);
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.OnInitDialog();
     // Opened, not executed: it hides while the surfaces are computed.
     return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && !dialog.ResultLayers().empty();

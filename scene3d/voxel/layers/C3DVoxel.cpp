@@ -12,6 +12,8 @@
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/VoxelLayerVolume.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -308,27 +310,8 @@ double C3DVoxel::EstimateVolume()
         return 0.0;
     const double low = model.Min - kRangeTolerance;
     const double high = model.Max + kRangeTolerance;
-    // Cells of a rectilinear model differ in size (padding grows outwards):
-    // each counts its own volume, from the model's nodes.
-    const bool rectilinear = model.IsRectilinear() && model.XNodes.size() > std::size_t(ni) &&
-                             model.YNodes.size() > std::size_t(nj) && model.ZNodes.size() > std::size_t(nk);
-    std::uint64_t count = 0;
-    double volume = 0.0;
-    for (int k = 0; k < nk; ++k)
-        for (int j = 0; j < nj; ++j) {
-            const std::span<const double> row = std::as_const(model).Row(j, k);
-            if (!rectilinear) {
-                for (int i = 0; i < ni; ++i)
-                    count += low < row[std::size_t(i)] && row[std::size_t(i)] < high;
-                continue;
-            }
-            const double face = (model.YNodes[std::size_t(j) + 1] - model.YNodes[std::size_t(j)]) *
-                                (model.ZNodes[std::size_t(k) + 1] - model.ZNodes[std::size_t(k)]);
-            for (int i = 0; i < ni; ++i)
-                if (low < row[std::size_t(i)] && row[std::size_t(i)] < high)
-                    volume += face * (model.XNodes[std::size_t(i) + 1] - model.XNodes[std::size_t(i)]);
-        }
-    return rectilinear ? volume : double(count) * dx * dy * dz;
+    return CountedCellVolume(model, ni, nj, nk, dx, dy, dz,
+                             [low, high](double v) { return low < v && v < high; });
 }
 
 bool C3DVoxel::Serialize(CArchive& ar)
