@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -177,6 +178,40 @@ inline bool SameFaces(const std::vector<VoxelFaceVertex>& a, const std::vector<V
 {
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(VoxelFaceVertex)) == 0);
+}
+
+
+// A record tag, and whether reading it throws a schema error (a newer or a
+// foreign record) rather than only being refused (an older one).
+struct TagCase {
+    const char* tag;
+    bool throws;
+};
+
+// For each case, a hand-made Record of that tag holding one z face is read
+// into a new Layer: it throws badSchema or returns false as the case says,
+// and the layer keeps no faces; `alsoEmpty` checks the rest it must keep.
+template <typename Layer, typename Record>
+void ExpectTagsRefused(std::initializer_list<TagCase> cases,
+                       const std::function<void(const Layer&)>& alsoEmpty = {})
+{
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Record record;
+        record.tag = c.tag;
+        record.z = Quad(0.1f, 0.1f, 0.1f, 0.1f);
+        const LoadedLayer<Layer> read = LoadRecord<Layer>(record.Bytes());
+        if (c.throws) {
+            ASSERT_TRUE(read.thrown);
+            EXPECT_EQ(*read.thrown, CArchiveException::badSchema);
+        } else {
+            EXPECT_FALSE(read.thrown);
+            EXPECT_FALSE(read.result);
+        }
+        EXPECT_TRUE(read.layer->ZFaces.empty());
+        if (alsoEmpty)
+            alsoEmpty(*read.layer);
+    }
 }
 
 } // namespace zr::scene3d::voxel::test
