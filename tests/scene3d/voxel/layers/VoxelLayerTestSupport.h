@@ -7,6 +7,7 @@
 // record, and small face arrays to compare.
 #include "TestSupport.h"
 #include "platform/archive/CArchive.h"
+#include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -180,6 +181,30 @@ inline bool SameFaces(const std::vector<VoxelFaceVertex>& a, const std::vector<V
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(VoxelFaceVertex)) == 0);
 }
 
+
+// The bytes of a 3-D map file holding `scene` under the default view.
+inline QByteArray MapBytes(Zr3DBase& scene)
+{
+    QByteArray bytes;
+    {
+        // The archive flushes as it closes.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), scene);
+    }
+    return bytes;
+}
+
+// The map read back from `bytes`; null when it does not read.
+inline std::unique_ptr<Zr3DBase> ReadMapBytes(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    zr::scene3d::C3DViewState state;
+    return zr::scene3d::Read3DMap(ar, state);
+}
 
 // A record tag, and whether reading it throws a schema error (a newer or a
 // foreign record) rather than only being refused (an older one).

@@ -130,18 +130,8 @@ TEST_F(VoxelRecordTest, AMapHoldingAVoxelLayerOpensWithIt)
     const std::size_t faces = layer->ZFaces.size();
     Zr3DBase scene;
     scene.AddLayer(std::move(layer));
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), scene);
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    zr::scene3d::C3DViewState state;
-    const std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
+    const QByteArray bytes = MapBytes(scene);
+    const std::unique_ptr<Zr3DBase> read = ReadMapBytes(bytes);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->ReadShortfall().isEmpty());
     ASSERT_EQ(read->GetLayerCount(), 1);
