@@ -161,8 +161,9 @@ bool C3DThreshold::Serialize(CArchive& ar)
     ar >> cx >> cy >> cz;
     if (cx < 0 || cy < 0 || cz < 0)
         RefuseRecord(QStringLiteral("negative cell counts"), QStringLiteral("单元数为负"));
-    double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0, low = 0, high = 0;
-    ar >> gx >> gy >> gz >> sx >> sy >> sz >> low >> high;
+    const GridRecord grid = ReadGrid(ar);
+    double low = 0, high = 0;
+    ar >> low >> high;
     // 2.0.0 kept each vertex's cell value instead of its colour coordinate.
     FaceRecord record = ReadClassesAndFaces(ar, version < kThresholdVersion);
 
@@ -170,12 +171,7 @@ bool C3DThreshold::Serialize(CArchive& ar)
     nx = cx;
     ny = cy;
     nz = cz;
-    x0 = gx;
-    y0 = gy;
-    z0 = gz;
-    dx = sx;
-    dy = sy;
-    dz = sz;
+    TakeGrid(grid);
     Low = low;
     High = high;
     TakeClassesAndFaces(std::move(record));

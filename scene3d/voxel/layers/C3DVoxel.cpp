@@ -337,8 +337,9 @@ bool C3DVoxel::Serialize(CArchive& ar)
     ar >> cx >> cy >> cz;
     if (cx < 0 || cy < 0 || cz < 0)
         RefuseRecord(QStringLiteral("negative cell counts"), QStringLiteral("单元数为负"));
-    double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0, low = 0, high = 0;
-    ar >> gx >> gy >> gz >> sx >> sy >> sz >> low >> high;
+    const GridRecord grid = ReadGrid(ar);
+    double low = 0, high = 0;
+    ar >> low >> high;
     std::int32_t reserved = 1, smoothing = 1;
     if (version >= kSmoothingVersion)
         ar >> reserved >> smoothing;
@@ -349,12 +350,7 @@ bool C3DVoxel::Serialize(CArchive& ar)
     nx = cx;
     ny = cy;
     nz = cz;
-    x0 = gx;
-    y0 = gy;
-    z0 = gz;
-    dx = sx;
-    dy = sy;
-    dz = sz;
+    TakeGrid(grid);
     Min = low;
     Max = high;
     Reserved = reserved;

@@ -304,6 +304,23 @@ void C3DVoxelFaceLayer::TakeSourcePaths(SourcePaths&& paths)
 
 void C3DVoxelFaceLayer::WriteGrid(CArchive& ar) const { ar << x0 << y0 << z0 << dx << dy << dz; }
 
+C3DVoxelFaceLayer::GridRecord C3DVoxelFaceLayer::ReadGrid(CArchive& ar)
+{
+    GridRecord g;
+    ar >> g.x0 >> g.y0 >> g.z0 >> g.dx >> g.dy >> g.dz;
+    return g;
+}
+
+void C3DVoxelFaceLayer::TakeGrid(const GridRecord& grid)
+{
+    x0 = grid.x0;
+    y0 = grid.y0;
+    z0 = grid.z0;
+    dx = grid.dx;
+    dy = grid.dy;
+    dz = grid.dz;
+}
+
 void C3DVoxelFaceLayer::WriteClassesAndFaces(CArchive& ar) const
 {
     ar << std::int32_t(ClassColors.size());
