@@ -195,9 +195,6 @@ void C3DIsosurface::Draw(const D3Point& origin)
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
-    // The grid's corner in double relative to the scene origin, the
-    // vertical placement in the order that lands z at
-    // (z - zBase + zShift) * zScale, then index units to world units.
     MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
     // The normals are unit vectors of index space: scaling would change
     // their length and so the shading.

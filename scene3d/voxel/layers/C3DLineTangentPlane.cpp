@@ -529,8 +529,6 @@ void C3DLineTangentPlane::Draw(const D3Point& origin)
     }
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
-    // The grid's corner in double relative to the scene origin, the vertical
-    // placement, then index units to world units.
     MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
     glCallList(m_list);
     glDepthMask(GL_FALSE);

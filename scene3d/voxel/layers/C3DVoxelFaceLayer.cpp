@@ -228,9 +228,6 @@ void C3DVoxelFaceLayer::Draw(const D3Point& origin)
 
     glPushMatrix();
     glDepthMask(GL_TRUE);
-    // The grid's corner in double relative to the scene origin, the
-    // vertical placement in the order that lands z at
-    // (z - zBase + zShift) * zScale, then index units to world units.
     MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
 
     const float light = m_scene ? m_scene->ViewLight : C3DCameraValues().Light;
