@@ -330,11 +330,7 @@ std::array<int, 6> CDlg3DChairClipping::SliderPositions() const
 
 C3DVoxel* CDlg3DChairClipping::SelectedVoxel() const
 {
-    const int index = m_voxel->currentIndex();
-    if (!m_scene || index < 0)
-        return nullptr;
-    zr::scene3d::C3DLayer* layer = m_scene->GetLayer(m_voxel->itemData(index).toInt());
-    return layer && layer->LayerType == zr::scene3d::layer3d::kVoxel ? dynamic_cast<C3DVoxel*>(layer) : nullptr;
+    return zr::scene3d::voxel::ChosenVoxelLayer(*m_voxel, m_scene);
 }
 
 C3DChairClipping* CDlg3DChairClipping::PreviewChair() const
@@ -350,9 +346,7 @@ void CDlg3DChairClipping::OnInitDialog()
     m_extent = D3DBox();
     m_previewOn = true;
     if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxel, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+        zr::scene3d::voxel::ListVoxelLayers(*m_voxel, m_scene);
     if (m_voxel->count() == 0)
         zr::ZrMessageBox::Show(Tr("3D voxel map is not loaded, please add a 3D voxel map first!",
                                   "未加载三维体素图，请先添加三维体素图！"),
@@ -762,11 +756,7 @@ namespace zr::scene3d::voxel {
 
 bool Run3DChairClippingDialog(QWidget* parent, Zr3DBase& scene, C3DChairClipping* edit)
 {
-    CDlg3DChairClipping dialog(parent);
-    dialog.SetScene(&scene);
-    dialog.SetLayer(edit);
-    UseProjectSettings(dialog, MainFrame3DInputs(parent));
-    return OpenLayerDialog(dialog);
+    return RunLayerDialog<CDlg3DChairClipping>(parent, scene, edit);
 }
 
 } // namespace zr::scene3d::voxel

@@ -182,11 +182,7 @@ C3DLineTangentPlane* CDlg3DLineTangentPlane::PreviewLayer() const
 
 C3DVoxel* CDlg3DLineTangentPlane::ChosenVoxel() const
 {
-    const int index = m_voxel->currentIndex();
-    if (!m_scene || index < 0)
-        return nullptr;
-    zr::scene3d::C3DLayer* layer = m_scene->GetLayer(m_voxel->itemData(index).toInt());
-    return layer && layer->LayerType == zr::scene3d::layer3d::kVoxel ? dynamic_cast<C3DVoxel*>(layer) : nullptr;
+    return zr::scene3d::voxel::ChosenVoxelLayer(*m_voxel, m_scene);
 }
 
 ZrDataBase* CDlg3DLineTangentPlane::ChosenDatabase() const
@@ -199,11 +195,7 @@ void CDlg3DLineTangentPlane::OnInitDialog()
 {
     m_result = nullptr;
     m_outputPath.clear();
-    m_voxel->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxel, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxel, m_scene);
     if (m_voxel->count() == 0)
         zr::ZrMessageBox::Show(zr::scene3d::voxel::NoVoxelLayerText(), CMainFrame::AppTitle(), QMessageBox::Ok,
                                QMessageBox::Warning, this);
@@ -528,9 +520,7 @@ bool Run3DLineSliceDialog(QWidget* parent, Zr3DBase& scene, C3DLineTangentPlane*
         frame->GetOpenDatabases(databases);
         dialog.SetOpenDatabases(databases);
     }
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.OnInitDialog();
     // Opened, not executed: it hides while the curtains are built.
     const bool accepted = zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer();

@@ -176,11 +176,7 @@ C3DTangentPlane* CDlg3DTangentPlane::PreviewLayer() const
 
 C3DVoxel* CDlg3DTangentPlane::ChosenVoxel() const
 {
-    const int index = m_voxel->currentIndex();
-    if (!m_scene || index < 0)
-        return nullptr;
-    zr::scene3d::C3DLayer* layer = m_scene->GetLayer(m_voxel->itemData(index).toInt());
-    return layer && layer->LayerType == zr::scene3d::layer3d::kVoxel ? dynamic_cast<C3DVoxel*>(layer) : nullptr;
+    return zr::scene3d::voxel::ChosenVoxelLayer(*m_voxel, m_scene);
 }
 
 void CDlg3DTangentPlane::Tell(const QString& text)
@@ -191,11 +187,7 @@ void CDlg3DTangentPlane::Tell(const QString& text)
 void CDlg3DTangentPlane::OnInitDialog()
 {
     m_resultPath.clear();
-    m_voxel->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxel, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxel, m_scene);
     if (m_voxel->count() == 0)
         Tell(QStringLiteral("3D voxel map is not loaded, please add a 3D voxel map first!"));
     m_layered->clear();
@@ -599,9 +591,7 @@ bool Run3DSliceDialog(QWidget* parent, Zr3DBase& scene, C3DTangentPlane* edit, C
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
     dialog.SetFrame(frame);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.OnInitDialog();
     if (zr::ZrModalDialog::Run(dialog) != QDialog::Accepted)
         return false;

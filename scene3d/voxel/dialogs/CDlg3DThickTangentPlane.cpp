@@ -436,11 +436,7 @@ namespace zr::scene3d::voxel {
 
 bool Run3DThickSliceDialog(QWidget* parent, Zr3DBase& scene, C3DThickTangentPlane* edit)
 {
-    CDlg3DThickTangentPlane dialog(parent);
-    dialog.SetScene(&scene);
-    dialog.SetLayer(edit);
-    UseProjectSettings(dialog, MainFrame3DInputs(parent));
-    return OpenLayerDialog(dialog);
+    return RunLayerDialog<CDlg3DThickTangentPlane>(parent, scene, edit);
 }
 
 } // namespace zr::scene3d::voxel

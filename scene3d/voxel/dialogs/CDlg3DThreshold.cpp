@@ -201,11 +201,7 @@ C3DThreshold* CDlg3DThreshold::PreviewLayer() const
 
 C3DVoxel* CDlg3DThreshold::ChosenVoxel() const
 {
-    const int index = m_voxel->currentIndex();
-    if (!m_scene || index < 0)
-        return nullptr;
-    zr::scene3d::C3DLayer* layer = m_scene->GetLayer(m_voxel->itemData(index).toInt());
-    return layer && layer->LayerType == zr::scene3d::layer3d::kVoxel ? dynamic_cast<C3DVoxel*>(layer) : nullptr;
+    return zr::scene3d::voxel::ChosenVoxelLayer(*m_voxel, m_scene);
 }
 
 void CDlg3DThreshold::PlaceSlider(QSlider* slider, int position)
@@ -226,11 +222,7 @@ void CDlg3DThreshold::OnInitDialog()
     m_result = nullptr;
     m_rangeMin = -1.0;
     m_rangeMax = -1.0;
-    m_voxel->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxel, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxel, m_scene);
     if (m_voxel->count() == 0)
         zr::ZrMessageBox::Show(Tr("3D voxel map is not loaded, please add a 3D voxel map first!",
                                   "三维体素图未加载，请先添加三维体素图！"),
@@ -526,11 +518,7 @@ namespace zr::scene3d::voxel {
 
 bool Run3DThresholdDialog(QWidget* parent, Zr3DBase& scene, C3DThreshold* edit)
 {
-    CDlg3DThreshold dialog(parent);
-    dialog.SetScene(&scene);
-    dialog.SetLayer(edit);
-    UseProjectSettings(dialog, MainFrame3DInputs(parent));
-    return OpenLayerDialog(dialog);
+    return RunLayerDialog<CDlg3DThreshold>(parent, scene, edit);
 }
 
 } // namespace zr::scene3d::voxel

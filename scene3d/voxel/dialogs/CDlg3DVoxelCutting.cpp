@@ -13,6 +13,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QCheckBox>
@@ -135,11 +136,7 @@ CDlg3DVoxelCutting::~CDlg3DVoxelCutting() = default;
 void CDlg3DVoxelCutting::OnInitDialog()
 {
     m_result = nullptr;
-    m_voxelLayer->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxelLayer, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxelLayer, m_scene);
     const QString project = zr::scene3d::DialogFolderWithSlash(ProcessTools::m_strProjectDir);
     m_polygonDir = project;
     m_retain->clear();

@@ -13,6 +13,7 @@
 #include "scene3d/voxel/VoxelDatabaseRows.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/dialogs/VoxelDatabaseExport.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QComboBox>
@@ -85,11 +86,7 @@ CDlg3DVoxelSaveData::~CDlg3DVoxelSaveData() = default;
 void CDlg3DVoxelSaveData::OnInitDialog()
 {
     m_resultPath.clear();
-    m_voxelLayer->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxelLayer, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxelLayer, m_scene);
     m_name->setText(QStringLiteral("Voxel Database.zdb"));
     m_folder = zr::scene3d::DialogFolderWithSlash(ProcessTools::m_strProjectDir);
 }

@@ -113,9 +113,7 @@ void CDlg3DVoxelSurface::OnInitDialog()
 {
     m_result = nullptr;
     if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxelLayer, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+        zr::scene3d::voxel::ListVoxelLayers(*m_voxelLayer, m_scene);
     m_mode->clear();
     m_mode->addItems({Tr("Topo Relief", "地形起伏"), Tr("Clip", "裁剪")});
     m_mode->setCurrentIndex(kTopoRelief);

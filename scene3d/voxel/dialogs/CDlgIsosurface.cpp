@@ -239,11 +239,7 @@ C3DIsosurface* CDlgIsosurface::PreviewLayer() const
 
 C3DVoxel* CDlgIsosurface::ChosenVoxel() const
 {
-    const int index = m_voxel->currentIndex();
-    if (!m_scene || index < 0)
-        return nullptr;
-    zr::scene3d::C3DLayer* layer = m_scene->GetLayer(m_voxel->itemData(index).toInt());
-    return layer && layer->LayerType == zr::scene3d::layer3d::kVoxel ? dynamic_cast<C3DVoxel*>(layer) : nullptr;
+    return zr::scene3d::voxel::ChosenVoxelLayer(*m_voxel, m_scene);
 }
 
 void CDlgIsosurface::PlaceSlider(int position)
@@ -263,11 +259,7 @@ void CDlgIsosurface::OnInitDialog()
     m_voxelIndex = -1;
     m_rangeMin = 0.0;
     m_rangeMax = 0.0;
-    m_voxel->clear();
-    if (m_scene)
-        zr::scene3d::ListReferenceLayers(*m_voxel, *m_scene, [](const zr::scene3d::C3DLayer& layer) {
-            return layer.LayerType == zr::scene3d::layer3d::kVoxel && dynamic_cast<const C3DVoxel*>(&layer);
-        });
+    zr::scene3d::voxel::ListVoxelLayers(*m_voxel, m_scene);
     if (m_voxel->count() == 0)
         zr::ZrMessageBox::Show(Tr("3D voxel map is not loaded, please add a 3D voxel map first!",
                                   "三维体素图未加载，请先添加三维体素图！"),
@@ -707,9 +699,7 @@ bool RunIsosurfaceDialog(QWidget* parent, Zr3DBase& scene, C3DIsosurface* edit)
     CDlgIsosurface dialog(parent);
     dialog.SetScene(&scene);
     dialog.SetLayer(edit);
-    const Frame3DInputs inputs = MainFrame3DInputs(parent);
-    if (!inputs.projectFolder.isEmpty())
-        dialog.SetSettingsFile(inputs.settingsPath, inputs.projectFolder);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
     dialog.OnInitDialog();
     // Opened, not executed: it hides while the surfaces are computed.
     return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && !dialog.ResultLayers().empty();

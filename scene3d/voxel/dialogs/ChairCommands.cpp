@@ -10,6 +10,7 @@
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/dialogs/CDlg3DChairClipping.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DChairClipping.h"
 
 #include <QMessageBox>
@@ -32,13 +33,7 @@ void InstallChairClipping3DTools()
 {
     RegisterChairClipping3DLayer();
     // Offered on every 3-D map: without a voxel layer the dialog says so.
-    C3DDoc::SetLayerDialogRunner(kCmd3DChairClipping, [](Zr3DBase& scene, QWidget* parent) {
-        return Run3DChairClippingDialog(parent, scene, nullptr);
-    });
-    Set3DLayerPropertiesRunner(layer3d::kChairClipping, [](QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView*) {
-        auto* chair = dynamic_cast<C3DChairClipping*>(&layer);
-        return chair && Run3DChairClippingDialog(parent, scene, chair);
-    });
+    SetLayerDialogRunners<C3DChairClipping>(kCmd3DChairClipping, layer3d::kChairClipping, &Run3DChairClippingDialog);
     Set3DLayerCommandRunner(kCmdVolumeEstimation, layer3d::kChairClipping,
                             [](QWidget* parent, Zr3DBase&, C3DLayer& layer, C3DView*) {
                                 if (auto* chair = dynamic_cast<C3DChairClipping*>(&layer))

@@ -6,6 +6,7 @@
 #include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/voxel/dialogs/CDlg3DLineTangentPlane.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
 
 namespace zr::scene3d::voxel {
@@ -15,13 +16,7 @@ void InstallSliceAlongLine3DTools()
     RegisterLineSlice3DLayer();
     // Offered whenever a 3-D map is active; the dialog says when it holds no
     // voxel layer to choose from.
-    C3DDoc::SetLayerDialogRunner(kCmd3DSliceAlongLine, [](Zr3DBase& scene, QWidget* parent) {
-        return Run3DLineSliceDialog(parent, scene, nullptr);
-    });
-    Set3DLayerPropertiesRunner(layer3d::kLineSlice, [](QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView*) {
-        auto* slice = dynamic_cast<C3DLineTangentPlane*>(&layer);
-        return slice && Run3DLineSliceDialog(parent, scene, slice);
-    });
+    SetLayerDialogRunners<C3DLineTangentPlane>(kCmd3DSliceAlongLine, layer3d::kLineSlice, &Run3DLineSliceDialog);
 }
 
 } // namespace zr::scene3d::voxel

@@ -10,6 +10,7 @@
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/dialogs/CDlg3DThreshold.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
+#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 
 #include <QMessageBox>
@@ -34,13 +35,7 @@ void InstallThreshold3DTools()
     RegisterThreshold3DLayer();
     // Offered whenever a 3-D map is active; the dialog says when it holds no
     // voxel layer to choose from.
-    C3DDoc::SetLayerDialogRunner(kCmd3DThreshold, [](Zr3DBase& scene, QWidget* parent) {
-        return Run3DThresholdDialog(parent, scene, nullptr);
-    });
-    Set3DLayerPropertiesRunner(layer3d::kThreshold, [](QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView*) {
-        auto* threshold = dynamic_cast<C3DThreshold*>(&layer);
-        return threshold && Run3DThresholdDialog(parent, scene, threshold);
-    });
+    SetLayerDialogRunners<C3DThreshold>(kCmd3DThreshold, layer3d::kThreshold, &Run3DThresholdDialog);
     Set3DLayerCommandRunner(kCmdVolumeEstimation, layer3d::kThreshold,
                             [](QWidget* parent, Zr3DBase&, C3DLayer& layer, C3DView*) {
                                 if (auto* threshold = dynamic_cast<C3DThreshold*>(&layer))

@@ -1,17 +1,38 @@
 #pragma once
-// What the voxel dialogs' command entries share: the project's 3-D settings
-// file handed to a dialog, and opening a layer dialog that hides while its
-// layer builds.
+// What the voxel dialogs share: the list of the scene's voxel layers and the
+// one chosen in it, the project's 3-D settings file handed to a dialog, and
+// opening a layer dialog that hides while its layer builds.
 #include "app/resources/ZrIcons.h"
 #include "map/dialogs/MapDialogText.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/C3DLayer.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
+#include "scene3d/dialogs/Layer3DProperties.h"
+#include "scene3d/frame/C3DDoc.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QStyle>
 
+class QComboBox;
+class QWidget;
+
+namespace zr::scene3d {
+class C3DView;
+class Zr3DBase;
+}
+
 namespace zr::scene3d::voxel {
+
+class C3DVoxel;
+
+// Empties `list` and fills it with the voxel layers of `scene` (none without
+// one), each carrying its layer index; the first is chosen.
+void ListVoxelLayers(QComboBox& list, const Zr3DBase* scene);
+
+// The voxel layer chosen in a list filled by ListVoxelLayers; null when
+// nothing is chosen or the entry is no longer a voxel layer.
+C3DVoxel* ChosenVoxelLayer(const QComboBox& list, Zr3DBase* scene);
 
 // Points `dialog` at the 3-D settings file of the open project, if any.
 template <typename Dialog>
@@ -28,6 +49,32 @@ bool OpenLayerDialog(Dialog& dialog)
 {
     dialog.OnInitDialog();
     return zr::ZrOpenDialog::OpenAndWait(dialog) == QDialog::Accepted && dialog.ResultLayer() != nullptr;
+}
+
+// Opens a layer dialog of type Dialog over `scene`, editing `edit` when
+// given, with the project's settings; true when a layer was made or edited.
+template <typename Dialog, typename Layer>
+bool RunLayerDialog(QWidget* parent, Zr3DBase& scene, Layer* edit)
+{
+    Dialog dialog(parent);
+    dialog.SetScene(&scene);
+    dialog.SetLayer(edit);
+    UseProjectSettings(dialog, MainFrame3DInputs(parent));
+    return OpenLayerDialog(dialog);
+}
+
+// Offers `run` for the 3-D map's command `commandId` (making a new layer)
+// and as the properties of the layers of `layerType` (editing one of class
+// Layer).
+template <typename Layer>
+void SetLayerDialogRunners(int commandId, int layerType, bool (*run)(QWidget*, Zr3DBase&, Layer*))
+{
+    C3DDoc::SetLayerDialogRunner(commandId,
+                                 [run](Zr3DBase& scene, QWidget* parent) { return run(parent, scene, nullptr); });
+    Set3DLayerPropertiesRunner(layerType, [run](QWidget* parent, Zr3DBase& scene, C3DLayer& layer, C3DView*) {
+        auto* edit = dynamic_cast<Layer*>(&layer);
+        return edit && run(parent, scene, edit);
+    });
 }
 
 // Images (and tips where a dialog gave none) for the list buttons Add,

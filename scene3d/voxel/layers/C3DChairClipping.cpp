@@ -289,20 +289,14 @@ bool C3DChairClipping::Serialize(CArchive& ar)
     std::int32_t retain = Retain;
     if (version > kRetainAfterVersion)
         ar >> retain;
-    double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0;
-    ar >> gx >> gy >> gz >> sx >> sy >> sz;
+    const GridRecord grid = ReadGrid(ar);
     // Older records hold each vertex's cell value instead of its colour coordinate.
     FaceRecord record = ReadClassesAndFaces(ar, version < kTexCoordVersion);
 
     TakeSourcePaths(std::move(paths));
     ClipBoxes = std::move(boxes);
     Retain = retain;
-    x0 = gx;
-    y0 = gy;
-    z0 = gz;
-    dx = sx;
-    dy = sy;
-    dz = sz;
+    TakeGrid(grid);
     TakeClassesAndFaces(std::move(record));
     return true;
 }

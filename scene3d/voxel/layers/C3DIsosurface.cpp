@@ -7,6 +7,7 @@
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/VoxelLayerGl.h"
 
 #include <QOpenGLContext>
 
@@ -147,12 +148,8 @@ bool C3DIsosurface::Build()
 {
     if (QOpenGLContext::currentContext())
         return Compile();
-    if (!m_scene)
-        return true; // compiled at the first draw
-    Gl3DContextScope scope = m_scene->MakeCurrent();
-    if (!scope.HasGl())
-        return true;
-    return Compile();
+    // Without a scene or GL the list is compiled at the first draw.
+    return CompileInSceneContext(m_scene, [this] { return Compile(); });
 }
 
 bool C3DIsosurface::Compile()
@@ -198,13 +195,7 @@ void C3DIsosurface::Draw(const D3Point& origin)
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
-    // The grid's corner in double relative to the scene origin, the
-    // vertical placement in the order that lands z at
-    // (z - zBase + zShift) * zScale, then index units to world units.
-    glTranslated(x0 - origin.x, y0 - origin.y, (z0 - double(zBase)) * double(zScale) - origin.z);
-    glScaled(1.0, 1.0, double(zScale));
-    glTranslated(0.0, 0.0, double(zShift));
-    glScaled(dx, dy, dz);
+    MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
     // The normals are unit vectors of index space: scaling would change
     // their length and so the shading.
     glEnable(GL_NORMALIZE);

@@ -11,6 +11,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/layers/VoxelLayerGl.h"
 
 #include <QOpenGLContext>
 
@@ -484,12 +485,8 @@ void C3DLineTangentPlane::ReplaceContents(C3DLineTangentPlane&& built)
 
 bool C3DLineTangentPlane::Build()
 {
-    if (!m_scene)
-        return true; // compiled at the first draw
-    Gl3DContextScope scope = m_scene->MakeCurrent();
-    if (!scope.HasGl())
-        return true;
-    return Compile();
+    // Without a scene or GL the list is compiled at the first draw.
+    return CompileInSceneContext(m_scene, [this] { return Compile(); });
 }
 
 bool C3DLineTangentPlane::Compile()
@@ -532,12 +529,7 @@ void C3DLineTangentPlane::Draw(const D3Point& origin)
     }
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
-    // The grid's corner in double relative to the scene origin, the vertical
-    // placement, then index units to world units.
-    glTranslated(x0 - origin.x, y0 - origin.y, (z0 - double(zBase)) * double(zScale) - origin.z);
-    glScaled(1.0, 1.0, double(zScale));
-    glTranslated(0.0, 0.0, double(zShift));
-    glScaled(dx, dy, dz);
+    MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
     glCallList(m_list);
     glDepthMask(GL_FALSE);
     glPopMatrix();

@@ -9,6 +9,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/layers/VoxelLayerGl.h"
 
 #include <QOpenGLContext>
 
@@ -330,12 +331,8 @@ void C3DTangentPlane::ReplaceContents(C3DTangentPlane&& built)
 
 bool C3DTangentPlane::Build()
 {
-    if (!m_scene)
-        return true; // compiled at the first draw
-    Gl3DContextScope scope = m_scene->MakeCurrent();
-    if (!scope.HasGl())
-        return true;
-    return Compile();
+    // Without a scene or GL the list is compiled at the first draw.
+    return CompileInSceneContext(m_scene, [this] { return Compile(); });
 }
 
 bool C3DTangentPlane::Compile()
@@ -381,10 +378,7 @@ void C3DTangentPlane::Draw(const D3Point& origin)
     glEnable(GL_COLOR_MATERIAL);
     // The index-space normals are scaled with the cells below.
     glEnable(GL_NORMALIZE);
-    glTranslated(x0 - origin.x, y0 - origin.y, (z0 - double(zBase)) * double(zScale) - origin.z);
-    glScaled(1.0, 1.0, double(zScale));
-    glTranslated(0.0, 0.0, double(zShift));
-    glScaled(dx, dy, dz);
+    MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
     glCallList(m_list);
     glPopAttrib();
     glPopMatrix();

@@ -249,20 +249,14 @@ bool C3DThickTangentPlane::Serialize(CArchive& ar)
 
     const int version = Read3DRecordTag(ar, QStringLiteral("3DThickTangentPlane"), thickslice::kVersion);
     SourcePaths paths = ReadSourcePaths(ar);
-    double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0;
-    ar >> gx >> gy >> gz >> sx >> sy >> sz;
+    const GridRecord grid = ReadGrid(ar);
     ThickSliceSeries xs = thickslice::ReadSeries(ar), ys = thickslice::ReadSeries(ar), zs = thickslice::ReadSeries(ar);
     if (version >= thickslice::kSingleVersion)
         ar >> xs.Single >> ys.Single >> zs.Single;
     FaceRecord record = ReadClassesAndFaces(ar, false);
 
     TakeSourcePaths(std::move(paths));
-    x0 = gx;
-    y0 = gy;
-    z0 = gz;
-    dx = sx;
-    dy = sy;
-    dz = sz;
+    TakeGrid(grid);
     XSeries = xs;
     YSeries = ys;
     ZSeries = zs;

@@ -4,6 +4,7 @@
 #include "platform/archive/CArchive.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/layers/VoxelLayerVolume.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -135,26 +136,7 @@ double C3DThreshold::EstimateVolume()
     // no value and so no volume, even under a high threshold that reaches it.
     const double low = Low, high = High;
     const auto shown = [low, high](double v) { return v != kVoxelNull && low <= v && v <= high; };
-    // Cells of a rectilinear model differ in size: each counts its own.
-    const bool rectilinear = model.IsRectilinear() && model.XNodes.size() > std::size_t(ni) &&
-                             model.YNodes.size() > std::size_t(nj) && model.ZNodes.size() > std::size_t(nk);
-    std::uint64_t count = 0;
-    double volume = 0.0;
-    for (int k = 0; k < nk; ++k)
-        for (int j = 0; j < nj; ++j) {
-            const std::span<const double> row = std::as_const(model).Row(j, k);
-            if (!rectilinear) {
-                for (int i = 0; i < ni; ++i)
-                    count += shown(row[std::size_t(i)]);
-                continue;
-            }
-            const double face = (model.YNodes[std::size_t(j) + 1] - model.YNodes[std::size_t(j)]) *
-                                (model.ZNodes[std::size_t(k) + 1] - model.ZNodes[std::size_t(k)]);
-            for (int i = 0; i < ni; ++i)
-                if (shown(row[std::size_t(i)]))
-                    volume += face * (model.XNodes[std::size_t(i) + 1] - model.XNodes[std::size_t(i)]);
-        }
-    return rectilinear ? volume : double(count) * dx * dy * dz;
+    return CountedCellVolume(model, ni, nj, nk, dx, dy, dz, shown);
 }
 
 bool C3DThreshold::Serialize(CArchive& ar)
@@ -179,8 +161,9 @@ bool C3DThreshold::Serialize(CArchive& ar)
     ar >> cx >> cy >> cz;
     if (cx < 0 || cy < 0 || cz < 0)
         RefuseRecord(QStringLiteral("negative cell counts"), QStringLiteral("单元数为负"));
-    double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0, low = 0, high = 0;
-    ar >> gx >> gy >> gz >> sx >> sy >> sz >> low >> high;
+    const GridRecord grid = ReadGrid(ar);
+    double low = 0, high = 0;
+    ar >> low >> high;
     // 2.0.0 kept each vertex's cell value instead of its colour coordinate.
     FaceRecord record = ReadClassesAndFaces(ar, version < kThresholdVersion);
 
@@ -188,12 +171,7 @@ bool C3DThreshold::Serialize(CArchive& ar)
     nx = cx;
     ny = cy;
     nz = cz;
-    x0 = gx;
-    y0 = gy;
-    z0 = gz;
-    dx = sx;
-    dy = sy;
-    dz = sz;
+    TakeGrid(grid);
     Low = low;
     High = high;
     TakeClassesAndFaces(std::move(record));

@@ -12,6 +12,8 @@
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/layers/VoxelLayerVolume.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -308,27 +310,8 @@ double C3DVoxel::EstimateVolume()
         return 0.0;
     const double low = model.Min - kRangeTolerance;
     const double high = model.Max + kRangeTolerance;
-    // Cells of a rectilinear model differ in size (padding grows outwards):
-    // each counts its own volume, from the model's nodes.
-    const bool rectilinear = model.IsRectilinear() && model.XNodes.size() > std::size_t(ni) &&
-                             model.YNodes.size() > std::size_t(nj) && model.ZNodes.size() > std::size_t(nk);
-    std::uint64_t count = 0;
-    double volume = 0.0;
-    for (int k = 0; k < nk; ++k)
-        for (int j = 0; j < nj; ++j) {
-            const std::span<const double> row = std::as_const(model).Row(j, k);
-            if (!rectilinear) {
-                for (int i = 0; i < ni; ++i)
-                    count += low < row[std::size_t(i)] && row[std::size_t(i)] < high;
-                continue;
-            }
-            const double face = (model.YNodes[std::size_t(j) + 1] - model.YNodes[std::size_t(j)]) *
-                                (model.ZNodes[std::size_t(k) + 1] - model.ZNodes[std::size_t(k)]);
-            for (int i = 0; i < ni; ++i)
-                if (low < row[std::size_t(i)] && row[std::size_t(i)] < high)
-                    volume += face * (model.XNodes[std::size_t(i) + 1] - model.XNodes[std::size_t(i)]);
-        }
-    return rectilinear ? volume : double(count) * dx * dy * dz;
+    return CountedCellVolume(model, ni, nj, nk, dx, dy, dz,
+                             [low, high](double v) { return low < v && v < high; });
 }
 
 bool C3DVoxel::Serialize(CArchive& ar)
@@ -354,8 +337,9 @@ bool C3DVoxel::Serialize(CArchive& ar)
     ar >> cx >> cy >> cz;
     if (cx < 0 || cy < 0 || cz < 0)
         RefuseRecord(QStringLiteral("negative cell counts"), QStringLiteral("单元数为负"));
-    double gx = 0, gy = 0, gz = 0, sx = 0, sy = 0, sz = 0, low = 0, high = 0;
-    ar >> gx >> gy >> gz >> sx >> sy >> sz >> low >> high;
+    const GridRecord grid = ReadGrid(ar);
+    double low = 0, high = 0;
+    ar >> low >> high;
     std::int32_t reserved = 1, smoothing = 1;
     if (version >= kSmoothingVersion)
         ar >> reserved >> smoothing;
@@ -366,12 +350,7 @@ bool C3DVoxel::Serialize(CArchive& ar)
     nx = cx;
     ny = cy;
     nz = cz;
-    x0 = gx;
-    y0 = gy;
-    z0 = gz;
-    dx = sx;
-    dy = sy;
-    dz = sz;
+    TakeGrid(grid);
     Min = low;
     Max = high;
     Reserved = reserved;

@@ -7,6 +7,7 @@
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "scene3d/voxel/layers/VoxelLayerGl.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -227,13 +228,7 @@ void C3DVoxelFaceLayer::Draw(const D3Point& origin)
 
     glPushMatrix();
     glDepthMask(GL_TRUE);
-    // The grid's corner in double relative to the scene origin, the
-    // vertical placement in the order that lands z at
-    // (z - zBase + zShift) * zScale, then index units to world units.
-    glTranslated(x0 - origin.x, y0 - origin.y, (z0 - double(zBase)) * double(zScale) - origin.z);
-    glScaled(1.0, 1.0, double(zScale));
-    glTranslated(0.0, 0.0, double(zShift));
-    glScaled(dx, dy, dz);
+    MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
 
     const float light = m_scene ? m_scene->ViewLight : C3DCameraValues().Light;
     QOpenGLShaderProgram* program = m_program.get();
@@ -305,6 +300,23 @@ void C3DVoxelFaceLayer::TakeSourcePaths(SourcePaths&& paths)
 }
 
 void C3DVoxelFaceLayer::WriteGrid(CArchive& ar) const { ar << x0 << y0 << z0 << dx << dy << dz; }
+
+C3DVoxelFaceLayer::GridRecord C3DVoxelFaceLayer::ReadGrid(CArchive& ar)
+{
+    GridRecord g;
+    ar >> g.x0 >> g.y0 >> g.z0 >> g.dx >> g.dy >> g.dz;
+    return g;
+}
+
+void C3DVoxelFaceLayer::TakeGrid(const GridRecord& grid)
+{
+    x0 = grid.x0;
+    y0 = grid.y0;
+    z0 = grid.z0;
+    dx = grid.dx;
+    dy = grid.dy;
+    dz = grid.dz;
+}
 
 void C3DVoxelFaceLayer::WriteClassesAndFaces(CArchive& ar) const
 {

@@ -88,7 +88,14 @@ protected:
     void WriteSourcePaths(CArchive& ar) const;
     static SourcePaths ReadSourcePaths(CArchive& ar);
     void TakeSourcePaths(SourcePaths&& paths);
+    // The grid corner and cell sizes as WriteGrid wrote them, read apart
+    // before the layer takes them.
+    struct GridRecord {
+        double x0 = 0, y0 = 0, z0 = 0, dx = 0, dy = 0, dz = 0;
+    };
     void WriteGrid(CArchive& ar) const;
+    static GridRecord ReadGrid(CArchive& ar);
+    void TakeGrid(const GridRecord& grid);
     // The colour classes, then the z, y and x faces.
     void WriteClassesAndFaces(CArchive& ar) const;
     // Reads what WriteClassesAndFaces wrote; refuses fewer breaks than a

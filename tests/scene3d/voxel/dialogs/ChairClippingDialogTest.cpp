@@ -52,22 +52,14 @@ protected:
         zr::scene3d::voxel::RegisterChairClipping3DLayer();
     }
 
-    QString Ini() const { return dir.File(QStringLiteral("Survey.zr3d.ini")); }
-
     // A voxel layer of `path` named `name` in the scene.
     C3DVoxel* AddVoxelLayer(const QString& name, const QString& path)
     {
         zr::scene3d::voxel::VoxelLayerSetup setup;
         setup.name = name;
         setup.voxelPath = path;
-        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
         setup.smoothing = 0;
-        QString error;
-        std::unique_ptr<C3DVoxel> layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
-        EXPECT_TRUE(layer) << error.toStdString();
-        C3DVoxel* raw = layer.get();
-        scene.AddLayer(std::move(layer));
-        return raw;
+        return VoxelDialogTest::AddVoxelLayer(setup);
     }
 
     // The model voxel: 200 × 10 × 10 cells of 10 from (0, 0, -100): X spans 0 .. 2000.
@@ -81,7 +73,7 @@ protected:
         auto d = std::make_unique<CDlg3DChairClipping>();
         d->SetScene(&scene);
         d->SetLayer(edit);
-        d->SetSettingsFile(Ini(), dir.Path());
+        d->SetSettingsFile(Settings(), dir.Path());
         d->OnInitDialog();
         return d;
     }
@@ -288,7 +280,7 @@ TEST_F(ChairClippingDialogTest, OkAsksAboutTheSliderBoxOnlyWhenTheListLacksIt)
         while (scene.GetLayerCount() > 0)
             scene.RemoveLayer(scene.GetLayer(0));
         // Each case starts without the boxes the one before remembered.
-        QFile::remove(Ini());
+        QFile::remove(Settings());
         ModelVoxel();
         auto d = Open();
         for (int p : c.saved) {
@@ -337,7 +329,7 @@ TEST_F(ChairClippingDialogTest, OkHidesTheSourceVoxelLayerAndRemembersTheInputs)
     EXPECT_EQ(layer->VoxelPath, voxel->VoxelPath);
     EXPECT_EQ(layer->ClassColors, voxel->ClassColors);
 
-    zr::ZrIniFile ini(Ini());
+    zr::ZrIniFile ini(Settings());
     EXPECT_EQ(ini.GetString(QStringLiteral("ChairClip"), QStringLiteral("ArClipCount")), QStringLiteral("2"));
     EXPECT_EQ(ini.GetString(QStringLiteral("ChairClip"), QStringLiteral("XClipMax")), QStringLiteral("600"));
     EXPECT_EQ(ini.GetString(QStringLiteral("ChairClip"), QStringLiteral("ArClipXMax1")), QStringLiteral("2000.000000"));
@@ -354,7 +346,7 @@ TEST_F(ChairClippingDialogTest, DamagedSettingsAreIgnoredValueByValue)
 {
     ModelVoxel();
     {
-        zr::ZrIniFile ini(Ini());
+        zr::ZrIniFile ini(Settings());
         ini.SetString(QStringLiteral("ChairClip"), QStringLiteral("XClipMin"), QStringLiteral("abc"));
         ini.SetString(QStringLiteral("ChairClip"), QStringLiteral("XClipMax"), QStringLiteral("99999"));
         ini.SetString(QStringLiteral("ChairClip"), QStringLiteral("ArClipCount"), QStringLiteral("2000000000"));
@@ -366,7 +358,7 @@ TEST_F(ChairClippingDialogTest, DamagedSettingsAreIgnoredValueByValue)
     EXPECT_TRUE(d->SavedBoxes().empty());
 
     {
-        zr::ZrIniFile ini(Ini());
+        zr::ZrIniFile ini(Settings());
         ini.SetString(QStringLiteral("ChairClip"), QStringLiteral("ArClipCount"), QStringLiteral("1"));
         ini.SetString(QStringLiteral("ChairClip"), QStringLiteral("ArClipXMin0"), QStringLiteral("10"));
         ini.SetString(QStringLiteral("ChairClip"), QStringLiteral("ArClipXMax0"), QStringLiteral("nan"));

@@ -56,17 +56,10 @@ protected:
         zr::scene3d::voxel::VoxelLayerSetup setup;
         setup.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
         setup.voxelPath = Voxel(file, 11, 2, 2, 10, 0, 0, -20, [step](int i, int, int) { return step * i; });
-        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
         setup.renderMethod = 1;
-        QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
-        EXPECT_TRUE(layer) << error.toStdString();
-        C3DVoxel* raw = layer.get();
-        scene.AddLayer(std::move(layer));
-        return raw;
+        return AddVoxelLayer(setup);
     }
 
-    QString Settings() const { return dir.File(QStringLiteral("Survey.zr3d.ini")); }
 
     std::unique_ptr<CDlgIsosurface> Open(C3DIsosurface* edit = nullptr)
     {

@@ -60,16 +60,9 @@ protected:
         zr::scene3d::voxel::VoxelLayerSetup setup;
         setup.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
         setup.voxelPath = Voxel(file, 10, 10, 4, 10, 0, 0, -40, [](int i, int j, int k) { return i + j + 10.0 * k; });
-        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
-        QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
-        EXPECT_TRUE(layer) << error.toStdString();
-        C3DVoxel* raw = layer.get();
-        scene.AddLayer(std::move(layer));
-        return raw;
+        return AddVoxelLayer(setup);
     }
 
-    QString Settings() const { return dir.File(QStringLiteral("Survey.zr3d.ini")); }
 
     std::unique_ptr<CDlg3DLineTangentPlane> Open(C3DLineTangentPlane* edit = nullptr)
     {

@@ -108,13 +108,7 @@ protected:
         zr::scene3d::voxel::VoxelLayerSetup setup;
         setup.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
         setup.voxelPath = Voxel(file, 10, 10, 10);
-        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
-        QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
-        EXPECT_TRUE(layer) << error.toStdString();
-        C3DVoxel* raw = layer.get();
-        scene.AddLayer(std::move(layer));
-        return raw;
+        return AddVoxelLayer(setup);
     }
 
     std::unique_ptr<CDlg3DTangentPlane> Open(C3DTangentPlane* edit = nullptr)
@@ -123,7 +117,7 @@ protected:
         d->SetScene(&scene);
         d->SetLayer(edit);
         d->SetDatabaseFolder(dir.Path() + QLatin1Char('/'));
-        d->SetSettingsFile(dir.File(QStringLiteral("Survey.zr3d.ini")), dir.Path());
+        d->SetSettingsFile(Settings(), dir.Path());
         d->OnInitDialog();
         return d;
     }

@@ -46,20 +46,14 @@ protected:
         zr::scene3d::voxel::VoxelLayerSetup setup;
         setup.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
         setup.voxelPath = Voxel(name, 4, 4, 10, 10, 0, 0, -100);
-        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
         setup.renderMethod = 1;
-        QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
-        EXPECT_TRUE(layer) << error.toStdString();
-        C3DVoxel* raw = layer.get();
-        scene.AddLayer(std::move(layer));
-        return raw;
+        return AddVoxelLayer(setup);
     }
     std::unique_ptr<CDlg3DVoxelCutting> Open()
     {
         auto d = std::make_unique<CDlg3DVoxelCutting>();
         d->SetScene(&scene);
-        d->SetSettingsFile(dir.File(QStringLiteral("Survey.zr3d.ini")), dir.Path());
+        d->SetSettingsFile(Settings(), dir.Path());
         d->OnInitDialog();
         return d;
     }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "libs/raster/GridFile.h"
 #include "scene3d/voxel/VoxelModel.h"
+#include "scene3d/voxel/dialogs/VoxelLayerPlacement.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace voxeldlg_test {
@@ -79,6 +82,22 @@ protected:
     }
 
     static QStringList Messages() { return zr::ZrUiScript::ShownMessages(); }
+
+    // The project's 3-D settings file in the scratch folder.
+    QString Settings() const { return dir.File(QStringLiteral("Survey.zr3d.ini")); }
+
+    // Loads the voxel layer of `setup`, coloured by the scratch rgb.tbl, and
+    // adds it to the scene; a failed load fails the test and gives null.
+    zr::scene3d::voxel::C3DVoxel* AddVoxelLayer(zr::scene3d::voxel::VoxelLayerSetup setup)
+    {
+        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
+        QString error;
+        std::unique_ptr<zr::scene3d::voxel::C3DVoxel> layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
+        EXPECT_TRUE(layer) << error.toStdString();
+        zr::scene3d::voxel::C3DVoxel* raw = layer.get();
+        scene.AddLayer(std::move(layer));
+        return raw;
+    }
 };
 
 } // namespace voxeldlg_test

@@ -33,21 +33,15 @@ protected:
         zr::scene3d::voxel::VoxelLayerSetup setup;
         setup.name = QStringLiteral("Voxel_") + QFileInfo(file).completeBaseName();
         setup.voxelPath = Voxel(file, 2, 2, 10, 10, 0, 0, -100);
-        setup.colorPath = dir.File(QStringLiteral("rgb.tbl"));
         setup.renderMethod = 1;
-        QString error;
-        auto layer = zr::scene3d::voxel::LoadVoxelLayer(scene, setup, error);
-        EXPECT_TRUE(layer) << error.toStdString();
-        C3DVoxel* raw = layer.get();
-        scene.AddLayer(std::move(layer));
-        return raw;
+        return AddVoxelLayer(setup);
     }
     std::unique_ptr<CDlg3DVoxelSurface> Open(const QStringList& grids = {})
     {
         auto d = std::make_unique<CDlg3DVoxelSurface>();
         d->SetScene(&scene);
         d->SetOpenGrids(grids, 0);
-        d->SetSettingsFile(dir.File(QStringLiteral("Survey.zr3d.ini")), dir.Path());
+        d->SetSettingsFile(Settings(), dir.Path());
         d->OnInitDialog();
         return d;
     }

@@ -155,19 +155,9 @@ TEST_F(ChairClippingRecordTest, AMapOpensWithTheLayerAndItsFacesWithoutTheVoxelF
     const QString voxel = layer->VoxelPath;
     Zr3DBase scene;
     scene.AddLayer(std::move(layer));
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), scene);
-    }
+    const QByteArray bytes = MapBytes(scene);
     ASSERT_TRUE(QFile::remove(voxel));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    zr::scene3d::C3DViewState state;
-    const std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
+    const std::unique_ptr<Zr3DBase> read = ReadMapBytes(bytes);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->ReadShortfall().isEmpty());
     ASSERT_EQ(read->GetLayerCount(), 1);
@@ -236,30 +226,14 @@ TEST_F(ChairClippingRecordTest, EarlierReleasesAreReadAsTheyWereWritten)
 
 TEST_F(ChairClippingRecordTest, VersionsOutsideTheKnownOnesAreRefused)
 {
-    struct Case {
-        const char* tag;
-        bool throws;
-    };
-    const Case cases[] = {
-        {"3DChairClipping_2.3.1", true}, {"3DChairClipping_3.0.0", true}, {"3DThreshold_2.3.0", true},
-        {"3DChairClipping_1.9.9", false}, {"3DChairClipping_1.0.0", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag);
-        OldRecord record;
-        record.tag = c.tag;
-        record.z = Quad(0.1f, 0.1f, 0.1f, 0.1f);
-        const Loaded read = Load(record.Bytes());
-        if (c.throws) {
-            ASSERT_TRUE(read.thrown);
-            EXPECT_EQ(*read.thrown, CArchiveException::badSchema);
-        } else {
-            EXPECT_FALSE(read.thrown);
-            EXPECT_FALSE(read.result);
-        }
-        EXPECT_TRUE(read.layer->ZFaces.empty());
-        EXPECT_TRUE(read.layer->ClipBoxes.empty());
-    }
+    ExpectTagsRefused<C3DChairClipping, OldRecord>(
+        {
+            {"3DChairClipping_2.3.1", true}, {"3DChairClipping_3.0.0", true}, {"3DThreshold_2.3.0", true},
+            {"3DChairClipping_1.9.9", false}, {"3DChairClipping_1.0.0", false}
+        },
+        [](const C3DChairClipping& layer) {
+            EXPECT_TRUE(layer.ClipBoxes.empty());
+        });
 }
 
 TEST_F(ChairClippingRecordTest, RecordsThatDrawingCannotRelyOnAreRefused)

@@ -145,20 +145,10 @@ TEST_F(ThresholdRecordTest, AMapOpensWithItsThresholdLayerAfterTheVoxelFileIsGon
     const QString voxel = layer->VoxelPath;
     Zr3DBase scene;
     scene.AddLayer(std::move(layer));
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), scene);
-    }
+    const QByteArray bytes = MapBytes(scene);
     ASSERT_TRUE(QFile::remove(voxel));
 
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    zr::scene3d::C3DViewState state;
-    const std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
+    const std::unique_ptr<Zr3DBase> read = ReadMapBytes(bytes);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->ReadShortfall().isEmpty());
     ASSERT_EQ(read->GetLayerCount(), 1);
@@ -228,29 +218,10 @@ TEST_F(ThresholdRecordTest, A200RecordsCellValuesBecomeColourCoordinates)
 
 TEST_F(ThresholdRecordTest, VersionsOutsideTheKnownOnesAreRefused)
 {
-    struct Case {
-        const char* tag;
-        bool throws;
-    };
-    const Case cases[] = {
+    ExpectTagsRefused<C3DThreshold, OldRecord>({
         {"3DThreshold_2.1.1", true}, {"3DThreshold_2.2.0", true},  {"3DThresholds_2.1.0", true},
-        {"3DVoxel_2.1.0", true},     {"3DThreshold_1.9.9", false}, {"3DThreshold_1.0.0", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag);
-        OldRecord record;
-        record.tag = c.tag;
-        record.z = Quad(0.1f, 0.1f, 0.1f, 0.1f);
-        const Loaded read = Load(record.Bytes());
-        if (c.throws) {
-            ASSERT_TRUE(read.thrown);
-            EXPECT_EQ(*read.thrown, CArchiveException::badSchema);
-        } else {
-            EXPECT_FALSE(read.thrown);
-            EXPECT_FALSE(read.result);
-        }
-        EXPECT_TRUE(read.layer->ZFaces.empty());
-    }
+        {"3DVoxel_2.1.0", true},     {"3DThreshold_1.9.9", false}, {"3DThreshold_1.0.0", false}
+    });
 }
 
 TEST_F(ThresholdRecordTest, RecordsThatDrawingCannotRelyOnAreRefused)

@@ -7,6 +7,7 @@
 // record, and small face arrays to compare.
 #include "TestSupport.h"
 #include "platform/archive/CArchive.h"
+#include "scene3d/core/C3DMapFile.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -177,6 +179,64 @@ inline bool SameFaces(const std::vector<VoxelFaceVertex>& a, const std::vector<V
 {
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(VoxelFaceVertex)) == 0);
+}
+
+
+// The bytes of a 3-D map file holding `scene` under the default view.
+inline QByteArray MapBytes(Zr3DBase& scene)
+{
+    QByteArray bytes;
+    {
+        // The archive flushes as it closes.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), scene);
+    }
+    return bytes;
+}
+
+// The map read back from `bytes`; null when it does not read.
+inline std::unique_ptr<Zr3DBase> ReadMapBytes(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    zr::scene3d::C3DViewState state;
+    return zr::scene3d::Read3DMap(ar, state);
+}
+
+// A record tag, and whether reading it throws a schema error (a newer or a
+// foreign record) rather than only being refused (an older one).
+struct TagCase {
+    const char* tag;
+    bool throws;
+};
+
+// For each case, a hand-made Record of that tag holding one z face is read
+// into a new Layer: it throws badSchema or returns false as the case says,
+// and the layer keeps no faces; `alsoEmpty` checks the rest it must keep.
+template <typename Layer, typename Record>
+void ExpectTagsRefused(std::initializer_list<TagCase> cases,
+                       const std::function<void(const Layer&)>& alsoEmpty = {})
+{
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Record record;
+        record.tag = c.tag;
+        record.z = Quad(0.1f, 0.1f, 0.1f, 0.1f);
+        const LoadedLayer<Layer> read = LoadRecord<Layer>(record.Bytes());
+        if (c.throws) {
+            ASSERT_TRUE(read.thrown);
+            EXPECT_EQ(*read.thrown, CArchiveException::badSchema);
+        } else {
+            EXPECT_FALSE(read.thrown);
+            EXPECT_FALSE(read.result);
+        }
+        EXPECT_TRUE(read.layer->ZFaces.empty());
+        if (alsoEmpty)
+            alsoEmpty(*read.layer);
+    }
 }
 
 } // namespace zr::scene3d::voxel::test

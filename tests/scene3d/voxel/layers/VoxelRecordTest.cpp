@@ -130,18 +130,8 @@ TEST_F(VoxelRecordTest, AMapHoldingAVoxelLayerOpensWithIt)
     const std::size_t faces = layer->ZFaces.size();
     Zr3DBase scene;
     scene.AddLayer(std::move(layer));
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        zr::scene3d::Write3DMap(ar, zr::scene3d::C3DViewState(), scene);
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    zr::scene3d::C3DViewState state;
-    const std::unique_ptr<Zr3DBase> read = zr::scene3d::Read3DMap(ar, state);
+    const QByteArray bytes = MapBytes(scene);
+    const std::unique_ptr<Zr3DBase> read = ReadMapBytes(bytes);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->ReadShortfall().isEmpty());
     ASSERT_EQ(read->GetLayerCount(), 1);
@@ -218,29 +208,10 @@ TEST_F(VoxelRecordTest, OlderRecordsWithoutClassesDrawNothing)
 
 TEST_F(VoxelRecordTest, VersionsOutsideTheKnownOnesAreRefused)
 {
-    struct Case {
-        const char* tag;
-        bool throws;
-    };
-    const Case cases[] = {
+    ExpectTagsRefused<C3DVoxel, OldRecord>({
         {"3DVoxel_2.3.0", true},  {"3DVoxel_2.2.1", true}, {"3DVoxel_3.0.0", true},
-        {"3DVoxels_2.2.0", true}, {"3DVoxel_1.9.9", false}, {"3DVoxel_1.0.0", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag);
-        OldRecord record;
-        record.tag = c.tag;
-        record.z = Quad(0.1f, 0.1f, 0.1f, 0.1f);
-        const Loaded read = Load(record.Bytes());
-        if (c.throws) {
-            ASSERT_TRUE(read.thrown);
-            EXPECT_EQ(*read.thrown, CArchiveException::badSchema);
-        } else {
-            EXPECT_FALSE(read.thrown);
-            EXPECT_FALSE(read.result);
-        }
-        EXPECT_TRUE(read.layer->ZFaces.empty());
-    }
+        {"3DVoxels_2.2.0", true}, {"3DVoxel_1.9.9", false}, {"3DVoxel_1.0.0", false}
+    });
 }
 
 TEST_F(VoxelRecordTest, RecordsThatDrawingCannotRelyOnAreRefused)
