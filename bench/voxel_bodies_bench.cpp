@@ -187,10 +187,7 @@ int main(int argc, char** argv)
         if (ok && wantA) {
             const double third = (field.Max - field.Min) / 3;
             bool good = true;
-            const double t = BestOf3([&]() {
-                BenchThresholdFaces(field, field.Min + third, field.Max - third);
-                return true;
-            },
+            const double t = BestOf3([&]() { return BenchThresholdFaces(field, field.Min + third, field.Max - third); },
                                      &good);
             std::printf("threshold faces: %.3f s\n", t);
             threshold = good && read > 0 ? t / read : -1;
@@ -199,10 +196,7 @@ int main(int argc, char** argv)
 #ifdef ZR_BENCH_HAS_SLICES
         if (ok && wantB) {
             bool good = true;
-            const double t = BestOf3([&]() {
-                BenchThickSlices(field);
-                return true;
-            },
+            const double t = BestOf3([&]() { return BenchThickSlices(field); },
                                      &good);
             std::printf("thick slices: %.3f s\n", t);
             slices = good && read > 0 ? t / read : -1;

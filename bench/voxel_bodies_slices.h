@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-inline void BenchThickSlices(const zr::scene3d::voxel::VoxelModel& model)
+inline bool BenchThickSlices(const zr::scene3d::voxel::VoxelModel& model)
 {
     using namespace zr::scene3d::voxel;
     C3DThickTangentPlane layer;
@@ -37,8 +37,10 @@ inline void BenchThickSlices(const zr::scene3d::voxel::VoxelModel& model)
     for (int i = 0; i < n; ++i)
         if (!model.ExtractThickSlices(slabs[static_cast<std::size_t>(i)], true, z, y, x, i, n)) {
             std::fprintf(stderr, "thick slices cancelled\n");
-            return;
+            return false;
         }
-    if (n != 24)
-        std::fprintf(stderr, "thick slices: %d slabs instead of 24\n", n);
+    if (n == 24)
+        return true;
+    std::fprintf(stderr, "thick slices: %d slabs instead of 24\n", n);
+    return false;
 }

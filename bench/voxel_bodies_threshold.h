@@ -8,9 +8,11 @@
 
 #include <cstdio>
 
-inline void BenchThresholdFaces(const zr::scene3d::voxel::VoxelModel& model, double low, double high)
+inline bool BenchThresholdFaces(const zr::scene3d::voxel::VoxelModel& model, double low, double high)
 {
     zr::scene3d::voxel::ThresholdFaces faces;
-    if (!zr::scene3d::voxel::ComputeThresholdFaces(model, low, high, true, faces))
-        std::fprintf(stderr, "threshold faces cancelled\n");
+    if (zr::scene3d::voxel::ComputeThresholdFaces(model, low, high, true, faces))
+        return true;
+    std::fprintf(stderr, "threshold faces cancelled\n");
+    return false;
 }

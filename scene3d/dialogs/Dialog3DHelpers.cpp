@@ -14,9 +14,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
 
 namespace zr::scene3d {
 
@@ -123,6 +127,20 @@ Frame3DInputs MainFrame3DInputs(QWidget* parent)
         inputs.projectFolder = frame->ProjectDir();
     }
     return inputs;
+}
+
+void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths)
+{
+    QHeaderView* header = table.horizontalHeader();
+    int total = 0;
+    int c = 0;
+    for (int width : widths) {
+        const int fitted = std::max(width, header->sectionSizeHint(c));
+        table.setColumnWidth(c++, fitted);
+        total += fitted;
+    }
+    header->setStretchLastSection(true);
+    table.setMinimumWidth(total + 2 * table.frameWidth() + 4);
 }
 
 } // namespace zr::scene3d

@@ -7,11 +7,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace zr::mapdlg {
@@ -69,5 +71,9 @@ struct Frame3DInputs {
     QString projectFolder;
 };
 Frame3DInputs MainFrame3DInputs(QWidget* parent);
+
+// Gives a table's columns the widths asked for, each at least as wide as
+// its heading, and the table room for all of them.
+void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths);
 
 } // namespace zr::scene3d

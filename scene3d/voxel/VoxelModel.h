@@ -26,6 +26,8 @@
 #include <span>
 #include <vector>
 
+class PolygonSet;
+
 namespace zr::scene3d::voxel {
 
 inline constexpr double kVoxelNull = 4294967295.0;
@@ -194,6 +196,9 @@ public:
     // outside (0) the polygons of a ".ply" file; an unreadable file holds no
     // polygons. Always true.
     bool ClipByPolygonFile(int removeInside, const QString& plyPath);
+    // The same with polygons already read (a caller that has checked them
+    // cuts with what it checked, not with a second read of the file).
+    bool ClipByPolygons(int removeInside, const PolygonSet& polygons);
     // Nulls every layer whose centre elevation lies inside (removeInside != 0)
     // or outside (0) [zLow, zHigh]. Always true.
     bool ClipByElevation(int removeInside, double zLow, double zHigh);

@@ -205,10 +205,15 @@ double VoxelModel::GetBottomClipZ(double p, double q) const
 
 bool VoxelModel::ClipByPolygonFile(int removeInside, const QString& plyPath)
 {
-    if (Values.size() != CellCount() || Values.empty())
-        return true;
     PolygonSet polygons;
     polygons.Read(plyPath); // an unreadable file holds no polygons
+    return ClipByPolygons(removeInside, polygons);
+}
+
+bool VoxelModel::ClipByPolygons(int removeInside, const PolygonSet& polygons)
+{
+    if (Values.size() != CellCount() || Values.empty())
+        return true;
     const std::size_t layer = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
     std::vector<std::uint8_t> remove(layer, 0);
     bool any = false;

@@ -55,8 +55,6 @@ std::unique_ptr<zr::scene3d::Zr3DBase> ReadMap(const QString& path)
 {
     zr::scene3d::RegisterBuiltin3DLayers();
     zr::scene3d::drillholes::RegisterDrillHole3DLayers();
-    // Until the voxel kinds register it themselves.
-    zr::scene3d::voxel::RegisterLineSlice3DLayer();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     CArchive ar(&file, CArchive::load);

@@ -38,20 +38,6 @@ QTableWidgetItem* CentredTableItem(const QString& text)
     return item;
 }
 
-void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths)
-{
-    QHeaderView* header = table.horizontalHeader();
-    int total = 0;
-    int c = 0;
-    for (int width : widths) {
-        const int fitted = std::max(width, header->sectionSizeHint(c));
-        table.setColumnWidth(c++, fitted);
-        total += fitted;
-    }
-    header->setStretchLastSection(true);
-    table.setMinimumWidth(total + 2 * table.frameWidth() + 4);
-}
-
 } // namespace zr::scene3d::drillholes
 
 namespace {

@@ -30,9 +30,6 @@ namespace zr::scene3d::drillholes {
 
 // A read-only table cell with centred text.
 QTableWidgetItem* CentredTableItem(const QString& text);
-// Gives a table's columns the widths asked for, each at least as wide as
-// its heading, and the table room for all of them.
-void SetTableColumnWidths(QTableWidget& table, std::initializer_list<int> widths);
 
 } // namespace zr::scene3d::drillholes
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DText.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/drillholes/LithologyPatterns.h"
 #include "scene3d/drillholes/dialogs/CDlg3DDHLithyBatchSet.h"
 
@@ -185,7 +186,7 @@ CDlg3DDHLithyGeoParam::CDlg3DDHLithyGeoParam(QWidget* parent) : CZoralDialogEx(p
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(true);
     m_table->verticalHeader()->setVisible(false);
-    dh::SetTableColumnWidths(*m_table, {80, 120, 100});
+    zr::scene3d::SetTableColumnWidths(*m_table, {80, 120, 100});
     m_table->setMinimumHeight(220);
     m_table->setToolTip(Tr("The lithology codes of the selected lines; grey rows are not drawn",
                            "所选测线中的岩性代码；灰色行不绘制"));

@@ -10,6 +10,7 @@
 #include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/C3DText.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/drillholes/C3DDrillHoleAssay.h"
@@ -84,7 +85,7 @@ CDlg3DDrillHoleAssay::CDlg3DDrillHoleAssay(QWidget* parent) : CDlg3DLayerDialog(
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(true);
     m_table->verticalHeader()->setVisible(false);
-    dh::SetTableColumnWidths(*m_table, {80, 100, 80});
+    zr::scene3d::SetTableColumnWidths(*m_table, {80, 100, 80});
     m_table->setMinimumHeight(160);
     m_table->setToolTip(Tr("The elements drawn, one sector each, in this order", "绘制的元素，每个一个扇区，按此顺序"));
     SetControlId(m_table, kTable);

@@ -16,6 +16,7 @@
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DChairClipping.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "platform/text/ZrText.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -264,14 +265,7 @@ CDlg3DChairClipping::~CDlg3DChairClipping() = default;
 
 QString CDlg3DChairClipping::StrippedNumber(double value)
 {
-    QString text = QString::asprintf("%lf", value);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return zr::FormatTrimmed(value);
 }
 
 QString CDlg3DChairClipping::LayerNameFor(const QString& voxelPath)
@@ -440,16 +434,8 @@ void CDlg3DChairClipping::FillList()
     for (std::size_t b = 0; b < m_saved.size(); ++b) {
         const std::array<double, 6> v = Values(m_saved[b]);
         QString range = QStringLiteral("(%1:%2,%3:%4,%5:%6)");
-        for (double d : v) {
-            QString text = QString::asprintf("%f", d);
-            if (text.contains(QLatin1Char('.'))) {
-                while (text.endsWith(QLatin1Char('0')))
-                    text.chop(1);
-                if (text.endsWith(QLatin1Char('.')))
-                    text.chop(1);
-            }
-            range = range.arg(text);
-        }
+        for (double d : v)
+            range = range.arg(StrippedNumber(d));
         auto* id = new QTableWidgetItem(QString::number(b + 1));
         id->setTextAlignment(Qt::AlignCenter);
         auto* text = new QTableWidgetItem(range);

@@ -8,6 +8,7 @@
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/MarchingCubesTables.h"
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "platform/text/ZrText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -37,14 +38,7 @@ namespace zr::scene3d::voxel {
 
 QString CustomSliceNumberText(double v)
 {
-    QString text = QString::asprintf("%lf", v);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return zr::FormatTrimmed(v);
 }
 
 CustomSliceSections ComputeCustomSliceSections(const D3DBox& box, const std::vector<CustomSliceParam>& planes,
@@ -168,9 +162,7 @@ CDlg3DCustomPlane::CDlg3DCustomPlane(QWidget* parent) : CZoralDialogEx(parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setShowGrid(true);
     m_list->verticalHeader()->hide();
-    const int widths[4] = {60, 80, 80, 80};
-    for (int c = 0; c < 4; ++c)
-        m_list->setColumnWidth(c, widths[c]);
+    zr::scene3d::SetTableColumnWidths(*m_list, {40, 80, 80, 80});
 
     m_fiducial = zr::scene3d::Make3DEdit(this, Tr("The number of the current plane", "当前平面的编号"), 0);
     m_fiducial->setReadOnly(true);

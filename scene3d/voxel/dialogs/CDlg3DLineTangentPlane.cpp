@@ -26,6 +26,7 @@
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "platform/paths/ZrPath.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -88,8 +89,7 @@ QComboBox* LineSliceCombo(QWidget* owner, const QString& tip, const QStringList&
 // The file name of a path written with either separator.
 QString LineSliceFileName(const QString& path)
 {
-    const int at = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(at + 1);
+    return zr::FileNameOf(zr::NormalizeSeparators(path));
 }
 
 void LineSliceSetIndex(QComboBox* combo, int index)
@@ -443,10 +443,8 @@ bool CDlg3DLineTangentPlane::OnOK()
     zr::scene3d::C3DLayer* existing = nullptr;
     if (!m_layer) {
         // The file name without its folder, cut before its last point.
-        QString title = zr::scene3d::DialogNameOf(source->VoxelPath);
-        const int dot = title.lastIndexOf(QLatin1Char('.'));
-        title = dot >= 0 ? title.left(dot) : title;
-        const QString name = QStringLiteral("slice along line _") + title;
+        const QString name =
+            QStringLiteral("slice along line _") + zr::BaseNameOf(zr::NormalizeSeparators(source->VoxelPath));
         existing = m_scene->FindLayer(name);
         if (existing && !zr::scene3d::AskReplace3DLayer(name, this))
             return false;

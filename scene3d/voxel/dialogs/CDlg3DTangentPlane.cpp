@@ -20,6 +20,8 @@
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "app/resources/ZrIcons.h"
+#include "platform/paths/ZrPath.h"
+#include "platform/text/ZrText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,11 +50,8 @@ namespace zr::scene3d::voxel {
 
 QString SliceLayerBaseName(const QString& voxelPath)
 {
-    QString title = zr::scene3d::DialogNameOf(voxelPath);
-    const int dot = title.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        title = title.left(dot);
-    return QStringLiteral("Slice_") + title;
+    // Files written on Windows name their folders with backslashes.
+    return QStringLiteral("Slice_") + zr::BaseNameOf(zr::NormalizeSeparators(voxelPath));
 }
 
 } // namespace zr::scene3d::voxel
@@ -66,18 +65,6 @@ const char* const kSliceKeys[3][6] = {
 };
 // Strike and dip each direction starts with.
 const double kSliceDefaultAngles[3][2] = {{0, 90}, {90, 90}, {0, 0}};
-
-QString SliceText(double v)
-{
-    QString text = QString::asprintf("%f", v);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -195,8 +182,8 @@ void CDlg3DTangentPlane::OnInitDialog()
     m_layered->setCurrentIndex(0);
     m_layered->setEnabled(true);
     for (int d = 0; d < 3; ++d) {
-        m_edit[d][3]->setText(SliceText(kSliceDefaultAngles[d][0]));
-        m_edit[d][4]->setText(SliceText(kSliceDefaultAngles[d][1]));
+        m_edit[d][3]->setText(zr::FormatTrimmed(kSliceDefaultAngles[d][0]));
+        m_edit[d][4]->setText(zr::FormatTrimmed(kSliceDefaultAngles[d][1]));
     }
     m_save->clear();
     m_save->addItems({Tr("Save", "保存"), Tr("Don't Save", "不保存")});
@@ -316,9 +303,9 @@ void CDlg3DTangentPlane::OnSelChangeVoxel()
     const int count[3] = {v->nx, v->ny, v->nz};
     for (int d = 0; d < 3; ++d) {
         const double length = count[d] * size[d];
-        m_edit[d][0]->setText(SliceText(origin[d]));
-        m_edit[d][1]->setText(SliceText(origin[d] + length));
-        m_edit[d][2]->setText(SliceText(length / 10));
+        m_edit[d][0]->setText(zr::FormatTrimmed(origin[d]));
+        m_edit[d][1]->setText(zr::FormatTrimmed(origin[d] + length));
+        m_edit[d][2]->setText(zr::FormatTrimmed(length / 10));
     }
     OnPreview();
 }
@@ -327,8 +314,8 @@ void CDlg3DTangentPlane::OnDefault()
 {
     OnSelChangeVoxel();
     for (int d = 0; d < 3; ++d) {
-        m_edit[d][3]->setText(SliceText(kSliceDefaultAngles[d][0]));
-        m_edit[d][4]->setText(SliceText(kSliceDefaultAngles[d][1]));
+        m_edit[d][3]->setText(zr::FormatTrimmed(kSliceDefaultAngles[d][0]));
+        m_edit[d][4]->setText(zr::FormatTrimmed(kSliceDefaultAngles[d][1]));
     }
 }
 
@@ -518,10 +505,13 @@ bool CDlg3DTangentPlane::OnOK()
             zr::scene3d::Gl3DContextScope scope = m_scene->MakeCurrent();
             made = built.CreateFromFile();
         }
-        if (made)
-            m_layer->ReplaceContents(std::move(built));
-        else
+        // A failed or cancelled build leaves the layer, writes no database
+        // and keeps the dialog open.
+        if (!made) {
             tellBuild(built);
+            return false;
+        }
+        m_layer->ReplaceContents(std::move(built));
         if (save)
             written = WriteDatabase(*m_layer, path);
     } else if (m_layered->currentIndex() == 1) {
@@ -534,11 +524,11 @@ bool CDlg3DTangentPlane::OnOK()
             made = split.SplitIntoLayers(m_scene,
                                          [this](const QString& name) { return zr::scene3d::AskReplace3DLayer(name, this); });
         }
+        // No to the question, an unreadable file or a cancel: the scene is as
+        // it was and the dialog stays open, as with the whole display.
         if (!made) {
             tellBuild(split);
-            SaveSettings();
-            accept();
-            return true;
+            return false;
         }
         if (save)
             written = WriteDatabase(split, path);

@@ -18,6 +18,7 @@
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "platform/text/ZrText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -68,14 +69,7 @@ double ThresholdSliderValue(int position, double rangeMin, double rangeMax)
 
 QString ThresholdValueText(double value)
 {
-    QString text = QString::asprintf("%lf", value);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return zr::FormatTrimmed(value);
 }
 
 } // namespace zr::scene3d::voxel

@@ -261,6 +261,7 @@ bool CDlg3DVoxelCutting::OnOK()
         return false;
 
     QString polygonPath;
+    PolygonSet polygons;
     int retain = kRetainInside;
     if (plane) {
         QString name = m_polygon->text().trimmed();
@@ -272,7 +273,6 @@ bool CDlg3DVoxelCutting::OnOK()
             return false;
         }
         // A file without polygons would clear (or keep) every column.
-        PolygonSet polygons;
         if (!polygons.Read(polygonPath) || polygons.PolygonCount() == 0) {
             TellCutting(PolygonDamagedText(polygonPath), this);
             return false;
@@ -307,7 +307,7 @@ bool CDlg3DVoxelCutting::OnOK()
         return false;
     }
     if (plane)
-        model.ClipByPolygonFile(retain, polygonPath);
+        model.ClipByPolygons(retain, polygons);
     // The range is kept whatever the retain choice says.
     if (depth)
         model.ClipByElevation(0, low, high);

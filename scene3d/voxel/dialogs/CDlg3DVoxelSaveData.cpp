@@ -15,6 +15,7 @@
 #include "scene3d/voxel/dialogs/VoxelDatabaseExport.h"
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
+#include "database/tools/utilities/ZrNewDatabaseFile.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,8 +42,7 @@ QString NoVoxelLayerText()
 
 QString WithZdbExtension(const QString& name)
 {
-    return name.right(4).compare(QStringLiteral(".zdb"), Qt::CaseInsensitive) == 0 ? name
-                                                                                    : name + QStringLiteral(".zdb");
+    return zrtool::WithDatabaseExtension(name);
 }
 
 } // namespace zr::scene3d::voxel

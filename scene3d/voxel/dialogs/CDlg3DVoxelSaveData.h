@@ -60,8 +60,8 @@ namespace zr::scene3d::voxel {
 
 // "3D voxel map is not loaded, please add a 3D voxel map first!"
 QString NoVoxelLayerText();
-// The name typed with ".zdb" added unless its last four characters are
-// ".zdb" in any case.
+// The name typed with ".zdb" added unless it ends in it (in any case), as
+// every new database of the program is named.
 QString WithZdbExtension(const QString& name);
 
 } // namespace zr::scene3d::voxel

@@ -21,6 +21,7 @@
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "platform/paths/ZrPath.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -72,10 +73,7 @@ std::uint32_t IsosurfaceClassColor(double value, const std::vector<double>& brea
 QString IsosurfaceTitle(const QString& voxelPath)
 {
     // Files written on Windows name their folders with backslashes.
-    const qsizetype slash = std::max(voxelPath.lastIndexOf(QLatin1Char('/')), voxelPath.lastIndexOf(QLatin1Char('\\')));
-    const QString name = voxelPath.mid(slash + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? name.left(dot) : name;
+    return zr::BaseNameOf(zr::NormalizeSeparators(voxelPath));
 }
 
 QString IsosurfaceLayerName(const QString& voxelPath)

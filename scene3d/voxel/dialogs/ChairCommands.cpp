@@ -20,13 +20,7 @@ namespace zr::scene3d::voxel {
 double ShowChairClippingVolume(C3DChairClipping& layer, QWidget* parent)
 {
     const double volume = layer.EstimateVolume();
-    if (volume == kVoxelNull && !layer.LastError().isEmpty()) {
-        zr::ZrMessageBox::Warning(layer.LastError(), CMainFrame::AppTitle(), parent);
-        return volume;
-    }
-    zr::ZrMessageBox::Show(VolumeEstimationText(volume), CMainFrame::AppTitle(), QMessageBox::Ok,
-                           QMessageBox::Information, parent);
-    return volume;
+    return ShowEstimatedVolume(volume, layer.LastError(), parent);
 }
 
 void InstallChairClipping3DTools()

@@ -20,14 +20,7 @@ namespace zr::scene3d::voxel {
 double ShowThresholdVolume(C3DThreshold& layer, QWidget* parent)
 {
     const double volume = layer.EstimateVolume();
-    if (volume == kVoxelNull) {
-        if (!layer.LastError().isEmpty())
-            zr::ZrMessageBox::Warning(layer.LastError(), CMainFrame::AppTitle(), parent);
-        return volume;
-    }
-    zr::ZrMessageBox::Show(VolumeEstimationText(volume), CMainFrame::AppTitle(), QMessageBox::Ok,
-                           QMessageBox::Information, parent);
-    return volume;
+    return ShowEstimatedVolume(volume, layer.LastError(), parent);
 }
 
 void InstallThreshold3DTools()

@@ -58,17 +58,22 @@ QString VolumeEstimationText(double volume)
     return QString::asprintf("%s:%lf", "Volume Estimation", volume);
 }
 
-double ShowVoxelVolume(C3DVoxel& layer, QWidget* parent)
+double ShowEstimatedVolume(double volume, const QString& error, QWidget* parent)
 {
-    const double volume = layer.EstimateVolume();
     if (volume == kVoxelNull) {
-        if (!layer.LastError().isEmpty())
-            zr::ZrMessageBox::Warning(layer.LastError(), CMainFrame::AppTitle(), parent);
+        if (!error.isEmpty())
+            zr::ZrMessageBox::Warning(error, CMainFrame::AppTitle(), parent);
         return volume;
     }
     zr::ZrMessageBox::Show(VolumeEstimationText(volume), CMainFrame::AppTitle(), QMessageBox::Ok,
                            QMessageBox::Information, parent);
     return volume;
+}
+
+double ShowVoxelVolume(C3DVoxel& layer, QWidget* parent)
+{
+    const double volume = layer.EstimateVolume();
+    return ShowEstimatedVolume(volume, layer.LastError(), parent);
 }
 
 void InstallVoxel3DTools()

@@ -28,6 +28,9 @@ QString VolumeEstimationText(double volume);
 // The layer's volume in a message box; nothing when the layer could not
 // estimate it (it has said why). The volume, or the null value.
 double ShowVoxelVolume(C3DVoxel& layer, QWidget* parent);
+// The same for a volume a layer estimated: its message when the volume is
+// the null value (nothing after a cancel), else the volume.
+double ShowEstimatedVolume(double volume, const QString& error, QWidget* parent);
 
 // A 3-D map beside a voxel file (the file's path with ".zr3d" for its last
 // extension) holding the file as the layer "Voxel_" + its name. The layer is

@@ -77,12 +77,16 @@ LineDatabaseResult WriteLineDatabase(const QString& path, const QStringList& col
                 ok = false;
                 break;
             }
+            // Every column of the line, each as long as the first: a line
+            // with fewer columns than the database would be read past.
             const std::size_t rows = line.columns.empty() ? 0 : line.columns.front().size();
+            if (line.columns.size() != ids.size())
+                ok = false;
             for (const std::vector<double>& column : line.columns)
-                if (column.size() != rows || line.columns.size() != std::size_t(columns.size())) {
-                    reason = QStringLiteral("the columns of line %1 %2 differ in length").arg(line.type, line.number);
+                if (column.size() != rows)
                     ok = false;
-                }
+            if (!ok)
+                reason = QStringLiteral("the columns of line %1 %2 differ in length").arg(line.type, line.number);
             if (!ok)
                 break;
             if (rows > std::size_t(INT_MAX)) {

@@ -17,6 +17,9 @@ namespace zr::scene3d::voxel {
 
 namespace {
 
+// Boxes a record may hold (the dialog keeps at most 1000).
+constexpr std::int32_t kMaxRecordBoxes = 10000;
+
 constexpr int kChairVersion = 20300;
 constexpr int kChairOldestVersion = 20000;
 constexpr int kOneBoxVersion = 20100;      // from here one box, without a count
@@ -278,7 +281,9 @@ bool C3DChairClipping::Serialize(CArchive& ar)
     SourcePaths paths = ReadSourcePaths(ar);
     std::vector<D3DBox> boxes = ClipBoxes;
     if (version >= kBoxListVersion) {
-        const std::int32_t n = ar.ReadCount(std::numeric_limits<std::int32_t>::max(), 6 * qint64(sizeof(double)));
+        // Each box is a pass over the rows it reaches: a record asking for
+        // more than a dialog can make is refused, not worked through.
+        const std::int32_t n = ar.ReadCount(kMaxRecordBoxes, 6 * qint64(sizeof(double)));
         boxes.clear();
         boxes.reserve(std::size_t(n));
         for (std::int32_t b = 0; b < n; ++b)

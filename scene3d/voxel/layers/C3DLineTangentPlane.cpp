@@ -527,11 +527,14 @@ void C3DLineTangentPlane::Draw(const D3Point& origin)
         glPopMatrix();
         return;
     }
+    // Lighting and the depth mask are this layer's alone: the layers drawn
+    // after it find them as they were.
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
     MultLatticeMatrix(*this, origin, x0, y0, z0, dx, dy, dz);
     glCallList(m_list);
-    glDepthMask(GL_FALSE);
+    glPopAttrib();
     glPopMatrix();
 }
 

@@ -204,10 +204,8 @@ bool C3DTangentPlane::CreateFromFile()
     m_lastError.clear();
     VoxelModel model;
     if (!model.ReadFileByTag(VoxelPath)) {
-        const VoxelReadResult why = model.LastReadResult();
-        if (why != VoxelReadResult::Cancelled)
-            m_lastError = zr::IsEnglish() ? QStringLiteral("The voxel file not found\n%1").arg(VoxelPath)
-                                          : QStringLiteral("未找到体素文件\n%1").arg(VoxelPath);
+        // Says whether the file is missing or damaged; nothing after a cancel.
+        m_lastError = VoxelReadMessage(model.LastReadResult(), VoxelPath);
         return false;
     }
     return CreateFromModel(model);

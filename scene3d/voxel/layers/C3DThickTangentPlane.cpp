@@ -60,15 +60,17 @@ bool AddSeries(const ThickSliceSeries& s, bool down, double low, double high, To
     if (s.Enabled != 1)
         return true;
     const double h = s.Thickness / 2;
-    std::size_t made = 0;
+    // Every position counts against the limit, inside the model or not: a
+    // typed or stored series of 10^15 steps past the model would never end.
+    std::size_t passes = 0;
     double c = down ? s.End : s.Start;
     while (down ? c >= s.Start : c <= s.End) {
+        if (++passes > kMaxSlabsPerSeries)
+            return false;
         const double a = toIndex(std::max(low, c - h));
         const double b = toIndex(std::min(high, c + h));
         // A slab beyond the model, or of negative thickness, holds no cell.
         if (a != kVoxelNull && b != kVoxelNull && a <= b) {
-            if (++made > kMaxSlabsPerSeries)
-                return false;
             slabs.push_back(make(a, b));
             if (s.Single)
                 break;

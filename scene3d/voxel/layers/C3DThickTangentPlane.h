@@ -32,7 +32,8 @@ struct ThickSliceSeries {
     double Start = 0, End = 0, Step = 0, Thickness = 0;
 };
 
-// Most slabs one series may make: each slab is a pass over its cells.
+// Most positions one series may take (inside the model or not): each slab
+// is a pass over its cells.
 inline constexpr std::size_t kMaxSlabsPerSeries = 100000;
 
 class C3DThickTangentPlane : public C3DVoxelFaceLayer {
@@ -49,7 +50,7 @@ public:
 
     // The slabs of the three series over `model`, in fractional cell
     // indices and in drawing order. Empty when a series would make more than
-    // kMaxSlabsPerSeries slabs (`tooMany` then names it: 'X', 'Y' or 'Z').
+    // kMaxSlabsPerSeries positions (`tooMany` then names it: 'X', 'Y' or 'Z').
     std::vector<VoxelSlab> MakeSlabs(const VoxelModel& model, char* tooMany = nullptr) const;
     // Computes the faces of every slab from a loaded model (its classes are
     // overwritten with the layer's), takes the model's geometry and extent

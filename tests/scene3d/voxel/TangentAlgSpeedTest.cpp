@@ -113,6 +113,7 @@ TEST(TangentAlgSpeed, IsosurfaceCountsMatchTheDefinition)
         EXPECT_GT(total, 0u);
         for (const int threads : {3, 16}) {
             const std::vector<IsoSurfaceMesh> many = SpeedIso(m, values, threads);
+            ASSERT_EQ(many.size(), values.size());
             for (std::size_t n = 0; n < values.size(); ++n) {
                 ASSERT_EQ(many[n].positions.size(), one[n].positions.size()) << threads << " threads";
                 for (std::size_t v = 0; v < one[n].positions.size(); ++v) {

@@ -280,6 +280,7 @@ TEST(VoxelThickSlicesTest, ColourCoordinatesPerCellOrPerVertex)
     plain.ClassBreaks.clear();
     Lists none;
     ASSERT_TRUE(Extract(plain, VoxelSlab{0, 2, 0, 2, 0, 2}, none));
+    ASSERT_FALSE(none.x.empty());
     for (const VoxelFaceVertex& v : none.x)
         EXPECT_EQ(v.t, -1.0f);
 }

@@ -57,6 +57,15 @@ SliceMesh SliceMeshOf(std::vector<SliceVertex> vertices)
     return m;
 }
 
+// Layer names come from the voxel's file name, whichever separator its path
+// was written with.
+TEST(SliceLayerNames, TakeTheFileNameWithoutItsLastExtension)
+{
+    EXPECT_EQ(zr::scene3d::voxel::SliceLayerBaseName(QStringLiteral("D:\\data\\lens.top.zrvox")),
+              QStringLiteral("Slice_lens.top"));
+    EXPECT_EQ(zr::scene3d::voxel::SliceLayerBaseName(QStringLiteral("/data/block.zrvox")), QStringLiteral("Slice_block"));
+}
+
 TEST(SliceDatabaseRows, LinesNamesAndDistinctRowsInFirstOrder)
 {
     C3DTangentPlane layer;

@@ -157,6 +157,7 @@ TEST_F(ThresholdLayerTest, OnARectilinearModelTheVerticesFollowTheNodes)
         xs.push_back(v.x);
     EXPECT_EQ(*std::min_element(xs.begin(), xs.end()), 0.5f);
     EXPECT_EQ(*std::max_element(xs.begin(), xs.end()), 1.5f);
+    ASSERT_FALSE(layer.ZFaces.empty());
     for (const VoxelFaceVertex& v : layer.ZFaces)
         EXPECT_TRUE(v.z == 0.0f || v.z == 1.0f);
 }
