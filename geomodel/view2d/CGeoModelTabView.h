@@ -1,0 +1,54 @@
+#pragma once
+// The plan and section panes of a model window: one tab per plan (or
+// section) layer, each holding that layer's 2-D view; selecting a tab makes
+// its layer the model's active plan (section).
+#include <QWidget>
+
+namespace zr::strata {
+class C2DGMLayer;
+class ZrGeoModelBase;
+} // namespace zr::strata
+
+namespace zr::geomodel {
+
+class CGeoModelDoc;
+class CGeoModelView;
+
+class CGeoModelTabView : public QWidget {
+    Q_OBJECT
+public:
+    // kind: 0 plans, 1 sections. Fills its tabs from the document's model.
+    CGeoModelTabView(CGeoModelDoc* doc, int kind, QWidget* parent = nullptr);
+    ~CGeoModelTabView() override;
+
+    int Kind() const { return m_kind; }
+    CGeoModelDoc* GetDocument() const { return m_doc; }
+    void SyncTabs(strata::ZrGeoModelBase& model);
+    int AddLayerTab(strata::C2DGMLayer* layer);
+    int FindLayerTab(const strata::C2DGMLayer* layer) const;
+    CGeoModelView* FindLayerView(const strata::C2DGMLayer* layer) const;
+    void SelectLayerTab(const strata::C2DGMLayer* layer);
+    void RemoveLayerTab(const strata::C2DGMLayer* layer);
+    void RenameLayerTab(const strata::C2DGMLayer* layer);
+    // The view of the current tab, or null.
+    CGeoModelView* ActiveView() const;
+    int TabCount() const;
+
+protected:
+    CGeoModelDoc* m_doc;
+    int m_kind;
+};
+
+class CGeoModelPlanTabView : public CGeoModelTabView {
+    Q_OBJECT
+public:
+    explicit CGeoModelPlanTabView(CGeoModelDoc* doc, QWidget* parent = nullptr) : CGeoModelTabView(doc, 0, parent) {}
+};
+
+class CGeoModelSecTabView : public CGeoModelTabView {
+    Q_OBJECT
+public:
+    explicit CGeoModelSecTabView(CGeoModelDoc* doc, QWidget* parent = nullptr) : CGeoModelTabView(doc, 1, parent) {}
+};
+
+} // namespace zr::geomodel

@@ -1,0 +1,121 @@
+#pragma once
+// A 2-D layer of a geological model: a plan (a horizontal plane at an
+// elevation over the box; x right, y up) or a section (a vertical plane
+// along a polyline of plan points from the box's bottom to its top;
+// chainage right, z up). It keeps its mapping to client pixels, its drawing
+// objects (pictures, grids, vector files), and per stratum (or fault) the
+// feature lines and occurrences measured on it; it draws itself with
+// QPainter onto the view's off-screen image.
+#include "libs/strata/GeoModelTypes.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CArchive;
+class QPainter;
+class QStandardItem;
+
+namespace zr::strata {
+
+class ZrGeoModelBase;
+
+inline constexpr int kLayerPlan = 0;
+inline constexpr int kLayerSection = 1;
+
+// A drawing object of a layer; groups as in the model tree.
+inline constexpr int kObjectPicture = 1; // an image placed by georeferencing or corners
+inline constexpr int kObjectGrid = 2;    // a grid file
+inline constexpr int kObjectVector = 3;  // a vector file (OGR or MapGIS text)
+
+struct GMDrawObject {
+    int group = kObjectPicture;
+    QString name;
+    QString path; // absolute
+    bool visible = true;
+    // Pictures without georeferencing: model coordinates of the lower-left
+    // and upper-right corners (plan x/y; section chainage/z).
+    bool hasCorners = false;
+    double left = 0, bottom = 0, right = 0, top = 0;
+    double opacity = 1.0;
+};
+
+// What one stratum (or fault) has on a layer.
+struct GMStrataData {
+    std::vector<std::vector<Point3d>> featureLines; // a formation boundary is one line
+    std::vector<GMPoint5d> occurrences;
+};
+
+class C2DGMLayer {
+public:
+    C2DGMLayer(ZrGeoModelBase& model, int kind);
+    virtual ~C2DGMLayer();
+
+    int kind = kLayerPlan;
+    QString name;
+    int id = 0;                     // unique in the model, never reused
+    QStandardItem* treeItem = nullptr; // the layer's item in the bound tree, or null
+    double scale = 1.0;             // client pixels per model unit
+    QPoint origin;                  // client pixel of model (0, 0) of the layer's plane
+    QRect horzAxisStrip, vertAxisStrip; // where DrawAxis puts the rulers
+
+    // Plan: elevation. Section: the trace (plan points, x/y).
+    double elevation = 0;
+    std::vector<QPointF> trace;
+
+    std::vector<GMDrawObject> objects;
+    std::map<QString, GMStrataData> strataData; // key: stratum or fault name
+
+    // Line display: symbol size (pixels), line width.
+    double symbolSize = 6;
+    double lineWidth = 1.5;
+
+    ZrGeoModelBase& Model() const { return *m_model; }
+
+    // ---- mapping ----
+    // The client rectangle the layer's content (the box on this plane)
+    // covers at the current scale and origin.
+    virtual QRect GetClientExtent() const;
+    virtual QPoint ModelToClient(const Point3d& p) const;
+    virtual QPointF ModelToClientF(const Point3d& p) const;
+    // z is kGeoNullZ where the layer has no elevation (a plan off the
+    // topography); sections give x/y on the trace and z.
+    virtual Point3d ClientToModel(const QPoint& p) const;
+    // The layer's plane coordinates (plan: x, y; section: chainage, z) of a
+    // model point, and back.
+    QPointF ToPlane(const Point3d& p) const;
+    Point3d FromPlane(const QPointF& planePoint) const;
+    // Section: chainage along the trace of a plan point projected onto it.
+    double ChainageOf(double x, double y) const;
+    // Direction and inclination of the plane at a client point (degrees), as
+    // the dip dialogs need them.
+    virtual double GetDirectionAngle(const QPoint& p) const;
+    virtual double GetInclinationAngle(const QPoint& p) const;
+    // Distance in client pixels from `p` to the trace of `section` drawn on
+    // this plan; a large number when not a plan or not a section.
+    double PointToXYPixelDistance(const QPoint& p, const C2DGMLayer& section) const;
+
+    // ---- drawing ----
+    // Everything the layer shows: objects, the computed lithology of the
+    // plane (or "not computed"), section traces on plans, feature lines and
+    // occurrences in their stratum's colours.
+    virtual void Draw(QPainter& painter);
+    // Axes and rulers along the client rectangle; sets the axis strips.
+    virtual void DrawAxis(QPainter& painter, const QRect& client);
+    // Drops cached drawings (objects reread, lithology raster redone).
+    void InvalidateCaches();
+
+    void Serialize(CArchive& ar);
+
+protected:
+    ZrGeoModelBase* m_model;
+    struct Caches;
+    std::unique_ptr<Caches> m_caches;
+};
+
+} // namespace zr::strata

@@ -1,0 +1,159 @@
+#pragma once
+// One implicit geological model: its box, topography grid and settings
+// path; the stratigraphic column (series youngest first, their strata,
+// faults and which series each fault offsets); the plans and sections with
+// their drawing objects and measured points; the compute settings; the
+// display settings of the 3-D view; and the computed result, kept until an
+// input changes. It fills the model tree, computes, and reads and writes
+// its own part of a model file (record "ZrGeoModel_1.0.0", tagged chunks,
+// every count checked before anything is allocated).
+#include "libs/strata/GeoModelTypes.h"
+#include "libs/strata/kernel/GeoModelKernel.h"
+#include "libs/strata/model/C2DGMLayer.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CArchive;
+class QStandardItem;
+class QStandardItemModel;
+
+namespace zr::strata {
+
+struct GMSeries {
+    QString name;
+    bool onlap = false; // else erode
+    bool operator==(const GMSeries&) const = default;
+};
+
+// Kind codes of the model tree's items (stored in the item's data).
+enum GeoModelTreeItemKind {
+    kTreePlansRoot = 2000, kTreePlan = 2100,
+    kTreeSectionsRoot = 3000, kTreeSection = 3100,
+    kTreePictures = 1200, kTreePicture = 1210,
+    kTreeGrids = 1300, kTreeGrid = 1310,
+    kTreeVectors = 1500, kTreeVector = 1510,
+    kTreeStrataData = 1400, kTreeStratumData = 1410,
+    kTreeOccurrences = 1411, kTreeFeaturePoints = 1412,
+    kTree3DRoot = 4000, kTreeInterfaces = 4100, kTreeInterface = 4110, kTreeBlock = 4200,
+};
+// Item data roles: kind (int), layer (C2DGMLayer*, as quintptr), own object
+// (index or name).
+inline constexpr int kTreeKindRole = 0x0100 + 1;  // Qt::UserRole + 1
+inline constexpr int kTreeLayerRole = 0x0100 + 2;
+inline constexpr int kTreeObjectRole = 0x0100 + 3;
+
+class ZrGeoModelBase {
+public:
+    ZrGeoModelBase();
+    virtual ~ZrGeoModelBase();
+    ZrGeoModelBase(const ZrGeoModelBase&) = delete;
+    ZrGeoModelBase& operator=(const ZrGeoModelBase&) = delete;
+
+    // ---- box, paths ----
+    void Set3DBox(const Box3D& box);
+    const Box3D& Get3DBox() const { return m_box; }
+    // The settings path is the model path with ".ini" appended.
+    void SetGeoModelIni(const QString& modelPath);
+    QString GetGeoModelIni() const;
+    void SetSurfaceGrdPath(const QString& path);
+    QString GetSurfaceGrdPath() const { return m_surfacePath; }
+    // The topography at (x, y) from the surface grid (read once, kept), or
+    // kGeoNullZ where there is none.
+    double SurfaceZ(double x, double y) const;
+    // A plan named "Surface" at the box top (active plan).
+    void AddDefaultSurfacePlan();
+
+    // ---- stratigraphy ----
+    std::vector<GMSeries>& Series() { return m_series; }
+    const std::vector<GMSeries>& Series() const { return m_series; }
+    // Strata (kind 0, in age order within their series, series in column
+    // order) and faults (kind 1).
+    std::vector<StrataParam>& Strata() { return m_strata; }
+    const std::vector<StrataParam>& Strata() const { return m_strata; }
+    void GetStrataParam(std::vector<StrataParam>& out) const { out = m_strata; }
+    // Whether the column is listed from the bottom (oldest first) in the
+    // legend and the series dialog.
+    bool GetStrataIsBottom() const { return m_bottomFirst; }
+    void SetStrataIsBottom(bool bottom) { m_bottomFirst = bottom; }
+    const StrataParam* GetStrata(const QString& name) const;
+    // Fault relations: faultOffsets[f][s] for fault f (in the order of the
+    // faults in Strata()) and series s.
+    std::vector<std::vector<bool>>& FaultOffsets() { return m_faultOffsets; }
+    const std::vector<std::vector<bool>>& FaultOffsets() const { return m_faultOffsets; }
+
+    // ---- 2-D layers ----
+    int Get2DLayerCount() const { return int(m_layers.size()); }
+    C2DGMLayer* Get2DLayer(int index) const; // null out of range
+    C2DGMLayer* Get2DLayerByID(int id) const;
+    int Get2DLayerID(const C2DGMLayer* layer) const; // -1 for null/foreign
+    int Get2DPlanActive() const { return m_activePlan; }     // a layer id, or -1
+    int Get2DSectionActive() const { return m_activeSection; } // a layer id, or -1
+    void Set2DPlanActive(int id);
+    void Set2DSectionActive(int id);
+    QString GetLayerName(const C2DGMLayer* layer) const;
+    // New layers become the active plan or section.
+    C2DGMLayer* AddPlan(const QString& name, double elevation);
+    C2DGMLayer* AddSection(const QString& name, const std::vector<QPointF>& trace);
+    bool Rename2DLayer(C2DGMLayer* layer, const QString& name); // false: empty or taken
+    bool Delete2DLayer(C2DGMLayer* layer);
+
+    // ---- compute ----
+    GeoComputeSettings& ComputeSettings() { return m_compute; }
+    const GeoComputeSettings& ComputeSettings() const { return m_compute; }
+    // The kernel's input from the column and every layer's points.
+    GeoKernelInput MakeKernelInput() const;
+    // Computes with the model's settings; on success the result replaces the
+    // previous one, else (refused, cancelled) the previous one stays.
+    bool Compute(QString* error = nullptr, const GeoProgress& progress = {});
+    const GeoModelResult& Result() const { return m_result; }
+    bool IsComputed() const { return !m_result.IsEmpty(); }
+    // Any change of an input (column, points, box, topography) drops the
+    // result; the views then show "not computed".
+    void InputsChanged();
+    // Bumped whenever the result or the inputs change (caches key on it).
+    quint64 Generation() const { return m_generation; }
+
+    // ---- 3-D ----
+    GM3DDisplayParam* GetDisplayParam() { return &m_display; }
+    const GM3DDisplayParam* GetDisplayParam() const { return &m_display; }
+
+    // ---- tree ----
+    void SetTreeCtrl(QStandardItemModel* tree);
+    QStandardItemModel* GetTreeCtrl() const { return m_tree; }
+    // Fills the bound tree with every item (kinds above); nothing without a
+    // tree.
+    void RefreshTreeCtrl();
+    void Set2DLayerTreeCtrl(C2DGMLayer* layer);
+
+    // ---- file ----
+    // The model's part of a model file. Loading replaces the model only when
+    // everything was read; a damaged or newer chunk throws CArchiveException
+    // (bad schema) and the model stays as it was.
+    virtual void Serialize(CArchive& ar);
+
+private:
+    Box3D m_box;
+    QString m_modelPath;
+    QString m_surfacePath;
+    std::vector<GMSeries> m_series;
+    std::vector<StrataParam> m_strata;
+    std::vector<std::vector<bool>> m_faultOffsets;
+    bool m_bottomFirst = false;
+    std::vector<std::unique_ptr<C2DGMLayer>> m_layers;
+    int m_nextLayerId = 1;
+    int m_activePlan = -1;
+    int m_activeSection = -1;
+    GeoComputeSettings m_compute;
+    GeoModelResult m_result;
+    GM3DDisplayParam m_display;
+    QStandardItemModel* m_tree = nullptr;
+    quint64 m_generation = 1;
+    struct SurfaceCache;
+    mutable std::shared_ptr<SurfaceCache> m_surface;
+};
+
+} // namespace zr::strata
