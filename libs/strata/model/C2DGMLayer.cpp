@@ -2,6 +2,11 @@
 
 #include "libs/raster/image/CmImage.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/ZrBase.h"
+#include "map/model/import/MapGisText.h"
+#include "map/model/import/VectorFileImport.h"
 #include "platform/archive/CArchive.h"
 #include "platform/gdal/ZrGdal.h"
 #include "platform/text/ZrLanguage.h"
@@ -9,6 +14,7 @@
 #include <gdal.h>
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -48,6 +54,16 @@ double GmSegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b, d
     return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
 }
 
+// MapGIS plain-text exports start with their "WMAP" tag; anything else goes
+// to OGR.
+bool GmIsMapGisText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(64).trimmed().left(4).toUpper() == "WMAP";
+}
+
 // A step of 1, 2 or 5 times a power of ten near `raw`.
 double GmNiceStep(double raw)
 {
@@ -75,6 +91,7 @@ struct C2DGMLayer::Caches {
         bool failed = false;
         QImage image;
         QTransform pixelToPlane; // image pixel -> the layer's plane coordinates
+        std::shared_ptr<model::CBaseGroup> features; // a vector file, in plane coordinates
     };
     std::vector<Object> objects;
     QStringList problems;
@@ -326,9 +343,28 @@ void C2DGMLayer::drawObjects(QPainter& painter)
                     c.problems << (zr::IsEnglish() ? QStringLiteral("Cannot read %1.") : QStringLiteral("无法读取 %1。"))
                                       .arg(o.path);
                 }
+            } else if (o.group == kObjectVector) {
+                // Read once into map features, drawn by the map's renderers.
+                if (GmIsMapGisText(o.path)) {
+                    const model::ZrBase page;
+                    co.features = mapimport::ReadWmapTextFile(page, o.path);
+                } else if (QFileInfo::exists(o.path)) {
+                    co.features = mapimport::ImportVectorFile(o.path);
+                }
+                if (!co.features) {
+                    co.failed = true;
+                    c.problems << (zr::IsEnglish() ? QStringLiteral("Cannot read %1.") : QStringLiteral("无法读取 %1。"))
+                                      .arg(o.path);
+                }
             }
         }
-        if (!o.visible || co.failed || co.image.isNull())
+        if (!o.visible || co.failed)
+            continue;
+        if (co.features) {
+            drawFeatures(painter, *co.features, o.opacity);
+            continue;
+        }
+        if (co.image.isNull())
             continue;
         const QTransform planeToClient(scale, 0, 0, -scale, origin.x(), origin.y());
         painter.save();
@@ -337,6 +373,33 @@ void C2DGMLayer::drawObjects(QPainter& painter)
         painter.drawImage(QPointF(0, 0), co.image);
         painter.restore();
     }
+}
+
+void C2DGMLayer::drawFeatures(QPainter& painter, model::CBaseGroup& features, double opacity)
+{
+    // The map's context set so that a map unit is one plane unit, drawn at
+    // `scale` pixels per unit about `origin`: a page at zoom 1 on the
+    // device's own centimetres, with as many plane units per centimetre as
+    // that takes. Line widths and symbol sizes given on paper then come out
+    // as on a map page at zoom 1.
+    model::MapDrawContext ctx;
+    ctx.AttachDC(&painter);
+    double pxPerCm = 96 / 2.54;
+    if (const QPaintDevice* d = painter.device(); d && d->logicalDpiX() > 0)
+        pxPerCm = d->logicalDpiX() / 2.54;
+    ctx.SetPixelsPerCm(pxPerCm, pxPerCm);
+    ctx.SetZoom(1);
+    ctx.GetDeviceOrigin() = origin;
+    double unitsPerCm = pxPerCm / scale;
+    ctx.SetScalePointers(&unitsPerCm, &unitsPerCm);
+    model::D2DBox mapRect(0, 0, 0, 0), pageRect(0, 0, 0, 0);
+    ctx.SetMapRect(&mapRect);
+    ctx.SetPageRect(&pageRect);
+    const QPaintDevice* device = painter.device();
+    ctx.SetDeviceRect({0, 0, device ? device->width() : 0, device ? device->height() : 0});
+    painter.save();
+    features.DrawGdiPlus(&painter, &ctx, std::clamp(int(std::lround(opacity * 255)), 0, 255));
+    painter.restore();
 }
 
 void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)

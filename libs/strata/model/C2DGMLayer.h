@@ -22,6 +22,10 @@ class CArchive;
 class QPainter;
 class QStandardItem;
 
+namespace zr::model {
+class CBaseGroup;
+}
+
 namespace zr::strata {
 
 class ZrGeoModelBase;
@@ -128,6 +132,7 @@ private:
     Caches& caches();
     void drawObjects(QPainter& painter);
     void drawLithology(QPainter& painter, const QRect& target);
+    void drawFeatures(QPainter& painter, model::CBaseGroup& features, double opacity);
     void drawSectionTraces(QPainter& painter);
     void drawStrataData(QPainter& painter);
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <gdal.h>
+#include <ogr_api.h>
 
 #include <QColor>
 #include <QFile>
@@ -387,6 +388,74 @@ TEST(GeoModelLayer, GridsAreDrawnOverTheirNodes)
     EXPECT_NE(At(image, 20, 130), At(image, 120, 130)) << "coloured by value";
 }
 
+// A line shapefile written by OGR: one line along y = 20 from x = 20 to
+// x = 80.
+bool WriteShapefile(const QString& path)
+{
+    zr::gdal::RegisterDrivers();
+    GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+    if (!driver)
+        return false;
+    GDALDatasetH ds = GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    OGRLayerH layer = GDALDatasetCreateLayer(ds, "roads", nullptr, wkbLineString, nullptr);
+    bool ok = layer != nullptr;
+    if (ok) {
+        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        OGRGeometryH g = OGR_G_CreateGeometry(wkbLineString);
+        OGR_G_AddPoint_2D(g, 20, 20);
+        OGR_G_AddPoint_2D(g, 80, 20);
+        OGR_F_SetGeometryDirectly(f, g);
+        OGR_F_SetStyleString(f, "PEN(c:#FF00FF,w:4px)");
+        ok = OGR_L_CreateFeature(layer, f) == OGRERR_NONE;
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+TEST(GeoModelLayer, VectorFilesAreReadOnceAndDrawnOnThePlane)
+{
+    zrtest::ScratchDir dir;
+    const QString shp = dir.File(QStringLiteral("roads.shp"));
+    ASSERT_TRUE(WriteShapefile(shp));
+    HalvesModel m;
+    C2DGMLayer* plan = m.AddPlan(QStringLiteral("P"), 50);
+    plan->scale = 2;
+    plan->origin = QPoint(0, 200);
+    plan->objects.push_back({kObjectVector, QStringLiteral("roads"), shp});
+    auto draw = [&] {
+        QImage image = Canvas(220, 220);
+        QPainter p(&image);
+        plan->Draw(p);
+        p.end();
+        return image;
+    };
+    const QImage first = draw();
+    EXPECT_TRUE(plan->TakeDrawProblems().isEmpty());
+    // y 20 -> client row 160; x 20..80 -> 40..160; away from the
+    // "not computed" text in the middle.
+    auto onLine = [](const QImage& image) {
+        int n = 0;
+        for (int x = 40; x < 160; ++x)
+            for (int y = 157; y <= 163; ++y)
+                n += At(image, x, y) != kBackground;
+        return n;
+    };
+    int offLine = 0;
+    for (int x = 0; x < 220; ++x)
+        offLine += At(first, x, 40) != kBackground || At(first, x, 190) != kBackground;
+    EXPECT_GT(onLine(first), 100);
+    EXPECT_EQ(onLine(Canvas(220, 220)), 0);
+    EXPECT_EQ(offLine, 0);
+    EXPECT_NE(At(first, 45, 160), kBackground);
+    // Gone from the disk: drawn again from what was read.
+    ASSERT_TRUE(QFile::remove(shp));
+    EXPECT_EQ(draw(), first);
+    EXPECT_TRUE(plan->TakeDrawProblems().isEmpty());
+}
+
 TEST(GeoModelLayer, UnreadableBackdropsDrawNothingAndAreReportedOnce)
 {
     zrtest::ScratchDir dir;
@@ -405,6 +474,7 @@ TEST(GeoModelLayer, UnreadableBackdropsDrawNothingAndAreReportedOnce)
     plan->objects.push_back({kObjectPicture, QStringLiteral("b"), broken});
     plan->objects.push_back({kObjectGrid, QStringLiteral("g"), dir.File(QStringLiteral("gone.grd"))});
     plan->objects.push_back({kObjectPicture, QStringLiteral("u"), plain});
+    plan->objects.push_back({kObjectVector, QStringLiteral("v"), dir.File(QStringLiteral("gone.shp"))});
     for (int round = 0; round < 2; ++round) {
         QImage image = Canvas(220, 220);
         {
@@ -413,7 +483,8 @@ TEST(GeoModelLayer, UnreadableBackdropsDrawNothingAndAreReportedOnce)
         }
         const QStringList problems = plan->TakeDrawProblems();
         if (round == 0) {
-            ASSERT_EQ(problems.size(), 3);
+            ASSERT_EQ(problems.size(), 4);
+            EXPECT_TRUE(problems[3].contains(QStringLiteral("gone.shp")));
             EXPECT_TRUE(problems[0].contains(QStringLiteral("broken.png")));
             EXPECT_TRUE(problems[1].contains(QStringLiteral("gone.grd")));
             EXPECT_TRUE(problems[2].contains(QStringLiteral("unplaced.png")));
