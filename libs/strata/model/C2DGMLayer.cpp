@@ -101,6 +101,8 @@ struct C2DGMLayer::Caches {
     quint64 lithologyGeneration = 0;
     double lithologyScale = 0;
     QPoint lithologyOrigin;
+    double lithologyElevation = 0;
+    std::vector<QPointF> lithologyTrace;
     bool lithologyValid = false;
 };
 
@@ -419,7 +421,8 @@ void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)
         return;
     Caches& c = caches();
     if (!(c.lithologyValid && c.lithologyGeneration == model.Generation() && c.lithologyScale == scale &&
-          c.lithologyOrigin == origin && c.lithologyRect == target)) {
+          c.lithologyOrigin == origin && c.lithologyRect == target && c.lithologyElevation == elevation &&
+          c.lithologyTrace == trace)) {
         const GeoModelResult& result = model.Result();
         std::vector<QRgb> palette(256, 0);
         for (size_t i = 0; i < result.legend.size() && i < 255; ++i)
@@ -460,6 +463,8 @@ void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)
         c.lithologyGeneration = model.Generation();
         c.lithologyScale = scale;
         c.lithologyOrigin = origin;
+        c.lithologyElevation = elevation;
+        c.lithologyTrace = trace;
         c.lithologyValid = true;
     }
     painter.drawImage(c.lithologyRect.topLeft(), c.lithology);

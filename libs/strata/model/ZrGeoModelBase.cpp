@@ -357,6 +357,12 @@ bool ZrGeoModelBase::Compute(QString* error, const GeoProgress& progress)
 {
     if (error)
         error->clear();
+    // Without its topography the model would fill the air with rock.
+    if (const QString surface = SurfaceError(); !surface.isEmpty()) {
+        if (error)
+            *error = GmText("The surface grid cannot be read: ", "无法读取地表网格：") + surface;
+        return false;
+    }
     GeoModelResult fresh;
     if (!RunKernel(MakeKernelInput(), fresh, error, progress) || fresh.IsEmpty())
         return false; // refused or cancelled: the previous result stays

@@ -63,13 +63,28 @@ StrataParam Fault(const char* name, bool finite = false)
     return {kStrataKindFault, QString::fromUtf8(name), QString(), finite, 0};
 }
 
+// A flat topography at z 20 over the model below, as a native grid.
+QString WriteTopography(const zrtest::ScratchDir& dir)
+{
+    const QString path = dir.File(QStringLiteral("valley-topo.grd"));
+    zr::GridGeometry g;
+    g.columns = 6;
+    g.rows = 8;
+    g.originX = 100;
+    g.originY = 200;
+    g.cellWidth = g.cellHeight = 100;
+    g.nullValue = 1.70141e38;
+    EXPECT_TRUE(zr::WriteNativeGrid(path, g, std::vector<double>(48, 20.0)));
+    return path;
+}
+
 // A model with every part filled: column, faults, two plans, a section,
 // objects and data, display and compute settings.
-void FillModel(ZrGeoModelBase& m)
+void FillModel(ZrGeoModelBase& m, const QString& surface = QStringLiteral("/data/grids/valley-topo.grd"))
 {
     m.Set3DBox({100, 600, 200, 900, -300, 50});
     m.SetGeoModelIni(QStringLiteral("/data/models/valley.zgm"));
-    m.SetSurfaceGrdPath(QStringLiteral("/data/grids/missing-topo.grd"));
+    m.SetSurfaceGrdPath(surface);
     m.SetStratigraphy({{QStringLiteral("Cover"), true}, {QStringLiteral("Basement"), false}},
                       {Stratum("Sand", "Cover", 0x00FFFF), Stratum("Clay", "Cover", 0x0080C0),
                        Stratum("Granite", "Basement", 0xFF0000), Fault("F1"), Fault("F2", true)});
@@ -306,6 +321,21 @@ TEST(GeoModelBase, RefusedOrCancelledComputeKeepsThePreviousResult)
         EXPECT_TRUE(m.Result() == first);
         EXPECT_EQ(m.Generation(), generation);
     }
+    // A surface grid that cannot be read stops the compute, named.
+    zrtest::ScratchDir dir;
+    m.kernel = [](const GeoKernelInput&, GeoModelResult& out, QString*, const GeoProgress&) {
+        out = SmallResult(2);
+        return true;
+    };
+    m.SetSurfaceGrdPath(dir.File(QStringLiteral("lost-topo.grd")));
+    const int calls = m.calls;
+    QString error;
+    EXPECT_FALSE(m.Compute(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("lost-topo.grd"))) << error.toStdString();
+    EXPECT_EQ(m.calls, calls);
+    EXPECT_FALSE(m.IsComputed()) << "a new surface is a new input";
+    m.SetSurfaceGrdPath(QString());
+    EXPECT_TRUE(m.Compute());
     m.InputsChanged();
     EXPECT_FALSE(m.IsComputed());
     EXPECT_GT(m.Generation(), generation);
@@ -313,8 +343,9 @@ TEST(GeoModelBase, RefusedOrCancelledComputeKeepsThePreviousResult)
 
 TEST(GeoModelBase, TreeHoldsEveryKindWithLayerAndObjectRoles)
 {
+    zrtest::ScratchDir dir;
     StandInModel m;
-    FillModel(m);
+    FillModel(m, WriteTopography(dir));
     m.kernel = [](const GeoKernelInput&, GeoModelResult& out, QString*, const GeoProgress&) {
         out = SmallResult(1);
         return true;
@@ -400,8 +431,9 @@ TEST(GeoModelBase, TreeHoldsEveryKindWithLayerAndObjectRoles)
 
 TEST(GeoModelBase, FileRoundTripsToTheByteWithEveryChunk)
 {
+    zrtest::ScratchDir dir;
     StandInModel m;
-    FillModel(m);
+    FillModel(m, WriteTopography(dir));
     m.kernel = [](const GeoKernelInput&, GeoModelResult& out, QString*, const GeoProgress&) {
         out = SmallResult(2);
         return true;

@@ -239,6 +239,17 @@ TEST(GeoModelLayer, DrawsTheLithologyAndManyFeaturePointsInTheirColours)
     EXPECT_EQ(At(section, 150, 100), QColor(0, 0, 255));
     EXPECT_EQ(At(section, 150, 10), kBackground) << "air";
 
+    // Another elevation is another raster: above z = 80 all is air.
+    plan->elevation = 90;
+    QImage high = Canvas(240, 220);
+    {
+        QPainter p(&high);
+        plan->Draw(p);
+    }
+    EXPECT_EQ(At(high, 50, 150), kBackground);
+    EXPECT_EQ(At(high, 150, 50), kBackground);
+    plan->elevation = 50;
+
     // The plan draws the new section's trace (y 50: client row 100).
     QImage traced = Canvas(240, 220);
     {
