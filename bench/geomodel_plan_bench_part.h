@@ -38,8 +38,10 @@ inline double PlanDrawVsBareQPainter()
                           {{kStrataKindStratum, QStringLiteral("Upper"), QStringLiteral("Main"), false, 0x40C0FF},
                            {kStrataKindStratum, QStringLiteral("Lower"), QStringLiteral("Main"), false, 0xC06020},
                            {kStrataKindStratum, QStringLiteral("Marker"), QStringLiteral("Main"), false, 0x00A000}});
-    // Contacts of two gently dipping bases and one dip, on a section.
-    C2DGMLayer* sec = model.AddSection(QStringLiteral("A"), {{0, 1000}, {3000, 1000}});
+    // Contacts of two gently dipping bases and one dip, with their depths,
+    // kept on a plan of their own (no section: its trace would bring a
+    // label, and text, into the paint).
+    C2DGMLayer* sec = model.AddPlan(QStringLiteral("Contacts"), 0);
     for (int i = 0; i <= 6; ++i) {
         const double x = 500.0 * i;
         for (double y : {200.0, 1000.0, 1800.0}) {
