@@ -261,6 +261,47 @@ TEST(GeoModelLayer, DrawsTheLithologyAndManyFeaturePointsInTheirColours)
     EXPECT_LT(onTrace.red(), 0xE0);
 }
 
+TEST(GeoModelLayer, OccurrencesTurnWithDipDirectionOnPlansAndDipOnSections)
+{
+    // The occurrence sits at client (40, 40), away from the "not computed"
+    // text; `on` must be drawn in the stratum's colour, `off` must not.
+    struct Case {
+        const char* what;
+        int kind;
+        double dipDirection, dip;
+        QPoint on[2];
+        QPoint off[2];
+    };
+    const Case cases[] = {
+        {"plan, dipping north: strike east-west, tick north", kLayerPlan, 0, 30, {{50, 40}, {40, 35}}, {{40, 50}, {40, 45}}},
+        {"plan, dipping east: strike north-south, tick east", kLayerPlan, 90, 30, {{40, 50}, {45, 40}}, {{50, 40}, {35, 40}}},
+        {"section, flat", kLayerSection, 90, 0, {{50, 40}, {30, 40}}, {{40, 50}, {40, 30}}},
+        {"section, dipping along the section", kLayerSection, 90, 45, {{47, 47}, {33, 33}}, {{47, 33}, {33, 47}}},
+        {"section, dipping against it", kLayerSection, 270, 45, {{47, 33}, {33, 47}}, {{47, 47}, {33, 33}}},
+        {"section, upright", kLayerSection, 0, 90, {{40, 50}, {40, 30}}, {{50, 40}, {30, 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HalvesModel m;
+        C2DGMLayer* layer = c.kind == kLayerPlan ? m.AddPlan(QStringLiteral("P"), 50)
+                                                 : m.AddSection(QStringLiteral("S"), {{0, 50}, {100, 50}});
+        layer->scale = 2;
+        layer->origin = QPoint(0, 200);
+        layer->symbolSize = 8;
+        const Point3d at = c.kind == kLayerPlan ? Point3d{20, 80, 50} : Point3d{20, 50, 80};
+        layer->strataData[QStringLiteral("Clay")].occurrences.push_back({at.x, at.y, at.z, c.dipDirection, c.dip, 0});
+        QImage image = Canvas(220, 220);
+        {
+            QPainter p(&image);
+            layer->Draw(p);
+        }
+        for (const QPoint& q : c.on)
+            EXPECT_EQ(At(image, q.x(), q.y()), QColor(0, 0, 255)) << q.x() << "," << q.y();
+        for (const QPoint& q : c.off)
+            EXPECT_EQ(At(image, q.x(), q.y()), kBackground) << q.x() << "," << q.y();
+    }
+}
+
 TEST(GeoModelLayer, RefusedComputeKeepsTheDrawnLithology)
 {
     HalvesModel m;
