@@ -644,7 +644,7 @@ void C2DGMLayer::Serialize(CArchive& ar)
         const double x = GmLayerFinite(ar);
         t = QPointF(x, GmLayerFinite(ar));
     }
-    objects.resize(size_t(ar.ReadCount(kGmMaxCount, 4 + 4 + 4 + 2 + 40)));
+    objects.resize(size_t(ar.ReadCount(kGmMaxCount, 4 + 1 + 1 + 2 + 40)));
     for (GMDrawObject& o : objects) {
         std::int32_t group = 0;
         ar >> group >> o.name >> o.path >> o.visible >> o.hasCorners >> o.left >> o.bottom >> o.right >> o.top >>
@@ -654,7 +654,7 @@ void C2DGMLayer::Serialize(CArchive& ar)
         o.group = group;
     }
     strataData.clear();
-    const std::int32_t entries = ar.ReadCount(kGmMaxCount, 12);
+    const std::int32_t entries = ar.ReadCount(kGmMaxCount, 1 + 4 + 4);
     for (std::int32_t e = 0; e < entries; ++e) {
         QString key;
         ar >> key;

@@ -519,7 +519,8 @@ void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
 // After the record tag come tagged chunks: tag (uint32), version (int32),
 // payload length (int64), payload; an end chunk closes the part. Each
 // payload is read through its own archive, so every count in it is checked
-// against what the chunk holds.
+// against what the chunk holds. The least bytes an entry takes count a
+// string as its one-byte length.
 
 namespace {
 
@@ -709,10 +710,10 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
         case kChunkColumn:
             GmParsePayload(bytes, [&](CArchive& a) {
                 a >> bottomFirst;
-                series.resize(size_t(a.ReadCount(kMaxCount, 5)));
+                series.resize(size_t(a.ReadCount(kMaxCount, 2)));
                 for (GMSeries& s : series)
                     a >> s.name >> s.onlap;
-                strata.resize(size_t(a.ReadCount(kMaxCount, 17)));
+                strata.resize(size_t(a.ReadCount(kMaxCount, 11)));
                 for (StrataParam& s : strata) {
                     std::int32_t kind = 0;
                     a >> kind >> s.name >> s.series >> s.flag >> s.colour;
@@ -735,7 +736,7 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
             GmParsePayload(bytes, [&](CArchive& a) {
                 std::int32_t next = 0, plan = 0, section = 0;
                 a >> next >> plan >> section;
-                const std::int32_t count = a.ReadCount(kMaxCount, 64);
+                const std::int32_t count = a.ReadCount(kMaxCount, 61);
                 std::set<int> ids;
                 for (std::int32_t i = 0; i < count; ++i) {
                     auto layer = std::make_unique<C2DGMLayer>(*this, kLayerPlan);

@@ -478,6 +478,42 @@ TEST(GeoModelBase, FileRoundTripsToTheByteWithEveryChunk)
     EXPECT_GT(back.AddPlan(QStringLiteral("new"), 0)->id, m.Get2DLayer(2)->id);
 }
 
+TEST(GeoModelBase, LeastEntriesReadBack)
+{
+    // Empty names and paths make the smallest entries a file can hold; each
+    // list is the last thing of its chunk.
+    struct Case {
+        const char* what;
+        std::function<void(ZrGeoModelBase&)> fill;
+    };
+    const Case cases[] = {
+        {"series", [](ZrGeoModelBase& m) { m.SetStratigraphy({{}, {}, {}}, {}); }},
+        {"strata", [](ZrGeoModelBase& m) {
+             m.SetStratigraphy({}, {StrataParam{}, StrataParam{}, StrataParam{}});
+             m.FaultOffsets().clear();
+         }},
+        {"layers", [](ZrGeoModelBase& m) {
+             m.AddPlan(QString(), 0);
+             m.AddPlan(QString(), 0);
+         }},
+        {"objects", [](ZrGeoModelBase& m) { m.AddPlan(QString(), 0)->objects.resize(3); }},
+        {"strata data", [](ZrGeoModelBase& m) {
+             C2DGMLayer* l = m.AddPlan(QString(), 0);
+             l->strataData[QString()];
+             l->strataData[QStringLiteral("a")];
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZrGeoModelBase m;
+        c.fill(m);
+        const QByteArray bytes = Save(m);
+        ZrGeoModelBase back;
+        ASSERT_EQ(Load(back, bytes), CArchiveException::none);
+        EXPECT_EQ(Save(back), bytes);
+    }
+}
+
 TEST(GeoModelBase, NewerOrDamagedPartsAreRefusedAndChangeNothing)
 {
     ZrGeoModelBase m;
