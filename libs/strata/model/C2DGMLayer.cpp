@@ -1,37 +1,680 @@
 #include "libs/strata/model/C2DGMLayer.h"
 
+#include "libs/raster/image/CmImage.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
+#include "map/model/CBaseGroup.h"
+#include "map/model/MapDrawContext.h"
+#include "map/model/ZrBase.h"
+#include "map/model/import/MapGisText.h"
+#include "map/model/import/VectorFileImport.h"
 #include "platform/archive/CArchive.h"
+#include "platform/gdal/ZrGdal.h"
+#include "platform/text/ZrLanguage.h"
 
+#include <gdal.h>
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
 
 namespace zr::strata {
 
-struct C2DGMLayer::Caches {};
+namespace {
+
+constexpr double kGmDegree = 3.14159265358979323846 / 180.0;
+
+QColor GmColour(std::uint32_t colorref)
+{
+    return QColor(int(colorref & 0xFF), int((colorref >> 8) & 0xFF), int((colorref >> 16) & 0xFF));
+}
+
+// Distance from p to the segment a-b and the parameter of the foot (0..1).
+double GmSegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b, double* t = nullptr)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    double u = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    if (t)
+        *t = u;
+    return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
+}
+
+// MapGIS plain-text exports start with their "WMAP" tag; anything else goes
+// to OGR.
+bool GmIsMapGisText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(64).trimmed().left(4).toUpper() == "WMAP";
+}
+
+// A step of 1, 2 or 5 times a power of ten near `raw`.
+double GmNiceStep(double raw)
+{
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 1;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / p;
+    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+}
+
+QString GmNumber(double v, double step)
+{
+    const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step))));
+    return QString::number(v, 'f', decimals);
+}
+
+} // namespace
+
+// What a layer keeps between paints: the drawing objects as read (each file
+// read once), and the lithology raster of the last mapping and compute.
+struct C2DGMLayer::Caches {
+    struct Object {
+        QString path;
+        int group = 0;
+        bool failed = false;
+        QImage image;
+        QTransform pixelToPlane; // image pixel -> the layer's plane coordinates
+        std::shared_ptr<model::CBaseGroup> features; // a vector file, in plane coordinates
+    };
+    std::vector<Object> objects;
+    QStringList problems;
+
+    QImage lithology;
+    QRect lithologyRect;
+    quint64 lithologyGeneration = 0;
+    double lithologyScale = 0;
+    QPoint lithologyOrigin;
+    double lithologyElevation = 0;
+    std::vector<QPointF> lithologyTrace;
+    bool lithologyValid = false;
+};
 
 C2DGMLayer::C2DGMLayer(ZrGeoModelBase& model, int k) : kind(k), m_model(&model) {}
 C2DGMLayer::~C2DGMLayer() = default;
 
-QRect C2DGMLayer::GetClientExtent() const { return {}; }
+C2DGMLayer::Caches& C2DGMLayer::caches()
+{
+    if (!m_caches)
+        m_caches = std::make_unique<Caches>();
+    return *m_caches;
+}
+
+void C2DGMLayer::InvalidateCaches()
+{
+    if (!m_caches)
+        return;
+    // Problems not yet taken stay; the objects are read and reported afresh.
+    QStringList problems = std::move(m_caches->problems);
+    m_caches = std::make_unique<Caches>();
+    m_caches->problems = std::move(problems);
+}
+
+QStringList C2DGMLayer::TakeDrawProblems()
+{
+    if (!m_caches)
+        return {};
+    return std::exchange(m_caches->problems, {});
+}
+
+// ---- mapping ----------------------------------------------------------------
+
+double C2DGMLayer::TraceLength() const
+{
+    if (kind != kLayerSection)
+        return 0;
+    double len = 0;
+    for (size_t i = 1; i < trace.size(); ++i)
+        len += std::hypot(trace[i].x() - trace[i - 1].x(), trace[i].y() - trace[i - 1].y());
+    return len;
+}
+
+QRect C2DGMLayer::GetClientExtent() const
+{
+    const Box3D& box = m_model->Get3DBox();
+    QPointF a, b;
+    if (kind == kLayerPlan) {
+        a = ModelToClientF({box.minX, box.minY, 0});
+        b = ModelToClientF({box.maxX, box.maxY, 0});
+    } else {
+        const double length = TraceLength();
+        a = {origin.x() + 0.0, origin.y() - box.minZ * scale};
+        b = {origin.x() + length * scale, origin.y() - box.maxZ * scale};
+    }
+    const QRectF r = QRectF(a, b).normalized();
+    return QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
+                 QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+}
+
 QPoint C2DGMLayer::ModelToClient(const Point3d& p) const { return ModelToClientF(p).toPoint(); }
+
 QPointF C2DGMLayer::ModelToClientF(const Point3d& p) const
 {
     const QPointF q = ToPlane(p);
     return {origin.x() + q.x() * scale, origin.y() - q.y() * scale};
 }
+
 Point3d C2DGMLayer::ClientToModel(const QPoint& p) const
 {
     return FromPlane({(p.x() - origin.x()) / scale, (origin.y() - p.y()) / scale});
 }
-QPointF C2DGMLayer::ToPlane(const Point3d& p) const { return {p.x, p.y}; }
-Point3d C2DGMLayer::FromPlane(const QPointF& q) const { return {q.x(), q.y(), kGeoNullZ}; }
-double C2DGMLayer::ChainageOf(double, double) const { return 0; }
-double C2DGMLayer::GetDirectionAngle(const QPoint&) const { return 0; }
-double C2DGMLayer::GetInclinationAngle(const QPoint&) const { return 0; }
-double C2DGMLayer::PointToXYPixelDistance(const QPoint&, const C2DGMLayer&) const { return 1e30; }
-void C2DGMLayer::Draw(QPainter&) {}
-void C2DGMLayer::DrawAxis(QPainter&, const QRect&) {}
-void C2DGMLayer::InvalidateCaches() {}
-void C2DGMLayer::Serialize(CArchive&) {}
+
+QPointF C2DGMLayer::ToPlane(const Point3d& p) const
+{
+    if (kind == kLayerPlan)
+        return {p.x, p.y};
+    return {ChainageOf(p.x, p.y), p.z};
+}
+
+Point3d C2DGMLayer::FromPlane(const QPointF& q) const
+{
+    if (kind == kLayerPlan)
+        return {q.x(), q.y(), m_model->SurfaceZ(q.x(), q.y())};
+    if (trace.empty())
+        return {0, 0, q.y()};
+    if (trace.size() == 1)
+        return {trace[0].x(), trace[0].y(), q.y()};
+    // Walk the trace; before its start and past its end the end segments go on.
+    const double c = q.x();
+    double at = 0;
+    for (size_t i = 1; i < trace.size(); ++i) {
+        const QPointF a = trace[i - 1], b = trace[i];
+        const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const bool last = i + 1 == trace.size();
+        if ((c <= at + len || last) && len > 0) {
+            const double u = (c - at) / len;
+            if (u >= 0 || i == 1)
+                return {a.x() + u * (b.x() - a.x()), a.y() + u * (b.y() - a.y()), q.y()};
+        }
+        at += len;
+    }
+    return {trace.back().x(), trace.back().y(), q.y()};
+}
+
+double C2DGMLayer::ChainageOf(double x, double y) const
+{
+    if (kind != kLayerSection || trace.size() < 2)
+        return 0;
+    const QPointF p(x, y);
+    double best = std::numeric_limits<double>::max(), bestChainage = 0, at = 0;
+    for (size_t i = 1; i < trace.size(); ++i) {
+        double t = 0;
+        const double d = GmSegmentDistance(p, trace[i - 1], trace[i], &t);
+        const double len = std::hypot(trace[i].x() - trace[i - 1].x(), trace[i].y() - trace[i - 1].y());
+        if (d < best) {
+            best = d;
+            bestChainage = at + t * len;
+        }
+        at += len;
+    }
+    return bestChainage;
+}
+
+double C2DGMLayer::GetDirectionAngle(const QPoint& p) const
+{
+    if (kind != kLayerSection || trace.size() < 2)
+        return 0;
+    // The azimuth of the trace segment under the point, clockwise from north.
+    const Point3d m = ClientToModel(p);
+    const QPointF q(m.x, m.y);
+    size_t seg = 1;
+    double best = std::numeric_limits<double>::max();
+    for (size_t i = 1; i < trace.size(); ++i) {
+        const double d = GmSegmentDistance(q, trace[i - 1], trace[i]);
+        if (d < best) {
+            best = d;
+            seg = i;
+        }
+    }
+    double az = std::atan2(trace[seg].x() - trace[seg - 1].x(), trace[seg].y() - trace[seg - 1].y()) / kGmDegree;
+    if (az < 0)
+        az += 360;
+    return az;
+}
+
+double C2DGMLayer::GetInclinationAngle(const QPoint&) const { return kind == kLayerSection ? 90.0 : 0.0; }
+
+double C2DGMLayer::PointToXYPixelDistance(const QPoint& p, const C2DGMLayer& section) const
+{
+    constexpr double kFar = 1e30;
+    if (kind != kLayerPlan || section.kind != kLayerSection || section.trace.empty())
+        return kFar;
+    auto client = [&](const QPointF& t) { return ModelToClientF({t.x(), t.y(), 0}); };
+    const QPointF q(p);
+    if (section.trace.size() == 1)
+        return std::hypot(q.x() - client(section.trace[0]).x(), q.y() - client(section.trace[0]).y());
+    double best = kFar;
+    QPointF prev = client(section.trace[0]);
+    for (size_t i = 1; i < section.trace.size(); ++i) {
+        const QPointF next = client(section.trace[i]);
+        best = std::min(best, GmSegmentDistance(q, prev, next));
+        prev = next;
+    }
+    return best;
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+void C2DGMLayer::Draw(QPainter& painter)
+{
+    painter.save();
+    QRect target = GetClientExtent();
+    if (QPaintDevice* device = painter.device())
+        target &= QRect(0, 0, device->width(), device->height());
+    // The rocks first: backdrops go over them (at their own opacity), so a
+    // map digitised on stays in sight after a compute.
+    if (m_model->IsComputed())
+        drawLithology(painter, target);
+    drawObjects(painter);
+    if (!m_model->IsComputed())
+        drawLithology(painter, target);
+    if (kind == kLayerPlan)
+        drawSectionTraces(painter);
+    drawStrataData(painter);
+    painter.restore();
+}
+
+void C2DGMLayer::drawObjects(QPainter& painter)
+{
+    Caches& c = caches();
+    // Objects keep their places in the cache while the list stays the same.
+    if (c.objects.size() != objects.size())
+        c.objects.assign(objects.size(), {});
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const GMDrawObject& o = objects[i];
+        Caches::Object& co = c.objects[i];
+        if (co.path != o.path || co.group != o.group) {
+            co = {};
+            co.path = o.path;
+            co.group = o.group;
+            if (o.group == kObjectPicture || o.group == kObjectGrid) {
+                CmImage image;
+                if (image.LoadImage(o.path) && !image.ColoredImage().isNull()) {
+                    co.image = image.ColoredImage();
+                    if (o.group == kObjectGrid) {
+                        // Grid nodes sit at cell centres of the raster.
+                        const CGrdData& g = image.GetGrdData();
+                        const double cw = g.GetXCellSize(), ch = g.GetYCellSize();
+                        co.pixelToPlane = QTransform(cw, 0, 0, -ch, g.GetXllCorner() - cw / 2,
+                                                     g.GetYllCorner() + (g.GetRows() - 0.5) * ch);
+                    } else if (o.hasCorners) {
+                        const double w = co.image.width(), h = co.image.height();
+                        co.pixelToPlane = QTransform((o.right - o.left) / w, 0, 0, -(o.top - o.bottom) / h, o.left,
+                                                     o.top);
+                    } else {
+                        // The picture's own georeferencing (GeoTIFF tags or a
+                        // world file beside it).
+                        gdal::RegisterDrivers();
+                        gdal::QuietErrors quiet;
+                        double gt[6] = {0, 1, 0, 0, 0, 1};
+                        bool placed = false;
+                        if (GDALDatasetH ds = GDALOpenEx(o.path.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY,
+                                                         nullptr, nullptr, nullptr)) {
+                            placed = GDALGetGeoTransform(ds, gt) == CE_None;
+                            GDALClose(ds);
+                        }
+                        if (placed)
+                            co.pixelToPlane = QTransform(gt[1], gt[4], gt[2], gt[5], gt[0], gt[3]);
+                        else {
+                            co.image = QImage();
+                            co.failed = true;
+                            c.problems << (zr::IsEnglish()
+                                               ? QStringLiteral("The picture %1 has no georeferencing and no corners.")
+                                               : QStringLiteral("图片 %1 没有地理参考，也没有角点坐标。"))
+                                              .arg(o.path);
+                        }
+                    }
+                } else {
+                    co.failed = true;
+                    c.problems << (zr::IsEnglish() ? QStringLiteral("Cannot read %1.") : QStringLiteral("无法读取 %1。"))
+                                      .arg(o.path);
+                }
+            } else if (o.group == kObjectVector) {
+                // Read once into map features, drawn by the map's renderers.
+                if (GmIsMapGisText(o.path)) {
+                    const model::ZrBase page;
+                    co.features = mapimport::ReadWmapTextFile(page, o.path);
+                } else if (QFileInfo::exists(o.path)) {
+                    co.features = mapimport::ImportVectorFile(o.path);
+                }
+                if (!co.features) {
+                    co.failed = true;
+                    c.problems << (zr::IsEnglish() ? QStringLiteral("Cannot read %1.") : QStringLiteral("无法读取 %1。"))
+                                      .arg(o.path);
+                }
+            }
+        }
+        if (!o.visible || co.failed)
+            continue;
+        if (co.features) {
+            drawFeatures(painter, *co.features, o.opacity);
+            continue;
+        }
+        if (co.image.isNull())
+            continue;
+        const QTransform planeToClient(scale, 0, 0, -scale, origin.x(), origin.y());
+        painter.save();
+        painter.setOpacity(std::clamp(o.opacity, 0.0, 1.0));
+        painter.setTransform(co.pixelToPlane * planeToClient, true);
+        painter.drawImage(QPointF(0, 0), co.image);
+        painter.restore();
+    }
+}
+
+void C2DGMLayer::drawFeatures(QPainter& painter, model::CBaseGroup& features, double opacity)
+{
+    // The map's context set so that a map unit is one plane unit, drawn at
+    // `scale` pixels per unit about `origin`: a page at zoom 1 on the
+    // device's own centimetres, with as many plane units per centimetre as
+    // that takes. Line widths and symbol sizes given on paper then come out
+    // as on a map page at zoom 1.
+    model::MapDrawContext ctx;
+    ctx.AttachDC(&painter);
+    double pxPerCm = 96 / 2.54;
+    if (const QPaintDevice* d = painter.device(); d && d->logicalDpiX() > 0)
+        pxPerCm = d->logicalDpiX() / 2.54;
+    ctx.SetPixelsPerCm(pxPerCm, pxPerCm);
+    ctx.SetZoom(1);
+    ctx.GetDeviceOrigin() = origin;
+    double unitsPerCm = pxPerCm / scale;
+    ctx.SetScalePointers(&unitsPerCm, &unitsPerCm);
+    model::D2DBox mapRect(0, 0, 0, 0), pageRect(0, 0, 0, 0);
+    ctx.SetMapRect(&mapRect);
+    ctx.SetPageRect(&pageRect);
+    const QPaintDevice* device = painter.device();
+    ctx.SetDeviceRect({0, 0, device ? device->width() : 0, device ? device->height() : 0});
+    painter.save();
+    features.DrawGdiPlus(&painter, &ctx, std::clamp(int(std::lround(opacity * 255)), 0, 255));
+    painter.restore();
+}
+
+void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)
+{
+    const ZrGeoModelBase& model = *m_model;
+    if (!model.IsComputed()) {
+        if (target.isEmpty())
+            return;
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        QFont font = painter.font();
+        font.setPointSizeF(14);
+        painter.setFont(font);
+        painter.drawText(target, Qt::AlignCenter, zr::IsEnglish() ? QStringLiteral("Not computed") : QStringLiteral("未计算"));
+        return;
+    }
+    if (target.isEmpty())
+        return;
+    Caches& c = caches();
+    if (!(c.lithologyValid && c.lithologyGeneration == model.Generation() && c.lithologyScale == scale &&
+          c.lithologyOrigin == origin && c.lithologyRect == target && c.lithologyElevation == elevation &&
+          c.lithologyTrace == trace)) {
+        const GeoModelResult& result = model.Result();
+        std::vector<QRgb> palette(256, 0);
+        for (size_t i = 0; i < result.legend.size() && i < 255; ++i)
+            palette[i + 1] = GmColour(result.legend[i].colour).rgba();
+        QImage image(target.size(), QImage::Format_ARGB32_Premultiplied);
+        const int w = target.width(), h = target.height();
+        // Rows are shared out between threads; classifying is safe from several.
+        auto rows = [&](int from, int to) {
+            std::vector<Point3d> points(static_cast<size_t>(w));
+            std::vector<std::uint8_t> codes(static_cast<size_t>(w));
+            for (int r = from; r < to; ++r) {
+                const double py = (origin.y() - (target.top() + r + 0.5)) / scale;
+                for (int x = 0; x < w; ++x) {
+                    const double px = (target.left() + x + 0.5 - origin.x()) / scale;
+                    if (kind == kLayerPlan)
+                        points[size_t(x)] = {px, py, elevation};
+                    else
+                        points[size_t(x)] = FromPlane({px, py});
+                }
+                model.ClassifyPoints(points.data(), points.size(), codes.data());
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
+                for (int x = 0; x < w; ++x)
+                    line[x] = palette[codes[size_t(x)]];
+            }
+        };
+        const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+        if (threads == 1 || h < 64) {
+            rows(0, h);
+        } else {
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t)
+                pool.emplace_back(rows, h * t / threads, h * (t + 1) / threads);
+            for (auto& th : pool)
+                th.join();
+        }
+        c.lithology = std::move(image);
+        c.lithologyRect = target;
+        c.lithologyGeneration = model.Generation();
+        c.lithologyScale = scale;
+        c.lithologyOrigin = origin;
+        c.lithologyElevation = elevation;
+        c.lithologyTrace = trace;
+        c.lithologyValid = true;
+    }
+    painter.drawImage(c.lithologyRect.topLeft(), c.lithology);
+}
+
+void C2DGMLayer::drawSectionTraces(QPainter& painter)
+{
+    const ZrGeoModelBase& model = *m_model;
+    const int active = model.Get2DSectionActive();
+    for (int i = 0; i < model.Get2DLayerCount(); ++i) {
+        const C2DGMLayer* s = model.Get2DLayer(i);
+        if (!s || s->kind != kLayerSection || s->trace.empty())
+            continue;
+        QPolygonF line;
+        for (const QPointF& t : s->trace)
+            line << ModelToClientF({t.x(), t.y(), 0});
+        painter.setPen(QPen(s->id == active ? QColor(0xD0, 0x20, 0x20) : QColor(0x20, 0x20, 0x20), 2));
+        painter.drawPolyline(line);
+        painter.setPen(QColor(0x20, 0x20, 0x20));
+        painter.drawText(line.first() + QPointF(4, -4), s->name);
+    }
+}
+
+void C2DGMLayer::drawStrataData(QPainter& painter)
+{
+    const ZrGeoModelBase& model = *m_model;
+    const double half = symbolSize / 2;
+    std::vector<QPointF> line;
+    std::vector<QRectF> symbols;
+    std::vector<QLineF> ticks;
+    for (const auto& [name, data] : strataData) {
+        const StrataParam* p = model.GetStrata(name);
+        const QColor colour = p ? GmColour(p->colour) : QColor(Qt::black);
+        painter.setPen(QPen(colour, lineWidth));
+        painter.setBrush(colour);
+        symbols.clear();
+        for (const auto& points : data.featureLines) {
+            line.resize(points.size());
+            for (size_t i = 0; i < points.size(); ++i) {
+                line[i] = ModelToClientF(points[i]);
+                symbols.emplace_back(line[i].x() - half, line[i].y() - half, symbolSize, symbolSize);
+            }
+            if (line.size() > 1)
+                painter.drawPolyline(line.data(), int(line.size()));
+        }
+        painter.setPen(Qt::NoPen);
+        if (!symbols.empty())
+            painter.drawRects(symbols.data(), int(symbols.size()));
+
+        // Occurrences: a strike line with a dip tick on plans; on sections a
+        // line at the dip, falling towards the side it dips to.
+        ticks.clear();
+        const double len = symbolSize * 1.5;
+        for (const GMPoint5d& d : data.occurrences) {
+            const QPointF at = ModelToClientF({d.x, d.y, d.z});
+            if (kind == kLayerPlan) {
+                const double az = d.dipDirection * kGmDegree;
+                const QPointF dip(std::sin(az), -std::cos(az));
+                const QPointF strike(-dip.y(), dip.x());
+                ticks.emplace_back(at - strike * len, at + strike * len);
+                ticks.emplace_back(at, at + dip * (len * 0.6));
+            } else {
+                double sectionAz = GetDirectionAngle(at.toPoint());
+                const double side = std::cos((d.dipDirection - sectionAz) * kGmDegree) >= 0 ? 1.0 : -1.0;
+                const double dip = d.dip * kGmDegree;
+                const QPointF dir(std::cos(dip), side * std::sin(dip));
+                ticks.emplace_back(at - dir * len, at + dir * len);
+            }
+        }
+        if (!ticks.empty()) {
+            painter.setPen(QPen(colour, std::max(1.0, lineWidth)));
+            painter.drawLines(ticks.data(), int(ticks.size()));
+        }
+    }
+}
+
+void C2DGMLayer::DrawAxis(QPainter& painter, const QRect& client)
+{
+    constexpr int kStripHeight = 22, kStripWidth = 60;
+    horzAxisStrip = QRect(client.left(), client.bottom() - kStripHeight + 1, client.width(), kStripHeight);
+    vertAxisStrip = QRect(client.left(), client.top(), kStripWidth, client.height() - kStripHeight);
+    if (!(scale > 0) || client.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(QColor(0xF5, 0xF5, 0xF5, 0xE0));
+    painter.drawRect(horzAxisStrip.adjusted(0, 0, -1, -1));
+    painter.drawRect(vertAxisStrip.adjusted(0, 0, -1, -1));
+    const double step = GmNiceStep(90.0 / scale);
+    // Horizontal: plan x or section chainage.
+    const double x0 = (horzAxisStrip.left() - origin.x()) / scale;
+    const double x1 = (horzAxisStrip.right() - origin.x()) / scale;
+    for (double v = std::ceil(x0 / step) * step; v <= x1; v += step) {
+        const int px = int(std::lround(origin.x() + v * scale));
+        if (px < vertAxisStrip.right())
+            continue;
+        painter.drawLine(px, horzAxisStrip.top(), px, horzAxisStrip.top() + 5);
+        painter.drawText(QRect(px - 45, horzAxisStrip.top() + 5, 90, kStripHeight - 5), Qt::AlignHCenter | Qt::AlignTop,
+                         GmNumber(v, step));
+    }
+    // Vertical: plan y or section z.
+    const double y0 = (origin.y() - vertAxisStrip.bottom()) / scale;
+    const double y1 = (origin.y() - vertAxisStrip.top()) / scale;
+    for (double v = std::ceil(y0 / step) * step; v <= y1; v += step) {
+        const int py = int(std::lround(origin.y() - v * scale));
+        painter.drawLine(vertAxisStrip.right() - 5, py, vertAxisStrip.right(), py);
+        painter.drawText(QRect(vertAxisStrip.left() + 2, py - 8, kStripWidth - 9, 16), Qt::AlignRight | Qt::AlignVCenter,
+                         GmNumber(v, step));
+    }
+    painter.restore();
+}
+
+// ---- file -------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void GmLayerDamaged(const QString& what)
+{
+    throw CArchiveException(CArchiveException::badSchema, what);
+}
+
+double GmLayerFinite(CArchive& ar)
+{
+    double v = 0;
+    ar >> v;
+    if (!std::isfinite(v))
+        GmLayerDamaged(QStringLiteral("a layer number that is not finite"));
+    return v;
+}
+
+constexpr std::int32_t kGmMaxCount = std::numeric_limits<std::int32_t>::max();
+
+} // namespace
+
+void C2DGMLayer::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << std::int32_t(kind) << std::int32_t(id) << name << scale << std::int32_t(origin.x())
+           << std::int32_t(origin.y()) << elevation << symbolSize << lineWidth;
+        ar << std::int32_t(trace.size());
+        for (const QPointF& t : trace)
+            ar << t.x() << t.y();
+        ar << std::int32_t(objects.size());
+        for (const GMDrawObject& o : objects)
+            ar << std::int32_t(o.group) << o.name << o.path << o.visible << o.hasCorners << o.left << o.bottom
+               << o.right << o.top << o.opacity;
+        ar << std::int32_t(strataData.size());
+        for (const auto& [key, d] : strataData) {
+            ar << key << std::int32_t(d.featureLines.size());
+            for (const auto& line : d.featureLines) {
+                ar << std::int32_t(line.size());
+                for (const Point3d& p : line)
+                    ar << p.x << p.y << p.z;
+            }
+            ar << std::int32_t(d.occurrences.size());
+            for (const GMPoint5d& p : d.occurrences)
+                ar << p.x << p.y << p.z << p.dipDirection << p.dip << std::int32_t(p.flag);
+        }
+        return;
+    }
+    std::int32_t k = 0, layerId = 0, ox = 0, oy = 0;
+    ar >> k >> layerId >> name;
+    if (k != kLayerPlan && k != kLayerSection)
+        GmLayerDamaged(QStringLiteral("a layer of kind %1").arg(k));
+    kind = k;
+    id = layerId;
+    scale = GmLayerFinite(ar);
+    if (!(scale > 0))
+        GmLayerDamaged(QStringLiteral("a layer scale of %1").arg(scale));
+    ar >> ox >> oy;
+    origin = QPoint(ox, oy);
+    elevation = GmLayerFinite(ar);
+    symbolSize = GmLayerFinite(ar);
+    lineWidth = GmLayerFinite(ar);
+    trace.resize(size_t(ar.ReadCount(kGmMaxCount, 16)));
+    for (QPointF& t : trace) {
+        const double x = GmLayerFinite(ar);
+        t = QPointF(x, GmLayerFinite(ar));
+    }
+    objects.resize(size_t(ar.ReadCount(kGmMaxCount, 4 + 1 + 1 + 2 + 40)));
+    for (GMDrawObject& o : objects) {
+        std::int32_t group = 0;
+        ar >> group >> o.name >> o.path >> o.visible >> o.hasCorners >> o.left >> o.bottom >> o.right >> o.top >>
+            o.opacity;
+        if (group < kObjectPicture || group > kObjectVector)
+            GmLayerDamaged(QStringLiteral("a drawing object of group %1").arg(group));
+        o.group = group;
+    }
+    strataData.clear();
+    const std::int32_t entries = ar.ReadCount(kGmMaxCount, 1 + 4 + 4);
+    for (std::int32_t e = 0; e < entries; ++e) {
+        QString key;
+        ar >> key;
+        GMStrataData& d = strataData[key];
+        d.featureLines.resize(size_t(ar.ReadCount(kGmMaxCount, 4)));
+        for (auto& line : d.featureLines) {
+            line.resize(size_t(ar.ReadCount(kGmMaxCount, 24)));
+            for (Point3d& p : line)
+                ar >> p.x >> p.y >> p.z;
+        }
+        d.occurrences.resize(size_t(ar.ReadCount(kGmMaxCount, 44)));
+        for (GMPoint5d& p : d.occurrences) {
+            std::int32_t flag = 0;
+            ar >> p.x >> p.y >> p.z >> p.dipDirection >> p.dip >> flag;
+            p.flag = flag;
+        }
+    }
+    if (std::int32_t(strataData.size()) != entries)
+        GmLayerDamaged(QStringLiteral("strata data given twice on layer %1").arg(name));
+    InvalidateCaches();
+}
 
 } // namespace zr::strata

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -20,6 +21,10 @@
 class CArchive;
 class QPainter;
 class QStandardItem;
+
+namespace zr::model {
+class CBaseGroup;
+}
 
 namespace zr::strata {
 
@@ -109,6 +114,12 @@ public:
     virtual void DrawAxis(QPainter& painter, const QRect& client);
     // Drops cached drawings (objects reread, lithology raster redone).
     void InvalidateCaches();
+    // Drawing objects that could not be read since the last call, one
+    // message each naming the file (each object is reported once until the
+    // caches are dropped). The view shows them after a paint.
+    QStringList TakeDrawProblems();
+    // Length of a section's trace (0 for plans).
+    double TraceLength() const;
 
     void Serialize(CArchive& ar);
 
@@ -116,6 +127,14 @@ protected:
     ZrGeoModelBase* m_model;
     struct Caches;
     std::unique_ptr<Caches> m_caches;
+
+private:
+    Caches& caches();
+    void drawObjects(QPainter& painter);
+    void drawLithology(QPainter& painter, const QRect& target);
+    void drawFeatures(QPainter& painter, model::CBaseGroup& features, double opacity);
+    void drawSectionTraces(QPainter& painter);
+    void drawStrataData(QPainter& painter);
 };
 
 } // namespace zr::strata

@@ -1,27 +1,172 @@
 #include "libs/strata/model/ZrGeoModelBase.h"
 
+#include "libs/raster/GridFile.h"
+#include "map/items/GridMatrix.h"
 #include "platform/archive/CArchive.h"
+#include "platform/text/ZrLanguage.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QStandardItem>
 #include <QStandardItemModel>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace zr::strata {
 
-struct ZrGeoModelBase::SurfaceCache {};
+// The topography, read once per path and shared with the kernel's
+// topography function (which may outlive a reload of the model).
+struct ZrGeoModelBase::SurfaceCache {
+    QString path;
+    std::once_flag once;
+    items::GridMatrix grid;
+    QString error;
+
+    void Load()
+    {
+        std::call_once(once, [this] {
+            if (path.isEmpty())
+                return;
+            GridRaster raster;
+            const GridReadResult r = ReadGridFile(path, raster);
+            if (!r.Ok()) {
+                error = QStringLiteral("%1: %2").arg(path, r.Message());
+                return;
+            }
+            const GridGeometry g = raster.geometry;
+            if (!grid.Assign(g.columns, g.rows, g.originX, g.originY, g.cellWidth, g.cellHeight, g.nullValue,
+                             std::move(raster.values)))
+                error = path;
+        });
+    }
+    double Z(double x, double y)
+    {
+        Load();
+        if (grid.IsEmpty())
+            return kGeoNullZ;
+        const double z = grid.SampleIdw(x, y, 1);
+        return grid.IsValidValue(z) ? z : kGeoNullZ;
+    }
+};
+
+namespace {
+
+QString GmText(const char* english, const char* chinese)
+{
+    return zr::IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+} // namespace
 
 ZrGeoModelBase::ZrGeoModelBase() = default;
 ZrGeoModelBase::~ZrGeoModelBase() = default;
 
-void ZrGeoModelBase::Set3DBox(const Box3D& box) { m_box = box; }
+// ---- box, paths -------------------------------------------------------------
+
+void ZrGeoModelBase::Set3DBox(const Box3D& box)
+{
+    if (box == m_box)
+        return;
+    m_box = box;
+    for (const auto& l : m_layers)
+        l->InvalidateCaches();
+    InputsChanged();
+}
+
 void ZrGeoModelBase::SetGeoModelIni(const QString& modelPath) { m_modelPath = modelPath; }
 QString ZrGeoModelBase::GetGeoModelIni() const { return m_modelPath + QStringLiteral(".ini"); }
-void ZrGeoModelBase::SetSurfaceGrdPath(const QString& path) { m_surfacePath = path; }
-double ZrGeoModelBase::SurfaceZ(double, double) const { return kGeoNullZ; }
+
+void ZrGeoModelBase::SetSurfaceGrdPath(const QString& path)
+{
+    if (path == m_surfacePath && m_surface)
+        return;
+    m_surfacePath = path;
+    m_surface.reset();
+    InputsChanged();
+}
+
+double ZrGeoModelBase::SurfaceZ(double x, double y) const
+{
+    if (m_surfacePath.isEmpty())
+        return kGeoNullZ;
+    if (!m_surface) {
+        m_surface = std::make_shared<SurfaceCache>();
+        m_surface->path = m_surfacePath;
+    }
+    return m_surface->Z(x, y);
+}
+
+QString ZrGeoModelBase::SurfaceError() const
+{
+    if (m_surfacePath.isEmpty())
+        return {};
+    SurfaceZ(m_box.minX, m_box.minY); // reads the grid once
+    return m_surface->error;
+}
+
 void ZrGeoModelBase::AddDefaultSurfacePlan() { AddPlan(QStringLiteral("Surface"), m_box.maxZ); }
-const StrataParam* ZrGeoModelBase::GetStrata(const QString&) const { return nullptr; }
+
+// ---- stratigraphy -----------------------------------------------------------
+
+const StrataParam* ZrGeoModelBase::GetStrata(const QString& name) const
+{
+    for (const StrataParam& s : m_strata)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+std::vector<const StrataParam*> ZrGeoModelBase::Faults() const
+{
+    std::vector<const StrataParam*> out;
+    for (const StrataParam& s : m_strata)
+        if (s.kind == kStrataKindFault)
+            out.push_back(&s);
+    return out;
+}
+
+void ZrGeoModelBase::NormalizeFaultOffsets()
+{
+    const size_t faults = Faults().size();
+    m_faultOffsets.resize(faults);
+    for (auto& row : m_faultOffsets)
+        row.resize(m_series.size(), false);
+}
+
+void ZrGeoModelBase::SetStratigraphy(std::vector<GMSeries> series, std::vector<StrataParam> strata)
+{
+    // Old relations by (fault, series) name, carried over to the new column.
+    std::set<std::pair<QString, QString>> offsets;
+    {
+        const auto faults = Faults();
+        for (size_t f = 0; f < faults.size() && f < m_faultOffsets.size(); ++f)
+            for (size_t s = 0; s < m_series.size() && s < m_faultOffsets[f].size(); ++s)
+                if (m_faultOffsets[f][s])
+                    offsets.emplace(faults[f]->name, m_series[s].name);
+    }
+    m_series = std::move(series);
+    m_strata = std::move(strata);
+    const auto faults = Faults();
+    m_faultOffsets.assign(faults.size(), std::vector<bool>(m_series.size(), false));
+    for (size_t f = 0; f < faults.size(); ++f)
+        for (size_t s = 0; s < m_series.size(); ++s)
+            m_faultOffsets[f][s] = offsets.count({faults[f]->name, m_series[s].name}) > 0;
+    InputsChanged();
+}
+
+// ---- 2-D layers -------------------------------------------------------------
+
 C2DGMLayer* ZrGeoModelBase::Get2DLayer(int index) const
 {
     return index >= 0 && index < int(m_layers.size()) ? m_layers[size_t(index)].get() : nullptr;
 }
+
 C2DGMLayer* ZrGeoModelBase::Get2DLayerByID(int id) const
 {
     for (const auto& l : m_layers)
@@ -29,10 +174,32 @@ C2DGMLayer* ZrGeoModelBase::Get2DLayerByID(int id) const
             return l.get();
     return nullptr;
 }
-int ZrGeoModelBase::Get2DLayerID(const C2DGMLayer* layer) const { return layer ? layer->id : -1; }
-void ZrGeoModelBase::Set2DPlanActive(int id) { m_activePlan = id; }
-void ZrGeoModelBase::Set2DSectionActive(int id) { m_activeSection = id; }
-QString ZrGeoModelBase::GetLayerName(const C2DGMLayer* layer) const { return layer ? layer->name : QString(); }
+
+int ZrGeoModelBase::Get2DLayerID(const C2DGMLayer* layer) const
+{
+    for (const auto& l : m_layers)
+        if (l.get() == layer)
+            return l->id;
+    return -1;
+}
+
+void ZrGeoModelBase::Set2DPlanActive(int id)
+{
+    const C2DGMLayer* l = Get2DLayerByID(id);
+    m_activePlan = l && l->kind == kLayerPlan ? id : -1;
+}
+
+void ZrGeoModelBase::Set2DSectionActive(int id)
+{
+    const C2DGMLayer* l = Get2DLayerByID(id);
+    m_activeSection = l && l->kind == kLayerSection ? id : -1;
+}
+
+QString ZrGeoModelBase::GetLayerName(const C2DGMLayer* layer) const
+{
+    return Get2DLayerID(layer) >= 0 ? layer->name : QString();
+}
+
 C2DGMLayer* ZrGeoModelBase::AddPlan(const QString& name, double elevation)
 {
     auto layer = std::make_unique<C2DGMLayer>(*this, kLayerPlan);
@@ -43,6 +210,7 @@ C2DGMLayer* ZrGeoModelBase::AddPlan(const QString& name, double elevation)
     m_layers.push_back(std::move(layer));
     return m_layers.back().get();
 }
+
 C2DGMLayer* ZrGeoModelBase::AddSection(const QString& name, const std::vector<QPointF>& trace)
 {
     auto layer = std::make_unique<C2DGMLayer>(*this, kLayerSection);
@@ -51,25 +219,603 @@ C2DGMLayer* ZrGeoModelBase::AddSection(const QString& name, const std::vector<QP
     layer->id = m_nextLayerId++;
     m_activeSection = layer->id;
     m_layers.push_back(std::move(layer));
+    // Plans draw the traces of the sections.
+    for (const auto& l : m_layers)
+        if (l->kind == kLayerPlan)
+            l->InvalidateCaches();
     return m_layers.back().get();
 }
+
 bool ZrGeoModelBase::Rename2DLayer(C2DGMLayer* layer, const QString& name)
 {
-    if (!layer || name.isEmpty())
+    const QString trimmed = name.trimmed();
+    if (Get2DLayerID(layer) < 0 || trimmed.isEmpty())
         return false;
-    layer->name = name;
+    for (const auto& l : m_layers)
+        if (l.get() != layer && l->name == trimmed)
+            return false;
+    layer->name = trimmed;
+    if (layer->treeItem)
+        layer->treeItem->setText(trimmed);
+    if (layer->kind == kLayerSection)
+        for (const auto& l : m_layers)
+            if (l->kind == kLayerPlan)
+                l->InvalidateCaches();
     return true;
 }
-bool ZrGeoModelBase::Delete2DLayer(C2DGMLayer*) { return false; }
-GeoKernelInput ZrGeoModelBase::MakeKernelInput() const { return {}; }
+
+bool ZrGeoModelBase::Delete2DLayer(C2DGMLayer* layer)
+{
+    const auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto& l) { return l.get() == layer; });
+    if (it == m_layers.end())
+        return false;
+    const int kind = layer->kind;
+    const bool hadData = !layer->strataData.empty();
+    if (layer->treeItem && m_tree) {
+        QStandardItem* item = layer->treeItem;
+        layer->treeItem = nullptr;
+        if (QStandardItem* parent = item->parent())
+            parent->removeRow(item->row());
+    }
+    m_layers.erase(it);
+    // The active layer of the kind moves to the last one left.
+    auto lastOf = [&](int k) {
+        for (auto r = m_layers.rbegin(); r != m_layers.rend(); ++r)
+            if ((*r)->kind == k)
+                return (*r)->id;
+        return -1;
+    };
+    if (kind == kLayerPlan && !Get2DLayerByID(m_activePlan))
+        m_activePlan = lastOf(kLayerPlan);
+    if (kind == kLayerSection) {
+        if (!Get2DLayerByID(m_activeSection))
+            m_activeSection = lastOf(kLayerSection);
+        for (const auto& l : m_layers)
+            if (l->kind == kLayerPlan)
+                l->InvalidateCaches();
+    }
+    if (hadData)
+        InputsChanged();
+    return true;
+}
+
+// ---- compute ----------------------------------------------------------------
+
+GeoKernelInput ZrGeoModelBase::MakeKernelInput() const
+{
+    GeoKernelInput in;
+    in.box = m_box;
+    in.settings = m_compute;
+    if (!m_surfacePath.isEmpty()) {
+        SurfaceZ(m_box.minX, m_box.minY);
+        std::shared_ptr<SurfaceCache> surface = m_surface;
+        in.topography = [surface](double x, double y) { return surface->Z(x, y); };
+    }
+
+    // Every layer's points of one column entry, plan points without z set on
+    // the topography (or, off it, on the plan's plane).
+    auto gather = [&](const QString& name, std::vector<Point3d>& points, std::vector<GMPoint5d>& dips) {
+        for (const auto& layer : m_layers) {
+            const auto it = layer->strataData.find(name);
+            if (it == layer->strataData.end())
+                continue;
+            auto fixZ = [&](double x, double y, double z) {
+                if (z != kGeoNullZ || layer->kind != kLayerPlan)
+                    return z;
+                const double t = SurfaceZ(x, y);
+                return t != kGeoNullZ ? t : layer->elevation;
+            };
+            for (const auto& line : it->second.featureLines)
+                for (const Point3d& p : line)
+                    points.push_back({p.x, p.y, fixZ(p.x, p.y, p.z)});
+            for (GMPoint5d d : it->second.occurrences) {
+                d.z = fixZ(d.x, d.y, d.z);
+                dips.push_back(d);
+            }
+        }
+    };
+
+    std::map<QString, int> seriesIndex;
+    for (const GMSeries& s : m_series) {
+        seriesIndex.emplace(s.name, int(in.series.size()));
+        in.series.push_back({s.name, s.onlap, {}});
+    }
+    for (const StrataParam& p : m_strata) {
+        if (p.kind != kStrataKindStratum)
+            continue;
+        const auto it = seriesIndex.find(p.series);
+        if (it == seriesIndex.end())
+            continue;
+        KernelStratum k;
+        k.name = p.name;
+        k.colour = p.colour;
+        gather(p.name, k.interfacePoints, k.orientations);
+        in.series[size_t(it->second)].strata.push_back(std::move(k));
+    }
+    const auto faults = Faults();
+    for (size_t f = 0; f < faults.size(); ++f) {
+        KernelFault k;
+        k.name = faults[f]->name;
+        k.finite = faults[f]->flag;
+        gather(k.name, k.points, k.orientations);
+        if (f < m_faultOffsets.size())
+            for (size_t s = 0; s < m_faultOffsets[f].size() && s < in.series.size(); ++s)
+                if (m_faultOffsets[f][s])
+                    k.offsetSeries.push_back(int(s));
+        in.faults.push_back(std::move(k));
+    }
+    return in;
+}
+
+bool ZrGeoModelBase::RunKernel(const GeoKernelInput& input, GeoModelResult& result, QString* error,
+                               const GeoProgress& progress)
+{
+    return ComputeGeoModel(input, result, error, progress);
+}
+
 bool ZrGeoModelBase::Compute(QString* error, const GeoProgress& progress)
 {
-    return ComputeGeoModel(MakeKernelInput(), m_result, error, progress);
+    if (error)
+        error->clear();
+    // Without its topography the model would fill the air with rock.
+    if (const QString surface = SurfaceError(); !surface.isEmpty()) {
+        if (error)
+            *error = GmText("The surface grid cannot be read: ", "无法读取地表网格：") + surface;
+        return false;
+    }
+    GeoModelResult fresh;
+    if (!RunKernel(MakeKernelInput(), fresh, error, progress) || fresh.IsEmpty())
+        return false; // refused or cancelled: the previous result stays
+    m_result = std::move(fresh);
+    ++m_generation;
+    RefreshTreeCtrl();
+    return true;
 }
-void ZrGeoModelBase::InputsChanged() { ++m_generation; }
-void ZrGeoModelBase::SetTreeCtrl(QStandardItemModel* tree) { m_tree = tree; }
-void ZrGeoModelBase::RefreshTreeCtrl() {}
-void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer*) {}
-void ZrGeoModelBase::Serialize(CArchive&) {}
+
+void ZrGeoModelBase::ClassifyPoints(const Point3d* points, std::size_t count, std::uint8_t* codesOut) const
+{
+    if (m_result.IsEmpty()) {
+        std::fill(codesOut, codesOut + count, std::uint8_t(0));
+        return;
+    }
+    m_result.ClassifyPoints(points, count, codesOut);
+}
+
+void ZrGeoModelBase::InputsChanged()
+{
+    const bool had = !m_result.IsEmpty();
+    m_result = GeoModelResult();
+    ++m_generation;
+    if (had)
+        RefreshTreeCtrl();
+}
+
+// ---- tree -------------------------------------------------------------------
+
+namespace {
+
+QStandardItem* GmTreeItem(const QString& text, int kind, C2DGMLayer* layer = nullptr, const QVariant& object = {})
+{
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setData(kind, kTreeKindRole);
+    item->setData(QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(layer)), kTreeLayerRole);
+    if (object.isValid())
+        item->setData(object, kTreeObjectRole);
+    return item;
+}
+
+} // namespace
+
+void ZrGeoModelBase::SetTreeCtrl(QStandardItemModel* tree)
+{
+    if (tree == m_tree)
+        return;
+    for (const auto& l : m_layers)
+        l->treeItem = nullptr;
+    m_tree = tree;
+}
+
+void ZrGeoModelBase::appendLayerItem(QStandardItem* parent, C2DGMLayer* layer)
+{
+    QStandardItem* item = GmTreeItem(layer->name, layer->kind == kLayerPlan ? kTreePlan : kTreeSection, layer);
+    item->setEditable(true);
+    parent->appendRow(item);
+    layer->treeItem = item;
+    Set2DLayerTreeCtrl(layer);
+}
+
+void ZrGeoModelBase::RefreshTreeCtrl()
+{
+    for (const auto& l : m_layers)
+        l->treeItem = nullptr;
+    if (!m_tree)
+        return;
+    m_tree->clear();
+    QStandardItem* root = m_tree->invisibleRootItem();
+    QStandardItem* plans = GmTreeItem(GmText("Plans", "平面图"), kTreePlansRoot);
+    QStandardItem* sections = GmTreeItem(GmText("Sections", "剖面图"), kTreeSectionsRoot);
+    root->appendRow(plans);
+    root->appendRow(sections);
+    for (const auto& l : m_layers)
+        appendLayerItem(l->kind == kLayerPlan ? plans : sections, l.get());
+
+    QStandardItem* layers3d = GmTreeItem(GmText("3D Layers", "三维图层"), kTree3DRoot);
+    root->appendRow(layers3d);
+    if (!m_result.IsEmpty()) {
+        QStandardItem* faces = GmTreeItem(GmText("Interfaces", "地层界面"), kTreeInterfaces);
+        faces->setCheckable(true);
+        faces->setCheckState(m_display.showInterfaces ? Qt::Checked : Qt::Unchecked);
+        layers3d->appendRow(faces);
+        for (size_t i = 0; i < m_result.interfaces.size(); ++i)
+            faces->appendRow(GmTreeItem(m_result.interfaces[i].name, kTreeInterface, nullptr, int(i)));
+        QStandardItem* block = GmTreeItem(GmText("Lithology Block", "岩性块体"), kTreeBlock);
+        block->setCheckable(true);
+        block->setCheckState(m_display.showBlock ? Qt::Checked : Qt::Unchecked);
+        layers3d->appendRow(block);
+    }
+}
+
+void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
+{
+    if (!m_tree || Get2DLayerID(layer) < 0 || !layer->treeItem)
+        return;
+    QStandardItem* item = layer->treeItem;
+    item->removeRows(0, item->rowCount());
+    item->setText(layer->name);
+
+    struct Group {
+        int group, kind, objectKind;
+        const char *english, *chinese;
+    };
+    static const Group groups[] = {
+        {kObjectPicture, kTreePictures, kTreePicture, "Pictures", "图片"},
+        {kObjectGrid, kTreeGrids, kTreeGrid, "Grids", "网格"},
+        {kObjectVector, kTreeVectors, kTreeVector, "Vector Files", "矢量文件"},
+    };
+    for (const Group& g : groups) {
+        QStandardItem* folder = GmTreeItem(GmText(g.english, g.chinese), g.kind, layer);
+        item->appendRow(folder);
+        for (size_t i = 0; i < layer->objects.size(); ++i) {
+            const GMDrawObject& o = layer->objects[i];
+            if (o.group != g.group)
+                continue;
+            QStandardItem* obj = GmTreeItem(o.name, g.objectKind, layer, int(i));
+            obj->setEditable(true);
+            obj->setCheckable(true);
+            obj->setCheckState(o.visible ? Qt::Checked : Qt::Unchecked);
+            folder->appendRow(obj);
+        }
+    }
+
+    QStandardItem* data = GmTreeItem(GmText("Strata Data", "地层数据"), kTreeStrataData, layer);
+    item->appendRow(data);
+    // Column entries first, in column order; data under names the column no
+    // longer has follow, so that nothing measured is hidden.
+    std::vector<QString> names;
+    std::set<QString> listed;
+    for (const StrataParam& s : m_strata)
+        if (layer->strataData.count(s.name) && listed.insert(s.name).second)
+            names.push_back(s.name);
+    for (const auto& [name, d] : layer->strataData)
+        if (listed.insert(name).second)
+            names.push_back(name);
+    for (const QString& name : names) {
+        const GMStrataData& d = layer->strataData.at(name);
+        QStandardItem* stratum = GmTreeItem(name, kTreeStratumData, layer, name);
+        data->appendRow(stratum);
+        stratum->appendRow(GmTreeItem(GmText("Occurrences", "产状") + QStringLiteral(" (%1)").arg(d.occurrences.size()),
+                                      kTreeOccurrences, layer, name));
+        size_t points = 0;
+        for (const auto& line : d.featureLines)
+            points += line.size();
+        stratum->appendRow(GmTreeItem(GmText("Feature Points", "特征点") + QStringLiteral(" (%1)").arg(points),
+                                      kTreeFeaturePoints, layer, name));
+    }
+}
+
+// ---- file -------------------------------------------------------------------
+//
+// After the record tag come tagged chunks: tag (uint32), version (int32),
+// payload length (int64), payload; an end chunk closes the part. Each
+// payload is read through its own archive, so every count in it is checked
+// against what the chunk holds. The least bytes an entry takes count a
+// string as its one-byte length.
+
+namespace {
+
+constexpr std::uint32_t GmFourCC(char a, char b, char c, char d)
+{
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
+           std::uint32_t(std::uint8_t(d)) << 24;
+}
+
+constexpr std::uint32_t kChunkBox = GmFourCC('B', 'O', 'X', ' ');
+constexpr std::uint32_t kChunkColumn = GmFourCC('S', 'T', 'R', 'A');
+constexpr std::uint32_t kChunkLayers = GmFourCC('L', 'Y', 'R', '2');
+constexpr std::uint32_t kChunkDisplay = GmFourCC('D', 'I', 'S', 'P');
+constexpr std::uint32_t kChunkCompute = GmFourCC('C', 'O', 'M', 'P');
+constexpr std::uint32_t kChunkResult = GmFourCC('R', 'S', 'L', 'T');
+constexpr std::uint32_t kChunkEnd = GmFourCC('E', 'N', 'D', ' ');
+constexpr std::int32_t kChunkVersion = 1;
+constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+[[noreturn]] void GmDamaged(const QString& what)
+{
+    throw CArchiveException(CArchiveException::badSchema, what);
+}
+
+template <typename Fn>
+void GmWriteChunk(CArchive& ar, std::uint32_t tag, Fn&& fill)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive sub(&buffer, CArchive::store);
+        fill(sub);
+        sub.Flush();
+    }
+    ar << tag << kChunkVersion << std::int64_t(bytes.size());
+    ar.Write(bytes.constData(), bytes.size());
+}
+
+QByteArray GmReadPayload(CArchive& ar, std::int64_t length)
+{
+    const qint64 left = ar.BytesLeft();
+    if (length < 0 || (left >= 0 && length > left) || length > std::numeric_limits<int>::max() / 2)
+        GmDamaged(QStringLiteral("a model chunk of %1 bytes").arg(length));
+    QByteArray bytes;
+    // Without a known size, grow with what is actually there.
+    constexpr qint64 kStep = qint64(1) << 20;
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = left >= 0 ? length : std::min(kStep, length - done);
+        bytes.resize(qsizetype(done + n));
+        ar.Read(bytes.data() + done, n);
+        done += n;
+    }
+    return bytes;
+}
+
+template <typename Fn>
+void GmParsePayload(QByteArray& bytes, Fn&& parse)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive sub(&buffer, CArchive::load);
+    try {
+        parse(sub);
+    } catch (const CArchiveException& e) {
+        if (e.m_cause == CArchiveException::endOfFile)
+            GmDamaged(QStringLiteral("a model chunk ends early"));
+        throw;
+    }
+    if (sub.BytesLeft() != 0)
+        GmDamaged(QStringLiteral("a model chunk holds more than it should"));
+}
+
+double GmReadFinite(CArchive& ar)
+{
+    double v = 0;
+    ar >> v;
+    if (!std::isfinite(v))
+        GmDamaged(QStringLiteral("a number that is not finite"));
+    return v;
+}
+
+} // namespace
+
+void ZrGeoModelBase::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << QStringLiteral("ZrGeoModel_1.0.0");
+        saveChunks(ar);
+    } else {
+        ar.ReadVersionTag(QString::fromLatin1(kRecordName), kRecordVersion);
+        loadChunks(ar);
+    }
+}
+
+void ZrGeoModelBase::saveChunks(CArchive& ar) const
+{
+    GmWriteChunk(ar, kChunkBox, [&](CArchive& a) {
+        a << m_box.minX << m_box.maxX << m_box.minY << m_box.maxY << m_box.minZ << m_box.maxZ;
+        a << m_modelPath << m_surfacePath;
+    });
+    GmWriteChunk(ar, kChunkColumn, [&](CArchive& a) {
+        a << m_bottomFirst << std::int32_t(m_series.size());
+        for (const GMSeries& s : m_series)
+            a << s.name << s.onlap;
+        a << std::int32_t(m_strata.size());
+        for (const StrataParam& s : m_strata)
+            a << std::int32_t(s.kind) << s.name << s.series << s.flag << s.colour;
+        a << std::int32_t(m_faultOffsets.size());
+        for (const auto& row : m_faultOffsets) {
+            a << std::int32_t(row.size());
+            for (bool b : row)
+                a << b;
+        }
+    });
+    GmWriteChunk(ar, kChunkLayers, [&](CArchive& a) {
+        a << std::int32_t(m_nextLayerId) << std::int32_t(m_activePlan) << std::int32_t(m_activeSection);
+        a << std::int32_t(m_layers.size());
+        for (const auto& l : m_layers)
+            l->Serialize(a);
+    });
+    GmWriteChunk(ar, kChunkDisplay, [&](CArchive& a) {
+        const GM3DDisplayParam& d = m_display;
+        a << d.rotationX << d.rotationY << d.fixRotationX << d.fixRotationY << d.lightIntensity;
+        a << d.scaleX << d.scaleY << d.scaleZ << d.titleX << d.titleY << d.titleZ;
+        a << d.manualTicks << d.tickOriginX << d.tickOriginY << d.tickOriginZ << d.tickStepX << d.tickStepY
+          << d.tickStepZ;
+        a << d.labelSize << d.frameMargin << std::int32_t(d.decimals);
+        a << d.frameColour[0] << d.frameColour[1] << d.frameColour[2] << d.backgroundColour;
+        a << d.showFrameBox << d.showAxes << d.showOrientationAxes << d.showInterfaces << d.showBlock
+          << d.showPlanes << d.planeOpacity;
+    });
+    GmWriteChunk(ar, kChunkCompute, [&](CArchive& a) {
+        a << std::int32_t(m_compute.nx) << std::int32_t(m_compute.ny) << std::int32_t(m_compute.nz);
+        a << m_compute.range << m_compute.nuggetRatio;
+    });
+    // The result's own chunk writes an empty result too, so a model reads
+    // back exactly as it was written either way.
+    GmWriteChunk(ar, kChunkResult, [&](CArchive& a) { const_cast<GeoModelResult&>(m_result).Serialize(a); });
+    ar << kChunkEnd << kChunkVersion << std::int64_t(0);
+}
+
+void ZrGeoModelBase::loadChunks(CArchive& ar)
+{
+    // Everything is read into a new state first; the model takes it only
+    // when the whole part was read.
+    Box3D box;
+    QString modelPath, surfacePath;
+    bool bottomFirst = false;
+    std::vector<GMSeries> series;
+    std::vector<StrataParam> strata;
+    std::vector<std::vector<bool>> offsets;
+    int nextId = 1, activePlan = -1, activeSection = -1;
+    std::vector<std::unique_ptr<C2DGMLayer>> layers;
+    GM3DDisplayParam display;
+    GeoComputeSettings compute;
+    GeoModelResult result;
+    std::set<std::uint32_t> seen;
+
+    for (;;) {
+        std::uint32_t tag = 0;
+        std::int32_t version = 0;
+        std::int64_t length = 0;
+        ar >> tag >> version >> length;
+        if (version < 1 || version > kChunkVersion)
+            GmDamaged(QStringLiteral("a model chunk of version %1, newer than this program reads").arg(version));
+        if (tag == kChunkEnd) {
+            if (length != 0)
+                GmDamaged(QStringLiteral("a damaged end of the model"));
+            break;
+        }
+        QByteArray bytes = GmReadPayload(ar, length);
+        if (!seen.insert(tag).second)
+            GmDamaged(QStringLiteral("a model chunk given twice"));
+        switch (tag) {
+        case kChunkBox:
+            GmParsePayload(bytes, [&](CArchive& a) {
+                box.minX = GmReadFinite(a);
+                box.maxX = GmReadFinite(a);
+                box.minY = GmReadFinite(a);
+                box.maxY = GmReadFinite(a);
+                box.minZ = GmReadFinite(a);
+                box.maxZ = GmReadFinite(a);
+                a >> modelPath >> surfacePath;
+            });
+            break;
+        case kChunkColumn:
+            GmParsePayload(bytes, [&](CArchive& a) {
+                a >> bottomFirst;
+                series.resize(size_t(a.ReadCount(kMaxCount, 2)));
+                for (GMSeries& s : series)
+                    a >> s.name >> s.onlap;
+                strata.resize(size_t(a.ReadCount(kMaxCount, 11)));
+                for (StrataParam& s : strata) {
+                    std::int32_t kind = 0;
+                    a >> kind >> s.name >> s.series >> s.flag >> s.colour;
+                    if (kind != kStrataKindStratum && kind != kStrataKindFault)
+                        GmDamaged(QStringLiteral("a column entry of kind %1").arg(kind));
+                    s.kind = kind;
+                }
+                offsets.resize(size_t(a.ReadCount(kMaxCount, 4)));
+                for (auto& row : offsets) {
+                    row.resize(size_t(a.ReadCount(kMaxCount, 1)));
+                    for (size_t i = 0; i < row.size(); ++i) {
+                        bool b = false;
+                        a >> b;
+                        row[i] = b;
+                    }
+                }
+            });
+            break;
+        case kChunkLayers:
+            GmParsePayload(bytes, [&](CArchive& a) {
+                std::int32_t next = 0, plan = 0, section = 0;
+                a >> next >> plan >> section;
+                const std::int32_t count = a.ReadCount(kMaxCount, 61);
+                std::set<int> ids;
+                for (std::int32_t i = 0; i < count; ++i) {
+                    auto layer = std::make_unique<C2DGMLayer>(*this, kLayerPlan);
+                    layer->Serialize(a);
+                    if (layer->id < 1 || layer->id >= next || !ids.insert(layer->id).second)
+                        GmDamaged(QStringLiteral("a layer id %1 out of place").arg(layer->id));
+                    layers.push_back(std::move(layer));
+                }
+                auto activeOk = [&](std::int32_t id, int kind) {
+                    if (id == -1)
+                        return true;
+                    for (const auto& l : layers)
+                        if (l->id == id)
+                            return l->kind == kind;
+                    return false;
+                };
+                if (next < 1 || !activeOk(plan, kLayerPlan) || !activeOk(section, kLayerSection))
+                    GmDamaged(QStringLiteral("damaged layer ids"));
+                nextId = next;
+                activePlan = plan;
+                activeSection = section;
+            });
+            break;
+        case kChunkDisplay:
+            GmParsePayload(bytes, [&](CArchive& a) {
+                GM3DDisplayParam& d = display;
+                a >> d.rotationX >> d.rotationY >> d.fixRotationX >> d.fixRotationY >> d.lightIntensity;
+                a >> d.scaleX >> d.scaleY >> d.scaleZ >> d.titleX >> d.titleY >> d.titleZ;
+                a >> d.manualTicks >> d.tickOriginX >> d.tickOriginY >> d.tickOriginZ >> d.tickStepX >> d.tickStepY >>
+                    d.tickStepZ;
+                std::int32_t decimals = 0;
+                a >> d.labelSize >> d.frameMargin >> decimals;
+                d.decimals = decimals;
+                a >> d.frameColour[0] >> d.frameColour[1] >> d.frameColour[2] >> d.backgroundColour;
+                a >> d.showFrameBox >> d.showAxes >> d.showOrientationAxes >> d.showInterfaces >> d.showBlock >>
+                    d.showPlanes >> d.planeOpacity;
+            });
+            break;
+        case kChunkCompute:
+            GmParsePayload(bytes, [&](CArchive& a) {
+                std::int32_t nx = 0, ny = 0, nz = 0;
+                a >> nx >> ny >> nz;
+                if (nx < 1 || ny < 1 || nz < 1)
+                    GmDamaged(QStringLiteral("a compute grid of %1 x %2 x %3").arg(nx).arg(ny).arg(nz));
+                compute.nx = nx;
+                compute.ny = ny;
+                compute.nz = nz;
+                compute.range = GmReadFinite(a);
+                compute.nuggetRatio = GmReadFinite(a);
+            });
+            break;
+        case kChunkResult:
+            GmParsePayload(bytes, [&](CArchive& a) { result.Serialize(a); });
+            break;
+        default:
+            break; // a chunk of this version this program does not know: skipped
+        }
+    }
+
+    m_box = box;
+    m_modelPath = std::move(modelPath);
+    if (surfacePath != m_surfacePath)
+        m_surface.reset();
+    m_surfacePath = std::move(surfacePath);
+    m_bottomFirst = bottomFirst;
+    m_series = std::move(series);
+    m_strata = std::move(strata);
+    m_faultOffsets = std::move(offsets);
+    m_layers = std::move(layers);
+    m_nextLayerId = nextId;
+    m_activePlan = activePlan;
+    m_activeSection = activeSection;
+    void* dialog = m_display.settingsDialog;
+    m_display = display;
+    m_display.settingsDialog = dialog;
+    m_compute = compute;
+    m_result = std::move(result);
+    ++m_generation;
+    RefreshTreeCtrl();
+}
 
 } // namespace zr::strata

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +66,9 @@ public:
     // The topography at (x, y) from the surface grid (read once, kept), or
     // kGeoNullZ where there is none.
     double SurfaceZ(double x, double y) const;
+    // Why the surface grid could not be read (empty when it was, or when
+    // there is none); the read is tried once per path.
+    QString SurfaceError() const;
     // A plan named "Surface" at the box top (active plan).
     void AddDefaultSurfacePlan();
 
@@ -84,6 +89,14 @@ public:
     // faults in Strata()) and series s.
     std::vector<std::vector<bool>>& FaultOffsets() { return m_faultOffsets; }
     const std::vector<std::vector<bool>>& FaultOffsets() const { return m_faultOffsets; }
+    // Replaces the column. Fault relations follow the faults and series by
+    // name (a new fault offsets nothing; a removed series leaves every
+    // fault's row); the result is dropped.
+    void SetStratigraphy(std::vector<GMSeries> series, std::vector<StrataParam> strata);
+    // Every fault row as long as there are series, one row per fault.
+    void NormalizeFaultOffsets();
+    // The faults in column order (kind 1 entries of Strata()).
+    std::vector<const StrataParam*> Faults() const;
 
     // ---- 2-D layers ----
     int Get2DLayerCount() const { return int(m_layers.size()); }
@@ -111,6 +124,9 @@ public:
     bool Compute(QString* error = nullptr, const GeoProgress& progress = {});
     const GeoModelResult& Result() const { return m_result; }
     bool IsComputed() const { return !m_result.IsEmpty(); }
+    // Codes of points by the current result (0 above the topography, outside
+    // the box or without a result); safe from several threads.
+    virtual void ClassifyPoints(const Point3d* points, std::size_t count, std::uint8_t* codesOut) const;
     // Any change of an input (column, points, box, topography) drops the
     // result; the views then show "not computed".
     void InputsChanged();
@@ -135,7 +151,20 @@ public:
     // (bad schema) and the model stays as it was.
     virtual void Serialize(CArchive& ar);
 
+    // The record that starts the model's part of a file.
+    static constexpr const char* kRecordName = "ZrGeoModel";
+    static constexpr int kRecordVersion = 10000; // "1.0.0"
+
+protected:
+    // The kernel call of Compute (a seam for tests: a stand-in kernel).
+    virtual bool RunKernel(const GeoKernelInput& input, GeoModelResult& result, QString* error,
+                           const GeoProgress& progress);
+
 private:
+    void saveChunks(CArchive& ar) const;
+    void loadChunks(CArchive& ar);
+    void appendLayerItem(QStandardItem* parent, C2DGMLayer* layer);
+
     Box3D m_box;
     QString m_modelPath;
     QString m_surfacePath;
