@@ -386,11 +386,10 @@ void CGeoModelDoc::OnFileRenamed(const QString& /*oldPath*/, const QString& newP
 
 void CGeoModelDoc::SetDialogs(const GeoModelDocDialogs& dialogs) { GeoDocDialogSlots() = dialogs; }
 
-const GeoModelDocDialogs& CGeoModelDoc::Dialogs()
+GeoModelDocDialogs CGeoModelDoc::Dialogs()
 {
-    static GeoModelDocDialogs filled;
-    filled = GeoDocWithDefaults(GeoDocDialogSlots());
-    return filled;
+    // A copy: a dialog may replace the set while it runs.
+    return GeoDocWithDefaults(GeoDocDialogSlots());
 }
 
 void CGeoModelDoc::SetSettingsOpener(GeoModelSettingsOpener opener) { GeoDocSettingsOpener() = std::move(opener); }
@@ -426,7 +425,7 @@ bool CGeoModelDoc::OnCommand(int id)
     }
     if (!m_model)
         return false;
-    const GeoModelDocDialogs& d = Dialogs();
+    const GeoModelDocDialogs d = Dialogs();
     QWidget* parent = DialogParent();
     switch (id) {
     case kCmdGeoStrata:

@@ -138,7 +138,7 @@ public:
 
     // The dialogs the commands run (see GeoModelDocDialogs).
     static void SetDialogs(const GeoModelDocDialogs& dialogs);
-    static const GeoModelDocDialogs& Dialogs();
+    static GeoModelDocDialogs Dialogs();
     // The 3-D display settings (command 33662); the command is offered only
     // once an opener is installed.
     static void SetSettingsOpener(GeoModelSettingsOpener opener);

@@ -22,6 +22,7 @@
 #include "geomodel/CGeoModelDoc.h"
 #include "geomodel/dialogs/GeoModelDialogs.h"
 #include "geomodel/view2d/CGeoModelView.h"
+#include "geomodel/view3d/CGeoModel3DView.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
@@ -355,6 +356,11 @@ bool OpenGeoModelFile(CMainFrame& frame, const QString& path, int recoveryMode)
     CChildFrameGeoModel* window = CChildFrameGeoModel::Create(frame, std::move(doc));
     if (!window)
         return false;
+    // The keys go to the active plan, or to the 3-D view without a plan.
+    if (CGeoModelView* plan = d->GetActivePlanView())
+        plan->setFocus();
+    else if (QWidget* view = window->Get3DViewPane())
+        view->setFocus();
     d->SetModifiedFlag(false);
     return true;
 }
