@@ -4,15 +4,22 @@
 // writes the file (tag "ZoralGeoModel_1.0.0", then the model's own part)
 // with the file life every document file has (atomic saves, backup, lock,
 // read-only when held or unreadable), and answers the model commands.
+#include <QPoint>
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/ZrFileDocument.h"
 
+class CMainFrame;
 class QStandardItem;
 class QStandardItemModel;
+class QWidget;
 
 namespace zr::strata {
 class C2DGMLayer;
@@ -57,6 +64,34 @@ inline constexpr int kCmdGeoMapGis = 33668;
 inline constexpr int kCmdGeoGrid = 33674;
 inline constexpr int kCmdGeoCompute = 33576;
 inline constexpr int kCmdGeoSaveModel = 33664;
+// The main frame's pane of the model tree.
+inline constexpr int kGeoModelPane = 33547;
+
+// The file's tag and what a reader of an older version cannot take.
+inline constexpr char kGeoModelFileTag[] = "ZoralGeoModel_1.0.0";
+inline constexpr int kGeoModelFirstReadableVersion = 10000;
+
+// The dialogs the document's commands run, each returning what the dialog
+// function returns (1: the model changed). They are the dialog functions of
+// the model's dialogs unless replaced (tests script them); an empty slot
+// puts its dialog function back.
+struct GeoModelDocDialogs {
+    std::function<int(strata::ZrGeoModelBase&, QWidget*)> createStrata, faultRelation, modifyExtent, addPicture,
+        addMapGis, addGrid, compute;
+    std::function<int(strata::ZrGeoModelBase&, const QRect&, QWidget*)> addPlan;
+    std::function<int(strata::ZrGeoModelBase&, const std::vector<QPointF>&, const QRect&, QWidget*)> addSection;
+    std::function<int(strata::ZrGeoModelBase&, bool&, QString&, QString&, QString&, QWidget*)> saveModel;
+};
+
+// Opens the modeless 3-D display settings of a model over its 3-D view, the
+// dialog's top-left corner at `corner` (screen); returns the dialog, which
+// the model window closes when another window becomes the active one.
+using GeoModelSettingsOpener =
+    std::function<QWidget*(strata::ZrGeoModelBase&, CGeoModel3DView*, const QPoint& corner)>;
+
+// The first shown model window, from the active child window on in window
+// order; null without one.
+CChildFrameGeoModel* FindVisibleGeoModelFrame(const CMainFrame& main);
 
 class CGeoModelDoc : public ZrFileDocument {
     Q_OBJECT
@@ -96,18 +131,53 @@ public:
     static QStandardItemModel* ModelTree();
     // The model the tree shows, or null.
     static strata::ZrGeoModelBase* ShownModel();
+    // The tree's items of the active plan and section (null: none), kept
+    // while the tree shows their model.
+    static QStandardItem* ActivePlanItem();
+    static QStandardItem* ActiveSectionItem();
+
+    // The dialogs the commands run (see GeoModelDocDialogs).
+    static void SetDialogs(const GeoModelDocDialogs& dialogs);
+    static GeoModelDocDialogs Dialogs();
+    // The 3-D display settings (command 33662); the command is offered only
+    // once an opener is installed.
+    static void SetSettingsOpener(GeoModelSettingsOpener opener);
+    static bool HasSettingsOpener();
+
+    // "Save Model": the model's block and interfaces into a 3-D map (a new
+    // one when asked). False when a step refused or failed; layers added
+    // before that stay, and the map is then modified.
+    bool SaveModelTo3DMap();
 
     void Serialize(CArchive& ar) override;
     bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    // The settings file follows a renamed model file.
+    void OnFileRenamed(const QString& oldPath, const QString& newPath) override;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, ZrCommandState& state) override;
 
 protected:
     bool HasContents() const override { return m_model != nullptr; }
     QString ReadOnlyReason() const override { return m_readOnlyReason; }
+    // A model read as empty (an unreadable version) is never written over
+    // the file it stands for.
+    QString SaveRefusal() const override { return m_readOnlyReason; }
     bool FirstByteFFIsEmpty() const override { return true; }
 
 private:
+    // The visible window of this document, when it is shown.
+    CChildFrameGeoModel* VisibleFrame() const;
+    QWidget* DialogParent() const;
+    // Takes the tree from the model when the tree shows it.
+    void ReleaseModelTree();
+    void AfterModelChanged(int result);
+    void OnCreatePlane();
+    void OnCreateSection();
+    void OnSaveActive();
+    void OnToggleLayerPane();
+    void OnDisplaySettings();
+
     std::unique_ptr<strata::ZrGeoModelBase> m_model;
     int m_editMode = kEditNone;
     QPointer<CChildFrameGeoModel> m_frame;

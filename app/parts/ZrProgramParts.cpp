@@ -64,6 +64,7 @@
 #include "scene3d/dialogs/SymbolPlot3DCommands.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/Zr3DWindows.h"
+#include "geomodel/GeoModelWindows.h"
 #include "scene3d/drillholes/dialogs/DrillHole3DCommands.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
 #include "processing/launch/ProcessingLaunch.h"
@@ -131,6 +132,7 @@ void InstallProgramParts()
     zr::scene3d::drillholes::InstallDrillHole3DTools();
     zr::scene3d::InstallSymbolPlot3DTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
+    CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::geomodel::InstallGeoModelWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallMapOpenCommands(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::newmap::InstallNewMapCommands(frame); });
