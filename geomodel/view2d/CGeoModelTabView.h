@@ -4,6 +4,8 @@
 // its layer the model's active plan (section).
 #include <QWidget>
 
+class QTabWidget;
+
 namespace zr::strata {
 class C2DGMLayer;
 class ZrGeoModelBase;
@@ -33,10 +35,22 @@ public:
     // The view of the current tab, or null.
     CGeoModelView* ActiveView() const;
     int TabCount() const;
+    // The view of tab `index`, or null.
+    CGeoModelView* TabViewAt(int index) const;
+    void SetCurrentTab(int index);
+    QTabWidget* Tabs() const { return m_tabs; }
+    // A tab became the current one: its layer becomes the model's active
+    // plan (section) layer and the document redraws.
+    void OnActivateView(CGeoModelView* view);
 
 protected:
     CGeoModelDoc* m_doc;
     int m_kind;
+
+private:
+    QTabWidget* m_tabs = nullptr;
+    // Adding tabs makes the first one current: that is no user's choice.
+    bool m_adding = false;
 };
 
 class CGeoModelPlanTabView : public CGeoModelTabView {
