@@ -36,6 +36,8 @@ CGeoModelTabView::CGeoModelTabView(CGeoModelDoc* doc, int kind, QWidget* parent)
 
 CGeoModelTabView::~CGeoModelTabView() = default;
 
+CGeoModelDoc* CGeoModelTabView::GetDocument() const { return m_doc.data(); }
+
 void CGeoModelTabView::SyncTabs(strata::ZrGeoModelBase& model)
 {
     for (int i = 0; i < model.Get2DLayerCount(); ++i) {

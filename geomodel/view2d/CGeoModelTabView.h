@@ -2,6 +2,7 @@
 // The plan and section panes of a model window: one tab per plan (or
 // section) layer, each holding that layer's 2-D view; selecting a tab makes
 // its layer the model's active plan (section).
+#include <QPointer>
 #include <QWidget>
 
 class QTabWidget;
@@ -24,7 +25,7 @@ public:
     ~CGeoModelTabView() override;
 
     int Kind() const { return m_kind; }
-    CGeoModelDoc* GetDocument() const { return m_doc; }
+    CGeoModelDoc* GetDocument() const;
     void SyncTabs(strata::ZrGeoModelBase& model);
     int AddLayerTab(strata::C2DGMLayer* layer);
     int FindLayerTab(const strata::C2DGMLayer* layer) const;
@@ -44,7 +45,7 @@ public:
     void OnActivateView(CGeoModelView* view);
 
 protected:
-    CGeoModelDoc* m_doc;
+    QPointer<CGeoModelDoc> m_doc;
     int m_kind;
 
 private:

@@ -116,6 +116,15 @@ void CGeoModelView::InitView()
     m_model = doc ? doc->GetModel() : nullptr;
     if (!m_model)
         return;
+    // The layer and the model go with the document: a view that outlives it
+    // draws and does nothing.
+    disconnect(m_docGone);
+    m_docGone = connect(doc, &QObject::destroyed, this, [this] {
+        m_layer = nullptr;
+        m_model = nullptr;
+        m_wheelTimer->stop();
+        m_wheelPending = false;
+    });
     const QSize size = ClientRect().size().expandedTo(QSize(1, 1));
     m_image = QImage(size, QImage::Format_RGB32);
     m_image.fill(Qt::white);
@@ -279,8 +288,13 @@ bool CGeoModelView::OnUpdateCommand(int id, ZrCommandState& state)
         state.enabled = m_inputState == kInputPolyline;
         return true;
     default:
-        return false;
+        break;
     }
+    if (id >= kCmdGeoNavFirst && id <= kCmdGeoNavLast) {
+        state.enabled = true;
+        return true;
+    }
+    return false;
 }
 
 void CGeoModelView::OnFinish() { m_inputState = kInputNone; }
@@ -795,7 +809,8 @@ void CGeoModelPlanView::PaintOverlays(QPainter& painter)
         return;
     painter.save();
     const auto backing = [&](int l, int t, int r, int b) {
-        painter.fillRect(QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b))),
+        // Right and bottom edges excluded, as a drawn rectangle has them.
+        painter.fillRect(QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1)),
                          Qt::white);
     };
     backing(x - 1, y + 2, x + 2, y + 14);

@@ -168,6 +168,7 @@ private:
     // The axis-strip marks: x in the horizontal strip, y in the vertical one.
     int m_markX = -1, m_markY = -1;
     QString m_statusText;
+    QMetaObject::Connection m_docGone;
 };
 
 class CGeoModelPlanView : public CGeoModelView {

@@ -401,4 +401,22 @@ TEST_F(GeoModelViewTest, TheImageIsDrawnOnlyWhenDueAndGrowsWithTheWindow)
     EXPECT_GE(view->OffscreenImage().deviceIndependentSize().width(), 420);
 }
 
+TEST_F(GeoModelViewTest, AViewOutlivingItsDocumentDrawsAndChangesNothing)
+{
+    ASSERT_TRUE(view->OnCommand(kCmdGeoPan));
+    SendWheel(vp(), 120);
+    ASSERT_TRUE(view->WheelPending());
+    view->SetDocument(nullptr);
+    doc.reset();
+    EXPECT_FALSE(view->WheelPending());
+    EXPECT_EQ(view->GetLayer(), nullptr);
+    view->OnWheelTimer();
+    view->OnResetView();
+    QTest::mousePress(vp(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, QPoint(60, 40));
+    view->Redraw(true);
+    Settle();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(100, 100), QColor(Qt::white));
+}
+
 } // namespace geoviewtest
