@@ -77,6 +77,9 @@ bool FitsInt(double v)
            v < double(std::numeric_limits<int>::max());
 }
 
+// Scales whose mapping still divides and multiplies to finite numbers.
+bool UsableScale(double scale) { return std::isfinite(scale) && scale > 1e-200 && scale < 1e200; }
+
 } // namespace geoview
 
 CGeoModelView::CGeoModelView(QWidget* parent) : ZrView(parent)
@@ -174,10 +177,10 @@ void CGeoModelView::ChangeView(const QPoint& offset, double factor, int kind)
     if (kind == 1) {
         m_layer->origin += offset;
     } else if (kind == 2) {
-        if (std::isfinite(factor) && factor > 0)
+        if (geoview::UsableScale(m_layer->scale * factor))
             m_layer->scale *= factor;
     } else if (kind == 3) {
-        if (std::isfinite(factor) && factor > 0) {
+        if (geoview::UsableScale(m_layer->scale * factor)) {
             const QRect client = ClientRect();
             const QPoint c(client.width() / 2, client.height() / 2);
             const strata::Point3d m = m_layer->ClientToModel(c);
@@ -218,7 +221,7 @@ void CGeoModelView::ZoomToRect(const QRect& r)
         f = fx;
         innerTop += int(0.5 * (innerH - r.height() * f));
     }
-    if (!(f > 0) || !std::isfinite(f))
+    if (!(f > 0) || !geoview::UsableScale(m_layer->scale * f))
         return;
     const double ox = innerLeft + std::trunc((m_layer->origin.x() - r.left()) * f);
     const double oy = innerTop + std::trunc((m_layer->origin.y() - r.top()) * f);
@@ -385,8 +388,11 @@ void CGeoModelView::ScrollRelease()
         return;
     m_scrollDrag = false;
     m_scrollNow = ScrollPositions();
-    if (m_layer)
-        m_layer->origin += m_scrollStart - m_scrollNow;
+    if (!m_layer) {
+        m_viewport->update();
+        return;
+    }
+    m_layer->origin += m_scrollStart - m_scrollNow;
     MarkModified();
     Redraw(true);
 }
@@ -459,9 +465,16 @@ void CGeoModelView::MouseMove(QMouseEvent* e)
         m_last = p;
         m_viewport->update(before.united(QRect(m_anchor, m_last).normalized().adjusted(-2, -2, 2, 2)));
     } else if (m_inputState == kInputPolyline) {
+        // Only the rubber line's old and new places are painted again.
+        QRect dirty;
+        if (!m_points.empty()) {
+            const QPoint from = m_layer->ModelToClient(m_points.back());
+            dirty = QRect(from, m_last).normalized().united(QRect(from, p).normalized()).adjusted(-2, -2, 2, 2);
+        }
         m_last = p;
         m_hasLast = true;
-        m_viewport->update();
+        if (!dirty.isEmpty())
+            m_viewport->update(dirty);
     }
     if (m_wheelPending)
         return;

@@ -401,6 +401,26 @@ TEST_F(GeoModelViewTest, TheImageIsDrawnOnlyWhenDueAndGrowsWithTheWindow)
     EXPECT_GE(view->OffscreenImage().deviceIndependentSize().width(), 420);
 }
 
+TEST_F(GeoModelViewTest, TheRubberLineFollowsTheMouseAsAnOverlay)
+{
+    view->ClearSectionLine();
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(30, 40));
+    Settle();
+    const int draws = layer->draws;
+    QTest::mouseMove(vp(), QPoint(130, 40));
+    Settle();
+    const QImage shot = vp()->grab().toImage();
+    const auto dotted = [&](int y) {
+        int n = 0;
+        for (int x = 35; x < 125; ++x)
+            n += QColor(shot.pixel(x, y)) == QColor(0x64, 0x64, 0x64);
+        return n;
+    };
+    EXPECT_GT(dotted(40), 20);
+    EXPECT_EQ(dotted(60), 0);
+    EXPECT_EQ(layer->draws, draws);
+}
+
 TEST_F(GeoModelViewTest, AViewOutlivingItsDocumentDrawsAndChangesNothing)
 {
     ASSERT_TRUE(view->OnCommand(kCmdGeoPan));
