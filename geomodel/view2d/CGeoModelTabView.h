@@ -2,7 +2,10 @@
 // The plan and section panes of a model window: one tab per plan (or
 // section) layer, each holding that layer's 2-D view; selecting a tab makes
 // its layer the model's active plan (section).
+#include <QPointer>
 #include <QWidget>
+
+class QTabWidget;
 
 namespace zr::strata {
 class C2DGMLayer;
@@ -22,7 +25,7 @@ public:
     ~CGeoModelTabView() override;
 
     int Kind() const { return m_kind; }
-    CGeoModelDoc* GetDocument() const { return m_doc; }
+    CGeoModelDoc* GetDocument() const;
     void SyncTabs(strata::ZrGeoModelBase& model);
     int AddLayerTab(strata::C2DGMLayer* layer);
     int FindLayerTab(const strata::C2DGMLayer* layer) const;
@@ -33,10 +36,22 @@ public:
     // The view of the current tab, or null.
     CGeoModelView* ActiveView() const;
     int TabCount() const;
+    // The view of tab `index`, or null.
+    CGeoModelView* TabViewAt(int index) const;
+    void SetCurrentTab(int index);
+    QTabWidget* Tabs() const { return m_tabs; }
+    // A tab became the current one: its layer becomes the model's active
+    // plan (section) layer and the document redraws.
+    void OnActivateView(CGeoModelView* view);
 
 protected:
-    CGeoModelDoc* m_doc;
+    QPointer<CGeoModelDoc> m_doc;
     int m_kind;
+
+private:
+    QTabWidget* m_tabs = nullptr;
+    // Adding tabs makes the first one current: that is no user's choice.
+    bool m_adding = false;
 };
 
 class CGeoModelPlanTabView : public CGeoModelTabView {
