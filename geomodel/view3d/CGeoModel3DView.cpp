@@ -829,11 +829,14 @@ void CGeoModel3DView::DrawAxisFrame(double ox, double oy, double oz)
             title(d.titleZ, x0, y0, z1 + uz / 2);
             if (GeoModelDrawsTickLabels(m_camera.zoom)) {
                 const double rx = d.rotationX, ry = d.rotationY;
+                // A scale of 0 (from a file) would turn the label planes into NaN.
+                const auto usable = [](double s) { return std::isfinite(s) && s > 0 ? s : 1.0; };
+                const double sx = usable(d.scaleX), sy = usable(d.scaleY), sz = usable(d.scaleZ);
                 for (int axis = 0; axis < 3; ++axis) {
                     // The plane each axis' labels lie in: the turns undo the
                     // camera's so the text reads from the viewer's side.
                     QMatrix4x4 r;
-                    r.scale(float(1 / d.scaleX), float(1 / d.scaleY), float(1 / d.scaleZ));
+                    r.scale(float(1 / sx), float(1 / sy), float(1 / sz));
                     r.rotate(90, 1, 0, 0);
                     r.rotate(float(-ry), 0, 1, 0);
                     r.rotate(float(-rx), 1, 0, 0);
@@ -874,7 +877,7 @@ void CGeoModel3DView::DrawAxisFrame(double ox, double oy, double oz)
                         r.rotate(float(ry), 0, 0, 1);
                         anchor = ry > 45 ? 1 : 2;
                     }
-                    r.scale(float(d.scaleX), float(d.scaleY), float(d.scaleZ));
+                    r.scale(float(sx), float(sy), float(sz));
                     const QVector3D right3 = r.mapVector(QVector3D(1, 0, 0));
                     const QVector3D up3 = r.mapVector(QVector3D(0, 1, 0));
                     const double right[3] = {right3.x(), right3.y(), right3.z()};

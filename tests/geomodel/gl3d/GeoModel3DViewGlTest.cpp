@@ -9,7 +9,10 @@
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
@@ -173,6 +176,30 @@ TEST_F(GeoModel3DGlTest, TheViewDrawsItsFrameOnTheBackgroundAndResetViewRestores
 
     shown.view->OnCommand(kCmdGeo3DResetView);
     EXPECT_EQ(shown.Grab(), initial);
+}
+
+TEST_F(GeoModel3DGlTest, MultisamplingFollowsTheMachineSettings)
+{
+    zrtest::ScratchDir dir;
+    const QString ini = dir.File(QStringLiteral("Zoral.ini"));
+    struct Case {
+        const char* text;
+        int samples;
+    };
+    const Case cases[] = {{"[MSAA]\r\nMSAA=0\r\n", 0}, {"[MSAA]\r\nMSAA=1\r\n", 4}, {"", 4}};
+    ZrGeoModelBase model;
+    model.Set3DBox(Box3D{0, 10, 0, 10, 0, 10});
+    for (const Case& c : cases) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        CGeoModel3DView::SetMachineSettingsPath(ini);
+        CGeoModel3DView view(&model);
+        ASSERT_NE(view.GlWidget(), nullptr);
+        EXPECT_EQ(view.GlWidget()->format().samples(), c.samples) << c.text;
+    }
+    CGeoModel3DView::SetMachineSettingsPath(QString());
 }
 
 // A model computed by the library, drawn in the view: its interface shows
