@@ -1,0 +1,412 @@
+#include "geomodel/view3d/GeoModelDraw3D.h"
+
+#include "libs/strata/kernel/GeoModelKernel.h"
+#include "libs/strata/model/C2DGMLayer.h"
+#include "libs/strata/model/ZrGeoModelBase.h"
+#include "scene3d/core/Gl3DContext.h"
+#include "scene3d/voxel/VoxelModel.h"
+
+#include <QOpenGLContext>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+namespace zr::geomodel {
+
+namespace {
+
+using strata::Box3D;
+using strata::GeoModelResult;
+using strata::Point3d;
+
+void Gm3dPush(std::vector<float>& out, double x, double y, double z)
+{
+    out.push_back(static_cast<float>(x));
+    out.push_back(static_cast<float>(y));
+    out.push_back(static_cast<float>(z));
+}
+
+void Gm3dBuildInterfaces(const GeoModelResult& result, const Point3d& anchor, GeoModel3DGeometry& g)
+{
+    for (const scene3d::StrataInterface& face : result.interfaces) {
+        GeoModel3DMesh mesh;
+        mesh.colour = face.colour;
+        const std::size_t n = face.vertices.size() / 3 * 3;
+        mesh.positions.reserve(n * 3);
+        mesh.normals.reserve(n * 3);
+        for (std::size_t i = 0; i < n; ++i) {
+            const scene3d::StrataVertex& v = face.vertices[i];
+            Gm3dPush(mesh.positions, v.x - anchor.x, v.y - anchor.y, v.z - anchor.z);
+            Gm3dPush(mesh.normals, v.nx, v.ny, v.nz);
+        }
+        if (!mesh.positions.empty())
+            g.interfaces.push_back(std::move(mesh));
+    }
+}
+
+// The outer faces of every coded cell through the voxel skin, its colour
+// coordinate mapped back to the legend entry.
+void Gm3dBuildSkin(const GeoModelResult& result, const Point3d& anchor, GeoModel3DGeometry& g)
+{
+    const std::size_t cells = std::size_t(std::max(result.nx, 0)) * std::size_t(std::max(result.ny, 0)) *
+                              std::size_t(std::max(result.nz, 0));
+    if (cells == 0 || result.codes.size() != cells || result.legend.empty())
+        return;
+    scene3d::voxel::VoxelModel vm;
+    vm.GridType = scene3d::voxel::kLithologyGrid;
+    vm.nx = result.nx;
+    vm.ny = result.ny;
+    vm.nz = result.nz;
+    vm.x0 = result.box.minX;
+    vm.y0 = result.box.minY;
+    vm.z0 = result.box.minZ;
+    vm.dx = (result.box.maxX - result.box.minX) / result.nx;
+    vm.dy = (result.box.maxY - result.box.minY) / result.ny;
+    vm.dz = (result.box.maxZ - result.box.minZ) / result.nz;
+    const std::size_t classes = result.legend.size();
+    vm.ClassColors.reserve(classes);
+    vm.ClassBreaks.push_back(0.5);
+    for (std::size_t c = 0; c < classes; ++c) {
+        vm.ClassColors.push_back(result.legend[c].colour);
+        vm.ClassBreaks.push_back(double(c) + 1.5);
+    }
+    vm.Values.resize(cells);
+    scene3d::voxel::VoxelFaceFlags flags(cells, 0);
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint8_t code = result.codes[i];
+        const bool coded = code >= 1 && code <= classes;
+        vm.Values[i] = coded ? double(code) : scene3d::voxel::kVoxelNull;
+        flags[i] = coded ? scene3d::voxel::kFaceAll : 0;
+    }
+    vm.Min = 1;
+    vm.Max = double(classes);
+    vm.UpdateExtent();
+    std::vector<scene3d::voxel::VoxelFaceVertex> zf, yf, xf;
+    if (!vm.ExtractBoundaryFaces(flags, false, zf, yf, xf))
+        return;
+    GeoModel3DSkin& skin = g.skin;
+    const double ox = vm.x0 - anchor.x, oy = vm.y0 - anchor.y, oz = vm.z0 - anchor.z;
+    for (const auto* list : {&zf, &yf, &xf}) {
+        const std::size_t quads = list->size() / 4;
+        skin.positions.reserve(skin.positions.size() + quads * 12);
+        for (std::size_t q = 0; q < quads; ++q) {
+            const scene3d::voxel::VoxelFaceVertex* v = list->data() + q * 4;
+            double p[4][3];
+            for (int c = 0; c < 4; ++c) {
+                p[c][0] = ox + double(v[c].x) * vm.dx;
+                p[c][1] = oy + double(v[c].y) * vm.dy;
+                p[c][2] = oz + double(v[c].z) * vm.dz;
+                Gm3dPush(skin.positions, p[c][0], p[c][1], p[c][2]);
+            }
+            // The normal follows the quad's winding; two-sided lighting
+            // takes care of faces seen from behind.
+            const double ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1], az = p[1][2] - p[0][2];
+            const double bx = p[2][0] - p[0][0], by = p[2][1] - p[0][1], bz = p[2][2] - p[0][2];
+            double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+            const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (len > 0) {
+                nx /= len;
+                ny /= len;
+                nz /= len;
+            }
+            Gm3dPush(skin.normals, nx, ny, nz);
+            std::size_t cls = 0;
+            if (v[0].t >= 0)
+                cls = std::min(classes - 1, static_cast<std::size_t>(double(v[0].t) * double(classes)));
+            const std::uint32_t colour = result.legend[cls].colour;
+            skin.colours.push_back(std::uint8_t(colour & 0xFF));
+            skin.colours.push_back(std::uint8_t((colour >> 8) & 0xFF));
+            skin.colours.push_back(std::uint8_t((colour >> 16) & 0xFF));
+        }
+    }
+}
+
+int Gm3dSamples(double extent, double cell)
+{
+    if (!(extent > 0) || !(cell > 0))
+        return 2;
+    const double n = std::ceil(extent / cell * 2.0);
+    return int(std::clamp(n, 2.0, double(kGeoPlaneRasterMax)));
+}
+
+// The plane's raster: the codes of the sample points (pixel centres) in the
+// legend's colours, air transparent.
+QImage Gm3dRaster(const GeoModelResult& result, const std::vector<Point3d>& points, int w, int h, double opacity)
+{
+    std::vector<std::uint8_t> codes(points.size(), 0);
+    result.ClassifyPoints(points.data(), points.size(), codes.data());
+    QImage image(w, h, QImage::Format_RGBA8888);
+    const int alpha = int(std::lround(std::clamp(opacity, 0.0, 1.0) * 255.0));
+    for (int r = 0; r < h; ++r) {
+        uchar* row = image.scanLine(r);
+        for (int c = 0; c < w; ++c) {
+            const std::uint8_t code = codes[std::size_t(r) * std::size_t(w) + std::size_t(c)];
+            uchar* px = row + c * 4;
+            if (code >= 1 && code <= result.legend.size()) {
+                const std::uint32_t colour = result.legend[code - 1].colour;
+                px[0] = uchar(colour & 0xFF);
+                px[1] = uchar((colour >> 8) & 0xFF);
+                px[2] = uchar((colour >> 16) & 0xFF);
+                px[3] = uchar(alpha);
+            } else {
+                px[0] = px[1] = px[2] = px[3] = 0;
+            }
+        }
+    }
+    return image;
+}
+
+void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec, const Point3d& anchor,
+                    GeoModel3DGeometry& g)
+{
+    const GeoModelResult& result = *src.result;
+    const Box3D& box = src.box;
+    const double dx = result.nx > 0 ? (result.box.maxX - result.box.minX) / result.nx : 0;
+    const double dy = result.ny > 0 ? (result.box.maxY - result.box.minY) / result.ny : 0;
+    const double dz = result.nz > 0 ? (result.box.maxZ - result.box.minZ) / result.nz : 0;
+    GeoModel3DPlane plane;
+    std::vector<Point3d> points;
+    if (spec.plan) {
+        if (!std::isfinite(spec.elevation))
+            return;
+        const int w = Gm3dSamples(box.maxX - box.minX, dx);
+        const int h = Gm3dSamples(box.maxY - box.minY, dy);
+        points.reserve(std::size_t(w) * std::size_t(h));
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                points.push_back({box.minX + (c + 0.5) * (box.maxX - box.minX) / w,
+                                  box.minY + (r + 0.5) * (box.maxY - box.minY) / h, spec.elevation});
+        plane.raster = Gm3dRaster(result, points, w, h, src.flags.planeOpacity);
+        const double z = spec.elevation - anchor.z;
+        const double x0 = box.minX - anchor.x, x1 = box.maxX - anchor.x;
+        const double y0 = box.minY - anchor.y, y1 = box.maxY - anchor.y;
+        Gm3dPush(plane.positions, x0, y0, z);
+        Gm3dPush(plane.positions, x1, y0, z);
+        Gm3dPush(plane.positions, x1, y1, z);
+        Gm3dPush(plane.positions, x0, y1, z);
+        plane.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    } else {
+        const std::size_t n = spec.trace.size();
+        if (n < 2)
+            return;
+        std::vector<double> chain(n, 0.0);
+        for (std::size_t i = 1; i < n; ++i)
+            chain[i] = chain[i - 1] + std::hypot(spec.trace[i].x() - spec.trace[i - 1].x(),
+                                                 spec.trace[i].y() - spec.trace[i - 1].y());
+        const double total = chain.back();
+        if (!(total > 0) || !std::isfinite(total))
+            return;
+        const int w = Gm3dSamples(total, std::min(dx, dy));
+        const int h = Gm3dSamples(box.maxZ - box.minZ, dz);
+        points.reserve(std::size_t(w) * std::size_t(h));
+        std::vector<Point3d> column(static_cast<std::size_t>(w));
+        std::size_t seg = 1;
+        for (int c = 0; c < w; ++c) {
+            const double at = (c + 0.5) * total / w;
+            while (seg + 1 < n && chain[seg] < at)
+                ++seg;
+            const double len = chain[seg] - chain[seg - 1];
+            const double t = len > 0 ? (at - chain[seg - 1]) / len : 0.0;
+            const QPointF& a = spec.trace[seg - 1];
+            const QPointF& b = spec.trace[seg];
+            column[std::size_t(c)] = {a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()), 0};
+        }
+        for (int r = 0; r < h; ++r) {
+            const double z = box.minZ + (r + 0.5) * (box.maxZ - box.minZ) / h;
+            for (int c = 0; c < w; ++c)
+                points.push_back({column[std::size_t(c)].x, column[std::size_t(c)].y, z});
+        }
+        plane.raster = Gm3dRaster(result, points, w, h, src.flags.planeOpacity);
+        const double z0 = box.minZ - anchor.z, z1 = box.maxZ - anchor.z;
+        for (std::size_t i = 1; i < n; ++i) {
+            const double ax = spec.trace[i - 1].x() - anchor.x, ay = spec.trace[i - 1].y() - anchor.y;
+            const double bx = spec.trace[i].x() - anchor.x, by = spec.trace[i].y() - anchor.y;
+            const float s0 = float(chain[i - 1] / total), s1 = float(chain[i] / total);
+            Gm3dPush(plane.positions, ax, ay, z0);
+            Gm3dPush(plane.positions, bx, by, z0);
+            Gm3dPush(plane.positions, bx, by, z1);
+            Gm3dPush(plane.positions, ax, ay, z1);
+            plane.texCoords.insert(plane.texCoords.end(), {s0, 0, s1, 0, s1, 1, s0, 1});
+        }
+    }
+    g.planes.push_back(std::move(plane));
+}
+
+void Gm3dColour(std::uint32_t colour, float alpha)
+{
+    glColor4f(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+              float((colour >> 16) & 0xFF) / 255.0f, alpha);
+}
+
+} // namespace
+
+GeoModel3DSource MakeGeoModel3DSource(const strata::ZrGeoModelBase& model)
+{
+    GeoModel3DSource src;
+    src.box = model.Get3DBox();
+    src.result = &model.Result();
+    src.generation = model.Generation();
+    const strata::GM3DDisplayParam& d = *model.GetDisplayParam();
+    src.flags.interfaces = d.showInterfaces;
+    src.flags.block = d.showBlock;
+    src.flags.planes = d.showPlanes;
+    src.flags.planeOpacity = d.planeOpacity;
+    if (d.showPlanes) {
+        for (int i = 0; i < model.Get2DLayerCount(); ++i) {
+            const strata::C2DGMLayer* layer = model.Get2DLayer(i);
+            if (!layer)
+                continue;
+            GeoModel3DPlaneSpec spec;
+            spec.plan = layer->kind == strata::kLayerPlan;
+            spec.elevation = layer->elevation;
+            if (!spec.plan)
+                spec.trace = layer->trace;
+            src.planes.push_back(std::move(spec));
+        }
+    }
+    return src;
+}
+
+GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source)
+{
+    GeoModel3DGeometry g;
+    g.anchor = {source.box.minX, source.box.minY, source.box.minZ};
+    if (!source.result || source.result->IsEmpty())
+        return g;
+    if (source.flags.interfaces)
+        Gm3dBuildInterfaces(*source.result, g.anchor, g);
+    if (source.flags.block)
+        Gm3dBuildSkin(*source.result, g.anchor, g);
+    if (source.flags.planes && source.box.IsValid())
+        for (const GeoModel3DPlaneSpec& spec : source.planes)
+            Gm3dBuildPlane(source, spec, g.anchor, g);
+    return g;
+}
+
+GeoModel3DDrawCache::~GeoModel3DDrawCache() { Release(); }
+
+void GeoModel3DDrawCache::Release()
+{
+    m_valid = false;
+    if (m_opaqueList == 0 && m_planeList == 0 && m_textures.empty())
+        return;
+    // Names of the share group are deleted in any of its contexts.
+    std::optional<scene3d::Gl3DContextScope> scope;
+    if (!QOpenGLContext::currentContext())
+        scope.emplace(nullptr);
+    if (QOpenGLContext::currentContext()) {
+        if (m_opaqueList)
+            glDeleteLists(m_opaqueList, 1);
+        if (m_planeList)
+            glDeleteLists(m_planeList, 1);
+        if (!m_textures.empty())
+            glDeleteTextures(GLsizei(m_textures.size()), m_textures.data());
+    }
+    m_opaqueList = m_planeList = 0;
+    m_textures.clear();
+}
+
+void DrawGeoModel3D(const GeoModel3DSource& source, const strata::Point3d& origin, GeoModel3DDrawCache& cache)
+{
+    if (!QOpenGLContext::currentContext())
+        return;
+    const bool stale = !cache.m_valid || cache.m_generation != source.generation || !(cache.m_flags == source.flags) ||
+                       !(cache.m_planes == source.planes) || !(cache.m_box == source.box);
+    if (stale) {
+        cache.Release();
+        const GeoModel3DGeometry g = BuildGeoModel3DGeometry(source);
+        cache.m_anchor = g.anchor;
+        if (!g.interfaces.empty() || g.skin.QuadCount() > 0) {
+            cache.m_opaqueList = glGenLists(1);
+            glNewList(cache.m_opaqueList, GL_COMPILE);
+            for (const GeoModel3DMesh& mesh : g.interfaces) {
+                Gm3dColour(mesh.colour, 1.0f);
+                glBegin(GL_TRIANGLES);
+                for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+                    glNormal3fv(&mesh.normals[i]);
+                    glVertex3fv(&mesh.positions[i]);
+                }
+                glEnd();
+            }
+            const GeoModel3DSkin& skin = g.skin;
+            glBegin(GL_QUADS);
+            for (std::size_t q = 0; q < skin.QuadCount(); ++q) {
+                glColor4ub(skin.colours[q * 3], skin.colours[q * 3 + 1], skin.colours[q * 3 + 2], 255);
+                glNormal3fv(&skin.normals[q * 3]);
+                for (int c = 0; c < 4; ++c)
+                    glVertex3fv(&skin.positions[q * 12 + std::size_t(c) * 3]);
+            }
+            glEnd();
+            glEndList();
+        }
+        if (!g.planes.empty()) {
+            cache.m_textures.resize(g.planes.size(), 0);
+            glGenTextures(GLsizei(cache.m_textures.size()), cache.m_textures.data());
+            for (std::size_t p = 0; p < g.planes.size(); ++p) {
+                const QImage& image = g.planes[p].raster;
+                glBindTexture(GL_TEXTURE_2D, cache.m_textures[p]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             image.constBits());
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            cache.m_planeList = glGenLists(1);
+            glNewList(cache.m_planeList, GL_COMPILE);
+            for (std::size_t p = 0; p < g.planes.size(); ++p) {
+                const GeoModel3DPlane& plane = g.planes[p];
+                glBindTexture(GL_TEXTURE_2D, cache.m_textures[p]);
+                glBegin(GL_QUADS);
+                for (std::size_t v = 0; v * 3 + 2 < plane.positions.size(); ++v) {
+                    glTexCoord2fv(&plane.texCoords[v * 2]);
+                    glVertex3fv(&plane.positions[v * 3]);
+                }
+                glEnd();
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glEndList();
+        }
+        cache.m_generation = source.generation;
+        cache.m_flags = source.flags;
+        cache.m_planes = source.planes;
+        cache.m_box = source.box;
+        cache.m_valid = true;
+        ++cache.m_uploads;
+    }
+    glPushMatrix();
+    glTranslated(cache.m_anchor.x - origin.x, cache.m_anchor.y - origin.y, cache.m_anchor.z - origin.z);
+    if (cache.m_opaqueList)
+        glCallList(cache.m_opaqueList);
+    if (cache.m_planeList) {
+        // Translucent, unlit, after everything opaque; they do not hide
+        // each other.
+        GLboolean lighting = glIsEnabled(GL_LIGHTING);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glColor4f(1, 1, 1, 1);
+        glCallList(cache.m_planeList);
+        glDepthMask(GL_TRUE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        if (lighting)
+            glEnable(GL_LIGHTING);
+    }
+    glPopMatrix();
+}
+
+void DrawGeoModel3D(const strata::ZrGeoModelBase& model, const strata::Point3d& origin, GeoModel3DDrawCache& cache)
+{
+    DrawGeoModel3D(MakeGeoModel3DSource(model), origin, cache);
+}
+
+} // namespace zr::geomodel

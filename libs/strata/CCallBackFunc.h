@@ -1,0 +1,26 @@
+#pragma once
+// How the model library asks the window to redraw without knowing any
+// widget: the window registers a function for its 2-D views (the flag asks
+// for their images to be rebuilt) and one for its 3-D view; the library
+// calls RefreshView / Refresh3DView. One registration of each kind at a
+// time: a new one replaces the old; without one the calls do nothing.
+// UI thread only.
+#include <functional>
+
+namespace zr::strata {
+
+void EnableViewRefresh(std::function<void(bool rebuild)> refresh);
+void DisableViewRefresh();
+void Enable3DViewRefresh(std::function<void()> refresh);
+void Disable3DViewRefresh();
+
+// Whether a function of that kind is registered.
+bool IsViewRefreshEnabled();
+bool Is3DViewRefreshEnabled();
+
+// Calls the registered function, if any. A function that registers another
+// one (or none) while it runs finishes with its own state intact.
+void RefreshView(bool rebuild);
+void Refresh3DView();
+
+} // namespace zr::strata

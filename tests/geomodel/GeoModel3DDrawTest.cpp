@@ -1,0 +1,166 @@
+// The model's 3-D geometry apart from GL: interfaces relative to the box
+// minimum, the block's skin in legend colours, plans and sections as quads.
+#include "geomodel/view3d/GeoModelDraw3D.h"
+#include "libs/strata/GeoModelTypes.h"
+#include "libs/strata/kernel/GeoModelKernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using namespace zr::geomodel;
+using zr::strata::Box3D;
+using zr::strata::GeoModelResult;
+using zr::strata::StrataParam;
+
+// Survey coordinates: a float holds 3.5e6 only to 0.25 m.
+const Box3D kBox{512345.0, 512345.0 + 400, 3512345.0, 3512345.0 + 200, -100, 100};
+
+GeoModelResult MakeResult()
+{
+    GeoModelResult r;
+    r.box = kBox;
+    r.nx = 2;
+    r.ny = 1;
+    r.nz = 1;
+    r.codes = {1, 2};
+    StrataParam a, b;
+    a.name = QStringLiteral("Sandstone");
+    a.colour = 0x0000FF; // red
+    b.name = QStringLiteral("Shale");
+    b.colour = 0xFF0000; // blue
+    r.legend = {a, b};
+    zr::scene3d::StrataInterface face;
+    face.name = QStringLiteral("Shale");
+    face.colour = 0x00FF00;
+    face.vertices = {{kBox.minX + 0.125, kBox.minY + 0.375, 0, 0, 0, 1},
+                     {kBox.minX + 400, kBox.minY, 0, 0, 0, 1},
+                     {kBox.minX, kBox.minY + 200, 0, 0, 0, 1},
+                     {kBox.minX, kBox.minY, 5, 0, 0, 1}}; // a stray vertex: not a whole triangle
+    r.interfaces = {face};
+    return r;
+}
+
+TEST(GeoModel3DDraw, InterfacesAreFloatsRelativeToTheBoxMinimum)
+{
+    const GeoModelResult result = MakeResult();
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.planes = false;
+    const GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    EXPECT_DOUBLE_EQ(g.anchor.x, kBox.minX);
+    ASSERT_EQ(g.interfaces.size(), 1u);
+    const GeoModel3DMesh& mesh = g.interfaces[0];
+    EXPECT_EQ(mesh.colour, 0x00FF00u);
+    ASSERT_EQ(mesh.positions.size(), 9u); // one triangle
+    ASSERT_EQ(mesh.normals.size(), 9u);
+    // Sub-metre offsets survive: they never pass through a float at survey size.
+    EXPECT_FLOAT_EQ(mesh.positions[0], 0.125f);
+    EXPECT_FLOAT_EQ(mesh.positions[1], 0.375f);
+    EXPECT_FLOAT_EQ(mesh.positions[2], 100.0f); // z 0 over the minimum -100
+    EXPECT_FLOAT_EQ(mesh.normals[2], 1.0f);
+    EXPECT_EQ(g.skin.QuadCount(), 0u); // the block is not shown
+}
+
+TEST(GeoModel3DDraw, TheBlockSkinHasTheOuterFacesInLegendColours)
+{
+    const GeoModelResult result = MakeResult();
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.interfaces = false;
+    src.flags.block = true;
+    src.flags.planes = false;
+    const GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    EXPECT_TRUE(g.interfaces.empty());
+    // Two cells side by side: 12 faces, less the 2 they share.
+    ASSERT_EQ(g.skin.QuadCount(), 10u);
+    std::set<std::tuple<int, int, int>> colours;
+    float maxX = 0, maxZ = 0;
+    for (std::size_t q = 0; q < g.skin.QuadCount(); ++q) {
+        colours.insert({g.skin.colours[q * 3], g.skin.colours[q * 3 + 1], g.skin.colours[q * 3 + 2]});
+        for (int c = 0; c < 4; ++c) {
+            maxX = std::max(maxX, g.skin.positions[q * 12 + std::size_t(c) * 3]);
+            maxZ = std::max(maxZ, g.skin.positions[q * 12 + std::size_t(c) * 3 + 2]);
+        }
+        // The cell on the low x side is red, the other blue.
+        if (g.skin.positions[q * 12] + g.skin.positions[q * 12 + 3] + g.skin.positions[q * 12 + 6] + g.skin.positions[q * 12 + 9] < 4 * 150)
+            EXPECT_EQ(g.skin.colours[q * 3], 255) << q;
+    }
+    EXPECT_EQ(colours, (std::set<std::tuple<int, int, int>>{{255, 0, 0}, {0, 0, 255}}));
+    EXPECT_FLOAT_EQ(maxX, 400.0f);
+    EXPECT_FLOAT_EQ(maxZ, 200.0f);
+}
+
+TEST(GeoModel3DDraw, AirCellsHaveNoSkin)
+{
+    GeoModelResult result = MakeResult();
+    result.codes = {0, 2};
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.interfaces = false;
+    src.flags.block = true;
+    src.flags.planes = false;
+    EXPECT_EQ(BuildGeoModel3DGeometry(src).skin.QuadCount(), 6u);
+}
+
+TEST(GeoModel3DDraw, PlansAndSectionsBecomeQuadsOverTheBox)
+{
+    const GeoModelResult result = MakeResult();
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.interfaces = false;
+    GeoModel3DPlaneSpec plan;
+    plan.elevation = 50;
+    GeoModel3DPlaneSpec section;
+    section.plan = false;
+    section.trace = {QPointF(kBox.minX, kBox.minY), QPointF(kBox.minX + 300, kBox.minY),
+                     QPointF(kBox.minX + 300, kBox.minY + 100)};
+    GeoModel3DPlaneSpec degenerate;
+    degenerate.plan = false;
+    degenerate.trace = {QPointF(kBox.minX, kBox.minY)};
+    src.planes = {plan, section, degenerate};
+    const GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    ASSERT_EQ(g.planes.size(), 2u);
+
+    const GeoModel3DPlane& p = g.planes[0];
+    ASSERT_EQ(p.positions.size(), 12u);
+    EXPECT_FLOAT_EQ(p.positions[2], 150.0f); // elevation 50 over -100
+    EXPECT_FLOAT_EQ(p.positions[6], 400.0f);
+    EXPECT_FLOAT_EQ(p.positions[7], 200.0f);
+    EXPECT_FALSE(p.raster.isNull());
+    EXPECT_LE(p.raster.width(), kGeoPlaneRasterMax);
+
+    const GeoModel3DPlane& s = g.planes[1];
+    ASSERT_EQ(s.positions.size(), 24u); // one quad per segment
+    ASSERT_EQ(s.texCoords.size(), 16u);
+    EXPECT_FLOAT_EQ(s.texCoords[2], 0.75f); // the first segment is 300 of 400 m
+    EXPECT_FLOAT_EQ(s.texCoords[10], 1.0f);
+    EXPECT_FLOAT_EQ(s.positions[5], 0.0f);
+    EXPECT_FLOAT_EQ(s.positions[8], 200.0f);
+}
+
+TEST(GeoModel3DDraw, NothingWithoutAResultOrWithPlanesOff)
+{
+    GeoModel3DSource src;
+    src.box = kBox;
+    GeoModel3DPlaneSpec plan;
+    src.planes = {plan};
+    GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    EXPECT_TRUE(g.interfaces.empty());
+    EXPECT_TRUE(g.planes.empty());
+    const GeoModelResult result = MakeResult();
+    src.result = &result;
+    src.flags.planes = false;
+    EXPECT_TRUE(BuildGeoModel3DGeometry(src).planes.empty());
+}
+
+} // namespace
