@@ -28,7 +28,7 @@ CDlgGeoModelAddObject::CDlgGeoModelAddObject(strata::ZrGeoModelBase& model, Kind
 {
     setWindowTitle(kind == Kind::Picture ? GmText("Add Image", "添加图片")
                    : kind == Kind::Grid  ? GmText("Add Grid", "添加网格")
-                                         : GmText("Load MapGIS File", "加载矢量文件"));
+                                         : GmText("Load MapGIS File", "加载MapGIS文件"));
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);

@@ -207,10 +207,14 @@ GmGeorefStatus GeoreferencePicture(const QString& path, GmPicturePlacement& plac
         zr::gdal::RegisterDrivers();
         zr::gdal::QuietErrors quiet;
         zr::gdal::ThreadConfig config;
-        // The world file is read below, as other programs write it.
-        config.Set("GDAL_GEOREF_SOURCES", "INTERNAL");
         config.Set("GDAL_PAM_ENABLED", "NO");
-        GDALDatasetH ds = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
+        // Only a GeoTIFF's own tags are asked for here: the world file is
+        // read below, as other programs write it (GDAL would take a damaged
+        // one, reading a bad number as 0).
+        const char* const drivers[] = {"GTiff", nullptr};
+        const char* const options[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
+        GDALDatasetH ds = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, options,
+                                     nullptr);
         if (ds) {
             if (GDALGetGeoTransform(ds, gt) == CE_None) {
                 const bool identity = gt[0] == 0 && gt[1] == 1 && gt[2] == 0 && gt[3] == 0 && gt[4] == 0 &&

@@ -245,3 +245,48 @@ TEST_F(GeoModelObjectDialogsTest, OgrVectorFileIsReadBeforeItIsAdded)
     ASSERT_EQ(f.plan->objects.size(), 1u);
     EXPECT_EQ(f.plan->objects[0].name, QStringLiteral("contacts"));
 }
+
+TEST_F(GeoModelObjectDialogsTest, WorldFilesAreFoundByTheirUsualNamesAndReadAsOtherToolsWriteThem)
+{
+    const QByteArray six = "2\n0\n0\n-2\n101\n199\n";
+    const struct {
+        const char* picture;
+        const char* world;
+        QByteArray text;
+        bool placed;
+    } cases[] = {
+        {"a.tif", "a.tfw", six, true},
+        {"b.tif", "b.tifw", six, true},
+        {"c.tif", "c.wld", six, true},
+        {"d.jpg", "d.JGW", six, true},
+        {"e.png", "e.pgw", "2 0 0 -2 101 199", true},        // one line, blanks
+        {"f.png", "f.pgw", "2\t0\t0\t-2\t101\t199\r\n", true}, // tabs
+        {"g.png", "g.pgw", "2\n0\n0\n-2\n101\n", false},      // five numbers
+        {"h.png", "h.pgw", "2\n0\n0\n-2\n101\nx\n", false},   // not a number
+        {"i.png", "i.txt", six, false},                       // no world file name
+    };
+    for (const auto& c : cases) {
+        const QString picture = m_dir.File(QString::fromLatin1(c.picture));
+        QImage image(5, 5, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(picture)) << c.picture;
+        gmobject::WriteFile(m_dir.File(QString::fromLatin1(c.world)), c.text);
+        GmPicturePlacement p;
+        const GmGeorefStatus status = GeoreferencePicture(picture, p);
+        EXPECT_EQ(status == GmGeorefStatus::Placed, c.placed) << c.picture;
+        if (c.placed) {
+            EXPECT_DOUBLE_EQ(p.left, 100) << c.picture;
+            EXPECT_DOUBLE_EQ(p.top, 200) << c.picture;
+            EXPECT_DOUBLE_EQ(p.right, 110) << c.picture;
+            EXPECT_DOUBLE_EQ(p.bottom, 190) << c.picture;
+        }
+    }
+    // A rotated world file is not taken for an upright placement.
+    const QString rotated = m_dir.File(QStringLiteral("r.png"));
+    QImage image(5, 5, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(rotated));
+    gmobject::WriteFile(m_dir.File(QStringLiteral("r.pgw")), "2\n0.5\n0.5\n-2\n101\n199\n");
+    GmPicturePlacement p;
+    EXPECT_EQ(GeoreferencePicture(rotated, p), GmGeorefStatus::Rotated);
+}
