@@ -4,6 +4,7 @@
 #include "libs/strata/kernel/GeoKernelSolve.h"
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
+#include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/voxel/Tangent3DAlg.h"
 #include "scene3d/voxel/VoxelModel.h"
 
@@ -17,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace zr::strata {
@@ -89,6 +91,30 @@ void Pole(const GMPoint5d& o, double pole[3])
 }
 
 bool Finite(double v) { return std::isfinite(v); }
+
+// A corner of the isosurface pass, by the bits of its coordinates.
+struct CornerKey {
+    std::uint32_t b[3];
+    static CornerKey Of(const scene3d::CVector3f& p)
+    {
+        CornerKey k;
+        std::memcpy(&k.b[0], &p.x, 4);
+        std::memcpy(&k.b[1], &p.y, 4);
+        std::memcpy(&k.b[2], &p.z, 4);
+        return k;
+    }
+    bool operator==(const CornerKey&) const = default;
+};
+
+struct CornerHash {
+    std::size_t operator()(const CornerKey& k) const
+    {
+        std::uint64_t h = k.b[0] * 0x9E3779B97F4A7C15ull;
+        h ^= (h >> 29) + k.b[1] * 0xC2B2AE3D27D4EB4Full;
+        h ^= (h >> 31) + k.b[2] * 0x165667B19E3779F9ull;
+        return std::size_t(h ^ (h >> 32));
+    }
+};
 
 } // namespace geokernel_main
 
@@ -611,16 +637,33 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
             const std::size_t nv = pos.size() - pos.size() % 3, nt = nv / 3;
             if (nt == 0)
                 continue;
-            std::vector<double> buf(6 * nv);
-            double *ux = buf.data(), *uy = ux + nv, *uz = uy + nv, *gx = uz + nv, *gy = gx + nv, *gz = gy + nv;
-            std::vector<double> phiv(nv);
-            for (std::size_t v = 0; v < nv; ++v) {
-                ux[v] = (box.minX + pos[v].x * dx - F.cx) * F.scale;
-                uy[v] = (box.minY + pos[v].y * dy - F.cy) * F.scale;
-                uz[v] = (box.minZ + pos[v].z * dz - F.cz) * F.scale;
+            // The pass emits a triangle soup: each corner is shared by several
+            // triangles, bit for bit. The field is evaluated once per corner.
+            std::vector<std::uint32_t> vid(nv);
+            std::vector<std::size_t> firstOf;
+            {
+                std::unordered_map<geokernel_main::CornerKey, std::uint32_t, geokernel_main::CornerHash> seen;
+                seen.reserve(nv / 2);
+                for (std::size_t v = 0; v < nv; ++v) {
+                    const auto [it, added] =
+                        seen.try_emplace(geokernel_main::CornerKey::Of(pos[v]), std::uint32_t(firstOf.size()));
+                    if (added)
+                        firstOf.push_back(v);
+                    vid[v] = it->second;
+                }
             }
-            constexpr std::size_t kChunk = 3 * 1024;
-            const std::size_t chunks = (nv + kChunk - 1) / kChunk;
+            const std::size_t nu = firstOf.size();
+            std::vector<double> buf(6 * nu);
+            double *ux = buf.data(), *uy = ux + nu, *uz = uy + nu, *gx = uz + nu, *gy = gx + nu, *gz = gy + nu;
+            std::vector<double> phiv(nu);
+            for (std::size_t u = 0; u < nu; ++u) {
+                const auto& p = pos[firstOf[u]];
+                ux[u] = (box.minX + p.x * dx - F.cx) * F.scale;
+                uy[u] = (box.minY + p.y * dy - F.cy) * F.scale;
+                uz[u] = (box.minZ + p.z * dz - F.cz) * F.scale;
+            }
+            constexpr std::size_t kChunk = 1024;
+            const std::size_t chunks = (nu + kChunk - 1) / kChunk;
             // The pass interpolates linearly between cell centres (and holds the
             // outer half cells constant); one Newton step along the analytic
             // gradient puts each vertex on the field's own isosurface. A step
@@ -628,7 +671,7 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
             const double iso = rule.isovalues[m];
             const double maxStep = 0.5 * std::min({dx, dy, dz}) * F.scale;
             geokernel_main::RunParallel(chunks, [&](std::size_t c) {
-                const std::size_t at = c * kChunk, n = std::min(kChunk, nv - at);
+                const std::size_t at = c * kChunk, n = std::min(kChunk, nu - at);
                 EvaluateFieldFull(rule.field, F.faults, n, ux + at, uy + at, uz + at, phiv.data() + at, gx + at,
                                   gy + at, gz + at);
                 for (std::size_t v = at; v < at + n; ++v) {
@@ -651,7 +694,7 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
             for (std::size_t t = 0; t < nt; ++t) {
                 double c[3] = {0, 0, 0}, g[3] = {0, 0, 0};
                 for (int v = 0; v < 3; ++v) {
-                    const std::size_t q = 3 * t + std::size_t(v);
+                    const std::size_t q = vid[3 * t + std::size_t(v)];
                     c[0] += ux[q] / 3, c[1] += uy[q] / 3, c[2] += uz[q] / 3;
                     g[0] += gx[q], g[1] += gy[q], g[2] += gz[q];
                 }
@@ -674,7 +717,7 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
                     continue;
                 // Wound so that the face normal points up the field, as the vertex normals do.
                 for (const int v : {0, 2, 1}) {
-                    const std::size_t q = 3 * t + std::size_t(v);
+                    const std::size_t q = vid[3 * t + std::size_t(v)];
                     scene3d::StrataVertex sv;
                     sv.x = F.cx + ux[q] / F.scale;
                     sv.y = F.cy + uy[q] / F.scale;
