@@ -128,42 +128,100 @@ TEST(GeoKernelTest, ClassifyPointsAgreesWithTheCells)
 
 TEST(GeoKernelTest, OneContactSetAndOneDipGiveTheirPlane)
 {
-    // z = 100 + 0.2 x - 0.1 y: upward normal (-0.2, 0.1, 1).
+    // z = 100 + 0.2 x - 0.1 y: upward normal (-0.2, 0.1, 1). A few contacts,
+    // and enough of them that the system is assembled on several threads.
     const auto plane = [](double x, double y) { return 100 + 0.2 * x - 0.1 * y; };
-    GeoKernelInput in;
-    in.box = {0, 500, 0, 500, 0, 300};
-    in.settings.nx = 20, in.settings.ny = 20, in.settings.nz = 12;
-    KernelSeries s;
-    s.name = QStringLiteral("S");
-    KernelStratum top, base;
-    top.name = QStringLiteral("Top");
-    base.name = QStringLiteral("Base");
-    for (const auto& [x, y] : {std::pair{50.0, 60.0}, {420.0, 90.0}, {250.0, 400.0}, {100.0, 450.0}})
-        top.interfacePoints.push_back({x, y, plane(x, y)});
-    const double nh = std::hypot(0.2, 0.1);
-    const double dipDir = std::atan2(-0.2, 0.1) * 180 / M_PI + 360; // azimuth of (nx, ny)
-    top.orientations.push_back({300, 300, plane(300, 300), dipDir, std::atan(nh) * 180 / M_PI, 0});
-    s.strata = {top, base};
-    in.series = {s};
-    GeoModelResult r;
-    QString error;
-    ASSERT_TRUE(ComputeGeoModel(in, r, &error)) << error.toStdString();
-    ASSERT_EQ(r.interfaces.size(), 1u);
-    const double n = std::sqrt(0.04 + 0.01 + 1);
-    ASSERT_FALSE(r.interfaces[0].vertices.empty());
-    for (const auto& v : r.interfaces[0].vertices) {
-        EXPECT_NEAR(v.z, plane(v.x, v.y), 0.01);
-        EXPECT_NEAR(v.nx, -0.2 / n, 1e-6);
-        EXPECT_NEAR(v.ny, 0.1 / n, 1e-6);
-        EXPECT_NEAR(v.nz, 1 / n, 1e-6);
+    for (const int contacts : {4, 900}) {
+        GeoKernelInput in;
+        in.box = {0, 500, 0, 500, 0, 300};
+        in.settings.nx = 20, in.settings.ny = 20, in.settings.nz = 12;
+        KernelSeries s;
+        s.name = QStringLiteral("S");
+        KernelStratum top, base;
+        top.name = QStringLiteral("Top");
+        base.name = QStringLiteral("Base");
+        for (const auto& [x, y] : {std::pair{50.0, 60.0}, {420.0, 90.0}, {250.0, 400.0}, {100.0, 450.0}})
+            top.interfacePoints.push_back({x, y, plane(x, y)});
+        for (int i = 4; i < contacts; ++i) {
+            const double x = 10 + (i * 37) % 480, y = 10 + (i * 91) % 480;
+            top.interfacePoints.push_back({x, y, plane(x, y)});
+        }
+        const double nh = std::hypot(0.2, 0.1);
+        const double dipDir = std::atan2(-0.2, 0.1) * 180 / M_PI + 360; // azimuth of (nx, ny)
+        top.orientations.push_back({300, 300, plane(300, 300), dipDir, std::atan(nh) * 180 / M_PI, 0});
+        s.strata = {top, base};
+        in.series = {s};
+        GeoModelResult r;
+        QString error;
+        ASSERT_TRUE(ComputeGeoModel(in, r, &error)) << error.toStdString();
+        ASSERT_EQ(r.interfaces.size(), 1u);
+        const double n = std::sqrt(0.04 + 0.01 + 1);
+        ASSERT_FALSE(r.interfaces[0].vertices.empty());
+        for (const auto& v : r.interfaces[0].vertices) {
+            EXPECT_NEAR(v.z, plane(v.x, v.y), 0.01) << contacts;
+            EXPECT_NEAR(v.nx, -0.2 / n, 1e-6);
+            EXPECT_NEAR(v.ny, 0.1 / n, 1e-6);
+            EXPECT_NEAR(v.nz, 1 / n, 1e-6);
+        }
+        EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) + 1}), 1);
+        EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) - 1}), 2);
+        // Overturned: the same contacts with the pole reversed swap the sides.
+        in.series[0].strata[0].orientations[0].flag = 1;
+        ASSERT_TRUE(ComputeGeoModel(in, r, &error));
+        EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) + 1}), 2);
+        EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) - 1}), 1);
     }
-    EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) + 1}), 1);
-    EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) - 1}), 2);
-    // Overturned: the same contacts with the pole reversed swap the sides.
-    in.series[0].strata[0].orientations[0].flag = 1;
-    ASSERT_TRUE(ComputeGeoModel(in, r, &error));
-    EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) + 1}), 2);
-    EXPECT_EQ(r.ClassifyAt({200, 200, plane(200, 200) - 1}), 1);
+}
+
+// A young series over an older one whose contact rises to the east: eroding,
+// it cuts everything above its own base; onlapping, it fills only what lies
+// above the older series' top and leaves the older rocks whole.
+TEST(GeoKernelTest, ErodeCutsAndOnlapRestsOnTheOlderSeries)
+{
+    const auto oldBase = [](double x) { return 200 + 0.2 * x; };
+    const auto build = [&](bool onlap) {
+        GeoKernelInput in;
+        in.box = {0, 500, 0, 500, 0, 400};
+        in.settings.nx = 10, in.settings.ny = 10, in.settings.nz = 8;
+        KernelSeries young, old;
+        young.name = QStringLiteral("Young");
+        young.onlap = onlap;
+        KernelStratum y, o1, o2;
+        y.name = QStringLiteral("Y");
+        o1.name = QStringLiteral("O1");
+        o2.name = QStringLiteral("O2");
+        for (const double px : {50.0, 250.0, 450.0})
+            for (const double py : {50.0, 450.0}) {
+                y.interfacePoints.push_back({px, py, 250});
+                o1.interfacePoints.push_back({px, py, oldBase(px)});
+            }
+        y.orientations.push_back({250, 250, 250, 0, 0, 0});
+        o1.orientations.push_back({250, 250, oldBase(250), 270, std::atan(0.2) * 180 / M_PI, 0});
+        young.strata = {y};
+        old.strata = {o1, o2};
+        in.series = {young, old};
+        return in;
+    };
+    const struct {
+        bool onlap;
+        Point3d at;
+        std::uint8_t code; // 1 Y, 2 O1, 3 O2
+    } cases[] = {
+        {false, {400, 250, 260}, 1}, // above the young base: cut
+        {false, {20, 250, 220}, 2},  // below it, above the older contact
+        {false, {400, 250, 240}, 3},
+        {true, {400, 250, 260}, 3},  // under the older contact: the older rocks stay
+        {true, {400, 250, 300}, 1},  // above the older top
+        {true, {20, 250, 220}, 1},
+    };
+    for (const bool onlap : {false, true}) {
+        GeoModelResult r;
+        QString error;
+        ASSERT_TRUE(ComputeGeoModel(build(onlap), r, &error)) << error.toStdString();
+        for (const auto& c : cases)
+            if (c.onlap == onlap)
+                EXPECT_EQ(r.ClassifyAt(c.at), c.code) << onlap << " at " << c.at.x << "," << c.at.z;
+    }
 }
 
 TEST_F(GeoKernelEnglish, RefusesWhatCannotBeSolvedAndKeepsThePreviousResult)
