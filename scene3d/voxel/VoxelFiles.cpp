@@ -165,7 +165,12 @@ void PutDouble(CArchive& ar, double v)
 void PutDoubles(CArchive& ar, const double* values, std::size_t n)
 {
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        ar.Write(values, static_cast<qint64>(n * sizeof(double)));
+        // In pieces smaller than the archive's block: they pass through its
+        // buffer, and the atomic writer puts each on the disk while the next
+        // is gathered (one huge write would bypass that overlap).
+        constexpr std::size_t kPiece = std::size_t(32) << 10; // doubles (256 KB)
+        for (std::size_t at = 0; at < n; at += kPiece)
+            ar.Write(values + at, static_cast<qint64>(std::min(kPiece, n - at) * sizeof(double)));
     } else {
         for (std::size_t i = 0; i < n; ++i)
             PutDouble(ar, values[i]);

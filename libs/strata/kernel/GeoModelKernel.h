@@ -112,6 +112,10 @@ public:
 
     bool operator==(const GeoModelResult& other) const;
 
+    // The topography at the column centres of the compute grid (nx × ny, row
+    // by y; kGeoNullZ where there is none); null when the model has none.
+    const std::vector<double>* TopographySamples() const;
+
 private:
     friend bool ComputeGeoModel(const GeoKernelInput&, GeoModelResult&, QString*, const GeoProgress&);
     std::shared_ptr<const GeoSolvedFields> m_fields;
