@@ -119,12 +119,12 @@ bool CZoralApp::InitInstance(const QStringList& args, bool show)
 
     // A project named on the command line opens before the window shows (the
     // first one named; the documents it lists are its own); a database, grid,
-    // map, section, integrated map or 3-D map named there opens in its window
-    // after it, as the Open commands would open it.
+    // map, section, integrated map, 3-D map or geological model named there
+    // opens in its window after it, as the Open commands would open it.
     static const std::pair<const char*, int> kDocuments[] = {
         {"zdb", zr::kProjectDatabase}, {"grd", zr::kProjectGrid},        {"map", zr::kProjectMap},
         {"zsec", zr::kProjectSection}, {"zmap", zr::kProjectIntegrated},
-        {"zr3d", zr::kProjectScene3D},
+        {"zr3d", zr::kProjectScene3D}, {"zrgmodel", zr::kProjectGeoModel},
     };
     const auto documentType = [](const QString& arg) {
         const QString suffix = QFileInfo(arg).suffix().toLower();

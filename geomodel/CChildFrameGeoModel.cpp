@@ -145,6 +145,22 @@ void CChildFrameGeoModel::BuildInside()
     m_sectionTabs = new CGeoModelSecTabView(doc, m_rows);
     m_rows->addWidget(m_planTabs);
     m_rows->addWidget(m_sectionTabs);
+    // Pane 2 of the main window's status bar shows where the mouse is in a
+    // 2-D view while the window is the active one.
+    const auto passStatus = [this](CGeoModelView* view) {
+        connect(view, &CGeoModelView::statusTextChanged, this, [this](const QString& text) {
+            if (m_main && m_main->ActiveChildFrame() == this) {
+                m_main->SetPaneText(2, text);
+                m_main->SetPaneTip(2, text);
+            }
+        });
+    };
+    for (CGeoModelTabView* tabs : {m_planTabs.data(), m_sectionTabs.data()}) {
+        for (int i = 0; i < tabs->TabCount(); ++i)
+            if (CGeoModelView* view = tabs->TabViewAt(i))
+                passStatus(view);
+        connect(tabs, &CGeoModelTabView::viewAdded, this, passStatus);
+    }
     m_view3d = new CGeoModel3DView(doc, m_columns);
     m_columns->addWidget(m_rows);
     m_columns->addWidget(m_view3d);

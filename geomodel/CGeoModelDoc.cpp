@@ -15,10 +15,11 @@
 #include "geomodel/view2d/CGeoModelTabView.h"
 #include "geomodel/view2d/CGeoModelView.h"
 #include "geomodel/view3d/CGeoModel3DView.h"
+#include "geomodel/view3d/GeoModel3DSettings.h"
 #include "libs/strata/model/C2DGMLayer.h"
+#include "libs/strata/GeoModelFile.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "platform/archive/CArchive.h"
-#include "platform/archive/VersionTag.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/Gl3DContext.h"
@@ -146,6 +147,9 @@ CGeoModelDoc::CGeoModelDoc(QObject* parent) : ZrFileDocument(parent) {}
 
 CGeoModelDoc::~CGeoModelDoc()
 {
+    // The modeless display settings edit the model: they go before it.
+    if (m_model)
+        GeoModelClose3DDisplayParamDlg(*m_model);
     ReleaseModelTree();
 }
 
@@ -329,27 +333,17 @@ void CGeoModelDoc::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         if (!m_model)
             throw CArchiveException(CArchiveException::genericException, QStringLiteral("The model is missing."));
-        ar << QString::fromLatin1(kGeoModelFileTag);
-        m_model->Serialize(ar);
+        strata::SerializeGeoModelFile(ar, *m_model);
         return;
     }
-    QString tag;
-    ar >> tag;
-    QString name;
-    int version = 0;
-    ParseVersionTag(tag, name, version);
-    if (name.compare(QStringLiteral("ZoralGeoModel"), Qt::CaseInsensitive) != 0)
-        throw CArchiveException(CArchiveException::badSchema, tag);
+    // Read whole before anything changes (a throw leaves the document).
     auto model = std::make_unique<strata::ZrGeoModelBase>();
     QString reason;
-    if (version < kGeoModelFirstReadableVersion) {
+    if (strata::SerializeGeoModelFile(ar, *model) == strata::GeoModelFileRead::UnreadableVersion) {
         // What such a file holds cannot be read: it is shown empty and never
         // saved, so the file keeps what it has.
         reason = GeoDocMsg("This geological model was written by a version that cannot be read.",
                            "此地质模型由无法读取的版本写入。");
-    } else {
-        // Read whole before anything changes (a throw leaves the document).
-        model->Serialize(ar);
     }
     // The settings file lies beside the model file where it is now (a copied
     // or moved model keeps no other file's settings).
@@ -544,9 +538,10 @@ void CGeoModelDoc::OnCreateSection()
     const int result = Dialogs().addSection(*m_model, {}, rect, DialogParent());
     if (result == 2) {
         // The line is drawn on the plan: its view starts a new one.
-        if (CGeoModelTabView* plans = GetPlanTabView())
-            if (CGeoModelView* view = plans->ActiveView())
-                view->Redraw(true);
+        if (CGeoModelPlanView* view = GetActivePlanView()) {
+            view->ClearSectionLine();
+            view->Redraw(true);
+        }
         return;
     }
     if (result == 1) {

@@ -67,10 +67,6 @@ inline constexpr int kCmdGeoSaveModel = 33664;
 // The main frame's pane of the model tree.
 inline constexpr int kGeoModelPane = 33547;
 
-// The file's tag and what a reader of an older version cannot take.
-inline constexpr char kGeoModelFileTag[] = "ZoralGeoModel_1.0.0";
-inline constexpr int kGeoModelFirstReadableVersion = 10000;
-
 // The dialogs the document's commands run, each returning what the dialog
 // function returns (1: the model changed). They are the dialog functions of
 // the model's dialogs unless replaced (tests script them); an empty slot

@@ -23,6 +23,7 @@
 #include "geomodel/dialogs/GeoModelDialogs.h"
 #include "geomodel/view2d/CGeoModelView.h"
 #include "geomodel/view3d/CGeoModel3DView.h"
+#include "geomodel/view3d/GeoModel3DSettings.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
@@ -229,6 +230,14 @@ private:
 
 void InstallGeoModelWindows(CMainFrame& frame)
 {
+    // "3D Display Settings" opens over the window's 3-D view, which repaints
+    // as the settings change.
+    CGeoModelDoc::SetSettingsOpener(
+        [](strata::ZrGeoModelBase& model, CGeoModel3DView* view, const QPoint& corner) -> QWidget* {
+            if (view)
+                view->RegisterForRefresh();
+            return GeoModelShow3DDisplayParamDlg(model, corner, view);
+        });
     auto* existing = frame.findChild<GeoModelWindowsInstaller*>(QLatin1String(kGeoWindowsObjectName),
                                                                 Qt::FindDirectChildrenOnly);
     if (existing) {
@@ -316,13 +325,14 @@ CChildFrameGeoModel* CreateGeoModel(CMainFrame& frame, const QString& path, cons
     CChildFrameGeoModel* window = CChildFrameGeoModel::Create(frame, std::move(doc));
     if (!window)
         return nullptr;
+    // The surface plan shows the whole box, as it is saved.
+    if (CGeoModelView* view = window->GetModelDoc()->GetActivePlanView())
+        view->OnResetView();
     // Saved at once: the model exists on disk from its first moment. A save
     // that fails says why and leaves the window with its changes.
     window->SaveMap();
     if (!window->IsMapFileLocked())
         window->LockMapFile(path);
-    if (CGeoModelView* view = window->GetModelDoc()->GetActivePlanView())
-        view->OnResetView();
     return window;
 }
 

@@ -21,6 +21,7 @@
 #include "tools/ZrSampleGeologyMap.h"
 #include "tools/ZrSampleScene3DContours.h"
 #include "tools/ZrSampleScene3DSurvey.h"
+#include "tools/ZrSampleGeoModel.h"
 #include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
 #include "tools/ZrSampleSymbols3D.h"
@@ -272,6 +273,10 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
     // The drill holes into the soundings' conductive body, with their logs
     // and assays.
     if (!AddSampleDrillholes(folder, terrain, scene, error))
+        return false;
+    // The geological model built from those holes, with the sample DEM as
+    // its topography, and its lithology block and interfaces.
+    if (!WriteSampleGeoModel(folder, error) || !AddSampleGeoModelLayers(folder, terrain, scene, error))
         return false;
     // The geological map draped over the terrain through its control points.
     if (!AddSampleGeologyMap(folder, terrain, scene, error))

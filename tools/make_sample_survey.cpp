@@ -204,6 +204,7 @@ int main(int argc, char** argv)
     c.maps.push_back(map.mapPath);
     c.composites.push_back(integratedMap);
     c.scenes3D.push_back(folder + QStringLiteral("Sample.zr3d"));
+    c.geoModels.push_back(folder + QStringLiteral("Sample.zrGModel"));
     c.selected = map.mapPath;
     c.params.company = QStringLiteral("Zoral sample data");
     c.params.createDate = QStringLiteral("2024-12-14");

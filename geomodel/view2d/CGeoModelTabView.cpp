@@ -68,6 +68,7 @@ int CGeoModelTabView::AddLayerTab(strata::C2DGMLayer* layer)
     m_adding = true;
     m_tabs->addTab(view, name);
     m_adding = false;
+    emit viewAdded(view);
     return m_tabs->count() - 1;
 }
 

@@ -44,6 +44,11 @@ public:
     // plan (section) layer and the document redraws.
     void OnActivateView(CGeoModelView* view);
 
+signals:
+    // A tab and its view were added (the window passes the view's status
+    // text on to the main window).
+    void viewAdded(CGeoModelView* view);
+
 protected:
     QPointer<CGeoModelDoc> m_doc;
     int m_kind;

@@ -7,7 +7,9 @@
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "map/view/MapViewOverlays.h"
 #include "map/view/ZrPageView.h"
+#include "app/CMainFrame.h"
 #include "platform/text/ZrLanguage.h"
+#include "platform/ui/ZrUiSeams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QPen>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -639,6 +642,13 @@ void CGeoModelView::PaintView(QPainter& painter)
         m_image = std::move(image);
         m_rebuild = false;
         UpdateScrollBars();
+        // A backdrop that could not be read is named once, after the paint.
+        const QStringList problems = m_layer->TakeDrawProblems();
+        if (!problems.isEmpty()) {
+            QTimer::singleShot(0, this, [this, problems] {
+                ZrMessageBox::Warning(problems.join(QLatin1Char('\n')), CMainFrame::AppTitle(), this);
+            });
+        }
     }
     painter.drawImage(QPoint(0, 0), m_image);
     PaintOverlays(painter);

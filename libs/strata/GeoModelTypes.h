@@ -54,8 +54,8 @@ inline constexpr int kStrataKindFault = 1;
 // dialog edits.
 struct GM3DDisplayParam {
     void* settingsDialog = nullptr; // not null while the settings dialog is open; not owned, never stored
-    double rotationX = -60;
-    double rotationY = 0;
+    double rotationX = 30;
+    double rotationY = 30;
     bool fixRotationX = false;
     bool fixRotationY = false;
     double lightIntensity = 0.8;

@@ -13,6 +13,7 @@ using namespace zr;
 using namespace zr::geomodel;
 using geomodel_doc_test::ReadAll;
 using geomodel_doc_test::TagBytes;
+using geomodel_doc_test::EmptyModelBytes;
 using geomodel_doc_test::WriteBytes;
 
 namespace geomodel_doc_tests {
@@ -70,7 +71,7 @@ TEST_F(GeoModelDocFiles, TagsAreReadByNameIgnoringCaseAndAnOlderVersionOpensRead
     int n = 0;
     for (const auto& c : cases) {
         const QString path = File(QStringLiteral("m%1.zrGModel").arg(++n));
-        const QByteArray bytes = TagBytes(c.tag);
+        const QByteArray bytes = TagBytes(c.tag) + EmptyModelBytes();
         ASSERT_TRUE(WriteBytes(path, bytes));
         CGeoModelDoc doc;
         EXPECT_EQ(doc.OnOpenDocument(path), c.opens) << c.tag;

@@ -10,10 +10,12 @@
 #include "geomodel/GeoModelWindows.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "platform/archive/AtomicFile.h"
+#include "platform/archive/CArchive.h"
 #include "platform/lock/ZrDocumentLock.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/frame/Zr3DWindows.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,21 @@ inline QByteArray TagBytes(const char* tag)
 {
     const QByteArray text(tag);
     return QByteArray(1, char(text.size())) + text;
+}
+
+// What follows the tag in a file: an empty model's own part.
+inline QByteArray EmptyModelBytes()
+{
+    zr::strata::ZrGeoModelBase model;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CArchive ar(&buffer, CArchive::store);
+        model.Serialize(ar);
+        ar.Flush();
+    }
+    return bytes;
 }
 
 class GeoModelFrameTest : public frametest::FrameTest {
@@ -64,6 +81,8 @@ protected:
     {
         zr::geomodel::CGeoModelDoc doc;
         ASSERT_TRUE(doc.OnNewDocument());
+        // Where the file will lie: an opened model takes its path from there.
+        doc.GetModel()->SetGeoModelIni(File(name));
         ASSERT_TRUE(zr::SaveObjectToFile(doc, File(name)));
     }
     zr::geomodel::CChildFrameGeoModel* Open(const QString& name)

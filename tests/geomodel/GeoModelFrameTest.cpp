@@ -80,10 +80,10 @@ TEST_F(GeoModelFrame, TheToolbarCarriesTheModelCommandsWithTheirTips)
     EXPECT_EQ(w->GetModelDoc()->GetEditMode(), kEditRectSelect);
     EXPECT_TRUE(rect->isChecked());
     EXPECT_FALSE(none->isChecked());
-    // Without a settings dialog to open, its button stays disabled.
+    // The display settings open over the window's 3-D view.
     QAction* settings = w->ModelToolBar()->findChild<QAction*>(QStringLiteral("Cmd33662"));
     ASSERT_NE(settings, nullptr);
-    EXPECT_FALSE(settings->isEnabled());
+    EXPECT_TRUE(settings->isEnabled());
 }
 
 TEST_F(GeoModelFrame, CancelAtCloseKeepsTheModelOpenAndHeldAndYesSavesIt)

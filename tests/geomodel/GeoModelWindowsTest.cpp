@@ -162,7 +162,7 @@ TEST_F(GeoModelWindowFlows, BackupsOfABatchAreOfferedOnceAndRestoredByRename)
     Write(QStringLiteral("b.zrGModel"));
     Write(QStringLiteral("c.zrGModel"));
     // The backups hold another version's tag, so a restore can be told.
-    const QByteArray saved = TagBytes("ZoralGeoModel_1.0.1");
+    const QByteArray saved = TagBytes("ZoralGeoModel_1.0.0") + geomodel_doc_test::EmptyModelBytes();
     for (const char* name : {"a.zrGMode~", "b.zrGMode~", "c.zrGMode~"})
         ASSERT_TRUE(WriteBytes(File(QString::fromLatin1(name)), saved));
 
