@@ -1,6 +1,7 @@
 #include "tools/ZrSampleGeoModel.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -45,10 +46,11 @@ struct SampleRock {
     const char* series;
     std::uint32_t colour; // COLORREF
 };
-// Youngest first: the gravel cover, the altered andesite body intruded into
-// the sediments, the sandstone over the shale, the granite basement.
+// Youngest first: the altered andesite body intruded into the sediments,
+// the sandstone over the shale, the granite basement. The gravel under the
+// collars, a few metres thick, is thinner than a cell of the model: its base
+// is not modelled and the sandstone comes up to the ground.
 constexpr SampleRock kRocks[] = {
-    {"GRV", "Gravel", "Cover", 0x7FD4F0},
     {"AND", "Altered andesite", "Intrusion", 0x3F3FD0},
     {"SST", "Sandstone", "Sediments", 0x66C8F5},
     {"SHL", "Shale", "Sediments", 0x8C8C8C},
@@ -212,6 +214,10 @@ bool WriteSampleGeoModel(const QString& folder, QString& error)
             data.occurrences.push_back({c.at.x, c.at.y, c.at.z, 0.0, 0.0, 0});
         }
     }
+    // Each plan and section opens showing all of itself in a pane of the
+    // model window's first size.
+    for (int i = 0; i < model.Get2DLayerCount(); ++i)
+        model.Get2DLayer(i)->FitToClient(QRect(0, 0, 420, 270));
     model.ComputeSettings().nx = 72;
     model.ComputeSettings().ny = 48;
     model.ComputeSettings().nz = 40;

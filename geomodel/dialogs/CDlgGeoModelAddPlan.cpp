@@ -72,7 +72,7 @@ bool CDlgGeoModelAddPlan::TryAccept()
     strata::C2DGMLayer* layer = m_model.AddPlan(name, z);
     if (!layer)
         return false;
-    FitLayerToRect(*layer, box.minX, box.minY, box.maxX, box.maxY, m_tabRect);
+    layer->FitToClient(m_tabRect);
     m_model.Set2DPlanActive(layer->id);
     m_model.RefreshTreeCtrl();
     accept();

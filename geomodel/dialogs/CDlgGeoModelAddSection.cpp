@@ -146,11 +146,7 @@ bool CDlgGeoModelAddSection::TryAccept()
     strata::C2DGMLayer* layer = m_model.AddSection(name, *trace);
     if (!layer)
         return false;
-    double length = 0;
-    for (size_t i = 1; i < trace->size(); ++i)
-        length += std::hypot((*trace)[i].x() - (*trace)[i - 1].x(), (*trace)[i].y() - (*trace)[i - 1].y());
-    const strata::Box3D& box = m_model.Get3DBox();
-    FitLayerToRect(*layer, 0, box.minZ, length, box.maxZ, m_tabRect);
+    layer->FitToClient(m_tabRect);
     m_model.Set2DSectionActive(layer->id);
     m_model.RefreshTreeCtrl();
     accept();

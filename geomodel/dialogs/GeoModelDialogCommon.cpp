@@ -281,25 +281,6 @@ GmVectorKind ClassifyVectorFile(const QString& path)
     return GmVectorKind::MapGisBinary;
 }
 
-void FitLayerToRect(strata::C2DGMLayer& layer, double left, double bottom, double right, double top,
-                    const QRect& client)
-{
-    const QRect area = client.isValid() && !client.isEmpty() ? client : QRect(0, 0, 800, 600);
-    const double margin = 40;
-    const double w = std::max(1.0, area.width() - 2 * margin);
-    const double h = std::max(1.0, area.height() - 2 * margin);
-    const double spanX = right - left, spanY = top - bottom;
-    if (!(spanX > 0) || !(spanY > 0))
-        return;
-    const double scale = std::min(w / spanX, h / spanY);
-    layer.scale = scale;
-    // Centre the rectangle; origin is the client pixel of plane (0, 0), y up.
-    const double cx = area.left() + area.width() / 2.0 - (left + right) / 2 * scale;
-    const double cy = area.top() + area.height() / 2.0 + (bottom + top) / 2 * scale;
-    if (std::abs(cx) < 2e9 && std::abs(cy) < 2e9)
-        layer.origin = QPoint(int(std::lround(cx)), int(std::lround(cy)));
-}
-
 QString GmBaseName(const QString& path)
 {
     return QFileInfo(path).completeBaseName();

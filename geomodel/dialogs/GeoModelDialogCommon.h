@@ -88,10 +88,6 @@ GmVectorKind ClassifyVectorFile(const QString& path);
 inline constexpr const char* kMapGisBinaryMessage =
     "This MapGIS file format cannot be read: convert it to Shapefile, GeoJSON or DXF.";
 
-// Scale and origin that show the layer's plane rectangle (plane units:
-// plan x/y, section chainage/z) inside `client` with a margin, y up.
-void FitLayerToRect(strata::C2DGMLayer& layer, double left, double bottom, double right, double top,
-                    const QRect& client);
 
 // The file's name without folder and suffix, as objects are named.
 QString GmBaseName(const QString& path);

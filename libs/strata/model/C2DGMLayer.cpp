@@ -170,6 +170,44 @@ QPointF C2DGMLayer::ModelToClientF(const Point3d& p) const
     return {origin.x() + q.x() * scale, origin.y() - q.y() * scale};
 }
 
+void C2DGMLayer::FitToClient(const QRect& client)
+{
+    const Box3D& box = m_model->Get3DBox();
+    const double left = kind == kLayerPlan ? box.minX : 0.0;
+    const double right = kind == kLayerPlan ? box.maxX : TraceLength();
+    const double bottom = kind == kLayerPlan ? box.minY : box.minZ;
+    const double top = kind == kLayerPlan ? box.maxY : box.maxZ;
+    const QRect area = client.isValid() && !client.isEmpty() ? client : QRect(0, 0, 800, 600);
+    const double margin = 40;
+    const double w = std::max(1.0, area.width() - 2 * margin);
+    const double h = std::max(1.0, area.height() - 2 * margin);
+    const double spanX = right - left, spanY = top - bottom;
+    if (!(spanX > 0) || !(spanY > 0))
+        return;
+    const double fit = std::min(w / spanX, h / spanY);
+    // The origin is the client pixel of plane (0, 0), y up; one that no
+    // pixel position can hold leaves the layer as it was.
+    const double cx = area.left() + area.width() / 2.0 - (left + right) / 2 * fit;
+    const double cy = area.top() + area.height() / 2.0 + (bottom + top) / 2 * fit;
+    if (!(std::abs(cx) < 2e9 && std::abs(cy) < 2e9))
+        return;
+    scale = fit;
+    origin = QPoint(int(std::lround(cx)), int(std::lround(cy)));
+}
+
+double C2DGMLayer::PlanSampleZ(double x, double y) const
+{
+    const double ground = m_model->SurfaceZ(x, y);
+    if (ground == kGeoNullZ || ground >= elevation)
+        return elevation;
+    // Half a compute cell under the ground: the model cuts its cells at the
+    // topography as sampled at their centres, which the ground between them
+    // only approaches.
+    const Box3D& box = m_model->Get3DBox();
+    const int nz = std::max(1, m_model->ComputeSettings().nz);
+    return ground - 0.5 * (box.maxZ - box.minZ) / nz;
+}
+
 Point3d C2DGMLayer::ClientToModel(const QPoint& p) const
 {
     return FromPlane({(p.x() - origin.x()) / scale, (origin.y() - p.y()) / scale});
@@ -438,7 +476,7 @@ void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)
                 for (int x = 0; x < w; ++x) {
                     const double px = (target.left() + x + 0.5 - origin.x()) / scale;
                     if (kind == kLayerPlan)
-                        points[size_t(x)] = {px, py, elevation};
+                        points[size_t(x)] = {px, py, PlanSampleZ(px, py)};
                     else
                         points[size_t(x)] = FromPlane({px, py});
                 }
@@ -448,6 +486,8 @@ void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)
                     line[x] = palette[codes[size_t(x)]];
             }
         };
+        // The topography is read once, before the threads share it.
+        model.SurfaceZ(model.Get3DBox().minX, model.Get3DBox().minY);
         const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
         if (threads == 1 || h < 64) {
             rows(0, h);

@@ -95,6 +95,10 @@ public:
     // model point, and back.
     QPointF ToPlane(const Point3d& p) const;
     Point3d FromPlane(const QPointF& planePoint) const;
+    // Plan: the height the plan shows the geology at, its elevation or just
+    // under the ground where the ground lies below it (a plan over the
+    // surface is a geological map).
+    double PlanSampleZ(double x, double y) const;
     // Section: chainage along the trace of a plan point projected onto it.
     double ChainageOf(double x, double y) const;
     // Direction and inclination of the plane at a client point (degrees), as
@@ -104,6 +108,12 @@ public:
     // Distance in client pixels from `p` to the trace of `section` drawn on
     // this plan; a large number when not a plan or not a section.
     double PointToXYPixelDistance(const QPoint& p, const C2DGMLayer& section) const;
+
+    // Scale and origin that show the layer's whole plane (plan: the box;
+    // section: the trace from the box's bottom to its top) centred in
+    // `client` with a 40-pixel margin (an invalid or empty client: 800 x
+    // 600).
+    void FitToClient(const QRect& client);
 
     // ---- drawing ----
     // Everything the layer shows: objects, the computed lithology of the
