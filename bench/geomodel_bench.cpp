@@ -3,18 +3,20 @@
 //      100 dips (1,300 constraints) on 100 x 100 x 50 cells, interfaces
 //      included, over scipy's RBFInterpolator (cubic kernel, degree 1)
 //      fitted to 1,300 values and evaluated at the same cell centres;
-//  (b) drawing a plan (its part is still to come: a placeholder below);
+//  (b) the first paint of a plan with 10^5 feature points and the lithology
+//      raster over bare QPainter calls drawing the same from prepared arrays;
 //  (c) "Save Model" of a 200 x 200 x 100 lithology block with its legend and
 //      interfaces over fwrite + fsync of the same bytes, taking turns.
 // Each side best of 3. Usage: geomodel_bench [a|b|c] (all without one).
 // The last line reads
 // "geomodel_vs_scipy_rbf=G plan_draw_vs_qpainter=P save_model_vs_fsync=S".
+#include "bench/geomodel_plan_bench_part.h"
 #include "bench/linetools_bench_common.h"
 #include "bench/linetools_bench_parts.h"
 #include "libs/strata/kernel/GeoModelKernel.h"
 #include "libs/strata/kernel/GeoModelOutputs.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -185,11 +187,8 @@ double ModelVsScipyRbf()
     return theirs > 0 ? ours / theirs : -1;
 }
 
-// (b) Placeholder until the plan drawing's part lands in this file.
-double PlanDrawVsQPainter()
-{
-    return -1;
-}
+// (b) The plan view's first paint (bench/geomodel_plan_bench_part.h).
+double PlanDrawVsQPainter() { return geomodel_plan_bench::PlanDrawVsBareQPainter(); }
 
 // Writes the bytes with fwrite and fsync; seconds, or -1.
 double FsyncWrite(const QString& path, const QByteArray& bytes)
@@ -266,7 +265,7 @@ double SaveModelVsFsync()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool all = mode.empty();
     const double g = (all || mode == "a") ? ModelVsScipyRbf() : -1;

@@ -1,10 +1,10 @@
 #pragma once
 // Geological models, part (b): a plan view's paint with 10^5 feature points
-// over the computed lithology raster (Draw into a 1200 x 800 image), over
-// bare QPainter calls drawing the same polyline, the same symbols and the
-// same raster image from arrays prepared beforehand. The model is computed
-// and the raster made by one paint first (its cost is printed, not
-// compared); then each side best of 3. Returns ours / bare, or -1.
+// over the computed lithology raster (Draw into a 1200 x 800 image, the
+// raster made anew by every paint, as at a view's first paint), over bare
+// QPainter calls drawing the same polyline, the same symbols and the same
+// raster image from arrays prepared beforehand. Each side best of 3.
+// Returns ours / bare, or -1.
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 
@@ -113,8 +113,10 @@ inline double PlanDrawVsBareQPainter()
         p.drawRects(rects.data(), int(rects.size()));
     };
 
+    // Ours is the first paint: the lithology raster is made anew each time.
     double ours = 1e30, bare = 1e30;
     for (int rep = 0; rep < 3; ++rep) {
+        plan->InvalidateCaches();
         double t = Seconds();
         paintOurs();
         ours = std::min(ours, Seconds() - t);
@@ -123,7 +125,7 @@ inline double PlanDrawVsBareQPainter()
         bare = std::min(bare, Seconds() - t);
     }
     std::printf("(b) plan paint, 10^5 points over the lithology raster, 1200 x 800: ours %.1f ms, bare QPainter "
-                "%.1f ms (compute %.2f s, first paint with the raster %.1f ms)\n",
+                "%.1f ms (compute %.2f s, a paint before any raster %.1f ms)\n",
                 ours * 1e3, bare * 1e3, computeSeconds, rasterSeconds * 1e3);
     return bare > 0 ? ours / bare : -1;
 }

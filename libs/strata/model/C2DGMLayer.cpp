@@ -465,7 +465,12 @@ void C2DGMLayer::drawLithology(QPainter& painter, const QRect& target)
         std::vector<QRgb> palette(256, 0);
         for (size_t i = 0; i < result.legend.size() && i < 255; ++i)
             palette[i + 1] = GmColour(result.legend[i].colour).rgba();
-        QImage image(target.size(), QImage::Format_ARGB32_Premultiplied);
+        // The last raster's pixels are reused when the size is the same: a
+        // fresh image of a few megabytes costs its page faults at every
+        // rebuild.
+        QImage image = c.lithology.size() == target.size() ? std::move(c.lithology)
+                                                            : QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+        c.lithologyValid = false;
         const int w = target.width(), h = target.height();
         // Rows are shared out between threads; classifying is safe from several.
         auto rows = [&](int from, int to) {
@@ -538,21 +543,25 @@ void C2DGMLayer::drawStrataData(QPainter& painter)
     for (const auto& [name, data] : strataData) {
         const StrataParam* p = model.GetStrata(name);
         const QColor colour = p ? GmColour(p->colour) : QColor(Qt::black);
-        painter.setPen(QPen(colour, lineWidth));
+        const QPen linePen(colour, lineWidth);
         painter.setBrush(colour);
-        symbols.clear();
+        // Line by line, its symbols over it: the buffers stay the size of one
+        // line, however many points the layer holds.
         for (const auto& points : data.featureLines) {
             line.resize(points.size());
+            symbols.resize(points.size());
             for (size_t i = 0; i < points.size(); ++i) {
                 line[i] = ModelToClientF(points[i]);
-                symbols.emplace_back(line[i].x() - half, line[i].y() - half, symbolSize, symbolSize);
+                symbols[i] = QRectF(line[i].x() - half, line[i].y() - half, symbolSize, symbolSize);
             }
-            if (line.size() > 1)
+            if (line.size() > 1) {
+                painter.setPen(linePen);
                 painter.drawPolyline(line.data(), int(line.size()));
+            }
+            painter.setPen(Qt::NoPen);
+            if (!symbols.empty())
+                painter.drawRects(symbols.data(), int(symbols.size()));
         }
-        painter.setPen(Qt::NoPen);
-        if (!symbols.empty())
-            painter.drawRects(symbols.data(), int(symbols.size()));
 
         // Occurrences: a strike line with a dip tick on plans; on sections a
         // line at the dip, falling towards the side it dips to.
